@@ -1,0 +1,2 @@
+// Entry point of the vantor executable.
+int main() { return 0; }

@@ -1,0 +1,73 @@
+# Build helpers shared by every library and layer.
+
+# Per-target warnings and sanitizer flags; nothing is set globally.
+function(vantor_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(VANTOR_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# vantor_add_library(NAME DIRS dir... [EXCLUDE regex...])
+# A static library made of every .cpp/.c below the given directories of the
+# current source dir, except those under a tests/ folder.
+function(vantor_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  foreach(rx IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${rx}")
+  endforeach()
+  if(NOT sources)
+    # A library whose packages are not written yet still links.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name}: no sources yet\n")
+    set(sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  vantor_target_defaults(${name})
+endfunction()
+
+# vantor_add_unit_tests(NAME LIBS lib... DIRS dir...)
+# One GoogleTest executable from every .cpp below the given test directories;
+# each test case is registered with CTest.
+function(vantor_add_unit_tests name)
+  if(NOT VANTOR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS;DIRS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  vantor_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VANTOR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# vantor_add_unit_test_dirs(PREFIX LIBS lib... ROOT dir)
+# One GoogleTest executable per sub-folder of ROOT (named PREFIX_<folder>_tests),
+# so the tests mirror the package folders of the source tree.
+function(vantor_add_unit_test_dirs prefix)
+  cmake_parse_arguments(ARG "" "ROOT" "LIBS" ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ROOT}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child})
+      get_filename_component(leaf ${child} NAME)
+      vantor_add_unit_tests(${prefix}_${leaf}_tests LIBS ${ARG_LIBS} DIRS ${ARG_ROOT}/${leaf})
+    endif()
+  endforeach()
+endfunction()
