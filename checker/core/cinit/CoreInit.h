@@ -1,0 +1,36 @@
+// Core initialisation: bringing the packages of an environment up and down.
+//
+// Two kinds of packages: the base packages of the Pellum layer, in the fixed
+// order of the four sequences below, and the layer packages the program hands
+// over as a table of (init, quit) pairs. Quit runs everything in reverse; a
+// reset takes down only the model-related base packages and the layer
+// packages, keeping streams, options, commands, history and timers.
+#pragma once
+
+class PellumEnv;
+
+using PellumCorePkgFn = void (*)(PellumEnv* env);
+
+// One layer package: its init and its quit.
+struct PellumCoreInitPair {
+  PellumCorePkgFn init;
+  PellumCorePkgFn quit;
+};
+
+// Brings up the base packages, then the layer packages in table order, and
+// sets the environment flag "_pellum_core_init_". The pairs are copied.
+void PellumCore_init(PellumEnv* env, const PellumCoreInitPair* pairs, int count);
+// Quits the layer packages in reverse order, then the base packages, frees
+// the tool identity and clears "_pellum_core_init_".
+void PellumCore_quit(PellumEnv* env);
+// Quits and re-initialises everything except the long-lived base packages.
+void PellumCore_reset(PellumEnv* env);
+
+void PellumCore_init_base_packages(PellumEnv* env);
+void PellumCore_quit_base_packages(PellumEnv* env);
+void PellumCore_deinit_base_packages(PellumEnv* env);
+void PellumCore_reinit_base_packages(PellumEnv* env);
+
+// The two empty base hooks of the sequences.
+void Empty_core_pkg_init(PellumEnv* env);
+void Empty_core_pkg_quit(PellumEnv* env);

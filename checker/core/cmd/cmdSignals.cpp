@@ -1,0 +1,83 @@
+// Signal handling of the shell: handlers set flags only; the interpreter and
+// long-running code act on them at safe points.
+#include "checker/core/cmd/cmdSignals.h"
+
+#include <csignal>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
+#include "checker/core/cmd/cmdInt.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupt = 0;
+volatile std::sig_atomic_t g_flush_request = 0;
+// The stream manager SIGUSR1 flushes (one shell per process).
+StreamMgr *g_usr1_streams = nullptr;
+
+extern "C" void cmd_sigint_handler(int) { g_interrupt = 1; }
+extern "C" void cmd_sigusr1_handler(int) { g_flush_request = 1; }
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+} // namespace
+
+void cmd_signals_init(PellumEnv *env) {
+  g_usr1_streams = cmd_streams(env);
+  install(SIGUSR1, cmd_sigusr1_handler);
+}
+
+void cmd_signals_quit(PellumEnv *env) {
+  if (g_usr1_streams == cmd_streams(env))
+    g_usr1_streams = nullptr;
+}
+
+void cmd_service_sigusr1() {
+  if (g_flush_request == 0)
+    return;
+  g_flush_request = 0;
+  if (g_usr1_streams != nullptr)
+    StreamMgr_flush_streams(g_usr1_streams);
+}
+
+void cmd_sigint_catch(PellumEnv *) { install(SIGINT, cmd_sigint_handler); }
+
+void cmd_sigint_ignore() { install(SIGINT, SIG_IGN); }
+
+bool cmd_take_interrupt() {
+  const bool pending = g_interrupt != 0;
+  g_interrupt = 0;
+  return pending;
+}
+
+bool Cmd_interrupt_pending() { return g_interrupt != 0; }
+
+void cmd_report_interrupt(PellumEnv *env) {
+  StreamMgr *streams = cmd_streams(env);
+  StreamMgr_print_output(streams, "Interrupt\n");
+  if (cmd_is_interactive(env) && !PellumEnv_get_flag(env, CMD_FLAG_REENTRANT)) {
+    const char *program = get_program_name(env);
+    StreamMgr_print_error(
+        streams, "Warning: %s status may be not consistent. Use 'reset' command if needed.\n",
+        program != nullptr ? program : "NULL");
+  }
+}
+
+void Cmd_check_interrupt(PellumEnv *env) {
+  cmd_service_sigusr1();
+  if (!cmd_take_interrupt())
+    return;
+  cmd_report_interrupt(env);
+  ErrorMgr *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  if (errmgr != nullptr)
+    ErrorMgr_jump_to_context(errmgr);
+}

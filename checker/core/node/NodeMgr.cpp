@@ -1,0 +1,250 @@
+// The node manager: hash-consing of expression nodes.
+//
+// Shared nodes live in a chained hash table whose chains run through the
+// nodes' link fields. A hit swaps the found node with its predecessor, so
+// frequently requested nodes drift towards the front of their chain without a
+// full move-to-front. The table grows along a fixed prime list when the load
+// passes 0.85. Records come from blocks of 1023 slots: slot 0 chains the
+// blocks, slots 1..1022 feed the free list, so taking a node is a pointer pop
+// and a hit never allocates.
+#include "checker/core/node/NodeMgr.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "checker/core/node/NodeMgrImpl.h"
+#include "checker/core/node/nodeInt.h"
+
+namespace {
+
+constexpr unsigned kPrimes[] = {49157U,     98317U,     196613U,    393241U,   786433U,
+                                1572869U,   3145739U,   6291469U,   12582917U, 25165843U,
+                                50331653U,  100663319U, 201326611U, 402653189U, 805306457U,
+                                1610612741U, 3221225081U};
+constexpr unsigned kPrimeCount = sizeof(kPrimes) / sizeof(kPrimes[0]);
+constexpr double kMaxLoad = 0.85;
+
+inline std::uint32_t word32(const Node* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+} // namespace
+
+std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
+  return static_cast<std::uint32_t>(type) + 4U * word32(left) + 2U * word32(right) + 31U;
+}
+
+NodeMgr::NodeMgr(PellumEnv* env) : EnvObject(env) {
+  bucket_count_ = kPrimes[0];
+  prime_index_ = 1;
+  grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
+  buckets_ = static_cast<Node**>(std::calloc(bucket_count_, sizeof(Node*)));
+  if (buckets_ == nullptr) {
+    node_internal_error(env, "node_init: Out of Memory in allocating the node hash\n");
+  }
+}
+
+NodeMgr::~NodeMgr() {
+  Node* block = blocks_;
+  while (block != nullptr) {
+    Node* previous = block[0].link;
+    std::free(block);
+    block = previous;
+  }
+  std::free(buckets_);
+}
+
+void NodeMgr::new_block() {
+  auto* block = static_cast<Node*>(std::malloc(sizeof(Node) * kNodeBlockSlots));
+  if (block == nullptr) {
+    node_print_error(environment(), "node_alloc: out of memory\n");
+    node_internal_error(environment(), "Memory in use for nodes = %ld\n", memory_in_use_);
+  }
+  memory_in_use_ += static_cast<long>(sizeof(Node) * kNodeBlockSlots);
+  block[0].link = blocks_;
+  blocks_ = block;
+  // Slots 1..1022 go onto the free list in address order.
+  for (unsigned i = 1; i + 1 < kNodeBlockSlots; ++i) block[i].link = &block[i + 1];
+  block[kNodeBlockSlots - 1].link = free_list_;
+  free_list_ = &block[1];
+}
+
+Node* NodeMgr::alloc_record() {
+  if (free_list_ == nullptr) new_block();
+  Node* node = free_list_;
+  free_list_ = node->link;
+  node->link = nullptr;
+  ++allocated_count_;
+  return node;
+}
+
+void NodeMgr::grow() {
+  const unsigned new_count = kPrimes[prime_index_];
+  if (node_verbose_above(environment(), 3)) node_log(environment(), "Node: Reallocating buckets... ");
+
+  auto* fresh = static_cast<Node**>(std::calloc(new_count, sizeof(Node*)));
+  if (fresh != nullptr) {
+    // Tail pointers keep the relative order of nodes meeting in a new bucket.
+    auto** tails = static_cast<Node***>(std::malloc(sizeof(Node**) * new_count));
+    if (tails != nullptr) {
+      for (unsigned i = 0; i < new_count; ++i) tails[i] = &fresh[i];
+    }
+    for (unsigned b = 0; b < bucket_count_; ++b) {
+      Node* n = buckets_[b];
+      while (n != nullptr) {
+        Node* next = n->link;
+        const unsigned nb = hash(n->type, n->left, n->right) % new_count;
+        n->link = nullptr;
+        if (tails != nullptr) {
+          *tails[nb] = n;
+          tails[nb] = &n->link;
+        } else {
+          Node** slot = &fresh[nb];
+          while (*slot != nullptr) slot = &(*slot)->link;
+          *slot = n;
+        }
+        n = next;
+      }
+    }
+    std::free(tails);
+    std::free(buckets_);
+    buckets_ = fresh;
+  } else {
+    grow_in_place(new_count);
+  }
+  bucket_count_ = new_count;
+  grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
+  ++prime_index_;
+  if (node_verbose_above(environment(), 3)) {
+    node_log(environment(), "Done. Size is now %d\n", static_cast<int>(bucket_count_));
+  }
+}
+
+// Fallback when a fresh bucket array cannot be obtained: enlarge the old one
+// and move only the nodes whose bucket changes.
+void NodeMgr::grow_in_place(unsigned new_count) {
+  auto* enlarged = static_cast<Node**>(std::realloc(buckets_, sizeof(Node*) * new_count));
+  if (enlarged == nullptr) {
+    node_internal_error(environment(), "node_init: Out of Memory in allocating the node hash\n");
+  }
+  std::memset(enlarged + bucket_count_, 0, sizeof(Node*) * (new_count - bucket_count_));
+  buckets_ = enlarged;
+  for (unsigned b = 0; b < bucket_count_; ++b) {
+    Node** pp = &buckets_[b];
+    while (*pp != nullptr) {
+      Node* n = *pp;
+      const unsigned nb = hash(n->type, n->left, n->right) % new_count;
+      if (nb == b) {
+        pp = &n->link;
+        continue;
+      }
+      *pp = n->link;
+      n->link = nullptr;
+      Node** slot = &buckets_[nb];
+      while (*slot != nullptr) slot = &(*slot)->link;
+      *slot = n;
+    }
+  }
+}
+
+Node* NodeMgr::find(int type, Node* left, Node* right) {
+  if (static_cast<double>(shared_count_) > grow_threshold_ && prime_index_ < kPrimeCount) grow();
+  Node** head = &buckets_[hash(type, left, right) % bucket_count_];
+  Node** before_prev = nullptr; // slot pointing at prev
+  Node* prev = nullptr;
+  for (Node* n = *head; n != nullptr; n = n->link) {
+    if (n->left == left && n->right == right && n->type == static_cast<short>(type)) {
+      if (prev != nullptr) { // one step towards the front
+        *before_prev = n;
+        prev->link = n->link;
+        n->link = prev;
+      }
+      return n;
+    }
+    before_prev = (prev == nullptr) ? head : &prev->link;
+    prev = n;
+  }
+  Node* node = alloc_record();
+  node->extra = nullptr;
+  node->type = static_cast<short>(type);
+  node->line = pellum_yylineno;
+  node->left = left;
+  node->right = right;
+  node->link = *head;
+  *head = node;
+  ++shared_count_;
+  return node;
+}
+
+bool NodeMgr::is_shared(const Node* node) const {
+  for (const Node* n = buckets_[hash(node->type, node->left, node->right) % bucket_count_];
+       n != nullptr; n = n->link) {
+    if (n == node) return true;
+  }
+  return false;
+}
+
+Node* NodeMgr::make_unshared(int type, Node* left, Node* right, int line) {
+  Node* node = alloc_record();
+  node->extra = nullptr;
+  node->type = static_cast<short>(type);
+  node->line = line;
+  node->left = left;
+  node->right = right;
+  return node;
+}
+
+void NodeMgr::free_record(Node* node) {
+  if (is_shared(node)) return;
+  node->link = free_list_;
+  free_list_ = node;
+}
+
+// ---------------------------------------------------------------------------
+// Public operations.
+
+NodeMgr* NodeMgr_create(PellumEnv* env) { return new NodeMgr(env); }
+
+void NodeMgr_destroy(NodeMgr* mgr) {
+  node_check_arg(mgr != nullptr, "NodeMgr_destroy", "mgr");
+  Object_destroy(mgr, nullptr);
+}
+
+Node* NodeMgr_find_node(NodeMgr* mgr, int type, Node* left, Node* right) {
+  assert(mgr != nullptr && "NodeMgr_find_node: null manager");
+  return mgr->find(type, left, right);
+}
+
+Node* NodeMgr_share_node(NodeMgr* mgr, Node* node) {
+  if (node == nullptr) return nullptr;
+  return mgr->find(node->type, node->left, node->right);
+}
+
+Node* NodeMgr_new_node(NodeMgr* mgr, int type, Node* left, Node* right) {
+  return mgr->make_unshared(type, left, right, pellum_yylineno);
+}
+
+Node* NodeMgr_new_lined_node(NodeMgr* mgr, int type, Node* left, Node* right, int line) {
+  return mgr->make_unshared(type, left, right, line);
+}
+
+Node* NodeMgr_cons(NodeMgr* mgr, Node* head, Node* tail) {
+  return mgr->make_unshared(CONS, head, tail, pellum_yylineno);
+}
+
+void NodeMgr_free_node(NodeMgr* mgr, Node* node) {
+  if (node == nullptr) return;
+  mgr->free_record(node);
+}
+
+Node* NodeMgr_boolean_type(NodeMgr* mgr) { return mgr->find(BOOLEAN, nullptr, nullptr); }
+Node* NodeMgr_int_type(NodeMgr* mgr) { return mgr->find(INTEGER, nullptr, nullptr); }
+Node* NodeMgr_real_type(NodeMgr* mgr) { return mgr->find(REAL, nullptr, nullptr); }
+
+unsigned long NodeMgr_get_allocated_count(const NodeMgr* mgr) { return mgr->allocated_count(); }
+unsigned NodeMgr_get_shared_count(const NodeMgr* mgr) { return mgr->shared_count(); }
+long NodeMgr_get_memory_in_use(const NodeMgr* mgr) { return mgr->memory_in_use(); }
+unsigned NodeMgr_get_bucket_count(const NodeMgr* mgr) { return mgr->bucket_count(); }
+PellumEnv* NodeMgr_get_environment(const NodeMgr* mgr) { return mgr->environment(); }

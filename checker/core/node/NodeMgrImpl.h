@@ -1,0 +1,47 @@
+// The node manager's class (package-private; other packages use the
+// NodeMgr_* functions of NodeMgr.h).
+#pragma once
+
+#include <cstdint>
+
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/object.h"
+
+// Record slots per node block; slot 0 chains the blocks.
+inline constexpr unsigned kNodeBlockSlots = 1023;
+
+class NodeMgr : public EnvObject {
+public:
+  explicit NodeMgr(PellumEnv* env);
+
+  Node* find(int type, Node* left, Node* right);
+  Node* make_unshared(int type, Node* left, Node* right, int line);
+  void free_record(Node* node);
+  bool is_shared(const Node* node) const;
+
+  unsigned long allocated_count() const { return allocated_count_; }
+  unsigned shared_count() const { return shared_count_; }
+  long memory_in_use() const { return memory_in_use_; }
+  unsigned bucket_count() const { return bucket_count_; }
+
+  static std::uint32_t hash(int type, const Node* left, const Node* right);
+
+protected:
+  ~NodeMgr() override;
+
+private:
+  Node* alloc_record();
+  void new_block();
+  void grow();
+  void grow_in_place(unsigned new_count);
+
+  unsigned long allocated_count_ = 0;
+  unsigned shared_count_ = 0;
+  long memory_in_use_ = 0;
+  Node** buckets_ = nullptr;
+  Node* blocks_ = nullptr; // newest first, chained through slot 0
+  Node* free_list_ = nullptr;
+  unsigned bucket_count_ = 0;
+  unsigned prime_index_ = 0;
+  double grow_threshold_ = 0; // load 0.85 of the current bucket count
+};

@@ -1,0 +1,341 @@
+// Reading models and commands with the model grammar: opening the input
+// directly, from the standard input or through the chain of input
+// preprocessors, running the grammar under a catch point, and giving
+// everything back afterwards.
+//
+// The preprocessor chain runs every preprocessor but the last into a fresh
+// temporary file next to the input (made and opened at once), and reads the
+// last one's output through a pipe. The user's own file is never deleted.
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cinit/Preprocessors.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/parserInt.h"
+#include "checker/core/parser/psl/pslInt.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kModelReadFlag[] = "parser_model_read";
+
+// The input of the current parse.
+struct ParseInput {
+  std::FILE* stream = nullptr;
+  bool is_pipe = false;
+  yy_buffer_state* buffer = nullptr;
+  std::string temp_file;  // last temporary file of the preprocessor chain
+};
+
+ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
+Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
+
+void start_scanner_on(ParseInput& in) {
+  pellum_yyin = in.stream;
+  psl_yyin = in.stream;
+  in.buffer = pellum_yy_create_buffer(in.stream, PARSER_BUFFER_SIZE);
+  pellum_yy_switch_to_buffer(in.buffer);
+  pellum_yyrestart(in.stream);
+}
+
+void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
+  if (file_name != nullptr) {
+    in.stream = std::fopen(file_name, "r");
+    if (in.stream == nullptr) {
+      ErrorMgr_report_error(errmgr_of(env), "cannot open input file %s", file_name);
+    }
+    pellum_yylineno = 1;
+  } else {
+    in.stream = stdin;
+    pellum_yylineno = 0;
+  }
+  start_scanner_on(in);
+}
+
+bool can_read(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+// The command line of one preprocessor on the current file (none: stdin).
+std::string preprocessor_line(PellumEnv* env, const std::string& name, const char* current) {
+  const char* command = PellumCore_get_preprocessor_command(env, name.c_str());
+  if (command == nullptr) ErrorMgr_error_unknown_preprocessor(errmgr_of(env), name.c_str());
+  std::string line = command;
+  if (current != nullptr) {
+    line += " ";
+    line += current;
+  } else {
+    line += " -";
+  }
+  return line;
+}
+
+std::FILE* start_command(PellumEnv* env, const std::string& name, const std::string& line) {
+  OptsHandler* opts = opt_handler(env);
+  if (opt_verbose_level_above(opts, 1)) Logger_log(logger_of(env), "Calling %s preprocessor\n", name.c_str());
+  pellum_yylineno = 1;
+  if (opt_verbose_level_above(opts, 2)) {
+    Logger_log(logger_of(env), "\nInvoking the command: '%s'...\n", line.c_str());
+  }
+  std::fflush(nullptr);
+  std::FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) {
+    ErrorMgr_report_error(errmgr_of(env), "error executing command \"%s\"", line.c_str());
+  }
+  return pipe;
+}
+
+void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_list, ParseInput& in) {
+  ErrorMgr* errmgr = errmgr_of(env);
+  std::vector<std::string> names;
+  std::istringstream words(pp_list);
+  for (std::string w; words >> w;) names.push_back(w);
+
+  std::string dir;
+  if (file_name != nullptr) {
+    const char* slash = std::strrchr(file_name, '/');
+    if (slash != nullptr) dir.assign(file_name, static_cast<size_t>(slash - file_name + 1));
+  }
+  std::string current = file_name != nullptr ? file_name : "";
+  bool has_current = file_name != nullptr;
+  const std::string user_file = current;
+
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    if (has_current && !can_read(current)) {
+      ErrorMgr_report_error(errmgr, "cannot open input file %s", current.c_str());
+    }
+    const std::string line = preprocessor_line(env, names[i], has_current ? current.c_str() : nullptr);
+    std::FILE* pipe = start_command(env, names[i], line);
+    char* temp_name = nullptr;
+    std::FILE* out = Utils_open_temp_file_in_dir(dir.empty() ? "." : dir.c_str(), "PellumXXXXXX", &temp_name);
+    if (out == nullptr) {
+      pclose(pipe);
+      ErrorMgr_report_error(errmgr,
+                            "Unable to generate unique temporary file. (Previously generated temporary file: %s)\n",
+                            has_current ? current.c_str() : "(null)");
+    }
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) std::fwrite(chunk, 1, n, out);
+    pclose(pipe);
+    std::fclose(out);
+    if (has_current && current != user_file && can_read(current)) {
+      if (std::remove(current.c_str()) != 0) {
+        std::free(temp_name);
+        ErrorMgr_report_error(errmgr, "error deleting temporary file \"%s\"", current.c_str());
+      }
+    }
+    current = temp_name;
+    std::free(temp_name);
+    has_current = true;
+    in.temp_file = current;
+  }
+
+  const std::string& last = names.back();
+  if (has_current && !can_read(current)) {
+    ErrorMgr_report_error(errmgr, "cannot open input file %s", current.c_str());
+  }
+  const std::string line = preprocessor_line(env, last, has_current ? current.c_str() : nullptr);
+  in.stream = start_command(env, last, line);
+  in.is_pipe = true;
+  start_scanner_on(in);
+}
+
+void close_input(PellumEnv* env, ParseInput& in) {
+  if (in.buffer != nullptr) pellum_yy_delete_buffer(in.buffer);
+  in.buffer = nullptr;
+  if (in.stream == nullptr) return;
+  if (in.is_pipe) {
+    pclose(in.stream);
+    in.stream = nullptr;
+    if (!in.temp_file.empty() && can_read(in.temp_file)) {
+      const std::string name = in.temp_file;
+      in.temp_file.clear();
+      if (std::remove(name.c_str()) != 0) {
+        ErrorMgr_report_error(errmgr_of(env), "error deleting file \"%s\"", name.c_str());
+      }
+    }
+    return;
+  }
+  if (in.stream != stdin) std::fclose(in.stream);
+  in.stream = nullptr;
+}
+
+void prepare_parse(PellumEnv* env, int mode) {
+  parser_env = env;
+  psl_parser_env = env;
+  parsed_tree = nullptr;
+  Parser_reset_syntax_errors(env);
+  parser_parse_mode = mode;
+}
+
+// Saves input_file, replaces it for the duration of a parse and puts it back.
+class InputFileOverride {
+ public:
+  InputFileOverride(PellumEnv* env, const char* name) : opts_(opt_handler(env)) {
+    const char* saved = get_input_file(opts_);
+    if (saved != nullptr) saved_ = saved;
+    had_value_ = saved != nullptr;
+    set_input_file(opts_, name);
+  }
+  ~InputFileOverride() {
+    if (had_value_) {
+      set_input_file(opts_, saved_.c_str());
+    } else {
+      reset_input_file(opts_);
+    }
+  }
+  InputFileOverride(const InputFileOverride&) = delete;
+  InputFileOverride& operator=(const InputFileOverride&) = delete;
+
+ private:
+  OptsHandler* opts_;
+  std::string saved_;
+  bool had_value_ = false;
+};
+
+}  // namespace
+
+bool Parser_is_model_read(PellumEnv* env) { return PellumEnv_get_flag(env, kModelReadFlag); }
+
+void parser_forget_model_read(PellumEnv* env) { PellumEnv_set_flag(env, kModelReadFlag, false); }
+
+int Parser_parse_model_file(PellumEnv* env, const char* file_name) {
+  ErrorMgr* errmgr = errmgr_of(env);
+  const char* pp_list = get_pp_list(opt_handler(env));
+  ParseInput in;
+  const bool preprocess = pp_list != nullptr && pp_list[0] != '\0';
+  parser_env = env;
+  if (preprocess) {
+    open_preprocessed(env, file_name, pp_list, in);
+  } else {
+    open_direct(env, file_name, in);
+  }
+  prepare_parse(env, PARSER_MODE_MODEL);
+  int result = 1;
+  const bool completed = ErrorMgr_catch(errmgr, [&] {
+    result = pellum_yyparse() != 0 ? 1 : 0;
+    if (result == 0) pellum_yylineno = 0;
+  });
+  close_input(env, in);
+  if (!completed) ErrorMgr_report_error(errmgr, "Parser error");
+  return result;
+}
+
+int Parser_read_model(PellumEnv* env, const char* file_name) {
+  OptsHandler* opts = opt_handler(env);
+  ErrorMgr* errmgr = errmgr_of(env);
+  auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  if (file_name != nullptr) set_input_file(opts, file_name);
+  const char* input = get_input_file(opts);
+  if (opt_verbose_level_above(opts, 0)) {
+    Logger_log(logger_of(env), "Parsing file \"%s\" ..... ", input != nullptr ? input : "(null)");
+  }
+  if (Parser_parse_model_file(env, input) != 0) ErrorMgr_exit(errmgr, 1);
+  Node* errors = Parser_get_syntax_errors_list(env);
+  if (errors != nullptr) {
+    StreamMgr_print_error(streams, "\n");
+    StreamMgr_flush_streams(streams);
+    for (Node* e = errors; e != nullptr; e = node_get_right(e)) {
+      Parser_print_syntax_error(node_get_left(e), StreamMgr_get_error_stream(streams));
+    }
+  }
+  if (opt_verbose_level_above(opts, 0)) {
+    Logger_log(logger_of(env), "done.\n");
+    std::fflush(StreamMgr_get_error_stream(streams));
+  }
+  PellumEnv_set_flag(env, kModelReadFlag, true);
+  return 0;
+}
+
+int Parser_read_prefixed_args(PellumEnv* env, int argc, const char** argv, const char* prefix,
+                              const char* terminator, Node** tree) {
+  ErrorMgr* errmgr = errmgr_of(env);
+  std::string text = prefix;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr) continue;
+    text += argv[i];
+    text += " ";
+  }
+  text += terminator;
+  if (opt_verbose_level_above(opt_handler(env), 3)) {
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s\n", text.c_str());
+  }
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  buffer.push_back('\0');
+
+  int result = 1;
+  bool completed = false;
+  {
+    InputFileOverride input(env, "<command-line>");
+    prepare_parse(env, PARSER_MODE_COMMAND);
+    yy_buffer_state* scan = pellum_yy_scan_buffer(buffer.data(), buffer.size());
+    completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse() != 0 ? 1 : 0; });
+    pellum_yy_delete_buffer(scan);
+  }
+  if (!completed) ErrorMgr_exit(errmgr, 1);
+  if (tree != nullptr) *tree = parsed_tree;
+  return result;
+}
+
+namespace {
+
+int read_from_string(PellumEnv* env, const char* prefix, const char* text, Node** tree) {
+  if (tree != nullptr) *tree = nullptr;
+  const char* argv[2] = {"", text};
+  return Parser_read_prefixed_args(env, 2, argv, prefix, ";\n", tree);
+}
+
+int read_small_file(PellumEnv* env, const char* file_name, int mode, Node** tree) {
+  ErrorMgr* errmgr = errmgr_of(env);
+  prepare_parse(env, mode);
+  int result = 1;
+  bool completed = false;
+  {
+    InputFileOverride input(env, file_name != nullptr ? file_name : "<stdin>");
+    ParseInput in;
+    open_direct(env, file_name, in);
+    completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse(); });
+    close_input(env, in);
+  }
+  if (!completed) ErrorMgr_exit(errmgr, 1);
+  if (tree != nullptr) *tree = parsed_tree;
+  return result;
+}
+
+}  // namespace
+
+int Parser_read_compid_from_string(PellumEnv* env, const char* text, Node** tree) {
+  return read_from_string(env, "COMPID ", text, tree);
+}
+
+int Parser_read_type_from_string(PellumEnv* env, const char* text, Node** tree) {
+  return read_from_string(env, "ITYPE ", text, tree);
+}
+
+int Parser_read_next_expr_from_string(PellumEnv* env, const char* text, Node** tree) {
+  return read_from_string(env, "NEXTWFF ", text, tree);
+}
+
+int Parser_read_simple_expr_from_string(PellumEnv* env, const char* text, Node** tree) {
+  return read_from_string(env, "SIMPWFF ", text, tree);
+}
+
+int Parser_read_command_from_file(PellumEnv* env, const char* file_name, Node** tree) {
+  return read_small_file(env, file_name, PARSER_MODE_COMMAND, tree);
+}
+
+int Parser_read_expr_from_file(PellumEnv* env, const char* file_name) {
+  return read_small_file(env, file_name, PARSER_MODE_EXPR, nullptr);
+}

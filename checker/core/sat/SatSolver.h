@@ -1,0 +1,125 @@
+// SatSolver: the SAT interface through which the engines of the model checker
+// use a solver. It takes CNFs of boolean expressions (BeCnf), organises
+// clauses into groups (the permanent group -1 and groups made by an
+// incremental solver), solves, and hands back models, failed assumptions and
+// interpolants in terms of CNF variables. Models and conflict lists are cached
+// per solve and owned by the solver: a list handed out is valid until the next
+// solve or destroy.
+//
+// The operation slots of the class are virtual functions; the base versions
+// are abstract and end the process as internal errors. The one concrete class
+// is SatLumisat (solvers/SatLumisat.h), made by the factories of sat.h.
+//
+//   SatSolver* s = Sat_create_solver(env, get_sat_solver(env));
+//   SatSolver_add(s, cnf, SatSolver_get_permanent_group(s));
+//   SatSolver_set_polarity(s, cnf, 1, SatSolver_get_permanent_group(s));
+//   if (SatSolver_solve_all_groups(s) == SAT_RESULT_SATISFIABLE) model = SatSolver_get_model(s);
+//   SatSolver_destroy(s);
+#pragma once
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+
+#include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/Olist.h"
+#include "checker/core/utils/object.h"
+
+class PellumEnv;
+
+// The CNF of a boolean expression, made by the boolean-expression layer: a
+// list of zero-terminated clauses of signed CNF literals and the formula
+// literal, INT_MAX for a constant (no clause: true; one empty clause: false).
+class BeCnf;
+typedef BeCnf* BeCnf_ptr;
+int BeCnf_get_formula_literal(BeCnf* self);
+LinkedStack* BeCnf_get_clauses(BeCnf* self);
+
+typedef int SatSolverResult;
+enum {
+  SAT_RESULT_INTERNAL_ERROR = -1,
+  SAT_RESULT_OUT_OF_TIME = 0,
+  SAT_RESULT_OUT_OF_MEMORY = 1,
+  SAT_RESULT_SATISFIABLE = 2,
+  SAT_RESULT_UNSATISFIABLE = 3,
+};
+
+typedef int SatSolverGroup;
+
+// Builds an interpolant in the caller's expression type; every callback takes
+// the user data as its last argument.
+struct SatItpCallbacks {
+  void* (*make_false)(void* user);
+  void* (*make_true)(void* user);
+  void* (*make_and)(void* a, void* b, void* user);
+  void* (*make_or)(void* a, void* b, void* user);
+  void* (*make_not)(void* a, void* user);
+  void* (*make_var)(int solverVar, void* user);
+};
+
+class SatSolver : public EnvObject {
+ public:
+  // SatSolver_init: a name (copied; "Unknown" for null) and only the permanent group.
+  SatSolver(PellumEnv* env, const char* name);
+
+  void finalize(void* arg) override;
+
+  virtual void add(BeCnf* cnf, SatSolverGroup group);
+  virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
+  virtual void set_preferred_variables(LinkedStack* vars) = 0;
+  virtual void clear_preferred_variables() = 0;
+  virtual SatSolverResult solve_all_groups();
+  virtual SatSolverResult solve_all_groups_assume(LinkedStack* assumptions);
+  virtual LinkedStack* make_model();
+  virtual int get_cnf_var(int var);
+  virtual LinkedStack* get_conflicts();
+  virtual void set_random_mode(double seed);
+  virtual void set_polarity_mode(int mode);
+  virtual int get_polarity_mode();
+  virtual SatSolverGroup curr_itp_group();
+  virtual SatSolverGroup new_itp_group();
+  virtual void* extract_interpolant(int count, SatSolverGroup* groups, SatItpCallbacks* callbacks, void* user);
+
+  // Fields shared with the concrete classes.
+  char* name;
+  long lastSolvingTime = 0;
+  LinkedStack* model = nullptr;
+  LinkedStack* conflicts = nullptr;
+  Olist* existingGroups;
+  Olist* unsatisfiableGroups;
+  bool interpolation = false;
+
+  // Frees the cached model and conflict list.
+  void dropCaches();
+  // The shared frame of every solve: drops the caches, logs, times the call.
+  SatSolverResult timedSolve(const std::function<SatSolverResult()>& call);
+
+ protected:
+  // SatSolver_deinit: the name, the cached lists and both group lists.
+  ~SatSolver() override;
+};
+
+void SatSolver_destroy(SatSolver* self);
+void SatSolver_add(SatSolver* self, BeCnf* cnf, SatSolverGroup group);
+void SatSolver_set_polarity(SatSolver* self, BeCnf* cnf, int polarity, SatSolverGroup group);
+SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self);
+SatSolverResult SatSolver_solve_all_groups(SatSolver* self);
+SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions);
+LinkedStack* SatSolver_get_model(SatSolver* self);
+LinkedStack* SatSolver_get_conflicts(SatSolver* self);
+int SatSolver_get_cnf_var(SatSolver* self, int var);
+void SatSolver_set_random_mode(SatSolver* self, double seed);
+void SatSolver_set_polarity_mode(SatSolver* self, int mode);
+int SatSolver_get_polarity_mode(SatSolver* self);
+void SatSolver_set_preferred_variables(SatSolver* self, LinkedStack* vars);
+void SatSolver_clear_preferred_variables(SatSolver* self);
+SatSolverGroup SatSolver_curr_itp_group(SatSolver* self);
+SatSolverGroup SatSolver_new_itp_group(SatSolver* self);
+void* SatSolver_extract_interpolant(SatSolver* self, int count, SatSolverGroup* groups, SatItpCallbacks* callbacks,
+                                    void* user);
+const char* SatSolver_get_name(const SatSolver* self);
+long SatSolver_get_last_solving_time(const SatSolver* self);
+
+// Literal and group ids travel in the lists as pointer-sized integers.
+inline void* SatSolver_int_to_ptr(long i) { return reinterpret_cast<void*>(i); }
+inline long SatSolver_ptr_to_int(void* p) { return reinterpret_cast<long>(p); }

@@ -1,0 +1,303 @@
+// SatLumisat: CNF literal translation, clause groups and interpolation
+// groups as activation literals, solving under group assumptions, models and
+// conflicts in CNF terms, and McMillan interpolation over the resolution
+// proof (two explicit-stack walks: one to find the variables of B clauses,
+// one post-order to build the partial interpolants).
+#include "checker/core/sat/solvers/SatLumisat.h"
+
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+
+const char* const kSource = "core/sat/solvers/SatLumisat";
+
+int asInt(void* p) { return static_cast<int>(SatSolver_ptr_to_int(p)); }
+
+bool listContains(const Olist* list, int value) {
+  for (const OlistCell* c = list->first; c != nullptr; c = c->next)
+    if (asInt(c->element) == value) return true;
+  return false;
+}
+
+}  // namespace
+
+SatLumisat::SatLumisat(PellumEnv* env, const char* solverName, bool withProof)
+    : SatIncSolver(env, solverName), core_(Cdcl_create(withProof ? 1 : 0)), clauseBuffer_(10) {}
+
+SatLumisat::~SatLumisat() { Cdcl_delete(core_); }
+
+void SatLumisat::finalize(void*) { delete this; }
+
+SatLumisat* SatLumisat_create(PellumEnv* env, const char* name, bool withProof) {
+  return new SatLumisat(env, name, withProof);
+}
+
+void SatLumisat_destroy(SatLumisat* self) { SatSolver_destroy(self); }
+
+int SatLumisat::cnfLiteralToInternal(int cnfLit) {
+  int var = std::abs(cnfLit);
+  auto it = cnfToSolver_.find(var);
+  int solverVar;
+  if (it != cnfToSolver_.end()) {
+    solverVar = it->second;
+  } else {
+    solverVar = Cdcl_new_var(core_);
+    cnfToSolver_.emplace(var, solverVar);
+    solverToCnf_.emplace(solverVar, var);
+  }
+  return cnfLit > 0 ? solverVar : -solverVar;
+}
+
+int SatLumisat::cnfVarOf(int solverLit) const {
+  auto it = solverToCnf_.find(std::abs(solverLit));
+  if (it == solverToCnf_.end()) return 0;
+  return solverLit > 0 ? it->second : -it->second;
+}
+
+void SatLumisat::appendGroupLiterals(SatSolverGroup group) {
+  if (group != SatSolver_get_permanent_group(this)) clauseBuffer_[bufferUsed_++] = group;
+  SatSolverGroup itp = SatSolver_curr_itp_group(this);
+  if (itp != 0) clauseBuffer_[bufferUsed_++] = itp;
+}
+
+void SatLumisat::addBuffer(int) { Cdcl_add_clause(core_, clauseBuffer_.data(), bufferUsed_); }
+
+void SatLumisat::add(BeCnf* cnf, SatSolverGroup group) {
+  LinkedStack* clauses = BeCnf_get_clauses(cnf);
+  for (LinkedStackIter it = LinkedStack_first(clauses); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    const int* clause = static_cast<const int*>(LinkedStackIter_element(it));
+    int n = 0;
+    while (clause[n] != 0) n++;
+    unsigned capacity = static_cast<unsigned>(clauseBuffer_.size());
+    if (static_cast<long>(n) >= static_cast<long>(capacity) - 4) {
+      while (capacity < static_cast<unsigned>(n) + 5) capacity = 2 * capacity + 1;
+      clauseBuffer_.resize(capacity);
+    }
+    bufferUsed_ = 0;
+    for (int i = 0; i < n; i++) clauseBuffer_[bufferUsed_++] = cnfLiteralToInternal(clause[i]);
+    appendGroupLiterals(group);
+    addBuffer(bufferUsed_);
+  }
+}
+
+void SatLumisat::set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) {
+  bufferUsed_ = 0;
+  int formula = BeCnf_get_formula_literal(cnf);
+  if (formula != INT_MAX) clauseBuffer_[bufferUsed_++] = cnfLiteralToInternal(formula * polarity);
+  appendGroupLiterals(group);
+  addBuffer(bufferUsed_);
+}
+
+void SatLumisat::set_preferred_variables(LinkedStack* vars) {
+  for (LinkedStackIter it = LinkedStack_first(vars); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    auto found = cnfToSolver_.find(std::abs(asInt(LinkedStackIter_element(it))));
+    if (found != cnfToSolver_.end()) Cdcl_add_preferred_var(core_, found->second - 1);
+  }
+}
+
+void SatLumisat::clear_preferred_variables() { Cdcl_clear_preferred_vars(core_); }
+
+SatSolverGroup SatLumisat::create_group() {
+  int g = Cdcl_new_var(core_);
+  Olist_append(existingGroups, SatSolver_int_to_ptr(g));
+  return g;
+}
+
+void SatLumisat::destroy_group(SatSolverGroup group) {
+  Olist_remove(existingGroups, SatSolver_int_to_ptr(group));
+  Olist_remove(unsatisfiableGroups, SatSolver_int_to_ptr(group));
+  int unit[] = {group};
+  Cdcl_add_clause(core_, unit, 1);
+}
+
+void SatLumisat::move_to_permanent_and_destroy_group(SatSolverGroup group) {
+  SatSolverGroup permanent = SatSolver_get_permanent_group(this);
+  if (listContains(unsatisfiableGroups, group) && !listContains(unsatisfiableGroups, permanent))
+    Olist_prepend(unsatisfiableGroups, SatSolver_int_to_ptr(permanent));
+  Olist_remove(existingGroups, SatSolver_int_to_ptr(group));
+  Olist_remove(unsatisfiableGroups, SatSolver_int_to_ptr(group));
+  int unit[] = {-group};
+  Cdcl_add_clause(core_, unit, 1);
+  Cdcl_simplify(core_);
+}
+
+SatSolverResult SatLumisat::solve_groups(const Olist* groups) {
+  SatSolverGroup permanent = SatSolver_get_permanent_group(this);
+  if (listContains(unsatisfiableGroups, permanent)) return SAT_RESULT_UNSATISFIABLE;
+  std::vector<int> assumptions;
+  assumptions.reserve(static_cast<size_t>(groups->size) + itpGroups_.size());
+  for (const OlistCell* c = groups->first; c != nullptr; c = c->next) {
+    int g = asInt(c->element);
+    if (listContains(unsatisfiableGroups, g)) return SAT_RESULT_UNSATISFIABLE;
+    if (g != permanent) assumptions.push_back(-g);
+  }
+  for (int v : itpGroups_) assumptions.push_back(-v);
+  int r = Cdcl_solve_assume(core_, static_cast<int>(assumptions.size()), assumptions.data());
+  return r == 1 ? SAT_RESULT_SATISFIABLE : SAT_RESULT_UNSATISFIABLE;
+}
+
+SatSolverResult SatLumisat::solve_all_groups() { return solve_groups(existingGroups); }
+
+SatSolverResult SatLumisat::solve_without_groups(const Olist* groups) {
+  Olist* keep = Olist_create();
+  for (const OlistCell* c = existingGroups->first; c != nullptr; c = c->next)
+    if (!listContains(groups, asInt(c->element))) Olist_append(keep, c->element);
+  SatSolverResult r = solve_groups(keep);
+  Olist_destroy(keep);
+  return r;
+}
+
+SatSolverResult SatLumisat::solve_all_groups_assume(LinkedStack* assumptions) {
+  dropCaches();
+  if (listContains(unsatisfiableGroups, SatSolver_get_permanent_group(this))) return SAT_RESULT_UNSATISFIABLE;
+  std::vector<int> lits;
+  for (LinkedStackIter it = LinkedStack_first(assumptions); !LinkedStackIter_is_end(it);
+       it = LinkedStackIter_next(it))
+    lits.push_back(cnfLiteralToInternal(asInt(LinkedStackIter_element(it))));
+  int r = Cdcl_solve_assume(core_, static_cast<int>(lits.size()), lits.data());
+  return r == 1 ? SAT_RESULT_SATISFIABLE : SAT_RESULT_UNSATISFIABLE;
+}
+
+LinkedStack* SatLumisat::make_model() {
+  LinkedStack* result = LinkedStack_create();
+  int vars = Cdcl_num_vars(core_);
+  for (int v = 1; v <= vars; v++) {
+    int c = cnfVarOf(v);
+    if (c == 0) continue;
+    switch (Cdcl_get_value(core_, v)) {
+      case 0:
+        LinkedStack_push(result, SatSolver_int_to_ptr(-c));
+        break;
+      case 1:
+        LinkedStack_push(result, SatSolver_int_to_ptr(c));
+        break;
+      case -1:
+        break;
+      default:
+        Utils_stop_invalid_code(kSource, __LINE__, "sat_lumisat_make_model");
+    }
+  }
+  return result;
+}
+
+LinkedStack* SatLumisat::get_conflicts() {
+  int n = Cdcl_conflict_size(core_);
+  std::vector<int> lits(static_cast<size_t>(n));
+  if (n > 0) Cdcl_get_conflict(core_, lits.data());
+  LinkedStack* result = LinkedStack_create();
+  for (int l : lits) LinkedStack_push(result, SatSolver_int_to_ptr(cnfVarOf(l)));
+  return result;
+}
+
+int SatLumisat::get_cnf_var(int var) { return cnfVarOf(var); }
+
+void SatLumisat::set_random_mode(double seed) {
+  if (seed != 0) {  // NaN counts as not 0
+    Cdcl_set_random_seed(core_, seed);
+    Cdcl_set_polarity_mode(core_, 3);
+  } else {
+    Cdcl_set_polarity_mode(core_, 2);
+  }
+}
+
+void SatLumisat::set_polarity_mode(int mode) { Cdcl_set_polarity_mode(core_, mode); }
+int SatLumisat::get_polarity_mode() { return Cdcl_get_polarity_mode(core_); }
+
+SatSolverGroup SatLumisat::curr_itp_group() { return itpGroups_.empty() ? 0 : itpGroups_.back(); }
+
+SatSolverGroup SatLumisat::new_itp_group() {
+  int v = Cdcl_new_var(core_);
+  itpGroups_.push_back(v);
+  return v;
+}
+
+void* SatLumisat::extract_interpolant(int count, SatSolverGroup* groups, SatItpCallbacks* cb, void* user) {
+  CdclProofNode root = Cdcl_proof_root(core_);
+  if (root == nullptr) return nullptr;  // no unsatisfiable solve with a proof
+  std::set<int> bGroups(itpGroups_.begin(), itpGroups_.end());
+  for (int i = 0; i < count; i++) bGroups.erase(groups[i]);
+  std::set<int> bVars;
+  for (const OlistCell* c = existingGroups->first; c != nullptr; c = c->next) bVars.insert(asInt(c->element));
+
+  auto isBClause = [&](CdclProofNode leaf) {
+    int n = Cdcl_proof_size(core_, leaf);
+    for (int i = 0; i < n; i++)
+      if (bGroups.count(std::abs(Cdcl_proof_literal(core_, leaf, i)))) return true;
+    return false;
+  };
+
+  // First pass: the variables of every B clause.
+  std::unordered_set<CdclProofNode> visited{root};
+  std::vector<CdclProofNode> work{root};
+  while (!work.empty()) {
+    CdclProofNode n = work.back();
+    work.pop_back();
+    if (Cdcl_proof_is_chain(core_, n)) {
+      int size = Cdcl_proof_size(core_, n);
+      for (int i = 0; i < size; i++) {
+        int pivot = 0;
+        CdclProofNode ant = nullptr;
+        Cdcl_proof_step(core_, n, i, &pivot, &ant);
+        if (visited.insert(ant).second) work.push_back(ant);
+      }
+      continue;
+    }
+    if (!isBClause(n)) continue;
+    int size = Cdcl_proof_size(core_, n);
+    for (int i = 0; i < size; i++) bVars.insert(std::abs(Cdcl_proof_literal(core_, n, i)));
+  }
+
+  // Second pass: partial interpolants, children first.
+  std::unordered_map<CdclProofNode, void*> itp;
+  work.assign(1, root);
+  while (!work.empty()) {
+    CdclProofNode n = work.back();
+    if (itp.count(n)) {
+      work.pop_back();
+      continue;
+    }
+    if (!Cdcl_proof_is_chain(core_, n)) {
+      work.pop_back();
+      int size = Cdcl_proof_size(core_, n);
+      if (isBClause(n) || (size == 1 && bVars.count(std::abs(Cdcl_proof_literal(core_, n, 0))))) {
+        itp[n] = cb->make_true(user);
+        continue;
+      }
+      void* result = cb->make_false(user);
+      for (int i = 0; i < size; i++) {
+        int l = Cdcl_proof_literal(core_, n, i);
+        int x = std::abs(l);
+        if (!bVars.count(x) || cnfVarOf(x) == 0) continue;
+        void* lit = cb->make_var(x, user);
+        if (l < 0) lit = cb->make_not(lit, user);
+        result = cb->make_or(result, lit, user);
+      }
+      itp[n] = result;
+      continue;
+    }
+    int size = Cdcl_proof_size(core_, n);
+    std::vector<std::pair<int, CdclProofNode>> steps(static_cast<size_t>(size));
+    bool ready = true;
+    for (int i = 0; i < size; i++) {
+      Cdcl_proof_step(core_, n, i, &steps[i].first, &steps[i].second);
+      if (!itp.count(steps[i].second)) {
+        ready = false;
+        work.push_back(steps[i].second);
+      }
+    }
+    if (!ready) continue;
+    work.pop_back();
+    void* result = itp[steps[0].second];
+    for (int i = 1; i < size; i++) {
+      void* other = itp[steps[i].second];
+      result = bVars.count(steps[i].first) ? cb->make_and(result, other, user) : cb->make_or(result, other, user);
+    }
+    itp[n] = result;
+  }
+  return itp[root];
+}

@@ -1,0 +1,67 @@
+// SatLumisat: the SatIncSolver over the system's own CDCL solver, reached
+// through its flat interface (satsolver/Cdcl.h). CNF variables map to solver
+// variables on first use; groups and interpolation groups are activation
+// variables whose positive literal is appended to every clause they tag (a
+// group's clauses are active while its variable is false). Interpolants are
+// McMillan interpolants computed from the resolution proof of a solver made
+// with the proof flag.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/sat/SatIncSolver.h"
+#include "satsolver/Cdcl.h"
+
+class SatLumisat : public SatIncSolver {
+ public:
+  SatLumisat(PellumEnv* env, const char* name, bool withProof);
+
+  void finalize(void* arg) override;
+
+  void add(BeCnf* cnf, SatSolverGroup group) override;
+  void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) override;
+  void set_preferred_variables(LinkedStack* vars) override;
+  void clear_preferred_variables() override;
+  SatSolverResult solve_all_groups() override;
+  SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
+  LinkedStack* make_model() override;
+  int get_cnf_var(int var) override;
+  LinkedStack* get_conflicts() override;
+  void set_random_mode(double seed) override;
+  void set_polarity_mode(int mode) override;
+  int get_polarity_mode() override;
+  SatSolverGroup curr_itp_group() override;
+  SatSolverGroup new_itp_group() override;
+  void* extract_interpolant(int count, SatSolverGroup* groups, SatItpCallbacks* callbacks, void* user) override;
+  SatSolverGroup create_group() override;
+  void destroy_group(SatSolverGroup group) override;
+  void move_to_permanent_and_destroy_group(SatSolverGroup group) override;
+  SatSolverResult solve_groups(const Olist* groups) override;
+  SatSolverResult solve_without_groups(const Olist* groups) override;
+
+  // The solver literal of a CNF literal, creating the solver variable on first use.
+  int cnfLiteralToInternal(int cnfLit);
+  // The CNF literal of a solver literal, 0 when its variable has no CNF counterpart.
+  int cnfVarOf(int solverLit) const;
+
+  CdclHandle core() const { return core_; }
+  unsigned clauseBufferCapacity() const { return static_cast<unsigned>(clauseBuffer_.size()); }
+
+ protected:
+  ~SatLumisat() override;
+
+ private:
+  void appendGroupLiterals(SatSolverGroup group);
+  void addBuffer(int count);
+
+  CdclHandle core_;
+  std::unordered_map<int, int> cnfToSolver_;
+  std::unordered_map<int, int> solverToCnf_;
+  std::vector<int> clauseBuffer_;
+  int bufferUsed_ = 0;
+  std::vector<int> itpGroups_;  // creation order; the last is current
+};
+
+SatLumisat* SatLumisat_create(PellumEnv* env, const char* name, bool withProof);
+void SatLumisat_destroy(SatLumisat* self);

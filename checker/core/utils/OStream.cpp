@@ -1,0 +1,165 @@
+// Output streams with indentation and "%N". With the indent-every-line flag
+// set (the default) the format is walked character by character so that the
+// indentation is printed before the first character of every line of the
+// format; newlines inside arguments do not start lines. With the flag clear,
+// only a print that begins at a line start is indented.
+#include "checker/core/utils/OStream.h"
+
+#include <cstdio>
+#include <string>
+
+#include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils_io_int.h"
+
+namespace {
+const char* const kSource = "core/utils/OStream";
+
+bool is_std_stream(std::FILE* f) { return f == stdout || f == stderr; }
+}  // namespace
+
+class OStream {
+ public:
+  std::FILE* stream = nullptr;
+  int indent = 0;
+  bool split_newline = true;  // indent every line
+  bool at_line_start = true;
+
+  void print_indent() {
+    for (int i = 0; i < indent; ++i) std::fputs("  ", stream);
+  }
+  void print_splitted_node(MasterPrinter* printer, const char* fmt, va_list* args);
+};
+
+// The formatter of the indent-every-line mode.
+void OStream::print_splitted_node(MasterPrinter* printer, const char* fmt, va_list* args) {
+  std::string piece;
+  for (const char* p = fmt; *p != '\0';) {
+    if (at_line_start) {
+      print_indent();
+      at_line_start = false;
+    }
+    if (p[0] == '\n') {
+      std::fputc('\n', stream);
+      at_line_start = true;
+      ++p;
+      continue;
+    }
+    if (p[0] != '%') {
+      std::fputc(*p++, stream);
+      continue;
+    }
+    if (p[1] == '%') {
+      std::fputc('%', stream);
+      p += 2;
+      continue;
+    }
+    piece.clear();
+    if (p[1] == 'N' && printer != nullptr) {
+      utils_io_format_node(&piece, printer, va_arg(*args, Node*));
+      p += 2;
+    } else {
+      UtilsIO_ParamClass cls;
+      UtilsIO_ParamModifier mod;
+      const int len = UtilsIO_get_param_len(p, &cls, &mod);
+      utils_io_format_spec(&piece, p, len, cls, mod, args, kSource, "print_splitted_node");
+      p += len;
+    }
+    std::fwrite(piece.data(), 1, piece.size(), stream);
+  }
+}
+
+OStream* OStream_create(std::FILE* file) {
+  auto* self = new OStream;
+  self->stream = file;
+  return self;
+}
+
+OStream* OStream_create_file(const char* name, bool append) {
+  std::FILE* file = std::fopen(name, append ? "a" : "w");
+  if (file == nullptr) {
+    std::printf("Unable to create file %s", name);
+    Utils_stop_invalid_code(kSource, __LINE__, "OStream_create_file");
+  }
+  return OStream_create(file);
+}
+
+OStream* OStream_copy(const OStream* self) { return new OStream(*self); }
+
+void OStream_destroy(OStream* self) {
+  if (self == nullptr) return;
+  if (self->stream != nullptr) {
+    std::fflush(self->stream);
+    if (!is_std_stream(self->stream)) std::fclose(self->stream);
+  }
+  delete self;
+}
+
+void OStream_destroy_keep_stream(OStream* self) {
+  if (self == nullptr) return;
+  if (self->stream != nullptr) std::fflush(self->stream);
+  delete self;
+}
+
+std::FILE* OStream_get_stream(const OStream* self) { return self->stream; }
+
+void OStream_set_stream(OStream* self, std::FILE* file) {
+  if (file == self->stream) return;
+  if (self->stream != nullptr) {
+    std::fflush(self->stream);
+    if (!is_std_stream(self->stream)) std::fclose(self->stream);
+  }
+  self->stream = file;
+}
+
+std::FILE* OStream_release_stream(OStream* self) {
+  std::FILE* file = self->stream;
+  self->stream = nullptr;
+  return file;
+}
+
+void OStream_flush(OStream* self) {
+  if (self->stream != nullptr) std::fflush(self->stream);
+}
+
+int OStream_get_indent_size(const OStream* self) { return self->indent; }
+void OStream_set_indent_size(OStream* self, int level) { self->indent = level; }
+void OStream_reset_indent_size(OStream* self) { self->indent = 0; }
+void OStream_inc_indent_size(OStream* self) { ++self->indent; }
+void OStream_dec_indent_size(OStream* self) { --self->indent; }
+void OStream_set_split_newline(OStream* self, bool split) { self->split_newline = split; }
+
+void OStream_printf(OStream* self, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vnprintf(self, nullptr, fmt, ap);
+  va_end(ap);
+}
+
+void OStream_vprintf(OStream* self, const char* fmt, va_list args) {
+  OStream_vnprintf(self, nullptr, fmt, args);
+}
+
+void OStream_nprintf(OStream* self, MasterPrinter* printer, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vnprintf(self, printer, fmt, ap);
+  va_end(ap);
+}
+
+void OStream_vnprintf(OStream* self, MasterPrinter* printer, const char* fmt, va_list args) {
+  if (self->stream == nullptr || fmt[0] == '\0') return;
+  va_list ap;
+  va_copy(ap, args);
+  if (self->split_newline) {
+    self->print_splitted_node(printer, fmt, &ap);
+  } else {
+    if (self->at_line_start && self->indent > 0) self->print_indent();
+    if (printer != nullptr) {
+      UtilsIO_node_vfprintf(printer, self->stream, fmt, ap);
+    } else {
+      std::vfprintf(self->stream, fmt, ap);
+    }
+    self->at_line_start = fmt[std::char_traits<char>::length(fmt) - 1] == '\n';
+  }
+  va_end(ap);
+}

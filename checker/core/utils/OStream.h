@@ -1,0 +1,54 @@
+// Output streams: every text the three layers print goes through an OStream.
+//
+// An OStream wraps an open FILE (or none: then prints are dropped), keeps an
+// indentation level (two blanks per step) that it applies at the start of
+// every printed line, and prints printf-style formats extended with "%N",
+// which prints an expression node through a master printer (only in the
+// operations that take one). Printing never flushes.
+//
+// A stream owns its file, except standard output and standard error, which it
+// never closes.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+class MasterPrinter;
+
+class OStream;
+
+// A new stream on an open file: level 0, indent every line, at line start.
+OStream* OStream_create(std::FILE* file);
+// Opens name for writing ("w", or "a" when append) and wraps it; when the file
+// cannot be opened the process ends (status 4) after "Unable to create file %s".
+OStream* OStream_create_file(const char* name, bool append);
+// A new stream sharing the file, level and flags (only one may close it).
+OStream* OStream_copy(const OStream* self);
+// Flushes, closes the file unless it is stdout/stderr, frees the stream.
+void OStream_destroy(OStream* self);
+// Flushes and frees the stream, leaving the file open.
+void OStream_destroy_keep_stream(OStream* self);
+
+std::FILE* OStream_get_stream(const OStream* self);
+// Installs a different file: flushes and closes (unless stdout/stderr) the
+// current one first. The same file changes nothing.
+void OStream_set_stream(OStream* self, std::FILE* file);
+// Returns the current file and leaves the stream without one (nothing is
+// flushed or closed).
+std::FILE* OStream_release_stream(OStream* self);
+void OStream_flush(OStream* self);
+
+int OStream_get_indent_size(const OStream* self);
+void OStream_set_indent_size(OStream* self, int level);
+void OStream_reset_indent_size(OStream* self);
+void OStream_inc_indent_size(OStream* self);
+void OStream_dec_indent_size(OStream* self);
+// When true (the default) every line of a printed format is indented; when
+// false only a print that begins at a line start is.
+void OStream_set_split_newline(OStream* self, bool split);
+
+void OStream_printf(OStream* self, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void OStream_vprintf(OStream* self, const char* fmt, va_list args);
+// Formatted print with "%N" (a Node* argument printed by the master printer).
+void OStream_nprintf(OStream* self, MasterPrinter* printer, const char* fmt, ...);
+void OStream_vnprintf(OStream* self, MasterPrinter* printer, const char* fmt, va_list args);

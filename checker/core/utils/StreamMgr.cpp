@@ -1,0 +1,108 @@
+// The stream manager: the output and error OStreams and the input file of an
+// environment.
+#include "checker/core/utils/StreamMgr.h"
+
+#include <cstdarg>
+
+#include "checker/core/cinit/PellumEnv.h"
+
+class StreamMgr {
+ public:
+  OStream* error = nullptr;
+  OStream* output = nullptr;
+  std::FILE* input = nullptr;
+};
+
+StreamMgr* StreamMgr_create() {
+  auto* self = new StreamMgr;
+  self->error = OStream_create(stderr);
+  self->output = OStream_create(stdout);
+  self->input = stdin;
+  return self;
+}
+
+void StreamMgr_destroy(StreamMgr* self) {
+  if (self == nullptr) return;
+  OStream_destroy(self->error);
+  OStream_destroy(self->output);
+  if (self->input != nullptr && self->input != stdin) std::fclose(self->input);
+  delete self;
+}
+
+OStream* StreamMgr_get_error_ostream(StreamMgr* self) { return self->error; }
+OStream* StreamMgr_get_output_ostream(StreamMgr* self) { return self->output; }
+std::FILE* StreamMgr_get_error_stream(StreamMgr* self) { return OStream_get_stream(self->error); }
+std::FILE* StreamMgr_get_output_stream(StreamMgr* self) { return OStream_get_stream(self->output); }
+std::FILE* StreamMgr_get_input_stream(StreamMgr* self) { return self->input; }
+void StreamMgr_set_input_stream(StreamMgr* self, std::FILE* file) { self->input = file; }
+void StreamMgr_set_error_stream(StreamMgr* self, std::FILE* file) {
+  OStream_set_stream(self->error, file);
+}
+void StreamMgr_set_output_stream(StreamMgr* self, std::FILE* file) {
+  OStream_set_stream(self->output, file);
+}
+std::FILE* StreamMgr_release_error_stream(StreamMgr* self) {
+  return OStream_release_stream(self->error);
+}
+std::FILE* StreamMgr_release_output_stream(StreamMgr* self) {
+  return OStream_release_stream(self->output);
+}
+
+void StreamMgr_print_error(StreamMgr* self, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vprintf(self->error, fmt, ap);
+  va_end(ap);
+}
+
+void StreamMgr_print_output(StreamMgr* self, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vprintf(self->output, fmt, ap);
+  va_end(ap);
+}
+
+void StreamMgr_nprint_error(StreamMgr* self, MasterPrinter* printer, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vnprintf(self->error, printer, fmt, ap);
+  va_end(ap);
+}
+
+void StreamMgr_nprint_output(StreamMgr* self, MasterPrinter* printer, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vnprintf(self->output, printer, fmt, ap);
+  va_end(ap);
+}
+
+void StreamMgr_flush_streams(StreamMgr* self) {
+  OStream_flush(self->error);
+  OStream_flush(self->output);
+}
+
+void StreamMgr_set_indent_size(StreamMgr* self, int level) {
+  OStream_set_indent_size(self->output, level);
+  OStream_set_indent_size(self->error, level);
+}
+void StreamMgr_reset_indent_size(StreamMgr* self) {
+  OStream_reset_indent_size(self->output);
+  OStream_reset_indent_size(self->error);
+}
+void StreamMgr_inc_indent_size(StreamMgr* self) {
+  OStream_inc_indent_size(self->output);
+  OStream_inc_indent_size(self->error);
+}
+void StreamMgr_dec_indent_size(StreamMgr* self) {
+  OStream_dec_indent_size(self->output);
+  OStream_dec_indent_size(self->error);
+}
+int StreamMgr_get_indent_size(StreamMgr* self) { return OStream_get_indent_size(self->output); }
+
+void StreamMgr_Pkg_init(PellumEnv* env) {
+  PellumEnv_set_value(env, ENV_STREAM_MANAGER, StreamMgr_create());
+}
+
+void StreamMgr_Pkg_quit(PellumEnv* env) {
+  StreamMgr_destroy(static_cast<StreamMgr*>(PellumEnv_remove_value(env, ENV_STREAM_MANAGER)));
+}

@@ -1,0 +1,62 @@
+// The stream manager: the output stream (results), the error stream
+// (diagnostics) and the input file of one environment, stored under
+// ENV_STREAM_MANAGER ("+\"_stream_mgr").
+//
+// Redirection (used by the interpreter for "-o file" and the pager):
+//   FILE* kept = StreamMgr_release_output_stream(mgr);
+//   StreamMgr_set_output_stream(mgr, file_or_pipe);
+//   ... run the command ...
+//   FILE* f = StreamMgr_release_output_stream(mgr);  // then fclose/pclose(f)
+//   StreamMgr_set_output_stream(mgr, kept);
+#pragma once
+
+#include <cstdio>
+
+#include "checker/core/utils/OStream.h"
+
+class PellumEnv;
+class MasterPrinter;
+class StreamMgr;
+
+// Error stream on stderr, output stream on stdout, input stdin.
+StreamMgr* StreamMgr_create();
+// Destroys both streams (closing files other than stdout/stderr) and closes
+// the input file unless it is stdin.
+void StreamMgr_destroy(StreamMgr* self);
+
+OStream* StreamMgr_get_error_ostream(StreamMgr* self);
+OStream* StreamMgr_get_output_ostream(StreamMgr* self);
+std::FILE* StreamMgr_get_error_stream(StreamMgr* self);
+std::FILE* StreamMgr_get_output_stream(StreamMgr* self);
+std::FILE* StreamMgr_get_input_stream(StreamMgr* self);
+// Replaces the input file without closing the old one.
+void StreamMgr_set_input_stream(StreamMgr* self, std::FILE* file);
+void StreamMgr_set_error_stream(StreamMgr* self, std::FILE* file);
+void StreamMgr_set_output_stream(StreamMgr* self, std::FILE* file);
+std::FILE* StreamMgr_release_error_stream(StreamMgr* self);
+std::FILE* StreamMgr_release_output_stream(StreamMgr* self);
+
+void StreamMgr_print_error(StreamMgr* self, const char* fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+void StreamMgr_print_output(StreamMgr* self, const char* fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+// With "%N" (a Node* argument printed by the master printer).
+void StreamMgr_nprint_error(StreamMgr* self, MasterPrinter* printer, const char* fmt, ...);
+void StreamMgr_nprint_output(StreamMgr* self, MasterPrinter* printer, const char* fmt, ...);
+
+// Flushes the error stream, then the output stream.
+void StreamMgr_flush_streams(StreamMgr* self);
+
+// Indentation of both streams (output first, then error).
+void StreamMgr_set_indent_size(StreamMgr* self, int level);
+void StreamMgr_reset_indent_size(StreamMgr* self);
+inline void StreamMgr_reset_indent(StreamMgr* self) { StreamMgr_reset_indent_size(self); }
+void StreamMgr_inc_indent_size(StreamMgr* self);
+void StreamMgr_dec_indent_size(StreamMgr* self);
+// The output stream's level.
+int StreamMgr_get_indent_size(StreamMgr* self);
+
+// Creates the manager and stores it in the environment; quit removes and
+// destroys it.
+void StreamMgr_Pkg_init(PellumEnv* env);
+void StreamMgr_Pkg_quit(PellumEnv* env);

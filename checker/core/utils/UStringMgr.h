@@ -1,0 +1,34 @@
+// Unique strings: every distinct text is stored once as a UString record and
+// asking for a stored text returns the same record, so strings are compared
+// (and used as table keys) by record address. Records live as long as their
+// manager. One shared manager per environment, stored under
+// ENV_USTRING_MANAGER ("+#_ustring_manager").
+//
+// The table has a fixed 511 buckets (hash h = c + 2h over the signed bytes);
+// records come from blocks of 1022, so interning a new text costs one copy of
+// the text and, every 1022 texts, one block.
+#pragma once
+
+class PellumEnv;
+class UStringMgr;
+
+struct UString {
+  UString* next;  // next record of the same bucket
+  char* text;     // owned copy of the interned text
+};
+typedef UString* string_ptr;
+
+UStringMgr* UStringMgr_create();
+void UStringMgr_destroy(UStringMgr* self);
+// The record of text (never null), interned on first use. text must not be
+// null; the caller's buffer is not kept.
+UString* UStringMgr_find_string(UStringMgr* self, const char* text);
+// The stored characters; never modified or freed by the caller.
+const char* UString_get_text(const UString* str);
+
+// Statistics: texts interned, bytes of record blocks allocated.
+int UStringMgr_get_count(const UStringMgr* self);
+long UStringMgr_get_memory_in_use(const UStringMgr* self);
+
+void UStringMgr_Pkg_init(PellumEnv* env);
+void UStringMgr_Pkg_quit(PellumEnv* env);

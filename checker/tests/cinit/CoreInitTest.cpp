@@ -1,0 +1,118 @@
+// Core initialisation: the order of layer packages, quit and reset.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CoreEnvFixture.h"
+#include "checker/core/cmd/cmd.h"
+
+namespace {
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+int noop_command(PellumEnv* /*env*/, int /*argc*/, const char** /*argv*/) { return 0; }
+
+void a_init(PellumEnv* env) {
+  calls().push_back("a+");
+  Cmd_add_command(env, "_layer_test_cmd", noop_command, 0, true);
+}
+void a_quit(PellumEnv* env) {
+  calls().push_back("a-");
+  Cmd_remove_command(env, "_layer_test_cmd");
+}
+void b_init(PellumEnv* /*env*/) { calls().push_back("b+"); }
+void b_quit(PellumEnv* /*env*/) { calls().push_back("b-"); }
+
+const PellumCoreInitPair kPairs[] = {{a_init, a_quit}, {b_init, b_quit}};
+
+class CoreInitTest : public CoreEnvFixture {
+ protected:
+  void SetUp() override {
+    calls().clear();
+    bring_up(kPairs, 2);
+  }
+};
+
+TEST_F(CoreInitTest, InitRunsLayerPackagesInOrderAndSetsTheFlag) {
+  EXPECT_EQ(calls(), (std::vector<std::string>{"a+", "b+"}));
+  EXPECT_TRUE(PellumEnv_get_flag(env_, "_pellum_core_init_"));
+  EXPECT_TRUE(PellumEnv_has_value(env_, ENV_OPTS_HANDLER));
+  EXPECT_TRUE(PellumEnv_has_value(env_, ENV_ERROR_MANAGER));
+  EXPECT_TRUE(PellumEnv_has_value(env_, "preprocessors_list"));
+}
+
+TEST_F(CoreInitTest, QuitRunsLayerPackagesInReverseAndEmptiesTheEnvironment) {
+  PellumEnv* env = env_;
+  StreamMgr_release_error_stream(streams_);
+  StreamMgr_set_error_stream(streams_, stderr);
+  StreamMgr_release_output_stream(streams_);
+  StreamMgr_set_output_stream(streams_, stdout);
+  env_ = nullptr;
+  calls().clear();
+  PellumCore_quit(env);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"b-", "a-"}));
+  EXPECT_FALSE(PellumEnv_get_flag(env, "_pellum_core_init_"));
+  EXPECT_FALSE(PellumEnv_has_value(env, ENV_OPTS_HANDLER));
+  EXPECT_FALSE(PellumEnv_has_value(env, ENV_STREAM_MANAGER));
+  EXPECT_FALSE(PellumEnv_has_value(env, "preprocessors_list"));
+  EXPECT_FALSE(PellumEnv_has_value(env, "_pellum_core_init_funs_"));
+  EXPECT_EQ(PellumCore_get_tool_name(), nullptr) << "the identity is freed";
+  PellumEnv_destroy(env);
+}
+
+TEST_F(CoreInitTest, ResetKeepsOptionsAndReinitialisesLayers) {
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, "0"));
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_INPUT_ORDER_FILE, "order.txt"));
+  calls().clear();
+  PellumCore_reset(env_);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"b-", "a-", "a+", "b+"}));
+  EXPECT_EQ(option(OPT_INPUT_ORDER_FILE), "order.txt");
+  EXPECT_TRUE(Cmd_command_defined(env_, "_layer_test_cmd"));
+  EXPECT_TRUE(PellumEnv_get_flag(env_, "_pellum_core_init_"));
+}
+
+TEST_F(CoreInitTest, VerboseResetAnnouncesItself) {
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, "2"));
+  ::testing::internal::CaptureStderr();
+  PellumCore_reset(env_);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::size_t down = log.find("Shutting down the system...\n");
+  const std::size_t reboot = log.find("Shutdown completed, rebooting the system...\n");
+  const std::size_t up = log.find("The system is now up and ready\n");
+  ASSERT_NE(down, std::string::npos) << log;
+  ASSERT_NE(reboot, std::string::npos) << log;
+  ASSERT_NE(up, std::string::npos) << log;
+  EXPECT_LT(down, reboot);
+  EXPECT_LT(reboot, up);
+}
+
+using CoreQuitTest = CoreEnvFixture;
+
+TEST_F(CoreQuitTest, VerboseQuitSaysGoodbyeOnce) {
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, "1"));
+  StreamMgr_release_error_stream(streams_);
+  StreamMgr_set_error_stream(streams_, stderr);
+  StreamMgr_release_output_stream(streams_);
+  StreamMgr_set_output_stream(streams_, stdout);
+  PellumEnv* env = env_;
+  env_ = nullptr;
+  ::testing::internal::CaptureStderr();
+  PellumCore_quit(env);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  PellumEnv_destroy(env);
+  const std::string bye = "\nSuccessful termination\n";
+  ASSERT_GE(log.size(), bye.size());
+  EXPECT_EQ(log.substr(log.size() - bye.size()), bye);
+  EXPECT_EQ(log.find(bye), log.rfind(bye));
+}
+
+TEST_F(CoreQuitTest, WithoutLayerPackagesOnlyBaseRuns) {
+  EXPECT_TRUE(PellumEnv_get_flag(env_, "_pellum_core_init_"));
+  EXPECT_FALSE(PellumEnv_has_value(env_, "_pellum_core_init_funs_"));
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Hash-consing, unshared nodes, block allocation and table growth of the
+// node manager.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "checker/core/node/NodeMgr.h"
+
+namespace {
+
+class NodeMgrTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_line_ = pellum_yylineno;
+    mgr = NodeMgr_create(nullptr);
+  }
+  void TearDown() override {
+    NodeMgr_destroy(mgr);
+    pellum_yylineno = saved_line_;
+  }
+  Node* num(long v) { return NodeMgr_find_node(mgr, NUMBER, node_from_int(v), nullptr); }
+
+  NodeMgr* mgr = nullptr;
+  int saved_line_ = 0;
+};
+
+TEST_F(NodeMgrTest, FindReturnsOneNodePerTripleAndKeepsFirstLine) {
+  pellum_yylineno = 7;
+  Node* a = NodeMgr_find_node(mgr, AND, num(1), num(2));
+  pellum_yylineno = 9;
+  Node* b = NodeMgr_find_node(mgr, AND, num(1), num(2));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(node_get_lineno(a), 7);
+  EXPECT_EQ(node_get_type(a), AND);
+  EXPECT_EQ(node_get_left(a), num(1));
+  EXPECT_EQ(node_get_right(a), num(2));
+  EXPECT_EQ(a->extra, nullptr);
+  // Any field differing gives another node.
+  EXPECT_NE(a, NodeMgr_find_node(mgr, OR, num(1), num(2)));
+  EXPECT_NE(a, NodeMgr_find_node(mgr, AND, num(2), num(1)));
+  EXPECT_NE(a, NodeMgr_find_node(mgr, AND, num(1), nullptr));
+}
+
+TEST_F(NodeMgrTest, HitsDoNotAllocate) {
+  Node* a = NodeMgr_find_node(mgr, AND, num(1), num(2));
+  const unsigned long allocated = NodeMgr_get_allocated_count(mgr);
+  const long memory = NodeMgr_get_memory_in_use(mgr);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(NodeMgr_find_node(mgr, AND, num(1), num(2)), a);
+  EXPECT_EQ(NodeMgr_get_allocated_count(mgr), allocated);
+  EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), memory);
+}
+
+TEST_F(NodeMgrTest, SharedIdentityIsByRawChildValues) {
+  Node* u1 = NodeMgr_new_node(mgr, NUMBER, node_from_int(3), nullptr);
+  Node* u2 = NodeMgr_new_node(mgr, NUMBER, node_from_int(3), nullptr);
+  EXPECT_NE(u1, u2);
+  EXPECT_NE(NodeMgr_find_node(mgr, NOT, u1, nullptr), NodeMgr_find_node(mgr, NOT, u2, nullptr));
+}
+
+TEST_F(NodeMgrTest, ShareNode) {
+  pellum_yylineno = 4;
+  Node* u = NodeMgr_new_node(mgr, PLUS, num(1), num(2));
+  EXPECT_EQ(node_get_lineno(u), 4);
+  Node* s = NodeMgr_share_node(mgr, u);
+  EXPECT_NE(s, u);
+  EXPECT_EQ(s, NodeMgr_find_node(mgr, PLUS, num(1), num(2)));
+  EXPECT_EQ(NodeMgr_share_node(mgr, s), s);
+  EXPECT_EQ(NodeMgr_share_node(mgr, nullptr), nullptr);
+}
+
+TEST_F(NodeMgrTest, LinedNodeAndSetters) {
+  Node* n = NodeMgr_new_lined_node(mgr, EQUAL, nullptr, nullptr, 42);
+  EXPECT_EQ(node_get_lineno(n), 42);
+  EXPECT_EQ(node_set_left(n, num(1)), n);
+  node_set_right(n, num(2));
+  node_set_type(n, NOTEQUAL);
+  EXPECT_EQ(node_get_type(n), NOTEQUAL);
+  EXPECT_EQ(node_get_left(n), num(1));
+  EXPECT_EQ(node_get_right(n), num(2));
+}
+
+TEST_F(NodeMgrTest, FreeNodeReusesUnsharedRecordsOnly) {
+  Node* shared = num(5);
+  NodeMgr_free_node(mgr, shared);
+  EXPECT_EQ(num(5), shared);
+  EXPECT_EQ(node_get_int(shared), 5);
+  // The freed shared record must not come back as a fresh node.
+  Node* fresh = NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr);
+  EXPECT_NE(fresh, shared);
+
+  Node* u = NodeMgr_new_node(mgr, FALSEEXP, nullptr, nullptr);
+  NodeMgr_free_node(mgr, u);
+  EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), u);
+}
+
+TEST_F(NodeMgrTest, BlocksHold1022Nodes) {
+  const unsigned long before = NodeMgr_get_allocated_count(mgr);
+  EXPECT_EQ(before, 0U);
+  EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), 0);
+  for (int i = 0; i < 1022; ++i) NodeMgr_new_node(mgr, NUMBER, node_from_int(i), nullptr);
+  const long one_block = NodeMgr_get_memory_in_use(mgr);
+  EXPECT_EQ(one_block, static_cast<long>(1023 * sizeof(Node)));
+  NodeMgr_new_node(mgr, NUMBER, node_from_int(1022), nullptr);
+  EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), 2 * one_block);
+  EXPECT_EQ(NodeMgr_get_allocated_count(mgr), 1023U);
+}
+
+// Nodes whose left children differ by a multiple of the bucket count land in
+// one chain; the transposition on each hit must keep the chain intact.
+TEST_F(NodeMgrTest, CollidingChainSurvivesRepeatedTranspositions) {
+  const long buckets = NodeMgr_get_bucket_count(mgr);
+  std::vector<Node*> nodes;
+  for (long i = 0; i < 6; ++i) nodes.push_back(num(3 + i * buckets));
+  const int order[] = {5, 5, 0, 3, 3, 3, 1, 4, 2, 0, 5, 1, 1, 2, 4, 0};
+  for (int k : order) {
+    EXPECT_EQ(num(3 + k * buckets), nodes[k]) << "lookup of node " << k;
+  }
+  EXPECT_EQ(NodeMgr_get_shared_count(mgr), 6U);
+}
+
+TEST_F(NodeMgrTest, TableGrowsPastLoadThresholdAndKeepsEveryNode) {
+  EXPECT_EQ(NodeMgr_get_bucket_count(mgr), 49157U);
+  const int count = 41784; // first count above 0.85 x 49157
+  std::vector<Node*> nodes(count);
+  for (int i = 0; i < count; ++i) nodes[i] = num(i);
+  EXPECT_EQ(NodeMgr_get_bucket_count(mgr), 49157U);
+  Node* extra = num(count);
+  EXPECT_EQ(NodeMgr_get_bucket_count(mgr), 98317U);
+  for (int i = 0; i < count; ++i) ASSERT_EQ(num(i), nodes[i]) << i;
+  EXPECT_EQ(num(count), extra);
+  EXPECT_EQ(NodeMgr_get_shared_count(mgr), static_cast<unsigned>(count + 1));
+}
+
+TEST_F(NodeMgrTest, TypeNodesAreShared) {
+  EXPECT_EQ(NodeMgr_boolean_type(mgr), NodeMgr_find_node(mgr, BOOLEAN, nullptr, nullptr));
+  EXPECT_EQ(NodeMgr_int_type(mgr), NodeMgr_find_node(mgr, INTEGER, nullptr, nullptr));
+  EXPECT_EQ(NodeMgr_real_type(mgr), NodeMgr_find_node(mgr, REAL, nullptr, nullptr));
+}
+
+TEST_F(NodeMgrTest, Predicates) {
+  struct Case {
+    int type;
+    bool constant, identifier, relational, temporal;
+  };
+  const Case cases[] = {
+      {FAILURE, true, false, false, false},   {FALSEEXP, true, false, false, false},
+      {NUMBER_EXP, true, false, false, false}, {ATOM, false, true, false, false},
+      {BIT, false, true, false, false},        {ARRAY, false, true, false, false},
+      {EQUAL, false, false, true, false},      {GE, false, false, true, false},
+      {UNION, false, false, false, false},     {EBG, false, false, false, true},
+      {OP_ONCE, false, false, false, true},    {SINCE, false, false, false, true},
+      {TRIGGERED, false, false, false, false}, {RELEASES, false, false, false, false},
+      {AND, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Node* n = NodeMgr_find_node(mgr, c.type, nullptr, nullptr);
+    SCOPED_TRACE(node_type_get_name(c.type));
+    EXPECT_EQ(node_is_constant(n), c.constant);
+    EXPECT_EQ(node_is_identifier(n), c.identifier);
+    EXPECT_EQ(node_is_relational(n), c.relational);
+    EXPECT_EQ(node_is_temporal(n), c.temporal);
+    EXPECT_EQ(node_is_failure(n), c.type == FAILURE);
+  }
+  EXPECT_TRUE(node_is_nil(nullptr));
+  EXPECT_FALSE(node_is_constant(nullptr));
+}
+
+TEST(NodeTypeNames, CoverTheNumberingAndItsGaps) {
+  EXPECT_STREQ(node_type_get_name(TRANS), "TRANS");
+  EXPECT_STREQ(node_type_get_name(TRUEEXP), "TRUE");
+  EXPECT_STREQ(node_type_get_name(INTEGER), "INT");
+  EXPECT_STREQ(node_type_get_name(OP_NEXT), "X");
+  EXPECT_STREQ(node_type_get_name(CAST_TO_UNSIGNED_WORD), "CAST_TO_UNSIGNED_WORD");
+  EXPECT_STREQ(node_type_get_name(PSL_WSELECT), "PSL_WSELECT");
+  EXPECT_STREQ(node_type_get_name(DELAY_EVENT), "DELAY_EVENT");
+  for (int gap : {99, 100, 128, 129, 255, 256, 1000, 1062, 10000, 10008}) {
+    EXPECT_EQ(node_type_get_name(gap), nullptr) << gap;
+  }
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// An environment brought up by core initialisation for the parser tests,
+// with its output and error streams captured, plus helpers that parse model
+// text and print trees compactly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "checker/core/cinit/PellumCore.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/UStringMgr.h"
+
+// A temporary FILE whose contents can be read back.
+class ParserCapture {
+ public:
+  ParserCapture() : file_(std::tmpfile()) {}
+  ~ParserCapture() { std::fclose(file_); }
+  ParserCapture(const ParserCapture&) = delete;
+  ParserCapture& operator=(const ParserCapture&) = delete;
+  std::FILE* get() const { return file_; }
+  std::string text() const {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) out.append(buf, n);
+    std::fseek(file_, 0, SEEK_END);
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class ParserTestEnv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PellumCore_free_identity();
+    PellumCore_set_base_identity();
+    env_ = PellumEnv_create();
+    PellumCore_init(env_, nullptr, 0);
+    streams_ = PellumEnv_get<StreamMgr>(env_, ENV_STREAM_MANAGER);
+    StreamMgr_set_error_stream(streams_, err_.get());
+    StreamMgr_set_output_stream(streams_, out_.get());
+    errmgr_ = PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER);
+  }
+
+  void TearDown() override {
+    StreamMgr_release_error_stream(streams_);
+    StreamMgr_set_error_stream(streams_, stderr);
+    StreamMgr_release_output_stream(streams_);
+    StreamMgr_set_output_stream(streams_, stdout);
+    PellumCore_quit(env_);
+    PellumEnv_destroy(env_);
+    for (const std::string& f : files_) std::remove(f.c_str());
+  }
+
+  // Writes text into a fresh file and returns its name (removed at the end).
+  std::string write_file(const std::string& text) {
+    char name[] = "/tmp/vantor_parserXXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    std::FILE* f = fdopen(fd, "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    files_.push_back(name);
+    return name;
+  }
+
+  // Parses model text under a catch point; returns the parser's result, or
+  // -1 when an error unwound. The list of modules is in parsed_tree.
+  int parse_model(const std::string& text) {
+    const std::string file = write_file(text);
+    int result = -1;
+    const bool ok = ErrorMgr_catch(errmgr_, [&] { result = Parser_parse_model_file(env_, file.c_str()); });
+    return ok ? result : -1;
+  }
+
+  // Parses one kind-prefixed command; returns the result (-1: unwound).
+  int parse_command(const char* prefix, const std::string& text, Node** tree) {
+    int result = -1;
+    const char* argv[2] = {"", text.c_str()};
+    const bool ok = ErrorMgr_catch(
+        errmgr_, [&] { result = Parser_read_prefixed_args(env_, 2, argv, prefix, ";\n", tree); });
+    return ok ? result : -1;
+  }
+
+  std::string wff(Node* n) {
+    auto* printer = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
+    char* text = MasterPrinter_node_to_string(printer, n);
+    std::string s = text != nullptr ? text : "<null>";
+    std::free(text);
+    return s;
+  }
+
+public:
+  // Compact tree: "(TYPE left right)", atoms by text, numbers by value.
+  static std::string dump(const Node* n) {
+    if (n == nullptr) return "nil";
+    const int t = node_get_type(n);
+    switch (t) {
+      case ATOM: return UString_get_text(node_to_ptr<UString>(node_get_left(n)));
+      case NUMBER: return std::to_string(node_get_int(n));
+      case TRUEEXP: return "TRUE";
+      case FALSEEXP: return "FALSE";
+      case NUMBER_REAL: case NUMBER_EXP: case NUMBER_FRAC:
+        return std::string(node_type_get_name(t)) + ":" +
+               UString_get_text(node_to_ptr<UString>(node_get_left(n)));
+      case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: case FAILURE:
+        return node_type_get_name(t);
+      case BIT:
+        return "(BIT " + dump(node_get_left(n)) + " " + std::to_string(node_to_int(node_get_right(n))) + ")";
+      default: break;
+    }
+    const char* name = node_type_get_name(t);
+    std::string out = "(";
+    out += name != nullptr ? name : std::to_string(t);
+    if (node_get_left(n) != nullptr || node_get_right(n) != nullptr) {
+      out += " " + dump(node_get_left(n));
+      if (node_get_right(n) != nullptr) out += " " + dump(node_get_right(n));
+    }
+    return out + ")";
+  }
+
+protected:
+  OptsHandler* opts() { return opt_handler(env_); }
+  std::string err_text() { return err_.text(); }
+  std::string out_text() { return out_.text(); }
+
+  PellumEnv* env_ = nullptr;
+  StreamMgr* streams_ = nullptr;
+  ErrorMgr* errmgr_ = nullptr;
+  ParserCapture err_;
+  ParserCapture out_;
+  std::vector<std::string> files_;
+};

@@ -1,0 +1,269 @@
+// Output streams: indentation, line starts, file handling, the formatter's
+// conversions and their stops; the stream manager and the logger.
+#include "checker/core/utils/OStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/UStringMgr.h"
+#include "checker/tests/utils/CaptureFile.h"
+
+namespace {
+
+class OStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { out = OStream_create(capture.file()); }
+  void TearDown() override { OStream_destroy_keep_stream(out); }
+  CaptureFile capture;
+  OStream* out = nullptr;
+};
+
+TEST_F(OStreamTest, IndentsEveryLineOfAFormat) {
+  OStream_set_indent_size(out, 2);
+  OStream_printf(out, "a\nb");
+  OStream_printf(out, "c\n");
+  EXPECT_EQ(capture.text(), "    a\n    bc\n");
+}
+
+TEST_F(OStreamTest, EmptyLinesCarryTheIndentation) {
+  OStream_inc_indent_size(out);
+  OStream_printf(out, "\n");
+  OStream_printf(out, std::string().c_str());  // prints nothing, keeps the line start
+  OStream_printf(out, "x\n\ny\n");
+  EXPECT_EQ(capture.text(), "  \n  x\n  \n  y\n");
+}
+
+TEST_F(OStreamTest, NewlinesInsideArgumentsDoNotStartLines) {
+  OStream_set_indent_size(out, 1);
+  OStream_printf(out, "%s", "p\nq");
+  OStream_printf(out, "r\n");
+  EXPECT_EQ(capture.text(), "  p\nqr\n");
+}
+
+TEST_F(OStreamTest, IndentationLevelOperations) {
+  OStream_set_indent_size(out, 3);
+  OStream_dec_indent_size(out);
+  EXPECT_EQ(OStream_get_indent_size(out), 2);
+  OStream_reset_indent_size(out);
+  OStream_dec_indent_size(out);  // no bound: negative levels print nothing
+  EXPECT_EQ(OStream_get_indent_size(out), -1);
+  OStream_printf(out, "z\n");
+  EXPECT_EQ(capture.text(), "z\n");
+}
+
+TEST_F(OStreamTest, SplitNewlineOffIndentsOnlyAtTheStart) {
+  OStream_set_split_newline(out, false);
+  OStream_set_indent_size(out, 1);
+  OStream_printf(out, "a\nb\n");
+  OStream_printf(out, "c");
+  OStream_printf(out, "d\n");
+  EXPECT_EQ(capture.text(), "  a\nb\n  cd\n");
+}
+
+TEST_F(OStreamTest, Conversions) {
+  const struct {
+    std::string expected;
+    std::string (*print)(OStream*, CaptureFile&);
+  } cases[] = {
+      {"100%", [](OStream* o, CaptureFile& c) { OStream_printf(o, "100%%"); return c.text(); }},
+      {"  3.14", [](OStream* o, CaptureFile& c) { OStream_printf(o, "%6.2f", 3.14159); return c.text(); }},
+      {"-5 ff 7 x", [](OStream* o, CaptureFile& c) { OStream_printf(o, "%d %x %u %c", -5, 255, 7u, 'x'); return c.text(); }},
+      {"9223372036854775807 12 3", [](OStream* o, CaptureFile& c) { OStream_printf(o, "%lld %ld %zu", 9223372036854775807LL, 12L, static_cast<size_t>(3)); return c.text(); }},
+      {"[  ab]", [](OStream* o, CaptureFile& c) { OStream_printf(o, "[%4s]", "ab"); return c.text(); }},
+      {"1.5", [](OStream* o, CaptureFile& c) { OStream_printf(o, "%Lg", 1.5L); return c.text(); }},
+      {"-3 200", [](OStream* o, CaptureFile& c) { OStream_printf(o, "%hd %hhu", -3, 200); return c.text(); }},
+  };
+  for (const auto& c : cases) {
+    CaptureFile capture_one;
+    OStream* o = OStream_create(capture_one.file());
+    EXPECT_EQ(c.print(o, capture_one), c.expected);
+    OStream_destroy_keep_stream(o);
+  }
+}
+
+TEST_F(OStreamTest, ReleasedStreamDropsPrints) {
+  std::FILE* f = OStream_release_stream(out);
+  EXPECT_EQ(f, capture.file());
+  EXPECT_EQ(OStream_get_stream(out), nullptr);
+  OStream_printf(out, "lost");
+  OStream_set_stream(out, f);
+  OStream_printf(out, "kept");
+  EXPECT_EQ(capture.text(), "kept");
+}
+
+TEST_F(OStreamTest, SetStreamClosesThePreviousFileButNotTheSameOne) {
+  OStream_set_stream(out, capture.file());  // same file: nothing happens
+  OStream_printf(out, "a");
+  EXPECT_EQ(capture.text(), "a");
+
+  CaptureFile other;
+  OStream* s = OStream_create(other.release());
+  OStream_printf(s, "into other");
+  OStream_set_stream(s, stdout);  // flushes and closes the memory file
+  EXPECT_EQ(OStream_get_stream(s), stdout);
+  OStream_destroy(s);  // stdout stays open
+  EXPECT_NE(std::fflush(stdout), EOF);
+}
+
+TEST_F(OStreamTest, CopySharesTheFileAndState) {
+  OStream_set_indent_size(out, 1);
+  OStream* c = OStream_copy(out);
+  EXPECT_EQ(OStream_get_stream(c), capture.file());
+  EXPECT_EQ(OStream_get_indent_size(c), 1);
+  OStream_printf(c, "x\n");
+  OStream_destroy_keep_stream(c);
+  EXPECT_EQ(capture.text(), "  x\n");
+}
+
+TEST(OStreamFileTest, CreateFileWritesAndAppends) {
+  char name[] = "/tmp/vantor_ostream_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  OStream* s = OStream_create_file(name, false);
+  OStream_printf(s, "one\n");
+  OStream_destroy(s);
+  s = OStream_create_file(name, true);
+  OStream_printf(s, "two\n");
+  OStream_destroy(s);
+  std::FILE* f = std::fopen(name, "r");
+  char buf[64] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+  std::fclose(f);
+  std::remove(name);
+  EXPECT_EQ(std::string(buf, n), "one\ntwo\n");
+}
+
+TEST(OStreamDeathTest, UnopenableFileStops) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        OStream_create_file("/nonexistent_dir_vantor/out.txt", false);
+      },
+      ::testing::ExitedWithCode(4),
+      "Unable to create file /nonexistent_dir_vantor/out.txt"
+      "core/utils/OStream:[0-9]+:OStream_create_file: reached invalid code");
+}
+
+TEST(OStreamDeathTest, UnsupportedConversionsStop) {
+  OStream* s = OStream_create(stderr);
+  EXPECT_EXIT(OStream_printf(s, std::string("%lf").c_str(), 1.0), ::testing::ExitedWithCode(4),
+              "core/utils/OStream:[0-9]+:print_splitted_node: reached invalid code");
+  EXPECT_EXIT(OStream_printf(s, std::string("%Ld").c_str(), 1), ::testing::ExitedWithCode(4),
+              "print_splitted_node: reached invalid code");
+  EXPECT_EXIT(OStream_printf(s, std::string("%ls").c_str(), "x"), ::testing::ExitedWithCode(4),
+              "print_splitted_node: reached invalid code");
+  EXPECT_EXIT(OStream_printf(s, std::string("%n").c_str(), nullptr), ::testing::ExitedWithCode(4),
+              "core/utils/utils_io:[0-9]+:UtilsIO_get_param_len: reached invalid code");
+  EXPECT_EXIT(OStream_printf(s, std::string("%*d").c_str(), 3, 4), ::testing::ExitedWithCode(4),
+              "UtilsIO_get_param_len: reached invalid code");
+  EXPECT_EXIT(OStream_printf(s, std::string("abc %5").c_str()), ::testing::ExitedWithCode(4),
+              "UtilsIO_get_param_len: reached invalid code");
+  OStream_destroy(s);
+}
+
+// ---------------------------------------------------------------------------
+// Stream manager and logger
+
+class StreamMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env = PellumEnv_create();
+    StreamMgr_Pkg_init(env);
+    mgr = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  }
+  void TearDown() override {
+    StreamMgr_Pkg_quit(env);
+    PellumEnv_destroy(env);
+  }
+  PellumEnv* env = nullptr;
+  StreamMgr* mgr = nullptr;
+};
+
+TEST_F(StreamMgrTest, StartsOnTheStandardStreams) {
+  EXPECT_EQ(StreamMgr_get_output_stream(mgr), stdout);
+  EXPECT_EQ(StreamMgr_get_error_stream(mgr), stderr);
+  EXPECT_EQ(StreamMgr_get_input_stream(mgr), stdin);
+  EXPECT_EQ(OStream_get_stream(StreamMgr_get_output_ostream(mgr)), stdout);
+}
+
+TEST_F(StreamMgrTest, RedirectionProtocol) {
+  std::FILE* kept = StreamMgr_release_output_stream(mgr);
+  StreamMgr_print_output(mgr, "dropped");
+  CaptureFile redirected;
+  StreamMgr_set_output_stream(mgr, redirected.file());
+  StreamMgr_print_output(mgr, "to %s\n", "file");
+  EXPECT_EQ(StreamMgr_release_output_stream(mgr), redirected.file());
+  StreamMgr_set_output_stream(mgr, kept);
+  EXPECT_EQ(StreamMgr_get_output_stream(mgr), stdout);
+  EXPECT_EQ(redirected.text(), "to file\n");
+}
+
+TEST_F(StreamMgrTest, IndentationAppliesToBothStreams) {
+  CaptureFile out;
+  CaptureFile err;
+  StreamMgr_set_output_stream(mgr, out.file());
+  StreamMgr_set_error_stream(mgr, err.file());
+  StreamMgr_inc_indent_size(mgr);
+  StreamMgr_inc_indent_size(mgr);
+  StreamMgr_dec_indent_size(mgr);
+  EXPECT_EQ(StreamMgr_get_indent_size(mgr), 1);
+  StreamMgr_print_output(mgr, "o\n");
+  StreamMgr_print_error(mgr, "e\n");
+  StreamMgr_flush_streams(mgr);
+  EXPECT_EQ(out.text(), "  o\n");
+  EXPECT_EQ(err.text(), "  e\n");
+  StreamMgr_reset_indent_size(mgr);
+  StreamMgr_print_output(mgr, "p\n");
+  EXPECT_EQ(out.text(), "  o\np\n");
+  // Give the standard streams back before the manager closes what it holds.
+  StreamMgr_release_output_stream(mgr);
+  StreamMgr_release_error_stream(mgr);
+  StreamMgr_set_output_stream(mgr, stdout);
+  StreamMgr_set_error_stream(mgr, stderr);
+}
+
+TEST(LoggerTest, HasItsOwnStreamAndVerbosityGate) {
+  PellumEnv* env = PellumEnv_create();
+  StreamMgr_Pkg_init(env);
+  UStringMgr_Pkg_init(env);
+  Opt_Pkg_init(env);
+  Logger_Pkg_init(env);
+  auto* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  EXPECT_EQ(Logger_get_stream(logger), stderr);
+
+  CaptureFile log;
+  OStream_set_stream(Logger_get_ostream(logger), log.file());
+  OptsHandler* opts = opt_handler(env);
+  set_verbose_level(opts, 1);
+  Logger_log_verbose(logger, opts, 2, "level %d\n", 2);
+  EXPECT_EQ(log.text(), "");
+  set_verbose_level(opts, 2);
+  Logger_log_verbose(logger, opts, 2, "level %d\n", 2);
+  Logger_inc_indent_size(logger);
+  Logger_log(logger, "indented\n");
+  EXPECT_EQ(log.text(), "level 2\n  indented\n");
+  // The stream manager's error stream keeps its own indentation.
+  EXPECT_EQ(StreamMgr_get_indent_size(streams), 0);
+  EXPECT_EQ(Logger_get_indent_size(logger), 1);
+
+  OStream_release_stream(Logger_get_ostream(logger));
+  OStream_set_stream(Logger_get_ostream(logger), stderr);
+  Logger_Pkg_quit(env);
+  EXPECT_FALSE(PellumEnv_has_value(env, ENV_LOGGER));
+  Opt_Pkg_quit(env);
+  UStringMgr_Pkg_quit(env);
+  StreamMgr_Pkg_quit(env);
+  PellumEnv_destroy(env);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Interning: identity of equal texts, bucket collisions and block accounting.
+#include "checker/core/utils/UStringMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checker/core/cinit/PellumEnv.h"
+
+namespace {
+
+class UStringMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override { mgr = UStringMgr_create(); }
+  void TearDown() override { UStringMgr_destroy(mgr); }
+  UStringMgr* mgr = nullptr;
+};
+
+TEST_F(UStringMgrTest, EqualTextsFromDifferentBuffersGiveOneRecord) {
+  char a[] = "counter";
+  char b[] = "counter";
+  UString* s1 = UStringMgr_find_string(mgr, a);
+  a[0] = 'X';  // the caller's buffer is not kept
+  UString* s2 = UStringMgr_find_string(mgr, b);
+  EXPECT_EQ(s1, s2);
+  EXPECT_STREQ(UString_get_text(s1), "counter");
+  EXPECT_EQ(UStringMgr_get_count(mgr), 1);
+}
+
+TEST_F(UStringMgrTest, DistinctTexts) {
+  const char* texts[] = {"", "a", "A", "ab", "ba", "\xe9t\xe9", "x y"};
+  UString* recs[std::size(texts)];
+  for (std::size_t i = 0; i < std::size(texts); ++i) recs[i] = UStringMgr_find_string(mgr, texts[i]);
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_STREQ(UString_get_text(recs[i]), texts[i]);
+    EXPECT_EQ(UStringMgr_find_string(mgr, texts[i]), recs[i]) << i;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(recs[i], recs[j]);
+  }
+  EXPECT_EQ(UStringMgr_get_count(mgr), static_cast<int>(std::size(texts)));
+}
+
+TEST_F(UStringMgrTest, CollidingTextsAreAllFoundNewestFirstInChain) {
+  // h = c + 2h: "\x02" and "\x01\x00"... use texts whose hashes agree mod 511:
+  // "b" (98) and "a\x02" hmm: 2*97 + 2 = 196; pick "\x01b" -> 2*1 + 98 = 100,
+  // "d" -> 100. Same bucket.
+  UString* d = UStringMgr_find_string(mgr, "d");
+  UString* other = UStringMgr_find_string(mgr, "\x01" "b");
+  EXPECT_NE(d, other);
+  EXPECT_EQ(other->next, d);  // the later one heads the chain
+  EXPECT_EQ(UStringMgr_find_string(mgr, "d"), d);
+  EXPECT_EQ(UStringMgr_find_string(mgr, "\x01" "b"), other);
+}
+
+TEST_F(UStringMgrTest, RecordsComeFromBlocksOf1022) {
+  EXPECT_EQ(UStringMgr_get_memory_in_use(mgr), 0);
+  UStringMgr_find_string(mgr, "first");
+  EXPECT_EQ(UStringMgr_get_memory_in_use(mgr), 8184);
+  for (int i = 1; i < 1023; ++i) UStringMgr_find_string(mgr, ("s" + std::to_string(i)).c_str());
+  EXPECT_EQ(UStringMgr_get_count(mgr), 1023);
+  EXPECT_EQ(UStringMgr_get_memory_in_use(mgr), 16368);
+  EXPECT_STREQ(UString_get_text(UStringMgr_find_string(mgr, "s1022")), "s1022");
+}
+
+TEST(UStringMgrPkgTest, InitStoresAndQuitRemoves) {
+  PellumEnv* env = PellumEnv_create();
+  UStringMgr_Pkg_init(env);
+  EXPECT_TRUE(PellumEnv_has_value(env, ENV_USTRING_MANAGER));
+  UStringMgr_Pkg_quit(env);
+  EXPECT_FALSE(PellumEnv_has_value(env, ENV_USTRING_MANAGER));
+  PellumEnv_destroy(env);
+}
+
+}  // namespace

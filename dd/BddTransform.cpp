@@ -1,0 +1,308 @@
+// BDD transformations: variable renaming (permute, swap), functional
+// composition, the generalized cofactor (Coudert and Madre's constrain),
+// the restrict simplification under a care set, support, essential
+// literals and the containment test.  Renamings memoise in a table local to
+// the call, because their permutation is not part of a computed-table key.
+#include <algorithm>
+#include <unordered_map>
+
+#include "dd/dd.h"
+#include "dd/internal.h"
+
+namespace dd {
+
+using detail::cofactors;
+
+namespace {
+
+bool null_arg(Manager& m, const char* fn, const char* arg, Ref r) {
+  if (r) return false;
+  std::fprintf(m.err(), "dd::Manager::%s: argument %s is null\n", fn, arg);
+  return true;
+}
+
+// Renaming by a full index map: every node becomes ite(var(map[index]), ...).
+class Renamer {
+ public:
+  Renamer(Manager& m, const std::vector<Ref>& target, bool add) : m_(m), target_(target), add_(add) {}
+  Ref run(Ref f) {
+    Node* n = regular(f);
+    if (n->index == kLeafIndex) return f;
+    auto it = memo_.find(n);
+    Ref r;
+    if (it != memo_.end()) {
+      r = it->second;
+    } else {
+      Ref t = run(n->then_);
+      Ref e = run(n->else_);
+      Ref v = target_[n->index];
+      r = add_ ? m_.add_ite_rec(v, t, e) : m_.ite_rec(v, t, e);
+      memo_.emplace(n, r);
+    }
+    return complement_if(r, is_complement(f));
+  }
+
+ private:
+  Manager& m_;
+  const std::vector<Ref>& target_;
+  bool add_;
+  std::unordered_map<Node*, Ref> memo_;
+};
+
+}  // namespace
+
+// The projection functions of a renaming; perm entries beyond the span map
+// an index to itself.  Returns false for an invalid entry.
+static bool renaming_targets(Manager& m, std::span<const int> permutation, bool add,
+                             std::vector<Ref>& target, std::vector<Ref>& held) {
+  unsigned n = m.size();
+  for (int p : permutation)
+    if (p < 0 || p >= static_cast<int>(kMaxVars)) return false;
+  for (unsigned i = 0; i < n; ++i) {
+    unsigned to = i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i;
+    Ref v = add ? m.add_ithvar(to) : m.ithvar(to);
+    held.push_back(v);
+    target.push_back(v);
+  }
+  return true;
+}
+
+Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
+  if (null_arg(*this, "bdd_permute", "f", f)) return nullptr;
+  std::vector<Ref> target, held;
+  if (!renaming_targets(*this, permutation, false, target, held)) {
+    std::fprintf(err_, "dd::Manager::bdd_permute: invalid permutation entry\n");
+    return nullptr;
+  }
+  Scope s(*this);
+  Renamer r(*this, target, false);
+  Ref res = s.ret(r.run(f));
+  for (Ref h : held) deref(h);
+  return res;
+}
+
+Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
+  if (null_arg(*this, "add_permute", "f", f)) return nullptr;
+  std::vector<Ref> target, held;
+  if (!renaming_targets(*this, permutation, true, target, held)) {
+    std::fprintf(err_, "dd::Manager::add_permute: invalid permutation entry\n");
+    return nullptr;
+  }
+  Scope s(*this);
+  Renamer r(*this, target, true);
+  Ref res = s.ret(r.run(f));
+  for (Ref h : held) deref(h);
+  return res;
+}
+
+Ref Manager::bdd_swap_variables(Ref f, std::span<const Ref> x, std::span<const Ref> y) {
+  if (null_arg(*this, "bdd_swap_variables", "f", f)) return nullptr;
+  if (x.size() != y.size()) {
+    std::fprintf(err_, "dd::Manager::bdd_swap_variables: x and y differ in length\n");
+    return nullptr;
+  }
+  std::vector<int> permutation(size());
+  for (unsigned i = 0; i < size(); ++i) permutation[i] = static_cast<int>(i);
+  for (size_t k = 0; k < x.size(); ++k) {
+    if (!x[k] || !y[k] || is_leaf(x[k]) || is_leaf(y[k])) {
+      std::fprintf(err_, "dd::Manager::bdd_swap_variables: x[%zu] or y[%zu] is not a variable\n", k, k);
+      return nullptr;
+    }
+    unsigned a = node_index(x[k]), b = node_index(y[k]);
+    permutation[a] = static_cast<int>(b);
+    permutation[b] = static_cast<int>(a);
+  }
+  return bdd_permute(f, permutation);
+}
+
+// ----------------------------------------------------------- compose
+
+namespace {
+Ref compose_rec(Manager& m, Ref f, Ref g, Ref var, int vlevel) {
+  if (m.level(f) > vlevel) return f;
+  bool c = is_complement(f);
+  f = regular(f);
+  if (Ref r = m.cache_lookup(detail::kCompose, f, g, var)) return complement_if(r, c);
+  Node* n = f;
+  Ref r;
+  if (m.level(f) == vlevel) {
+    r = m.ite_rec(g, n->then_, n->else_);
+  } else {
+    Ref t = compose_rec(m, n->then_, g, var, vlevel);
+    Ref e = compose_rec(m, n->else_, g, var, vlevel);
+    r = m.ite_rec(m.projection(n->index), t, e);
+  }
+  m.cache_insert(detail::kCompose, f, g, var, r);
+  return complement_if(r, c);
+}
+}  // namespace
+
+Ref Manager::bdd_compose(Ref f, Ref g, unsigned index) {
+  if (null_arg(*this, "bdd_compose", "f", f) || null_arg(*this, "bdd_compose", "g", g)) return nullptr;
+  if (index >= size()) {
+    std::fprintf(err_, "dd::Manager::bdd_compose: index %u is not a variable\n", index);
+    return nullptr;
+  }
+  Scope s(*this);
+  return s.ret(compose_rec(*this, f, g, vars_[index], perm_[index]));
+}
+
+// -------------------------------------------------- constrain, restrict
+
+namespace {
+Ref constrain_rec(Manager& m, Ref f, Ref c) {
+  Ref one = m.one(), zero = m.logic_zero();
+  if (c == one || is_leaf(f)) return f;
+  if (f == c) return one;
+  if (f == complement(c)) return zero;
+  bool neg = is_complement(f);
+  f = regular(f);
+  if (Ref r = m.cache_lookup(detail::kConstrain, f, c, nullptr)) return complement_if(r, neg);
+  int top = std::min(m.level(f), m.level(c));
+  Ref ft, fe, ct, ce;
+  cofactors(m, f, top, ft, fe);
+  cofactors(m, c, top, ct, ce);
+  Ref r;
+  if (ce == zero) {
+    r = constrain_rec(m, ft, ct);
+  } else if (ct == zero) {
+    r = constrain_rec(m, fe, ce);
+  } else {
+    Ref t = constrain_rec(m, ft, ct);
+    Ref e = constrain_rec(m, fe, ce);
+    r = m.unique(static_cast<unsigned>(m.invperm(top)), t, e);
+  }
+  m.cache_insert(detail::kConstrain, f, c, nullptr, r);
+  return complement_if(r, neg);
+}
+
+Ref restrict_rec(Manager& m, Ref f, Ref c) {
+  Ref one = m.one(), zero = m.logic_zero();
+  if (c == one || is_leaf(f)) return f;
+  if (f == c) return one;
+  if (f == complement(c)) return zero;
+  bool neg = is_complement(f);
+  f = regular(f);
+  if (Ref r = m.cache_lookup(detail::kRestrict, f, c, nullptr)) return complement_if(r, neg);
+  int lf = m.level(f), lc = m.level(c);
+  Ref r;
+  if (lc < lf) {
+    // f does not depend on c's top variable: drop it from the care set.
+    Ref ct, ce;
+    cofactors(m, c, lc, ct, ce);
+    Ref c2 = m.or_rec(ct, ce);
+    r = restrict_rec(m, f, c2);
+  } else {
+    Ref ft, fe, ct, ce;
+    cofactors(m, f, lf, ft, fe);
+    cofactors(m, c, lf, ct, ce);
+    if (ce == zero) {
+      r = restrict_rec(m, ft, ct);
+    } else if (ct == zero) {
+      r = restrict_rec(m, fe, ce);
+    } else {
+      Ref t = restrict_rec(m, ft, ct);
+      Ref e = restrict_rec(m, fe, ce);
+      r = m.unique(regular(f)->index, t, e);
+    }
+  }
+  m.cache_insert(detail::kRestrict, f, c, nullptr, r);
+  return complement_if(r, neg);
+}
+}  // namespace
+
+Ref Manager::bdd_cofactor(Ref f, Ref g) {
+  if (null_arg(*this, "bdd_cofactor", "f", f) || null_arg(*this, "bdd_cofactor", "g", g)) return nullptr;
+  if (g == logic_zero()) {
+    std::fprintf(err_, "dd::Manager::bdd_cofactor: the cofactor of an empty set\n");
+    return nullptr;
+  }
+  Scope s(*this);
+  return s.ret(constrain_rec(*this, f, g));
+}
+
+Ref Manager::bdd_restrict(Ref f, Ref care) {
+  if (null_arg(*this, "bdd_restrict", "f", f) || null_arg(*this, "bdd_restrict", "care", care)) return nullptr;
+  Scope s(*this);
+  if (care == logic_zero()) return s.ret(f);
+  Ref r = restrict_rec(*this, f, care);
+  // Never answer with a larger diagram than the one given.
+  if (dag_size(r) > dag_size(f)) r = f;
+  return s.ret(r);
+}
+
+// ------------------------------------------------------- support and co
+
+std::vector<unsigned> Manager::support_indices(Ref f) {
+  std::vector<unsigned> out;
+  if (!f) return out;
+  std::vector<char> seen(size(), 0);
+  Ref roots[] = {f};
+  detail::visit_nodes(roots, [&](Node* n) {
+    if (n->index != kLeafIndex && !seen[n->index]) {
+      seen[n->index] = 1;
+      out.push_back(n->index);
+    }
+  });
+  std::sort(out.begin(), out.end(), [&](unsigned a, unsigned b) { return perm_[a] < perm_[b]; });
+  return out;
+}
+
+Ref Manager::bdd_cube_from_indices(std::span<const unsigned> indices) {
+  Scope s(*this);
+  std::vector<unsigned> idx(indices.begin(), indices.end());
+  for (unsigned i : idx)
+    if (i >= kMaxVars) return nullptr;
+  for (unsigned i : idx) ensure_var(i);
+  std::sort(idx.begin(), idx.end(), [&](unsigned a, unsigned b) { return perm_[a] > perm_[b]; });
+  idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
+  Ref cube = one_;
+  for (unsigned i : idx) cube = unique(i, cube, logic_zero());
+  return s.ret(cube);
+}
+
+Ref Manager::support(Ref f) {
+  if (null_arg(*this, "support", "f", f)) return nullptr;
+  std::vector<unsigned> idx = support_indices(f);
+  return bdd_cube_from_indices(idx);
+}
+
+bool Manager::leq_rec(Ref f, Ref g) {
+  Manager& m = *this;
+  Ref one = m.one(), zero = m.logic_zero();
+  if (f == g || f == zero || g == one) return true;
+  if (f == one || g == zero || f == complement(g)) return false;
+  if (Ref r = m.cache_lookup(detail::kLeq, f, g, nullptr)) return r == one;
+  int top = std::min(m.level(f), m.level(g));
+  Ref ft, fe, gt, ge;
+  cofactors(m, f, top, ft, fe);
+  cofactors(m, g, top, gt, ge);
+  bool r = leq_rec(ft, gt) && leq_rec(fe, ge);
+  m.cache_insert(detail::kLeq, f, g, nullptr, r ? one : zero);
+  return r;
+}
+
+bool Manager::bdd_leq(Ref f, Ref g) {
+  if (null_arg(*this, "bdd_leq", "f", f) || null_arg(*this, "bdd_leq", "g", g)) return false;
+  Scope s(*this);
+  return leq_rec(f, g);
+}
+
+Ref Manager::bdd_essentials(Ref f) {
+  if (null_arg(*this, "bdd_essentials", "f", f)) return nullptr;
+  Scope s(*this);
+  Ref cube = one_;
+  if (f == logic_zero()) return s.ret(cube);
+  std::vector<unsigned> idx = support_indices(f);
+  // From the bottom up, so every step adds a node above the cube.
+  for (auto it = idx.rbegin(); it != idx.rend(); ++it) {
+    Ref v = vars_[*it];
+    if (leq_rec(f, v))
+      cube = unique(*it, cube, logic_zero());
+    else if (leq_rec(f, complement(v)))
+      cube = unique(*it, logic_zero(), cube);
+  }
+  return s.ret(cube);
+}
+
+}  // namespace dd

@@ -1,0 +1,552 @@
+// The node store of the package: pooled 32-byte nodes, one unique table per
+// level (power-of-two buckets, chained through the node's next field), the
+// table of leaves, reference counting, garbage collection and the lossy
+// direct-mapped computed table.
+//
+// Reference counts follow one invariant: the count of a node is the number
+// of its external references plus the number of its live parents.  A node
+// whose count drops to 0 is dead and releases its children; a dead node
+// that is referenced again reclaims them.  Nodes made during an operation
+// start dead, so the recursive steps never touch counts; the operation
+// references its result on the way out.  Dead nodes stay in the tables
+// (and may be found again) until a collection, which only runs between
+// operations.
+#include "dd/dd.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "dd/internal.h"
+
+namespace dd {
+
+namespace {
+constexpr size_t kChunkNodes = detail::kHugePage / sizeof(Node);
+constexpr size_t kMaxLoad = 1;          // keys per bucket before growing
+constexpr size_t kMinDeadForGc = 100000;
+
+size_t round_pow2(size_t n) {
+  if (n < 2) return 2;
+  return std::bit_ceil(n);
+}
+
+struct PairHash {
+  size_t operator()(const std::pair<const Node*, const Node*>& p) const {
+    return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+  }
+};
+
+inline uint64_t mix(uint64_t x) {
+  x ^= x >> 31;
+  x *= 0x7fb5d329728ea185ull;
+  x ^= x >> 27;
+  return x;
+}
+}  // namespace
+
+Manager::Manager(const Config& config, const LeafValues& leaves, const Callbacks& callbacks)
+    : config_(config), cb_(callbacks) {
+  perm_.assign(kLeafIndex + 1, -1);
+  perm_[kLeafIndex] = kLeafLevel;
+  constants_ = make_subtable(64);
+  root_group_.fixed = false;
+  grow_cache(config.cache_slots);
+  // The four distinguished leaves, permanently referenced.
+  number_zero_ = leaf(leaves.number_zero);
+  number_one_ = leaf(leaves.number_one);
+  add_false_ = leaf(leaves.false_value);
+  one_ = leaf(leaves.true_value);
+  for (unsigned i = 0; i < config.initial_vars && i < kMaxVars; ++i) create_var_at_bottom();
+}
+
+Manager::~Manager() {
+  for (VarGroup* g : root_group_.children) destroy_group_tree(g);
+}
+
+void Manager::destroy_group_tree(VarGroup* g) {
+  for (VarGroup* c : g->children) destroy_group_tree(c);
+  delete g;
+}
+
+// ---------------------------------------------------------------- store
+
+Node* Manager::new_node() {
+  if (!free_list_) {
+    Node* base = static_cast<Node*>(detail::huge_alloc(kChunkNodes * sizeof(Node)));
+    chunks_.emplace_back(base);
+    for (size_t i = kChunkNodes; i-- > 0;) {
+      base[i].next = free_list_;
+      free_list_ = &base[i];
+    }
+    allocated_ += kChunkNodes;
+  }
+  Node* n = free_list_;
+  free_list_ = n->next;
+  return n;
+}
+
+void Manager::free_node(Node* n) {
+  n->index = 0;
+  n->ref = 0;
+  n->then_ = nullptr;
+  n->else_ = nullptr;
+  n->next = free_list_;
+  free_list_ = n;
+}
+
+Manager::SubTable Manager::make_subtable(size_t slots) const {
+  SubTable t;
+  size_t n = round_pow2(std::max<size_t>(slots, 2));
+  t.buckets.assign(n, nullptr);
+  t.shift = 64 - std::countr_zero(n);
+  return t;
+}
+
+size_t Manager::bucket_of(const SubTable& t, Ref tt, Ref e) const {
+  uint64_t x = reinterpret_cast<uintptr_t>(tt) * 0x9E3779B97F4A7C15ull +
+               reinterpret_cast<uintptr_t>(e) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(mix(x) >> t.shift);
+}
+
+void Manager::insert_into(SubTable& t, Node* n) {
+  size_t b = n->index == kLeafIndex ? bucket_of(t, static_cast<Ref>(n->value), nullptr)
+                                    : bucket_of(t, n->then_, n->else_);
+  n->next = t.buckets[b];
+  t.buckets[b] = n;
+}
+
+void Manager::grow_subtable(SubTable& t) {
+  std::vector<Ref, detail::HugeAllocator<Ref>> old;
+  old.swap(t.buckets);
+  t.buckets.assign(old.size() * 2, nullptr);
+  t.shift -= 1;
+  for (Ref n : old) {
+    while (n) {
+      Ref nx = n->next;
+      insert_into(t, n);
+      n = nx;
+    }
+  }
+}
+
+Ref Manager::unique_inter(unsigned index, Ref t, Ref e) {
+  assert(!is_complement(t) && "unique_inter: then child must be regular");
+  assert(t != e && "unique_inter: equal children");
+  SubTable& st = subtables_[perm_[index]];
+  size_t b = bucket_of(st, t, e);
+  for (Ref n = st.buckets[b]; n; n = n->next)
+    if (n->then_ == t && n->else_ == e) return n;
+  if (st.keys >= st.buckets.size() * kMaxLoad && st.buckets.size() < (size_t(1) << 30)) {
+    grow_subtable(st);
+    b = bucket_of(st, t, e);
+  }
+  Node* n = new_node();
+  n->index = index;
+  n->ref = 0;
+  n->then_ = t;
+  n->else_ = e;
+  n->next = st.buckets[b];
+  st.buckets[b] = n;
+  ++st.keys;
+  ++keys_;
+  ++dead_;
+  if (keys_ > stats_.peak_nodes) stats_.peak_nodes = keys_;
+  return n;
+}
+
+Ref Manager::unique(unsigned index, Ref t, Ref e) {
+  if (t == e) return t;
+  if (is_complement(t)) return complement(unique_inter(index, complement(t), complement(e)));
+  return unique_inter(index, t, e);
+}
+
+Ref Manager::leaf(Value v) {
+  Scope s(*this);
+  return s.ret(leaf_inter(v));
+}
+
+Ref Manager::leaf_inter(Value v) {
+  SubTable& st = constants_;
+  size_t b = bucket_of(st, static_cast<Ref>(v), nullptr);
+  for (Ref n = st.buckets[b]; n; n = n->next)
+    if (n->value == v) return n;
+  if (st.keys >= st.buckets.size() * kMaxLoad) grow_subtable(st);
+  Node* n = new_node();
+  n->index = kLeafIndex;
+  n->ref = 0;
+  n->value = v;
+  n->else_ = nullptr;
+  insert_into(st, n);
+  ++st.keys;
+  ++keys_;
+  ++dead_;
+  return n;
+}
+
+// ------------------------------------------------------------ references
+
+void Manager::ref(Ref f) {
+  if (!f) return;
+  Node* n = regular(f);
+  if (n->ref++ == 0) {
+    --dead_;
+    if (n->index != kLeafIndex) reclaim_children(n);
+  }
+}
+
+void Manager::reclaim_children(Node* n) {
+  ref(n->then_);
+  ref(n->else_);
+}
+
+void Manager::deref(Ref f) {
+  if (!f) return;
+  Node* n = regular(f);
+  assert(n->ref > 0 && "deref: node already dead");
+  if (n->ref == 0) return;
+  if (--n->ref == 0) {
+    ++dead_;
+    if (n->index != kLeafIndex) kill_children(n);
+  }
+}
+
+void Manager::kill_children(Node* n) {
+  deref(n->then_);
+  deref(n->else_);
+}
+
+size_t Manager::check_zero_ref() const {
+  size_t count = 0;
+  for (const SubTable& st : subtables_)
+    for (Ref n : st.buckets)
+      for (; n; n = n->next)
+        if (n->ref != 0) ++count;
+  // The projection of every variable is held by the manager.
+  for (Ref v : vars_)
+    if (v->ref == 1) --count;
+  // Leaves are not counted: their counts include their live parents.
+  return count;
+}
+
+void Manager::collect_garbage() {
+  // Called from inside an operation (a callback), a collection would free
+  // the operation's unreferenced intermediate nodes.
+  if (depth_ > 0) return;
+  auto start = std::chrono::steady_clock::now();
+  purge_cache_of_dead();
+  size_t freed = 0;
+  auto sweep = [&](SubTable& st) {
+    for (Ref& head : st.buckets) {
+      Ref* link = &head;
+      while (*link) {
+        Node* n = *link;
+        if (n->ref == 0) {
+          *link = n->next;
+          free_node(n);
+          --st.keys;
+          ++freed;
+        } else {
+          link = &n->next;
+        }
+      }
+    }
+  };
+  for (SubTable& st : subtables_) sweep(st);
+  sweep(constants_);
+  keys_ -= freed;
+  assert(freed == dead_ && "collect_garbage: dead count out of step");
+  dead_ = 0;
+  ++stats_.gc_runs;
+  stats_.nodes_freed += freed;
+  stats_.gc_time_ms +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ------------------------------------------------------------ variables
+
+int Manager::perm(unsigned index) const {
+  if (index == kLeafIndex) return kLeafLevel;
+  if (index >= size()) return -1;
+  return perm_[index];
+}
+
+int Manager::invperm(int level) const {
+  if (level == kLeafLevel) return kLeafIndex;
+  if (level < 0 || level >= static_cast<int>(size())) return -1;
+  return invperm_[level];
+}
+
+unsigned Manager::create_var_at_bottom() {
+  unsigned index = size();
+  perm_[index] = static_cast<int>(index);
+  invperm_.push_back(static_cast<int>(index));
+  subtables_.push_back(make_subtable(config_.unique_slots));
+  Ref v = unique_inter(index, one_, logic_zero());
+  ref(v);
+  vars_.push_back(v);
+  return index;
+}
+
+void Manager::ensure_var(unsigned index) {
+  while (size() <= index) create_var_at_bottom();
+}
+
+Ref Manager::ithvar(unsigned index) {
+  Scope s(*this);
+  if (index >= kMaxVars) {
+    std::fprintf(err_, "dd::Manager::ithvar: index %u exceeds the maximum of %u variables\n",
+                 index, kMaxVars);
+    return nullptr;
+  }
+  ensure_var(index);
+  return s.ret(vars_[index]);
+}
+
+Ref Manager::add_ithvar(unsigned index) {
+  Scope s(*this);
+  if (index >= kMaxVars) {
+    std::fprintf(err_, "dd::Manager::add_ithvar: index %u exceeds the maximum of %u variables\n",
+                 index, kMaxVars);
+    return nullptr;
+  }
+  ensure_var(index);
+  return s.ret(unique(index, one_, add_false_));
+}
+
+Ref Manager::add_new_var_at_level(int level) {
+  Scope s(*this);
+  if (size() >= kMaxVars) {
+    std::fprintf(err_, "dd::Manager::add_new_var_at_level: too many variables\n");
+    return nullptr;
+  }
+  if (level < 0 || level >= static_cast<int>(size())) {
+    unsigned index = create_var_at_bottom();
+    return s.ret(unique(index, one_, add_false_));
+  }
+  unsigned index = size();
+  for (unsigned i = 0; i < index; ++i)
+    if (perm_[i] >= level) ++perm_[i];
+  perm_[index] = level;
+  invperm_.insert(invperm_.begin() + level, static_cast<int>(index));
+  subtables_.insert(subtables_.begin() + level, make_subtable(config_.unique_slots));
+  fix_group_on_insert(&root_group_, level);
+  Ref v = unique_inter(index, one_, logic_zero());
+  ref(v);
+  vars_.push_back(v);
+  return s.ret(unique(index, one_, add_false_));
+}
+
+// A variable inserted strictly inside a group joins it.
+void Manager::fix_group_on_insert(VarGroup* g, int level) {
+  for (VarGroup* c : g->children) {
+    int low = perm_[c->first_index];
+    if (low < level && level < low + static_cast<int>(c->size)) {
+      ++c->size;
+      fix_group_on_insert(c, level);
+    }
+  }
+}
+
+// ---------------------------------------------------------- safe points
+
+Manager::Scope::Scope(Manager& m) : m_(m) {
+  if (m_.depth_ == 0) m_.safe_point();
+  ++m_.depth_;
+}
+
+void Manager::safe_point() {
+  size_t live = live_count();
+  if (live > stats_.peak_live) stats_.peak_live = live;
+  if (autodyn_ && no_reorder_ == 0) {
+    size_t measure = params_.count_dead ? keys_ : live;
+    if (measure >= next_reorder_) reduce_heap(method_, 1);
+  }
+  if (params_.gc_enabled && dead_ > std::max(kMinDeadForGc, live_count())) collect_garbage();
+  // Grow the computed table while it pays off.
+  uint64_t lookups = stats_.cache_lookups, hits = stats_.cache_hits;
+  size_t slots = cache2_.size();
+  if (cache_slots() * 2 <= params_.max_cache_hard && lookups > 4 * slots &&
+      hits * 100 > params_.min_hit * lookups && keys_ > slots) {
+    grow_cache(slots * 2);
+  }
+}
+
+// -------------------------------------------------------- computed table
+
+namespace {
+inline size_t cache_hash(uintptr_t tag, Ref f, Ref g, Ref h) {
+  uint64_t x = tag * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(f) * 0xC2B2AE3D27D4EB4Full ^
+               reinterpret_cast<uintptr_t>(g) * 0x165667B19E3779F9ull ^
+               reinterpret_cast<uintptr_t>(h) * 0x27D4EB2F165667C5ull;
+  return static_cast<size_t>(x ^ (x >> 29) ^ (x >> 41));
+}
+}  // namespace
+
+Ref Manager::cache_lookup(uintptr_t tag, Ref f, Ref g, Ref h) {
+  ++stats_.cache_lookups;
+  size_t k = cache_hash(tag, f, g, h);
+  if (!h) {
+    const CacheEntry2& e = cache2_[k & cache2_mask_];
+    if (e.result && e.tag == tag && e.f == f && e.g == g) {
+      ++stats_.cache_hits;
+      return e.result;
+    }
+    return nullptr;
+  }
+  const CacheEntry3& e = cache3_[k & cache3_mask_];
+  if (e.result && e.tag == tag && e.f == f && e.g == g && e.h == h) {
+    ++stats_.cache_hits;
+    return e.result;
+  }
+  return nullptr;
+}
+
+void Manager::cache_insert(uintptr_t tag, Ref f, Ref g, Ref h, Ref r) {
+  ++stats_.cache_inserts;
+  size_t k = cache_hash(tag, f, g, h);
+  if (!h)
+    cache2_[k & cache2_mask_] = CacheEntry2{tag, f, g, r};
+  else
+    cache3_[k & cache3_mask_] = CacheEntry3{tag, f, g, h, r};
+}
+
+void Manager::clear_cache() {
+  for (CacheEntry2& e : cache2_) e = CacheEntry2{0, nullptr, nullptr, nullptr};
+  for (CacheEntry3& e : cache3_) e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+}
+
+void Manager::purge_cache_of_dead() {
+  auto dead = [](Ref n) { return n && regular(n)->ref == 0; };
+  for (CacheEntry2& e : cache2_)
+    if (e.result && (dead(e.result) || dead(e.f) || dead(e.g))) e = CacheEntry2{0, nullptr, nullptr, nullptr};
+  for (CacheEntry3& e : cache3_)
+    if (e.result && (dead(e.result) || dead(e.f) || dead(e.g) || dead(e.h)))
+      e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+}
+
+// slots: the total; a fifth of them (rounded to a power of two) take three operands.
+void Manager::grow_cache(size_t slots) {
+  size_t two = std::bit_floor(std::max<size_t>(slots, 64));
+  size_t three = std::max<size_t>(two / 4, 16);
+  cache2_.assign(two, CacheEntry2{0, nullptr, nullptr, nullptr});
+  cache3_.assign(three, CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
+  cache2_mask_ = two - 1;
+  cache3_mask_ = three - 1;
+  stats_.cache_lookups = 0;
+  stats_.cache_hits = 0;
+}
+
+void Manager::set_max_cache_hard(size_t n) {
+  params_.max_cache_hard = n;
+  if (n >= 64 && cache_slots() > n) grow_cache(n * 4 / 5);
+}
+
+// ----------------------------------------------------------------- misc
+
+bool Manager::is_positive_cube(Ref f) const {
+  if (!f || is_complement(f)) return false;
+  while (f != one_) {
+    Node* n = regular(f);
+    if (n->index == kLeafIndex || n->else_ != logic_zero()) return false;
+    f = n->then_;
+  }
+  return true;
+}
+
+bool Manager::is_add_cube(Ref f) const {
+  if (!f || is_complement(f)) return false;
+  while (f != one_) {
+    if (f->index == kLeafIndex || f->else_ != add_false_) return false;
+    f = f->then_;
+  }
+  return true;
+}
+
+void Manager::report_type_error(Value v) {
+  if (cb_.type_error) cb_.type_error(*this, err_, v, cb_.user);
+}
+
+void Manager::report_fatal(const char* msg) {
+  if (cb_.fatal_error)
+    cb_.fatal_error(*this, err_, msg, cb_.user);
+  else
+    std::fprintf(err_, "\nFatal error: %s\n", msg);
+}
+
+uint64_t Manager::random_next() {
+  // xorshift64*
+  uint64_t x = rng_state_;
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
+  rng_state_ = x;
+  return x * 0x2545F4914F6CDD1Dull;
+}
+
+void Manager::print_leaf(FILE* fp, Value v) {
+  if (cb_.print_leaf)
+    cb_.print_leaf(*this, fp, v, cb_.user);
+  else
+    std::fprintf(fp, "%p", v);
+}
+
+std::string Manager::leaf_text(Value v) {
+  if (cb_.leaf_to_string) return cb_.leaf_to_string(*this, v, cb_.user);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%p", v);
+  return buf;
+}
+
+}  // namespace dd
+
+namespace dd {
+
+bool Manager::debug_check(std::string* why) const {
+  auto fail = [&](const std::string& msg) {
+    if (why) *why = msg;
+    return false;
+  };
+  std::unordered_map<const Node*, unsigned> parents;
+  size_t keys = 0, dead = 0;
+  for (size_t l = 0; l < subtables_.size(); ++l) {
+    const SubTable& st = subtables_[l];
+    size_t count = 0;
+    std::unordered_set<std::pair<const Node*, const Node*>, PairHash> seen;
+    for (Ref n : st.buckets)
+      for (; n; n = n->next) {
+        ++count;
+        if (perm_[n->index] != static_cast<int>(l)) return fail("node at the wrong level " + std::to_string(l));
+        if (is_complement(n->then_)) return fail("complemented then child at level " + std::to_string(l));
+        if (n->then_ == n->else_) return fail("redundant node at level " + std::to_string(l));
+        if (level(n->then_) <= static_cast<int>(l) || level(n->else_) <= static_cast<int>(l))
+          return fail("child above its parent at level " + std::to_string(l));
+        if (!seen.insert({n->then_, n->else_}).second) return fail("duplicate node at level " + std::to_string(l));
+        if (n->ref == 0) {
+          ++dead;
+        } else {
+          ++parents[regular(n->then_)];
+          ++parents[regular(n->else_)];
+        }
+      }
+    if (count != st.keys) return fail("key count of level " + std::to_string(l));
+    keys += count;
+  }
+  for (Ref n : constants_.buckets)
+    for (; n; n = n->next) {
+      ++keys;
+      if (n->ref == 0) ++dead;
+    }
+  if (keys != keys_) return fail("total key count");
+  if (dead != dead_) return fail("dead count");
+  for (auto& [n, p] : parents)
+    if (n->ref < p) return fail("reference count below the live parents");
+  for (size_t i = 0; i < invperm_.size(); ++i)
+    if (perm_[invperm_[i]] != static_cast<int>(i)) return fail("perm and invperm disagree");
+  return true;
+}
+
+}  // namespace dd

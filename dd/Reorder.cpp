@@ -1,0 +1,596 @@
+// Dynamic variable reordering.  Everything is built on the in-place swap of
+// two adjacent levels: a node of the upper variable a that has a child at
+// the lower variable b is rewritten as a node of b whose children are new
+// (or found) nodes of a; every node keeps its identity and its function,
+// so the handles held by the client stay valid.
+//
+// The methods work on units: the child groups of a group of the variable
+// group tree and the single variables outside them.  Sifting (Rudell 1993)
+// moves each unit through all positions and leaves it at the best one;
+// window permutation tries every order of k adjacent units; the random
+// methods exchange units at random and keep improvements; exact search
+// visits all orders of the units (Steinhaus-Johnson-Trotter, one adjacent
+// exchange per step) when there are few of them.  Fixed groups move as
+// blocks and never change inside; other groups are reordered inside after
+// they have been placed.
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <functional>
+#include <numeric>
+
+#include "dd/dd.h"
+#include "dd/internal.h"
+
+namespace dd {
+
+class Reorderer {
+ public:
+  explicit Reorderer(Manager& m) : m_(m) {}
+
+  struct Unit {
+    int size;
+    VarGroup* group;  // null for a single variable
+  };
+
+  size_t measure() const { return m_.live_count(); }
+  bool out_of_swaps() const { return swaps_ >= static_cast<uint64_t>(m_.params_.sift_max_swap); }
+
+  // Swaps the variables at levels x and x + 1.
+  void swap_levels(int x) {
+    Manager& m = m_;
+    ++swaps_;
+    ++m.stats_.swaps;
+    unsigned a = static_cast<unsigned>(m.invperm_[x]);
+    unsigned b = static_cast<unsigned>(m.invperm_[x + 1]);
+    Manager::SubTable ta = std::move(m.subtables_[x]);
+    Manager::SubTable tb = std::move(m.subtables_[x + 1]);
+    m.perm_[a] = x + 1;
+    m.perm_[b] = x;
+    m.invperm_[x] = static_cast<int>(b);
+    m.invperm_[x + 1] = static_cast<int>(a);
+    m.subtables_[x] = std::move(tb);
+    m.subtables_[x + 1] = m.make_subtable(ta.buckets.size());
+    Manager::SubTable& nb = m.subtables_[x];
+    Manager::SubTable& na = m.subtables_[x + 1];
+    std::vector<Node*> affected;
+    for (Ref head : ta.buckets) {
+      for (Node* n = head; n;) {
+        Node* next = n->next;
+        if (n->ref == 0) {  // dead: its children were released already
+          m.free_node(n);
+          --m.keys_;
+          --m.dead_;
+        } else if (regular(n->then_)->index != b && regular(n->else_)->index != b) {
+          m.insert_into(na, n);
+          ++na.keys;
+        } else {
+          affected.push_back(n);
+        }
+        n = next;
+      }
+    }
+    for (Node* f : affected) {
+      Ref t = f->then_, e = f->else_;
+      Ref f11 = t, f10 = t, f01 = e, f00 = e;
+      if (regular(t)->index == b) {
+        f11 = t->then_;
+        f10 = t->else_;
+      }
+      if (regular(e)->index == b) {
+        bool c = is_complement(e);
+        f01 = complement_if(regular(e)->then_, c);
+        f00 = complement_if(regular(e)->else_, c);
+      }
+      Ref nt = m.unique(a, f11, f01);
+      Ref ne = m.unique(a, f10, f00);
+      m.ref(nt);
+      m.ref(ne);
+      m.deref(t);
+      m.deref(e);
+      assert(!is_complement(nt) && "swap_levels: new then child must be regular");
+      f->index = b;
+      f->then_ = nt;
+      f->else_ = ne;
+      m.insert_into(nb, f);
+      ++nb.keys;
+    }
+    // Nodes of b that lost their last parent.
+    for (Ref& head : nb.buckets) {
+      Ref* link = &head;
+      while (*link) {
+        Node* n = *link;
+        if (n->ref == 0) {
+          *link = n->next;
+          m.free_node(n);
+          --nb.keys;
+          --m.keys_;
+          --m.dead_;
+        } else {
+          link = &n->next;
+        }
+      }
+    }
+  }
+
+  // Exchanges the block [low, low + s) with the block [low + s, low + s + t).
+  void swap_blocks(int low, int s, int t) {
+    for (int i = 0; i < t; ++i)
+      for (int k = low + s + i - 1; k >= low + i; --k) swap_levels(k);
+  }
+
+  // The units of a group's level range [lo, hi).
+  std::vector<Unit> units_of(VarGroup* g, int lo, int hi) {
+    std::vector<Unit> units;
+    std::vector<VarGroup*> kids = g->children;
+    std::sort(kids.begin(), kids.end(),
+              [&](VarGroup* x, VarGroup* y) { return m_.perm_[x->first_index] < m_.perm_[y->first_index]; });
+    size_t k = 0;
+    for (int level = lo; level < hi;) {
+      if (k < kids.size() && m_.perm_[kids[k]->first_index] == level) {
+        units.push_back({static_cast<int>(kids[k]->size), kids[k]});
+        level += static_cast<int>(kids[k]->size);
+        ++k;
+      } else {
+        units.push_back({1, nullptr});
+        ++level;
+      }
+    }
+    return units;
+  }
+
+  int unit_level(const std::vector<Unit>& seq, int lo, size_t pos) const {
+    int level = lo;
+    for (size_t i = 0; i < pos; ++i) level += seq[i].size;
+    return level;
+  }
+
+  // Exchanges the units at positions pos and pos + 1.
+  void exchange(std::vector<Unit>& seq, int lo, size_t pos) {
+    int level = unit_level(seq, lo, pos);
+    swap_blocks(level, seq[pos].size, seq[pos + 1].size);
+    std::swap(seq[pos], seq[pos + 1]);
+  }
+
+  // Moves the unit at from to position to by adjacent exchanges.
+  void move_unit(std::vector<Unit>& seq, int lo, size_t from, size_t to) {
+    while (from < to) exchange(seq, lo, from++);
+    while (from > to) exchange(seq, lo, --from);
+  }
+
+  size_t unit_nodes(const std::vector<Unit>& seq, int lo, size_t pos) const {
+    int level = unit_level(seq, lo, pos);
+    size_t n = 0;
+    for (int l = level; l < level + seq[pos].size; ++l) n += m_.subtables_[l].keys;
+    return n;
+  }
+
+  // Sifts one unit (identified by its current position); returns its new position.
+  size_t sift_unit(std::vector<Unit>& seq, int lo, size_t pos) {
+    size_t n = seq.size();
+    size_t start = measure();
+    size_t best = start, best_pos = pos;
+    double limit = m_.params_.max_growth * static_cast<double>(start);
+    auto go = [&](bool down) {
+      while (down ? pos + 1 < n : pos > 0) {
+        if (out_of_swaps()) return;
+        if (down) {
+          exchange(seq, lo, pos);
+          ++pos;
+        } else {
+          exchange(seq, lo, pos - 1);
+          --pos;
+        }
+        size_t s = measure();
+        if (s < best) {
+          best = s;
+          best_pos = pos;
+        }
+        if (static_cast<double>(s) > limit) return;
+      }
+    };
+    bool down_first = pos >= n / 2;
+    go(down_first);
+    go(!down_first);
+    move_unit(seq, lo, pos, best_pos);
+    return best_pos;
+  }
+
+  void sift(std::vector<Unit>& seq, int lo) {
+    // Largest units first; identify units by their group or first index.
+    struct Key {
+      VarGroup* group;
+      int index;
+    };
+    std::vector<std::pair<size_t, Key>> order;
+    for (size_t i = 0; i < seq.size(); ++i) {
+      int level = unit_level(seq, lo, i);
+      order.push_back({unit_nodes(seq, lo, i), Key{seq[i].group, m_.invperm_[level]}});
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first > y.first; });
+    int limit = m_.params_.sift_max_var;
+    for (auto& [nodes, key] : order) {
+      (void)nodes;
+      if (limit-- <= 0 || out_of_swaps()) break;
+      size_t pos = 0;
+      for (; pos < seq.size(); ++pos) {
+        if (key.group ? seq[pos].group == key.group
+                      : (!seq[pos].group && m_.invperm_[unit_level(seq, lo, pos)] == key.index))
+          break;
+      }
+      if (pos == seq.size()) continue;
+      sift_unit(seq, lo, pos);
+    }
+  }
+
+  void window(std::vector<Unit>& seq, int lo, int k) {
+    if (static_cast<int>(seq.size()) < k) k = static_cast<int>(seq.size());
+    if (k < 2) return;
+    for (size_t start = 0; start + k <= seq.size(); ++start) {
+      if (out_of_swaps()) return;
+      // cur[i]: which of the original k units sits at window position i.
+      std::vector<int> cur(k), target(k);
+      std::iota(cur.begin(), cur.end(), 0);
+      target = cur;
+      std::vector<int> best_perm = cur;
+      size_t best = measure();
+      auto arrange = [&](const std::vector<int>& want) {
+        for (int i = 0; i < k; ++i) {
+          int j = static_cast<int>(std::find(cur.begin(), cur.end(), want[i]) - cur.begin());
+          while (j > i) {
+            exchange(seq, lo, start + j - 1);
+            std::swap(cur[j - 1], cur[j]);
+            --j;
+          }
+        }
+      };
+      while (std::next_permutation(target.begin(), target.end())) {
+        arrange(target);
+        size_t s = measure();
+        if (s < best) {
+          best = s;
+          best_perm = target;
+        }
+      }
+      arrange(best_perm);
+    }
+  }
+
+  void random_exchanges(std::vector<Unit>& seq, int lo, bool pivot) {
+    size_t n = seq.size();
+    if (n < 2) return;
+    for (size_t iter = 0; iter < n && !out_of_swaps(); ++iter) {
+      size_t i = m_.random_next() % n, j = m_.random_next() % n;
+      if (pivot) {
+        // Exchange across the level holding the most nodes.
+        size_t p = 0, most = 0;
+        for (size_t q = 0; q < n; ++q)
+          if (size_t u = unit_nodes(seq, lo, q); u > most) most = u, p = q;
+        i = m_.random_next() % (p + 1);
+        j = p + m_.random_next() % (n - p);
+      }
+      if (i == j) continue;
+      if (i > j) std::swap(i, j);
+      size_t before = measure();
+      move_unit(seq, lo, i, j);      // unit i goes to j, the rest shift up
+      move_unit(seq, lo, j - 1, i);  // the unit from j goes to i
+      if (measure() > before) {      // undo
+        move_unit(seq, lo, i, j - 1);
+        move_unit(seq, lo, j, i);
+      }
+    }
+  }
+
+  // Every order of the units, one adjacent exchange per step.
+  void exact(std::vector<Unit>& seq, int lo) {
+    size_t n = seq.size();
+    std::vector<int> perm(n), dir(n, -1), pos(n);
+    std::iota(perm.begin(), perm.end(), 0);
+    std::iota(pos.begin(), pos.end(), 0);
+    size_t best = measure();
+    std::vector<int> best_perm = perm;
+    for (;;) {
+      // Largest mobile element.
+      int mobile = -1;
+      for (size_t v = 0; v < n; ++v) {
+        int p = pos[v], q = p + dir[v];
+        if (q < 0 || q >= static_cast<int>(n) || perm[q] > static_cast<int>(v)) continue;
+        if (mobile < 0 || static_cast<int>(v) > mobile) mobile = static_cast<int>(v);
+      }
+      if (mobile < 0 || out_of_swaps()) break;
+      int p = pos[mobile], q = p + dir[mobile];
+      exchange(seq, lo, static_cast<size_t>(std::min(p, q)));
+      std::swap(perm[p], perm[q]);
+      pos[perm[p]] = p;
+      pos[perm[q]] = q;
+      for (size_t v = mobile + 1; v < n; ++v) dir[v] = -dir[v];
+      size_t s = measure();
+      if (s < best) {
+        best = s;
+        best_perm = perm;
+      }
+    }
+    // Bring the best order back.
+    for (size_t i = 0; i < n; ++i) {
+      size_t j = std::find(perm.begin(), perm.end(), best_perm[i]) - perm.begin();
+      while (j > i) {
+        exchange(seq, lo, j - 1);
+        std::swap(perm[j - 1], perm[j]);
+        --j;
+      }
+    }
+  }
+
+  // Runs a method on a group's range, then inside its movable subgroups.
+  void run(ReorderMethod method, VarGroup* g, int lo, int hi) {
+    if (g->fixed && g != &m_.root_group_) return;
+    std::vector<Unit> seq = units_of(g, lo, hi);
+    apply(method, seq, lo);
+    // Subgroups that may change inside.
+    int level = lo;
+    for (const Unit& u : seq) {
+      if (u.group && !u.group->fixed) {
+        run(method, u.group, level, level + u.size);
+        u.group->first_index = static_cast<unsigned>(m_.invperm_[level]);
+      }
+      level += u.size;
+    }
+  }
+
+  void apply(ReorderMethod method, std::vector<Unit>& seq, int lo) {
+    using R = ReorderMethod;
+    auto converge = [&](auto step) {
+      size_t before;
+      do {
+        before = measure();
+        step();
+      } while (measure() < before && !out_of_swaps());
+    };
+    switch (method) {
+      case R::Random: random_exchanges(seq, lo, false); return;
+      case R::RandomPivot: random_exchanges(seq, lo, true); return;
+      case R::Window2: window(seq, lo, 2); return;
+      case R::Window3: window(seq, lo, 3); return;
+      case R::Window4: window(seq, lo, 4); return;
+      case R::Window2Converge: converge([&] { window(seq, lo, 2); }); return;
+      case R::Window3Converge: converge([&] { window(seq, lo, 3); }); return;
+      case R::Window4Converge: converge([&] { window(seq, lo, 4); }); return;
+      case R::SiftConverge:
+      case R::GroupSiftConverge:
+      case R::SymmSiftConverge:
+      case R::LinearConverge: converge([&] { sift(seq, lo); }); return;
+      case R::Exact:
+        if (seq.size() <= kExactLimit) {
+          exact(seq, lo);
+          return;
+        }
+        std::fprintf(m_.err_, "%s: exact reordering of %zu units is too costly, sifting instead\n", kPackageName,
+                     seq.size());
+        sift(seq, lo);
+        return;
+      case R::Same:
+      case R::None:
+      case R::Sift:
+      case R::SymmSift:
+      case R::GroupSift:
+      case R::Annealing:
+      case R::Genetic:
+      case R::Linear:
+      case R::LazySift: sift(seq, lo); return;
+    }
+  }
+
+  static constexpr size_t kExactLimit = 8;
+
+ private:
+  Manager& m_;
+  uint64_t swaps_ = 0;
+};
+
+// ------------------------------------------------------------ manager
+
+const char* reorder_method_name(ReorderMethod m) {
+  switch (m) {
+    case ReorderMethod::Same: return "same";
+    case ReorderMethod::None: return "";
+    case ReorderMethod::Random: return "random";
+    case ReorderMethod::RandomPivot: return "random_pivot";
+    case ReorderMethod::Sift: return "sift";
+    case ReorderMethod::SiftConverge: return "sift_converge";
+    case ReorderMethod::SymmSift: return "symmetry_sift";
+    case ReorderMethod::SymmSiftConverge: return "symmetry_sift_converge";
+    case ReorderMethod::Window2: return "window2";
+    case ReorderMethod::Window3: return "window3";
+    case ReorderMethod::Window4: return "window4";
+    case ReorderMethod::Window2Converge: return "window2_converge";
+    case ReorderMethod::Window3Converge: return "window3_converge";
+    case ReorderMethod::Window4Converge: return "window4_converge";
+    case ReorderMethod::GroupSift: return "group_sift";
+    case ReorderMethod::GroupSiftConverge: return "group_sift_converge";
+    case ReorderMethod::Annealing: return "annealing";
+    case ReorderMethod::Genetic: return "genetic";
+    case ReorderMethod::Linear: return "linear";
+    case ReorderMethod::LinearConverge: return "linear_converge";
+    case ReorderMethod::LazySift: return "lazy_sift";
+    case ReorderMethod::Exact: return "exact";
+  }
+  return "";
+}
+
+namespace {
+bool is_fallback(ReorderMethod m) {
+  switch (m) {
+    case ReorderMethod::SymmSift:
+    case ReorderMethod::SymmSiftConverge:
+    case ReorderMethod::Annealing:
+    case ReorderMethod::Genetic:
+    case ReorderMethod::Linear:
+    case ReorderMethod::LinearConverge:
+    case ReorderMethod::LazySift: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+void Manager::autodyn_enable(ReorderMethod method) {
+  if (method != ReorderMethod::Same) method_ = method;
+  autodyn_ = true;
+}
+
+bool Manager::reordering_status(ReorderMethod* method) const {
+  if (method) *method = method_;
+  return autodyn_;
+}
+
+bool Manager::reduce_heap(ReorderMethod method, int min_size) {
+  if (method == ReorderMethod::Same) method = method_;
+  if (method == ReorderMethod::None) return true;
+  if (static_cast<int>(method) < 0 || static_cast<int>(method) > static_cast<int>(ReorderMethod::Exact))
+    return false;
+  if (depth_ > 0) return false;  // never in the middle of an operation
+  if (live_count() < static_cast<size_t>(std::max(min_size, 0))) return true;
+  if (is_fallback(method)) {
+    std::fprintf(err_, "%s: reordering method \"%s\" is not implemented, sifting instead\n", kPackageName,
+                 reorder_method_name(method));
+  }
+  auto start = std::chrono::steady_clock::now();
+  collect_garbage();
+  clear_cache();
+  ++depth_;
+  Reorderer r(*this);
+  r.run(method, &root_group_, 0, static_cast<int>(size()));
+  --depth_;
+  collect_garbage();
+  ++reorderings_;
+  next_reorder_ = std::max<size_t>(2 * live_count(), 4004);
+  stats_.reorder_time_ms +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return true;
+}
+
+bool Manager::shuffle(std::span<const int> order) {
+  unsigned n = size();
+  if (order.size() != n) {
+    std::fprintf(err_, "dd::Manager::shuffle: the order has %zu entries for %u variables\n", order.size(), n);
+    return false;
+  }
+  std::vector<int> target_level(n, -1);
+  for (unsigned l = 0; l < n; ++l) {
+    int idx = order[l];
+    if (idx < 0 || idx >= static_cast<int>(n) || target_level[idx] >= 0) {
+      std::fprintf(err_, "dd::Manager::shuffle: the order is not a permutation of the variables\n");
+      return false;
+    }
+    target_level[idx] = static_cast<int>(l);
+  }
+  // Every group must stay contiguous.
+  bool split = false;
+  std::function<void(VarGroup*)> check = [&](VarGroup* g) {
+    for (VarGroup* c : g->children) {
+      int low = perm_[c->first_index];
+      int mn = INT32_MAX, mx = -1;
+      for (int l = low; l < low + static_cast<int>(c->size); ++l) {
+        mn = std::min(mn, target_level[invperm_[l]]);
+        mx = std::max(mx, target_level[invperm_[l]]);
+      }
+      if (mx - mn + 1 != static_cast<int>(c->size)) split = true;
+      check(c);
+    }
+  };
+  check(&root_group_);
+  if (split) {
+    std::fprintf(err_, "dd::Manager::shuffle: the order splits a variable group\n");
+    return false;
+  }
+  if (depth_ > 0) return false;
+  // The lowest member of every group after the shuffle.
+  std::vector<std::pair<VarGroup*, unsigned>> firsts;
+  std::function<void(VarGroup*)> collect = [&](VarGroup* g) {
+    for (VarGroup* c : g->children) {
+      int low = perm_[c->first_index];
+      unsigned first = c->first_index;
+      for (int l = low; l < low + static_cast<int>(c->size); ++l)
+        if (target_level[invperm_[l]] < target_level[first]) first = static_cast<unsigned>(invperm_[l]);
+      firsts.push_back({c, first});
+      collect(c);
+    }
+  };
+  collect(&root_group_);
+  collect_garbage();
+  clear_cache();
+  ++depth_;
+  Reorderer r(*this);
+  for (unsigned l = 0; l < n; ++l) {
+    int cur = perm_[order[l]];
+    for (int k = cur - 1; k >= static_cast<int>(l); --k) r.swap_levels(k);
+  }
+  --depth_;
+  collect_garbage();
+  for (auto& [g, first] : firsts) g->first_index = first;
+  return true;
+}
+
+// --------------------------------------------------------------- groups
+
+VarGroup* Manager::make_group(unsigned first_index, unsigned size, bool fixed) {
+  if (first_index >= this->size() || size == 0) return nullptr;
+  int low = perm_[first_index];
+  int high = low + static_cast<int>(size);  // exclusive
+  if (high > static_cast<int>(this->size())) return nullptr;
+  // The innermost group that contains the range.
+  VarGroup* parent = &root_group_;
+  for (bool descended = true; descended;) {
+    descended = false;
+    for (VarGroup* c : parent->children) {
+      int cl = perm_[c->first_index], ch = cl + static_cast<int>(c->size);
+      if (cl <= low && high <= ch) {
+        if (cl == low && ch == high) break;  // same range: the new group encloses it
+        parent = c;
+        descended = true;
+        break;
+      }
+    }
+  }
+  auto* g = new VarGroup;
+  g->first_index = first_index;
+  g->size = size;
+  g->fixed = fixed;
+  g->parent = parent;
+  std::vector<VarGroup*> keep;
+  for (VarGroup* c : parent->children) {
+    int cl = perm_[c->first_index], ch = cl + static_cast<int>(c->size);
+    bool inside = low <= cl && ch <= high;
+    bool outside = ch <= low || high <= cl;
+    if (!inside && !outside) {
+      delete g;
+      return nullptr;  // the range crosses an existing group
+    }
+    if (inside) {
+      c->parent = g;
+      g->children.push_back(c);
+    } else {
+      keep.push_back(c);
+    }
+  }
+  keep.push_back(g);
+  std::sort(keep.begin(), keep.end(),
+            [&](VarGroup* x, VarGroup* y) { return perm_[x->first_index] < perm_[y->first_index]; });
+  parent->children = std::move(keep);
+  return g;
+}
+
+bool Manager::dissolve_group(VarGroup* group) {
+  if (!group || group == &root_group_ || !group->parent) return false;
+  VarGroup* parent = group->parent;
+  auto it = std::find(parent->children.begin(), parent->children.end(), group);
+  if (it == parent->children.end()) return false;
+  size_t at = static_cast<size_t>(it - parent->children.begin());
+  parent->children.erase(it);
+  for (VarGroup* c : group->children) c->parent = parent;
+  parent->children.insert(parent->children.begin() + static_cast<long>(at), group->children.begin(),
+                          group->children.end());
+  delete group;
+  return true;
+}
+
+}  // namespace dd

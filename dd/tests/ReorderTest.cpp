@@ -1,0 +1,229 @@
+// Dynamic reordering: every live root keeps its function, the store stays
+// canonical, fixed groups stay contiguous and in order, sifting shrinks a
+// diagram built in a bad order, and shuffles impose the order asked for.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dd/dd.h"
+
+namespace {
+
+constexpr int kN = 8;
+
+bool eval(dd::Ref f, unsigned a) {
+  bool parity = dd::is_complement(f);
+  dd::Node* n = dd::regular(f);
+  while (n->index != dd::kLeafIndex) {
+    dd::Ref c = (a >> n->index & 1u) ? n->then_ : n->else_;
+    parity ^= dd::is_complement(c);
+    n = dd::regular(c);
+  }
+  return !parity;
+}
+
+std::vector<bool> truth(dd::Ref f) {
+  std::vector<bool> t(1u << kN);
+  for (unsigned a = 0; a < t.size(); ++a) t[a] = eval(f, a);
+  return t;
+}
+
+class Reorder : public ::testing::Test {
+ protected:
+  dd::Manager m;
+  std::vector<dd::Ref> x, roots;
+  std::vector<std::vector<bool>> tables;
+
+  void SetUp() override {
+    for (int i = 0; i < kN; ++i) x.push_back(m.ithvar(i));
+    // x0 x4 + x1 x5 + x2 x6 + x3 x7: exponential in the natural order.
+    dd::Ref f = m.ref_copy(m.logic_zero());
+    for (int i = 0; i < 4; ++i) {
+      dd::Ref t = m.bdd_and(x[i], x[i + 4]);
+      dd::Ref g = m.bdd_or(f, t);
+      m.deref(t);
+      m.deref(f);
+      f = g;
+    }
+    roots.push_back(f);
+    std::mt19937 rng(5);
+    for (int k = 0; k < 6; ++k) {
+      dd::Ref g = m.ref_copy(m.one());
+      for (int j = 0; j < 5; ++j) {
+        dd::Ref lit = rng() % 2 ? x[rng() % kN] : dd::complement(x[rng() % kN]);
+        dd::Ref other = x[rng() % kN];
+        dd::Ref t = rng() % 2 ? m.bdd_xor(lit, other) : m.bdd_or(lit, other);
+        dd::Ref h = m.bdd_and(g, t);
+        m.deref(t);
+        m.deref(g);
+        g = h;
+      }
+      roots.push_back(g);
+    }
+    // An ADD too: reordering moves ADD nodes alike.
+    dd::Ref a = m.bdd_to_01_add(roots[1]);
+    roots.push_back(a);
+    for (size_t i = 0; i + 1 < roots.size(); ++i) tables.push_back(truth(roots[i]));
+    tables.push_back(tables[1]);  // the ADD's 1-leaves
+  }
+  void TearDown() override {
+    for (dd::Ref r : roots) m.deref(r);
+    for (dd::Ref r : x) m.deref(r);
+    m.collect_garbage();
+    EXPECT_EQ(m.check_zero_ref(), 0u);
+  }
+  void expect_intact(const char* what) {
+    std::string why;
+    EXPECT_TRUE(m.debug_check(&why)) << what << ": " << why;
+    for (size_t i = 0; i + 1 < roots.size(); ++i) EXPECT_EQ(truth(roots[i]), tables[i]) << what << " root " << i;
+    // The ADD: leaves read back through the 0/1 numbers.
+    dd::Ref back = roots.back();
+    for (unsigned a = 0; a < (1u << kN); ++a) {
+      dd::Node* n = dd::regular(back);
+      while (n->index != dd::kLeafIndex) n = dd::regular((a >> n->index & 1u) ? n->then_ : n->else_);
+      EXPECT_EQ(n == m.add_number_one(), tables.back()[a]) << what;
+    }
+  }
+};
+
+TEST_F(Reorder, EveryMethodKeepsFunctionsAndCanonicalForm) {
+  const dd::ReorderMethod methods[] = {
+      dd::ReorderMethod::Sift,        dd::ReorderMethod::SiftConverge, dd::ReorderMethod::GroupSift,
+      dd::ReorderMethod::Window2,     dd::ReorderMethod::Window3,      dd::ReorderMethod::Window4Converge,
+      dd::ReorderMethod::Random,      dd::ReorderMethod::RandomPivot,  dd::ReorderMethod::Exact,
+  };
+  for (dd::ReorderMethod method : methods) {
+    size_t before = m.live_count();
+    ASSERT_TRUE(m.reduce_heap(method, 0)) << dd::reorder_method_name(method);
+    expect_intact(dd::reorder_method_name(method));
+    if (method != dd::ReorderMethod::Random && method != dd::ReorderMethod::RandomPivot) {
+      EXPECT_LE(m.live_count(), before) << dd::reorder_method_name(method);
+    }
+  }
+  EXPECT_EQ(m.reorderings(), 9);
+}
+
+TEST_F(Reorder, SiftingShrinksABadOrder) {
+  dd::Ref only[] = {roots[0]};
+  int before = m.dag_size_many(only);
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+  int after = m.dag_size_many(only);
+  EXPECT_LT(after, before);
+  expect_intact("sift");
+  // Exact search over the eight variables does at least as well.
+  size_t sifted = m.live_count();
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Exact, 0));
+  EXPECT_LE(m.live_count(), sifted);
+  expect_intact("exact");
+}
+
+TEST_F(Reorder, FixedGroupsStayContiguousAndInOrder) {
+  dd::VarGroup* g1 = m.make_group(1, 3);  // indices 1,2,3 at levels 1..3
+  dd::VarGroup* g2 = m.make_group(5, 2);  // 5,6
+  dd::VarGroup* inner = m.make_group(2, 2);  // nested inside g1
+  ASSERT_NE(g1, nullptr);
+  ASSERT_NE(g2, nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->parent, g1);
+  EXPECT_EQ(m.make_group(3, 3), nullptr) << "a range crossing a group is refused";
+  for (dd::ReorderMethod method :
+       {dd::ReorderMethod::Sift, dd::ReorderMethod::Window3, dd::ReorderMethod::Exact, dd::ReorderMethod::Random}) {
+    ASSERT_TRUE(m.reduce_heap(method, 0));
+    expect_intact(dd::reorder_method_name(method));
+    int l1 = m.perm(1);
+    EXPECT_EQ(m.perm(2), l1 + 1) << dd::reorder_method_name(method);
+    EXPECT_EQ(m.perm(3), l1 + 2) << dd::reorder_method_name(method);
+    EXPECT_EQ(m.perm(6), m.perm(5) + 1) << dd::reorder_method_name(method);
+    EXPECT_EQ(m.group_low_level(g1), l1);
+  }
+  EXPECT_TRUE(m.dissolve_group(inner));
+  EXPECT_EQ(g1->children.size(), 0u);
+  EXPECT_FALSE(m.dissolve_group(const_cast<dd::VarGroup*>(m.group_tree())));
+}
+
+TEST_F(Reorder, MovableGroupsStayContiguous) {
+  dd::VarGroup* g = m.make_group(0, 4, /*fixed=*/false);
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+  expect_intact("sift with a movable group");
+  int low = m.group_low_level(g);
+  for (int i = 0; i < 4; ++i) {
+    int l = m.perm(i);
+    EXPECT_GE(l, low);
+    EXPECT_LT(l, low + 4);
+  }
+}
+
+TEST_F(Reorder, ShuffleImposesAnOrder) {
+  std::vector<int> order = {0, 4, 1, 5, 2, 6, 3, 7};
+  dd::Ref only[] = {roots[0]};
+  ASSERT_TRUE(m.shuffle(order));
+  for (int l = 0; l < kN; ++l) EXPECT_EQ(m.invperm(l), order[l]);
+  EXPECT_EQ(m.dag_size_many(only), 9) << "interleaved pairs: 8 nodes and the leaf";
+  expect_intact("shuffle");
+  testing::internal::CaptureStderr();
+  std::vector<int> bad = {0, 0, 1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(m.shuffle(bad));
+  ASSERT_NE(m.make_group(4, 2), nullptr);  // indices at levels 4,5: 2 and 6
+  std::vector<int> splitting = {0, 1, 2, 3, 4, 5, 6, 7};
+  EXPECT_FALSE(m.shuffle(splitting)) << "2 and 6 would be apart";
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("not a permutation"), std::string::npos);
+  EXPECT_NE(err.find("splits a variable group"), std::string::npos);
+}
+
+TEST_F(Reorder, AutomaticReorderingRunsAtSafePointsAndGrowsItsThreshold) {
+  m.autodyn_enable(dd::ReorderMethod::Sift);
+  m.set_next_reordering(1);
+  dd::ReorderMethod method;
+  EXPECT_TRUE(m.reordering_status(&method));
+  EXPECT_EQ(method, dd::ReorderMethod::Sift);
+  dd::Ref g = m.bdd_and(roots[0], roots[1]);  // a safe point: reorders first
+  EXPECT_EQ(m.reorderings(), 1);
+  EXPECT_GE(m.next_reordering(), 4004u);
+  std::vector<bool> want(1u << kN);
+  for (size_t a = 0; a < want.size(); ++a) want[a] = tables[0][a] && tables[1][a];
+  EXPECT_EQ(truth(g), want);
+  m.deref(g);
+  m.autodyn_disable();
+  EXPECT_FALSE(m.reordering_status(nullptr));
+  m.set_next_reordering(1);
+  dd::Ref h = m.bdd_or(roots[0], roots[2]);
+  EXPECT_EQ(m.reorderings(), 1) << "disabled: no reordering";
+  m.deref(h);
+}
+
+TEST_F(Reorder, UnimplementedMethodsFallBackToSiftingAndSaySo) {
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Annealing, 0));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("\"annealing\" is not implemented, sifting instead"), std::string::npos);
+  expect_intact("annealing");
+  // Exact search over more than eight units is replaced by sifting.
+  dd::Ref extra = m.ithvar(kN);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Exact, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exact reordering of 9 units is too costly"),
+            std::string::npos);
+  m.deref(extra);
+  expect_intact("exact fallback");
+  // Tiny managers are left alone below the minimum size.
+  int before = m.reorderings();
+  EXPECT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 1 << 30));
+  EXPECT_EQ(m.reorderings(), before);
+}
+
+TEST(ReorderNewVars, VariablesCreatedAfterReorderingGoToTheBottom) {
+  dd::Manager m;
+  dd::Ref a = m.ithvar(2);
+  std::vector<int> order = {2, 1, 0};
+  ASSERT_TRUE(m.shuffle(order));
+  dd::Ref b = m.ithvar(4);
+  EXPECT_EQ(m.perm(3), 3);
+  EXPECT_EQ(m.perm(4), 4);
+  EXPECT_EQ(m.perm(2), 0);
+  m.deref(a);
+  m.deref(b);
+}
+
+}  // namespace

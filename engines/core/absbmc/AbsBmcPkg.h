@@ -1,0 +1,7 @@
+// Life cycle of the AbsBmc package of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+void AbsBmc_Pkg_init(PellumEnv* env);
+void AbsBmc_Pkg_quit(PellumEnv* env);

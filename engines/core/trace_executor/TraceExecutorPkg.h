@@ -1,0 +1,7 @@
+// Life cycle of the TraceExecutor package of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+void TraceExecutor_Pkg_init(PellumEnv* env);
+void TraceExecutor_Pkg_quit(PellumEnv* env);

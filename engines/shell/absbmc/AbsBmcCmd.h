@@ -1,0 +1,9 @@
+// The AbsBmc command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void AbsBmc_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void AbsBmc_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Abstraction command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Abstraction_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Abstraction_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Automata command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Automata_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Automata_Cmd_quit(PellumEnv* env);

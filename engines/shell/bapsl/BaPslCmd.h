@@ -1,0 +1,9 @@
+// The BaPsl command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void BaPsl_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void BaPsl_Cmd_quit(PellumEnv* env);

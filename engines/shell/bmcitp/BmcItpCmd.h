@@ -1,0 +1,9 @@
+// The BmcItp command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void BmcItp_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void BmcItp_Cmd_quit(PellumEnv* env);

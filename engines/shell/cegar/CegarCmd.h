@@ -1,0 +1,9 @@
+// The Cegar command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Cegar_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Cegar_Cmd_quit(PellumEnv* env);

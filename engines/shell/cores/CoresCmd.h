@@ -1,0 +1,9 @@
+// The Cores command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Cores_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Cores_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Hasdel command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Hasdel_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Hasdel_Cmd_quit(PellumEnv* env);

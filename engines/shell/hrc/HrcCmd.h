@@ -1,0 +1,9 @@
+// The Hrc command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Hrc_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Hrc_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Ic3 command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Ic3_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Ic3_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Invgen command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Invgen_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Invgen_Cmd_quit(PellumEnv* env);

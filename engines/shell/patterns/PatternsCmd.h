@@ -1,0 +1,9 @@
+// The Patterns command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Patterns_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Patterns_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Quorin command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Quorin_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Quorin_Cmd_quit(PellumEnv* env);

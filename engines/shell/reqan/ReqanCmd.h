@@ -1,0 +1,9 @@
+// The Reqan command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Reqan_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Reqan_Cmd_quit(PellumEnv* env);

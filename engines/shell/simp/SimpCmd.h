@@ -1,0 +1,9 @@
+// The Simp command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Simp_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Simp_Cmd_quit(PellumEnv* env);

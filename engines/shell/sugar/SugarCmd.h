@@ -1,0 +1,9 @@
+// The Sugar command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Sugar_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Sugar_Cmd_quit(PellumEnv* env);

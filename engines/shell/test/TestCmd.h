@@ -1,0 +1,11 @@
+// The test commands of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the test commands (_test_sexp_inliner).
+void TestCmd_init(PellumEnv* env);
+void TestCmd_quit(PellumEnv* env);
+
+// Registers _test_sexp_inliner.
+void TestSexpInliner_Cmd_init(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The TraceExecutor command group of the engines layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void TraceExecutor_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void TraceExecutor_Cmd_quit(PellumEnv* env);

@@ -1,0 +1,10 @@
+// The core packages of the safety layer, brought up and down as one layer
+// package.
+#pragma once
+
+class PellumEnv;
+
+// Inits of sa, diag, fault extension, Plenix, synth and Yorl, in this order.
+void VantorCore_init(PellumEnv* env);
+// Their quits in reverse order.
+void VantorCore_quit(PellumEnv* env);

@@ -1,0 +1,9 @@
+// The Diag command group of the safety layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Diag_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Diag_Cmd_quit(PellumEnv* env);

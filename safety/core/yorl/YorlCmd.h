@@ -1,0 +1,9 @@
+// The Yorl command group of the safety layer.
+#pragma once
+
+class PellumEnv;
+
+// Registers the group's commands.
+void Yorl_Cmd_init(PellumEnv* env);
+// Removes what the init registered.
+void Yorl_Cmd_quit(PellumEnv* env);

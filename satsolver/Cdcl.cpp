@@ -1,0 +1,192 @@
+// Flat interface over Lumisat::Solver (proof handles, tagged with the low
+// bit) and Lumisat::SimpSolver: handle tagging, literal conversion, polarity
+// modes, solving under assumptions and read access to the proof.
+#include "satsolver/Cdcl.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "satsolver/ProofStore.h"
+#include "satsolver/SimpSolver.h"
+
+using namespace Lumisat;
+
+namespace {
+
+bool isProofHandle(CdclHandle h) { return (reinterpret_cast<uintptr_t>(h) & 1u) != 0; }
+
+Solver* solverOf(CdclHandle h) {
+  return reinterpret_cast<Solver*>(reinterpret_cast<uintptr_t>(h) & ~static_cast<uintptr_t>(1));
+}
+
+SimpSolver* simpOf(CdclHandle h) {
+  assert(!isProofHandle(h) && "a simplifying handle");
+  return static_cast<SimpSolver*>(solverOf(h));
+}
+
+ProofStore& storeOf(CdclHandle h) {
+  Solver* s = solverOf(h);
+  assert(isProofHandle(h) && s->proofStore != nullptr && "proof operations need a proof handle");
+  return *s->proofStore;
+}
+
+SatLit toSolverLit(int l) { return makeLit(std::abs(l) - 1, l <= 0); }
+
+[[maybe_unused]] bool isKnownLiteral(const Solver* s, int l) { return l != 0 && std::abs(l) <= s->nextVariable; }
+int toInterfaceLit(SatLit l) { return litSign(l) ? -(litVar(l) + 1) : litVar(l) + 1; }
+
+void setMode(Solver* s, int mode) {
+  switch (mode) {
+    case 0:
+      s->randomPolarity = false;
+      s->polarityMode = kFalse;
+      break;
+    case 1:
+      s->randomPolarity = false;
+      s->polarityMode = kTrue;
+      break;
+    case 3:
+      s->randomPolarity = true;
+      s->polarityMode = kUndef;
+      break;
+    default:
+      s->randomPolarity = false;
+      s->polarityMode = kUndef;
+      break;
+  }
+}
+
+void switchBudgetsOff(Solver* s) {
+  s->conflictBudget = -1;
+  s->propagationBudget = -1;
+  s->decisionBudget = -1;
+}
+
+}  // namespace
+
+CdclHandle Cdcl_create(unsigned char withProof) {
+  if (withProof) {
+    Solver* s = new Solver(true);
+    setMode(s, 1);
+    static_assert(alignof(Solver) >= 2, "the handle tag needs a free low bit");
+    return reinterpret_cast<CdclHandle>(reinterpret_cast<uintptr_t>(s) | 1u);
+  }
+  SimpSolver* s = new SimpSolver();
+  setMode(s, 1);
+  return static_cast<Solver*>(s);
+}
+
+void Cdcl_delete(CdclHandle h) {
+  Solver* s = solverOf(h);
+  delete s;  // virtual destructor
+}
+
+int Cdcl_num_vars(CdclHandle h) { return solverOf(h)->nextVariable; }
+
+int Cdcl_num_clauses(CdclHandle h) { return static_cast<int>(solverOf(h)->problemClauseCount); }
+
+int Cdcl_new_var(CdclHandle h) {
+  if (isProofHandle(h)) return solverOf(h)->newVariable(kUndef, true) + 1;
+  SimpSolver* s = simpOf(h);
+  SatVar v = s->newVariable(kUndef, true);
+  s->freezeVariable(v, true);
+  return v + 1;
+}
+
+int Cdcl_add_clause(CdclHandle h, const int* lits, int count) {
+  Solver* s = solverOf(h);
+  Vector<SatLit> tmp;  // freed on every path, exceptions included
+  for (int i = 0; i < count; i++) {
+    assert(isKnownLiteral(s, lits[i]) && "Cdcl_add_clause: literal of an existing variable");
+    tmp.push(toSolverLit(lits[i]));
+  }
+  s->addScratch.clear();
+  for (int i = 0; i < tmp.size(); i++) s->addScratch.push(tmp[i]);
+  if (isProofHandle(h)) {
+    s->addProblemClause(s->addScratch);
+  } else {
+    simpOf(h)->addProblemClause(s->addScratch);
+  }
+  return s->ok ? 1 : 0;
+}
+
+int Cdcl_solve_assume(CdclHandle h, int count, const int* lits) {
+  Solver* s = solverOf(h);
+  if (!s->simplifyAtRoot()) return 0;
+  Vector<SatLit> tmp;
+  for (int i = 0; i < count; i++) {
+    assert(isKnownLiteral(s, lits[i]) && "Cdcl_solve_assume: literal of an existing variable");
+    tmp.push(toSolverLit(lits[i]));
+  }
+  switchBudgetsOff(s);
+  s->assumptions.clear();
+  for (int i = 0; i < tmp.size(); i++) s->assumptions.push(tmp[i]);
+  TruthValue r = isProofHandle(h) ? s->solveCore() : simpOf(h)->solveSimplified(true, false);
+  return r == kTrue ? 1 : 0;
+}
+
+int Cdcl_solve(CdclHandle h) {
+  Solver* s = solverOf(h);
+  switchBudgetsOff(s);
+  s->assumptions.clear();
+  TruthValue r = isProofHandle(h) ? s->solveCore() : simpOf(h)->solveSimplified(true, false);
+  return r == kTrue ? 1 : 0;
+}
+
+int Cdcl_simplify(CdclHandle h) { return solverOf(h)->simplifyAtRoot() ? 1 : 0; }
+
+int Cdcl_get_value(CdclHandle h, int var) {
+  Solver* s = solverOf(h);
+  if (var > s->nextVariable) return -1;
+  if (var < 1 || var > s->model.size()) return 0;
+  return s->model[var - 1] == kTrue ? 1 : 0;
+}
+
+int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
+
+void Cdcl_get_conflict(CdclHandle h, int* out) {
+  Solver* s = solverOf(h);
+  for (int i = 0; i < s->conflict.size(); i++) out[i] = toInterfaceLit(litNeg(s->conflict[i]));
+}
+
+void Cdcl_set_polarity_mode(CdclHandle h, int mode) { setMode(solverOf(h), mode); }
+
+int Cdcl_get_polarity_mode(CdclHandle h) {
+  Solver* s = solverOf(h);
+  if (s->randomPolarity) return 3;
+  if (s->polarityMode == kTrue) return 1;
+  if (s->polarityMode == kFalse) return 0;
+  return 2;
+}
+
+void Cdcl_set_random_seed(CdclHandle h, double seed) { solverOf(h)->randomSeed = seed; }
+
+void Cdcl_add_preferred_var(CdclHandle h, int var0) { solverOf(h)->addPreferredVariable(var0); }
+
+void Cdcl_clear_preferred_vars(CdclHandle h) { solverOf(h)->clearPreferredVariables(); }
+
+// A handle without a proof store has no proof: null, like a store without root.
+CdclProofNode Cdcl_proof_root(CdclHandle h) { return isProofHandle(h) ? storeOf(h).root : nullptr; }
+
+int Cdcl_proof_is_chain(CdclHandle, CdclProofNode node) {
+  return ProofStore::isLeaf(static_cast<ProofNode*>(node)) ? 0 : 1;
+}
+
+int Cdcl_proof_size(CdclHandle h, CdclProofNode node) {
+  ProofNode* n = static_cast<ProofNode*>(node);
+  if (!ProofStore::isLeaf(n)) return ProofStore::chainLength(n);
+  return storeOf(h).clauseOf(n)->size();
+}
+
+int Cdcl_proof_literal(CdclHandle h, CdclProofNode leaf, int i) {
+  const Clause* c = storeOf(h).clauseOf(static_cast<ProofNode*>(leaf));
+  assert(c != nullptr && "literals are read from a leaf");
+  return toInterfaceLit((*c)[i]);
+}
+
+void Cdcl_proof_step(CdclHandle, CdclProofNode chain, int i, int* pivot, CdclProofNode* antecedent) {
+  ProofNode* n = static_cast<ProofNode*>(chain);
+  if (ProofStore::isLeaf(n)) return;
+  *pivot = i == 0 ? 0 : ProofStore::pivot(n, i - 1) + 1;
+  *antecedent = ProofStore::antecedent(n, i);
+}

@@ -1,0 +1,45 @@
+// The flat function interface of the SAT solver, the only way the model
+// checker reaches it. A handle stands for a proof-recording Lumisat::Solver
+// (lowest bit set) or a Lumisat::SimpSolver (lowest bit clear). Literals are
+// signed 1-based integers as in DIMACS; results are integers.
+//
+//   CdclHandle h = Cdcl_create(1);           // with resolution proofs
+//   int x = Cdcl_new_var(h), y = Cdcl_new_var(h);
+//   int c[] = {x, -y};
+//   Cdcl_add_clause(h, c, 2);
+//   int a[] = {-x, y};
+//   if (!Cdcl_solve_assume(h, 2, a)) { ... Cdcl_get_conflict, Cdcl_proof_root ... }
+//   Cdcl_delete(h);
+//
+// Variables made here are frozen in a simplifying solver, so elimination
+// never removes them. The proof operations need a handle made with the proof
+// flag. Memory exhaustion raises Lumisat::OutOfMemoryException.
+#pragma once
+
+#include <cstdint>
+
+using CdclHandle = void*;
+using CdclProofNode = void*;
+
+CdclHandle Cdcl_create(unsigned char withProof);
+void Cdcl_delete(CdclHandle h);
+int Cdcl_num_vars(CdclHandle h);
+int Cdcl_num_clauses(CdclHandle h);
+int Cdcl_new_var(CdclHandle h);
+int Cdcl_add_clause(CdclHandle h, const int* lits, int count);
+int Cdcl_solve_assume(CdclHandle h, int count, const int* lits);
+int Cdcl_solve(CdclHandle h);
+int Cdcl_simplify(CdclHandle h);
+int Cdcl_get_value(CdclHandle h, int var);
+int Cdcl_conflict_size(CdclHandle h);
+void Cdcl_get_conflict(CdclHandle h, int* out);
+void Cdcl_set_polarity_mode(CdclHandle h, int mode);
+int Cdcl_get_polarity_mode(CdclHandle h);
+void Cdcl_set_random_seed(CdclHandle h, double seed);
+void Cdcl_add_preferred_var(CdclHandle h, int var0);
+void Cdcl_clear_preferred_vars(CdclHandle h);
+CdclProofNode Cdcl_proof_root(CdclHandle h);
+int Cdcl_proof_is_chain(CdclHandle h, CdclProofNode node);
+int Cdcl_proof_size(CdclHandle h, CdclProofNode node);
+int Cdcl_proof_literal(CdclHandle h, CdclProofNode leaf, int i);
+void Cdcl_proof_step(CdclHandle h, CdclProofNode chain, int i, int* pivot, CdclProofNode* antecedent);

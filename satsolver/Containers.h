@@ -1,0 +1,281 @@
+// Containers of the solver built on Vector: maps and sets indexed by variable
+// or literal code, a binary min-heap that knows the position of each key,
+// occurrence lists with lazy deletion, a ring-buffer queue and an in-place
+// sort (selection sort for short arrays, quicksort otherwise).
+#pragma once
+
+#include <cstdint>
+
+#include "satsolver/Vector.h"
+
+namespace Lumisat {
+
+// A Vector indexed by the integer index of a key (variable index or literal code).
+template <class V>
+class IndexMap {
+ public:
+  void reserve(int key) { data_.growTo(key + 1); }
+  void reserve(int key, const V& pad) { data_.growTo(key + 1, pad); }
+  void insert(int key, const V& value, const V& pad) {
+    reserve(key, pad);
+    data_[key] = value;
+  }
+  bool has(int key) const { return key >= 0 && key < data_.size(); }
+  V& operator[](int key) { return data_[key]; }
+  const V& operator[](int key) const { return data_[key]; }
+  int size() const { return data_.size(); }
+  void clear(bool release = false) { data_.clear(release); }
+  Vector<V>& raw() { return data_; }
+
+ private:
+  Vector<V> data_;
+};
+
+// Membership plus insertion order.
+template <class K>
+class IndexSet {
+ public:
+  void insert(K k) {
+    in_.reserve(k, 0);
+    if (in_[k]) return;
+    in_[k] = 1;
+    members_.push(k);
+  }
+  bool has(K k) const { return in_.has(k) && in_[k] != 0; }
+  void clear() {
+    for (int i = 0; i < members_.size(); i++) in_[members_[i]] = 0;
+    members_.clear();
+  }
+  int size() const { return members_.size(); }
+  K operator[](int i) const { return members_[i]; }
+  const Vector<K>& toVector() const { return members_; }
+
+ private:
+  IndexMap<char> in_;
+  Vector<K> members_;
+};
+
+// Min-heap of integer keys under a strict order Less; ties never move a key.
+template <class Less>
+class MinHeap {
+ public:
+  explicit MinHeap(const Less& less) : less_(less) {}
+
+  int size() const { return heap_.size(); }
+  bool empty() const { return heap_.size() == 0; }
+  bool inHeap(int k) const { return k < indices_.size() && indices_[k] >= 0; }
+  int operator[](int i) const { return heap_[i]; }
+
+  void insert(int k) {
+    indices_.reserve(k, -1);
+    assert(!inHeap(k) && "MinHeap::insert of a key already present");
+    indices_[k] = heap_.size();
+    heap_.push(k);
+    percolateUp(indices_[k]);
+  }
+  void decrease(int k) { percolateUp(indices_[k]); }
+  void increase(int k) { percolateDown(indices_[k]); }
+  void update(int k) {
+    if (!inHeap(k)) {
+      insert(k);
+      return;
+    }
+    percolateUp(indices_[k]);
+    percolateDown(indices_[k]);
+  }
+  int removeMin() {
+    int x = heap_[0];
+    heap_[0] = heap_.last();
+    indices_[heap_[0]] = 0;
+    indices_[x] = -1;
+    heap_.pop();
+    if (heap_.size() > 1) percolateDown(0);
+    return x;
+  }
+  void clear(bool release = false) {
+    for (int i = 0; i < heap_.size(); i++) indices_[heap_[i]] = -1;
+    heap_.clear(release);
+  }
+  void build(const Vector<int>& keys) {
+    clear();
+    for (int i = 0; i < keys.size(); i++) {
+      indices_.reserve(keys[i], -1);
+      indices_[keys[i]] = i;
+      heap_.push(keys[i]);
+    }
+    for (int i = heap_.size() / 2 - 1; i >= 0; i--) percolateDown(i);
+  }
+
+ private:
+  void percolateUp(int i) {
+    int x = heap_[i];
+    while (i != 0) {
+      int parent = (i - 1) >> 1;
+      if (!less_(x, heap_[parent])) break;
+      heap_[i] = heap_[parent];
+      indices_[heap_[i]] = i;
+      i = parent;
+    }
+    heap_[i] = x;
+    indices_[x] = i;
+  }
+  void percolateDown(int i) {
+    int x = heap_[i];
+    int n = heap_.size();
+    while (2 * i + 1 < n) {
+      int left = 2 * i + 1;
+      int right = left + 1;
+      int child = (right < n && less_(heap_[right], heap_[left])) ? right : left;
+      if (!less_(heap_[child], x)) break;
+      heap_[i] = heap_[child];
+      indices_[heap_[i]] = i;
+      i = child;
+    }
+    heap_[i] = x;
+    indices_[x] = i;
+  }
+
+  Vector<int> heap_;
+  IndexMap<int32_t> indices_;
+  Less less_;
+};
+
+// One list per key; entries for which Deleted answers true are dropped lazily.
+template <class V, class Deleted>
+class OccurrenceLists {
+ public:
+  explicit OccurrenceLists(const Deleted& deleted) : deleted_(deleted) {}
+
+  void init(int k) {
+    occs_.reserve(k);
+    occs_[k].clear();
+    dirty_.reserve(k, 0);
+  }
+  bool has(int k) const { return k < occs_.size(); }
+  Vector<V>& operator[](int k) { return occs_[k]; }
+  Vector<V>& lookup(int k) {
+    if (dirty_[k]) clean(k);
+    return occs_[k];
+  }
+  void smudge(int k) {
+    if (dirty_[k]) return;
+    dirty_[k] = 1;
+    dirties_.push(k);
+  }
+  bool isDirty(int k) const { return dirty_[k] != 0; }
+  void clean(int k) {
+    Vector<V>& list = occs_[k];
+    int j = 0;
+    for (int i = 0; i < list.size(); i++)
+      if (!deleted_(list[i])) list[j++] = list[i];
+    list.shrink(list.size() - j);
+    dirty_[k] = 0;
+  }
+  void cleanAll() {
+    for (int i = 0; i < dirties_.size(); i++)
+      if (dirty_[dirties_[i]]) clean(dirties_[i]);
+    dirties_.clear();
+  }
+  void clear(bool release = false) {
+    occs_.clear(release);
+    dirty_.clear(release);
+    dirties_.clear(release);
+  }
+  int size() const { return occs_.size(); }
+
+ private:
+  IndexMap<Vector<V>> occs_;
+  IndexMap<char> dirty_;
+  Vector<int> dirties_;
+  Deleted deleted_;
+};
+
+// First-in first-out queue in a ring buffer; the slot at end_ is always free.
+template <class T>
+class RingQueue {
+ public:
+  RingQueue() { buf_.growTo(1); }
+
+  int size() const {
+    int n = end_ - first_;
+    return n < 0 ? n + buf_.size() : n;
+  }
+  bool empty() const { return first_ == end_; }
+  int bufferSize() const { return buf_.size(); }
+  const T& peek() const { return buf_[first_]; }
+  void pop() {
+    first_++;
+    if (first_ == buf_.size()) first_ = 0;
+  }
+  const T& operator[](int i) const {
+    int pos = first_ + i;
+    return buf_[pos >= buf_.size() ? pos - buf_.size() : pos];
+  }
+  void insert(const T& x) {
+    buf_[end_] = x;
+    if (++end_ == buf_.size()) end_ = 0;
+    if (end_ != first_) return;
+    // Full: copy into a buffer about half again as large, oldest first.
+    Vector<T> bigger;
+    bigger.growTo((buf_.size() * 3 + 1) >> 1);
+    int n = 0;
+    for (int i = first_; i < buf_.size(); i++) bigger[n++] = buf_[i];
+    for (int i = 0; i < end_; i++) bigger[n++] = buf_[i];
+    first_ = 0;
+    end_ = buf_.size();
+    bigger.moveTo(buf_);
+  }
+  void clear(bool release = false) {
+    buf_.clear(release);
+    buf_.growTo(1);
+    first_ = end_ = 0;
+  }
+
+ private:
+  Vector<T> buf_;
+  int32_t first_ = 0;
+  int32_t end_ = 0;
+};
+
+// In-place, not stable: selection sort up to 15 elements, quicksort above.
+template <class T, class Less>
+void sortArray(T* array, int n, Less less) {
+  if (n <= 15) {
+    for (int i = 0; i < n - 1; i++) {
+      int best = i;
+      for (int j = i + 1; j < n; j++)
+        if (less(array[j], array[best])) best = j;
+      T tmp = array[i];
+      array[i] = array[best];
+      array[best] = tmp;
+    }
+    return;
+  }
+  T pivot = array[n / 2];
+  int i = -1;
+  int j = n;
+  for (;;) {
+    do i++;
+    while (less(array[i], pivot));
+    do j--;
+    while (less(pivot, array[j]));
+    if (i >= j) break;
+    T tmp = array[i];
+    array[i] = array[j];
+    array[j] = tmp;
+  }
+  sortArray(array, i, less);
+  sortArray(array + i, n - i, less);
+}
+
+template <class T>
+void sortArray(Vector<T>& v) {
+  sortArray(v.data(), v.size(), [](const T& a, const T& b) { return a < b; });
+}
+
+template <class T, class Less>
+void sortArray(Vector<T>& v, Less less) {
+  sortArray(v.data(), v.size(), less);
+}
+
+}  // namespace Lumisat

@@ -1,0 +1,306 @@
+// Solver construction, variables, problem clauses, watching, unit
+// propagation over two watched literals with blockers, and backtracking with
+// phase saving.
+#include "satsolver/Solver.h"
+
+#include <cassert>
+
+#include "satsolver/Options.h"
+#include "satsolver/ProofStore.h"
+
+namespace Lumisat {
+
+Solver::Solver(bool proof)
+    : variableDecay(options::varDecay.value),
+      clauseDecay(options::claDecay.value),
+      randomFrequency(options::rndFreq.value),
+      randomSeed(options::rndSeed.value),
+      useLuby(options::luby.value),
+      minimizeMode(options::ccminMode.value),
+      phaseSavingMode(0),
+      randomInitialActivity(options::rndInit.value),
+      garbageFraction(options::gcFrac.value),
+      minLearntLimit(options::minLearnts.value),
+      restartBase(options::rfirst.value),
+      restartGrowth(options::rinc.value),
+      watches(WatcherDeleted{&arena}),
+      activityHeap(ActivityLess{&activity}),
+      withProof(proof) {
+  (void)options::phaseSaving.value;  // read, then overridden: phase saving starts off
+  arena.reserve(1048576);
+  if (withProof) proofStore = new ProofStore(*this);
+}
+
+Solver::~Solver() { delete proofStore; }
+
+double Solver::drawRandom() {
+  randomSeed *= 1389796;
+  int q = static_cast<int>(randomSeed / 2147483647);
+  randomSeed -= q * 2147483647.0;
+  return randomSeed / 2147483647;
+}
+
+SatVar Solver::newVariable(TruthValue userPol, bool decision) {
+  SatVar v;
+  if (freeVariables.size() > 0) {
+    v = freeVariables.last();
+    freeVariables.pop();
+  } else {
+    v = nextVariable++;
+  }
+  watches.init(makeLit(v, false));
+  watches.init(makeLit(v, true));
+  values.insert(v, kUndef, kUndef);
+  varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
+  activity.insert(v, randomInitialActivity ? drawRandom() * 0.00001 : 0.0, 0.0);
+  seen.insert(v, 0, 0);
+  savedPolarity.insert(v, 1, 1);
+  userPolarity.insert(v, userPol, kUndef);
+  decisionFlags.reserve(v, 0);
+  trail.reserve(v + 1);
+  if (withProof) trailPosition.insert(v, -1, -1);
+  markDecisionVariable(v, decision);
+  return v;
+}
+
+void Solver::markDecisionVariable(SatVar v, bool decision) {
+  if (decision && !decisionFlags[v])
+    decisionVars++;
+  else if (!decision && decisionFlags[v])
+    decisionVars--;
+  decisionFlags[v] = decision ? 1 : 0;
+  if (decision && !activityHeap.inHeap(v)) activityHeap.insert(v);
+}
+
+void Solver::releaseVariable(SatLit l) {
+  if (!isUndefined(valueOf(l))) return;
+  addScratch.clear();
+  addScratch.push(l);
+  addProblemClause(addScratch);
+  released.push(litVar(l));
+}
+
+bool Solver::addProblemClause(Vector<SatLit>& lits) {
+  assert(decisionLevel() == 0 && "clauses are added at decision level 0");
+  if (!ok) return false;
+  sortArray(lits);
+  SatLit prev = kNoLit;
+  int j = 0;
+  for (int i = 0; i < lits.size(); i++) {
+    SatLit l = lits[i];
+    TruthValue val = valueOf(l);
+    if (val == kTrue || l == litNeg(prev)) return true;
+    if (l == prev || (!withProof && val == kFalse)) continue;
+    lits[j++] = prev = l;
+  }
+  lits.shrink(lits.size() - j);
+  if (lits.size() == 0) {
+    ok = false;
+    return false;
+  }
+
+  if (!withProof) {
+    if (lits.size() == 1) {
+      assignLiteral(lits[0], ClauseRef_Undef);
+      ok = propagateUnits() == ClauseRef_Undef;
+      return ok;
+    }
+    ClauseRef cr = arena.allocClause(lits, false);
+    problemClauses.push(cr);
+    watchClause(cr);
+    return true;
+  }
+
+  ClauseRef cr = arena.allocClause(lits, false);
+  proofStore->insert(cr, proofStore->mkLeaf(cr));
+  problemClauses.push(cr);
+  auto propagateOrProve = [&](SatLit unit) {
+    assignLiteral(unit, cr);
+    ClauseRef confl = propagateUnits();
+    if (confl == ClauseRef_Undef) return true;
+    proofStore->buildFinalProof(confl);
+    ok = false;
+    return false;
+  };
+  if (lits.size() == 1) {
+    if (valueOf(lits[0]) == kFalse) {
+      proofStore->buildFinalProof(cr);
+      ok = false;
+      return false;
+    }
+    return propagateOrProve(lits[0]);
+  }
+  Clause& c = arena[cr];
+  for (int pos = 0; pos < 2; pos++) {
+    if (valueOf(c[pos]) != kFalse) continue;
+    for (int k = pos + 1; k < c.size(); k++)
+      if (valueOf(c[k]) != kFalse) {
+        SatLit tmp = c[pos];
+        c[pos] = c[k];
+        c[k] = tmp;
+        break;
+      }
+  }
+  if (valueOf(c[0]) == kFalse) {
+    proofStore->buildFinalProof(cr);
+    ok = false;
+    return false;
+  }
+  // A clause that is unit at level 0 is watched as well: its watches keep the
+  // clause counters balanced when it is later deleted as satisfied.
+  watchClause(cr);
+  if (valueOf(c[1]) == kFalse) return propagateOrProve(c[0]);
+  return ok;
+}
+
+void Solver::watchClause(ClauseRef cr) {
+  const Clause& c = arena[cr];
+  assert(c.size() >= 2 && "only clauses of two or more literals are watched");
+  watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
+  watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
+  if (c.learnt()) {
+    learntClauseCount++;
+    learntLiteralCount += c.size();
+  } else {
+    problemClauseCount++;
+    problemLiteralCount += c.size();
+  }
+}
+
+void Solver::unwatchClause(ClauseRef cr, bool eager) {
+  const Clause& c = arena[cr];
+  if (eager) {
+    for (int k = 0; k < 2; k++) {
+      Vector<WatchEntry>& ws = watches[litNeg(c[k])];
+      int i = 0;
+      while (i < ws.size() && ws[i].clause != cr) i++;
+      assert(i < ws.size() && "eagerly unwatched clause is watched");
+      for (; i < ws.size() - 1; i++) ws[i] = ws[i + 1];
+      ws.pop();
+    }
+  } else {
+    watches.smudge(litNeg(c[0]));
+    watches.smudge(litNeg(c[1]));
+  }
+  if (c.learnt()) {
+    learntClauseCount--;
+    learntLiteralCount -= c.size();
+  } else {
+    problemClauseCount--;
+    problemLiteralCount -= c.size();
+  }
+}
+
+bool Solver::isLocked(const Clause& c, ClauseRef cr) const {
+  SatVar v = litVar(c[0]);
+  if (reasonOf(v) != cr) return false;
+  return withProof || valueOf(c[0]) == kTrue;
+}
+
+void Solver::deleteClause(ClauseRef cr) {
+  Clause& c = arena[cr];
+  if (c.size() >= 2) unwatchClause(cr, false);
+  if (withProof) {
+    if (reasonOf(litVar(c[0])) == cr) return;
+    if (!proofStore->removeClause(cr)) return;
+  } else if (isLocked(c, cr)) {
+    varInfo[litVar(c[0])].reason = ClauseRef_Undef;
+  }
+  c.setMark(1);
+  arena.freeClause(cr);
+}
+
+bool Solver::isSatisfied(const Clause& c) const {
+  for (int i = 0; i < c.size(); i++)
+    if (valueOf(c[i]) == kTrue) return true;
+  return false;
+}
+
+void Solver::assignLiteral(SatLit l, ClauseRef reason) {
+  SatVar v = litVar(l);
+  assert(isUndefined(values[v]) && "assigning an assigned variable");
+  values[v] = static_cast<TruthValue>(l & 1);
+  varInfo[v] = VarInfo{reason, decisionLevel()};
+  if (withProof) trailPosition[v] = trail.size();
+  trail.pushUnchecked(l);
+}
+
+ClauseRef Solver::propagateUnits() {
+  ClauseRef confl = ClauseRef_Undef;
+  int64_t count = 0;
+  while (propagationHead < trail.size()) {
+    SatLit p = trail[propagationHead++];
+    SatLit falseLit = litNeg(p);
+    Vector<WatchEntry>& ws = watches.lookup(p);
+    count++;
+    WatchEntry* i = ws.begin();
+    WatchEntry* j = i;
+    WatchEntry* end = ws.end();
+    while (i != end) {
+      SatLit blocker = i->blocker;
+      if (valueOf(blocker) == kTrue) {
+        *j++ = *i++;
+        continue;
+      }
+      ClauseRef cr = i->clause;
+      Clause& c = arena[cr];
+      SatLit* lits = c.lits();
+      if (lits[0] == falseLit) {
+        lits[0] = lits[1];
+        lits[1] = falseLit;
+      }
+      i++;
+      SatLit first = lits[0];
+      WatchEntry w{cr, first};
+      if (first != blocker && valueOf(first) == kTrue) {
+        *j++ = w;
+        continue;
+      }
+      int size = c.size();
+      bool moved = false;
+      for (int k = 2; k < size; k++) {
+        if (valueOf(lits[k]) == kFalse) continue;
+        lits[1] = lits[k];
+        lits[k] = falseLit;
+        watches[litNeg(lits[1])].push(w);
+        moved = true;
+        break;
+      }
+      if (moved) continue;
+      *j++ = w;
+      if (valueOf(first) == kFalse) {
+        confl = cr;
+        propagationHead = trail.size();
+        while (i != end) *j++ = *i++;
+      } else {
+        assignLiteral(first, cr);
+      }
+    }
+    ws.shrink(static_cast<int>(i - j));
+  }
+  propagations += static_cast<uint64_t>(count);
+  simplifyBudget -= count;
+  return confl;
+}
+
+void Solver::backtrackTo(int level) {
+  if (decisionLevel() <= level) return;
+  int start = levelStarts[level];
+  int lastLevelStart = levelStarts.last();
+  for (int t = trail.size() - 1; t >= start; t--) {
+    SatLit l = trail[t];
+    SatVar v = litVar(l);
+    values[v] = kUndef;
+    if (withProof) {
+      varInfo[v].reason = ClauseRef_Undef;
+      trailPosition[v] = -1;
+    }
+    if (phaseSavingMode > 1 || (phaseSavingMode == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
+    if (decisionFlags[v] && !activityHeap.inHeap(v)) activityHeap.insert(v);
+  }
+  propagationHead = start;
+  trail.shrink(trail.size() - start);
+  levelStarts.shrink(levelStarts.size() - level);
+}
+
+}  // namespace Lumisat

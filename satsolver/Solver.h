@@ -1,0 +1,198 @@
+// Lumisat::Solver, the incremental conflict-driven clause-learning SAT solver.
+//
+// Two watched literals with blockers, first-UIP learning with recursive
+// (explicit-stack) minimisation, VSIDS activities in a binary heap, phase
+// saving, Luby restarts, activity-based learnt-clause reduction and a
+// compacting clause arena. Built with `withProof`, every clause also gets a
+// node in a ProofStore: input clauses are leaves, learnt clauses resolution
+// chains, and an unsatisfiable answer leaves the proof of the empty clause
+// (leaves: problem clauses and unit hypotheses of the assumptions) as the
+// store's root.
+//
+// Usage: create variables with newVariable, add clauses with
+// addProblemClause (literals are makeLit(v, negated)), set `assumptions`
+// and the budgets, call solveCore. After kTrue `model` holds the values;
+// after kFalse `conflict` holds the negations of the failed assumptions
+// (empty when the clause set itself is unsatisfiable, then `ok` is false).
+//
+// The implementation is split by concern: Solver.cpp (variables, clauses,
+// propagation), SolverAnalyze.cpp (conflict analysis and decisions),
+// SolverSearch.cpp (search, simplification, reduction, compaction, output).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "satsolver/ClauseArena.h"
+#include "satsolver/Containers.h"
+#include "satsolver/SolverTypes.h"
+#include "satsolver/Vector.h"
+
+namespace Lumisat {
+
+class ProofStore;
+struct ProofNode;
+
+struct VarInfo {
+  ClauseRef reason;
+  int32_t level;
+};
+
+struct WatchEntry {
+  ClauseRef clause;
+  SatLit blocker;
+};
+
+struct MinimizeEntry {
+  uint32_t position;
+  SatLit lit;
+};
+
+class Solver {
+ public:
+  explicit Solver(bool withProof = false);
+  virtual ~Solver();
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+
+  // --- variables and clauses (Solver.cpp)
+  SatVar newVariable(TruthValue userPol = kUndef, bool decision = true);
+  void markDecisionVariable(SatVar v, bool decision);
+  void releaseVariable(SatLit l);
+  bool addProblemClause(Vector<SatLit>& lits);
+  void addPreferredVariable(SatVar v) { preferred.push(v); }
+  void clearPreferredVariables() { preferred.clear(); }
+  ClauseRef propagateUnits();
+  void backtrackTo(int level);
+  void assignLiteral(SatLit l, ClauseRef reason);
+  void watchClause(ClauseRef cr);
+  void unwatchClause(ClauseRef cr, bool eager = false);
+  void deleteClause(ClauseRef cr);
+  bool isSatisfied(const Clause& c) const;
+  bool isLocked(const Clause& c, ClauseRef cr) const;
+
+  // --- search and database (SolverSearch.cpp)
+  bool simplifyAtRoot();
+  TruthValue solveCore();
+  void relocateReferences(ClauseArena& to);
+  virtual void collectGarbage();
+  void collectGarbageIfWasteful(double fraction) {
+    if (arena.wasted() > arena.size() * fraction) collectGarbage();
+  }
+  void dropSatisfied(Vector<ClauseRef>& list);
+  void reduceLearnts();
+  void rebuildDecisionHeap();
+  double estimateProgress() const;
+  void writeDimacs(FILE* out, const Vector<SatLit>& assumps);
+  void writeDimacs(const char* path, const Vector<SatLit>& assumps);
+  void printStatistics() const;
+
+  // --- analysis and decisions (SolverAnalyze.cpp)
+  bool impliedLiterals(const Vector<SatLit>& assumps, Vector<SatLit>& out);
+
+  // --- queries
+  TruthValue valueOfVar(SatVar v) const { return values[v]; }
+  TruthValue valueOf(SatLit l) const { return static_cast<TruthValue>(values[litVar(l)] ^ (l & 1)); }
+  TruthValue modelValue(SatLit l) const { return static_cast<TruthValue>(model[litVar(l)] ^ (l & 1)); }
+  int decisionLevel() const { return levelStarts.size(); }
+  int levelOf(SatVar v) const { return varInfo[v].level; }
+  ClauseRef reasonOf(SatVar v) const { return varInfo[v].reason; }
+  int numVars() const { return nextVariable; }
+  bool budgetsExhausted() const;
+
+  // ---------------------------------------------------------------- fields
+  Vector<TruthValue> model;
+  IndexSet<SatLit> conflict;
+  int32_t verbosity = 0;
+  double variableDecay;
+  double clauseDecay;
+  double randomFrequency;
+  double randomSeed;
+  bool useLuby;
+  int32_t minimizeMode;
+  int32_t phaseSavingMode;
+  bool randomPolarity = false;
+  TruthValue polarityMode = kUndef;
+  bool randomInitialActivity;
+  double garbageFraction;
+  int32_t minLearntLimit;
+  int32_t restartBase;
+  double restartGrowth;
+  double learntSizeFactor = 1.0 / 3.0;
+  double learntSizeGrowth = 1.1;
+  int32_t adjustStart = 100;
+  double adjustGrowth = 1.5;
+
+  uint64_t solves = 0, restarts = 0, decisions = 0, randomDecisions = 0, propagations = 0, conflicts = 0;
+  uint64_t decisionVars = 0, problemClauseCount = 0, learntClauseCount = 0, problemLiteralCount = 0;
+  uint64_t learntLiteralCount = 0, maxLiterals = 0, totalLiterals = 0;
+
+  Vector<ClauseRef> problemClauses;
+  Vector<ClauseRef> learntClauses;
+  Vector<SatLit> trail;
+  Vector<int32_t> levelStarts;
+  Vector<SatLit> assumptions;
+  IndexMap<double> activity;
+  IndexMap<TruthValue> values;
+  IndexMap<char> savedPolarity;
+  IndexMap<TruthValue> userPolarity;
+  IndexMap<char> decisionFlags;
+  IndexMap<int32_t> trailPosition;
+  IndexMap<VarInfo> varInfo;
+
+  struct WatcherDeleted {
+    const ClauseArena* arena;
+    bool operator()(const WatchEntry& w) const { return (*arena)[w.clause].mark() == 1; }
+  };
+  struct ActivityLess {
+    const IndexMap<double>* activity;
+    bool operator()(int x, int y) const { return (*activity)[x] > (*activity)[y]; }
+  };
+  OccurrenceLists<WatchEntry, WatcherDeleted> watches;
+  MinHeap<ActivityLess> activityHeap;
+
+  bool ok = true;
+  double clauseIncrement = 1.0;
+  double variableIncrement = 1.0;
+  int32_t propagationHead = 0;
+  int32_t simplifyAssigns = -1;
+  int64_t simplifyBudget = 0;
+  double progress = 0;
+  bool removeSatisfied = true;
+  int32_t nextVariable = 0;
+  ClauseArena arena;
+  Vector<SatVar> preferred;
+  Vector<SatVar> released;
+  Vector<SatVar> freeVariables;
+  const bool withProof;
+  ProofStore* proofStore = nullptr;
+  Vector<SatVar> proofPivots;
+  Vector<ProofNode*> proofAntecedents;
+  IndexMap<char> seen;
+  Vector<MinimizeEntry> minimizeStack;
+  Vector<SatLit> toClear;
+  Vector<SatLit> addScratch;
+  double learntLimit = 0;
+  double adjustInterval = 0;
+  int32_t adjustCountdown = 0;
+  int64_t conflictBudget = -1, propagationBudget = -1, decisionBudget = -1;
+  bool interrupted = false;
+
+ protected:
+  // Random generator on the double `randomSeed`; a draw lies in [0, 1).
+  double drawRandom();
+  int randomIndex(int n) { return static_cast<int>(drawRandom() * n); }
+
+  ProofNode* analyzeConflict(ClauseRef confl, Vector<SatLit>& out, int& btLevel);
+  bool isRedundant(SatLit p);
+  void explainFailure(SatLit p, IndexSet<SatLit>& out);
+  SatLit pickDecisionLiteral();
+  void bumpVariable(SatVar v);
+  void bumpClause(Clause& c);
+  TruthValue searchUntilRestart(int limit);
+  void newDecisionLevel() { levelStarts.push(trail.size()); }
+  // Relocates one reference and re-registers its proof node once.
+  void relocateRef(ClauseRef& ref, ClauseArena& to);
+};
+
+}  // namespace Lumisat

@@ -1,0 +1,268 @@
+// Conflict analysis and decisions: first-UIP learning, basic and deep
+// (explicit-stack) clause minimisation, the resolution chain of a learnt
+// clause in proof mode, the explanation of a failed assumption, activity
+// bumping with rescaling, and the choice of the next decision literal.
+#include <cassert>
+
+#include "satsolver/ProofStore.h"
+#include "satsolver/Solver.h"
+
+namespace Lumisat {
+
+void Solver::bumpVariable(SatVar v) {
+  activity[v] += variableIncrement;
+  if (activity[v] > 1e100) {
+    for (int i = 0; i < nextVariable; i++) activity[i] *= 1e-100;
+    variableIncrement *= 1e-100;
+  }
+  if (activityHeap.inHeap(v)) activityHeap.decrease(v);
+}
+
+void Solver::bumpClause(Clause& c) {
+  float bumped = static_cast<float>(static_cast<double>(c.activity()) + clauseIncrement);
+  c.setActivity(bumped);
+  if (bumped <= 1e20f) return;
+  for (int i = 0; i < learntClauses.size(); i++) {
+    Clause& d = arena[learntClauses[i]];
+    d.setActivity(static_cast<float>(d.activity() * 1e-20));
+  }
+  clauseIncrement *= 1e-20;
+}
+
+ProofNode* Solver::analyzeConflict(ClauseRef confl, Vector<SatLit>& out, int& btLevel) {
+  assert(decisionLevel() > 0 && "conflict analysis runs above level 0");
+  int pathCount = 0;
+  SatLit p = kNoLit;
+  int index = trail.size() - 1;
+  out.push(kNoLit);
+  if (withProof) {
+    proofPivots.clear();
+    proofAntecedents.clear();
+    proofAntecedents.push(proofStore->nodeOf(confl));
+  }
+  const int current = decisionLevel();
+  do {
+    Clause& c = arena[confl];
+    if (c.learnt()) bumpClause(c);
+    for (int j = (p == kNoLit) ? 0 : 1; j < c.size(); j++) {
+      SatLit q = c[j];
+      SatVar v = litVar(q);
+      if (seen[v] || (!withProof && levelOf(v) == 0)) continue;
+      bumpVariable(v);
+      seen[v] = 1;
+      if (levelOf(v) >= current)
+        pathCount++;
+      else
+        out.push(q);
+    }
+    while (!seen[litVar(trail[index])]) index--;
+    p = trail[index];
+    index--;
+    confl = reasonOf(litVar(p));
+    seen[litVar(p)] = 0;
+    pathCount--;
+    if (withProof && pathCount > 0 && confl != ClauseRef_Undef) {
+      proofPivots.push(litVar(p));
+      proofAntecedents.push(proofStore->nodeOf(confl));
+    }
+  } while (pathCount > 0);
+  out[0] = litNeg(p);
+
+  toClear.clear();
+  if (!withProof)
+    for (int i = 0; i < out.size(); i++) toClear.push(out[i]);
+
+  int i = 1;
+  int j = 1;
+  if (minimizeMode == 2) {
+    for (; i < out.size(); i++)
+      if (reasonOf(litVar(out[i])) == ClauseRef_Undef || !isRedundant(out[i])) out[j++] = out[i];
+  } else if (minimizeMode == 1) {
+    for (; i < out.size(); i++) {
+      ClauseRef r = reasonOf(litVar(out[i]));
+      if (r == ClauseRef_Undef) {
+        out[j++] = out[i];
+        continue;
+      }
+      const Clause& c = arena[r];
+      bool keep = false;
+      for (int k = 1; k < c.size(); k++) {
+        SatVar w = litVar(c[k]);
+        if (!seen[w] && (withProof || levelOf(w) > 0)) {
+          keep = true;
+          break;
+        }
+      }
+      if (keep)
+        out[j++] = out[i];
+      else if (withProof)
+        toClear.push(out[i]);
+    }
+  } else {
+    i = j = out.size();
+  }
+  maxLiterals += out.size();
+  out.shrink(i - j);
+  totalLiterals += out.size();
+
+  if (withProof) {
+    sortArray(toClear, [this](SatLit a, SatLit b) { return trailPosition[litVar(a)] > trailPosition[litVar(b)]; });
+    for (int k = 0; k < toClear.size(); k++) {
+      SatVar v = litVar(toClear[k]);
+      if (seen[v] == 3) continue;
+      proofPivots.push(v);
+      proofAntecedents.push(proofStore->nodeOf(reasonOf(v)));
+    }
+    for (int k = 0; k < out.size(); k++) toClear.push(out[k]);
+  }
+
+  if (out.size() == 1) {
+    btLevel = 0;
+  } else {
+    int best = 1;
+    for (int k = 2; k < out.size(); k++)
+      if (levelOf(litVar(out[k])) > levelOf(litVar(out[best]))) best = k;
+    SatLit tmp = out[best];
+    out[best] = out[1];
+    out[1] = tmp;
+    btLevel = levelOf(litVar(tmp));
+  }
+
+  for (int k = 0; k < toClear.size(); k++) seen[litVar(toClear[k])] = 0;
+
+  if (!withProof) return nullptr;
+  if (proofPivots.size() > 0) return proofStore->mkChain(proofPivots, proofAntecedents);
+  return proofAntecedents[0];
+}
+
+bool Solver::isRedundant(SatLit start) {
+  enum : char { kSource = 1, kRemovable = 2, kFailed = 3 };
+  minimizeStack.clear();
+  const int top = toClear.size();
+  SatLit p = start;
+  ClauseRef cr = reasonOf(litVar(p));
+  int i = 1;
+  for (;;) {
+    const Clause& c = arena[cr];
+    if (i < c.size()) {
+      SatLit l = c[i];
+      SatVar v = litVar(l);
+      if ((!withProof && levelOf(v) == 0) || seen[v] == kSource || seen[v] == kRemovable) {
+        i++;
+        continue;
+      }
+      if (reasonOf(v) == ClauseRef_Undef || seen[v] == kFailed) {
+        minimizeStack.push(MinimizeEntry{0, p});
+        for (int k = 0; k < minimizeStack.size(); k++) {
+          SatLit m = minimizeStack[k].lit;
+          if (seen[litVar(m)] == 0) {
+            seen[litVar(m)] = kFailed;
+            toClear.push(m);
+          }
+        }
+        if (withProof)
+          for (int k = top; k < toClear.size(); k++) seen[litVar(toClear[k])] = kFailed;
+        return false;
+      }
+      minimizeStack.push(MinimizeEntry{static_cast<uint32_t>(i), p});
+      p = l;
+      cr = reasonOf(v);
+      i = 1;
+      continue;
+    }
+    if (seen[litVar(p)] == 0) {
+      seen[litVar(p)] = kRemovable;
+      toClear.push(p);
+    }
+    if (minimizeStack.size() == 0) {
+      if (withProof) toClear.push(start);
+      return true;
+    }
+    MinimizeEntry e = minimizeStack.last();
+    minimizeStack.pop();
+    p = e.lit;
+    cr = reasonOf(litVar(p));
+    i = static_cast<int>(e.position) + 1;
+  }
+}
+
+void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
+  out.clear();
+  out.insert(p);
+  if (decisionLevel() == 0) return;
+  seen[litVar(p)] = 1;
+  for (int t = trail.size() - 1; t >= levelStarts[0]; t--) {
+    SatLit l = trail[t];
+    SatVar x = litVar(l);
+    if (!seen[x]) continue;
+    ClauseRef r = reasonOf(x);
+    if (r == ClauseRef_Undef) {
+      assert(levelOf(x) > 0 && "an unexplained assignment lies above level 0");
+      out.insert(litNeg(l));
+      if (withProof) {
+        ClauseRef h = arena.allocClause(&l, 1, false);
+        proofStore->insert(h, proofStore->mkLeaf(h));
+        varInfo[x].reason = h;
+      }
+    } else {
+      const Clause& c = arena[r];
+      for (int k = 1; k < c.size(); k++)
+        if (levelOf(litVar(c[k])) > 0) seen[litVar(c[k])] = 1;
+    }
+    seen[x] = 0;
+  }
+  seen[litVar(p)] = 0;
+}
+
+SatLit Solver::pickDecisionLiteral() {
+  SatVar next = -1;
+  for (int i = 0; i < preferred.size(); i++)
+    if (isUndefined(values[preferred[i]])) {
+      next = preferred[i];
+      break;
+    }
+  if (next == -1) {
+    if (drawRandom() < randomFrequency && !activityHeap.empty()) {
+      next = activityHeap[randomIndex(activityHeap.size())];
+      if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;
+    }
+  }
+  while (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) {
+    if (activityHeap.empty()) return kNoLit;
+    next = activityHeap.removeMin();
+  }
+  bool negative;
+  if (!isUndefined(userPolarity[next]))
+    negative = userPolarity[next] == kTrue;
+  else if (!isUndefined(polarityMode))
+    negative = polarityMode == kTrue;
+  else if (randomPolarity)
+    negative = drawRandom() < 0.5;
+  else
+    negative = savedPolarity[next] != 0;
+  return makeLit(next, negative);
+}
+
+bool Solver::impliedLiterals(const Vector<SatLit>& assumps, Vector<SatLit>& out) {
+  assert(decisionLevel() == 0 && "implied literals are computed at level 0");
+  newDecisionLevel();
+  for (int i = 0; i < assumps.size(); i++) {
+    SatLit a = assumps[i];
+    TruthValue val = valueOf(a);
+    if (val == kFalse) {
+      backtrackTo(0);
+      return false;
+    }
+    if (isUndefined(val)) assignLiteral(a, ClauseRef_Undef);
+  }
+  int from = trail.size();
+  bool result = propagateUnits() == ClauseRef_Undef;
+  if (result) {
+    out.clear();
+    for (int i = from; i < trail.size(); i++) out.push(trail[i]);
+  }
+  backtrackTo(0);
+  return result;
+}
+
+}  // namespace Lumisat

@@ -1,0 +1,385 @@
+// The driving half of the solver: solveCore with Luby (or geometric)
+// restarts and budgets, one search cycle between restarts, level-0
+// simplification (with retirement of released variables), learnt-clause
+// reduction by activity, compaction of the clause arena with relocation of
+// every reference, and the DIMACS and statistics outputs.
+#include <cassert>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "satsolver/ProofStore.h"
+#include "satsolver/Solver.h"
+#include "satsolver/SystemUtils.h"
+
+namespace Lumisat {
+
+namespace {
+
+// Luby value of y at index i: y to the power of the i-th term's exponent.
+double lubyValue(double y, int i) {
+  int size = 1;
+  int exponent = 0;
+  while (size < i + 1) {
+    exponent++;
+    size = 2 * size + 1;
+  }
+  while (size - 1 != i) {
+    size = (size - 1) >> 1;
+    exponent--;
+    i = i % size;
+  }
+  return std::pow(y, exponent);
+}
+
+const char* const kRule = "===============================================================================";
+
+}  // namespace
+
+bool Solver::budgetsExhausted() const {
+  if (conflictBudget >= 0 && conflicts >= static_cast<uint64_t>(conflictBudget)) return true;
+  if (propagationBudget >= 0 && propagations >= static_cast<uint64_t>(propagationBudget)) return true;
+  if (decisionBudget >= 0 && decisions >= static_cast<uint64_t>(decisionBudget)) return true;
+  return false;
+}
+
+TruthValue Solver::solveCore() {
+  model.clear();
+  conflict.clear();
+  if (!ok) return kFalse;
+  if (withProof) proofStore->clearRoot();
+  solves++;
+  learntLimit = problemClauseCount * learntSizeFactor;
+  if (learntLimit < minLearntLimit) learntLimit = minLearntLimit;
+  adjustInterval = adjustStart;
+  adjustCountdown = static_cast<int32_t>(adjustInterval);
+
+  if (verbosity >= 1) {
+    std::printf("============================[ Search Statistics ]==============================\n");
+    std::printf("| Conflicts |          ORIGINAL         |          LEARNT          | Progress |\n");
+    std::printf("|           |    Vars  Clauses Literals |    Limit  Clauses Lit/Cl |          |\n");
+    std::printf("%s\n", kRule);
+  }
+
+  TruthValue status = kUndef;
+  for (int cycle = 0; isUndefined(status); cycle++) {
+    double factor = useLuby ? lubyValue(restartGrowth, cycle) : std::pow(restartGrowth, cycle);
+    status = searchUntilRestart(static_cast<int>(factor * restartBase));
+    if (!isUndefined(status)) break;
+    if (interrupted || budgetsExhausted()) break;
+  }
+
+  if (verbosity >= 1) std::printf("%s\n", kRule);
+
+  if (status == kTrue) {
+    model.growTo(nextVariable);
+    for (int v = 0; v < nextVariable; v++) model[v] = values[v];
+  } else if (status == kFalse && conflict.size() == 0) {
+    ok = false;
+  }
+  backtrackTo(0);
+  return status;
+}
+
+TruthValue Solver::searchUntilRestart(int limit) {
+  assert(ok && "search on an unsatisfiable solver");
+  restarts++;
+  int cycleConflicts = 0;
+  Vector<SatLit> learnt;
+  for (;;) {
+    ClauseRef confl = propagateUnits();
+    if (confl != ClauseRef_Undef) {
+      conflicts++;
+      cycleConflicts++;
+      if (decisionLevel() == 0) {
+        if (withProof) proofStore->buildFinalProof(confl);
+        return kFalse;
+      }
+      learnt.clear();
+      int btLevel = 0;
+      ProofNode* node = analyzeConflict(confl, learnt, btLevel);
+      backtrackTo(btLevel);
+      if (!withProof) {
+        if (learnt.size() == 1) {
+          assignLiteral(learnt[0], ClauseRef_Undef);
+        } else {
+          ClauseRef cr = arena.allocClause(learnt, true);
+          learntClauses.push(cr);
+          watchClause(cr);
+          bumpClause(arena[cr]);
+          assignLiteral(learnt[0], cr);
+        }
+      } else {
+        ClauseRef cr = arena.allocClause(learnt, true);
+        learntClauses.push(cr);
+        if (learnt.size() >= 2) {
+          watchClause(cr);
+          bumpClause(arena[cr]);
+        }
+        assignLiteral(learnt[0], cr);
+        proofStore->insert(cr, node);
+      }
+      variableIncrement *= 1 / variableDecay;
+      clauseIncrement *= 1 / clauseDecay;
+      if (--adjustCountdown == 0) {
+        adjustInterval *= adjustGrowth;
+        adjustCountdown = static_cast<int32_t>(adjustInterval);
+        learntLimit *= learntSizeGrowth;
+        if (verbosity >= 1) {
+          int fixed = decisionLevel() == 0 ? trail.size() : levelStarts[0];
+          std::printf("| %9d | %7d %8d %8d | %8d %8d %6.0f | %6.3f %% |\n", static_cast<int>(conflicts),
+                      static_cast<int>(decisionVars) - fixed, static_cast<int>(problemClauseCount),
+                      static_cast<int>(problemLiteralCount), static_cast<int>(learntLimit),
+                      static_cast<int>(learntClauseCount),
+                      learntClauseCount ? static_cast<double>(learntLiteralCount) / learntClauseCount : 0.0,
+                      estimateProgress() * 100);
+        }
+      }
+      continue;
+    }
+
+    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || budgetsExhausted()) {
+      progress = estimateProgress();
+      backtrackTo(0);
+      return kUndef;
+    }
+    if (decisionLevel() == 0 && !simplifyAtRoot()) return kFalse;
+    if (learntClauses.size() - trail.size() >= learntLimit) reduceLearnts();
+
+    SatLit next = kNoLit;
+    while (decisionLevel() < assumptions.size()) {
+      SatLit a = assumptions[decisionLevel()];
+      TruthValue val = valueOf(a);
+      if (val == kTrue) {
+        newDecisionLevel();
+        continue;
+      }
+      if (val == kFalse) {
+        explainFailure(litNeg(a), conflict);
+        if (withProof) {
+          ClauseRef cr = arena.allocClause(&a, 1, true);
+          proofStore->insert(cr, proofStore->mkLeaf(cr));
+          learntClauses.push(cr);
+          proofStore->buildFinalProof(cr);
+        }
+        return kFalse;
+      }
+      next = a;
+      break;
+    }
+    if (next == kNoLit) {
+      decisions++;
+      next = pickDecisionLiteral();
+      if (next == kNoLit) return kTrue;
+    }
+    newDecisionLevel();
+    assignLiteral(next, ClauseRef_Undef);
+  }
+}
+
+bool Solver::simplifyAtRoot() {
+  assert(decisionLevel() == 0 && "level-0 simplification above level 0");
+  if (!ok) return false;
+  ClauseRef confl = propagateUnits();
+  if (confl != ClauseRef_Undef) {
+    if (withProof) proofStore->buildFinalProof(confl);
+    ok = false;
+    return false;
+  }
+  if (trail.size() == simplifyAssigns || simplifyBudget > 0) return true;
+
+  dropSatisfied(learntClauses);
+  if (removeSatisfied) {
+    dropSatisfied(problemClauses);
+    // A proof solver keeps released variables fixed: clauses it must keep for
+    // the proof still mention them, so they are never handed out again.
+    if (!withProof && released.size() > 0) {
+      for (int i = 0; i < released.size(); i++) seen[released[i]] = 1;
+      int j = 0;
+      for (int i = 0; i < trail.size(); i++)
+        if (!seen[litVar(trail[i])]) trail[j++] = trail[i];
+      trail.shrink(trail.size() - j);
+      propagationHead = trail.size();
+      for (int i = 0; i < released.size(); i++) {
+        seen[released[i]] = 0;
+        freeVariables.push(released[i]);
+      }
+      released.clear();
+    }
+  }
+  collectGarbageIfWasteful(garbageFraction);
+  rebuildDecisionHeap();
+  simplifyAssigns = trail.size();
+  simplifyBudget = static_cast<int64_t>(problemLiteralCount + learntLiteralCount);
+  return true;
+}
+
+void Solver::dropSatisfied(Vector<ClauseRef>& list) {
+  int j = 0;
+  for (int i = 0; i < list.size(); i++) {
+    ClauseRef cr = list[i];
+    Clause& c = arena[cr];
+    if (isSatisfied(c)) {
+      deleteClause(cr);
+      continue;
+    }
+    if (!withProof) {
+      for (int k = 2; k < c.size(); k++)
+        if (valueOf(c[k]) == kFalse) {
+          c[k] = c[c.size() - 1];
+          c.shrinkBy(1);
+          k--;
+        }
+    }
+    list[j++] = cr;
+  }
+  list.shrink(list.size() - j);
+}
+
+void Solver::reduceLearnts() {
+  double threshold = clauseIncrement / learntClauses.size();
+  sortArray(learntClauses, [this](ClauseRef x, ClauseRef y) {
+    const Clause& cx = arena[x];
+    const Clause& cy = arena[y];
+    return cx.size() > 2 && (cy.size() == 2 || cx.activity() < cy.activity());
+  });
+  int half = learntClauses.size() / 2;
+  int j = 0;
+  for (int i = 0; i < learntClauses.size(); i++) {
+    ClauseRef cr = learntClauses[i];
+    const Clause& c = arena[cr];
+    if (c.size() > 2 && !isLocked(c, cr) && (i < half || c.activity() < threshold))
+      deleteClause(cr);
+    else
+      learntClauses[j++] = cr;
+  }
+  learntClauses.shrink(learntClauses.size() - j);
+  collectGarbageIfWasteful(garbageFraction);
+}
+
+void Solver::rebuildDecisionHeap() {
+  Vector<int> vars;
+  for (int v = 0; v < nextVariable; v++)
+    if (decisionFlags[v] && isUndefined(values[v])) vars.push(v);
+  activityHeap.build(vars);
+}
+
+void Solver::relocateRef(ClauseRef& ref, ClauseArena& to) {
+  if (!withProof || arena[ref].relocated()) {
+    arena.relocate(ref, to);
+    return;
+  }
+  ClauseRef old = ref;
+  arena.relocate(ref, to);
+  if (proofStore->hasEntry(old)) proofStore->relocate(ref, old);
+}
+
+void Solver::relocateReferences(ClauseArena& to) {
+  if (withProof) proofStore->beginRelocation();
+  watches.cleanAll();
+  for (int v = 0; v < nextVariable; v++)
+    for (int s = 0; s < 2; s++) {
+      Vector<WatchEntry>& ws = watches[makeLit(v, s != 0)];
+      for (int k = 0; k < ws.size(); k++) relocateRef(ws[k].clause, to);
+    }
+  for (int i = 0; i < trail.size(); i++) {
+    SatVar v = litVar(trail[i]);
+    ClauseRef& r = varInfo[v].reason;
+    if (r == ClauseRef_Undef) continue;
+    if (withProof || arena[r].relocated() || isLocked(arena[r], r))
+      relocateRef(r, to);
+    else
+      r = ClauseRef_Undef;  // a stale level-0 reason must not point into the new arena
+  }
+  for (Vector<ClauseRef>* list : {&learntClauses, &problemClauses}) {
+    int j = 0;
+    for (int i = 0; i < list->size(); i++) {
+      ClauseRef cr = (*list)[i];
+      if (arena[cr].mark() == 1) continue;
+      relocateRef(cr, to);
+      (*list)[j++] = cr;
+    }
+    list->shrink(list->size() - j);
+  }
+  if (withProof) proofStore->endRelocation();
+}
+
+void Solver::collectGarbage() {
+  ClauseArena to;
+  to.reserve(arena.size() - arena.wasted());
+  relocateReferences(to);
+  if (verbosity >= 2)
+    std::printf("|  Garbage collection:   %12d bytes => %12d bytes             |\n",
+                static_cast<int>(arena.size() * 4u), static_cast<int>(to.size() * 4u));
+  to.moveTo(arena);
+}
+
+double Solver::estimateProgress() const {
+  double result = 0;
+  double f = 1.0 / nextVariable;
+  for (int l = 0; l <= decisionLevel(); l++) {
+    int begin = l == 0 ? 0 : levelStarts[l - 1];
+    int end = l == decisionLevel() ? trail.size() : levelStarts[l];
+    result += std::pow(f, l) * (end - begin);
+  }
+  return result / nextVariable;
+}
+
+void Solver::writeDimacs(FILE* out, const Vector<SatLit>& assumps) {
+  if (!ok) {
+    std::fprintf(out, "p cnf 1 2\n1 0\n-1 0\n");
+    return;
+  }
+  Vector<int> number;
+  number.growTo(nextVariable, -1);
+  int vars = 0;
+  int clauses = 0;
+  for (int i = 0; i < problemClauses.size(); i++) {
+    const Clause& c = arena[problemClauses[i]];
+    if (isSatisfied(c)) continue;
+    clauses++;
+    for (int k = 0; k < c.size(); k++)
+      if (valueOf(c[k]) != kFalse && number[litVar(c[k])] < 0) number[litVar(c[k])] = vars++;
+  }
+  for (int i = 0; i < assumps.size(); i++)
+    if (number[litVar(assumps[i])] < 0) number[litVar(assumps[i])] = vars++;
+  std::fprintf(out, "p cnf %d %d\n", vars, clauses + assumps.size());
+  for (int i = 0; i < assumps.size(); i++)
+    std::fprintf(out, "%s%d 0\n", litSign(assumps[i]) ? "-" : "", number[litVar(assumps[i])] + 1);
+  for (int i = 0; i < problemClauses.size(); i++) {
+    const Clause& c = arena[problemClauses[i]];
+    if (isSatisfied(c)) continue;
+    for (int k = 0; k < c.size(); k++)
+      if (valueOf(c[k]) != kFalse) std::fprintf(out, "%s%d ", litSign(c[k]) ? "-" : "", number[litVar(c[k])] + 1);
+    std::fprintf(out, "0\n");
+  }
+  if (verbosity > 0) std::printf("Wrote DIMACS with %d variables and %d clauses.\n", vars, clauses + assumps.size());
+}
+
+void Solver::writeDimacs(const char* path, const Vector<SatLit>& assumps) {
+  FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "could not open file %s\n", path);
+    std::exit(1);
+  }
+  writeDimacs(f, assumps);
+  std::fclose(f);
+}
+
+void Solver::printStatistics() const {
+  double cpu = cpuSeconds();
+  double mem = peakMemoryMb();
+  std::printf("restarts              : %" PRIu64 "\n", restarts);
+  std::printf("conflicts             : %-12" PRIu64 "   (%.0f /sec)\n", conflicts, conflicts / cpu);
+  std::printf("decisions             : %-12" PRIu64 "   (%4.2f %% random) (%.0f /sec)\n", decisions,
+              static_cast<double>(static_cast<float>(randomDecisions) * 100 / static_cast<float>(decisions)),
+              decisions / cpu);
+  std::printf("propagations          : %-12" PRIu64 "   (%.0f /sec)\n", propagations, propagations / cpu);
+  std::printf("conflict literals     : %-12" PRIu64 "   (%4.2f %% deleted)\n", totalLiterals,
+              (maxLiterals - totalLiterals) * 100 / static_cast<double>(maxLiterals));
+  if (mem != 0) std::printf("Memory used           : %.2f MB\n", mem);
+  std::printf("CPU time              : %g s\n", cpu);
+}
+
+}  // namespace Lumisat

@@ -1,0 +1,183 @@
+// The flat interface: handle kinds, polarity modes, literal conversion,
+// failed assumptions, models, and proofs read back through its queries.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "satsolver/Cdcl.h"
+#include "satsolver/tests/SatTestUtil.h"
+
+namespace {
+
+class CdclBoth : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { h = Cdcl_create(GetParam() ? 1 : 0); }
+  void TearDown() override { Cdcl_delete(h); }
+  int add(std::initializer_list<int> c) { return Cdcl_add_clause(h, std::data(c), static_cast<int>(c.size())); }
+  CdclHandle h = nullptr;
+};
+
+TEST_P(CdclBoth, HandleKindAndPolarityModes) {
+  EXPECT_EQ((reinterpret_cast<uintptr_t>(h) & 1u) != 0, GetParam());
+  EXPECT_EQ(Cdcl_get_polarity_mode(h), 1);
+  struct {
+    int set;
+    int get;
+  } cases[] = {{0, 0}, {2, 2}, {3, 3}, {7, 2}, {1, 1}};
+  for (auto c : cases) {
+    Cdcl_set_polarity_mode(h, c.set);
+    EXPECT_EQ(Cdcl_get_polarity_mode(h), c.get) << c.set;
+  }
+}
+
+TEST_P(CdclBoth, VariablesValuesAndDefaultPolarity) {
+  EXPECT_EQ(Cdcl_new_var(h), 1);
+  EXPECT_EQ(Cdcl_new_var(h), 2);
+  EXPECT_EQ(Cdcl_new_var(h), 3);
+  add({1, 2});
+  ASSERT_EQ(Cdcl_solve_assume(h, 0, nullptr), 1);
+  // Mode 1 decides negative literals first: only what the clause forces is true.
+  EXPECT_EQ(Cdcl_get_value(h, 1) + Cdcl_get_value(h, 2), 1);
+  EXPECT_EQ(Cdcl_get_value(h, 3), 0);
+  EXPECT_EQ(Cdcl_get_value(h, Cdcl_num_vars(h) + 1), -1);
+  Cdcl_set_polarity_mode(h, 0);
+  ASSERT_EQ(Cdcl_solve(h), 1);
+  EXPECT_EQ(Cdcl_get_value(h, 3), 1);
+}
+
+TEST_P(CdclBoth, FailedAssumptionsAreReturnedAsGiven) {
+  Cdcl_new_var(h);
+  Cdcl_new_var(h);
+  add({1, -2});
+  int assume[] = {-1, 2};
+  EXPECT_EQ(Cdcl_solve_assume(h, 2, assume), 0);
+  int n = Cdcl_conflict_size(h);
+  ASSERT_GE(n, 1);
+  ASSERT_LE(n, 2);
+  std::vector<int> got(n);
+  Cdcl_get_conflict(h, got.data());
+  for (int l : got) EXPECT_TRUE(l == -1 || l == 2) << l;
+  EXPECT_EQ(Cdcl_solve_assume(h, 1, assume), 1);
+}
+
+TEST_P(CdclBoth, ContradictoryUnitsMakeEverySolveFail) {
+  Cdcl_new_var(h);
+  EXPECT_EQ(add({1}), 1);
+  EXPECT_EQ(add({-1}), 0);
+  EXPECT_EQ(Cdcl_solve_assume(h, 0, nullptr), 0);
+  EXPECT_EQ(Cdcl_conflict_size(h), 0);
+  if (!GetParam()) return;
+  CdclProofNode root = Cdcl_proof_root(h);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(Cdcl_proof_is_chain(h, root), 1);
+  ASSERT_EQ(Cdcl_proof_size(h, root), 2);
+  std::set<int> leaves;
+  for (int i = 0; i < 2; i++) {
+    int pivot = -1;
+    CdclProofNode ant = nullptr;
+    Cdcl_proof_step(h, root, i, &pivot, &ant);
+    EXPECT_EQ(pivot, i == 0 ? 0 : 1);
+    ASSERT_EQ(Cdcl_proof_is_chain(h, ant), 0);
+    ASSERT_EQ(Cdcl_proof_size(h, ant), 1);
+    leaves.insert(Cdcl_proof_literal(h, ant, 0));
+  }
+  EXPECT_EQ(leaves, (std::set<int>{1, -1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProofAndSimplifying, CdclBoth, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Proof" : "Simp"; });
+
+TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
+  CdclHandle h = Cdcl_create(0);
+  Cdcl_new_var(h);
+  int c[] = {1};
+  int d[] = {-1};
+  Cdcl_add_clause(h, c, 1);
+  Cdcl_add_clause(h, d, 1);
+  EXPECT_EQ(Cdcl_solve_assume(h, 0, nullptr), 0);
+  EXPECT_EQ(Cdcl_proof_root(h), nullptr);
+  Cdcl_delete(h);
+}
+
+TEST(CdclHandles, DeletingNullDoesNothing) {
+  Cdcl_delete(nullptr);
+  Cdcl_delete(reinterpret_cast<CdclHandle>(uintptr_t{1}));
+}
+
+// Resolves the proof read through the flat interface; answers the derived clause.
+std::vector<int> replayFlat(CdclHandle h, CdclProofNode root, bool& valid) {
+  std::map<CdclProofNode, std::vector<int>> clause;
+  std::vector<CdclProofNode> work{root};
+  valid = true;
+  while (!work.empty()) {
+    CdclProofNode n = work.back();
+    if (clause.count(n)) {
+      work.pop_back();
+      continue;
+    }
+    int size = Cdcl_proof_size(h, n);
+    if (!Cdcl_proof_is_chain(h, n)) {
+      std::vector<int> lits;
+      for (int i = 0; i < size; i++) lits.push_back(Cdcl_proof_literal(h, n, i));
+      clause[n] = sattest::sortedUnique(lits);
+      work.pop_back();
+      continue;
+    }
+    bool ready = true;
+    std::vector<std::pair<int, CdclProofNode>> steps(size);
+    for (int i = 0; i < size; i++) {
+      Cdcl_proof_step(h, n, i, &steps[i].first, &steps[i].second);
+      if (!clause.count(steps[i].second)) {
+        ready = false;
+        work.push_back(steps[i].second);
+      }
+    }
+    if (!ready) continue;
+    work.pop_back();
+    std::vector<int> running = clause[steps[0].second];
+    for (int i = 1; i < size; i++) {
+      int p = steps[i].first;
+      const std::vector<int>& other = clause[steps[i].second];
+      int occurrences = 0;
+      std::vector<int> next;
+      for (const std::vector<int>* side : {static_cast<const std::vector<int>*>(&running), &other})
+        for (int l : *side) {
+          if (std::abs(l) == p)
+            occurrences += l > 0 ? 1 : 10;
+          else
+            next.push_back(l);
+        }
+      if (occurrences != 11) valid = false;
+      running = sattest::sortedUnique(next);
+    }
+    clause[n] = running;
+  }
+  return clause[root];
+}
+
+TEST(CdclProofs, UnsatisfiableAnswersReplayThroughTheFlatInterface) {
+  std::mt19937 rng(31);
+  int unsat = 0;
+  for (int round = 0; round < 120; round++) {
+    const int vars = 8;
+    sattest::Cnf cnf = sattest::randomCnf(rng, vars, 20 + static_cast<int>(rng() % 20), 3);
+    CdclHandle h = Cdcl_create(1);
+    for (int v = 0; v < vars; v++) Cdcl_new_var(h);
+    for (const auto& c : cnf) Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+    int assume[] = {1 + static_cast<int>(rng() % vars)};
+    int r = Cdcl_solve_assume(h, 1, assume);
+    ASSERT_EQ(r == 1, sattest::bruteForceSat(cnf, vars, {assume[0]}));
+    if (r == 0) {
+      unsat++;
+      bool valid = false;
+      EXPECT_TRUE(replayFlat(h, Cdcl_proof_root(h), valid).empty());
+      EXPECT_TRUE(valid);
+    }
+    Cdcl_delete(h);
+  }
+  EXPECT_GT(unsat, 10);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Growth rules and invariants of the solver's containers and clause arena.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "satsolver/ClauseArena.h"
+#include "satsolver/Containers.h"
+
+using namespace Lumisat;
+
+namespace {
+
+TEST(VectorTest, GrowsByAboutHalf) {
+  Vector<int> v;
+  std::vector<int> seen;
+  for (int i = 0; i < 12; i++) {
+    v.push(i);
+    if (seen.empty() || seen.back() != v.capacity()) seen.push_back(v.capacity());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{2, 4, 8, 14}));
+  v.clear();
+  EXPECT_EQ(v.capacity(), 14);
+  v.clear(true);
+  EXPECT_EQ(v.capacity(), 0);
+}
+
+TEST(VectorTest, NestedVectorsMoveAndFree) {
+  Vector<Vector<int>> outer;
+  for (int i = 0; i < 50; i++) {
+    outer.growTo(i + 1);
+    for (int k = 0; k <= i; k++) outer[i].push(k);
+  }
+  EXPECT_EQ(outer[49].size(), 50);
+  EXPECT_EQ(outer[49][49], 49);
+  Vector<Vector<int>> other;
+  outer.moveTo(other);
+  EXPECT_EQ(outer.size(), 0);
+  EXPECT_EQ(other[10][3], 3);
+}
+
+TEST(ArenaTest, ReserveFollowsTheGrowthSequence) {
+  ClauseArena a;
+  a.reserve(1048576);
+  EXPECT_EQ(a.capacity(), 1114192u);
+}
+
+TEST(ArenaTest, ClauseLayoutAndWords) {
+  struct Case {
+    bool learnt;
+    bool keepExtra;
+    uint32_t words;
+  } cases[] = {{true, false, 5}, {false, false, 4}, {false, true, 5}};
+  for (const Case& c : cases) {
+    ClauseArena a;
+    a.keepExtraWord = c.keepExtra;
+    SatLit lits[] = {2, 5, 8};
+    ClauseRef r = a.allocClause(lits, 3, c.learnt);
+    EXPECT_EQ(a.size(), c.words);
+    EXPECT_EQ(a[r].words(), c.words);
+    EXPECT_EQ(a[r].learnt(), c.learnt);
+    EXPECT_EQ(a[r][1], 5);
+    if (c.learnt) {
+      EXPECT_EQ(a[r].activity(), 0.0f);
+    }
+    if (!c.learnt && c.keepExtra) {
+      EXPECT_EQ(a[r].abstraction(), (1u << 1) | (1u << 2) | (1u << 4));
+    }
+  }
+}
+
+TEST(ArenaTest, RelocationCopiesOnceAndForwards) {
+  ClauseArena from;
+  from.keepExtraWord = true;
+  SatLit l1[] = {0, 3};
+  SatLit l2[] = {4, 6, 9};
+  ClauseRef dead = from.allocClause(l1, 2, false);
+  ClauseRef live = from.allocClause(l2, 3, true);
+  from[live].setActivity(2.5f);
+  from[dead].setMark(1);
+  from.freeClause(dead);
+  ClauseArena to;
+  ClauseRef a = live;
+  ClauseRef b = live;
+  from.relocate(a, to);
+  from.relocate(b, to);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(to.size(), 5u);
+  EXPECT_EQ(to[a][2], 9);
+  EXPECT_EQ(to[a].activity(), 2.5f);
+}
+
+TEST(ArenaTest, ShrinkMovesTheExtraWord) {
+  ClauseArena a;
+  a.keepExtraWord = true;
+  SatLit lits[] = {2, 4, 6, 8};
+  ClauseRef r = a.allocClause(lits, 4, false);
+  a[r].removeLiteralKeepOrder(4);
+  EXPECT_EQ(a[r].size(), 3);
+  EXPECT_EQ(a[r][1], 6);
+  EXPECT_EQ(a[r].abstraction(), (1u << 1) | (1u << 3) | (1u << 4));
+}
+
+TEST(RingQueueTest, GrowsWhenFullKeepingOrder) {
+  RingQueue<int> q;
+  std::vector<int> sizes;
+  for (int i = 0; i < 20; i++) {
+    q.insert(i);
+    if (sizes.empty() || sizes.back() != q.bufferSize()) sizes.push_back(q.bufferSize());
+    if (i % 3 == 0) q.pop();  // wrap around now and then
+  }
+  EXPECT_EQ(sizes.front(), 2);
+  std::vector<int> got;
+  while (!q.empty()) {
+    got.push_back(q.peek());
+    q.pop();
+  }
+  std::vector<int> want;
+  for (int i = 0; i < 20; i++) want.push_back(i);
+  want.erase(want.begin(), want.begin() + 7);
+  EXPECT_EQ(got, want);
+
+  RingQueue<int> three;
+  three.insert(1);
+  three.insert(2);  // buffer of 3 slots holding two
+  ASSERT_EQ(three.bufferSize(), 3);
+  three.insert(3);
+  EXPECT_EQ(three.bufferSize(), 5);
+  EXPECT_EQ(three[0], 1);
+  EXPECT_EQ(three[2], 3);
+}
+
+struct ByValue {
+  const std::vector<double>* key;
+  bool operator()(int a, int b) const { return (*key)[a] < (*key)[b]; }
+};
+
+TEST(MinHeapTest, RemovesInOrderAndTracksPositions) {
+  std::mt19937 rng(3);
+  std::vector<double> key(200);
+  for (double& k : key) k = static_cast<double>(rng() % 50);
+  MinHeap<ByValue> h(ByValue{&key});
+  for (int i = 0; i < 200; i++) h.insert(i);
+  key[7] = -1;
+  h.decrease(7);
+  EXPECT_EQ(h.removeMin(), 7);
+  EXPECT_FALSE(h.inHeap(7));
+  double last = -1;
+  while (!h.empty()) {
+    int k = h.removeMin();
+    EXPECT_GE(key[k], last);
+    last = key[k];
+  }
+  Vector<int> keys;
+  for (int i = 0; i < 10; i++) keys.push(9 - i);
+  h.build(keys);
+  EXPECT_EQ(h.size(), 10);
+  EXPECT_TRUE(h.inHeap(3));
+}
+
+struct IsNegative {
+  bool operator()(int x) const { return x < 0; }
+};
+
+TEST(OccurrenceListsTest, LazyCleaning) {
+  OccurrenceLists<int, IsNegative> occ(IsNegative{});
+  occ.init(2);
+  occ[2].push(-1);
+  occ[2].push(4);
+  occ[2].push(-3);
+  EXPECT_EQ(occ.lookup(2).size(), 3);  // not dirty: unchanged
+  occ.smudge(2);
+  EXPECT_EQ(occ.lookup(2).size(), 1);
+  EXPECT_FALSE(occ.isDirty(2));
+}
+
+TEST(SortTest, SortsShortAndLongArrays) {
+  std::mt19937 rng(11);
+  for (int n : {0, 1, 2, 15, 16, 100, 1000}) {
+    Vector<int> v;
+    std::vector<int> ref;
+    for (int i = 0; i < n; i++) {
+      int x = static_cast<int>(rng() % 37);
+      v.push(x);
+      ref.push_back(x);
+    }
+    sortArray(v);
+    std::sort(ref.begin(), ref.end());
+    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.begin())) << n;
+  }
+}
+
+}  // namespace

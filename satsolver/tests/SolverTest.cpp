@@ -1,0 +1,368 @@
+// The CDCL core in both modes: answers against brute force on random CNFs
+// (every model checked against the clauses, every unsatisfiable answer
+// replayed from its resolution proof), incremental solving under assumptions,
+// and the edge cases of clause adding, releasing and failing assumptions.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "satsolver/ProofStore.h"
+#include "satsolver/Solver.h"
+#include "satsolver/tests/SatTestUtil.h"
+
+using namespace Lumisat;
+using sattest::Cnf;
+
+namespace {
+
+Vector<SatLit> lits(std::initializer_list<int> dimacs) {
+  Vector<SatLit> v;
+  for (int d : dimacs) v.push(sattest::toLit(d));
+  return v;
+}
+
+class SolverModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SolverModes, RandomCnfsAgreeWithBruteForce) {
+  const bool proof = GetParam();
+  std::mt19937 rng(1234);
+  int satCount = 0;
+  int unsatCount = 0;
+  for (int round = 0; round < 300; round++) {
+    int vars = 3 + static_cast<int>(rng() % 10);
+    int width = 1 + static_cast<int>(rng() % 4);
+    int clauses = static_cast<int>(rng() % (5 * vars));
+    Cnf cnf = sattest::randomCnf(rng, vars, clauses, width);
+    Solver s(proof);
+    sattest::addCnf(s, cnf, vars);
+    TruthValue r = s.solveCore();
+    bool expected = sattest::bruteForceSat(cnf, vars);
+    ASSERT_EQ(r == kTrue, expected) << "round " << round;
+    if (r == kTrue) {
+      satCount++;
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, vars))) << "round " << round;
+    } else {
+      unsatCount++;
+      EXPECT_TRUE(s.conflict.size() == 0);
+      EXPECT_FALSE(s.ok);
+      if (proof) {
+        EXPECT_EQ(sattest::replayProof(s, cnf), "") << "round " << round;
+      }
+    }
+  }
+  EXPECT_GT(satCount, 20);
+  EXPECT_GT(unsatCount, 20);
+}
+
+// One solver, many solves under random assumptions: models satisfy the clauses
+// and the assumptions, failed assumptions are a subset of the assumptions that
+// is itself contradictory with the clauses, and proofs replay.
+TEST_P(SolverModes, IncrementalSolvesUnderAssumptions) {
+  const bool proof = GetParam();
+  std::mt19937 rng(77);
+  for (int round = 0; round < 30; round++) {
+    const int vars = 10;
+    Cnf cnf = sattest::randomCnf(rng, vars, 25 + static_cast<int>(rng() % 15), 3);
+    Solver s(proof);
+    sattest::addCnf(s, cnf, vars);
+    for (int q = 0; q < 15 && s.ok; q++) {
+      std::vector<int> assume;
+      int n = static_cast<int>(rng() % 5);
+      for (int k = 0; k < n; k++) {
+        int v = 1 + static_cast<int>(rng() % vars);
+        assume.push_back(rng() % 2 ? v : -v);
+      }
+      s.assumptions.clear();
+      for (int a : assume) s.assumptions.push(sattest::toLit(a));
+      TruthValue r = s.solveCore();
+      bool expected = sattest::bruteForceSat(cnf, vars, assume);
+      ASSERT_EQ(r == kTrue, expected) << "round " << round << " query " << q;
+      if (r == kTrue) {
+        Cnf withUnits = cnf;
+        for (int a : assume) withUnits.push_back({a});
+        EXPECT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, vars)));
+        continue;
+      }
+      std::vector<int> failed;
+      for (int i = 0; i < s.conflict.size(); i++) failed.push_back(-sattest::toDimacs(s.conflict[i]));
+      for (int f : failed) EXPECT_NE(std::find(assume.begin(), assume.end(), f), assume.end());
+      EXPECT_FALSE(sattest::bruteForceSat(cnf, vars, failed));
+      if (proof) {
+        EXPECT_EQ(sattest::replayProof(s, cnf, assume), "");
+      }
+    }
+  }
+}
+
+// Larger random 3-SAT near the threshold: exercises restarts, learnt-clause
+// reduction and compaction of the arena (with proof relocation).
+TEST_P(SolverModes, ThresholdInstancesWithReductionAndCompaction) {
+  const bool proof = GetParam();
+  std::mt19937 rng(2024);
+  uint64_t conflicts = 0;
+  for (int round = 0; round < 6; round++) {
+    const int vars = 90;
+    Cnf cnf = sattest::randomCnf(rng, vars, 383, 3);
+    Solver s(proof);
+    s.garbageFraction = 0.05;  // compact often
+    sattest::addCnf(s, cnf, vars);
+    TruthValue r = s.solveCore();
+    conflicts += s.conflicts;
+    ASSERT_FALSE(isUndefined(r));
+    if (r == kTrue) {
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, vars)));
+    } else if (proof) {
+      EXPECT_EQ(sattest::replayProof(s, cnf), "");
+    }
+  }
+  EXPECT_GT(conflicts, 500u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndProof, SolverModes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Proof" : "Plain"; });
+
+TEST(SolverClauses, EmptyAndFalsifiedClausesMakeTheSetUnsatisfiable) {
+  for (bool proof : {false, true}) {
+    Solver s(proof);
+    s.newVariable();
+    Vector<SatLit> empty;
+    EXPECT_FALSE(s.addProblemClause(empty));
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.solveCore(), kFalse);
+    EXPECT_EQ(s.conflict.size(), 0);
+  }
+  Solver plain(false);
+  plain.newVariable();
+  plain.newVariable();
+  Vector<SatLit> a = lits({-1}), b = lits({-2}), c = lits({1, 2});
+  EXPECT_TRUE(plain.addProblemClause(a));
+  EXPECT_TRUE(plain.addProblemClause(b));
+  EXPECT_FALSE(plain.addProblemClause(c));
+}
+
+TEST(SolverClauses, TautologiesAndSatisfiedClausesAreNotStored) {
+  for (bool proof : {false, true}) {
+    Solver s(proof);
+    s.newVariable();
+    s.newVariable();
+    Vector<SatLit> taut = lits({1, 2, -1});
+    EXPECT_TRUE(s.addProblemClause(taut));
+    EXPECT_EQ(s.problemClauses.size(), 0);
+    Vector<SatLit> unit = lits({2});
+    EXPECT_TRUE(s.addProblemClause(unit));
+    int stored = s.problemClauses.size();
+    Vector<SatLit> sat = lits({1, 2});
+    EXPECT_TRUE(s.addProblemClause(sat));
+    EXPECT_EQ(s.problemClauses.size(), stored);
+  }
+}
+
+TEST(SolverClauses, ProofModeStoresUnitsAsReasonsAndProvesFalsifiedClauses) {
+  Solver s(true);
+  for (int i = 0; i < 3; i++) s.newVariable();
+  Vector<SatLit> u1 = lits({-1}), u2 = lits({-2});
+  ASSERT_TRUE(s.addProblemClause(u1));
+  ASSERT_TRUE(s.addProblemClause(u2));
+  EXPECT_EQ(s.problemClauses.size(), 2);
+  EXPECT_EQ(s.reasonOf(0), s.problemClauses[0]);
+  // Stored with its false literals, then proves the empty clause.
+  Vector<SatLit> c = lits({1, 2});
+  EXPECT_FALSE(s.addProblemClause(c));
+  EXPECT_EQ(s.arena[s.problemClauses.last()].size(), 2);
+  ASSERT_NE(s.proofStore->root, nullptr);
+  EXPECT_EQ(sattest::replayProof(s, {{-1}, {-2}, {1, 2}}), "");
+  Vector<SatLit> none;
+  EXPECT_TRUE(s.proofStore->check(s.proofStore->root, none));
+}
+
+TEST(SolverClauses, FalseAssumptionAtLevelZero) {
+  for (bool proof : {false, true}) {
+    Solver s(proof);
+    s.newVariable();
+    s.newVariable();
+    Vector<SatLit> u = lits({1});
+    s.addProblemClause(u);
+    s.assumptions.push(sattest::toLit(-1));
+    EXPECT_EQ(s.solveCore(), kFalse);
+    ASSERT_EQ(s.conflict.size(), 1);
+    EXPECT_EQ(s.conflict[0], sattest::toLit(1));
+    EXPECT_TRUE(s.ok);
+    if (proof) {
+      EXPECT_EQ(sattest::replayProof(s, {{1}}, {-1}), "");
+    }
+    s.assumptions.clear();
+    EXPECT_EQ(s.solveCore(), kTrue);
+  }
+}
+
+TEST(SolverClauses, ReleasedVariableIsRetiredAndReused) {
+  Solver s(false);
+  SatVar a = s.newVariable();
+  SatVar b = s.newVariable();
+  Vector<SatLit> c = lits({1, 2});
+  s.addProblemClause(c);
+  s.releaseVariable(makeLit(a, false));
+  EXPECT_EQ(s.valueOfVar(a), kTrue);
+  ASSERT_TRUE(s.simplifyAtRoot());
+  EXPECT_EQ(s.problemClauses.size(), 0);
+  EXPECT_EQ(s.newVariable(), a);
+  EXPECT_EQ(s.valueOfVar(a), kUndef);
+  EXPECT_EQ(s.nextVariable, 2);
+  // The reused variable is unconstrained by the old clause.
+  s.assumptions.push(makeLit(a, true));
+  s.assumptions.push(makeLit(b, true));
+  EXPECT_EQ(s.solveCore(), kTrue);
+}
+
+// A proof solver never hands a released variable out again: its old clauses
+// stay in the proof and still mention it.
+TEST(SolverClauses, ProofSolverKeepsReleasedVariablesFixed) {
+  Solver s(true);
+  SatVar a = s.newVariable();
+  s.newVariable();
+  Vector<SatLit> c = lits({1, 2});
+  s.addProblemClause(c);
+  s.releaseVariable(makeLit(a, false));
+  ASSERT_TRUE(s.simplifyAtRoot());
+  EXPECT_EQ(s.newVariable(), 2);
+  EXPECT_EQ(s.valueOfVar(a), kTrue);
+}
+
+// A clause that is unit when it is added is watched too, so deleting it as
+// satisfied later keeps the clause counters balanced.
+TEST(SolverClauses, ProofModeCountersStayBalancedForUnitAtAddClauses) {
+  Solver s(true);
+  for (int i = 0; i < 3; i++) s.newVariable();
+  Vector<SatLit> u = lits({-1}), c = lits({1, 2}), d = lits({2, 3});
+  ASSERT_TRUE(s.addProblemClause(u));
+  ASSERT_TRUE(s.addProblemClause(c));  // unit: implies 2 at level 0
+  ASSERT_TRUE(s.addProblemClause(d));  // satisfied at once, not stored
+  EXPECT_EQ(s.valueOfVar(1), kTrue);
+  EXPECT_EQ(s.problemClauseCount, 1u);
+  ASSERT_TRUE(s.simplifyAtRoot());  // drops (1 2) as satisfied
+  EXPECT_EQ(s.problemClauseCount, 0u);
+  EXPECT_EQ(s.problemLiteralCount, 0u);
+  EXPECT_EQ(s.solveCore(), kTrue);
+}
+
+// After reduction and compaction every listed clause and every reason still
+// has its proof node under its current reference, and leaves name live clauses.
+TEST(SolverCompaction, ProofNodesFollowTheirClauses) {
+  std::mt19937 rng(8);
+  sattest::Cnf cnf = sattest::randomCnf(rng, 120, 511, 3);
+  Solver s(true);
+  sattest::addCnf(s, cnf, 120);
+  s.conflictBudget = 120;
+  TruthValue first = s.solveCore();
+  ASSERT_TRUE(isUndefined(first)) << "the budget stops the first search: " << int(first) << " after " << s.conflicts;
+  s.reduceLearnts();
+  s.collectGarbage();
+  EXPECT_EQ(s.arena.wasted(), 0u);
+  for (const Vector<ClauseRef>* list : {&s.problemClauses, &s.learntClauses})
+    for (int i = 0; i < list->size(); i++) EXPECT_TRUE(s.proofStore->hasEntry((*list)[i]));
+  for (int i = 0; i < s.trail.size(); i++) {
+    ClauseRef r = s.reasonOf(litVar(s.trail[i]));
+    if (r != ClauseRef_Undef) {
+      EXPECT_TRUE(s.proofStore->hasEntry(r));
+    }
+  }
+  s.conflictBudget = -1;
+  TruthValue r = s.solveCore();
+  if (r == kFalse) {
+    EXPECT_EQ(sattest::replayProof(s, cnf), "");
+  } else {
+    EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, 120)));
+  }
+}
+
+TEST(SolverDecisions, PolarityModesAndPreferredVariables) {
+  struct Case {
+    TruthValue polarityMode;
+    TruthValue expected;
+  } cases[] = {{kTrue, kFalse}, {kFalse, kTrue}};
+  for (const Case& c : cases) {
+    Solver s(false);
+    for (int i = 0; i < 5; i++) s.newVariable();
+    s.polarityMode = c.polarityMode;
+    ASSERT_EQ(s.solveCore(), kTrue);
+    for (int v = 0; v < 5; v++) EXPECT_EQ(s.model[v], c.expected);
+  }
+  Solver s(false);
+  for (int i = 0; i < 4; i++) s.newVariable();
+  s.userPolarity[2] = kFalse;  // decide variable 2 positive
+  s.polarityMode = kTrue;
+  s.addPreferredVariable(3);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  EXPECT_EQ(s.model[2], kTrue);
+  EXPECT_EQ(s.model[3], kFalse);
+}
+
+TEST(SolverDecisions, SeededRandomDecisionsAreReproducible) {
+  auto run = [](double seed) {
+    std::mt19937 rng(5);
+    Cnf cnf = sattest::randomCnf(rng, 40, 150, 3);
+    Solver s(false);
+    s.randomSeed = seed;
+    s.randomFrequency = 0.5;
+    s.randomPolarity = true;
+    sattest::addCnf(s, cnf, 40);
+    s.solveCore();
+    return std::vector<TruthValue>(s.model.begin(), s.model.end());
+  };
+  EXPECT_EQ(run(42), run(42));
+}
+
+TEST(SolverSearch, BudgetsStopTheSearchAndLeaveLevelZero) {
+  std::mt19937 rng(9);
+  Cnf cnf = sattest::randomCnf(rng, 150, 639, 3);
+  Solver s(false);
+  sattest::addCnf(s, cnf, 150);
+  s.conflictBudget = 10;
+  EXPECT_EQ(s.solveCore(), kUndef);
+  EXPECT_EQ(s.decisionLevel(), 0);
+  EXPECT_GE(s.conflicts, 10u);
+  s.conflictBudget = -1;
+  EXPECT_FALSE(isUndefined(s.solveCore()));
+}
+
+TEST(SolverSearch, ImpliedLiterals) {
+  Solver s(false);
+  for (int i = 0; i < 3; i++) s.newVariable();
+  Vector<SatLit> c1 = lits({-1, 2}), c2 = lits({-2, 3});
+  s.addProblemClause(c1);
+  s.addProblemClause(c2);
+  Vector<SatLit> assume = lits({1}), out;
+  ASSERT_TRUE(s.impliedLiterals(assume, out));
+  std::vector<int> got;
+  for (int i = 0; i < out.size(); i++) got.push_back(sattest::toDimacs(out[i]));
+  EXPECT_EQ(sattest::sortedUnique(got), (std::vector<int>{2, 3}));
+  Vector<SatLit> clash = lits({1, -3});
+  EXPECT_FALSE(s.impliedLiterals(clash, out));
+  EXPECT_EQ(s.decisionLevel(), 0);
+}
+
+TEST(SolverOutput, DimacsListsUnsatisfiedClausesAndAssumptionVariables) {
+  Solver s(false);
+  for (int i = 0; i < 4; i++) s.newVariable();
+  Vector<SatLit> c1 = lits({1, -2}), c2 = lits({2, 3});
+  s.addProblemClause(c1);
+  s.addProblemClause(c2);
+  Vector<SatLit> assume = lits({-4});
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  s.writeDimacs(f, assume);
+  std::fclose(f);
+  EXPECT_STREQ(buf, "p cnf 4 3\n-4 0\n1 -2 0\n2 3 0\n");
+  std::free(buf);
+
+  Vector<SatLit> empty;
+  s.addProblemClause(empty);
+  f = open_memstream(&buf, &len);
+  s.writeDimacs(f, assume);
+  std::fclose(f);
+  EXPECT_STREQ(buf, "p cnf 1 2\n1 0\n-1 0\n");
+  std::free(buf);
+}
+
+}  // namespace
