@@ -1,0 +1,98 @@
+#pragma once
+// Exact rational numbers. Values whose numerator and denominator fit signed
+// machine words (never the most negative one) live inline and are computed
+// with overflow-checked machine arithmetic; any other value lives in a GMP
+// rational on the heap. Both forms always hold the canonical fraction.
+// Small gcds are cached in a process-wide table; big-form temporaries use
+// four process-wide scratch integers (the library is single-threaded).
+#include <cstddef>
+#include <gmp.h>
+#include <iosfwd>
+#include <string>
+
+namespace qsol {
+
+class Number {
+public:
+    Number() : a_(0), b_(1) {}
+    Number(long v);
+    explicit Number(const mpq_t q);
+    Number(const Number &o);
+    Number &operator=(const Number &o);
+    Number &operator=(long v);
+    ~Number();
+
+    static Number from_str(const std::string &text);
+    static Number power_of_two(unsigned k);
+    static long gcd(long a, long b);
+
+    void set_fraction(const mpz_t num, const mpz_t den);
+    void set_power_of_two(unsigned k);
+
+    bool is_big() const { return b_ == 0; }
+    void make_big();
+    bool normalize_overflow();
+    void canonicalize();
+
+    Number &operator+=(const Number &o);
+    Number &operator-=(const Number &o);
+    Number &operator*=(const Number &o);
+    Number &operator/=(const Number &o);
+    Number &operator+=(long v);
+    Number &operator-=(long v);
+    Number operator-(long v) const;
+    Number &multiply_int(long v);
+
+    bool operator<(const Number &o) const;
+    bool equals(const Number &o) const;
+    bool operator==(const Number &o) const { return equals(o); }
+    bool operator!=(const Number &o) const { return !equals(o); }
+    bool greater_or_equal(const Number &o) const { return equals(o) || o < *this; }
+    int compare(const Number &o) const { return *this < o ? -1 : (equals(o) ? 0 : 1); }
+
+    bool is_integer() const;
+    int sign() const;
+    bool is_zero() const { return sign() == 0; }
+
+    // Integer and bit operations on the numerator (two's complement).
+    bool test_bit(unsigned long k) const;
+    bool get_int(long &out) const;
+    void set_bit(unsigned long k, bool value);
+    bool fits_bits(unsigned long k) const;
+    unsigned long leading_zeros(unsigned long k) const;
+    unsigned long scan1(unsigned long k) const;
+    unsigned long scan0(unsigned long k) const;
+    void bit_and(const Number &o, Number &result) const;
+    void shift_left(unsigned long k, Number &result) const;
+    void shift_right(unsigned long k, Number &result) const;
+    void truncate_bits(unsigned long k);
+
+    std::string to_str() const;
+    std::ostream &print(std::ostream &os) const;
+    std::size_t hash() const;
+
+    // Copies the value into an initialised GMP rational.
+    void to_mpq(mpq_t out) const;
+
+private:
+    static constexpr unsigned W = sizeof(long) * 8;
+    mpq_ptr big() const { return reinterpret_cast<mpq_ptr>(a_); }
+    mpz_ptr bnum() const { return mpq_numref(big()); }
+    mpz_ptr bden() const { return mpq_denref(big()); }
+    void release_big();
+    void set_big_from_words(long n, long d);
+    void assign_mpz_pair(mpz_srcptr n, mpz_srcptr d);
+    void add_sub(const Number &o, bool subtract);
+    void big_add_sub(const Number &o, bool subtract);
+    void big_mul(const Number &o);
+
+    long a_; // numerator, or the address of the GMP rational
+    long b_; // denominator, or 0 in the big form
+};
+
+std::ostream &operator<<(std::ostream &os, const Number &n);
+
+// out = 2^k - x when x is not 0, else 0.
+void number_negate_modulo(unsigned long k, const Number &x, Number &out);
+
+} // namespace qsol
