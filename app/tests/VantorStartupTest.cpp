@@ -2,6 +2,7 @@
 // and down as main does it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -116,6 +117,29 @@ TEST_F(VantorStartupTest, SafetyLayerFlagsSetTheirOptions) {
   EXPECT_STREQ(OptsHandler_get_string_option_value(opts, "sa_tressel_task_file"), "task.xml");
   EXPECT_STREQ(OptsHandler_get_string_option_value(opts, "synth_yorl_sampling_rate"), "5");
   EXPECT_TRUE(OptsHandler_get_bool_option_value(opts, "synth_plenix"));
+
+  PellumCore_quit(env);
+  PellumEnv_destroy(env);
+}
+
+TEST_F(VantorStartupTest, TresselModeSelectsTheXmlTracePrinter) {
+  PellumEnv* env = PellumEnv_create();
+  PellumCore_init(env, Vantor_layer_packages, VANTOR_LAYER_PACKAGES);
+  if (!PellumEnv_has_value(env, "env_trace_xml_dumper")) {
+    PellumCore_quit(env);
+    PellumEnv_destroy(env);
+    GTEST_SKIP() << "no trace plug-ins registered";
+  }
+  OptsHandler* opts = opt_handler(env);
+  const int xml_dumper =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(PellumEnv_get_value(env, "env_trace_xml_dumper"))) - 1;
+  EXPECT_TRUE(OptsHandler_set_bool_option_value(opts, "sa_tressel", true));
+  EXPECT_EQ(OptsHandler_get_int_option_value(opts, OPT_DEFAULT_TRACE_PLUGIN), xml_dumper);
+
+  // Switching the mode off leaves the default plug-in alone.
+  ASSERT_TRUE(OptsHandler_set_int_option_value(opts, OPT_DEFAULT_TRACE_PLUGIN, 0));
+  EXPECT_TRUE(OptsHandler_set_bool_option_value(opts, "sa_tressel", false));
+  EXPECT_EQ(OptsHandler_get_int_option_value(opts, OPT_DEFAULT_TRACE_PLUGIN), 0);
 
   PellumCore_quit(env);
   PellumEnv_destroy(env);

@@ -1,15 +1,24 @@
 // Registration of the base layer's shell command groups, in the order the
 // groups depend on: the core commands first (with the help table), the
-// system commands, then the option commands.
+// system commands, the option commands, the BDD commands, then the
+// hierarchy commands.
 #include "checker/shell/Shell.h"
 
 #include "checker/shell/cmd/cmdCmd.h"
+#include "checker/shell/dd/ddCmd.h"
+#include "checker/shell/hrc/HrcCmd.h"
 #include "checker/shell/opt/optCmd.h"
+#include "checker/shell/parser/ParserCmd.h"
+#include "checker/shell/trace/TraceCmd.h"
 
 void Shell_init(PellumEnv *env) {
   Cmd_init_cmd(env);
   Shell_init_cmd(env);
   Opt_init_cmd(env);
+  Dd_init_cmd(env);
+  Hrc_init_cmd(env);
+  Parser_init_cmd(env);
+  Trace_init_cmd(env);
 }
 
 void Shell_quit(PellumEnv *env) { Cmd_quit_cmd(env); }

@@ -124,7 +124,13 @@ class BatchRun {
   }
 
   void check_one_bmc(int index) {
-    if (verbose()) StreamMgr_print_error(streams_, "Verifying property %d...\n", index);
+    if (verbose()) {
+      if (style_.progress_through_logger) {
+        Logger_log(cinit::logger(env_), "Verifying property %d...\n", index);
+      } else {
+        StreamMgr_print_error(streams_, "Verifying property %d...\n", index);
+      }
+    }
     if (index < 0 || index >= PropDb_get_size(props_)) {
       StreamMgr_print_error(streams_, "Error: \"%d\" is not a valid property index\n", index);
       fail();

@@ -1,17 +1,28 @@
-// Life cycle of the compiler. The compiler's objects are not written yet;
-// quit only says that the compiler shuts down.
+// Life cycle of the compiler: the compilation status record, the
+// symbol-table package and the environment's flat hierarchy.
 #include "checker/core/compile/CompilePkg.h"
 
-#include "checker/core/opt/opt.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/CompileStatus.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/symb_table/SymbTablePkg.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/utils/Logger.h"
 
-void Compile_pkg_init(PellumEnv* /*env*/) {}
+void Compile_pkg_init(PellumEnv* env) {
+  CompileStatus_create(env);
+  SymbTable_Pkg_init(env);
+}
 
 void Compile_pkg_quit(PellumEnv* env) {
   if (opt_verbose_level_above(env, 2)) {
     Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "Shutting down the compiler...\n");
   }
+  FlatHierarchy_destroy(static_cast<FlatHierarchy*>(PellumEnv_remove_value(env, ENV_FLAT_HIERARCHY)));
+  if (PellumEnv_has_value(env, ENV_SYMB_TABLE)) SymbTable_Pkg_quit(env);
+  Compile_flattener_quit(env);
+  CompileStatus_destroy(env);
 }
 
 int Compile_check_bool_model_built(PellumEnv* /*env*/, std::FILE* err, bool /*forced*/) {

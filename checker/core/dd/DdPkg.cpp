@@ -1,8 +1,19 @@
-// Life cycle of the BDD layer. The DD manager wrapper is not written yet:
-// init creates no manager, so there is nothing to reorder or destroy.
+// Life cycle of the BDD layer: one DD manager and one variables handler per
+// environment.
 #include "checker/core/dd/DdPkg.h"
 
-void Dd_Pkg_init(PellumEnv* /*env*/) {}
-void Dd_Pkg_quit(PellumEnv* /*env*/) {}
-void dd_autodyn_enable(DDMgr* /*dd*/, int /*method*/) {}
-int dd_reorder(DDMgr* /*dd*/, int /*method*/, int /*min_size*/) { return 1; }
+#include "checker/core/cinit/PellumEnv.h"
+
+void Dd_Pkg_init(PellumEnv* env) {
+  DDMgr* dd = DDMgr_create(env);
+  VarsHandler* handler = VarsHandler_create(dd);
+  PellumEnv_set_value(env, ENV_DD_MGR, dd);
+  PellumEnv_set_value(env, ENV_DD_VARS_HANDLER, handler);
+}
+
+void Dd_Pkg_quit(PellumEnv* env) {
+  auto* dd = static_cast<DDMgr*>(PellumEnv_remove_value(env, ENV_DD_MGR));
+  auto* handler = static_cast<VarsHandler*>(PellumEnv_remove_value(env, ENV_DD_VARS_HANDLER));
+  if (handler != nullptr) VarsHandler_destroy(handler);
+  if (dd != nullptr) DDMgr_destroy(dd);
+}

@@ -1,14 +1,15 @@
-// The BDD layer's life cycle: the DD manager and the DD variables handler of
-// an environment, and dynamic reordering of a manager.
+// The BDD layer's life cycle: the DD manager ("+2_dd_manager") and the DD
+// variables handler ("+3_dd_vars_hand") of an environment. The operations
+// on the manager (and dynamic reordering) are in DDMgr.h.
 #pragma once
 
+#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/VarsHandler.h"
+
 class PellumEnv;
-class DDMgr;
 
+// Creates the DD manager and the variables handler on it and stores them.
 void Dd_Pkg_init(PellumEnv* env);
+// Removes both; the handler is destroyed first (dissolving its variable
+// blocks while the package still exists), then the manager.
 void Dd_Pkg_quit(PellumEnv* env);
-
-// Enables dynamic reordering of the manager with the given method code.
-void dd_autodyn_enable(DDMgr* dd, int method);
-// Reorders the variables once with the method; non-zero on success.
-int dd_reorder(DDMgr* dd, int method, int min_size);

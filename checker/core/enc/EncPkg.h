@@ -1,8 +1,61 @@
-// The encodings' life cycle: the boolean, BDD and BE encodings of an
-// environment are made on demand and destroyed by quit.
+// The encoding package: the environment's global boolean, BE and BDD
+// encoders ("+9_bool_enc", "+;_be_enc", "+:_bdd_enc"), their creation and
+// destruction, the names of the variable-ordering types and static order
+// heuristics, and the sorted insertion of bits used by interleaved orders.
 #pragma once
 
+#include <list>
+
+#include "checker/core/utils/NodeSeq.h"
+
 class PellumEnv;
+class SymbTable;
+class BddEnc;
+
+// Variable-ordering types (option vars_order_type); 6 is the invalid code.
+enum VarsOrdType : int {
+  VARS_ORD_INPUTS_BEFORE = 0,
+  VARS_ORD_INPUTS_AFTER = 1,
+  VARS_ORD_TOPOLOGICAL = 2,
+  VARS_ORD_INPUTS_BEFORE_BI = 3,
+  VARS_ORD_INPUTS_AFTER_BI = 4,
+  VARS_ORD_TOPOLOGICAL_BI = 5,
+  VARS_ORD_UNKNOWN = 6,
+};
+
+// Static order heuristics (option bdd_static_order_heuristics); 2 is invalid.
+enum BddSohEnum : int { BDD_STATIC_ORDER_HEURISTICS_NONE = 0, BDD_STATIC_ORDER_HEURISTICS_BASIC = 1,
+                        BDD_STATIC_ORDER_HEURISTICS_ERROR = 2 };
 
 void Enc_init_encodings(PellumEnv* env);
+void Enc_init_package(PellumEnv* env);
 void Enc_quit_encodings(PellumEnv* env);
+void Enc_init_bool_encoding(PellumEnv* env);
+void Enc_init_be_encoding(PellumEnv* env);
+
+const char* Enc_vars_ord_to_string(int code);
+// "lexicographic" is accepted as "topological" with a warning on the error
+// stream of `streams` when given.
+class StreamMgr;
+int Enc_string_to_vars_ord(const char* text, StreamMgr* streams);
+const char* Enc_get_vars_ord_names();
+const char* Enc_bdd_static_order_heuristics_to_string(int code);
+int Enc_string_to_bdd_static_order_heuristics(const char* text);
+const char* Enc_get_bdd_static_order_heuristics_names();
+
+// A marker of the sorted insertion: a key present in the sequence and the
+// cell holding the last element inserted with that key.
+struct EncBitMarker {
+  int key;
+  NodeSeqIter cell;
+};
+using EncBitMarkers = std::list<EncBitMarker>;
+// Inserts elem into seq, kept in decreasing key order (bit number for a BIT
+// node, 32767 otherwise; equal keys in insertion order).
+void Enc_append_bit_to_sorted_list(SymbTable* st, NodeSeq* seq, Node* elem, EncBitMarkers* markers);
+
+class OrdGroups;
+// The ordering groups of a new BDD encoding: read from the given ordering
+// file, else from the file of the option input_order_file, else computed by
+// the static order heuristics (empty for "none"). Needs the boolean encoding.
+OrdGroups* Enc_create_bdd_ordering_groups(PellumEnv* env, const char* file_name);

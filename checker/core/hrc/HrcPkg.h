@@ -1,5 +1,6 @@
 // The module hierarchy's life cycle: the root of the hierarchy of an
-// environment is created by init and destroyed by quit.
+// environment ("+0_hrc_hierarchy") is created empty by init, filled by the
+// flattening, and destroyed with its whole tree by quit.
 #pragma once
 
 class PellumEnv;

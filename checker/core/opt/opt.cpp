@@ -17,6 +17,8 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cinit/Preprocessors.h"
 #include "checker/core/cinit/ToolIdentity.h"
+#include "checker/core/dd/DDMgr.h"
+#include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -185,13 +187,16 @@ bool trigger_trans_order_file(OptsHandler *opts, const char *, const char *value
   return true;
 }
 
-// default_trace_plugin: the number must name a plug-in.
+// default_trace_plugin: the number must name a plug-in; the trace manager
+// (when it exists) decides and takes the new default.
 bool trigger_default_trace_plugin(OptsHandler *, const char *, const char *value,
                                   Trigger_Action action, void *env) {
   if (!is_set(action))
     return true;
   long v = 0;
   const int plugin = read_whole_int(value, &v) ? static_cast<int>(v) : OPT_INVALID_INT;
+  if (auto *mgr = PellumEnv_get<TraceMgr>(static_cast<PellumEnv *>(env), ENV_TRACE_MGR))
+    return Trace_set_default_plugin(mgr, plugin);
   if (plugin < 0) {
     StreamMgr_print_error(streams_of(env), "Error: Not a proper plugin to show a trace \n");
     return false;
@@ -236,10 +241,31 @@ bool trigger_search(OptsHandler *opts, const char *name, const char *value, Trig
   return true;
 }
 
-// enable_reorder, dynamic_reorder, reorder_method: the BDD package follows
-// these options when a DD manager with dynamic reordering exists; the current
-// decision-diagram wrapper reads them when it is created.
-bool trigger_reorder(OptsHandler *, const char *, const char *, Trigger_Action, void *) {
+// enable_reorder, dynamic_reorder: "1" enables dynamic reordering of the DD
+// manager with the method of reorder_method; "0" and a reset disable it.
+bool trigger_dynamic_reorder(OptsHandler *opts, const char *, const char *value,
+                             Trigger_Action action, void *env) {
+  DDMgr *dd = PellumEnv_get<DDMgr>(static_cast<PellumEnv *>(env), ENV_DD_MGR);
+  if (dd == nullptr)
+    return true;
+  if (action == ACTION_SET && value != nullptr && std::strcmp(value, "1") == 0) {
+    dd_autodyn_enable(dd, OptsHandler_get_enum_option_value(opts, OPT_REORDER_METHOD));
+  } else if (is_set_or_reset(action)) {
+    dd_autodyn_disable(dd);
+  }
+  return true;
+}
+
+// reorder_method: the new method becomes the DD manager's; reordering stays
+// off unless dynamic_reorder is set.
+bool trigger_reorder_method(OptsHandler *opts, const char *, const char *value,
+                            Trigger_Action action, void *env) {
+  DDMgr *dd = PellumEnv_get<DDMgr>(static_cast<PellumEnv *>(env), ENV_DD_MGR);
+  if (dd == nullptr || !is_set(action) || value == nullptr)
+    return true;
+  dd_autodyn_enable(dd, Dd_string_to_reorder_method(value));
+  if (!OptsHandler_get_bool_option_value(opts, OPT_DYNAMIC_REORDER))
+    dd_autodyn_disable(dd);
   return true;
 }
 
@@ -327,11 +353,11 @@ const StdOption kOptionsAfterPreprocessors[] = {
     {OPT_PRINT_REACHABLE, Kind::Bool, "0", false, nullptr, 0, nullptr, nullptr, OptionKind::Generic,
      trigger_search},
     {OPT_ENABLE_REORDER, Kind::Bool, "0", false, nullptr, 0, nullptr, nullptr, OptionKind::Generic,
-     trigger_reorder},
+     trigger_dynamic_reorder},
     {OPT_REORDER_METHOD, Kind::Enum, "sift", true, VALUES(kReorderMethods), nullptr, nullptr,
-     OptionKind::Generic, trigger_reorder},
+     OptionKind::Generic, trigger_reorder_method},
     {OPT_DYNAMIC_REORDER, Kind::Bool, "0", true, nullptr, 0, nullptr, nullptr, OptionKind::Generic,
-     trigger_reorder},
+     trigger_dynamic_reorder},
     {OPT_ENABLE_SEXP2BDD_CACHING, Kind::Bool, "1", true},
     {OPT_BATCH, Kind::Bool, "1", false},
     {OPT_PARTITION_METHOD, Kind::Enum, "Threshold", true, VALUES(kPartitionMethods)},

@@ -154,6 +154,9 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
 void close_input(PellumEnv* env, ParseInput& in) {
   if (in.buffer != nullptr) pellum_yy_delete_buffer(in.buffer);
   in.buffer = nullptr;
+  // No scanner may go on reading a stream that is about to be closed.
+  if (pellum_yyin == in.stream) pellum_yyin = nullptr;
+  if (psl_yyin == in.stream) psl_yyin = nullptr;
   if (in.stream == nullptr) return;
   if (in.is_pipe) {
     pclose(in.stream);

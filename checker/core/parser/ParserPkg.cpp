@@ -4,8 +4,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parserInt.h"
-#include "checker/shell/parser/ParserCmd.h"
-
+#include "checker/core/parser/psl/pslInt.h"
 
 void Parser_Pkg_init(PellumEnv* env) {
   Parser_reset_syntax_errors(env);
@@ -13,14 +12,15 @@ void Parser_Pkg_init(PellumEnv* env) {
   if (opts != nullptr && !OptsHandler_is_option_registered(opts, OPT_PARSER_IS_LAX)) {
     OptsHandler_register_bool_option(opts, OPT_PARSER_IS_LAX, false, true);
   }
-  // The command table exists by now; registering here keeps read_model
-  // available also where the shell's own initialisation has not called the
-  // registrar (already registered commands are left alone).
-  Parser_init_cmd(env);
 }
 
 void Parser_Pkg_quit(PellumEnv* env) {
   Parser_reset_syntax_errors(env);
   parser_forget_model_read(env);
   parsed_tree = nullptr;
+  // The scanners keep buffers between parses; give them back with the
+  // package (they are made again on the next parse).
+  pellum_yylex_destroy();
+  psl_yylex_destroy();
+  psl_forget_token_texts();
 }

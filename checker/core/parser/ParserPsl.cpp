@@ -27,6 +27,7 @@ StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV
 ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 void prepare_psl(PellumEnv* env) {
+  psl_forget_token_texts();
   parser_env = env;
   psl_parser_env = env;
   psl_property_result = nullptr;
@@ -61,6 +62,7 @@ void Parser_switch_to_smv() {
 }
 
 int parser_parse_embedded_psl(Node** property, Node** name) {
+  psl_forget_token_texts();
   psl_parser_env = parser_env;
   psl_property_result = nullptr;
   psl_property_name = nullptr;
@@ -120,6 +122,7 @@ int Parser_read_psl_from_file(PellumEnv* env, const char* file_name, Node** tree
   });
   psl_yy_delete_buffer(buffer);
   std::fclose(in);
+  psl_yyin = nullptr;
   if (had_input) {
     set_input_file(opts, saved.c_str());
   } else {
@@ -144,8 +147,12 @@ int Parser_read_psl_from_strings(PellumEnv* env, int argc, const char** argv, No
   buffer.push_back('\0');
   prepare_psl(env);
   yy_buffer_state* scan = psl_yy_scan_buffer(buffer.data(), buffer.size());
-  const int result = psl_yyparse();
+  // The scanner must let go of the text before an error unwinds past it.
+  int result = 1;
+  ErrorMgr* errmgr = errmgr_of(env);
+  const bool completed = ErrorMgr_catch(errmgr, [&] { result = psl_yyparse(); });
   psl_yy_delete_buffer(scan);
+  if (!completed) ErrorMgr_exit(errmgr, 1);
   if (tree != nullptr) *tree = psl_property_result;
   return result != 0 ? 1 : 0;
 }

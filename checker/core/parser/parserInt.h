@@ -75,3 +75,5 @@ int parser_parse_embedded_psl(Node** property, Node** name);
 // Clears the "a model was read" mark (package quit).
 void parser_forget_model_read(PellumEnv* env);
 int pellum_yy_pending_newlines();
+// Free the model scanner's buffers (package quit).
+int pellum_yylex_destroy();

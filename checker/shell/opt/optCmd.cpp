@@ -14,6 +14,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/cmd/cmdInt.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 
@@ -34,7 +35,7 @@ int usage_unset(PellumEnv *env) {
 }
 
 // Whether a model has been read (then input_file may not change).
-bool model_already_read(PellumEnv *) { return false; }
+bool model_already_read(PellumEnv *env) { return Parser_is_model_read(env); }
 
 // Refuses to set input_file while a model is loaded.
 bool set_input_file_guard(OptsHandler *, const char *, const char *, Trigger_Action action,

@@ -38,6 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"help_taken_as_argument", {"-n", "-h"}, "Cannot set value \"-h\" to option \"-n\"\n"},
         ErrorCase{"refused_callback_argument", {"-sin", "maybe"},
                   "Cannot set value \"maybe\" to option \"-sin\"\n"},
+        ErrorCase{"unknown_preprocessor", {"-pre", "nosuchpp"},
+                  "Some of the specified preprocessors does not exist\n"
+                  "Cannot set value \"nosuchpp\" to option \"-pre\"\n"},
         ErrorCase{"unsupported_flag", {"-dp"},
                   "WARNING: Disjunctive partitioning is no longer supported.\n"
                   "Cannot use option \"-dp\"\n"},
@@ -92,6 +95,12 @@ TEST_F(CmdlineTest, InliningSwitchesTakeOnAndOff) {
 TEST_F(CmdlineTest, LaterPreprocessorsGoFirst) {
   EXPECT_EQ(parse({"-pre", "cpp", "-pre", "m4"}), 0) << err_text();
   EXPECT_EQ(option(OPT_PP_LIST), "m4 cpp");
+}
+
+TEST_F(CmdlineTest, CppFlagPutsCppFirstAndWarns) {
+  EXPECT_EQ(parse({"-pre", "m4", "-cpp"}), 0) << err_text();
+  EXPECT_EQ(option(OPT_PP_LIST), "cpp m4");
+  EXPECT_EQ(err_text(), "Warning: -cpp is deprecated\n");
 }
 
 TEST_F(CmdlineTest, RepeatedFlagKeepsTheFirstOccurrence) {

@@ -6,6 +6,7 @@
 
 #include "CoreEnvFixture.h"
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/dd/DDMgr.h"
 
 namespace {
 
@@ -73,6 +74,18 @@ TEST_F(CoreInitTest, ResetKeepsOptionsAndReinitialisesLayers) {
   EXPECT_EQ(option(OPT_INPUT_ORDER_FILE), "order.txt");
   EXPECT_TRUE(Cmd_command_defined(env_, "_layer_test_cmd"));
   EXPECT_TRUE(PellumEnv_get_flag(env_, "_pellum_core_init_"));
+}
+
+TEST_F(CoreInitTest, ResetGivesTheNewDdManagerDynamicReordering) {
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, "0"));
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_DYNAMIC_REORDER, "1"));
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_REORDER_METHOD, "sift"));
+  PellumCore_reset(env_);
+  DDMgr* dd = PellumEnv_get<DDMgr>(env_, ENV_DD_MGR);
+  ASSERT_NE(dd, nullptr);
+  int method = -1;
+  EXPECT_NE(dd_reordering_status(dd, &method), 0);
+  EXPECT_EQ(method, OptsHandler_get_enum_option_value(opts(), OPT_REORDER_METHOD));
 }
 
 TEST_F(CoreInitTest, VerboseResetAnnouncesItself) {

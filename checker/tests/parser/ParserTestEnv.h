@@ -20,6 +20,8 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
+#include "checker/core/utils/utils.h"
+#include "checker/core/cinit/Preprocessors.h"
 
 // A temporary FILE whose contents can be read back.
 class ParserCapture {

@@ -49,17 +49,17 @@ const PslCase kParseCases[] = {
     {"AG a -> b", "(IMPLIES (AG a) b)"},
     {"AG a & b", "(AG (AND a b))"},
     {"a until b until c", "(PSL_UNTIL (PSL_UNTIL a b) c)"},
-    {"{a;b;c}", "(PSL_SERECONCAT (PSL_SERE a) (PSL_SERECONCAT (PSL_SERE b) (PSL_SERE c)))"},
-    {"{a}", "(PSL_SERE a)"},
+    {"sequence {a;b;c}", "(PSL_SERECONCAT (PSL_SERE a) (PSL_SERECONCAT (PSL_SERE b) (PSL_SERE c)))"},
+    {"sequence {a}", "(PSL_SERE a)"},
     {"{a}(b)", "(PSL_PIPEMINUSGT (COLON (PSL_SERE a) b) (NOT))"},
     {"{a} |=> {b}", "(PSL_PIPEEQGT (COLON (PSL_SERE a) (PSL_SERE b)))"},
-    {"{a[*2]}", "(PSL_SEREREPEATED (PSL_LBSPLAT (PSL_SERE a)) 2)"},
-    {"{[+]}", "(PSL_SEREREPEATED (PSL_LBPLUSRB))"},
-    {"{{a} && {b}}", "(PSL_SERECOMPOUND (PSL_AMPERSANDAMPERSAND (PSL_SERE a) (PSL_SERE b)))"},
+    {"sequence {a[*2]}", "(PSL_SEREREPEATED (PSL_LBSPLAT (PSL_SERE a)) 2)"},
+    {"sequence {[+]}", "(PSL_SEREREPEATED (PSL_LBPLUSRB))"},
+    {"sequence {{a} && {b}}", "(PSL_SERECOMPOUND (PSL_AMPERSANDAMPERSAND (PSL_SERE a) (PSL_SERE b)))"},
     {"always {a} -> b", "(IMPLIES (PSL_ALWAYS (PSL_SERE a)) b)"},
     {"forall i in boolean : a -> b", "(IMPLIES (PSL_REPLPROP (PSL_FORALL i (SETIN nil (BOOLEAN))) a) b)"},
     {"forall i in {1, 2, 3} : x = i", "(PSL_REPLPROP (PSL_FORALL i (SETIN nil (CONS 3 (CONS 2 (CONS 1))))) (EQUAL x i))"},
-    {"x in {1, 2}", "(SETIN x (CONCATENATION (CONS 2 (CONS 1))))"},
+    {"{1, 2} union {3, 4}", "(UNION (CONCATENATION (CONS 2 (CONS 1))) (CONCATENATION (CONS 4 (CONS 3))))"},
     {"a ^ b || c && d", "(OR (PSL_CARET a b) (AND c d))"},
     {"-3 + +x", "(PLUS (UMINUS 3) x)"},
     {"next_a[1:3](f)", "(PSL_NEXT_A f (COLON (PSL_RANGE 1 3)))"},
@@ -150,6 +150,7 @@ const PslErrorCase kErrorCases[] = {
     {"forall i in boolean : forall i in boolean : a", "Nested forall contains an ID that is already used"},
     {"forall i in {3:1} : a", "Range with high bound greater than low bound."},
     {"forall i in {TRUE} : a", "expression not supported"},
+    {"always ({1, 2} union {3, 4})", "\nType error: expected 'FL Property', got 'List' instead.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Psl, PslErrorTable, ::testing::ValuesIn(kErrorCases));
@@ -173,8 +174,8 @@ TEST_F(PslNodeTest, OperatorCodesConvertBetweenSpaces) {
 TEST_F(PslNodeTest, SubsetPredicates) {
   EXPECT_FALSE(psl_node_is_propositional(psl("a xnor b")));
   EXPECT_FALSE(psl_node_is_obe(psl("a xnor b")));
-  EXPECT_TRUE(psl_node_is_propositional_sere(psl("{a xor b}")));
-  EXPECT_FALSE(psl_node_is_propositional_sere(psl("{a xnor b}")));
+  EXPECT_TRUE(psl_node_is_propositional_sere(psl("sequence {a xor b}")));
+  EXPECT_FALSE(psl_node_is_propositional_sere(psl("sequence {a xnor b}")));
   EXPECT_TRUE(psl_node_is_ltl_convertible(env_, psl("always {a[*2]}")));
   const std::string before = err_text();
   EXPECT_FALSE(psl_node_is_ltl_convertible(env_, psl("AG a")));
@@ -188,6 +189,28 @@ TEST_F(PslNodeTest, ReplicatorValueSetsNormalise) {
   ASSERT_NE(p, nullptr);
   Node* values = psl_node_get_replicator_normalized_value_set(env_, psl_node_get_replicator(p));
   EXPECT_EQ(dump(values), "(CONS b (CONS 2 (CONS 3 (CONS 4 (CONS a)))))");
+}
+
+TEST_F(PslNodeTest, BracedListsHaveNoCoreForm) {
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* list = psl_new_node(nodes, CONCATENATION, psl_new_cons(nodes, psl("a"), nullptr), nullptr);
+  Node* property = psl_new_node(nodes, PSL_ALWAYS, psl_new_node(nodes, EQUAL, psl("x"), list), nullptr);
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { PslNode_convert_psl_to_core(env_, property); }));
+  EXPECT_NE(err_text().find("Braced lists are not currently supported.\n"), std::string::npos) << err_text();
+}
+
+TEST_F(PslNodeTest, IdentifiersConvertBetweenCodeSpaces) {
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* id = psl("m.x[2]");
+  EXPECT_EQ(PslNode_convert_id(env_, id, PSL2CORE), id);
+  // From grammar tokens: 372 is the qualified name, 281 the subscript, 283
+  // the identifier and 262 the integer.
+  Node* a = psl_new_node(nodes, 283, node_get_left(psl("a")), nullptr);
+  Node* tok = psl_new_node(nodes, 281, psl_new_node(nodes, 372, nullptr, a), psl_new_node(nodes, 262, node_from_int(1), nullptr));
+  EXPECT_EQ(dump(PslNode_convert_id(env_, tok, TOK2CORE)), "(ARRAY (DOT nil a) 1)");
+  EXPECT_EQ(PslNode_convert_id(env_, nullptr, PSL2CORE), nullptr);
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { PslNode_convert_id(env_, psl("a & b"), PSL2CORE); }));
+  EXPECT_NE(err_text().find("PslNode_convert_id: operator type not supported \"168\"\n"), std::string::npos);
 }
 
 TEST_F(PslNodeTest, IdentifierEquality) {

@@ -1,12 +1,15 @@
 // The safety-analysis options and their command-line flags.
 //
 // The options are registered once per options handler, guarded by the
-// private boolean "__sa_options_initialized__". The switches between Tressel
-// and Ferlan mode also select the XML trace printer; that link is made by the
-// mode triggers, which come with the trace plug-ins.
+// private boolean "__sa_options_initialized__". Turning Tressel or Ferlan mode
+// on also makes the XML dumper the default trace plug-in.
 #include "safety/core/sa/SaPkg.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "checker/core/cinit/Cmdline.h"
+#include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
 
 namespace {
@@ -16,6 +19,22 @@ constexpr char kSaGuard[] = "__sa_options_initialized__";
 bool already_registered(OptsHandler* opts) {
   return OptsHandler_is_option_registered(opts, kSaGuard) &&
          OptsHandler_get_bool_option_value(opts, kSaGuard);
+}
+
+// Environment key of the XML dumper's plug-in number plus one, stored by the
+// trace package.
+constexpr char kXmlDumperKey[] = "env_trace_xml_dumper";
+
+// sa_tressel and sa_ferlan: switching the mode on (set or reset to "1")
+// selects the XML dumper as the default trace plug-in; the change is accepted
+// when that selection is. Every other change is accepted as it is.
+bool sa_mode_trigger(OptsHandler* opts, const char* /*name*/, const char* value,
+                     Trigger_Action action, void* arg) {
+  const bool set_or_reset = action == ACTION_SET || action == ACTION_RESET;
+  if (!set_or_reset || value == nullptr || std::strcmp(value, "1") != 0) return true;
+  auto* env = static_cast<PellumEnv*>(arg);
+  const auto stored = reinterpret_cast<std::intptr_t>(PellumEnv_get_value(env, kXmlDumperKey));
+  return OptsHandler_set_int_option_value(opts, OPT_DEFAULT_TRACE_PLUGIN, static_cast<int>(stored) - 1);
 }
 
 void sa_flag(const char* flag, const char* arg, const char* option, const char* help) {
@@ -37,8 +56,10 @@ bool Sa_init_opt(PellumEnv* env) {
   OptsHandler_register_bool_option(opts, "sa_fmea_compact", false, true);
   OptsHandler_register_generic_option(opts, "sa_fm_file", "", true);
   OptsHandler_register_bool_option(opts, "sa_tressel", false, true);
+  OptsHandler_add_option_trigger(opts, "sa_tressel", sa_mode_trigger, env);
   OptsHandler_register_generic_option(opts, "sa_tressel_task_file", nullptr, true);
   OptsHandler_register_bool_option(opts, "sa_ferlan", false, true);
+  OptsHandler_add_option_trigger(opts, "sa_ferlan", sa_mode_trigger, env);
   OptsHandler_register_generic_option(opts, "sa_ferlan_task_file", nullptr, true);
   Sa_add_cmdline_options();
   return OptsHandler_register_bool_option(opts, kSaGuard, true, false);

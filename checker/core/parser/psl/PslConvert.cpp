@@ -51,6 +51,19 @@ struct Conv {
   }
 };
 
+// A braced list {a, b} or {n {a, b}}: CONCATENATION over CONS cells.
+bool is_braced_list(PslNode p) {
+  return node_get_type(p) == CONCATENATION && node_get_left(p) != nullptr &&
+         node_get_type(node_get_left(p)) == CONS;
+}
+
+// Lists have no core form: the property is refused and the error unwinds.
+[[noreturn]] void reject_list(const Conv& c, PslNode p) {
+  StreamMgr_nprint_error(c.streams(), c.printer(), "In PSL expression '%N'\n", p);
+  StreamMgr_print_error(c.streams(), "Braced lists are not currently supported.\n");
+  ErrorMgr_error_psl_not_implemented(c.errmgr());
+}
+
 bool is_copied_common(int t) {
   switch (t) {
     case CONTEXT: case ARRAY: case CASE: case COLON: case IMPLIES: case IFF: case OR: case XOR:
@@ -138,6 +151,7 @@ PslNode ltl_next(const Conv& c, PslNode p) {
 
 PslNode ltl(const Conv& c, PslNode p) {
   if (p == nullptr || psl_node_is_leaf(p)) return p;
+  if (is_braced_list(p)) reject_list(c, p);
   const int t = node_get_type(p);
   if (is_copied_common(t) || t == UNTIL || t == OP_GLOBAL || t == OP_FUTURE || t == PSL_ALWAYS ||
       t == PSL_EVENTUALLYBANG) {
@@ -167,6 +181,7 @@ PslNode ltl(const Conv& c, PslNode p) {
 
 PslNode ctl(const Conv& c, PslNode p) {
   if (p == nullptr || psl_node_is_leaf(p)) return p;
+  if (is_braced_list(p)) reject_list(c, p);
   const int t = node_get_type(p);
   if (is_copied_common(t) || t == EU || t == AU || (t >= EX && t <= AG)) {
     return c.mk(t, ctl(c, node_get_left(p)), ctl(c, node_get_right(p)));

@@ -12,6 +12,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
+#include "checker/core/utils/error_stops.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ void check(PellumEnv* env, PslExpr e, int expected) {
 }
 
 }  // namespace
+
+void psl_expr_base_num_to_val(const char* /*text*/) { PELLUM_INVALID_CODE(__FILE__); }
 
 void psl_expr_init_none(PslExpr* e) {
   e->type = PSL_TYPE_NONE;
@@ -265,8 +268,8 @@ PslExpr psl_expr_make_ite(PellumEnv* env, PslExpr cond, PslExpr then_e, PslExpr 
   check(env, cond, PSL_TYPE_BOOLEAN);
   check(env, then_e, PSL_TYPE_NUM_BOOL_WORD);
   check(env, else_e, PSL_TYPE_NUM_BOOL_WORD);
-  return make(then_e.type, psl_new_node_with_pair(nodes_of(env), PSL_ITE, cond.psl_node,
-                                                  then_e.psl_node, else_e.psl_node));
+  return make(then_e.type, build(env, PSL_ITE, build(env, COLON, cond.psl_node, then_e.psl_node),
+                                 else_e.psl_node));
 }
 
 PslExpr psl_expr_make_case(PellumEnv* env, PslExpr cond, PslExpr value, PslExpr rest) {

@@ -34,6 +34,9 @@ struct PslExpr {
 };
 
 void psl_expr_init_none(PslExpr* e);
+// The value of a based-number token, which the scanner never produces:
+// reaching it is an internal fault (invalid-code report, status 4).
+[[noreturn]] void psl_expr_base_num_to_val(const char* text);
 const char* psl_expr_type_name(int type);
 void psl_expr_print_type_name(PellumEnv* env, int type);
 bool psl_expr_is_boolean_compatible(int type, PslNode node);

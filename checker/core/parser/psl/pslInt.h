@@ -35,3 +35,7 @@ int psl_report_error_line();
 // The line PSL errors are reported at.
 int psl_error_line();
 int psl_yy_pending_newlines();
+// Drops the texts of the tokens of earlier parses.
+void psl_forget_token_texts();
+// Free the scanners' buffers (package quit).
+int psl_yylex_destroy();

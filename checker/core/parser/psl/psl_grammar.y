@@ -55,11 +55,7 @@ PslExpr ext_next(int token, PslExpr operand, PslExpr time, PslExpr event) {
   return out;
 }
 
-PslExpr atom(char* text) {
-  PslExpr e = psl_expr_make_atom(env(), text);
-  std::free(text);
-  return e;
-}
+PslExpr atom(char* text) { return psl_expr_make_atom(env(), text); }
 
 }  // namespace
 }
@@ -522,8 +518,9 @@ primary
   : TKTRUE { $$ = psl_expr_make_boolean_value(env(), 1); }
   | TKFALSE { $$ = psl_expr_make_boolean_value(env(), 0); }
   | TKNUMBER { $$ = psl_expr_make_number(env(), $1); }
-  | TKREALNUMBER { $$ = psl_expr_make_real_number(env(), $1); std::free($1); }
-  | TKWORDNUMBER { $$ = psl_expr_make_word_number(env(), $1); std::free($1); }
+  | TKREALNUMBER { $$ = psl_expr_make_real_number(env(), $1); }
+  | TKWORDNUMBER { $$ = psl_expr_make_word_number(env(), $1); }
+  | TKBASENUMBER { psl_expr_base_num_to_val($1); }
   | TKUWCONST TKLP expression TKCOMMA expression TKRP {
       $$ = infix($3, $1, $5, PSL_TYPE_NUMERIC, PSL_TYPE_WORD);
     }

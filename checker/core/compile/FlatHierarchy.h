@@ -1,0 +1,103 @@
+// FlatHierarchy: the flattened model. It holds the INIT, INVAR, TRANS and
+// input-constraint expressions, the assignments grouped by process, the
+// fairness and specification lists, the predicate, mirror and
+// property-pattern declarations, the set of the model's variables, and two
+// derived tables: per-variable assignments and constraints (keys x,
+// init(x), next(x)) and the variable-free conjuncts of each section.
+//
+// A hierarchy belongs to one symbol table. It owns its variable set, its
+// tables and the cons cells of the per-variable table; the expressions and
+// lists it points to are hash-consed or belong to whoever built them.
+#pragma once
+
+#include "checker/core/set/set.h"
+#include "checker/core/utils/assoc.h"
+
+class PellumEnv;
+class SymbTable;
+class NodeMgr;
+struct Node;
+struct NodeSeq;
+class FlatHierarchy;
+
+FlatHierarchy* FlatHierarchy_create(SymbTable* st);
+FlatHierarchy* FlatHierarchy_create_from_members(SymbTable* st, Node* init, Node* invar, Node* trans,
+                                                 Node* input, Node* justice, Node* compassion);
+// Expressions and lists are shared with self; the variable set is shared
+// copy-on-write; the tables are copied.
+FlatHierarchy* FlatHierarchy_copy(FlatHierarchy* self);
+void FlatHierarchy_destroy(FlatHierarchy* self);
+
+PellumEnv* FlatHierarchy_get_environment(const FlatHierarchy* self);
+SymbTable* FlatHierarchy_get_symb_table(const FlatHierarchy* self);
+void FlatHierarchy_set_symb_table(FlatHierarchy* self, SymbTable* st);
+// True once the per-variable constraints are computed for the current
+// INIT, INVAR and TRANS.
+bool FlatHierarchy_vars_constr_built(const FlatHierarchy* self);
+
+Node* FlatHierarchy_get_init(const FlatHierarchy* self);
+void FlatHierarchy_set_init(FlatHierarchy* self, Node* expr);
+Node* FlatHierarchy_get_invar(const FlatHierarchy* self);
+void FlatHierarchy_set_invar(FlatHierarchy* self, Node* expr);
+Node* FlatHierarchy_get_trans(const FlatHierarchy* self);
+void FlatHierarchy_set_trans(FlatHierarchy* self, Node* expr);
+Node* FlatHierarchy_get_input(const FlatHierarchy* self);
+void FlatHierarchy_set_input(FlatHierarchy* self, Node* expr);
+Node* FlatHierarchy_get_assign(const FlatHierarchy* self);
+void FlatHierarchy_set_assign(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_justice(const FlatHierarchy* self);
+void FlatHierarchy_set_justice(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_compassion(const FlatHierarchy* self);
+void FlatHierarchy_set_compassion(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_ctlspec(const FlatHierarchy* self);
+void FlatHierarchy_set_ctlspec(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_ltlspec(const FlatHierarchy* self);
+void FlatHierarchy_set_ltlspec(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_invarspec(const FlatHierarchy* self);
+void FlatHierarchy_set_invarspec(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_pslspec(const FlatHierarchy* self);
+void FlatHierarchy_set_pslspec(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_compute(const FlatHierarchy* self);
+void FlatHierarchy_set_compute(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_preds(const FlatHierarchy* self);
+void FlatHierarchy_set_preds(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_mirrors(const FlatHierarchy* self);
+void FlatHierarchy_set_mirrors(FlatHierarchy* self, Node* list);
+Node* FlatHierarchy_get_property_patterns(const FlatHierarchy* self);
+void FlatHierarchy_set_property_patterns(FlatHierarchy* self, Node* list);
+Set* FlatHierarchy_get_vars(const FlatHierarchy* self);
+hash_ptr FlatHierarchy_get_assign_constr_hash(const FlatHierarchy* self);
+void FlatHierarchy_set_assign_constr_hash(FlatHierarchy* self, hash_ptr table);
+hash_ptr FlatHierarchy_get_const_constr_hash(const FlatHierarchy* self);
+void FlatHierarchy_set_const_constr_hash(FlatHierarchy* self, hash_ptr table);
+
+// Growing the model.
+void FlatHierarchy_add_to_init(FlatHierarchy* self, Node* expr);
+void FlatHierarchy_add_to_invar(FlatHierarchy* self, Node* expr);
+void FlatHierarchy_add_to_trans(FlatHierarchy* self, Node* expr);
+void FlatHierarchy_add_pred(FlatHierarchy* self, Node* decl);
+void FlatHierarchy_add_mirror(FlatHierarchy* self, Node* decl);
+void FlatHierarchy_add_property_pattern(FlatHierarchy* self, Node* decl);
+void FlatHierarchy_add_var(FlatHierarchy* self, Node* var);
+void FlatHierarchy_remove_var(FlatHierarchy* self, Node* var);
+// False when the name was already recorded.
+bool FlatHierarchy_add_property_name(FlatHierarchy* self, Node* name);
+void FlatHierarchy_insert_assign(FlatHierarchy* self, Node* key, Node* expr);
+void FlatHierarchy_add_constraint(FlatHierarchy* self, Node* key, Node* expr);
+// section: INIT, INVAR or TRANS.
+void FlatHierarchy_add_constant_constraint(FlatHierarchy* self, Node* expr, int section);
+void FlatHierarchy_clear_assign_constr_hash(FlatHierarchy* self);
+void FlatHierarchy_clear_const_constr_hash(FlatHierarchy* self);
+
+// Queries.
+Node* FlatHierarchy_lookup_assign(FlatHierarchy* self, Node* key);
+Node* FlatHierarchy_lookup_constraints(FlatHierarchy* self, Node* key);
+Node* FlatHierarchy_get_constant_constraints(FlatHierarchy* self, int section);
+void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self);
+// The keys and the symbols they mention, every symbol before the keys that
+// depend on it. When dependencies is not null it receives the table symbol
+// -> Set of dependent keys (the caller releases the sets and the table).
+NodeSeq* FlatHierarchy_get_ordered_symbols(FlatHierarchy* self, hash_ptr* dependencies);
+void FlatHierarchy_merge(FlatHierarchy* self, FlatHierarchy* other);
+void FlatHierarchy_type_check(FlatHierarchy* self);
+void FlatHierarchy_self_check(FlatHierarchy* self);

@@ -1,0 +1,36 @@
+// The record behind FlatHierarchy and the dependency walk its table
+// computations share; private to the compile package.
+#pragma once
+
+#include "checker/core/compile/FlatHierarchy.h"
+
+class FlatHierarchy {
+ public:
+  SymbTable* symb_table = nullptr;
+  bool vars_constr_built = false;
+  NodeMgr* node_mgr = nullptr;
+  Node* init = nullptr;
+  Node* invar = nullptr;
+  Node* trans = nullptr;
+  Node* input = nullptr;
+  Node* assign = nullptr;
+  Node* justice = nullptr;
+  Node* compassion = nullptr;
+  Node* ctlspec = nullptr;
+  Node* ltlspec = nullptr;
+  Node* invarspec = nullptr;
+  Node* pslspec = nullptr;
+  Node* compute = nullptr;
+  Node* preds = nullptr;
+  Node* mirrors = nullptr;
+  Node* property_patterns = nullptr;
+  Set* var_set = nullptr;
+  hash_ptr assign_constr_hash = nullptr;
+  hash_ptr const_constr_hash = nullptr;
+  hash_ptr property_names = nullptr;
+};
+
+// The variables (state, frozen, input) expr depends on, defines expanded.
+// With keep_time, next(x) is collected as the node NEXT(x); otherwise as x.
+// Names are resolved in context. The caller releases the set.
+Set* flat_hierarchy_expr_vars(SymbTable* st, Node* expr, Node* context, bool keep_time);

@@ -1,0 +1,538 @@
+// The symbol cache. Records are carved from zero-filled blocks of 1024 and
+// recycled through a free list (the last released is reused first). The
+// declaration order is a slot array that doubles when full and halves when
+// more than three quarters of an array larger than 128 slots are empty.
+// A removed symbol maps to a marker record, so that declaring it again runs
+// the redeclare triggers.
+#include "checker/core/compile/symb_table/SymbCache.h"
+
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/symb_table/symbTableInt.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+
+constexpr const char* kSource = "core/compile/symb_table/SymbCache";
+constexpr unsigned kInitialCapacity = 128;
+constexpr unsigned kBlockSize = 1024;
+
+struct Record {
+  unsigned category;
+  void* first;
+  void* second;
+  Node* memo;
+  Record* next_free;
+  unsigned slot;
+};
+
+struct Trigger {
+  SymbCacheTrigger fn;
+  void* arg;
+  bool owns;
+};
+
+Record removed_marker{};
+
+}  // namespace
+
+class SymbCache {
+ public:
+  PellumEnv* env;
+  OptsHandler* opts;
+  NodeMgr* nodes;
+  MasterPrinter* printer;
+  Logger* logger;
+  SymbTable* table;
+  std::unordered_map<const Node*, Record*> records;
+  Record* free_list = nullptr;
+  std::vector<std::unique_ptr<Record[]>> blocks;
+  std::vector<Node*> symbols;  // size() == capacity
+  unsigned used = 0;
+  int holes = 0;
+  int counts[9] = {};
+  std::vector<Trigger>* triggers[3] = {nullptr, nullptr, nullptr};
+
+  Record* live(const Node* name) const {
+    auto it = records.find(name);
+    if (it == records.end() || it->second == &removed_marker) return nullptr;
+    return it->second;
+  }
+};
+
+namespace {
+
+int count_index(unsigned category) {
+  switch (category) {
+    case STT_CONSTANT: return 0;
+    case STT_STATE_VAR: return 1;
+    case STT_INPUT_VAR: return 2;
+    case STT_FROZEN_VAR: return 3;
+    case STT_DEFINE: return 4;
+    case STT_FUNCTION: return 5;
+    case STT_ARRAY_DEFINE: return 6;
+    case STT_VARIABLE_ARRAY: return 7;
+    case STT_PARAMETER: return 8;
+    default: return -1;
+  }
+}
+
+Record* take_record(SymbCache* self) {
+  if (self->free_list == nullptr) {
+    auto block = std::make_unique<Record[]>(kBlockSize);
+    for (unsigned i = 0; i < kBlockSize; ++i) {
+      block[i] = Record{};
+      block[i].next_free = i + 1 < kBlockSize ? &block[i + 1] : nullptr;
+    }
+    self->free_list = &block[0];
+    self->blocks.push_back(std::move(block));
+  }
+  Record* r = self->free_list;
+  self->free_list = r->next_free;
+  r->next_free = nullptr;
+  return r;
+}
+
+void release_record(SymbCache* self, Record* r) {
+  *r = Record{};
+  r->next_free = self->free_list;
+  self->free_list = r;
+}
+
+void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
+  std::vector<Trigger>* list = self->triggers[action];
+  if (list == nullptr) return;
+  if (opt_verbose_level_above(self->opts, 4)) {
+    Logger_nlog(self->logger, self->printer, "SymbCache: Calling %s symbol triggers for symbol '%N'\n",
+                what, name);
+  }
+  // Triggers must not change the list they are run from.
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const Trigger& t = (*list)[i];
+    t.fn(self->table, name, action, t.arg);
+  }
+}
+
+void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
+  if (category == STT_CONSTANT) {
+    Record* existing = self->live(name);
+    if (existing != nullptr) {
+      // A name live as another kind keeps its record untouched.
+      if (existing->category != STT_CONSTANT) return;
+      existing->first = node_from_int(node_to_int(static_cast<Node*>(existing->first)) + 1);
+      return;
+    }
+    first = node_from_int(1);
+  }
+  const int idx = count_index(category);
+  if (idx < 0) PELLUM_INVALID_CODE(kSource);
+  Record* r = take_record(self);
+  r->category = category;
+  r->first = first;
+  r->second = second;
+  auto it = self->records.find(name);
+  const bool was_removed = it != self->records.end() && it->second == &removed_marker;
+  self->records[name] = r;
+  if (self->used == self->symbols.size()) self->symbols.resize(self->symbols.size() * 2);
+  self->symbols[self->used] = name;
+  r->slot = self->used;
+  ++self->used;
+  ++self->counts[idx];
+  run_triggers(self, ST_TRIGGER_SYMBOL_ADD, name, "add");
+  if (was_removed) run_triggers(self, ST_TRIGGER_SYMBOL_REDECLARE, name, "redeclare");
+}
+
+// Steps 1-3 of a removal (a constant with other references stays declared).
+void remove_one(SymbCache* self, Node* name) {
+  run_triggers(self, ST_TRIGGER_SYMBOL_REMOVE, name, "remove");
+  Record* r = self->live(name);
+  if (r == nullptr) return;
+  switch (r->category) {
+    case STT_CONSTANT: {
+      const int refs = node_to_int(static_cast<Node*>(r->first)) - 1;
+      r->first = node_from_int(refs);
+      if (refs > 0) return;
+      --self->counts[0];
+      break;
+    }
+    case STT_STATE_VAR:
+    case STT_INPUT_VAR:
+    case STT_FROZEN_VAR:
+    case STT_VARIABLE_ARRAY:
+      --self->counts[count_index(r->category)];
+      SymbType_destroy(static_cast<SymbType*>(r->first));
+      break;
+    case STT_FUNCTION:
+      --self->counts[count_index(r->category)];
+      SymbType_destroy(static_cast<SymbType*>(r->second));
+      break;
+    case STT_DEFINE:
+    case STT_ARRAY_DEFINE:
+    case STT_PARAMETER:
+      --self->counts[count_index(r->category)];
+      break;
+    default:
+      PELLUM_INVALID_CODE(kSource);
+  }
+  self->records[name] = &removed_marker;
+  self->symbols[r->slot] = nullptr;
+  ++self->holes;
+  release_record(self, r);
+}
+
+void compact(SymbCache* self) {
+  const unsigned capacity = static_cast<unsigned>(self->symbols.size());
+  if (capacity <= kInitialCapacity) return;
+  if (static_cast<double>(self->holes) / capacity <= 0.75) return;
+  std::vector<Node*> fresh(capacity / 2, nullptr);
+  unsigned j = 0;
+  for (unsigned i = 0; i < self->used; ++i) {
+    Node* s = self->symbols[i];
+    if (s == nullptr) continue;
+    fresh[j] = s;
+    self->live(s)->slot = j;
+    ++j;
+  }
+  self->symbols.swap(fresh);
+  self->used = j;
+  self->holes = 0;
+}
+
+void check_action(SymbCache* self, int action) {
+  if (action >= 0 && action <= 2) return;
+  StreamMgr_print_output(PellumEnv_get<StreamMgr>(self->env, ENV_STREAM_MANAGER),
+                         "Invalid trigger action");
+  PELLUM_INVALID_CODE(kSource);
+}
+
+}  // namespace
+
+SymbCache* SymbCache_create(SymbTable* table, PellumEnv* env) {
+  auto* self = new SymbCache();
+  self->env = env;
+  self->opts = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
+  self->nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  self->printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  self->logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  self->table = table;
+  self->symbols.assign(kInitialCapacity, nullptr);
+  return self;
+}
+
+void SymbCache_destroy(SymbCache* self) {
+  if (self == nullptr) return;
+  for (auto& [name, r] : self->records) {
+    if (r == &removed_marker) continue;
+    switch (r->category) {
+      case STT_STATE_VAR:
+      case STT_INPUT_VAR:
+      case STT_FROZEN_VAR:
+      case STT_VARIABLE_ARRAY:
+        SymbType_destroy(static_cast<SymbType*>(r->first));
+        break;
+      case STT_FUNCTION:
+        SymbType_destroy(static_cast<SymbType*>(r->second));
+        break;
+      default:
+        break;
+    }
+  }
+  for (auto* list : self->triggers) {
+    if (list == nullptr) continue;
+    for (Trigger& t : *list) {
+      if (t.owns) std::free(t.arg);
+    }
+    delete list;
+  }
+  delete self;
+}
+
+PellumEnv* SymbCache_get_environment(const SymbCache* self) { return self->env; }
+SymbTable* SymbCache_get_symb_table(const SymbCache* self) { return self->table; }
+
+void SymbCache_add_trigger(SymbCache* self, SymbCacheTrigger trigger, int action, void* arg,
+                           bool must_free_arg) {
+  check_action(self, action);
+  if (self->triggers[action] == nullptr) self->triggers[action] = new std::vector<Trigger>();
+  self->triggers[action]->push_back(Trigger{trigger, arg, must_free_arg});
+}
+
+void SymbCache_remove_trigger(SymbCache* self, SymbCacheTrigger trigger, int action) {
+  check_action(self, action);
+  std::vector<Trigger>* list = self->triggers[action];
+  if (list == nullptr) return;
+  for (auto it = list->begin(); it != list->end(); ++it) {
+    if (it->fn != trigger) continue;
+    if (it->owns) std::free(it->arg);
+    list->erase(it);
+    break;
+  }
+  if (list->empty()) {
+    delete list;
+    self->triggers[action] = nullptr;
+  }
+}
+
+void SymbCache_new_state_var(SymbCache* self, Node* name, SymbType* type) {
+  new_symbol(self, name, STT_STATE_VAR, type, nullptr);
+}
+void SymbCache_new_input_var(SymbCache* self, Node* name, SymbType* type) {
+  new_symbol(self, name, STT_INPUT_VAR, type, nullptr);
+}
+void SymbCache_new_frozen_var(SymbCache* self, Node* name, SymbType* type) {
+  new_symbol(self, name, STT_FROZEN_VAR, type, nullptr);
+}
+void SymbCache_new_variable_array(SymbCache* self, Node* name, SymbType* type) {
+  new_symbol(self, name, STT_VARIABLE_ARRAY, type, nullptr);
+}
+void SymbCache_new_define(SymbCache* self, Node* name, Node* context, Node* body) {
+  new_symbol(self, name, STT_DEFINE, context, body);
+}
+void SymbCache_new_array_define(SymbCache* self, Node* name, Node* context, Node* body) {
+  new_symbol(self, name, STT_ARRAY_DEFINE, context, body);
+}
+void SymbCache_new_parameter(SymbCache* self, Node* name, Node* context, Node* actual) {
+  new_symbol(self, name, STT_PARAMETER, context, actual);
+}
+void SymbCache_new_function(SymbCache* self, Node* name, Node* context, SymbType* type) {
+  new_symbol(self, name, STT_FUNCTION, context, type);
+}
+void SymbCache_new_constant(SymbCache* self, Node* name) {
+  new_symbol(self, name, STT_CONSTANT, nullptr, nullptr);
+}
+
+void SymbCache_remove_var(SymbCache* self, Node* name) {
+  remove_one(self, name);
+  compact(self);
+}
+void SymbCache_remove_define(SymbCache* self, Node* name) {
+  remove_one(self, name);
+  compact(self);
+}
+void SymbCache_remove_function(SymbCache* self, Node* name) {
+  remove_one(self, name);
+  compact(self);
+}
+void SymbCache_remove_variable_array(SymbCache* self, Node* name) {
+  remove_one(self, name);
+  compact(self);
+}
+void SymbCache_remove_symbols(SymbCache* self, Node* const* symbols, unsigned size) {
+  for (unsigned i = 0; i < size; ++i) {
+    if (symbols[i] != nullptr) remove_one(self, symbols[i]);
+  }
+  compact(self);
+}
+
+void SymbCache_redeclare_state_as_frozen_var(SymbCache* self, Node* name) {
+  Record* r = self->live(name);
+  if (r == nullptr || r->category != STT_STATE_VAR) return;
+  r->category = STT_FROZEN_VAR;
+  ++self->counts[3];
+  --self->counts[1];
+}
+
+// ---------------------------------------------------------------------------
+// Kind tests
+
+static bool has_category(const SymbCache* self, const Node* name, unsigned mask) {
+  const Record* r = self->live(name);
+  return r != nullptr && (r->category & mask) != 0;
+}
+
+bool SymbCache_is_symbol_declared(const SymbCache* self, const Node* name) {
+  return self->live(name) != nullptr;
+}
+bool SymbCache_is_symbol_constant(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_CONSTANT);
+}
+bool SymbCache_is_symbol_state_var(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_STATE_VAR);
+}
+bool SymbCache_is_symbol_input_var(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_INPUT_VAR);
+}
+bool SymbCache_is_symbol_frozen_var(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_FROZEN_VAR);
+}
+bool SymbCache_is_symbol_var(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_VAR);
+}
+bool SymbCache_is_symbol_state_frozen_var(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_STATE_FROZEN_VAR);
+}
+bool SymbCache_is_symbol_define(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_DEFINE);
+}
+bool SymbCache_is_symbol_array_define(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_ARRAY_DEFINE);
+}
+bool SymbCache_is_symbol_parameter(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_PARAMETER);
+}
+bool SymbCache_is_symbol_function(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_FUNCTION);
+}
+bool SymbCache_is_symbol_variable_array(const SymbCache* self, const Node* name) {
+  return has_category(self, name, STT_VARIABLE_ARRAY);
+}
+unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name) {
+  const Record* r = self->live(name);
+  return r == nullptr ? STT_NONE : r->category;
+}
+
+static bool list_has(const SymbCache* self, const NodeSeq* list, bool (*test)(const SymbCache*, const Node*)) {
+  for (NodeSeqIter it = NodeSeq_get_first_iter(list); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    if (test(self, NodeSeq_get_elem_at(list, it))) return true;
+  }
+  return false;
+}
+
+bool SymbCache_list_contains_input_var(const SymbCache* self, const NodeSeq* list) {
+  return list_has(self, list, SymbCache_is_symbol_input_var);
+}
+bool SymbCache_list_contains_state_frozen_var(const SymbCache* self, const NodeSeq* list) {
+  return list_has(self, list, SymbCache_is_symbol_state_frozen_var);
+}
+bool SymbCache_list_contains_undeclared_symbol(const SymbCache* self, const NodeSeq* list) {
+  return list_has(self, list, [](const SymbCache* c, const Node* n) {
+    return !SymbCache_is_symbol_declared(c, n);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Getters
+
+static Record* record_of(const SymbCache* self, const Node* name) {
+  Record* r = self->live(name);
+  if (r == nullptr) PELLUM_INVALID_CODE(kSource);
+  return r;
+}
+
+SymbType* SymbCache_get_var_type(const SymbCache* self, const Node* name) {
+  return static_cast<SymbType*>(record_of(self, name)->first);
+}
+SymbType* SymbCache_get_variable_array_type(const SymbCache* self, const Node* name) {
+  return static_cast<SymbType*>(record_of(self, name)->first);
+}
+Node* SymbCache_get_define_context(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->first);
+}
+Node* SymbCache_get_array_define_context(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->first);
+}
+Node* SymbCache_get_actual_parameter_context(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->first);
+}
+Node* SymbCache_get_function_context(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->first);
+}
+Node* SymbCache_get_define_body(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->second);
+}
+Node* SymbCache_get_array_define_body(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->second);
+}
+Node* SymbCache_get_actual_parameter(const SymbCache* self, const Node* name) {
+  return static_cast<Node*>(record_of(self, name)->second);
+}
+SymbType* SymbCache_get_function_type(const SymbCache* self, const Node* name) {
+  return static_cast<SymbType*>(record_of(self, name)->second);
+}
+
+Node* SymbCache_get_define_expanded_body(SymbCache* self, Node* name) {
+  Record* r = record_of(self, name);
+  if (r->memo != nullptr) return r->memo;
+  // Records never move, and the expansion declares nothing.
+  r->memo = symb_table_expand_define(self->table, name);
+  return r->memo;
+}
+
+Node* SymbCache_get_actual_parameter_in_context(SymbCache* self, Node* name) {
+  Record* r = record_of(self, name);
+  if (r->memo == nullptr) {
+    r->memo = NodeMgr_find_node(self->nodes, CONTEXT, static_cast<Node*>(r->first),
+                                static_cast<Node*>(r->second));
+  }
+  return r->memo;
+}
+
+// ---------------------------------------------------------------------------
+// Counts
+
+int SymbCache_get_constants_num(const SymbCache* self) { return self->counts[0]; }
+int SymbCache_get_state_vars_num(const SymbCache* self) { return self->counts[1]; }
+int SymbCache_get_input_vars_num(const SymbCache* self) { return self->counts[2]; }
+int SymbCache_get_frozen_vars_num(const SymbCache* self) { return self->counts[3]; }
+int SymbCache_get_defines_num(const SymbCache* self) { return self->counts[4]; }
+int SymbCache_get_functions_num(const SymbCache* self) { return self->counts[5]; }
+int SymbCache_get_array_defines_num(const SymbCache* self) { return self->counts[6]; }
+int SymbCache_get_variable_arrays_num(const SymbCache* self) { return self->counts[7]; }
+int SymbCache_get_parameters_num(const SymbCache* self) { return self->counts[8]; }
+int SymbCache_get_symbols_num(const SymbCache* self) {
+  int sum = 0;
+  for (int c : self->counts) sum += c;
+  return sum;
+}
+unsigned SymbCache_get_capacity(const SymbCache* self) {
+  return static_cast<unsigned>(self->symbols.size());
+}
+unsigned SymbCache_get_blocks_num(const SymbCache* self) {
+  return static_cast<unsigned>(self->blocks.size());
+}
+
+// ---------------------------------------------------------------------------
+// Iteration
+
+static bool slot_in_mask(const SymbCache* self, unsigned slot, unsigned mask) {
+  Node* s = self->symbols[slot];
+  return s != nullptr && (SymbCache_get_symbol_category(self, s) & mask) != 0;
+}
+
+void SymbCache_gen_iter(const SymbCache* self, SymbTableIter* iter, unsigned mask) {
+  *iter = SymbTableIter{0, mask, nullptr, nullptr, nullptr};
+  while (iter->index < self->used && !slot_in_mask(self, iter->index, mask)) ++iter->index;
+}
+
+void SymbCache_iter_set_filter(const SymbCache* self, SymbTableIter* iter,
+                               SymbTableIterFilterFun filter, SymbTable* table, void* arg) {
+  iter->filter = filter;
+  iter->st = table;
+  iter->arg = arg;
+  while (iter->index < self->used) {
+    if (slot_in_mask(self, iter->index, iter->mask) &&
+        (filter == nullptr || filter(table, self->symbols[iter->index], arg))) {
+      return;
+    }
+    ++iter->index;
+  }
+}
+
+void SymbCache_iter_next(const SymbCache* self, SymbTableIter* iter) {
+  for (++iter->index; iter->index < self->used; ++iter->index) {
+    Node* s = self->symbols[iter->index];
+    if (s == nullptr) continue;
+    if (iter->filter != nullptr && !iter->filter(iter->st, s, iter->arg)) continue;
+    if (slot_in_mask(self, iter->index, iter->mask)) return;
+  }
+}
+
+bool SymbCache_iter_is_end(const SymbCache* self, const SymbTableIter* iter) {
+  return iter->index >= self->used;
+}
+
+Node* SymbCache_iter_get_symbol(const SymbCache* self, const SymbTableIter* iter) {
+  return self->symbols[iter->index];
+}

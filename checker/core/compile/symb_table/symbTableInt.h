@@ -1,0 +1,18 @@
+// Helpers shared by the files of the symbol-table package.
+#pragma once
+
+#include "checker/core/node/Node.h"
+
+class SymbTable;
+
+// The definition of a define's own name with every define expanded (the
+// flattened body in the define's context); computed once per cache record.
+Node* symb_table_expand_define(SymbTable* table, Node* name);
+// An expression flattened in a context: names qualified, defines expanded
+// when expand is true, parameters followed to their actuals.
+Node* symb_table_flatten_expr(SymbTable* table, Node* expr, Node* context, bool expand);
+
+#include "checker/core/utils/assoc.h"
+
+// The table's category memo (symbol or expression to category code).
+hash_ptr symb_table_get_category_memo(SymbTable* table);

@@ -1,0 +1,184 @@
+// The BDD encoder's cache: three tables keyed by hash-consed nodes.
+#include "checker/core/enc/utils/BddEncCache.h"
+
+#include <cassert>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+
+namespace {
+
+// Evaluations stored so far by all caches (numbers the log lines).
+unsigned g_insertions = 0;
+
+bool is_array(const AddArray* v) { return v != nullptr && v != BddEncCache_evaluating_marker(); }
+
+}  // namespace
+
+class BddEncCache {
+ public:
+  BddEncCache(SymbTable* st, DDMgr* dd) : st_(st), dd_(dd) {}
+  ~BddEncCache() {
+    for (auto& [node, c] : constants_) add_free(dd_, c.add);
+    for (auto& [node, add] : vars_) add_free(dd_, add);
+    for (auto& [node, value] : evaluations_)
+      if (is_array(value)) AddArray_destroy(dd_, value);
+  }
+  BddEncCache(const BddEncCache&) = delete;
+  BddEncCache& operator=(const BddEncCache&) = delete;
+
+  struct Constant {
+    int count = 0;
+    add_ptr add = nullptr;
+  };
+
+  PellumEnv* env() const { return DDMgr_get_environment(dd_); }
+  OptsHandler* opts() const { return PellumEnv_get<OptsHandler>(env(), ENV_OPTS_HANDLER); }
+  bool verbose_above(int n) const { return opt_verbose_level_above(opts(), n); }
+  void nlog(const char* fmt, Node* expr) const {
+    Logger_nlog(PellumEnv_get<Logger>(env(), ENV_LOGGER),
+                PellumEnv_get<MasterPrinter>(env(), ENV_WFF_PRINTER), fmt, address(), expr);
+  }
+  void nlog_counted(const char* fmt, unsigned count, Node* expr) const {
+    Logger_nlog(PellumEnv_get<Logger>(env(), ENV_LOGGER),
+                PellumEnv_get<MasterPrinter>(env(), ENV_WFF_PRINTER), fmt, address(), count,
+                expr);
+  }
+  unsigned address() const { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)); }
+
+  SymbTable* st_;
+  DDMgr* dd_;
+  std::unordered_map<Node*, Constant> constants_;
+  std::unordered_map<Node*, add_ptr> vars_;
+  std::unordered_map<Node*, AddArray*> evaluations_;
+};
+
+BddEncCache* BddEncCache_create(SymbTable* symb_table, DDMgr* dd) {
+  assert(dd != nullptr && "BddEncCache_create: dd is null");
+  return new BddEncCache(symb_table, dd);
+}
+
+void BddEncCache_destroy(BddEncCache* self) { delete self; }
+
+// ---------------------------------------------------------------------------
+// Constants
+
+bool BddEncCache_is_constant_encoded(const BddEncCache* self, Node* constant) {
+  auto it = self->constants_.find(constant);
+  return it != self->constants_.end() && it->second.count > 0;
+}
+
+void BddEncCache_new_constant(BddEncCache* self, Node* constant, add_ptr leaf) {
+  if (BddEncCache_is_constant_encoded(self, constant)) {
+    ++self->constants_[constant].count;
+    return;
+  }
+  auto& entry = self->constants_[constant];
+  if (entry.add != nullptr) add_free(self->dd_, entry.add);
+  entry.count = 1;
+  entry.add = add_dup(self->dd_, leaf);
+}
+
+void BddEncCache_remove_constant(BddEncCache* self, Node* constant) {
+  auto it = self->constants_.find(constant);
+  assert(it != self->constants_.end() && it->second.count > 0 &&
+         "BddEncCache_remove_constant: the constant is not encoded");
+  if (it == self->constants_.end()) return;
+  if (it->second.count > 1) {
+    --it->second.count;
+    return;
+  }
+  if (it->second.add != nullptr) add_free(self->dd_, it->second.add);
+  self->constants_.erase(it);
+}
+
+add_ptr BddEncCache_lookup_constant(BddEncCache* self, Node* constant) {
+  auto it = self->constants_.find(constant);
+  if (it == self->constants_.end() || it->second.count <= 0 || it->second.add == nullptr)
+    return nullptr;
+  return add_dup(self->dd_, it->second.add);
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+void BddEncCache_new_var(BddEncCache* self, Node* var, add_ptr add) {
+  const bool declared =
+      SymbTable_is_symbol_var(self->st_, var) ||
+      (node_get_type(var) == NEXT && SymbTable_is_symbol_var(self->st_, car(var)));
+  if (!declared) {
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(self->env(), ENV_ERROR_MANAGER),
+                            "BddEncCache: trying to encode a new var not previously declared\n");
+  }
+  add_ptr kept = add_dup(self->dd_, add);
+  auto [it, inserted] = self->vars_.emplace(var, kept);
+  if (!inserted) {
+    add_free(self->dd_, it->second);
+    it->second = kept;
+  }
+}
+
+bool BddEncCache_is_var_encoded(const BddEncCache* self, Node* var) {
+  return self->vars_.count(var) != 0;
+}
+
+add_ptr BddEncCache_lookup_var(BddEncCache* self, Node* var) {
+  auto it = self->vars_.find(var);
+  return it == self->vars_.end() ? nullptr : add_dup(self->dd_, it->second);
+}
+
+void BddEncCache_remove_var(BddEncCache* self, Node* var) {
+  auto it = self->vars_.find(var);
+  assert(it != self->vars_.end() && "BddEncCache_remove_var: the variable is not encoded");
+  if (it == self->vars_.end()) return;
+  add_free(self->dd_, it->second);
+  self->vars_.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Evaluations
+
+void BddEncCache_set_evaluation(BddEncCache* self, Node* expr, AddArray* value) {
+  if (!OptsHandler_get_bool_option_value(self->opts(), OPT_ENABLE_SEXP2BDD_CACHING)) {
+    if (is_array(value)) AddArray_destroy(self->dd_, value);
+    return;
+  }
+  auto it = self->evaluations_.find(expr);
+  if (it != self->evaluations_.end() && is_array(it->second) && it->second != value)
+    AddArray_destroy(self->dd_, it->second);
+  if (self->verbose_above(4)) {
+    self->nlog_counted("BddEncCache %x: (%u) inserting evaluation of expression: \n--->  '%N'\n",
+                       ++g_insertions, expr);
+  }
+  self->evaluations_[expr] = value;
+}
+
+AddArray* BddEncCache_get_evaluation(BddEncCache* self, Node* expr) {
+  auto it = self->evaluations_.find(expr);
+  if (it == self->evaluations_.end() || it->second == nullptr) return nullptr;
+  if (it->second == BddEncCache_evaluating_marker()) return it->second;
+  return AddArray_duplicate(it->second);
+}
+
+void BddEncCache_remove_evaluation(BddEncCache* self, Node* expr) {
+  if (self->verbose_above(4)) {
+    self->nlog("BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n", expr);
+  }
+  auto it = self->evaluations_.find(expr);
+  if (it == self->evaluations_.end()) return;
+  if (is_array(it->second)) AddArray_destroy(self->dd_, it->second);
+  self->evaluations_.erase(it);
+}
+
+void BddEncCache_clean_evaluation(BddEncCache* self) {
+  for (auto& [node, value] : self->evaluations_)
+    if (is_array(value)) AddArray_destroy(self->dd_, value);
+  self->evaluations_.clear();
+}

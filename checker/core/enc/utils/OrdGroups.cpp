@@ -1,0 +1,138 @@
+// Variable-ordering groups and their construction from an ordering.
+#include "checker/core/enc/utils/OrdGroups.h"
+
+#include <cstdio>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/parser/ord/OrderFileParser.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+const char kSource[] = "core/enc/utils/OrdGroups";
+
+bool has_group(const OrdGroups* self, const Node* var) {
+  return OrdGroups_get_var_group(self, var) != -1;
+}
+}  // namespace
+
+OrdGroups* OrdGroups_create() {
+  auto* self = new OrdGroups();
+  self->groups.reserve(2);
+  return self;
+}
+
+OrdGroups* OrdGroups_copy(const OrdGroups* self) {
+  auto* copy = new OrdGroups();
+  copy->var_to_group = self->var_to_group;
+  copy->groups.reserve(self->groups.capacity());
+  for (NodeSeq* group : self->groups) copy->groups.push_back(NodeSeq_copy(group));
+  return copy;
+}
+
+void OrdGroups_destroy(OrdGroups* self) {
+  if (self == nullptr) return;
+  for (NodeSeq* group : self->groups) NodeSeq_destroy(group);
+  delete self;
+}
+
+int OrdGroups_create_group(OrdGroups* self) {
+  self->groups.push_back(NodeSeq_create());
+  return static_cast<int>(self->groups.size()) - 1;
+}
+
+void OrdGroups_add_variable(OrdGroups* self, Node* var, int group) {
+  if (group < 0 || group >= OrdGroups_get_size(self))
+    Utils_stop_invalid_code(kSource, __LINE__, "OrdGroups_add_variable");
+  self->var_to_group[var] = group;
+  NodeSeq* seq = self->groups[group];
+  if (!NodeSeq_belongs_to(seq, var)) NodeSeq_append(seq, var);
+}
+
+void OrdGroups_add_variables(OrdGroups* self, const NodeSeq* vars, int group) {
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    OrdGroups_add_variable(self, NodeSeq_get_elem_at(vars, it), group);
+  }
+}
+
+int OrdGroups_get_var_group(const OrdGroups* self, const Node* var) {
+  auto it = self->var_to_group.find(const_cast<Node*>(var));
+  return it == self->var_to_group.end() ? -1 : it->second;
+}
+
+int OrdGroups_get_size(const OrdGroups* self) { return static_cast<int>(self->groups.size()); }
+
+NodeSeq* OrdGroups_get_vars_in_group(const OrdGroups* self, int group) {
+  return self->groups[group];
+}
+
+OrdGroups* BoolEnc_create_ordering_groups(BoolEnc* bool_enc, const NodeSeq* ordering) {
+  SymbTable* st = BaseEnc_get_symb_table(bool_enc);
+  ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(bool_enc->environment(), ENV_ERROR_MANAGER);
+  OrdGroups* self = OrdGroups_create();
+  for (NodeSeqIter it = NodeSeq_get_first_iter(ordering); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* name = NodeSeq_get_elem_at(ordering, it);
+    if (!SymbTable_is_symbol_var(st, name)) {
+      ErrorMgr_warning_order_var_not_declared(errmgr, name);
+      continue;
+    }
+    if (SymbTable_is_var_bool(st, name)) {
+      if (has_group(self, name)) {
+        ErrorMgr_warning_var_twice_in_order_file(errmgr, name);
+      } else {
+        OrdGroups_add_variable(self, name, OrdGroups_create_group(self));
+      }
+      continue;
+    }
+    NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, name);
+    bool some_grouped = false;
+    for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b);
+         b = NodeSeqIter_get_next(b)) {
+      some_grouped = some_grouped || has_group(self, NodeSeq_get_elem_at(bits, b));
+    }
+    int shared = -1;
+    for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b);
+         b = NodeSeqIter_get_next(b)) {
+      Node* bit = NodeSeq_get_elem_at(bits, b);
+      int group;
+      if (some_grouped) {
+        group = OrdGroups_create_group(self);
+      } else {
+        if (shared == -1) shared = OrdGroups_create_group(self);
+        group = shared;
+      }
+      const bool placed_alone = NodeSeq_belongs_to(ordering, bit);
+      if (!placed_alone && !has_group(self, bit)) OrdGroups_add_variable(self, bit, group);
+    }
+    NodeSeq_destroy(bits);
+  }
+  return self;
+}
+
+OrdGroups* Enc_create_ordering_groups_from_file(PellumEnv* env, const char* file_name,
+                                                BoolEnc* bool_enc) {
+  if (file_name == nullptr || file_name[0] == '\0') return OrdGroups_create();
+  std::FILE* stream = std::fopen(file_name, "r");
+  if (stream == nullptr)
+    ErrorMgr_error_file_not_found(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), file_name);
+  OrderFileParser* parser = OrderFileParser_create(env);
+  OrdGroups* groups = nullptr;
+  // The file is closed and the parser destroyed even when parsing reports an
+  // error and unwinds.
+  struct Cleanup {
+    std::FILE* stream;
+    OrderFileParser* parser;
+    ~Cleanup() {
+      std::fclose(stream);
+      OrderFileParser_destroy(parser);
+    }
+  } cleanup{stream, parser};
+  OrderFileParser_parse(parser, stream);
+  groups = BoolEnc_create_ordering_groups(bool_enc, OrderFileParser_get_vars_list(parser));
+  return groups;
+}

@@ -1,0 +1,78 @@
+// The trace record and its step records, shared by the sources of the trace
+// package (creation and values, copy and concatenation, evaluation). Other
+// packages use the operations of Trace.h only.
+#pragma once
+
+#include <unordered_map>
+
+#include "checker/core/trace/Trace.h"
+#include "checker/core/utils/object.h"
+
+class ErrorMgr;
+class OptsHandler;
+
+// The define values of one step: slot 0 holds the state defines of the
+// owning step, slots 1..6 the sections 5..10 of the transition leaving it.
+struct TraceDefineValues {
+  Node** slots[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+struct TraceStepRecord {
+  Node** state_values = nullptr;
+  Node** input_values = nullptr;
+  bool loopback = false;
+  TraceDefineValues* own_defines = nullptr;
+  TraceDefineValues* incoming_defines = nullptr;
+  TraceStepRecord* next = nullptr;
+  TraceStepRecord* prev = nullptr;
+};
+
+class Trace : public EnvObject {
+ public:
+  explicit Trace(PellumEnv* env) : EnvObject(env) {}
+  void finalize(void* arg) override;
+  Object* copy() const override;
+
+  int type = TRACE_TYPE_UNSPECIFIED;
+  char* desc = nullptr;
+  int id = -1;
+  int length = 0;
+  bool frozen = false;
+  bool is_volatile = true;
+  bool allow_bits = false;
+  SymbTable* st = nullptr;
+  NodeSeq* symbols = nullptr;
+  NodeSeq* state_vars = nullptr;
+  NodeSeq* state_frozen_vars = nullptr;
+  NodeSeq* input_vars = nullptr;
+  TraceStepRecord* first_step = nullptr;
+  TraceStepRecord* last_step = nullptr;
+  Node** frozen_values = nullptr;
+  int section_count[TRACE_SECTION_END] = {};
+  Node** section_symbols[TRACE_SECTION_END] = {};
+  std::unordered_map<Node*, int> symbol_section;
+  std::unordered_map<Node*, int> symbol_index;
+  std::unordered_map<Node*, const char*> symbol_layer;
+  Node* eos = nullptr;
+
+ private:
+  ~Trace() override = default;
+};
+
+// Helpers of the package's sources.
+ErrorMgr* trace_errmgr(PellumEnv* env);
+OptsHandler* trace_opts(PellumEnv* env);
+// A zeroed array of count + 1 slots, the terminator last.
+Node** trace_alloc_values(const Trace* self, int count);
+// Allocates an empty trace with its language, sections, frozen record and
+// first step (the common part of creation and copy).
+Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile,
+                   bool allow_bits);
+// The value array of a section at a step (allocating define arrays on
+// demand when allocate); null when there is none.
+Node** trace_step_section_values(Trace* self, TraceStep step, int section, bool allocate);
+TraceStepRecord* trace_new_step(const Trace* self);
+void trace_free_step(TraceStepRecord* step, bool with_own_defines);
+void trace_free_defines(TraceDefineValues* defines);
+// Frees the record's language, tables and symbol table (not the steps).
+void trace_free_language(Trace* self);

@@ -1,0 +1,263 @@
+// The define evaluator (see BaseEvaluator.h). Identifiers are looked up in
+// the step environment (NEXT(x) for next-state values); operators are
+// rebuilt over evaluated children and folded by the expression manager;
+// case branches are chosen on the evaluated condition. Each subexpression is
+// evaluated once per context.
+#include "checker/core/trace/eval/BaseEvaluator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePrivate.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
+
+namespace {
+
+PellumEnv* env_of(BaseEvaluator* self) { return SymbTable_get_environment(self->st); }
+NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
+ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
+
+std::string printed(PellumEnv* env, Node* node) {
+  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
+  std::string s = text != nullptr ? text : "";
+  std::free(text);
+  return s;
+}
+
+Node* failure(PellumEnv* env, const char* fmt, const std::string& a, const std::string& b = "") {
+  char buffer[4096];
+  std::snprintf(buffer, sizeof buffer, fmt, a.c_str(), b.c_str());
+  return ErrorMgr_make_failure(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), buffer, 3, -1);
+}
+
+bool is_failure(Node* n) { return n != nullptr && node_get_type(n) == FAILURE; }
+
+void collect_set(Node* n, std::set<Node*>& out) {
+  if (n != nullptr && node_get_type(n) == UNION) {
+    collect_set(node_get_left(n), out);
+    collect_set(node_get_right(n), out);
+  } else {
+    out.insert(n);
+  }
+}
+
+Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next);
+
+// Rebuilds an operator over its evaluated children and folds it.
+Node* eval_operator(BaseEvaluator* self, Node* e, bool in_next) {
+  PellumEnv* env = env_of(self);
+  Node* left = nullptr;
+  Node* right = nullptr;
+  if (node_get_left(e) != nullptr) {
+    left = eval_recur(self, node_get_left(e), in_next);
+    if (is_failure(left)) return left;
+  }
+  if (node_get_right(e) != nullptr) {
+    right = eval_recur(self, node_get_right(e), in_next);
+    if (is_failure(right)) return right;
+  }
+  Node* rebuilt = NodeMgr_find_node(nodes_of(env), node_get_type(e), left, right);
+  if (Node* cached = static_cast<Node*>(assoc_find(self->cache, rebuilt))) return cached;
+  if (node_get_type(e) == SETIN) {
+    std::set<Node*> lhs;
+    std::set<Node*> rhs;
+    collect_set(left, lhs);
+    collect_set(right, rhs);
+    for (Node* x : lhs)
+      if (rhs.count(x) == 0) return ExprMgr_false(exprs_of(env));
+    return ExprMgr_true(exprs_of(env));
+  }
+  return self->resolve(rebuilt);
+}
+
+Node* eval_case(BaseEvaluator* self, Node* e, bool in_next) {
+  Node* item = node_get_left(e);
+  Node* condition = eval_recur(self, node_get_left(item), in_next);
+  if (is_failure(condition)) return condition;
+  if (ExprMgr_is_true(exprs_of(env_of(self)), condition))
+    return eval_recur(self, node_get_right(item), in_next);
+  return eval_recur(self, node_get_right(e), in_next);
+}
+
+Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
+  if (e == nullptr) return nullptr;
+  if (is_failure(e)) return e;
+  if (node_is_constant(e) || SymbTable_is_symbol_constant(self->st, e)) return e;
+  PellumEnv* env = env_of(self);
+  Node* key = in_next ? NodeMgr_find_node(nodes_of(env), NEXT, e, nullptr) : e;
+  if (Node* cached = static_cast<Node*>(assoc_find(self->cache, key))) return cached;
+  Node* result = nullptr;
+  switch (node_get_type(e)) {
+    case ARRAY: case ATOM: case DOT: case 231: case 251:
+      result = static_cast<Node*>(assoc_find(self->env, key));
+      if (result == nullptr) result = failure(env, "Uknown symbol: '%s'", printed(env, key));
+      break;
+    case NEXT:
+      result = eval_recur(self, node_get_left(e), true);
+      break;
+    case CASE: case IFTHENELSE:
+      result = eval_case(self, e, in_next);
+      break;
+    case CONS: case EQDEF: case TWODOTS: case COLON: case IMPLIES: case IFF: case OR: case XOR:
+    case XNOR: case AND: case EQUAL: case NOTEQUAL: case LT: case GT: case LE: case GE:
+    case UNION: case SETIN: case MOD: case PLUS: case MINUS: case TIMES: case DIVIDE:
+    case LSHIFT: case RSHIFT: case LROTATE: case RROTATE: case CONCATENATION: case EXTEND:
+    case NOT: case UMINUS: case FLOOR: case CAST_BOOL: case CAST_WORD1: case CAST_SIGNED:
+    case CAST_UNSIGNED: case BIT_SELECTION: case WRESIZE: case 254: case WAWRITE: case WAREAD:
+      result = eval_operator(self, e, in_next);
+      break;
+    case CONST_ARRAY: {
+      Node* value = eval_recur(self, node_get_right(e), in_next);
+      if (is_failure(value)) return value;
+      result = NodeMgr_find_node(nodes_of(env), CONST_ARRAY, node_get_left(e), value);
+      break;
+    }
+    case NFUNCTION: {
+      Node* args = nullptr;
+      for (Node* a = node_get_right(e); a != nullptr; a = node_get_right(a)) {
+        Node* v = eval_recur(self, node_get_left(a), in_next);
+        if (is_failure(v)) return v;
+        args = NodeMgr_find_node(nodes_of(env), CONS, v, args);
+      }
+      result = NodeMgr_find_node(nodes_of(env), NFUNCTION, node_get_left(e), args);
+      break;
+    }
+    default:
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                              "%s:%d:%s Unsupported node type (%d)", "core/trace/eval/BaseEvaluator",
+                              __LINE__, "base_evaluator_eval_recur", node_get_type(e));
+  }
+  assoc_insert(self->cache, key, result);
+  return result;
+}
+
+// symbol -> value, NEXT(symbol) -> value at the successor, inputs from the
+// successor.
+hash_ptr make_step_environment(Trace* trace, TraceStep step) {
+  NodeMgr* nodes = nodes_of(Trace_get_environment(trace));
+  hash_ptr env = new_assoc();
+  TraceStep next = Trace_step_next(trace, step);
+  Node* sym = nullptr;
+  Node* val = nullptr;
+  TraceStepIter it = Trace_step_iter(trace, step, TRACE_MASK_FROZEN_VARS);
+  while (TraceStepIter_next(&it, &sym, &val)) {
+    assoc_insert(env, sym, val);
+    assoc_insert(env, NodeMgr_find_node(nodes, NEXT, sym, nullptr), val);
+  }
+  it = Trace_step_iter(trace, step, TRACE_MASK_STATE_VARS);
+  while (TraceStepIter_next(&it, &sym, &val)) assoc_insert(env, sym, val);
+  if (next != nullptr) {
+    it = Trace_step_iter(trace, next, TRACE_MASK_STATE_VARS);
+    while (TraceStepIter_next(&it, &sym, &val))
+      assoc_insert(env, NodeMgr_find_node(nodes, NEXT, sym, nullptr), val);
+    it = Trace_step_iter(trace, next, TRACE_MASK_INPUT_VARS);
+    while (TraceStepIter_next(&it, &sym, &val)) assoc_insert(env, sym, val);
+  }
+  return env;
+}
+
+BaseEvaluator* evaluator_of(Trace* trace) {
+  TraceMgr* mgr = PellumEnv_get<TraceMgr>(Trace_get_environment(trace), ENV_TRACE_MGR);
+  return mgr != nullptr ? TraceMgr_get_evaluator(mgr) : nullptr;
+}
+
+// Runs fn(symbol, target step) over the defines of the two passes.
+template <class F> void for_each_define(Trace* trace, TraceStep step, F&& fn) {
+  Node* sym = nullptr;
+  TraceSectionIter it = Trace_section_iter(trace, TRACE_MASK_STATE_DEFINES);
+  while (TraceSectionIter_next(&it, &sym)) fn(sym, step);
+  TraceStep next = Trace_step_next(trace, step);
+  if (next == nullptr) return;
+  it = Trace_section_iter(trace, TRACE_MASK_TRANSITION_DEFINES);
+  while (TraceSectionIter_next(&it, &sym)) fn(sym, next);
+}
+
+Node* evaluate_define(BaseEvaluator* eval, SymbTable* st, Node* define) {
+  return BaseEvaluator_evaluate(eval, SymbTable_get_define_expanded_body(st, define));
+}
+
+}  // namespace
+
+void BaseEvaluator::finalize(void*) { delete this; }
+
+BaseEvaluator::~BaseEvaluator() {
+  if (cache != nullptr) assoc_free(cache);
+}
+
+Node* BaseEvaluator::resolve(Node* node) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  return ExprMgr_apply_op(exprs_of(env), st, node_get_type(node), node_get_left(node),
+                          node_get_right(node));
+}
+
+BaseEvaluator* BaseEvaluator_create() { return new BaseEvaluator(); }
+
+void BaseEvaluator_destroy(BaseEvaluator* self) {
+  if (self != nullptr) Object_destroy(self, nullptr);
+}
+
+void BaseEvaluator_set_context(BaseEvaluator* self, SymbTable* st, hash_ptr env) {
+  if (self->cache != nullptr) assoc_free(self->cache);
+  self->cache = new_assoc();
+  self->st = st;
+  self->env = env;
+}
+
+Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr) {
+  return eval_recur(self, expr, false);
+}
+
+void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
+  BaseEvaluator* eval = evaluator_of(trace);
+  if (eval == nullptr) return;
+  SymbTable* st = Trace_get_symb_table(trace);
+  hash_ptr env = make_step_environment(trace, step);
+  BaseEvaluator_set_context(eval, st, env);
+  for_each_define(trace, step, [&](Node* define, TraceStep target) {
+    if (Trace_step_get_value(trace, target, define) != nullptr) return;
+    Node* value = evaluate_define(eval, st, define);
+    if (value != nullptr && !is_failure(value)) Trace_step_put_value(trace, target, define, value);
+  });
+  BaseEvaluator_set_context(eval, st, nullptr);
+  assoc_free(env);
+}
+
+void Trace_evaluate_defines(Trace* trace) {
+  for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s))
+    Trace_step_evaluate_defines(trace, s);
+}
+
+bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures) {
+  BaseEvaluator* eval = evaluator_of(trace);
+  if (eval == nullptr) return true;
+  PellumEnv* penv = Trace_get_environment(trace);
+  SymbTable* st = Trace_get_symb_table(trace);
+  hash_ptr env = make_step_environment(trace, step);
+  BaseEvaluator_set_context(eval, st, env);
+  bool ok = true;
+  for_each_define(trace, step, [&](Node* define, TraceStep target) {
+    Node* stored = Trace_step_get_value(trace, target, define);
+    if (stored == nullptr) return;
+    Node* computed = evaluate_define(eval, st, define);
+    if (computed == nullptr || is_failure(computed) || computed == stored) return;
+    const char* category = trace_symb_category_to_string(trace_symbol_get_category(trace, define));
+    const std::string msg = "Value mismatch for symbol " + printed(penv, define) + " (" + category +
+                            ") calculated: " + printed(penv, computed) +
+                            ", expected: " + printed(penv, stored);
+    NodeSeq_append(failures, ErrorMgr_make_failure(PellumEnv_get<ErrorMgr>(penv, ENV_ERROR_MANAGER),
+                                                   msg.c_str(), 3, -1));
+    ok = false;
+  });
+  BaseEvaluator_set_context(eval, st, nullptr);
+  assoc_free(env);
+  return ok;
+}

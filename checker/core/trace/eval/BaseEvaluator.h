@@ -1,0 +1,41 @@
+// The define evaluator: computes the values of defines over the constant
+// values of one step by a memoised bottom-up rewrite of each define's
+// flattened body, folding every operator through the expression manager.
+// Errors of an evaluation come back as FAILURE nodes, never stored in traces.
+#pragma once
+
+#include "checker/core/node/Node.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/utils/assoc.h"
+#include "checker/core/utils/object.h"
+
+class SymbTable;
+class NodeSeq;
+
+class BaseEvaluator : public Object {
+ public:
+  BaseEvaluator() = default;
+  void finalize(void* arg) override;
+  // Folds an operator node whose operands are already values.
+  virtual Node* resolve(Node* node);
+
+  SymbTable* st = nullptr;
+  hash_ptr env = nullptr;    // symbol or NEXT(symbol) -> value; the caller's
+  hash_ptr cache = nullptr;  // owned, renewed with each context
+
+ protected:
+  ~BaseEvaluator() override;
+};
+
+BaseEvaluator* BaseEvaluator_create();
+void BaseEvaluator_destroy(BaseEvaluator* self);
+void BaseEvaluator_set_context(BaseEvaluator* self, SymbTable* st, hash_ptr env);
+Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr);
+
+// Fills in the missing define values of a step (and the transition defines
+// of its successor).
+void Trace_step_evaluate_defines(Trace* trace, TraceStep step);
+void Trace_evaluate_defines(Trace* trace);
+// Compares stored define values with computed ones; one FAILURE node per
+// mismatch is appended to failures.
+bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures);

@@ -1,0 +1,94 @@
+// The explainer: the standard counterexample listing. For each step it
+// prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
+// loop mark, and the state under "-> State: t.k <-"; with changes only, a
+// symbol is printed only when its value differs from the last one printed.
+#include <unordered_map>
+
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/eval/BaseEvaluator.h"
+#include "checker/core/trace/plugins/TracePlugin.h"
+#include "checker/core/utils/OStream.h"
+
+namespace {
+
+class ExplainerPlugin : public TracePlugin {
+ public:
+  explicit ExplainerPlugin(bool changes)
+      : TracePlugin(changes ? "BASIC TRACE EXPLAINER - shows changes only"
+                            : "BASIC TRACE EXPLAINER - shows all variables"),
+        changes_only(changes) {}
+  void finalize(void*) override { delete this; }
+  int action() override;
+
+  bool changes_only;
+
+ private:
+  ~ExplainerPlugin() override = default;
+  // Prints the visible pairs of the iterator; before the first pair yielded
+  // (visible or not) prints the header when one is given.
+  void print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last, const char* header,
+                  int id, int k);
+};
+
+void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last,
+                                 const char* header, int id, int k) {
+  Node* symbol = nullptr;
+  Node* value = nullptr;
+  bool first = true;
+  while (TraceStepIter_next(&iter, &symbol, &value)) {
+    if (first && header != nullptr) OStream_printf(trace_plugin_stream(this), header, id, k);
+    first = false;
+    if (!TracePlugin_is_visible(this, symbol)) continue;
+    if (changes_only) {
+      auto it = last.find(symbol);
+      if (it != last.end() && it->second == value) continue;
+      last[symbol] = value;
+    }
+    print_assignment(symbol, value);
+  }
+}
+
+int ExplainerPlugin::action() {
+  OStream* out = trace_plugin_stream(this);
+  const bool defines = TraceOpt_show_defines(opts);
+  const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;
+  const unsigned state_mask = defines ? TRACE_MASK_STATE_PART : TRACE_MASK_STATE_FROZEN_VARS;
+  const unsigned comb_mask = !defines ? 0u
+                             : TraceOpt_show_defines_with_next(opts)
+                                 ? TRACE_MASK_COMBINATORIAL_PART
+                                 : TRACE_MASK_STATE_INPUT_DEFINES;
+  OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(trace));
+  OStream_printf(out, "Trace Type: %s \n",
+                 TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
+  OStream_inc_indent_size(out);
+  std::unordered_map<Node*, Node*> last;
+  const int id = Trace_get_id(trace);
+  const TracePluginRange range = trace_plugin_range(this);
+  int k = range.number;
+  for (TraceStep step = range.first; step != nullptr && step != range.stop;
+       step = Trace_step_next(trace, step), ++k) {
+    if (defines) Trace_step_evaluate_defines(trace, step);
+    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), last, nullptr, id, k);
+    print_part(Trace_step_iter(trace, step, input_mask), last, "-> Input: %d.%d <-\n", id, k);
+    if (Trace_step_is_loopback(trace, step)) OStream_printf(out, "-- Loop starts here\n");
+    OStream_printf(out, "-> State: %d.%d <-\n", id, k);
+    print_part(Trace_step_iter(trace, step, state_mask), last, nullptr, id, k);
+  }
+  OStream_dec_indent_size(out);
+  return 0;
+}
+
+class EmptyPlugin : public TracePlugin {
+ public:
+  EmptyPlugin() : TracePlugin("Empty Trace Plugin") {}
+  void finalize(void*) override { delete this; }
+  int action() override { return 0; }
+
+ private:
+  ~EmptyPlugin() override = default;
+};
+
+}  // namespace
+
+TracePlugin* ExplainerPlugin_create(bool changes_only) { return new ExplainerPlugin(changes_only); }
+TracePlugin* EmptyPlugin_create() { return new EmptyPlugin(); }

@@ -1,0 +1,181 @@
+// The DD variables handler: reservation (fresh, shared, nested, conflicts),
+// release and dissolution of groups, levels after reordering, and the
+// package blocks that keep a group together.
+#include <string>
+
+#include "checker/core/utils/OStream.h"
+#include "checker/tests/dd/DdTestEnv.h"
+
+namespace {
+
+class VarsHandlerTest : public DdTestEnv {
+ protected:
+  std::string forest() {
+    std::FILE* f = std::tmpfile();
+    VarsHandler_print(handler, f);
+    std::string text = take(f);
+    std::fclose(f);
+    return text;
+  }
+};
+
+TEST_F(VarsHandlerTest, FirstReservationSkipsIndexZero) {
+  for (int level : {-1, 0}) {
+    int obtained = -7;
+    GroupInfo* t = VarsHandler_reserve_group(handler, level, 3, 1, false, &obtained);
+    EXPECT_EQ(obtained, 1) << level;
+    EXPECT_EQ(t->low, 1);
+    EXPECT_EQ(t->high, 3);
+    EXPECT_EQ(dd_get_size(dd), 4);
+    EXPECT_EQ(forest(), "P 1-3 idx:1 chunk:1 (1 users: 0)\n");
+    EXPECT_TRUE(VarsHandler_release_group(handler, t));
+    TearDown();  // a fresh environment for the next request
+    SetUp();
+  }
+}
+
+TEST_F(VarsHandlerTest, SharedReservationsCountUsers) {
+  int low = 0;
+  GroupInfo* a = VarsHandler_reserve_group(handler, 1, 2, 2, true, &low);
+  GroupInfo* b = VarsHandler_reserve_group(handler, 1, 2, 2, true, &low);
+  EXPECT_EQ(low, 1);
+  EXPECT_NE(a->id, b->id);
+  EXPECT_EQ(forest(), "P 1-2 idx:1 chunk:2 (2 users: 0 1)\n");
+  EXPECT_FALSE(VarsHandler_release_group(handler, a));
+  EXPECT_EQ(forest(), "P 1-2 idx:1 chunk:2 (1 users: 1)\n");
+  EXPECT_TRUE(VarsHandler_release_group(handler, b));
+  EXPECT_EQ(forest(), "");
+  // The package block is gone: a block across its border is possible now.
+  dd_block* block = dd_new_var_block(dd, 2, 1);
+  EXPECT_NE(block, nullptr);
+}
+
+TEST_F(VarsHandlerTest, NestingAndConflicts) {
+  int low = 0;
+  GroupInfo* outer = VarsHandler_reserve_group(handler, 1, 4, 1, true, &low);
+  ASSERT_EQ(low, 1);
+  struct Case {
+    int level, size, chunk;
+    bool can;
+  };
+  const Case cases[] = {
+      {2, 2, 1, true},   // strictly inside, same chunk: nesting
+      {1, 4, 1, true},   // exact
+      {2, 2, 2, false},  // inside, another chunk
+      {3, 4, 1, false},  // partial overlap
+      {6, 2, 1, true},   // disjoint
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VarsHandler_can_group(handler, c.level, c.size, c.chunk), c.can) << c.level;
+
+  GroupInfo* inner = VarsHandler_reserve_group(handler, 2, 2, 1, true, &low);
+  EXPECT_EQ(low, 2);
+  GroupInfo* other = VarsHandler_reserve_group(handler, 2, 2, 2, true, &low);
+  EXPECT_EQ(low, 5);  // no free place: new variables at the bottom
+  EXPECT_EQ(forest(),
+            "P 1-4 idx:1 chunk:1 (1 users: 0)\n"
+            "  L 2-3 idx:2 chunk:1 (1 users: 1)\n"
+            "P 5-6 idx:5 chunk:2 (1 users: 2)\n");
+  // The last user of the outer group leaves: the subgroup moves up.
+  EXPECT_TRUE(VarsHandler_release_group(handler, outer));
+  EXPECT_EQ(forest(),
+            "L 2-3 idx:2 chunk:1 (1 users: 1)\n"
+            "P 5-6 idx:5 chunk:2 (1 users: 2)\n");
+  EXPECT_EQ(inner->low, 2);
+  EXPECT_TRUE(VarsHandler_release_group(handler, inner));
+  EXPECT_TRUE(VarsHandler_release_group(handler, other));
+  EXPECT_EQ(forest(), "");
+}
+
+TEST_F(VarsHandlerTest, FreeLevelsAreReused) {
+  int low = 0;
+  GroupInfo* a = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // 1-2
+  GroupInfo* b = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // 3-4
+  EXPECT_EQ(low, 3);
+  EXPECT_TRUE(VarsHandler_release_group(handler, a));
+  GroupInfo* c = VarsHandler_reserve_group(handler, 1, 2, 1, false, &low);
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(dd_get_size(dd), 5);
+  VarsHandler_release_group(handler, b);
+  VarsHandler_release_group(handler, c);
+}
+
+TEST_F(VarsHandlerTest, DissolvePromotesSubgroupsAndInvalidatesTokens) {
+  int low = 0;
+  GroupInfo* outer = VarsHandler_reserve_group(handler, 1, 6, 1, true, &low);
+  GroupInfo* shared = VarsHandler_reserve_group(handler, 1, 6, 1, true, &low);
+  GroupInfo* mid = VarsHandler_reserve_group(handler, 2, 4, 1, true, &low);
+  GroupInfo* deep = VarsHandler_reserve_group(handler, 3, 2, 1, true, &low);
+  GroupInfo* deep2 = VarsHandler_reserve_group(handler, 3, 2, 1, true, &low);
+  EXPECT_EQ(forest(),
+            "P 1-6 idx:1 chunk:1 (2 users: 0 1)\n"
+            "  L 2-5 idx:2 chunk:1 (1 users: 2)\n"
+            "    L 3-4 idx:3 chunk:1 (2 users: 3 4)\n");
+  VarsHandler_dissolve_group(handler, deep);
+  // Every group on the way down is dissolved; the groups below the path
+  // would get blocks of their own; the target and its users go.
+  EXPECT_EQ(forest(), "");
+  for (GroupInfo* t : {outer, shared, mid, deep2}) {
+    EXPECT_EQ(t->low, -1);
+    EXPECT_EQ(t->high, -1);
+  }
+  for (GroupInfo* t : {outer, shared, mid, deep2})
+    EXPECT_FALSE(VarsHandler_release_group(handler, t));
+}
+
+TEST_F(VarsHandlerTest, DissolveKeepsSiblingsAsPhysicalGroups) {
+  int low = 0;
+  GroupInfo* outer = VarsHandler_reserve_group(handler, 1, 6, 1, true, &low);
+  GroupInfo* left = VarsHandler_reserve_group(handler, 2, 2, 1, true, &low);
+  GroupInfo* right = VarsHandler_reserve_group(handler, 4, 2, 1, true, &low);
+  VarsHandler_dissolve_group(handler, left);
+  EXPECT_EQ(forest(), "P 4-5 idx:4 chunk:1 (1 users: 2)\n");
+  EXPECT_EQ(outer->low, -1);
+  EXPECT_EQ(right->low, 4);
+  VarsHandler_release_group(handler, outer);
+  EXPECT_TRUE(VarsHandler_release_group(handler, right));
+}
+
+TEST_F(VarsHandlerTest, LevelsFollowReordering) {
+  int low = 0;
+  GroupInfo* a = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 1-2
+  GroupInfo* b = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 3-4
+  // Move the second block above the first; each block stays together.
+  int order[] = {0, 3, 4, 1, 2};
+  ASSERT_EQ(dd_set_order(dd, order), 1);
+  VarsHandler_update_levels(handler);
+  EXPECT_EQ(a->low, 3);
+  EXPECT_EQ(a->high, 4);
+  EXPECT_EQ(b->low, 1);
+  EXPECT_EQ(b->high, 2);
+  EXPECT_EQ(forest(),
+            "P 1-2 idx:3 chunk:1 (1 users: 1)\n"
+            "P 3-4 idx:1 chunk:1 (1 users: 0)\n");
+  // An order that splits a block is refused by the package.
+  int split[] = {0, 3, 1, 4, 2};
+  EXPECT_EQ(dd_set_order(dd, split), 0);
+  VarsHandler_release_group(handler, a);
+  VarsHandler_release_group(handler, b);
+}
+
+TEST_F(VarsHandlerTest, LogsAboveNine) {
+  OStream* log = Logger_get_ostream(PellumEnv_get<Logger>(env, ENV_LOGGER));
+  std::FILE* kept = OStream_release_stream(log);
+  std::FILE* capture = std::tmpfile();
+  OStream_set_stream(log, capture);
+  set_verbose_level(opts, 10);
+  int low = 0;
+  GroupInfo* t = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);
+  VarsHandler_release_group(handler, t);
+  const std::string text = take(capture);
+  EXPECT_NE(text.find("VarsHandler: creating physical var block at index 1, size 2\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("VarsHandler: freeing group: id=0 low=1, len=2\n"), std::string::npos);
+  EXPECT_NE(text.find("VarsHandler: removing physical group at level 1, size 2\n"),
+            std::string::npos);
+  OStream_release_stream(log);
+  OStream_set_stream(log, kept);
+  std::fclose(capture);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The encoding package: ordering-type and heuristic names, the sorted
+// insertion of interleaved orders, and the life of the global encoders.
+#include "checker/core/enc/EncPkg.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/tests/enc/EncTestEnv.h"
+
+namespace {
+
+class EncPkgTest : public EncTestEnv {};
+
+TEST(EncNames, VarsOrderTypesRoundTrip) {
+  for (int code = 0; code < 6; ++code)
+    EXPECT_EQ(Enc_string_to_vars_ord(Enc_vars_ord_to_string(code), nullptr), code);
+  EXPECT_EQ(Enc_string_to_vars_ord("sideways", nullptr), VARS_ORD_UNKNOWN);
+  EXPECT_STREQ(Enc_get_vars_ord_names(),
+               "inputs_before, inputs_after, topological, inputs_before_bi, inputs_after_bi, "
+               "topological_bi");
+  EXPECT_STREQ(Enc_bdd_static_order_heuristics_to_string(0), "none");
+  EXPECT_STREQ(Enc_bdd_static_order_heuristics_to_string(1), "basic");
+  EXPECT_EQ(Enc_string_to_bdd_static_order_heuristics("basic"), 1);
+  EXPECT_EQ(Enc_string_to_bdd_static_order_heuristics("fancy"), 2);
+  EXPECT_STREQ(Enc_get_bdd_static_order_heuristics_names(), "none, basic");
+}
+
+TEST(EncNamesDeathTest, UnknownCodesAreInternalErrors) {
+  EXPECT_EXIT(Enc_vars_ord_to_string(6), ::testing::ExitedWithCode(4), "reached invalid code");
+  EXPECT_EXIT(Enc_bdd_static_order_heuristics_to_string(2), ::testing::ExitedWithCode(4),
+              "reached invalid code");
+}
+
+TEST_F(EncPkgTest, LexicographicIsADeprecatedTopological) {
+  EXPECT_EQ(Enc_string_to_vars_ord("lexicographic", streams), VARS_ORD_TOPOLOGICAL);
+  EXPECT_EQ(err(),
+            "Warning: value \"lexicographic\" is a deprecated feature. Use \"topological\" "
+            "instead.\n");
+  EXPECT_EQ(Enc_string_to_vars_ord("lexicographic", nullptr), VARS_ORD_TOPOLOGICAL);
+  EXPECT_EQ(err(), "");
+}
+
+TEST_F(EncPkgTest, SortedInsertionInterleavesBitsByNumber) {
+  Node* b = var("b");
+  Node* w = var("w");
+  Node* x = var("x");
+  const std::vector<Node*> order = {b, bit(w, 3), bit(w, 2), bit(w, 1), bit(w, 0), bit(x, 1), bit(x, 0)};
+  NodeSeq* seq = NodeSeq_create();
+  EncBitMarkers markers;
+  for (Node* e : order) Enc_append_bit_to_sorted_list(st, seq, e, &markers);
+  EXPECT_EQ(texts(seq), (std::vector<std::string>{"b", "w.3", "w.2", "w.1", "x.1", "w.0", "x.0"}));
+  NodeSeq_destroy(seq);
+
+  // A boolean inserted after bits goes before them; a higher bit goes first.
+  seq = NodeSeq_create();
+  markers.clear();
+  for (Node* e : {bit(x, 0), bit(w, 2), var("c"), bit(x, 2), var("d")})
+    Enc_append_bit_to_sorted_list(st, seq, e, &markers);
+  EXPECT_EQ(texts(seq), (std::vector<std::string>{"c", "d", "w.2", "x.2", "x.0"}));
+  NodeSeq_destroy(seq);
+}
+
+TEST_F(EncPkgTest, BoolEncodingIsCreatedOnceAndQuitDestroysAll) {
+  SymbLayer* model = layer("model");
+  SymbLayer_declare_state_var(model, var("u"), uword(2));
+  Enc_init_bool_encoding(env);
+  auto* bool_enc = PellumEnv_get<BoolEnc>(env, ENV_BOOL_ENCODER);
+  ASSERT_NE(bool_enc, nullptr);
+  Enc_init_bool_encoding(env);
+  EXPECT_EQ(out(), "Warning: Boolean encoding already initialized for this environment\n");
+  EXPECT_EQ(PellumEnv_get<BoolEnc>(env, ENV_BOOL_ENCODER), bool_enc);
+  BaseEnc_commit_layer(bool_enc, "model");
+  Enc_init_be_encoding(env);
+  auto* be_enc = PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER);
+  ASSERT_NE(be_enc, nullptr);
+  BaseEnc_commit_layer(be_enc, "model");
+  EXPECT_EQ(BeEnc_get_state_vars_num(be_enc), 2);
+  Enc_quit_encodings(env);
+  EXPECT_FALSE(PellumEnv_has_value(env, ENV_BOOL_ENCODER));
+  EXPECT_FALSE(PellumEnv_has_value(env, ENV_BE_ENCODER));
+  EXPECT_FALSE(SymbTable_has_layer(st, "model_bool"));
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(model), 0);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Symbol layers and the symbol cache: declarations, removals, slot growth
+// and compaction, counts, iteration and triggers.
+#include <string>
+#include <vector>
+
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/tests/symb_table/SymbEnv.h"
+
+namespace {
+
+class SymbLayerCacheTest : public SymbEnv {
+ protected:
+  Node* var(int i) { return name(("v" + std::to_string(i)).c_str()); }
+  std::vector<Node*> layer_symbols(SymbLayer* layer, unsigned mask = STT_ALL) {
+    std::vector<Node*> res;
+    SymbLayerIter it;
+    for (SymbLayer_gen_iter(layer, &it, mask); !SymbLayer_iter_is_end(layer, &it);
+         SymbLayer_iter_next(layer, &it)) {
+      res.push_back(SymbLayer_iter_get_symbol(layer, &it));
+    }
+    return res;
+  }
+};
+
+// Records trigger calls as text.
+std::vector<std::string>* trigger_log = nullptr;
+void record_trigger(SymbTable*, Node*, int action, void* arg) {
+  trigger_log->push_back(std::string(static_cast<const char*>(arg)) + std::to_string(action));
+}
+
+TEST_F(SymbLayerCacheTest, LayerSlotsGrowAndShrink) {
+  SymbLayer* layer = SymbTable_create_layer(st, "l", SYMB_LAYER_POS_DEFAULT);
+  EXPECT_EQ(SymbLayer_get_capacity(layer), 8u);
+  for (int i = 0; i < 9; ++i) SymbLayer_declare_define(layer, var(i), nullptr, num(i));
+  EXPECT_EQ(SymbLayer_get_capacity(layer), 16u);
+  for (int i = 9; i < 16; ++i) SymbLayer_declare_define(layer, var(i), nullptr, num(i));
+  for (int i = 0; i < 12; ++i) SymbLayer_remove_define(layer, var(i));
+  EXPECT_EQ(SymbLayer_get_capacity(layer), 16u);  // exactly three quarters empty
+  SymbLayer_remove_define(layer, var(12));
+  EXPECT_EQ(SymbLayer_get_capacity(layer), 8u);
+  EXPECT_EQ(layer_symbols(layer), (std::vector<Node*>{var(13), var(14), var(15)}));
+  // A capacity-8 layer never shrinks.
+  for (int i = 13; i < 16; ++i) SymbLayer_remove_define(layer, var(i));
+  EXPECT_EQ(SymbLayer_get_capacity(layer), 8u);
+  EXPECT_EQ(SymbLayer_get_symbols_num(layer), 0);
+}
+
+TEST_F(SymbLayerCacheTest, CountsFollowDeclarationsAndRemovals) {
+  SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
+  EXPECT_EQ(SymbLayer_get_insert_policy(layer), SYMB_LAYER_POS_BOTTOM);
+  SymbLayer_declare_state_var(layer, var(0), boolean());
+  SymbLayer_declare_input_var(layer, var(1), integer());
+  SymbLayer_declare_frozen_var(layer, var(2), boolean());
+  SymbLayer_declare_constant(layer, atom("c"));
+  SymbLayer_declare_define(layer, var(3), nullptr, num(1));
+  EXPECT_EQ(SymbLayer_get_state_vars_num(layer), 1);
+  EXPECT_EQ(SymbLayer_get_bool_state_vars_num(layer), 1);
+  EXPECT_EQ(SymbLayer_get_bool_input_vars_num(layer), 0);
+  EXPECT_EQ(SymbLayer_get_vars_num(layer), 3);
+  EXPECT_EQ(SymbLayer_get_symbols_num(layer), 5);
+  EXPECT_EQ(SymbTable_get_symbols_num(st), 5);
+  SymbLayer_remove_var(layer, var(0));
+  EXPECT_EQ(SymbLayer_get_state_vars_num(layer), 0);
+  EXPECT_EQ(SymbLayer_get_bool_state_vars_num(layer), 0);
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(0)));
+  SymbLayer_redeclare_state_as_frozen_var(layer, var(2));  // not a state var: frozen stays frozen
+  SymbLayer_declare_state_var(layer, var(4), boolean());
+  SymbLayer_redeclare_state_as_frozen_var(layer, var(4));
+  EXPECT_TRUE(SymbTable_is_symbol_frozen_var(st, var(4)));
+  EXPECT_EQ(SymbLayer_get_bool_frozen_vars_num(layer), 2);
+  EXPECT_EQ(SymbTable_get_frozen_vars_num(st), 2);
+  // A removed define leaves the iteration and comes back at the end.
+  SymbLayer_remove_define(layer, var(3));
+  EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, var(3)));
+  SymbLayer_declare_define(layer, var(3), nullptr, num(2));
+  EXPECT_EQ(layer_symbols(layer).back(), var(3));
+  EXPECT_EQ(SymbTable_get_define_body(st, var(3)), num(2));
+  // Mask 14 over defines and constants only.
+  SymbLayer* other = SymbTable_create_layer(st, "o", 0);
+  SymbLayer_declare_define(other, var(9), nullptr, num(1));
+  SymbLayer_declare_constant(other, atom("c"));
+  EXPECT_TRUE(layer_symbols(other, STT_VAR).empty());
+}
+
+TEST_F(SymbLayerCacheTest, RefusedDeclarationIsAnInternalError) {
+  SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
+  SymbLayer_declare_state_var(layer, var(0), boolean());
+  SymbType* t = boolean();
+  EXPECT_FALSE(completes([&] { SymbLayer_declare_input_var(layer, var(0), t); }));
+  SymbType_destroy(t);
+  EXPECT_NE(err.text().find("Error: Cannot declare input variable 'v0'\n"), std::string::npos);
+  EXPECT_NE(err.text().find("Symbol already declared"), std::string::npos);
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(st, var(0)));
+  EXPECT_FALSE(SymbLayer_can_declare_define(layer, var(0)));
+}
+
+TEST_F(SymbLayerCacheTest, TriggersRunInOrder) {
+  std::vector<std::string> log;
+  trigger_log = &log;
+  SymbTable_add_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_ADD, const_cast<char*>("a"), false);
+  SymbTable_add_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REMOVE, const_cast<char*>("r"), false);
+  SymbTable_add_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REDECLARE, const_cast<char*>("d"), false);
+  SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
+  SymbLayer_declare_state_var(layer, var(0), boolean());
+  SymbLayer_remove_var(layer, var(0));
+  SymbLayer_declare_state_var(layer, var(0), boolean());
+  EXPECT_EQ(log, (std::vector<std::string>{"a0", "r1", "a0", "d2"}));
+  // A second registration runs twice; removing one leaves the other.
+  log.clear();
+  SymbTable_add_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REMOVE, const_cast<char*>("s"), false);
+  SymbLayer_remove_var(layer, var(0));
+  EXPECT_EQ(log, (std::vector<std::string>{"r1", "s1"}));
+  SymbTable_remove_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REMOVE);
+  log.clear();
+  SymbLayer_declare_define(layer, var(1), nullptr, num(0));
+  SymbLayer_remove_define(layer, var(1));
+  EXPECT_EQ(log, (std::vector<std::string>{"a0", "s1"}));
+  SymbTable_remove_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_ADD);
+  SymbTable_remove_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REMOVE);
+  SymbTable_remove_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REDECLARE);
+  trigger_log = nullptr;
+}
+
+TEST_F(SymbLayerCacheTest, ConstantSharedByTwoLayers) {
+  std::vector<std::string> log;
+  trigger_log = &log;
+  SymbTable_add_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REMOVE, const_cast<char*>("r"), false);
+  SymbLayer* l1 = SymbTable_create_layer(st, "l1", 0);
+  SymbLayer* l2 = SymbTable_create_layer(st, "l2", 0);
+  SymbLayer_declare_constant(l1, atom("c"));
+  SymbLayer_declare_constant(l2, atom("c"));
+  EXPECT_EQ(SymbTable_get_symbol_layer(st, atom("c")), l1);
+  EXPECT_EQ(SymbTable_get_constants_num(st), 1);
+  SymbTable_remove_layer(st, l1);
+  EXPECT_TRUE(SymbTable_is_symbol_constant(st, atom("c")));
+  EXPECT_EQ(log.size(), 1u);
+  SymbTable_remove_layer(st, l2);
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, atom("c")));
+  EXPECT_EQ(log.size(), 2u);
+  SymbTable_remove_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REMOVE);
+  trigger_log = nullptr;
+}
+
+TEST_F(SymbLayerCacheTest, CacheArrayGrowsAndCompacts) {
+  SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
+  for (int i = 0; i < 256; ++i) SymbLayer_declare_define(layer, var(i), nullptr, num(i));
+  NodeSeq* seq = NodeSeq_create();
+  NodeSeq_append(seq, var(0));
+  for (int i = 0; i < 192; ++i) SymbLayer_remove_define(layer, var(i));
+  EXPECT_TRUE(SymbTable_list_contains_undeclared_symbol(st, seq));
+  SymbTableIter it;
+  SymbTable_gen_iter(st, &it, STT_ALL);
+  EXPECT_EQ(SymbTable_iter_count(st, it), 64u);
+  SymbLayer_remove_define(layer, var(192));
+  std::vector<Node*> order;
+  for (SymbTable_gen_iter(st, &it, STT_DEFINE); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+    order.push_back(SymbTable_iter_get_symbol(st, &it));
+  }
+  ASSERT_EQ(order.size(), 63u);
+  EXPECT_EQ(order.front(), var(193));
+  EXPECT_EQ(order.back(), var(255));
+  NodeSeq_destroy(seq);
+}
+
+TEST_F(SymbLayerCacheTest, TableIteratorFiltersAndCollects) {
+  SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
+  SymbLayer_declare_state_var(layer, var(0), boolean());
+  SymbLayer_declare_input_var(layer, var(1), integer());
+  SymbLayer_declare_define(layer, var(2), nullptr, num(1));
+  SymbLayer_declare_state_var(layer, var(3), integer());
+  SymbTableIter it;
+  SymbTable_gen_iter(st, &it, STT_VAR);
+  SymbTable_iter_set_filter(st, &it, [](SymbTable* t, Node* s, void*) { return SymbTable_is_var_bool(t, s); },
+                            nullptr);
+  EXPECT_EQ(SymbTable_iter_count(st, it), 1u);
+  SymbTable_gen_iter(st, &it, STT_STATE_FROZEN_VAR);
+  NodeSeq* vars = SymbTable_iter_to_list(st, it);
+  EXPECT_EQ(NodeSeq_get_length(vars), 2);
+  NodeSeq_destroy(vars);
+  EXPECT_EQ(SymbTable_get_vars_num(st), 3);
+}
+
+}  // namespace

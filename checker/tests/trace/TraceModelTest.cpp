@@ -1,0 +1,161 @@
+// The trace record: language and sections, values and their type check,
+// iterators, step access, loopbacks and freezing.
+#include <vector>
+
+#include "checker/tests/trace/TraceTestEnv.h"
+
+namespace {
+
+class TraceModelTest : public TraceTestEnv {};
+
+std::vector<Node*> symbols_of(const Trace* t, unsigned mask) {
+  std::vector<Node*> result;
+  TraceSectionIter it = Trace_section_iter(t, mask);
+  Node* s = nullptr;
+  while (TraceSectionIter_next(&it, &s)) result.push_back(s);
+  return result;
+}
+
+std::vector<std::pair<Node*, Node*>> pairs_of(const Trace* t, TraceStep step, unsigned mask) {
+  std::vector<std::pair<Node*, Node*>> result;
+  TraceStepIter it = Trace_step_iter(t, step, mask);
+  Node* s = nullptr;
+  Node* v = nullptr;
+  while (TraceStepIter_next(&it, &s, &v)) result.emplace_back(s, v);
+  return result;
+}
+
+TEST_F(TraceModelTest, LanguageIsSplitIntoSectionsByCategory) {
+  Trace* t = new_trace();
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_FROZEN_VARS), std::vector<Node*>({f()}));
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_STATE_VARS), std::vector<Node*>({x(), n()}));
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_INPUT_VARS), std::vector<Node*>({i()}));
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_STATE_DEFINES), std::vector<Node*>({d()}));
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_INPUT_DEFINES), std::vector<Node*>({ni()}));
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_STATE_INPUT_DEFINES), std::vector<Node*>({sx()}));
+  EXPECT_EQ(symbols_of(t, TRACE_MASK_ALL_VARS), std::vector<Node*>({f(), x(), n(), i()}));
+  EXPECT_EQ(trace_symbol_get_category(t, sx()), 7);
+  EXPECT_STREQ(trace_symb_category_to_string(trace_symbol_get_category(t, ni())), "input define");
+  EXPECT_EQ(NodeSeq_get_length(Trace_get_state_frozen_vars(t)), 3);
+  EXPECT_EQ(NodeSeq_get_length(Trace_get_input_vars(t)), 1);
+  EXPECT_EQ(Trace_get_length(t), 0);
+  EXPECT_TRUE(Trace_is_empty(t));
+  EXPECT_FALSE(Trace_is_registered(t));
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, EmptyLanguageWarnsAtVerboseFour) {
+  set_verbose_level(env, 4);
+  Trace* t = Trace_create(st, nullptr, TRACE_TYPE_SIMULATION, nullptr, true);
+  EXPECT_NE(err().find("Warning: Trace has empty language.\n"), std::string::npos);
+  EXPECT_EQ(Trace_get_length(t), 0);
+  EXPECT_STREQ(Trace_get_desc(t), "<generic trace>");
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, ArtifactLayersStayOutOfTheLanguage) {
+  SymbLayer* layer = SymbTable_create_layer(st, "tmp", SYMB_LAYER_POS_DEFAULT);
+  SymbTable_add_layer_to_class(st, "tmp", "Artifacts Class");
+  SymbLayer_declare_state_var(layer, name("m"), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  NodeSeq* lang = language();
+  NodeSeq_append(lang, name("m"));
+  Trace* t = Trace_create(st, "t", TRACE_TYPE_CNTEXAMPLE, lang, true);
+  EXPECT_FALSE(Trace_symbol_in_language(t, name("m")));
+  EXPECT_TRUE(Trace_symbol_in_language(t, x()));
+  NodeSeq_destroy(lang);
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, ValuesLiveInTheirSections) {
+  Trace* t = sample_trace();
+  TraceStep s1 = Trace_first_step(t);
+  TraceStep s2 = Trace_step_next(t, s1);
+  EXPECT_EQ(Trace_step_get_value(t, s1, x()), T());
+  EXPECT_EQ(Trace_step_get_value(t, s2, n()), num(1));
+  // Frozen values belong to the trace, not to a step.
+  EXPECT_EQ(Trace_step_get_value(t, Trace_last_step(t), f()), F());
+  // Input of step 1 and input defines of the first step do not exist.
+  EXPECT_EQ(Trace_step_get_value(t, s1, i()), nullptr);
+  EXPECT_EQ(Trace_step_get_value(t, s1, ni()), nullptr);
+  EXPECT_EQ(Trace_step_get_value(t, s1, d()), nullptr);
+  EXPECT_FALSE(Trace_step_put_value(t, s1, ni(), T()));  // no incoming transition
+  EXPECT_TRUE(pairs_of(t, s1, TRACE_MASK_INPUT_DEFINES).empty());
+  // Transition defines of step 2 are kept with step 1's record.
+  EXPECT_TRUE(Trace_step_put_value(t, s2, ni(), F()));
+  EXPECT_EQ(Trace_step_get_value(t, s2, ni()), F());
+  using P = std::pair<Node*, Node*>;
+  EXPECT_EQ(pairs_of(t, s2, TRACE_MASK_STATE_PART), std::vector<P>({{f(), F()}, {x(), F()}, {n(), num(1)}}));
+  EXPECT_EQ(pairs_of(t, s2, TRACE_MASK_INPUT_PART), std::vector<P>({{i(), T()}, {ni(), F()}}));
+  EXPECT_FALSE(Trace_is_empty(t));
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, IllTypedValueIsStoredButReported) {
+  Trace* t = new_trace();
+  TraceStep s1 = Trace_first_step(t);
+  EXPECT_FALSE(Trace_step_put_value(t, s1, x(), num(3)));
+  EXPECT_EQ(Trace_step_get_value(t, s1, x()), num(3));
+  EXPECT_FALSE(Trace_step_put_value(t, s1, name("nosuch"), T()));
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, UnknownSymbolLookupIsAnInternalError) {
+  Trace* t = new_trace();
+  ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  EXPECT_FALSE(ErrorMgr_catch(errmgr, [&] { Trace_step_get_value(t, Trace_first_step(t), name("q")); }));
+  EXPECT_NE(err().find("symbol not in language (q)."), std::string::npos);
+  EXPECT_FALSE(ErrorMgr_catch(errmgr, [&] { Trace_step_get_value(t, nullptr, x()); }));
+  EXPECT_NE(err().find("invalid iterator."), std::string::npos);
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, IthStepWalksFromEitherEnd) {
+  Trace* t = sample_trace();
+  EXPECT_EQ(Trace_ith_step(t, 1), Trace_first_step(t));
+  EXPECT_EQ(Trace_ith_step(t, 3), Trace_last_step(t));
+  EXPECT_EQ(Trace_ith_step(t, 2), Trace_step_next(t, Trace_first_step(t)));
+  EXPECT_EQ(Trace_ith_step(t, 4), nullptr);
+  EXPECT_EQ(Trace_get_length(t), 2);
+  Trace_destroy(t);
+}
+
+TEST_F(TraceModelTest, LoopbacksFollowValuesUntilFrozen) {
+  Trace* t = sample_trace();
+  TraceStep s1 = Trace_first_step(t);
+  TraceStep s2 = Trace_step_next(t, s1);
+  EXPECT_TRUE(Trace_step_is_loopback(t, s1));  // same state as the last step
+  EXPECT_FALSE(Trace_step_is_loopback(t, s2));
+  EXPECT_FALSE(Trace_step_is_loopback(t, Trace_last_step(t)));
+  EXPECT_FALSE(Trace_step_is_loopback(t, nullptr));
+  Trace_freeze(t);  // marks cleared
+  EXPECT_FALSE(Trace_step_is_loopback(t, s1));
+  Trace_step_force_loopback(t, s2);
+  EXPECT_EQ(err(), "WARNING: state not a loopback state\n");
+  EXPECT_TRUE(Trace_step_is_loopback(t, s2));
+  Trace_thaw(t);
+  EXPECT_TRUE(Trace_step_is_loopback(t, s1));
+  EXPECT_FALSE(Trace_step_is_loopback(t, s2));
+  Trace_destroy(t);
+
+  Trace* sim = sample_trace(TRACE_TYPE_SIMULATION);
+  EXPECT_FALSE(Trace_step_is_loopback(sim, Trace_first_step(sim)));
+  Trace_destroy(sim);
+}
+
+TEST_F(TraceModelTest, TypeNames) {
+  const std::pair<int, const char*> cases[] = {
+      {-1, "Unspecified"}, {0, "Counterexample"}, {1, "Simulation"}, {2, "Execution"}};
+  for (const auto& [type, text] : cases) EXPECT_STREQ(TraceType_to_string(env, type), text);
+  ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  EXPECT_FALSE(ErrorMgr_catch(errmgr, [&] { TraceType_to_string(env, 7); }));
+  EXPECT_NE(err().find("unexpected trace type. (7)"), std::string::npos);
+}
+
+TEST_F(TraceModelTest, CategoryConversionsRoundTrip) {
+  for (int section = 1; section <= 10; ++section)
+    EXPECT_EQ(trace_category_to_section(trace_section_to_category(section)), section);
+  EXPECT_EQ(trace_category_to_section(1), 4);  // constants share the state-define section
+  EXPECT_EXIT(trace_category_to_section(12), ::testing::ExitedWithCode(4), "reached invalid code");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The standard plug-ins print one small trace exactly; slices, hidden
+// symbols, obfuscation and the range check of the action.
+#include <string>
+
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/plugins/TracePlugin.h"
+#include "checker/tests/trace/TraceTestEnv.h"
+
+namespace {
+
+class TracePluginTest : public TraceTestEnv {
+ public:
+  void SetUp() override {
+    TraceTestEnv::SetUp();
+    TraceMgr_register_trace(mgr, sample_trace());
+    opts = TraceOpt_create_from_env(env);
+  }
+  void TearDown() override {
+    TraceOpt_destroy(opts);
+    TraceTestEnv::TearDown();
+  }
+
+  std::string print(int plugin, bool defines) {
+    TraceOpt_set_show_defines(opts, defines);
+    EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, plugin, 0), 0);
+    return out();
+  }
+
+  TraceOpt* opts = nullptr;
+};
+
+struct PluginCase {
+  int plugin;
+  bool defines;
+  const char* expected;
+};
+
+// Defines, once evaluated, stay stored: the case that shows them comes after
+// the ones that do not.
+const PluginCase kCases[] = {
+    {0, false,
+     "Trace Description: sample \nTrace Type: Counterexample \n"
+     "  -- Loop starts here\n  -> State: 1.1 <-\n    f = FALSE\n    x = TRUE\n    n = 0\n"
+     "  -> Input: 1.2 <-\n    i = TRUE\n  -> State: 1.2 <-\n    x = FALSE\n    n = 1\n"
+     "  -> Input: 1.3 <-\n    i = FALSE\n  -> State: 1.3 <-\n    x = TRUE\n    n = 0\n"},
+    {1, false,
+     "Trace Description: sample \nTrace Type: Counterexample \n"
+     "  -- Loop starts here\n  -> State: 1.1 <-\n    f = FALSE\n    x = TRUE\n    n = 0\n"
+     "  -> Input: 1.2 <-\n    i = TRUE\n  -> State: 1.2 <-\n    f = FALSE\n    x = FALSE\n    n = 1\n"
+     "  -> Input: 1.3 <-\n    i = FALSE\n  -> State: 1.3 <-\n    f = FALSE\n    x = TRUE\n    n = 0\n"},
+    {2, false,
+     "Name\tf\tx\tn\ti\t\n"
+     "S1\tFALSE\tTRUE\t0\t-\t\n"
+     "C2\t-\t-\t-\t-\t\nI2\t-\t-\t-\tTRUE\t\nS2\tFALSE\tFALSE\t1\t-\t\n"
+     "C3\t-\t-\t-\t-\t\nI3\t-\t-\t-\tFALSE\t\nS3\tFALSE\tTRUE\t0\t-\t\n"},
+    {3, false,
+     "Step\tS1\tC2\tI2\tS2\tC3\tI3\tS3\t\n"
+     "f\tFALSE\t-\t-\tFALSE\t-\t-\tFALSE\n"
+     "x\tTRUE\t-\t-\tFALSE\t-\t-\tTRUE\n"
+     "n\t0\t-\t-\t1\t-\t-\t0\n"
+     "d\t-\t-\t-\t-\t-\t-\t-\n"
+     "sx\t-\t-\t-\t-\t-\t-\t-\n"
+     "i\t-\t-\tTRUE\t-\t-\tFALSE\t-\n"
+     "ni\t-\t-\t-\t-\t-\t-\t-\n"},
+    {4, false,
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+     "<counter-example type=\"0\" desc=\"sample\" >\n"
+     "\t<node>\n\t\t<state id=\"1\">\n"
+     "\t\t\t<value variable=\"f\">FALSE</value>\n"
+     "\t\t\t<value variable=\"x\">TRUE</value>\n"
+     "\t\t\t<value variable=\"n\">0</value>\n"
+     "\t\t</state>\n"
+     "\t\t<input id=\"2\">\n\t\t\t<value variable=\"i\">TRUE</value>\n\t\t</input>\n"
+     "\t</node>\n\t<node>\n\t\t<state id=\"2\">\n"
+     "\t\t\t<value variable=\"f\">FALSE</value>\n"
+     "\t\t\t<value variable=\"x\">FALSE</value>\n"
+     "\t\t\t<value variable=\"n\">1</value>\n"
+     "\t\t</state>\n"
+     "\t\t<input id=\"3\">\n\t\t\t<value variable=\"i\">FALSE</value>\n\t\t</input>\n"
+     "\t</node>\n\t<node>\n\t\t<state id=\"3\">\n"
+     "\t\t\t<value variable=\"f\">FALSE</value>\n"
+     "\t\t\t<value variable=\"x\">TRUE</value>\n"
+     "\t\t\t<value variable=\"n\">0</value>\n"
+     "\t\t</state>\n\t</node>\n"
+     "\t<loops> 1 </loops>\n"
+     "</counter-example>\n"},
+    {5, false,
+     "Steps\\Vars\ti\tf\tx\tn\t\n"
+     "Step1\t-\tFALSE\tTRUE\t0\t\n"
+     "Step2\tTRUE\tFALSE\tFALSE\t1\t\n"
+     "Step3\tFALSE\tFALSE\tTRUE\t0\t\n"},
+    {1, true,
+     "Trace Description: sample \nTrace Type: Counterexample \n"
+     "  -- Loop starts here\n  -> State: 1.1 <-\n    f = FALSE\n    x = TRUE\n    n = 0\n    d = FALSE\n"
+     "    sx = TRUE\n  -> Input: 1.2 <-\n    i = TRUE\n    ni = FALSE\n"
+     "  -> State: 1.2 <-\n    f = FALSE\n    x = FALSE\n    n = 1\n    d = TRUE\n"
+     "    sx = FALSE\n  -> Input: 1.3 <-\n    i = FALSE\n    ni = TRUE\n"
+     "  -> State: 1.3 <-\n    f = FALSE\n    x = TRUE\n    n = 0\n    d = FALSE\n"},
+    {7, true, ""},
+};
+
+TEST_F(TracePluginTest, StandardPluginsPrintTheSampleTrace) {
+  for (const PluginCase& c : kCases) {
+    SCOPED_TRACE("plugin " + std::to_string(c.plugin));
+    EXPECT_EQ(print(c.plugin, c.defines), c.expected);
+  }
+}
+
+TEST_F(TracePluginTest, EmbeddedXmlHasNoDeclaration) {
+  const std::string whole = print(4, false);
+  const std::string embedded = print(6, false);
+  EXPECT_EQ(whole.substr(whole.find('\n') + 1), embedded);
+}
+
+TEST_F(TracePluginTest, SliceStartsAtFromAndStopsAfterTo) {
+  TraceOpt_set_from_here(opts, 2);
+  TraceOpt_set_to_here(opts, 2);
+  EXPECT_EQ(print(5, false), "Steps\\Vars\ti\tf\tx\tn\t\nStep2\tTRUE\tFALSE\tFALSE\t1\t\n");
+  TraceOpt_set_from_here(opts, 5);
+  TraceOpt_set_to_here(opts, 0);
+  EXPECT_EQ(print(5, false), "Steps\\Vars\ti\tf\tx\tn\t\n");  // past the end: headers only
+}
+
+TEST_F(TracePluginTest, InvertedRangeIsAnInternalError) {
+  TraceOpt_set_from_here(opts, 3);
+  TraceOpt_set_to_here(opts, 2);
+  ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  EXPECT_FALSE(ErrorMgr_catch(errmgr, [&] { TraceMgr_execute_plugin(mgr, opts, 5, 0); }));
+  EXPECT_NE(err().find("invalid range detected (3-2). Aborting dump"), std::string::npos);
+}
+
+TEST_F(TracePluginTest, HiddenSymbolsGetNoColumnNorCell) {
+  ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_regexp", "^[fn]$"));
+  EXPECT_EQ(print(5, false),
+            "Steps\\Vars\tf\tn\t\nStep1\tFALSE\t0\t\nStep2\tFALSE\t1\t\nStep3\tFALSE\t0\t\n");
+  // The input header is printed even though every input is hidden.
+  const std::string text = print(0, false);
+  EXPECT_NE(text.find("  -> Input: 1.2 <-\n  -> State: 1.2 <-\n    n = 1\n"), std::string::npos);
+}
+
+TEST_F(TracePluginTest, ObfuscationMapsSymbolsConsistently) {
+  TraceOpt_set_obfuscate(opts, true);
+  const std::string text = print(5, false);
+  EXPECT_EQ(text.find("\tx\t"), std::string::npos);
+  EXPECT_NE(text.find("Steps\\Vars\tv0\tv1\tv2\tv3\t\n"), std::string::npos);
+  EXPECT_NE(text.find("Step2\tTRUE\tFALSE\tFALSE\t1\t\n"), std::string::npos);
+}
+
+TEST_F(TracePluginTest, MissingPluginIsAWarning) {
+  EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, 8, 0), 1);
+  EXPECT_EQ(err(), "Warning: Requested plugin 8 is not available.\n");
+}
+
+}  // namespace
