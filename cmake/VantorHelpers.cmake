@@ -37,7 +37,7 @@ endfunction()
 
 # vantor_add_unit_tests(NAME LIBS lib... DIRS dir...)
 # One GoogleTest executable from every .cpp below the given test directories;
-# each test case is registered with CTest.
+# the program is registered with CTest as one test.
 function(vantor_add_unit_tests name)
   if(NOT VANTOR_BUILD_TESTS)
     return()
@@ -54,8 +54,11 @@ function(vantor_add_unit_tests name)
   add_executable(${name} ${sources})
   vantor_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "VANTOR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+  # One CTest entry per program: starting a process per test case would cost
+  # more than the cases themselves. A failing run names its failing cases.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "VANTOR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" TIMEOUT 900)
 endfunction()
 
 # vantor_add_unit_test_dirs(PREFIX LIBS lib... ROOT dir)

@@ -201,12 +201,14 @@ void instantiate_vars(Ctx& c, Node* decls, Node* context, Node** assign) {
     Node* type = cdr(decl);
     Node* flat = flat_name(c, name, context);
     const int type_kind = node_get_type(type);
+    if (!SymbLayer_can_declare_var(c.layer, flat) ||
+        assoc_find(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, NodeMgr_share_node(c.nodes, name))) !=
+            nullptr) {
+      LineScope at_name(name);
+      multiple_declaration(c, flat, SymbTable_is_symbol_parameter(c.st, flat));
+    }
     if (type_kind == MODTYPE || type_kind == PROCESS) {
       Node* modtype = type_kind == PROCESS ? car(type) : type;
-      if (!SymbLayer_can_declare_var(c.layer, flat) ||
-          assoc_find(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, name)) != nullptr) {
-        multiple_declaration(c, flat, SymbTable_is_symbol_parameter(c.st, flat));
-      }
       Node* actuals = nullptr;
       for (Node* a = cdr(modtype); a != nullptr; a = cdr(a)) {
         actuals = NodeMgr_cons(c.nodes, NodeMgr_new_node(c.nodes, CONTEXT, context, car(a)), actuals);
@@ -217,7 +219,8 @@ void instantiate_vars(Ctx& c, Node* decls, Node* context, Node** assign) {
         mark_processes(c);
         Compile_instantiate_process(c.env, c.st, c.layer, module, flat, actuals, c.fh, nullptr, c.instances);
       } else {
-        assoc_insert(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, name), node_from_int(1));
+        assoc_insert(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, NodeMgr_share_node(c.nodes, name)),
+                     node_from_int(1));
         HrcNode* child = c.hrc == nullptr ? nullptr : hrc_child(c, module, name, modtype);
         compile_instantiate(c.env, c.st, c.layer, module, flat, actuals, assign, c.fh, child, c.instances);
       }

@@ -241,9 +241,13 @@ Trace* Trace_load_from_xml_file(PellumEnv* env, NodeSeq* symbols, const char* fi
   return trace;
 }
 
-int TraceMgr_execute_all_traces(TraceMgr* mgr, void* executor, int from, int to) {
-  return execute_range(mgr, static_cast<CompleteTraceExecutor*>(executor), from, to,
-                       execute_complete);
+int TraceMgr_execute_all_traces(TraceMgr* mgr, CompleteTraceExecutor* executor, int from, int to) {
+  return execute_range(mgr, executor, from, to, execute_complete);
+}
+
+int TraceMgr_execute_all_partial_traces(TraceMgr* mgr, PartialTraceExecutor* executor, int from,
+                                        int to) {
+  return execute_range(mgr, executor, from, to, execute_partial);
 }
 
 int Trace_execute_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out, const char* engine,

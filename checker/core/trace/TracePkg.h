@@ -11,6 +11,8 @@ class PellumEnv;
 class TraceMgr;
 class Trace;
 class NodeSeq;
+class CompleteTraceExecutor;
+class PartialTraceExecutor;
 struct TraceOpt;
 
 // Environment keys of the standard plug-ins (each holds index + 1).
@@ -41,7 +43,9 @@ Trace* Trace_load_from_xml_file(PellumEnv* env, NodeSeq* symbols, const char* fi
                                 bool halt_on_undefined, bool halt_on_wrong_section);
 
 // Execution cores (1-based inclusive range of trace numbers; 0 = all).
-int TraceMgr_execute_all_traces(TraceMgr* mgr, void* executor, int from, int to);
+int TraceMgr_execute_all_traces(TraceMgr* mgr, CompleteTraceExecutor* executor, int from, int to);
+int TraceMgr_execute_all_partial_traces(TraceMgr* mgr, PartialTraceExecutor* executor, int from,
+                                        int to);
 int Trace_execute_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out, const char* engine,
                          int verbosity, int trace_number);
 int Trace_execute_partial_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out,

@@ -156,6 +156,10 @@ TEST_F(BeEncTest, ShiftingExpressionsToTimes) {
                           Be_or(be, timed(var("s"), 4), f)));
   be_ptr sf = Be_and(be, s, f);
   EXPECT_EQ(BeEnc_shift_curr_to_next(be_enc, sf), Be_and(be, ns, f));
+  // Timed variables already in the expression stay where they are.
+  be_ptr mixed = Be_and(be, s, timed(var("i"), 0));
+  EXPECT_EQ(BeEnc_untimed_expr_to_times(be_enc, mixed, 1, -3, -3, -3),
+            Be_and(be, timed(var("s"), 1), timed(var("i"), 0)));
   // -2 on next variables brings them back to the current state.
   EXPECT_EQ(BeEnc_untimed_expr_to_times(be_enc, Be_or(be, ns, i), -2, -3, -3, -2), Be_or(be, s, i));
 }

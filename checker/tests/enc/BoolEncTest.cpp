@@ -101,7 +101,15 @@ TEST_F(BoolEncTest, SingleValueAndTwoValueEncodings) {
 TEST_F(BoolEncTest, DecodingFollowsThenBranchOnOneAndDontCare) {
   SymbLayer_declare_state_var(model, var("x"), enum_type({atom("a"), atom("b"), atom("c"), atom("d")}));
   SymbLayer_declare_state_var(model, var("y"), enum_type({atom("a"), atom("b"), atom("c")}));
+  SymbLayer_declare_state_var(model, var("z"), enum_type({num(1), num(2), atom("c")}));
   BaseEnc_commit_layer(enc, "model");
+  BitValues* z = BitValues_create(enc, var("z"));
+  BitValues_set(z, 1, 1);
+  EXPECT_EQ(BoolEnc_get_value_from_var_bits(enc, z), num(2));
+  BitValues_set(z, 1, 0);
+  BitValues_set(z, 0, 0);
+  EXPECT_EQ(BoolEnc_get_value_from_var_bits(enc, z), num(1));
+  BitValues_destroy(z);
   struct Case {
     const char* var;
     int bit1, bit0;

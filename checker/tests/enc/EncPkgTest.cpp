@@ -80,3 +80,29 @@ TEST_F(EncPkgTest, BoolEncodingIsCreatedOnceAndQuitDestroysAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EncPkgTest, VerboseLevelsLogTheEncodingSteps) {
+  SymbLayer* model = layer("model");
+  SymbLayer_declare_state_var(model, var("x"), uword(1));
+  // The logger writes to its own file; give it one the test can read.
+  std::FILE* log_file = std::tmpfile();
+  void* saved = PellumEnv_replace_value(env, ENV_LOGGER, Logger_create(log_file));
+  OptsHandler_set_int_option_value(opt_handler(env), OPT_VERBOSE_LEVEL, 5);
+  Enc_init_bool_encoding(env);
+  BaseEnc_commit_layer(PellumEnv_get<BoolEnc>(env, ENV_BOOL_ENCODER), "model");
+  long pos = 0;
+  const std::string log = read_all(log_file, &pos);
+  Logger_destroy(static_cast<Logger*>(PellumEnv_replace_value(env, ENV_LOGGER, saved)));
+  for (const char* line : {"\nInitializing global boolean encoding...\n",
+                           "Global boolean encoding initialized.\n",
+                           "BoolEnc committing layer 'model'\n",
+                           "BoolEnc: encoding variable 'x'...\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+  }
+  OptsHandler_set_int_option_value(opt_handler(env), OPT_VERBOSE_LEVEL, 0);
+  Enc_quit_encodings(env);
+}
+
+}  // namespace

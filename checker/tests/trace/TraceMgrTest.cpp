@@ -36,6 +36,28 @@ class FakeExecutor : public CompleteTraceExecutor {
   bool ok_;
 };
 
+// Completes a trace by copying it.
+class CopyingPartialExecutor : public PartialTraceExecutor {
+ public:
+  explicit CopyingPartialExecutor(PellumEnv* env) : PartialTraceExecutor(env) {}
+  void finalize(void*) override { delete this; }
+  Trace* execute(const Trace* trace, NodeSeq*, int*) override { return Trace_copy(trace, nullptr, true); }
+
+ private:
+  ~CopyingPartialExecutor() override = default;
+};
+
+TEST_F(TraceMgrTest, PartialExecutionRegistersTheCompletedTrace) {
+  TraceMgr_register_partial_trace_executor(mgr, "sat_r", "SAT partial (restart)",
+                                           new CopyingPartialExecutor(env));
+  TraceMgr_register_trace(mgr, sample_trace());
+  EXPECT_EQ(run("execute_partial_traces -r -e sat 1"), 0);
+  EXPECT_EQ(err(), "Warning: Option -r is deprecated\n");
+  EXPECT_EQ(out(), "-- New complete trace is stored at 2 index.\n");
+  EXPECT_EQ(TraceMgr_get_size(mgr), 2);
+  EXPECT_TRUE(Trace_equals(TraceMgr_get_trace_at_index(mgr, 0), TraceMgr_get_trace_at_index(mgr, 1)));
+}
+
 TEST_F(TraceMgrTest, ExecutorsAreReplacedAndListedByName) {
   TraceMgr_register_complete_trace_executor(mgr, "sat", "SAT", new FakeExecutor(env, &destroyed, true));
   TraceMgr_register_complete_trace_executor(mgr, "sat_r", "SAT r", new FakeExecutor(env, &destroyed, true));
@@ -139,6 +161,10 @@ TEST_F(TraceMgrTest, EvaluatorReportsUnknownSymbolsAsFailures) {
   ASSERT_NE(fail, nullptr);
   EXPECT_EQ(node_get_type(fail), FAILURE);
   EXPECT_EQ(BaseEvaluator_evaluate(eval, find(SETIN, x(), find(UNION, num(1), num(2)))), T());
+  // Reads of array values walk down the writes to the constant array.
+  Node* array = find(WAWRITE, find(CONST_ARRAY, nullptr, num(0)), find(WAWRITE, num(2), num(5)));
+  EXPECT_EQ(BaseEvaluator_evaluate(eval, find(WAREAD, array, x())), num(5));
+  EXPECT_EQ(BaseEvaluator_evaluate(eval, find(WAREAD, array, num(1))), num(0));
   BaseEvaluator_destroy(eval);
   assoc_free(values);
 }

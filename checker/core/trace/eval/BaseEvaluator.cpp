@@ -12,6 +12,9 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/trace/TraceMgr.h"
@@ -88,6 +91,42 @@ Node* eval_case(BaseEvaluator* self, Node* e, bool in_next) {
   return eval_recur(self, node_get_right(e), in_next);
 }
 
+// A read of a word array: the value of the innermost write to the same
+// index, else the element of the constant array underneath.
+Node* eval_array_read(BaseEvaluator* self, Node* e, bool in_next) {
+  PellumEnv* env = env_of(self);
+  ExprMgr* exprs = exprs_of(env);
+  Node* index = eval_recur(self, node_get_right(e), in_next);
+  if (is_failure(index)) return index;
+  Node* array = eval_recur(self, node_get_left(e), in_next);
+  if (is_failure(array)) return array;
+  SymbType* type = TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), array,
+                                                   nullptr);
+  if (type != nullptr && SymbType_is_wordarray(type) && node_get_type(index) != NUMBER) {
+    WordNumberMgr* words = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
+    Node* max = NodeMgr_find_node(
+        nodes_of(env), NUMBER_UNSIGNED_WORD,
+        node_from_ptr(WordNumberMgr_unsigned_max_value(words, SymbType_get_wordarray_awidth(type))),
+        nullptr);
+    if (ExprMgr_is_true(exprs, ExprMgr_gt(exprs, index, max)))
+      return failure(env, "Out of bound read for a word array: (size, index) = '(%s, %s)'\n",
+                     printed(env, max), printed(env, index));
+  }
+  for (Node* a = array; a != nullptr;) {
+    if (node_get_type(a) == WAWRITE) {
+      Node* pair = node_get_right(a);  // (index, value)
+      if (ExprMgr_is_true(exprs, ExprMgr_equal(exprs, node_get_left(pair), index, self->st)))
+        return node_get_right(pair);
+      a = node_get_left(a);
+    } else if (node_get_type(a) == CONST_ARRAY) {
+      return node_get_right(a);
+    } else {
+      break;
+    }
+  }
+  return failure(env, "Uknown expression: '%s'", printed(env, array));
+}
+
 Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
   if (e == nullptr) return nullptr;
   if (is_failure(e)) return e;
@@ -112,8 +151,11 @@ Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
     case UNION: case SETIN: case MOD: case PLUS: case MINUS: case TIMES: case DIVIDE:
     case LSHIFT: case RSHIFT: case LROTATE: case RROTATE: case CONCATENATION: case EXTEND:
     case NOT: case UMINUS: case FLOOR: case CAST_BOOL: case CAST_WORD1: case CAST_SIGNED:
-    case CAST_UNSIGNED: case BIT_SELECTION: case WRESIZE: case 254: case WAWRITE: case WAREAD:
+    case CAST_UNSIGNED: case BIT_SELECTION: case WRESIZE: case 254: case WAWRITE:
       result = eval_operator(self, e, in_next);
+      break;
+    case WAREAD:
+      result = eval_array_read(self, e, in_next);
       break;
     case CONST_ARRAY: {
       Node* value = eval_recur(self, node_get_right(e), in_next);

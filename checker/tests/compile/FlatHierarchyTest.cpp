@@ -1,0 +1,231 @@
+// The flat hierarchy: section setters and the built flag, per-variable and
+// constant constraints, assignments, copies, merges, dependency order and
+// the bit-selection refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/tests/compile/CompileTestEnv.h"
+
+namespace {
+
+class FlatHierarchyTest : public CompileTestEnv {
+ protected:
+  void SetUp() override {
+    CompileTestEnv::SetUp();
+    x_ = bool_var("x");
+    y_ = bool_var("y");
+    fh_ = FlatHierarchy_create(st_);
+  }
+  void TearDown() override {
+    FlatHierarchy_destroy(fh_);
+    CompileTestEnv::TearDown();
+  }
+  // Builds the constraints and marks them built.
+  void build() {
+    FlatHierarchy_calculate_vars_constrains(fh_);
+    ASSERT_TRUE(FlatHierarchy_vars_constr_built(fh_));
+  }
+
+  Node* x_ = nullptr;
+  Node* y_ = nullptr;
+  FlatHierarchy* fh_ = nullptr;
+};
+
+TEST_F(FlatHierarchyTest, SectionChangesClearTheBuiltFlagOnlyWhenTheValueChanges) {
+  struct Case {
+    const char* what;
+    bool start_empty;
+    void (*change)(FlatHierarchy*, Node*);
+    bool pass_true;  // the argument: the constant true, else the current value
+    bool built_after;
+  };
+  const std::vector<Case> cases = {
+      {"set init to itself", false, FlatHierarchy_set_init, false, true},
+      {"set init to another value", false, FlatHierarchy_set_init, true, false},
+      {"add true to a non-empty init", false, FlatHierarchy_add_to_init, true, true},
+      {"add true to an empty init", true, FlatHierarchy_add_to_init, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlatHierarchy* fh = FlatHierarchy_create(st_);
+    Node* start = c.start_empty ? nullptr : eq(x_, y_);
+    FlatHierarchy_set_init(fh, start);
+    FlatHierarchy_calculate_vars_constrains(fh);
+    c.change(fh, c.pass_true ? truth() : start);
+    EXPECT_EQ(FlatHierarchy_vars_constr_built(fh), c.built_after);
+    EXPECT_EQ(FlatHierarchy_get_init(fh), c.start_empty ? truth() : (c.built_after ? start : truth()));
+    FlatHierarchy_destroy(fh);
+  }
+}
+
+TEST_F(FlatHierarchyTest, FilesEveryConjunctUnderEachVariableItMentions) {
+  Node* x0 = eq(x_, num(0));
+  Node* yx = eq(y_, x_);
+  Node* never = eq(num(1), num(0));
+  FlatHierarchy_set_init(fh_, conj(conj(x0, truth()), conj(yx, never)));
+  Node* step = eq(next(x_), y_);
+  FlatHierarchy_set_trans(fh_, step);
+  FlatHierarchy_set_invar(fh_, eq(y_, num(1)));
+  build();
+
+  struct Case {
+    Node* key;
+    Node* expected;
+  };
+  const std::vector<Case> cases = {
+      {init(x_), conj(x0, yx)},  // x = 0 first, then y = x
+      {init(y_), yx},
+      {y_, eq(y_, num(1))},
+      {x_, nullptr},
+      {next(x_), step},
+      {next(y_), step},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(wff(c.key));
+    EXPECT_EQ(FlatHierarchy_lookup_constraints(fh_, c.key), c.expected);
+  }
+  EXPECT_EQ(FlatHierarchy_get_constant_constraints(fh_, INIT), never);
+  EXPECT_EQ(FlatHierarchy_get_constant_constraints(fh_, INVAR), nullptr);
+}
+
+TEST_F(FlatHierarchyTest, PostponedCalculationRunsOnceAtTheFirstQuery) {
+  Node* x0 = eq(x_, num(0));
+  FlatHierarchy_set_init(fh_, x0);
+  EXPECT_FALSE(FlatHierarchy_vars_constr_built(fh_));
+  EXPECT_EQ(FlatHierarchy_lookup_constraints(fh_, init(x_)), x0);
+  // A second query must not conjoin the constraint once more.
+  EXPECT_EQ(FlatHierarchy_lookup_constraints(fh_, init(x_)), x0);
+}
+
+TEST_F(FlatHierarchyTest, ConstraintsThroughDefinesReachTheirVariables) {
+  Node* d = dot(nullptr, atom("d"));
+  SymbLayer_declare_define(layer_, d, nullptr, eq(x_, y_));
+  FlatHierarchy_set_invar(fh_, d);
+  build();
+  EXPECT_EQ(FlatHierarchy_lookup_constraints(fh_, x_), d);
+  EXPECT_EQ(FlatHierarchy_lookup_constraints(fh_, y_), d);
+}
+
+TEST_F(FlatHierarchyTest, AssignmentsAndConstraintsShareTheCellOfTheirKey) {
+  FlatHierarchy_insert_assign(fh_, next(x_), y_);
+  FlatHierarchy_insert_assign(fh_, next(x_), x_);  // replaces
+  FlatHierarchy_add_constraint(fh_, next(x_), eq(y_, num(1)));
+  FlatHierarchy_add_constraint(fh_, next(x_), eq(y_, num(0)));
+  EXPECT_EQ(FlatHierarchy_lookup_assign(fh_, next(x_)), x_);
+  EXPECT_EQ(FlatHierarchy_lookup_assign(fh_, init(x_)), nullptr);
+  FlatHierarchy_calculate_vars_constrains(fh_);
+  EXPECT_EQ(FlatHierarchy_lookup_constraints(fh_, next(x_)), conj(eq(y_, num(1)), eq(y_, num(0))));
+}
+
+TEST_F(FlatHierarchyTest, PropertyNamesAreAcceptedOnce) {
+  Node* p = dot(nullptr, atom("p"));
+  EXPECT_TRUE(FlatHierarchy_add_property_name(fh_, p));
+  EXPECT_FALSE(FlatHierarchy_add_property_name(fh_, p));
+  EXPECT_TRUE(FlatHierarchy_add_property_name(fh_, dot(atom("m"), atom("p"))));
+}
+
+TEST_F(FlatHierarchyTest, AssignmentToABitSelectionIsRefused) {
+  Node* w = dot(nullptr, atom("w"));
+  Node* selection = op(BIT_SELECTION, w, op(COLON, num(3), num(0)));
+  for (Node* key : {selection, next(selection), init(selection)}) {
+    SCOPED_TRACE(wff(key));
+    EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { FlatHierarchy_lookup_assign(fh_, key); }));
+    const std::string err = err_text();
+    EXPECT_NE(err.find("Bit selection '" + wff(key) + "':\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error: Current version does not support assignment of bit selections.\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(FlatHierarchyTest, CopySharesExpressionsButNotCells) {
+  Node* justice = list({x_});
+  FlatHierarchy_set_init(fh_, eq(x_, num(0)));
+  FlatHierarchy_set_justice(fh_, justice);
+  FlatHierarchy_add_var(fh_, x_);
+  FlatHierarchy_insert_assign(fh_, x_, y_);
+  FlatHierarchy* copy = FlatHierarchy_copy(fh_);
+  EXPECT_EQ(FlatHierarchy_get_init(copy), FlatHierarchy_get_init(fh_));
+  EXPECT_EQ(FlatHierarchy_get_justice(copy), justice);
+  FlatHierarchy_insert_assign(copy, x_, x_);
+  FlatHierarchy_add_var(copy, y_);
+  EXPECT_EQ(FlatHierarchy_lookup_assign(fh_, x_), y_);
+  EXPECT_FALSE(Set_is_member(FlatHierarchy_get_vars(fh_), y_));
+  FlatHierarchy_destroy(copy);
+  // The source is intact after the copy is gone.
+  EXPECT_EQ(FlatHierarchy_get_justice(fh_), justice);
+  EXPECT_EQ(FlatHierarchy_lookup_assign(fh_, x_), y_);
+  EXPECT_TRUE(Set_is_member(FlatHierarchy_get_vars(fh_), x_));
+  NodeMgr_free_list(nm_, justice);
+}
+
+TEST_F(FlatHierarchyTest, MergeKeepsSelfFirstAndPrefersTheOtherAssignments) {
+  Node* m = atom("m");
+  FlatHierarchy* other = FlatHierarchy_create(st_);
+  FlatHierarchy_set_ctlspec(fh_, list({x_}));
+  FlatHierarchy_set_ctlspec(other, list({y_}));
+  FlatHierarchy_set_assign(fh_, list({pair(nullptr, eq(x_, num(0)))}));
+  FlatHierarchy_set_assign(other, list({pair(nullptr, eq(y_, num(1))), pair(m, eq(x_, y_))}));
+  FlatHierarchy_add_var(fh_, x_);
+  FlatHierarchy_add_var(other, x_);
+  FlatHierarchy_add_var(other, y_);
+  FlatHierarchy_insert_assign(fh_, next(x_), x_);
+  FlatHierarchy_insert_assign(other, next(x_), y_);
+  FlatHierarchy_add_property_name(other, atom("p"));
+
+  FlatHierarchy_merge(fh_, other);
+
+  Node* specs = FlatHierarchy_get_ctlspec(fh_);
+  ASSERT_EQ(node_list_length(specs), 2);
+  EXPECT_EQ(car(specs), x_);
+  EXPECT_EQ(car(cdr(specs)), y_);
+  EXPECT_EQ(FlatHierarchy_lookup_assign(fh_, next(x_)), y_);
+  EXPECT_TRUE(Set_is_member(FlatHierarchy_get_vars(fh_), y_));
+  EXPECT_FALSE(FlatHierarchy_add_property_name(fh_, atom("p")));
+  // The top-level pair absorbs the other's body; the new process m is prepended.
+  Node* assign = FlatHierarchy_get_assign(fh_);
+  ASSERT_EQ(node_list_length(assign), 2);
+  EXPECT_EQ(car(car(assign)), m);
+  EXPECT_EQ(cdr(car(cdr(assign))), ExprMgr_and(em_, eq(x_, num(0)), eq(y_, num(1))));
+  FlatHierarchy_destroy(other);
+}
+
+TEST_F(FlatHierarchyTest, OrderedSymbolsPutEveryDependencyBeforeItsKey) {
+  Node* z = bool_var("z");
+  FlatHierarchy_insert_assign(fh_, next(x_), y_);
+  FlatHierarchy_insert_assign(fh_, y_, z);
+  hash_ptr deps = nullptr;
+  NodeSeq* order = FlatHierarchy_get_ordered_symbols(fh_, &deps);
+  std::vector<Node*> seq;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(order); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    seq.push_back(NodeSeq_get_elem_at(order, it));
+  }
+  auto pos = [&](Node* n) { return std::find(seq.begin(), seq.end(), n) - seq.begin(); };
+  for (Node* n : {next(x_), y_, next(y_), z}) ASSERT_LT(pos(n), static_cast<long>(seq.size())) << wff(n);
+  EXPECT_LT(pos(z), pos(y_));
+  EXPECT_LT(pos(z), pos(next(y_)));
+  EXPECT_LT(pos(y_), pos(next(x_)));
+  auto* z_dependents = static_cast<Set*>(assoc_find(deps, z));
+  EXPECT_TRUE(Set_is_member(z_dependents, y_));
+  EXPECT_TRUE(Set_is_member(z_dependents, next(y_)));
+  assoc_foreach(deps, [](void*, void* v, void*) { Set_release(static_cast<Set*>(v)); return ASSOC_CONTINUE; },
+                nullptr);
+  assoc_free(deps);
+  NodeSeq_destroy(order);
+}
+
+TEST_F(FlatHierarchyTest, SelfCheckRejectsVariablesOutsideTheVariableSet) {
+  FlatHierarchy_set_init(fh_, eq(x_, num(0)));
+  FlatHierarchy_add_var(fh_, x_);
+  EXPECT_TRUE(ErrorMgr_catch(errmgr_, [&] { FlatHierarchy_self_check(fh_); }));
+  FlatHierarchy_set_trans(fh_, eq(next(y_), x_));
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { FlatHierarchy_self_check(fh_); }));
+  const std::string err = err_text();
+  EXPECT_NE(err.find("is not cointained in the set of vars of the flat hierarchy"), std::string::npos) << err;
+  EXPECT_NE(err.find("FlatHierachy failed self-check."), std::string::npos) << err;
+}
+
+}  // namespace
