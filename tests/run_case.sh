@@ -5,6 +5,7 @@
 #   --- args             one line: the command-line words after "vantor"
 #                        (split by the shell, so quoting works)
 #   --- file NAME        a file written into the case's scratch directory
+#                        (NAME is the rest of the line; it may hold blanks)
 #   --- stdin            what vantor reads on its standard input
 #   --- stdout           expected standard output   (absent: not compared)
 #   --- stderr           expected standard error    (absent: not compared)
@@ -12,7 +13,7 @@
 # Lines before the first section are the description of the case.
 # A section's text is its lines, each ending in a newline; write
 # "--- stdout noeol" (or stderr/file/stdin) to drop the last newline.
-# In args, @DIR@ stands for the scratch directory.
+# In args and in the expected texts, @DIR@ stands for the scratch directory.
 set -u
 vantor=$1
 case_file=$2
@@ -30,8 +31,9 @@ awk -v dir="$work/sec" '
   }
   /^--- [a-z]+( .*)?$/ {
     flush()
-    kind = $2; arg = ""; noeol = 0
-    for (i = 3; i <= NF; i++) { if ($i == "noeol") noeol = 1; else arg = $i }
+    kind = $2; noeol = 0
+    arg = substr($0, length("--- " kind) + 2)
+    if (arg ~ /(^| )noeol$/) { noeol = 1; sub(/ ?noeol$/, "", arg) }
     idx++
     out = dir "/" idx "." kind (arg != "" ? "." arg : "")
     buf = ""; n = 0
@@ -48,8 +50,8 @@ stdin_file=/dev/null
 for f in "$work"/sec/*; do
   [ -e "$f" ] || continue
   base=$(basename "$f")
-  kind=$(echo "$base" | cut -d. -f2)
-  name=$(echo "$base" | cut -d. -f3-)
+  kind=$(printf '%s' "$base" | cut -d. -f2)
+  name=$(printf '%s' "$base" | cut -d. -f3-)
   case "$kind" in
     args) args=$(head -n 1 "$f") ;;
     file) mkdir -p "$(dirname "$work/run/$name")"; cp "$f" "$work/run/$name" ;;
@@ -62,6 +64,12 @@ for f in "$work"/sec/*; do
 done
 
 args=${args//@DIR@/$work/run}
+# Expected texts may name the scratch directory as @DIR@ too.
+for f in "$work/expected.out" "$work/expected.err"; do
+  [ -e "$f" ] || continue
+  text=$(cat "$f"; printf x); text=${text%x}
+  printf '%s' "${text//@DIR@/$work/run}" >"$f"
+done
 cd "$work/run" || exit 2
 eval "set -- $args"
 HOME="$work/run" VANTOR_LIBRARY_PATH="$work/run" "$vantor" "$@" <"$stdin_file" >"$work/actual.out" 2>"$work/actual.err"
