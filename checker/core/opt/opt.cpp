@@ -18,6 +18,7 @@
 #include "checker/core/cinit/Preprocessors.h"
 #include "checker/core/cinit/ToolIdentity.h"
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/sat/sat.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -123,34 +124,17 @@ bool check_shown_states(OptsHandler *, const char *value, void *env) {
   return false;
 }
 
-// The SAT solvers this build offers, and the canonical form of a name (the
-// same answers as the SAT package gives, kept here so that the options do not
-// pull the solvers in).
-constexpr const char *kSatSolvers[] = {"LumiSat"};
-
-const char *normalize_sat_solver(const char *name) {
-  if (name == nullptr)
-    return nullptr;
-  for (const char *s : kSatSolvers) {
-    if (strcasecmp(s, name) == 0)
-      return s;
-  }
-  return nullptr;
-}
-
+// SAT solver names are the SAT package's: the option keeps the canonical
+// spelling of a known name.
 bool check_sat_solver(OptsHandler *, const char *value, void *env) {
-  if (normalize_sat_solver(value) != nullptr)
+  if (Sat_normalize_solver_name(value) != nullptr)
     return true;
-  StreamMgr *streams = streams_of(env);
-  StreamMgr_print_error(streams, "The available SAT solvers are: ");
-  for (const char *s : kSatSolvers)
-    StreamMgr_print_error(streams, "%s ", s);
-  StreamMgr_print_error(streams, "\n");
+  Sat_print_available_solvers(StreamMgr_get_error_stream(streams_of(env)));
   return false;
 }
 
 void *get_sat_solver_name(OptsHandler *, const char *value, void *) {
-  return const_cast<char *>(normalize_sat_solver(value));
+  return const_cast<char *>(Sat_normalize_solver_name(value));
 }
 
 // --- triggers ------------------------------------------------------------------
