@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,14 @@ bool verbose_at_least(PellumEnv* env, int level) {
 char* print_node(PellumEnv* env, Node* node) {
   char* text = MasterPrinter_node_to_string(wff_printer(env), node);
   return text != nullptr ? text : strdup("<?>");
+}
+
+// The same as a string, for messages raised as errors (which unwind).
+std::string printed(PellumEnv* env, Node* node) {
+  char* text = print_node(env, node);
+  std::string result = text;
+  std::free(text);
+  return result;
 }
 
 [[noreturn]] void invalid_iterator(PellumEnv* env, int line, const char* function) {
@@ -95,9 +104,10 @@ void set_language(Trace* self, SymbTable* st, NodeSeq* symbols, bool is_volatile
                    kPrivateSource, __LINE__, __func__, name);
       const bool skip_bit = node_get_type(symbol) == BIT && !allow_bits;
       if (!skip_bit && SymbTable_get_symbol_category(self->st, symbol) == SYMBOL_INVALID) {
-        char* text = name != nullptr ? name : print_node(env, symbol);
+        std::free(name);
+        const std::string text = printed(env, symbol);
         ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s: Invalid symbol detected (%s)",
-                                kPrivateSource, __LINE__, __func__, text);
+                                kPrivateSource, __LINE__, __func__, text.c_str());
       }
       if (!skip_bit && !is_array_typed(self->st, symbol) && !is_artifact_symbol(self->st, symbol)) {
         if (chatty)
@@ -437,9 +447,9 @@ Node* Trace_step_get_value(const Trace* self, TraceStep step, Node* symbol) {
   if (step == nullptr) invalid_iterator(env, __LINE__, __func__);
   const int section = trace_symbol_get_section(self, symbol);
   if (section == 0) {
-    char* text = print_node(env, symbol);
+    const std::string text = printed(env, symbol);
     ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s:  symbol not in language (%s).", kSource,
-                            __LINE__, __func__, text);
+                            __LINE__, __func__, text.c_str());
   }
   Node** values = trace_step_section_values(const_cast<Trace*>(self), step, section, false);
   return values != nullptr ? values[self->symbol_index.at(symbol)] : nullptr;
@@ -586,9 +596,9 @@ int trace_section_to_category(int section) {
 int trace_symbol_get_category(const Trace* self, Node* symbol) {
   const int section = trace_symbol_get_section(self, symbol);
   if (section == 0) {
-    char* text = print_node(self->environment(), symbol);
+    const std::string text = printed(self->environment(), symbol);
     ErrorMgr_internal_error(trace_errmgr(self->environment()), "%s:%d:%s: Symbol not found (%s)",
-                            kPrivateSource, __LINE__, __func__, text);
+                            kPrivateSource, __LINE__, __func__, text.c_str());
   }
   return trace_section_to_category(section);
 }

@@ -15,17 +15,17 @@ struct Node;
 class PellumEnv;
 
 // Signature shared by every tableau translator (the LTL checkers store one).
-typedef Node* (*Ltl2smv_translator)(PellumEnv* env, unsigned int spec_number, Node* formula);
+typedef Node *(*Ltl2smv_translator)(PellumEnv *env, unsigned int spec_number, Node *formula);
 
 // One JUSTICE section per until subformula in positive position; names are
 // "LTL_<N>_SPECF_<k>", the module "ltl_spec_<N>".
-Node* Ltl2smv_translate(PellumEnv* env, unsigned int spec_number, Node* formula);
+Node *Ltl2smv_translate(PellumEnv *env, unsigned int spec_number, Node *formula);
 
 // The same, with all justice constraints merged into a single one.
-Node* Ltl2smv_translate_single_justice(PellumEnv* env, unsigned int spec_number, Node* formula);
+Node *Ltl2smv_translate_single_justice(PellumEnv *env, unsigned int spec_number, Node *formula);
 
 // The common worker; null prefix, suffix or module prefix select "LTL_",
 // "_SPECF_" and "ltl_spec_".
-Node* ltl2smv_build_module(PellumEnv* env, unsigned int spec_number, Node* formula,
-                           bool single_justice, const char* prefix, const char* suffix,
-                           const char* module_prefix);
+Node *ltl2smv_build_module(PellumEnv *env, unsigned int spec_number, Node *formula,
+                           bool single_justice, const char *prefix, const char *suffix,
+                           const char *module_prefix);

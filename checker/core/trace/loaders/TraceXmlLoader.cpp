@@ -112,6 +112,10 @@ void sax_characters(void* ctx, const xmlChar* text, int len) {
   loader_of(ctx)->characters(reinterpret_cast<const char*>(text), len);
 }
 
+// Parser diagnostics are reported by the loader itself ("At line %d: %s"),
+// never printed by the library behind the stream manager's back.
+void sax_quiet(void*, const char*, ...) {}
+
 template <class F> void TraceXmlLoader::guarded(F&& body) {
   ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   if (!ErrorMgr_catch(errmgr, std::forward<F>(body))) {
@@ -343,6 +347,9 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
   handler.startElement = sax_start;
   handler.endElement = sax_end;
   handler.characters = sax_characters;
+  handler.warning = sax_quiet;
+  handler.error = sax_quiet;
+  handler.fatalError = sax_quiet;
   parser = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, file_name.c_str());
   parser->_private = this;
   error = false;
