@@ -88,3 +88,27 @@ TEST_F(STAnonymizer, SymbolOfAnotherCategoryStopsTheProcess) {
 }
 
 }  // namespace
+
+// The anonymized copy of a table declares the same symbols under their
+// anonymous names; define bodies and enumeration values follow the map.
+TEST_F(STAnonymizer, AnonymizedTableCopyDeclaresMappedSymbols) {
+  SymbTable* copy = SymbTable_anonymize(st, nullptr, anon);
+  ASSERT_NE(copy, nullptr);
+  Node* b1 = NodeAnonymizerBase_map_expr(anon, name("b1"));
+  Node* w = NodeAnonymizerBase_map_expr(anon, name("w"));
+  Node* color = NodeAnonymizerBase_map_expr(anon, name("color"));
+  Node* ok = NodeAnonymizerBase_map_expr(anon, name("ok"));
+  Node* red = NodeAnonymizerBase_map_expr(anon, name("red"));
+
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(copy, b1));
+  EXPECT_TRUE(SymbTable_is_symbol_input_var(copy, w));
+  EXPECT_TRUE(SymbTable_is_symbol_frozen_var(copy, color));
+  EXPECT_TRUE(SymbTable_is_symbol_constant(copy, red));
+  EXPECT_FALSE(SymbTable_is_symbol_declared(copy, name("b1")));
+  EXPECT_EQ(print(SymbTable_get_define_body(copy, ok)), print(NodeAnonymizerBase_map_expr(anon, node(AND, name("b1"), name("b2")))));
+  // The enumeration of the copied variable holds the mapped value.
+  SymbType* t = SymbTable_get_var_type(copy, color);
+  ASSERT_TRUE(SymbType_is_enum(t));
+  EXPECT_EQ(print(node_get_left(SymbType_get_enum_type_values(t))), print(red));
+  SymbTable_destroy(copy);
+}

@@ -22,6 +22,7 @@ class SymbLookup;
 class TypeChecker;
 class NodeSeq;
 struct Set;
+class NodeAnonymizerBase;
 
 // The array of layer names of a class (owned by the table).
 using SymbTableClassNames = std::vector<char*>;
@@ -30,6 +31,9 @@ SymbTable* SymbTable_create(PellumEnv* env);
 void SymbTable_destroy(SymbTable* self);
 PellumEnv* SymbTable_get_environment(const SymbTable* self);
 SymbTable* SymbTable_copy(SymbTable* self, Set* blacklist);
+// The same copy with every declared name (and every define's context and
+// body, and every enumeration's values) mapped through the anonymizer.
+SymbTable* SymbTable_anonymize(SymbTable* self, Set* blacklist, NodeAnonymizerBase* anonymizer);
 
 // Layers.
 SymbLayer* SymbTable_create_layer(SymbTable* self, const char* name, int policy);

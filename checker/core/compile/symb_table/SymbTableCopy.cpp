@@ -9,6 +9,7 @@
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -30,7 +31,24 @@ void declare_enum_constants(SymbTable* src, SymbLayer* layer, Node* values, Node
   }
 }
 
-SymbTable* copy_table(SymbTable* self, Set* blacklist, const char* who) {
+// The name or expression as the copy declares it: mapped through the
+// anonymizer when there is one, unchanged otherwise.
+Node* mapped(NodeAnonymizerBase* anonymizer, Node* expr) {
+  return anonymizer != nullptr && expr != nullptr ? NodeAnonymizerBase_map_expr(anonymizer, expr) : expr;
+}
+
+// The anonymized copy of an enumeration: its values mapped, each declared as a
+// constant, and a new enumeration type over them.
+SymbType* anonymized_enum(PellumEnv* env, SymbType* type, SymbLayer* layer, NodeAnonymizerBase* anonymizer) {
+  Node* values = mapped(anonymizer, SymbType_get_enum_type_values(type));
+  for (Node* it = values; it != nullptr; it = node_get_right(it)) {
+    Node* v = node_get_left(it);
+    if (SymbLayer_lacks_symbol(layer, v)) SymbLayer_declare_constant(layer, v);
+  }
+  return SymbType_create(env, SYMB_TYPE_ENUM, values);
+}
+
+SymbTable* copy_table(SymbTable* self, Set* blacklist, NodeAnonymizerBase* anonymizer, const char* who) {
   PellumEnv* env = SymbTable_get_environment(self);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   SymbTable* copy = SymbTable_create(env);
@@ -45,31 +63,37 @@ SymbTable* copy_table(SymbTable* self, Set* blacklist, const char* who) {
          SymbLayer_iter_next(src_layer, &it)) {
       Node* s = SymbLayer_iter_get_symbol(src_layer, &it);
       if (is_left_out(blacklist, s)) continue;
+      Node* name = mapped(anonymizer, s);
       if (SymbTable_is_symbol_var(self, s)) {
         SymbType* type = SymbTable_get_var_type(self, s);
-        if (SymbType_is_enum(type)) declare_enum_constants(self, layer, SymbType_get_enum_type_values(type), nodes);
-        SymbType* t = SymbType_copy(type);
-        if (SymbTable_is_symbol_state_var(self, s)) {
-          SymbLayer_declare_state_var(layer, s, t);
-        } else if (SymbTable_is_symbol_frozen_var(self, s)) {
-          SymbLayer_declare_frozen_var(layer, s, t);
+        SymbType* t = nullptr;
+        if (SymbType_is_enum(type) && anonymizer != nullptr) {
+          t = anonymized_enum(env, type, layer, anonymizer);
         } else {
-          SymbLayer_declare_input_var(layer, s, t);
+          if (SymbType_is_enum(type)) declare_enum_constants(self, layer, SymbType_get_enum_type_values(type), nodes);
+          t = SymbType_copy(type);
+        }
+        if (SymbTable_is_symbol_state_var(self, s)) {
+          SymbLayer_declare_state_var(layer, name, t);
+        } else if (SymbTable_is_symbol_frozen_var(self, s)) {
+          SymbLayer_declare_frozen_var(layer, name, t);
+        } else {
+          SymbLayer_declare_input_var(layer, name, t);
         }
       } else if (SymbTable_is_symbol_constant(self, s)) {
-        if (SymbLayer_lacks_symbol(layer, s)) SymbLayer_declare_constant(layer, s);
+        if (SymbLayer_lacks_symbol(layer, name)) SymbLayer_declare_constant(layer, name);
       } else if (SymbTable_is_symbol_variable_array(self, s)) {
-        SymbLayer_declare_variable_array(layer, s, SymbType_copy(SymbTable_get_variable_array_type(self, s)));
+        SymbLayer_declare_variable_array(layer, name, SymbType_copy(SymbTable_get_variable_array_type(self, s)));
       } else if (SymbTable_is_symbol_array_define(self, s)) {
-        SymbLayer_declare_array_define(layer, s, nullptr, SymbTable_get_array_define_expanded_body(self, s));
+        SymbLayer_declare_array_define(layer, name, nullptr, SymbTable_get_array_define_expanded_body(self, s));
       } else if (SymbTable_is_symbol_define(self, s)) {
-        SymbLayer_declare_define(layer, s, SymbTable_get_define_context(self, s),
-                                 SymbTable_get_define_body(self, s));
+        SymbLayer_declare_define(layer, name, mapped(anonymizer, SymbTable_get_define_context(self, s)),
+                                 mapped(anonymizer, SymbTable_get_define_body(self, s)));
       } else if (SymbTable_is_symbol_parameter(self, s)) {
-        SymbLayer_declare_parameter(layer, s, SymbTable_get_actual_parameter_context(self, s),
+        SymbLayer_declare_parameter(layer, name, SymbTable_get_actual_parameter_context(self, s),
                                     SymbTable_get_actual_parameter(self, s));
       } else if (SymbTable_is_symbol_function(self, s)) {
-        SymbLayer_declare_function(layer, s, SymbTable_get_function_context(self, s),
+        SymbLayer_declare_function(layer, name, SymbTable_get_function_context(self, s),
                                    SymbType_copy(SymbTable_get_function_type(self, s)));
       } else {
         char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), s);
@@ -86,5 +110,9 @@ SymbTable* copy_table(SymbTable* self, Set* blacklist, const char* who) {
 }  // namespace
 
 SymbTable* SymbTable_copy(SymbTable* self, Set* blacklist) {
-  return copy_table(self, blacklist, "SymbTable_copy");
+  return copy_table(self, blacklist, nullptr, "SymbTable_copy");
+}
+
+SymbTable* SymbTable_anonymize(SymbTable* self, Set* blacklist, NodeAnonymizerBase* anonymizer) {
+  return copy_table(self, blacklist, anonymizer, "SymbTable_anonymize");
 }
