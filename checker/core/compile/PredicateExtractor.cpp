@@ -521,7 +521,6 @@ void PredicateExtractor_extract_from_hierarchy(PredicateExtractor* self, FlatHie
   PredicateExtractor_extract_from_expr(self, FlatHierarchy_get_justice(hierarchy));
   PredicateExtractor_extract_from_expr(self, FlatHierarchy_get_compassion(hierarchy));
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(self->environment(), ENV_NODE_MGR);
-  ExprMgr* exprs = PellumEnv_get<ExprMgr>(self->environment(), ENV_EXPR_MANAGER);
   SymbTable* st = self->symb_table;
   const char* cls = SymbTable_get_default_layers_class_name(st);
   SymbTableClassNames* names = SymbTable_get_class_layer_names(st, cls);
@@ -537,7 +536,6 @@ void PredicateExtractor_extract_from_hierarchy(PredicateExtractor* self, FlatHie
                         NodeMgr_find_node(nodes, NEXT, var, nullptr)}) {
         Node* rhs = FlatHierarchy_lookup_assign(hierarchy, lhs);
         if (rhs == nullptr) continue;
-        (void)exprs;
         PredicateExtractor_extract_from_expr(self, NodeMgr_find_node(nodes, EQDEF, lhs, rhs));
       }
     }

@@ -138,7 +138,9 @@ bool needs_case_form(const Ctx& c, Node* x) {
 
 Node* bool_to_case(const Ctx& c, Node* x) {
   if (ExprMgr_is_true(c.exprs, x) || ExprMgr_is_false(c.exprs, x)) return x;
-  return make_case(c, x, ExprMgr_true(c.exprs), ExprMgr_false(c.exprs));
+  // Built directly: the expression manager would fold it back into x.
+  Node* colon = NodeMgr_find_node(c.nodes, COLON, x, ExprMgr_true(c.exprs));
+  return NodeMgr_find_node(c.nodes, CASE, colon, ExprMgr_false(c.exprs));
 }
 
 Node* convert(const Ctx& c, Node* x) { return needs_case_form(c, x) ? bool_to_case(c, x) : x; }

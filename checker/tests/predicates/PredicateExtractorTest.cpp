@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/parser/parser.h"
 #include "checker/tests/compile/CompileTestEnv.h"
 
@@ -36,7 +38,9 @@ class PredicateExtractorTest : public CompileTestEnv {
     while (tree != nullptr && (node_get_type(tree) == NEXTWFF || node_get_type(tree) == SIMPWFF)) {
       tree = node_get_left(tree);
     }
-    return tree;
+    // Shared nodes, as the flattener hands them over.
+    return MasterNormalizer_normalize_node(
+        PellumEnv_get<MasterNormalizer>(env_, ENV_NORMALIZER), tree);
   }
   std::string print(Node* n) {
     MasterPrinter* wff = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
@@ -128,6 +132,22 @@ TEST_F(PredicateExtractorTest, LinkingPredicateMergesIntoLaterCluster) {
   EXPECT_EQ(texts(cluster_at(0)), (std::vector<std::string>{"y", "x", "z"}));
 }
 
+TEST_F(PredicateExtractorTest, HierarchySectionsThenAssignments) {
+  SymbTable_create_layer_class(st_, "Model Class");
+  SymbTable_add_layer_to_class(st_, "model", "Model Class");
+  SymbTable_set_default_layers_class_name(st_, "Model Class");
+  FlatHierarchy* fh = FlatHierarchy_create(st_);
+  FlatHierarchy_set_init(fh, parse("z = 0"));
+  FlatHierarchy_set_trans(fh, parse("z < y"));
+  FlatHierarchy_insert_assign(fh, op(NEXT, var("x")), parse("case d & y = 4 : 1; TRUE : y; esac"));
+  FlatHierarchy_insert_assign(fh, op(SMALLINIT, var("y")), parse("2"));
+  PredicateExtractor_extract_from_hierarchy(pe_, fh);
+  EXPECT_EQ(texts(PredicateExtractor_get_predicates(pe_)),
+            (std::vector<std::string>{"z = 0", "z < y", "y = 4", "next(x) := 1", "next(x) := y",
+                                      "init(y) := 2"}));
+  FlatHierarchy_destroy(fh);
+}
+
 TEST_F(PredicateExtractorTest, PrintReports) {
   PredicateExtractor_extract_from_expr(pe_, parse("x = 1"));
   HrcCapture cap;
@@ -164,12 +184,17 @@ TEST_F(PredicateExtractorApproxTest, ProductLimitDecidesGiveUp) {
   // x + {0..999} against {0..599} is exactly the limit; against {0..699} it is past it.
   const std::string thousand =
       "x + " + case_of(0, 10, 1) + " + " + case_of(0, 10, 10) + " + " + case_of(0, 10, 100);
-  const std::string six_hundred = case_of(0, 10, 1) + " + " + case_of(0, 6, 10) + " + 900";
-  const std::string seven_hundred = case_of(0, 10, 1) + " + " + case_of(0, 7, 10) + " + 900";
+  const std::string six_hundred =
+      case_of(0, 10, 1) + " + " + case_of(0, 10, 10) + " + " + case_of(0, 6, 100);
+  const std::string seven_hundred =
+      case_of(0, 10, 1) + " + " + case_of(0, 10, 10) + " + " + case_of(0, 7, 100);
   PredicateExtractor* pe = PredicateExtractor_create(st_, true);
   PredExtractResult past =
       pred_extract_process_recur(pe, parse((thousand + " = " + seven_hundred).c_str()), nullptr);
   EXPECT_EQ(past.mark, MARK_ANY);
+  EXPECT_EQ(pred_extract_process_recur(pe, parse(seven_hundred.c_str()), nullptr).mark, MARK_SET);
+  EXPECT_EQ(Set_get_size(pred_extract_process_recur(pe, parse(seven_hundred.c_str()), nullptr).set), 700);
+  EXPECT_EQ(Set_get_size(pred_extract_process_recur(pe, parse(thousand.c_str()), nullptr).set), 1000);
   EXPECT_TRUE(Set_is_empty(PredicateExtractor_get_predicates(pe)));
   PredExtractResult at =
       pred_extract_process_recur(pe, parse((thousand + " = " + six_hundred).c_str()), nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/parser/parser.h"
 #include "checker/tests/compile/CompileTestEnv.h"
 
@@ -41,7 +42,9 @@ class PredicateNormaliserTest : public CompileTestEnv {
     while (tree != nullptr && (node_get_type(tree) == NEXTWFF || node_get_type(tree) == SIMPWFF)) {
       tree = node_get_left(tree);
     }
-    return tree;
+    // Shared nodes, as the flattener hands them over.
+    return MasterNormalizer_normalize_node(
+        PellumEnv_get<MasterNormalizer>(env_, ENV_NORMALIZER), tree);
   }
   std::string print(Node* n) {
     if (n == nullptr) return "<null>";
@@ -77,6 +80,8 @@ TEST_F(PredicateNormaliserTest, NormalFormsTable) {
       {"z < (case c : x; TRUE : y; esac)", "case\nc : z < x;\nTRUE : z < y;\nesac"},
       // A FAILURE last branch stays after the relation is pushed in.
       {"(case c : x; esac) = 3", "case\nc : x = 3;\nesac"},
+      // A boolean operand of a non-boolean operator takes the case form and splits.
+      {"c union x", "case\nc : TRUE union x;\nTRUE : FALSE union x;\nesac"},
       // Word arithmetic over a case splits as well.
       {"v + (case c : 0ud4_1; TRUE : v; esac) = 0ud4_3",
        "case\nc : v + 0ud4_1 = 0ud4_3;\nTRUE : v + v = 0ud4_3;\nesac"},
@@ -120,6 +125,7 @@ TEST_F(PredicateNormaliserTest, KeepDefinesLeavesNames) {
   Node* e = parse("dx = 2");
   EXPECT_EQ(print(PredicateNormaliser_normalise_expr_keep_defines(pn_, e)), "dx = 2");
   EXPECT_EQ(print(PredicateNormaliser_normalise_expr(pn_, e)), "x + 1 = 2");
+  EXPECT_EQ(print(PredicateNormaliser_normalise_specification(pn_, e)), "x + 1 = 2");
 }
 
 TEST_F(PredicateNormaliserTest, ResultsAreSharedAndLineRestored) {
@@ -187,14 +193,12 @@ TEST_F(PredicateNormaliserTest, PrintPredicatesOnly) {
 }
 
 TEST_F(PredicateNormaliserTest, UndefinedSymbolIsInternalError) {
-  Node* e = op(EQUAL, dot(nullptr, atom("nosuch")), num(1));
   EXPECT_EXIT(
       {
         (void)pred_norm_normalise(pn_, dot(nullptr, atom("nosuch")), nullptr, true);
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "");
-  (void)e;
 }
 
 }  // namespace

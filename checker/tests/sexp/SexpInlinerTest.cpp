@@ -274,6 +274,35 @@ TEST_F(SexpInlinerTest, TracesAcquiredEqualitiesWhenVerbose) {
   EXPECT_NE(log.find("SexpInliner: Applying inlining...\n"), std::string::npos) << log;
   EXPECT_NE(log.find("SexpInliner: acquiring equality 'x = 3'\n"), std::string::npos) << log;
   EXPECT_NE(log.find("pos:deps:equality\n0:0:x = 3\n"), std::string::npos) << log;
+  set_verbose_level(env, 0);
+}
+
+TEST_F(SexpInlinerTest, NoLearningPassLimitRunsOneMorePassThanTheLimit) {
+  // x -> y + 1 -> (z + 1) + 1: one pass per level, a last one finds nothing.
+  const struct {
+    int max;
+    size_t passes;
+    const char* result;
+  } cases[] = {{0, 3, "(z + 1) + 1 < 3"}, {1, 2, "(z + 1) + 1 < 3"}, {2, 3, "(z + 1) + 1 < 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.max);
+    SexpInliner* i = SexpInliner_create(st, c.max);
+    ASSERT_TRUE(SexpInliner_force_equivalence(i, x, node(PLUS, y, num(1))));
+    ASSERT_TRUE(SexpInliner_force_equivalence(i, y, node(PLUS, z, num(1))));
+    set_verbose_level(env, 7);
+    const size_t before = err.text().size();
+    Node* res = SexpInliner_inline_no_learning(i, node(LT, x, num(3)), nullptr);
+    set_verbose_level(env, 0);
+    const std::string log = err.text().substr(before);
+    size_t n = 0;
+    for (size_t p = log.find("Done inlining iteration"); p != std::string::npos;
+         p = log.find("Done inlining iteration", p + 1)) {
+      ++n;
+    }
+    EXPECT_EQ(n, c.passes) << log;
+    EXPECT_EQ(print(res), c.result);
+    SexpInliner_destroy(i);
+  }
 }
 
 TEST_F(SexpInlinerTest, PassLimit) {

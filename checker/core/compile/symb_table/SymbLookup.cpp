@@ -198,7 +198,7 @@ bool SymbLookup_is_constant(const SymbLookup* self) {
 char* SymbLookup_get_error_message(const SymbLookup* self, MasterPrinter* printer) {
   std::string msg;
   if (SymbLookup_is_undefined(self)) {
-    msg = "\"" + print_node(printer, self->resolved_name) + "\" undefined";
+    msg.append("\"").append(print_node(printer, self->resolved_name)).append("\" undefined");
   } else if (SymbLookup_is_ambiguous(self)) {
     msg = "Symbol \"" + print_node(printer, self->name) + "\" is ambiguous in \"" +
           print_node(printer, self->context) + "\"";

@@ -1,0 +1,482 @@
+// Dependency sets of expressions. The master hands each node to the first
+// walker covering it (core SMV nodes, then PSL nodes); each walker recurses
+// through DependencyBase_get_dependencies, which consults the per-symbol-table
+// memo "fdh" keyed by (expression, context, filter, flag, time). A define is
+// expanded once: its key holds an in-progress marker while its body is
+// walked, so meeting it again means a circular definition.
+#include "checker/core/compile/FormulaDependency.h"
+
+#include <cstdint>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbLookup.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+
+namespace {
+
+constexpr const char* MEMO_NAME = "fdh";
+void* const MARK_EMPTY = reinterpret_cast<void*>(static_cast<intptr_t>(-11));
+void* const MARK_IN_PROGRESS = reinterpret_cast<void*>(static_cast<intptr_t>(-10));
+
+struct DepKey {
+  Node* expr;
+  Node* context;
+  int filter;
+  bool flag;
+  int time;
+};
+
+uint32_t low32(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+int key_hash(const void* k, int bins) {
+  const auto* key = static_cast<const DepKey*>(k);
+  const uint32_t h = low32(key->expr) + 2u * low32(key->context) +
+                     4u * static_cast<uint32_t>(key->filter) +
+                     8u * static_cast<uint32_t>(key->flag) + 16u * static_cast<uint32_t>(key->time) +
+                     31u;
+  return static_cast<int>(h % static_cast<uint32_t>(bins));
+}
+
+int key_compare(const void* a, const void* b) {
+  const auto* x = static_cast<const DepKey*>(a);
+  const auto* y = static_cast<const DepKey*>(b);
+  const bool same = x->expr == y->expr && x->context == y->context && x->filter == y->filter &&
+                    x->flag == y->flag && x->time == y->time;
+  return same ? 0 : 1;
+}
+
+struct Slot {
+  void* value;
+  DepKey* key;  // the stored key, owned by the table
+};
+void release_value(void* value);
+assoc_retval free_entry(void* key, void* value, void*) {
+  delete static_cast<DepKey*>(key);
+  auto* slot = static_cast<Slot*>(value);
+  if (slot != nullptr) release_value(slot->value);
+  delete slot;
+  return ASSOC_DELETE;
+}
+
+hash_ptr memo_of(SymbTable* st) {
+  return SymbTable_get_handled_hash(st, MEMO_NAME, key_compare, key_hash, free_entry, nullptr,
+                                    SymbTable_clear_handled_hash, nullptr);
+}
+
+// Each entry holds a slot, so a define's in-progress marker is replaced by
+// its result without touching the stored key.
+void release_value(void* value) {
+  if (value != nullptr && value != MARK_EMPTY && value != MARK_IN_PROGRESS)
+    Set_release(static_cast<Set_t>(value));
+}
+
+void* memo_find(hash_ptr memo, const DepKey& key) {
+  auto* slot = static_cast<Slot*>(assoc_find(memo, &key));
+  return slot == nullptr ? nullptr : slot->value;
+}
+
+void memo_store(hash_ptr memo, const DepKey& key, void* value) {
+  auto* slot = static_cast<Slot*>(assoc_find(memo, &key));
+  if (slot != nullptr) {
+    release_value(slot->value);
+    slot->value = value;
+    return;
+  }
+  auto* stored = new DepKey(key);
+  assoc_insert(memo, stored, new Slot{value, stored});
+}
+
+// Drops the entry under key (used when a walk is abandoned by an error).
+void memo_forget(hash_ptr memo, const DepKey& key) {
+  auto* slot = static_cast<Slot*>(assoc_find(memo, &key));
+  if (slot == nullptr) return;
+  assoc_remove(memo, &key);
+  release_value(slot->value);
+  delete slot->key;
+  delete slot;
+}
+
+void* as_memo_value(Set_t result) {
+  return Set_is_empty(result) ? MARK_EMPTY : static_cast<void*>(Set_freeze(Set_copy(result)));
+}
+
+[[noreturn]] void undefined_connective(PellumEnv* env, const char* who, int type) {
+  auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  StreamMgr_print_error(streams, "\n%s: Reached undefined connective (%d)\n", who, type);
+  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+}
+
+[[noreturn]] void recursively_defined(PellumEnv* env, Node* name) {
+  ErrorMgr_error_recursively_defined(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), name);
+}
+
+Set_t walker_lookup_or_compute(DependencyBase* walker, SymbTable* st, Node* expr, Node* context,
+                               int filter, bool flag, int time, hash_ptr memo) {
+  const DepKey key{expr, context, filter, flag, time};
+  void* hit = memo_find(memo, key);
+  if (hit == MARK_IN_PROGRESS) recursively_defined(walker->environment(), expr);
+  if (hit == MARK_EMPTY) return Set_make_empty();
+  if (hit != nullptr) return Set_copy(static_cast<Set_t>(hit));
+  return walker->get_dependencies(st, expr, context, filter, flag, time, memo);
+}
+
+Set_t master_dispatch(MasterNodeWalker* master, SymbTable* st, Node* expr, Node* context,
+                      int filter, bool flag, int time, hash_ptr memo) {
+  auto* walker = dynamic_cast<DependencyBase*>(master->find_walker_for(expr));
+  if (walker == nullptr) return Set_make_empty();
+  return walker_lookup_or_compute(walker, st, expr, context, filter, flag, time, memo);
+}
+
+// Shared state of one rule application.
+struct Walk {
+  DependencyBase* walker;
+  SymbTable* st;
+  int filter;
+  bool flag;
+  int time;
+  hash_ptr memo;
+
+  Set_t deps(Node* e, Node* ctx) const {
+    return DependencyBase_get_dependencies(walker, st, e, ctx, filter, flag, time, memo);
+  }
+  Set_t deps_with(Node* e, Node* ctx, int f, int t) const {
+    return DependencyBase_get_dependencies(walker, st, e, ctx, f, flag, t, memo);
+  }
+  Set_t dispatch(Node* e, Node* ctx) const {
+    return master_dispatch(walker->master(), st, e, ctx, filter, flag, time, memo);
+  }
+};
+
+Set_t unite(Set_t a, Set_t b) {
+  Set_t r = Set_union(a, b);
+  Set_release(b);
+  return r;
+}
+
+bool is_empty_leaf(int t) {
+  return t == FAILURE || t == TWODOTS || t == FALSEEXP || t == TRUEEXP || t == NUMBER ||
+         (t >= 215 && t <= 219) || t == UWCONST || t == SWCONST;
+}
+bool is_left_right(int t) {
+  return (t >= 132 && t <= 133) || (t >= 136 && t <= 137) || t == 144 || t == 147 || t == 153 ||
+         (t >= 163 && t <= 168) || (t >= 176 && t <= 179) || (t >= 191 && t <= 203) ||
+         (t >= 220 && t <= 223) || t == 225 || t == 230;
+}
+bool is_right_left(int t) { return t == 232 || t == 242 || t == 254; }
+bool is_left_only(int t) {
+  return t == 134 || t == 135 || (t >= 169 && t <= 175) || (t >= 180 && t <= 190) || t == 204 ||
+         t == 206 || (t >= 226 && t <= 229) || t == 236 || t == 246 || t == 208 || t == 210 ||
+         t == 211 || t == 237 || t == 238;
+}
+
+Set_t symbol_rule(const Walk& w, Node* name);
+
+Set_t variable_rule(const Walk& w, Node* name) {
+  SymbTable* st = w.st;
+  const bool input = SymbTable_is_symbol_input_var(st, name);
+  const bool param = SymbTable_is_symbol_parameter(st, name);
+  const bool kept = (input && (w.filter & VFT_INPUT) != 0) ||
+                    ((w.filter & VFT_CURRENT) != 0 && SymbTable_is_symbol_state_var(st, name)) ||
+                    ((w.filter & VFT_FROZEN) != 0 && SymbTable_is_symbol_frozen_var(st, name)) ||
+                    param;
+  if (!kept) return Set_make_empty();
+  Node* result = name;
+  if (w.flag) {
+    auto* em = PellumEnv_get<ExprMgr>(w.walker->environment(), ENV_EXPR_MANAGER);
+    if (w.time == DEPENDENCY_NEXT_TIME && !input && !param) result = ExprMgr_next(em, name, st);
+    else if (w.time >= 0) result = ExprMgr_attime(em, name, w.time, st);
+  }
+  return Set_make_singleton(result);
+}
+
+Set_t define_rule(const Walk& w, Node* name) {
+  const DepKey key{name, nullptr, w.filter, w.flag, w.time};
+  void* hit = memo_find(w.memo, key);
+  if (hit == MARK_IN_PROGRESS) recursively_defined(w.walker->environment(), name);
+  if (hit == MARK_EMPTY) return Set_make_empty();
+  if (hit != nullptr) return Set_copy(static_cast<Set_t>(hit));
+  memo_store(w.memo, key, MARK_IN_PROGRESS);
+  auto* errmgr = PellumEnv_get<ErrorMgr>(w.walker->environment(), ENV_ERROR_MANAGER);
+  ErrorMgr_io_atom_push(errmgr, name);
+  Set_t result = nullptr;
+  try {
+    result = w.dispatch(SymbTable_get_define_body(w.st, name),
+                        SymbTable_get_define_context(w.st, name));
+  } catch (...) {
+    // Leave no in-progress marker behind: a later query must not take this
+    // define for a circular one.
+    // (an error report has usually emptied the definition stack already)
+    if (!ErrorMgr_io_atom_is_empty(errmgr)) ErrorMgr_io_atom_pop(errmgr);
+    memo_forget(w.memo, key);
+    throw;
+  }
+  ErrorMgr_io_atom_pop(errmgr);
+  if ((w.filter & VFT_DEFINE) != 0) result = Set_add_member(result, name);
+  memo_store(w.memo, key, as_memo_value(result));
+  return result;
+}
+
+Set_t variable_array_rule(const Walk& w, Node* name) {
+  SymbType* type = SymbTable_get_variable_array_type(w.st, name);
+  auto* nm = PellumEnv_get<NodeMgr>(w.walker->environment(), ENV_NODE_MGR);
+  Set_t result = Set_make_empty();
+  const int lo = SymbType_get_array_lower_bound(type);
+  const int hi = SymbType_get_array_upper_bound(type);
+  for (int i = lo; i <= hi; ++i) {
+    Node* index = NodeMgr_find_node(nm, NUMBER, node_from_int(i), nullptr);
+    result = unite(result, symbol_rule(w, NodeMgr_find_node(nm, ARRAY, name, index)));
+  }
+  return result;
+}
+
+Set_t symbol_rule(const Walk& w, Node* name) {
+  SymbTable* st = w.st;
+  if (SymbTable_is_symbol_var(st, name) || SymbTable_is_symbol_parameter(st, name))
+    return variable_rule(w, name);
+  if (SymbTable_is_symbol_function(st, name))
+    return (w.filter & VFT_FUNCTION) != 0 ? Set_make_singleton(name) : Set_make_empty();
+  if (SymbTable_is_symbol_define(st, name)) return define_rule(w, name);
+  if (SymbTable_is_symbol_array_define(st, name)) {
+    Set_t r = w.dispatch(SymbTable_get_array_define_body(st, name),
+                         SymbTable_get_array_define_context(st, name));
+    if ((w.filter & VFT_DEFINE) != 0) r = Set_add_member(r, name);
+    return r;
+  }
+  if (SymbTable_is_symbol_variable_array(st, name)) return variable_array_rule(w, name);
+  const int t = node_get_type(name);
+  if (SymbTable_is_symbol_constant(st, name) && (t == DOT || t == ATOM || t == CONTEXT))
+    return (w.filter & VFT_CONSTANTS) != 0 ? Set_make_singleton(name) : Set_make_empty();
+  PellumEnv* env = w.walker->environment();
+  auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  StreamMgr_nprint_error(streams, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                         "Undefined symbol \"%N\"\n", name);
+  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+}
+
+// ATOM, DOT and ARRAY. Sets *recorded when the symbol rule already memoised.
+Set_t identifier_rule(const Walk& w, Node* expr, Node* ctx, bool* skip_record) {
+  SymbLookup* lookup = SymbTable_resolve_symbol(w.st, expr, ctx);
+  Node* name = SymbLookup_get_resolved_name(lookup);
+  const int t = node_get_type(expr);
+  if (t == ATOM && SymbLookup_is_error(lookup))
+    SymbLookup_throw_error(lookup, w.walker->environment());
+  if (t == ARRAY && !SymbTable_is_symbol_declared(w.st, name)) {
+    Set_t l = w.deps(node_get_left(expr), ctx);
+    return unite(l, w.deps(node_get_right(expr), ctx));
+  }
+  if (t == ATOM && SymbLookup_is_parameter(lookup)) {
+    auto* nm = PellumEnv_get<NodeMgr>(w.walker->environment(), ENV_NODE_MGR);
+    Node* actual = SymbTable_get_actual_parameter(w.st, name);
+    Node* actual_ctx = SymbTable_get_actual_parameter_context(w.st, name);
+    return w.deps(NodeMgr_find_node(nm, CONTEXT, actual_ctx, actual), ctx);
+  }
+  *skip_record = expr == name && SymbTable_is_symbol_define(w.st, name);
+  return symbol_rule(w, name);
+}
+
+class DependencyCore : public DependencyBase {
+ public:
+  explicit DependencyCore(PellumEnv* env) : DependencyBase(env, "Dependency core", 100, 156, true) {}
+
+  Set_t get_dependencies(SymbTable* st, Node* expr, Node* ctx, int filter, bool flag, int time,
+                         hash_ptr memo) override {
+    if (filter == 0 || expr == nullptr) return Set_make_empty();
+    const Walk w{this, st, filter, flag, time, memo};
+    bool skip_record = false;
+    Set_t result = rule(w, expr, ctx, &skip_record);
+    if (!skip_record) memo_store(memo, DepKey{expr, ctx, filter, flag, time}, as_memo_value(result));
+    return result;
+  }
+
+ private:
+  Set_t rule(const Walk& w, Node* e, Node* ctx, bool* skip_record) {
+    const int t = node_get_type(e);
+    Node* l = node_get_left(e);
+    Node* r = node_get_right(e);
+    if (is_empty_leaf(t)) return Set_make_empty();
+    if (t == ATTIME) {
+      auto* em = PellumEnv_get<ExprMgr>(environment(), ENV_EXPR_MANAGER);
+      return w.deps_with(l, ctx, w.filter, ExprMgr_attime_get_time(em, e));
+    }
+    if (t == CONTEXT) return w.deps(r, l);
+    if (t == CONST_ARRAY) return w.deps(r, ctx);
+    if (t == NEXT) {
+      int f = w.filter;
+      if ((f & VFT_NEXT) != 0) f = (f & ~(VFT_CURRENT | VFT_NEXT)) | VFT_CURRENT;
+      else if ((f & VFT_CURRENT) != 0) f &= ~VFT_CURRENT;
+      return w.deps_with(l, ctx, f, DEPENDENCY_NEXT_TIME);
+    }
+    if (is_left_right(t)) return unite(w.deps(l, ctx), w.deps(r, ctx));
+    if (is_right_left(t)) return unite(w.deps(r, ctx), w.deps(l, ctx));
+    if (is_left_only(t)) return w.deps(l, ctx);
+    if (t == BIT_SELECTION || t == WAWRITE) {
+      Set_t s = w.deps(l, ctx);
+      s = unite(s, w.deps(node_get_left(r), ctx));
+      return unite(s, w.deps(node_get_right(r), ctx));
+    }
+    if (t == CASE || t == IFTHENELSE) {
+      Set_t s = w.deps(node_get_left(l), ctx);
+      s = unite(s, w.deps(node_get_right(l), ctx));
+      return unite(s, w.deps(r, ctx));
+    }
+    if (t == ARRAY_DEF || t == COUNT) {
+      Set_t s = Set_make_empty();
+      for (Node* it = l; it != nullptr; it = node_get_right(it))
+        s = unite(s, w.deps(node_get_left(it), ctx));
+      return s;
+    }
+    if (t == ATOM || t == DOT || t == ARRAY) return identifier_rule(w, e, ctx, skip_record);
+    undefined_connective(environment(), "dependency_core_get_dependencies", t);
+  }
+};
+
+class DependencyPsl : public DependencyBase {
+ public:
+  explicit DependencyPsl(PellumEnv* env) : DependencyBase(env, "Dependency psl", 1000, 62, true) {}
+
+  Set_t get_dependencies(SymbTable* st, Node* expr, Node* ctx, int filter, bool flag, int time,
+                         hash_ptr memo) override {
+    if (filter == 0 || expr == nullptr) return Set_make_empty();
+    const Walk w{this, st, filter, flag, time, memo};
+    Set_t result = rule(w, expr, ctx);
+    memo_store(memo, DepKey{expr, ctx, filter, flag, time}, as_memo_value(result));
+    return result;
+  }
+
+ private:
+  Set_t rule(const Walk& w, Node* e, Node* ctx) {
+    const int t = node_get_type(e);
+    Node* l = node_get_left(e);
+    Node* r = node_get_right(e);
+    const bool invalid = t < 1001 || t > 1061 || t == 1009 || t == 1010 || (t >= 1053 && t <= 1056);
+    if (invalid) undefined_connective(environment(), "dependency_psl_get_dependencies", t);
+    if (t == 1008 || t == 1059) return Set_make_empty();
+    if (t == 1001 || t == 1004 || t == 1005 || (t >= 1014 && t <= 1016)) return w.deps(l, ctx);
+    if (t == 1007) return w.deps(r, ctx);
+    const bool left_then_right_parts = (t >= 1017 && t <= 1020);
+    if (left_then_right_parts) {
+      Set_t s = w.deps(node_get_left(l), ctx);
+      s = unite(s, w.deps(node_get_right(l), ctx));
+      return unite(s, w.deps(r, ctx));
+    }
+    const bool next_family = (t >= 1025 && t <= 1036) || t == 1046 || t == 1047 || t == 1061;
+    if (next_family) {
+      Set_t s = w.deps(l, ctx);
+      if (r == nullptr) return s;
+      s = unite(s, w.deps(node_get_left(r), ctx));
+      return unite(s, w.deps(node_get_right(r), ctx));
+    }
+    if (t == 1060) {
+      Set_t s = w.deps(node_get_left(l), ctx);
+      s = unite(s, w.deps(node_get_right(l), ctx));
+      return unite(s, w.deps(r, ctx));
+    }
+    return unite(w.deps(l, ctx), w.deps(r, ctx));
+  }
+};
+
+FormulaDependency* env_master(SymbTable* st) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  auto* master = PellumEnv_get<FormulaDependency>(env, ENV_DEPENDENCY);
+  if (master == nullptr) {
+    FormulaDependency_Pkg_init(env);
+    master = PellumEnv_get<FormulaDependency>(env, ENV_DEPENDENCY);
+  }
+  return master;
+}
+
+}  // namespace
+
+Set_t DependencyBase::get_dependencies(SymbTable*, Node*, Node*, int, bool, int, hash_ptr) {
+  ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(environment(), ENV_ERROR_MANAGER),
+                          "DependencyBase: Pure virtual method get_dependencies not implemented\n");
+}
+
+Set_t DependencyBase_get_dependencies(DependencyBase* self, SymbTable* st, Node* expr,
+                                      Node* context, int filter, bool preserve_time, int time,
+                                      hash_ptr memo) {
+  if (!self->can_handle(expr))
+    return master_dispatch(self->master(), st, expr, context, filter, preserve_time, time, memo);
+  return walker_lookup_or_compute(self, st, expr, context, filter, preserve_time, time, memo);
+}
+
+void FormulaDependency_Pkg_init(PellumEnv* env) {
+  if (opt_verbose_level_above(env, 4))
+    Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER),
+               "Instantiating the FormulaDependency instance within the given environment...\n");
+  FormulaDependency* master = FormulaDependency_create(env);
+  master->register_walker(new DependencyCore(env));
+  master->register_walker(new DependencyPsl(env));
+  PellumEnv_set_value(env, ENV_DEPENDENCY, master);
+}
+
+void FormulaDependency_Pkg_quit(PellumEnv* env) {
+  auto* master = static_cast<FormulaDependency*>(PellumEnv_remove_value(env, ENV_DEPENDENCY));
+  if (opt_verbose_level_above(env, 4))
+    Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER),
+               "Clearing the formula dependency instance in the given environment...\n");
+  FormulaDependency_destroy(master);
+}
+
+FormulaDependency* FormulaDependency_create(PellumEnv* env) { return new FormulaDependency(env); }
+
+void FormulaDependency_destroy(FormulaDependency* self) {
+  if (self != nullptr) MasterNodeWalker_destroy(self);
+}
+
+Set_t FormulaDependency_get_dependencies(FormulaDependency* self, SymbTable* st, Node* formula,
+                                         Node* context, int filter, bool preserve_time) {
+  if (formula == nullptr) return Set_make_empty();
+  const int saved = pellum_yylineno;
+  pellum_yylineno = node_get_lineno(formula);
+  Set_t result = Set_make_empty();
+  try {
+    result = master_dispatch(self, st, formula, context, filter, preserve_time,
+                             DEPENDENCY_NO_TIME, memo_of(st));
+  } catch (...) {
+    pellum_yylineno = saved;
+    Set_release(result);
+    throw;
+  }
+  pellum_yylineno = saved;
+  return result;
+}
+
+Set_t FormulaDependency_get_formulae_dependencies(FormulaDependency* self, SymbTable* st,
+                                                  Node* first, Node* second, Node* third,
+                                                  int filter, bool preserve_time) {
+  Set_t r = FormulaDependency_get_dependencies(self, st, first, nullptr, filter, preserve_time);
+  r = unite(r, FormulaDependency_get_dependencies(self, st, second, nullptr, filter, preserve_time));
+  return unite(r, FormulaDependency_get_dependencies(self, st, third, nullptr, filter, preserve_time));
+}
+
+Set_t FormulaDependency_get_vars(FormulaDependency* self, SymbTable* st, Node* formula,
+                                 Node* context) {
+  return FormulaDependency_get_dependencies(self, st, formula, context, VFT_CNIF, false);
+}
+
+Set_t Compile_get_expr_dependencies(SymbTable* st, Node* expr, Node* context, int filter,
+                                    bool preserve_time) {
+  return FormulaDependency_get_dependencies(env_master(st), st, expr, context, filter,
+                                            preserve_time);
+}
+
+Set_t Compile_get_expr_vars(SymbTable* st, Node* expr, Node* context) {
+  return Compile_get_expr_dependencies(st, expr, context, VFT_CNIF, false);
+}
+
+Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second, Node* third,
+                                        int filter, bool preserve_time) {
+  return FormulaDependency_get_formulae_dependencies(env_master(st), st, first, second, third,
+                                                     filter, preserve_time);
+}

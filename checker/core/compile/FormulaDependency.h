@@ -1,0 +1,74 @@
+// Formula dependencies: which symbols an expression reaches.
+//
+// A master walker with two walkers (core SMV nodes and PSL nodes) computes
+// the set of fully qualified names an expression depends on, expanding
+// defines, array defines, variable arrays and formal parameters, filtered by
+// the kinds of symbols the caller asks for. Results are memoised per symbol
+// table in the handled hash "fdh", which is emptied when a symbol is removed.
+#pragma once
+
+#include "checker/core/node/NodeWalker.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/assoc.h"
+
+class SymbTable;
+class PellumEnv;
+
+// Filter bits (OR them together).
+inline constexpr int VFT_CURRENT = 1;
+inline constexpr int VFT_NEXT = 2;
+inline constexpr int VFT_INPUT = 4;
+inline constexpr int VFT_FROZEN = 8;
+inline constexpr int VFT_DEFINE = 16;
+inline constexpr int VFT_FUNCTION = 32;
+inline constexpr int VFT_CONSTANTS = 64;
+inline constexpr int VFT_CNIF = VFT_CURRENT | VFT_NEXT | VFT_INPUT | VFT_FROZEN;
+
+// Time values of the walk.
+inline constexpr int DEPENDENCY_NO_TIME = -2;
+inline constexpr int DEPENDENCY_NEXT_TIME = -1;
+
+class FormulaDependency : public MasterNodeWalker {
+ public:
+  explicit FormulaDependency(PellumEnv* env) : MasterNodeWalker(env) {}
+  ~FormulaDependency() override = default;
+};
+
+// A walker that can answer the dependency question for its node range.
+class DependencyBase : public NodeWalker {
+ public:
+  DependencyBase(PellumEnv* env, const char* name, int low, int count, bool handles_null)
+      : NodeWalker(env, name, low, count, handles_null) {}
+  // Dependencies of expr (new set, owned by the caller).
+  virtual Set_t get_dependencies(SymbTable* st, Node* expr, Node* context, int filter,
+                                 bool preserve_time, int time, hash_ptr memo);
+
+ protected:
+  ~DependencyBase() override = default;
+};
+
+// Package life cycle: the master stored under "+>_dependency".
+void FormulaDependency_Pkg_init(PellumEnv* env);
+void FormulaDependency_Pkg_quit(PellumEnv* env);
+
+FormulaDependency* FormulaDependency_create(PellumEnv* env);
+void FormulaDependency_destroy(FormulaDependency* self);
+Set_t FormulaDependency_get_dependencies(FormulaDependency* self, SymbTable* st, Node* formula,
+                                         Node* context, int filter, bool preserve_time);
+Set_t FormulaDependency_get_formulae_dependencies(FormulaDependency* self, SymbTable* st,
+                                                  Node* first, Node* second, Node* third,
+                                                  int filter, bool preserve_time);
+Set_t FormulaDependency_get_vars(FormulaDependency* self, SymbTable* st, Node* formula,
+                                 Node* context);
+
+// Recursion entry of the walkers for sub-expressions.
+Set_t DependencyBase_get_dependencies(DependencyBase* self, SymbTable* st, Node* expr,
+                                      Node* context, int filter, bool preserve_time, int time,
+                                      hash_ptr memo);
+
+// Compile-level entry points.
+Set_t Compile_get_expr_dependencies(SymbTable* st, Node* expr, Node* context, int filter,
+                                    bool preserve_time);
+Set_t Compile_get_expr_vars(SymbTable* st, Node* expr, Node* context);
+Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second, Node* third,
+                                        int filter, bool preserve_time);

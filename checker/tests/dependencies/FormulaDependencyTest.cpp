@@ -1,0 +1,157 @@
+// Dependency sets of expressions over a small model: state, input and frozen
+// variables, defines (expanded, recorded, circular), variable arrays,
+// constants, next and timed reads, and the filter bits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checker/core/compile/FormulaDependency.h"
+#include "checker/tests/compile/CompileTestEnv.h"
+
+namespace {
+
+class DependencyTest : public CompileTestEnv {
+ protected:
+  void SetUp() override {
+    CompileTestEnv::SetUp();
+    if (!PellumEnv_has_value(env_, ENV_DEPENDENCY)) {
+      FormulaDependency_Pkg_init(env_);
+      own_master_ = true;
+    }
+    x_ = bool_var("x");
+    y_ = bool_var("y");
+    i_ = dot(nullptr, atom("i"));
+    SymbLayer_declare_input_var(layer_, i_, SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr));
+    f_ = dot(nullptr, atom("f"));
+    SymbLayer_declare_frozen_var(layer_, f_, SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr));
+    c_ = dot(nullptr, atom("red"));
+    SymbLayer_declare_constant(layer_, c_);
+    d_ = dot(nullptr, atom("d"));
+    SymbLayer_declare_define(layer_, d_, nullptr, conj(x_, i_));
+    // v : array 0..2 of boolean
+    v_ = dot(nullptr, atom("v"));
+    SymbType* bt = SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr);
+    SymbLayer_declare_variable_array(layer_, v_, SymbType_create_array(bt, 0, 2));
+    for (int k = 0; k <= 2; ++k)
+      SymbLayer_declare_state_var(layer_, op(ARRAY, v_, num(k)),
+                                  SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  void TearDown() override {
+    if (own_master_) FormulaDependency_Pkg_quit(env_);
+    CompileTestEnv::TearDown();
+  }
+
+  // The dependency set printed as "{a, b}" in result order.
+  std::string deps(Node* e, int filter, bool preserve = false) {
+    Set_t s = Compile_get_expr_dependencies(st_, e, nullptr, filter, preserve);
+    std::string out = "{";
+    for (Set_Iterator_t it = Set_first_iter(s); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+      if (out.size() > 1) out += ", ";
+      out += wff(Set_get_member(s, it));
+    }
+    Set_release(s);
+    return out + "}";
+  }
+
+  bool own_master_ = false;
+  Node *x_ = nullptr, *y_ = nullptr, *i_ = nullptr, *f_ = nullptr, *c_ = nullptr, *d_ = nullptr,
+       *v_ = nullptr;
+};
+
+TEST_F(DependencyTest, FilterTable) {
+  struct Case {
+    const char* what;
+    Node* expr;
+    int filter;
+    bool preserve;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"state var, current", conj(x_, y_), 1, false, "{x, y}"},
+      {"state var not asked", x_, 2, false, "{}"},
+      {"next with current only", next(x_), 1, false, "{}"},
+      {"next with next bit", next(x_), 2, false, "{x}"},
+      {"next with both bits", next(x_), 3, false, "{x}"},
+      {"next of input", next(i_), 4, false, "{i}"},
+      {"next of input keeps plain name", next(i_), 4, true, "{i}"},
+      {"next preserved", next(x_), 2, true, "{next(x)}"},
+      {"input and frozen", conj(i_, f_), 12, false, "{i, f}"},
+      {"frozen filtered out", conj(i_, f_), 4, false, "{i}"},
+      {"define expanded", d_, 15, false, "{x, i}"},
+      {"define recorded", d_, 31, false, "{x, i, d}"},
+      {"constant without bit", eq(x_, c_), 15, false, "{x}"},
+      {"constant with bit", eq(x_, c_), 79, false, "{x, red}"},
+      {"variable array in order", v_, 1, false, "{v[0], v[1], v[2]}"},
+      {"array element", op(ARRAY, v_, num(1)), 1, false, "{v[1]}"},
+      {"non-constant subscript", op(ARRAY, v_, y_), 1, false, "{v[0], v[1], v[2], y}"},
+      {"zero filter", conj(x_, y_), 0, false, "{}"},
+      {"constants only", truth(), 15, false, "{}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(deps(c.expr, c.filter, c.preserve), c.expected) << c.what;
+}
+
+TEST_F(DependencyTest, TimedReadKeepsTheTimeWhenAsked) {
+  Node* timed = ExprMgr_attime(em_, x_, 3, st_);
+  EXPECT_EQ(deps(timed, 1, false), "{x}");
+  EXPECT_EQ(deps(timed, 1, true), "{" + wff(timed) + "}");
+}
+
+TEST_F(DependencyTest, NullFormulaGivesEmptySet) {
+  EXPECT_EQ(deps(nullptr, 15), "{}");
+}
+
+TEST_F(DependencyTest, FormulaeUnionKeepsArgumentOrder) {
+  Set_t s = Compile_get_formulae_dependencies(st_, y_, nullptr, conj(x_, y_), 15, false);
+  ASSERT_EQ(Set_get_size(s), 2);
+  Set_Iterator_t it = Set_first_iter(s);
+  EXPECT_EQ(Set_get_member(s, it), y_);
+  Set_release(s);
+}
+
+TEST_F(DependencyTest, RemovingASymbolEmptiesTheMemo) {
+  Node* e = dot(nullptr, atom("e"));
+  SymbLayer_declare_define(layer_, e, nullptr, y_);
+  EXPECT_EQ(deps(e, 1), "{y}");
+  SymbLayer_remove_var(layer_, y_);
+  SymbLayer_declare_input_var(layer_, y_, SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr));
+  EXPECT_EQ(deps(e, 1), "{}");
+  EXPECT_EQ(deps(e, 4), "{y}");
+}
+
+TEST_F(DependencyTest, CircularDefineIsReported) {
+  Node* r = dot(nullptr, atom("r"));
+  SymbLayer_declare_define(layer_, r, nullptr, conj(x_, r));
+  const bool completed = ErrorMgr_catch(errmgr_, [&] { deps(r, 15); });
+  EXPECT_FALSE(completed);
+  EXPECT_NE(err_text().find("recursively defined"), std::string::npos);
+}
+
+TEST_F(DependencyTest, DefineFailingOnceIsNotTakenForCircularLater) {
+  Node* bad = dot(nullptr, atom("bad"));
+  SymbLayer_declare_define(layer_, bad, nullptr, op(SEMI, x_, y_));
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { deps(bad, 15); }));
+  err_text();
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { deps(bad, 15); }));
+  const std::string second = err_text();
+  EXPECT_EQ(second.find("recursively defined"), std::string::npos) << second;
+  EXPECT_NE(second.find("Reached undefined connective (" + std::to_string(SEMI) + ")"),
+            std::string::npos);
+}
+
+TEST_F(DependencyTest, PslOperatorsReachTheirSmvOperands) {
+  EXPECT_EQ(deps(op(PSL_ALWAYS, conj(x_, next(y_))), 3), "{x, y}");
+  EXPECT_EQ(deps(op(PSL_SERECONCAT, i_, op(PSL_ALWAYS, x_)), 5), "{i, x}");
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { deps(op(PSL_FORALL, x_, y_), 15); }));
+  EXPECT_NE(err_text().find("dependency_psl_get_dependencies: Reached undefined connective (1009)"),
+            std::string::npos);
+}
+
+TEST_F(DependencyTest, UndefinedConnectiveFailsTheCommand) {
+  const bool completed = ErrorMgr_catch(errmgr_, [&] { deps(op(SEMI, x_, y_), 15); });
+  EXPECT_FALSE(completed);
+  EXPECT_NE(err_text().find("dependency_core_get_dependencies: Reached undefined connective"),
+            std::string::npos);
+}
+
+}  // namespace
