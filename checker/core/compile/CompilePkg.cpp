@@ -5,7 +5,9 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/Logger.h"
@@ -13,6 +15,8 @@
 void Compile_pkg_init(PellumEnv* env) {
   CompileStatus_create(env);
   SymbTable_Pkg_init(env);
+  Flattener_Pkg_init(env);
+  FormulaDependency_Pkg_init(env);
 }
 
 void Compile_pkg_quit(PellumEnv* env) {
@@ -20,6 +24,8 @@ void Compile_pkg_quit(PellumEnv* env) {
     Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "Shutting down the compiler...\n");
   }
   FlatHierarchy_destroy(static_cast<FlatHierarchy*>(PellumEnv_remove_value(env, ENV_FLAT_HIERARCHY)));
+  if (PellumEnv_has_value(env, ENV_DEPENDENCY)) FormulaDependency_Pkg_quit(env);
+  if (PellumEnv_has_value(env, ENV_FLATTENER)) Flattener_Pkg_quit(env);
   if (PellumEnv_has_value(env, ENV_SYMB_TABLE)) SymbTable_Pkg_quit(env);
   Compile_flattener_quit(env);
   CompileStatus_destroy(env);

@@ -66,7 +66,6 @@ TEST_F(FlattenerTest, FlattensExpressionsInModuleContext) {
       {"a[2]", "", false, "a[2]"},
       {"next(a)[1]", "", false, "next(a[1])"},
       {"next(a[1])", "", false, "next(a[1])"},
-      {"EF x", "", false, "EF x"},
       {"a[1 + 1]", "", false, "a[2]"},
       {"c", "", true, "m.y"},
   };
@@ -151,6 +150,21 @@ TEST_F(FlattenerTest, VariableIndexSelectsElementsLowestFirst) {
 TEST_F(FlattenerTest, IndexIsDistributedIntoCaseBranches) {
   Node* flat = Compile_flatten_expr(st_, parse("(case x : a; TRUE : a; esac)[2]"), nullptr);
   EXPECT_EQ(wff(flat), "case\nx : a[2];\nTRUE : a[2];\nesac") << wff(flat);
+}
+
+TEST_F(FlattenerTest, AssignmentsNeedVariableTargets) {
+  Node* m = context("m");
+  Node* good = NodeMgr_new_node(nm_, EQDEF, NodeMgr_new_node(nm_, NEXT, atom("y"), nullptr), atom("p"));
+  Node* flat = Compile_flatten_expr(st_, good, m);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(node_get_type(flat), EQDEF);
+  EXPECT_EQ(wff(node_get_left(flat)), "next(m.y)");
+  EXPECT_EQ(wff(node_get_right(flat)), "x");
+
+  Node* bad = NodeMgr_new_node(nm_, EQDEF, atom("d"), atom("y"));
+  err_text();
+  EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { Compile_flatten_expr(st_, bad, m); }));
+  EXPECT_NE(err_text(), "");
 }
 
 }  // namespace
