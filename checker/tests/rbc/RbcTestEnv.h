@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/tests/support/CapturedErrorEnv.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/rbc/rbc.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -23,49 +24,8 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 
-class RbcTestEnv : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-    errFile = std::tmpfile();
-    StreamMgr_set_error_stream(streams, errFile);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-  }
-
-  void TearDown() override {
-    StreamMgr_release_error_stream(streams);
-    StreamMgr_set_error_stream(streams, stderr);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
-  }
-
-  // Text written to the error stream (and the logger) since the last call.
-  std::string err() {
-    std::fflush(errFile);
-    long end = std::ftell(errFile);
-    std::string text(static_cast<size_t>(end - errRead), '\0');
-    std::fseek(errFile, errRead, SEEK_SET);
-    size_t got = std::fread(text.data(), 1, text.size(), errFile);
-    text.resize(got);
-    errRead = end;
-    std::fseek(errFile, 0, SEEK_END);
-    return text;
-  }
-
-  PellumEnv* env = nullptr;
-  StreamMgr* streams = nullptr;
-  std::FILE* errFile = nullptr;
-  long errRead = 0;
-};
+// The circuit and BE tests run in the plain captured environment.
+using RbcTestEnv = CapturedErrorEnv;
 
 // Captures what a printer writes to a FILE*.
 inline std::string capture(const std::function<void(std::FILE*)>& write) {
