@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/tests/anonymizers/AnonEnv.h"
 
 namespace {
@@ -34,7 +35,7 @@ class STAnonymizer : public AnonEnv {
   }
   SymbType* int_array() {
     return SymbType_create(env, SYMB_TYPE_INTARRAY,
-                           NodeMgr_cons(nodes, node_from_ptr(SymbType_create(env, SYMB_TYPE_INTEGER, nullptr)),
+                           NodeMgr_cons(nodes, node_from_ptr(SymbTable_get_integer_type(env)),
                                         nullptr));
   }
   std::string hide(Node* id) { return print(NodeAnonymizerBase_map_expr(anon, id)); }

@@ -55,6 +55,8 @@ class SymbTable : public EnvObject {
   TypeChecker* checker = nullptr;
   SymbLookup* lookup = nullptr;
   std::map<std::string, hash_ptr> handled_hashes;
+  // How each handled hash releases its entries (null: nothing to release).
+  std::map<std::string, ASSOC_FOREACH_FN> handled_free_fns;
 
   bool verbose(int n) const { return opt_verbose_level_above(opts, n); }
   const char* class_or_default(const char* class_name) const {
@@ -75,7 +77,12 @@ void SymbTable::finalize(void* /*arg*/) {
   SymbCache_destroy(cache);
   assoc_free(categories);
   SymbLookup_destroy(lookup);
-  for (auto& [name, hash] : handled_hashes) assoc_free(hash);
+  for (auto& [name, hash] : handled_hashes) {
+    // The entries a memo owns go with it, as a remove trigger would drop them.
+    auto fn = handled_free_fns.find(name);
+    if (fn != handled_free_fns.end() && fn->second != nullptr) assoc_foreach(hash, fn->second, nullptr);
+    assoc_free(hash);
+  }
   delete this;
 }
 
@@ -514,6 +521,7 @@ hash_ptr SymbTable_get_handled_hash(SymbTable* self, const char* name, ASSOC_COM
   hash_ptr table = compare != nullptr || hash != nullptr ? new_assoc_with_params(compare, hash)
                                                           : new_assoc();
   self->handled_hashes[name] = table;
+  self->handled_free_fns[name] = free_fn;
   if (add_trigger != nullptr) {
     SymbTable_add_trigger(self, add_trigger, ST_TRIGGER_SYMBOL_ADD, table, false);
   }
