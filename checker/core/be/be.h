@@ -1,6 +1,6 @@
 // Boolean expressions (BEs): the formulas of the SAT-based engines.
 //
-// A BE manager wraps a manager of another representation (the spec manager)
+// A BE manager wraps the manager of an underlying representation
 // with two converters between BEs and that representation. The system has
 // one kind, built by Be_RbcManager_create: BEs are reduced boolean circuits
 // and both converters are the identity, so a BE is a circuit handle (negation
@@ -32,7 +32,7 @@ typedef be_ptr (*BeMgr_Spec2BeFun)(BeMgr* mgr, void* spec);
 // ---------------------------------------------------------------------------
 // Managers
 BeMgr* BeMgr_create(PellumEnv* env, void* specMgr, BeMgr_Be2SpecFun be2spec, BeMgr_Spec2BeFun spec2be);
-// Frees the record only (not the spec manager).
+// Frees the record only (not the underlying manager).
 void BeMgr_destroy(BeMgr* self);
 PellumEnv* BeMgr_get_environment(const BeMgr* self);
 void* BeMgr_get_spec_manager(const BeMgr* self);

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/predicateInt.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
@@ -74,20 +75,6 @@ bool is_bool_like(const SymbType* t) {
   return t != nullptr && (SymbType_is_boolean(t) || SymbType_get_tag(t) == SYMB_TYPE_SET_BOOL);
 }
 
-Node* join_context(const Ctx& c, Node* outer, Node* inner) {
-  if (inner == nullptr) return outer;
-  if (outer == nullptr) return inner;
-  switch (node_get_type(inner)) {
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return NodeMgr_find_node(c.nodes, node_get_type(inner),
-                               join_context(c, outer, node_get_left(inner)),
-                               node_get_right(inner));
-    default:
-      return NodeMgr_find_node(c.nodes, DOT, outer, inner);
-  }
-}
 
 Node* apply(const Ctx& c, int op, Node* l, Node* r) { return ExprMgr_apply_op(c.exprs, c.st, op, l, r); }
 
@@ -203,7 +190,7 @@ Res process_rule(const Ctx& c, Node* e, Node* ctx) {
     case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case UWCONST: case SWCONST:
       return singleton(apply(c, type, left, right));
     case CONTEXT:
-      return recur(c, right, join_context(c, ctx, left));
+      return recur(c, right, predicate_join_context(c.nodes, ctx, left));
     case ARRAY:
       if (!SymbLookup_is_defined(SymbTable_resolve_symbol(c.st, e, ctx))) {
         return recur(c, symb_table_flatten_expr(c.st, e, ctx, true), nullptr);

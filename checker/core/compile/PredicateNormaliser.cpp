@@ -9,6 +9,7 @@
 #include "checker/core/compile/PredicateNormaliser.h"
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/predicateInt.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -84,25 +85,6 @@ Node* word1(const Ctx& c, unsigned value) {
 
 Node* make_case(const Ctx& c, Node* cond, Node* then_part, Node* rest) {
   return ExprMgr_ite(c.exprs, cond, then_part, rest, c.st);
-}
-
-// Joins an outer context with the context of a CONTEXT node.
-Node* join_context(const Ctx& c, Node* outer, Node* inner) {
-  if (inner == nullptr) return outer;
-  if (outer == nullptr) return inner;
-  switch (node_get_type(inner)) {
-    case ATOM:
-    case NUMBER:
-      return NodeMgr_find_node(c.nodes, DOT, outer, inner);
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return NodeMgr_find_node(c.nodes, node_get_type(inner),
-                               join_context(c, outer, node_get_left(inner)),
-                               node_get_right(inner));
-    default:
-      return NodeMgr_find_node(c.nodes, DOT, outer, inner);
-  }
 }
 
 bool shifts_time(int op) { return op == NEXT || op == SMALLINIT || op == ATTIME; }
@@ -242,7 +224,7 @@ Node* normalise_rule(const Ctx& c, Node* e, Node* ctx, bool expand) {
     case NUMBER_EXP:
       return ExprMgr_apply_op(c.exprs, c.st, type, left, right);
     case CONTEXT:
-      return pred_norm_normalise(c.self, right, join_context(c, ctx, left), expand);
+      return pred_norm_normalise(c.self, right, predicate_join_context(c.nodes, ctx, left), expand);
     case ATTIME: {
       Node* x = N(left);
       Node* t = NodeMgr_share_node(c.nodes, right);
