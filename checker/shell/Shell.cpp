@@ -5,10 +5,17 @@
 #include "checker/shell/Shell.h"
 
 #include "checker/shell/cmd/cmdCmd.h"
+#include "checker/shell/compile/CompileCmd.h"
+#include "checker/shell/compile/WriteCmd.h"
 #include "checker/shell/dd/ddCmd.h"
+#include "checker/shell/fsm/FsmCmd.h"
 #include "checker/shell/hrc/HrcCmd.h"
+#include "checker/shell/ltl/LtlCmd.h"
+#include "checker/shell/mc/McCmd.h"
 #include "checker/shell/opt/optCmd.h"
 #include "checker/shell/parser/ParserCmd.h"
+#include "checker/shell/prop/PropCmd.h"
+#include "checker/shell/simulate/SimulateCmd.h"
 #include "checker/shell/trace/TraceCmd.h"
 
 void Shell_init(PellumEnv *env) {
@@ -16,9 +23,16 @@ void Shell_init(PellumEnv *env) {
   Shell_init_cmd(env);
   Opt_init_cmd(env);
   Dd_init_cmd(env);
+  Fsm_init_cmd(env);
   Hrc_init_cmd(env);
+  Compile_init_cmd(env);
   Parser_init_cmd(env);
   Trace_init_cmd(env);
+  Simulate_init_cmd(env);
+  Ltl_init_cmd(env);
+  Mc_init_cmd(env);
+  Prop_init_cmd(env);
+  Compile_init_write_cmd(env);
 }
 
 void Shell_quit(PellumEnv *env) { Cmd_quit_cmd(env); }

@@ -1,5 +1,5 @@
 // The system commands: reset (restart every package, discarding the model)
-// and print_usage (processor statistics).
+// and print_usage (processor, BDD and BDD FSM statistics).
 #include "checker/shell/Shell.h"
 
 #include "checker/core/cinit/CoreInit.h"
@@ -7,6 +7,7 @@
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/cmd/cmdInt.h"
+#include "checker/core/compile/compileBuild.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -32,8 +33,7 @@ int CommandPrintUsage(PellumEnv *env, int argc, const char **argv) {
     return usage_lines(env, "usage: print_usage [-h]\n");
   StreamMgr *s = cmd_streams(env);
   StreamMgr_flush_streams(s);
-  Cmd_print_cpu_stats(StreamMgr_get_output_stream(s));
-  return CMD_OK;
+  return Compile_print_usage(env, StreamMgr_get_output_ostream(s));
 }
 
 } // namespace

@@ -217,7 +217,7 @@ class BatchRun {
   }
 
   void verify_all_of_type(int type, const char* ignore_option) {
-    if (!option(ignore_option)) PropDb_ordered_verify_all_type(props_, type);
+    if (!option(ignore_option)) PropDb_verify_all_type_wrapper(props_, type);
   }
 
   PellumEnv* env_;

@@ -9,6 +9,7 @@
 #include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
+#include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/Logger.h"
 
@@ -17,24 +18,18 @@ void Compile_pkg_init(PellumEnv* env) {
   SymbTable_Pkg_init(env);
   Flattener_Pkg_init(env);
   FormulaDependency_Pkg_init(env);
+  PellumEnv_set_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
 }
 
 void Compile_pkg_quit(PellumEnv* env) {
   if (opt_verbose_level_above(env, 2)) {
     Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "Shutting down the compiler...\n");
   }
+  FsmBuilder_destroy(static_cast<FsmBuilder*>(PellumEnv_remove_value(env, ENV_FSM_BUILDER)));
   FlatHierarchy_destroy(static_cast<FlatHierarchy*>(PellumEnv_remove_value(env, ENV_FLAT_HIERARCHY)));
   if (PellumEnv_has_value(env, ENV_DEPENDENCY)) FormulaDependency_Pkg_quit(env);
   if (PellumEnv_has_value(env, ENV_FLATTENER)) Flattener_Pkg_quit(env);
   if (PellumEnv_has_value(env, ENV_SYMB_TABLE)) SymbTable_Pkg_quit(env);
   Compile_flattener_quit(env);
   CompileStatus_destroy(env);
-}
-
-int Compile_check_bool_model_built(PellumEnv* /*env*/, std::FILE* err, bool /*forced*/) {
-  if (err != nullptr) {
-    std::fprintf(err, "The boolean model must be built before.\n");
-    std::fprintf(err, "(Use the command \"build_boolean_model\")\n");
-  }
-  return 1;
 }

@@ -4,12 +4,11 @@
 // with no variable is kept as a constant constraint of its section (the
 // constant true is skipped).
 //
-// The variable collection walks the expression in its context, resolving
-// names in the symbol table and expanding defines and parameters, with a
-// guard against definitions met again while being expanded.
-#include <set>
+// The variables of a conjunct come from the formula dependencies, which
+// memoise the variables of every define once per symbol table.
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/flatHierarchyInt.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -37,88 +36,6 @@ class LineScope {
 
  private:
   int saved_;
-};
-
-// Node types whose children are not expressions.
-bool is_leaf_type(int type) {
-  switch (type) {
-    case ATOM: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: case NUMBER_FRAC:
-    case NUMBER_REAL: case NUMBER_EXP: case FAILURE: case TRUEEXP: case FALSEEXP:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_name_type(int type) { return type == ATOM || type == DOT || type == ARRAY || type == BIT; }
-
-class VarCollector {
- public:
-  VarCollector(SymbTable* st, bool keep_time)
-      : st_(st), keep_time_(keep_time),
-        nodes_(PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR)) {}
-
-  void walk(Node* expr, Node* context, bool in_next) {
-    if (expr == nullptr) return;
-    const int type = node_get_type(expr);
-    if (type == CONTEXT) return walk(cdr(expr), car(expr), in_next);
-    if (type == NEXT) return walk(car(expr), context, true);
-    if (is_name_type(type) && walk_name(expr, context, in_next)) return;
-    if (is_leaf_type(type) || type == BIT) return;
-    walk(car(expr), context, in_next);
-    walk(cdr(expr), context, in_next);
-  }
-
-  Set* take() {
-    Set* out = vars_;
-    vars_ = nullptr;
-    return out;
-  }
-
- private:
-  // Resolves a name; false when it is no declared symbol (so that an array
-  // access with an expression index is walked as an expression).
-  bool walk_name(Node* expr, Node* context, bool in_next) {
-    Node* name = resolve(expr, context);
-    if (name == nullptr) return false;
-    if (SymbTable_is_symbol_var(st_, name)) {
-      vars_ = Set_add_member(vars_, in_next && keep_time_ ? NodeMgr_find_node(nodes_, NEXT, name, nullptr) : name);
-      return true;
-    }
-    if (SymbTable_is_symbol_define(st_, name)) {
-      expand(name, SymbTable_get_define_body(st_, name), SymbTable_get_define_context(st_, name), in_next);
-      return true;
-    }
-    if (SymbTable_is_symbol_array_define(st_, name)) {
-      expand(name, SymbTable_get_array_define_body(st_, name), SymbTable_get_array_define_context(st_, name),
-             in_next);
-      return true;
-    }
-    if (SymbTable_is_symbol_parameter(st_, name)) {
-      expand(name, SymbTable_get_actual_parameter(st_, name), SymbTable_get_actual_parameter_context(st_, name),
-             in_next);
-      return true;
-    }
-    return SymbTable_is_symbol_declared(st_, name);
-  }
-
-  Node* resolve(Node* expr, Node* context) {
-    if (context == nullptr && SymbTable_is_symbol_declared(st_, expr)) return expr;
-    SymbLookup* lookup = SymbTable_resolve_symbol(st_, expr, context);
-    return SymbLookup_is_defined(lookup) ? SymbLookup_get_resolved_name(lookup) : nullptr;
-  }
-
-  void expand(Node* name, Node* body, Node* context, bool in_next) {
-    if (!expanding_.insert(name).second) return;  // recursive definition: reported elsewhere
-    walk(body, context, in_next);
-    expanding_.erase(name);
-  }
-
-  SymbTable* st_;
-  bool keep_time_;
-  NodeMgr* nodes_;
-  Set* vars_ = nullptr;
-  std::set<Node*> expanding_;
 };
 
 const char* section_name(int section) {
@@ -185,9 +102,7 @@ void ensure_constraints(FlatHierarchy* self) {
 }  // namespace
 
 Set* flat_hierarchy_expr_vars(SymbTable* st, Node* expr, Node* context, bool keep_time) {
-  VarCollector collector(st, keep_time);
-  collector.walk(expr, context, false);
-  return collector.take();
+  return Compile_get_expr_dependencies(st, expr, context, VFT_CNIF, keep_time);
 }
 
 void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self) {

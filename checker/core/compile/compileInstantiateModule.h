@@ -21,11 +21,24 @@ struct Node;
 // When hrc is not null it receives the written declarations and sections
 // and one child per module instance.
 void compile_instantiate(PellumEnv* env, SymbTable* st, SymbLayer* layer, Node* name, Node* context,
-                         Node* actuals, Node** assign, FlatHierarchy* fh, HrcNode* hrc, hash_ptr instances);
+                         Node* actuals, Node** assign, FlatHierarchy* fh, HrcNode* hrc, hash_ptr instances,
+                         bool expand_arrays = false);
 // Instantiates one process and prepends (context . assignments) to the
 // hierarchy's assignment list, which it returns.
 Node* Compile_instantiate_process(PellumEnv* env, SymbTable* st, SymbLayer* layer, Node* name, Node* context,
-                                  Node* actuals, FlatHierarchy* fh, HrcNode* hrc, hash_ptr instances);
+                                  Node* actuals, FlatHierarchy* fh, HrcNode* hrc, hash_ptr instances,
+                                  bool expand_arrays = false);
+// Instantiates the declarations of one VAR, IVAR or FROZENVAR section in
+// the current variable mode.
+void compile_instantiate_var(PellumEnv* env, SymbTable* st, SymbLayer* layer, Node* decls, Node* context,
+                             Node** assign, FlatHierarchy* fh, HrcNode* hrc, hash_ptr instances,
+                             bool expand_arrays);
+// The symbol type of a parsed type, declaring the constants it introduces.
+SymbType* Compile_InstantiateType(SymbTable* st, SymbLayer* layer, Node* name, Node* type, Node* context,
+                                  bool expand_arrays);
+// Declares an uninterpreted function (mode 1); false when no type is given.
+bool Compile_DeclareFunction(SymbTable* st, SymbLayer* layer, Node* name, SymbType* type, Node* context,
+                             int mode);
 // Declares name (resolved in context) with type in mode 0 state, 1 frozen,
 // 2 input; false when a single-value enumeration was stored as a constant
 // define instead.

@@ -7,8 +7,10 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/utils/OrdGroups.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/opt.h"
@@ -65,6 +67,33 @@ void Enc_init_be_encoding(PellumEnv* env) {
   PellumEnv_set_value(env, ENV_BE_ENCODER, static_cast<BaseEnc*>(BeEnc_create(st, bool_enc)));
   if (opt_verbose_level_above(env, 1))
     Logger_log(logger_of(env), "Global BE encoding initialized.\n");
+}
+
+void Enc_init_bdd_encoding(PellumEnv* env, const char* input_order_file_name) {
+  auto* bool_enc = static_cast<BoolEnc*>(
+      static_cast<BaseEnc*>(PellumEnv_get_value(env, ENV_BOOL_ENCODER)));
+  if (bool_enc == nullptr) Utils_stop_invalid_code(kSource, __LINE__, "Enc_init_bdd_encoding");
+  OrdGroups* groups = Enc_create_bdd_ordering_groups(env, input_order_file_name);
+  if (opt_verbose_level_above(env, 1))
+    Logger_log(logger_of(env), "\nInitializing global BDD encoding...\n");
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto* handler = PellumEnv_get<VarsHandler>(env, ENV_DD_VARS_HANDLER);
+  BddEnc* enc = BddEnc_create(st, bool_enc, handler, groups);
+  PellumEnv_set_value(env, ENV_BDD_ENCODER, static_cast<BaseEnc*>(enc));
+  if (input_order_file_name != nullptr && input_order_file_name[0] != '\0')
+    set_input_order_file(env, input_order_file_name);
+  if (opt_verbose_level_above(env, 1))
+    Logger_log(logger_of(env), "Global BDD encoding initialized.\n");
+}
+
+BddEnc* Enc_get_bdd_encoding(PellumEnv* env) {
+  if (!PellumEnv_has_value(env, ENV_BDD_ENCODER)) return nullptr;
+  return static_cast<BddEnc*>(static_cast<BaseEnc*>(PellumEnv_get_value(env, ENV_BDD_ENCODER)));
+}
+
+int Enc_clean_evaluation_cache(PellumEnv* /*env*/, BddEnc* enc) {
+  BddEnc_clean_evaluation_cache(enc);
+  return 0;
 }
 
 const char* Enc_vars_ord_to_string(int code) {

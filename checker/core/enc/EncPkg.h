@@ -32,6 +32,15 @@ void Enc_init_package(PellumEnv* env);
 void Enc_quit_encodings(PellumEnv* env);
 void Enc_init_bool_encoding(PellumEnv* env);
 void Enc_init_be_encoding(PellumEnv* env);
+// Creates the BDD encoder "+:_bdd_enc" over the boolean encoding (which
+// must exist) with the ordering groups of the given ordering file (or of
+// the option input_order_file, or the static order); a given file name
+// becomes the option input_order_file.
+void Enc_init_bdd_encoding(PellumEnv* env, const char* input_order_file_name);
+// The environment's BDD encoder, null when not created.
+BddEnc* Enc_get_bdd_encoding(PellumEnv* env);
+// Empties the evaluation memo of the encoder; returns 0.
+int Enc_clean_evaluation_cache(PellumEnv* env, BddEnc* enc);
 
 const char* Enc_vars_ord_to_string(int code);
 // "lexicographic" is accepted as "topological" with a warning on the error

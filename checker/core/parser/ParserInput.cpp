@@ -6,6 +6,7 @@
 // The preprocessor chain runs every preprocessor but the last into a fresh
 // temporary file next to the input (made and opened at once), and reads the
 // last one's output through a pipe. The user's own file is never deleted.
+#include "checker/core/compile/CompileStatus.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cinit/Preprocessors.h"
 #include "checker/core/node/NodeMgr.h"
@@ -209,7 +210,12 @@ class InputFileOverride {
 
 }  // namespace
 
-bool Parser_is_model_read(PellumEnv* env) { return PellumEnv_get_flag(env, kModelReadFlag); }
+// The compilation status is the record of the model road; without a compile
+// package (bare parser environments) the parser's own flag answers.
+bool Parser_is_model_read(PellumEnv* env) {
+  if (CompileStatus_get(env) != nullptr) return CompileStatus_get_read_model(env) != 0;
+  return PellumEnv_get_flag(env, kModelReadFlag);
+}
 
 void parser_forget_model_read(PellumEnv* env) { PellumEnv_set_flag(env, kModelReadFlag, false); }
 
@@ -258,6 +264,7 @@ int Parser_read_model(PellumEnv* env, const char* file_name) {
     std::fflush(StreamMgr_get_error_stream(streams));
   }
   PellumEnv_set_flag(env, kModelReadFlag, true);
+  CompileStatus_set_read_model(env);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TraceOpt.h"
@@ -36,32 +37,25 @@ NodeSeq* model_symbols(PellumEnv* env, unsigned mask) {
   return symbols;
 }
 
+// The language of completed traces: the scalar FSM's symbols when the flat
+// model is built (the symbol table also holds the bits of booleanized
+// variables, which traces never show); otherwise the symbol table's own
+// variables and defines. A new sequence.
+NodeSeq* model_language(PellumEnv* env) {
+  auto* sexp = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  if (sexp == nullptr) return model_symbols(env, STT_VAR | STT_DEFINE);
+  return NodeSeq_copy(SexpFsm_get_symbols_list(sexp));
+}
+
 int execute_complete(PellumEnv* env, Trace* trace, CompleteTraceExecutor* executor) {
-  NodeSeq* vars = model_symbols(env, STT_VAR);
-  const bool complete = Trace_is_complete(trace, vars, true);
-  NodeSeq_destroy(vars);
-  if (!complete) {
-    StreamMgr_print_error(streams_of(env), "Error: cannot execute incomplete trace.\n");
-    return 1;
-  }
-  if (opt_verbose_level_above(opt_handler(env), 0))
-    Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "Executing trace of length %d\n",
-               Trace_get_length(trace));
-  return CompleteTraceExecutor_execute(executor, trace, nullptr) ? 0 : 1;
+  return Trace_execute_complete_trace(env, trace, executor);
 }
 
 int execute_partial(PellumEnv* env, Trace* trace, PartialTraceExecutor* executor) {
-  if (opt_verbose_level_above(opt_handler(env), 0))
-    Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "Executing trace of length %d\n",
-               Trace_get_length(trace));
-  NodeSeq* language = model_symbols(env, STT_VAR | STT_DEFINE);
-  Trace* result = PartialTraceExecutor_execute(executor, trace, language, nullptr);
+  NodeSeq* language = model_language(env);
+  const int result = Trace_execute_partial_trace(env, trace, executor, language);
   NodeSeq_destroy(language);
-  if (result == nullptr) return 1;
-  const int index = TraceMgr_register_trace(mgr_of(env), result);
-  StreamMgr_print_output(streams_of(env), "-- New complete trace is stored at %d index.\n",
-                         index + 1);
-  return 0;
+  return result;
 }
 
 template <class Executor, class Run>

@@ -515,7 +515,7 @@ void ErrorMgr_report_error_node(ErrorMgr* self, Node* expr, const char* fmt, ...
 }
 
 void ErrorMgr_report_error(ErrorMgr* self, const char* fmt, ...) {
-  if (fmt[0] != '\0') {
+  if (fmt != nullptr && fmt[0] != '\0') {
     ErrorMgr_print_location(self);
     va_list ap;
     va_start(ap, fmt);

@@ -10,7 +10,6 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/parser/modelRoadCmd.h"
 
 namespace {
 
@@ -55,5 +54,4 @@ void Parser_init_cmd(PellumEnv* env) {
   if (!Cmd_command_defined(env, "read_model")) {
     Cmd_add_command(env, "read_model", CommandReadModel, 0, true);
   }
-  parser_init_model_road_cmd(env);
 }

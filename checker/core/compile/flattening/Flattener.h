@@ -83,3 +83,17 @@ hash_ptr Flattener_get_definition_table(SymbTable* st);
 Node* Compile_flatten_expr(SymbTable* st, Node* expr, Node* ctx);
 Node* Compile_flatten_expr_expanding_defines(SymbTable* st, Node* expr, Node* ctx);
 Node* Compile_get_flattened_definition(SymbTable* st, Node* name, int mode);
+// Forgets a module of the module table and the stored flattening of name.
+void Compile_forget_symbol(PellumEnv* env, Node* name);
+// The value of expr read in context when it folds to a NUMBER or a word
+// constant; null otherwise.
+Node* Compile_eval_to_constant(SymbTable* st, Node* expr, Node* context);
+// The integer of a NUMBER, the unsigned value of a word constant.
+int compile_flatten_get_int(Node* constant);
+// The NUMBERs low..high (empty when low > high).
+Node* Compile_make_int_range_list(PellumEnv* env, int low, int high);
+// The flat name of name written in context, normalised.
+Node* Compile_join_context(PellumEnv* env, Node* context, Node* name);
+// What an identifier stands for: parameters and defines followed to their
+// values, NEXT kept.
+Node* Compile_follow_identifier(SymbTable* st, Node* expr, Node* context);

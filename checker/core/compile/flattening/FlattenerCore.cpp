@@ -13,6 +13,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -82,8 +83,24 @@ class FlattenerCore : public FlattenerBase {
   ExprMgr* exprs_;
 };
 
+// Keeps the parser's current line at the line of the node being flattened,
+// so that messages and rebuilt nodes carry the line of their source.
+class FlattenLine {
+ public:
+  explicit FlattenLine(const Node* node) : saved_(pellum_yylineno) {
+    if (node_get_lineno(node) != 0) pellum_yylineno = node_get_lineno(node);
+  }
+  ~FlattenLine() { pellum_yylineno = saved_; }
+  FlattenLine(const FlattenLine&) = delete;
+  FlattenLine& operator=(const FlattenLine&) = delete;
+
+ private:
+  int saved_;
+};
+
 Node* FlattenerCore::flatten(SymbTable* st, hash_ptr defs, Node* e, Node* c, int m) {
   if (e == nullptr) return nullptr;
+  FlattenLine line(e);
   const int t = node_get_type(e);
   Node* l = node_get_left(e);
   Node* r = node_get_right(e);

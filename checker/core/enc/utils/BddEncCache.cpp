@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/set/set.h"
 
 namespace {
 
@@ -181,4 +185,44 @@ void BddEncCache_clean_evaluation(BddEncCache* self) {
   for (auto& [node, value] : self->evaluations_)
     if (is_array(value)) AddArray_destroy(self->dd_, value);
   self->evaluations_.clear();
+}
+
+namespace {
+void log_symbols(BddEncCache* self, const char* fmt, const NodeSeq* symbols) {
+  Logger* logger = PellumEnv_get<Logger>(self->env(), ENV_LOGGER);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(self->env(), ENV_WFF_PRINTER);
+  Logger_log(logger, fmt, self->address(), NodeSeq_get_length(symbols));
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Logger_nlog(logger, printer, "%N ", NodeSeq_get_elem_at(symbols, it));
+  }
+  Logger_log(logger, "\n");
+}
+}  // namespace
+
+void BddEncCache_clean_evaluation_about(BddEncCache* self, const NodeSeq* symbols) {
+  // state, input and frozen variables, defines and constants
+  constexpr int kDependencyFilter = VFT_CNIF | VFT_DEFINE | VFT_CONSTANTS;
+  if (self->verbose_above(3))
+    log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbols);
+  std::vector<Node*> marked;
+  for (auto& [expr, value] : self->evaluations_) {
+    Set_t deps = Compile_get_expr_dependencies(self->st_, expr, nullptr, kDependencyFilter, false);
+    bool hit = false;
+    if (Set_is_empty(deps)) {
+      hit = NodeSeq_belongs_to(symbols, expr) ||
+            (node_get_type(expr) == CONTEXT && car(expr) == nullptr &&
+             NodeSeq_belongs_to(symbols, cdr(expr)));
+    } else {
+      for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !hit && !NodeSeqIter_is_end(it);
+           it = NodeSeqIter_get_next(it)) {
+        hit = Set_is_member(deps, NodeSeq_get_elem_at(symbols, it));
+      }
+    }
+    Set_release(deps);
+    if (hit) marked.push_back(expr);
+  }
+  for (Node* expr : marked) BddEncCache_remove_evaluation(self, expr);
+  if (self->verbose_above(3))
+    log_symbols(self, "BddEncCache %x: done removal of evaluation of symbols (%d)\n", symbols);
 }

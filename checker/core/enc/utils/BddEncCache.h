@@ -52,3 +52,7 @@ void BddEncCache_set_evaluation(BddEncCache* self, Node* expr, AddArray* value);
 AddArray* BddEncCache_get_evaluation(BddEncCache* self, Node* expr);
 void BddEncCache_remove_evaluation(BddEncCache* self, Node* expr);
 void BddEncCache_clean_evaluation(BddEncCache* self);
+// Removes every evaluation that depends on a symbol of the sequence
+// (directly or through defines), and the evaluation of each symbol itself.
+class NodeSeq;
+void BddEncCache_clean_evaluation_about(BddEncCache* self, const NodeSeq* symbols);

@@ -1,7 +1,260 @@
-// The BDD FSM is not written yet: no environment holds one.
+// The BDD FSM: life cycle, accessors, the synchronous product and the image
+// operations. Images go through the clustered transition relation with
+// early quantification; the state and input constraints are conjoined to
+// the source (and the state constraints to the result), and next(X) /
+// cur(X) are the encoder's permutations between current and next
+// variables.
 #include "checker/core/fsm/bdd/BddFsm.h"
 
-void BddFsm_check_machine(BddFsm* /*fsm*/) {}
-void BddFsm_print_reachable_states_info(BddFsm* /*fsm*/, bool /*print_states*/,
-                                        bool /*print_defines*/, bool /*print_formula*/,
-                                        OStream* /*out*/) {}
+#include <cassert>
+
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsmCache.h"
+#include "checker/core/fsm/bdd/BddFsmInt.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/trans/bdd/BddTrans.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
+
+namespace bdd_fsm {
+
+ErrorMgr* errors(const BddFsm* fsm) {
+  return PellumEnv_get<ErrorMgr>(env(fsm), ENV_ERROR_MANAGER);
+}
+Logger* logger(const BddFsm* fsm) { return PellumEnv_get<Logger>(env(fsm), ENV_LOGGER); }
+OptsHandler* options(const BddFsm* fsm) {
+  return PellumEnv_get<OptsHandler>(env(fsm), ENV_OPTS_HANDLER);
+}
+StreamMgr* streams(const BddFsm* fsm) {
+  return PellumEnv_get<StreamMgr>(env(fsm), ENV_STREAM_MANAGER);
+}
+bool verbose_above(const BddFsm* fsm, int level) { return opt_verbose_level_gt(env(fsm), level); }
+
+}  // namespace bdd_fsm
+
+using namespace bdd_fsm;
+
+namespace {
+
+// f AND g AND h (h may be null).
+bdd_ptr and3(DDMgr* dd, bdd_ptr f, bdd_ptr g, bdd_ptr h) {
+  bdd_ptr r = bdd_and(dd, f, g);
+  if (h != nullptr) bdd_and_accumulate(dd, &r, h);
+  return r;
+}
+
+// cur(forward state image of (S AND K AND INVAR AND IC)) AND INVAR
+// [AND IC when with_inputs]. K may be null.
+bdd_ptr forward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, bool with_inputs) {
+  DDMgr* dd = self->dd;
+  bdd_ptr source = and3(dd, states, self->invar, self->input_constr);
+  if (constraints != nullptr) bdd_and_accumulate(dd, &source, constraints);
+  bdd_ptr next = BddTrans_get_forward_state_image(self->trans, source);
+  bdd_free(dd, source);
+  bdd_ptr result = BddEnc_next_state_var_to_state_var(self->enc, next);
+  bdd_free(dd, next);
+  bdd_and_accumulate(dd, &result, self->invar);
+  if (with_inputs) bdd_and_accumulate(dd, &result, self->input_constr);
+  return result;
+}
+
+// next(S AND INVAR) AND IC [AND K]
+bdd_ptr backward_source(const BddFsm* self, bdd_ptr states, bdd_ptr constraints) {
+  DDMgr* dd = self->dd;
+  bdd_ptr s = bdd_and(dd, states, self->invar);
+  bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, s);
+  bdd_free(dd, s);
+  bdd_and_accumulate(dd, &next, self->input_constr);
+  if (constraints != nullptr) bdd_and_accumulate(dd, &next, constraints);
+  return next;
+}
+
+bdd_ptr backward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, bool keep_inputs) {
+  DDMgr* dd = self->dd;
+  bdd_ptr source = backward_source(self, states, constraints);
+  bdd_ptr result = keep_inputs ? BddTrans_get_backward_state_input_image(self->trans, source)
+                               : BddTrans_get_backward_state_image(self->trans, source);
+  bdd_free(dd, source);
+  bdd_and_accumulate(dd, &result, self->invar);
+  return result;
+}
+
+bdd_ptr exists_cube(const BddFsm* self, bdd_ptr f, bdd_ptr (*cube_of)(BddEnc*)) {
+  bdd_ptr cube = cube_of(self->enc);
+  bdd_ptr result = bdd_forsome(self->dd, f, cube);
+  bdd_free(self->dd, cube);
+  return result;
+}
+
+}  // namespace
+
+// ---- life cycle -----------------------------------------------------------
+
+BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
+                      BddTrans* trans, JusticeList* justice, CompassionList* compassion) {
+  assert(encoding != nullptr && "BddFsm_create: encoding is null");
+  assert(init != nullptr && invar != nullptr && trans_constr != nullptr &&
+         "BddFsm_create: null constraint");
+  assert(trans != nullptr && justice != nullptr && compassion != nullptr &&
+         "BddFsm_create: null part");
+  auto* self = new BddFsm();
+  self->dd = BddEnc_get_dd_manager(encoding);
+  self->symb_table = BaseEnc_get_symb_table(encoding);
+  self->enc = encoding;
+  self->init = bdd_dup(init);
+  self->invar = bdd_dup(invar);
+  self->input_constr = bdd_dup(trans_constr);
+  self->trans = trans;
+  self->justice = justice;
+  self->compassion = compassion;
+  self->cache = BddFsmCache_create(self->dd);
+  if (bdd_is_false(self->dd, init)) ErrorMgr_warning_initial_states_empty(errors(self));
+  if (bdd_is_false(self->dd, invar)) ErrorMgr_warning_states_empty(errors(self));
+  return self;
+}
+
+BddFsm* BddFsm_copy(const BddFsm* self) {
+  assert(self != nullptr && "BddFsm_copy: fsm is null");
+  auto* copy = new BddFsm();
+  copy->dd = self->dd;
+  copy->symb_table = self->symb_table;
+  copy->enc = self->enc;
+  copy->init = bdd_dup(self->init);
+  copy->invar = bdd_dup(self->invar);
+  copy->input_constr = bdd_dup(self->input_constr);
+  copy->trans = BddTrans_copy(self->trans);
+  copy->justice = FairnessList_copy(self->justice);
+  copy->compassion = FairnessList_copy(self->compassion);
+  copy->cache = BddFsmCache_soft_copy(self->cache);
+  return copy;
+}
+
+void BddFsm_destroy(BddFsm* self) {
+  if (self == nullptr) return;
+  bdd_free(self->dd, self->init);
+  bdd_free(self->dd, self->invar);
+  bdd_free(self->dd, self->input_constr);
+  BddTrans_destroy(self->trans);
+  FairnessList_destroy(self->justice);
+  FairnessList_destroy(self->compassion);
+  BddFsmCache_destroy(self->cache);
+  delete self;
+}
+
+void BddFsm_apply_synchronous_product(BddFsm* self, const BddFsm* other) {
+  assert(self != nullptr && other != nullptr && "BddFsm_apply_synchronous_product: null fsm");
+  bdd_and_accumulate(self->dd, &self->init, other->init);
+  bdd_and_accumulate(self->dd, &self->invar, other->invar);
+  BddTrans_apply_synchronous_product(self->trans, other->trans);
+  JusticeList_apply_synchronous_product(self->justice, other->justice);
+  CompassionList_apply_synchronous_product(self->compassion, other->compassion);
+  BddFsmCache* own = BddFsmCache_hard_copy(self->cache);
+  BddFsmCache_reset_not_reachable(own);
+  BddFsmCache_destroy(self->cache);
+  self->cache = own;
+}
+
+// ---- accessors ------------------------------------------------------------
+
+BddEnc* BddFsm_get_bdd_encoding(const BddFsm* self) { return self->enc; }
+BddTrans* BddFsm_get_trans(const BddFsm* self) { return self->trans; }
+JusticeList* BddFsm_get_justice(const BddFsm* self) { return self->justice; }
+CompassionList* BddFsm_get_compassion(const BddFsm* self) { return self->compassion; }
+bdd_ptr BddFsm_get_init(const BddFsm* self) { return bdd_dup(self->init); }
+bdd_ptr BddFsm_get_state_constraints(const BddFsm* self) { return bdd_dup(self->invar); }
+bdd_ptr BddFsm_get_input_constraints(const BddFsm* self) { return bdd_dup(self->input_constr); }
+
+bdd_ptr BddFsm_get_monolithic_trans(BddFsm* self) {
+  if (self->cache->monolithic_trans == nullptr) {
+    self->cache->monolithic_trans = BddTrans_get_monolithic(self->trans);
+  }
+  return bdd_dup(self->cache->monolithic_trans);
+}
+
+// ---- images -----------------------------------------------------------------
+
+bdd_ptr BddFsm_get_forward_image(const BddFsm* self, bdd_ptr states) {
+  return forward_image(self, states, nullptr, false);
+}
+
+bdd_ptr BddFsm_get_constrained_forward_image(const BddFsm* self, bdd_ptr states,
+                                             bdd_ptr constraints) {
+  return forward_image(self, states, constraints, false);
+}
+
+bdd_ptr BddFsm_get_state_input_constrained_forward_image(const BddFsm* self, bdd_ptr states,
+                                                         bdd_ptr si_constraints) {
+  return forward_image(self, states, si_constraints, false);
+}
+
+bdd_ptr BddFsm_get_forward_image_states_inputs(const BddFsm* self, bdd_ptr si) {
+  return forward_image(self, si, nullptr, true);
+}
+
+bdd_ptr BddFsm_get_constrained_forward_image_states_inputs(const BddFsm* self, bdd_ptr si,
+                                                           bdd_ptr constraints) {
+  return forward_image(self, si, constraints, true);
+}
+
+bdd_ptr BddFsm_get_backward_image(const BddFsm* self, bdd_ptr states) {
+  return backward_image(self, states, nullptr, false);
+}
+
+bdd_ptr BddFsm_get_constrained_backward_image(const BddFsm* self, bdd_ptr states,
+                                              bdd_ptr constraints) {
+  return backward_image(self, states, constraints, false);
+}
+
+bdd_ptr BddFsm_get_weak_backward_image(const BddFsm* self, bdd_ptr states) {
+  return backward_image(self, states, nullptr, true);
+}
+
+bdd_ptr BddFsm_get_strong_backward_image(BddFsm* self, bdd_ptr states) {
+  DDMgr* dd = self->dd;
+  if (self->cache->legal_state_input == nullptr) {
+    bdd_ptr all = bdd_true(dd);
+    self->cache->legal_state_input = BddFsm_get_weak_backward_image(self, all);
+    bdd_free(dd, all);
+  }
+  bdd_ptr outside = bdd_not(dd, states);
+  bdd_ptr to_outside = BddFsm_get_weak_backward_image(self, outside);
+  bdd_free(dd, outside);
+  bdd_ptr result = bdd_not(dd, to_outside);
+  bdd_free(dd, to_outside);
+  bdd_and_accumulate(dd, &result, self->cache->legal_state_input);
+  return result;
+}
+
+bdd_ptr BddFsm_get_k_backward_image(const BddFsm* self, bdd_ptr states, int k) {
+  DDMgr* dd = self->dd;
+  bdd_ptr s = bdd_and(dd, states, self->invar);
+  bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask(self->enc, s);
+  bdd_free(dd, s);
+  bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, masked);
+  bdd_free(dd, masked);
+  bdd_ptr result = BddTrans_get_k_backward_state_input_image(self->trans, next, k);
+  bdd_free(dd, next);
+  bdd_and_accumulate(dd, &result, self->input_constr);
+  bdd_and_accumulate(dd, &result, self->invar);
+  return result;
+}
+
+bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm* self, bdd_ptr cur_states,
+                                           bdd_ptr next_states) {
+  DDMgr* dd = self->dd;
+  bdd_ptr pairs = BddFsm_get_weak_backward_image(self, next_states);
+  bdd_and_accumulate(dd, &pairs, cur_states);
+  bdd_ptr result = exists_cube(self, pairs, BddEnc_get_state_frozen_vars_cube);
+  bdd_free(dd, pairs);
+  return result;
+}
+
+bdd_ptr BddFsm_states_inputs_to_inputs(const BddFsm* self, bdd_ptr si) {
+  return exists_cube(self, si, BddEnc_get_state_frozen_vars_cube);
+}
+
+bdd_ptr BddFsm_states_inputs_to_states(const BddFsm* self, bdd_ptr si) {
+  return exists_cube(self, si, BddEnc_get_input_vars_cube);
+}

@@ -131,7 +131,10 @@ public:
   Node *t_or(Node *a, Node *b) { return ExprMgr_or(exprs_, a, b); }
   Node *t_and(Node *a, Node *b) { return ExprMgr_and(exprs_, a, b); }
   Node *t_not(Node *a) { return ExprMgr_not(exprs_, a); }
-  Node *t_eq(Node *a, Node *b) { return ExprMgr_equal(exprs_, a, b, symbols_); }
+  // Equalities always involve a tableau name, which is not declared yet:
+  // asking the symbol table for its type would report it as undefined (and
+  // remember that verdict), so no symbol table is given.
+  Node *t_eq(Node *a, Node *b) { return ExprMgr_equal(exprs_, a, b, nullptr); }
   Node *t_next(Node *a) { return ExprMgr_next(exprs_, a, symbols_); }
 
   // ---- propositional normaliser ------------------------------------------

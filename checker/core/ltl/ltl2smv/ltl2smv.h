@@ -13,6 +13,8 @@
 
 struct Node;
 class PellumEnv;
+class SymbLayer;
+class FlatHierarchy;
 
 // Signature shared by every tableau translator (the LTL checkers store one).
 typedef Node *(*Ltl2smv_translator)(PellumEnv *env, unsigned int spec_number, Node *formula);
@@ -29,3 +31,13 @@ Node *Ltl2smv_translate_single_justice(PellumEnv *env, unsigned int spec_number,
 Node *ltl2smv_build_module(PellumEnv *env, unsigned int spec_number, Node *formula,
                            bool single_justice, const char *prefix, const char *suffix,
                            const char *module_prefix);
+
+// Translates the formula with the translator (specification number taken
+// from the environment counter "ltl_spec_counter", which is incremented),
+// registers the module with the flattener, flattens it in the context
+// declaring its variables and defines in the layer, and merges the result
+// into the flat hierarchy. The TRUE formula does nothing and consumes no
+// number. Flattening errors are raised through the error manager.
+void Ltl_spec_to_hierarchy(PellumEnv *env, Node *formula, Node *context,
+                           Ltl2smv_translator translator, SymbLayer *layer,
+                           FlatHierarchy *hierarchy);

@@ -12,6 +12,8 @@
 class PellumEnv;
 class Trace;
 class NodeSeq;
+struct TraceStepRecord;
+typedef TraceStepRecord* TraceStep;
 
 class TraceExecutorBase : public EnvObject {
  public:
@@ -63,3 +65,23 @@ Trace* PartialTraceExecutor_execute(PartialTraceExecutor* self, const Trace* tra
 // Compares the stored define values of every step with computed ones and
 // reports the inconsistencies on the executor's error stream.
 bool TraceExecutorBase_check_defines(TraceExecutorBase* self, Trace* trace);
+
+// Every step marked as loopback has the state of the last step; otherwise
+// "Inconsistent loopback information" on the executor's error stream.
+bool CompleteTraceExecutor_check_loopbacks(const CompleteTraceExecutor* self, const Trace* trace);
+// The same for a partial trace, comparing its loopback steps with the
+// completed trace's step at the same position against its last step.
+bool PartialTraceExecutor_check_loopbacks(const PartialTraceExecutor* self, const Trace* partial,
+                                          const Trace* complete);
+// Whether the step assigns every frozen and state variable of the trace.
+bool PartialTraceExecutor_is_complete_state(const PartialTraceExecutor* self, const Trace* trace,
+                                            TraceStep step);
+
+// Runs the executor on one trace for the trace manager: a complete
+// execution needs every variable of the scalar FSM assigned ("Error: cannot
+// execute incomplete trace." otherwise); a partial one registers the trace
+// it completes over the language. 0 on success, 1 on failure.
+int Trace_execute_complete_trace(PellumEnv* env, const Trace* trace,
+                                 CompleteTraceExecutor* executor);
+int Trace_execute_partial_trace(PellumEnv* env, const Trace* trace,
+                                PartialTraceExecutor* executor, NodeSeq* language);

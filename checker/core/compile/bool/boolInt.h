@@ -1,0 +1,47 @@
+// The booleanizer's walk record and its internal steps, shared by the files
+// of this folder and by the tests.
+#pragma once
+
+#include "checker/core/node/Node.h"
+#include "checker/core/utils/assoc.h"
+
+class PellumEnv;
+class SymbTable;
+class SymbLayer;
+class SymbType;
+class BddEnc;
+class BoolEnc;
+class NodeMgr;
+class ExprMgr;
+class ErrorMgr;
+class WordNumberMgr;
+class TypeChecker;
+
+struct BoolCtx {
+  BddEnc *enc = nullptr; // null only in tests without scalar variables
+  SymbTable *st = nullptr;
+  BoolEnc *bool_enc = nullptr;
+  SymbLayer *det_layer = nullptr;
+  PellumEnv *env = nullptr;
+  NodeMgr *nodes = nullptr;
+  ExprMgr *exprs = nullptr;
+  ErrorMgr *errors = nullptr;
+  WordNumberMgr *words = nullptr;
+  TypeChecker *checker = nullptr;
+  hash_ptr memo = nullptr; // "cbeh"
+};
+
+// The walk record over a symbol table and its encodings (enc may be null).
+BoolCtx compile_bool_make_ctx(SymbTable *st, BoolEnc *bool_enc, BddEnc *enc, SymbLayer *det_layer);
+// Booleanization through the walk record, with the parser line set from
+// the expression (the entry point of the public operations and the tests).
+Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr);
+
+Node *expr2bexpr_recur(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
+Node *expr2bexpr_recur_binary(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
+Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
+
+// Helpers of the two files.
+SymbType *compile_bool_type(BoolCtx *ctx, Node *expr, Node *context);
+bool compile_bool_is_word_constant(const Node *n);
+Node *compile_bool_word_constant(BoolCtx *ctx, int kind, void *word_number);

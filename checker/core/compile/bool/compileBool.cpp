@@ -1,0 +1,905 @@
+// Booleanization of model expressions. A recursive walk over hash-consed
+// nodes, memoised in the symbol table's handled hash "cbeh" under the key
+// CONTEXT(CONTEXT(context, expr) or expr, NUMBER(2 * layer given + in next)).
+// Boolean structure is rebuilt through the simplifying constructors of the
+// expression manager; word expressions become bit vectors and circuits
+// (compileBoolBinary.cpp for the binary operators); scalar subexpressions
+// are evaluated by the BDD encoding into an ADD and read back as an
+// if-then-else over the encoding bits, nondeterministic leaves becoming
+// choices over determinization variables of the caller's layer.
+#include "checker/core/compile/bool/compileBool.h"
+
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/PredicateNormaliser.h"
+#include "checker/core/compile/bool/boolInt.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbLookup.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/DDMgr.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/operators.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumber.h"
+#include "checker/core/utils/WordNumberMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+
+namespace {
+
+// Sets the parser's current line for the duration of a scope.
+class LineScope {
+public:
+  explicit LineScope(int line) : saved_(pellum_yylineno) { pellum_yylineno = line; }
+  ~LineScope() { pellum_yylineno = saved_; }
+  LineScope(const LineScope &) = delete;
+  LineScope &operator=(const LineScope &) = delete;
+
+private:
+  int saved_;
+};
+
+Node *number(BoolCtx *ctx, int value) {
+  return NodeMgr_find_node(ctx->nodes, NUMBER, node_from_int(value), nullptr);
+}
+Node *find(BoolCtx *ctx, int type, Node *l, Node *r) {
+  return NodeMgr_find_node(ctx->nodes, type, l, r);
+}
+
+[[noreturn]] void user_error(BoolCtx *ctx, const char *message) {
+  ErrorMgr_report_error(ctx->errors, "%s", message);
+}
+
+WordNumber *word_number_of(Node *constant) {
+  return node_to_ptr<WordNumber>(node_get_left(constant));
+}
+
+Node *memo_key(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
+  Node *x = context == nullptr ? expr : find(ctx, CONTEXT, context, expr);
+  const int flags = 2 * (ctx->det_layer != nullptr ? 1 : 0) + (in_next ? 1 : 0);
+  return find(ctx, CONTEXT, x, number(ctx, flags));
+}
+
+int constant_int(BoolCtx *ctx, Node *expr, Node *context) {
+  Node *value = Compile_eval_to_constant(ctx->st, expr, context);
+  if (value == nullptr)
+    ErrorMgr_error_number_expected(ctx->errors);
+  return compile_flatten_get_int(value);
+}
+
+// --- identifiers -----------------------------------------------------------
+
+Node *bool_identifier(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  SymbLookup *lookup = SymbTable_resolve_symbol(ctx->st, e, c);
+  Node *name = SymbLookup_get_resolved_name(lookup);
+  if (SymbLookup_is_parameter(lookup)) {
+    return expr2bexpr_recur(ctx, SymbTable_get_actual_parameter_in_context(ctx->st, name), nullptr,
+                            in_next);
+  }
+  if (SymbLookup_is_define(lookup)) {
+    Node *body = SymbTable_get_define_expanded_body(ctx->st, name);
+    if (body == nullptr)
+      ErrorMgr_error_undefined(ctx->errors, name);
+    return expr2bexpr_recur(ctx, body, nullptr, in_next);
+  }
+  if (SymbLookup_is_var(lookup)) {
+    SymbType *type = SymbTable_get_var_type(ctx->st, name);
+    if (SymbType_is_boolean(type))
+      return in_next ? find(ctx, NEXT, name, nullptr) : name;
+    if (SymbType_is_word(type)) {
+      Node *word = BoolEnc_get_var_encoding(ctx->bool_enc, name);
+      return in_next ? node_word_apply_unary(word, NEXT, ctx->env) : word;
+    }
+    user_error(ctx, "Unexpected non boolean variable");
+  }
+  StreamMgr_nprint_error(PellumEnv_get<StreamMgr>(ctx->env, ENV_STREAM_MANAGER),
+                         PellumEnv_get<MasterPrinter>(ctx->env, ENV_SEXP_PRINTER), "%N", e);
+  user_error(ctx, "Unexpected data structure");
+}
+
+// --- assignments -----------------------------------------------------------
+
+Node *bool_assignment(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  Node *lhs = node_get_left(e);
+  Node *rhs = node_get_right(e);
+  SymbType *ltype = compile_bool_type(ctx, lhs, c);
+  SymbType *rtype = compile_bool_type(ctx, rhs, c);
+  const int lt = node_get_type(lhs);
+  Node *var = (lt == SMALLINIT || lt == NEXT) ? node_get_left(lhs) : lhs;
+  Node *name = SymbLookup_get_resolved_name(SymbTable_resolve_symbol(ctx->st, var, c));
+  if (name == nullptr || !SymbTable_is_symbol_var(ctx->st, name)) {
+    user_error(ctx, "Unexpected data structure, variable was expected");
+  }
+  if (ltype != nullptr && SymbType_is_boolean(ltype) && rtype != nullptr &&
+      (SymbType_is_boolean(rtype) || SymbType_get_tag(rtype) == SYMB_TYPE_SET_INT)) {
+    if (ctx->det_layer == nullptr && !SymbType_is_boolean(rtype)) {
+      StreamMgr_nprint_error(PellumEnv_get<StreamMgr>(ctx->env, ENV_STREAM_MANAGER),
+                             PellumEnv_get<MasterPrinter>(ctx->env, ENV_WFF_PRINTER),
+                             "Attempting to booleanize the formula: '%N'", e);
+      ErrorMgr_internal_error(
+          ctx->errors, "Unexpected non-deterministic formula: determinization layer not specified");
+    }
+    Node *target = lt == NEXT ? find(ctx, NEXT, name, nullptr) : name;
+    return ExprMgr_iff(ctx->exprs, target, expr2bexpr_recur(ctx, rhs, c, in_next));
+  }
+  Node *left = lt == SMALLINIT ? node_get_left(lhs) : lhs;
+  return expr2bexpr_recur_binary(ctx, find(ctx, EQDEF, left, rhs), c, in_next);
+}
+
+// --- conditionals ----------------------------------------------------------
+
+bool is_conditional(const Node *n) {
+  return n != nullptr && (node_get_type(n) == CASE || node_get_type(n) == IFTHENELSE);
+}
+
+Node *as_bits(BoolCtx *ctx, Node *w) {
+  return compile_bool_is_word_constant(w)
+             ? node_word_create_from_wordnumber(word_number_of(w), ctx->env)
+             : w;
+}
+
+Node *bool_word_case(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  struct Arm {
+    Node *cond;
+    array_t *bits;
+  };
+  std::vector<Arm> arms;
+  int width = -1;
+  Node *deflt = nullptr;
+  Node *rest = e;
+  for (; is_conditional(rest); rest = node_get_right(rest)) {
+    Node *arm = node_get_left(rest);
+    Node *b = expr2bexpr_recur(ctx, node_get_left(arm), c, in_next);
+    if (ExprMgr_is_false(ctx->exprs, b))
+      continue;
+    Node *v = as_bits(ctx, expr2bexpr_recur(ctx, node_get_right(arm), c, in_next));
+    if (width < 0)
+      width = node_word_get_width(v);
+    if (ExprMgr_is_true(ctx->exprs, b)) {
+      deflt = v;
+      break;
+    }
+    arms.push_back({b, node_word_to_array(v)});
+  }
+  if (deflt == nullptr) {
+    if (node_get_type(rest) == FAILURE) {
+      deflt = rest;
+    } else {
+      deflt = as_bits(ctx, expr2bexpr_recur(ctx, rest, c, in_next));
+      if (width < 0)
+        width = node_word_get_width(deflt);
+    }
+  }
+  if (arms.empty() && node_get_type(deflt) == FAILURE) {
+    ErrorMgr_report_error_node(ctx->errors, e, "%s",
+                               "Error: in conditional expression all conditions are false and "
+                               "there is no default case :  ");
+  }
+  const bool failure_default = node_get_type(deflt) == FAILURE;
+  array_t *deflt_bits = failure_default ? nullptr : node_word_to_array(deflt);
+  Node *bits = nullptr; // built most significant first
+  for (int i = 0; i < width; ++i) {
+    Node *bit = failure_default ? deflt : array_fetch(Node *, deflt_bits, i);
+    for (auto it = arms.rbegin(); it != arms.rend(); ++it) {
+      bit = ExprMgr_ite(ctx->exprs, it->cond, array_fetch(Node *, it->bits, i), bit, ctx->st);
+    }
+    bits = find(ctx, CONS, bit, bits);
+  }
+  if (deflt_bits != nullptr)
+    array_free(deflt_bits);
+  for (Arm &arm : arms)
+    array_free(arm.bits);
+  return node_word_create(bits, width, ctx->env);
+}
+
+Node *expr2bexpr_case(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  SymbType *type = compile_bool_type(ctx, e, c);
+  if (type != nullptr && SymbType_is_word(type))
+    return bool_word_case(ctx, e, c, in_next);
+  Node *arm = node_get_left(e);
+  Node *b = expr2bexpr_recur(ctx, node_get_left(arm), c, in_next);
+  if (ExprMgr_is_true(ctx->exprs, b))
+    return expr2bexpr_recur(ctx, node_get_right(arm), c, in_next);
+  if (ExprMgr_is_false(ctx->exprs, b))
+    return expr2bexpr_recur(ctx, node_get_right(e), c, in_next);
+  Node *rest = expr2bexpr_recur(ctx, node_get_right(e), c, in_next);
+  Node *value = expr2bexpr_recur(ctx, node_get_right(arm), c, in_next);
+  return ExprMgr_ite(ctx->exprs, b, value, rest, ctx->st);
+}
+
+// --- unary operators -------------------------------------------------------
+
+Node *expr2bexpr_recur_unary(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  SymbType *type = compile_bool_type(ctx, node_get_left(e), c);
+  if (type == nullptr || SymbType_is_error(type)) {
+    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_recur_unary: operand has invalid type");
+  }
+  const bool is_not = node_get_type(e) == NOT;
+  if (SymbType_is_word(type)) {
+    Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+    if (compile_bool_is_word_constant(w)) {
+      WordNumber *v = word_number_of(w);
+      WordNumber *r =
+          is_not ? WordNumberMgr_not(ctx->words, v) : WordNumberMgr_unary_minus(ctx->words, v);
+      return compile_bool_word_constant(ctx, node_get_type(w), r);
+    }
+    ErrorMgr_set_context_expr(ctx->errors, e);
+    return is_not ? node_word_not(w, ctx->env) : node_word_unary_minus(w, ctx->env);
+  }
+  Node *b = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  return is_not ? ExprMgr_not(ctx->exprs, b) : find(ctx, UMINUS, b, nullptr);
+}
+
+// --- shifts and rotations --------------------------------------------------
+
+struct Amount {
+  Node *integer = nullptr; // an integer expression (maybe a NUMBER)
+  Node *bits = nullptr;    // or a bit vector
+  int width = 0;           // of the bit vector
+};
+
+Amount read_amount(BoolCtx *ctx, Node *r, Node *c, bool in_next, bool rotation) {
+  Amount a;
+  SymbType *type = compile_bool_type(ctx, r, c);
+  const bool booleanize =
+      type != nullptr && (rotation ? SymbType_is_word(type) : SymbType_is_unsigned_word(type));
+  if (!booleanize) {
+    a.integer = r;
+    return a;
+  }
+  Node *b = expr2bexpr_recur(ctx, r, c, in_next);
+  if (compile_bool_is_word_constant(b)) {
+    WordNumber *v = word_number_of(b);
+    const long value = node_get_type(b) == NUMBER_UNSIGNED_WORD
+                           ? static_cast<long>(WordNumber_get_unsigned_value(v))
+                           : static_cast<long>(WordNumber_get_signed_value(v));
+    a.integer = number(ctx, static_cast<int>(value));
+    return a;
+  }
+  a.bits = b;
+  a.width = node_word_get_width(b);
+  return a;
+}
+
+// The amount's value when it is known at once.
+bool constant_amount(const Amount &a, long *value) {
+  if (a.integer == nullptr)
+    return false;
+  const int t = node_get_type(a.integer);
+  if (t == FALSEEXP || t == TRUEEXP) {
+    *value = t == TRUEEXP ? 1 : 0;
+    return true;
+  }
+  if (t == NUMBER) {
+    *value = node_get_int(a.integer);
+    return true;
+  }
+  if (t == NUMBER_UNSIGNED_WORD) {
+    *value = static_cast<long>(WordNumber_get_unsigned_value(word_number_of(a.integer)));
+    return true;
+  }
+  if (t == NUMBER_SIGNED_WORD) {
+    *value = static_cast<long>(WordNumber_get_signed_value(word_number_of(a.integer)));
+    return true;
+  }
+  return false;
+}
+
+// A comparison over an integer amount: folded at once when the amount is a
+// constant, else booleanized.
+Node *fold_or_booleanize(BoolCtx *ctx, Node *cond, Node *c, bool in_next) {
+  if (ExprMgr_is_true(ctx->exprs, cond) || ExprMgr_is_false(ctx->exprs, cond))
+    return cond;
+  return expr2bexpr_recur(ctx, cond, c, in_next);
+}
+
+Node *amount_equals(BoolCtx *ctx, const Amount &a, long j, Node *c, bool in_next) {
+  if (a.bits != nullptr) {
+    return node_word_equal(
+        a.bits, node_word_create_from_integer(static_cast<uint64_t>(j), a.width, ctx->env),
+        ctx->env);
+  }
+  return fold_or_booleanize(
+      ctx, ExprMgr_equal(ctx->exprs, a.integer, number(ctx, static_cast<int>(j)), ctx->st), c,
+      in_next);
+}
+
+// The largest amount a bit vector of h bits can hold, or -1 for "unbounded".
+long max_amount(const Amount &a) {
+  if (a.bits == nullptr)
+    return -1;
+  if (a.width >= 62)
+    return -1;
+  return (1L << a.width) - 1;
+}
+
+Node *expr2bexpr_shift(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  const int op = node_get_type(e);
+  SymbType *type = compile_bool_type(ctx, node_get_left(e), c);
+  if (type == nullptr || SymbType_is_error(type)) {
+    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_shift: operand has invalid type");
+  }
+  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  const Amount amount = read_amount(ctx, node_get_right(e), c, in_next, false);
+  long k = 0;
+  if (compile_bool_is_word_constant(w) && constant_amount(amount, &k) && k >= 0) {
+    if (k == 0)
+      return w;
+    WordNumber *v = word_number_of(w);
+    if (WordNumber_get_width(v) < k)
+      ErrorMgr_error_message_and_node(ctx->errors, "Right operand of shift is out of range", e);
+    WordNumber *r = op == LSHIFT ? WordNumberMgr_left_shift(ctx->words, v, static_cast<int>(k))
+                    : node_get_type(w) == NUMBER_UNSIGNED_WORD
+                        ? WordNumberMgr_unsigned_right_shift(ctx->words, v, static_cast<int>(k))
+                        : WordNumberMgr_signed_right_shift(ctx->words, v, static_cast<int>(k));
+    return compile_bool_word_constant(ctx, node_get_type(w), r);
+  }
+  w = as_bits(ctx, w);
+  ErrorMgr_set_context_expr(ctx->errors, e);
+  const int width = node_word_get_width(w);
+  array_t *bits = node_word_to_array(w);
+  Node *fill = (op == RSHIFT && SymbType_is_signed_word(type))
+                   ? array_fetch(Node *, bits, width - 1)
+                   : ExprMgr_false(ctx->exprs);
+  Node *out_of_range = ErrorMgr_make_failure(
+      ctx->errors, "Right operand of shift operator is out of range", 3, node_get_lineno(e));
+  const long m = max_amount(amount);
+  if (amount.bits == nullptr) {
+    Node *low = fold_or_booleanize(
+        ctx, ExprMgr_ge(ctx->exprs, amount.integer, number(ctx, 0), ctx->st), c, in_next);
+    Node *high = fold_or_booleanize(
+        ctx, ExprMgr_le(ctx->exprs, amount.integer, number(ctx, width), ctx->st), c, in_next);
+    fill = ExprMgr_ite(ctx->exprs, ExprMgr_and(ctx->exprs, low, high), fill, out_of_range, ctx->st);
+  } else if (m < 0 || m > width) {
+    Node *limit =
+        node_word_create_from_integer(static_cast<uint64_t>(width), amount.width, ctx->env);
+    fill = ExprMgr_ite(ctx->exprs, node_word_unsigned_le(amount.bits, limit, ctx->env), fill,
+                       out_of_range, ctx->st);
+  }
+  Node *list = nullptr;
+  for (int i = 0; i < width; ++i) {
+    const long span = op == LSHIFT ? i : width - 1 - i;
+    const long n = m < 0 ? span : std::min(span, m);
+    Node *bit = fill;
+    for (long j = n; j >= 0; --j) {
+      const long src = op == LSHIFT ? i - j : i + j;
+      bit = ExprMgr_ite(ctx->exprs, amount_equals(ctx, amount, j, c, in_next),
+                        array_fetch(Node *, bits, src), bit, ctx->st);
+    }
+    list = find(ctx, CONS, bit, list);
+  }
+  array_free(bits);
+  return node_word_create(list, width, ctx->env);
+}
+
+Node *expr2bexpr_rotate(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  const int op = node_get_type(e);
+  SymbType *type = compile_bool_type(ctx, node_get_left(e), c);
+  if (type == nullptr || SymbType_is_error(type)) {
+    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_rotate: operand has invalid type");
+  }
+  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  const Amount amount = read_amount(ctx, node_get_right(e), c, in_next, true);
+  long k = 0;
+  if (compile_bool_is_word_constant(w) && constant_amount(amount, &k) && k >= 0) {
+    if (k == 0)
+      return w;
+    WordNumber *v = word_number_of(w);
+    WordNumber *r = op == LROTATE ? WordNumberMgr_left_rotate(ctx->words, v, static_cast<int>(k))
+                                  : WordNumberMgr_right_rotate(ctx->words, v, static_cast<int>(k));
+    return compile_bool_word_constant(ctx, node_get_type(w), r);
+  }
+  w = as_bits(ctx, w);
+  const int width = node_word_get_width(w);
+  array_t *bits = node_word_to_array(w);
+  Node *out_of_range = ErrorMgr_make_failure(
+      ctx->errors, "Right operand of rotate operation is out of range", 3, node_get_lineno(e));
+  const long m = max_amount(amount);
+  const long o = m < 0 ? width : std::min<long>(m, width);
+  Node *list = nullptr;
+  for (int i = 0; i < width; ++i) {
+    Node *bit = out_of_range;
+    for (long j = o; j >= 0; --j) {
+      const long src = op == LROTATE ? ((i - j) % width + width) % width : (i + j) % width;
+      bit = ExprMgr_ite(ctx->exprs, amount_equals(ctx, amount, j, c, in_next),
+                        array_fetch(Node *, bits, src), bit, ctx->st);
+    }
+    list = find(ctx, CONS, bit, list);
+  }
+  array_free(bits);
+  return node_word_create(list, width, ctx->env);
+}
+
+// --- word structure --------------------------------------------------------
+
+Node *bool_bit_selection(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  Node *range = node_get_right(e);
+  const int hi = constant_int(ctx, node_get_left(range), c);
+  const int lo = constant_int(ctx, node_get_right(range), c);
+  if (compile_bool_is_word_constant(w)) {
+    return compile_bool_word_constant(
+        ctx, NUMBER_UNSIGNED_WORD, WordNumberMgr_bit_select(ctx->words, word_number_of(w), hi, lo));
+  }
+  return node_word_bit_select(w, find(ctx, COLON, number(ctx, hi), number(ctx, lo)), ctx->env);
+}
+
+Node *bool_cast_word1(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  Node *b = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  if (ExprMgr_is_true(ctx->exprs, b) || ExprMgr_is_false(ctx->exprs, b)) {
+    const uint64_t v = ExprMgr_is_true(ctx->exprs, b) ? 1 : 0;
+    return compile_bool_word_constant(ctx, NUMBER_UNSIGNED_WORD,
+                                      WordNumberMgr_integer_to_word_number(ctx->words, v, 1));
+  }
+  return node_word_create_filled(b, 1, ctx->env);
+}
+
+Node *bool_cast_sign(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  const int t = node_get_type(w);
+  if (node_get_type(e) == CAST_SIGNED && t == NUMBER_UNSIGNED_WORD) {
+    return compile_bool_word_constant(ctx, NUMBER_SIGNED_WORD, word_number_of(w));
+  }
+  if (node_get_type(e) == CAST_UNSIGNED && t == NUMBER_SIGNED_WORD) {
+    return compile_bool_word_constant(ctx, NUMBER_UNSIGNED_WORD, word_number_of(w));
+  }
+  return w;
+}
+
+Node *bool_extend(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  const int k = constant_int(ctx, node_get_right(e), c);
+  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  if (node_get_type(w) == NUMBER_UNSIGNED_WORD) {
+    return compile_bool_word_constant(
+        ctx, NUMBER_UNSIGNED_WORD, WordNumberMgr_unsigned_extend(ctx->words, word_number_of(w), k));
+  }
+  if (node_get_type(w) == NUMBER_SIGNED_WORD) {
+    return compile_bool_word_constant(
+        ctx, NUMBER_SIGNED_WORD, WordNumberMgr_signed_extend(ctx->words, word_number_of(w), k));
+  }
+  SymbType *type = compile_bool_type(ctx, node_get_left(e), c);
+  const bool is_signed = type != nullptr && SymbType_is_signed_word(type);
+  return node_word_extend(w, number(ctx, k), is_signed, ctx->env);
+}
+
+Node *bool_resize(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  Node *operand = node_get_left(e);
+  SymbType *type = compile_bool_type(ctx, operand, c);
+  const int m = SymbType_get_word_width(type);
+  const int k = constant_int(ctx, node_get_right(e), c);
+  Node *rewrite = nullptr;
+  if (k == m) {
+    rewrite = operand;
+  } else if (k > m) {
+    rewrite = find(ctx, EXTEND, operand, number(ctx, k - m));
+  } else if (!SymbType_is_signed_word(type)) {
+    rewrite =
+        find(ctx, BIT_SELECTION, operand, find(ctx, COLON, number(ctx, k - 1), number(ctx, 0)));
+  } else {
+    Node *sign =
+        find(ctx, BIT_SELECTION, operand, find(ctx, COLON, number(ctx, m - 1), number(ctx, m - 1)));
+    // Resizing a signed word to one bit keeps its sign bit.
+    Node *body = k == 1 ? sign
+                        : find(ctx, CONCATENATION, sign,
+                               find(ctx, BIT_SELECTION, operand,
+                                    find(ctx, COLON, number(ctx, k - 2), number(ctx, 0))));
+    rewrite = find(ctx, CAST_SIGNED, body, nullptr);
+  }
+  return expr2bexpr_recur(ctx, rewrite, c, in_next);
+}
+
+// bool(w) when the flattener kept the cast: w differs from zero.
+Node *bool_cast_bool(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  Node *flat = Compile_flatten_expr(ctx->st, e, c);
+  if (flat == nullptr || node_get_type(flat) != CAST_BOOL)
+    return expr2bexpr_recur(ctx, flat, nullptr, in_next);
+  Node *w = expr2bexpr_recur(ctx, node_get_left(flat), nullptr, in_next);
+  if (compile_bool_is_word_constant(w)) {
+    return WordNumber_is_zero(word_number_of(w)) ? ExprMgr_false(ctx->exprs)
+                                                 : ExprMgr_true(ctx->exprs);
+  }
+  return node_word_or_bits(w, ctx->env);
+}
+
+// --- the walk --------------------------------------------------------------
+
+bool is_temporal_binary(int t) {
+  switch (t) {
+  case EU:
+  case AU:
+  case MINU:
+  case MAXU:
+  case CONS:
+  case SINCE:
+  case UNTIL:
+  case TRIGGERED:
+  case RELEASES:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool is_temporal_unary(int t) {
+  switch (t) {
+  case EBU:
+  case ABU:
+  case EX:
+  case AX:
+  case EF:
+  case AF:
+  case EG:
+  case AG:
+  case EBF:
+  case EBG:
+  case ABF:
+  case ABG:
+  case OP_NEXT:
+  case OP_GLOBAL:
+  case OP_FUTURE:
+  case OP_PREC:
+  case OP_NOTPRECNOT:
+  case OP_HISTORICAL:
+  case OP_ONCE:
+    return true;
+  default:
+    return false;
+  }
+}
+
+Node *recur_by_type(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
+  const int t = node_get_type(e);
+  if (is_temporal_binary(t)) {
+    Node *r = expr2bexpr_recur(ctx, node_get_right(e), c, in_next);
+    Node *l = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+    return find(ctx, t, l, r);
+  }
+  if (is_temporal_unary(t))
+    return find(ctx, t, expr2bexpr_recur(ctx, node_get_left(e), c, in_next), node_get_right(e));
+  switch (t) {
+  case SPEC:
+  case LTLSPEC:
+  case PSLSPEC:
+  case INVARSPEC:
+  case COMPUTE: {
+    Node *body = node_get_left(e);
+    if (body != nullptr && node_get_type(body) == CONTEXT) {
+      return expr2bexpr_recur(ctx, node_get_right(body), node_get_left(body), in_next);
+    }
+    return expr2bexpr_recur(ctx, body, c, in_next);
+  }
+  case FAILURE:
+  case FALSEEXP:
+  case TRUEEXP:
+  case NUMBER_UNSIGNED_WORD:
+  case NUMBER_SIGNED_WORD:
+    return e;
+  case CONTEXT:
+    return expr2bexpr_recur(ctx, node_get_right(e), node_get_left(e), in_next);
+  case ARRAY: {
+    Node *name = SymbLookup_get_resolved_name(SymbTable_resolve_symbol(ctx->st, e, c));
+    if (name != nullptr && SymbTable_is_symbol_declared(ctx->st, name))
+      return bool_identifier(ctx, e, c, in_next);
+    Node *flat = Compile_flatten_expr(ctx->st, e, c);
+    if (flat == e && c == nullptr)
+      user_error(ctx, "Unexpected data structure");
+    return expr2bexpr_recur(ctx, flat, nullptr, in_next);
+  }
+  case EQDEF:
+    return bool_assignment(ctx, e, c, in_next);
+  case TWODOTS:
+    user_error(ctx, "Unexpected TWODOTS node");
+  case CASE:
+  case IFTHENELSE:
+    return expr2bexpr_case(ctx, e, c, in_next);
+  case ATOM:
+  case DOT:
+    return bool_identifier(ctx, e, c, in_next);
+  case NUMBER:
+  case WSIZEOF:
+  case CAST_TOINT:
+    user_error(ctx, "Number can not be casted to boolean");
+  case IMPLIES:
+  case IFF:
+  case OR:
+  case XOR:
+  case XNOR:
+  case AND:
+  case EQUAL:
+  case NOTEQUAL:
+  case LT:
+  case GT:
+  case LE:
+  case GE:
+  case MOD:
+  case PLUS:
+  case MINUS:
+  case TIMES:
+  case DIVIDE:
+  case CONCATENATION:
+    return expr2bexpr_recur_binary(ctx, e, c, in_next);
+  case NOT:
+  case UMINUS:
+    return expr2bexpr_recur_unary(ctx, e, c, in_next);
+  case UNION:
+  case SETIN:
+    return expr2bexpr_via_add(ctx, e, c, in_next);
+  case NEXT:
+    return expr2bexpr_recur(ctx, node_get_left(e), c, true);
+  case BIT: {
+    Node *name = SymbLookup_get_resolved_name(SymbTable_resolve_symbol(ctx->st, e, c));
+    if (name == nullptr)
+      name = e;
+    return in_next ? find(ctx, NEXT, name, nullptr) : name;
+  }
+  case NUMBER_FRAC:
+  case NUMBER_REAL:
+  case NUMBER_EXP:
+    user_error(ctx, "Real constant cannot be casted to boolean");
+  case LSHIFT:
+  case RSHIFT:
+    return expr2bexpr_shift(ctx, e, c, in_next);
+  case LROTATE:
+  case RROTATE:
+    return expr2bexpr_rotate(ctx, e, c, in_next);
+  case BIT_SELECTION:
+    return bool_bit_selection(ctx, e, c, in_next);
+  case CAST_BOOL:
+    return bool_cast_bool(ctx, e, c, in_next);
+  case CAST_WORD1:
+    return bool_cast_word1(ctx, e, c, in_next);
+  case CAST_SIGNED:
+  case CAST_UNSIGNED:
+    return bool_cast_sign(ctx, e, c, in_next);
+  case EXTEND:
+    return bool_extend(ctx, e, c, in_next);
+  case UWCONST:
+  case SWCONST:
+    return Compile_flatten_expr(ctx->st, e, c);
+  case WRESIZE:
+    return bool_resize(ctx, e, c, in_next);
+  case COUNT: {
+    // The flattened form is over flat names, so it is read with no context.
+    Node *flat = Compile_flatten_expr(ctx->st, e, c);
+    if (flat == e && c == nullptr)
+      ErrorMgr_internal_error(ctx->errors, "expr2bexpr_recur: type = %d\n", t);
+    return expr2bexpr_recur(ctx, flat, nullptr, in_next);
+  }
+  default:
+    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_recur: type = %d\n", t);
+  }
+}
+
+hash_ptr bool_memo(SymbTable *st) {
+  return SymbTable_get_handled_hash(st, "cbeh", nullptr, nullptr, nullptr, nullptr,
+                                    SymbTable_clear_handled_hash, nullptr);
+}
+
+BoolCtx ctx_of_encoding(BddEnc *enc, SymbLayer *det_layer) {
+  SymbTable *st = BaseEnc_get_symb_table(enc);
+  return compile_bool_make_ctx(st, BoolEncClient_get_bool_enc(enc), enc, det_layer);
+}
+
+// --- booleanizable test ----------------------------------------------------
+
+struct BooleanizableWalk {
+  SymbTable *st;
+  NodeMgr *nodes;
+  ErrorMgr *errors;
+  bool word_unbooleanizable;
+  hash_ptr memo;
+};
+
+bool is_booleanizable_aux(BooleanizableWalk *w, Node *e, Node *c);
+
+bool booleanizable_name(BooleanizableWalk *w, Node *e, Node *c) {
+  SymbLookup *lookup = SymbTable_resolve_symbol(w->st, e, c);
+  Node *name = SymbLookup_get_resolved_name(lookup);
+  if (SymbLookup_is_var(lookup)) {
+    SymbType *type = SymbTable_get_var_type(w->st, name);
+    if (SymbType_is_integer(type) || SymbType_is_real(type) || SymbType_is_continuous(type) ||
+        SymbType_is_string(type) || SymbType_is_intarray(type) || SymbType_is_wordarray(type)) {
+      return false;
+    }
+    return !(SymbType_is_word(type) && w->word_unbooleanizable);
+  }
+  if (SymbLookup_is_define(lookup)) {
+    return is_booleanizable_aux(w, SymbTable_get_define_body(w->st, name),
+                                SymbTable_get_define_context(w->st, name));
+  }
+  if (SymbLookup_is_parameter(lookup)) {
+    return is_booleanizable_aux(w, SymbTable_get_actual_parameter(w->st, name),
+                                SymbTable_get_actual_parameter_context(w->st, name));
+  }
+  if (SymbLookup_is_function(lookup))
+    return false;
+  if (SymbLookup_is_constant(lookup)) {
+    SymbType *type =
+        TypeChecker_get_expression_type(SymbTable_get_type_checker(w->st), name, nullptr);
+    return !(type != nullptr && SymbType_is_real(type));
+  }
+  ErrorMgr_report_error(w->errors, "%s", "Unexpected symbol in Compile_is_expr_booleanizable.");
+}
+
+bool is_booleanizable_aux(BooleanizableWalk *w, Node *e, Node *c) {
+  if (e == nullptr)
+    return true;
+  const int t = node_get_type(e);
+  if (t == CONTEXT)
+    return is_booleanizable_aux(w, node_get_right(e), node_get_left(e));
+  Node *key = NodeMgr_find_node(w->nodes, CONTEXT, c, e);
+  const long known = node_to_int(static_cast<Node *>(assoc_find(w->memo, key)));
+  if (known == 2)
+    return true;
+  if (known == 1)
+    return false;
+  bool result = true;
+  switch (t) {
+  case FAILURE:
+  case FALSEEXP:
+  case TRUEEXP:
+  case NUMBER:
+  case BIT:
+  case NUMBER_UNSIGNED_WORD:
+  case NUMBER_SIGNED_WORD:
+    result = true;
+    break;
+  case NUMBER_FRAC:
+  case NUMBER_REAL:
+  case NUMBER_EXP:
+  case NFUNCTION:
+  case WORDARRAY_TYPE:
+  case INTARRAY_TYPE:
+    result = false;
+    break;
+  case ARRAY:
+  case ATOM:
+  case DOT:
+    result = booleanizable_name(w, e, c);
+    break;
+  default:
+    result = is_booleanizable_aux(w, node_get_left(e), c) &&
+             is_booleanizable_aux(w, node_get_right(e), c);
+    break;
+  }
+  assoc_insert(w->memo, key, node_from_int(result ? 2 : 1));
+  return result;
+}
+
+} // namespace
+
+// --- shared helpers ----------------------------------------------------------
+
+SymbType *compile_bool_type(BoolCtx *ctx, Node *expr, Node *context) {
+  return TypeChecker_get_expression_type(ctx->checker, expr, context);
+}
+
+bool compile_bool_is_word_constant(const Node *n) {
+  return n != nullptr &&
+         (node_get_type(n) == NUMBER_UNSIGNED_WORD || node_get_type(n) == NUMBER_SIGNED_WORD);
+}
+
+Node *compile_bool_word_constant(BoolCtx *ctx, int kind, void *word_number) {
+  return NodeMgr_find_node(ctx->nodes, kind, node_from_ptr(word_number), nullptr);
+}
+
+BoolCtx compile_bool_make_ctx(SymbTable *st, BoolEnc *bool_enc, BddEnc *enc, SymbLayer *det_layer) {
+  BoolCtx ctx;
+  ctx.enc = enc;
+  ctx.st = st;
+  ctx.bool_enc = bool_enc;
+  ctx.det_layer = det_layer;
+  ctx.env = SymbTable_get_environment(st);
+  ctx.nodes = PellumEnv_get<NodeMgr>(ctx.env, ENV_NODE_MGR);
+  ctx.exprs = PellumEnv_get<ExprMgr>(ctx.env, ENV_EXPR_MANAGER);
+  ctx.errors = PellumEnv_get<ErrorMgr>(ctx.env, ENV_ERROR_MANAGER);
+  ctx.words = PellumEnv_get<WordNumberMgr>(ctx.env, ENV_WORD_NUMBER_MGR);
+  ctx.checker = SymbTable_get_type_checker(st);
+  ctx.memo = bool_memo(st);
+  return ctx;
+}
+
+Node *expr2bexpr_recur(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
+  if (expr == nullptr)
+    return nullptr;
+  Node *key = memo_key(ctx, expr, context, in_next);
+  if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr)
+    return known;
+  Node *result = recur_by_type(ctx, expr, context, in_next);
+  if (result != nullptr)
+    assoc_insert(ctx->memo, key, result);
+  return result;
+}
+
+Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
+  if (ctx->enc == nullptr)
+    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_via_add: no BDD encoding");
+  Node *x = in_next ? NodeMgr_find_node(ctx->nodes, NEXT, expr, nullptr) : expr;
+  add_ptr add = BddEnc_expr_to_add(ctx->enc, x, context);
+  Node *result = nullptr;
+  {
+    LineScope line(node_get_lineno(expr));
+    result = BddEnc_add_to_expr(ctx->enc, add, ctx->det_layer);
+  }
+  add_free(BddEnc_get_dd_manager(ctx->enc), add);
+  return result;
+}
+
+Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr) {
+  if (expr == nullptr)
+    return nullptr;
+  LineScope line(node_get_lineno(expr));
+  return expr2bexpr_recur(ctx, expr, nullptr, false);
+}
+
+// --- public operations -------------------------------------------------------
+
+bool Compile_is_expr_booleanizable(SymbTable *st, Node *expr, bool word_unbooleanizable,
+                                   hash_ptr cache) {
+  PellumEnv *env = SymbTable_get_environment(st);
+  const bool own = cache == nullptr;
+  BooleanizableWalk walk{st, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
+                         PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), word_unbooleanizable,
+                         own ? new_assoc() : cache};
+  struct Release {
+    hash_ptr table;
+    ~Release() {
+      if (table != nullptr)
+        assoc_free(table);
+    }
+  } release{own ? walk.memo : nullptr};
+  return is_booleanizable_aux(&walk, expr, nullptr);
+}
+
+Node *Compile_expr_to_bexpr(BddEnc *enc, Node *expr) {
+  if (expr == nullptr)
+    return nullptr;
+  BoolCtx ctx = ctx_of_encoding(enc, nullptr);
+  return compile_bool_expr_to_bexpr(&ctx, expr);
+}
+
+Node *Compile_expr_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, Node *expr) {
+  if (expr == nullptr)
+    return nullptr;
+  BoolCtx ctx = ctx_of_encoding(enc, det_layer);
+  LineScope line(node_get_lineno(expr));
+  if (get_boolean_conversion_uses_predicate_normalization(ctx.env)) {
+    PredicateNormaliser *normaliser = PredicateNormaliser_create(ctx.st);
+    expr = PredicateNormaliser_normalise_expr(normaliser, expr);
+    PredicateNormaliser_destroy(normaliser);
+  }
+  return expr2bexpr_recur(&ctx, expr, nullptr, false);
+}
+
+Node *Compile_expr_list_to_bexpr(BddEnc *enc, Node *expr) {
+  if (expr == nullptr)
+    return nullptr;
+  BoolCtx ctx = ctx_of_encoding(enc, nullptr);
+  bool in_next = false;
+  if (node_get_type(expr) == NEXT) {
+    expr = node_get_left(expr);
+    if (expr == nullptr)
+      return nullptr;
+    in_next = true;
+  }
+  std::vector<Node *> operands;
+  while (expr != nullptr && (node_get_type(expr) == CONS || node_get_type(expr) == AND)) {
+    operands.push_back(node_get_left(expr));
+    expr = node_get_right(expr);
+  }
+  Node *result = expr2bexpr_recur(&ctx, expr, nullptr, in_next);
+  for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+    if (result != nullptr && ExprMgr_is_false(ctx.exprs, result))
+      break;
+    result = ExprMgr_and(ctx.exprs, expr2bexpr_recur(&ctx, *it, nullptr, in_next), result);
+  }
+  return result;
+}

@@ -1,0 +1,966 @@
+// BDD encoder: data, creation and destruction, committing and removing
+// layers, and the variable order.
+//
+// Committing a layer computes the desired order of the bits of every
+// committed layer (the order kind of vars_order_type, refined by the
+// ordering groups: the first bit met of a group brings in every group from
+// the group cursor up to its own), then creates the DD variables of the new
+// bits block by block. A block is placed on the shortest run of free levels
+// left by removed bits that is long enough (the gap list), else below every
+// level used so far; the variables handler keeps it together as a DD group.
+// When some new bit must come before an old one the whole order is forced
+// once with dd_set_order, unless a dynamic reordering has happened since the
+// encoder was created, which the forced order would undo.
+#include "checker/core/enc/bdd/BddEnc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "checker/core/compile/bool/compileBool.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/VarsHandler.h"
+#include "checker/core/enc/EncPkg.h"
+#include "checker/core/enc/bdd/BddEncInt.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/utils/BddEncCache.h"
+#include "checker/core/enc/utils/OrdGroups.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/ord/OrderFileParser.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+const char kSource[] = "core/enc/bdd/BddEnc";
+constexpr int kInitialTableSize = 4096;
+
+Node* as_node(SymbLayer* layer) { return reinterpret_cast<Node*>(layer); }
+SymbLayer* as_layer(Node* n) { return reinterpret_cast<SymbLayer*>(n); }
+
+template <class F> void for_each_in(const NodeSeq* seq, F&& fn) {
+  for (NodeSeqIter it = NodeSeq_get_first_iter(seq); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    fn(NodeSeq_get_elem_at(seq, it));
+  }
+}
+
+template <class F> void for_each_symbol(const SymbLayer* layer, unsigned mask, F&& fn) {
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, mask); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    fn(SymbLayer_iter_get_symbol(layer, &iter));
+  }
+}
+
+void ensure_index(BddEnc* self, int index) {
+  if (index < static_cast<int>(self->index2name.size())) return;
+  size_t size = self->index2name.size();
+  while (static_cast<int>(size) <= index) size *= 2;
+  self->index2name.resize(size, nullptr);
+  self->current2next.resize(size, 0);
+  self->next2current.resize(size, 0);
+}
+
+void free_bdd(BddEnc* self, bdd_ptr* slot) {
+  if (*slot == nullptr) return;
+  bdd_free(self->dd, *slot);
+  *slot = nullptr;
+}
+
+void free_add(BddEnc* self, add_ptr* slot) {
+  if (*slot == nullptr) return;
+  add_free(self->dd, *slot);
+  *slot = nullptr;
+}
+
+// cube := cube AND var (a referenced copy of var when the cube is null).
+void conjoin_var(BddEnc* self, add_ptr* cube, add_ptr var) {
+  if (*cube == nullptr) {
+    *cube = add_dup(self->dd, var);
+    return;
+  }
+  add_and_accumulate(self->dd, cube, var);
+}
+
+// cube := cube without the variable of index.
+void remove_from_cube(BddEnc* self, add_ptr* cube, int index) {
+  if (*cube == nullptr) return;
+  add_ptr var = add_new_var_with_index(self->dd, index);
+  add_ptr diff = add_cube_diff(self->dd, *cube, var);
+  add_free(self->dd, var);
+  add_free(self->dd, *cube);
+  *cube = diff;
+}
+
+// Releases the BDD of index in the array (the slot becomes empty).
+void empty_slot(BddEnc* self, std::vector<bdd_ptr>& vars, int index) {
+  for (bdd_ptr& slot : vars) {
+    if (slot == nullptr || bdd_get_index(self->dd, slot) != index) continue;
+    bdd_free(self->dd, slot);
+    slot = nullptr;
+    return;
+  }
+}
+
+void compact(std::vector<bdd_ptr>& vars) {
+  vars.erase(std::remove(vars.begin(), vars.end(), nullptr), vars.end());
+}
+
+bool is_state_bit(BddEnc* self, Node* bit) {
+  return SymbTable_is_symbol_state_var(BaseEnc_get_symb_table(self), bit);
+}
+
+int dd_index_of(const BddEnc* self, Node* name) {
+  auto it = self->name2index.find(name);
+  return it == self->name2index.end() ? 0 : it->second;
+}
+
+void release_layer_groups(BddEnc* self, SymbLayer* layer, bool log) {
+  auto entry = self->layer2groups.find(layer);
+  if (entry == self->layer2groups.end()) return;
+  if (log && bdd_enc_verbose_above(self, 5))
+    Logger_log(bdd_enc_logger(self), "BddEnc: removing dd groups associated with layer '%s'\n",
+               SymbLayer_get_name(layer));
+  BddEncNoReordering off(self);
+  for (GroupInfo* g : entry->second) VarsHandler_release_group(self->dd_vars_hndr, g);
+  self->layer2groups.erase(entry);
+}
+
+void remove_state_var(BddEnc* self, Node* var) {
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  Node* next = NodeMgr_find_node(nodes, NEXT, var, nullptr);
+  const int c = dd_index_of(self, var);
+  const int n = dd_index_of(self, next);
+  remove_from_cube(self, &self->state_vars_add, c);
+  remove_from_cube(self, &self->next_state_vars_add, n);
+  bdd_enc_drop_state_caches(self);
+  empty_slot(self, self->state_vars, c);
+  empty_slot(self, self->state_frozen_vars, c);
+  empty_slot(self, self->all_vars, c);
+  empty_slot(self, self->next_state_vars, n);
+  bdd_enc_insert_gap(self, c);
+  bdd_enc_insert_gap(self, n);
+  BddEncCache_remove_var(self->cache, var);
+  BddEncCache_remove_var(self->cache, next);
+  for (int i : {c, n}) {
+    self->index2name[i] = nullptr;
+    self->current2next[i] = 0;
+    self->next2current[i] = 0;
+  }
+  self->name2index.erase(var);
+  self->name2index.erase(next);
+  self->state_vars_num -= 2;
+}
+
+void remove_input_var(BddEnc* self, Node* var) {
+  const int i = dd_index_of(self, var);
+  remove_from_cube(self, &self->input_vars_add, i);
+  bdd_enc_drop_input_caches(self);
+  empty_slot(self, self->input_vars, i);
+  empty_slot(self, self->all_vars, i);
+  bdd_enc_insert_gap(self, i);
+  BddEncCache_remove_var(self->cache, var);
+  self->index2name[i] = nullptr;
+  self->current2next[i] = 0;
+  self->next2current[i] = 0;
+  self->name2index.erase(var);
+  self->input_vars_num -= 1;
+}
+
+void remove_frozen_var(BddEnc* self, Node* var) {
+  const int i = dd_index_of(self, var);
+  remove_from_cube(self, &self->frozen_vars_add, i);
+  bdd_enc_drop_frozen_caches(self);
+  empty_slot(self, self->frozen_vars, i);
+  empty_slot(self, self->state_frozen_vars, i);
+  empty_slot(self, self->all_vars, i);
+  bdd_enc_insert_gap(self, i);
+  BddEncCache_remove_var(self->cache, var);
+  self->index2name[i] = nullptr;
+  self->current2next[i] = 0;
+  self->next2current[i] = 0;
+  self->name2index.erase(var);
+  self->frozen_vars_num -= 1;
+}
+
+void remove_layer_symbols(BddEnc* self, SymbLayer* layer) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  Logger* logger = bdd_enc_logger(self);
+  MasterPrinter* printer = bdd_enc_printer(self);
+  const bool log = bdd_enc_verbose_above(self, 4);
+  for_each_symbol(layer, STT_CONSTANT, [&](Node* c) {
+    if (!BddEncCache_is_constant_encoded(self->cache, c)) return;
+    if (log) Logger_nlog(logger, printer, "BddEnc: removing constant %N\n", c);
+    BddEncCache_remove_constant(self->cache, c);
+  });
+  // Collected first: removing cache entries must not disturb the walk.
+  std::vector<Node*> vars;
+  for_each_symbol(layer, STT_VAR, [&](Node* v) {
+    if (SymbTable_is_var_bool(st, v)) vars.push_back(v);
+  });
+  for (Node* v : vars) {
+    if (dd_index_of(self, v) == 0) continue;  // never encoded
+    if (log)
+      Logger_nlog(logger, printer, "BddEnc: removing variable %N (index = %d)\n", v,
+                  dd_index_of(self, v));
+    if (SymbTable_is_symbol_state_var(st, v)) {
+      remove_state_var(self, v);
+    } else if (SymbTable_is_symbol_input_var(st, v)) {
+      remove_input_var(self, v);
+    } else {
+      remove_frozen_var(self, v);
+    }
+  }
+}
+
+NodeSeq* layer_symbols(SymbLayer* layer) {
+  NodeSeq* symbols = NodeSeq_create();
+  for_each_symbol(layer, STT_ALL, [&](Node* s) { NodeSeq_append(symbols, s); });
+  return symbols;
+}
+
+// The ordering groups' order of the bits of ALL: shared by commit and by
+// BddEnc_force_order_from_groups. For every bit appended to `order`,
+// on_bit(bit, group) is called (group -1 for an ungrouped bit).
+template <class F>
+void desired_order(const OrdGroups* groups, const NodeSeq* all, NodeSeq* order, F&& on_bit) {
+  int cursor = 0;
+  for_each_in(all, [&](Node* b) {
+    const int g = OrdGroups_get_var_group(groups, b);
+    if (g < 0) {
+      if (NodeSeq_belongs_to(order, b)) return;
+      NodeSeq_append(order, b);
+      on_bit(b, -1);
+      return;
+    }
+    for (int k = cursor; k <= g; ++k) {
+      for_each_in(OrdGroups_get_vars_in_group(groups, k), [&](Node* w) {
+        if (!NodeSeq_belongs_to(all, w) || NodeSeq_belongs_to(order, w)) return;
+        NodeSeq_append(order, w);
+        on_bit(w, k);
+      });
+    }
+    cursor = g + 1;
+  });
+}
+
+void log_block(BddEnc* self, const char* kind_fmt, Node* bit, int index, int level) {
+  Logger_nlog(bdd_enc_logger(self), bdd_enc_printer(self), kind_fmt, bit, index, level);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+bool bdd_enc_verbose_above(const BddEnc* self, int level) {
+  return opt_verbose_level_above(self->environment(), level);
+}
+
+void bdd_enc_reordering_off(BddEnc* self) {
+  if (self->reordering_off_depth == 0) {
+    int method = 0;
+    self->saved_reorder_enabled = dd_reordering_status(self->dd, &method) != 0;
+    self->saved_reorder_method = method;
+    if (self->saved_reorder_enabled) dd_autodyn_disable(self->dd);
+  }
+  self->reordering_off_depth += 1;
+}
+
+void bdd_enc_reordering_on(BddEnc* self) {
+  self->reordering_off_depth -= 1;
+  if (self->reordering_off_depth == 0 && self->saved_reorder_enabled)
+    dd_autodyn_enable(self->dd, self->saved_reorder_method);
+}
+
+bool bdd_enc_is_booleanizable(BddEnc* self, Node* symbol, bool word_unbooleanizable) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  if (!SymbTable_is_symbol_var(st, symbol))
+    return Compile_is_expr_booleanizable(st, symbol, word_unbooleanizable, nullptr);
+  switch (SymbType_get_tag(SymbTable_get_var_type(st, symbol))) {
+    case SYMB_TYPE_BOOLEAN: case SYMB_TYPE_ENUM: return true;
+    case SYMB_TYPE_SIGNED_WORD: case SYMB_TYPE_UNSIGNED_WORD: return !word_unbooleanizable;
+    default: return false;
+  }
+}
+
+SymbLayer* bdd_enc_get_companion_layer(BddEnc* self, const char* layer_name) {
+  const char* name = BoolEnc_scalar_layer_to_bool_layer(BoolEncClient_get_bool_enc(self), layer_name);
+  return SymbTable_get_layer(BaseEnc_get_symb_table(self), name);
+}
+
+NodeSeq* bdd_enc_get_main_committed_layers(BddEnc* self) {
+  NodeSeq* committed = BaseEnc_get_committed_layers(self);
+  NodeSeq* companions = NodeSeq_create();
+  for_each_in(committed, [&](Node* l) {
+    SymbLayer* companion = bdd_enc_get_companion_layer(self, SymbLayer_get_name(as_layer(l)));
+    if (companion != nullptr) NodeSeq_append(companions, as_node(companion));
+  });
+  NodeSeq* result = NodeSeq_create();
+  for_each_in(committed, [&](Node* l) {
+    if (!NodeSeq_belongs_to(companions, l)) NodeSeq_append(result, l);
+  });
+  NodeSeq_destroy(companions);
+  return result;
+}
+
+void bdd_enc_drop_state_caches(BddEnc* self) {
+  free_bdd(self, &self->state_vars_bdd);
+  free_bdd(self, &self->next_state_vars_bdd);
+  free_bdd(self, &self->state_frozen_vars_bdd);
+  free_add(self, &self->state_frozen_vars_mask_add);
+  free_add(self, &self->all_vars_mask_add);
+  free_bdd(self, &self->state_frozen_vars_mask_bdd);
+  free_bdd(self, &self->all_vars_mask_bdd);
+}
+
+void bdd_enc_drop_input_caches(BddEnc* self) {
+  free_bdd(self, &self->input_vars_bdd);
+  free_add(self, &self->input_vars_mask_add);
+  free_add(self, &self->all_vars_mask_add);
+  free_bdd(self, &self->input_vars_mask_bdd);
+  free_bdd(self, &self->all_vars_mask_bdd);
+}
+
+void bdd_enc_drop_frozen_caches(BddEnc* self) {
+  free_bdd(self, &self->frozen_vars_bdd);
+  free_bdd(self, &self->state_frozen_vars_bdd);
+  free_add(self, &self->state_frozen_vars_mask_add);
+  free_add(self, &self->all_vars_mask_add);
+  free_bdd(self, &self->state_frozen_vars_mask_bdd);
+  free_bdd(self, &self->all_vars_mask_bdd);
+}
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+
+BddEnc::BddEnc(SymbTable* symb_table, BoolEnc* bool_enc, VarsHandler* vars_handler,
+               OrdGroups* groups)
+    : BoolEncClient(symb_table, bool_enc) {
+  type_checker = SymbTable_get_type_checker(symb_table);
+  dd_vars_hndr = vars_handler;
+  dd = VarsHandler_get_dd_manager(vars_handler);
+  cache = BddEncCache_create(symb_table, dd);
+  ord_groups = groups != nullptr ? groups : OrdGroups_create();
+  level2index.reserve(kInitialTableSize);
+  index2name.assign(kInitialTableSize, nullptr);
+  current2next.assign(kInitialTableSize, 0);
+  next2current.assign(kInitialTableSize, 0);
+  for (auto* vars : {&input_vars, &state_vars, &next_state_vars, &frozen_vars,
+                     &state_frozen_vars, &all_vars}) {
+    vars->reserve(kInitialTableSize);
+  }
+  input_vars_add = add_true(dd);
+  state_vars_add = add_true(dd);
+  next_state_vars_add = add_true(dd);
+  frozen_vars_add = add_true(dd);
+  BddEnc_reset_reordering_count(this);
+}
+
+BddEnc::~BddEnc() {
+  BddEncCache_destroy(cache);
+  OrdGroups_destroy(ord_groups);
+  for (auto* vars : {&input_vars, &state_vars, &next_state_vars, &frozen_vars,
+                     &state_frozen_vars, &all_vars}) {
+    for (bdd_ptr& b : *vars) free_bdd(this, &b);
+  }
+  for (add_ptr* a : {&input_vars_add, &state_vars_add, &next_state_vars_add, &frozen_vars_add,
+                     &input_vars_mask_add, &state_frozen_vars_mask_add, &all_vars_mask_add}) {
+    free_add(this, a);
+  }
+  for (bdd_ptr* b : {&input_vars_bdd, &state_vars_bdd, &next_state_vars_bdd, &frozen_vars_bdd,
+                     &state_frozen_vars_bdd, &input_vars_mask_bdd, &state_frozen_vars_mask_bdd,
+                     &all_vars_mask_bdd}) {
+    free_bdd(this, b);
+  }
+  {
+    BddEncNoReordering off(this);
+    for (auto& [layer, groups] : layer2groups) {
+      if (bdd_enc_verbose_above(this, 5))
+        Logger_log(bdd_enc_logger(this), "BddEnc: releasing dd groups associated with layer '%s'\n",
+                   SymbLayer_get_name(layer));
+      for (GroupInfo* g : groups) VarsHandler_release_group(dd_vars_hndr, g);
+    }
+    layer2groups.clear();
+  }
+  for (BddEncPrintContext* ctx : print_stack) delete ctx;
+  for (auto& [add, flag] : scanned_adds) add_free(dd, add);
+}
+
+void BddEnc::finalize(void* /*arg*/) { delete this; }
+
+BddEnc* BddEnc_create(SymbTable* symb_table, BoolEnc* bool_enc, VarsHandler* dd_vars_hndr,
+                      OrdGroups* ord_groups) {
+  return new BddEnc(symb_table, bool_enc, dd_vars_hndr, ord_groups);
+}
+
+void BddEnc_destroy(BddEnc* self) { BaseEnc_destroy(self); }
+
+void BddEnc::commit_layer(const char* layer_name) { bdd_enc_commit_layer(this, layer_name); }
+void BddEnc::remove_layer(const char* layer_name) { bdd_enc_remove_layer(this, layer_name); }
+
+// ---------------------------------------------------------------------------
+// Bits of layers
+
+NodeSeq* bdd_enc_append_bool_vars_from_layers(BddEnc* self, NodeSeq* layers, bool* interleaved) {
+  PellumEnv* env = self->environment();
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
+  std::vector<unsigned> masks;
+  bool bi = false;
+  switch (get_vars_order_type(env)) {
+    case VARS_ORD_INPUTS_BEFORE: masks = {STT_INPUT_VAR, STT_STATE_FROZEN_VAR}; break;
+    case VARS_ORD_INPUTS_AFTER: masks = {STT_STATE_FROZEN_VAR, STT_INPUT_VAR}; break;
+    case VARS_ORD_TOPOLOGICAL: masks = {STT_VAR}; break;
+    case VARS_ORD_INPUTS_BEFORE_BI: masks = {STT_INPUT_VAR, STT_STATE_FROZEN_VAR}; bi = true; break;
+    case VARS_ORD_INPUTS_AFTER_BI: masks = {STT_STATE_FROZEN_VAR, STT_INPUT_VAR}; bi = true; break;
+    case VARS_ORD_TOPOLOGICAL_BI: masks = {STT_VAR}; bi = true; break;
+    default:
+      Utils_stop_invalid_code(kSource, __LINE__, "bdd_enc_append_bool_vars_from_layers");
+  }
+  if (interleaved != nullptr) *interleaved = false;
+  const bool word_unbooleanizable = !get_bdd_encode_word_bits(env);
+  NodeSeq* result = NodeSeq_create();
+  EncBitMarkers markers;
+  auto add = [&](Node* bit) {
+    if (bi) {
+      Enc_append_bit_to_sorted_list(st, result, bit, &markers);
+    } else {
+      NodeSeq_append(result, bit);
+    }
+  };
+  for_each_in(layers, [&](Node* l) {
+    SymbLayer* layer = as_layer(l);
+    for (unsigned mask : masks) {
+      for_each_symbol(layer, mask, [&](Node* v) {
+        if (SymbTable_is_var_bool(st, v)) {
+          add(v);
+        } else if (bdd_enc_is_booleanizable(self, v, word_unbooleanizable)) {
+          NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
+          for_each_in(bits, add);
+          NodeSeq_destroy(bits);
+        }
+      });
+    }
+  });
+  if (interleaved != nullptr && bi && NodeSeq_get_length(layers) > 1) *interleaved = true;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Committing
+
+void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  Logger* logger = bdd_enc_logger(self);
+  MasterPrinter* printer = bdd_enc_printer(self);
+  if (bdd_enc_verbose_above(self, 3))
+    Logger_log(logger, "BddEnc committing layer '%s'\n", layer_name);
+
+  self->BaseEnc::commit_layer(layer_name);
+  SymbLayer* layer = SymbTable_get_layer(st, layer_name);
+  SymbLayer* companion = bdd_enc_get_companion_layer(self, layer_name);
+  if (companion != nullptr) self->BaseEnc::commit_layer(SymbLayer_get_name(companion));
+
+  // constants
+  for (SymbLayer* l : {layer, companion}) {
+    if (l == nullptr) continue;
+    for_each_symbol(l, STT_CONSTANT, [&](Node* c) {
+      if (bdd_enc_verbose_above(self, 4))
+        Logger_nlog(logger, printer, "BddEnc: encoding constant %N\n", c);
+      add_ptr leaf = add_leaf(self->dd, c);
+      BddEncCache_new_constant(self->cache, c, leaf);
+      add_free(self->dd, leaf);
+    });
+  }
+
+  NodeSeq* single = NodeSeq_create_from_element(as_node(layer));
+  NodeSeq* fresh = bdd_enc_append_bool_vars_from_layers(self, single, nullptr);
+  NodeSeq_destroy(single);
+  NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
+  bool interleaved = false;
+  NodeSeq* all = bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
+
+  // Desired order and the blocks of new bits.
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
+  NodeSeq* order = NodeSeq_create();
+  std::vector<std::vector<Node*>> blocks;
+  std::unordered_map<int, size_t> group_block;
+  int state = 0;  // 0 no new bit, 2 new bits after old ones, 1 an old bit after a new one
+  int current = -1;
+  Node* last_scalar = nullptr;
+  desired_order(self->ord_groups, all, order, [&](Node* b, int group) {
+    if (!NodeSeq_belongs_to(fresh, b)) {
+      if (state == 2) state = 1;
+      return;
+    }
+    if (state == 0) state = 2;
+    if (group < 0) {
+      Node* scalar = BoolEnc_is_var_bit(b) ? BoolEnc_get_scalar_var_from_bit(bool_enc, b) : nullptr;
+      if (current < 0 || scalar == nullptr || scalar != last_scalar) {
+        blocks.emplace_back();
+        current = static_cast<int>(blocks.size()) - 1;
+        last_scalar = scalar;
+      }
+      blocks[current].push_back(b);
+      return;
+    }
+    auto found = group_block.find(group);
+    if (found == group_block.end()) {
+      blocks.emplace_back();
+      found = group_block.emplace(group, blocks.size() - 1).first;
+    }
+    blocks[found->second].push_back(b);
+  });
+
+  // Create the blocks.
+  for (const std::vector<Node*>& block : blocks) {
+    if (block.empty()) continue;
+    const int unit = is_state_bit(self, block.front()) ? 2 : 1;
+    const int size = static_cast<int>(block.size()) * unit;
+    BddEncNoReordering off(self);
+    int level = bdd_enc_remove_gap(self, layer, size, unit);
+    for (Node* bit : block) {
+      if (SymbTable_is_symbol_state_var(st, bit)) {
+        bdd_enc_add_state_var(self, bit, dd_get_index_at_level(self->dd, level),
+                              dd_get_index_at_level(self->dd, level + 1));
+        level += 2;
+      } else if (SymbTable_is_symbol_input_var(st, bit)) {
+        bdd_enc_add_input_var(self, bit, dd_get_index_at_level(self->dd, level));
+        level += 1;
+      } else {
+        bdd_enc_add_frozen_var(self, bit, dd_get_index_at_level(self->dd, level));
+        level += 1;
+      }
+    }
+  }
+
+  if (state == 1) {
+    VarsHandler_update_levels(self->dd_vars_hndr);
+    if (interleaved) bdd_enc_dissolve_dd_groups(self);
+    if (BddEnc_get_reordering_count(self) == 0) {
+      if (bdd_enc_verbose_above(self, 4))
+        Logger_log(logger, "BddEnc: Reshuffling layer '%s'...\n", layer_name);
+      BddEnc_force_order(self, order);
+    } else if (bdd_enc_verbose_above(self, 0)) {
+      Logger_log(logger, "BddEnc: Warning:\nSkipping reshuffle as dynamic reordering occurred.\n");
+    }
+    VarsHandler_update_levels(self->dd_vars_hndr);
+    if (interleaved) {
+      BddEncNoReordering off(self);
+      for_each_in(order, [&](Node* b) {
+        if (node_get_type(b) == NEXT || !is_state_bit(self, b)) return;
+        const int level = dd_get_level_at_index(self->dd, dd_index_of(self, b));
+        bdd_enc_create_block(self, SymbTable_get_symbol_layer(st, b), level, 2, 2, false);
+      });
+    }
+  }
+  NodeSeq_destroy(fresh);
+  NodeSeq_destroy(all);
+  NodeSeq_destroy(layers);
+  NodeSeq_destroy(order);
+}
+
+// ---------------------------------------------------------------------------
+// DD variables of one bit
+
+void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
+  const bool log = bdd_enc_verbose_above(self, 4);
+  if (log)
+    log_block(self, "BddEnc: creating state variable %N\n  BDD variable index %d, level %d\n", var,
+              c, dd_get_level_at_index(self->dd, c));
+  ensure_index(self, std::max(c, n));
+  add_ptr curr_add = add_new_var_with_index(self->dd, c);
+  BddEncCache_new_var(self->cache, var, curr_add);
+  bdd_ptr curr_bdd = bdd_new_var_with_index(self->dd, c);
+  self->state_vars.push_back(bdd_dup(self->dd, curr_bdd));
+  self->state_frozen_vars.push_back(bdd_dup(self->dd, curr_bdd));
+  self->all_vars.push_back(curr_bdd);
+  self->index2name[c] = var;
+  self->name2index[var] = c;
+  self->state_vars_num += 1;
+
+  if (log)
+    Logger_log(bdd_enc_logger(self), "  BDD next state variable index %d, level %d\n", n,
+               dd_get_level_at_index(self->dd, n));
+  Node* next = NodeMgr_find_node(bdd_enc_nodes(self), NEXT, var, nullptr);
+  add_ptr next_add = add_new_var_with_index(self->dd, n);
+  BddEncCache_new_var(self->cache, next, next_add);
+  self->next_state_vars.push_back(bdd_new_var_with_index(self->dd, n));
+  self->index2name[n] = next;
+  self->name2index[next] = n;
+  self->state_vars_num += 1;
+
+  bdd_enc_drop_state_caches(self);
+  conjoin_var(self, &self->state_vars_add, curr_add);
+  conjoin_var(self, &self->next_state_vars_add, next_add);
+  add_free(self->dd, curr_add);
+  add_free(self->dd, next_add);
+  self->current2next[c] = n;
+  self->current2next[n] = n;
+  self->next2current[n] = c;
+  self->next2current[c] = c;
+}
+
+void bdd_enc_add_frozen_var(BddEnc* self, Node* var, int i) {
+  if (bdd_enc_verbose_above(self, 4))
+    log_block(self, "BddEnc: creating frozen variable %N\n  BDD variable index %d, level %d\n",
+              var, i, dd_get_level_at_index(self->dd, i));
+  ensure_index(self, i);
+  add_ptr a = add_new_var_with_index(self->dd, i);
+  BddEncCache_new_var(self->cache, var, a);
+  bdd_enc_drop_frozen_caches(self);
+  conjoin_var(self, &self->frozen_vars_add, a);
+  add_free(self->dd, a);
+  bdd_ptr b = bdd_new_var_with_index(self->dd, i);
+  self->frozen_vars.push_back(bdd_dup(self->dd, b));
+  self->state_frozen_vars.push_back(bdd_dup(self->dd, b));
+  self->all_vars.push_back(b);
+  self->index2name[i] = var;
+  self->name2index[var] = i;
+  self->current2next[i] = i;
+  self->next2current[i] = i;
+  self->frozen_vars_num += 1;
+}
+
+void bdd_enc_add_input_var(BddEnc* self, Node* var, int i) {
+  if (bdd_enc_verbose_above(self, 4))
+    log_block(self, "BddEnc: creating input variable %N\n  BDD input variable index %d, level %d\n",
+              var, i, dd_get_level_at_index(self->dd, i));
+  ensure_index(self, i);
+  add_ptr a = add_new_var_with_index(self->dd, i);
+  BddEncCache_new_var(self->cache, var, a);
+  bdd_enc_drop_input_caches(self);
+  conjoin_var(self, &self->input_vars_add, a);
+  add_free(self->dd, a);
+  self->input_vars_num += 1;
+  bdd_ptr b = bdd_new_var_with_index(self->dd, i);
+  self->input_vars.push_back(bdd_dup(self->dd, b));
+  self->all_vars.push_back(b);
+  self->current2next[i] = i;
+  self->next2current[i] = i;
+  self->index2name[i] = var;
+  self->name2index[var] = i;
+}
+
+// ---------------------------------------------------------------------------
+// Gaps and blocks
+
+int bdd_enc_remove_gap(BddEnc* self, SymbLayer* layer, int size, int unit) {
+  DDMgr* dd = self->dd;
+  std::vector<int> candidates;
+  bool done = false;
+  for (const BddEncGap& gap : self->gaps) {
+    if (done) break;
+    int j = 0;
+    while (j < gap.size && !done) {
+      const int start = dd_get_level_at_index(dd, gap.first + j);
+      int length = 1;
+      while (j + length < gap.size &&
+             dd_get_level_at_index(dd, gap.first + j + length) == start + length) {
+        ++length;
+      }
+      if (length >= unit && VarsHandler_can_group(self->dd_vars_hndr, start, length, unit)) {
+        for (int k = 0; k < length; ++k) candidates.push_back(start + k);
+        if (size == unit) done = true;
+      }
+      j += length;
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  int best_start = -1;
+  int best_length = 0;
+  for (size_t i = 0; i < candidates.size();) {
+    size_t j = i + 1;
+    while (j < candidates.size() && candidates[j] == candidates[j - 1] + 1) ++j;
+    const int length = static_cast<int>(j - i);
+    if (length >= size && (best_start < 0 || length < best_length)) {
+      best_start = candidates[i];
+      best_length = length;
+    }
+    i = j;
+  }
+
+  int level = self->max_used_level + 1;
+  if (best_start >= 0) {
+    level = best_start;
+    if (bdd_enc_verbose_above(self, 4))
+      Logger_log(bdd_enc_logger(self),
+                 "BddEnc: removing gaps for reusing of %u variables from level %d, index %d\n",
+                 static_cast<unsigned>(size), level, dd_get_index_at_level(dd, level));
+    for (int d = 0; d < size; d += unit) {
+      const int i = dd_get_index_at_level(dd, level + d);
+      auto gap = std::find_if(self->gaps.begin(), self->gaps.end(), [&](const BddEncGap& g) {
+        return g.first <= i && i < g.first + g.size;
+      });
+      if (gap == self->gaps.end())
+        ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_remove_gap: gap index=%d size=%d not found",
+                                i, unit);
+      const int end = gap->first + gap->size;  // one past the gap
+      if (gap->first == i && gap->size == unit) {
+        self->gaps.erase(gap);
+      } else if (gap->first == i) {
+        gap->first += unit;
+        gap->size -= unit;
+      } else if (i + unit == end) {
+        gap->size -= unit;
+      } else {
+        const BddEncGap after{i + unit, end - (i + unit)};
+        gap->size = i - gap->first;
+        self->gaps.insert(gap + 1, after);
+      }
+    }
+  }
+  level = bdd_enc_create_block(self, layer, level, size, unit, true);
+  self->max_used_level = std::max(self->max_used_level, level + size - 1);
+  return level;
+}
+
+int bdd_enc_create_block(BddEnc* self, SymbLayer* layer, int level, int size, int unit,
+                         bool shared) {
+  int obtained = level;
+  GroupInfo* group =
+      VarsHandler_reserve_group(self->dd_vars_hndr, level, size, unit, shared, &obtained);
+  std::vector<GroupInfo*>& groups = self->layer2groups[layer];
+  if (groups.capacity() == 0) groups.reserve(1);
+  groups.push_back(group);
+  if (bdd_enc_verbose_above(self, 4))
+    Logger_log(bdd_enc_logger(self),
+               "BddEnc: created a (%s) block of %u variables: Asked from level %d, obtained from "
+               "level %d to level %u\n",
+               shared ? "shared" : "not shared", static_cast<unsigned>(size), level, obtained,
+               static_cast<unsigned>(obtained + size - 1));
+  return obtained;
+}
+
+void bdd_enc_insert_gap(BddEnc* self, int index) {
+  auto pos = std::find_if(self->gaps.begin(), self->gaps.end(),
+                          [&](const BddEncGap& g) { return g.first > index; });
+  if (pos != self->gaps.begin()) {
+    auto prev = pos - 1;
+    if (index == prev->first + prev->size) {
+      prev->size += 1;
+      return;
+    }
+  }
+  if (pos != self->gaps.end() && index + 1 == pos->first) {
+    pos->first = index;
+    pos->size += 1;
+    return;
+  }
+  self->gaps.insert(pos, BddEncGap{index, 1});
+}
+
+void bdd_enc_dissolve_dd_groups(BddEnc* self) {
+  BddEncNoReordering off(self);
+  for_each_in(BaseEnc_get_committed_layers(self), [&](Node* l) {
+    SymbLayer* layer = as_layer(l);
+    auto entry = self->layer2groups.find(layer);
+    if (entry == self->layer2groups.end()) return;
+    if (bdd_enc_verbose_above(self, 5))
+      Logger_log(bdd_enc_logger(self), "BddEnc: dissolving dd groups associated with layer '%s'\n",
+                 SymbLayer_get_name(layer));
+    for (GroupInfo* g : entry->second) VarsHandler_dissolve_group(self->dd_vars_hndr, g);
+    self->layer2groups.erase(entry);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Removing
+
+void bdd_enc_remove_layer(BddEnc* self, const char* layer_name) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  Logger* logger = bdd_enc_logger(self);
+  SymbLayer* layer = SymbTable_get_layer(st, layer_name);
+  SymbLayer* companion = bdd_enc_get_companion_layer(self, layer_name);
+  if (layer == nullptr) Utils_stop_invalid_code(kSource, __LINE__, "bdd_enc_remove_layer");
+  const bool log = bdd_enc_verbose_above(self, 4);
+  if (log) Logger_inc_indent_size(logger);
+  // The companion's groups go too: they hold the levels of the bits removed
+  // here, which later commits must be able to reuse.
+  release_layer_groups(self, layer, true);
+  if (companion != nullptr) release_layer_groups(self, companion, true);
+  remove_layer_symbols(self, layer);
+  if (companion != nullptr) remove_layer_symbols(self, companion);
+  for (SymbLayer* l : {layer, companion}) {
+    if (l == nullptr) continue;
+    NodeSeq* symbols = layer_symbols(l);
+    BddEncCache_clean_evaluation_about(self->cache, symbols);
+    NodeSeq_destroy(symbols);
+  }
+  if (log) Logger_dec_indent_size(logger);
+  for (auto* vars : {&self->input_vars, &self->state_vars, &self->next_state_vars,
+                     &self->frozen_vars, &self->state_frozen_vars, &self->all_vars}) {
+    compact(*vars);
+  }
+  // The companion name is copied: removing the layer may free it.
+  const std::string companion_name =
+      companion != nullptr ? SymbLayer_get_name(companion) : std::string();
+  self->BaseEnc::remove_layer(layer_name);
+  if (companion != nullptr) self->BaseEnc::remove_layer(companion_name.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Order
+
+void BddEnc_force_order(BddEnc* self, NodeSeq* order) {
+  DDMgr* dd = self->dd;
+  Logger* logger = bdd_enc_logger(self);
+  const int count = dd_get_size(dd);
+  const int width = count > 0 ? static_cast<int>(std::log10(count)) + 1 : 1;
+  const bool log = bdd_enc_verbose_above(self, 5);
+  if (log) {
+    Logger_log(logger, "BddEnc:        Index: \t");
+    for (int i = 0; i < count; ++i) Logger_log(logger, "%*d ", width, i);
+    Logger_log(logger, "\nBddEnc: Before Level: \t");
+    for (int i = 0; i < count; ++i) Logger_log(logger, "%*d ", width, dd_get_level_at_index(dd, i));
+    Logger_log(logger, "\n");
+  }
+  if (count == 0) return;
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  std::vector<int>& perm = self->level2index;
+  perm.assign(count, 0);
+  std::vector<bool> placed(count, false);
+  int pos = 0;
+  auto place = [&](int index) {
+    // An index outside the manager or already placed would break the
+    // permutation.
+    if (index <= 0 || index >= count || placed[index]) return;
+    placed[index] = true;
+    perm[pos++] = index;
+  };
+  perm[pos++] = 0;
+  placed[0] = true;
+  for_each_in(order, [&](Node* e) {
+    const int index = dd_index_of(self, e);
+    place(index);
+    if (node_get_type(e) == NEXT || !is_state_bit(self, e)) return;
+    if (NodeSeq_belongs_to(order, NodeMgr_find_node(nodes, NEXT, e, nullptr))) return;
+    place(self->current2next[index]);
+  });
+  for (int i = 1; i < count; ++i) {
+    if (!placed[i]) perm[pos++] = i;
+  }
+  bool moved = false;
+  for (int level = 0; level < count && !moved; ++level) {
+    moved = dd_get_level_at_index(dd, perm[level]) != level;
+  }
+  if (moved) dd_set_order(dd, perm.data());
+  if (!log) return;
+  if (!moved) {
+    Logger_log(logger, "(No reordering was needed)\n");
+    return;
+  }
+  Logger_log(logger, "BddEnc:   Lev2Index:  \t");
+  for (int i = 0; i < count; ++i) Logger_log(logger, "%*d ", width, perm[i]);
+  Logger_log(logger, "\n");
+  std::vector<int> requested(count, 0);
+  for (int level = 0; level < count; ++level) requested[perm[level]] = level;
+  Logger_log(logger, "BddEnc:    Req Level: \t");
+  for (int i = 0; i < count; ++i) Logger_log(logger, "%*d ", width, requested[i]);
+  Logger_log(logger, "\n");
+  Logger_log(logger, "BddEnc:  After Level: \t");
+  for (int i = 0; i < count; ++i) Logger_log(logger, "%*d ", width, dd_get_level_at_index(dd, i));
+  Logger_log(logger, "\n");
+}
+
+void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
+  bool interleaved = false;
+  NodeSeq* all = bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
+  NodeSeq* order = NodeSeq_create();
+  std::vector<std::vector<Node*>> new_groups;
+  std::unordered_map<int, size_t> made_for;
+  desired_order(groups, all, order, [&](Node* b, int group) {
+    if (group < 0) return;
+    auto found = made_for.find(group);
+    if (found == made_for.end()) {
+      new_groups.emplace_back();
+      found = made_for.emplace(group, new_groups.size() - 1).first;
+    }
+    new_groups[found->second].push_back(b);
+  });
+  if (interleaved) bdd_enc_dissolve_dd_groups(self);
+  struct Record {
+    SymbLayer* layer;
+    int index;
+    int size;
+    int unit;
+  };
+  std::vector<Record> records;
+  for (const std::vector<Node*>& g : new_groups) {
+    Node* first = g.front();
+    const int unit = is_state_bit(self, first) ? 2 : 1;
+    records.push_back({SymbTable_get_symbol_layer(st, first), dd_index_of(self, first),
+                       static_cast<int>(g.size()) * unit, unit});
+  }
+  if (bdd_enc_verbose_above(self, 4))
+    Logger_log(bdd_enc_logger(self), "BddEnc: Reshuffling all layers....");
+  BddEnc_force_order(self, order);
+  if (bdd_enc_verbose_above(self, 1)) Logger_log(bdd_enc_logger(self), "done\n");
+  VarsHandler_update_levels(self->dd_vars_hndr);
+  {
+    BddEncNoReordering off(self);
+    for (const Record& r : records) {
+      bdd_enc_create_block(self, r.layer, dd_get_level_at_index(self->dd, r.index), r.size, r.unit,
+                           true);
+    }
+  }
+  NodeSeq_destroy(layers);
+  NodeSeq_destroy(all);
+  NodeSeq_destroy(order);
+}
+
+void BddEnc_force_order_from_file(BddEnc* self, FILE* orderfile) {
+  OrderFileParser* parser = OrderFileParser_create(self->environment());
+  struct Cleanup {
+    OrderFileParser* parser;
+    OrdGroups* groups = nullptr;
+    ~Cleanup() {
+      OrderFileParser_destroy(parser);
+      if (groups != nullptr) OrdGroups_destroy(groups);
+    }
+  } cleanup{parser};
+  OrderFileParser_parse(parser, orderfile);
+  cleanup.groups = BoolEnc_create_ordering_groups(BoolEncClient_get_bool_enc(self),
+                                                  OrderFileParser_get_vars_list(parser));
+  BddEnc_force_order_from_groups(self, cleanup.groups);
+}
+
+void BddEnc_reset_reordering_count(BddEnc* self) {
+  self->reord_count_snapshot = dd_get_reorderings(self->dd);
+}
+
+int BddEnc_get_reordering_count(const BddEnc* self) {
+  return dd_get_reorderings(self->dd) - self->reord_count_snapshot;
+}
+
+DDMgr* BddEnc_get_dd_manager(const BddEnc* self) { return self->dd; }
+VarsHandler* BddEnc_get_dd_vars_handler(const BddEnc* self) { return self->dd_vars_hndr; }
+OrdGroups* BddEnc_get_ordering_groups(const BddEnc* self) { return self->ord_groups; }
+
+Node* BddEnc_get_var_name_from_dd_index(const BddEnc* self, int index) {
+  if (index < 0 || index >= static_cast<int>(self->index2name.size()))
+    ErrorMgr_internal_error(bdd_enc_errors(self),
+                            "BddEnc_get_var_name_from_dd_index: index %d out of bounds", index);
+  return self->index2name[index];
+}
+
+bool BddEnc_has_var_at_index(const BddEnc* self, int index) {
+  return index >= 0 && index < static_cast<int>(self->index2name.size());
+}
+
+int BddEnc_get_var_index(BddEnc* self, Node* var) {
+  add_ptr a = bdd_enc_get_symbol_add(self, var, BDD_ENC_VARIABLE);
+  if (a == nullptr)
+    ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_get_var_index: variable not encoded");
+  const int index = add_get_index(self->dd, a);
+  add_free(self->dd, a);
+  return index;
+}

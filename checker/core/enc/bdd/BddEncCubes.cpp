@@ -1,0 +1,338 @@
+// BDD encoder: cubes of the variable kinds, masks of the valid bit patterns,
+// current/next permutations and cubes of chosen variables.
+//
+// The ADD cubes are kept up to date by every creation and removal of a bit
+// (BddEnc.cpp); their BDD forms and the masks are computed on first request
+// and cached until a bit of their kind changes.
+#include <algorithm>
+#include <vector>
+
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/bdd/BddEncInt.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/OStream.h"
+
+namespace {
+bdd_ptr cached_bdd_of(BddEnc* self, add_ptr cube, bdd_ptr* cache) {
+  if (cube == nullptr) return nullptr;
+  if (*cache == nullptr) *cache = add_to_bdd(self->dd, cube);
+  return bdd_dup(self->dd, *cache);
+}
+
+// Conjunction of the masks of the variables of a category in every
+// committed layer.
+add_ptr category_mask(BddEnc* self, unsigned category) {
+  add_ptr mask = add_true(self->dd);
+  NodeSeq* layers = BaseEnc_get_committed_layers(self);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(layers); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    auto* layer = reinterpret_cast<SymbLayer*>(NodeSeq_get_elem_at(layers, it));
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, category); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      add_ptr var_mask = BddEnc_get_var_mask(self, SymbLayer_iter_get_symbol(layer, &iter));
+      add_and_accumulate(self->dd, &mask, var_mask);
+      add_free(self->dd, var_mask);
+    }
+  }
+  return mask;
+}
+
+add_ptr cached_mask(BddEnc* self, add_ptr* cache, unsigned category) {
+  if (*cache == nullptr) *cache = category_mask(self, category);
+  return add_dup(self->dd, *cache);
+}
+
+bdd_ptr cached_mask_bdd(BddEnc* self, bdd_ptr* cache, add_ptr (*mask)(BddEnc*)) {
+  if (*cache == nullptr) {
+    add_ptr m = mask(self);
+    *cache = add_to_bdd(self->dd, m);
+    add_free(self->dd, m);
+  }
+  return bdd_dup(self->dd, *cache);
+}
+
+// Appends the bits of a variable (itself for a boolean one) to bits.
+void append_bits(BddEnc* self, Node* var, NodeSeq* bits) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  if (SymbTable_is_var_bool(st, var)) {
+    NodeSeq_append(bits, var);
+    return;
+  }
+  if (!bdd_enc_is_booleanizable(self, var, false)) return;
+  NodeSeq* var_bits = BoolEnc_get_var_bits(BoolEncClient_get_bool_enc(self), var);
+  NodeSeq_concat(bits, var_bits);
+  NodeSeq_destroy(var_bits);
+}
+
+bdd_ptr cube_of_bits(BddEnc* self, NodeSeq* bits, int filters) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  DDMgr* dd = self->dd;
+  bdd_ptr cube = bdd_true(dd);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* b = NodeSeq_get_elem_at(bits, it);
+    const bool is_state = SymbTable_is_symbol_state_var(st, b);
+    bdd_ptr var = BddEnc_expr_to_bdd(self, b, nullptr);
+    if (((filters & VFT_INPUT) && SymbTable_is_symbol_input_var(st, b)) ||
+        ((filters & VFT_CURRENT) && is_state) ||
+        ((filters & VFT_FROZEN) && SymbTable_is_symbol_frozen_var(st, b))) {
+      bdd_and_accumulate(dd, &cube, var);
+    }
+    if ((filters & VFT_NEXT) && is_state) {
+      bdd_ptr next = BddEnc_state_var_to_next_state_var(self, var);
+      bdd_and_accumulate(dd, &cube, next);
+      bdd_free(dd, next);
+    }
+    bdd_free(dd, var);
+  }
+  return cube;
+}
+}  // namespace
+
+bdd_ptr BddEnc_get_input_vars_cube(BddEnc* self) {
+  return cached_bdd_of(self, self->input_vars_add, &self->input_vars_bdd);
+}
+bdd_ptr BddEnc_get_state_vars_cube(BddEnc* self) {
+  return cached_bdd_of(self, self->state_vars_add, &self->state_vars_bdd);
+}
+bdd_ptr BddEnc_get_next_state_vars_cube(BddEnc* self) {
+  return cached_bdd_of(self, self->next_state_vars_add, &self->next_state_vars_bdd);
+}
+bdd_ptr BddEnc_get_frozen_vars_cube(BddEnc* self) {
+  return cached_bdd_of(self, self->frozen_vars_add, &self->frozen_vars_bdd);
+}
+
+bdd_ptr BddEnc_get_state_frozen_vars_cube(BddEnc* self) {
+  if (self->state_frozen_vars_bdd == nullptr) {
+    bdd_ptr state = BddEnc_get_state_vars_cube(self);
+    bdd_ptr frozen = BddEnc_get_frozen_vars_cube(self);
+    self->state_frozen_vars_bdd = bdd_and(self->dd, state, frozen);
+    bdd_free(self->dd, state);
+    bdd_free(self->dd, frozen);
+  }
+  return bdd_dup(self->dd, self->state_frozen_vars_bdd);
+}
+
+bdd_ptr BddEnc_get_state_next_frozen_vars_cube(BddEnc* self) {
+  bdd_ptr state_frozen = BddEnc_get_state_frozen_vars_cube(self);
+  bdd_ptr next = BddEnc_get_next_state_vars_cube(self);
+  bdd_ptr res = bdd_and(self->dd, state_frozen, next);
+  bdd_free(self->dd, state_frozen);
+  bdd_free(self->dd, next);
+  return res;
+}
+
+namespace {
+// The permutation of a table over every variable of the manager: indices
+// that hold no bit of this encoder stay in place.
+std::vector<int> permutation(const BddEnc* self, const std::vector<int>& table) {
+  const int size = dd_get_size(self->dd);
+  std::vector<int> perm(std::max<int>(size, 1));
+  for (int i = 0; i < size; ++i) {
+    const int to = i < static_cast<int>(table.size()) ? table[i] : 0;
+    perm[i] = to != 0 ? to : i;
+  }
+  return perm;
+}
+}  // namespace
+
+bdd_ptr BddEnc_state_var_to_next_state_var(BddEnc* self, bdd_ptr bdd) {
+  std::vector<int> perm = permutation(self, self->current2next);
+  return bdd_permute(self->dd, bdd, perm.data());
+}
+bdd_ptr BddEnc_next_state_var_to_state_var(BddEnc* self, bdd_ptr bdd) {
+  std::vector<int> perm = permutation(self, self->next2current);
+  return bdd_permute(self->dd, bdd, perm.data());
+}
+add_ptr BddEnc_state_var_to_next_state_var_add(BddEnc* self, add_ptr add) {
+  std::vector<int> perm = permutation(self, self->current2next);
+  return add_permute(self->dd, add, perm.data());
+}
+add_ptr BddEnc_next_state_var_to_state_var_add(BddEnc* self, add_ptr add) {
+  std::vector<int> perm = permutation(self, self->next2current);
+  return add_permute(self->dd, add, perm.data());
+}
+
+bdd_ptr BddEnc_bdd_with_polarity(BddEnc* self, bdd_ptr bdd, int polarity) {
+  return polarity == -1 ? bdd_not(self->dd, bdd) : bdd_dup(self->dd, bdd);
+}
+add_ptr BddEnc_add_with_polarity(BddEnc* self, add_ptr add, int polarity) {
+  return polarity == -1 ? add_not(self->dd, add) : add_dup(self->dd, add);
+}
+
+add_ptr BddEnc_get_var_mask(BddEnc* self, Node* var) {
+  Node* mask = BoolEnc_get_var_mask(BoolEncClient_get_bool_enc(self), var);
+  return BddEnc_expr_to_add(self, mask, nullptr);
+}
+
+add_ptr BddEnc_get_input_vars_mask_add(BddEnc* self) {
+  return cached_mask(self, &self->input_vars_mask_add, STT_INPUT_VAR);
+}
+add_ptr BddEnc_get_state_frozen_vars_mask_add(BddEnc* self) {
+  return cached_mask(self, &self->state_frozen_vars_mask_add, STT_STATE_FROZEN_VAR);
+}
+add_ptr BddEnc_get_state_frozen_input_vars_mask_add(BddEnc* self) {
+  if (self->all_vars_mask_add == nullptr) {
+    add_ptr input = BddEnc_get_input_vars_mask_add(self);
+    add_ptr state = BddEnc_get_state_frozen_vars_mask_add(self);
+    self->all_vars_mask_add = add_and(self->dd, input, state);
+    add_free(self->dd, input);
+    add_free(self->dd, state);
+  }
+  return add_dup(self->dd, self->all_vars_mask_add);
+}
+
+bdd_ptr BddEnc_get_input_vars_mask(BddEnc* self) {
+  return cached_mask_bdd(self, &self->input_vars_mask_bdd, BddEnc_get_input_vars_mask_add);
+}
+bdd_ptr BddEnc_get_state_frozen_vars_mask(BddEnc* self) {
+  return cached_mask_bdd(self, &self->state_frozen_vars_mask_bdd,
+                         BddEnc_get_state_frozen_vars_mask_add);
+}
+bdd_ptr BddEnc_get_state_frozen_input_vars_mask(BddEnc* self) {
+  return cached_mask_bdd(self, &self->all_vars_mask_bdd,
+                         BddEnc_get_state_frozen_input_vars_mask_add);
+}
+
+namespace {
+add_ptr apply_mask_add(BddEnc* self, add_ptr f, add_ptr (*mask)(BddEnc*)) {
+  add_ptr m = mask(self);
+  add_ptr res = add_and(self->dd, f, m);
+  add_free(self->dd, m);
+  return res;
+}
+bdd_ptr apply_mask(BddEnc* self, bdd_ptr f, bdd_ptr (*mask)(BddEnc*)) {
+  bdd_ptr m = mask(self);
+  bdd_ptr res = bdd_and(self->dd, f, m);
+  bdd_free(self->dd, m);
+  return res;
+}
+}  // namespace
+
+add_ptr BddEnc_apply_input_vars_mask_add(BddEnc* self, add_ptr states) {
+  return apply_mask_add(self, states, BddEnc_get_input_vars_mask_add);
+}
+add_ptr BddEnc_apply_state_frozen_vars_mask_add(BddEnc* self, add_ptr states) {
+  return apply_mask_add(self, states, BddEnc_get_state_frozen_vars_mask_add);
+}
+add_ptr BddEnc_apply_state_frozen_input_vars_mask_add(BddEnc* self, add_ptr states_inputs) {
+  return apply_mask_add(self, states_inputs, BddEnc_get_state_frozen_input_vars_mask_add);
+}
+bdd_ptr BddEnc_apply_input_vars_mask(BddEnc* self, bdd_ptr inputs) {
+  return apply_mask(self, inputs, BddEnc_get_input_vars_mask);
+}
+bdd_ptr BddEnc_apply_state_frozen_vars_mask(BddEnc* self, bdd_ptr states) {
+  return apply_mask(self, states, BddEnc_get_state_frozen_vars_mask);
+}
+bdd_ptr BddEnc_apply_state_frozen_input_vars_mask(BddEnc* self, bdd_ptr states_inputs) {
+  return apply_mask(self, states_inputs, BddEnc_get_state_frozen_input_vars_mask);
+}
+
+bdd_ptr BddEnc_get_vars_cube(BddEnc* self, Set* vars, int filters) {
+  NodeSeq* bits = NodeSeq_create();
+  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    append_bits(self, static_cast<Node*>(Set_get_member(vars, it)), bits);
+  }
+  bdd_ptr cube = cube_of_bits(self, bits, filters);
+  NodeSeq_destroy(bits);
+  return cube;
+}
+
+bdd_ptr BddEnc_get_vars_cube_with_next(BddEnc* self, Set* vars) {
+  Set_t plain = Set_make_empty();
+  Set_t nexts = Set_make_empty();
+  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    auto* v = static_cast<Node*>(Set_get_member(vars, it));
+    if (node_get_type(v) == NEXT) {
+      nexts = Set_add_member(nexts, car(v));
+    } else {
+      plain = Set_add_member(plain, v);
+    }
+  }
+  bdd_ptr current = BddEnc_get_vars_cube(self, plain, VFT_CURRENT | VFT_INPUT | VFT_FROZEN);
+  bdd_ptr next = BddEnc_get_vars_cube(self, nexts, VFT_NEXT);
+  bdd_ptr res = bdd_and(self->dd, current, next);
+  bdd_free(self->dd, current);
+  bdd_free(self->dd, next);
+  Set_release(plain);
+  Set_release(nexts);
+  return res;
+}
+
+bdd_ptr BddEnc_get_layer_vars_cube(BddEnc* self, SymbLayer* layer, int filters) {
+  NodeSeq* layers = NodeSeq_create_from_element(reinterpret_cast<Node*>(layer));
+  NodeSeq* bits = bdd_enc_append_bool_vars_from_layers(self, layers, nullptr);
+  bdd_ptr cube = cube_of_bits(self, bits, filters);
+  NodeSeq_destroy(bits);
+  NodeSeq_destroy(layers);
+  return cube;
+}
+
+bool BddEnc_is_var_in_cube(BddEnc* self, Node* expr, add_ptr cube) {
+  DDMgr* dd = self->dd;
+  AddArray* arr = BddEnc_expr_to_add_array(self, expr, nullptr);
+  bool found = false;
+  for (int i = AddArray_get_size(arr) - 1; i >= 0 && !found; --i) {
+    add_ptr support = add_support(dd, AddArray_get_n(arr, i));
+    add_ptr diff = add_cube_diff(dd, cube, support);
+    found = diff != cube;
+    add_free(dd, diff);
+    add_free(dd, support);
+  }
+  AddArray_destroy(dd, arr);
+  return found;
+}
+
+namespace {
+// The variables of a cube as a positive 0-1 ADD cube.
+add_ptr support_cube(BddEnc* self, bdd_ptr cube) {
+  bdd_ptr support = bdd_support(self->dd, cube);
+  add_ptr res = bdd_to_add(self->dd, support);
+  bdd_free(self->dd, support);
+  return res;
+}
+}  // namespace
+
+NodeSeq* BddEnc_get_vars_in_cube(BddEnc* self, bdd_ptr cube, NodeSeq* vars, bool with_next) {
+  DDMgr* dd = self->dd;
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  add_ptr add_cube = support_cube(self, cube);
+  NodeSeq* res = NodeSeq_create();
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (BddEnc_is_var_in_cube(self, v, add_cube)) NodeSeq_append(res, v);
+    if (!with_next) continue;
+    Node* next = NodeMgr_find_node(nodes, NEXT, v, nullptr);
+    if (BddEnc_is_var_in_cube(self, next, add_cube)) NodeSeq_append(res, next);
+  }
+  add_free(dd, add_cube);
+  return res;
+}
+
+void BddEnc_print_vars_in_cube(BddEnc* self, bdd_ptr cube, NodeSeq* vars, OStream* out) {
+  DDMgr* dd = self->dd;
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  MasterPrinter* printer = bdd_enc_printer(self);
+  add_ptr add_cube = support_cube(self, cube);
+  OStream_printf(out, "Current VARS:\n");
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (BddEnc_is_var_in_cube(self, v, add_cube)) OStream_nprintf(out, printer, "%N ", v);
+  }
+  OStream_printf(out, "\nNext VARS:\n");
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* next = NodeMgr_find_node(nodes, NEXT, NodeSeq_get_elem_at(vars, it), nullptr);
+    if (BddEnc_is_var_in_cube(self, next, add_cube)) OStream_nprintf(out, printer, "%N ", next);
+  }
+  OStream_printf(out, "\n");
+  add_free(dd, add_cube);
+}

@@ -1,0 +1,666 @@
+// BDD encoder: evaluation of model expressions into ADD arrays.
+//
+// A recursive descent over the expression tree. Scalars (booleans,
+// enumerations, integers) evaluate to one ADD whose leaves are values, value
+// sets or FAILURE nodes, combined by the leaf operators through the DD
+// package's apply; words evaluate to one 0-1 ADD per bit, combined by the
+// word circuits of AddArray. Every (context, expression) pair is memoised
+// in the encoder's cache; a symbol whose evaluation is under way is marked,
+// which detects recursive definitions. Errors that depend on the values of
+// variables stay FAILURE leaves until an entry point needs a plain value.
+#include <cstdarg>
+#include <vector>
+
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbLookup.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/bdd/BddEncInt.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/operators.h"
+#include "checker/core/enc/utils/BddEncCache.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/RangeCheck.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+const char kSource[] = "core/enc/bdd/BddEnc";
+
+AddArray* leaf_array(BddEnc* self, Node* value) {
+  return AddArray_create_from_add(add_leaf(self->dd, value));
+}
+
+// The hash-consed twin of a node.
+Node* shared(BddEnc* self, Node* e) {
+  return NodeMgr_find_node(bdd_enc_nodes(self), node_get_type(e), car(e), cdr(e));
+}
+
+void set_context_expr(BddEnc* self, Node* e) { ErrorMgr_set_context_expr(bdd_enc_errors(self), e); }
+
+// ---- logical, bitwise and word operators ----
+
+AddArray* eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op) {
+  ExprMgr* exprs = bdd_enc_exprs(self);
+  DDMgr* dd = self->dd;
+  Node* l = car(e);
+  Node* r = cdr(e);
+  if ((op == add_and && ExprMgr_is_false(exprs, r)) || (op == add_or && ExprMgr_is_true(exprs, r)))
+    return bdd_enc_eval(self, r, ctx);
+  AddArray* left = bdd_enc_eval(self, l, ctx);
+  if (AddArray_get_size(left) == 1) {
+    add_ptr a = AddArray_get_n(left, 0);
+    if ((op == add_and && add_is_false(dd, a)) || (op == add_or && add_is_true(dd, a))) return left;
+  }
+  AddArray* right = bdd_enc_eval(self, r, ctx);
+  AddArray* res = AddArray_word_apply_binary(dd, left, right, op);
+  AddArray_destroy(dd, left);
+  AddArray_destroy(dd, right);
+  return res;
+}
+
+AddArray* eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op) {
+  DDMgr* dd = self->dd;
+  AddArray* left = bdd_enc_eval(self, car(e), ctx);
+  AddArray* right = bdd_enc_eval(self, cdr(e), ctx);
+  set_context_expr(self, e);
+  const int n = AddArray_get_size(left);
+  if (AddArray_get_size(right) != n) {
+    AddArray_destroy(dd, left);
+    AddArray_destroy(dd, right);
+    ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_bitwise: operands of different sizes");
+  }
+  for (int i = 0; i < n; ++i) {
+    add_ptr old = AddArray_get_n(left, i);
+    AddArray_set_n(left, i, add_apply(dd, op, old, AddArray_get_n(right, i)));
+    add_free(dd, old);
+  }
+  AddArray_destroy(dd, right);
+  return left;
+}
+
+using WordOp = AddArray* (*)(DDMgr*, AddArray*, AddArray*);
+
+AddArray* eval_word(BddEnc* self, Node* e, Node* ctx, WordOp op) {
+  DDMgr* dd = self->dd;
+  AddArray* left = bdd_enc_eval(self, car(e), ctx);
+  AddArray* right = bdd_enc_eval(self, cdr(e), ctx);
+  set_context_expr(self, e);
+  AddArray* res = op(dd, left, right);
+  AddArray_destroy(dd, left);
+  AddArray_destroy(dd, right);
+  return res;
+}
+
+// An operator with a word form (signed and unsigned) and a leaf form; the
+// type of `decider` chooses.
+AddArray* eval_arith(BddEnc* self, Node* e, Node* ctx, Node* decider, WordOp signed_op,
+                     WordOp unsigned_op, AddLeafOp leaf_op, const char* non_word_error) {
+  bool is_signed = false;
+  if (bdd_enc_is_bit_vector(self, decider, ctx, &is_signed))
+    return eval_word(self, e, ctx, is_signed ? signed_op : unsigned_op);
+  if (leaf_op == nullptr) ErrorMgr_internal_error(bdd_enc_errors(self), "%s", non_word_error);
+  return eval_bitwise(self, e, ctx, leaf_op);
+}
+
+AddArray* eval_unary_minus(BddEnc* self, Node* e, Node* ctx) {
+  DDMgr* dd = self->dd;
+  if (bdd_enc_is_bit_vector(self, e, ctx, nullptr)) {
+    AddArray* operand = bdd_enc_eval(self, car(e), ctx);
+    set_context_expr(self, e);
+    AddArray* res = AddArray_word_unary_minus(dd, operand);
+    AddArray_destroy(dd, operand);
+    return res;
+  }
+  AddArray* operand = bdd_enc_eval(self, car(e), ctx);
+  set_context_expr(self, e);
+  for (int i = 0; i < AddArray_get_size(operand); ++i) {
+    add_ptr old = AddArray_get_n(operand, i);
+    AddArray_set_n(operand, i, add_monadic_apply(dd, node_unary_minus, old));
+    add_free(dd, old);
+  }
+  return operand;
+}
+
+AddArray* eval_case(BddEnc* self, Node* e, Node* ctx) {
+  DDMgr* dd = self->dd;
+  Node* cond = car(car(e));
+  Node* value = cdr(car(e));
+  Node* rest = cdr(e);
+  AddArray* k = bdd_enc_eval(self, cond, ctx);
+  add_ptr first = AddArray_get_n(k, 0);
+  if (add_is_true(dd, first)) {
+    AddArray_destroy(dd, k);
+    return bdd_enc_eval(self, value, ctx);
+  }
+  if (add_is_false(dd, first)) {
+    AddArray_destroy(dd, k);
+    return bdd_enc_eval(self, rest, ctx);
+  }
+  AddArray* then_arr = bdd_enc_eval(self, value, ctx);
+  AddArray* else_arr = bdd_enc_eval(self, rest, ctx);
+  AddArray* res = AddArray_word_ite(dd, k, then_arr, else_arr);
+  AddArray_destroy(dd, k);
+  AddArray_destroy(dd, then_arr);
+  AddArray_destroy(dd, else_arr);
+  return res;
+}
+
+AddArray* eval_next(BddEnc* self, Node* e, Node* ctx) {
+  if (BddEncCache_is_var_encoded(self->cache, e))
+    return AddArray_create_from_add(BddEncCache_lookup_var(self->cache, e));
+  AddArray* arr = bdd_enc_eval(self, car(e), ctx);
+  set_context_expr(self, e);
+  for (int i = 0; i < AddArray_get_size(arr); ++i) {
+    add_ptr old = AddArray_get_n(arr, i);
+    AddArray_set_n(arr, i, BddEnc_state_var_to_next_state_var_add(self, old));
+    add_free(self->dd, old);
+  }
+  return arr;
+}
+
+AddArray* eval_unsigned_word(BddEnc* self, Node* e) {
+  const int width = node_get_int(cdr(e));
+  AddArray* res = AddArray_create(width);
+  // the slots are filled from the most significant bit down
+  std::vector<add_ptr> bits(width, nullptr);
+  int pos = width - 1;
+  for (Node* l = car(e); l != nullptr && pos >= 0; l = cdr(l), --pos) {
+    AddArray* bit = bdd_enc_eval(self, car(l), nullptr);
+    bits[pos] = add_dup(self->dd, AddArray_get_n(bit, 0));
+    AddArray_destroy(self->dd, bit);
+  }
+  for (int i = 0; i < width; ++i)
+    AddArray_set_n(res, i, bits[i] != nullptr ? bits[i] : add_false(self->dd));
+  return res;
+}
+
+AddArray* eval_range(BddEnc* self, Node* e, Node* ctx) {
+  const int lo = BddEnc_eval_num(self, car(e), ctx);
+  const int hi = BddEnc_eval_num(self, cdr(e), ctx);
+  if (lo > hi) bdd_enc_error(self, "empty range: %d..%d", lo, hi);
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  Node* list = nullptr;
+  for (int v = hi; v >= lo; --v)
+    list = NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, NUMBER, node_from_int(v), nullptr),
+                             list);
+  return leaf_array(self, list);
+}
+
+AddArray* eval_identifier(BddEnc* self, Node* name, Node* ctx) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  SymbLookup* lookup = SymbTable_resolve_symbol(st, name, ctx);
+  Node* resolved = SymbLookup_get_resolved_name(lookup);
+  AddArray* res = BddEnc_eval_symbol(self, resolved);
+  if (res == nullptr) ErrorMgr_error_undefined(bdd_enc_errors(self), resolved);
+  return res;
+}
+
+AddArray* eval_atom(BddEnc* self, Node* e, Node* ctx) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  SymbLookup* lookup = SymbTable_resolve_symbol(st, e, ctx);
+  if (SymbLookup_is_error(lookup)) SymbLookup_throw_error(lookup, self->environment());
+  // The lookup record is shared by the table: read it before evaluating.
+  Node* resolved = SymbLookup_get_resolved_name(lookup);
+  const bool is_constant = SymbLookup_is_constant(lookup);
+  const bool is_parameter = SymbLookup_is_parameter(lookup);
+  add_ptr constant = is_constant ? bdd_enc_get_symbol_add(self, resolved, BDD_ENC_CONSTANT) : nullptr;
+  if (is_parameter) {
+    Node* actual = SymbTable_get_actual_parameter(st, resolved);
+    if (actual != nullptr) {
+      if (constant != nullptr) add_free(self->dd, constant);
+      return bdd_enc_eval(self, actual, ctx);
+    }
+  }
+  if (constant != nullptr) return AddArray_create_from_add(constant);
+  return eval_identifier(self, e, ctx);
+}
+
+AddArray* eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
+  Node* flat = Compile_flatten_expr(BaseEnc_get_symb_table(self), e, ctx);
+  if (flat != nullptr && node_get_type(flat) == node_get_type(e)) {
+    // The flattener keeps the operator: evaluating the result again would
+    // never end.
+    if (node_get_type(e) != CAST_BOOL)
+      ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_recur: cannot evaluate type = %d\n",
+                              node_get_type(e));
+    // bool(x): a one-bit word is its bit; a number is compared with 0
+    AddArray* operand = bdd_enc_eval(self, car(flat), nullptr);
+    if (bdd_enc_is_bit_vector(self, car(flat), nullptr, nullptr)) return operand;
+    DDMgr* dd = self->dd;
+    add_ptr zero = add_leaf(dd, NodeMgr_find_node(bdd_enc_nodes(self), NUMBER, node_from_int(0), nullptr));
+    set_context_expr(self, e);
+    add_ptr res = add_apply(dd, node_not_equal, AddArray_get_n(operand, 0), zero);
+    add_free(dd, zero);
+    AddArray_destroy(dd, operand);
+    return AddArray_create_from_add(res);
+  }
+  return memoised ? bdd_enc_eval(self, flat, nullptr) : bdd_enc_eval_recur(self, flat, nullptr);
+}
+
+// Leaves of an ADD, collected before they are checked (a check may unwind,
+// which must not happen inside the package's walk).
+std::vector<Node*> collect_leaves(DDMgr* dd, add_ptr f) {
+  static thread_local std::vector<Node*>* sink = nullptr;
+  std::vector<Node*> leaves;
+  std::vector<Node*>* saved = sink;
+  sink = &leaves;
+  add_walk_leaves(dd, [](DDMgr*, Node* leaf) { sink->push_back(leaf); }, f);
+  sink = saved;
+  return leaves;
+}
+
+// Sets the constant-required flag for a scope; the old value comes back
+// also when an error unwinds.
+class ConstantRequired {
+ public:
+  explicit ConstantRequired(BddEnc* enc) : enc_(enc), saved_(enc->constant_required) {
+    enc_->constant_required = true;
+  }
+  ~ConstantRequired() { enc_->constant_required = saved_; }
+  ConstantRequired(const ConstantRequired&) = delete;
+  ConstantRequired& operator=(const ConstantRequired&) = delete;
+
+ private:
+  BddEnc* enc_;
+  bool saved_;
+};
+
+AddArray* eval_assignment(BddEnc* self, Node* e, Node* ctx) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  ErrorMgr* errors = bdd_enc_errors(self);
+  DDMgr* dd = self->dd;
+  Node* lhs = car(e);
+  Node* var = lhs;
+  Node* assigned = lhs;
+  if (node_get_type(lhs) == NEXT) {
+    var = car(lhs);
+  } else if (node_get_type(lhs) == SMALLINIT) {
+    var = car(lhs);
+    assigned = car(lhs);
+  }
+  SymbLookup* lookup = SymbTable_resolve_symbol(st, var, ctx);
+  Node* name = SymbLookup_get_resolved_name(lookup);
+  if (name == nullptr || !SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors, var);
+  if (!SymbTable_is_symbol_var(st, name)) ErrorMgr_error_multiple_declaration(errors, var);
+  Logger* logger = bdd_enc_logger(self);
+  MasterPrinter* printer = bdd_enc_printer(self);
+  const bool log = bdd_enc_verbose_above(self, 4);
+  if (log) {
+    Logger_inc_indent_size(logger);
+    Logger_nlog(logger, printer, "evaluating operands of assignment of %N\n", assigned);
+  }
+  AddArray* a = bdd_enc_eval(self, assigned, ctx);
+  AddArray* b = bdd_enc_eval(self, cdr(e), ctx);
+  SymbType* type = SymbTable_get_var_type(st, name);
+  switch (SymbType_get_tag(type)) {
+    case SYMB_TYPE_ENUM: {
+      PellumEnv* env = self->environment();
+      Utils_range_check_set_data(env, name, SymbType_get_enum_type_values(type));
+      for (Node* leaf : collect_leaves(dd, AddArray_get_n(b, 0))) Utils_range_check(env, leaf);
+      [[fallthrough]];
+    }
+    case SYMB_TYPE_BOOLEAN: case SYMB_TYPE_SIGNED_WORD: case SYMB_TYPE_UNSIGNED_WORD: {
+      if (log) {
+        Logger_nlog(logger, printer, "construction of assignment of %N:\n", assigned);
+        Logger_inc_indent_size(logger);
+      }
+      if (AddArray_get_size(a) != AddArray_get_size(b)) {
+        AddArray_destroy(dd, a);
+        AddArray_destroy(dd, b);
+        ErrorMgr_internal_error(errors, "bdd_enc_eval_recur: assignment of different sizes");
+      }
+      add_ptr r = add_true(dd);
+      for (int i = AddArray_get_size(a) - 1; i >= 0; --i) {
+        add_ptr in = add_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i));
+        add_and_accumulate(dd, &r, in);
+        add_free(dd, in);
+      }
+      AddArray_destroy(dd, a);
+      AddArray_destroy(dd, b);
+      if (log) {
+        Logger_nlog(logger, printer, "size of assignment of %N = %d ADD nodes\n", assigned,
+                    add_size(dd, r));
+        Logger_dec_indent_size(logger);
+        Logger_dec_indent_size(logger);
+      }
+      return AddArray_create_from_add(r);
+    }
+    default:
+      Utils_stop_invalid_code(kSource, __LINE__, "bdd_enc_eval_recur");
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void bdd_enc_error(BddEnc* self, const char* fmt, ...) {
+  ErrorMgr* errors = bdd_enc_errors(self);
+  ErrorMgr_print_location(errors);
+  va_list ap;
+  va_start(ap, fmt);
+  OStream_vprintf(StreamMgr_get_error_ostream(bdd_enc_streams(self)), fmt, ap);
+  va_end(ap);
+  ErrorMgr_finish_error(errors);
+}
+
+add_ptr bdd_enc_get_symbol_add(BddEnc* self, Node* symbol, int kind) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  Node* base = node_get_type(symbol) == NEXT ? car(symbol) : symbol;
+  SymbLayer* layer = SymbTable_get_symbol_layer(st, base);
+  if (layer != nullptr) {
+    const char* name = SymbLayer_get_name(layer);
+    if (!BaseEnc_layer_occurs(self, name)) BaseEnc_commit_layer(self, name);
+  }
+  return kind == BDD_ENC_CONSTANT ? BddEncCache_lookup_constant(self->cache, symbol)
+                                  : BddEncCache_lookup_var(self->cache, symbol);
+}
+
+add_ptr BddEnc_constant_to_add(BddEnc* self, Node* constant) {
+  return bdd_enc_get_symbol_add(self, constant, BDD_ENC_CONSTANT);
+}
+
+bool bdd_enc_is_bit_vector(BddEnc* self, Node* expr, Node* context, bool* is_signed) {
+  SymbType* type = TypeChecker_get_expression_type(self->type_checker, expr, context);
+  if (type == nullptr || SymbType_is_error(type))
+    ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_is_bit_vector: invalid or empty type");
+  if (!SymbType_is_word(type)) return false;
+  if (is_signed != nullptr) *is_signed = SymbType_is_signed_word(type);
+  return true;
+}
+
+AddArray* bdd_enc_eval(BddEnc* self, Node* expr, Node* context) {
+  if (expr == nullptr) return AddArray_create_from_add(add_true(self->dd));
+  Node* key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, expr);
+  AddArray* memo = BddEncCache_get_evaluation(self->cache, key);
+  if (memo == BddEncCache_evaluating_marker())
+    bdd_enc_error(self, "WARNING : THE SAME EXPR IS EVALUATED TWICE!\n");
+  if (memo != nullptr) return memo;
+  const int saved_line = pellum_yylineno;
+  pellum_yylineno = node_get_lineno(expr);
+  AddArray* res = bdd_enc_eval_recur(self, expr, context);
+  pellum_yylineno = saved_line;
+  BddEncCache_set_evaluation(self->cache, key, AddArray_duplicate(res));
+  return res;
+}
+
+AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
+  DDMgr* dd = self->dd;
+  if (e == nullptr) return AddArray_create_from_add(add_true(dd));
+  switch (node_get_type(e)) {
+    case TRUEEXP: return AddArray_create_from_add(add_true(dd));
+    case FALSEEXP: return AddArray_create_from_add(add_false(dd));
+    case NUMBER: case FAILURE: case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
+      return leaf_array(self, shared(self, e));
+    case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+      return AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e)));
+    case TWODOTS: return eval_range(self, e, ctx);
+    case ATOM: return eval_atom(self, e, ctx);
+    case DOT: return eval_identifier(self, e, ctx);
+    case ARRAY: {
+      SymbLookup* lookup = SymbTable_resolve_symbol(BaseEnc_get_symb_table(self), e, ctx);
+      if (SymbLookup_is_undefined(lookup)) return eval_flattened(self, e, ctx, false);
+      return eval_identifier(self, e, ctx);
+    }
+    case BIT: {
+      // bits are always flat names
+      add_ptr var = bdd_enc_get_symbol_add(self, shared(self, e), BDD_ENC_VARIABLE);
+      if (var == nullptr) ErrorMgr_error_undefined(bdd_enc_errors(self), e);
+      return AddArray_create_from_add(var);
+    }
+    case CONTEXT: return bdd_enc_eval(self, cdr(e), car(e));
+    case CONS:
+      if (cdr(e) == nullptr) return bdd_enc_eval(self, car(e), ctx);
+      return eval_logical(self, e, ctx, add_and);
+    case NEXT: return eval_next(self, e, ctx);
+    case AND: return eval_logical(self, e, ctx, add_and);
+    case OR: return eval_logical(self, e, ctx, add_or);
+    case IMPLIES: return eval_logical(self, e, ctx, add_implies);
+    case IFF: return eval_logical(self, e, ctx, add_iff);
+    case XOR: return eval_logical(self, e, ctx, add_xor);
+    case XNOR: return eval_logical(self, e, ctx, add_xnor);
+    case NOT: {
+      AddArray* operand = bdd_enc_eval(self, car(e), ctx);
+      set_context_expr(self, e);
+      AddArray* res = AddArray_word_apply_unary(dd, operand, add_not);
+      AddArray_destroy(dd, operand);
+      return res;
+    }
+    case CASE: case IFTHENELSE: return eval_case(self, e, ctx);
+    case EQDEF: return eval_assignment(self, e, ctx);
+    case UWCONST: case SWCONST: case WSIZEOF: case CAST_TOINT: case COUNT:
+      return eval_flattened(self, e, ctx, false);
+    case CAST_BOOL: return eval_flattened(self, e, ctx, true);
+    case CAST_WORD1: case CAST_SIGNED: case CAST_UNSIGNED: return bdd_enc_eval(self, car(e), ctx);
+    case UNSIGNED_WORD: return eval_unsigned_word(self, e);
+
+    case EQUAL:
+      return eval_arith(self, e, ctx, car(e), AddArray_word_equal, AddArray_word_equal, node_equal, "");
+    case NOTEQUAL:
+      return eval_arith(self, e, ctx, car(e), AddArray_word_notequal, AddArray_word_notequal,
+                        node_not_equal, "");
+    case LT:
+      return eval_arith(self, e, ctx, car(e), AddArray_word_signed_less,
+                        AddArray_word_unsigned_less, node_lt, "");
+    case GT:
+      return eval_arith(self, e, ctx, car(e), AddArray_word_signed_greater,
+                        AddArray_word_unsigned_greater, node_gt, "");
+    case LE:
+      return eval_arith(self, e, ctx, car(e), AddArray_word_signed_less_equal,
+                        AddArray_word_unsigned_less_equal, node_le, "");
+    case GE:
+      return eval_arith(self, e, ctx, car(e), AddArray_word_signed_greater_equal,
+                        AddArray_word_unsigned_greater_equal, node_ge, "");
+    case MOD:
+      return eval_arith(self, e, ctx, e, AddArray_word_signed_mod, AddArray_word_unsigned_mod,
+                        node_mod, "");
+    case PLUS:
+      return eval_arith(self, e, ctx, e, AddArray_word_plus, AddArray_word_plus, node_plus, "");
+    case MINUS:
+      return eval_arith(self, e, ctx, e, AddArray_word_minus, AddArray_word_minus, node_minus, "");
+    case TIMES:
+      return eval_arith(self, e, ctx, e, AddArray_word_times, AddArray_word_times, node_times, "");
+    case DIVIDE:
+      return eval_arith(self, e, ctx, e, AddArray_word_signed_divide,
+                        AddArray_word_unsigned_divide, node_divide, "");
+    case UMINUS: return eval_unary_minus(self, e, ctx);
+    case UNION: return eval_bitwise(self, e, ctx, node_union);
+    case SETIN: return eval_bitwise(self, e, ctx, node_setin);
+    case COLON: return eval_bitwise(self, e, ctx, node_bit_range);
+    case LSHIFT:
+      return eval_arith(self, e, ctx, e, AddArray_word_left_shift, AddArray_word_left_shift, nullptr,
+                        "l-shift has always to be a word exp");
+    case RSHIFT:
+      return eval_arith(self, e, ctx, e, AddArray_word_signed_right_shift,
+                        AddArray_word_unsigned_right_shift, nullptr,
+                        "r-shift has always to be a word exp");
+    case LROTATE:
+      return eval_arith(self, e, ctx, e, AddArray_word_left_rotate, AddArray_word_left_rotate,
+                        nullptr, "l-rotate has always to be a word exp");
+    case RROTATE:
+      return eval_arith(self, e, ctx, e, AddArray_word_right_rotate, AddArray_word_right_rotate,
+                        nullptr, "r-rotate has always to be a word exp");
+    case BIT_SELECTION:
+      return eval_arith(self, e, ctx, e, AddArray_word_bit_selection, AddArray_word_bit_selection,
+                        nullptr, "bit selection has always to be a word exp");
+    case CONCATENATION:
+      return eval_arith(self, e, ctx, e, AddArray_word_concatenation, AddArray_word_concatenation,
+                        nullptr, "concatenation has always to be a word exp");
+    case EXTEND: {
+      bool is_signed = false;
+      bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
+      return eval_word(self, e, ctx,
+                       is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend);
+    }
+    case WRESIZE: {
+      bool is_signed = false;
+      bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
+      return eval_word(self, e, ctx,
+                       is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize);
+    }
+    case ATTIME:
+      ErrorMgr_internal_error(bdd_enc_errors(self), "unexpected attime node");
+    case SIGNED_WORD:
+      Utils_stop_invalid_code(kSource, __LINE__, "bdd_enc_eval_recur");
+    default:
+      ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_recur: type = %d\n",
+                              node_get_type(e));
+  }
+}
+
+AddArray* BddEnc_eval_symbol(BddEnc* self, Node* s) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  ErrorMgr* errors = bdd_enc_errors(self);
+  Logger* logger = bdd_enc_logger(self);
+  MasterPrinter* printer = bdd_enc_printer(self);
+  AddArray* memo = BddEncCache_get_evaluation(self->cache, s);
+  if (memo == BddEncCache_evaluating_marker()) ErrorMgr_error_recursively_defined(errors, s);
+  if (memo != nullptr) return memo;
+  if (!SymbTable_is_symbol_declared(st, s)) ErrorMgr_error_undefined(errors, s);
+  const bool log = bdd_enc_verbose_above(self, 4);
+  if (log) {
+    Logger_inc_indent_size(logger);
+    Logger_nlog(logger, printer, "BddEnc: evaluating %N\n", s);
+  }
+  if (self->constant_required && !SymbTable_is_symbol_constant(st, s)) {
+    self->constant_required = false;
+    if (log) Logger_dec_indent_size(logger);
+    bdd_enc_error(self, "constant required");
+  }
+  AddArray* res = nullptr;
+  if (SymbTable_is_symbol_constant(st, s)) {
+    add_ptr c = BddEnc_constant_to_add(self, s);
+    if (c == nullptr) c = add_leaf(self->dd, s);  // a constant of no committed layer
+    res = AddArray_create_from_add(c);
+  } else if (SymbTable_is_symbol_define(st, s)) {
+    ErrorMgr_io_atom_push(errors, s);
+    res = bdd_enc_eval(self, SymbTable_get_define_body(st, s), SymbTable_get_define_context(st, s));
+    ErrorMgr_io_atom_pop(errors);
+  } else if (SymbTable_is_symbol_var(st, s)) {
+    if (SymbType_get_tag(SymbTable_get_var_type(st, s)) == SYMB_TYPE_ARRAY) {
+      if (log) Logger_dec_indent_size(logger);
+      return nullptr;
+    }
+    if (SymbTable_is_var_bool(st, s)) {
+      add_ptr var = bdd_enc_get_symbol_add(self, s, BDD_ENC_VARIABLE);
+      if (var == nullptr)
+        ErrorMgr_internal_error(errors, "BddEnc_eval_symbol: boolean variable without encoding");
+      res = AddArray_create_from_add(var);
+    } else {
+      Node* encoding = BoolEnc_get_var_encoding(BoolEncClient_get_bool_enc(self), s);
+      if (encoding == nullptr)
+        ErrorMgr_internal_error(errors, "BddEnc_eval_symbol: variable without boolean encoding");
+      BddEncCache_set_evaluation(self->cache, s, BddEncCache_evaluating_marker());
+      ErrorMgr_io_atom_push(errors, s);
+      res = bdd_enc_eval(self, encoding, nullptr);
+      ErrorMgr_io_atom_pop(errors);
+    }
+  } else if (SymbTable_is_symbol_parameter(st, s)) {
+    BddEncCache_set_evaluation(self->cache, s, BddEncCache_evaluating_marker());
+    ErrorMgr_io_atom_push(errors, s);
+    res = bdd_enc_eval(self, SymbTable_get_actual_parameter_in_context(st, s), nullptr);
+    ErrorMgr_io_atom_pop(errors);
+  } else {
+    if (log) Logger_dec_indent_size(logger);
+    return nullptr;
+  }
+  BddEncCache_set_evaluation(self->cache, s, AddArray_duplicate(res));
+  if (log) {
+    Logger_nlog(logger, printer, "size of %N = %u ADD nodes\n", s,
+                static_cast<unsigned>(AddArray_get_add_size(self->dd, res)));
+    Logger_dec_indent_size(logger);
+  }
+  return res;
+}
+
+AddArray* BddEnc_expr_to_add_array(BddEnc* self, Node* expr, Node* context) {
+  return bdd_enc_eval(self, expr, context);
+}
+
+add_ptr BddEnc_expr_to_add(BddEnc* self, Node* expr, Node* context) {
+  DDMgr* dd = self->dd;
+  Logger* logger = bdd_enc_logger(self);
+  MasterPrinter* printer = bdd_enc_printer(self);
+  const bool log = bdd_enc_verbose_above(self, 4);
+  if (log) {
+    Logger_inc_indent_size(logger);
+    Logger_nlog(logger, printer, "BddEnc: evaluating expression %N\n", expr);
+  }
+  AddArray* arr = bdd_enc_eval(self, expr, context);
+  add_ptr res = add_dup(dd, AddArray_get_add(arr));
+  AddArray_destroy(dd, arr);
+  if (self->scanned_adds.count(res) == 0) {
+    Node* failure = nullptr;
+    for (Node* leaf : collect_leaves(dd, res)) {
+      if (leaf != nullptr && node_get_type(leaf) == FAILURE) {
+        failure = leaf;
+        break;
+      }
+    }
+    if (failure != nullptr) {
+      add_free(dd, res);
+      if (log) Logger_dec_indent_size(logger);
+      Utils_raise_if_failure_node(self->environment(), failure);
+    }
+    self->scanned_adds.emplace(add_dup(dd, res), 1);
+  }
+  if (log) {
+    Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, res));
+    Logger_dec_indent_size(logger);
+  }
+  return res;
+}
+
+bdd_ptr BddEnc_expr_to_bdd(BddEnc* self, Node* expr, Node* context) {
+  DDMgr* dd = self->dd;
+  add_ptr add = BddEnc_expr_to_add(self, expr, context);
+  bdd_ptr res = nullptr;
+  const bool ok = ErrorMgr_catch(bdd_enc_errors(self), [&] { res = add_to_bdd(dd, add); });
+  add_free(dd, add);
+  if (!ok)
+    ErrorMgr_internal_error(bdd_enc_errors(self),
+                            "BddEnc_expr_to_bdd: cannot convert non-propositional expression\n");
+  return res;
+}
+
+add_ptr BddEnc_eval_constant(BddEnc* self, Node* expr, Node* context) {
+  DDMgr* dd = self->dd;
+  AddArray* arr = nullptr;
+  {
+    ConstantRequired required(self);
+    arr = bdd_enc_eval(self, expr, context);
+  }
+  if (AddArray_get_size(arr) != 1 || !add_is_leaf(dd, AddArray_get_n(arr, 0))) {
+    AddArray_destroy(dd, arr);
+    ErrorMgr_internal_error(bdd_enc_errors(self),
+                            "BddEnc_eval_constant: Evaluating a non constant expression");
+  }
+  add_ptr leaf = add_dup(dd, AddArray_get_n(arr, 0));
+  AddArray_destroy(dd, arr);
+  return leaf;
+}
+
+int BddEnc_eval_num(BddEnc* self, Node* expr, Node* context) {
+  DDMgr* dd = self->dd;
+  const bool saved = self->constant_required;
+  self->constant_required = true;
+  AddArray* arr = nullptr;
+  const bool ok = ErrorMgr_catch(bdd_enc_errors(self), [&] { arr = bdd_enc_eval(self, expr, context); });
+  self->constant_required = saved;
+  if (!ok) bdd_enc_error(self, "BddEnc_eval_num: an error occurred during evaluation.\n");
+  add_ptr first = AddArray_get_n(arr, 0);
+  Node* value = add_is_leaf(dd, first) ? add_get_leaf(dd, first) : nullptr;
+  AddArray_destroy(dd, arr);
+  if (value == nullptr || node_get_type(value) != NUMBER)
+    bdd_enc_error(self, "BddEnc_eval_num: numeric constant required");
+  return node_get_int(value);
+}
+
+void BddEnc_clean_evaluation_cache(BddEnc* self) { BddEncCache_clean_evaluation(self->cache); }

@@ -1,0 +1,453 @@
+// BDD encoder: from decision diagrams back to model expressions.
+//
+// Assignments read the value of each symbol on one path of a BDD. The ADD
+// conversion writes an if-then-else over the bits of the diagram's nodes.
+// The compact formula (BddEnc_bdd_to_wff) first factors out the symbols
+// that every model fixes (the essential variables, grouped per symbol), then
+// splits on the top variable: over all values of an enumeration at once,
+// or on a single bit otherwise. Prime implicants become lists of
+// (symbol : value) pairs.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/bdd/BddEncInt.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumberMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "checker/core/wff/ExprMgr.h"
+
+namespace {
+const char kSource[] = "core/enc/bdd/BddEnc";
+
+Node* strip_next(Node* n) { return node_get_type(n) == NEXT ? car(n) : n; }
+
+// The type of a variable or define (NEXT wrapper removed).
+SymbType* symbol_type(BddEnc* self, Node* symbol, const char* function) {
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  Node* base = strip_next(symbol);
+  if (SymbTable_is_symbol_var(st, base)) return SymbTable_get_var_type(st, base);
+  if (SymbTable_is_symbol_define(st, base))
+    return TypeChecker_get_expression_type(self->type_checker, base, nullptr);
+  Utils_stop_invalid_code(kSource, __LINE__, function);
+}
+
+// The value a bit or scalar ADD takes on the path PA.
+Node* value_on_path(DDMgr* dd, add_ptr path, add_ptr value) {
+  add_ptr restricted = add_if_then(dd, path, value);
+  Node* leaf = add_first_defined_leaf(dd, restricted);
+  add_free(dd, restricted);
+  return leaf;
+}
+
+Node* word_value(BddEnc* self, add_ptr path, AddArray* bits, bool is_signed) {
+  WordNumberMgr* words = PellumEnv_get<WordNumberMgr>(self->environment(), ENV_WORD_NUMBER_MGR);
+  ExprMgr* exprs = bdd_enc_exprs(self);
+  const int width = AddArray_get_size(bits);
+  WordNumber* value = WordNumberMgr_integer_to_word_number(words, 0, width);
+  WordNumber* one = WordNumberMgr_integer_to_word_number(words, 1, width);
+  for (int i = width - 1; i >= 0; --i) {
+    if (width > 1) value = WordNumberMgr_left_shift(words, value, 1);
+    if (ExprMgr_is_true(exprs, value_on_path(self->dd, path, AddArray_get_n(bits, i))))
+      value = WordNumberMgr_plus(words, value, one);
+  }
+  return NodeMgr_find_node(bdd_enc_nodes(self), is_signed ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
+                           node_from_ptr(value), nullptr);
+}
+
+// ---- ADD to expression ----
+
+struct AddToExpr {
+  BddEnc* enc;
+  SymbLayer* layer;
+  bool simplify;
+  std::unordered_map<add_ptr, Node*> memo;
+
+  Node* leaf(add_ptr f) {
+    ExprMgr* exprs = bdd_enc_exprs(enc);
+    NodeMgr* nodes = bdd_enc_nodes(enc);
+    Node* n = add_get_leaf(enc->dd, f);
+    if (n != nullptr && node_get_type(n) == CONS && cdr(n) == nullptr) n = car(n);
+    if (n == nullptr || ExprMgr_is_true(exprs, n) || ExprMgr_is_false(exprs, n) ||
+        node_get_type(n) != CONS)
+      return n;
+    if (layer != nullptr) {
+      Set_t bits = Set_make_empty();
+      Node* tree = BoolEnc_encode_value_list(BoolEncClient_get_bool_enc(enc), n, &bits);
+      SymbTable* st = BaseEnc_get_symb_table(enc);
+      if (simplify) tree = Expr_simplify(exprs, st, tree);
+      for (Set_Iterator_t it = Set_first_iter(bits); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+        auto* bit = static_cast<Node*>(Set_get_member(bits, it));
+        if (!SymbTable_is_symbol_declared(st, bit))
+          SymbLayer_declare_state_var(
+              layer, bit, SymbType_create(enc->environment(), SYMB_TYPE_BOOLEAN, nullptr));
+      }
+      Set_release(bits);
+      return tree;
+    }
+    Node* res = car(n);
+    for (Node* l = cdr(n); l != nullptr; l = cdr(l)) res = NodeMgr_find_node(nodes, UNION, car(l), res);
+    return res;
+  }
+
+  Node* convert(add_ptr f) {
+    DDMgr* dd = enc->dd;
+    if (add_is_leaf(dd, f)) return leaf(f);
+    auto hit = memo.find(f);
+    if (hit != memo.end()) return hit->second;
+    Node* then_expr = convert(add_then(dd, f));
+    if (then_expr == nullptr) return nullptr;
+    Node* else_expr = convert(add_else(dd, f));
+    if (else_expr == nullptr) return nullptr;
+    const int index = add_get_index(dd, f);
+    Node* bit = BddEnc_has_var_at_index(enc, index) ? BddEnc_get_var_name_from_dd_index(enc, index)
+                                                     : nullptr;
+    if (bit == nullptr) {
+      StreamMgr_print_error(bdd_enc_streams(enc),
+                            "bdd_enc_add2expr_recur: No variable associated to BDD variable %d\n",
+                            index);
+      return nullptr;
+    }
+    SymbTable* st = BaseEnc_get_symb_table(enc);
+    ExprMgr* exprs = bdd_enc_exprs(enc);
+    Node* res = Expr_simplify(exprs, st, ExprMgr_ite(exprs, bit, then_expr, else_expr, st));
+    memo.emplace(f, res);
+    return res;
+  }
+};
+
+Node* add_to_expr(BddEnc* self, add_ptr add, SymbLayer* layer, bool simplify) {
+  BddEncNoReordering off(self);
+  AddToExpr conv{self, layer, simplify, {}};
+  return conv.convert(add);
+}
+
+// ---- BDD to a compact formula ----
+
+struct BddToWff {
+  BddEnc* enc;
+  NodeSeq* symbols;  // scalar variables, word bits, and their NEXT forms
+  std::unordered_map<bdd_ptr, Node*> memo;  // keys referenced
+
+  ~BddToWff() {
+    for (auto& [key, value] : memo) bdd_free(enc->dd, key);
+  }
+
+  SymbTable* st() const { return BaseEnc_get_symb_table(enc); }
+  ExprMgr* exprs() const { return bdd_enc_exprs(enc); }
+
+  // bool(w[i : i]) for a bit of a word (wrapped in NEXT when asked).
+  Node* word_bit_literal(Node* bit, bool next) {
+    NodeMgr* nodes = bdd_enc_nodes(enc);
+    BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+    Node* word = BoolEnc_get_scalar_var_from_bit(bool_enc, bit);
+    Node* index = NodeMgr_find_node(nodes, NUMBER,
+                                    node_from_int(BoolEnc_get_index_from_bit(bool_enc, bit)), nullptr);
+    Node* select = NodeMgr_find_node(nodes, BIT_SELECTION, word,
+                                     NodeMgr_find_node(nodes, COLON, index, index));
+    Node* literal = NodeMgr_find_node(nodes, CAST_BOOL, select, nullptr);
+    return next ? NodeMgr_find_node(nodes, NEXT, literal, nullptr) : literal;
+  }
+
+  bool is_word_bit(Node* bit) {
+    if (!BoolEnc_is_var_bit(bit)) return false;
+    Node* var = BoolEnc_get_scalar_var_from_bit(BoolEncClient_get_bool_enc(enc), bit);
+    return var != nullptr && SymbType_is_word(SymbTable_get_var_type(st(), var));
+  }
+
+  Node* literal(Node* symbol, Node* value) {
+    Node* base = strip_next(symbol);
+    const bool next = base != symbol;
+    SymbType* type = SymbTable_get_var_type(st(), base);
+    if (SymbType_is_boolean(type)) {
+      Node* l = is_word_bit(base) ? word_bit_literal(base, next) : symbol;
+      return ExprMgr_is_true(exprs(), value) ? l : ExprMgr_not(exprs(), l);
+    }
+    return ExprMgr_equal(exprs(), symbol, value, st());
+  }
+
+  bdd_ptr support_of(bdd_ptr f) { return bdd_support(enc->dd, f); }
+
+  // Whether some bit of the symbol is in the support (a BDD cube).
+  bool meets(Node* symbol, bdd_ptr support) {
+    add_ptr cube = bdd_to_add(enc->dd, support);
+    const bool res = BddEnc_is_var_in_cube(enc, symbol, cube);
+    add_free(enc->dd, cube);
+    return res;
+  }
+
+  Node* recur(bdd_ptr g) {
+    DDMgr* dd = enc->dd;
+    auto hit = memo.find(g);
+    if (hit != memo.end()) return hit->second;
+    if (bdd_is_true(dd, g)) return ExprMgr_true(exprs());
+    if (bdd_is_false(dd, g)) return ExprMgr_false(exprs());
+
+    Node* result = ExprMgr_true(exprs());
+    bdd_ptr rest = bdd_dup(dd, g);
+    bdd_ptr ess = bdd_compute_essentials(dd, g);
+    if (!bdd_is_true(dd, ess) && !bdd_is_false(dd, ess)) {
+      // keep only the symbols that g fixes completely
+      bdd_ptr fixed = bdd_true(dd);
+      for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
+           it = NodeSeqIter_get_next(it)) {
+        if (bdd_is_true(dd, ess)) break;
+        Node* w = NodeSeq_get_elem_at(symbols, it);
+        bdd_ptr ess_support = support_of(ess);
+        if (meets(w, ess_support)) {
+          NodeSeq* one = NodeSeq_create_from_element(w);
+          bdd_ptr cube = nullptr;
+          Node* assignment = BddEnc_assign_symbols(enc, ess, one, true, &cube);
+          NodeMgr_free_list(bdd_enc_nodes(enc), assignment);
+          NodeSeq_destroy(one);
+          bdd_ptr cube_support = support_of(cube);
+          if (bdd_entailed(dd, ess_support, cube_support)) {
+            bdd_and_accumulate(dd, &fixed, cube);
+            bdd_ptr reduced = bdd_forsome(dd, ess, cube_support);
+            bdd_free(dd, ess);
+            ess = reduced;
+          }
+          bdd_free(dd, cube_support);
+          bdd_free(dd, cube);
+        }
+        bdd_free(dd, ess_support);
+      }
+      bdd_free(dd, ess);
+      ess = fixed;
+    }
+    if (!bdd_is_true(dd, ess) && !bdd_is_false(dd, ess)) {
+      Node* assignments = BddEnc_assign_symbols(enc, ess, symbols, true, nullptr);
+      for (Node* l = assignments; l != nullptr; l = cdr(l))
+        result = ExprMgr_and(exprs(), result, literal(car(car(l)), cdr(car(l))));
+      NodeMgr_free_list(bdd_enc_nodes(enc), assignments);
+      bdd_ptr ess_support = support_of(ess);
+      bdd_ptr reduced = bdd_forsome(dd, rest, ess_support);
+      bdd_free(dd, rest);
+      bdd_free(dd, ess_support);
+      rest = reduced;
+      if (bdd_is_true(dd, rest)) {
+        bdd_free(dd, rest);
+        bdd_free(dd, ess);
+        return remember(g, result);
+      }
+    }
+    bdd_free(dd, ess);
+    Node* node = split(rest);
+    bdd_free(dd, rest);
+    return remember(g, ExprMgr_and(exprs(), result, node));
+  }
+
+  Node* remember(bdd_ptr g, Node* value) {
+    memo.emplace(bdd_dup(enc->dd, g), value);
+    return value;
+  }
+
+  Node* split(bdd_ptr rest) {
+    DDMgr* dd = enc->dd;
+    NodeMgr* nodes = bdd_enc_nodes(enc);
+    const int index = bdd_get_index(dd, rest);
+    Node* name = BddEnc_has_var_at_index(enc, index) ? BddEnc_get_var_name_from_dd_index(enc, index)
+                                                      : nullptr;
+    if (name == nullptr)
+      ErrorMgr_internal_error(bdd_enc_errors(enc), "BddEnc_bdd_to_wff: no variable at index %d",
+                              index);
+    Node* x = strip_next(name);
+    const bool next = x != name;
+    if (BoolEnc_is_var_bit(x) && !is_word_bit(x)) {
+      Node* y = BoolEnc_get_scalar_var_from_bit(BoolEncClient_get_bool_enc(enc), x);
+      Node* target = next ? NodeMgr_find_node(nodes, NEXT, y, nullptr) : y;
+      add_ptr y_add = BddEnc_expr_to_add(enc, target, nullptr);
+      add_ptr y_support = add_support(dd, y_add);
+      bdd_ptr y_cube = add_to_bdd(dd, y_support);
+      add_free(dd, y_support);
+      add_free(dd, y_add);
+      Node* n = ExprMgr_false(exprs());
+      for (Node* m = SymbType_get_enum_type_values(SymbTable_get_var_type(st(), y)); m != nullptr;
+           m = cdr(m)) {
+        Node* cond = ExprMgr_equal(exprs(), target, car(m), st());
+        bdd_ptr cond_bdd = BddEnc_expr_to_bdd(enc, cond, nullptr);
+        bdd_ptr h = bdd_and_abstract(dd, rest, cond_bdd, y_cube);
+        bdd_free(dd, cond_bdd);
+        if (!bdd_is_false(dd, h)) n = ExprMgr_ite(exprs(), cond, recur(h), n, st());
+        bdd_free(dd, h);
+      }
+      bdd_free(dd, y_cube);
+      return n;
+    }
+    Node* cond = is_word_bit(x) ? word_bit_literal(x, next) : name;
+    bdd_ptr var = bdd_new_var_with_index(dd, index);
+    bdd_ptr not_var = bdd_not(dd, var);
+    bdd_ptr then_part = bdd_cofactor(dd, rest, var);
+    bdd_ptr else_part = bdd_cofactor(dd, rest, not_var);
+    Node* res = ExprMgr_ite(exprs(), cond, recur(then_part), recur(else_part), st());
+    bdd_free(dd, then_part);
+    bdd_free(dd, else_part);
+    bdd_free(dd, not_var);
+    bdd_free(dd, var);
+    return res;
+  }
+};
+
+std::string text_of(BddEnc* self, Node* n) {
+  char* s = MasterPrinter_node_to_string(bdd_enc_printer(self), n);
+  std::string res = s != nullptr ? s : "";
+  std::free(s);
+  return res;
+}
+}  // namespace
+
+Node* BddEnc_assign_symbols(BddEnc* self, bdd_ptr bdd, NodeSeq* symbols, bool only_in_support,
+                            bdd_ptr* out_cube) {
+  DDMgr* dd = self->dd;
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  bdd_ptr path = bdd_get_path_cube(dd, bdd);
+  add_ptr path_add = bdd_to_add(dd, path);
+  // the variables of the path, as a positive cube
+  bdd_ptr path_vars = bdd_support(dd, path);
+  add_ptr path_support = bdd_to_add(dd, path_vars);
+  bdd_free(dd, path_vars);
+  bdd_free(dd, path);
+  if (out_cube != nullptr) *out_cube = bdd_true(dd);
+  Node* result = nullptr;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* a = NodeSeq_get_elem_at(symbols, it);
+    SymbType* type = symbol_type(self, a, "BddEnc_assign_symbols");
+    if (!bdd_enc_is_booleanizable(self, strip_next(a), false)) continue;
+    if (only_in_support && !BddEnc_is_var_in_cube(self, a, path_support)) continue;
+    AddArray* values = BddEnc_expr_to_add_array(self, a, nullptr);
+    Node* value = SymbType_is_word(type)
+                      ? word_value(self, path_add, values, SymbType_is_signed_word(type))
+                      : value_on_path(dd, path_add, AddArray_get_n(values, 0));
+    AddArray_destroy(dd, values);
+    Node* e = NodeMgr_find_node(nodes, EQUAL, a, value);
+    result = NodeMgr_new_node(nodes, AND, e, result);
+    TypeChecker_is_expression_wellformed(self->type_checker, e, nullptr);
+    if (out_cube != nullptr) {
+      bdd_ptr eb = BddEnc_expr_to_bdd(self, e, nullptr);
+      bdd_and_accumulate(dd, out_cube, eb);
+      bdd_free(dd, eb);
+    }
+  }
+  add_free(dd, path_add);
+  add_free(dd, path_support);
+  return node_list_reverse(result);
+}
+
+Node* BddEnc_add_to_expr(BddEnc* self, add_ptr add, SymbLayer* det_layer) {
+  return add_to_expr(self, add, det_layer, true);
+}
+
+Node* BddEnc_add_to_expr_unsimplified(BddEnc* self, add_ptr add, SymbLayer* det_layer) {
+  return add_to_expr(self, add, det_layer, false);
+}
+
+Node* BddEnc_bdd_to_expr(BddEnc* self, bdd_ptr bdd) {
+  add_ptr add = bdd_to_add(self->dd, bdd);
+  Node* res = BddEnc_add_to_expr(self, add, nullptr);
+  add_free(self->dd, add);
+  return res;
+}
+
+Node* BddEnc_bdd_to_wff(BddEnc* self, bdd_ptr bdd, NodeSeq* vars) {
+  DDMgr* dd = self->dd;
+  ExprMgr* exprs = bdd_enc_exprs(self);
+  if (bdd_is_false(dd, bdd)) return ExprMgr_false(exprs);
+  if (bdd_is_true(dd, bdd)) return ExprMgr_true(exprs);
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
+  NodeSeq* symbols = NodeSeq_create();
+  auto add_with_next = [&](Node* s, bool state) {
+    NodeSeq_append(symbols, s);
+    if (state) NodeSeq_append(symbols, NodeMgr_find_node(nodes, NEXT, s, nullptr));
+  };
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (node_get_type(v) == NEXT) {
+      NodeSeq_destroy(symbols);
+      ErrorMgr_internal_error(bdd_enc_errors(self), "No NEXT variables allowed here (got %s)",
+                              text_of(self, v).c_str());
+    }
+    if (BoolEnc_is_var_bit(v)) {
+      NodeSeq_destroy(symbols);
+      ErrorMgr_internal_error(bdd_enc_errors(self), "No bit encoding variables allowed here (got %s)",
+                              text_of(self, v).c_str());
+    }
+    const bool state = SymbTable_is_symbol_state_var(st, v);
+    if (SymbTable_is_symbol_var(st, v) && SymbType_is_word(SymbTable_get_var_type(st, v))) {
+      NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
+      for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b);
+           b = NodeSeqIter_get_next(b)) {
+        add_with_next(NodeSeq_get_elem_at(bits, b), state);
+      }
+      NodeSeq_destroy(bits);
+    } else {
+      add_with_next(v, state);
+    }
+  }
+  Node* res = nullptr;
+  {
+    BddToWff conv{self, symbols, {}};
+    res = conv.recur(bdd);
+  }
+  NodeSeq_destroy(symbols);
+  return res;
+}
+
+array_t* BddEnc_ComputePrimeImplicants(BddEnc* self, const char* layer_class, bdd_ptr formula) {
+  DDMgr* dd = self->dd;
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  SymbTableClassNames* names = SymbTable_get_class_layer_names(st, layer_class);
+  NodeSeq* symbols = SymbTable_get_class_state_input_symbols(st, names);
+  NodeSeq* state_frozen = SymbTable_get_class_state_frozen_symbols(st, names);
+  NodeSeq* inputs = SymbTable_get_class_input_symbols(st, names);
+  NodeSeq_concat(symbols, state_frozen);
+  NodeSeq_concat(symbols, inputs);
+  NodeSeq_destroy(state_frozen);
+  NodeSeq_destroy(inputs);
+  bdd_ptr masked = BddEnc_apply_state_frozen_input_vars_mask(self, formula);
+  array_t* primes = bdd_compute_primes(dd, masked);
+  bdd_free(dd, masked);
+  array_t* result = array_alloc(Node*, array_n(primes));
+  for (int i = 0; i < array_n(primes); ++i) {
+    bdd_ptr prime = array_fetch(bdd_ptr, primes, i);
+    add_ptr prime_add = bdd_to_add(dd, prime);
+    bdd_ptr support = bdd_support(dd, prime);
+    add_ptr support_add = bdd_to_add(dd, support);
+    bdd_free(dd, support);
+    Node* list = nullptr;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
+         it = NodeSeqIter_get_next(it)) {
+      Node* s = NodeSeq_get_elem_at(symbols, it);
+      if (!BddEnc_is_var_in_cube(self, s, support_add)) continue;
+      if (SymbType_is_word(symbol_type(self, s, "BddEnc_ComputePrimeImplicants")))
+        ErrorMgr_internal_error(bdd_enc_errors(self),
+                                "BddEnc_ComputePrimeImplicants: words not yet handled\n");
+      AddArray* values = BddEnc_expr_to_add_array(self, s, nullptr);
+      Node* value = value_on_path(dd, prime_add, AddArray_get_n(values, 0));
+      AddArray_destroy(dd, values);
+      list = NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, COLON, s, value), list);
+    }
+    array_insert_last(Node*, result, list);
+    add_free(dd, support_add);
+    add_free(dd, prime_add);
+    bdd_free(dd, prime);
+  }
+  array_free(primes);
+  NodeSeq_destroy(symbols);
+  return result;
+}

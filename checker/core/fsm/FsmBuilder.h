@@ -1,0 +1,54 @@
+// The FSM builder: turns a flat hierarchy into the scalar expression FSM,
+// the boolean expression FSM and the BDD FSM with its clustered transition
+// relation and fairness lists. One builder lives in each environment under
+// ENV_FSM_BUILDER, from the compiler package's init to its quit. Every
+// create operation builds a new object owned by the caller.
+#pragma once
+
+#include <unordered_set>
+
+#include "checker/core/dd/DDMgr.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/object.h"
+
+class PellumEnv;
+class FlatHierarchy;
+class SexpFsm;
+class BoolSexpFsm;
+class BddFsm;
+class BddEnc;
+class SymbLayer;
+class ClusterList;
+struct Node;
+
+class FsmBuilder : public EnvObject {
+ public:
+  explicit FsmBuilder(PellumEnv* env) : EnvObject(env) {}
+  void finalize(void* arg) override;
+
+  // Conjuncts already met while repeated conjuncts are removed.
+  std::unordered_set<Node*> seen;
+
+ protected:
+  ~FsmBuilder() override = default;
+};
+
+FsmBuilder* FsmBuilder_create(PellumEnv* env);
+void FsmBuilder_destroy(FsmBuilder* self);
+
+// The scalar expression FSM of the hierarchy over the variables. Computes
+// the hierarchy's per-variable constraints (this changes the hierarchy).
+SexpFsm* FsmBuilder_create_scalar_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
+                                           Set_t vars);
+BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
+                                             Set_t vars, BddEnc* enc, SymbLayer* det_layer);
+// partition_method: 0 Monolithic, 1 Threshold, 2 Iwls95CP.
+BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_fsm,
+                                  int partition_method);
+BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm,
+                                          int partition_method, BddEnc* enc,
+                                          bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
+                                          bdd_ptr next_state_vars_cube);
+// A new cluster list (the caller destroys it) of the expression's distinct
+// conjuncts.
+ClusterList* FsmBuilder_clusterize_expr(FsmBuilder* self, BddEnc* enc, Node* expr);

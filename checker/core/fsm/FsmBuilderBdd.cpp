@@ -1,0 +1,272 @@
+// The BDD FSM of an expression FSM. The transition relation is the FSM's
+// TRANS conjoined with the per-variable trans parts taken in the
+// transition-ordering (from trans_order_file, else the BDD encoder's
+// order), split at its AND nodes into clusters: every distinct conjunct BDD
+// gives one cluster, in the order of first occurrence in a left-first walk;
+// TRUE conjuncts are dropped, and a relation with no cluster left gets one
+// TRUE cluster. The clusters are then grouped and scheduled by BddTrans.
+#include "checker/core/fsm/FsmBuilder.h"
+
+#include <cassert>
+#include <memory>
+#include <unordered_set>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/bdd/FairnessList.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/fsm/sexp/sexpFsmInt.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/idlist/IdListParser.h"
+#include "checker/core/trans/bdd/BddTrans.h"
+#include "checker/core/trans/bdd/Cluster.h"
+#include "checker/core/trans/bdd/ClusterList.h"
+#include "checker/core/trans/bdd/ClusterOptions.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+
+namespace {
+
+constexpr char kInfiniteBdd[] = "Impossible to build a BDD FSM with infinite precision variables";
+constexpr char kFunctionsBdd[] = "Impossible to build a BDD FSM with uninterpreted functions";
+
+Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
+
+// The clusters of one expression; the BDDs met are released at the end.
+class Clusterizer {
+ public:
+  Clusterizer(PellumEnv* env, BddEnc* enc)
+      : env_(env), enc_(enc), dd_(BddEnc_get_dd_manager(enc)), list_(ClusterList_create(dd_)) {}
+  ~Clusterizer() {
+    for (bdd_ptr b : used_) bdd_free(dd_, b);
+    if (list_ != nullptr) ClusterList_destroy(list_);
+  }
+  Clusterizer(const Clusterizer&) = delete;
+  Clusterizer& operator=(const Clusterizer&) = delete;
+
+  void visit(Node* expr, bool in_conjunction) {
+    if (expr == nullptr) return;
+    pellum_yylineno = node_get_lineno(expr);
+    if (node_get_type(expr) == AND) {
+      visit(car(expr), true);
+      visit(cdr(expr), true);
+      if (!in_conjunction && ClusterList_length(list_) == 0) {
+        bdd_ptr truth = bdd_true(dd_);
+        add_cluster(truth);
+        bdd_free(dd_, truth);
+        if (opt_verbose_level_above(env_, 2)) {
+          Logger_log(logger_of(env_), "FsmBuilder: created cluster for expression: True\n");
+        }
+      }
+      return;
+    }
+    bdd_ptr b = BddEnc_expr_to_bdd(enc_, expr, nullptr);
+    if (used_.count(b) != 0) {
+      bdd_free(dd_, b);
+      return;
+    }
+    if (!(in_conjunction && bdd_is_true(dd_, b))) {
+      add_cluster(b);
+      if (opt_verbose_level_above(env_, 3)) {
+        Logger* logger = logger_of(env_);
+        Logger_log(logger, "FsmBuilder: created cluster for expression");
+        if (opt_verbose_level_above(env_, 5)) {
+          Logger_nlog(logger, PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER), ": %N", expr);
+        }
+        Logger_log(logger, "\n");
+      }
+    }
+    used_.insert(b);
+  }
+
+  ClusterList* take() {
+    ClusterList* out = list_;
+    list_ = nullptr;
+    return out;
+  }
+
+ private:
+  void add_cluster(bdd_ptr relation) {
+    Cluster* cluster = Cluster_create(dd_);
+    Cluster_set_trans(cluster, dd_, relation);
+    ClusterList_append_cluster(list_, cluster);
+  }
+
+  PellumEnv* env_;
+  BddEnc* enc_;
+  DDMgr* dd_;
+  ClusterList* list_;
+  std::unordered_set<bdd_ptr> used_;
+};
+
+ClusterList* clusterize(PellumEnv* env, BddEnc* enc, Node* expr) {
+  Clusterizer clusterizer(env, enc);
+  clusterizer.visit(expr, false);
+  return clusterizer.take();
+}
+
+// Conjuncts (or whole AND subtrees) met before become TRUE.
+Node* remove_repeated_conjuncts(ExprMgr* em, std::unordered_set<Node*>& seen, Node* expr) {
+  if (expr == nullptr) return nullptr;
+  if (!seen.insert(expr).second) return ExprMgr_true(em);
+  if (node_get_type(expr) != AND) return expr;
+  Node* left = remove_repeated_conjuncts(em, seen, car(expr));
+  Node* right = remove_repeated_conjuncts(em, seen, cdr(expr));
+  return ExprMgr_and(em, left, right);
+}
+
+bool is_infinite_precision(SymbTable* st, Node* var) {
+  SymbType* type = SymbTable_get_var_type(st, var);
+  return type != nullptr && SymbType_is_infinite_precision(type);
+}
+
+void commit_layers_of_vars(BddEnc* enc, SymbTable* st, Set_t vars) {
+  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    SymbLayer* layer = SymbTable_get_variable_layer(st, Set_get_member(vars, it));
+    if (layer == nullptr) continue;
+    const char* name = SymbLayer_get_name(layer);
+    if (!BaseEnc_layer_occurs(enc, name)) BaseEnc_commit_layer(enc, name);
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+struct ParserDestroyer {
+  void operator()(IdListParser* p) const { IdListParser_destroy(p); }
+};
+struct SeqDestroyer {
+  void operator()(NodeSeq* s) const { NodeSeq_destroy(s); }
+};
+
+// The FSM's variables, those of the transition ordering first.
+Set_t trans_variable_order(PellumEnv* env, BddEnc* enc, SexpFsm* fsm) {
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  const char* file = get_trans_order_file(env);
+  const bool verbose = opt_verbose_level_above(env, 1);
+  if (file != nullptr && file[0] != '\0') {
+    if (verbose) Logger_log(logger_of(env), "Reading the trans variable ordering from file '%s'\n", file);
+    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file, "r"));
+    if (stream == nullptr) {
+      StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                            "While opening the specified trans ordering file:\n");
+      ErrorMgr_error_file_not_found(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), file);
+    }
+    std::unique_ptr<IdListParser, ParserDestroyer> parser(IdListParser_create(env));
+    IdListParser_read_file(parser.get(), stream.get());
+    return Compile_sort_vars_by_order_list(st, SexpFsm_get_vars_list(fsm), IdListParser_get_ids(parser.get()));
+  }
+  if (verbose) Logger_log(logger_of(env), "Reading the trans variable ordering from the BDD encoder\n");
+  std::unique_ptr<NodeSeq, SeqDestroyer> order(BddEnc_get_var_ordering(enc, DUMP_DEFAULT));
+  return Compile_sort_vars_by_order_list(st, SexpFsm_get_vars_list(fsm), order.get());
+}
+
+bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
+  if (expr == nullptr) return bdd_true(BddEnc_get_dd_manager(enc));
+  return BddEnc_expr_to_bdd(enc, expr, nullptr);
+}
+
+}  // namespace
+
+BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_fsm, int partition_method) {
+  assert(self != nullptr && enc != nullptr && sexp_fsm != nullptr &&
+         "FsmBuilder_create_bdd_fsm: builder, encoding and FSM are required");
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr state_cube = BddEnc_get_state_vars_cube(enc);
+  bdd_ptr input_cube = BddEnc_get_input_vars_cube(enc);
+  bdd_ptr next_cube = BddEnc_get_next_state_vars_cube(enc);
+  struct Release {
+    DDMgr* dd;
+    bdd_ptr cubes[3];
+    ~Release() {
+      for (bdd_ptr c : cubes) bdd_free(dd, c);
+    }
+  } release{dd, {state_cube, input_cube, next_cube}};
+  return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, partition_method, enc, state_cube, input_cube,
+                                           next_cube);
+}
+
+BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, int partition_method,
+                                          BddEnc* enc, bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
+                                          bdd_ptr next_state_vars_cube) {
+  assert(self != nullptr && sexp_fsm != nullptr && "FsmBuilder_create_bdd_fsm_of_vars: builder and FSM are required");
+  PellumEnv* env = self->environment();
+  SymbTable* st = SexpFsm_get_symb_table(sexp_fsm);
+  ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+
+  bool_sexp_fsm_check_vars(st, SexpFsm_get_vars(sexp_fsm), kInfiniteBdd, kFunctionsBdd);
+  assert(enc != nullptr && "FsmBuilder_create_bdd_fsm_of_vars: an encoding is required");
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  commit_layers_of_vars(enc, st, SexpFsm_get_vars(sexp_fsm));
+
+  Set_t order = trans_variable_order(env, enc, sexp_fsm);
+  Node* trans = SexpFsm_get_trans(sexp_fsm);
+  for (Set_Iterator_t it = Set_first_iter(order); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* var = Set_get_member(order, it);
+    auto found = sexp_fsm->var_table.find(var);
+    if (found == sexp_fsm->var_table.end() || found->second == nullptr) continue;
+    trans = ExprMgr_and_nil(em, trans, SexpFsm_get_var_trans(sexp_fsm, var));
+  }
+  Set_release(order);
+
+  Set_t deps = Compile_get_expr_vars(st, trans, nullptr);
+  bool infinite = false;
+  for (Set_Iterator_t it = Set_first_iter(deps); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    infinite = infinite || is_infinite_precision(st, Set_get_member(deps, it));
+  }
+  Set_release(deps);
+  if (infinite) ErrorMgr_report_error(errors, "%s", kInfiniteBdd);
+
+  ClusterList* clusters = clusterize(env, enc, trans);
+  ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER));
+  BddTrans* bdd_trans = BddTrans_create(dd, clusters, state_vars_cube, input_vars_cube, next_state_vars_cube,
+                                        partition_method, options);
+  ClusterList_destroy(clusters);
+  ClusterOptions_destroy(options);
+
+  JusticeList* justice = JusticeList_create(dd);
+  for (Node* l = SexpFsm_get_justice(sexp_fsm); l != nullptr; l = cdr(l)) {
+    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(l), nullptr);
+    JusticeList_append_p(justice, p);
+    bdd_free(dd, p);
+  }
+  CompassionList* compassion = CompassionList_create(dd);
+  for (Node* l = SexpFsm_get_compassion(sexp_fsm); l != nullptr; l = cdr(l)) {
+    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(car(l)), nullptr);
+    bdd_ptr q = BddEnc_expr_to_bdd(enc, cdr(car(l)), nullptr);
+    CompassionList_append_p_q(compassion, p, q);
+    bdd_free(dd, p);
+    bdd_free(dd, q);
+  }
+
+  bdd_ptr init = expr_to_bdd_or_true(enc, SexpFsm_get_init(sexp_fsm));
+  bdd_ptr invar = expr_to_bdd_or_true(enc, SexpFsm_get_invar(sexp_fsm));
+  bdd_ptr input = expr_to_bdd_or_true(enc, SexpFsm_get_input(sexp_fsm));
+  BddFsm* fsm = BddFsm_create(enc, init, invar, input, bdd_trans, justice, compassion);
+  bdd_free(dd, init);
+  bdd_free(dd, invar);
+  bdd_free(dd, input);
+  return fsm;
+}
+
+ClusterList* FsmBuilder_clusterize_expr(FsmBuilder* self, BddEnc* enc, Node* expr) {
+  assert(self != nullptr && enc != nullptr && "FsmBuilder_clusterize_expr: builder and encoding are required");
+  PellumEnv* env = self->environment();
+  self->seen.clear();
+  Node* distinct = remove_repeated_conjuncts(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER), self->seen, expr);
+  self->seen.clear();
+  return clusterize(env, enc, distinct);
+}

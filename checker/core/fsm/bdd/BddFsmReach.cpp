@@ -1,0 +1,233 @@
+// Reachable states of a BDD FSM by frontier iteration: only the frontier
+// (states first reached in the last step) is imaged, and every cumulative
+// layer is kept (layer i holds the states reachable in at most i steps), so
+// distances, shortest paths and later resumption need no recomputation. A
+// computation may be limited in steps and in CPU time; a later call resumes
+// from the last layer and frontier. The cache is written only at the end, so
+// an interrupt leaves it as it was.
+#include <sys/resource.h>
+
+#include <cassert>
+#include <vector>
+
+#include "checker/core/cmd/cmd.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/bdd/BddFsmCache.h"
+#include "checker/core/fsm/bdd/BddFsmInt.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/Logger.h"
+
+using namespace bdd_fsm;
+
+namespace {
+
+long user_time_ms() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<long>(usage.ru_utime.tv_sec) * 1000 +
+         static_cast<long>(usage.ru_utime.tv_usec) / 1000;
+}
+
+void ensure_complete(BddFsm* self) {
+  if (!self->cache->reachable_completed) BddFsm_expand_cached_reachable_states(self, -1, -1);
+}
+
+// States first reached at exactly distance d (0 <= d < layer count).
+bdd_ptr exact_distance(const BddFsm* self, int d) {
+  const std::vector<bdd_ptr>& layers = self->cache->layers;
+  if (d == 0) return bdd_dup(layers[0]);
+  bdd_ptr before = bdd_not(self->dd, layers[static_cast<std::size_t>(d - 1)]);
+  bdd_ptr result = bdd_and(self->dd, layers[static_cast<std::size_t>(d)], before);
+  bdd_free(self->dd, before);
+  return result;
+}
+
+// The BDDs of one reachability run.
+struct WorkingSet {
+  explicit WorkingSet(DDMgr* dd) : dd(dd) {}
+  WorkingSet(const WorkingSet&) = delete;
+  WorkingSet& operator=(const WorkingSet&) = delete;
+  ~WorkingSet() {
+    for (bdd_ptr f : layers) bdd_free(dd, f);
+    release(dd, reached);
+    release(dd, frontier);
+  }
+  DDMgr* dd;
+  std::vector<bdd_ptr> layers;  // oldest first
+  bdd_ptr reached = nullptr;
+  bdd_ptr frontier = nullptr;
+};
+
+}  // namespace
+
+bool BddFsm_expand_cached_reachable_states(BddFsm* self, int k, int max_seconds) {
+  DDMgr* dd = self->dd;
+  BddFsmCache* cache = self->cache;
+  const long start = user_time_ms();
+  const long limit = static_cast<long>(max_seconds) * 1000;
+  Logger* log = logger(self);
+
+  if (cache->num_layers > 0 && cache->reachable_completed) return true;
+  // Everything held while iterating is released also when an interrupt
+  // unwinds through the loop; the cache is written only at the end.
+  WorkingSet w(dd);
+  if (cache->num_layers <= 0) {
+    w.reached = bdd_and(dd, self->init, self->invar);
+    w.frontier = bdd_dup(w.reached);
+    if (!bdd_is_false(dd, w.reached)) w.layers.push_back(bdd_dup(w.reached));
+  } else {
+    for (bdd_ptr f : cache->layers) w.layers.push_back(bdd_dup(f));
+    const std::size_t n = w.layers.size();
+    w.reached = bdd_dup(w.layers[n - 1]);
+    if (n == 1) {
+      w.frontier = bdd_dup(w.layers[0]);
+    } else {
+      bdd_ptr before = bdd_not(dd, w.layers[n - 2]);
+      w.frontier = bdd_and(dd, w.layers[n - 1], before);
+      bdd_free(dd, before);
+    }
+  }
+
+  if (verbose_above(self, 1)) Logger_log(log, "\ncomputing reachable state space\n");
+  const bool v2 = verbose_above(self, 2);
+  while (!bdd_is_false(dd, w.frontier) && k != 0) {
+    if (max_seconds != -1 && user_time_ms() - start >= limit) break;
+    Cmd_check_interrupt(env(self));
+    if (v2) {
+      Logger_log(log, "  iteration %d: BDD size = %d, frontier size = %d, states = %g\n",
+                 static_cast<int>(w.layers.size()), bdd_size(dd, w.reached),
+                 bdd_size(dd, w.frontier), BddEnc_count_states_of_bdd(self->enc, w.reached));
+    }
+    bdd_ptr image = BddFsm_get_forward_image(self, w.frontier);
+    bdd_ptr old = w.reached;
+    w.reached = bdd_or(dd, old, image);
+    bdd_free(dd, image);
+    if (v2) Logger_log(log, "  forward step done, size = %d\n", bdd_size(dd, w.reached));
+    bdd_ptr not_old = bdd_not(dd, old);
+    bdd_free(dd, old);
+    bdd_free(dd, w.frontier);
+    w.frontier = bdd_and(dd, w.reached, not_old);
+    bdd_free(dd, not_old);
+    if (v2) Logger_log(log, "  new frontier computed, size = %d\n", bdd_size(dd, w.frontier));
+    w.layers.push_back(bdd_dup(w.reached));
+    if (k > 0) --k;
+  }
+
+  const bool completed = bdd_is_false(dd, w.frontier);
+  if (completed && !w.layers.empty()) {
+    // the newest layer repeats the one before it
+    bdd_free(dd, w.layers.back());
+    w.layers.pop_back();
+  }
+  BddFsmCache_set_reachables(cache, std::move(w.layers), completed);
+  w.layers.clear();
+  if (verbose_above(self, 1)) Logger_log(log, "done\n");
+  return completed;
+}
+
+bool BddFsm_compute_reachable(BddFsm* self, int k, int max_seconds, int* diameter) {
+  assert(self != nullptr && "BddFsm_compute_reachable: fsm is null");
+  BddFsm_expand_cached_reachable_states(self, k, max_seconds);
+  if (diameter != nullptr) *diameter = self->cache->num_layers;
+  return self->cache->reachable_completed;
+}
+
+bdd_ptr BddFsm_get_reachable_states(BddFsm* self) {
+  BddFsmCache* cache = self->cache;
+  if (cache->reachable_states != nullptr) return bdd_dup(cache->reachable_states);
+  ensure_complete(self);
+  if (cache->layers.empty()) return bdd_false(self->dd);
+  return bdd_dup(cache->layers.back());
+}
+
+bool BddFsm_reachable_states_computed(const BddFsm* self) { return self->cache->reachable_completed; }
+
+bool BddFsm_has_reachable_states_set(const BddFsm* self) {
+  return self->cache->reachable_states != nullptr;
+}
+
+bool BddFsm_get_cached_reachable_states(const BddFsm* self, bdd_ptr** layers, int* size) {
+  if (layers != nullptr) *layers = self->cache->layers.empty() ? nullptr : self->cache->layers.data();
+  if (size != nullptr) *size = self->cache->num_layers;
+  return self->cache->reachable_completed;
+}
+
+void BddFsm_set_reachable_states(BddFsm* self, bdd_ptr reachable) {
+  BddFsmCache_set_reachable_states(self->cache, reachable);
+}
+
+void BddFsm_update_cached_reachable_states(BddFsm* self, Node* layers, int size, bool completed) {
+  std::vector<bdd_ptr> oldest_first(static_cast<std::size_t>(size > 0 ? size : 0));
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env(self), ENV_NODE_MGR);
+  int i = size;
+  for (Node* cell = layers; cell != nullptr; cell = cell->right) {
+    --i;
+    assert(i >= 0 && "BddFsm_update_cached_reachable_states: more layers than size");
+    oldest_first[static_cast<std::size_t>(i)] = reinterpret_cast<bdd_ptr>(cell->left);
+  }
+  assert(i == 0 && "BddFsm_update_cached_reachable_states: fewer layers than size");
+  NodeMgr_free_list(nodes, layers);
+  BddFsmCache_set_reachables(self->cache, std::move(oldest_first), completed);
+}
+
+int BddFsm_get_diameter(BddFsm* self) {
+  ensure_complete(self);
+  return self->cache->num_layers;
+}
+
+bdd_ptr BddFsm_get_reachable_states_at_distance(BddFsm* self, int distance) {
+  if (distance < 0) return bdd_false(self->dd);
+  ensure_complete(self);
+  // beyond the diameter no state is first reached
+  if (distance >= self->cache->num_layers) return bdd_false(self->dd);
+  return exact_distance(self, distance);
+}
+
+int BddFsm_get_distance_of_states(BddFsm* self, bdd_ptr states) {
+  ensure_complete(self);
+  DDMgr* dd = self->dd;
+  bdd_ptr constrained = bdd_and(dd, states, self->invar);
+  int result = -1;
+  for (int d = 0; d < self->cache->num_layers && result == -1; ++d) {
+    bdd_ptr at = exact_distance(self, d);
+    if (bdd_intersected(dd, at, constrained)) result = d;
+    bdd_free(dd, at);
+  }
+  bdd_free(dd, constrained);
+  return result;
+}
+
+int BddFsm_get_distance_of_all_states(BddFsm* self, bdd_ptr states) {
+  ensure_complete(self);
+  DDMgr* dd = self->dd;
+  bdd_ptr constrained = bdd_and(dd, states, self->invar);
+  int result = -1;
+  for (int d = 0; d < self->cache->num_layers && result == -1; ++d) {
+    bdd_ptr at = exact_distance(self, d);
+    if (bdd_entailed(dd, constrained, at)) result = d;
+    bdd_free(dd, at);
+  }
+  bdd_free(dd, constrained);
+  return result;
+}
+
+void BddFsm_copy_cache(BddFsm* self, const BddFsm* other, bool keep_family, bool compute) {
+  if (!other->cache->reachable_completed && compute) {
+    ensure_complete(const_cast<BddFsm*>(other));
+  }
+  if (!keep_family && self->cache->family_counter > 1) {
+    BddFsmCache* own = BddFsmCache_hard_copy(self->cache);
+    BddFsmCache_destroy(self->cache);
+    self->cache = own;
+  }
+  BddFsmCache_copy_reachables(self->cache, other->cache);
+}
+
+void BddFsm_set_cache_from(BddFsm* self, const BddFsm* other, bool share) {
+  BddFsmCache* taken =
+      share ? BddFsmCache_soft_copy(other->cache) : BddFsmCache_hard_copy(other->cache);
+  BddFsmCache_destroy(self->cache);
+  self->cache = taken;
+}

@@ -1,0 +1,410 @@
+// The scalar expression FSM. Creation copies the flat hierarchy, builds for
+// every variable its init/invar/trans parts from the hierarchy's per-variable
+// assignments and constraints, and re-assembles the FSM's INIT, INVAR and
+// TRANS from the variable-free conjuncts and the parts. Every conjunct is
+// kept once per section: a pointer-keyed table records in which section each
+// conjunct was last kept, and a conjunct met again in the same section
+// becomes TRUE (pruning). With sexp_inlining on, the three sections are then
+// simplified by the equality inliner.
+#include "checker/core/fsm/sexp/SexpFsm.h"
+
+#include <cassert>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/PredicateNormaliser.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/fsm/sexp/sexpFsmInt.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/sexp/SexpInliner.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
+
+namespace {
+
+// The table of seen conjuncts: expression -> section in which it was kept.
+using SeenTable = std::unordered_map<Node*, int>;
+
+// Sets the parser's current line for the nodes built in a scope and
+// restores it afterwards.
+class LineScope {
+ public:
+  LineScope() : saved_(pellum_yylineno) {}
+  ~LineScope() { pellum_yylineno = saved_; }
+  LineScope(const LineScope&) = delete;
+  LineScope& operator=(const LineScope&) = delete;
+
+ private:
+  int saved_;
+};
+
+// The key of a conjunct in the table of seen conjuncts. Assignment
+// equalities are unshared nodes (each carries the line of its right-hand
+// side), so they are keyed by their shared twin: an FSM built from another
+// FSM's hierarchy meets every equality twice, once as an assignment and once
+// as a constraint re-filed from the assembled sections.
+Node* seen_key(NodeMgr* nodes, Node* expr) {
+  return node_get_type(expr) == EQDEF ? NodeMgr_share_node(nodes, expr) : expr;
+}
+
+Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
+  if (expr == nullptr) return ExprMgr_true(em);
+  Node* key = seen_key(ExprMgr_get_node_manager(em), expr);
+  auto found = seen.find(key);
+  if (found != seen.end() && found->second == section) return ExprMgr_true(em);
+  Node* result = expr;
+  if (node_get_type(expr) == AND) {
+    Node* left = prune(em, seen, car(expr), section);
+    Node* right = prune(em, seen, cdr(expr), section);
+    result = ExprMgr_and(em, left, right);
+  }
+  seen[key] = section;
+  return result;
+}
+
+// The part of one section for a variable: TRUE AND constraints AND the
+// assignment equality (when assigned).
+Node* make_part(ExprMgr* em, NodeMgr* nodes, FlatHierarchy* fh, Node* key, bool shared_eq) {
+  Node* part = ExprMgr_true(em);
+  Node* constraints = FlatHierarchy_lookup_constraints(fh, key);
+  if (constraints != nullptr) part = ExprMgr_and(em, part, constraints);
+  Node* rhs = FlatHierarchy_lookup_assign(fh, key);
+  if (rhs != nullptr) {
+    pellum_yylineno = node_get_lineno(rhs);
+    Node* eq = shared_eq ? NodeMgr_find_node(nodes, EQDEF, key, rhs)
+                         : NodeMgr_new_node(nodes, EQDEF, key, rhs);
+    part = ExprMgr_and(em, part, eq);
+  }
+  return part;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Triples
+
+Node* sexp_fsm_make_triple(NodeMgr* nodes, Node* init, Node* invar, Node* trans) {
+  return NodeMgr_cons(nodes, init, NodeMgr_cons(nodes, invar, trans));
+}
+
+void sexp_fsm_free_triple(NodeMgr* nodes, Node* triple) {
+  if (triple == nullptr) return;
+  NodeMgr_free_node(nodes, cdr(triple));
+  NodeMgr_free_node(nodes, triple);
+}
+
+Node* sexp_fsm_triple_init(const Node* triple) { return car(triple); }
+Node* sexp_fsm_triple_invar(const Node* triple) { return car(cdr(triple)); }
+Node* sexp_fsm_triple_trans(const Node* triple) { return cdr(cdr(triple)); }
+
+PellumEnv* sexp_fsm_env(const SexpFsm* self) { return SymbTable_get_environment(self->symb_table); }
+
+ExprMgr* sexp_fsm_expr_mgr(const SexpFsm* self) {
+  return PellumEnv_get<ExprMgr>(sexp_fsm_env(self), ENV_EXPR_MANAGER);
+}
+
+NodeMgr* sexp_fsm_node_mgr(const SexpFsm* self) {
+  return PellumEnv_get<NodeMgr>(sexp_fsm_env(self), ENV_NODE_MGR);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+namespace {
+
+void inline_sections(SexpFsm* self) {
+  SexpInliner* inliner = SexpInliner_create(self->symb_table, 0);
+  FlatHierarchy* fh = self->hierarchy;
+  SexpInlinerResult* invar = SexpInliner_inline(inliner, FlatHierarchy_get_invar(fh), nullptr);
+  SexpInlinerResult* init = SexpInliner_inline(inliner, FlatHierarchy_get_init(fh), nullptr);
+  SexpInliner_clear_equivalences(inliner);
+  SexpInliner_clear_invariants(inliner);
+  SexpInliner_force_equivalences(inliner, SexpInlinerResult_get_equivalences(invar));
+  SexpInliner_force_invariants(inliner, SexpInlinerResult_get_invariants(invar));
+  SexpInlinerResult* trans = SexpInliner_inline(inliner, FlatHierarchy_get_trans(fh), nullptr);
+  FlatHierarchy_set_invar(fh, SexpInlinerResult_get_result(invar));
+  FlatHierarchy_set_init(fh, SexpInlinerResult_get_result(init));
+  FlatHierarchy_set_trans(fh, SexpInlinerResult_get_result(trans));
+  SexpInlinerResult_destroy(invar);
+  SexpInlinerResult_destroy(init);
+  SexpInlinerResult_destroy(trans);
+  SexpInliner_destroy(inliner);
+}
+
+}  // namespace
+
+void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
+  SymbTable* st = FlatHierarchy_get_symb_table(hierarchy);
+  PellumEnv* env = SymbTable_get_environment(st);
+  auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+
+  self->symb_table = st;
+  self->hierarchy = FlatHierarchy_copy(hierarchy);
+  self->vars = Set_copy(vars);
+  self->symbols = nullptr;
+  self->inlining = get_sexp_inlining(env);
+  self->is_boolean = false;
+  self->owners = new int(1);
+
+  FlatHierarchy* fh = self->hierarchy;
+  SeenTable seen;
+  for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* var = Set_get_member(self->vars, it);
+    Node* init_var = NodeMgr_find_node(nodes, SMALLINIT, var, nullptr);
+    Node* next_var = ExprMgr_next(em, var, st);
+    Node* init_part;
+    Node* invar_part;
+    Node* trans_part;
+    {
+      LineScope line;
+      init_part = make_part(em, nodes, fh, init_var, true);
+      invar_part = make_part(em, nodes, fh, var, false);
+      trans_part = make_part(em, nodes, fh, next_var, false);
+    }
+    init_part = prune(em, seen, init_part, INIT);
+    invar_part = prune(em, seen, invar_part, INVAR);
+    trans_part = prune(em, seen, trans_part, TRANS);
+    self->var_table[var] = sexp_fsm_make_triple(nodes, init_part, invar_part, trans_part);
+  }
+
+  // Variable-free conjuncts.
+  Node* c_invar = FlatHierarchy_get_constant_constraints(fh, INVAR);
+  Node* c_init = FlatHierarchy_get_constant_constraints(fh, INIT);
+  Node* c_trans = FlatHierarchy_get_constant_constraints(fh, TRANS);
+  c_invar = prune(em, seen, c_invar != nullptr ? c_invar : ExprMgr_true(em), INVAR);
+  c_init = prune(em, seen, c_init != nullptr ? c_init : ExprMgr_true(em), INIT);
+  c_trans = prune(em, seen, c_trans != nullptr ? c_trans : ExprMgr_true(em), TRANS);
+  self->const_triple = sexp_fsm_make_triple(nodes, c_init, c_invar, c_trans);
+
+  // The hierarchy's own sections, pruned against the same table.
+  Node* init = prune(em, seen, FlatHierarchy_get_init(fh), INIT);
+  Node* invar = prune(em, seen, FlatHierarchy_get_invar(fh), INVAR);
+  Node* trans = prune(em, seen, FlatHierarchy_get_trans(fh), TRANS);
+
+  init = ExprMgr_and_nil(em, init, c_init);
+  invar = ExprMgr_and_nil(em, invar, c_invar);
+  trans = ExprMgr_and_nil(em, trans, c_trans);
+  for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    auto found = self->var_table.find(Set_get_member(self->vars, it));
+    if (found == self->var_table.end() || found->second == nullptr) continue;
+    init = ExprMgr_and_nil(em, init, sexp_fsm_triple_init(found->second));
+    invar = ExprMgr_and_nil(em, invar, sexp_fsm_triple_invar(found->second));
+    trans = ExprMgr_and_nil(em, trans, sexp_fsm_triple_trans(found->second));
+  }
+  FlatHierarchy_set_init(fh, init);
+  FlatHierarchy_set_invar(fh, invar);
+  FlatHierarchy_set_trans(fh, trans);
+
+  if (self->inlining) inline_sections(self);
+}
+
+SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars) {
+  assert(hierarchy != nullptr && "SexpFsm_create: a hierarchy is required");
+  auto* self = new SexpFsm();
+  sexp_fsm_init(self, hierarchy, vars);
+  return self;
+}
+
+// ---------------------------------------------------------------------------
+// Copy and destruction
+
+SexpFsm::SexpFsm(const SexpFsm& other)
+    : Object(other),
+      symb_table(other.symb_table),
+      hierarchy(FlatHierarchy_copy(other.hierarchy)),
+      vars(Set_copy(other.vars)),
+      symbols(nullptr),
+      var_table(other.var_table),
+      const_triple(nullptr),
+      owners(other.owners),
+      inlining(other.inlining),
+      is_boolean(other.is_boolean) {
+  const_triple = sexp_fsm_make_triple(sexp_fsm_node_mgr(&other), sexp_fsm_triple_init(other.const_triple),
+                                      sexp_fsm_triple_invar(other.const_triple),
+                                      sexp_fsm_triple_trans(other.const_triple));
+  ++*owners;
+}
+
+Object* SexpFsm::copy() const { return new SexpFsm(*this); }
+
+void SexpFsm::deinit() {
+  NodeMgr* nodes = sexp_fsm_node_mgr(this);
+  --*owners;
+  sexp_fsm_free_triple(nodes, const_triple);
+  const_triple = nullptr;
+  if (*owners == 0) {
+    for (auto& entry : var_table) sexp_fsm_free_triple(nodes, entry.second);
+  }
+  var_table.clear();
+  FlatHierarchy_destroy(hierarchy);
+  hierarchy = nullptr;
+  Set_release(vars);
+  vars = nullptr;
+  if (*owners == 0) delete owners;
+  owners = nullptr;
+  if (symbols != nullptr) NodeSeq_destroy(symbols);
+  symbols = nullptr;
+}
+
+void SexpFsm::finalize(void* /*arg*/) {
+  deinit();
+  delete this;
+}
+
+SexpFsm* SexpFsm_copy(const SexpFsm* self) {
+  assert(self != nullptr && "SexpFsm_copy: null FSM");
+  return static_cast<SexpFsm*>(Object_copy(self));
+}
+
+void SexpFsm_destroy(SexpFsm* self) {
+  if (self != nullptr) Object_destroy(self, nullptr);
+}
+
+SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
+                                                  PredicateNormaliser* normaliser) {
+  SexpFsm* copy = SexpFsm_copy(self);
+  FlatHierarchy* fh = copy->hierarchy;
+  FlatHierarchy_set_init(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_init(fh)));
+  FlatHierarchy_set_invar(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_invar(fh)));
+  FlatHierarchy_set_trans(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_trans(fh)));
+  FlatHierarchy_set_input(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_input(fh)));
+  FlatHierarchy_set_justice(fh,
+                            PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_justice(fh)));
+  FlatHierarchy_set_compassion(
+      fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_compassion(fh)));
+  return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Getters
+
+SymbTable* SexpFsm_get_symb_table(const SexpFsm* self) { return self->symb_table; }
+FlatHierarchy* SexpFsm_get_hierarchy(const SexpFsm* self) { return self->hierarchy; }
+Set_t SexpFsm_get_vars(const SexpFsm* self) { return self->vars; }
+Node* SexpFsm_get_init(const SexpFsm* self) { return FlatHierarchy_get_init(self->hierarchy); }
+Node* SexpFsm_get_invar(const SexpFsm* self) { return FlatHierarchy_get_invar(self->hierarchy); }
+Node* SexpFsm_get_trans(const SexpFsm* self) { return FlatHierarchy_get_trans(self->hierarchy); }
+Node* SexpFsm_get_input(const SexpFsm* self) { return FlatHierarchy_get_input(self->hierarchy); }
+Node* SexpFsm_get_justice(const SexpFsm* self) { return FlatHierarchy_get_justice(self->hierarchy); }
+Node* SexpFsm_get_compassion(const SexpFsm* self) {
+  return FlatHierarchy_get_compassion(self->hierarchy);
+}
+
+namespace {
+
+Node* var_triple(const SexpFsm* self, Node* var) {
+  auto found = self->var_table.find(var);
+  assert(found != self->var_table.end() && found->second != nullptr &&
+         "SexpFsm: the variable does not belong to the FSM");
+  return found->second;
+}
+
+}  // namespace
+
+Node* SexpFsm_get_var_init(const SexpFsm* self, Node* var) {
+  return sexp_fsm_triple_init(var_triple(self, var));
+}
+Node* SexpFsm_get_var_invar(const SexpFsm* self, Node* var) {
+  return sexp_fsm_triple_invar(var_triple(self, var));
+}
+Node* SexpFsm_get_var_trans(const SexpFsm* self, Node* var) {
+  return sexp_fsm_triple_trans(var_triple(self, var));
+}
+Node* SexpFsm_get_var_input(const SexpFsm* self, Node* /*var*/) {
+  return ExprMgr_true(sexp_fsm_expr_mgr(self));
+}
+
+NodeSeq* SexpFsm_get_vars_list(const SexpFsm* self) { return Set_to_list(self->vars); }
+
+NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self) {
+  if (self->symbols != nullptr) return self->symbols;
+  self->symbols = NodeSeq_copy(Set_to_list(self->vars));
+  SymbTableIter iter;
+  SymbTable_gen_iter(self->symb_table, &iter, STT_DEFINE);
+  for (; !SymbTable_iter_is_end(self->symb_table, &iter); SymbTable_iter_next(self->symb_table, &iter)) {
+    NodeSeq_append(self->symbols, SymbTable_iter_get_symbol(self->symb_table, &iter));
+  }
+  return self->symbols;
+}
+
+bool SexpFsm_is_boolean(const SexpFsm* self) { return self->is_boolean; }
+
+bool SexpFsm_is_syntactically_universal(const SexpFsm* self) {
+  ExprMgr* em = sexp_fsm_expr_mgr(self);
+  auto absent_or_true = [em](Node* e) { return e == nullptr || ExprMgr_is_true(em, e); };
+  return absent_or_true(SexpFsm_get_init(self)) && absent_or_true(SexpFsm_get_invar(self)) &&
+         absent_or_true(SexpFsm_get_trans(self)) && absent_or_true(SexpFsm_get_input(self)) &&
+         SexpFsm_get_justice(self) == nullptr && SexpFsm_get_compassion(self) == nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Synchronous product and self-check
+
+namespace {
+
+Node* triple_product(ExprMgr* em, NodeMgr* nodes, Node* a, Node* b) {
+  if (a != nullptr && b != nullptr) {
+    return sexp_fsm_make_triple(
+        nodes, ExprMgr_and_nil(em, sexp_fsm_triple_init(a), sexp_fsm_triple_init(b)),
+        ExprMgr_and_nil(em, sexp_fsm_triple_invar(a), sexp_fsm_triple_invar(b)),
+        ExprMgr_and_nil(em, sexp_fsm_triple_trans(a), sexp_fsm_triple_trans(b)));
+  }
+  Node* one = a != nullptr ? a : b;
+  if (one != nullptr) {
+    return sexp_fsm_make_triple(nodes, sexp_fsm_triple_init(one), sexp_fsm_triple_invar(one),
+                                sexp_fsm_triple_trans(one));
+  }
+  return sexp_fsm_make_triple(nodes, ExprMgr_true(em), ExprMgr_true(em), ExprMgr_true(em));
+}
+
+Node* find_triple(const SexpFsm* fsm, Node* var) {
+  auto found = fsm->var_table.find(var);
+  return found == fsm->var_table.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other) {
+  ExprMgr* em = sexp_fsm_expr_mgr(self);
+  NodeMgr* nodes = sexp_fsm_node_mgr(self);
+
+  self->vars = Set_union(self->vars, other->vars);
+  if (self->symbols != nullptr) {
+    NodeSeq_destroy(self->symbols);
+    self->symbols = nullptr;
+  }
+
+  Node* old_const = self->const_triple;
+  self->const_triple = triple_product(em, nodes, old_const, other->const_triple);
+  sexp_fsm_free_triple(nodes, old_const);
+
+  const bool sole_owner = *self->owners == 1;
+  for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* var = Set_get_member(self->vars, it);
+    Node* a = find_triple(self, var);
+    Node* c = triple_product(em, nodes, a, find_triple(other, var));
+    if (a != nullptr && sole_owner) sexp_fsm_free_triple(nodes, a);
+    self->var_table[var] = c;
+  }
+
+  FlatHierarchy_merge(self->hierarchy, other->hierarchy);
+
+  if (*self->owners >= 2) {
+    --*self->owners;
+    self->owners = new int(1);
+  }
+}
+
+void SexpFsm_self_check(const SexpFsm* self) {
+  FlatHierarchy_self_check(self->hierarchy);
+  Set_t hier_vars = FlatHierarchy_get_vars(self->hierarchy);
+  if (!Set_contains(self->vars, hier_vars)) {
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(sexp_fsm_env(self), ENV_ERROR_MANAGER),
+                            "SexpFsm failed self-check.");
+  }
+}

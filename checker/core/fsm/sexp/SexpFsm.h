@@ -1,0 +1,111 @@
+// The expression FSM: the model's machine in expression form. It holds a
+// private copy of a flat hierarchy (INIT, INVAR, TRANS, input constraints,
+// JUSTICE and COMPASSION), the set of variables it ranges over and, for
+// every variable, the part of INIT, INVAR and TRANS that concerns it (a
+// "triple"). The boolean expression FSM (BoolSexpFsm) is the same machine
+// with INIT, INVAR, TRANS and the fairness lists translated to bit level
+// through a BDD encoding; the triples stay scalar.
+//
+// Copies share the per-variable triples through a shared owner counter, so
+// a copy costs a table copy; a synchronous product detaches the changed FSM
+// from the shared triples. Destroy through SexpFsm_destroy (or
+// Object_destroy): it frees the boolean record too.
+#pragma once
+
+#include <unordered_map>
+
+#include "checker/core/set/set.h"
+#include "checker/core/utils/object.h"
+
+class PellumEnv;
+class SymbTable;
+class SymbLayer;
+class FlatHierarchy;
+class NodeSeq;
+class BddEnc;
+class BoolEnc;
+class PredicateNormaliser;
+struct Node;
+
+class SexpFsm : public Object {
+ public:
+  void finalize(void* arg) override;
+  Object* copy() const override;
+
+  SymbTable* symb_table = nullptr;        // not owned
+  FlatHierarchy* hierarchy = nullptr;     // owned copy
+  Set_t vars = nullptr;                   // owned reference
+  NodeSeq* symbols = nullptr;             // owned, built on first request
+  std::unordered_map<Node*, Node*> var_table;  // variable -> triple cells
+  Node* const_triple = nullptr;           // owned cells
+  int* owners = nullptr;                  // shared counter of the triples
+  bool inlining = false;
+  bool is_boolean = false;
+
+ protected:
+  SexpFsm() = default;
+  SexpFsm(const SexpFsm& other);
+  ~SexpFsm() override = default;
+  // Releases what the scalar part owns (no delete).
+  void deinit();
+  friend SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
+  friend class BoolSexpFsm;
+};
+
+class BoolSexpFsm : public SexpFsm {
+ public:
+  void finalize(void* arg) override;
+  Object* copy() const override;
+
+  BddEnc* enc = nullptr;             // not owned
+  SymbLayer* det_layer = nullptr;    // not owned
+
+ protected:
+  BoolSexpFsm() = default;
+  BoolSexpFsm(const BoolSexpFsm& other) = default;
+  ~BoolSexpFsm() override = default;
+  friend BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
+                                         SymbLayer* det_layer);
+};
+
+// Creation, copy, destruction.
+SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
+SexpFsm* SexpFsm_copy(const SexpFsm* self);
+void SexpFsm_destroy(SexpFsm* self);
+// A copy when self is boolean already; else a new boolean FSM over self's
+// hierarchy and variables.
+BoolSexpFsm* SexpFsm_to_bool(SexpFsm* self, BddEnc* enc, SymbLayer* det_layer);
+// A predicate-normalised copy: sections normalised, triples untouched.
+SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
+                                                  PredicateNormaliser* normaliser);
+
+BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
+                                SymbLayer* det_layer);
+BoolSexpFsm* BoolSexpFsm_copy(const BoolSexpFsm* self);
+void BoolSexpFsm_destroy(BoolSexpFsm* self);
+BoolEnc* BoolSexpFsm_get_bool_enc(const BoolSexpFsm* self);
+
+// Getters (no copies; the caller frees nothing).
+SymbTable* SexpFsm_get_symb_table(const SexpFsm* self);
+FlatHierarchy* SexpFsm_get_hierarchy(const SexpFsm* self);
+Set_t SexpFsm_get_vars(const SexpFsm* self);
+Node* SexpFsm_get_init(const SexpFsm* self);
+Node* SexpFsm_get_invar(const SexpFsm* self);
+Node* SexpFsm_get_trans(const SexpFsm* self);
+Node* SexpFsm_get_input(const SexpFsm* self);
+Node* SexpFsm_get_justice(const SexpFsm* self);
+Node* SexpFsm_get_compassion(const SexpFsm* self);
+// Per-variable parts; the variable must belong to the FSM.
+Node* SexpFsm_get_var_init(const SexpFsm* self, Node* var);
+Node* SexpFsm_get_var_invar(const SexpFsm* self, Node* var);
+Node* SexpFsm_get_var_trans(const SexpFsm* self, Node* var);
+// Always TRUE.
+Node* SexpFsm_get_var_input(const SexpFsm* self, Node* var);
+NodeSeq* SexpFsm_get_vars_list(const SexpFsm* self);
+// The variables in set order, then every define of the symbol table.
+NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self);
+bool SexpFsm_is_boolean(const SexpFsm* self);
+bool SexpFsm_is_syntactically_universal(const SexpFsm* self);
+
+void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other);
+void SexpFsm_self_check(const SexpFsm* self);

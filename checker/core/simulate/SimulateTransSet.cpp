@@ -1,0 +1,222 @@
+// The candidates of one simulation step (see SimulateTransSet.h): every
+// minterm of the candidate set over the state and frozen variables and,
+// from a start state, every input minterm of the transitions into it.
+#include "checker/core/simulate/SimulateTransSet.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+
+constexpr const char* kSource = "core/simulate/SimulateTransSet";
+
+// Whether some committed layer of the encoding declares state or frozen
+// variables.
+bool has_state_or_frozen_vars(BddEnc* enc, SymbTable* st) {
+  for (const char* name : BaseEnc_get_committed_layer_names(enc)) {
+    SymbLayer* layer = SymbTable_get_layer(st, name);
+    if (layer == nullptr) continue;
+    if (SymbLayer_get_state_vars_num(layer) > 0 || SymbLayer_get_frozen_vars_num(layer) > 0)
+      return true;
+  }
+  return false;
+}
+
+// Whether the layers of the default class declare input variables.
+bool has_input_vars(SymbTable* st) {
+  NodeSeq* inputs = SymbTable_get_class_input_vars(st, SymbTable_get_class_layer_names(st, nullptr));
+  const bool any = NodeSeq_get_length(inputs) > 0;
+  NodeSeq_destroy(inputs);
+  return any;
+}
+
+// The symbols of the default class selected by the query and visible in
+// traces (a new sequence).
+NodeSeq* visible_symbols(PellumEnv* env, SymbTable* st,
+                         NodeSeq* (*query)(SymbTable*, const SymbTableClassNames*)) {
+  NodeSeq* all = query(st, SymbTable_get_class_layer_names(st, nullptr));
+  NodeSeq* visible = Trace_get_visible_symbols(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), all);
+  NodeSeq_destroy(all);
+  return visible;
+}
+
+}  // namespace
+
+class SimulateTransSet {
+ public:
+  SymbTable* st = nullptr;
+  BddEnc* enc = nullptr;
+  DDMgr* dd = nullptr;
+  bdd_ptr from_state = nullptr;             // owned, may be null
+  std::vector<bdd_ptr> states;              // owned
+  bool with_inputs = false;                 // input arrays exist (start state given)
+  std::vector<std::vector<bdd_ptr>> inputs; // owned, one array per state
+
+  ~SimulateTransSet() {
+    if (from_state != nullptr) bdd_free(dd, from_state);
+    for (bdd_ptr s : states) bdd_free(dd, s);
+    for (auto& list : inputs)
+      for (bdd_ptr i : list) bdd_free(dd, i);
+  }
+
+  int inputs_num(int state_index) const {
+    return with_inputs ? static_cast<int>(inputs[state_index].size()) : 0;
+  }
+};
+
+SimulateTransSet* SimulateTransSet_create(BddFsm* fsm, BddEnc* enc, bdd_ptr from_state,
+                                          bdd_ptr next_states, double next_states_count) {
+  if (fsm == nullptr || enc == nullptr || next_states == nullptr) PELLUM_INVALID_CODE(kSource);
+  auto* self = new SimulateTransSet();
+  self->enc = enc;
+  self->dd = BddEnc_get_dd_manager(enc);
+  self->st = BaseEnc_get_symb_table(enc);
+  if (from_state != nullptr) self->from_state = bdd_dup(self->dd, from_state);
+
+  if (has_state_or_frozen_vars(enc, self->st)) {
+    const int n = static_cast<int>(next_states_count);
+    self->states.assign(n, nullptr);
+    if (n > 0 && BddEnc_pick_all_terms_states(enc, next_states, self->states.data(), n) != 0)
+      PELLUM_INVALID_CODE(kSource);
+  } else {
+    self->states.push_back(bdd_true(self->dd));
+  }
+
+  if (from_state == nullptr) return self;
+  self->with_inputs = true;
+  self->inputs.resize(self->states.size());
+  if (!has_input_vars(self->st)) return self;
+  for (std::size_t i = 0; i < self->states.size(); ++i) {
+    bdd_ptr leading = BddFsm_states_to_states_get_inputs(fsm, from_state, self->states[i]);
+    bdd_ptr masked = BddEnc_apply_input_vars_mask(enc, leading);
+    bdd_free(self->dd, leading);
+    const int count = static_cast<int>(BddEnc_count_inputs_of_bdd(enc, masked));
+    self->inputs[i].assign(count, nullptr);
+    if (count > 0 &&
+        BddEnc_pick_all_terms_inputs(enc, masked, self->inputs[i].data(), count) != 0)
+      PELLUM_INVALID_CODE(kSource);
+    bdd_free(self->dd, masked);
+  }
+  return self;
+}
+
+void SimulateTransSet_destroy(SimulateTransSet* self) { delete self; }
+
+bdd_ptr SimulateTransSet_get_from_state(const SimulateTransSet* self) {
+  return self->from_state != nullptr ? bdd_dup(self->dd, self->from_state) : nullptr;
+}
+
+int SimulateTransSet_get_next_states_num(const SimulateTransSet* self) {
+  return static_cast<int>(self->states.size());
+}
+
+bdd_ptr SimulateTransSet_get_state(const SimulateTransSet* self, int state_index) {
+  if (state_index < 0 || state_index >= SimulateTransSet_get_next_states_num(self))
+    PELLUM_INVALID_CODE(kSource);
+  return bdd_dup(self->dd, self->states[state_index]);
+}
+
+int SimulateTransSet_get_inputs_num_at_state(const SimulateTransSet* self, int state_index) {
+  if (state_index < 0 || state_index >= SimulateTransSet_get_next_states_num(self))
+    PELLUM_INVALID_CODE(kSource);
+  return self->inputs_num(state_index);
+}
+
+bdd_ptr SimulateTransSet_get_input_at_state(const SimulateTransSet* self, int state_index,
+                                            int input_index) {
+  if (input_index < 0 || input_index >= SimulateTransSet_get_inputs_num_at_state(self, state_index))
+    PELLUM_INVALID_CODE(kSource);
+  return bdd_dup(self->dd, self->inputs[state_index][input_index]);
+}
+
+int SimulateTransSet_print(const SimulateTransSet* self, bool changes_only, OStream* out) {
+  PellumEnv* env = self->enc->environment();
+  const int n = SimulateTransSet_get_next_states_num(self);
+  OStream_inc_indent_size(out);
+  if (n == 0) {
+    OStream_printf(out, "\n*******  THERE ARE NO AVAILABLE STATES  *******\n");
+    OStream_dec_indent_size(out);
+    return -1;
+  }
+  OStream_printf(out, "\n***************  AVAILABLE STATES  *************\n");
+
+  NodeSeq* state_symbols = visible_symbols(env, self->st, SymbTable_get_class_state_frozen_symbols);
+  NodeSeq* input_symbols = visible_symbols(env, self->st, SymbTable_get_class_input_symbols);
+  int choice = 0;
+  BddEnc_print_bdd_begin(self->enc, state_symbols, changes_only);
+  for (int i = 0; i < n; ++i) {
+    OStream_printf(out, "\n================= State =================\n");
+    const int k = self->inputs_num(i);
+    if (k == 0) {
+      OStream_printf(out, "%d) -------------------------\n", choice++);
+      BddEnc_print_bdd(self->enc, self->states[i], nullptr, out, nullptr);
+    } else {
+      BddEnc_print_bdd(self->enc, self->states[i], nullptr, out, nullptr);
+      OStream_inc_indent_size(out);
+      OStream_printf(out, "\nThis state is reachable through:");
+      BddEnc_print_bdd_begin(self->enc, input_symbols, changes_only);
+      for (int j = 0; j < k; ++j) {
+        OStream_printf(out, "\n%d) -------------------------\n", choice++);
+        BddEnc_print_bdd(self->enc, self->inputs[i][j], nullptr, out, nullptr);
+      }
+      BddEnc_print_bdd_end(self->enc);
+      OStream_dec_indent_size(out);
+    }
+    OStream_printf(out, "\n");
+  }
+  BddEnc_print_bdd_end(self->enc);
+  NodeSeq_destroy(input_symbols);
+  NodeSeq_destroy(state_symbols);
+  OStream_dec_indent_size(out);
+  return choice - 1;
+}
+
+void SimulateTransSet_get_state_and_input(const SimulateTransSet* self, int choice, bdd_ptr* state,
+                                          bdd_ptr* input) {
+  const int n = SimulateTransSet_get_next_states_num(self);
+  int rest = choice;
+  for (int i = 0; i < n; ++i) {
+    const int k = self->inputs_num(i);
+    if (k == 0) {
+      if (rest == 0) {
+        *state = bdd_dup(self->dd, self->states[i]);
+        *input = nullptr;
+        return;
+      }
+      --rest;
+      continue;
+    }
+    if (rest < k) {
+      *state = bdd_dup(self->dd, self->states[i]);
+      *input = bdd_dup(self->dd, self->inputs[i][rest]);
+      return;
+    }
+    rest -= k;
+  }
+  PELLUM_INVALID_CODE(kSource);
+}
+
+void SimulateTransSet_get_first_state_and_input(const SimulateTransSet* self, bdd_ptr* state,
+                                                bdd_ptr* input) {
+  SimulateTransSet_get_state_and_input(self, 0, state, input);
+}
+
+void SimulateTransSet_get_random_state_and_input(const SimulateTransSet* self, bdd_ptr* state,
+                                                 bdd_ptr* input) {
+  const int n = SimulateTransSet_get_next_states_num(self);
+  if (n == 0) PELLUM_INVALID_CODE(kSource);
+  const int i = std::rand() % n;
+  *state = bdd_dup(self->dd, self->states[i]);
+  const int k = self->inputs_num(i);
+  *input = k > 0 ? bdd_dup(self->dd, self->inputs[i][std::rand() % k]) : nullptr;
+}

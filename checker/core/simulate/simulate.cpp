@@ -1,0 +1,412 @@
+// Simulation cores (see simulate.h): constraints typed by the user, the
+// choice of initial and next states by mode, the current state and the
+// Simulation traces it belongs to.
+#include "checker/core/simulate/simulate.h"
+
+#include <string>
+#include <type_traits>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/prop/McResult.h"
+#include "checker/core/set/set.h"
+#include "checker/core/simulate/SimulateState.h"
+#include "checker/core/simulate/simulateInt.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceLabel.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/trace/exec/TraceStepBdd.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+
+constexpr const char* kSource = "core/simulate/simulate";
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
+TraceMgr* traces_of(PellumEnv* env) { return PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR); }
+NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
+BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
+SexpFsm* sexp_fsm_of(PellumEnv* env) { return PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM); }
+BddFsm* bdd_fsm_of(PellumEnv* env) { return PellumEnv_get<BddFsm>(env, ENV_BDD_FSM); }
+
+bdd_ptr bdd_of(Node* cell) { return node_to_ptr<std::remove_pointer_t<bdd_ptr>>(car(cell)); }
+
+SimulateState* current_state_record(PellumEnv* env) {
+  return static_cast<SimulateState*>(PellumEnv_get_value(env, SIMULATE_STATE_KEY));
+}
+
+// Restores the option input_file when it goes out of scope.
+class InputFileScope {
+ public:
+  explicit InputFileScope(PellumEnv* env) : env_(env) {
+    const char* current = get_input_file(env);
+    had_value_ = current != nullptr;
+    if (had_value_) saved_ = current;
+    set_input_file(env, "<command-line>");
+  }
+  ~InputFileScope() {
+    if (had_value_)
+      set_input_file(env_, saved_.c_str());
+    else
+      reset_input_file(env_);
+  }
+  InputFileScope(const InputFileScope&) = delete;
+  InputFileScope& operator=(const InputFileScope&) = delete;
+
+ private:
+  PellumEnv* env_;
+  std::string saved_;
+  bool had_value_ = false;
+};
+
+bool has_next_dependency(Set_t deps) {
+  for (Set_Iterator_t it = Set_first_iter(deps); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* dep = Set_get_member(deps, it);
+    if (dep != nullptr && node_get_type(dep) == NEXT) return true;
+  }
+  return false;
+}
+
+// Copies the labelled trace up to the labelled state into a new registered
+// current trace; sets the current state when asked. Returns the label of
+// the state in the new trace.
+Node* copy_trace_to_label(PellumEnv* env, Node* label, bool set_state) {
+  TraceMgr* mgr = traces_of(env);
+  const Trace* source = TraceMgr_get_trace_at_index(mgr, TraceLabel_get_trace(label));
+  TraceStep step = TraceMgr_get_iterator_from_label(mgr, label);
+  Trace* copy = Trace_copy(source, step, false);
+  Trace_set_desc(copy, "Simulation Trace");
+  Trace_set_type(copy, TRACE_TYPE_SIMULATION);
+  const int index = TraceMgr_register_trace(mgr, copy);
+  TraceMgr_set_current_trace(mgr, index);
+  Node* new_label =
+      TraceLabel_create(nodes_of(env), index, TraceMgr_get_abs_index_from_label(mgr, label));
+  if (set_state) {
+    BddEnc* enc = bdd_enc_of(env);
+    bdd_ptr state = Trace_step_to_bdd(source, step, TRACE_MASK_STATE_FROZEN_VARS, enc);
+    SimulateState_set_in_env(env, state, new_label);
+    bdd_free(BddEnc_get_dd_manager(enc), state);
+  }
+  return new_label;
+}
+
+// Prints the values of the state and frozen variables of the scalar FSM
+// (its inputs have no value in a state).
+void print_state_values(PellumEnv* env, bdd_ptr state, bool changes_only) {
+  BddEnc* enc = bdd_enc_of(env);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  NodeSeq* vars = NodeSeq_create();
+  NodeSeq* all = SexpFsm_get_vars_list(sexp_fsm_of(env));
+  for (NodeSeqIter it = NodeSeq_get_first_iter(all); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
+    Node* var = NodeSeq_get_elem_at(all, it);
+    if (SymbTable_is_symbol_state_frozen_var(st, var)) NodeSeq_append(vars, var);
+  }
+  OStream* out = StreamMgr_get_output_ostream(streams_of(env));
+  BddEnc_print_bdd_begin(enc, vars, changes_only);
+  BddEnc_print_bdd(enc, state, nullptr, out, nullptr);
+  BddEnc_print_bdd_end(enc);
+  NodeSeq_destroy(vars);
+}
+
+}  // namespace
+
+bdd_ptr Simulate_get_constraints_from_string(PellumEnv* env, const char* text, BddEnc* enc,
+                                             bool next_allowed, bool inputs_allowed) {
+  StreamMgr* streams = streams_of(env);
+  const char* simple_msg = "Parsing error: constraints must be \"simple expressions\".\n";
+  InputFileScope input_file(env);
+
+  Node* parsed = nullptr;
+  if (Parser_read_next_expr_from_string(env, text, &parsed) != 0 || parsed == nullptr ||
+      node_get_type(parsed) != NEXTWFF) {
+    StreamMgr_print_error(streams, "%s", simple_msg);
+    return nullptr;
+  }
+  Node* expr = car(parsed);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), expr, nullptr))
+    return nullptr;
+
+  Set_t deps = Compile_get_expr_dependencies(st, expr, nullptr, VFT_CNIF, true);
+  bdd_ptr result = nullptr;
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] {
+    if (!inputs_allowed && SymbTable_list_contains_input_var(st, Set_to_list(deps))) {
+      StreamMgr_print_error(streams, "Parsing error: constraints cannot contain input variables.\n");
+      return;
+    }
+    if (!next_allowed && has_next_dependency(deps)) {
+      StreamMgr_print_error(streams, "%s", simple_msg);
+      return;
+    }
+    result = BddEnc_expr_to_bdd(enc, expr, nullptr);
+  });
+  Set_release(deps);
+  if (!ok) {
+    StreamMgr_print_error(streams, "%s", simple_msg);
+    ErrorMgr_error_type_system_violation(errors_of(env));
+  }
+  return result;
+}
+
+void Simulate_choose_next(PellumEnv* env, BddFsm* fsm, bdd_ptr from_state, bdd_ptr next_states,
+                          int mode, bool display_all, bdd_ptr* input, bdd_ptr* state) {
+  *input = nullptr;
+  *state = nullptr;
+  if (mode == Interactive) {
+    simulate_choose_interactively(env, fsm, from_state, next_states, display_all, input, state);
+    return;
+  }
+  if (mode != Deterministic && mode != Random) PELLUM_INVALID_CODE(kSource);
+  const bool random = mode == Random;
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  *state = random ? BddEnc_pick_one_state_rand(enc, next_states)
+                  : BddEnc_pick_one_state(enc, next_states);
+  if (from_state == nullptr || *state == nullptr) return;
+  bdd_ptr leading = BddFsm_states_to_states_get_inputs(fsm, from_state, *state);
+  bdd_ptr masked = BddEnc_apply_input_vars_mask(enc, leading);
+  bdd_free(dd, leading);
+  *input = random ? BddEnc_pick_one_input_rand(enc, masked) : BddEnc_pick_one_input(enc, masked);
+  bdd_free(dd, masked);
+}
+
+bdd_ptr Simulate_choose_one_state(PellumEnv* env, BddFsm* fsm, bdd_ptr states, int mode,
+                                  bool display_all) {
+  bdd_ptr input = nullptr;
+  bdd_ptr state = nullptr;
+  Simulate_choose_next(env, fsm, nullptr, states, mode, display_all, &input, &state);
+  if (input != nullptr) bdd_free(BddEnc_get_dd_manager(BddFsm_get_bdd_encoding(fsm)), input);
+  return state;
+}
+
+int Simulate_pick_state(PellumEnv* env, BddFsm* fsm, int mode, bool display_all,
+                        bdd_ptr constraint) {
+  StreamMgr* streams = streams_of(env);
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+
+  bdd_ptr init = BddFsm_get_init(fsm);
+  bdd_ptr invar = BddFsm_get_state_constraints(fsm);
+  bdd_ptr both = bdd_and(dd, init, invar);
+  bdd_free(dd, init);
+  bdd_free(dd, invar);
+  bdd_ptr initial = BddEnc_apply_state_frozen_vars_mask(enc, both);
+  bdd_free(dd, both);
+  if (constraint != nullptr) bdd_and_accumulate(dd, &initial, constraint);
+
+  if (BddEnc_count_states_of_bdd(enc, initial) == 0) {
+    StreamMgr_print_error(streams, "The set of initial states is EMPTY. No state can be chosen.\n");
+    bdd_free(dd, initial);
+    return -1;
+  }
+  bdd_ptr state = Simulate_choose_one_state(env, fsm, initial, mode, display_all);
+  bdd_free(dd, initial);
+  if (state == nullptr || bdd_is_false(dd, state)) {
+    StreamMgr_print_error(streams, "Chosen state is the EMPTY set. No state has been chosen.\n");
+    if (state != nullptr) bdd_free(dd, state);
+    return -1;
+  }
+
+  TraceMgr* mgr = traces_of(env);
+  SimulateState_set_in_env(env, state, TraceLabel_create(nodes_of(env), TraceMgr_get_size(mgr), 0));
+  SexpFsm* sexp = sexp_fsm_of(env);
+  Trace* trace = Trace_create(SexpFsm_get_symb_table(sexp), "Simulation Trace",
+                              TRACE_TYPE_SIMULATION, SexpFsm_get_symbols_list(sexp), false);
+  Mc_trace_step_put_state_values(trace, Trace_first_step(trace), enc, state);
+  bdd_free(dd, state);
+  const int index = TraceMgr_register_trace(mgr, trace);
+  TraceMgr_set_current_trace(mgr, index);
+  return index;
+}
+
+int Simulate_pick_state_command(PellumEnv* env, Node* label, int mode, bool display_all,
+                                bool verbose, bdd_ptr constraint) {
+  int index = -1;
+  if (label != nullptr) {
+    copy_trace_to_label(env, label, true);
+    index = TraceMgr_get_current_trace(traces_of(env));
+  } else {
+    index = Simulate_pick_state(env, bdd_fsm_of(env), mode, display_all, constraint);
+  }
+  if (index == -1) {
+    StreamMgr_print_error(streams_of(env),
+                          constraint != nullptr
+                              ? "No trace: constraint and initial state are inconsistent\n"
+                              : "No trace: initial state is inconsistent\n");
+    return 1;
+  }
+  if (verbose) TraceMgr_execute_plugin(traces_of(env), nullptr, -1, -1);
+  return 0;
+}
+
+int Simulate_print_current_state(PellumEnv* env, bool label_only) {
+  SimulateState* record = current_state_record(env);
+  if (record == nullptr) PELLUM_INVALID_CODE(kSource);
+  Node* label = SimulateState_get_trace_label(record);
+  StreamMgr_print_output(streams_of(env), "Current state is %d.%d\n",
+                         TraceLabel_get_trace(label) + 1, TraceLabel_get_state(label) + 1);
+  if (label_only) return 0;
+  bdd_ptr state = SimulateState_get_bdd(record);
+  if (state == nullptr) return 0;
+  print_state_values(env, state, false);
+  bdd_free(BddEnc_get_dd_manager(bdd_enc_of(env)), state);
+  return 0;
+}
+
+int Simulate_goto_state(PellumEnv* env, Node* label) {
+  Node* new_label = copy_trace_to_label(env, label, true);
+  StreamMgr* streams = streams_of(env);
+  StreamMgr_print_output(streams, "The current state for new trace is:\n");
+  StreamMgr_print_output(streams, "-> State %d.%d <-\n", TraceLabel_get_trace(new_label) + 1,
+                         TraceLabel_get_state(new_label) + 1);
+  bdd_ptr state = SimulateState_get_bdd(current_state_record(env));
+  if (state == nullptr) return 0;
+  OStream* out = StreamMgr_get_output_ostream(streams);
+  OStream_inc_indent_size(out);
+  print_state_values(env, state, true);
+  OStream_dec_indent_size(out);
+  bdd_free(BddEnc_get_dd_manager(bdd_enc_of(env)), state);
+  return 0;
+}
+
+Node* Simulate_new_trace_from_label(PellumEnv* env, TraceMgr* mgr, const char* label_text,
+                                    int* out_index) {
+  Node* label = TraceLabel_create_from_string(nodes_of(env), label_text);
+  if (label == nullptr || !TraceMgr_is_label_valid(mgr, label)) {
+    StreamMgr_print_error(streams_of(env), "Label \"%s\" is invalid\n", label_text);
+    *out_index = -1;
+    return nullptr;
+  }
+  copy_trace_to_label(env, label, false);
+  *out_index = TraceMgr_get_current_trace(mgr);
+  return label;
+}
+
+Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
+                              bool is_next_constraint, int mode, int steps, bool display_all) {
+  StreamMgr* streams = streams_of(env);
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeMgr* nodes = nodes_of(env);
+
+  SimulateState* record = current_state_record(env);
+  if (record == nullptr) PELLUM_INVALID_CODE(kSource);
+  bdd_ptr current = SimulateState_get_bdd(record);
+  if (current == nullptr) PELLUM_INVALID_CODE(kSource);
+  // Built newest first, reversed at the end.
+  Node* path = NodeMgr_cons(nodes, node_from_ptr(current), nullptr);
+  bdd_ptr mask = BddEnc_get_state_frozen_vars_mask(enc);
+
+  for (int i = 1; i <= steps; ++i) {
+    if (opt_verbose_level_above(env, 1)) {
+      Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+      switch (mode) {
+        case Random:
+          Logger_log(logger, "**********  Random mode Simulation step %d  **********\n", i);
+          break;
+        case Deterministic:
+          Logger_log(logger, "*******  Deterministic mode Simulation step %d  *******\n", i);
+          break;
+        case Interactive:
+          Logger_log(logger, "********  Interactive mode Simulation step %d  *********\n", i);
+          break;
+        default:
+          PELLUM_INVALID_CODE(kSource);
+      }
+    }
+    bdd_ptr step_constraint = is_next_constraint
+                                  ? BddEnc_state_var_to_next_state_var(enc, constraint)
+                                  : bdd_dup(dd, constraint);
+    bdd_ptr candidates = BddFsm_get_constrained_forward_image(fsm, current, step_constraint);
+    bdd_free(dd, step_constraint);
+    bdd_and_accumulate(dd, &candidates, mask);
+    if (bdd_is_false(dd, candidates)) {
+      StreamMgr_print_error(streams, "No future state exists");
+      StreamMgr_print_error(streams, i == 1 ? ": trace not built.\n" : ".");
+      StreamMgr_print_error(streams, "Simulation stopped at step %d.\n", i);
+      bdd_free(dd, candidates);
+      break;
+    }
+    bdd_ptr input = nullptr;
+    bdd_ptr state = nullptr;
+    Simulate_choose_next(env, fsm, current, candidates, mode, display_all, &input, &state);
+    bdd_free(dd, candidates);
+    if (state == nullptr || bdd_is_false(dd, state)) {
+      StreamMgr_print_error(streams, "\nCan't find a future state. Simulation stopped at step %d.\n",
+                            i);
+      if (state != nullptr) bdd_free(dd, state);
+      if (input != nullptr) bdd_free(dd, input);
+      break;
+    }
+    if (input == nullptr) input = bdd_true(dd);
+    path = NodeMgr_cons(nodes, node_from_ptr(input), path);
+    path = NodeMgr_cons(nodes, node_from_ptr(state), path);
+    current = state;
+  }
+  bdd_free(dd, mask);
+  return node_list_reverse(path);
+}
+
+int Simulate_simulate_command(PellumEnv* env, bool is_next_constraint, int mode, int steps,
+                              bool display_all, bool print_trace, bool changes_only,
+                              bdd_ptr constraint) {
+  StreamMgr* streams = streams_of(env);
+  TraceMgr* mgr = traces_of(env);
+  BddEnc* enc = bdd_enc_of(env);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SimulateState* record = current_state_record(env);
+  if (record == nullptr) PELLUM_INVALID_CODE(kSource);
+
+  Node* label = SimulateState_get_trace_label(record);
+  StreamMgr_print_output(streams, "********  Simulation Starting From State %d.%d   ********\n",
+                         TraceLabel_get_trace(label) + 1, TraceLabel_get_state(label) + 1);
+
+  Node* path = Simulate_multiple_steps(env, bdd_fsm_of(env), constraint, is_next_constraint, mode,
+                                       steps, display_all);
+  Trace* extension = Mc_create_trace_from_bdd_list(
+      enc, SexpFsm_get_symbols_list(sexp_fsm_of(env)), nullptr, TRACE_TYPE_UNSPECIFIED, path);
+  const int index = TraceMgr_get_current_trace(mgr);
+  Trace* current = TraceMgr_get_trace_at_index(mgr, index);
+  const int old_length = Trace_get_length(current);
+  Trace_concat(current, &extension);
+
+  if (print_trace) {
+    if (opt_verbose_level_above(env, 1))
+      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER),
+                 "#####################################################\n"
+                 "######         Print Of Current Trace         #######\n"
+                 "#####################################################\n");
+    TraceOpt* opts = TraceOpt_create_from_env(env);
+    TraceOpt_set_from_here(opts, old_length);
+    TraceMgr_execute_plugin(mgr, opts, changes_only ? 0 : 1, index);
+    TraceOpt_destroy(opts);
+  }
+
+  bdd_ptr last = Trace_step_to_bdd(current, Trace_last_step(current), TRACE_MASK_STATE_FROZEN_VARS,
+                                   enc);
+  SimulateState_set_in_env(env, last,
+                           TraceLabel_create(nodes_of(env), index, Trace_get_length(current)));
+  bdd_free(dd, last);
+
+  for (Node* l = path; l != nullptr; l = cdr(l)) bdd_free(dd, bdd_of(l));
+  NodeMgr_free_list(nodes_of(env), path);
+  return 0;
+}

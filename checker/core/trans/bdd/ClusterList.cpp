@@ -1,0 +1,241 @@
+// Cluster lists: ownership and editing, the early-quantification schedule
+// and the image computations through it.
+//
+// Schedule: walking the clusters from the last to the first while keeping
+// the union of the supports seen so far, each cluster gets as its cubes the
+// variables no later cluster mentions, so every variable is quantified at
+// the last cluster that mentions it (and variables no relation mentions at
+// the first). An image conjoins the set with each relation in turn and
+// quantifies that cluster's cube at once (and-abstract), which keeps the
+// intermediate products small.
+#include "checker/core/trans/bdd/ClusterList.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/enc/operators.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/trans/bdd/Cluster.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+
+namespace {
+
+PellumEnv* env_of(const ClusterList* self) { return DDMgr_get_environment(self->dd()); }
+
+bool is_state_kind(int kind) {
+  return kind == TRANS_IMAGE_FORWARD_STATE || kind == TRANS_IMAGE_BACKWARD_STATE;
+}
+
+void check_kind(const ClusterList* self, int kind) {
+  if (kind >= TRANS_IMAGE_FORWARD_STATE && kind <= TRANS_IMAGE_BACKWARD_STATE_INPUT) return;
+  ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env_of(self), ENV_ERROR_MANAGER),
+                          "impossible code in bdd_trans_clusterlist_compute_image");
+}
+
+bdd_ptr cube_for(const Cluster* c, int kind) {
+  return is_state_kind(kind) ? c->quant_state_input() : c->quant_state();
+}
+
+}  // namespace
+
+ClusterList::~ClusterList() {
+  for (Cluster* c : clusters_) Cluster_destroy(c);
+}
+
+ClusterList* ClusterList_create(DDMgr* dd) {
+  assert(dd != nullptr && "ClusterList_create: dd is null");
+  return new ClusterList(dd);
+}
+
+void ClusterList_destroy(ClusterList* self) { delete self; }
+
+ClusterList* ClusterList_copy(const ClusterList* self) {
+  ClusterList* copy = ClusterList_create(self->dd());
+  copy->clusters().reserve(self->clusters().size());
+  for (const Cluster* c : self->clusters()) copy->clusters().push_back(Cluster_copy(c));
+  return copy;
+}
+
+int ClusterList_length(const ClusterList* self) { return static_cast<int>(self->clusters().size()); }
+
+void ClusterList_append_cluster(ClusterList* self, Cluster* cluster) {
+  self->clusters().push_back(cluster);
+}
+
+void ClusterList_prepend_cluster(ClusterList* self, Cluster* cluster) {
+  self->clusters().insert(self->clusters().begin(), cluster);
+}
+
+int ClusterList_remove_cluster(ClusterList* self, Cluster* cluster) {
+  std::vector<Cluster*>& cs = self->clusters();
+  const bdd_ptr rel = cluster->trans();
+  const auto old_size = cs.size();
+  cs.erase(std::remove_if(cs.begin(), cs.end(), [rel](Cluster* c) { return c->trans() == rel; }),
+           cs.end());
+  return static_cast<int>(old_size - cs.size());
+}
+
+ClusterListIterator ClusterList_begin(const ClusterList* /*self*/) { return 0; }
+
+bool ClusterListIterator_is_end(const ClusterList* self, ClusterListIterator iter) {
+  return iter >= ClusterList_length(self);
+}
+
+ClusterListIterator ClusterListIterator_next(ClusterListIterator iter) { return iter + 1; }
+
+Cluster* ClusterList_get_cluster(const ClusterList* self, ClusterListIterator iter) {
+  assert(iter >= 0 && iter < ClusterList_length(self) && "ClusterList_get_cluster: bad iterator");
+  return self->clusters()[static_cast<std::size_t>(iter)];
+}
+
+bdd_ptr ClusterList_get_monolithic_bdd(const ClusterList* self) {
+  DDMgr* dd = self->dd();
+  bdd_ptr result = bdd_true(dd);
+  for (const Cluster* c : self->clusters()) bdd_and_accumulate(dd, &result, c->trans());
+  return result;
+}
+
+bdd_ptr ClusterList_get_support(const ClusterList* self) {
+  DDMgr* dd = self->dd();
+  bdd_ptr result = bdd_true(dd);
+  for (const Cluster* c : self->clusters()) {
+    bdd_ptr s = bdd_support(dd, c->trans());
+    bdd_and_accumulate(dd, &result, s);
+    bdd_free(dd, s);
+  }
+  return result;
+}
+
+void ClusterList_build_schedule(ClusterList* self, bdd_ptr a, bdd_ptr b) {
+  DDMgr* dd = self->dd();
+  bdd_ptr ab = bdd_and(dd, a, b);
+  bdd_ptr later = bdd_true(dd);  // union of the supports of the later clusters
+  std::vector<Cluster*>& cs = self->clusters();
+  for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
+    Cluster* c = *it;
+    bdd_ptr state = bdd_cube_diff(dd, a, later);
+    bdd_ptr state_input = bdd_cube_diff(dd, ab, later);
+    c->set_quant_state(state);
+    c->set_quant_state_input(state_input);
+    bdd_free(dd, state);
+    bdd_free(dd, state_input);
+    bdd_ptr supp = bdd_support(dd, c->trans());
+    bdd_and_accumulate(dd, &later, supp);
+    bdd_free(dd, supp);
+  }
+  bdd_free(dd, later);
+  bdd_free(dd, ab);
+}
+
+void ClusterList_apply_synchronous_product(ClusterList* self, const ClusterList* other) {
+  DDMgr* dd = self->dd();
+  bdd_ptr states = bdd_true(dd);
+  bdd_ptr state_inputs = bdd_true(dd);
+  for (const ClusterList* l : {static_cast<const ClusterList*>(self), other}) {
+    for (const Cluster* c : l->clusters()) {
+      bdd_and_accumulate(dd, &states, c->quant_state());
+      bdd_and_accumulate(dd, &state_inputs, c->quant_state_input());
+    }
+  }
+  bdd_ptr inputs = bdd_cube_diff(dd, state_inputs, states);
+  for (const Cluster* c : other->clusters()) self->clusters().push_back(Cluster_copy(c));
+  ClusterList_build_schedule(self, states, inputs);
+  bdd_free(dd, inputs);
+  bdd_free(dd, state_inputs);
+  bdd_free(dd, states);
+}
+
+bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
+  check_kind(self, kind);
+  DDMgr* dd = self->dd();
+  PellumEnv* env = env_of(self);
+  const bool verbose = opt_verbose_level_gt(env, 5);
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  long max_trans = 0, max_cube = 0, max_product = 0;
+
+  bdd_ptr result = bdd_dup(s);
+  for (const Cluster* c : self->clusters()) {
+    bdd_ptr cube = cube_for(c, kind);
+    bdd_ptr next = bdd_and_abstract(dd, result, c->trans(), cube);
+    bdd_free(dd, result);
+    result = next;
+    if (verbose) {
+      const long t = bdd_size(dd, c->trans()), q = bdd_size(dd, cube), p = bdd_size(dd, result);
+      Logger_log(logger, "          Size of intermediate trans   = %10ld (BDD nodes).\n", t);
+      Logger_log(logger, "          Size of intermediate EX vars = %10ld (BDD nodes).\n", q);
+      Logger_log(logger, "          Size of intermediate product = %10ld (BDD nodes).\n", p);
+      max_trans = std::max(max_trans, t);
+      max_cube = std::max(max_cube, q);
+      max_product = std::max(max_product, p);
+    }
+  }
+  if (verbose) {
+    Logger_log(logger, "Max. BDD size for intermediate trans   = %10ld (BDD nodes)\n", max_trans);
+    Logger_log(logger, "Max. BDD size for intermediate EX vars = %10ld (BDD nodes)\n", max_cube);
+    Logger_log(logger, "Max. BDD size for intermediate product = %10ld (BDD nodes)\n", max_product);
+  }
+  return result;
+}
+
+// Counting image: a 0-1 ADD of the set, multiplied with each relation and
+// summed over the cluster's cube (NUMBER leaves, integer arithmetic), then
+// compared against k - 1.
+bdd_ptr ClusterList_get_k_image(const ClusterList* self, bdd_ptr s, int k, int kind) {
+  check_kind(self, kind);
+  DDMgr* dd = self->dd();
+  PellumEnv* env = env_of(self);
+  const bool verbose = opt_verbose_level_gt(env, 5);
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  long max_product = 0;
+
+  // The schedule's cubes grow along the list (a variable stays in the cubes
+  // of every cluster after its last mention). Existential quantification
+  // does not mind, but a sum over a variable twice would double the count:
+  // each variable is summed once, at the first cube that holds it.
+  bdd_ptr summed = bdd_true(dd);
+  add_ptr acc = bdd_to_01_add(dd, s);
+  for (const Cluster* c : self->clusters()) {
+    add_ptr rel = bdd_to_01_add(dd, c->trans());
+    add_ptr product = add_apply(dd, node_times, acc, rel);
+    add_free(dd, rel);
+    add_free(dd, acc);
+    bdd_ptr fresh = bdd_cube_diff(dd, cube_for(c, kind), summed);
+    bdd_and_accumulate(dd, &summed, fresh);
+    add_ptr cube = bdd_to_add(dd, fresh);
+    bdd_free(dd, fresh);
+    acc = add_abstract_with(dd, node_plus, product, cube);
+    add_free(dd, cube);
+    add_free(dd, product);
+    if (acc == nullptr) {
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                              "add_abstract: result = NULL");
+    }
+    if (verbose) {
+      const long p = add_size(dd, acc);
+      Logger_log(logger, "          Size of intermediate product = %10ld (ADD nodes).\n", p);
+      max_product = std::max(max_product, p);
+    }
+  }
+  if (verbose) {
+    Logger_log(logger, "Max. ADD size for intermediate product = %10ld (ADD nodes)\n", max_product);
+  }
+  bdd_free(dd, summed);
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  add_ptr bound = add_leaf(dd, NodeMgr_find_node(nodes, NUMBER, node_from_int(k - 1), nullptr));
+  add_ptr at_least = add_apply(dd, node_gt, acc, bound);
+  bdd_ptr result = add_to_bdd(dd, at_least);
+  add_free(dd, at_least);
+  add_free(dd, bound);
+  add_free(dd, acc);
+  return result;
+}
+
+void ClusterList_print_info(const ClusterList* self, std::FILE* file) {
+  int i = 1;
+  for (const Cluster* c : self->clusters()) {
+    std::fprintf(file, "cluster %d\t:\tsize %d\n", i++, bdd_size(self->dd(), c->trans()));
+  }
+}

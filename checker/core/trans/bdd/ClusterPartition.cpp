@@ -1,0 +1,325 @@
+// The partition methods of a cluster list.
+//
+//  * Monolithic: one cluster, the conjunction of all relations.
+//  * Threshold, plain grouping: relations are conjoined in list order while
+//    both the accumulated group and the next relation stay within the bound.
+//  * Threshold, affinity grouping: the pair of groups with the largest
+//    affinity (shared support over joint support) is merged first, taken from
+//    a max-heap of single-precision keys, until every group exceeds the bound
+//    or one group is left.
+//  * Iwls95CP: grouping with the image cluster size, then the IWLS95
+//    ordering (Ranjan, Aziz, Brayton, Plessier, Pixley, IWLS 1995), which
+//    repeatedly picks the cluster of largest benefit: many variables it can
+//    quantify alone, few next-state variables it introduces, and late
+//    variables in the order.
+// None of them changes the input list or its clusters.
+#include <cfloat>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/trans/bdd/Cluster.h"
+#include "checker/core/trans/bdd/ClusterList.h"
+#include "checker/core/trans/bdd/ClusterOptions.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Heap.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
+
+namespace {
+
+constexpr int kAffinityMaxClusters = 100;
+
+PellumEnv* env_of(const ClusterList* l) { return DDMgr_get_environment(l->dd()); }
+
+void emit(ClusterList* out, bdd_ptr relation, bool append) {
+  Cluster* c = Cluster_create(out->dd());
+  c->set_trans(relation);
+  if (append) {
+    ClusterList_append_cluster(out, c);
+  } else {
+    ClusterList_prepend_cluster(out, c);
+  }
+}
+
+// ---- plain grouping -------------------------------------------------------
+
+ClusterList* group_plain(const ClusterList* in, int bound, bool append) {
+  DDMgr* dd = in->dd();
+  ClusterList* out = ClusterList_create(dd);
+  if (in->clusters().empty()) return out;
+  bdd_ptr group = bdd_true(dd);
+  bool new_group = true;
+  for (const Cluster* c : in->clusters()) {
+    bdd_ptr t = c->trans();
+    const bool fits = bdd_size(dd, group) <= bound && bdd_size(dd, t) <= bound;
+    if (!new_group && !fits) {
+      emit(out, group, append);
+      bdd_free(dd, group);
+      group = bdd_true(dd);
+    }
+    bdd_and_accumulate(dd, &group, t);
+    new_group = false;
+  }
+  emit(out, group, append);
+  bdd_free(dd, group);
+  return out;
+}
+
+// ---- affinity grouping ----------------------------------------------------
+
+struct Wrapper {
+  bool alive = true;
+  Cluster* cluster = nullptr;
+  bool owns = false;
+};
+
+struct Pair {
+  Wrapper* x;
+  Wrapper* y;
+};
+
+double affinity(DDMgr* dd, bdd_ptr a, bdd_ptr b) {
+  bdd_ptr sa = bdd_support(dd, a);
+  bdd_ptr sb = bdd_support(dd, b);
+  bdd_ptr both = bdd_cube_intersection(dd, sa, sb);
+  bdd_ptr either = bdd_cube_union(dd, sa, sb);
+  const double result =
+      static_cast<double>(bdd_size(dd, both)) / static_cast<double>(bdd_size(dd, either));
+  bdd_free(dd, either);
+  bdd_free(dd, both);
+  bdd_free(dd, sb);
+  bdd_free(dd, sa);
+  return result;
+}
+
+class AffinityGrouping {
+ public:
+  AffinityGrouping(const ClusterList* in, int bound, bool append)
+      : in_(in), dd_(in->dd()), bound_(bound), append_(append), heap_(Heap_create()) {}
+
+  ~AffinityGrouping() {
+    for (auto& w : wrappers_) kill(w.get());
+    while (!Heap_is_empty(heap_)) delete static_cast<Pair*>(Heap_getmax(heap_));
+    Heap_destroy(heap_);
+  }
+
+  ClusterList* run() {
+    ClusterList* out = ClusterList_create(dd_);
+    for (Cluster* c : in_->clusters()) {
+      if (bdd_size(dd_, c->trans()) > bound_) {
+        emit(out, c->trans(), append_);
+        continue;
+      }
+      add_wrapper(c, false);
+    }
+    while (alive_ > 1) {
+      auto* pair = static_cast<Pair*>(Heap_getmax(heap_));
+      Wrapper* x = pair->x;
+      Wrapper* y = pair->y;
+      delete pair;
+      if (!x->alive || !y->alive) continue;
+      bdd_ptr merged = bdd_and(dd_, x->cluster->trans(), y->cluster->trans());
+      kill(x);
+      kill(y);
+      if (bdd_size(dd_, merged) > bound_) {
+        emit(out, merged, append_);
+        alive_ -= 2;
+      } else {
+        Cluster* z = Cluster_create(dd_);
+        z->set_trans(merged);
+        alive_ -= 2;
+        add_wrapper(z, true);
+      }
+      bdd_free(dd_, merged);
+    }
+    if (alive_ == 1) emit(out, first_alive(), append_);
+    return out;
+  }
+
+ private:
+  void add_wrapper(Cluster* c, bool owns) {
+    auto w = std::make_unique<Wrapper>();
+    w->cluster = c;
+    w->owns = owns;
+    // newest first: walk the existing alive wrappers from the newest
+    for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) {
+      Wrapper* v = it->get();
+      if (!v->alive) continue;
+      const double a = affinity(dd_, c->trans(), v->cluster->trans());
+      Heap_add(heap_, static_cast<float>(a), new Pair{w.get(), v});
+    }
+    wrappers_.push_back(std::move(w));
+    ++alive_;
+  }
+
+  void kill(Wrapper* w) {
+    if (w->owns && w->cluster != nullptr) Cluster_destroy(w->cluster);
+    if (w->owns) w->cluster = nullptr;
+    w->alive = false;
+  }
+
+  bdd_ptr first_alive() {
+    for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) {
+      if ((*it)->alive) return (*it)->cluster->trans();
+    }
+    PellumEnv* env = env_of(in_);
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                          "Affinity Optimized Inconsistency!!!\n");
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                            "affinity grouping left no cluster");
+  }
+
+  const ClusterList* in_;
+  DDMgr* dd_;
+  int bound_;
+  bool append_;
+  Heap* heap_;
+  std::vector<std::unique_ptr<Wrapper>> wrappers_;  // oldest first
+  int alive_ = 0;
+};
+
+ClusterList* group(const ClusterList* in, int bound, bool append, bool use_affinity) {
+  if (use_affinity && ClusterList_length(in) <= kAffinityMaxClusters) {
+    return AffinityGrouping(in, bound, append).run();
+  }
+  return group_plain(in, bound, append);
+}
+
+// ---- IWLS95 ordering ------------------------------------------------------
+
+// The largest level (position in the current order) of the cube's
+// variables, 0 when it has none.
+int max_level(DDMgr* dd, bdd_ptr cube) {
+  int result = 0;
+  for (bdd_ptr n = cube; !dd_is_constant(dd, n); n = bdd_then(dd, n)) {
+    const int level = dd_get_level_at_index(dd, bdd_get_index(dd, n));
+    if (level > result) result = level;
+  }
+  return result;
+}
+
+double benefit(const ClusterOptions* opts, int a, int b, int c, int d, int e, int f, int g) {
+  double result = 0.0;
+  if (b != 0) result += opts->w1 * static_cast<double>(a) / b;
+  if (c != 0) result += opts->w2 * static_cast<double>(b) / c;
+  if (e != 0) result -= opts->w3 * static_cast<double>(d) / e;
+  if (g != 0) result += opts->w4 * static_cast<double>(f) / g;
+  return result;
+}
+
+}  // namespace
+
+ClusterList* ClusterList_apply_monolithic(const ClusterList* self) {
+  ClusterList* out = ClusterList_create(self->dd());
+  bdd_ptr all = ClusterList_get_monolithic_bdd(self);
+  emit(out, all, true);
+  bdd_free(self->dd(), all);
+  return out;
+}
+
+ClusterList* ClusterList_apply_threshold(const ClusterList* self, const ClusterOptions* options) {
+  return group(self, options->threshold, options->append, options->affinity);
+}
+
+ClusterList* ClusterList_apply_iwls95_ordering(const ClusterList* self, bdd_ptr q1, bdd_ptr i,
+                                               bdd_ptr n, const ClusterOptions* options) {
+  DDMgr* dd = self->dd();
+  ClusterList* result = ClusterList_create(dd);
+  std::vector<Cluster*> work(self->clusters());  // borrowed clusters
+  bdd_ptr q = bdd_and(dd, q1, i);
+
+  while (!work.empty()) {
+    // supports of the distinct relations of work, in order
+    std::vector<bdd_ptr> rels;
+    std::vector<bdd_ptr> supps;
+    for (Cluster* x : work) {
+      bool seen = false;
+      for (bdd_ptr r : rels) seen = seen || r == x->trans();
+      if (seen) continue;
+      rels.push_back(x->trans());
+      supps.push_back(bdd_support(dd, x->trans()));
+    }
+    // prefix[k] = supports of rels[0..k-1], suffix[k] = supports of rels[k..]
+    const std::size_t m = rels.size();
+    std::vector<bdd_ptr> prefix(m + 1), suffix(m + 1);
+    prefix[0] = bdd_true(dd);
+    for (std::size_t k = 0; k < m; ++k) prefix[k + 1] = bdd_and(dd, prefix[k], supps[k]);
+    suffix[m] = bdd_true(dd);
+    for (std::size_t k = m; k-- > 0;) suffix[k] = bdd_and(dd, suffix[k + 1], supps[k]);
+
+    bdd_ptr qt = bdd_cube_intersection(dd, prefix[m], q);
+    bdd_ptr nt = bdd_cube_intersection(dd, prefix[m], n);
+    const int c = bdd_size(dd, qt);
+    const int e = bdd_size(dd, nt);
+    const int g = max_level(dd, qt);
+
+    std::vector<ClusterIwls95*> candidates;
+    for (Cluster* x : work) {
+      std::size_t k = 0;
+      while (rels[k] != x->trans()) ++k;
+      bdd_ptr qx = bdd_cube_intersection(dd, supps[k], q);
+      bdd_ptr nx = bdd_cube_intersection(dd, supps[k], n);
+      bdd_ptr others = bdd_and(dd, prefix[k], suffix[k + 1]);
+      bdd_ptr ex = bdd_cube_diff(dd, qx, others);
+      const double b = benefit(options, bdd_size(dd, ex) - 1, bdd_size(dd, qx) - 1, c,
+                               bdd_size(dd, nx) - 1, e, max_level(dd, qx), g);
+      candidates.push_back(ClusterIwls95_create(dd, x->trans(), x->quant_state(), ex, b));
+      bdd_free(dd, ex);
+      bdd_free(dd, others);
+      bdd_free(dd, nx);
+      bdd_free(dd, qx);
+    }
+
+    ClusterIwls95* best = nullptr;
+    double best_benefit = -DBL_MAX;
+    for (ClusterIwls95* cand : candidates) {
+      if (cand->benefit() > best_benefit) {
+        best = cand;
+        best_benefit = cand->benefit();
+      }
+    }
+    if (best == nullptr) best = candidates.front();  // every benefit is -inf or NaN
+
+    const bdd_ptr picked = best->trans();
+    std::erase_if(work, [picked](Cluster* x) { return x->trans() == picked; });
+    ClusterList_append_cluster(result, Cluster_copy(best));
+
+    for (ClusterIwls95* cand : candidates) Cluster_destroy(cand);
+    bdd_free(dd, nt);
+    bdd_free(dd, qt);
+    for (bdd_ptr f : prefix) bdd_free(dd, f);
+    for (bdd_ptr f : suffix) bdd_free(dd, f);
+    for (bdd_ptr f : supps) bdd_free(dd, f);
+  }
+  bdd_free(dd, q);
+  return result;
+}
+
+ClusterList* ClusterList_apply_iwls95_partition(const ClusterList* self, bdd_ptr q1, bdd_ptr i,
+                                                bdd_ptr n, const ClusterOptions* options) {
+  PellumEnv* env = env_of(self);
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  const bool v1 = opt_verbose_level_gt(env, 1);
+
+  ClusterList* preordered = nullptr;
+  const ClusterList* base = self;
+  if (options->preorder) {
+    if (v1) Logger_log(logger, "...Performing clusters preordering...");
+    preordered = ClusterList_apply_iwls95_ordering(self, q1, i, n, options);
+    if (v1) Logger_log(logger, "...done\n");
+    base = preordered;
+  }
+  if (opt_verbose_level_gt(env, 2)) Logger_log(logger, "Applying threshold to clusters...");
+  const bool use_affinity = options->affinity && ClusterList_length(self) <= kAffinityMaxClusters;
+  ClusterList* grouped = use_affinity ? AffinityGrouping(base, options->cluster_size, options->append).run()
+                                      : group_plain(base, options->cluster_size, options->append);
+  if (preordered != nullptr) ClusterList_destroy(preordered);
+  if (v1) Logger_log(logger, "done\nOrdering clusters...");
+  ClusterList* ordered = ClusterList_apply_iwls95_ordering(grouped, q1, i, n, options);
+  if (v1) Logger_log(logger, "...done\n");
+  ClusterList_destroy(grouped);
+  return ordered;
+}

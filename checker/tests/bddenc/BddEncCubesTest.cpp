@@ -1,0 +1,160 @@
+// Cubes of the variable kinds, masks, current/next permutations, cubes of
+// chosen variables, and the creation of the global encoder by the encoding
+// package.
+#include "checker/core/set/set.h"
+#include "checker/tests/bddenc/BddEncTestEnv.h"
+
+namespace {
+
+class BddEncCubesTest : public BddEncTestEnv {
+ protected:
+  int support_size(bdd_ptr f) {
+    int count = 0;
+    for (int level = 0; level < dd_get_size(dd); ++level) {
+      bdd_ptr var = bdd_new_var_with_index(dd, dd_get_index_at_level(dd, level));
+      bdd_ptr support = bdd_support(dd, f);
+      if (bdd_entailed(dd, support, var)) ++count;
+      bdd_free(dd, support);
+      bdd_free(dd, var);
+    }
+    return count;
+  }
+};
+
+TEST_F(BddEncCubesTest, WithoutInputsTheInputCubeIsTrue) {
+  state(model, "s", bool_type());
+  commit("model");
+  bdd_ptr cube = BddEnc_get_input_vars_cube(enc);
+  EXPECT_TRUE(bdd_is_true(dd, cube));
+  bdd_free(dd, cube);
+  bdd_ptr mask = BddEnc_get_input_vars_mask(enc);
+  EXPECT_TRUE(bdd_is_true(dd, mask));
+  bdd_free(dd, mask);
+}
+
+TEST_F(BddEncCubesTest, CubesFollowTheCommittedBits) {
+  Node* s = state(model, "s", range_type(0, 2));
+  input(model, "i", bool_type());
+  frozen(model, "f", bool_type());
+  commit("model");
+  struct Case {
+    const char* what;
+    bdd_ptr (*cube)(BddEnc*);
+    int vars;
+  } cases[] = {
+      {"state", BddEnc_get_state_vars_cube, 2},
+      {"next", BddEnc_get_next_state_vars_cube, 2},
+      {"input", BddEnc_get_input_vars_cube, 1},
+      {"frozen", BddEnc_get_frozen_vars_cube, 1},
+      {"state+frozen", BddEnc_get_state_frozen_vars_cube, 3},
+      {"state+next+frozen", BddEnc_get_state_next_frozen_vars_cube, 5},
+  };
+  for (const Case& c : cases) {
+    bdd_ptr cube = c.cube(enc);
+    EXPECT_EQ(support_size(cube), c.vars) << c.what;
+    bdd_free(dd, cube);
+  }
+  // a state bit added later is in the next request
+  SymbLayer* more = SymbTable_create_layer(st, "more", SYMB_LAYER_POS_BOTTOM);
+  state(more, "t", bool_type());
+  commit("more");
+  bdd_ptr cube = BddEnc_get_state_vars_cube(enc);
+  EXPECT_EQ(support_size(cube), 3);
+  bdd_free(dd, cube);
+  remove("more");
+  cube = BddEnc_get_state_vars_cube(enc);
+  EXPECT_EQ(support_size(cube), 2);
+  bdd_free(dd, cube);
+
+  // the cube of chosen variables with current and next bits of s
+  Set_t vars = Set_make_singleton(s);
+  bdd_ptr both = BddEnc_get_vars_cube(enc, vars, VFT_CURRENT | VFT_NEXT);
+  bdd_ptr expected = bdd(conj(conj(bit(s, 1), bit(s, 0)), conj(nxt(bit(s, 1)), nxt(bit(s, 0)))));
+  EXPECT_EQ(both, expected);
+  Set_release(vars);
+  Set_t with_next = Set_make_singleton(nxt(s));
+  bdd_ptr next_only = BddEnc_get_vars_cube_with_next(enc, with_next);
+  EXPECT_EQ(support_size(next_only), 2);
+  Set_release(with_next);
+  bdd_ptr layer_cube = BddEnc_get_layer_vars_cube(enc, model, VFT_INPUT | VFT_FROZEN);
+  EXPECT_EQ(support_size(layer_cube), 2);
+  for (bdd_ptr b : {both, expected, next_only, layer_cube}) bdd_free(dd, b);
+}
+
+TEST_F(BddEncCubesTest, CurrentNextPermutationsAreInverse) {
+  Node* s = state(model, "s", range_type(0, 3));
+  Node* i = input(model, "i", bool_type());
+  Node* f = frozen(model, "f", bool_type());
+  commit("model");
+  bdd_ptr g = bdd(disj(conj(eq(s, num(2)), i), f));
+  bdd_ptr next = BddEnc_state_var_to_next_state_var(enc, g);
+  bdd_ptr expected = bdd(disj(conj(eq(nxt(s), num(2)), i), f));
+  EXPECT_EQ(next, expected);
+  bdd_ptr back = BddEnc_next_state_var_to_state_var(enc, next);
+  EXPECT_EQ(back, g);
+  for (bdd_ptr b : {g, next, expected, back}) bdd_free(dd, b);
+
+  bdd_ptr negated = BddEnc_bdd_with_polarity(enc, BddEnc_get_state_vars_cube(enc), -1);
+  EXPECT_FALSE(bdd_is_true(dd, negated));
+  bdd_free(dd, negated);
+}
+
+TEST_F(BddEncCubesTest, MasksExcludeUnusedBitPatterns) {
+  Node* x = state(model, "x", enum_type({atom("p"), atom("q"), atom("r")}));
+  state(model, "w", uword(2));
+  input(model, "j", range_type(0, 2));
+  commit("model");
+  bdd_ptr mask = BddEnc_get_state_frozen_vars_mask(enc);
+  EXPECT_EQ(BddEnc_count_states_of_bdd(enc, mask), 12.0);  // 3 values of x times 4 of w
+  bdd_ptr input_mask = BddEnc_get_input_vars_mask(enc);
+  EXPECT_EQ(BddEnc_count_inputs_of_bdd(enc, input_mask), 3.0);
+  bdd_ptr all = BddEnc_get_state_frozen_input_vars_mask(enc);
+  EXPECT_EQ(BddEnc_count_states_inputs_of_bdd(enc, all), 36.0);
+  bdd_ptr t = bdd_true(dd);
+  bdd_ptr applied = BddEnc_apply_state_frozen_vars_mask(enc, t);
+  EXPECT_EQ(applied, mask);
+  // a variable is in a cube as soon as one of its bits is
+  add_ptr cube = BddEnc_get_state_frozen_vars_mask_add(enc);
+  add_ptr support = add_support(dd, cube);
+  EXPECT_TRUE(BddEnc_is_var_in_cube(enc, x, support));
+  EXPECT_FALSE(BddEnc_is_var_in_cube(enc, name("j"), support));
+  add_free(dd, support);
+  add_free(dd, cube);
+  for (bdd_ptr b : {mask, input_mask, all, t, applied}) bdd_free(dd, b);
+}
+
+TEST_F(BddEncCubesTest, VarsInACube) {
+  Node* a = state(model, "a", bool_type());
+  Node* b = state(model, "b", bool_type());
+  commit("model");
+  bdd_ptr cube = bdd(conj(a, nxt(b)));
+  NodeSeq* vars = NodeSeq_create();
+  NodeSeq_append(vars, a);
+  NodeSeq_append(vars, b);
+  EXPECT_EQ(texts(BddEnc_get_vars_in_cube(enc, cube, vars, true)),
+            (std::vector<std::string>{"a", "next(b)"}));
+  EXPECT_EQ(texts(BddEnc_get_vars_in_cube(enc, cube, vars, false)), (std::vector<std::string>{"a"}));
+  BddEnc_print_vars_in_cube(enc, cube, vars, StreamMgr_get_output_ostream(streams_));
+  OStream_flush(StreamMgr_get_output_ostream(streams_));
+  EXPECT_EQ(out_text(), "Current VARS:\na \nNext VARS:\nnext(b) \n");
+  NodeSeq_destroy(vars);
+  bdd_free(dd, cube);
+}
+
+TEST_F(BddEncCubesTest, EncodingPackageCreatesAndQuitsTheGlobalEncoder) {
+  state(model, "a", bool_type());
+  bool_enc();
+  BaseEnc_commit_layer(bool_enc(), "model");
+  ASSERT_TRUE(set_bdd_static_order_heuristics(env_, BDD_STATIC_ORDER_HEURISTICS_NONE));
+  EXPECT_EQ(Enc_get_bdd_encoding(env_), nullptr);
+  Enc_init_bdd_encoding(env_, nullptr);
+  BddEnc* global = Enc_get_bdd_encoding(env_);
+  ASSERT_NE(global, nullptr);
+  BaseEnc_commit_layer(global, "model");
+  EXPECT_EQ(BddEnc_get_var_index(global, name("a")), 1);
+  EXPECT_EQ(Enc_clean_evaluation_cache(env_, global), 0);
+  Enc_quit_encodings(env_);
+  EXPECT_EQ(Enc_get_bdd_encoding(env_), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Evaluation of expressions into ADDs and BDDs: a table of boolean,
+// enumerative, bounded-integer and word expressions checked by the number
+// of valid states they hold, plus the short cuts, errors, memo and FAILURE
+// handling of the evaluator.
+#include <functional>
+
+#include "checker/core/enc/utils/BddEncCache.h"
+#include "checker/tests/bddenc/BddEncTestEnv.h"
+
+namespace {
+
+class BddEncEvalTest : public BddEncTestEnv {
+ protected:
+  void SetUp() override {
+    BddEncTestEnv::SetUp();
+    b = state(model, "b", bool_type());
+    c = state(model, "c", bool_type());
+    e = state(model, "e", enum_type({atom("lo"), atom("mid"), atom("hi")}));
+    n = state(model, "n", range_type(0, 3));
+    w = state(model, "w", uword(4));
+    i = input(model, "i", bool_type());
+    commit("model");
+  }
+
+  // Valid states (bit patterns used by the encodings) of an expression.
+  double valid(Node* expr) {
+    bdd_ptr f = bdd(expr);
+    bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask(enc, f);
+    const double count = BddEnc_count_states_of_bdd(enc, masked);
+    bdd_free(dd, f);
+    bdd_free(dd, masked);
+    return count;
+  }
+  // Runs body under a catch point; true when an error unwound.
+  bool fails(const std::function<void()>& body) { return !ErrorMgr_catch(errmgr_, body); }
+
+  Node* b = nullptr;
+  Node* c = nullptr;
+  Node* e = nullptr;
+  Node* n = nullptr;
+  Node* w = nullptr;
+  Node* i = nullptr;
+};
+
+// 2 * 2 * 3 * 4 * 16 valid states.
+constexpr double kAll = 768;
+
+TEST_F(BddEncEvalTest, ExpressionsHoldTheExpectedStates) {
+  struct Case {
+    const char* what;
+    Node* expr;
+    double states;
+  } cases[] = {
+      {"b", b, kAll / 2},
+      {"b & c", conj(b, c), kAll / 4},
+      {"b | c", disj(b, c), kAll * 3 / 4},
+      {"!b", neg(b), kAll / 2},
+      {"b -> c", op(IMPLIES, b, c), kAll * 3 / 4},
+      {"b <-> c", op(IFF, b, c), kAll / 2},
+      {"b xor c", op(XOR, b, c), kAll / 2},
+      {"b xnor c", op(XNOR, b, c), kAll / 2},
+      {"e = mid", eq(e, atom("mid")), kAll / 3},
+      {"e != mid", op(NOTEQUAL, e, atom("mid")), kAll * 2 / 3},
+      {"n = 2", eq(n, num(2)), kAll / 4},
+      {"n < 2", op(LT, n, num(2)), kAll / 2},
+      {"n >= 1", op(GE, n, num(1)), kAll * 3 / 4},
+      {"n + 1 = 3", eq(op(PLUS, n, num(1)), num(3)), kAll / 4},
+      {"n - 1 = 0", eq(op(MINUS, n, num(1)), num(0)), kAll / 4},
+      {"n * 2 = 4", eq(op(TIMES, n, num(2)), num(4)), kAll / 4},
+      {"n mod 2 = 1", eq(op(MOD, n, num(2)), num(1)), kAll / 2},
+      {"-n = -3", eq(op(UMINUS, n), op(UMINUS, num(3))), kAll / 4},
+      {"n in {1, 3}", op(SETIN, n, op(UNION, num(1), num(3))), kAll / 2},
+      {"case b : n = 1; TRUE : n = 2; esac",
+       op(CASE, op(COLON, b, eq(n, num(1))), op(CASE, op(COLON, T(), eq(n, num(2))), F())),
+       kAll / 4},
+      {"w = 5", eq(w, uwconst(5, 4)), kAll / 16},
+      {"w + 1 = 0", eq(op(PLUS, w, uwconst(1, 4)), uwconst(0, 4)), kAll / 16},
+      {"w < 4", op(LT, w, uwconst(4, 4)), kAll / 4},
+      {"w[3:3] = 1", eq(op(BIT_SELECTION, w, op(COLON, num(3), num(3))), uwconst(1, 1)), kAll / 2},
+      {"w << 1 = 2", eq(op(LSHIFT, w, num(1)), uwconst(2, 4)), kAll * 2 / 16},
+      {"3 * w = 6", eq(op(TIMES, uwconst(3, 4), w), uwconst(6, 4)), kAll / 16},
+      {"w / 2 = 3", eq(op(DIVIDE, w, uwconst(2, 4)), uwconst(3, 4)), kAll * 2 / 16},
+      {"!w = 0", eq(neg(w), uwconst(0, 4)), kAll / 16},
+      {"w :: 0ud1_1 = 3", eq(op(CONCATENATION, op(BIT_SELECTION, w, op(COLON, num(0), num(0))),
+                                uwconst(1, 1)),
+                             uwconst(3, 2)),
+       kAll / 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    double got = 0;
+    EXPECT_FALSE(fails([&] { got = valid(k.expr); })) << err_text();
+    EXPECT_EQ(got, k.states);
+  }
+}
+
+TEST_F(BddEncEvalTest, SameFunctionGivesTheSameBdd) {
+  EXPECT_TRUE(same(op(IMPLIES, b, c), disj(neg(b), c)));
+  EXPECT_TRUE(same(op(LT, n, num(2)), op(SETIN, n, op(TWODOTS, num(0), num(1)))));
+  EXPECT_TRUE(same(eq(op(PLUS, w, w), uwconst(2, 4)), eq(op(LSHIFT, w, num(1)), uwconst(2, 4))));
+  // next(b & c) is next(b) & next(c); next of a bit is its next variable
+  EXPECT_TRUE(same(nxt(conj(b, c)), conj(nxt(b), nxt(c))));
+  EXPECT_FALSE(same(nxt(b), b));
+}
+
+TEST_F(BddEncEvalTest, ShortCutsSkipOperandsThatCannotMatter) {
+  Node* undefined = name("nowhere");
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(conj(undefined, F()), F())); }));
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(disj(undefined, T()), T())); }));
+  Node* first_true = op(CASE, op(COLON, T(), b), op(CASE, op(COLON, T(), undefined), F()));
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(first_true, b)); }));
+  EXPECT_TRUE(fails([&] { bdd(conj(undefined, b)); }));
+  EXPECT_NE(err_text().find("\"nowhere\" undefined"), std::string::npos);
+}
+
+TEST_F(BddEncEvalTest, RangesAndWordConstantsAreLeaves) {
+  add_ptr range = BddEnc_expr_to_add(enc, op(TWODOTS, num(1), num(3)), nullptr);
+  ASSERT_TRUE(add_is_leaf(dd, range));
+  EXPECT_EQ(add_get_leaf(dd, range), op(CONS, num(1), op(CONS, num(2), op(CONS, num(3)))));
+  add_free(dd, range);
+  EXPECT_TRUE(fails([&] { BddEnc_expr_to_add(enc, op(TWODOTS, num(3), num(1)), nullptr); }));
+  EXPECT_NE(err_text().find("empty range: 3..1"), std::string::npos);
+
+  AddArray* five = BddEnc_expr_to_add_array(enc, uwconst(5, 4), nullptr);
+  ASSERT_EQ(AddArray_get_size(five), 4);
+  const bool bits[] = {true, false, true, false};  // least significant first
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(add_is_true(dd, AddArray_get_n(five, k)) != 0, bits[k]) << "bit " << k;
+  AddArray_destroy(dd, five);
+}
+
+TEST_F(BddEncEvalTest, NumbersAndConstants) {
+  EXPECT_EQ(BddEnc_eval_num(enc, op(PLUS, num(3), num(4)), nullptr), 7);
+  add_ptr mid = BddEnc_eval_constant(enc, atom("mid"), nullptr);
+  EXPECT_EQ(add_get_leaf(dd, mid), atom("mid"));
+  add_free(dd, mid);
+  EXPECT_TRUE(fails([&] { BddEnc_eval_num(enc, n, nullptr); }));
+  EXPECT_NE(err_text().find("BddEnc_eval_num: an error occurred during evaluation."),
+            std::string::npos);
+  EXPECT_FALSE(enc->constant_required);
+  EXPECT_TRUE(fails([&] { BddEnc_eval_num(enc, atom("mid"), nullptr); }));
+  EXPECT_NE(err_text().find("BddEnc_eval_num: numeric constant required"), std::string::npos);
+}
+
+TEST_F(BddEncEvalTest, NonBooleanExpressionHasNoBdd) {
+  EXPECT_TRUE(fails([&] { bdd(n); }));
+  EXPECT_NE(err_text().find("BddEnc_expr_to_bdd: cannot convert non-propositional expression"),
+            std::string::npos);
+}
+
+TEST_F(BddEncEvalTest, FailureLeavesAreReportedEveryTime) {
+  Node* divides = eq(op(DIVIDE, num(4), n), num(2));  // n may be 0
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(fails([&] { bdd(divides); }));
+    EXPECT_NE(err_text().find("Division by zero"), std::string::npos) << "round " << round;
+  }
+  // without a reachable failure the ADD is scanned once and then trusted
+  Node* safe = op(CASE, op(COLON, eq(n, num(0)), F()), op(CASE, op(COLON, T(), divides), F()));
+  EXPECT_FALSE(fails([&] { EXPECT_EQ(valid(safe), kAll / 4); }));
+}
+
+TEST_F(BddEncEvalTest, AssignmentsAreCheckedAgainstTheVariableRange) {
+  Node* ok = op(EQDEF, n, op(CASE, op(COLON, c, num(1)), op(CASE, op(COLON, T(), num(2)), F())));
+  EXPECT_FALSE(fails([&] { EXPECT_EQ(valid(ok), kAll / 4); }));
+  Node* wrong = op(EQDEF, n, op(PLUS, n, num(1)));
+  EXPECT_TRUE(fails([&] { bdd(wrong); }));
+  EXPECT_NE(err_text().find("cannot assign value 4 to variable n"), std::string::npos);
+  Node* next_assign = op(EQDEF, nxt(b), c);
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(next_assign, op(IFF, nxt(b), c))); }));
+}
+
+TEST_F(BddEncEvalTest, EvaluationsAreMemoisedUnlessCachingIsOff) {
+  Node* expr = conj(b, eq(n, num(1)));
+  Node* key = op(CONTEXT, nullptr, expr);
+  bdd_ptr first = bdd(expr);
+  AddArray* stored = BddEncCache_get_evaluation(enc->cache, key);
+  ASSERT_NE(stored, nullptr);
+  AddArray_destroy(dd, stored);
+  bdd_ptr second = bdd(expr);
+  EXPECT_EQ(first, second);
+
+  BddEnc_clean_evaluation_cache(enc);
+  EXPECT_EQ(BddEncCache_get_evaluation(enc->cache, key), nullptr);
+  ASSERT_TRUE(unset_enable_sexp2bdd_caching(env_));
+  bdd_ptr third = bdd(expr);
+  EXPECT_EQ(third, first);
+  EXPECT_EQ(BddEncCache_get_evaluation(enc->cache, key), nullptr);
+  for (bdd_ptr f : {first, second, third}) bdd_free(dd, f);
+}
+
+TEST_F(BddEncEvalTest, SymbolOfAnUncommittedLayerCommitsIt) {
+  SymbLayer* late = SymbTable_create_layer(st, "late", SYMB_LAYER_POS_BOTTOM);
+  Node* z = state(late, "z", bool_type());
+  BaseEnc_commit_layer(bool_enc(), "late");
+  EXPECT_FALSE(BaseEnc_layer_occurs(enc, "late"));
+  EXPECT_EQ(valid(z), kAll);  // z is counted now: half of twice as many
+  EXPECT_TRUE(BaseEnc_layer_occurs(enc, "late"));
+}
+
+TEST_F(BddEncEvalTest, DefinesAreEvaluatedThroughTheirBodies) {
+  SymbLayer* defs = SymbTable_create_layer(st, "defs", SYMB_LAYER_POS_BOTTOM);
+  Node* d = define(defs, "d", conj(b, c));
+  Node* dd2 = define(defs, "dd", disj(d, eq(n, num(0))));
+  EXPECT_TRUE(same(d, conj(b, c)));
+  EXPECT_EQ(valid(dd2), kAll / 4 + kAll * 3 / 4 / 4);
+}
+
+TEST_F(BddEncEvalTest, RemovingALayerDropsTheMemoOfItsSymbols) {
+  SymbLayer* tmp = SymbTable_create_layer(st, "tmp", SYMB_LAYER_POS_BOTTOM);
+  Node* t = state(tmp, "t", bool_type());
+  commit("tmp");
+  Node* with_t = conj(t, b);
+  Node* without_t = conj(c, b);
+  bdd_free(dd, bdd(with_t));
+  bdd_free(dd, bdd(without_t));
+  remove("tmp");
+  EXPECT_EQ(BddEncCache_get_evaluation(enc->cache, op(CONTEXT, nullptr, with_t)), nullptr);
+  AddArray* kept = BddEncCache_get_evaluation(enc->cache, op(CONTEXT, nullptr, without_t));
+  ASSERT_NE(kept, nullptr);
+  AddArray_destroy(dd, kept);
+  EXPECT_EQ(valid(T()), kAll);
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// The partitioned transition relation: every partition method must give the
+// images of the explicit successor function, in all four image kinds and
+// with counting; the grouping and ordering heuristics keep their documented
+// shapes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "checker/core/trans/TransType.h"
+#include "checker/tests/bddfsm/TransTestEnv.h"
+
+namespace {
+
+const SmallModel kModels[] = {
+    {"counter3", 3, 0, [](unsigned s, unsigned) { return (s + 1) % 8; }},
+    {"shift4", 4, 1, [](unsigned s, unsigned in) { return ((s << 1) | in) & 15u; }},
+    {"enabled_counter3", 3, 1, [](unsigned s, unsigned en) { return en != 0 ? (s + 1) % 8 : s; }},
+    {"two_inputs_xor", 2, 2, [](unsigned s, unsigned in) { return s ^ in; }},
+};
+
+struct MethodCase {
+  const char* name;
+  int method;
+  ClusterOptions options;
+};
+
+ClusterOptions options(int threshold, bool affinity, bool preorder, bool append, int size) {
+  ClusterOptions o;
+  o.threshold = threshold;
+  o.affinity = affinity;
+  o.preorder = preorder;
+  o.append = append;
+  o.cluster_size = size;
+  return o;
+}
+
+const MethodCase kMethods[] = {
+    {"monolithic", TRANS_TYPE_MONOLITHIC, options(1000, false, false, true, 1000)},
+    {"threshold_plain_singletons", TRANS_TYPE_THRESHOLD, options(1, false, false, true, 1)},
+    {"threshold_plain_prepend", TRANS_TYPE_THRESHOLD, options(8, false, false, false, 8)},
+    {"threshold_affinity", TRANS_TYPE_THRESHOLD, options(8, true, false, true, 8)},
+    {"iwls95", TRANS_TYPE_IWLS95, options(1, false, false, true, 1)},
+    {"iwls95_preorder_affinity", TRANS_TYPE_IWLS95, options(6, true, true, false, 6)},
+};
+
+class TransImageTest : public TransTestEnv,
+                       public ::testing::WithParamInterface<std::tuple<SmallModel, MethodCase>> {
+ protected:
+  void SetUp() override {
+    TransTestEnv::SetUp();
+    const SmallModel& m = model();
+    make_vars(m.bits, m.inputs);
+    ClusterList* list = clusters_of(m);
+    const MethodCase& mc = std::get<1>(GetParam());
+    trans_ = BddTrans_create(dd, list, cur_cube(), input_cube(), next_cube(), mc.method, &mc.options);
+    ClusterList_destroy(list);
+  }
+  void TearDown() override {
+    BddTrans_destroy(trans_);
+    TransTestEnv::TearDown();
+  }
+
+  const SmallModel& model() const { return std::get<0>(GetParam()); }
+  unsigned states() const { return 1u << model().bits; }
+  unsigned inputs() const { return 1u << model().inputs; }
+
+  // The sets tried: every single state, the even states, and one mixed set.
+  std::vector<std::vector<unsigned>> state_sets() const {
+    std::vector<std::vector<unsigned>> sets;
+    for (unsigned s = 0; s < states(); ++s) sets.push_back({s});
+    std::vector<unsigned> evens;
+    for (unsigned s = 0; s < states(); s += 2) evens.push_back(s);
+    sets.push_back(evens);
+    sets.push_back({0, 1, states() - 1});
+    return sets;
+  }
+
+  bdd_ptr set_of(const std::vector<unsigned>& members, bool next_vars) {
+    bdd_ptr r = bdd_false(dd);
+    for (unsigned s : members) {
+      bdd_ptr m = next_vars ? next_state(s) : cur_state(s);
+      bdd_or_accumulate(dd, &r, m);
+      bdd_free(dd, m);
+    }
+    return hold(r);
+  }
+
+  // Expected images, built from the successor function.
+  bdd_ptr expected_forward(const std::vector<unsigned>& from, bool keep_inputs) {
+    bdd_ptr r = bdd_false(dd);
+    for (unsigned s : from) {
+      for (unsigned in = 0; in < inputs(); ++in) {
+        bdd_ptr t = next_state(model().successor(s, in));
+        if (keep_inputs) {
+          bdd_ptr i = input_value(in);
+          bdd_and_accumulate(dd, &t, i);
+          bdd_free(dd, i);
+        }
+        bdd_or_accumulate(dd, &r, t);
+        bdd_free(dd, t);
+      }
+    }
+    return hold(r);
+  }
+
+  bdd_ptr expected_backward(const std::vector<unsigned>& to, bool keep_inputs, int k = 1) {
+    bdd_ptr r = bdd_false(dd);
+    for (unsigned s = 0; s < states(); ++s) {
+      int hits_over_inputs = 0;
+      for (unsigned in = 0; in < inputs(); ++in) {
+        const unsigned n = model().successor(s, in);
+        int hits = 0;
+        for (unsigned t : to) hits += t == n ? 1 : 0;
+        hits_over_inputs += hits;
+        if (keep_inputs && hits >= k) {
+          bdd_ptr c = cur_state(s);
+          bdd_ptr i = input_value(in);
+          bdd_and_accumulate(dd, &c, i);
+          bdd_or_accumulate(dd, &r, c);
+          bdd_free(dd, c);
+          bdd_free(dd, i);
+        }
+      }
+      if (!keep_inputs && hits_over_inputs >= k) {
+        bdd_ptr c = cur_state(s);
+        bdd_or_accumulate(dd, &r, c);
+        bdd_free(dd, c);
+      }
+    }
+    return hold(r);
+  }
+
+  BddTrans* trans_ = nullptr;
+};
+
+TEST_P(TransImageTest, ForwardImagesMatchTheSuccessorFunction) {
+  for (const auto& from : state_sets()) {
+    bdd_ptr s = set_of(from, false);
+    EXPECT_EQ(hold(BddTrans_get_forward_state_image(trans_, s)), expected_forward(from, false));
+    EXPECT_EQ(hold(BddTrans_get_forward_state_input_image(trans_, s)), expected_forward(from, true));
+  }
+}
+
+TEST_P(TransImageTest, BackwardImagesMatchTheSuccessorFunction) {
+  for (const auto& to : state_sets()) {
+    bdd_ptr t = set_of(to, true);
+    EXPECT_EQ(hold(BddTrans_get_backward_state_image(trans_, t)), expected_backward(to, false));
+    EXPECT_EQ(hold(BddTrans_get_backward_state_input_image(trans_, t)), expected_backward(to, true));
+  }
+}
+
+TEST_P(TransImageTest, CountingImagesCountPredecessorPairs) {
+  std::vector<unsigned> all;
+  for (unsigned s = 0; s < states(); ++s) all.push_back(s);
+  for (const auto& to : {all, state_sets().front(), state_sets().back()}) {
+    bdd_ptr t = set_of(to, true);
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_EQ(hold(BddTrans_get_k_backward_state_image(trans_, t, k)),
+                expected_backward(to, false, k))
+          << "k = " << k;
+      EXPECT_EQ(hold(BddTrans_get_k_backward_state_input_image(trans_, t, k)),
+                expected_backward(to, true, k))
+          << "k = " << k;
+    }
+  }
+  // with k = 1 the counting image is the ordinary one
+  bdd_ptr s = set_of({0, 1}, false);
+  EXPECT_EQ(hold(BddTrans_get_k_forward_state_image(trans_, s, 1)),
+            hold(BddTrans_get_forward_state_image(trans_, s)));
+  EXPECT_EQ(hold(BddTrans_get_k_forward_state_input_image(trans_, s, 1)),
+            hold(BddTrans_get_forward_state_input_image(trans_, s)));
+}
+
+TEST_P(TransImageTest, CopiesAndMonolithicAgree) {
+  BddTrans* copy = BddTrans_copy(trans_);
+  bdd_ptr s = set_of({1, 2}, false);
+  EXPECT_EQ(hold(BddTrans_get_forward_state_image(copy, s)),
+            hold(BddTrans_get_forward_state_image(trans_, s)));
+  BddTrans_destroy(copy);
+
+  ClusterList* original = clusters_of(model());
+  EXPECT_EQ(hold(BddTrans_get_monolithic(trans_)), hold(ClusterList_get_monolithic_bdd(original)));
+  ClusterList_destroy(original);
+  ClusterList* forward = BddTrans_get_forward_clusters(trans_);
+  EXPECT_EQ(hold(ClusterList_get_monolithic_bdd(forward)), hold(BddTrans_get_monolithic(trans_)));
+  ClusterList_destroy(forward);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelsAndMethods, TransImageTest,
+    ::testing::Combine(::testing::ValuesIn(kModels), ::testing::ValuesIn(kMethods)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// ---- shapes of the partition methods -------------------------------------
+
+class ClusterShapeTest : public TransTestEnv {
+ protected:
+  // x0..x9 then y0..y9: x == y needs thousands of nodes in this order.
+  bdd_ptr large_relation() {
+    bdd_ptr r = bdd_true(dd);
+    for (int i = 0; i < 10; ++i) {
+      bdd_ptr eq = bdd_iff(dd, var(i), var(10 + i));
+      bdd_and_accumulate(dd, &r, eq);
+      bdd_free(dd, eq);
+    }
+    return hold(r);
+  }
+
+  ClusterList* list_of(const std::vector<bdd_ptr>& relations) {
+    ClusterList* l = ClusterList_create(dd);
+    for (bdd_ptr r : relations) {
+      Cluster* c = Cluster_create(dd);
+      Cluster_set_trans(c, dd, r);
+      ClusterList_append_cluster(l, c);
+    }
+    return l;
+  }
+
+  std::vector<bdd_ptr> relations_of(const ClusterList* l) {
+    std::vector<bdd_ptr> out;
+    for (ClusterListIterator it = ClusterList_begin(l); !ClusterListIterator_is_end(l, it);
+         it = ClusterListIterator_next(it)) {
+      out.push_back(hold(Cluster_get_trans(ClusterList_get_cluster(l, it))));
+    }
+    return out;
+  }
+};
+
+TEST_F(ClusterShapeTest, ThresholdKeepsLargeRelationsAlone) {
+  for (int i = 0; i < 24; ++i) held_.push_back(bdd_new_var_with_index(dd, i));
+  bdd_ptr small_a = hold(bdd_and(dd, var(20), var(21)));
+  bdd_ptr small_b = hold(bdd_and(dd, var(22), var(23)));
+  bdd_ptr large = large_relation();
+  ASSERT_GT(bdd_size(dd, large), 1000);
+  ClusterList* in = list_of({small_a, small_b, large});
+  bdd_ptr both_small = hold(bdd_and(dd, small_a, small_b));
+
+  struct Case {
+    bool affinity;
+    std::vector<bdd_ptr> expected;
+  };
+  for (const Case& c : {Case{false, {both_small, large}}, Case{true, {large, both_small}}}) {
+    ClusterOptions o = options(1000, c.affinity, false, true, 1000);
+    ClusterList* out = ClusterList_apply_threshold(in, &o);
+    EXPECT_EQ(relations_of(out), c.expected) << "affinity " << c.affinity;
+    ClusterList_destroy(out);
+  }
+  ASSERT_EQ(ClusterList_length(in), 3) << "the input list is left alone";
+  ClusterList_destroy(in);
+}
+
+TEST_F(ClusterShapeTest, AffinityIsSkippedForMoreThanAHundredClusters) {
+  for (int i = 0; i < 101; ++i) held_.push_back(bdd_new_var_with_index(dd, i));
+  std::vector<bdd_ptr> rels;
+  for (int i = 0; i < 101; ++i) rels.push_back(var(i));
+  for (std::size_t n : {std::size_t{101}, std::size_t{100}}) {
+    ClusterList* in = list_of(std::vector<bdd_ptr>(rels.begin(), rels.begin() + static_cast<long>(n)));
+    ClusterOptions plain = options(2, false, false, true, 2);
+    ClusterOptions affine = options(2, true, false, true, 2);
+    ClusterList* a = ClusterList_apply_threshold(in, &plain);
+    ClusterList* b = ClusterList_apply_threshold(in, &affine);
+    if (n == 101) {
+      EXPECT_EQ(relations_of(a), relations_of(b));
+    }
+    // either way the grouping keeps the conjunction
+    EXPECT_EQ(hold(ClusterList_get_monolithic_bdd(a)), hold(ClusterList_get_monolithic_bdd(b)));
+    ClusterList_destroy(a);
+    ClusterList_destroy(b);
+    ClusterList_destroy(in);
+  }
+}
+
+TEST_F(ClusterShapeTest, IwlsOrderingMergesDuplicatedRelations) {
+  make_vars(2, 0);
+  bdd_ptr a = hold(bdd_iff(dd, next(0), cur(1)));
+  bdd_ptr b = hold(bdd_iff(dd, next(1), cur(0)));
+  ClusterList* in = list_of({a, a, b});
+  ClusterOptions o = options(100, false, false, true, 100);
+  ClusterList* out = ClusterList_apply_iwls95_ordering(in, cur_cube(), input_cube(), next_cube(), &o);
+  EXPECT_EQ(ClusterList_length(out), 2);
+  ClusterList_destroy(out);
+  ClusterList_destroy(in);
+}
+
+TEST_F(ClusterShapeTest, ScheduleQuantifiesEachVariableAtItsLastCluster) {
+  make_vars(3, 0);  // bit 2 is mentioned by no relation
+  bdd_ptr r0 = hold(bdd_iff(dd, next(0), cur(1)));
+  bdd_ptr r1 = hold(bdd_iff(dd, next(1), cur(0)));
+  ClusterList* l = list_of({r0, r1});
+  ClusterList_build_schedule(l, cur_cube(), input_cube());
+  Cluster* first = ClusterList_get_cluster(l, 0);
+  Cluster* second = ClusterList_get_cluster(l, 1);
+  // cur1 appears last in the first relation, cur0 in the second; cur2 in
+  // none, so it is quantified at the first cluster already. A variable stays
+  // in the cubes after its last mention.
+  EXPECT_EQ(hold(Cluster_get_quantification_state(first)), hold(bdd_and(dd, cur(1), cur(2))));
+  EXPECT_EQ(hold(Cluster_get_quantification_state(second)), cur_cube());
+  EXPECT_EQ(hold(Cluster_get_quantification_state_input(second)), cur_cube());
+  ClusterList_destroy(l);
+}
+
+TEST_F(ClusterShapeTest, EmptyListImageIsTheSetItself) {
+  make_vars(2, 0);
+  ClusterList* empty = ClusterList_create(dd);
+  bdd_ptr s = hold(bdd_and(dd, cur(0), next(1)));
+  for (int kind = 0; kind < 4; ++kind) {
+    EXPECT_EQ(hold(ClusterList_get_image(empty, s, kind)), s) << "kind " << kind;
+  }
+  EXPECT_EQ(hold(ClusterList_get_monolithic_bdd(empty)), hold(bdd_true(dd)));
+  ClusterList_destroy(empty);
+}
+
+TEST_F(ClusterShapeTest, BadImageKindIsAnInternalError) {
+  make_vars(1, 0);
+  ClusterList* empty = ClusterList_create(dd);
+  EXPECT_TRUE(reports_error([&] { ClusterList_get_image(empty, cur(0), 4); }));
+  EXPECT_NE(err().find("impossible code in bdd_trans_clusterlist_compute_image"),
+            std::string::npos);
+  ClusterList_destroy(empty);
+}
+
+TEST_F(ClusterShapeTest, SynchronousProductConjoinsBothRelations) {
+  make_vars(2, 1);
+  SmallModel left{"l", 2, 1, [](unsigned s, unsigned in) { return (s & 2u) | in; }};
+  SmallModel right{"r", 2, 1, [](unsigned s, unsigned) { return s; }};
+  ClusterList* a = clusters_of(left);
+  ClusterList* b = clusters_of(right);
+  ClusterOptions o = options(1, false, false, true, 1);
+  BddTrans* ta = BddTrans_create(dd, a, cur_cube(), input_cube(), next_cube(), TRANS_TYPE_THRESHOLD, &o);
+  BddTrans* tb = BddTrans_create(dd, b, cur_cube(), input_cube(), next_cube(), TRANS_TYPE_THRESHOLD, &o);
+  BddTrans_apply_synchronous_product(ta, tb);
+  bdd_ptr both = hold(bdd_and(dd, hold(ClusterList_get_monolithic_bdd(a)),
+                              hold(ClusterList_get_monolithic_bdd(b))));
+  EXPECT_EQ(hold(BddTrans_get_monolithic(ta)), both);
+  // image of state 1 (cur0): left forces next0 = in, right forces next = cur
+  bdd_ptr s1 = hold(cur_state(1));
+  bdd_ptr expected = hold(bdd_and(dd, hold(next_state(1)), input(0)));
+  EXPECT_EQ(hold(BddTrans_get_forward_state_input_image(ta, s1)), expected);
+  BddTrans_destroy(ta);
+  BddTrans_destroy(tb);
+  ClusterList_destroy(a);
+  ClusterList_destroy(b);
+}
+
+TEST(TransTypeTest, NamesAndCodes) {
+  struct Case {
+    int code;
+    const char* name;
+  };
+  for (const Case& c : {Case{0, "Monolithic"}, Case{1, "Threshold"}, Case{2, "Iwls95CP"}}) {
+    EXPECT_STREQ(TransType_to_string(c.code), c.name);
+    EXPECT_EQ(TransType_from_string(c.name), c.code);
+  }
+  EXPECT_STREQ(TransType_to_string(7), "Unknown");
+  EXPECT_EQ(TransType_from_string("threshold"), -1);
+  EXPECT_EQ(TransType_from_string(nullptr), -1);
+}
+
+TEST_F(ClusterShapeTest, Iwls95OptionsPrintWithTheirWidths) {
+  ClusterOptions o = options(1000, true, false, true, 1000);
+  std::FILE* f = std::tmpfile();
+  ClusterOptions_print(&o, f);
+  const std::string text = take(f);
+  std::fclose(f);
+  EXPECT_EQ(text,
+            "Printing cluster options:\n"
+            "   Threshold Value of Bdd Size For Creating Clusters = 1000\n"
+            "   Affinity = enabled\n"
+            "   Preorder = disabled\n"
+            "   W1 =  6\n"
+            "   W2 = 1\n"
+            "   W3 = 1\n"
+            "   W4 = 2\n"
+            "Use \"set image_cluster_size value\" to set this to desired value.\n"
+            "Use \"set image_verbosity value\" to set this to desired value.\n"
+            "Use \"set image_W? value\" to set these to the desired values.\n");
+}
+
+}  // namespace
