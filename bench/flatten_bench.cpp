@@ -8,6 +8,8 @@
 // growth of the process's resident memory per instance.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -63,11 +65,8 @@ long resident_kb() {
 void FlattenInstances(benchmark::State& state) {
   const int instances = static_cast<int>(state.range(0));
   const std::string text = make_model(instances);
-  char name[] = "/tmp/vantor_flatten_benchXXXXXX";
-  const int fd = mkstemp(name);
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  const std::string file = bench_temp_file(text);
+  const char* name = file.c_str();
 
   PellumCore_set_base_identity();
   long memory_kb = 0;

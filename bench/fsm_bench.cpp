@@ -13,49 +13,26 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/DdPkg.h"
 #include "checker/core/node/node.h"
-#include "checker/core/opt/opt.h"
 #include "checker/core/trans/TransType.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/trans/bdd/Cluster.h"
 #include "checker/core/trans/bdd/ClusterList.h"
 #include "checker/core/trans/bdd/ClusterOptions.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/Logger.h"
-#include "checker/core/utils/StreamMgr.h"
-#include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/WffPkg.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-class Env {
+// The packages the DD manager needs, and the manager.
+class Env : public BenchEnv {
  public:
-  Env() {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    WordNumber_init(env);
-    Wff_Pkg_init(env);
-    Dd_Pkg_init(env);
-    dd = PellumEnv_get<DDMgr>(env, ENV_DD_MGR);
-  }
-  ~Env() {
-    Dd_Pkg_quit(env);
-    Wff_Pkg_quit(env);
-    WordNumber_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
-  }
-  PellumEnv* env;
+  Env()
+      : BenchEnv({{node_pkg_init, node_pkg_quit},
+                  {WordNumber_init, WordNumber_quit},
+                  {Wff_Pkg_init, Wff_Pkg_quit},
+                  {Dd_Pkg_init, Dd_Pkg_quit}}),
+        dd(PellumEnv_get<DDMgr>(env, ENV_DD_MGR)) {}
   DDMgr* dd;
 };
 

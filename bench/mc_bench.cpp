@@ -7,6 +7,8 @@
 // reports the peak number of BDD nodes of the decision-diagram package.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -55,12 +57,9 @@ std::string arbiter_model(int clients) {
 
 void CtlArbiter(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
-  char name[] = "/tmp/vantor_mc_benchXXXXXX";
-  const int fd = mkstemp(name);
-  std::FILE* f = fdopen(fd, "w");
   const std::string text = arbiter_model(clients);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  const std::string file = bench_temp_file(text);
+  const char* name = file.c_str();
 
   PellumCore_set_base_identity();
   PellumEnv* env = PellumEnv_create();

@@ -5,6 +5,8 @@
 // down outside the timed part, so only scanning and tree building count.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -62,11 +64,8 @@ std::string make_model(int modules) {
 
 void ReadLargeModel(benchmark::State& state) {
   const std::string text = make_model(static_cast<int>(state.range(0)));
-  char name[] = "/tmp/vantor_benchXXXXXX";
-  const int fd = mkstemp(name);
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  const std::string file = bench_temp_file(text);
+  const char* name = file.c_str();
   long lines = 0;
   for (char c : text) lines += c == '\n' ? 1 : 0;
 

@@ -12,35 +12,14 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/opt/opt.h"
 #include "checker/core/rbc/rbc.h"
-#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
-#include "checker/core/utils/Logger.h"
-#include "checker/core/utils/StreamMgr.h"
-#include "checker/core/utils/UStringMgr.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-struct Env {
-  PellumEnv* env;
-  Env() {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-  }
-  ~Env() {
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
-  }
-};
+// The circuits need only the base packages.
+using Env = BenchEnv;
 
 // The sum bits of a + b (variables 1..n and n+1..2n), carry chain included;
 // the multiplexer form computes the carry as "a xor b ? carry : a".

@@ -6,6 +6,8 @@
 // booleanization memo emptied before each run.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -41,15 +43,6 @@ std::string chain_model(int instances) {
   return text;
 }
 
-std::string temp_model(const std::string &text) {
-  char name[] = "/tmp/vantor_writers_benchXXXXXX";
-  const int fd = mkstemp(name);
-  std::FILE *f = fdopen(fd, "w");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  return name;
-}
-
 PellumEnv *flattened_env(const std::string &file) {
   PellumCore_set_base_identity();
   PellumEnv *env = PellumEnv_create();
@@ -65,7 +58,7 @@ PellumEnv *flattened_env(const std::string &file) {
 
 void WriteFlatModel(benchmark::State &state) {
   const int instances = static_cast<int>(state.range(0));
-  const std::string file = temp_model(chain_model(instances));
+  const std::string file = bench_temp_file(chain_model(instances));
   PellumEnv *env = flattened_env(file);
   std::remove(file.c_str());
   if (env == nullptr) {
@@ -92,7 +85,7 @@ void BooleanizeWordProduct(benchmark::State &state) {
   const int width = static_cast<int>(state.range(0));
   const std::string w = std::to_string(width);
   const std::string file =
-      temp_model("MODULE main\nVAR a : unsigned word[" + w + "]; b : unsigned word[" + w +
+      bench_temp_file("MODULE main\nVAR a : unsigned word[" + w + "]; b : unsigned word[" + w +
                  "];\nDEFINE e := a * b < a + b;\n");
   PellumEnv *env = flattened_env(file);
   std::remove(file.c_str());

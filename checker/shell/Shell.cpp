@@ -35,4 +35,7 @@ void Shell_init(PellumEnv *env) {
   Compile_init_write_cmd(env);
 }
 
-void Shell_quit(PellumEnv *env) { Cmd_quit_cmd(env); }
+void Shell_quit(PellumEnv *env) {
+  Cmd_quit_cmd(env);
+  Simulate_quit_cmd(env);
+}

@@ -1,9 +1,9 @@
-// The BMC options and the quit of the BMC package.
+// The BMC options.
 //
 // The options are registered with their kinds and defaults; the checks that
 // keep `bmc_length` and `bmc_loopback` consistent and the canonical getters of
-// the algorithm names come with the BMC engines. The BMC package never holds
-// a BE FSM yet, so its quit only reports.
+// the algorithm names come with the BMC engines. The package's quit is one
+// of the set-up services (checker/shell/bmc/ShellBmc.cpp).
 #include "checker/core/bmc/BmcPkg.h"
 
 #include "checker/core/opt/opt.h"
@@ -17,13 +17,6 @@ constexpr char kBmcOptGuard[] = "__bmc_opt_initialized__";
 bool already_registered(OptsHandler* opts) {
   return OptsHandler_is_option_registered(opts, kBmcOptGuard) &&
          OptsHandler_get_bool_option_value(opts, kBmcOptGuard);
-}
-
-// Logs a fixed line (printed as a format: it must hold no '%').
-void log_above(PellumEnv* env, int level, const char* text) {
-  if (opt_verbose_level_above(env, level)) {
-    Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), text);
-  }
 }
 
 }  // namespace
@@ -45,11 +38,4 @@ void Bmc_init_opt(PellumEnv* env) {
   OptsHandler_register_bool_option(opts, "bmc_sbmc_gf_fg_opt", true, true);
   OptsHandler_register_bool_option(opts, "bmc_sbmc_cache_opt", true, false);
   OptsHandler_register_bool_option(opts, kBmcOptGuard, true, false);
-}
-
-void Shell_bmc_quit(PellumEnv* env) {
-  log_above(env, 0, "Quitting the BMC package... \n");
-  log_above(env, 1, "Resetting the SBMC module...\n");
-  log_above(env, 1, "Done \n");
-  log_above(env, 0, "Done \n");
 }

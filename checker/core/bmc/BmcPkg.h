@@ -8,5 +8,6 @@ class PellumEnv;
 // "__bmc_opt_initialized__").
 void Bmc_init_opt(PellumEnv* env);
 
-// Takes the BMC package down: BE FSM, simulation state, SBMC module.
+// Takes the BMC package down (the BE FSM and the bmc_init flag); defined
+// with the other set-up services in checker/shell/bmc/ShellBmc.cpp.
 void Shell_bmc_quit(PellumEnv* env);

@@ -1,5 +1,7 @@
 // Life cycle of the compiler: the compilation status record, the
-// symbol-table package and the environment's flat hierarchy.
+// symbol-table package, the flattener, the dependency walker, the FSM
+// builder, and at quit the environment's flat hierarchy and the machines
+// built from it.
 #include "checker/core/compile/CompilePkg.h"
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -10,6 +12,8 @@
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/Logger.h"
 
@@ -24,6 +28,25 @@ void Compile_pkg_init(PellumEnv* env) {
 void Compile_pkg_quit(PellumEnv* env) {
   if (opt_verbose_level_above(env, 2)) {
     Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "Shutting down the compiler...\n");
+  }
+  // The machines built from the flat model go first: they hold BDDs and
+  // copies of the hierarchy, which must not outlive their managers.
+  auto* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  const bool verbose = opt_verbose_level_above(env, 1);
+  if (PellumEnv_has_value(env, ENV_BDD_FSM)) {
+    auto* fsm = static_cast<BddFsm*>(PellumEnv_remove_value(env, ENV_BDD_FSM));
+    if (verbose) Logger_log(logger, "Forcing destruction of previoulsy created BDD FSM...\n");
+    BddFsm_destroy(fsm);
+  }
+  if (PellumEnv_has_value(env, ENV_BOOL_FSM)) {
+    auto* fsm = static_cast<BoolSexpFsm*>(PellumEnv_remove_value(env, ENV_BOOL_FSM));
+    if (verbose) Logger_log(logger, "Forcing destruction of previoulsy created BOOL FSM...\n");
+    BoolSexpFsm_destroy(fsm);
+  }
+  if (PellumEnv_has_value(env, ENV_SEXP_FSM)) {
+    auto* fsm = static_cast<SexpFsm*>(PellumEnv_remove_value(env, ENV_SEXP_FSM));
+    if (verbose) Logger_log(logger, "Forcing destruction of previoulsy created SEXP FSM...\n");
+    SexpFsm_destroy(fsm);
   }
   FsmBuilder_destroy(static_cast<FsmBuilder*>(PellumEnv_remove_value(env, ENV_FSM_BUILDER)));
   FlatHierarchy_destroy(static_cast<FlatHierarchy*>(PellumEnv_remove_value(env, ENV_FLAT_HIERARCHY)));

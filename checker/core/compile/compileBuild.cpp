@@ -49,7 +49,6 @@ void commit_if_missing(BaseEnc* enc, const char* layer_name) {
   if (!BaseEnc_layer_occurs(enc, layer_name)) BaseEnc_commit_layer(enc, layer_name);
 }
 
-
 // Whether the scalar FSM of this session exists. The key alone is not
 // enough: a reset re-creates the compilation status but may leave the key of
 // an FSM built over the discarded symbol table.
@@ -139,6 +138,9 @@ int Compile_create_bdd_fsm(PellumEnv* env, int partition_method) {
   BddEnc* enc = bdd_enc_of(env);
   BddFsm* fsm = FsmBuilder_create_bdd_fsm(fsm_builder_of(env), enc, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),
                                           get_partition_method(env));
+  // A forced rebuild replaces the stored FSM: the old one goes once the trace
+  // executors built over it have been replaced too.
+  auto* replaced = static_cast<BddFsm*>(PellumEnv_remove_value(env, ENV_BDD_FSM));
   PellumEnv_set_value(env, ENV_BDD_FSM, fsm);
   log_above(env, 1, "Successfully created the BDD FSM\n");
 
@@ -147,6 +149,7 @@ int Compile_create_bdd_fsm(PellumEnv* env, int partition_method) {
                                             BDDCompleteTraceExecutor_create(fsm, enc));
   TraceMgr_register_partial_trace_executor(traces, "bdd", "BDD partial trace execution",
                                            BDDPartialTraceExecutor_create(fsm, enc));
+  if (replaced != fsm) BddFsm_destroy(replaced);
   CompileStatus_set_build_model(env);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
@@ -36,28 +37,8 @@ namespace {
 
 constexpr const char* kSource = "core/compile/compileCheck";
 
-class LineScope {
- public:
-  explicit LineScope(const Node* node) : saved_(pellum_yylineno) {
-    if (node != nullptr) pellum_yylineno = node_get_lineno(node);
-  }
-  ~LineScope() { pellum_yylineno = saved_; }
-  LineScope(const LineScope&) = delete;
-  LineScope& operator=(const LineScope&) = delete;
-
- private:
-  int saved_;
-};
-
-bool is_constant_leaf(const Node* e) {
-  switch (node_get_type(e)) {
-    case FAILURE: case TRUEEXP: case FALSEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case TWODOTS:
-      return true;
-    default:
-      return false;
-  }
-}
+// A constant or a range: nothing below it is a variable or a define.
+bool is_constant_leaf(const Node* e) { return node_is_constant(e) || node_get_type(e) == TWODOTS; }
 
 Node* marker(long value) { return reinterpret_cast<Node*>(static_cast<intptr_t>(value)); }
 long marker_value(const Node* n) { return static_cast<long>(reinterpret_cast<intptr_t>(n)); }
@@ -156,6 +137,13 @@ class NextCheck {
     if (SymbLookup_is_ambiguous(lookup)) {
       assoc_clear(memo_);
       ErrorMgr_error_ambiguous(e_.errmgr, name);
+    }
+    if (SymbLookup_is_error(lookup)) {
+      // An undeclared name (in a specification, say) is the user's error,
+      // not an unsupported kind of symbol.
+      assoc_clear(memo_);
+      pellum_yylineno = node_get_lineno(e);
+      SymbLookup_throw_error(lookup, e_.env);
     }
     if (SymbLookup_is_constant(lookup)) return false;
     assoc_insert(memo_, name, marker(3));
@@ -278,7 +266,7 @@ void check_assign_for_inputs(Env& e, FlatHierarchy* fh, Node* n) {
       StreamMgr_print_error(e.streams, "compileCheckAssignForInputVars: unknown token (%d)\n", t);
       ErrorMgr_internal_error(e.errmgr, "compileCheckAssignForInputVars: unknown token (%d)\n", t);
     }
-    LineScope line(n);
+    CompileLineScope line(n);
     Node* lhs = car(n);
     switch (node_get_type(lhs)) {
       case NEXT: {
@@ -351,7 +339,7 @@ class AssignCheck {
 
   void walk(Node* a, Node* c, int mode) {
     while (a != nullptr) {
-      LineScope line(a);
+      CompileLineScope line(a);
       switch (node_get_type(a)) {
         case AND:
         case CONS:
@@ -522,7 +510,7 @@ hash_ptr compile_check_get_handled_hash(SymbTable* st, const char* name) {
 }
 
 bool Compile_check_next_usage(SymbTable* st, Node* expr, Node* context, bool next_allowed) {
-  LineScope line(expr);
+  CompileLineScope line(expr);
   NextCheck check(st, next_allowed);
   return check.check(expr, context, false);
 }

@@ -7,6 +7,7 @@
 // input-variable and assignment checks run on the result.
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileCheck.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiateModule.h"
@@ -29,19 +30,6 @@
 namespace {
 
 constexpr const char* kProcSelector = "proc_selector_vname";
-
-class LineScope {
- public:
-  explicit LineScope(const Node* node) : saved_(pellum_yylineno) {
-    if (node != nullptr) pellum_yylineno = node_get_lineno(node);
-  }
-  ~LineScope() { pellum_yylineno = saved_; }
-  LineScope(const LineScope&) = delete;
-  LineScope& operator=(const LineScope&) = delete;
-
- private:
-  int saved_;
-};
 
 Node* resolved(SymbTable* st, Node* name, Node* context) {
   return SymbLookup_get_resolved_name(SymbTable_resolve_symbol(st, name, context));
@@ -231,7 +219,7 @@ void compileFlattenProcessRecur(PellumEnv* env, SymbTable* st, Node* assign, Nod
   if (assign == nullptr) return;
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   auto* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-  LineScope line(assign);
+  CompileLineScope line(assign);
   switch (node_get_type(assign)) {
     case CONTEXT:
       compileFlattenProcessRecur(env, st, cdr(assign), car(assign), running, fh);

@@ -12,6 +12,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -57,19 +58,6 @@ Ctx make_ctx(PellumEnv* env, SymbTable* st, SymbLayer* layer, FlatHierarchy* fh,
              PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), expand_arrays};
 }
 
-class LineScope {
- public:
-  explicit LineScope(const Node* node) : saved_(pellum_yylineno) {
-    if (node != nullptr && node_get_lineno(node) != 0) pellum_yylineno = node_get_lineno(node);
-  }
-  ~LineScope() { pellum_yylineno = saved_; }
-  LineScope(const LineScope&) = delete;
-  LineScope& operator=(const LineScope&) = delete;
-
- private:
-  int saved_;
-};
-
 Node* flat_name(Ctx& c, Node* name, Node* context) {
   return SymbLookup_get_resolved_name(SymbTable_resolve_symbol(c.st, name, context));
 }
@@ -106,7 +94,7 @@ void bind_parameters(Ctx& c, Node* formals, Node* actuals, Node* context) {
     }
     Node* name = Compile_join_context(c.env, context, f);
     if (!SymbLayer_can_declare_parameter(c.layer, name)) {
-      LineScope line(f);
+      CompileLineScope line(f, true);
       ErrorMgr_error_multiple_declaration(c.errmgr, name);
     }
     Node* actual = car(actuals);
@@ -137,10 +125,10 @@ void declare_defines(Ctx& c, Node* section, Node* context) {
   for (Node* l = car(section); l != nullptr; l = cdr(l)) {
     Node* entry = car(l);
     if (entry == nullptr) continue;
-    LineScope line(entry);
+    CompileLineScope line(entry, true);
     Node* flat = flat_name(c, car(entry), context);
     if (!SymbLayer_can_declare_define(c.layer, flat)) {
-      LineScope at_name(car(entry));
+      CompileLineScope at_name(car(entry), true);
       multiple_declaration(c, flat, SymbTable_is_symbol_parameter(c.st, flat));
     }
     Node* body = cdr(entry);
@@ -192,7 +180,7 @@ SymbType* instantiate_scalar(Ctx& c, Node* name, Node* type) {
   for (Node* l = values; l != nullptr; l = cdr(l)) {
     Node* v = car(l);
     if (node_get_type(v) == DOT && name != selector) {
-      LineScope at_value(v);
+      CompileLineScope at_value(v, true);
       ErrorMgr_report_error(c.errmgr, "unexpected \".\" in a costant name \n");
     }
     if (node_get_type(v) == TRUEEXP || node_get_type(v) == FALSEEXP) ErrorMgr_error_invalid_enum_value(c.errmgr, v);
@@ -245,11 +233,10 @@ SymbType* instantiate_array(Ctx& c, Node* name, Node* type, Node* context) {
 SymbType* instantiate_function(Ctx& c, Node* name, Node* type, Node* context) {
   SymbType* result_type = instantiate_type(c, name, cdr(type), context, false);
   std::vector<SymbType*> args;
-  Node* written = NodeMgr_list_reverse_copy(c.nodes, car(type));  // the parser prepends
-  for (Node* l = written; l != nullptr; l = cdr(l)) {
+  // The argument types in list order, as the call arguments are kept.
+  for (Node* l = car(type); l != nullptr; l = cdr(l)) {
     args.push_back(instantiate_type(c, name, car(l), context, false));
   }
-  NodeMgr_free_list(c.nodes, written);
   struct Release {
     SymbType* result;
     std::vector<SymbType*>* args;
@@ -298,7 +285,7 @@ SymbType* instantiate_intarray(Ctx& c, Node* name, Node* type, Node* context) {
 }
 
 SymbType* instantiate_type(Ctx& c, Node* name, Node* type, Node* context, bool expand_arrays) {
-  LineScope line(type);
+  CompileLineScope line(type, true);
   switch (node_get_type(type)) {
     case BOOLEAN: return SymbType_create(c.env, SYMB_TYPE_BOOLEAN, nullptr);
     case SCALAR: return instantiate_scalar(c, name, type);
@@ -380,6 +367,33 @@ void add_array_elements(Ctx& c, Node* name, SymbType* type) {
   }
 }
 
+// The key under which the module instance declared as name in context is
+// recorded in c.instances.
+Node* instance_key(Ctx& c, Node* name, Node* context) {
+  return NodeMgr_find_node(c.nodes, MODTYPE, context, NodeMgr_share_node(c.nodes, name));
+}
+
+// Whether flat (name in context) is taken: a symbol of the layer or a module
+// instance already made there.
+bool is_taken(Ctx& c, Node* flat, Node* name, Node* context) {
+  return !SymbLayer_can_declare_var(c.layer, flat) || assoc_find(c.instances, instance_key(c, name, context)) != nullptr;
+}
+
+// Calls fn on every declaration of decls in written order (the parser
+// prepends); empty entries are skipped.
+template <typename Fn>
+void for_each_declaration(Ctx& c, Node* decls, Fn fn) {
+  Node* written = NodeMgr_list_reverse_copy(c.nodes, decls);
+  struct FreeList {
+    NodeMgr* nodes;
+    Node* list;
+    ~FreeList() { NodeMgr_free_list(nodes, list); }
+  } guard{c.nodes, written};
+  for (Node* l = written; l != nullptr; l = cdr(l)) {
+    if (car(l) != nullptr) fn(car(l));
+  }
+}
+
 void instantiate_module_var(Ctx& c, Node* name, Node* type, Node* flat, Node* context, Node** assign) {
   const bool is_process = node_get_type(type) == PROCESS;
   Node* modtype = is_process ? car(type) : type;
@@ -394,8 +408,7 @@ void instantiate_module_var(Ctx& c, Node* name, Node* type, Node* flat, Node* co
     Compile_instantiate_process(c.env, c.st, c.layer, module, flat, actuals, c.fh, nullptr, c.instances,
                                 c.expand_arrays);
   } else {
-    assoc_insert(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, NodeMgr_share_node(c.nodes, name)),
-                 node_from_int(1));
+    assoc_insert(c.instances, instance_key(c, name, context), node_from_int(1));
     HrcNode* child = c.hrc == nullptr ? nullptr : hrc_child(c, module, name, modtype, flat);
     compile_instantiate(c.env, c.st, c.layer, module, flat, actuals, assign, c.fh, child, c.instances,
                         c.expand_arrays);
@@ -404,23 +417,13 @@ void instantiate_module_var(Ctx& c, Node* name, Node* type, Node* flat, Node* co
 }
 
 void instantiate_vars(Ctx& c, Node* decls, Node* context, Node** assign) {
-  Node* written = NodeMgr_list_reverse_copy(c.nodes, decls);  // the parser prepends
-  struct FreeList {
-    NodeMgr* nodes;
-    Node* list;
-    ~FreeList() { NodeMgr_free_list(nodes, list); }
-  } guard{c.nodes, written};
-  for (Node* l = written; l != nullptr; l = cdr(l)) {
-    Node* decl = car(l);
-    if (decl == nullptr) continue;
-    LineScope line(decl);
+  for_each_declaration(c, decls, [&](Node* decl) {
+    CompileLineScope line(decl, true);
     Node* name = car(decl);
     Node* type = cdr(decl);
     Node* flat = flat_name(c, name, context);
-    if (!SymbLayer_can_declare_var(c.layer, flat) ||
-        assoc_find(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, NodeMgr_share_node(c.nodes, name))) !=
-            nullptr) {
-      LineScope at_name(name);
+    if (is_taken(c, flat, name, context)) {
+      CompileLineScope at_name(name, true);
       multiple_declaration(c, flat, SymbTable_is_symbol_parameter(c.st, flat));
     }
     const int kind = node_get_type(type);
@@ -457,7 +460,7 @@ void instantiate_vars(Ctx& c, Node* decls, Node* context, Node** assign) {
       default:
         ErrorMgr_internal_error(c.errmgr, "compile_instantiate_var: type = %d", kind);
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -465,22 +468,12 @@ void instantiate_vars(Ctx& c, Node* decls, Node* context, Node** assign) {
 
 void instantiate_functions(Ctx& c, Node* decls, Node* context) {
   set_fun_mode(c.env, 1);
-  Node* written = NodeMgr_list_reverse_copy(c.nodes, decls);
-  struct FreeList {
-    NodeMgr* nodes;
-    Node* list;
-    ~FreeList() { NodeMgr_free_list(nodes, list); }
-  } guard{c.nodes, written};
-  for (Node* l = written; l != nullptr; l = cdr(l)) {
-    Node* decl = car(l);
-    if (decl == nullptr) continue;
+  for_each_declaration(c, decls, [&](Node* decl) {
     Node* name = car(decl);
     Node* type = cdr(decl);
-    LineScope line(name);
+    CompileLineScope line(name, true);
     Node* flat = flat_name(c, name, context);
-    if (!SymbLayer_can_declare_var(c.layer, flat) ||
-        assoc_find(c.instances, NodeMgr_find_node(c.nodes, MODTYPE, context, NodeMgr_share_node(c.nodes, name))) !=
-            nullptr) {
+    if (is_taken(c, flat, name, context)) {
       multiple_declaration(c, flat, SymbTable_is_symbol_parameter(c.st, flat));
     }
     if (node_get_type(type) != NFUNCTION_TYPE) {
@@ -492,7 +485,7 @@ void instantiate_functions(Ctx& c, Node* decls, Node* context) {
       if (fun_mode(c.env) != 1) ErrorMgr_internal_error(c.errmgr, "compile_instantiate_fun: impossible mode");
       HrcNode_add_function(c.hrc, NodeMgr_new_node(c.nodes, CONS, name, type));
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -579,7 +572,7 @@ void set_section(Ctx& c, Node* (*get)(const FlatHierarchy*), void (*set)(FlatHie
 // Returns false when the rest of this instance's sections must not reach the
 // hierarchy node (after an ISA).
 bool instantiate_section(Ctx& c, Node* section, Node* context, Node** assign) {
-  LineScope line(section);
+  CompileLineScope line(section, true);
   if (c.hrc != nullptr) add_hrc_section(c, section);
   switch (node_get_type(section)) {
     case INIT: set_section(c, FlatHierarchy_get_init, FlatHierarchy_set_init, context, car(section)); break;

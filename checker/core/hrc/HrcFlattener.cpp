@@ -132,13 +132,9 @@ void add_assignments(HrcFlattener* self, HrcNode* node, Node* context) {
 // Fresh cells holding the elements of front followed by those of back.
 Node* append_copy(NodeMgr* nodes, Node* front, Node* back) {
   Node* result = NodeMgr_list_copy(nodes, back);
-  for (Node* l = NodeMgr_list_reverse_copy(nodes, front), *cell = l; cell != nullptr;) {
-    Node* next = cdr(cell);
-    result = NodeMgr_cons(nodes, car(cell), result);
-    NodeMgr_free_node(nodes, cell);
-    cell = next;
-    (void)l;
-  }
+  Node* reversed = NodeMgr_list_reverse_copy(nodes, front);
+  for (Node* cell = reversed; cell != nullptr; cell = cdr(cell)) result = NodeMgr_cons(nodes, car(cell), result);
+  NodeMgr_free_list(nodes, reversed);
   return result;
 }
 
@@ -263,38 +259,30 @@ SexpFsm* HrcFlattener_build_sexp_fsm(PellumEnv* env, HrcNode* hierarchy, SymbTab
 
 namespace {
 
-void declare_variable_list(SymbTable* st, SymbLayer* layer, OlistIter it, Node* context, int kind) {
+// Declares one (name . type) pair of an instance's variable list in context.
+void declare_variable(SymbTable* st, SymbLayer* layer, Node* pair, Node* context, int kind) {
   PellumEnv* env = SymbTable_get_environment(st);
+  Node* name = normalized(env, car(pair));
+  Node* type = cdr(pair);
+  if (node_get_type(type) == PROCESS) {
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s\n",
+                          "Processes are not yet supported by the HRC hierarchy");
+    PELLUM_INVALID_CODE(kSource);
+  }
+  SymbType* symb_type = Compile_InstantiateType(st, layer, resolved(st, name, context), type, context, false);
+  Compile_DeclareVariable(st, layer, name, symb_type, context, kind);
+}
+
+void declare_variable_list(SymbTable* st, SymbLayer* layer, OlistIter it, Node* context, int kind) {
   for (; !OlistIter_is_end(it); it = OlistIter_next(it)) {
-    auto* pair = static_cast<Node*>(OlistIter_element(it));
-    Node* name = normalized(env, car(pair));
-    Node* type = cdr(pair);
-    if (node_get_type(type) == PROCESS) {
-      StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s\n",
-                            "Processes are not yet supported by the HRC hierarchy");
-      PELLUM_INVALID_CODE(kSource);
-    }
-    SymbType* symb_type = Compile_InstantiateType(st, layer, resolved(st, name, context), type, context, false);
-    Compile_DeclareVariable(st, layer, name, symb_type, context, kind);
+    declare_variable(st, layer, static_cast<Node*>(OlistIter_element(it)), context, kind);
   }
 }
 
 }  // namespace
 
 void hrc_symb_table_utils_declare_variables(SymbTable* st, SymbLayer* layer, Node* vars, Node* context, int kind) {
-  PellumEnv* env = SymbTable_get_environment(st);
-  for (Node* l = vars; l != nullptr; l = cdr(l)) {
-    Node* pair = car(l);
-    Node* name = normalized(env, car(pair));
-    Node* type = cdr(pair);
-    if (node_get_type(type) == PROCESS) {
-      StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s\n",
-                            "Processes are not yet supported by the HRC hierarchy");
-      PELLUM_INVALID_CODE(kSource);
-    }
-    SymbType* symb_type = Compile_InstantiateType(st, layer, resolved(st, name, context), type, context, false);
-    Compile_DeclareVariable(st, layer, name, symb_type, context, kind);
-  }
+  for (Node* l = vars; l != nullptr; l = cdr(l)) declare_variable(st, layer, car(l), context, kind);
 }
 
 void hrc_symb_table_utils_declare_array_define(SymbTable* st, SymbLayer* layer, Node* name, Node* context,
@@ -316,7 +304,6 @@ void hrc_symb_table_utils_declare_array_define(SymbTable* st, SymbLayer* layer, 
 
 void Hrc_declare_node_symbols(SymbTable* st, SymbLayer* layer, HrcNode* node, Node* context) {
   PellumEnv* env = SymbTable_get_environment(st);
-  NodeMgr* nodes = nodes_of(env);
 
   OlistIter formal = HrcNode_get_formal_parameters(node);
   for (OlistIter actual = HrcNode_get_actual_parameters(node); !OlistIter_is_end(actual) && !OlistIter_is_end(formal);
@@ -352,7 +339,6 @@ void Hrc_declare_node_symbols(SymbTable* st, SymbLayer* layer, HrcNode* node, No
     Node* constant = normalized(env, static_cast<Node*>(OlistIter_element(it)));
     if (SymbLayer_lacks_symbol(layer, constant)) SymbLayer_declare_constant(layer, constant);
   }
-  (void)nodes;
 }
 
 // ---------------------------------------------------------------------------

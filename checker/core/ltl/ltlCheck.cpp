@@ -270,16 +270,17 @@ void Ltl_StructCheckLtlSpec_build(Ltl_StructCheckLtlSpec* self) {
   }
 
   bool product_built = false;
+  FlatHierarchy* hierarchy = nullptr;
   const bool ok = ErrorMgr_catch(errors_of(env), [&] {
-    FlatHierarchy* hierarchy = FlatHierarchy_create(Prop_get_symb_table(self->prop));
+    hierarchy = FlatHierarchy_create(Prop_get_symb_table(self->prop));
     build_tableau_hierarchy(self, hierarchy);
     if (verbose_above(env, 0)) {
       Logger_log(logger_of(env), ".... done\n");
       Logger_log(logger_of(env), "Creating LTL tableau variables...\n");
     }
     product_built = build_product(self, hierarchy);
-    FlatHierarchy_destroy(hierarchy);
   });
+  if (hierarchy != nullptr) FlatHierarchy_destroy(hierarchy);
   if (ok && product_built) return;
 
   ltl_structcheckltlspec_remove_layer(self);

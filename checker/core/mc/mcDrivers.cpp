@@ -47,6 +47,12 @@ void print_result_header(PellumEnv* env, Prop* prop) {
   Mc_print_specification_header(output(env), prop, print_method(env));
 }
 
+// The verdict line's end ("is true" or "is false") and the property's status.
+void record_verdict(PellumEnv* env, Prop* prop, bool holds) {
+  OStream_printf(output(env), holds ? "is true\n" : "is false\n");
+  Prop_set_status(prop, holds ? Prop_True : Prop_False);
+}
+
 void print_demonstration(PellumEnv* env) {
   OStream_printf(output(env), "-- as demonstrated by the following execution sequence\n");
 }
@@ -120,14 +126,9 @@ void Mc_CheckCTLSpec(PellumEnv* env, Prop* prop) {
   McBdd bad_init(dd, bdd_and(dd, init.get(), bad.get()));
 
   print_result_header(env, prop);
-  if (bad_init.is_false()) {
-    OStream_printf(output(env), "is true\n");
-    Prop_set_status(prop, Prop_True);
-    return;
-  }
-  OStream_printf(output(env), "is false\n");
-  Prop_set_status(prop, Prop_False);
-  if (!get_counter_examples(env)) return;
+  const bool holds = bad_init.is_false();
+  record_verdict(env, prop, holds);
+  if (holds || !get_counter_examples(env)) return;
 
   Node* path = ctl_counterexample_path(fsm, enc, bad_init.get(), formula);
   std::string desc = std::string(Prop_get_type_as_string(prop)) + " Counterexample";
@@ -151,14 +152,9 @@ void Mc_CheckAGOnlySpec(PellumEnv* env, Prop* prop) {
   NodeSeq* symbols = mc_trace_symbols(env, prop);
   print_result_header(env, prop);
   Trace* trace = nullptr;
-  if (mc_check_ag_only(fsm, enc, prop, formula, nullptr, symbols, &trace)) {
-    OStream_printf(output(env), "is true\n");
-    Prop_set_status(prop, Prop_True);
-    return;
-  }
-  OStream_printf(output(env), "is false\n");
-  Prop_set_status(prop, Prop_False);
-  if (trace == nullptr) return;
+  const bool holds = mc_check_ag_only(fsm, enc, prop, formula, nullptr, symbols, &trace);
+  record_verdict(env, prop, holds);
+  if (holds || trace == nullptr) return;
   print_demonstration(env);
   mc_register_and_print_trace(env, prop, trace);
 }

@@ -49,6 +49,13 @@ void log_size(BddFsm* fsm, int iteration, bdd_ptr y) {
              BddEnc_count_states_of_bdd(mc_enc(fsm), y), bdd_size(mc_dd(fsm), y));
 }
 
+void log_size_si(BddFsm* fsm, int iteration, bdd_ptr y) {
+  PellumEnv* env = mc_env(fsm);
+  if (!mc_verbose_above(env, 5)) return;
+  Logger_log(mc_logger(env), "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", iteration,
+             BddEnc_count_states_inputs_of_bdd(mc_enc(fsm), y), bdd_size(mc_dd(fsm), y));
+}
+
 void log_start(BddFsm* fsm, const char* fmt) {
   PellumEnv* env = mc_env(fsm);
   if (mc_verbose_above(env, 1)) mc_log_context(env, fmt);
@@ -86,28 +93,44 @@ void bounded_phase(BddFsm* fsm, StepFn step, bdd_ptr f, McBdd* y, int rounds, in
   }
 }
 
-bdd_ptr step_eu(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {  // y | (f & ex(y))
+using PreFn = bdd_ptr (*)(BddFsm* fsm, bdd_ptr y);
+
+// y | (f & pre(y)): the widening step of EBU (pre = ex) and ABU (pre = ax).
+template <PreFn pre>
+bdd_ptr step_widen(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd pre(dd, ex(fsm, y));
-  McBdd fp(dd, bdd_and(dd, f, pre.get()));
+  McBdd before(dd, pre(fsm, y));
+  McBdd fp(dd, bdd_and(dd, f, before.get()));
   return bdd_or(dd, y, fp.get());
 }
-bdd_ptr step_ex_f(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {  // f & ex(y)
+// f & pre(y): the prefix step of EBU and ABU.
+template <PreFn pre>
+bdd_ptr step_prefix(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd pre(dd, ex(fsm, y));
-  return bdd_and(dd, f, pre.get());
+  McBdd before(dd, pre(fsm, y));
+  return bdd_and(dd, f, before.get());
 }
-bdd_ptr step_au(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {  // y | (f & ax(y))
+// The least fixpoint of y := y | (f & pre(frontier)) from start (the
+// reference is taken), the frontier being what the previous round added;
+// the rounds are logged from number `first` on.
+bdd_ptr until_fixpoint(BddFsm* fsm, bdd_ptr f, bdd_ptr start, PreFn pre, int first,
+                       void (*log)(BddFsm* fsm, int iteration, bdd_ptr y)) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd pre(dd, ax(fsm, y));
-  McBdd fp(dd, bdd_and(dd, f, pre.get()));
-  return bdd_or(dd, y, fp.get());
+  McBdd y(dd, start);
+  McBdd frontier(dd, y.dup());
+  for (int i = first; !frontier.is_false(); ++i) {
+    mc_check_interrupt(mc_env(fsm));
+    log(fsm, i, y.get());
+    McBdd old(dd, y.dup());
+    McBdd before(dd, pre(fsm, frontier.get()));
+    McBdd step(dd, bdd_and(dd, f, before.get()));
+    y.reset(bdd_or(dd, y.get(), step.get()));
+    McBdd not_old(dd, bdd_not(dd, old.get()));
+    frontier.reset(bdd_and(dd, y.get(), not_old.get()));
+  }
+  return y.release();
 }
-bdd_ptr step_ax_f(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {  // f & ax(y)
-  DDMgr* dd = mc_dd(fsm);
-  McBdd pre(dd, ax(fsm, y));
-  return bdd_and(dd, f, pre.get());
-}
+
 bdd_ptr step_eg(BddFsm* fsm, bdd_ptr, bdd_ptr y) {  // y & ex(y)
   DDMgr* dd = mc_dd(fsm);
   McBdd pre(dd, ex(fsm, y));
@@ -288,18 +311,7 @@ bdd_ptr eu(BddFsm* fsm, bdd_ptr f, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
   McBdd y(dd, fair_target(fsm, g));
   log_start(fsm, "eu: computing fixed point approximations for %N ...\n");
-  McBdd frontier(dd, y.dup());
-  for (int i = 1; !frontier.is_false(); ++i) {
-    mc_check_interrupt(mc_env(fsm));
-    log_size(fsm, i, y.get());
-    McBdd old(dd, y.dup());
-    McBdd pre(dd, ex(fsm, frontier.get()));
-    McBdd step(dd, bdd_and(dd, f, pre.get()));
-    y.reset(bdd_or(dd, y.get(), step.get()));
-    McBdd not_old(dd, bdd_not(dd, old.get()));
-    frontier.reset(bdd_and(dd, y.get(), not_old.get()));
-  }
-  return y.release();
+  return until_fixpoint(fsm, f, y.release(), ex, 1, log_size);
 }
 
 bdd_ptr ef(BddFsm* fsm, bdd_ptr g) {
@@ -329,7 +341,7 @@ bdd_ptr au(BddFsm* fsm, bdd_ptr f, bdd_ptr g) {
 }
 
 bdd_ptr ebu(BddFsm* fsm, bdd_ptr f, bdd_ptr g, int inf, int sup) {
-  return bounded_until(fsm, f, g, inf, sup, step_eu, step_ex_f,
+  return bounded_until(fsm, f, g, inf, sup, step_widen<ex>, step_prefix<ex>,
                        "ebu: computing fixed point approximations for  %N ...\n");
 }
 
@@ -340,7 +352,7 @@ bdd_ptr ebf(BddFsm* fsm, bdd_ptr g, int inf, int sup) {
 }
 
 bdd_ptr abu(BddFsm* fsm, bdd_ptr f, bdd_ptr g, int inf, int sup) {
-  return bounded_until(fsm, f, g, inf, sup, step_au, step_ax_f,
+  return bounded_until(fsm, f, g, inf, sup, step_widen<ax>, step_prefix<ax>,
                        "abu: computing fixed point approximations for %N ...\n");
 }
 
@@ -367,27 +379,9 @@ bdd_ptr ex_si(BddFsm* fsm, bdd_ptr z) {
 }
 
 bdd_ptr eu_si(BddFsm* fsm, bdd_ptr f, bdd_ptr g) {
-  DDMgr* dd = mc_dd(fsm);
-  PellumEnv* env = mc_env(fsm);
   bdd_ptr start = bdd_dup(g);
   mc_restrict_to_reach(fsm, &start);
-  McBdd y(dd, start);
-  McBdd frontier(dd, y.dup());
-  for (int i = 0; !frontier.is_false(); ++i) {
-    mc_check_interrupt(env);
-    if (mc_verbose_above(env, 5)) {
-      Logger_log(mc_logger(env), "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", i,
-                 BddEnc_count_states_inputs_of_bdd(mc_enc(fsm), y.get()),
-                 bdd_size(dd, y.get()));
-    }
-    McBdd old(dd, y.dup());
-    McBdd pre(dd, ex_si(fsm, frontier.get()));
-    McBdd step(dd, bdd_and(dd, pre.get(), f));
-    y.reset(bdd_or(dd, y.get(), step.get()));
-    McBdd not_old(dd, bdd_not(dd, old.get()));
-    frontier.reset(bdd_and(dd, y.get(), not_old.get()));
-  }
-  return y.release();
+  return until_fixpoint(fsm, f, start, ex_si, 0, log_size_si);
 }
 
 bdd_ptr eg_si(BddFsm* fsm, bdd_ptr q0) {

@@ -242,30 +242,47 @@ Node* eu_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr f, bdd_ptr g) {
   }
 }
 
+namespace {
+
+// Extends path forward from its head for up to `steps` steps, each new head
+// being the image of the previous one (restricted to `through` first when
+// that is not null); once the frontier stops changing the head is repeated
+// for the steps left. *done receives the steps computed up to that point
+// (steps when it never stops). Null, with the new cells freed, when an image
+// is empty.
+Node* extend_prefix(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr through, int steps, const char* log_fmt,
+                    int* done) {
+  DDMgr* dd = mc_dd(fsm);
+  Node* start = path;
+  *done = 0;
+  if (steps <= 0) return path;
+  McBdd e(dd, bdd_dup(head_of(path)));
+  for (int i = 0; i < steps; ++i, ++*done) {
+    log_iteration(fsm, log_fmt, i, e.get());
+    McBdd old(dd, e.dup());
+    McBdd from(dd, through != nullptr ? bdd_and(dd, e.get(), through) : e.dup());
+    e.reset(BddFsm_get_forward_image(fsm, from.get()));
+    if (e.is_false()) {
+      mc_path_free_until(dd, mc_nodemgr(mc_env(fsm)), path, start);
+      return nullptr;
+    }
+    path = path_extend(fsm, enc, path, head_of(path), e.get());
+    if (e.get() == old.get()) return repeat_head(fsm, enc, path, steps - i - 1);
+  }
+  return path;
+}
+
+}  // namespace
+
 Node* ebu_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr f, bdd_ptr g, int inf, int sup) {
   if (path == nullptr) return nullptr;
   DDMgr* dd = mc_dd(fsm);
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
   log_search_start(fsm);
   Node* start = path;
-  if (inf > 0) {
-    McBdd e(dd, bdd_dup(head_of(path)));
-    for (int i = 0; i < inf; ++i) {
-      log_iteration(fsm, "ebu: iteration %d: states = %g, BDD nodes = %d\n", i, e.get());
-      McBdd old(dd, e.dup());
-      McBdd ef_(dd, bdd_and(dd, e.get(), f));
-      e.reset(BddFsm_get_forward_image(fsm, ef_.get()));
-      if (e.is_false()) {
-        mc_path_free_until(dd, mgr, path, start);
-        return nullptr;
-      }
-      path = path_extend(fsm, enc, path, head_of(path), e.get());
-      if (e.get() == old.get()) {
-        path = repeat_head(fsm, enc, path, inf - i - 1);
-        break;
-      }
-    }
-  }
+  int done = 0;
+  path = extend_prefix(fsm, enc, path, f, inf, "ebu: iteration %d: states = %g, BDD nodes = %d\n", &done);
+  if (path == nullptr) return nullptr;
   Node* prefix_head = path;
   Node* p = eu_explain(fsm, enc, path, f, g);
   if (p == nullptr) {
@@ -295,23 +312,9 @@ Node* ebg_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr g, int inf, int 
   log_search_start(fsm);
   Node* start = path;
   int iteration = 0;
-  if (inf > 0) {
-    McBdd e(dd, bdd_dup(head_of(path)));
-    for (int i = 0; i < inf; ++i, ++iteration) {
-      log_iteration(fsm, "ebg: iteration %d: states = %g, BDD nodes = %d\n", iteration, e.get());
-      McBdd old(dd, e.dup());
-      e.reset(BddFsm_get_forward_image(fsm, e.get()));
-      if (e.is_false()) {
-        mc_path_free_until(dd, mgr, path, start);
-        return nullptr;
-      }
-      path = path_extend(fsm, enc, path, head_of(path), e.get());
-      if (e.get() == old.get()) {
-        path = repeat_head(fsm, enc, path, inf - i - 1);
-        break;
-      }
-    }
-  }
+  path = extend_prefix(fsm, enc, path, nullptr, inf, "ebg: iteration %d: states = %g, BDD nodes = %d\n",
+                       &iteration);
+  if (path == nullptr) return nullptr;
   McBdd u(dd, fair_restricted(fsm, g));
   Node* window_start = path;
   if (inf < sup) {
@@ -337,11 +340,15 @@ Node* ebg_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr g, int inf, int 
       }
     }
   }
+  // Backward narrowing: a state of g at the end, then back through the
+  // window (inside g) and the prefix.
   McBdd last(dd, bdd_and(dd, u.get(), head_of(path)));
-  const bool ok = !last.is_false() &&
-                  (mc_path_set_bdd(dd, path, BddEnc_pick_one_state(enc, last.get())), true) &&
-                  narrow_back(fsm, path, window_start, u.get(), nullptr) &&
-                  narrow_back(fsm, window_start, start, nullptr, nullptr);
+  bool ok = !last.is_false();
+  if (ok) {
+    mc_path_set_bdd(dd, path, BddEnc_pick_one_state(enc, last.get()));
+    ok = narrow_back(fsm, path, window_start, u.get(), nullptr) &&
+         narrow_back(fsm, window_start, start, nullptr, nullptr);
+  }
   if (!ok) {
     mc_path_free_until(dd, mgr, path, start);
     return nullptr;

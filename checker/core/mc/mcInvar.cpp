@@ -410,6 +410,15 @@ int check_invariant_forward_backward(PellumEnv* env, BddFsm* fsm, Prop* prop,
                                      NodeSeq* symbols, Trace** trace) {
   Prop_Rewriter* rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BDD, BddFsm_get_bdd_encoding(fsm));
+  // The rewriter goes on every exit, also when the search unwinds (e.g. the
+  // BDD-BMC hand-over error).
+  struct RewriterGuard {
+    Prop_Rewriter* rewriter;
+    ~RewriterGuard() {
+      Prop_Rewriter_update_original_property(rewriter);
+      Prop_Rewriter_destroy(rewriter);
+    }
+  } rewriter_guard{rewriter};
   Prop* rp = Prop_Rewriter_rewrite(rewriter);
   BddFsm* rfsm = Prop_get_bdd_fsm(rp) != nullptr ? Prop_get_bdd_fsm(rp) : fsm;
   int result = 1;
@@ -451,8 +460,6 @@ int check_invariant_forward_backward(PellumEnv* env, BddFsm* fsm, Prop* prop,
       if (s.diameter > s.cached) s.cache_forward_list(s.diameter + 1, s.fwd.is_false());
     }
   }
-  Prop_Rewriter_update_original_property(rewriter);
-  Prop_Rewriter_destroy(rewriter);
   return result;
 }
 

@@ -76,6 +76,7 @@ int parser_parse_embedded_psl(Node** property, Node** name) {
   embedded_psl_active = false;
   if (!completed) ErrorMgr_exit(errmgr_of(parser_env), 1);
   const int consumed = psl_yylineno - 1 + psl_yy_pending_newlines();
+  psl_yy_release_file_buffer();
   if (result != 0) {
     pellum_yylineno += psl_yylineno - 1;
     return result;

@@ -46,7 +46,7 @@ Prop::Prop(const Prop& other)
       index(other.index),
       prop(other.prop),
       name(other.name),
-      cone(other.cone),
+      cone(Set_copy(other.cone)),
       type(other.type),
       status(other.status),
       number(other.number),
@@ -62,6 +62,7 @@ Prop::~Prop() {
   prop_fsm_destroy_bdd(bdd_fsm);
   prop_fsm_destroy_bool(bool_fsm);
   prop_fsm_destroy_sexp(scalar_fsm);
+  Set_release(cone);
 }
 
 void Prop::finalize(void* /*arg*/) { delete this; }
@@ -140,7 +141,11 @@ void Prop_set_index(Prop* self, int index) { self->index = index; }
 Node* Prop_get_name(const Prop* self) { return self->name; }
 void Prop_set_name(Prop* self, Node* name) { self->name = name; }
 Set* Prop_get_cone(const Prop* self) { return self->cone; }
-void Prop_set_cone(Prop* self, Set* cone) { self->cone = cone; }
+void Prop_set_cone(Prop* self, Set* cone) {
+  if (cone == self->cone) return;
+  Set_release(self->cone);
+  self->cone = cone;
+}
 PropType Prop_get_type(const Prop* self) { return self == nullptr ? Prop_NoType : self->type; }
 PropStatus Prop_get_status(const Prop* self) { return self->status; }
 void Prop_set_status(Prop* self, PropStatus status) { self->status = status; }

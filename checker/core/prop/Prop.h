@@ -9,8 +9,9 @@
 // the conversion into an invariant, and the adoption of the environment's
 // FSMs. A derived property class overrides what it needs (usually printing).
 //
-// Ownership: the expression, the name and the cone are never released by the
-// property; the four FSMs are owned and destroyed with it. A property stored
+// Ownership: the expression and the name are never released by the property;
+// the cone (given to `Prop_set_cone`, which releases the previous one) and the
+// four FSMs are owned and destroyed with it; a copy copies them. A property stored
 // in the property database belongs to the database.
 #pragma once
 

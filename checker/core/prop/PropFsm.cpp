@@ -127,6 +127,10 @@ BeFsm* Prop_compute_be_fsm(PellumEnv* env, Prop* self) {
 
 void Prop_apply_coi_for_bmc(PellumEnv* env, Prop* self) {
   BeEnc* be_enc = PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER);
+  if (be_enc == nullptr) {
+    ErrorMgr_internal_error(prop_int::errmgr(env),
+                            "Prop_apply_coi_for_bmc: the BE encoding has not been created");
+  }
   if (self->bool_fsm != nullptr && self->be_fsm != nullptr) {
     log_verbose(env, "Using previously built model for COI...\n");
     return;

@@ -6,7 +6,8 @@
 // records it; the reads are not restarted after the signal, so a pending
 // interrupt ends the choice without a state. The previous handler is put
 // back on every way out. The end of the input stream also ends the choice
-// without a state (there is nobody left to answer).
+// without a state (there is nobody left to answer), except when a single
+// candidate remains: the answer then does not matter and it is taken.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -173,7 +174,10 @@ void simulate_choose_interactively(PellumEnv* env, BddFsm* fsm, bdd_ptr from_sta
   } else if (max_choice < 1) {
     StreamMgr_print_output(streams, "\nThere's only one available state. Press Return to Proceed.");
     StreamMgr_flush_streams(streams);
-    aborted = !read_line(in, &line);
+    // The only candidate is taken whatever is read, also at the end of the
+    // input; an interrupt still ends the choice without a state.
+    read_line(in, &line);
+    aborted = interrupted != 0;
   } else {
     StreamMgr_print_output(streams, "\nChoose a state from the above (0-%d): ", max_choice);
     StreamMgr_flush_streams(streams);

@@ -2,13 +2,14 @@
 // checker (see exprSymb.h). Types are asked of the type checker with no
 // context; identifiers are resolved in the given context (none by default).
 //
-// Two services belong to the compiler, which the tree does not hold yet:
-// the evaluation of an expression to a constant is done here by simplifying
-// it (defines are not expanded), and the dependency question walks the
-// expression itself, expanding defines through the symbol table.
+// Constant evaluation is the compiler's (defines and parameters are
+// expanded); the dependency question walks the expression itself, expanding
+// defines through the symbol table, and answers false for names it does not
+// know instead of raising an error.
 #include "checker/core/wff/exprSymb.h"
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -82,11 +83,10 @@ Node *eval_to_constant(SymbTable *st, Node *e) {
     return e;
   if (st == nullptr || e == nullptr)
     return nullptr;
-  auto *mgr = PellumEnv_get<ExprMgr>(SymbTable_get_environment(st), ENV_EXPR_MANAGER);
-  if (mgr == nullptr)
+  PellumEnv *env = SymbTable_get_environment(st);
+  if (PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER) == nullptr || !PellumEnv_has_value(env, ENV_FLATTENER))
     return nullptr;
-  Node *folded = Expr_simplify(mgr, st, e);
-  return expr::is_num(folded) || expr::is_word(folded) ? folded : nullptr;
+  return Compile_eval_to_constant(st, e, nullptr);
 }
 
 int symbol_category(SymbTable *st, Node *id) {

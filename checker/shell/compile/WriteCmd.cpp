@@ -77,6 +77,45 @@ FlatHierarchy *flat_hierarchy_of(PellumEnv *env) {
   return PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
 }
 
+// Parses the options "[-h] [-o filename]" into file_name, which defaults to
+// fallback (when not null); -1 when parsed, else the usage's result.
+int parse_output_option(PellumEnv *env, int argc, const char **argv, int (*usage)(PellumEnv *),
+                        const char *fallback, std::string *file_name) {
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "ho:")) != -1;) {
+    if (c != 'o')
+      return usage(env);
+    *file_name = opt.optarg;
+  }
+  if (opt.optind != argc)
+    return usage(env);
+  if (file_name->empty() && fallback != nullptr)
+    *file_name = fallback;
+  return -1;
+}
+
+// Opens the output, checks that the model is flattened and runs write (given
+// the output and the symbol table) under a catch point between the progress
+// lines "Writing <what> into file ...".
+template <typename Write>
+int run_flat_writer(PellumEnv *env, const std::string &file_name, const char *what, Write write) {
+  std::FILE *out = open_output(env, file_name);
+  if (out == nullptr)
+    return 1;
+  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) {
+    close_output_file(env, out);
+    return 1;
+  }
+  log_progress(env, std::string("Writing ") + what + " into file \"" + file_label(file_name) +
+                        "\"..");
+  SymbTable *st = symb_table_of(env);
+  const bool completed = ErrorMgr_catch(errors_of(env), [&] { write(out, st); });
+  if (completed)
+    log_progress(env, ".. done.\n");
+  close_output_file(env, out);
+  return completed ? 0 : 1;
+}
+
 // --- write_flat_model --------------------------------------------------------
 
 int usage_write_flat_model(PellumEnv *env) {
@@ -152,16 +191,7 @@ int CommandWriteFlatModel(PellumEnv *env, int argc, const char **argv) {
   if (file_name.empty() && get_output_flatten_model_file(env) != nullptr)
     file_name = get_output_flatten_model_file(env);
 
-  std::FILE *out = open_output(env, file_name);
-  if (out == nullptr)
-    return 1;
-  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) {
-    close_output_file(env, out);
-    return 1;
-  }
-  log_progress(env, "Writing flat model into file \"" + file_label(file_name) + "\"..");
-  SymbTable *st = symb_table_of(env);
-  const bool completed = ErrorMgr_catch(errors_of(env), [&] {
+  return run_flat_writer(env, file_name, "flat model", [&](std::FILE *out, SymbTable *st) {
     SymbTableClassNames *layers = SymbTable_get_class_layer_names(st, nullptr);
     if (!anonymize) {
       Compile_write_flat_model(env, out, st, layers, "MODULE main", flat_hierarchy_of(env), true);
@@ -175,56 +205,26 @@ int CommandWriteFlatModel(PellumEnv *env, int argc, const char **argv) {
     Compile_write_obfuscated_flat_model(env, out, st, layers, "MODULE main", flat_hierarchy_of(env),
                                         print_map, true, anonymizer);
   });
-  if (completed)
-    log_progress(env, ".. done.\n");
-  close_output_file(env, out);
-  return completed ? 0 : 1;
 }
 
 int CommandWriteFlatModelUdg(PellumEnv *env, int argc, const char **argv) {
   std::string file_name;
-  UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "ho:")) != -1;) {
-    if (c != 'o')
-      return usage_write_flat_model_udg(env);
-    file_name = opt.optarg;
-  }
-  if (opt.optind != argc)
-    return usage_write_flat_model_udg(env);
-  if (file_name.empty() && get_output_flatten_model_file(env) != nullptr)
-    file_name = get_output_flatten_model_file(env);
-
-  std::FILE *out = open_output(env, file_name);
-  if (out == nullptr)
-    return 1;
-  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) {
-    close_output_file(env, out);
-    return 1;
-  }
-  log_progress(env, "Writing flat model udg into file \"" + file_label(file_name) + "\"..");
-  SymbTable *st = symb_table_of(env);
-  const bool completed = ErrorMgr_catch(errors_of(env), [&] {
+  if (const int r = parse_output_option(env, argc, argv, usage_write_flat_model_udg,
+                                        get_output_flatten_model_file(env), &file_name);
+      r != -1)
+    return r;
+  return run_flat_writer(env, file_name, "flat model udg", [&](std::FILE *out, SymbTable *st) {
     Compile_write_flat_model_udg(env, out, st, SymbTable_get_class_layer_names(st, nullptr),
                                  "MODULE main", flat_hierarchy_of(env));
   });
-  if (completed)
-    log_progress(env, ".. done.\n");
-  close_output_file(env, out);
-  return completed ? 0 : 1;
 }
 
 int CommandWriteBooleanModel(PellumEnv *env, int argc, const char **argv) {
   std::string file_name;
-  UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "ho:")) != -1;) {
-    if (c != 'o')
-      return usage_write_boolean_model(env);
-    file_name = opt.optarg;
-  }
-  if (opt.optind != argc)
-    return usage_write_boolean_model(env);
-  if (file_name.empty() && get_output_boolean_model_file(env) != nullptr)
-    file_name = get_output_boolean_model_file(env);
+  if (const int r = parse_output_option(env, argc, argv, usage_write_boolean_model,
+                                        get_output_boolean_model_file(env), &file_name);
+      r != -1)
+    return r;
 
   std::FILE *out = open_output(env, file_name);
   if (out == nullptr)

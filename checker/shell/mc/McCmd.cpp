@@ -23,6 +23,7 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/shell/bmc/ShellBmc.h"
 
 namespace {
 
@@ -253,16 +254,6 @@ template <std::size_t N> int code_of(const char* const (&names)[N], const char* 
   return -1;
 }
 
-// The BMC package is ready for the bdd-bmc strategy (the boolean model
-// built and the BE machine set up).
-bool bmc_is_set_up(PellumEnv* env) {
-  if (CompileStatus_get_bmc_setup(env)) return true;
-  if (CompileStatus_get_bmc_init(env) && get_cone_of_influence(env)) return true;
-  if (Compile_check_bool_model_built(env, err_file(env), false) != 0) return false;
-  StreamMgr_print_error(streams_of(env), "Bmc must be setup before. Use the command \"bmc_setup\".\n");
-  return false;
-}
-
 struct InvarArgs {
   int strategy = -1;
   int fb_heuristic = -1;
@@ -419,7 +410,7 @@ int CommandCheckInvar(PellumEnv* env, int argc, const char** argv) {
   if (opt.optind != argc) return usage_invar(env);
   if (Compile_check_model_built(env, err_file(env), false) != 0) return 1;
   const int strategy = args.has_strategy ? args.strategy : get_check_invar_strategy(env);
-  if (strategy == MC_INVAR_BDD_BMC && !bmc_is_set_up(env)) return 1;
+  if (strategy == MC_INVAR_BDD_BMC && Shell_check_bmc_setup(env, err_file(env), false) != 0) return 1;
   if (!invar_args_consistent(env, args, strategy)) return 1;
   return with_output(env, sel, [&] { return run_check_invar(env, sel, args); });
 }

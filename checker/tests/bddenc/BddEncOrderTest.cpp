@@ -188,6 +188,18 @@ TEST_F(BddEncOrderTest, FreedIndicesMergeIntoGaps) {
   enc->gaps.clear();
 }
 
+TEST_F(BddEncOrderTest, ScalarBitsFormOneGroupedBlock) {
+  state(model, "x", range_type(0, 4));  // three bits
+  frozen(model, "f", range_type(0, 4));
+  ASSERT_TRUE(set_vars_order_type(env_, VARS_ORD_TOPOLOGICAL));
+  commit("model");
+  ASSERT_EQ(enc->layer2groups.count(model), 1u);
+  const std::vector<GroupInfo*>& groups = enc->layer2groups[model];
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0]->high - groups[0]->low + 1, 6);
+  EXPECT_EQ(groups[1]->high - groups[1]->low + 1, 3);
+}
+
 TEST_F(BddEncOrderTest, EmptyLayerCreatesNothing) {
   commit("model");
   EXPECT_EQ(dd_get_size(dd), 0);

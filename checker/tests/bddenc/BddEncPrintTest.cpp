@@ -99,6 +99,21 @@ TEST_F(BddEncPrintTest, PrintingFalseAndTheInputs) {
   for (bdd_ptr b : {f, inputs}) bdd_free(dd, b);
 }
 
+TEST_F(BddEncPrintTest, StateInputPairsPrintStateThenInput) {
+  bdd_ptr pairs = bdd(conj(conj(y, k), conj(eq(x, atom("a")), i)));
+  BddEnc_print_set_of_state_input_pairs(enc, pairs, false, nullptr, out, nullptr);
+  const std::string text = printed();
+  const size_t header = text.find("------- State-Input Pair    1 ------\n");
+  ASSERT_NE(header, std::string::npos) << text;
+  const size_t state_part = text.find("y = TRUE", header);
+  const size_t input_part = text.find("i = TRUE", header);
+  EXPECT_NE(state_part, std::string::npos) << text;
+  EXPECT_NE(input_part, std::string::npos) << text;
+  EXPECT_LT(state_part, input_part);
+  EXPECT_EQ(text.find("Pair    2"), std::string::npos) << text;
+  bdd_free(dd, pairs);
+}
+
 TEST_F(BddEncPrintTest, CallbackPrintsEachAssignment) {
   struct Seen {
     int count = 0;

@@ -140,6 +140,15 @@ TEST_F(BddEncToExprTest, IfThenElseConversions) {
   add_ptr set = add_leaf(dd, op(CONS, num(1), op(CONS, num(2))));
   EXPECT_EQ(BddEnc_add_to_expr(enc, set, nullptr), op(UNION, num(2), num(1)));
   add_free(dd, set);
+  // with a layer: a choice over fresh boolean variables declared there
+  SymbLayer* det = SymbTable_create_layer(st, "det", SYMB_LAYER_POS_BOTTOM);
+  add_ptr three = add_leaf(dd, op(CONS, num(1), op(CONS, num(2), op(CONS, num(3)))));
+  Node* choice = BddEnc_add_to_expr(enc, three, det);
+  add_free(dd, three);
+  ASSERT_NE(choice, nullptr);
+  EXPECT_GT(SymbLayer_get_state_vars_num(det), 0);
+  EXPECT_NE(wff(choice).find("1"), std::string::npos) << wff(choice);
+  EXPECT_NE(wff(choice).find("3"), std::string::npos) << wff(choice);
   add_ptr single = add_leaf(dd, op(CONS, num(4)));
   EXPECT_EQ(BddEnc_add_to_expr_unsimplified(enc, single, nullptr), num(4));
   add_free(dd, single);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -25,15 +24,10 @@
 class BoolTestEnv : public HrcTestEnv {
 protected:
   bool load(const std::string &model) {
-    const std::string file = temp_name();
-    std::ofstream(file) << model;
-    bool ok = false;
-    const bool completed = ErrorMgr_catch(errmgr_, [&] {
-      ok = Parser_read_model(env_, file.c_str()) == 0 &&
-           Compile_flatten_main_hierarchy(env_, true, false) == 0;
-    });
-    if (!completed || !ok) {
-      ADD_FAILURE() << "model not loaded: " << err_text();
+    if (!read_smv(model))
+      return false;
+    if (flatten_read_model() != 0) {
+      ADD_FAILURE() << "model not flattened: " << err_text();
       return false;
     }
     st_ = PellumEnv_get<SymbTable>(env_, ENV_SYMB_TABLE);

@@ -23,12 +23,11 @@ const char *kScalarModel = "MODULE main\n"
 class ScalarBooleanizeTest : public BoolTestEnv {
 protected:
   bool load_encoded(const std::string &model) {
-    const std::string file = temp_name();
-    std::ofstream(file) << model;
+    if (!read_smv(model))
+      return false;
     bool ok = false;
     const bool completed = ErrorMgr_catch(errmgr_, [&] {
-      ok = Parser_read_model(env_, file.c_str()) == 0 &&
-           Compile_flatten_main_hierarchy(env_, true, false) == 0 &&
+      ok = Compile_flatten_main_hierarchy(env_, true, false) == 0 &&
            Compile_encode_variables(env_, nullptr, false) == 0;
     });
     if (!completed || !ok) {

@@ -1,6 +1,6 @@
-// An environment brought up by core initialisation, with the base flags
-// registered and the error stream captured, for the tests of the start-up
-// spine.
+// The shared core fixture for the tests of the start-up spine: a batch
+// procedure that only counts its runs, and the base command-line flags
+// registered after initialisation.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,43 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "CaptureFile.h"
 #include "checker/core/cinit/PellumCore.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/tests/support/CoreTestEnv.h"
 
-class CoreEnvFixture : public ::testing::Test {
+class CoreEnvFixture : public CoreTestEnv {
  protected:
-  void SetUp() override { bring_up(nullptr, 0); }
-
-  void TearDown() override { take_down(); }
-
-  void bring_up(const PellumCoreInitPair* pairs, int count) {
-    PellumCore_free_identity();
-    PellumCore_set_base_identity();
+  void before_init() override {
     PellumCore_set_batch_procedure(&CoreEnvFixture::record_batch);
     batch_runs() = 0;
-    env_ = PellumEnv_create();
-    PellumCore_init(env_, pairs, count);
-    PellumCore_register_base_cmdline_options(env_);
-    streams_ = PellumEnv_get<StreamMgr>(env_, ENV_STREAM_MANAGER);
-    StreamMgr_set_error_stream(streams_, err_.get());
-    StreamMgr_set_output_stream(streams_, out_.get());
   }
-
-  void take_down() {
-    if (env_ == nullptr) return;
-    // Give the streams back before the manager is destroyed, so it does not
-    // close the capture files.
-    StreamMgr_release_error_stream(streams_);
-    StreamMgr_set_error_stream(streams_, stderr);
-    StreamMgr_release_output_stream(streams_);
-    StreamMgr_set_output_stream(streams_, stdout);
-    PellumCore_quit(env_);
-    PellumEnv_destroy(env_);
-    env_ = nullptr;
-  }
+  void after_init() override { PellumCore_register_base_cmdline_options(env_); }
 
   // Parses "vantor <words>"; returns the exit code.
   int parse(const std::vector<std::string>& words) {
@@ -73,9 +49,4 @@ class CoreEnvFixture : public ::testing::Test {
     return runs;
   }
   static void record_batch(PellumEnv* /*env*/) { ++batch_runs(); }
-
-  PellumEnv* env_ = nullptr;
-  StreamMgr* streams_ = nullptr;
-  CaptureFile err_;
-  CaptureFile out_;
 };

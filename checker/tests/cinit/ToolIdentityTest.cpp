@@ -7,7 +7,7 @@
 #include "checker/core/cinit/Banner.h"
 #include "checker/core/cinit/Batch.h"
 #include "checker/core/cinit/ToolIdentity.h"
-#include "CaptureFile.h"
+#include "checker/tests/support/CaptureFile.h"
 
 namespace {
 

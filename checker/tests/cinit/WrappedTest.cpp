@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "CaptureFile.h"
+#include "checker/tests/support/CaptureFile.h"
 #include "checker/core/cinit/Cmdline.h"
 
 namespace {

@@ -19,19 +19,14 @@
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/shell/cmd/cmdCmd.h"
 #include "checker/shell/opt/optCmd.h"
+#include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/ScratchDir.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 class ShellTestEnv : public ::testing::Test {
 protected:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    Cmd_Pkg_init(env);
-    Cmd_init_cmd(env);
-    Opt_init_cmd(env);
+    env = pkgs_.up({{Cmd_Pkg_init, Cmd_Pkg_quit}, {Cmd_init_cmd, Cmd_quit_cmd}, {Opt_init_cmd, nullptr}}, false);
     streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
     opts = opt_handler(env);
     out_file = std::tmpfile();
@@ -44,14 +39,7 @@ protected:
     // Give the standard streams back; this closes the capture files.
     StreamMgr_set_output_stream(streams, stdout);
     StreamMgr_set_error_stream(streams, stderr);
-    Cmd_quit_cmd(env);
-    Cmd_Pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
     Cmd_close_history_file();
   }
 
@@ -62,19 +50,7 @@ protected:
   // Text written to the error stream since the last call.
   std::string err() { return take(StreamMgr_get_error_stream(streams)); }
 
-  static std::string take(std::FILE *f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-      text.append(buf, n);
-    std::rewind(f);
-    if (ftruncate(fileno(f), 0) != 0)
-      ADD_FAILURE() << "cannot clear capture file";
-    return text;
-  }
+  static std::string take(std::FILE *f) { return CaptureFile_take(f); }
 
   // The current value text of an option ("NULL" for none, "<unknown>").
   std::string value(const char *name) {
@@ -84,50 +60,12 @@ protected:
     return s;
   }
 
-  // A scratch directory removed at the end of the test.
-  std::string scratch_dir() {
-    if (dir_.empty()) {
-      char tmpl[] = "/tmp/vantor-shell-XXXXXX";
-      const char *d = mkdtemp(tmpl);
-      if (d == nullptr)
-        ADD_FAILURE() << "mkdtemp failed";
-      dir_ = d != nullptr ? d : "/tmp";
-    }
-    return dir_;
-  }
-
+  // A scratch directory removed at the end of the test, and its files.
+  std::string scratch_dir() { return scratch_.path(); }
   std::string write_file(const std::string &name, const std::string &text) {
-    const std::string path = scratch_dir() + "/" + name;
-    std::FILE *f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) {
-      ADD_FAILURE() << "cannot write " << path;
-      return path;
-    }
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    return path;
+    return scratch_.write(name, text);
   }
-
-  static std::string read_file(const std::string &path) {
-    std::FILE *f = std::fopen(path.c_str(), "r");
-    if (f == nullptr)
-      return "<missing>";
-    std::string text;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-      text.append(buf, n);
-    std::fclose(f);
-    return text;
-  }
-
-  ~ShellTestEnv() override {
-    if (!dir_.empty()) {
-      const std::string cmd = "rm -rf '" + dir_ + "'";
-      if (std::system(cmd.c_str()) != 0)
-        ADD_FAILURE() << "cannot remove " << dir_;
-    }
-  }
+  static std::string read_file(const std::string &path) { return ScratchDir::read(path); }
 
   PellumEnv *env = nullptr;
   StreamMgr *streams = nullptr;
@@ -136,5 +74,6 @@ protected:
   std::FILE *err_file = nullptr;
 
 private:
-  std::string dir_;
+  TestPkgStack pkgs_;
+  ScratchDir scratch_;
 };

@@ -5,6 +5,7 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/tests/hrc/HrcTestEnv.h"
 
@@ -29,6 +30,12 @@ class CompileTestEnv : public HrcTestEnv {
   Node* next(Node* a) { return op(NEXT, a); }
   Node* init(Node* a) { return op(SMALLINIT, a); }
   Node* truth() { return ExprMgr_true(em_); }
+  // A model expression read from text (its context kept) as shared nodes,
+  // as the flattener hands them over.
+  Node* parse_shared(const char* text) {
+    return MasterNormalizer_normalize_node(PellumEnv_get<MasterNormalizer>(env_, ENV_NORMALIZER),
+                                           parse_expr(text, false));
+  }
 
   SymbTable* st_ = nullptr;
   SymbLayer* layer_ = nullptr;

@@ -28,6 +28,8 @@ const std::vector<CheckCase> kCases = {
     {"next of a variable in TRANS", "MODULE main\nVAR x : 0..3; y : 0..3;\nTRANS next(x) = y\n", ""},
     {"next in a CTL specification", "MODULE main\nVAR x : 0..3;\nDEFINE d := next(x);\nSPEC AG d = 1\n",
      "line 4: Unexpected next operator.\n"},
+    {"undeclared name in a specification", "MODULE main\nVAR x : 0..3;\nSPEC AG z = 1\n",
+     "line 3: \"z\" undefined"},
     {"next in an invariant specification", "MODULE main\nVAR x : 0..3;\nINVARSPEC next(x) = x\n", ""},
     // input variables
     {"input in INIT", "MODULE main\nVAR x : 0..3;\nIVAR i : 0..3;\nINIT i = 1\n",

@@ -45,6 +45,23 @@ const std::vector<FlatCase> kFlatCases = {
      "INIT n = 0\n"
      "next(w) := w + 0ud3_1\n"
      "next(a[1]) := a[2]\n"},
+    {"whole arrays are assigned and compared element by element",
+     "MODULE main\nVAR a : array 0..1 of boolean; b : array 0..1 of boolean;\n"
+     "ASSIGN next(a) := b;\nINVAR a = b\n",
+     "INVAR (a[0] = b[0] & a[1] = b[1])\n"
+     "next(a[0]) := b[0]\n"
+     "next(a[1]) := b[1]\n"},
+    {"WRITE and CONSTARRAY on bounded arrays build array values",
+     "MODULE main\nVAR a : array 0..2 of boolean; b : array 0..2 of boolean; i : 0..2;\n"
+     "ASSIGN next(a) := WRITE(b, 1, TRUE);\nINVAR READ(WRITE(b, i, FALSE), 2)\n"
+     "INVAR b = CONSTARRAY(typeof(b), TRUE)\n",
+     "INVAR ((i != 2 & b[2]) & (b[0] & (b[1] & b[2])))\n"
+     "next(a[0]) := b[0]\n"
+     "next(a[1]) := TRUE\n"
+     "next(a[2]) := b[2]\n"},
+    {"a word index tests only the values of its width",
+     "MODULE main\nVAR a : array 0..3 of boolean; w : unsigned word[1];\nINVAR a[w]\n",
+     "INVAR case\nw = 0ud1_0 : a[0];\nw = 0ud1_1 : a[1];\nesac\n"},
 };
 
 class FlattenModels : public FlattenTestEnv, public ::testing::WithParamInterface<FlatCase> {};
@@ -82,6 +99,12 @@ const std::vector<ErrorCase> kErrorCases = {
     {"own running with processes",
      "MODULE p\nVAR v : boolean;\nDEFINE running := TRUE;\nMODULE main\nVAR a : process p; b : process p;\n",
      "operational symbol \"b.running\" is redefined by a user"},
+    {"function argument type", "MODULE main\nFUN f : boolean * {a, b} -> boolean;\n",
+     "line 2: Declaration of function 'f':\nError: Currently allowed arguments types are boolean, integer, real and "
+     "(un)signed words\n"},
+    {"function call with swapped arguments",
+     "MODULE main\nFUN f : boolean * integer -> boolean;\nVAR x : boolean; n : integer;\nINVAR f(n, x)\n",
+     "Type System Violation detected"},
     {"type error", "MODULE main\nVAR w : unsigned word[2];\nINIT w = 1\n", "Type System Violation detected"},
 };
 
@@ -113,6 +136,17 @@ TEST_F(FlattenDriverTest, SuccessRecordsTheModelLayerAndTheStatus) {
   // Specification lists keep their written order, unflattened.
   EXPECT_EQ(node_list_length(FlatHierarchy_get_ctlspec(flat())), 1);
   EXPECT_EQ(node_list_length(FlatHierarchy_get_ltlspec(flat())), 1);
+}
+
+TEST_F(FlattenDriverTest, APropertyRefusedByTheDatabaseUndoesTheFlattening) {
+  ASSERT_EQ(flatten("MODULE main\nVAR x : boolean;\nIVAR i : boolean;\nLTLSPEC G next(i)\n"), 1);
+  EXPECT_NE(err_text().find("\"next\" expression contains input variables:\nnext(i)"), std::string::npos);
+  EXPECT_EQ(flat(), nullptr);
+  EXPECT_FALSE(SymbTable_has_layer(symbols(), "model"));
+  EXPECT_EQ(CompileStatus_get_read_model(env_), 0);
+  EXPECT_FALSE(Parser_is_model_read(env_));
+  // A corrected model flattens afterwards.
+  EXPECT_EQ(flatten("MODULE main\nVAR x : boolean;\nIVAR i : boolean;\nLTLSPEC G next(x)\n"), 0) << err_text();
 }
 
 TEST_F(FlattenDriverTest, DelayedConstraintsAreComputedAtTheFirstQuery) {
@@ -148,6 +182,18 @@ TEST_F(FlattenDriverTest, CompassionAndProcessesPrintTheirWarnings) {
   EXPECT_TRUE(SymbTable_is_symbol_define(st, dot(dot(nullptr, atom("a")), atom("running"))));
   // Without processes the hierarchy root survives; with them it is dropped.
   EXPECT_EQ(PellumEnv_get<HrcNode>(env_, ENV_HRC_HIERARCHY), nullptr);
+}
+
+TEST_F(FlattenDriverTest, FunctionsTakeTheirArgumentTypesInCallOrder) {
+  ASSERT_EQ(flatten("MODULE main\nFUN f : boolean * integer -> boolean;\nVAR x : boolean; n : integer;\n"
+                    "INVAR f(x, n)\n"),
+            0)
+      << err_text();
+  EXPECT_TRUE(SymbTable_is_symbol_function(symbols(), dot(nullptr, atom("f"))));
+  Node* invar = FlatHierarchy_get_invar(flat());
+  while (invar != nullptr && node_get_type(invar) == AND) invar = cdr(invar);
+  ASSERT_NE(invar, nullptr);
+  EXPECT_EQ(node_get_type(invar), NFUNCTION);
 }
 
 TEST_F(FlattenDriverTest, ArraysOfVariablesDeclareEveryElement) {

@@ -4,7 +4,6 @@
 // next(x)) in declaration order.
 #pragma once
 
-#include <fstream>
 #include <string>
 
 #include "checker/core/compile/CompileStatus.h"
@@ -17,28 +16,11 @@
 
 class FlattenTestEnv : public HrcTestEnv {
  protected:
-  // Reads the model; false (with a test failure) when it does not parse.
-  bool read(const std::string& model) {
-    const std::string file = temp_name();
-    std::ofstream(file) << model;
-    bool read_ok = false;
-    if (!ErrorMgr_catch(errmgr_, [&] { read_ok = Parser_read_model(env_, file.c_str()) == 0; }) || !read_ok) {
-      ADD_FAILURE() << "model not read: " << err_text();
-      return false;
-    }
-    return true;
-  }
-
-  // Reads and flattens; the result of the driver (0 success, 1 failure).
-  // The node manager may be new after a failure (the core is reset).
+  // Reads and flattens; the result of the driver (0 success, 1 failure,
+  // 2 an error unwound, -1 the model was not read).
   int flatten(const std::string& model, bool build_constraints = true) {
-    if (!read(model)) return -1;
-    int result = 1;
-    if (!ErrorMgr_catch(errmgr_, [&] { result = Compile_flatten_main_hierarchy(env_, build_constraints, false); })) {
-      result = 2;
-    }
-    nm_ = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-    return result;
+    if (!read_smv(model)) return -1;
+    return flatten_read_model(build_constraints);
   }
 
   FlatHierarchy* flat() { return PellumEnv_get<FlatHierarchy>(env_, ENV_FLAT_HIERARCHY); }

@@ -2,7 +2,6 @@
 // sections wrapped in their contexts, and the errors of bad instances.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,7 @@ class InstantiateTest : public CompileTestEnv {
 
   // Reads the model and instantiates main; false when an error unwound.
   bool instantiate(const std::string& model) {
-    const std::string file = temp_name();
-    std::ofstream(file) << model;
-    if (Parser_read_model(env_, file.c_str()) != 0) {
-      ADD_FAILURE() << "model not read: " << err_text();
-      return false;
-    }
+    if (!read_smv(model)) return false;
     fh_ = FlatHierarchy_create(st_);
     instances_ = new_assoc();
     return ErrorMgr_catch(errmgr_, [&] {

@@ -21,31 +21,16 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
+#include "checker/tests/support/BaseTestEnv.h"
+#include "checker/tests/support/CaptureFile.h"
 
 // Everything written to the file so far; the file is emptied.
-inline std::string ContainerEnv_drain(FILE *file) {
-  std::fflush(file);
-  std::string text;
-  std::rewind(file);
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-    text.push_back(static_cast<char>(c));
-  std::rewind(file);
-  if (ftruncate(fileno(file), 0) != 0)
-    ADD_FAILURE() << "cannot empty the capture file";
-  return text;
-}
+inline std::string ContainerEnv_drain(FILE *file) { return CaptureFile_take(file); }
 
 class ContainerEnv : public ::testing::Test {
 protected:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    Set_Pkg_init(env);
+    env = pkgs_.up({kSetsPkg});
     streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
     nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
     strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
@@ -64,14 +49,7 @@ protected:
     StreamMgr_set_error_stream(streams, stderr);
     std::fclose(out_file);
     std::fclose(err_file);
-    Set_Pkg_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
   }
 
   Node *atom(const char *name) {
@@ -93,4 +71,6 @@ protected:
   MasterPrinter *wff = nullptr;
   FILE *out_file = nullptr;
   FILE *err_file = nullptr;
+ private:
+  TestPkgStack pkgs_;
 };

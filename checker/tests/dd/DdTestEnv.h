@@ -28,24 +28,19 @@
 #include "checker/shell/cmd/cmdCmd.h"
 #include "checker/shell/dd/ddCmd.h"
 #include "checker/shell/opt/optCmd.h"
+#include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 class DdTestEnv : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    WordNumber_init(env);
-    Wff_Pkg_init(env);
-    Cmd_Pkg_init(env);
-    Cmd_init_cmd(env);
-    Opt_init_cmd(env);
-    Dd_Pkg_init(env);
-    Dd_init_cmd(env);
+    env = pkgs_.up({kWordsPkg,
+                    kWffPkg,
+                    {Cmd_Pkg_init, Cmd_Pkg_quit},
+                    {Cmd_init_cmd, Cmd_quit_cmd},
+                    {Opt_init_cmd, nullptr},
+                    {Dd_Pkg_init, nullptr},
+                    {Dd_init_cmd, nullptr}});
     streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
     opts = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
     errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
@@ -57,20 +52,11 @@ class DdTestEnv : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The DD manager goes first, while the streams are still captured.
     Dd_Pkg_quit(env);
     StreamMgr_set_output_stream(streams, stdout);
     StreamMgr_set_error_stream(streams, stderr);
-    Cmd_quit_cmd(env);
-    Cmd_Pkg_quit(env);
-    Wff_Pkg_quit(env);
-    WordNumber_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
     Cmd_close_history_file();
   }
 
@@ -79,17 +65,7 @@ class DdTestEnv : public ::testing::Test {
   std::string out() { return take(StreamMgr_get_output_stream(streams)); }
   std::string err() { return take(StreamMgr_get_error_stream(streams)); }
 
-  static std::string take(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::rewind(f);
-    if (ftruncate(fileno(f), 0) != 0) ADD_FAILURE() << "cannot clear capture file";
-    return text;
-  }
+  static std::string take(std::FILE* f) { return CaptureFile_take(f); }
 
   // Runs body under a catch point; true when an error unwound to it.
   bool reports_error(const std::function<void()>& body) {
@@ -107,4 +83,6 @@ class DdTestEnv : public ::testing::Test {
   NodeMgr* nodes = nullptr;
   DDMgr* dd = nullptr;
   VarsHandler* handler = nullptr;
+ private:
+  TestPkgStack pkgs_;
 };

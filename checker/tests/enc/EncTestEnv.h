@@ -30,21 +30,12 @@
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/WffPkg.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 class EncTestEnv : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    Set_Pkg_init(env);
-    WordNumber_init(env);
-    Wff_Pkg_init(env);
-    SymbTable_Pkg_init(env);
+    env = pkgs_.up({kSetsPkg, kWordsPkg, kWffPkg, kSymbolsPkg});
     nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
     strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
     words = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
@@ -60,17 +51,7 @@ class EncTestEnv : public ::testing::Test {
   void TearDown() override {
     StreamMgr_set_error_stream(streams, stderr);
     StreamMgr_set_output_stream(streams, stdout);
-    SymbTable_Pkg_quit(env);
-    Wff_Pkg_quit(env);
-    WordNumber_quit(env);
-    Set_Pkg_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
   }
 
   Node* find(int type, Node* l = nullptr, Node* r = nullptr) {
@@ -148,4 +129,6 @@ class EncTestEnv : public ::testing::Test {
   std::FILE* out_file = nullptr;
   long err_pos = 0;
   long out_pos = 0;
+ private:
+  TestPkgStack pkgs_;
 };

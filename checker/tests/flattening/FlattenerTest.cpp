@@ -36,13 +36,7 @@ class FlattenerTest : public CompileTestEnv {
     SymbLayer_declare_define(layer_, dot(nullptr, atom("c")), nullptr, parse("m.y"));
   }
 
-  Node* parse(const char* text) {
-    Node* tree = nullptr;
-    EXPECT_EQ(Parser_read_next_expr_from_string(env_, text, &tree), 0) << text;
-    if (tree != nullptr && node_get_type(tree) == NEXTWFF) tree = node_get_left(tree);
-    if (tree != nullptr && node_get_type(tree) == CONTEXT) tree = node_get_right(tree);
-    return tree;
-  }
+  Node* parse(const char* text) { return parse_expr(text); }
   Node* context(const std::string& name) { return name.empty() ? nullptr : dot(nullptr, atom(name.c_str())); }
 };
 

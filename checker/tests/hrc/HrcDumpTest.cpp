@@ -49,7 +49,7 @@ class HrcDumpTest : public HrcTestEnv {
 
   // Dumps the environment's hierarchy with Hrc_dump_model into a capture.
   std::string dump(int format, bool suffix = false, bool indent = true, bool* failed = nullptr) {
-    HrcCapture capture;
+    CaptureFile capture;
     const bool result = Hrc_dump_model(env_, format, capture.get(), suffix, indent);
     if (failed != nullptr) *failed = result;
     return capture.take();

@@ -24,24 +24,15 @@
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/WffPkg.h"
-#include "checker/tests/utils/CaptureFile.h"
+#include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 namespace {
 
 class Ltl2smvEnv : public ::testing::Test {
 protected:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    Set_Pkg_init(env);
-    WordNumber_init(env);
-    Wff_Pkg_init(env);
-    SymbTable_Pkg_init(env);
+    env = pkgs_.up({kSetsPkg, kWordsPkg, kWffPkg, kSymbolsPkg});
     mgr = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
     strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
     errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
@@ -53,17 +44,7 @@ protected:
   void TearDown() override {
     StreamMgr_release_error_stream(streams);
     StreamMgr_set_error_stream(streams, stderr);
-    SymbTable_Pkg_quit(env);
-    Wff_Pkg_quit(env);
-    WordNumber_quit(env);
-    Set_Pkg_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
   }
 
 public:
@@ -133,6 +114,9 @@ public:
   StreamMgr *streams = nullptr;
   SymbTable *st = nullptr;
   CaptureFile err;
+
+private:
+  TestPkgStack pkgs_;
 };
 
 struct TableauCase {

@@ -201,3 +201,16 @@ TEST_F(InvarCheckTest, SilentCheckWithoutDestinationRestoresCounterexamples) {
 }
 
 }  // namespace
+
+namespace {
+
+using InvarCheckDeathTest = InvarCheckTest;
+
+TEST_F(InvarCheckDeathTest, UnknownStrategyEndsTheProcess) {
+  build_ring();
+  Prop* p = invariant(neg(s_is(3)));
+  EXPECT_EXIT(check_invariant(env_, p, 7, nullptr, true, symbols()), ::testing::ExitedWithCode(4),
+              "core/mc/mcInvar:[0-9]+:check_invariant: reached invalid code");
+}
+
+}  // namespace

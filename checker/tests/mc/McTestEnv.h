@@ -24,76 +24,21 @@
 #include "checker/core/trans/bdd/Cluster.h"
 #include "checker/core/trans/bdd/ClusterList.h"
 #include "checker/core/trans/bdd/ClusterOptions.h"
-#include "checker/core/compile/symb_table/SymbLayer.h"
-#include "checker/core/compile/symb_table/SymbTable.h"
-#include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/dd/DDMgr.h"
-#include "checker/core/dd/VarsHandler.h"
-#include "checker/core/enc/BaseEnc.h"
-#include "checker/core/enc/EncPkg.h"
-#include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/wff/ExprMgr.h"
-#include "checker/tests/hrc/HrcTestEnv.h"
+#include "checker/tests/support/EncModelEnv.h"
 
-class McTestEnv : public HrcTestEnv {
+class McTestEnv : public EncModelEnv {
  protected:
-  void SetUp() override {
-    HrcTestEnv::SetUp();
-    st = PellumEnv_get<SymbTable>(env_, ENV_SYMB_TABLE);
-    dd = PellumEnv_get<DDMgr>(env_, ENV_DD_MGR);
-    exprs = PellumEnv_get<ExprMgr>(env_, ENV_EXPR_MANAGER);
-    model = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_BOTTOM);
-    SymbTable_add_layer_to_class(st, "model", "Model Class");
-    SymbTable_set_default_layers_class_name(st, "Model Class");
-  }
-
   void TearDown() override {
     if (fsm != nullptr) BddFsm_destroy(fsm);
     fsm = nullptr;
-    if (enc != nullptr) BddEnc_destroy(enc);
-    enc = nullptr;
-    HrcTestEnv::TearDown();
+    EncModelEnv::TearDown();
   }
 
-  // ---- declarations, encoders and expressions ----
-  Node* name(const char* text) { return dot(nullptr, atom(text)); }
-  SymbType* bool_type() { return SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr); }
-  SymbType* range_type(int lo, int hi) {
-    std::vector<Node*> values;
-    for (int v = lo; v <= hi; ++v) values.push_back(num(v));
-    return SymbType_create(env_, SYMB_TYPE_ENUM, list(values));
-  }
-  Node* state(SymbLayer* l, const char* n, SymbType* t) {
-    Node* v = name(n);
-    SymbLayer_declare_state_var(l, v, t);
-    return v;
-  }
-  Node* input(SymbLayer* l, const char* n, SymbType* t) {
-    Node* v = name(n);
-    SymbLayer_declare_input_var(l, v, t);
-    return v;
-  }
-  BoolEnc* bool_enc() {
-    if (!PellumEnv_has_value(env_, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env_);
-    return static_cast<BoolEnc*>(static_cast<BaseEnc*>(PellumEnv_get_value(env_, ENV_BOOL_ENCODER)));
-  }
+  // Commits the layer unless the BDD encoder has it already (machines are
+  // rebuilt over the same layer).
   void commit(const char* layer_name) {
-    BoolEnc* be = bool_enc();
-    if (!BaseEnc_layer_occurs(be, layer_name)) BaseEnc_commit_layer(be, layer_name);
-    if (enc == nullptr) {
-      enc = BddEnc_create(st, be, PellumEnv_get<VarsHandler>(env_, ENV_DD_VARS_HANDLER), nullptr);
-    }
-    if (!BaseEnc_layer_occurs(enc, layer_name)) BaseEnc_commit_layer(enc, layer_name);
+    if (enc == nullptr || !BaseEnc_layer_occurs(enc, layer_name)) EncModelEnv::commit(layer_name);
   }
-  bdd_ptr bdd(Node* e) { return BddEnc_expr_to_bdd(enc, e, nullptr); }
-  Node* T() { return ExprMgr_true(exprs); }
-  Node* F() { return ExprMgr_false(exprs); }
-  Node* eq(Node* a, Node* b) { return op(EQUAL, a, b); }
-  Node* conj(Node* a, Node* b) { return op(AND, a, b); }
-  Node* disj(Node* a, Node* b) { return op(OR, a, b); }
-  Node* neg(Node* a) { return op(NOT, a); }
-  Node* nxt(Node* a) { return op(NEXT, a); }
 
   struct Fairness {
     std::vector<Node*> justice;
@@ -240,11 +185,6 @@ class McTestEnv : public HrcTestEnv {
     Fairness fair;
   } built_;
 
-  SymbTable* st = nullptr;
-  DDMgr* dd = nullptr;
-  ExprMgr* exprs = nullptr;
-  SymbLayer* model = nullptr;
-  BddEnc* enc = nullptr;
   Node* s = nullptr;
   Node* i = nullptr;
   BddFsm* fsm = nullptr;

@@ -112,6 +112,10 @@ class ModelTableTest : public HrcTestEnv, public ::testing::WithParamInterface<M
     HrcTestEnv::SetUp();
     Shell_init(env_);
   }
+  void TearDown() override {
+    Shell_quit(env_);
+    HrcTestEnv::TearDown();
+  }
 
   // Reads and builds the model; false (with the messages) on failure.
   ::testing::AssertionResult load(const char* model) {

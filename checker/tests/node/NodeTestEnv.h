@@ -16,17 +16,12 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 class NodeTestEnv : public ::testing::Test {
 public:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
+    env = pkgs_.up();
     words = WordNumberMgr_create(env);
     PellumEnv_set_value(env, ENV_WORD_NUMBER_MGR, words);
     mgr = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
@@ -40,13 +35,7 @@ public:
   void TearDown() override {
     PellumEnv_remove_value(env, ENV_WORD_NUMBER_MGR);
     WordNumberMgr_destroy(words);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
   }
 
   // Tree builders (shared nodes).
@@ -85,4 +74,6 @@ public:
   MasterPrinter* iwff_master = nullptr;
   MasterPrinter* sexp_master = nullptr;
   MasterNormalizer* normalizer = nullptr;
+ private:
+  TestPkgStack pkgs_;
 };

@@ -1,6 +1,5 @@
-// An environment brought up by core initialisation for the parser tests,
-// with its output and error streams captured, plus helpers that parse model
-// text and print trees compactly.
+// The shared core fixture for the parser tests, plus helpers that parse
+// model text and print trees compactly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "checker/core/cinit/PellumCore.h"
@@ -22,63 +20,12 @@
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/core/cinit/Preprocessors.h"
+#include "checker/tests/support/CoreTestEnv.h"
 
-// A temporary FILE whose contents can be read back.
-class ParserCapture {
- public:
-  ParserCapture() : file_(std::tmpfile()) {}
-  ~ParserCapture() { std::fclose(file_); }
-  ParserCapture(const ParserCapture&) = delete;
-  ParserCapture& operator=(const ParserCapture&) = delete;
-  std::FILE* get() const { return file_; }
-  std::string text() const {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) out.append(buf, n);
-    std::fseek(file_, 0, SEEK_END);
-    return out;
-  }
-
- private:
-  std::FILE* file_;
-};
-
-class ParserTestEnv : public ::testing::Test {
+class ParserTestEnv : public CoreTestEnv {
  protected:
-  void SetUp() override {
-    PellumCore_free_identity();
-    PellumCore_set_base_identity();
-    env_ = PellumEnv_create();
-    PellumCore_init(env_, nullptr, 0);
-    streams_ = PellumEnv_get<StreamMgr>(env_, ENV_STREAM_MANAGER);
-    StreamMgr_set_error_stream(streams_, err_.get());
-    StreamMgr_set_output_stream(streams_, out_.get());
-    errmgr_ = PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER);
-  }
-
-  void TearDown() override {
-    StreamMgr_release_error_stream(streams_);
-    StreamMgr_set_error_stream(streams_, stderr);
-    StreamMgr_release_output_stream(streams_);
-    StreamMgr_set_output_stream(streams_, stdout);
-    PellumCore_quit(env_);
-    PellumEnv_destroy(env_);
-    for (const std::string& f : files_) std::remove(f.c_str());
-  }
-
   // Writes text into a fresh file and returns its name (removed at the end).
-  std::string write_file(const std::string& text) {
-    char name[] = "/tmp/vantor_parserXXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    std::FILE* f = fdopen(fd, "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    files_.push_back(name);
-    return name;
-  }
+  std::string write_file(const std::string& text) { return write_temp(text, "/tmp/vantor_parser"); }
 
   // Parses model text under a catch point; returns the parser's result, or
   // -1 when an error unwound. The list of modules is in parsed_tree.
@@ -96,14 +43,6 @@ class ParserTestEnv : public ::testing::Test {
     const bool ok = ErrorMgr_catch(
         errmgr_, [&] { result = Parser_read_prefixed_args(env_, 2, argv, prefix, ";\n", tree); });
     return ok ? result : -1;
-  }
-
-  std::string wff(Node* n) {
-    auto* printer = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
-    char* text = MasterPrinter_node_to_string(printer, n);
-    std::string s = text != nullptr ? text : "<null>";
-    std::free(text);
-    return s;
   }
 
 public:
@@ -139,11 +78,4 @@ protected:
   OptsHandler* opts() { return opt_handler(env_); }
   std::string err_text() { return err_.text(); }
   std::string out_text() { return out_.text(); }
-
-  PellumEnv* env_ = nullptr;
-  StreamMgr* streams_ = nullptr;
-  ErrorMgr* errmgr_ = nullptr;
-  ParserCapture err_;
-  ParserCapture out_;
-  std::vector<std::string> files_;
 };

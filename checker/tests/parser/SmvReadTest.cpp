@@ -14,7 +14,7 @@ class SmvReadTest : public ParserTestEnv {
   }
 
   std::string errors_text() {
-    ParserCapture out;
+    CaptureFile out;
     for (Node* e = Parser_get_syntax_errors_list(env_); e != nullptr; e = node_get_right(e)) {
       Parser_print_syntax_error(node_get_left(e), out.get());
     }

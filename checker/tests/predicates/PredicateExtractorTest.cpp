@@ -32,16 +32,7 @@ class PredicateExtractorTest : public CompileTestEnv {
   }
 
   Node* var(const char* n) { return dot(nullptr, atom(n)); }
-  Node* parse(const char* text) {
-    Node* tree = nullptr;
-    EXPECT_EQ(Parser_read_next_expr_from_string(env_, text, &tree), 0) << text;
-    while (tree != nullptr && (node_get_type(tree) == NEXTWFF || node_get_type(tree) == SIMPWFF)) {
-      tree = node_get_left(tree);
-    }
-    // Shared nodes, as the flattener hands them over.
-    return MasterNormalizer_normalize_node(
-        PellumEnv_get<MasterNormalizer>(env_, ENV_NORMALIZER), tree);
-  }
+  Node* parse(const char* text) { return parse_shared(text); }
   std::string print(Node* n) {
     MasterPrinter* wff = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
     char* s = MasterPrinter_node_to_string(wff, n);
@@ -150,7 +141,7 @@ TEST_F(PredicateExtractorTest, HierarchySectionsThenAssignments) {
 
 TEST_F(PredicateExtractorTest, PrintReports) {
   PredicateExtractor_extract_from_expr(pe_, parse("x = 1"));
-  HrcCapture cap;
+  CaptureFile cap;
   PredicateExtractor_print(pe_, cap.get(), true, false);
   EXPECT_EQ(cap.take(),
             "\nPredicates are :\n-------------------------------\n\n   x = 1"

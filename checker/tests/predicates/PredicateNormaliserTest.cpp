@@ -36,16 +36,7 @@ class PredicateNormaliserTest : public CompileTestEnv {
     CompileTestEnv::TearDown();
   }
 
-  Node* parse(const char* text) {
-    Node* tree = nullptr;
-    EXPECT_EQ(Parser_read_next_expr_from_string(env_, text, &tree), 0) << text;
-    while (tree != nullptr && (node_get_type(tree) == NEXTWFF || node_get_type(tree) == SIMPWFF)) {
-      tree = node_get_left(tree);
-    }
-    // Shared nodes, as the flattener hands them over.
-    return MasterNormalizer_normalize_node(
-        PellumEnv_get<MasterNormalizer>(env_, ENV_NORMALIZER), tree);
-  }
+  Node* parse(const char* text) { return parse_shared(text); }
   std::string print(Node* n) {
     if (n == nullptr) return "<null>";
     MasterPrinter* wff = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
@@ -187,7 +178,7 @@ TEST_F(PredicateNormaliserTest, CastBoolYieldsWordPredicate) {
 
 TEST_F(PredicateNormaliserTest, PrintPredicatesOnly) {
   Node* n = PredicateNormaliser_normalise_expr(pn_, parse("(case c : x; TRUE : y; esac) = 3"));
-  HrcCapture cap;
+  CaptureFile cap;
   PredicateNormaliser_print_predicates_only(pn_, cap.get(), n);
   EXPECT_EQ(cap.take(), "x = 3\n\ny = 3\n\n");
 }

@@ -181,17 +181,20 @@ TEST(PropDbAdd, NextIsRefusedInCtl) {
   EXPECT_EQ(size, PropDb_get_size(t.db()));
 }
 
-// Disabled while the compiler's next()-of-inputs check crashes on its error
-// path (Compile_check_no_next_inputs reports with a null format).
-TEST(PropDbAdd, DISABLED_NextOfInputsIsRefusedInInvariants) {
+// The compiler's next()-of-inputs check refuses the invariant with a user
+// error naming the input; the database is left as it was.
+TEST(PropDbAdd, NextOfInputsIsRefusedInInvariants) {
   PropTestEnv t;
   ASSERT_TRUE(t.flatten(kModel));
   ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(t.env(), ENV_ERROR_MANAGER);
   const int size = PropDb_get_size(t.db());
+  t.mark();
   EXPECT_FALSE(ErrorMgr_catch(errmgr, [&] {
     PropDb_prop_parse_and_add(t.db(), st_of(t), "next(i)", Prop_Invar, nullptr);
   }));
   EXPECT_EQ(size, PropDb_get_size(t.db()));
+  EXPECT_NE(std::string::npos, t.err().find(": \"next\" expression contains input variables:\nnext(i)\n"))
+      << t.err();
 }
 
 // ---------------------------------------------------------------------------

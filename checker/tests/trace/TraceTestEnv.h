@@ -40,27 +40,23 @@
 #include "checker/shell/cmd/cmdCmd.h"
 #include "checker/shell/opt/optCmd.h"
 #include "checker/shell/trace/TraceCmd.h"
+#include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/ScratchDir.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 class TraceTestEnv : public ::testing::Test {
  public:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    Set_Pkg_init(env);
-    WordNumber_init(env);
-    Cmd_Pkg_init(env);
-    Parser_Pkg_init(env);
-    Wff_Pkg_init(env);
-    SymbTable_Pkg_init(env);
-    Trace_pkg_init(env);
-    Cmd_init_cmd(env);
-    Opt_init_cmd(env);
-    Trace_init_cmd(env);
+    env = pkgs_.up({kSetsPkg,
+                    kWordsPkg,
+                    {Cmd_Pkg_init, Cmd_Pkg_quit},
+                    {Parser_Pkg_init, Parser_Pkg_quit},
+                    kWffPkg,
+                    kSymbolsPkg,
+                    {Trace_pkg_init, Trace_pkg_quit},
+                    {Cmd_init_cmd, Cmd_quit_cmd},
+                    {Opt_init_cmd, nullptr},
+                    {Trace_init_cmd, nullptr}});
     nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
     strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
     em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
@@ -75,25 +71,8 @@ class TraceTestEnv : public ::testing::Test {
   void TearDown() override {
     StreamMgr_set_output_stream(streams, stdout);
     StreamMgr_set_error_stream(streams, stderr);
-    Cmd_quit_cmd(env);
-    Trace_pkg_quit(env);
-    SymbTable_Pkg_quit(env);
-    Wff_Pkg_quit(env);
-    Parser_Pkg_quit(env);
-    Cmd_Pkg_quit(env);
-    WordNumber_quit(env);
-    Set_Pkg_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
-    if (!dir_.empty()) {
-      const std::string cmd = "rm -rf '" + dir_ + "'";
-      if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
-    }
+    pkgs_.down();
+    scratch_.clear();
   }
 
   // Tree builders (shared nodes).
@@ -172,50 +151,12 @@ class TraceTestEnv : public ::testing::Test {
   std::string out() { return take(StreamMgr_get_output_stream(streams)); }
   std::string err() { return take(StreamMgr_get_error_stream(streams)); }
 
-  static std::string take(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buf[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, file)) > 0) text.append(buf, got);
-    std::rewind(file);
-    if (ftruncate(fileno(file), 0) != 0) ADD_FAILURE() << "cannot clear capture file";
-    return text;
-  }
+  static std::string take(std::FILE* file) { return CaptureFile_take(file); }
 
-  std::string scratch_dir() {
-    if (dir_.empty()) {
-      char tmpl[] = "/tmp/vantor-trace-XXXXXX";
-      const char* made = mkdtemp(tmpl);
-      if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
-      dir_ = made != nullptr ? made : "/tmp";
-    }
-    return dir_;
-  }
-
-  std::string write_file(const std::string& file, const std::string& text) {
-    const std::string path = scratch_dir() + "/" + file;
-    std::FILE* fp = std::fopen(path.c_str(), "w");
-    if (fp == nullptr) {
-      ADD_FAILURE() << "cannot write " << path;
-      return path;
-    }
-    std::fputs(text.c_str(), fp);
-    std::fclose(fp);
-    return path;
-  }
-
-  static std::string read_file(const std::string& path) {
-    std::FILE* fp = std::fopen(path.c_str(), "r");
-    if (fp == nullptr) return "<missing>";
-    std::string text;
-    char buf[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, got);
-    std::fclose(fp);
-    return text;
-  }
+  // A scratch directory removed at the end of the test, and its files.
+  std::string scratch_dir() { return scratch_.path(); }
+  std::string write_file(const std::string& file, const std::string& text) { return scratch_.write(file, text); }
+  static std::string read_file(const std::string& path) { return ScratchDir::read(path); }
 
   PellumEnv* env = nullptr;
   NodeMgr* nodes = nullptr;
@@ -226,5 +167,6 @@ class TraceTestEnv : public ::testing::Test {
   SymbTable* st = nullptr;
 
  private:
-  std::string dir_;
+  TestPkgStack pkgs_;
+  ScratchDir scratch_;
 };

@@ -12,6 +12,15 @@
 
 namespace {
 
+// An expression, its expected printed type and the expected part of the
+// error text ("" for none).
+struct Case {
+  const char* what;
+  Node* expr;
+  const char* type;
+  const char* message;  // expected part of the error text, "" for none
+};
+
 class TypeCheckerTest : public SymbEnv {
  protected:
   void SetUp() override {
@@ -64,17 +73,23 @@ class TypeCheckerTest : public SymbEnv {
     return {print(type), err.text().substr(before)};
   }
 
+  // Checks every case of the table.
+  void expect_cases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const auto [type, message] = check(c.expr);
+      EXPECT_EQ(type, c.type) << c.what;
+      if (*c.message == '\0') {
+        EXPECT_EQ(message, "") << c.what;
+      } else {
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+      }
+    }
+  }
+
   TypeChecker* tc = nullptr;
   SymbLayer* layer = nullptr;
   Node *bv = nullptr, *iv = nullptr, *ev = nullptr, *mv = nullptr, *wv = nullptr, *swv = nullptr,
        *rv = nullptr;
-};
-
-struct Case {
-  const char* what;
-  Node* expr;
-  const char* type;
-  const char* message;  // expected part of the error text, "" for none
 };
 
 TEST_F(TypeCheckerTest, ExpressionTable) {
@@ -134,15 +149,7 @@ TEST_F(TypeCheckerTest, ExpressionTable) {
       {"AG of boolean", node(AG, bv), "boolean", ""},
       {"EBF with bad range", node(EBF, bv, node(TWODOTS, num(3), num(1))), "error-type", "Invalid range in expression '"},
   };
-  for (const Case& c : cases) {
-    const auto [type, message] = check(c.expr);
-    EXPECT_EQ(type, c.type) << c.what;
-    if (*c.message == '\0') {
-      EXPECT_EQ(message, "") << c.what;
-    } else {
-      EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
-    }
-  }
+  expect_cases(cases);
 }
 
 TEST_F(TypeCheckerTest, StatementRules) {
@@ -163,15 +170,7 @@ TEST_F(TypeCheckerTest, StatementRules) {
        "error-type", "next_event_a!"},
       {"PSL next_a from 0", node(PSL_NEXT_A, bv, node(CONS, node(PSL_RANGE, num(0), num(2)), nullptr)), "boolean", ""},
   };
-  for (const Case& c : cases) {
-    const auto [type, message] = check(c.expr);
-    EXPECT_EQ(type, c.type) << c.what;
-    if (*c.message == '\0') {
-      EXPECT_EQ(message, "") << c.what;
-    } else {
-      EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
-    }
-  }
+  expect_cases(cases);
 }
 
 TEST_F(TypeCheckerTest, ReportingPolicyFollowsOptions) {
@@ -339,15 +338,7 @@ TEST_F(TypeCheckerTest, PslRules) {
        "illegal operand types of \"until\" : boolean and integer\n"},
       {"conditional", node(PSL_ITE, node(COLON, bv, num(1)), rv), "real", ""},
   };
-  for (const Case& c : cases) {
-    const auto [type, message] = check(c.expr);
-    EXPECT_EQ(type, c.type) << c.what;
-    if (*c.message == '\0') {
-      EXPECT_EQ(message, "") << c.what;
-    } else {
-      EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
-    }
-  }
+  expect_cases(cases);
 }
 
 TEST_F(TypeCheckerTest, ReplicatedPropertyErrors) {

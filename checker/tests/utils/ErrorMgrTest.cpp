@@ -9,11 +9,11 @@
 #include <string>
 
 #include "checker/core/cinit/ToolIdentity.h"
-#include "checker/tests/utils/BaseEnvFixture.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 namespace {
 
-class ErrorMgrTest : public BaseEnvFixture {
+class ErrorMgrTest : public BaseTestEnv {
  public:
   NodeMgr* nodes_for_test() { return nodes; }
 };

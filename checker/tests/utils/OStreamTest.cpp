@@ -14,7 +14,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
-#include "checker/tests/utils/CaptureFile.h"
+#include "checker/tests/support/CaptureFile.h"
 
 namespace {
 

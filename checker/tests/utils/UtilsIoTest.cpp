@@ -11,7 +11,7 @@
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/assoc.h"
-#include "checker/tests/utils/BaseEnvFixture.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(UtilsIoParamTest, ClassifiesSpecifications) {
   }
 }
 
-class UtilsIoNodeTest : public BaseEnvFixture {
+class UtilsIoNodeTest : public BaseTestEnv {
  protected:
   Node* plus() { return NodeMgr_find_node(nodes, PLUS, atom("a"), atom("b")); }
 };

@@ -21,20 +21,12 @@
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/WffPkg.h"
+#include "checker/tests/support/BaseTestEnv.h"
 
 class WffTestEnv : public ::testing::Test {
 public:
   void SetUp() override {
-    env = PellumEnv_create();
-    StreamMgr_Pkg_init(env);
-    Logger_Pkg_init(env);
-    UStringMgr_Pkg_init(env);
-    Opt_Pkg_init(env);
-    ErrorMgr_Pkg_init(env);
-    node_pkg_init(env);
-    Set_Pkg_init(env);
-    WordNumber_init(env);
-    Wff_Pkg_init(env);
+    env = pkgs_.up({kSetsPkg, kWordsPkg, kWffPkg});
     mgr = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
     strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
     words = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
@@ -47,16 +39,7 @@ public:
 
   void TearDown() override {
     StreamMgr_set_error_stream(streams, stderr); // closes err_file
-    Wff_Pkg_quit(env);
-    WordNumber_quit(env);
-    Set_Pkg_quit(env);
-    node_pkg_quit(env);
-    ErrorMgr_Pkg_quit(env);
-    Opt_Pkg_quit(env);
-    UStringMgr_Pkg_quit(env);
-    Logger_Pkg_quit(env);
-    StreamMgr_Pkg_quit(env);
-    PellumEnv_destroy(env);
+    pkgs_.down();
   }
 
   // Tree builders (shared nodes).
@@ -123,4 +106,6 @@ public:
   ErrorMgr *errors = nullptr;
   StreamMgr *streams = nullptr;
   FILE *err_file = nullptr;
+ private:
+  TestPkgStack pkgs_;
 };

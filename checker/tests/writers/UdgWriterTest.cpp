@@ -12,7 +12,7 @@ namespace {
 class UdgWriterTest : public WritersTestEnv {
 protected:
   std::string write_udg() {
-    HrcCapture file;
+    CaptureFile file;
     Compile_write_flat_model_udg(env_, file.get(), st_, default_layers(), "MODULE main", fh_);
     return file.take();
   }

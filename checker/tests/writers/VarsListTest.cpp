@@ -15,7 +15,7 @@ class VarsListTest : public WritersTestEnv {
 protected:
   std::string show(bool total, bool defs, bool vars_only, bool state, bool frozen, bool input,
                    bool verbose) {
-    HrcCapture file;
+    CaptureFile file;
     OStream *stream = OStream_create(file.get());
     Compile_show_vars(env_, total, defs, vars_only, state, frozen, input, stream, verbose);
     OStream_flush(stream);
@@ -93,9 +93,28 @@ TEST_F(VarsListTest, CoiModelsPerGroupOfProperties) {
   EXPECT_EQ(read_file(ctl + ".2"), "<missing>");
 }
 
+TEST_F(VarsListTest, RestrictedModelKeepsOnlyTheConesSymbols) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\nDEFINE da := !a; dab := a & b;\n"
+                   "ASSIGN next(a) := !a; next(b) := a;\nINVARSPEC da\n"));
+  CaptureFile file;
+  OStream* stream = OStream_create(file.get());
+  ASSERT_TRUE(ErrorMgr_catch(errmgr_, [&] { Compile_write_grouped_coi_model(env_, fh_, Prop_Invar, stream); }))
+      << err_text();
+  OStream_flush(stream);
+  OStream_destroy_keep_stream(stream);
+  const std::string text = file.take();
+  EXPECT_NE(text.find("VAR\na : boolean;\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DEFINE\nda := !a;\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ASSIGN\nnext(a) := !a;\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("INVARSPEC\n da;\n"), std::string::npos) << text;
+  for (const char* absent : {"b : boolean", "dab", "next(b)"}) {
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+  }
+}
+
 TEST_F(VarsListTest, GroupedModelWithoutMatchingProperty) {
   ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\nASSIGN next(a) := !a;\nINVARSPEC a\n"));
-  HrcCapture file;
+  CaptureFile file;
   OStream *stream = OStream_create(file.get());
   ASSERT_TRUE(ErrorMgr_catch(
       errmgr_, [&] { Compile_write_grouped_coi_model(env_, fh_, Prop_Ltl, stream); }));

@@ -2,7 +2,6 @@
 // with captured output and error streams, for the writer tests.
 #pragma once
 
-#include <fstream>
 #include <string>
 
 #include "checker/core/compile/FlatHierarchy.h"
@@ -16,18 +15,11 @@ class WritersTestEnv : public HrcTestEnv {
 protected:
   // Reads and flattens the model; false (with a test failure) when it fails.
   bool load(const std::string &model) {
-    const std::string file = temp_name();
-    std::ofstream(file) << model;
-    if (Parser_read_model(env_, file.c_str()) != 0) {
-      ADD_FAILURE() << "model not read: " << err_text();
+    if (!read_smv(model))
       return false;
-    }
     // The header names the input file; keep it stable.
     set_input_file(env_, "m.smv");
-    bool ok = false;
-    if (!ErrorMgr_catch(errmgr_,
-                        [&] { ok = Compile_flatten_main_hierarchy(env_, true, false) == 0; }) ||
-        !ok) {
+    if (flatten_read_model() != 0) {
       ADD_FAILURE() << "model not flattened: " << err_text();
       return false;
     }

@@ -321,16 +321,36 @@ long max_amount(const Amount &a) {
   return (1L << a.width) - 1;
 }
 
+// The operands of a shift or rotation e: the type of the word operand (an
+// invalid one is an internal error naming who), the booleanized word and the
+// amount; constant tells whether both are constants, the amount then in k.
+struct ShiftOperands {
+  SymbType *type;
+  Node *word;
+  Amount amount;
+  bool constant;
+  long k;
+};
+
+ShiftOperands shift_operands(BoolCtx *ctx, Node *e, Node *c, bool in_next, bool rotation,
+                             const char *who) {
+  ShiftOperands o{compile_bool_type(ctx, node_get_left(e), c), nullptr, {}, false, 0};
+  if (o.type == nullptr || SymbType_is_error(o.type))
+    ErrorMgr_internal_error(ctx->errors, "%s: operand has invalid type", who);
+  o.word = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
+  o.amount = read_amount(ctx, node_get_right(e), c, in_next, rotation);
+  o.constant = compile_bool_is_word_constant(o.word) && constant_amount(o.amount, &o.k) && o.k >= 0;
+  return o;
+}
+
 Node *expr2bexpr_shift(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int op = node_get_type(e);
-  SymbType *type = compile_bool_type(ctx, node_get_left(e), c);
-  if (type == nullptr || SymbType_is_error(type)) {
-    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_shift: operand has invalid type");
-  }
-  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
-  const Amount amount = read_amount(ctx, node_get_right(e), c, in_next, false);
-  long k = 0;
-  if (compile_bool_is_word_constant(w) && constant_amount(amount, &k) && k >= 0) {
+  const ShiftOperands operands = shift_operands(ctx, e, c, in_next, false, "expr2bexpr_shift");
+  SymbType *type = operands.type;
+  Node *w = operands.word;
+  const Amount &amount = operands.amount;
+  const long k = operands.k;
+  if (operands.constant) {
     if (k == 0)
       return w;
     WordNumber *v = word_number_of(w);
@@ -382,14 +402,11 @@ Node *expr2bexpr_shift(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
 
 Node *expr2bexpr_rotate(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int op = node_get_type(e);
-  SymbType *type = compile_bool_type(ctx, node_get_left(e), c);
-  if (type == nullptr || SymbType_is_error(type)) {
-    ErrorMgr_internal_error(ctx->errors, "expr2bexpr_rotate: operand has invalid type");
-  }
-  Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
-  const Amount amount = read_amount(ctx, node_get_right(e), c, in_next, true);
-  long k = 0;
-  if (compile_bool_is_word_constant(w) && constant_amount(amount, &k) && k >= 0) {
+  const ShiftOperands operands = shift_operands(ctx, e, c, in_next, true, "expr2bexpr_rotate");
+  Node *w = operands.word;
+  const Amount &amount = operands.amount;
+  const long k = operands.k;
+  if (operands.constant) {
     if (k == 0)
       return w;
     WordNumber *v = word_number_of(w);

@@ -1,12 +1,15 @@
 // Flattening of define bodies for the symbol table's own needs (expanded
-// define bodies, array-define bodies, types and categories of defines):
-// every name is resolved in its context; defines are replaced by their
+// define bodies, array-define bodies, types and categories of defines).
+// Expanded define bodies come from the flattener once it exists; before
+// that, and for the other uses, every name is resolved in its context;
+// defines are replaced by their
 // expanded bodies when asked, formal parameters by their actuals in the
 // actuals' contexts; other nodes are rebuilt hash-consed from their
 // flattened children.
 #include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/symbTableInt.h"
@@ -84,6 +87,11 @@ Node* symb_table_flatten_expr(SymbTable* table, Node* expr, Node* context, bool 
 }
 
 Node* symb_table_expand_define(SymbTable* table, Node* name) {
+  // The flattener expands (and memoises) define bodies once the compiler is
+  // up; it reports a define that reaches itself.
+  if (PellumEnv_has_value(SymbTable_get_environment(table), ENV_FLATTENER)) {
+    return Compile_get_flattened_definition(table, name, FLATTENER_MODE_EXPAND_DEFINES);
+  }
   // A circular definition is left unexpanded at the point where it closes
   // (the model checks report it with its own message).
   static std::unordered_set<const Node*> in_progress;

@@ -209,15 +209,21 @@ long introduced_number(Node *name) {
   return std::strtol(digits, nullptr, 10);
 }
 
-std::vector<Node *> definitions_in_order(hash_ptr defines) {
-  std::vector<Node *> defs;
+// The records (values) of a table, in the table's order.
+std::vector<Node *> records_of(hash_ptr table) {
+  std::vector<Node *> records;
   assoc_foreach(
-      defines,
+      table,
       [](void *, void *value, void *arg) -> assoc_retval {
         static_cast<std::vector<Node *> *>(arg)->push_back(static_cast<Node *>(value));
         return ASSOC_CONTINUE;
       },
-      &defs);
+      &records);
+  return records;
+}
+
+std::vector<Node *> definitions_in_order(hash_ptr defines) {
+  std::vector<Node *> defs = records_of(defines);
   std::sort(defs.begin(), defs.end(), [](Node *a, Node *b) {
     return introduced_number(node_get_left(node_get_left(a))) <
            introduced_number(node_get_left(node_get_left(b)));
@@ -285,15 +291,7 @@ void Compile_dag_release_records(PellumEnv *env, hash_ptr dag_info, hash_ptr def
   auto release = [nm](hash_ptr table) {
     if (table == nullptr)
       return;
-    std::vector<Node *> records;
-    assoc_foreach(
-        table,
-        [](void *, void *value, void *arg) -> assoc_retval {
-          static_cast<std::vector<Node *> *>(arg)->push_back(static_cast<Node *>(value));
-          return ASSOC_CONTINUE;
-        },
-        &records);
-    for (Node *rec : records) {
+    for (Node *rec : records_of(table)) {
       NodeMgr_free_node(nm, node_get_left(rec)); // inner COLON or EQDEF
       NodeMgr_free_node(nm, rec);
     }

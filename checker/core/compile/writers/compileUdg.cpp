@@ -573,9 +573,43 @@ void udg_vars(UdgWrite &w, SymbLayer *layer, unsigned mask) {
     w.drawer.put("\n");
 }
 
+// Calls fn on every symbol of the kinds in mask of each named layer (layers
+// not in the table are skipped); a newline closes each layer name's group.
+template <typename Fn>
+void udg_for_each_layer_symbol(UdgWrite &w, const SymbTableClassNames *names, unsigned mask,
+                               Fn fn) {
+  for (const char *name : *names) {
+    if (SymbLayer *layer = SymbTable_get_layer(w.st, name); layer != nullptr) {
+      SymbLayerIter iter;
+      for (SymbLayer_gen_iter(layer, &iter, mask); !SymbLayer_iter_is_end(layer, &iter);
+           SymbLayer_iter_next(layer, &iter)) {
+        fn(SymbLayer_iter_get_symbol(layer, &iter));
+      }
+    }
+    w.drawer.put("\n");
+  }
+}
+
+// One definition term: the name, then its flattened body (daggified when
+// asked); a body that did not flatten is reported and left out.
+void udg_define_entry(UdgWrite &w, Node *def, Node *body, bool daggify) {
+  Drawer &d = w.drawer;
+  if (body == nullptr) {
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(w.env, ENV_STREAM_MANAGER),
+                          "compile_write_udg_flat_define: Flattening failed\n");
+    return;
+  }
+  d.put(",");
+  // A name already drawn (used by an earlier define) would come back as
+  // a reference where the term's head is expected: draw it anonymously.
+  d.draw(def, false, printed().count(def) == 0, "");
+  d.put(kPlainEdge);
+  d.draw(daggify ? udg_daggify(w, body) : body, true, true, "");
+  d.put(kNodeClose);
+}
+
 void udg_flat_define(UdgWrite &w, const SymbTableClassNames *names, FlatHierarchy *fh) {
   Drawer &d = w.drawer;
-  auto *streams = PellumEnv_get<StreamMgr>(w.env, ENV_STREAM_MANAGER);
   NodeMgr *nm = PellumEnv_get<NodeMgr>(w.env, ENV_NODE_MGR);
   d.put("[");
   any_drawn = false;
@@ -585,90 +619,47 @@ void udg_flat_define(UdgWrite &w, const SymbTableClassNames *names, FlatHierarch
         udg_vars(w, layer, mask);
     }
   }
-  for (const char *name : *names) {
-    SymbLayer *layer = SymbTable_get_layer(w.st, name);
-    if (layer != nullptr) {
-      SymbLayerIter iter;
-      for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
-           SymbLayer_iter_next(layer, &iter)) {
-        Node *def = SymbLayer_iter_get_symbol(layer, &iter);
-        Node *base = def;
-        while (node_get_type(base) == ARRAY)
-          base = node_get_left(base);
-        if (SymbTable_is_symbol_array_define(w.st, base))
-          continue;
-        Node *body = Compile_flatten_expr(w.st, SymbTable_get_define_body(w.st, def),
-                                          SymbTable_get_define_context(w.st, def));
-        if (body == nullptr) {
-          StreamMgr_print_error(streams, "compile_write_udg_flat_define: Flattening failed\n");
-          continue;
-        }
-        d.put(",");
-        // A name already drawn (used by an earlier define) would come back as
-        // a reference where the term's head is expected: draw it anonymously.
-        d.draw(def, false, printed().count(def) == 0, "");
-        d.put(kPlainEdge);
-        d.draw(udg_daggify(w, body), true, true, "");
-        d.put(kNodeClose);
-      }
-    }
-    d.put("\n");
-  }
-  for (const char *name : *names) {
-    SymbLayer *layer = SymbTable_get_layer(w.st, name);
-    if (layer != nullptr) {
-      SymbLayerIter iter;
-      for (SymbLayer_gen_iter(layer, &iter, STT_ARRAY_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
-           SymbLayer_iter_next(layer, &iter)) {
-        Node *def = SymbLayer_iter_get_symbol(layer, &iter);
-        if (node_get_type(def) == ARRAY)
-          continue;
-        Node *body = Compile_flatten_expr(w.st, SymbTable_get_array_define_body(w.st, def),
-                                          SymbTable_get_array_define_context(w.st, def));
-        if (body == nullptr) {
-          StreamMgr_print_error(streams, "compile_write_udg_flat_define: Flattening failed\n");
-          continue;
-        }
-        d.put(",");
-        // A name already drawn (used by an earlier define) would come back as
-        // a reference where the term's head is expected: draw it anonymously.
-        d.draw(def, false, printed().count(def) == 0, "");
-        d.put(kPlainEdge);
-        d.draw(body, true, true, "");
-        d.put(kNodeClose);
-      }
-    }
-    d.put("\n");
-  }
+  udg_for_each_layer_symbol(w, names, STT_DEFINE, [&](Node *def) {
+    Node *base = def;
+    while (node_get_type(base) == ARRAY)
+      base = node_get_left(base);
+    if (SymbTable_is_symbol_array_define(w.st, base))
+      return;
+    udg_define_entry(w, def,
+                     Compile_flatten_expr(w.st, SymbTable_get_define_body(w.st, def),
+                                          SymbTable_get_define_context(w.st, def)),
+                     true);
+  });
+  udg_for_each_layer_symbol(w, names, STT_ARRAY_DEFINE, [&](Node *def) {
+    if (node_get_type(def) == ARRAY)
+      return;
+    udg_define_entry(w, def,
+                     Compile_flatten_expr(w.st, SymbTable_get_array_define_body(w.st, def),
+                                          SymbTable_get_array_define_context(w.st, def)),
+                     false);
+  });
   if (!get_backward_compatibility(w.env))
     d.put("\n");
-  for (const char *name : *names) {
-    SymbLayer *layer = SymbTable_get_layer(w.st, name);
-    if (layer != nullptr && fh != nullptr) {
-      SymbLayerIter iter;
-      for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
-           SymbLayer_iter_next(layer, &iter)) {
-        Node *x = SymbLayer_iter_get_symbol(layer, &iter);
-        Node *next_x = NodeMgr_find_node(nm, NEXT, x, nullptr);
-        Node *init = FlatHierarchy_lookup_assign(fh, NodeMgr_find_node(nm, SMALLINIT, x, nullptr));
-        Node *plain = FlatHierarchy_lookup_assign(fh, x);
-        Node *next = FlatHierarchy_lookup_assign(fh, next_x);
-        for (auto [lhs, rhs] :
-             {std::pair<Node *, Node *>{x, plain}, std::pair<Node *, Node *>{next_x, next}}) {
-          if (rhs == nullptr)
-            continue;
-          d.put(",");
-          d.draw(lhs, false, false, "");
-          d.put(kPlainEdge);
-          d.draw(udg_daggify(w, rhs), true, true, "");
-          d.put(kNodeClose);
-        }
-        if (init != nullptr || plain != nullptr || next != nullptr)
-          d.put("\n");
-      }
+  udg_for_each_layer_symbol(w, names, STT_VAR, [&](Node *x) {
+    if (fh == nullptr)
+      return;
+    Node *next_x = NodeMgr_find_node(nm, NEXT, x, nullptr);
+    Node *init = FlatHierarchy_lookup_assign(fh, NodeMgr_find_node(nm, SMALLINIT, x, nullptr));
+    Node *plain = FlatHierarchy_lookup_assign(fh, x);
+    Node *next = FlatHierarchy_lookup_assign(fh, next_x);
+    for (auto [lhs, rhs] :
+         {std::pair<Node *, Node *>{x, plain}, std::pair<Node *, Node *>{next_x, next}}) {
+      if (rhs == nullptr)
+        continue;
+      d.put(",");
+      d.draw(lhs, false, false, "");
+      d.put(kPlainEdge);
+      d.draw(udg_daggify(w, rhs), true, true, "");
+      d.put(kNodeClose);
     }
-    d.put("\n");
-  }
+    if (init != nullptr || plain != nullptr || next != nullptr)
+      d.put("\n");
+  });
 }
 
 // INIT, INVAR, TRANS and the closing bracket, then the fairness lists.
@@ -789,29 +780,13 @@ void Compile_write_flat_model_udg_plain(PellumEnv *env, std::FILE *out, SymbTabl
 
 namespace {
 
-struct TempLayer {
-  SymbTable *st;
-  SymbLayer *layer;
-  ~TempLayer() {
-    if (layer != nullptr)
-      SymbTable_remove_layer(st, layer);
-  }
-};
-
 void write_bool_udg(PellumEnv *env, std::FILE *out, BddEnc *enc, NodeSeq *layers,
                     const char *fsm_name, SexpFsm *bool_fsm, bool plain) {
   SymbTable *st = BaseEnc_get_symb_table(enc);
   WriterContext ctx;
-  writer_context_init(&ctx, env, st, out);
-  ctx.enc = enc;
-  ctx.layers = layers;
-  ctx.fsm_name = fsm_name;
-  ctx.bool_fsm = bool_fsm;
-  TempLayer temp{st, nullptr};
+  writer_context_init_bool(&ctx, env, st, out, enc, layers, fsm_name, bool_fsm);
+  const WriterTempLayer temp{st, plain ? nullptr : writer_open_det_layer(&ctx)};
   if (!plain) {
-    ctx.det_layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
-    temp.layer = ctx.det_layer;
-    NodeSeq_append(layers, reinterpret_cast<Node *>(ctx.det_layer));
     ctx.dag_info = new_assoc();
     ctx.dag_defines = new_assoc();
   }

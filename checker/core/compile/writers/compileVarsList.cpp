@@ -205,21 +205,28 @@ std::vector<Prop *> props_of_set(Set_t props) {
   return out;
 }
 
-int spec_node_type(PropType type) {
-  switch (type) {
-  case Prop_Ctl:
-    return SPEC;
-  case Prop_Ltl:
-    return LTLSPEC;
-  case Prop_Psl:
-    return PSLSPEC;
-  case Prop_Invar:
-    return INVARSPEC;
-  case Prop_Compute:
-    return COMPUTE;
-  default:
-    return 0;
+// The specification sections of a flat hierarchy, by property kind.
+struct SpecSection {
+  PropType type;
+  Node *(*get)(const FlatHierarchy *);
+  void (*set)(FlatHierarchy *, Node *);
+};
+
+constexpr SpecSection kSpecSections[] = {
+    {Prop_Ctl, FlatHierarchy_get_ctlspec, FlatHierarchy_set_ctlspec},
+    {Prop_Ltl, FlatHierarchy_get_ltlspec, FlatHierarchy_set_ltlspec},
+    {Prop_Psl, FlatHierarchy_get_pslspec, FlatHierarchy_set_pslspec},
+    {Prop_Invar, FlatHierarchy_get_invarspec, FlatHierarchy_set_invarspec},
+    {Prop_Compute, FlatHierarchy_get_compute, FlatHierarchy_set_compute},
+};
+
+// The section properties of this kind go to; null when there is none.
+const SpecSection *spec_section_of(PropType type) {
+  for (const SpecSection &section : kSpecSections) {
+    if (section.type == type)
+      return &section;
   }
+  return nullptr;
 }
 
 } // namespace
@@ -342,43 +349,20 @@ void compile_write_coi_model(PellumEnv *env, FlatHierarchy *hierarchy, Set_t con
     }
   }
 
-  FlatHierarchy_set_ctlspec(model, nullptr);
-  FlatHierarchy_set_ltlspec(model, nullptr);
-  FlatHierarchy_set_pslspec(model, nullptr);
-  FlatHierarchy_set_invarspec(model, nullptr);
-  FlatHierarchy_set_compute(model, nullptr);
+  for (const SpecSection &section : kSpecSections)
+    section.set(model, nullptr);
   for (Prop *prop : props_of_set(props)) {
-    const int kind = spec_node_type(Prop_get_type(prop));
-    if (kind == 0) {
+    const SpecSection *section = spec_section_of(Prop_get_type(prop));
+    if (section == nullptr) {
       OStream *err = StreamMgr_get_error_ostream(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER));
       OStream_printf(err, "Unhandled property \"");
       print_prop(env, prop, err);
       OStream_printf(err, "\"\n");
       return;
     }
-    Node *spec = NodeMgr_find_node(nm, kind, Prop_get_expr(prop), Prop_get_name(prop));
-    switch (kind) {
-    case SPEC:
-      FlatHierarchy_set_ctlspec(
-          model, NodeMgr_find_node(nm, CONS, spec, FlatHierarchy_get_ctlspec(model)));
-      break;
-    case LTLSPEC:
-      FlatHierarchy_set_ltlspec(
-          model, NodeMgr_find_node(nm, CONS, spec, FlatHierarchy_get_ltlspec(model)));
-      break;
-    case PSLSPEC:
-      FlatHierarchy_set_pslspec(
-          model, NodeMgr_find_node(nm, CONS, spec, FlatHierarchy_get_pslspec(model)));
-      break;
-    case INVARSPEC:
-      FlatHierarchy_set_invarspec(
-          model, NodeMgr_find_node(nm, CONS, spec, FlatHierarchy_get_invarspec(model)));
-      break;
-    default:
-      FlatHierarchy_set_compute(
-          model, NodeMgr_find_node(nm, CONS, spec, FlatHierarchy_get_compute(model)));
-      break;
-    }
+    Node *spec = NodeMgr_find_node(nm, PropType_to_node_type(section->type), Prop_get_expr(prop),
+                                   Prop_get_name(prop));
+    section->set(model, NodeMgr_find_node(nm, CONS, spec, section->get(model)));
   }
   Compile_write_restricted_flat_model(env, OStream_get_stream(out), st,
                                       SymbTable_get_class_layer_names(st, nullptr), "MODULE main",

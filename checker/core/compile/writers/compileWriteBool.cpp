@@ -192,6 +192,23 @@ void collect_bool_info(WriterContext *ctx, FlatHierarchy *fh) {
 
 } // namespace
 
+void writer_context_init_bool(WriterContext *ctx, PellumEnv *env, SymbTable *st, std::FILE *out,
+                              BddEnc *enc, NodeSeq *layers, const char *fsm_name,
+                              SexpFsm *bool_fsm) {
+  writer_context_init(ctx, env, st, out);
+  ctx->enc = enc;
+  ctx->layers = layers;
+  ctx->fsm_name = fsm_name;
+  ctx->bool_fsm = bool_fsm;
+}
+
+SymbLayer *writer_open_det_layer(WriterContext *ctx) {
+  ctx->det_layer = SymbTable_create_layer(ctx->st, nullptr, SYMB_LAYER_POS_DEFAULT);
+  if (ctx->layers != nullptr)
+    NodeSeq_append(ctx->layers, reinterpret_cast<Node *>(ctx->det_layer));
+  return ctx->det_layer;
+}
+
 void writer_write_bool_header_and_vars(WriterContext *ctx, BoolEnc *bool_enc,
                                        std::unordered_set<Node *> *written) {
   write_bool_header_and_vars(ctx, {ctx, bool_enc, written});
@@ -202,31 +219,14 @@ void writer_write_bool_spec_sections(WriterContext *ctx, FlatHierarchy *fh, Bool
   write_bool_specs(ctx, fh, {ctx, det_enc, written});
 }
 
-namespace {
-
-// Removes the temporary determinization layer, also when an error unwinds.
-struct TempLayer {
-  SymbTable *st;
-  SymbLayer *layer;
-  ~TempLayer() { SymbTable_remove_layer(st, layer); }
-};
-
-} // namespace
-
 void Compile_write_flat_boolean_model(PellumEnv *env, std::FILE *out, BddEnc *enc, NodeSeq *layers,
                                       const char *fsm_name, SexpFsm *bool_fsm,
                                       bool force_flattening) {
   SymbTable *st = BaseEnc_get_symb_table(enc);
   WriterContext ctx;
-  writer_context_init(&ctx, env, st, out);
-  ctx.enc = enc;
-  ctx.layers = layers;
-  ctx.fsm_name = fsm_name;
-  ctx.bool_fsm = bool_fsm;
+  writer_context_init_bool(&ctx, env, st, out, enc, layers, fsm_name, bool_fsm);
   ctx.force_flatten = force_flattening;
-  ctx.det_layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
-  const TempLayer temp{st, ctx.det_layer};
-  NodeSeq_append(layers, reinterpret_cast<Node *>(ctx.det_layer));
+  const WriterTempLayer temp{st, writer_open_det_layer(&ctx)};
   FlatHierarchy *fh = SexpFsm_get_hierarchy(bool_fsm);
   ctx.hierarchy = fh;
   std::unordered_set<Node *> written;
@@ -244,10 +244,7 @@ void Compile_write_flat_boolean_fsm(PellumEnv *env, std::FILE *out, SymbTable *s
                                     const char *fsm_name, SexpFsm *bool_fsm,
                                     bool force_flattening) {
   WriterContext ctx;
-  writer_context_init(&ctx, env, st, out);
-  ctx.layers = layers;
-  ctx.fsm_name = fsm_name;
-  ctx.bool_fsm = bool_fsm;
+  writer_context_init_bool(&ctx, env, st, out, nullptr, layers, fsm_name, bool_fsm);
   ctx.force_flatten = force_flattening;
   ctx.hierarchy = SexpFsm_get_hierarchy(bool_fsm);
   std::unordered_set<Node *> written;
@@ -262,8 +259,7 @@ void Compile_write_boolean_specs(PellumEnv *env, std::FILE *out, BddEnc *enc,
   writer_context_init(&ctx, env, st, out);
   ctx.enc = enc;
   ctx.hierarchy = hierarchy;
-  ctx.det_layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
-  const TempLayer temp{st, ctx.det_layer};
+  const WriterTempLayer temp{st, writer_open_det_layer(&ctx)};
   std::unordered_set<Node *> written;
   write_bool_specs(&ctx, hierarchy, {&ctx, BoolEncClient_get_bool_enc(enc), &written});
 }

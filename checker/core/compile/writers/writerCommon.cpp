@@ -19,35 +19,16 @@
 
 namespace {
 
-bool is_expansion_constant(int t) {
-  switch (t) {
-  case FAILURE:
-  case FALSEEXP:
-  case TRUEEXP:
-  case NUMBER:
-  case NUMBER_UNSIGNED_WORD:
-  case NUMBER_SIGNED_WORD:
-  case NUMBER_FRAC:
-  case NUMBER_REAL:
-  case NUMBER_EXP:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool is_expansion_identifier(int t) { return t == ATOM || t == DOT || t == ARRAY || t == BIT; }
-
 Node *expand_recur(WriterContext *ctx, Node *e) {
   if (e == nullptr)
     return nullptr;
   const int t = node_get_type(e);
-  if (is_expansion_constant(t))
+  if (node_is_constant(e))
     return e;
   if (auto *known = static_cast<Node *>(assoc_find(ctx->expand_memo, e)); known != nullptr)
     return known;
   Node *result = e;
-  if (is_expansion_identifier(t)) {
+  if (node_is_identifier(e)) {
     SymbLookup *lookup = SymbTable_resolve_symbol(ctx->st, e, nullptr);
     Node *name = SymbLookup_get_resolved_name(lookup);
     if (SymbLookup_is_constant(lookup) || SymbLookup_is_var(lookup) ||

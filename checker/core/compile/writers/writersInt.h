@@ -50,8 +50,27 @@ struct WriterContext {
   ~WriterContext();
 };
 
+// Removes a temporary layer (the determinization layer) when the write ends,
+// also when an error unwinds; a null layer is left alone.
+struct WriterTempLayer {
+  SymbTable *st;
+  SymbLayer *layer;
+  ~WriterTempLayer() {
+    if (layer != nullptr)
+      SymbTable_remove_layer(st, layer);
+  }
+};
+
 // Fills env, st, out, printer, nodes; creates the expansion memo.
 void writer_context_init(WriterContext *ctx, PellumEnv *env, SymbTable *st, std::FILE *out);
+// A boolean model write: writer_context_init, then the encoder (may be
+// null), the layers, the FSM name and the boolean FSM.
+void writer_context_init_bool(WriterContext *ctx, PellumEnv *env, SymbTable *st, std::FILE *out,
+                              BddEnc *enc, NodeSeq *layers, const char *fsm_name,
+                              SexpFsm *bool_fsm);
+// Creates the determinization layer in ctx->det_layer, appended to
+// ctx->layers when there are layers; returns it (for a WriterTempLayer).
+SymbLayer *writer_open_det_layer(WriterContext *ctx);
 // Frees the expansion memo and the daggifier tables (records released).
 void writer_context_deinit(WriterContext *ctx);
 // Creates the daggifier tables when daggifier_enabled is true.

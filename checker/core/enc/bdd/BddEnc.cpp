@@ -132,6 +132,17 @@ void release_layer_groups(BddEnc* self, SymbLayer* layer, bool log) {
   self->layer2groups.erase(entry);
 }
 
+// The index of a removed variable (or next variable) becomes a gap; the
+// name, its cached encoding and its current/next links are forgotten.
+void forget_index(BddEnc* self, Node* name, int index) {
+  bdd_enc_insert_gap(self, index);
+  BddEncCache_remove_var(self->cache, name);
+  self->index2name[index] = nullptr;
+  self->current2next[index] = 0;
+  self->next2current[index] = 0;
+  self->name2index.erase(name);
+}
+
 void remove_state_var(BddEnc* self, Node* var) {
   NodeMgr* nodes = bdd_enc_nodes(self);
   Node* next = NodeMgr_find_node(nodes, NEXT, var, nullptr);
@@ -144,17 +155,8 @@ void remove_state_var(BddEnc* self, Node* var) {
   empty_slot(self, self->state_frozen_vars, c);
   empty_slot(self, self->all_vars, c);
   empty_slot(self, self->next_state_vars, n);
-  bdd_enc_insert_gap(self, c);
-  bdd_enc_insert_gap(self, n);
-  BddEncCache_remove_var(self->cache, var);
-  BddEncCache_remove_var(self->cache, next);
-  for (int i : {c, n}) {
-    self->index2name[i] = nullptr;
-    self->current2next[i] = 0;
-    self->next2current[i] = 0;
-  }
-  self->name2index.erase(var);
-  self->name2index.erase(next);
+  forget_index(self, var, c);
+  forget_index(self, next, n);
   self->state_vars_num -= 2;
 }
 
@@ -164,12 +166,7 @@ void remove_input_var(BddEnc* self, Node* var) {
   bdd_enc_drop_input_caches(self);
   empty_slot(self, self->input_vars, i);
   empty_slot(self, self->all_vars, i);
-  bdd_enc_insert_gap(self, i);
-  BddEncCache_remove_var(self->cache, var);
-  self->index2name[i] = nullptr;
-  self->current2next[i] = 0;
-  self->next2current[i] = 0;
-  self->name2index.erase(var);
+  forget_index(self, var, i);
   self->input_vars_num -= 1;
 }
 
@@ -180,12 +177,7 @@ void remove_frozen_var(BddEnc* self, Node* var) {
   empty_slot(self, self->frozen_vars, i);
   empty_slot(self, self->state_frozen_vars, i);
   empty_slot(self, self->all_vars, i);
-  bdd_enc_insert_gap(self, i);
-  BddEncCache_remove_var(self->cache, var);
-  self->index2name[i] = nullptr;
-  self->current2next[i] = 0;
-  self->next2current[i] = 0;
-  self->name2index.erase(var);
+  forget_index(self, var, i);
   self->frozen_vars_num -= 1;
 }
 
@@ -309,31 +301,40 @@ NodeSeq* bdd_enc_get_main_committed_layers(BddEnc* self) {
   return result;
 }
 
+namespace {
+
+// The masks over all variables (every kind of variable is in them).
+void drop_all_vars_masks(BddEnc* self) {
+  free_add(self, &self->all_vars_mask_add);
+  free_bdd(self, &self->all_vars_mask_bdd);
+}
+
+// The cube and the masks over state and frozen variables together.
+void drop_state_frozen_caches(BddEnc* self) {
+  free_bdd(self, &self->state_frozen_vars_bdd);
+  free_add(self, &self->state_frozen_vars_mask_add);
+  free_bdd(self, &self->state_frozen_vars_mask_bdd);
+  drop_all_vars_masks(self);
+}
+
+}  // namespace
+
 void bdd_enc_drop_state_caches(BddEnc* self) {
   free_bdd(self, &self->state_vars_bdd);
   free_bdd(self, &self->next_state_vars_bdd);
-  free_bdd(self, &self->state_frozen_vars_bdd);
-  free_add(self, &self->state_frozen_vars_mask_add);
-  free_add(self, &self->all_vars_mask_add);
-  free_bdd(self, &self->state_frozen_vars_mask_bdd);
-  free_bdd(self, &self->all_vars_mask_bdd);
+  drop_state_frozen_caches(self);
 }
 
 void bdd_enc_drop_input_caches(BddEnc* self) {
   free_bdd(self, &self->input_vars_bdd);
   free_add(self, &self->input_vars_mask_add);
-  free_add(self, &self->all_vars_mask_add);
   free_bdd(self, &self->input_vars_mask_bdd);
-  free_bdd(self, &self->all_vars_mask_bdd);
+  drop_all_vars_masks(self);
 }
 
 void bdd_enc_drop_frozen_caches(BddEnc* self) {
   free_bdd(self, &self->frozen_vars_bdd);
-  free_bdd(self, &self->state_frozen_vars_bdd);
-  free_add(self, &self->state_frozen_vars_mask_add);
-  free_add(self, &self->all_vars_mask_add);
-  free_bdd(self, &self->state_frozen_vars_mask_bdd);
-  free_bdd(self, &self->all_vars_mask_bdd);
+  drop_state_frozen_caches(self);
 }
 
 // ---------------------------------------------------------------------------

@@ -213,7 +213,12 @@ AddArray* eval_atom(BddEnc* self, Node* e, Node* ctx) {
   const bool is_parameter = SymbLookup_is_parameter(lookup);
   add_ptr constant = is_constant ? bdd_enc_get_symbol_add(self, resolved, BDD_ENC_CONSTANT) : nullptr;
   if (is_parameter) {
-    Node* actual = SymbTable_get_actual_parameter(st, resolved);
+    // The actual is evaluated in the context it was written in, never in
+    // the formal's: a parameter named like its actual would else resolve to
+    // itself for ever.
+    Node* actual = SymbTable_get_actual_parameter(st, resolved) != nullptr
+                       ? SymbTable_get_actual_parameter_in_context(st, resolved)
+                       : nullptr;
     if (actual != nullptr) {
       if (constant != nullptr) add_free(self->dd, constant);
       return bdd_enc_eval(self, actual, ctx);
@@ -228,6 +233,7 @@ AddArray* eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
   if (flat != nullptr && node_get_type(flat) == node_get_type(e)) {
     // The flattener keeps the operator: evaluating the result again would
     // never end.
+    if (node_get_type(e) == ARRAY) ErrorMgr_error_undefined(bdd_enc_errors(self), e);
     if (node_get_type(e) != CAST_BOOL)
       ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_recur: cannot evaluate type = %d\n",
                               node_get_type(e));
@@ -304,7 +310,13 @@ AddArray* eval_assignment(BddEnc* self, Node* e, Node* ctx) {
     case SYMB_TYPE_ENUM: {
       PellumEnv* env = self->environment();
       Utils_range_check_set_data(env, name, SymbType_get_enum_type_values(type));
-      for (Node* leaf : collect_leaves(dd, AddArray_get_n(b, 0))) Utils_range_check(env, leaf);
+      try {
+        for (Node* leaf : collect_leaves(dd, AddArray_get_n(b, 0))) Utils_range_check(env, leaf);
+      } catch (...) {  // an out-of-range value unwinds: the operands are ours
+        AddArray_destroy(dd, a);
+        AddArray_destroy(dd, b);
+        throw;
+      }
       [[fallthrough]];
     }
     case SYMB_TYPE_BOOLEAN: case SYMB_TYPE_SIGNED_WORD: case SYMB_TYPE_UNSIGNED_WORD: {

@@ -57,11 +57,19 @@ bool declared_in_committed_layer(BddEnc* self, Node* symbol) {
   return false;
 }
 
-NodeSeq* table_symbols(BddEnc* self, unsigned mask) {
+// The model's variables of the given categories, as the state printer shows
+// them: declared in a layer committed to the encoder, and not a bit of the
+// boolean encoding of a scalar variable (the variable itself is printed).
+NodeSeq* model_variables(BddEnc* self, unsigned mask) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, mask);
-  return SymbTable_iter_to_list(st, iter);
+  NodeSeq* symbols = NodeSeq_create();
+  for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    Node* s = SymbTable_iter_get_symbol(st, &iter);
+    if (declared_in_committed_layer(self, s) && !BoolEnc_is_var_bit(s)) NodeSeq_append(symbols, s);
+  }
+  return symbols;
 }
 
 // Picks all n terms; on failure the vector is empty.
@@ -241,7 +249,7 @@ void BddEnc_print_set_of_inputs(BddEnc* self, bdd_ptr inputs, bool changes_only,
                                 BddEncPrintFn p_fun, OStream* file, void* arg) {
   const double count = BddEnc_count_inputs_of_bdd(self, inputs);
   std::vector<bdd_ptr> terms = pick_all(self, inputs, count, BddEnc_pick_all_terms_inputs);
-  NodeSeq* symbols = table_symbols(self, STT_INPUT_VAR);
+  NodeSeq* symbols = model_variables(self, STT_INPUT_VAR);
   BddEnc_print_bdd_begin(self, symbols, changes_only);
   OStream_inc_indent_size(file);
   print_terms(self, terms, "------- Input %4.d ------\n", p_fun, file, arg);
@@ -263,8 +271,8 @@ void BddEnc_print_set_of_state_input_pairs(BddEnc* self, bdd_ptr state_input_pai
   }
   std::vector<bdd_ptr> terms =
       pick_all(self, state_input_pairs, count, BddEnc_pick_all_terms_states_inputs);
-  NodeSeq* state_symbols = table_symbols(self, STT_STATE_FROZEN_VAR);
-  NodeSeq* input_symbols = table_symbols(self, STT_INPUT_VAR);
+  NodeSeq* state_symbols = model_variables(self, STT_STATE_FROZEN_VAR);
+  NodeSeq* input_symbols = model_variables(self, STT_INPUT_VAR);
   OStream_inc_indent_size(file);
   BddEnc_print_bdd_begin(self, state_symbols, changes_only);
   for (size_t i = 0; i < terms.size(); ++i) {

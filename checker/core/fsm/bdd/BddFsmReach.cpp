@@ -185,32 +185,39 @@ bdd_ptr BddFsm_get_reachable_states_at_distance(BddFsm* self, int distance) {
   return exact_distance(self, distance);
 }
 
-int BddFsm_get_distance_of_states(BddFsm* self, bdd_ptr states) {
+namespace {
+
+// The first distance d at which hits(states & invar, layer d) holds; -1 when
+// none does.
+int first_distance_where(BddFsm* self, bdd_ptr states, bool (*hits)(DDMgr*, bdd_ptr, bdd_ptr)) {
   ensure_complete(self);
   DDMgr* dd = self->dd;
   bdd_ptr constrained = bdd_and(dd, states, self->invar);
   int result = -1;
   for (int d = 0; d < self->cache->num_layers && result == -1; ++d) {
     bdd_ptr at = exact_distance(self, d);
-    if (bdd_intersected(dd, at, constrained)) result = d;
+    if (hits(dd, constrained, at)) result = d;
     bdd_free(dd, at);
   }
   bdd_free(dd, constrained);
   return result;
 }
 
+bool some_state_at(DDMgr* dd, bdd_ptr states, bdd_ptr layer) {
+  return bdd_intersected(dd, layer, states);
+}
+bool all_states_at(DDMgr* dd, bdd_ptr states, bdd_ptr layer) {
+  return bdd_entailed(dd, states, layer);
+}
+
+}  // namespace
+
+int BddFsm_get_distance_of_states(BddFsm* self, bdd_ptr states) {
+  return first_distance_where(self, states, some_state_at);
+}
+
 int BddFsm_get_distance_of_all_states(BddFsm* self, bdd_ptr states) {
-  ensure_complete(self);
-  DDMgr* dd = self->dd;
-  bdd_ptr constrained = bdd_and(dd, states, self->invar);
-  int result = -1;
-  for (int d = 0; d < self->cache->num_layers && result == -1; ++d) {
-    bdd_ptr at = exact_distance(self, d);
-    if (bdd_entailed(dd, constrained, at)) result = d;
-    bdd_free(dd, at);
-  }
-  bdd_free(dd, constrained);
-  return result;
+  return first_distance_where(self, states, all_states_at);
 }
 
 void BddFsm_copy_cache(BddFsm* self, const BddFsm* other, bool keep_family, bool compute) {

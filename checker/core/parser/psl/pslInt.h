@@ -39,3 +39,4 @@ int psl_yy_pending_newlines();
 void psl_forget_token_texts();
 // Free the scanners' buffers (package quit).
 int psl_yylex_destroy();
+void psl_yy_release_file_buffer();
