@@ -81,6 +81,9 @@ TEST_F(BackEndTest, BddFsmMethodIsStoredOrKept) {
   EXPECT_EQ(Compile_create_bdd_fsm(env, 0), 0);
   EXPECT_EQ(get_partition_method(env), 0);
   EXPECT_EQ(CompileStatus_get_build_model(env), 1);
+  // The rebuilt FSM (and the trace executors over it) replace the old ones.
+  ASSERT_EQ(run("check_invar -p \"s != r\""), 0) << err();
+  EXPECT_EQ(run("execute_traces"), 0) << err();
 }
 
 TEST_F(BackEndTest, BooleanModelIsWrittenAndReorderingsReportedOnce) {

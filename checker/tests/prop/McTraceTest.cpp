@@ -40,7 +40,9 @@ class McTrace : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.read_model(kModel));
-    if (keep_single_value_vars()) ASSERT_EQ(0, t.run("set keep_single_value_vars 1"));
+    if (keep_single_value_vars()) {
+      ASSERT_EQ(0, t.run("set keep_single_value_vars 1"));
+    }
     ASSERT_EQ(0, t.run("go")) << t.err();
     enc = PellumEnv_get<BddEnc>(t.env(), ENV_BDD_ENCODER);
     dd = BddEnc_get_dd_manager(enc);

@@ -30,10 +30,6 @@ LTLSPEC F (y = 3)
 INVARSPEC y <= 3
 )";
 
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 struct UsageCase {
   const char* line;
   const char* usage_start;

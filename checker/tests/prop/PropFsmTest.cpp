@@ -83,6 +83,17 @@ TEST_F(PropFsm, ConeOfInfluenceRestrictsTheMachine) {
   // A second request reuses the machine.
   BddFsm* first = Prop_get_bdd_fsm(p);
   EXPECT_EQ(first, Prop_compute_bdd_fsm(t.env(), p));
+
+  // The cone belongs to the property: a copy holds an equal cone of its own,
+  // and a recomputed cone replaces (and releases) the previous one.
+  Prop* copy = Prop_copy(p);
+  EXPECT_TRUE(Set_equals(Prop_get_cone(p), Prop_get_cone(copy)));
+  Prop_destroy(copy);
+  EXPECT_EQ(1, Set_get_size(Prop_get_cone(p)));
+  ASSERT_NE(nullptr, Prop_compute_scalar_sexp_fsm(t.env(), p));
+  EXPECT_EQ(1, Set_get_size(Prop_get_cone(p)));
+  Prop_set_cone(p, Prop_get_cone(p));  // setting the owned cone again keeps it
+  EXPECT_EQ(1, Set_get_size(Prop_get_cone(p)));
   EXPECT_EQ(0, t.run("check_property -n 0"));
   EXPECT_EQ("-- specification AG y < 4  is true\n", t.out());
 }
