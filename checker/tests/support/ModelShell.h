@@ -68,9 +68,19 @@ class ModelShell {
     return ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER), body);
   }
 
-  // Output and error text of the last run.
+  // Output and error text of the last run (or since mark()).
   std::string out() { return out_.since_mark(); }
   std::string err() { return err_.since_mark(); }
+  void mark() {
+    out_.mark();
+    err_.mark();
+  }
+  // Like out() and err(), but each read also moves that stream's mark: a
+  // second read returns only what came after the first.
+  std::string take_out() { return advance(out_); }
+  std::string take_err() { return advance(err_); }
+  // The file the output stream writes to.
+  std::FILE* out_file() const { return out_.get(); }
 
   // Writes the text into a temporary file (removed at the end); its name.
   std::string write_temp(const std::string& text) {
@@ -118,9 +128,10 @@ class ModelShell {
   }
 
  private:
-  void mark() {
-    out_.mark();
-    err_.mark();
+  static std::string advance(CaptureFile& f) {
+    std::string text = f.since_mark();
+    f.mark();
+    return text;
   }
 
   PellumEnv* env_ = nullptr;
