@@ -27,7 +27,7 @@ class BuildChecksTest : public FsmTestEnv {
     if (coi) set_cone_of_influence(env_); else unset_cone_of_influence(env_);
   }
 
-  HrcCapture msg_;
+  CaptureFile msg_;
 };
 
 const char kReadFirst[] = "A model must be read before. Use the \"read_model\" command.\n";

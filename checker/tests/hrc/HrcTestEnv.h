@@ -19,9 +19,6 @@
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/tests/support/CoreTestEnv.h"
 
-// The older name of the shared capture file, still used by the FSM tests.
-using HrcCapture = CaptureFile;
-
 class HrcTestEnv : public CoreTestEnv {
  protected:
   // --- names and expressions (hash-consed) ---
