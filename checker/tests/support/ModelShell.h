@@ -27,10 +27,13 @@
 
 class ModelShell {
  public:
-  ModelShell() {
-    static const PellumCoreInitPair kPairs[] = {{Shell_init, Shell_quit}};
+  ModelShell() : ModelShell(base_packages(), 1) {}
+
+  // The environment brought up with the given layer packages (the shell's
+  // first), for tests of the layers above the base layer.
+  ModelShell(const PellumCoreInitPair* pairs, int count) {
     env_ = PellumEnv_create();
-    PellumCore_init(env_, kPairs, 1);
+    PellumCore_init(env_, pairs, count);
     streams_ = PellumEnv_get<StreamMgr>(env_, ENV_STREAM_MANAGER);
     StreamMgr_set_output_stream(streams_, out_.get());
     StreamMgr_set_error_stream(streams_, err_.get());
@@ -128,6 +131,11 @@ class ModelShell {
   }
 
  private:
+  static const PellumCoreInitPair* base_packages() {
+    static const PellumCoreInitPair kPairs[] = {{Shell_init, Shell_quit}};
+    return kPairs;
+  }
+
   static std::string advance(CaptureFile& f) {
     std::string text = f.since_mark();
     f.mark();

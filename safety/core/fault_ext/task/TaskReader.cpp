@@ -1,0 +1,72 @@
+// Chunked SAX reading of task files over libxml2's push parser.
+#include "safety/core/fault_ext/task/TaskReader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "checker/core/utils/StreamMgr.h"
+
+namespace {
+
+constexpr int kChunk = 1024;
+
+}  // namespace
+
+xmlParserCtxtPtr TaskReader_create_parser(void* user_data, startElementSAXFunc start,
+                                          endElementSAXFunc end, charactersSAXFunc characters) {
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.startElement = start;
+  handler.endElement = end;
+  handler.characters = characters;
+  // Not XML_SAX2_MAGIC: the SAX1 element callbacks are the ones called.
+  handler.initialized = 1;
+  return xmlCreatePushParserCtxt(&handler, user_data, nullptr, 0, nullptr);
+}
+
+void TaskReader_free_parser(xmlParserCtxtPtr ctxt) {
+  if (ctxt == nullptr) return;
+  // The context holds its own copy of the handler; xmlFreeParserCtxt frees
+  // it unless it is libxml2's default one.
+  xmlFreeParserCtxt(ctxt);
+}
+
+int TaskReader_parse_file(StreamMgr* streams, const char* file, void* user_data,
+                          startElementSAXFunc start, endElementSAXFunc end,
+                          charactersSAXFunc characters) {
+  std::FILE* in = file != nullptr ? std::fopen(file, "r") : nullptr;
+  if (in == nullptr) {
+    StreamMgr_print_error(streams, "Error: XML File \"%s\" does not exist\n", file != nullptr ? file : "");
+    return 1;
+  }
+  xmlParserCtxtPtr ctxt = TaskReader_create_parser(user_data, start, end, characters);
+  if (ctxt == nullptr) {
+    std::fclose(in);
+    StreamMgr_print_error(streams, "Error: %s at line %u\n", "cannot create the XML parser", 0u);
+    return 1;
+  }
+  char chunk[kChunk];
+  bool failed = false;
+  for (;;) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, in);
+    const bool last = n < sizeof chunk;
+    const int rc = xmlParseChunk(ctxt, chunk, static_cast<int>(n), last ? 1 : 0);
+    if (rc != 0 || ctxt->wellFormed == 0) {
+      const xmlError* err = xmlCtxtGetLastError(ctxt);
+      if (err != nullptr && err->message != nullptr) {
+        // libxml2's messages end in a line break; the line is printed after.
+        std::string msg(err->message);
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
+        StreamMgr_print_error(streams, "Error: %s at line %u\n", msg.c_str(),
+                              static_cast<unsigned>(err->line));
+      }
+      failed = true;
+      break;
+    }
+    if (last) break;
+  }
+  TaskReader_free_parser(ctxt);
+  if (std::fclose(in) != 0) StreamMgr_print_error(streams, "Warning: could not close XML File \"%s\"\n", file);
+  return failed ? 1 : 0;
+}
