@@ -1,7 +1,7 @@
-// Boolean expressions to BEs, by a memoised walk over the expression DAG
-// (right operands before left ones), and the propositional filter of
-// fairness lists used when the BE FSM is built.
-#include "checker/core/fsm/be/beFsmConv.h"
+// Boolean expressions to BEs (a memoised walk over the expression DAG, right
+// operands before left ones), BEs back to expressions, BE models to
+// per-step assignments, and the propositional filter of fairness lists.
+#include "checker/core/bmc/bmcConv.h"
 
 #include <string>
 #include <unordered_map>
@@ -10,31 +10,50 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/rbc/rbc.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/assoc.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/LogicRecognizer.h"
 #include "checker/core/wff/Wff.h"
 
 namespace {
 
+constexpr char kMemoName[] = "bcbh";
+
+// The memo of the encoder's symbol table. The table also remembers which
+// encoder filled it (under the encoder's own address, never a node's), so a
+// new encoder over the same symbol table never sees stale BEs.
+hash_ptr conversion_memo(BeEnc* enc) {
+  hash_ptr memo = SymbTable_get_handled_hash(BaseEnc_get_symb_table(enc), kMemoName, nullptr, nullptr,
+                                             nullptr, nullptr, SymbTable_clear_handled_hash, nullptr);
+  if (assoc_find(memo, enc) != enc) {
+    assoc_clear(memo);
+    assoc_insert(memo, enc, enc);
+  }
+  return memo;
+}
+
 class Converter {
  public:
   explicit Converter(BeEnc* enc)
       : enc_(enc), mgr_(BeEnc_get_be_manager(enc)), env_(enc->environment()),
-        errors_(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER)) {}
+        errors_(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER)), memo_(conversion_memo(enc)) {}
 
   be_ptr convert(Node* expr) {
     if (expr == nullptr) return Be_true(mgr_);
-    auto found = memo_.find(expr);
-    if (found != memo_.end()) return found->second;
+    if (void* found = assoc_find(memo_, expr); found != nullptr) return static_cast<be_ptr>(found);
     be_ptr result = convert_node(expr);
-    memo_[expr] = result;
+    assoc_insert(memo_, expr, result);
     return result;
   }
 
@@ -134,7 +153,7 @@ class Converter {
   BeMgr* mgr_;
   PellumEnv* env_;
   ErrorMgr* errors_;
-  std::unordered_map<Node*, be_ptr> memo_;
+  hash_ptr memo_;
 };
 
 Node* convert_list(Converter& conv, NodeMgr* nodes, Node* list) {
@@ -144,19 +163,140 @@ Node* convert_list(Converter& conv, NodeMgr* nodes, Node* list) {
   return NodeMgr_cons(nodes, static_cast<Node*>(static_cast<void*>(head)), rest);
 }
 
+// ---------------------------------------------------------------------------
+// BE to expression: a post-order walk of the circuit that builds shared
+// nodes, one per vertex (the node manager shares equal nodes anyway).
+class BackConverter {
+ public:
+  explicit BackConverter(BeEnc* enc)
+      : enc_(enc), env_(enc->environment()), nodes_(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR)),
+        rbc_(BeMgr_get_rbc_manager(BeEnc_get_be_manager(enc))) {}
+
+  Node* convert(Rbc* f) {
+    const bool negated = Rbc_is_complemented(f);
+    Rbc* vertex = negated ? RbcManager_make_not(rbc_, f) : f;
+    Node* result = nullptr;
+    if (auto it = memo_.find(vertex); it != memo_.end()) {
+      result = it->second;
+    } else {
+      result = convert_vertex(vertex);
+      memo_[vertex] = result;
+    }
+    if (negated) return Wff_make_not(nodes_, result);
+    return result;
+  }
+
+ private:
+  Node* convert_vertex(Rbc* v) {
+    if (Rbc_is_top(v)) return NodeMgr_find_node(nodes_, TRUEEXP, nullptr, nullptr);
+    if (Rbc_is_var(v)) {
+      const int index = Rbc_get_var_index(v);
+      Node* name = BeEnc_index_to_name(enc_, BeEnc_index_to_untimed_index(enc_, index));
+      int time = BeEnc_index_to_time(enc_, index);
+      for (; time > 0; --time) name = NodeMgr_find_node(nodes_, OP_NEXT, name, nullptr);
+      return name;
+    }
+    if (Rbc_is_and(v) || Rbc_is_iff(v)) {
+      Node* left = convert(Rbc_get_left(v));
+      Node* right = convert(Rbc_get_right(v));
+      return NodeMgr_find_node(nodes_, Rbc_is_and(v) ? AND : IFF, left, right);
+    }
+    if (Rbc_is_ite(v)) {
+      Node* c = convert(Rbc_get_ite_cond(v));
+      Node* t = convert(Rbc_get_ite_then(v));
+      Node* e = convert(Rbc_get_ite_else(v));
+      return NodeMgr_find_node(nodes_, CASE, NodeMgr_find_node(nodes_, COLON, c, t), e);
+    }
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER), "rbc had an invalid value.\n");
+  }
+
+  BeEnc* enc_;
+  PellumEnv* env_;
+  NodeMgr* nodes_;
+  RbcManager* rbc_;
+  std::unordered_map<Rbc*, Node*> memo_;
+};
+
 }  // namespace
 
-be_ptr be_fsm_bexpr_to_be(BeEnc* enc, Node* bexpr) {
+be_ptr Bmc_Conv_BexprToBe(BeEnc* enc, Node* bexpr) {
   Converter conv(enc);
   return conv.convert(bexpr);
 }
 
-Node* be_fsm_bexpr_list_to_be_list(BeEnc* enc, Node* list) {
+Node* Bmc_Conv_BexprListToBeList(BeEnc* enc, Node* list) {
   Converter conv(enc);
   return convert_list(conv, PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR), list);
 }
 
-Node* be_fsm_propositional_fairness(PellumEnv* env, Node* list) {
+Node* Bmc_Conv_BeToBexpr(BeEnc* enc, be_ptr be) {
+  BackConverter conv(enc);
+  return conv.convert(BeMgr_be_to_rbc(BeEnc_get_be_manager(enc), be));
+}
+
+void Bmc_Conv_BeModelToBexprs(BeEnc* enc, LinkedStack* model, int k, bool scalar, Node** frozen,
+                              std::vector<Node*>* states, std::vector<Node*>* inputs) {
+  PellumEnv* env = enc->environment();
+  auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  *frozen = nullptr;
+  states->assign(k + 1, nullptr);
+  inputs->assign(k + 1, nullptr);
+  for (LinkedStackIter it = LinkedStack_first(model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    const long literal = reinterpret_cast<long>(LinkedStackIter_element(it));
+    const int index = static_cast<int>(literal < 0 ? -literal : literal) - 1;
+    const int untimed = BeEnc_index_to_untimed_index(enc, index);
+    Node* name = BeEnc_index_to_name(enc, untimed);
+    if (name == nullptr) continue;
+    int time = BeEnc_index_to_time(enc, index);
+    if (time < 0) time = 0;
+    Node* lit = literal < 0 ? ExprMgr_not(exprs, name) : name;
+    if (BeEnc_is_index_untimed_frozen(enc, untimed)) {
+      *frozen = NodeMgr_new_node(nodes, AND, lit, *frozen);
+    } else if (time <= k && BeEnc_is_index_untimed_input(enc, untimed)) {
+      (*inputs)[time] = NodeMgr_new_node(nodes, AND, lit, (*inputs)[time]);
+    } else if (time <= k) {
+      (*states)[time] = NodeMgr_new_node(nodes, AND, lit, (*states)[time]);
+    }
+  }
+  if (!scalar) return;
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  auto fold = [&](Node* conj) {
+    std::vector<BitValues*> records;
+    std::unordered_map<Node*, BitValues*> by_var;
+    Node* result = nullptr;
+    for (Node* c = conj; c != nullptr; c = cdr(c)) {
+      Node* lit = car(c);
+      const bool neg = node_get_type(lit) == NOT;
+      Node* var = neg ? car(lit) : lit;
+      if (BoolEnc_is_var_bit(var)) {
+        Node* scalar_var = BoolEnc_get_scalar_var_from_bit(bool_enc, var);
+        BitValues*& rec = by_var[scalar_var];
+        if (rec == nullptr) {
+          rec = BitValues_create(bool_enc, scalar_var);
+          records.push_back(rec);
+        }
+        BitValues_set(rec, BoolEnc_get_index_from_bit(bool_enc, var), neg ? 0 : 1);
+      } else {
+        Node* eq = NodeMgr_find_node(nodes, EQUAL, var, neg ? ExprMgr_false(exprs) : ExprMgr_true(exprs));
+        result = NodeMgr_new_node(nodes, AND, eq, result);
+      }
+    }
+    for (BitValues* rec : records) {
+      Node* eq = NodeMgr_new_node(nodes, EQUAL, BitValues_get_scalar_var(rec),
+                                  BoolEnc_get_value_from_var_bits(bool_enc, rec));
+      result = NodeMgr_new_node(nodes, AND, eq, result);
+      BitValues_destroy(rec);
+    }
+    NodeMgr_free_list(nodes, conj);
+    return result;
+  };
+  for (Node*& s : *states) s = fold(s);
+  for (Node*& s : *inputs) s = fold(s);
+  *frozen = fold(*frozen);
+}
+
+Node* Bmc_CheckFairnessListForPropositionalFormulae(PellumEnv* env, Node* list) {
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   auto* recognizer = PellumEnv_get<MasterLogicRecognizer>(env, ENV_MASTER_LOGIC_RECOGNIZER);
   std::vector<int> offenders;
@@ -169,7 +309,7 @@ Node* be_fsm_propositional_fairness(PellumEnv* env, Node* list) {
             : MasterLogicRecognizer_recognize(recognizer, car(l), nullptr) == LOGIC_PROPOSITIONAL;
     if (propositional) {
       kept = NodeMgr_cons(nodes, car(l), kept);
-    } else {
+    } else if (offenders.size() < 2047) {
       offenders.push_back(index);
     }
   }

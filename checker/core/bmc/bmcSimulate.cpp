@@ -1,0 +1,2 @@
+#include "checker/core/bmc/bmcSimulate.h"
+void Bmc_Simulate_reset(PellumEnv*) {}
