@@ -139,6 +139,47 @@ bool Solver::eliminate_equalities()
     return false;
 }
 
+bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
+{
+    diseq = 0;
+    x = pick_violated();
+    if (x != 0) {
+        simplex_.get_floor(x, low);
+        high = low;
+        high += 1L;
+        return true;
+    }
+    // An integer disequality sitting on its value splits into both sides.
+    for (int i : simplex_.diseqs_) {
+        const la::BoundConstraint *rec = simplex_.find_constraint(i);
+        BoundValue val;
+        simplex_.get_value(rec->var, val);
+        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(rec->var)) {
+            x = rec->var;
+            diseq = i;
+            low = rec->bound.c();
+            low -= 1L;
+            high = rec->bound.c();
+            high += 1L;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Solver::has_integer_definition(int var) const
+{
+    if (!slacks_.has_slack(var)) {
+        return is_integer_var(var);
+    }
+    for (const auto &e : slacks_.slack_definition(var).entries()) {
+        if (!is_integer_var(e.var) || !e.coeff.is_integer()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Solver::record_model()
 {
     simplex_.build_model({});
@@ -156,8 +197,9 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
         }
         return UNSAT;
     }
-    const int x = pick_violated();
-    if (x == 0) {
+    int x = 0, diseq = 0;
+    Number k, k1;
+    if (!find_branch(x, diseq, k, k1)) {
         record_model();
         return SAT;
     }
@@ -165,10 +207,6 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
         return UNDEF;
     }
     ++num_branches_;
-    Number k;
-    simplex_.get_floor(x, k);
-    Number k1 = k;
-    k1 += 1L;
     const int ids[2] = {next_index_, next_index_ + 1};
     next_index_ += 2;
     simplex_.add_upper_constraint(ids[0], x, BoundValue::make(k, 0L));
@@ -205,9 +243,12 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
             u.insert(confl[1].begin(), confl[1].end());
             u.erase(ids[0]);
             u.erase(ids[1]);
+            if (diseq != 0) {
+                u.insert(diseq);
+            }
             conflict.assign(u.begin(), u.end());
             if (proofs_enabled_) {
-                proof = new LaZInternalBBProof(x, k, ids[0], ids[1], proofs[0], proofs[1]);
+                proof = new LaZInternalBBProof(x, k, k1, diseq, ids[0], ids[1], proofs[0], proofs[1]);
                 proofs[0] = proofs[1] = nullptr;
             }
         }
@@ -247,7 +288,9 @@ Solver::Result Solver::check(long limit)
         set_conflict(simplex_.conflict_, p);
         return UNSAT;
     }
-    if (is_integral()) {
+    int x = 0, diseq = 0;
+    Number low, high;
+    if (!find_branch(x, diseq, low, high)) {
         record_model();
         return SAT;
     }

@@ -73,6 +73,10 @@ private:
     Result bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof);
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
     void record_model();
+    bool has_integer_definition(int var) const;
+    // The next split: a non-integral integer variable, or an integer
+    // disequality on its forbidden value; false when there is none.
+    bool find_branch(int &x, int &diseq, Number &low, Number &high);
     uint32_t random();
 
     la::Solver &simplex_;
