@@ -237,7 +237,7 @@ bool read_body(Reader& r, aiger* a) {
     r.pos++;
     if (!r.number(h[i], names[i])) return false;
   }
-  if (!r.newline()) return false;
+  if (r.peek() != '\n') return r.fail(r.at_end() ? "unexpected end of file" : "expected a new line");
   unsigned M = h[0], I = h[1], L = h[2], O = h[3], A = h[4];
   if (M >= kMaxVar) return r.fail("maximum variable index too large");
   unsigned long long sum = 0ull + I + L + A;
@@ -247,6 +247,7 @@ bool read_body(Reader& r, aiger* a) {
   unsigned long long items = 0ull + I + L + O + h[5] + h[6] + h[7] + h[8];
   if (!binary) items += A;
   if (items > r.s.size()) return r.fail("header counts exceed the file size");
+  r.newline();
   a->maxvar = M;
   a->inputs.resize(I);
   a->latches.resize(L);
@@ -262,7 +263,7 @@ bool read_body(Reader& r, aiger* a) {
   for (unsigned i = 0; i < I; i++) {
     if (binary) {
       a->inputs[i].lit = 2 * (i + 1);
-    } else if (!r.number_line(a->inputs[i].lit, "input literal") || !check_lit(a->inputs[i].lit)) {
+    } else if (!r.number(a->inputs[i].lit, "input literal") || !check_lit(a->inputs[i].lit) || !r.newline()) {
       return false;
     }
   }
@@ -285,7 +286,7 @@ bool read_body(Reader& r, aiger* a) {
   }
   for (auto* list : {&a->outputs, &a->bad, &a->constraints})
     for (auto& s : *list)
-      if (!r.number_line(s.lit, "literal") || !check_lit(s.lit)) return false;
+      if (!r.number(s.lit, "literal") || !check_lit(s.lit) || !r.newline()) return false;
   for (auto& j : a->justice) {
     if (!r.number_line(j.size, "justice size")) return false;
     if (j.size > r.s.size()) return r.fail("justice size exceeds the file size");
@@ -293,10 +294,10 @@ bool read_body(Reader& r, aiger* a) {
   for (auto& j : a->justice) {
     j.lits.resize(j.size);
     for (auto& l : j.lits)
-      if (!r.number_line(l, "justice literal") || !check_lit(l)) return false;
+      if (!r.number(l, "justice literal") || !check_lit(l) || !r.newline()) return false;
   }
   for (auto& s : a->fairness)
-    if (!r.number_line(s.lit, "fairness literal") || !check_lit(s.lit)) return false;
+    if (!r.number(s.lit, "fairness literal") || !check_lit(s.lit) || !r.newline()) return false;
   if (binary && static_cast<unsigned long long>(A) * 2 > r.s.size() - r.pos)
     return r.fail("and gate count exceeds the file size");
   a->ands.resize(A);
