@@ -231,7 +231,7 @@ int CommandFeExtendModule(PellumEnv* env, int argc, const char** argv) {
       if (anonymizer != nullptr) NodeAnonymizerBase_destroy(anonymizer);
     }
   } st;
-  if (anonymize) st.anonymizer = NodeAnonymizerDot_create(env, nullptr, 1000);
+  if (anonymize) st.anonymizer = NodeAnonymizerAtom_create(env, nullptr, 1000);
   auto* root = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
   FeInstancesTable instances;
   FeCauseTable causes;

@@ -67,6 +67,7 @@ int fe_dump_extension(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, 
                       const char* model_file, FePredicates& predicates, const char* pred_file,
                       NodeAnonymizerBase* anonymizer);
 // Writes a Tressel task file of the predicates and causes; 0, or 1 after
-// "Unable to create file %s".
+// "Unable to create file %s". With an anonymizer the causes' names are
+// written through it too (the predicates are mapped by the caller).
 int fe_write_tressel_task(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, const FePredicates& predicates,
-                          const char* file);
+                          const char* file, NodeAnonymizerBase* anonymizer = nullptr);

@@ -75,7 +75,10 @@ bool write_ok(std::FILE* f) { return std::fflush(f) == 0 && std::ferror(f) == 0;
 }  // namespace
 
 int fe_write_tressel_task(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, const FePredicates& predicates,
-                          const char* file) {
+                          const char* file, NodeAnonymizerBase* anonymizer) {
+  auto shown = [&](Node* n) {
+    return fe_print(env, anonymizer != nullptr ? NodeAnonymizerBase_map_expr(anonymizer, n) : n);
+  };
   auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   AtomicFile out(file);
   std::FILE* f = out.file();
@@ -101,10 +104,10 @@ int fe_write_tressel_task(PellumEnv* env, FeMaps* maps, const FeCauseTable& caus
     auto found = causes.find(y);
     if (found == causes.end()) continue;
     const CcInfo& info = found->second;
-    std::fprintf(f, "  <cc name=\"%s\" fm=\"%s\" probability=\"%s\">\n", S(y).c_str(),
-                 fe_print(env, info.cc_var).c_str(), info.cause->probability.c_str());
+    std::fprintf(f, "  <cc name=\"%s\" fm=\"%s\" probability=\"%s\">\n", shown(fe_atom(env, S(y))).c_str(),
+                 shown(info.cc_var).c_str(), info.cause->probability.c_str());
     for (const CcModeBinding& b : info.bindings)
-      std::fprintf(f, "    <cc_mode name=\"%s\" low=\"%d\" high=\"%d\"/>\n", fe_print(env, b.mode_predicate).c_str(),
+      std::fprintf(f, "    <cc_mode name=\"%s\" low=\"%d\" high=\"%d\"/>\n", shown(b.mode_predicate).c_str(),
                    b.cc_mode->low, b.cc_mode->high);
     std::fprintf(f, "  </cc>\n");
   }
@@ -148,7 +151,7 @@ int fe_dump_extension(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, 
   }
   if (pred_file != nullptr) {
     if (anonymizer != nullptr) fe_anonymize_predicates(predicates, anonymizer);
-    if (fe_write_tressel_task(env, maps, causes, predicates, pred_file) != 0) result = 1;
+    if (fe_write_tressel_task(env, maps, causes, predicates, pred_file, anonymizer) != 0) result = 1;
   }
   return result;
 }

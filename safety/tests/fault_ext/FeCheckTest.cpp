@@ -251,6 +251,23 @@ TEST_F(FeCheckTest, UnwritableOutputLeavesNoFile) {
   EXPECT_EQ(0, sh.run("_fe_print_doc"));
 }
 
+TEST_F(FeCheckTest, RawSectionsAreCheckedAndAdded) {
+  auto with_raw = [](const std::string& raw) {
+    return "<fault_mode name=\"Stuck\"><effects_model><values><output binds=\"v\" reads=\"i\" writes=\"o\" "
+           "type=\"\"/></values><effect><during>next(o) = o &amp; flag</during></effect><raw>" +
+           raw + "</raw></effects_model></fault_mode>\n";
+  };
+  EXPECT_EQ(1, load(doc(with_raw("VAR flag : boolean\nASSIGN init(flag) := 100%;"))));
+  EXPECT_NE(std::string::npos, sh.err().find("Raw section contents error: ")) << sh.err();
+  ASSERT_EQ(0, load(doc(with_raw("VAR flag : boolean;\nASSIGN init(flag) := TRUE;")))) << sh.err();
+  const std::string model = dir.path() + "/raw.smv";
+  ASSERT_EQ(0, sh.run("fe_extend_module -o " + model)) << sh.err();
+  const std::string text = ScratchDir::read(model);
+  EXPECT_NE(std::string::npos, text.find("flag : boolean;")) << text;
+  FeShell back;
+  EXPECT_TRUE(back.build_model(text)) << back.err();
+}
+
 TEST(FeWildcardTest, PatternsMatchLikeTheShell) {
   struct Case {
     const char* pattern;

@@ -107,6 +107,21 @@ TEST_F(FeExtendTest, DisabledCommonCausesLeaveNoMasterModule) {
   EXPECT_NE(std::string::npos, t.find(" <cclist>\n </cclist>\n"));
 }
 
+TEST_F(FeExtendTest, AnonymizedOutputHidesTheNamesAndReadsBack) {
+  const std::string model = dir.path() + "/anon.smv";
+  const std::string task = dir.path() + "/anon.xml";
+  {
+    FeShell sh;
+    load(sh, data("sensor_fe.xml"));
+    ASSERT_EQ(0, sh.run("fe_extend_module -A -o " + model + " -m " + task)) << sh.err();
+  }
+  const std::string text = ScratchDir::read(model) + ScratchDir::read(task);
+  for (const char* name : {"sensor", "StuckAtFalse", "OutFM", "power", "level", "mode_is", "MasterCC"})
+    EXPECT_EQ(std::string::npos, text.find(name)) << name;
+  FeShell sh;
+  EXPECT_TRUE(sh.build_model(ScratchDir::read(model))) << sh.err();
+}
+
 TEST_F(FeExtendTest, DocumentIsPrinted) {
   FeShell sh;
   EXPECT_EQ(0, sh.run("_fe_print_doc"));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"
@@ -86,6 +87,23 @@ TEST_F(TaskMonitorTest, HistoryVariablesFollowTheirFaults) {
   ASSERT_TRUE(sh.guarded([&] { Tressel_add_guess_vars(sh.env(), 0); })) << sh.err();
   EXPECT_EQ("_guess_var_1_o_1", task->observables[0].guess_var);
   holds("_guess_var_1_o_1 | !_guess_var_1_o_1", true);
+}
+
+TEST_F(TaskMonitorTest, SatEnginesGetTheDeterminizationLayerAndANewBooleanFsm) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env()));
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 1); })) << sh.err();
+  EXPECT_TRUE(Tressel_history_vars_added(1));
+  EXPECT_FALSE(Tressel_history_vars_added(0));
+  auto* st = PellumEnv_get<SymbTable>(sh.env(), ENV_SYMB_TABLE);
+  EXPECT_TRUE(SymbTable_has_layer(st, "_HISTORY_LAYER_"));
+  EXPECT_TRUE(SymbTable_has_layer(st, "_DET_HISTORY_LAYER_"));
+  EXPECT_TRUE(PellumEnv_has_value(sh.env(), ENV_BOOL_FSM));
+  // The scalar FSM is composed for every kind: the BDD engines then only add
+  // their own machine.
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
+  holds("_hist_var_1_fx_TRUE = x", true);
 }
 
 TEST_F(TaskMonitorTest, FutureVariablesShareTheHistoryLayer) {
