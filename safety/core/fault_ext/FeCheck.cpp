@@ -17,6 +17,7 @@
 #include "checker/core/cinit/ToolIdentity.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/parser/parser.h"
+#include "checker/core/parser/parserInt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/error_stops.h"
@@ -205,6 +206,8 @@ void check_text(PellumEnv *env, FeCheckResult *result, xmlNodePtr element, const
   if (text.empty())
     return;
   Parser_reset_syntax_errors(env);
+  // Lines of a text are counted from 1, as in the document's element.
+  pellum_yylineno = 1;
   Node *tree = nullptr;
   int failed = 1;
   const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),

@@ -105,7 +105,7 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
       {"repeated fault mode", doc(mode("A", "") + mode("A", "")), "Redeclation of fault mode 'A'"},
       {"type syntax", doc(mode("A", "", "v", "0 ..")), "Output_Type section contents error: "},
       {"guard syntax", doc(mode("A", "", "v", "boolean", with("flip", "v &amp;"))),
-       "Guard section contents error: "},
+       "Guard section contents error: syntax error at token ';' in line 1"},
       {"unknown trigger", doc(mode("A", "", "v", "boolean", with("flop", "v"))),
        "Trigger symbol 'flop' not in the bounded events list"},
       {"unknown guard symbol", doc(mode("A", "", "v", "boolean", with("flip", "w"))),
