@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -121,15 +122,22 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
     usable.push_back(is_failure_var(env, names.back().c_str()) && cat != SYMBOL_DEFINE);
   }
   SaMintermReader reader(enc, vars, bits);
+  std::unordered_map<Node*, std::string> printed;
+  std::vector<std::pair<std::string, std::string>> leaves(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (usable[i]) create_leaf(task, &leaves[i].first, &leaves[i].second, names[i].c_str());
+  }
   sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
     FtList* events = ft_list_create();
     const std::vector<Node*> values = reader.values(minterm);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!usable[i] || values[i] == nullptr) continue;
-      const std::string xt = sa_sprint(env, values[i]);
+      auto pt = printed.find(values[i]);
+      if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
+      const std::string& xt = pt->second;
       if (xt == "FALSE") continue;
-      std::string name, description;
-      create_leaf(task, &name, &description, names[i].c_str());
+      const std::string& name = leaves[i].first;
+      const std::string& description = leaves[i].second;
       std::string cc;
       std::vector<std::string> modes;
       const char* fm = task == nullptr ? nullptr : task->var_fm_name(names[i].c_str());

@@ -6,6 +6,8 @@
 #include "safety/core/sa/saPrint.h"
 
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -204,6 +206,12 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     return 1;
   }
   const bool has_vars = vars != nullptr && !NodeSeq_is_empty(vars);
+  std::unordered_map<Node*, std::string> printed_values;
+  auto value_text = [&](Node* value) -> const std::string& {
+    auto it = printed_values.find(value);
+    if (it == printed_values.end()) it = printed_values.emplace(value, sa_sprint(env, value)).first;
+    return it->second;
+  };
   if (has_vars) {
     OStream_printf(o, "\nComputing Array of Failure States (dim = %d) ... ", static_cast<int>(n));
     OStream_flush(o);
@@ -221,25 +229,26 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   }
   int k = 0;
   int result = 0;
+  std::unique_ptr<SaMintermReader> reader;
+  std::vector<std::string> var_names;
+  if (has_vars) {
+    reader = std::make_unique<SaMintermReader>(enc, vars, bits);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      var_names.push_back(sa_sprint(env, NodeSeq_get_elem_at(vars, it)));
+    }
+  }
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
     OStream_printf(o, "\n%d) -------------------------\n", k);
     SaLiteralList literals;
     std::vector<Node*> values;
-    bdd_ptr cube = nullptr;
-    if (has_vars) {
-      SaMintermReader reader(enc, vars, bits);
-      values = reader.values(*minterm);
-      cube = reader.cube(*minterm);
-    }
+    if (has_vars) values = reader->values(*minterm);
     std::string cut_text;
-    int i = 0;
-    for (NodeSeqIter it = has_vars ? NodeSeq_get_first_iter(vars) : NodeSeq_end_iter();
-         !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
-      Node* value = values[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      Node* value = values[i];
       if (value == nullptr) continue;
-      const std::string vt = sa_sprint(env, NodeSeq_get_elem_at(vars, it));
-      const std::string xt = sa_sprint(env, value);
+      const std::string& vt = var_names[i];
+      const std::string xt = value_text(value);
       if (!cut_text.empty()) cut_text.append(" & ");
       cut_text.append(vt).append(" = ").append(xt);
       if (xt == "FALSE") continue;
@@ -266,7 +275,6 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
         static_cast<std::size_t>(k - 1) < table->size()) {
       (*table)[static_cast<std::size_t>(k - 1)] = new SaLiteralList(literals);
     }
-    if (cube != nullptr) bdd_free(dd, cube);
   };
   if (has_vars) {
     // The walk holds reordering off; the trace checks inside it may not run

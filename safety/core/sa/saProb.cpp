@@ -108,6 +108,11 @@ struct ProbCtx {
   DDMgr* dd;
   bool top_only;
   BddProbability& prob;
+  // BDDs of the basic events met, by variable and value text.
+  std::unordered_map<std::string, bdd_ptr> events;
+  ~ProbCtx() {
+    for (auto& e : events) bdd_free(dd, e.second);
+  }
 };
 
 bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
@@ -121,10 +126,17 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
     } else if (ft_is_false_event(node)) {
       b = bdd_false(dd);
     } else {
-      NodeMgr* nm = PellumEnv_get<NodeMgr>(ctx->env, ENV_NODE_MGR);
-      Node* var = string2node(ctx->enc, ft_get_variable(node));
-      Node* value = std::strcmp(ft_get_value(node), "FALSE") == 0 ? sa_make_false(nm) : sa_make_true(nm);
-      b = sa_var_equal_bdd(ctx->enc, var, value);
+      const bool is_false = std::strcmp(ft_get_value(node), "FALSE") == 0;
+      std::string key(ft_get_variable(node));
+      key.append(is_false ? "\n0" : "\n1");
+      auto it = ctx->events.find(key);
+      if (it == ctx->events.end()) {
+        NodeMgr* nm = PellumEnv_get<NodeMgr>(ctx->env, ENV_NODE_MGR);
+        Node* var = string2node(ctx->enc, ft_get_variable(node));
+        Node* value = is_false ? sa_make_false(nm) : sa_make_true(nm);
+        it = ctx->events.emplace(key, sa_var_equal_bdd(ctx->enc, var, value)).first;
+      }
+      b = bdd_dup(dd, it->second);
     }
   } else {
     const bool is_or = type == FT_OR;
@@ -156,7 +168,7 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
-  ProbCtx ctx{env, enc, dd, top_only, prob};
+  ProbCtx ctx{env, enc, dd, top_only, prob, {}};
   bdd_ptr b = compute_ft_probability_aux(&ctx, tree);
   if (top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
