@@ -1,0 +1,161 @@
+// Monitors for task files: history, future and guess variables are added to
+// the built model, registered in the loaded task and seen by the engines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/utils/UStringMgr.h"
+#include "safety/core/fault_ext/task/FerlanTask.h"
+#include "safety/core/fault_ext/task/TaskMonitors.h"
+#include "safety/core/fault_ext/task/TresselTask.h"
+#include "safety/tests/fault_ext/FeShell.h"
+
+namespace {
+
+constexpr char kModel[] = R"(MODULE main
+IVAR
+  go : boolean;
+VAR
+  x : boolean;
+  y : boolean;
+ASSIGN
+  init(x) := FALSE;
+  next(x) := x | go;
+  init(y) := FALSE;
+  next(y) := !y;
+DEFINE
+  fx := x;
+  fy := y & go;
+)";
+
+class TaskMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sh.build_model(kModel)) << sh.err(); }
+  void TearDown() override {
+    Tressel_reset_monitors();
+    Tressel_free_task();
+    Ferlan_reset_monitors();
+    Ferlan_free_task();
+  }
+  string_ptr str(const char* text) {
+    return UStringMgr_find_string(PellumEnv_get<UStringMgr>(sh.env(), ENV_USTRING_MANAGER), text);
+  }
+  void holds(const std::string& invariant, bool expected) {
+    ASSERT_EQ(0, sh.run("check_invar -p \"" + invariant + "\"")) << invariant << sh.err();
+    EXPECT_NE(std::string::npos, sh.out().find(expected ? "is true" : "is false")) << invariant << sh.out();
+  }
+
+  FeShell sh;
+};
+
+TEST_F(TaskMonitorTest, HistoryVariablesFollowTheirFaults) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/>"
+                              "<fm name=\"fy\" nominal_value=\"FALSE\"/><fm name=\"gone\" nominal_value=\"FALSE\"/>"
+                              "</fmlist><obslist><obs name=\"o.1\"/></obslist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env())) << sh.err();
+  EXPECT_FALSE(Tressel_history_vars_added(0));
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
+  EXPECT_NE(std::string::npos, sh.err().find("\nWARNING: Fault variable not found: \"gone\"\n"));
+  EXPECT_TRUE(Tressel_history_vars_added(0));
+  EXPECT_FALSE(Tressel_history_vars_added(1));
+
+  TresselTask* task = Tressel_get_task();
+  string_ptr hx = str("_hist_var_1_fx_TRUE");
+  string_ptr hy = str("_hist_var_2_fy_TRUE");
+  EXPECT_EQ(str("fx"), TresselTask_get_var_fm_name(task, hx));
+  EXPECT_STREQ("FALSE", TresselTask_get_var_nominal(task, hy));
+  EXPECT_EQ(1, Tressel_get_number_from_history(task, hx));
+  EXPECT_EQ(2, Tressel_get_number_from_history(task, hy));
+  EXPECT_STREQ("TRUE", Tressel_get_value_from_history(task, hy));
+
+  // A fault over state variables is followed at once; one over an input is
+  // recorded a step later and stays.
+  holds("_hist_var_1_fx_TRUE = x", true);
+  holds("!_hist_var_2_fy_TRUE", false);
+  holds("_hist_var_2_fy_TRUE -> x | y | !y", true);
+  holds("!_hist_var_3_gone_TRUE", true);
+
+  // A second call for the same kind adds nothing; another kind only its steps.
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); }));
+  EXPECT_EQ(3u, task->var_fm.size());
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 1); })) << sh.err();
+  EXPECT_TRUE(Tressel_history_vars_added(1));
+  EXPECT_EQ(3u, task->var_fm.size());
+
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_guess_vars(sh.env(), 0); })) << sh.err();
+  EXPECT_EQ("_guess_var_1_o_1", task->observables[0].guess_var);
+  holds("_guess_var_1_o_1 | !_guess_var_1_o_1", true);
+}
+
+TEST_F(TaskMonitorTest, SatEnginesGetTheDeterminizationLayerAndANewBooleanFsm) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env()));
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 1); })) << sh.err();
+  EXPECT_TRUE(Tressel_history_vars_added(1));
+  EXPECT_FALSE(Tressel_history_vars_added(0));
+  auto* st = PellumEnv_get<SymbTable>(sh.env(), ENV_SYMB_TABLE);
+  EXPECT_TRUE(SymbTable_has_layer(st, "_HISTORY_LAYER_"));
+  EXPECT_TRUE(SymbTable_has_layer(st, "_DET_HISTORY_LAYER_"));
+  EXPECT_TRUE(PellumEnv_has_value(sh.env(), ENV_BOOL_FSM));
+  // The scalar FSM is composed for every kind: the BDD engines then only add
+  // their own machine.
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
+  holds("_hist_var_1_fx_TRUE = x", true);
+}
+
+TEST_F(TaskMonitorTest, FutureVariablesShareTheHistoryLayer) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env()));
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_future_vars(sh.env(), 0); })) << sh.err();
+  EXPECT_TRUE(Tressel_future_vars_added(0));
+  TresselTask* task = Tressel_get_task();
+  string_ptr y = str("_hist_var_1_fx_TRUE_Future_FM");
+  EXPECT_EQ(1, Tressel_get_number_from_history(task, y));
+  // The future variable only falls where the failure holds.
+  ASSERT_EQ(0, sh.run("check_ctlspec -p \"AG ((_hist_var_1_fx_TRUE_Future_FM & EX !_hist_var_1_fx_TRUE_Future_FM) -> "
+                      "_def_future_1_fx_TRUE_Future_FM)\""))
+      << sh.err();
+  EXPECT_NE(std::string::npos, sh.out().find("is true")) << sh.out();
+  // After the future monitor the history monitor only sets its flag.
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
+  EXPECT_TRUE(Tressel_history_vars_added(0));
+  EXPECT_EQ(1u, task->fms[0]->history.size());
+}
+
+TEST_F(TaskMonitorTest, HistoryVariableGivenByTheTaskMustBeABooleanStateVariable) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\" history=\"y\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env()));
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
+  EXPECT_EQ(str("fx"), TresselTask_get_var_fm_name(Tressel_get_task(), str("y")));
+  Tressel_reset_monitors();
+  Tressel_free_task();
+
+  FeShell other;
+  ASSERT_TRUE(other.build_model(kModel));
+  other.set_option("sa_tressel_task_file",
+                   other.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\" history=\"go\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(other.env()));
+  EXPECT_FALSE(other.guarded([&] { Tressel_add_history_vars(other.env(), 0); }));
+  EXPECT_NE(std::string::npos, other.err().find("History variable not a state boolean var: go\n")) << other.err();
+}
+
+TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
+  sh.set_option("sa_ferlan_task_file",
+                sh.write_temp("<ferlan><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/>"
+                              "<fm name=\"fy\" nominal_value=\"FALSE\"/></fmlist></ferlan>"));
+  ASSERT_EQ(0, Ferlan_load_task(sh.env())) << sh.err();
+  ASSERT_TRUE(sh.guarded([&] { Ferlan_add_history_vars(sh.env(), 0); })) << sh.err();
+  EXPECT_TRUE(Ferlan_history_vars_added(0));
+  EXPECT_EQ(1, Ferlan_get_number_from_history("_hist_var_1_fx_TRUE"));
+  EXPECT_EQ(2, Ferlan_get_number_from_history("_hist_var_2_fy_TRUE"));
+  EXPECT_STREQ("fy", Ferlan_get_name_from_history("_hist_var_2_fy_TRUE"));
+  holds("_hist_var_1_fx_TRUE -> x", true);
+  holds("!_hist_var_1_fx_TRUE", false);
+}
+
+}  // namespace
