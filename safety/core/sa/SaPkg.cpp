@@ -10,7 +10,16 @@
 
 #include "checker/core/cinit/Cmdline.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileBuild.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/shell/bmc/ShellBmc.h"
+#include "safety/core/fault_ext/task/FerlanTask.h"
+#include "safety/core/fault_ext/task/TresselTask.h"
+#include "safety/core/sa/SaTaskAdapters.h"
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -45,7 +54,11 @@ void sa_flag(const char* flag, const char* arg, const char* option, const char* 
 
 void Sa_Pkg_init(PellumEnv* env) { Sa_init_opt(env); }
 
-void Sa_Pkg_quit(PellumEnv* /*env*/) {}
+void Sa_Pkg_quit(PellumEnv* env) {
+  Sa_uninstall_task(env);
+  Tressel_free_task();
+  Ferlan_free_task();
+}
 
 bool Sa_init_opt(PellumEnv* env) {
   OptsHandler* opts = opt_handler(env);
@@ -80,4 +93,157 @@ void Sa_add_cmdline_options() {
   sa_flag("-sa_ferlan", nullptr, "sa_ferlan", "enables FERLAN toolset compatibility (sa package)");
   sa_flag("-sa_ferlan_task", "f", "sa_ferlan_task_file",
           "reads FERLAN task information from file \"f\" (sa package)");
+}
+
+// ---------------------------------------------------------------------------
+// Mode check and option accessors
+
+int Sa_check_mode_options(PellumEnv* env) {
+  OptsHandler* opts = opt_handler(env);
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  if (Sa_opt_get_tressel(opts) && Sa_opt_get_ferlan(opts)) {
+    StreamMgr_print_error(streams, "Error: TRESSEL and FERLAN modes are mutually incompatible\n");
+    return 1;
+  }
+  if (Sa_opt_get_ferlan(opts) && Sa_opt_get_ft_dcoi(opts)) {
+    StreamMgr_print_error(streams, "Error: option \"sa_ft_dcoi\" not allowed in FERLAN mode\n");
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+const char* get_text(OptsHandler* opts, const char* name) {
+  return OptsHandler_get_string_option_value(opts, name);
+}
+bool get_bool(OptsHandler* opts, const char* name) { return OptsHandler_get_bool_option_value(opts, name); }
+bool set_bool(OptsHandler* opts, const char* name, bool v) {
+  return OptsHandler_set_bool_option_value(opts, name, v);
+}
+}  // namespace
+
+const char* Sa_opt_get_tressel_task_file(OptsHandler* opts) { return get_text(opts, "sa_tressel_task_file"); }
+const char* Sa_opt_get_ferlan_task_file(OptsHandler* opts) { return get_text(opts, "sa_ferlan_task_file"); }
+const char* Sa_opt_get_fm_file(OptsHandler* opts) { return get_text(opts, "sa_fm_file"); }
+bool Sa_opt_set_tressel_task_file(OptsHandler* opts, const char* text) {
+  return OptsHandler_set_option_value(opts, "sa_tressel_task_file", text);
+}
+bool Sa_opt_set_ferlan_task_file(OptsHandler* opts, const char* text) {
+  return OptsHandler_set_option_value(opts, "sa_ferlan_task_file", text);
+}
+bool Sa_opt_set_fm_file(OptsHandler* opts, const char* text) {
+  return OptsHandler_set_option_value(opts, "sa_fm_file", text);
+}
+bool Sa_opt_reset_tressel_task_file(OptsHandler* opts) {
+  return OptsHandler_reset_option_value(opts, "sa_tressel_task_file");
+}
+bool Sa_opt_reset_ferlan_task_file(OptsHandler* opts) {
+  return OptsHandler_reset_option_value(opts, "sa_ferlan_task_file");
+}
+bool Sa_opt_reset_fm_file(OptsHandler* opts) { return OptsHandler_reset_option_value(opts, "sa_fm_file"); }
+bool Sa_opt_get_tressel(OptsHandler* opts) { return get_bool(opts, "sa_tressel"); }
+bool Sa_opt_get_ferlan(OptsHandler* opts) { return get_bool(opts, "sa_ferlan"); }
+bool Sa_opt_get_fmea_compact(OptsHandler* opts) { return get_bool(opts, "sa_fmea_compact"); }
+bool Sa_opt_get_ft_dcoi(OptsHandler* opts) { return get_bool(opts, "sa_ft_dcoi"); }
+bool Sa_opt_get_ft_layering(OptsHandler* opts) { return get_bool(opts, "sa_ft_layering"); }
+bool Sa_opt_set_tressel(OptsHandler* opts) { return set_bool(opts, "sa_tressel", true); }
+bool Sa_opt_set_ferlan(OptsHandler* opts) { return set_bool(opts, "sa_ferlan", true); }
+bool Sa_opt_set_fmea_compact(OptsHandler* opts) { return set_bool(opts, "sa_fmea_compact", true); }
+bool Sa_opt_set_ft_dcoi(OptsHandler* opts) { return set_bool(opts, "sa_ft_dcoi", true); }
+bool Sa_opt_set_ft_layering(OptsHandler* opts) { return set_bool(opts, "sa_ft_layering", true); }
+bool Sa_opt_unset_tressel(OptsHandler* opts) { return set_bool(opts, "sa_tressel", false); }
+bool Sa_opt_unset_ferlan(OptsHandler* opts) { return set_bool(opts, "sa_ferlan", false); }
+bool Sa_opt_unset_fmea_compact(OptsHandler* opts) { return set_bool(opts, "sa_fmea_compact", false); }
+bool Sa_opt_unset_ft_dcoi(OptsHandler* opts) { return set_bool(opts, "sa_ft_dcoi", false); }
+bool Sa_opt_unset_ft_layering(OptsHandler* opts) { return set_bool(opts, "sa_ft_layering", false); }
+bool Sa_opt_is_tressel_mode(OptsHandler* opts) { return Sa_opt_get_tressel(opts) || !Sa_opt_get_ferlan(opts); }
+
+// ---------------------------------------------------------------------------
+// Preparation
+
+int Sa_prepare_analysis(PellumEnv* env, int kind, bool forced, bool history, bool future, bool guess) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  std::FILE* err = StreamMgr_get_error_stream(streams);
+  switch (kind) {
+    case SA_ENGINE_BDD:
+      if (Compile_check_model_built(env, err, forced) != 0) return 1;
+      if (!forced && (Compile_check_flat_model_built(env, err, true) != 0 ||
+                      Compile_check_encoding_built(env, err) != 0)) {
+        return 1;
+      }
+      break;
+    case SA_ENGINE_BMC:
+      if (Shell_check_bmc_setup(env, err, forced) != 0) return 1;
+      break;
+    case SA_ENGINE_SMT:
+      if (!PellumEnv_get_flag(env, "env_qsol_is_built")) {
+        StreamMgr_print_error(streams, "SMT model not built. Use the 'go_qsol' command.\n");
+        return 1;
+      }
+      break;
+    default: break;
+  }
+  OptsHandler* opts = opt_handler(env);
+  if (Sa_opt_is_tressel_mode(opts)) {
+    if (Tressel_load_task(env) != 0) {
+      StreamMgr_print_error(streams, "Error: the TRESSEL task file could not be read\n");
+      return 1;
+    }
+    // The monitors that add history, future and guess variables come with
+    // the fault extension; until then the history variables a task names
+    // are registered as they are.
+    (void)future;
+    (void)guess;
+    if (Sa_check_task_probabilities(env) != 0) return 1;
+    if (history && kind != SA_ENGINE_NONE && Sa_register_named_history_vars(env) < 0) return 1;
+  }
+  if (Sa_opt_get_ferlan(opts)) {
+    if (Ferlan_load_task(env) != 0) {
+      StreamMgr_print_error(streams, "Error: the FERLAN task file could not be read\n");
+      return 1;
+    }
+  }
+  Sa_install_loaded_task(env);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Integer sort
+
+void sa_sort_ints(long* array, std::size_t n, SaIntCompare cmp, void* arg) {
+  while (n > 15) {
+    const long p = array[n / 2];
+    std::size_t i = 0, j = n - 1;
+    while (true) {
+      while (cmp(array[i], p, arg) < 0) ++i;
+      while (cmp(p, array[j], arg) < 0) --j;
+      if (j > i) {
+        std::swap(array[i], array[j]);
+        ++i;
+        continue;
+      }
+      break;
+    }
+    sa_sort_ints(array, i, cmp, arg);
+    array += i;
+    n -= i;
+  }
+  for (std::size_t a = 0; a + 1 < n; ++a) {
+    std::size_t m = a;
+    for (std::size_t b = a + 1; b < n; ++b) {
+      if (cmp(array[b], array[m], arg) < 0) m = b;
+    }
+    std::swap(array[a], array[m]);
+  }
+}
+
+long sa_compare_abs(long a, long b, void* /*arg*/) { return std::labs(a) - std::labs(b); }
+
+int sa_compare_literal_arrays(const SaLiteralArray* a, const SaLiteralArray* b) {
+  if (a->count != b->count) return a->count < b->count ? -1 : 1;
+  for (unsigned long i = 0; i < a->count; ++i) {
+    const long d = std::labs(a->items[i]) - std::labs(b->items[i]);
+    if (d != 0) return d < 0 ? -1 : 1;
+  }
+  return 0;
 }

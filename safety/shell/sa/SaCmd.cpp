@@ -1,6 +1,326 @@
-// The Sa command group. Its commands come with the group's analyses; until
-// then the group registers nothing.
+// The safety-analysis commands: fault trees and prime implicants with the
+// BDD engine, the fault variables, and the commands of the SAT, SMT and
+// parametric engines, which answer that their engine is not available.
 #include "safety/shell/sa/SaCmd.h"
 
-void Sa_Cmd_init(PellumEnv* /*env*/) {}
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "safety/core/sa/SaPkg.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/saBddFt.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/shell/sa/SaCmdOptions.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+void lines(PellumEnv* env, std::initializer_list<const char*> texts) {
+  for (const char* t : texts) StreamMgr_print_error(streams_of(env), "%s", t);
+}
+
+// Description lines of the usage texts, by key.
+void describe(PellumEnv* env, const std::string& keys) {
+  std::size_t start = 0;
+  while (start < keys.size()) {
+    std::size_t end = keys.find(' ', start);
+    if (end == std::string::npos) end = keys.size();
+    const std::string k = keys.substr(start, end - start);
+    start = end + 1;
+    if (k == "h") lines(env, {"   -h \t\tPrints the command usage\n"});
+    else if (k == "m") lines(env, {"   -m \t\tPipes output through the program specified by\n",
+                                   "      \t\tthe \"PAGER\" shell variable if defined,\n",
+                                   "      \t\t else through UNIX \"more\"\n"});
+    else if (k == "o") lines(env, {"   -o file\tWrites the generated output to \"file\"\n"});
+    else if (k == "k") lines(env, {"   -k length \tset problem length to length\n"});
+    else if (k == "l") lines(env, {"   -l loop \tset loopback value to loop\n"});
+    else if (k == "T") lines(env, {"   -T mcs \tlimit number of cut sets to be computed to mcs\n"});
+    else if (k == "N") lines(env, {"   -N NR_FAIL \tlimit number of possible failures to NR_FAIL\n"});
+    else if (k == "f") lines(env, {"   -f \t\tBounds the number of faults (integer number)\n"});
+    else if (k == "f-old") lines(env, {"   -f \t\tDeprecated (only for backward compatibility)\n"});
+    else if (k == "d") lines(env, {"   -d \t\tGenerates a dynamic fault tree\n"});
+    else if (k == "t") lines(env, {"   -t \t\tGenerates fault tree\n"});
+    else if (k == "Q") lines(env, {"   -Q \t\tDisables construction of ordered FT and computes probability\n",
+                                   "      \t\t only for the top level event (to speedup computation)\n"});
+    else if (k == "M") lines(env, {"   -M \t\tSet the generation of monotonic cutsets to FALSE\n"});
+    else if (k == "e") lines(env, {"   -e \t\tPrints counterexample traces\n"});
+    else if (k == "p") lines(env, {"   -p \t\tComputes probability\n"});
+    else if (k == "S") lines(env, {"   -S \t\tComputes probability also in symbolic form (python and octave/matlab)\n"});
+    else if (k == "V") lines(env, {"   -V \t\tDoes not perform virtual unrolling\n"});
+    else if (k == "B") lines(env, {"   -B \t\tAdds blocking clauses at all time steps\n"});
+    else if (k == "c") lines(env, {"   -c \t\tPerforms completeness check\n"});
+    else if (k == "x") lines(env, {"   -x prefix \tPrefixes generated file names with \"prefix\"\n"});
+    else if (k == "i") lines(env, {"   -i \t\tForces the use of SMT for finite models\n"});
+    else if (k == "n") lines(env, {"   -n index \tUse given INVARSPEC or LTLSPEC property as !TLE\n"});
+    else if (k == "P") lines(env, {"   -P name \tUse given INVARSPEC or LTLSPEC property (from name) as !TLE\n"});
+    else if (k == "n-ltl") lines(env, {"   -n index \tUse given LTL property as !TLE\n"});
+    else if (k == "P-ltl") lines(env, {"   -P name \tUse given LTL property (from name) as !TLE\n"});
+    else if (k == "expr") lines(env, {"   next-expr \tUse given expression as TLE \n\n"});
+  }
+}
+
+void common_ending(PellumEnv* env, bool invar_only) {
+  lines(env, {"   Options -n, -P and \"next-expr\" are mutually exclusive.\n"});
+  if (invar_only) {
+    lines(env, {"   If none is specified, all INVAR properties will be used to generate\n"});
+  } else {
+    lines(env, {"   If none is specified, all INVARSPEC and LTLSPEC (which can be converted\n"
+                "   into INVARSPEC) properties will be used to generate\n"});
+  }
+  lines(env, {"   multiple fault trees. In this case, the index of each property will \n",
+              "   appear in the prefix of generated files.\n\n",
+              "   Also notice that -n and -P take a property which is supposed to\n",
+              "   hold in the nominal model, i.e. that describes a good behaviour\n",
+              "   (\"the airplane can always fly\"). Instead the expression in \"next-expr\"\n",
+              "   represents a bad state, a failure TLE.\n"});
+}
+
+// One fault-tree command: its name, usage, accepted options and engine.
+struct FtCommand {
+  const char* name;
+  std::string first_line;
+  const char* keys;
+  unsigned allowed;
+  bool invar_only_ending;
+};
+
+int usage(PellumEnv* env, const FtCommand& c) {
+  StreamMgr_print_error(streams_of(env), "%s", c.first_line.c_str());
+  describe(env, c.keys);
+  common_ending(env, c.invar_only_ending);
+  return 1;
+}
+
+constexpr unsigned kFtAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_N | SA_OPT_D | SA_OPT_t | SA_OPT_Q | SA_OPT_E |
+                                SA_OPT_P | SA_OPT_S | SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR;
+
+const FtCommand kComputeFaultTree{
+    "compute_fault_tree",
+    "usage: compute_fault_tree [-f] [-h] [-m| -o file] [-N NR_FAIL] [-d] [-t [-Q]] [-e] [-p [-S]] "
+    "[-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n",
+    "h m o f N d t Q e p S x n P expr", kFtAllowed, false};
+
+const FtCommand kComputePrimeImplicants{
+    "compute_prime_implicants",
+    "usage: compute_prime_implicants [-h] [-f] [-m| -o file] [-t] [-e] [-p [-S]] [-x \"prefix_string\"] "
+    "[-n index | -P name | \"next-expr\"]\n",
+    "h f-old m o t e p S x n-ltl P-ltl expr", SA_OPT_N | SA_OPT_t | SA_OPT_E | SA_OPT_M | SA_OPT_P | SA_OPT_Q |
+        SA_OPT_S | SA_OPT_O | SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR,
+    true};
+
+// The run shared by the BDD fault-tree commands.
+int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool primes) {
+  OptsHandler* opts_handler = opt_handler(env);
+  const bool dcoi = Sa_opt_get_ft_dcoi(opts_handler);
+  const bool layering = Sa_opt_get_ft_layering(opts_handler);
+  if (Sa_check_mode_options(env) != 0) return 1;
+  SaCmdOptions opts;
+  sa_cmd_options_init(env, &opts);
+  int counter = 0;
+  unsigned given = 0;
+  int parsed;
+  if (primes) {
+    // N t e m p Q S o x n P, in this order.
+    parsed = sa_cmd_otions_handling_aux(env, argc, argv, c.allowed, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+                                        &counter, &opts, &given);
+    opts.ordered = !opts.no_ordering;
+    if (parsed == SA_PARSE_OK) {
+      if ((given & SA_OPT_S) != 0 && (given & SA_OPT_P) == 0) {
+        StreamMgr_print_error(streams_of(env), "Option -S requires option -p\n");
+      } else if ((given & SA_OPT_Q) != 0 && (given & SA_OPT_t) == 0) {
+        StreamMgr_print_error(streams_of(env), "Option -Q requires option -t\n");
+      }
+    }
+  } else {
+    parsed = sa_cmd_options_handling(env, argc, argv, c.allowed, &counter, &opts, &given);
+  }
+  if (parsed == SA_PARSE_USAGE) return usage(env, c);
+  if (parsed == SA_PARSE_FAILED) return 1;
+  if (Sa_prepare_analysis(env, SA_ENGINE_BDD, !dcoi, true, dcoi, false) != 0) return 1;
+  const std::string* file = opts.has_output_file ? &opts.output_file : nullptr;
+  return sa_with_output(env, opts.pager, file, [&]() -> int {
+    if (dcoi) OptsHandler_set_bool_option_value(opt_handler(env), "forward_search", false);
+    std::vector<SaTle> list;
+    if (!sa_cmd_get_tle_list(env, opts, given, &list)) return 1;
+    int result = 0;
+    ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+    for (std::size_t k = 0; k < list.size() && result == 0; ++k) {
+      const std::string prefix = sa_run_prefix(opts.prefix, list.size(), k);
+      FaultTree* tree = nullptr;
+      bdd_ptr bdd = nullptr;
+      int engine = 1;
+      const bool completed = ErrorMgr_catch(errmgr, [&] {
+        if (primes) {
+          engine = compute_prime_implicants_bdd(env, list[k].prop, dcoi, layering, opts.generate_tree,
+                                                opts.traces, -1, nullptr, prefix.c_str(), &tree);
+        } else {
+          engine = compute_fault_tree_bdd(env, list[k].prop, dcoi, layering, opts.generate_tree, opts.ordered,
+                                          opts.traces, opts.dynamic, opts.failures, nullptr, prefix.c_str(),
+                                          &tree, &bdd);
+        }
+      });
+      if (!completed) {
+        StreamMgr_print_error(streams_of(env), primes ? "Internal error in ComputePrimeImplicants\n"
+                                                      : "Internal error in ComputeFaultTree\n");
+        engine = 1;
+      }
+      if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
+      if (bdd != nullptr) {
+        bdd_free(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), bdd);
+      }
+      if (engine != 0) {
+        result = 1;
+        break;
+      }
+      if (opts.generate_tree && tree != nullptr) {
+        const bool ok = ErrorMgr_catch(errmgr, [&] {
+          sa_cmd_compute_probability_and_write(env, tree, Sa_get_task(env), prefix.c_str(), opts.probability,
+                                               opts.no_ordering, opts.symbolic);
+        });
+        if (!ok) result = 1;
+      }
+    }
+    for (SaTle& t : list) sa_cmd_free_tle(&t);
+    return result;
+  });
+}
+
+int CommandComputeFaultTree(PellumEnv* env, int argc, const char** argv) {
+  return run_bdd_command(env, argc, argv, kComputeFaultTree, false);
+}
+
+int CommandComputePrimeImplicants(PellumEnv* env, int argc, const char** argv) {
+  return run_bdd_command(env, argc, argv, kComputePrimeImplicants, true);
+}
+
+int CommandShowFaultVariables(PellumEnv* env, int argc, const char** argv) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  SaCmdOptions opts;
+  sa_cmd_options_init(env, &opts);
+  int counter = 0;
+  unsigned given = 0;
+  const int parsed = sa_cmd_options_handling(env, argc, argv, 0x20440, &counter, &opts, &given);
+  if (parsed == SA_PARSE_USAGE || (parsed == SA_PARSE_OK && counter + 1 < argc)) {
+    lines(env, {"usage: show_fault_variables [-h] [-m| -o file] [-v]\n", "   -h \t\tPrints the command usage\n",
+                "   -m \t\tPipes output through the program specified by\n",
+                "      \t\tthe \"PAGER\" shell variable if defined,\n", "      \t\t else through UNIX \"more\"\n",
+                "   -o file\tWrites the generated output to \"file\"\n", "   -v \t\tPrints verbosely\n"});
+    return 1;
+  }
+  if (parsed == SA_PARSE_FAILED) return 1;
+  if (Sa_prepare_analysis(env, SA_ENGINE_NONE, false, false, false, false) != 0) return 1;
+  const std::string* file = opts.has_output_file ? &opts.output_file : nullptr;
+  return sa_with_output(env, opts.pager, file, [&]() -> int {
+    const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                                   [&] { Sa_show_fault_variables(env, opts.verbose, nullptr); });
+    if (ok) return 0;
+    StreamMgr_print_error(streams_of(env), "Internal error in ShowFaultVariables\n");
+    return 1;
+  });
+}
+
+// Commands whose engines (SAT-based, SMT-based, parametric) are not part of
+// this build: they check the modes, answer -h with their usage and say that
+// the engine is not available.
+struct Unavailable {
+  const char* name;
+  const char* engine;
+  const char* usage;
+};
+
+const Unavailable kUnavailable[] = {
+    {"compute_fault_tree_bmc", "SAT-based",
+     "usage: compute_fault_tree_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] [-d] "
+     "[-t [-Q]] [-e] [-p [-S]] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
+    {"compute_fault_tree_bmc_inc", "SAT-based",
+     "usage: compute_fault_tree_bmc_inc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] "
+     "[-d] [-t [-Q]] [-e] [-p [-S]] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
+    {"compute_fault_tree_sbmc_inc", "SAT-based",
+     "usage: compute_fault_tree_sbmc_inc [-h] [-m| -o file] [-k length] [-T mcs] [-d] [-t [-Q]] [-e] "
+     "[-p [-S]] [-V] [-c] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
+    {"compute_fault_tree_qsol_bmc", "SMT-based",
+     "usage: compute_fault_tree_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] "
+     "[-t [-Q]] [-e] [-p [-S]] [-M] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
+    {"compute_fmea_table_qsol_bmc", "SMT-based",
+     "usage: compute_fmea_table_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-N NR_FAIL] [-t] [-e] "
+     "[-x \"prefix_string\"] [-n <props> | \"next-expr\" ... \"next-expr\"]\n"},
+    {"compute_fault_detection_qsol_bmc", "SMT-based",
+     "usage: compute_fault_detection_qsol_bmc [-h] [-d float | -c string] [-m| -o file] [-k length] "
+     "[-l loopback] [-t] [-x \"prefix_string\"]]\"next-expr\"\n"},
+    {"compute_fault_isolation_qsol_bmc", "SMT-based",
+     "usage: compute_fault_isolation_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-t [-Q]] "
+     "[-e] [-p [-S]] [-x \"prefix_string\"]\n"},
+    {"compute_fault_tree_param", "parametric",
+     "usage: compute_fault_tree_param [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-N NR_FAIL] "
+     "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
+    {"compute_fault_tree_param_klive", "parametric",
+     "usage: compute_fault_tree_param_klive [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-N NR_FAIL] "
+     "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
+    {"compute_prime_implicants_param", "parametric",
+     "usage: compute_prime_implicants_param [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] "
+     "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
+};
+
+int CommandUnavailable(PellumEnv* env, int argc, const char** argv) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  for (const Unavailable& u : kUnavailable) {
+    if (std::string(argv[0]) != u.name) continue;
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]) == "-h") {
+        StreamMgr_print_error(streams_of(env), "%s", u.usage);
+        return 1;
+      }
+    }
+    StreamMgr_print_error(streams_of(env), "Error: command %s needs the %s engine, which is not available\n",
+                          u.name, u.engine);
+    return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
+
+void Sa_Cmd_init(PellumEnv* env) {
+  struct Entry {
+    const char* name;
+    CommandHandler handler;
+  };
+  const Entry kCommands[] = {
+      {"show_fault_variables", CommandShowFaultVariables},
+      {"compute_fault_tree", CommandComputeFaultTree},
+      {"compute_prime_implicants", CommandComputePrimeImplicants},
+      {"compute_fault_tree_bmc", CommandUnavailable},
+      {"compute_fault_tree_bmc_inc", CommandUnavailable},
+      {"compute_fault_tree_sbmc_inc", CommandUnavailable},
+      {"compute_fault_tree_bmc_bdd", Cmd_disabled_command},
+      {"compute_fault_tree_bmc_inc_bdd", Cmd_disabled_command},
+      {"compute_fault_tree_sbmc_inc_bdd", Cmd_disabled_command},
+      {"compute_fault_tree_qsol_bmc", CommandUnavailable},
+      {"compute_fmea_table", CommandComputeFmeaTable},
+      {"compute_fmea_table_qsol_bmc", CommandUnavailable},
+      {"compute_fault_detection", CommandComputeFaultDetection},
+      {"compute_fault_detection_qsol_bmc", CommandUnavailable},
+      {"compute_fault_isolation", CommandComputeFaultIsolation},
+      {"compute_fault_isolation_qsol_bmc", CommandUnavailable},
+      {"compute_fault_tree_param", CommandUnavailable},
+      {"compute_fault_tree_param_klive", CommandUnavailable},
+      {"compute_prime_implicants_param", CommandUnavailable},
+  };
+  for (const Entry& e : kCommands) Cmd_add_command(env, e.name, e.handler, 0, true);
+}
+
 void Sa_Cmd_quit(PellumEnv* /*env*/) {}

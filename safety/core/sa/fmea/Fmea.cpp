@@ -1,0 +1,544 @@
+// FMEA tables, compact-table redundancy, fault detection and isolation.
+//
+// A static table enumerates the fault configurations of order 1..n (every
+// failure variable TRUE or FALSE, exactly k of them TRUE) depth-first over
+// the failure-variable list, and lists for each reachable configuration the
+// effects that can hold there. The dynamic table enumerates sequences of
+// failures and asks, in CTL, whether the failures can happen in that order
+// and then the effect.
+#include "safety/core/sa/fmea/Fmea.h"
+
+#include <cstring>
+#include <string>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/mc/mc.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/prop/McResult.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "safety/core/sa/SaPkg.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/ft/FaultTreeWriters.h"
+#include "safety/core/sa/saBddFt.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saPrint.h"
+#include "safety/core/sa/saProb.h"
+#include "safety/core/sa/utils/AtomicFile.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+struct FmeaRun {
+  PellumEnv* env;
+  BddFsm* fsm;
+  BddEnc* enc;
+  DDMgr* dd;
+  NodeMgr* nm;
+  Node** effects;
+  int n_effects;
+  NodeSeq* vars;
+  bool compact;
+  bool traces;
+  const char* prefix;
+  std::FILE* table = nullptr;
+  int configs = 0;
+  int rows = 0;
+  SaCompactBook book;
+};
+
+std::string file_form(PellumEnv* env, Node* config) {
+  if (Sa_opt_is_tressel_mode(opt_handler(env)) && Sa_get_task(env) != nullptr) {
+    return sa_sprint(env, fault_config_map_history(env, config));
+  }
+  return sa_sprint(env, config);
+}
+
+void trace_for(FmeaRun& run, bdd_ptr states) {
+  Node* path = Mc_shortest_path_to_states(run.fsm, states);
+  if (path == nullptr) return;
+  SexpFsm* sexp = PellumEnv_get<SexpFsm>(run.env, ENV_SEXP_FSM);
+  Trace* trace = Mc_create_trace_from_bdd_list(run.enc, SexpFsm_get_symbols_list(sexp), "Counterexample",
+                                               TRACE_TYPE_CNTEXAMPLE, path);
+  Mc_free_bdd_path(run.dd, path);
+  if (trace == nullptr) return;
+  TraceMgr* mgr = PellumEnv_get<TraceMgr>(run.env, ENV_TRACE_MGR);
+  const int index = TraceMgr_register_trace(mgr, trace);
+  TraceMgr_execute_plugin(mgr, TraceMgr_get_trace_opt(mgr), -1, -1);
+  sa_write_trace_file(run.env, index, generate_file_name(run.prefix, 1, run.rows));
+  StreamMgr_reset_indent(streams_of(run.env));
+}
+
+void print_row(FmeaRun& run, const std::string& id, Node* mode, const std::string& effect) {
+  const std::string text = sa_sprint(run.env, mode);
+  StreamMgr_print_output(streams_of(run.env), "%d\t%s\t%s\t%s\n", run.rows, id.c_str(), text.c_str(),
+                         effect.c_str());
+  if (run.table != nullptr) {
+    std::fprintf(run.table, "%d\t%s\t%s\t%s\n", run.rows, id.c_str(), file_form(run.env, mode).c_str(),
+                 effect.c_str());
+  }
+}
+
+// The rows of one complete configuration (q: whole, p: its non-FALSE part).
+void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
+  ++run.configs;
+  const std::string qt = sa_sprint(run.env, q);
+  StreamMgr_print_output(streams_of(run.env), "Evaluating fault configuration \"%s\".\n\n", qt.c_str());
+  bdd_ptr r = fsm_expr_states(run.fsm, q);
+  if (bdd_is_false(run.dd, r) != 0) {
+    StreamMgr_print_output(streams_of(run.env), "Warning: fault configuration \"%s\" is unreachable, skipped!\n",
+                           qt.c_str());
+    bdd_free(run.dd, r);
+    return;
+  }
+  for (int i = 0; i < run.n_effects; ++i) {
+    std::vector<int> vec;
+    if (run.compact) {
+      vec = fault_config_to_vector(run.env, p, run.vars);
+      if (order > 1 && fmea_row_is_redundant(vec, run.book, i, order)) {
+        if (opt_verbose_level_above(run.env, 1)) {
+          Logger_log(PellumEnv_get<Logger>(run.env, ENV_LOGGER),
+                     "Warning: fault configuration %s is potentially redundant. Skipped.\n\n",
+                     file_form(run.env, p).c_str());
+        }
+        continue;
+      }
+    }
+    bdd_ptr e = eval_ctl_spec(run.fsm, run.enc, run.effects[i], nullptr);
+    bdd_ptr s = bdd_and(run.dd, e, r);
+    bdd_free(run.dd, e);
+    if (bdd_is_false(run.dd, s) == 0) {
+      ++run.rows;
+      if (run.compact) run.book[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)].push_back(vec);
+      print_row(run, std::to_string(run.configs) + "-" + std::to_string(i + 1), p,
+                sa_sprint(run.env, run.effects[i]));
+      if (run.traces) trace_for(run, s);
+    }
+    bdd_free(run.dd, s);
+  }
+  bdd_free(run.dd, r);
+}
+
+void static_worker(FmeaRun& run, Node* q, Node* p, NodeSeqIter it, int order, int depth) {
+  if (NodeSeqIter_is_end(it)) return;
+  Node* v = NodeSeq_get_elem_at(run.vars, it);
+  const NodeSeqIter tail = NodeSeqIter_get_next(it);
+  for (Node* x : {sa_make_true(run.nm), sa_make_false(run.nm)}) {
+    Node* lit = sa_make_equal(run.nm, v, x);
+    Node* q2 = sa_make_and(run.nm, lit, q);
+    const bool on = node_get_type(x) != FALSEEXP;
+    Node* p2 = on ? sa_make_and(run.nm, lit, p) : p;
+    const int d2 = on ? depth - 1 : depth;
+    if (d2 > 0) {
+      static_worker(run, q2, p2, tail, order, d2);
+      continue;
+    }
+    for (NodeSeqIter w = tail; !NodeSeqIter_is_end(w); w = NodeSeqIter_get_next(w)) {
+      q2 = sa_make_and(run.nm, sa_make_equal(run.nm, NodeSeq_get_elem_at(run.vars, w), sa_make_false(run.nm)), q2);
+    }
+    evaluate_configuration(run, q2, p2, order);
+  }
+}
+
+// Dynamic table: every sequence of the chosen non-FALSE literals.
+int dynamic_base(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& pending,
+                 std::vector<Node*>& seq, NodeSeqIter rest) {
+  if (!pending.empty()) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      Node* lit = pending[i];
+      pending.erase(pending.begin() + static_cast<long>(i));
+      seq.push_back(lit);
+      const int r = dynamic_base(run, falses, pending, seq, rest);
+      seq.pop_back();
+      pending.insert(pending.begin() + static_cast<long>(i), lit);
+      if (r != 0) return r;
+    }
+    return 0;
+  }
+  std::string joined;
+  for (Node* l : seq) joined += (joined.empty() ? "" : " & ") + sa_sprint(run.env, l);
+  StreamMgr_print_output(streams_of(run.env), "Evaluating fault configuration \"%s\".\n\n", joined.c_str());
+  std::string prefix;
+  const std::size_t p = seq.size();
+  for (std::size_t j = 0; j < p; ++j) {
+    prefix += "E[TRUE U (";
+    std::string part;
+    for (std::size_t i = 0; i < p; ++i) {
+      const std::string lit = sa_sprint(run.env, seq[i]);
+      if (i < j) part += (part.empty() ? "" : " & ") + lit;
+      else if (i > j) part += (part.empty() ? "" : " & ") + ("!(" + lit + ")");
+      else part += (part.empty() ? "" : " & ") + lit;
+    }
+    prefix += "(" + part + ") & ";
+  }
+  prefix += "E[TRUE U (";
+  for (Node* f : falses) prefix += sa_sprint(run.env, f) + " & ";
+  for (NodeSeqIter w = rest; !NodeSeqIter_is_end(w); w = NodeSeqIter_get_next(w)) {
+    prefix += sa_sprint(run.env, NodeSeq_get_elem_at(run.vars, w)) + "=FALSE & ";
+  }
+  for (int i = 0; i < run.n_effects; ++i) {
+    std::string text = prefix + "(" + sa_sprint(run.env, run.effects[i]) + ")";
+    for (std::size_t j = 0; j <= p; ++j) text += ")]";
+    if (opt_verbose_level_above(run.env, 1)) {
+      Logger_log(PellumEnv_get<Logger>(run.env, ENV_LOGGER), "Parsing property %s\n\n", text.c_str());
+    }
+    Node* tree = nullptr;
+    const char* argv[2] = {"", text.c_str()};
+    if (Parser_read_prefixed_args(run.env, 2, argv, "CTLWFF ", ";\n", &tree) != 0 || tree == nullptr ||
+        node_get_type(tree) != CTLWFF) {
+      StreamMgr_print_error(streams_of(run.env),
+                            "\nInternal Parsing Error in generate_dynamic_fmea_table_base function\n");
+      return 1;
+    }
+    bdd_ptr r = fsm_ctl_states(run.fsm, car(tree));
+    if (bdd_is_false(run.dd, r) == 0) {
+      ++run.rows;
+      StreamMgr_print_output(streams_of(run.env), "%d\t\t%s\t%s\n", run.rows, joined.c_str(),
+                             sa_sprint(run.env, run.effects[i]).c_str());
+      if (run.table != nullptr) {
+        std::string mapped;
+        for (Node* l : seq) mapped += (mapped.empty() ? "" : " & ") + file_form(run.env, l);
+        std::fprintf(run.table, "%d\t\t%s\t%s\n", run.rows, mapped.c_str(), sa_sprint(run.env, run.effects[i]).c_str());
+      }
+    }
+    bdd_free(run.dd, r);
+  }
+  return 0;
+}
+
+int dynamic_worker(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& trues, NodeSeqIter it,
+                   int depth) {
+  if (NodeSeqIter_is_end(it)) return 0;
+  Node* v = NodeSeq_get_elem_at(run.vars, it);
+  const NodeSeqIter tail = NodeSeqIter_get_next(it);
+  for (Node* x : {sa_make_true(run.nm), sa_make_false(run.nm)}) {
+    const bool on = node_get_type(x) != FALSEEXP;
+    std::vector<Node*>& target = on ? trues : falses;
+    target.push_back(sa_make_equal(run.nm, v, x));
+    const int d2 = on ? depth - 1 : depth;
+    int r = 0;
+    if (d2 != 0) {
+      r = dynamic_worker(run, falses, trues, tail, d2);
+    } else {
+      std::vector<Node*> pending = trues, seq;
+      r = dynamic_base(run, falses, pending, seq, tail);
+    }
+    target.pop_back();
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Node** parse_next_expr_list(PellumEnv* env, const char** words, int count, const char* command) {
+  Node** result = new Node*[static_cast<std::size_t>(count > 0 ? count : 1)];
+  for (int i = 0; i < count; ++i) {
+    Node* tree = nullptr;
+    const char* argv[2] = {"", words[i]};
+    if (Parser_read_prefixed_args(env, 2, argv, "NEXTWFF ", ";\n", &tree) != 0 || tree == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Parsing error: expected \"%s next-expr-list\"\n", command);
+      delete[] result;
+      return nullptr;
+    }
+    result[i] = car(tree);
+  }
+  return result;
+}
+
+std::vector<int> fault_config_to_vector(PellumEnv* env, Node* config, NodeSeq* vars) {
+  std::vector<std::string> names;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    names.push_back(sa_sprint(env, NodeSeq_get_elem_at(vars, it)));
+  }
+  std::vector<int> v(names.size(), 0);
+  auto mark = [&](Node* eq) {
+    if (eq == nullptr || node_get_type(eq) != EQUAL) return;
+    const std::string n = sa_sprint(env, car(eq));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == n) v[i] = 1;
+    }
+  };
+  Node* c = config;
+  while (c != nullptr && node_get_type(c) == AND) {
+    mark(car(c));
+    c = cdr(c);
+  }
+  mark(c);
+  return v;
+}
+
+bool vector_leq(const std::vector<int>& a, const std::vector<int>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] > b[i]) return false;
+  }
+  return true;
+}
+
+bool fmea_row_is_redundant(const std::vector<int>& v, const SaCompactBook& book, int effect, int order) {
+  std::vector<int> uncovered = v;
+  int u = 0;
+  for (int x : v) u += x != 0 ? 1 : 0;
+  bool found = false;
+  for (int j = 1; j < order; ++j) {
+    for (const std::vector<int>& w : book[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(effect)]) {
+      if (!vector_leq(w, v)) continue;
+      found = true;
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] != 0 && uncovered[i] != 0) {
+          uncovered[i] = 0;
+          --u;
+        }
+      }
+    }
+  }
+  return found && u > 0;
+}
+
+int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, bool write_file,
+                        bool compact, bool dynamic, bool traces, std::FILE* out, const char* prefix) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  for (int i = 0; i < n_effects; ++i) {
+    effects[i] = Compile_flatten_expr(st, effects[i], nullptr);
+    TypeChecker* tc = SymbTable_get_type_checker(st);
+    SymbType* type = TypeChecker_is_expression_wellformed(tc, effects[i], nullptr)
+                         ? TypeChecker_get_expression_type(tc, effects[i], nullptr)
+                         : nullptr;
+    if (type == nullptr || SymbType_is_error(type) || !SymbType_is_boolean(type)) {
+      StreamMgr_print_error(streams_of(env), "Error: the effect \"%s\" is not a boolean expression\n",
+                            sa_sprint(env, effects[i]).c_str());
+      return 1;
+    }
+  }
+  FmeaRun run{};
+  run.env = env;
+  run.fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+  run.enc = BddFsm_get_bdd_encoding(run.fsm);
+  run.dd = BddEnc_get_dd_manager(run.enc);
+  run.nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  run.effects = effects;
+  run.n_effects = n_effects;
+  run.traces = traces;
+  run.prefix = prefix;
+  get_failure_variables(run.enc, is_failure_var, &run.vars, nullptr, nullptr);
+  OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams_of(env));
+  OStream_printf(o, "\n-- fmea table for fault configurations with order %d\n", max_order);
+  OStream_printf(o, "*********************************  %s FMEA TABLE  *********************************\n",
+                 dynamic ? "DYNAMIC" : "");
+  OStream_printf(o, "Ident. number\tEntry ID\tFailure Mode\tFailure effects\n");
+  std::unique_ptr<AtomicFile> table;
+  const std::string table_name = std::string(prefix) + "fmea_table.txt";
+  if (write_file) {
+    table = std::make_unique<AtomicFile>(table_name);
+    if (table->file() == nullptr) {
+      StreamMgr_print_error(streams_of(env), "\nError opening file %s in generate_fmea_table function\n",
+                            table_name.c_str());
+      if (out != nullptr) OStream_destroy_keep_stream(o);
+      NodeSeq_destroy(run.vars);
+      return 1;
+    }
+    run.table = table->file();
+    std::fprintf(run.table, "Ident. number\tEntry ID\tFailure Mode\tFailure effects\n");
+  }
+  run.compact = Sa_opt_is_tressel_mode(opt_handler(env)) && !dynamic &&
+                (Sa_opt_get_fmea_compact(opt_handler(env)) || compact);
+  if (run.compact) {
+    run.book.assign(static_cast<std::size_t>(max_order > 0 ? max_order : 0),
+                    std::vector<std::vector<std::vector<int>>>(static_cast<std::size_t>(n_effects)));
+  }
+  int result = 0;
+  for (int k = 1; k <= max_order && result == 0; ++k) {
+    OStream_printf(o, "\nComputing FMEA table, fault configurations with order %d ...\n\n", k);
+    OStream_flush(o);
+    if (dynamic) {
+      std::vector<Node*> falses, trues;
+      result = dynamic_worker(run, falses, trues, NodeSeq_get_first_iter(run.vars), k);
+    } else {
+      static_worker(run, sa_make_true(run.nm), sa_make_true(run.nm), NodeSeq_get_first_iter(run.vars), k, k);
+    }
+  }
+  if (result == 0) {
+    OStream_printf(o, "*******************************  END FMEA TABLE  *******************************\n");
+    if (table && !table->commit()) {
+      StreamMgr_print_error(streams_of(env), "\nError closing file %s in generate_fmea_table function\n",
+                            table_name.c_str());
+      result = 1;
+    }
+  }
+  OStream_flush(o);
+  if (out != nullptr) OStream_destroy_keep_stream(o);
+  NodeSeq_destroy(run.vars);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Fault detection and isolation
+
+namespace {
+
+Node* parse_with(PellumEnv* env, const char* prefix_kind, const std::string& text, int node_type) {
+  Node* tree = nullptr;
+  const char* argv[2] = {"", text.c_str()};
+  if (Parser_read_prefixed_args(env, 2, argv, prefix_kind, ";\n", &tree) != 0 || tree == nullptr ||
+      node_get_type(tree) != node_type) {
+    return nullptr;
+  }
+  return tree;
+}
+
+}  // namespace
+
+int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FILE* out, const char* prefix) {
+  StreamMgr* streams = streams_of(env);
+  BddFsm* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SaTask* task = Sa_get_task(env);
+  const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
+  bdd_ptr detect = nullptr;
+  if (!observables.empty()) {
+    std::string formula = "AF (";
+    for (std::size_t i = 0; i < observables.size(); ++i) {
+      formula += (i == 0 ? "" : " & ") + ("(" + observables[i].second + " -> " + observables[i].first + ")");
+    }
+    formula += ")";
+    Node* tree = parse_with(env, "CTLWFF ", formula, CTLWFF);
+    if (tree == nullptr) {
+      StreamMgr_print_error(streams, "\nInternal Error in ComputeFaultDetection function\n");
+      return 1;
+    }
+    StreamMgr_print_output(streams, "Evaluating specification %s ...", formula.c_str());
+    detect = eval_ctl_spec(fsm, enc, car(tree), nullptr);
+    StreamMgr_print_output(streams, "done!\n");
+  }
+  OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
+  const char* header = "*********************************  FAULT DETECTION MEANS  *********************************\n";
+  OStream_printf(o, "%s", header);
+  std::unique_ptr<AtomicFile> file;
+  const std::string name = std::string(prefix) + "detection_means.txt";
+  int result = 0;
+  if (write_file) {
+    file = std::make_unique<AtomicFile>(name);
+    if (file->file() == nullptr) {
+      StreamMgr_print_error(streams, "\nError opening file %s in compute_fault_detection_means function\n",
+                            name.c_str());
+      result = 1;
+    } else {
+      std::fputs(header, file->file());
+    }
+  }
+  if (result == 0) {
+    const std::string ct = sa_sprint(env, config);
+    StreamMgr_print_output(streams, "Evaluating fault configuration \"%s\".\n\n", ct.c_str());
+    bdd_ptr q = fsm_expr_states(fsm, config);
+    if (bdd_is_false(dd, q) != 0) {
+      StreamMgr_print_output(streams, "Warning: fault configuration \"%s\" is unreachable, skipped!\n", ct.c_str());
+    } else {
+      for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
+        std::string cube;
+        for (std::size_t j = 0; j < observables.size(); ++j) {
+          cube += (j == 0 ? "" : " & ") + std::string(j == i ? "" : "!") + observables[j].second;
+        }
+        Node* tree = parse_with(env, "SIMPWFF ", cube, SIMPWFF);
+        if (tree == nullptr) {
+          StreamMgr_print_error(streams, "\nInternal Error in compute_fault_detection_means function\n");
+          result = 1;
+          break;
+        }
+        bdd_ptr g = BddEnc_expr_to_bdd(enc, car(tree), nullptr);
+        bdd_ptr qg = bdd_and(dd, q, g);
+        bdd_ptr imp = bdd_imply(dd, qg, detect);
+        if (bdd_is_true(dd, imp) != 0) {
+          StreamMgr_print_output(streams, "%s\n", observables[i].first.c_str());
+          if (file && file->file() != nullptr) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
+        }
+        for (bdd_ptr b : {g, qg, imp}) bdd_free(dd, b);
+      }
+    }
+    bdd_free(dd, q);
+  }
+  if (result == 0) {
+    OStream_printf(o, "*******************************  END FAULT DETECTION MEANS  *******************************\n");
+    if (file && !file->commit()) {
+      StreamMgr_print_error(streams, "\nError closing file %s in compute_fault_detection_means function\n",
+                            name.c_str());
+      result = 1;
+    }
+  }
+  OStream_flush(o);
+  if (out != nullptr) OStream_destroy_keep_stream(o);
+  if (detect != nullptr) bdd_free(dd, detect);
+  return result;
+}
+
+int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool trees, bool ordered,
+                               bool traces, bool probability, bool flag_a, bool symbolic,
+                               const char* prefix, const char* caller) {
+  StreamMgr* streams = streams_of(env);
+  OptsHandler* opts = opt_handler(env);
+  const bool forward = OptsHandler_get_bool_option_value(opts, "forward_search");
+  if (dcoi) OptsHandler_set_bool_option_value(opts, "forward_search", false);
+  SaTask* task = Sa_get_task(env);
+  const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
+  DDMgr* dd = BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  int result = 0;
+  for (std::size_t i = 0; i < observables.size(); ++i) {
+    const std::string obs_prefix = std::string(prefix) + "_" + std::to_string(i + 1) + "_";
+    Node* tree = parse_with(env, "SIMPWFF ", observables[i].first, SIMPWFF);
+    if (tree == nullptr) {
+      StreamMgr_print_error(streams, "Parsing error in %s function\n", caller);
+      result = 1;
+      continue;
+    }
+    Prop* prop = Prop_create_with_type(env, car(tree), Prop_Invar);
+    Prop_set_environment_fsms(env, prop);
+    FaultTree* ft = nullptr;
+    bdd_ptr fbdd = nullptr;
+    int r = 1;
+    const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      r = compute_fault_tree_bdd(env, prop, dcoi, layering, trees, ordered, traces, false, -1, nullptr,
+                                 obs_prefix.c_str(), &ft, &fbdd);
+      if (r == 0 && trees && ft != nullptr) {
+        bdd_ptr pb = nullptr;
+        if (probability) {
+          StreamMgr_print_output(streams, "\nComputing probability ... ");
+          StreamMgr_flush_streams(streams);
+          const double p = compute_ft_probability(env, task, ft, flag_a, symbolic, &pb);
+          StreamMgr_print_output(streams, "done!\n");
+          print_probability(env, p);
+        }
+        sa_write_fault_tree(env, task, ft, symbolic ? pb : nullptr, obs_prefix.c_str(), probability);
+        if (pb != nullptr) bdd_free(dd, pb);
+      }
+    });
+    if (!ok) {
+      StreamMgr_print_error(streams, "Internal error in %s", caller);
+      r = 1;
+    }
+    if (fbdd != nullptr) bdd_free(dd, fbdd);
+    Prop_destroy(prop);
+    result = r;
+  }
+  if (dcoi && forward) OptsHandler_set_bool_option_value(opts, "forward_search", true);
+  return result;
+}

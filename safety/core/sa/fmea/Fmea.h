@@ -1,0 +1,30 @@
+// FMEA tables (failure mode and effects analysis) with the BDD engine, the
+// compact-table bookkeeping, and fault detection and isolation.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+class PellumEnv;
+class NodeSeq;
+struct Node;
+
+// The words parsed one by one as next-expressions; null (after the
+// message) when one does not parse.
+Node** parse_next_expr_list(PellumEnv* env, const char** words, int count, const char* command);
+
+int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, bool write_file,
+                        bool compact, bool dynamic, bool traces, std::FILE* out, const char* prefix);
+
+// 0/1 vector of a fault configuration over the failure variables.
+std::vector<int> fault_config_to_vector(PellumEnv* env, Node* config, NodeSeq* vars);
+bool vector_leq(const std::vector<int>& a, const std::vector<int>& b);
+// stored[j][effect]: the vectors of order j + 1 that produced a row.
+using SaCompactBook = std::vector<std::vector<std::vector<std::vector<int>>>>;
+bool fmea_row_is_redundant(const std::vector<int>& v, const SaCompactBook& book, int effect, int order);
+
+// Fault detection of one configuration and fault isolation per observable.
+int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FILE* out, const char* prefix);
+int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool trees, bool ordered,
+                               bool traces, bool probability, bool flag_a, bool symbolic,
+                               const char* prefix, const char* caller);

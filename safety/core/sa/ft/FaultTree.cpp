@@ -1,0 +1,283 @@
+// Fault-tree nodes, their child lists, the total order used to sort trees
+// and the debugging printers.
+//
+// Nodes and lists are owned by one process-wide arena: the analyses never
+// free a tree (a tree lives until the end of the command that built it, and
+// the files written from it outlive the command), the arena returns the
+// memory at exit.
+#include "safety/core/sa/ft/FaultTree.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+
+constexpr const char* kSource = "core/sa/ft/FaultTree";
+constexpr std::size_t kTextMax = 1023;
+
+struct Arena {
+  std::deque<std::unique_ptr<FaultTree>> nodes;
+  std::deque<std::unique_ptr<FtList>> lists;
+};
+
+Arena& arena() {
+  static Arena a;
+  return a;
+}
+
+std::string cut(const char* text) {
+  if (text == nullptr) return std::string();
+  const std::size_t n = strnlen(text, kTextMax);
+  return std::string(text, n);
+}
+
+FaultTree* alloc_node() {
+  arena().nodes.push_back(std::make_unique<FaultTree>());
+  return arena().nodes.back().get();
+}
+
+bool valid_type(unsigned type) { return type >= FT_BASIC && type <= FT_NULL; }
+
+StreamMgr* streams_of(const FaultTree* t) {
+  return PellumEnv_get<StreamMgr>(t->env, ENV_STREAM_MANAGER);
+}
+
+}  // namespace
+
+FaultTree* ft_create(PellumEnv* env, const char* name, const char* description,
+                     const char* variable, const char* value, unsigned type, FtList* children) {
+  FaultTree* t = alloc_node();
+  t->env = env;
+  t->name = cut(name);
+  t->description = cut(description);
+  t->variable = cut(variable);
+  t->value = cut(value);
+  t->type = type;
+  t->probability = -1.0;
+  t->page_flag = 1;
+  t->children = children;
+  return t;
+}
+
+FaultTree* ft_new_basic(PellumEnv* env, const char* name, const char* description,
+                        const char* variable, const char* value) {
+  return ft_create(env, name, description, variable, value, FT_BASIC, nullptr);
+}
+FaultTree* ft_new_and(PellumEnv* env, const char* name, const char* description, FtList* children) {
+  return ft_create(env, name, description, "", "", FT_AND, children);
+}
+FaultTree* ft_new_or(PellumEnv* env, const char* name, const char* description, FtList* children) {
+  return ft_create(env, name, description, "", "", FT_OR, children);
+}
+FaultTree* ft_new_pand(PellumEnv* env, const char* name, const char* description, FtList* children) {
+  return ft_create(env, name, description, "", "", FT_PAND, children);
+}
+FaultTree* ft_new_null(PellumEnv* env, const char* name, const char* description, FtList* children) {
+  return ft_create(env, name, description, "", "", FT_NULL, children);
+}
+FaultTree* ft_new_true(PellumEnv* env) { return ft_new_basic(env, "true", "true", "true", "true"); }
+FaultTree* ft_new_false(PellumEnv* env) {
+  return ft_new_basic(env, "false", "false", "false", "false");
+}
+FaultTree* ft_new_empty(PellumEnv* env) {
+  FaultTree* t = alloc_node();
+  t->env = env;
+  t->type = FT_NONE;
+  t->page_flag = 0;
+  t->coords.assign(200, {0, 0});
+  return t;
+}
+
+PellumEnv* ft_get_env(const FaultTree* t) { return t->env; }
+const char* ft_get_name(const FaultTree* t) { return t->name.c_str(); }
+const char* ft_get_description(const FaultTree* t) { return t->description.c_str(); }
+const char* ft_get_variable(const FaultTree* t) { return t->variable.c_str(); }
+const char* ft_get_value(const FaultTree* t) { return t->value.c_str(); }
+unsigned ft_get_type(const FaultTree* t) { return t->type; }
+double ft_get_probability(const FaultTree* t) { return t->probability; }
+unsigned short ft_get_page_flag(const FaultTree* t) { return t->page_flag; }
+FtList* ft_get_children(const FaultTree* t) { return t->children; }
+void ft_set_type(FaultTree* t, unsigned type) { t->type = type; }
+void ft_set_probability(FaultTree* t, double p) { t->probability = p; }
+void ft_set_page_flag(FaultTree* t, unsigned short flag) { t->page_flag = flag; }
+void ft_set_children(FaultTree* t, FtList* children) { t->children = children; }
+void ft_set_name(FaultTree* t, const char* name) { t->name = cut(name); }
+void ft_set_description(FaultTree* t, const char* text) { t->description = cut(text); }
+void ft_set_variable(FaultTree* t, const char* text) { t->variable = cut(text); }
+void ft_set_value(FaultTree* t, const char* text) { t->value = cut(text); }
+
+bool ft_is_basic(const FaultTree* t) { return t->type == FT_BASIC; }
+bool ft_is_basic_or_paged(const FaultTree* t) { return t->type == FT_BASIC || t->page_flag == 2; }
+bool ft_has_children(const FaultTree* t) {
+  return t->children != nullptr && !ft_list_is_empty(t->children);
+}
+bool ft_is_true_event(const FaultTree* t) {
+  return t->type == FT_BASIC && t->name == "true" && t->description == "true";
+}
+bool ft_is_false_event(const FaultTree* t) {
+  return t->type == FT_BASIC && t->name == "false" && t->description == "false";
+}
+bool ft_is_true_tree(const FaultTree* t) {
+  return t->type == FT_NULL && t->children != nullptr && ft_list_length(t->children) == 1 &&
+         ft_is_true_event(ft_list_get(t->children, 0));
+}
+bool ft_is_false_tree(const FaultTree* t) {
+  return t->type == FT_NULL && t->children != nullptr && ft_list_length(t->children) == 1 &&
+         ft_is_false_event(ft_list_get(t->children, 0));
+}
+
+FtList* ft_list_create() {
+  arena().lists.push_back(std::make_unique<FtList>());
+  return arena().lists.back().get();
+}
+void ft_list_append(FaultTree* element, FtList* list) { list->items.push_back(element); }
+int ft_list_length(const FtList* list) { return static_cast<int>(list->items.size()); }
+FaultTree* ft_list_get(const FtList* list, int index) {
+  return list->items.at(static_cast<std::size_t>(index));
+}
+void ft_list_set(FtList* list, int index, FaultTree* element) {
+  list->items.at(static_cast<std::size_t>(index)) = element;
+}
+bool ft_list_is_empty(const FtList* list) { return list->items.empty(); }
+int ft_list_append_all(const FtList* from, FtList* to) {
+  const int n = ft_list_length(from);
+  for (int i = 0; i < n; ++i) to->items.push_back(from->items[static_cast<std::size_t>(i)]);
+  return n;
+}
+void ft_add_child(FaultTree* node, FaultTree* child) {
+  if (node->children == nullptr) node->children = ft_list_create();
+  ft_list_append(child, node->children);
+}
+int ft_list_find_name(const FtList* list, const FaultTree* node) {
+  for (std::size_t i = 0; i < list->items.size(); ++i) {
+    if (list->items[i]->name == node->name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int ft_cmp(const FaultTree* a, const FaultTree* b) {
+  if (!valid_type(a->type) || !valid_type(b->type)) PELLUM_INVALID_CODE(kSource);
+  if (a->type < b->type) return -1;
+  if (a->type > b->type) return 1;
+  if (a->type == FT_BASIC) {
+    const int c = std::strcmp(a->description.c_str(), b->description.c_str());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  const int na = a->children == nullptr ? 0 : ft_list_length(a->children);
+  const int nb = b->children == nullptr ? 0 : ft_list_length(b->children);
+  if (na != nb) return na < nb ? -1 : 1;
+  for (int i = 0; i < na; ++i) {
+    const int c = ft_cmp(ft_list_get(a->children, i), ft_list_get(b->children, i));
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+void ft_order(FaultTree* tree) {
+  if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
+  if (tree->type == FT_BASIC || tree->children == nullptr) return;
+  FtList* kids = tree->children;
+  const int n = ft_list_length(kids);
+  for (int i = 0; i < n; ++i) ft_order(ft_list_get(kids, i));
+  if (tree->type == FT_PAND) return;  // the order of a priority gate is its meaning
+  for (int i = 0; i + 1 < n; ++i) {
+    int m = i;
+    for (int j = i + 1; j < n; ++j) {
+      if (ft_cmp(ft_list_get(kids, j), ft_list_get(kids, m)) < 0) m = j;
+    }
+    if (m != i) {
+      FaultTree* tmp = ft_list_get(kids, i);
+      ft_list_set(kids, i, ft_list_get(kids, m));
+      ft_list_set(kids, m, tmp);
+    }
+  }
+}
+
+void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list) {
+  if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
+  if (tree->type == FT_BASIC) {
+    if (ft_list_find_name(list, tree) < 0) ft_list_append(tree, list);
+    return;
+  }
+  if (tree->children == nullptr) return;
+  for (FaultTree* child : tree->children->items) ft_get_leaves_lowlevel(child, list);
+}
+
+FtList* ft_get_leaves(FaultTree* tree) {
+  FtList* list = ft_list_create();
+  ft_get_leaves_lowlevel(tree, list);
+  return list;
+}
+
+FaultTree* ft_find_by_name(FaultTree* tree, const char* name) {
+  if (tree->name == name) return tree;
+  if (!ft_has_children(tree)) return nullptr;
+  for (FaultTree* child : tree->children->items) {
+    FaultTree* found = ft_find_by_name(child, name);
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+void ft_collect_paged(FaultTree* tree, FtList* list) {
+  if (tree->page_flag == 2) ft_list_append(tree, list);
+  if (tree->children == nullptr) return;
+  for (FaultTree* child : tree->children->items) ft_collect_paged(child, list);
+}
+
+const char* ft_type2string(PellumEnv* /*env*/, unsigned type) {
+  switch (type) {
+    case FT_BASIC: return "BASIC";
+    case FT_AND: return "AND";
+    case FT_PAND: return "PAND";
+    case FT_OR: return "OR";
+    case FT_NULL: return "NULL";
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+}
+
+void ft_print_node(const FaultTree* node) {
+  StreamMgr* s = streams_of(node);
+  StreamMgr_print_output(s, "Node:\n");
+  StreamMgr_print_output(s, "  name:        %s\n", node->name.c_str());
+  StreamMgr_print_output(s, "  description: %s\n", node->description.c_str());
+  StreamMgr_print_output(s, "  type         %s\n\n", ft_type2string(node->env, node->type));
+  for (const auto& c : node->coords) {
+    if (c.first == 0 || c.second == 0) break;
+    StreamMgr_print_output(s, "  coord.x       %d\n", c.first);
+    StreamMgr_print_output(s, "  coord.y       %d\n", c.second);
+  }
+}
+
+void ft_print_tree_preorder_lowlevel(const FaultTree* node, int depth) {
+  if (!valid_type(node->type)) PELLUM_INVALID_CODE(kSource);
+  char format[1024];
+  PELLUM_CHECK_SNPRINTF(std::snprintf(format, sizeof format, "%%-%ds >>> Level %%d\n", 2 * depth),
+                        sizeof format, kSource);
+  StreamMgr_print_output(streams_of(node), format, " ", depth);
+  ft_print_node(node);
+  if (node->type == FT_BASIC || node->children == nullptr) return;
+  for (const FaultTree* child : node->children->items) {
+    ft_print_tree_preorder_lowlevel(child, depth + 1);
+  }
+}
+
+void ft_print_tree(const FaultTree* tree) {
+  StreamMgr_print_output(streams_of(tree), "Printing tree...\n");
+  ft_print_tree_preorder_lowlevel(tree, 1);
+  StreamMgr_print_output(streams_of(tree), "...done!\n\n");
+}
+
+void ft_print_list(PellumEnv* env, const FtList* list) {
+  StreamMgr* s = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  StreamMgr_print_output(s, "\nPrint list...\n");
+  StreamMgr_print_output(s, "List size: %d\n", ft_list_length(list));
+  for (const FaultTree* t : list->items) ft_print_node(t);
+  StreamMgr_print_output(s, "...done!\n\n");
+}

@@ -1,0 +1,109 @@
+// Fault trees as the safety analyses hold them in memory.
+//
+// A FaultTree node is a basic event (a leaf standing for "variable = value")
+// or a gate (AND, PAND, OR, NULL) over an ordered list of children. Texts are
+// kept to 1023 characters. Nodes are never shared between trees and live as
+// long as the environment that built them (they are never freed by the
+// analyses; the arena below releases them at exit).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class PellumEnv;
+class FaultTree;
+
+enum FtType : unsigned {
+  FT_NONE = 0,
+  FT_BASIC = 1,
+  FT_AND = 2,
+  FT_PAND = 3,
+  FT_OR = 4,
+  FT_NULL = 5,
+};
+
+// An ordered list of nodes that never shrinks.
+class FtList {
+ public:
+  std::vector<FaultTree*> items;
+};
+
+class FaultTree {
+ public:
+  PellumEnv* env = nullptr;
+  std::string name;
+  std::string description;
+  std::string variable;
+  std::string value;
+  unsigned type = FT_NONE;
+  double probability = -1.0;
+  unsigned short page_flag = 1;
+  std::vector<std::pair<int, int>> coords;  // layout positions (only ft_new_empty has room)
+  FtList* children = nullptr;
+};
+
+// ---- constructors ----
+FaultTree* ft_create(PellumEnv* env, const char* name, const char* description,
+                     const char* variable, const char* value, unsigned type, FtList* children);
+FaultTree* ft_new_basic(PellumEnv* env, const char* name, const char* description,
+                        const char* variable, const char* value);
+FaultTree* ft_new_and(PellumEnv* env, const char* name, const char* description, FtList* children);
+FaultTree* ft_new_or(PellumEnv* env, const char* name, const char* description, FtList* children);
+FaultTree* ft_new_pand(PellumEnv* env, const char* name, const char* description, FtList* children);
+FaultTree* ft_new_null(PellumEnv* env, const char* name, const char* description, FtList* children);
+FaultTree* ft_new_true(PellumEnv* env);
+FaultTree* ft_new_false(PellumEnv* env);
+FaultTree* ft_new_empty(PellumEnv* env);
+
+// ---- accessors ----
+PellumEnv* ft_get_env(const FaultTree* t);
+const char* ft_get_name(const FaultTree* t);
+const char* ft_get_description(const FaultTree* t);
+const char* ft_get_variable(const FaultTree* t);
+const char* ft_get_value(const FaultTree* t);
+unsigned ft_get_type(const FaultTree* t);
+double ft_get_probability(const FaultTree* t);
+unsigned short ft_get_page_flag(const FaultTree* t);
+FtList* ft_get_children(const FaultTree* t);
+void ft_set_type(FaultTree* t, unsigned type);
+void ft_set_probability(FaultTree* t, double p);
+void ft_set_page_flag(FaultTree* t, unsigned short flag);
+void ft_set_children(FaultTree* t, FtList* children);
+void ft_set_name(FaultTree* t, const char* name);
+void ft_set_description(FaultTree* t, const char* text);
+void ft_set_variable(FaultTree* t, const char* text);
+void ft_set_value(FaultTree* t, const char* text);
+
+bool ft_is_basic(const FaultTree* t);
+bool ft_is_basic_or_paged(const FaultTree* t);
+bool ft_has_children(const FaultTree* t);
+bool ft_is_true_event(const FaultTree* t);
+bool ft_is_false_event(const FaultTree* t);
+bool ft_is_true_tree(const FaultTree* t);
+bool ft_is_false_tree(const FaultTree* t);
+
+// ---- lists ----
+FtList* ft_list_create();
+void ft_list_append(FaultTree* element, FtList* list);
+int ft_list_length(const FtList* list);
+FaultTree* ft_list_get(const FtList* list, int index);
+void ft_list_set(FtList* list, int index, FaultTree* element);
+bool ft_list_is_empty(const FtList* list);
+int ft_list_append_all(const FtList* from, FtList* to);
+void ft_add_child(FaultTree* node, FaultTree* child);
+int ft_list_find_name(const FtList* list, const FaultTree* node);
+
+// ---- trees ----
+int ft_cmp(const FaultTree* a, const FaultTree* b);
+void ft_order(FaultTree* tree);
+FtList* ft_get_leaves(FaultTree* tree);
+void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list);
+FaultTree* ft_find_by_name(FaultTree* tree, const char* name);
+void ft_collect_paged(FaultTree* tree, FtList* list);
+const char* ft_type2string(PellumEnv* env, unsigned type);
+
+// ---- debugging printers (output stream) ----
+void ft_print_node(const FaultTree* node);
+void ft_print_tree_preorder_lowlevel(const FaultTree* node, int depth);
+void ft_print_tree(const FaultTree* tree);
+void ft_print_list(PellumEnv* env, const FtList* list);

@@ -1,0 +1,199 @@
+// The fault-tree writers: the "fault-tree" XML document and the FT+ tables
+// (tab separated, CRLF line ends, at most 17 inputs per row with
+// continuation gates "gate_%d").
+#include "safety/core/sa/ft/FaultTreeWriters.h"
+
+#include <libgen.h>
+
+#include <cstring>
+#include <string>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saProb.h"
+#include "safety/core/sa/utils/AtomicFile.h"
+
+namespace {
+
+constexpr const char* kSource = "core/sa/ft/FaultTree2FTPlus";
+constexpr int kMaxInputs = 17;
+constexpr int kColumns = 18;
+
+struct WriterState {
+  int gate_counter = 0;
+  int continuation = 0;
+};
+WriterState g_writer;
+
+std::string file_name(const char* prefix, const char* name) {
+  char buf[1024];
+  PELLUM_CHECK_SNPRINTF(std::snprintf(buf, sizeof buf, "%s%s", prefix, name), sizeof buf, kSource);
+  return buf;
+}
+
+void write_escaped(std::FILE* out, const std::string& text) {
+  for (unsigned char c : text) {
+    switch (c) {
+      case '\t': case '\n': case '\r': std::fprintf(out, "&#%d;", c); break;
+      case '"': std::fputs("&quot;", out); break;
+      case '&': std::fputs("&amp;", out); break;
+      case '<': std::fputs("&lt;", out); break;
+      case '>': std::fputs("&gt;", out); break;
+      default: std::fputc(c, out);
+    }
+  }
+}
+
+void probability_columns(std::FILE* out, const FaultTree* node) {
+  if (ft_get_probability(node) != -1.0) {
+    std::fprintf(out, "%s%s%s%s%.2e", "\t", "On", "\t", "Pellum-SA probability: ", ft_get_probability(node));
+  } else {
+    std::fprintf(out, "%s%s%s%s%s", "\t", "On", "\t", "Pellum-SA probability: ", "NA");
+  }
+}
+
+bool opt_bool(PellumEnv* env, const char* name) {
+  return OptsHandler_get_bool_option_value(opt_handler(env), name);
+}
+
+}  // namespace
+
+int fault_tree2xml(const char* prefix, FaultTree* tree) {
+  AtomicFile file(file_name(prefix, "ft.xml"));
+  if (file.file() == nullptr) return -1;
+  std::fprintf(file.file(), "<fault-tree>\n");
+  ft_element2xml(file.file(), tree, 1);
+  std::fprintf(file.file(), "</fault-tree>\n");
+  return file.commit() ? 0 : -1;
+}
+
+int fault_tree2FERLANxml(const char* prefix, FaultTree* tree) { return fault_tree2xml(prefix, tree); }
+
+void ft_element2xml(std::FILE* out, FaultTree* node, int depth) {
+  const unsigned type = ft_get_type(node);
+  if (type == FT_NONE) PELLUM_INVALID_CODE("core/sa/ft/FaultTree2xml");
+  if (type > FT_NULL) return;
+  std::string indent;
+  for (int i = 0; i <= depth; ++i) indent += "  ";
+  if (type == FT_BASIC) {
+    std::fprintf(out, "%s<event name=\"%s\" description=\"%s\"/>\n", indent.c_str(), ft_get_name(node),
+                 ft_get_description(node));
+    return;
+  }
+  std::fprintf(out, "%s<gate type=\"%s\" name=\"%s\" description=\"", indent.c_str(),
+               ft_type2string(ft_get_env(node), type), ft_get_name(node));
+  write_escaped(out, ft_get_description(node));
+  std::fprintf(out, "\" page=\"%s\">\n", ft_get_page_flag(node) == 2 ? "On" : "Off");
+  if (FtList* kids = ft_get_children(node); kids != nullptr) {
+    for (FaultTree* child : kids->items) ft_element2xml(out, child, depth + 1);
+  }
+  std::fprintf(out, "%s</gate>\n", indent.c_str());
+}
+
+void fault_tree2GatesTable_lowlevel(std::FILE* out, FaultTree* node, bool with_probabilities) {
+  const unsigned type = ft_get_type(node);
+  if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
+  if (type == FT_BASIC) return;
+  const char* type_name = ft_type2string(ft_get_env(node), type);
+  std::fprintf(out, "%s%s%s%s%s%s%s", ft_get_name(node), "\t", type_name, "\t", "\"",
+               ft_get_description(node), "\"");
+  FtList* kids = ft_get_children(node);
+  const int n = kids == nullptr ? 0 : ft_list_length(kids);
+  int in_row = 0;
+  for (int i = 0; i < n; ++i) {
+    if (in_row == kMaxInputs) {
+      char name[256];
+      PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, "gate_%d", g_writer.gate_counter++),
+                            sizeof name, kSource);
+      std::fprintf(out, "%sG:%s%s%s", "\t", name, "\t", g_writer.continuation != 0 ? "On" : "Off");
+      if (g_writer.continuation != 0) --g_writer.continuation;
+      if (with_probabilities) probability_columns(out, node);
+      std::fprintf(out, "\r\n");
+      std::fprintf(out, "%s%s%s%s%s", name, "\t", type_name, "\t", "");
+      g_writer.continuation = 1;
+      in_row = 0;
+    }
+    FaultTree* child = ft_list_get(kids, i);
+    std::fprintf(out, "\t%s%s", ft_is_basic(child) ? "E:" : "G:", ft_get_name(child));
+    ++in_row;
+  }
+  for (int i = in_row; i < kColumns; ++i) std::fputs("\t", out);
+  if (g_writer.continuation != 0) {
+    std::fprintf(out, "%sOn", "\t");
+    --g_writer.continuation;
+  } else {
+    std::fprintf(out, "%sOff", "\t");
+  }
+  if (with_probabilities) probability_columns(out, node);
+  std::fprintf(out, "\r\n");
+  for (int i = 0; i < n; ++i) fault_tree2GatesTable_lowlevel(out, ft_list_get(kids, i), with_probabilities);
+}
+
+void fault_tree2FTPlus(PellumEnv* env, SaTask* task, const char* prefix, FaultTree* tree,
+                       bool with_probabilities) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  g_writer.gate_counter = 0;
+  const std::string gates = file_name(prefix, "gates.txt");
+  {
+    AtomicFile file(gates);
+    if (file.file() == nullptr) {
+      StreamMgr_print_output(streams, "Unable to open file \"%s\".\n", gates.c_str());
+    } else {
+      std::FILE* out = file.file();
+      std::fprintf(out, "Name%sType%sDescription", "\t", "\t");
+      for (int i = 0; i < kColumns; ++i) std::fprintf(out, "%sInput  %d Type and Name", "\t", i);
+      std::fprintf(out, "%sPage Flag", "\t");
+      if (with_probabilities) std::fprintf(out, "%sRetain Results%sNotes1", "\t", "\t");
+      std::fprintf(out, "\r\n");
+      g_writer.continuation = 0;
+      fault_tree2GatesTable_lowlevel(out, tree, with_probabilities);
+      if (!file.commit()) StreamMgr_print_output(streams, "Unable to open file \"%s\".\n", gates.c_str());
+    }
+  }
+  const std::string events = file_name(prefix, "events.txt");
+  FtList* leaves = ft_get_leaves(tree);
+  AtomicFile file(events);
+  if (file.file() == nullptr) {
+    StreamMgr_print_output(streams, "Unable to open file \"%s\".\n", events.c_str());
+    return;
+  }
+  std::FILE* out = file.file();
+  std::fprintf(out, "Name%sSymbol Type%sDescription", "\t", "\t");
+  if (with_probabilities) std::fprintf(out, "%sFailure Model Type%sFailure Model Parameter 0", "\t", "\t");
+  std::fprintf(out, "\r\n");
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  for (FaultTree* ev : leaves->items) {
+    std::fprintf(out, "%s%sBasic%s%s", ft_get_name(ev), "\t", "\t", ft_get_description(ev));
+    if (with_probabilities) {
+      char number[32];
+      const double p = get_event_probability(st, task, ft_get_variable(ev), ft_get_value(ev));
+      PELLUM_CHECK_SNPRINTF(std::snprintf(number, sizeof number, "%.2e", p), sizeof number, kSource);
+      if (char* dot = std::strchr(number, '.'); dot != nullptr) *dot = ',';
+      std::fprintf(out, "%sFixed%s%s", "\t", "\t", number);
+    }
+    std::fprintf(out, "\r\n");
+  }
+  if (!file.commit()) StreamMgr_print_output(streams, "Unable to open file \"%s\".\n", events.c_str());
+}
+
+int sa_write_fault_tree(PellumEnv* env, SaTask* task, FaultTree* tree, bdd_ptr prob_bdd,
+                        const char* prefix, bool with_probabilities) {
+  fault_tree2FTPlus(env, task, prefix, tree, with_probabilities);
+  const bool tressel = opt_bool(env, "sa_tressel");
+  const bool ferlan = opt_bool(env, "sa_ferlan");
+  if (tressel || !ferlan) {
+    fault_tree2xml(prefix, tree);
+    if (prob_bdd != nullptr) {
+      std::string copy(prefix);
+      const std::string dir = std::strchr(prefix, '/') == nullptr ? std::string(".") : std::string(dirname(copy.data()));
+      const std::string path = dir + "/" + "fault_probability";
+      dump_ft_probability_function(env, prob_bdd, task, path.c_str());
+    }
+  }
+  if (ferlan) fault_tree2FERLANxml(prefix, tree);
+  return 0;
+}

@@ -1,0 +1,406 @@
+// The BDD fault-tree and prime-implicant engines.
+//
+// The failure-state set F (the failure configurations under which a
+// reachable state satisfies the top-level event) is computed in one of
+// three ways: plainly from the machine's reachable states, layer by layer
+// from the initial states with the frontier pruned by what is already
+// explained, or on the cone of influence of the event and the failure
+// variables. F is then reduced to its minimal elements (cut sets) or to a
+// prime cover (implicants), listed, and turned into a fault tree.
+#include "safety/core/sa/saBddFt.h"
+
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/compileCone.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/exprSymb.h"
+#include "safety/core/sa/SaPkg.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/fmea/fmeaOrder.h"
+#include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saPrimes.h"
+#include "safety/core/sa/saPrint.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+void step(PellumEnv* env, const char* text) {
+  StreamMgr_print_output(streams_of(env), "%s", text);
+  StreamMgr_flush_streams(streams_of(env));
+}
+void done(PellumEnv* env) { StreamMgr_print_output(streams_of(env), "done!\n"); }
+
+// The machines and the event the engines work on; a property whose event
+// mentions inputs or next states is first rewritten into one that does not.
+struct EngineInput {
+  PellumEnv* env = nullptr;
+  BddFsm* fsm = nullptr;
+  SexpFsm* sexp = nullptr;
+  BddEnc* enc = nullptr;
+  DDMgr* dd = nullptr;
+  Node* tle = nullptr;
+  Prop_Rewriter* rewriter = nullptr;
+
+  EngineInput(PellumEnv* e, Prop* prop, bool allow_rewrite) : env(e) {
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    fsm = Prop_get_bdd_fsm(prop) != nullptr ? Prop_get_bdd_fsm(prop) : PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+    sexp = Prop_get_scalar_sexp_fsm(prop) != nullptr ? Prop_get_scalar_sexp_fsm(prop)
+                                                      : PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+    enc = BddFsm_get_bdd_encoding(fsm);
+    dd = BddEnc_get_dd_manager(enc);
+    tle = Prop_get_flattened_expr(prop, st);
+    if (allow_rewrite && expr_st::depends_on_inputs_or_next(st, tle, nullptr)) {
+      rewriter = Prop_Rewriter_create(env, prop, 1, 0, 5, enc);
+      Prop_Rewriter_set_model_class(rewriter);
+      Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
+      tle = Prop_get_flattened_expr(rewritten, st);
+      if (Prop_get_bdd_fsm(rewritten) != nullptr) fsm = Prop_get_bdd_fsm(rewritten);
+      if (Prop_get_scalar_sexp_fsm(rewritten) != nullptr) sexp = Prop_get_scalar_sexp_fsm(rewritten);
+    }
+  }
+  ~EngineInput() {
+    if (rewriter != nullptr) {
+      Prop_Rewriter_update_original_property(rewriter);
+      Prop_Rewriter_destroy(rewriter);
+    }
+  }
+  EngineInput(const EngineInput&) = delete;
+  EngineInput& operator=(const EngineInput&) = delete;
+};
+
+// False (after a message) when the event is not a boolean expression.
+bool check_boolean_event(PellumEnv* env, Node* tle) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  TypeChecker* tc = SymbTable_get_type_checker(st);
+  SymbType* type = TypeChecker_is_expression_wellformed(tc, tle, nullptr)
+                       ? TypeChecker_get_expression_type(tc, tle, nullptr)
+                       : nullptr;
+  if (type != nullptr && !SymbType_is_error(type) && SymbType_is_boolean(type)) return true;
+  StreamMgr_print_error(streams_of(env), "Error: the top level event \"%s\" is not a boolean expression\n",
+                        sa_sprint(env, tle).c_str());
+  return false;
+}
+
+std::string join_vars(PellumEnv* env, NodeSeq* vars) {
+  std::string text;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    text += (text.empty() ? "" : ", ") + sa_sprint(env, NodeSeq_get_elem_at(vars, it));
+  }
+  return text;
+}
+
+bdd_ptr pruning_set(BddEnc* enc, NodeSeq* vars, bdd_ptr result, int pruning) {
+  return pruning == SA_PRUNE_MONOTONE ? monotone_closure(enc, vars, result) : bdd2primes(enc, vars, result);
+}
+
+// The plain failure-state set: exists non-failure . (event & reachable &
+// constraints [& valid encodings]).
+bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr non_failure_cube, bool mask, bool flush_both) {
+  step(in.env, "\nEvaluating specification ... ");
+  bdd_ptr s = fsm_expr_states(in.fsm, in.tle);
+  if (mask) {
+    bdd_ptr m = BddEnc_get_state_frozen_input_vars_mask(in.enc);
+    bdd_and_accumulate(in.dd, &s, m);
+    bdd_free(in.dd, m);
+  }
+  done(in.env);
+  (void)flush_both;
+  step(in.env, "\nAbstracting non-failure variables ... ");
+  bdd_ptr f = bdd_forsome(in.dd, s, non_failure_cube);
+  bdd_free(in.dd, s);
+  done(in.env);
+  return f;
+}
+
+// The cone-of-influence machine of the event and the failure variables.
+BddFsm* cone_fsm(PellumEnv* env, SexpFsm* sexp, Node* target, NodeSeq* failure_vars) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  FlatHierarchy* fh = SexpFsm_get_hierarchy(sexp);
+  Set_t roots = Compile_get_expr_vars(st, target, nullptr);
+  roots = Set_copy(roots);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(failure_vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    roots = Set_add_member(roots, NodeSeq_get_elem_at(failure_vars, it));
+  }
+  Set_t cone = Compile_get_vars_cone(st, fh, roots);
+  FsmBuilder* builder = PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER);
+  SexpFsm* cone_sexp = FsmBuilder_create_scalar_sexp_fsm(builder, FlatHierarchy_copy(fh), cone);
+  BddFsm* result = FsmBuilder_create_bdd_fsm(builder, enc, cone_sexp, get_partition_method(env));
+  SexpFsm_destroy(cone_sexp);
+  Set_release(roots);
+  return result;
+}
+
+// The failure-state set on the cone of influence, plainly or layered.
+bdd_ptr cone_failure_states(PellumEnv* env, SexpFsm* sexp, Node* target, bool layered, bool mask,
+                            int pruning) {
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeSeq* vars = nullptr;
+  bdd_ptr fcube = nullptr, nfcube = nullptr;
+  get_failure_variables(enc, is_failure_var, &vars, &fcube, &nfcube);
+  BddFsm* fsm = cone_fsm(env, sexp, target, vars);
+  bdd_ptr result = bdd_false(dd);
+  if (layered) {
+    layered_reachability(env, fsm, target, vars, nfcube, &result, mask, pruning);
+  } else {
+    bdd_ptr s = fsm_expr_states(fsm, target);
+    if (mask) {
+      bdd_ptr m = vars_mask_bdd(enc, vars);
+      bdd_and_accumulate(dd, &s, m);
+      bdd_free(dd, m);
+    }
+    bdd_free(dd, result);
+    result = bdd_forsome(dd, s, nfcube);
+    bdd_free(dd, s);
+  }
+  BddFsm_destroy(fsm);
+  bdd_free(dd, fcube);
+  bdd_free(dd, nfcube);
+  NodeSeq_destroy(vars);
+  return result;
+}
+
+}  // namespace
+
+void layered_reachability(PellumEnv* env, BddFsm* fsm, Node* target, NodeSeq* failure_vars,
+                          bdd_ptr non_failure_cube, bdd_ptr* result, bool state_mask, int pruning) {
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  const bool chatty = opt_verbose_level_above(env, 1);
+  bdd_ptr tgt = BddEnc_expr_to_bdd(enc, target, nullptr);
+  bdd_ptr init = BddFsm_get_init(fsm);
+  bdd_ptr sc = BddFsm_get_state_constraints(fsm);
+  bdd_ptr reached = bdd_and(dd, init, sc);
+  bdd_ptr frontier = bdd_dup(dd, init);
+  bdd_ptr mask = state_mask ? BddEnc_get_state_frozen_input_vars_mask(enc) : bdd_true(dd);
+  if (chatty) Logger_log(logger, "\ncomputing reachable state space\n");
+  for (int k = 0; bdd_is_false(dd, frontier) == 0; ++k) {
+    bdd_ptr hits = bdd_and(dd, tgt, reached);
+    bdd_and_accumulate(dd, &hits, mask);
+    step(env, "\nAbstracting non-failure variables ... ");
+    bdd_ptr configs = bdd_forsome(dd, hits, non_failure_cube);
+    bdd_or_accumulate(dd, result, configs);
+    bdd_free(dd, configs);
+    bdd_free(dd, hits);
+    done(env);
+    if (chatty) {
+      Logger_log(logger, "  iteration %d: BDD size = %d, frontier size = %d, states = %g\n", k,
+                 bdd_size(dd, reached), bdd_size(dd, frontier), BddEnc_count_states_of_bdd(enc, reached));
+    }
+    bdd_ptr old = bdd_dup(dd, reached);
+    bdd_ptr img = BddFsm_get_forward_image(fsm, frontier);
+    bdd_or_accumulate(dd, &reached, img);
+    bdd_free(dd, img);
+    if (chatty) Logger_log(logger, "  forward step done, size = %d\n", bdd_size(dd, reached));
+    bdd_ptr prune = pruning_set(enc, failure_vars, *result, pruning);
+    bdd_ptr not_old = bdd_not(dd, old);
+    bdd_ptr not_prune = bdd_not(dd, prune);
+    bdd_free(dd, frontier);
+    frontier = bdd_and(dd, reached, not_old);
+    bdd_and_accumulate(dd, &frontier, not_prune);
+    for (bdd_ptr f : {old, prune, not_old, not_prune}) bdd_free(dd, f);
+    if (chatty) Logger_log(logger, "  new frontier computed, size = %d\n", bdd_size(dd, frontier));
+  }
+  if (chatty) Logger_log(logger, "done\n");
+  for (bdd_ptr f : {tgt, init, sc, reached, frontier, mask}) bdd_free(dd, f);
+}
+
+void dcoi_reachability(PellumEnv* env, SexpFsm* fsm, Node* target, bdd_ptr* out, bool final_restriction) {
+  *out = cone_failure_states(env, fsm, target, false, final_restriction, SA_PRUNE_MONOTONE);
+}
+
+void dcoi_layered_reachability(PellumEnv* env, SexpFsm* fsm, Node* target, bdd_ptr* result,
+                               bool state_mask, int pruning) {
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  if (opt_verbose_level_above(env, 1)) {
+    Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "evaluating specification by layered dcoi...\n");
+  }
+  bdd_ptr found = cone_failure_states(env, fsm, target, true, state_mask, pruning);
+  bdd_or_accumulate(dd, result, found);
+  bdd_free(dd, found);
+}
+
+int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
+                           bool build_tree, bool order_tree, bool traces, bool ordering, int /*ignored*/,
+                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
+  EngineInput in(env, prop, true);
+  if (!check_boolean_event(env, in.tle)) return 1;
+  DDMgr* dd = in.dd;
+  StreamMgr* streams = streams_of(env);
+  NodeSeq* vars = nullptr;
+  bdd_ptr fcube = nullptr, nfcube = nullptr;
+  const int nvars = get_failure_variables(in.enc, is_failure_var, &vars, &fcube, &nfcube);
+  if (nvars == 0) StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
+  StreamMgr_print_output(streams, "calculated failure variables: %s\n", join_vars(env, vars).c_str());
+
+  bdd_ptr f = nullptr;
+  if (use_dcoi) {
+    if (use_layering) {
+      step(env, "\nEvaluating specification using DCOI and layering ... ");
+      f = bdd_false(dd);
+      dcoi_layered_reachability(env, in.sexp, in.tle, &f, true, SA_PRUNE_MONOTONE);
+    } else {
+      step(env, "\nEvaluating specification using DCOI ... ");
+      dcoi_reachability(env, in.sexp, in.tle, &f, true);
+    }
+    done(env);
+  } else if (use_layering && !BddFsm_reachable_states_computed(in.fsm)) {
+    step(env, "\nEvaluating specification using layering ... ");
+    f = bdd_false(dd);
+    layered_reachability(env, in.fsm, in.tle, vars, nfcube, &f, true, SA_PRUNE_MONOTONE);
+    done(env);
+  } else {
+    f = plain_failure_states(in, nfcube, true, true);
+  }
+  bdd_free(dd, nfcube);
+  if (out_bdd != nullptr) *out_bdd = bdd_dup(dd, f);
+
+  const std::vector<unsigned> bits = sa_cube_indices(dd, fcube);
+  const double n_configs = bdd_count_minterm(dd, f, static_cast<int>(bits.size()));
+  std::vector<SaLiteralList*> table;
+  SaStatistics stats(kSaMaxOrder + 3, 0);
+  int result = 0;
+  if (n_configs < 10000) {
+    table.assign(static_cast<std::size_t>(n_configs) + 1, nullptr);
+    if (n_configs > 1000) {
+      StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
+    } else {
+      result = show_failure_states(env, prop, in.tle, f, bits, vars,
+                                   "\n***************  CUT SETS  *************\n", out, 0, prefix, false,
+                                   nullptr, nullptr);
+    }
+  }
+  bdd_ptr mcs = nullptr;
+  if (result == 0) {
+    step(env, "\nRunning minimization algorithm ... ");
+    if (nvars > 0) {
+      minimal_failure_configs(in.enc, f, vars, fcube, &mcs);
+    } else {
+      mcs = bdd_dup(dd, f);
+    }
+    done(env);
+    result = show_failure_states(env, prop, in.tle, mcs, bits, vars,
+                                 "\n***************  MINIMAL CUT SETS  *************\n", out, traces ? 1 : 0,
+                                 prefix, ordering, table.empty() ? nullptr : &table, &stats);
+  }
+  bdd_free(dd, fcube);
+  bdd_free(dd, f);
+  if (result == 0) {
+    print_statistics(env, out, stats);
+    const int m = static_cast<int>(bdd_count_minterm(dd, mcs, static_cast<int>(bits.size())));
+    if (build_tree) {
+      FaultTree* tree = nullptr;
+      ArrayOfStates2FaultTree(Sa_get_task(env), in.enc, mcs, bits, vars, &tree, in.tle);
+      if (ordering && !ft_is_true_tree(tree) && !ft_is_false_tree(tree)) {
+        int cfg = 0, gates = 0;
+        std::vector<FaultTree*> slots(static_cast<std::size_t>(m) + 1, nullptr);
+        result = compute_orderings(env, in.fsm, in.tle, table.empty() ? nullptr : &table, m, tree, &slots,
+                                   &cfg, &gates);
+        if (result == 0) {
+          FtList* kids = ft_list_create();
+          for (int i = 0; i < m; ++i) ft_list_append(slots[static_cast<std::size_t>(i)], kids);
+          ft_set_children(tree, kids);
+        }
+      }
+      if (result == 0 && order_tree && Sa_opt_is_tressel_mode(opt_handler(env))) {
+        if (opt_verbose_level_above(env, 1)) {
+          Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nOrdering fault tree ...");
+        }
+        ft_order(tree);
+        if (opt_verbose_level_above(env, 1)) done(env);
+      }
+      if (out_tree != nullptr) *out_tree = tree;
+    }
+  }
+  if (mcs != nullptr) bdd_free(dd, mcs);
+  for (SaLiteralList* l : table) delete l;
+  NodeSeq_destroy(vars);
+  return result;
+}
+
+int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
+                                 bool build_tree, bool traces, int /*ignored*/, std::FILE* out,
+                                 const char* prefix, FaultTree** out_tree) {
+  EngineInput in(env, prop, false);
+  if (!check_boolean_event(env, in.tle)) return 1;
+  DDMgr* dd = in.dd;
+  NodeSeq* vars = nullptr;
+  bdd_ptr fcube = nullptr, nfcube = nullptr;
+  get_failure_variables(in.enc, is_failure_var, &vars, &fcube, &nfcube);
+  bdd_ptr f = nullptr;
+  if (use_dcoi) {
+    if (use_layering) {
+      step(env, "\nEvaluating specification using DCOI and layering ... ");
+      f = bdd_false(dd);
+      dcoi_layered_reachability(env, in.sexp, in.tle, &f, false, SA_PRUNE_PRIMES);
+    } else {
+      step(env, "\nEvaluating specification using DCOI ... ");
+      dcoi_reachability(env, in.sexp, in.tle, &f, false);
+    }
+    done(env);
+  } else if (use_layering && !BddFsm_reachable_states_computed(in.fsm)) {
+    step(env, "\nEvaluating specification using layering ... ");
+    f = bdd_false(dd);
+    layered_reachability(env, in.fsm, in.tle, vars, nfcube, &f, false, SA_PRUNE_PRIMES);
+    done(env);
+  } else {
+    f = plain_failure_states(in, nfcube, false, false);
+  }
+  bdd_free(dd, fcube);
+  bdd_free(dd, nfcube);
+  StreamMgr* streams = streams_of(env);
+  step(env, "\nConverting final specification into add ... ");
+  done(env);
+  step(env, "\nComputing prime implicants ... ");
+  SaCubeSet cubes = bdd2prime_cubes(in.enc, f);
+  StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
+  step(env, "\nBuilding primes set ... ");
+  bdd_ptr one = bdd_true(dd);
+  SaImplicantSet primes = cubes2primes_set(in.enc, &cubes, vars, one, one);
+  bdd_free(dd, one);
+  StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(primes.size()));
+  step(env, "\nCalling simplification procedure ... ");
+  SaImplicantSet simplified = simplify_primes_set(primes);
+  StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(simplified.size()));
+  bdd_free(dd, f);
+  SaStatistics stats(kSaMaxOrder + 3, 0);
+  std::vector<SaLiteralList> literals;
+  int result = print_prime_implicants(env, in.tle, simplified, vars, out, traces ? 1 : 0, prefix, &literals, &stats);
+  if (result == 0) {
+    print_statistics(env, out, stats);
+    if (build_tree) {
+      FaultTree* tree = nullptr;
+      PrimesSet2FaultTree(Sa_get_task(env), in.enc, simplified, vars, &tree, in.tle);
+      if (out_tree != nullptr) *out_tree = tree;
+    }
+  }
+  NodeSeq_destroy(vars);
+  return result;
+}

@@ -1,0 +1,29 @@
+// Minimal cut sets and prime implicants as fault trees: one basic event per
+// failure literal ("E%d" by the task's event number), one configuration gate
+// "fault_cfg_%d" per cut set or implicant, and the top gate
+// "Top_Level_Event" described by the property.
+#pragma once
+
+#include <vector>
+
+#include "checker/core/dd/DDMgr.h"
+#include "safety/core/sa/fmea/fmeaOrder.h"
+#include "safety/core/sa/saPrimes.h"
+
+class BddEnc;
+class FaultTree;
+class NodeSeq;
+class SaTask;
+struct Node;
+
+// Fills name ("E%d") and description (the fault-mode name) of a variable.
+void create_leaf(SaTask* task, std::string* name, std::string* description, const char* var);
+void PrimesSet2FaultTree(SaTask* task, BddEnc* enc, const SaImplicantSet& set, NodeSeq* vars,
+                         FaultTree** out, Node* prop_expr);
+// The cut sets are the minterms of the BDD over the failure bits.
+void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
+                             const std::vector<unsigned>& bits, NodeSeq* vars, FaultTree** out,
+                             Node* prop_expr);
+FaultTree* PrimesSet2DynamicFT(SaTask* task, const std::vector<SaScenario>& scenarios,
+                               const SaLiteralList& literals, FaultTree* static_tree,
+                               int* cfg_counter, int* gate_counter);

@@ -1,0 +1,514 @@
+// Minimal cut sets and prime implicants on BDDs.
+//
+// When every failure variable is a boolean encoded by one BDD variable (the
+// case of the monitors' history variables), the minimal configurations and
+// the upward closure are computed by the memoised recursions of Rauzy
+// ("New algorithms for fault tree analysis", 1993):
+//   up(f)  = ite(x, up(f1) | up(f0), up(f0))
+//   min(f) = ite(x, min(f1) & !up(f0), min(f0))
+// which stay linear in the size of the BDD whatever the number of cut sets.
+// Other variables go through the primed-copy relation: a configuration is
+// dropped when a different one of the set agrees with it wherever it is not
+// FALSE.
+#include "safety/core/sa/saPrimes.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/node.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/error_stops.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+constexpr const char* kSource = "core/sa/saPrimes";
+
+using dd::Ref;
+
+PellumEnv* env_of(BddEnc* enc) { return SymbTable_get_environment(BaseEnc_get_symb_table(enc)); }
+NodeMgr* nm_of(BddEnc* enc) { return PellumEnv_get<NodeMgr>(env_of(enc), ENV_NODE_MGR); }
+
+Ref cof1(Ref f) { return dd::complement_if(dd::Manager::then_of(f), dd::is_complement(f)); }
+Ref cof0(Ref f) { return dd::complement_if(dd::Manager::else_of(f), dd::is_complement(f)); }
+
+bool is_bool_var(BddEnc* enc, Node* v) {
+  return SymbTable_is_var_bool(BaseEnc_get_symb_table(enc), node_get_type(v) == NEXT ? car(v) : v);
+}
+
+// The BDD of "v is on" (v != FALSE); TRUE for variables that cannot be FALSE.
+bdd_ptr var_on_bdd(BddEnc* enc, Node* v) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  if (!is_bool_var(enc, v)) return bdd_true(dd);
+  bdd_ptr z = sa_var_equal_bdd(enc, v, sa_make_false(nm_of(enc)));
+  bdd_ptr n = bdd_not(dd, z);
+  bdd_free(dd, z);
+  return n;
+}
+
+// Failure variables that are single positive BDD bits, by DD index; false
+// when some listed variable is not one.
+bool single_bits(BddEnc* enc, NodeSeq* vars, std::unordered_map<unsigned, int>* bits) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  int pos = 0;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (!is_bool_var(enc, v)) return false;
+    bdd_ptr on = var_on_bdd(enc, v);
+    const bool single = !dd::is_leaf(on) && !dd::is_complement(on) &&
+                        dd::Manager::then_of(on) == m.one() && dd::Manager::else_of(on) == m.logic_zero();
+    const unsigned index = dd::node_index(on);
+    bdd_free(dd, on);
+    if (!single) return false;
+    (*bits)[index] = pos++;
+  }
+  return true;
+}
+
+// Memoised recursions over the failure bits; every stored result holds one
+// reference, returned results one more.
+class Recursion {
+ public:
+  Recursion(dd::Manager& m, const std::unordered_map<unsigned, int>& bits) : m_(m), bits_(bits) {
+    for (const auto& b : bits_) order_.push_back(b.first);
+    std::sort(order_.begin(), order_.end(), [&](unsigned a, unsigned b) { return m_.perm(a) < m_.perm(b); });
+  }
+  ~Recursion() {
+    for (auto& e : up_) m_.deref(e.second);
+    for (auto& e : min_) m_.deref(e.second);
+    for (auto& e : pr_) m_.deref(e.second);
+  }
+
+  Ref up(Ref f) {
+    if (dd::is_leaf(f)) return m_.ref_copy(f);
+    if (auto it = up_.find(f); it != up_.end()) return m_.ref_copy(it->second);
+    Ref u0 = up(cof0(f));
+    Ref u1 = up(cof1(f));
+    Ref r;
+    if (is_failure_bit(f)) {
+      Ref u = m_.bdd_or(u1, u0);
+      r = m_.bdd_ite(m_.projection(dd::node_index(f)), u, u0);
+      m_.deref(u);
+    } else {
+      r = m_.bdd_ite(m_.projection(dd::node_index(f)), u1, u0);
+    }
+    m_.deref(u0);
+    m_.deref(u1);
+    up_.emplace(f, m_.ref_copy(r));
+    return r;
+  }
+
+  // Minimal configurations with every failure bit from position i on (in
+  // level order) that f does not test forced to 0.
+  Ref min(Ref f, std::size_t i) {
+    while (i < order_.size() && (dd::is_leaf(f) || m_.perm(order_[i]) < m_.level(f))) {
+      // f does not test bit i: a minimal configuration leaves it off.
+      Ref rest = min(f, i + 1);
+      Ref r = m_.bdd_and(dd::complement(m_.projection(order_[i])), rest);
+      m_.deref(rest);
+      return r;
+    }
+    if (dd::is_leaf(f)) return m_.ref_copy(f);
+    const auto key = std::make_pair(f, i);
+    if (auto it = min_.find(key); it != min_.end()) return m_.ref_copy(it->second);
+    Ref r;
+    if (is_failure_bit(f)) {
+      Ref m0 = min(cof0(f), i + 1);
+      Ref m1 = min(cof1(f), i + 1);
+      Ref u0 = up(cof0(f));
+      Ref keep = m_.bdd_and(m1, dd::complement(u0));
+      m_.deref(u0);
+      r = m_.bdd_ite(m_.projection(dd::node_index(f)), keep, m0);
+      m_.deref(keep);
+      m_.deref(m0);
+      m_.deref(m1);
+    } else {
+      Ref m0 = min(cof0(f), i);
+      Ref m1 = min(cof1(f), i);
+      r = m_.bdd_ite(m_.projection(dd::node_index(f)), m1, m0);
+      m_.deref(m0);
+      m_.deref(m1);
+    }
+    min_.emplace(key, m_.ref_copy(r));
+    return r;
+  }
+
+  // primes_add_aux over single bits: Lpos = x, Lneg = 0.
+  Ref primes(Ref f) {
+    if (dd::is_leaf(f)) return m_.ref_copy(f);
+    if (auto it = pr_.find(f); it != pr_.end()) return m_.ref_copy(it->second);
+    Ref e = cof0(f), t = cof1(f);
+    Ref k = m_.bdd_and(e, t);
+    Ref pk = primes(k);
+    m_.deref(k);
+    Ref x = m_.projection(dd::node_index(f));
+    Ref pt = primes(t);
+    Ref apos0 = m_.bdd_and(x, pt);
+    m_.deref(pt);
+    Ref apos = m_.bdd_and(apos0, dd::complement(pk));
+    m_.deref(apos0);
+    Ref r = m_.bdd_or(apos, pk);
+    m_.deref(apos);
+    m_.deref(pk);
+    pr_.emplace(f, m_.ref_copy(r));
+    return r;
+  }
+
+ private:
+  bool is_failure_bit(Ref f) const { return bits_.count(dd::node_index(f)) != 0; }
+
+  dd::Manager& m_;
+  const std::unordered_map<unsigned, int>& bits_;
+  struct PairHash {
+    std::size_t operator()(const std::pair<Ref, std::size_t>& p) const {
+      return std::hash<Ref>()(p.first) * 31u + p.second;
+    }
+  };
+  std::vector<unsigned> order_;  // failure bits by level
+  std::unordered_map<Ref, Ref> up_, pr_;
+  std::unordered_map<std::pair<Ref, std::size_t>, Ref, PairHash> min_;
+};
+
+}  // namespace
+
+bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  std::unordered_map<unsigned, int> bits;
+  if (single_bits(enc, vars, &bits)) {
+    dd::Manager& m = *DDMgr_get_dd_manager(dd);
+    dd::Manager::NoReorder hold(m);
+    Recursion rec(m, bits);
+    return rec.up(r);
+  }
+  bdd_ptr acc = bdd_dup(dd, r);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (!is_bool_var(enc, v)) continue;  // such a variable is never FALSE
+    bdd_ptr z = sa_var_equal_bdd(enc, v, sa_make_false(nm_of(enc)));
+    bdd_ptr b = bdd_support(dd, z);
+    bdd_ptr not_z = bdd_not(dd, z);
+    bdd_ptr left = bdd_and(dd, acc, not_z);
+    bdd_ptr right = bdd_and_abstract(dd, acc, z, b);
+    bdd_free(dd, acc);
+    acc = bdd_or(dd, left, right);
+    bdd_free(dd, left);
+    bdd_free(dd, right);
+    bdd_free(dd, not_z);
+    bdd_free(dd, b);
+    bdd_free(dd, z);
+  }
+  return acc;
+}
+
+bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeMgr* nm = nm_of(enc);
+  bdd_ptr pn = BddEnc_state_var_to_next_state_var(enc, p);
+  bdd_ptr big = bdd_and(dd, pn, p);
+  bdd_free(dd, pn);
+  bdd_ptr eq = bdd_true(dd);
+  bdd_ptr le = bdd_true(dd);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    Node* vn = NodeMgr_find_node(nm, NEXT, v, nullptr);
+    bdd_ptr e = BddEnc_expr_to_bdd(enc, sa_make_equal(nm, vn, v), nullptr);
+    bdd_ptr l;
+    if (is_bool_var(enc, v)) {
+      bdd_ptr off = sa_var_equal_bdd(enc, vn, sa_make_false(nm));
+      l = bdd_or(dd, off, e);  // v' != FALSE -> v' = v
+      bdd_free(dd, off);
+    } else {
+      l = bdd_dup(dd, e);
+    }
+    bdd_and_accumulate(dd, &eq, e);
+    bdd_and_accumulate(dd, &le, l);
+    bdd_free(dd, e);
+    bdd_free(dd, l);
+  }
+  bdd_ptr neq = bdd_not(dd, eq);
+  bdd_and_accumulate(dd, &le, neq);
+  bdd_ptr cube_n = BddEnc_state_var_to_next_state_var(enc, cube);
+  bdd_ptr x = bdd_and_abstract(dd, big, le, cube_n);
+  bdd_ptr not_x = bdd_not(dd, x);
+  bdd_ptr result = bdd_and(dd, p, not_x);
+  for (bdd_ptr f : {big, eq, le, neq, cube_n, x, not_x}) bdd_free(dd, f);
+  return result;
+}
+
+void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  std::unordered_map<unsigned, int> bits;
+  if (single_bits(enc, vars, &bits)) {
+    dd::Manager& m = *DDMgr_get_dd_manager(dd);
+    dd::Manager::NoReorder hold(m);
+    Recursion rec(m, bits);
+    *out = rec.min(p, 0);
+    return;
+  }
+  *out = minimal_failure_configs_relational(enc, p, vars, cube);
+}
+
+bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  std::unordered_map<unsigned, int> bits;
+  if (single_bits(enc, vars, &bits)) {
+    dd::Manager& m = *DDMgr_get_dd_manager(dd);
+    dd::Manager::NoReorder hold(m);
+    Recursion rec(m, bits);
+    return rec.primes(f);
+  }
+  // Multi-bit variables: the literal of a variable is "not FALSE", which
+  // for non-boolean variables is every value; the recursion then keeps f.
+  return bdd_dup(dd, f);
+}
+
+add_ptr primes_add_aux(BddEnc* enc, NodeSeq* vars, add_ptr f) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr b = add_to_bdd(dd, f);
+  bdd_ptr p = bdd2primes(enc, vars, b);
+  add_ptr r = bdd_to_01_add(dd, p);
+  bdd_free(dd, p);
+  bdd_free(dd, b);
+  return r;
+}
+
+SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SaCubeSet cover;
+  bdd_ptr rest = bdd_dup(dd, f);
+  while (bdd_is_false(dd, rest) == 0) {
+    int length = 0;
+    bdd_ptr cube = bdd_largest_cube(dd, rest, &length);
+    bdd_ptr prime = bdd_make_prime(dd, cube, f);
+    bdd_free(dd, cube);
+    bdd_ptr not_p = bdd_not(dd, prime);
+    bdd_and_accumulate(dd, &rest, not_p);
+    bdd_free(dd, not_p);
+    cover.push_back(prime);
+  }
+  bdd_free(dd, rest);
+  return cover;
+}
+
+namespace {
+
+Node* simp_and(NodeMgr* nm, Node* a, Node* b) { return sa_make_and(nm, a, b); }
+Node* simp_or(NodeMgr* nm, Node* a, Node* b) { return sa_make_or(nm, a, b); }
+
+bool support_meets(BddEnc* enc, Node* v, bdd_ptr c) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  add_ptr a = BddEnc_expr_to_add(enc, v, nullptr);
+  bdd_ptr sb = sa_add_support_bdd(dd, a);
+  bdd_ptr cs = bdd_support(dd, c);
+  bdd_ptr common = bdd_cube_intersection(dd, sb, cs);
+  const bool meets = bdd_is_true(dd, common) == 0;
+  for (bdd_ptr x : {sb, cs, common}) bdd_free(dd, x);
+  add_free(dd, a);
+  return meets;
+}
+
+Node* implicant_tree_rec(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, NodeSeqIter it,
+                         bdd_ptr g) {
+  NodeMgr* nm = nm_of(enc);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  for (; !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    Node* base = node_get_type(v) == NEXT ? car(v) : v;
+    if (SymbTable_is_symbol_declared(st, base) && support_meets(enc, v, c)) break;
+  }
+  if (NodeSeqIter_is_end(it)) {
+    Node* result = sa_make_true(nm);
+    for (Node* l = chosen; l != nullptr; l = cdr(l)) {
+      result = simp_and(nm, sa_make_equal(nm, car(car(l)), cdr(car(l))), result);
+    }
+    if (node_get_type(result) == TRUEEXP) return result;
+    return NodeMgr_find_node(nm, AND, result, sa_make_true(nm));
+  }
+  Node* v = NodeSeq_get_elem_at(vars, it);
+  NodeSeqIter next = NodeSeqIter_get_next(it);
+  Node* acc = sa_make_false(nm);
+  NodeSeq* values = sa_var_values(enc, v);
+  for (NodeSeqIter vi = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(vi); vi = NodeSeqIter_get_next(vi)) {
+    Node* value = NodeSeq_get_elem_at(values, vi);
+    bdd_ptr lit = sa_var_equal_bdd(enc, v, value);
+    bdd_ptr c2 = bdd_and(dd, c, lit);
+    bdd_free(dd, lit);
+    if (bdd_intersected(dd, c2, g) != 0) {
+      Node* pair = NodeMgr_find_node(nm, COLON, v, value);
+      Node* chosen2 = NodeMgr_find_node(nm, CONS, pair, chosen);
+      acc = simp_or(nm, acc, implicant_tree_rec(enc, c2, chosen2, vars, next, g));
+    }
+    bdd_free(dd, c2);
+  }
+  NodeSeq_destroy(values);
+  return acc;
+}
+
+void collect_literals(Node* implicant, std::vector<Node*>* out) {
+  switch (node_get_type(implicant)) {
+    case AND:
+      collect_literals(car(implicant), out);
+      collect_literals(cdr(implicant), out);
+      return;
+    case EQUAL: out->push_back(implicant); return;
+    case TRUEEXP: return;
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+}
+
+bool same_value(Node* a, Node* b) {
+  if (a == b) return true;
+  const int ta = node_get_type(a), tb = node_get_type(b);
+  if (ta != tb) return false;
+  if (ta == FALSEEXP || ta == TRUEEXP) return true;
+  if (ta == ATOM) return car(a) == car(b);
+  if (ta == NUMBER) return node_get_int(a) == node_get_int(b);
+  return false;
+}
+
+}  // namespace
+
+Node* cube2implicant_tree(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, bdd_ptr g) {
+  return implicant_tree_rec(enc, c, chosen, vars, NodeSeq_get_first_iter(vars), g);
+}
+
+void sa_set_insert(SaImplicantSet* set, Node* element) {
+  for (Node* e : *set) {
+    if (e == element) return;
+  }
+  set->push_back(element);
+}
+
+void insert_tree_set(NodeMgr* nm, Node* tree, SaImplicantSet* set) {
+  while (true) {
+    switch (node_get_type(tree)) {
+      case TRUEEXP:
+        set->assign(1, sa_make_true(nm));
+        return;
+      case FALSEEXP: return;
+      case OR:
+        insert_tree_set(nm, car(tree), set);
+        if (set->size() == 1 && node_get_type(set->front()) == TRUEEXP) return;
+        tree = cdr(tree);
+        continue;
+      case AND: sa_set_insert(set, tree); return;
+      default: PELLUM_INVALID_CODE(kSource);
+    }
+  }
+}
+
+SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bdd_ptr filter,
+                                bdd_ptr constraint) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SaImplicantSet result;
+  for (bdd_ptr r : *cubes) {
+    if (bdd_intersected(dd, r, filter) != 0) {
+      insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r, nullptr, vars, constraint), &result);
+    }
+    bdd_free(dd, r);
+  }
+  cubes->clear();
+  return result;
+}
+
+int subsumed_elem(Node* a, Node* b) {
+  while (node_get_type(b) == AND) {
+    if (subsumed_elem(a, car(b)) == 0) return 0;
+    b = cdr(b);
+  }
+  switch (node_get_type(b)) {
+    case TRUEEXP: return 1;
+    case EQUAL:
+      switch (node_get_type(a)) {
+        case AND: return (subsumed_elem(car(a), b) != 0 || subsumed_elem(cdr(a), b) != 0) ? 1 : 0;
+        case TRUEEXP: return 0;
+        case EQUAL: return (car(a) == car(b) && same_value(cdr(a), cdr(b))) ? 1 : 0;
+        default: PELLUM_INVALID_CODE(kSource);
+      }
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+}
+
+add_ptr ImplicantTree2Add(BddEnc* enc, Node* implicant) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  switch (node_get_type(implicant)) {
+    case TRUEEXP: return add_true(dd);
+    case AND: {
+      add_ptr l = ImplicantTree2Add(enc, car(implicant));
+      add_ptr r = ImplicantTree2Add(enc, cdr(implicant));
+      add_ptr c = add_and(dd, l, r);
+      add_free(dd, l);
+      add_free(dd, r);
+      return c;
+    }
+    case EQUAL: return BddEnc_expr_to_add(enc, implicant, nullptr);
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+}
+
+int implicant_is_covered(BddEnc* enc, Node* p, const SaImplicantSet& s, NodeSeq* vars, bdd_ptr f) {
+  for (Node* member : s) {
+    if (subsumed_elem(p, member) != 0) return 1;
+  }
+  NodeMgr* nm = nm_of(enc);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeSeqIter it = NodeSeq_get_first_iter(vars);
+  Node* value = nullptr;
+  for (; !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    if (retrieve_var_value(NodeSeq_get_elem_at(vars, it), p, &value) == 0) break;
+  }
+  if (NodeSeqIter_is_end(it)) return 0;
+  Node* v = NodeSeq_get_elem_at(vars, it);
+  NodeSeq* rest = NodeSeq_create();
+  for (NodeSeqIter r = NodeSeqIter_get_next(it); !NodeSeqIter_is_end(r); r = NodeSeqIter_get_next(r)) {
+    NodeSeq_append(rest, NodeSeq_get_elem_at(vars, r));
+  }
+  NodeSeq* values = sa_var_values(enc, v);
+  int covered = 1;
+  for (NodeSeqIter vi = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(vi) && covered != 0;
+       vi = NodeSeqIter_get_next(vi)) {
+    Node* p2 = sa_make_and(nm, sa_make_equal(nm, v, NodeSeq_get_elem_at(values, vi)), p);
+    bdd_ptr b = BddEnc_expr_to_bdd(enc, p2, nullptr);
+    const bool meets = bdd_intersected(dd, b, f) != 0;
+    bdd_free(dd, b);
+    if (meets && implicant_is_covered(enc, p2, s, rest, f) == 0) covered = 0;
+  }
+  NodeSeq_destroy(values);
+  NodeSeq_destroy(rest);
+  return covered;
+}
+
+SaImplicantSet irredundant_primes(BddEnc* enc, const SaImplicantSet& s, NodeSeq* vars, bdd_ptr f) {
+  SaImplicantSet result;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    SaImplicantSet others(s.begin() + static_cast<long>(i) + 1, s.end());
+    for (Node* r : result) sa_set_insert(&others, r);
+    if (implicant_is_covered(enc, s[i], others, vars, f) == 0) sa_set_insert(&result, s[i]);
+  }
+  return result;
+}
+
+SaImplicantSet simplify_primes_set(const SaImplicantSet& s) {
+  SaImplicantSet result;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    Node* q = s[i];
+    bool dropped = false;
+    for (std::size_t j = i + 1; j < s.size() && !dropped; ++j) dropped = subsumed_elem(q, s[j]) != 0;
+    if (!dropped) {
+      for (Node* r : result) {
+        if (subsumed_elem(q, r) != 0) {
+          dropped = true;
+          break;
+        }
+      }
+    }
+    if (!dropped) sa_set_insert(&result, q);
+  }
+  return result;
+}

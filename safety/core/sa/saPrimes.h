@@ -1,0 +1,47 @@
+// Minimal cut sets, prime implicants and sets of implicants.
+//
+// Configuration sets are BDDs over the encoded model variables; the failure
+// variables are given as a list in the caller's order. Implicants are TRUE
+// or AND trees of equalities "variable = value"; sets of implicants are
+// insertion-ordered vectors without duplicates.
+#pragma once
+
+#include <vector>
+
+#include "checker/core/dd/DDMgr.h"
+
+class BddEnc;
+class NodeMgr;
+class NodeSeq;
+struct Node;
+
+using SaImplicantSet = std::vector<Node*>;
+using SaCubeSet = std::vector<bdd_ptr>;
+
+// Upward closure: every configuration reachable from a member by switching
+// further failure variables on. New BDD.
+bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r);
+// The members of p with no strictly smaller configuration (over the listed
+// variables) in p. *out receives a new BDD.
+void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out);
+// The same through the primed-copy relation (used for variables of more
+// than one bit; kept callable for cross-checks).
+bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube);
+// Prime implicants of a 0-1 ADD over the listed variables (new 0-1 ADD).
+add_ptr primes_add_aux(BddEnc* enc, NodeSeq* vars, add_ptr f);
+// primes_add_aux of the BDD, as a BDD.
+bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f);
+// A prime cover of the function: new cube BDDs, in cover order.
+SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f);
+Node* cube2implicant_tree(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, bdd_ptr g);
+void insert_tree_set(NodeMgr* nm, Node* tree, SaImplicantSet* set);
+// Implicants of the cubes that meet the filter; every cube is released.
+SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bdd_ptr filter,
+                                bdd_ptr constraint);
+int subsumed_elem(Node* a, Node* b);
+add_ptr ImplicantTree2Add(BddEnc* enc, Node* implicant);
+int implicant_is_covered(BddEnc* enc, Node* p, const SaImplicantSet& s, NodeSeq* vars, bdd_ptr f);
+SaImplicantSet irredundant_primes(BddEnc* enc, const SaImplicantSet& s, NodeSeq* vars, bdd_ptr f);
+SaImplicantSet simplify_primes_set(const SaImplicantSet& s);
+// Adds the element unless present.
+void sa_set_insert(SaImplicantSet* set, Node* element);

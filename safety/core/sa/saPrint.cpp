@@ -1,0 +1,407 @@
+// The cut-set, prime-implicant, statistics and ordering listings.
+//
+// Cut sets are read off the BDD one minterm at a time (sa_foreach_minterm),
+// so a listing of many thousands of cut sets needs no more memory than the
+// BDD itself.
+#include "safety/core/sa/saPrint.h"
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <string>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+constexpr const char* kSource = "core/sa/saPrint";
+
+// The output stream of a listing: on the given file, or the manager's.
+class Listing {
+ public:
+  Listing(PellumEnv* env, std::FILE* out) : env_(env) {
+    StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+    own_ = out != nullptr;
+    stream_ = own_ ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
+  }
+  ~Listing() {
+    OStream_flush(stream_);
+    if (own_) OStream_destroy_keep_stream(stream_);
+  }
+  OStream* get() const { return stream_; }
+  MasterPrinter* printer() const { return PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER); }
+
+ private:
+  PellumEnv* env_;
+  OStream* stream_ = nullptr;
+  bool own_ = false;
+};
+
+void count_order(PellumEnv* env, OStream* out, SaStatistics* stats, int order) {
+  if (stats == nullptr) return;
+  if (order > kSaMaxOrder) {
+    OStream_printf(out, "\nWarning: prime implicants with order > %d\n\n", kSaMaxOrder);
+    (void)env;
+    return;
+  }
+  (*stats)[static_cast<std::size_t>(order)] += 1;
+}
+
+// Adds a property of the text, checks it with the BDD engine under a catch
+// point and writes the new trace to the file of number k; 1 on a failure
+// that ends the listing.
+int example_trace(PellumEnv* env, Prop* prop, const std::string& text, PropType type, int k,
+                  const char* prefix, const char* who) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  const int before = TraceMgr_get_size(traces);
+  const int index = PropDb_prop_parse_and_add(db, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE),
+                                              text.c_str(), type, nullptr);
+  if (index == -1) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function %s\n", who);
+    return 1;
+  }
+  Prop* added = PropDb_get_prop_at_index(db, index);
+  if (prop != nullptr) {
+    Prop_set_scalar_sexp_fsm(added, Prop_get_scalar_sexp_fsm(prop));
+    Prop_set_bdd_fsm(added, Prop_get_bdd_fsm(prop));
+  }
+  const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                                 [&] { PropDb_verify_prop_at_index(db, index); });
+  if (!ok) StreamMgr_print_error(streams, "\nProperty verification failure (prop. %d)!\n", index);
+  if (TraceMgr_get_size(traces) == before) {
+    StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
+    return 1;
+  }
+  sa_write_trace_file(env, TraceMgr_get_size(traces) - 1, generate_file_name(prefix, 0, k));
+  return 0;
+}
+
+}  // namespace
+
+std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
+  std::vector<unsigned> indices;
+  for (bdd_ptr c = cube; bdd_is_true(dd, c) == 0 && bdd_is_false(dd, c) == 0;) {
+    indices.push_back(static_cast<unsigned>(bdd_get_index(dd, c)));
+    bdd_ptr t = dd::complement_if(dd::Manager::then_of(c), dd::is_complement(c));
+    c = bdd_is_false(dd, t) != 0 ? dd::complement_if(dd::Manager::else_of(c), dd::is_complement(c)) : t;
+  }
+  return indices;
+}
+
+SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<unsigned>& bits)
+    : enc_(enc), bits_(bits) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    vars_.push_back(v);
+    int pos = -1;
+    if (SymbTable_is_var_bool(st, v)) {
+      bdd_ptr on = BddEnc_expr_to_bdd(enc, sa_make_equal(nm, v, sa_make_true(nm)), nullptr);
+      const bool single = !dd::is_leaf(on) && !dd::is_complement(on) &&
+                          bdd_is_true(dd, dd::Manager::then_of(on)) != 0 &&
+                          bdd_is_false(dd, dd::Manager::else_of(on)) != 0;
+      if (single) {
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+          if (bits[i] == static_cast<unsigned>(bdd_get_index(dd, on))) pos = static_cast<int>(i);
+        }
+      }
+      bdd_free(dd, on);
+    }
+    fast_pos_.push_back(pos);
+  }
+}
+
+SaMintermReader::~SaMintermReader() = default;
+
+bdd_ptr SaMintermReader::cube(const std::vector<int>& minterm) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc_);
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  bdd_ptr c = bdd_true(dd);
+  for (std::size_t i = bits_.size(); i-- > 0;) {
+    dd::Ref v = m.projection(bits_[i]);
+    dd::Ref lit = minterm[i] != 0 ? v : dd::complement(v);
+    bdd_and_accumulate(dd, &c, lit);
+  }
+  return c;
+}
+
+std::vector<Node*> SaMintermReader::values(const std::vector<int>& minterm) {
+  SymbTable* st = BaseEnc_get_symb_table(enc_);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
+  std::vector<Node*> result(vars_.size(), nullptr);
+  bdd_ptr c = nullptr;
+  for (std::size_t i = 0; i < vars_.size(); ++i) {
+    if (fast_pos_[i] >= 0) {
+      result[i] = minterm[static_cast<std::size_t>(fast_pos_[i])] != 0 ? sa_make_true(nm) : sa_make_false(nm);
+      continue;
+    }
+    if (c == nullptr) c = cube(minterm);
+    result[i] = sa_var_value_in(enc_, c, vars_[i]);
+  }
+  if (c != nullptr) bdd_free(BddEnc_get_dd_manager(enc_), c);
+  return result;
+}
+
+std::string generate_file_name(const char* prefix, int kind, int n) {
+  std::string name(prefix);
+  if (kind == 0) {
+    name += "fault_cfg";
+  } else if (kind == 1) {
+    name += "fmea_trace";
+  } else {
+    PELLUM_INVALID_CODE(kSource);
+  }
+  if (n >= 0) name.append("_").append(std::to_string(n));
+  return name.append(".trc");
+}
+
+void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  if (f == nullptr) {
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "Unable to create file %s\n",
+                          file.c_str());
+    return;
+  }
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  TraceOpt* opts = TraceOpt_create_from_env(env);
+  TraceOpt_set_out_stream(opts, f);
+  int plugin = get_default_trace_plugin(env);
+  if (plugin == 0) plugin = 1;
+  TraceMgr_execute_plugin(traces, opts, plugin, trace_index);
+  TraceOpt_destroy(opts);
+  std::fclose(f);
+}
+
+int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
+                        const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
+                        std::FILE* out, int trace_code, const char* prefix, bool collect,
+                        std::vector<SaLiteralList*>* table, SaStatistics* stats) {
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  Listing listing(env, out);
+  OStream* o = listing.get();
+  const double n = bdd_count_minterm(dd, cutsets, static_cast<int>(bits.size()));
+  if (n > 2147483647.0) {
+    OStream_printf(o, "Integer overflow in function show_failure_states\n\n");
+    return 1;
+  }
+  const bool has_vars = vars != nullptr && !NodeSeq_is_empty(vars);
+  std::unordered_map<Node*, std::string> printed_values;
+  auto value_text = [&](Node* value) -> const std::string& {
+    auto it = printed_values.find(value);
+    if (it == printed_values.end()) it = printed_values.emplace(value, sa_sprint(env, value)).first;
+    return it->second;
+  };
+  if (has_vars) {
+    OStream_printf(o, "\nComputing Array of Failure States (dim = %d) ... ", static_cast<int>(n));
+    OStream_flush(o);
+    OStream_printf(o, "done!\n");
+  }
+  if (std::strstr(title, "MINIMAL CUT SETS") != nullptr) {
+    OStream_printf(o, "\n-- minimal cut sets for specification ");
+    OStream_nprintf(o, listing.printer(), "%N\n", prop_expr);
+  }
+  OStream_printf(o, "%s", title);
+  if (n < 1) {
+    OStream_printf(o, "\n    [no cut set found]\n");
+    OStream_printf(o, "\n");
+    return 0;
+  }
+  int k = 0;
+  int result = 0;
+  std::unique_ptr<SaMintermReader> reader;
+  std::vector<std::string> var_names;
+  if (has_vars) {
+    reader = std::make_unique<SaMintermReader>(enc, vars, bits);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      var_names.push_back(sa_sprint(env, NodeSeq_get_elem_at(vars, it)));
+    }
+  }
+  auto one = [&](const std::vector<int>* minterm) {
+    ++k;
+    OStream_printf(o, "\n%d) -------------------------\n", k);
+    SaLiteralList literals;
+    std::vector<Node*> values;
+    if (has_vars) values = reader->values(*minterm);
+    std::string cut_text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      Node* value = values[i];
+      if (value == nullptr) continue;
+      const std::string& vt = var_names[i];
+      const std::string xt = value_text(value);
+      if (!cut_text.empty()) cut_text.append(" & ");
+      cut_text.append(vt).append(" = ").append(xt);
+      if (xt == "FALSE") continue;
+      literals.push_back({vt, xt});
+      OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
+    }
+    if (literals.empty()) {
+      OStream_printf(o, "    [cut set with no variables]\n");
+      count_order(env, o, stats, 0);
+    } else {
+      count_order(env, o, stats, static_cast<int>(literals.size()));
+    }
+    if (trace_code != 0 && result == 0) {
+      OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
+      OStream_flush(o);
+      std::string body = sa_sprint(env, prop_expr);
+      std::string text("AG ! ((");
+      text.append(body).append(")");
+      if (!cut_text.empty()) text.append(" & ").append(cut_text);
+      text.append(")");
+      if (example_trace(env, prop, text, Prop_Ctl, k, prefix, "show_failure_states") != 0) result = 1;
+    }
+    if (collect && literals.size() > 1 && table != nullptr &&
+        static_cast<std::size_t>(k - 1) < table->size()) {
+      (*table)[static_cast<std::size_t>(k - 1)] = new SaLiteralList(literals);
+    }
+  };
+  if (has_vars) {
+    // The walk holds reordering off; the trace checks inside it may not run
+    // under that hold, so the minterms are visited in a copy-free walk only
+    // when no trace is asked for.
+    if (trace_code == 0) {
+      sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& m) { one(&m); });
+    } else {
+      std::vector<std::vector<int>> all;
+      sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits,
+                         [&](const std::vector<int>& m) { all.push_back(m); });
+      for (const auto& m : all) one(&m);
+    }
+  } else {
+    one(nullptr);
+  }
+  OStream_printf(o, "\n");
+  return result;
+}
+
+namespace {
+
+void print_implicant_leaf(PellumEnv* env, OStream* o, Node* part, SaLiteralList* list) {
+  switch (node_get_type(part)) {
+    case AND:
+      print_implicant_leaf(env, o, car(part), list);
+      print_implicant_leaf(env, o, cdr(part), list);
+      return;
+    case TRUEEXP: return;
+    case EQUAL: {
+      const std::string v = sa_sprint(env, car(part));
+      const std::string x = sa_sprint(env, cdr(part));
+      OStream_printf(o, "    %s = %s\n", v.c_str(), x.c_str());
+      if (x != "FALSE") list->push_back({v, x});
+      return;
+    }
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+}
+
+}  // namespace
+
+int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,
+                           std::FILE* out, int trace_kind, const char* prefix,
+                           std::vector<SaLiteralList>* literals, SaStatistics* stats) {
+  Listing listing(env, out);
+  OStream* o = listing.get();
+  if (stats != nullptr) stats->assign(kSaMaxOrder + 1, 0);
+  OStream_printf(o, "\n-- prime implicants for specification ");
+  OStream_nprintf(o, listing.printer(), "%N\n", prop_expr);
+  OStream_printf(o, "\n***************  PRIME IMPLICANTS  *************\n");
+  if (set.empty()) OStream_printf(o, "\n    [no implicant found]\n");
+  int k = 0;
+  for (Node* implicant : set) {
+    ++k;
+    OStream_printf(o, "\n%d) -------------------------\n", k);
+    SaLiteralList list;
+    if (node_get_type(implicant) == TRUEEXP) {
+      OStream_printf(o, "    [implicant with no variables]\n");
+    } else if (node_get_type(implicant) == AND) {
+      print_implicant_leaf(env, o, implicant, &list);
+    } else {
+      PELLUM_INVALID_CODE(kSource);
+    }
+    count_order(env, o, stats, static_cast<int>(list.size()));
+    if (literals != nullptr) literals->push_back(list);
+    if (trace_kind != 0) {
+      OStream_printf(o, "\nPrinting example trace for prime implicant %d:\n\n", k);
+      OStream_flush(o);
+      std::string text("AG ! ((");
+      text.append(sa_sprint(env, implicant)).append(")");
+      if (vars != nullptr) {
+        NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+        for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+          Node* v = NodeSeq_get_elem_at(vars, it);
+          Node* value = nullptr;
+          if (retrieve_var_value(v, implicant, &value) == 0) value = sa_make_false(nm);
+          text.append(" & ").append(sa_sprint(env, v)).append(" = ").append(sa_sprint(env, value));
+        }
+      }
+      text += ")";
+      (void)prop_expr;
+      if (example_trace(env, nullptr, text, Prop_Ctl, k, prefix, "print_prime_implicants") != 0) return 1;
+    }
+  }
+  OStream_printf(o, "\n");
+  return 0;
+}
+
+void print_statistics(PellumEnv* env, std::FILE* out, const SaStatistics& stats) {
+  Listing listing(env, out);
+  OStream* o = listing.get();
+  int top = 0;
+  for (int i = kSaMaxOrder; i >= 1; --i) {
+    if (stats[static_cast<std::size_t>(i)] >= 1) {
+      top = i;
+      break;
+    }
+  }
+  OStream_printf(o, "***************  STATISTICS  *************\n\n");
+  OStream_printf(o, "%9s %15s %15s\n", "Order", "Number", "Cumul");
+  int cumul = 0;
+  for (int j = 0; j <= top; ++j) {
+    cumul += stats[static_cast<std::size_t>(j)];
+    OStream_printf(o, "%9d %15d %15d\n", j, stats[static_cast<std::size_t>(j)], cumul);
+  }
+  OStream_printf(o, "\n");
+}
+
+void print_ordering_analysis(PellumEnv* env, std::FILE* out, const std::vector<SaScenario>& scenarios) {
+  Listing listing(env, out);
+  OStream* o = listing.get();
+  OStream_printf(o, "\n************  ORDERING ANALYSIS OUTPUT  **********\n");
+  int k = 0;
+  for (const SaScenario& s : scenarios) {
+    OStream_printf(o, "\n%d) -------------------------\n", ++k);
+    if (s.empty()) OStream_printf(o, "\n    [No constraint on possible orderings]\n");
+    for (const auto& rec : s) {
+      std::string av, ax, bv, bx;
+      ordering_record_lookup(env, rec.first.c_str(), &av, &ax, &bv, &bx);
+      if (rec.second == "after") {
+        OStream_printf(o, "    %s = %s  **%s**  %s = %s\n", bv.c_str(), bx.c_str(), "before", av.c_str(), ax.c_str());
+      } else {
+        OStream_printf(o, "    %s = %s  **%s**  %s = %s\n", av.c_str(), ax.c_str(), rec.second.c_str(),
+                       bv.c_str(), bx.c_str());
+      }
+    }
+  }
+  OStream_printf(o, "\n");
+}

@@ -1,0 +1,93 @@
+// Listings of the safety analyses: minimal cut sets, prime implicants,
+// statistics by order and ordering scenarios, with optional example traces
+// written to files.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "checker/core/dd/DDMgr.h"
+#include "safety/core/sa/fmea/fmeaOrder.h"
+#include "safety/core/sa/saPrimes.h"
+
+class PellumEnv;
+class BddEnc;
+class NodeSeq;
+class Prop;
+struct Node;
+
+constexpr int kSaMaxOrder = 1000;
+using SaStatistics = std::vector<int>;  // kSaMaxOrder + 1 counters
+
+// Walks the minterms of f over the given BDD variables (DD indices, top
+// first) without storing them: visit(bits) is called once per minterm with
+// one 0/1 entry per variable. f must depend on these variables only.
+template <class Visit>
+void sa_foreach_minterm(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
+
+// Reads variable values off a minterm of the failure bits.
+class SaMintermReader {
+ public:
+  SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<unsigned>& bits);
+  ~SaMintermReader();
+  // The value of every listed variable, in list order.
+  std::vector<Node*> values(const std::vector<int>& minterm);
+  // The minterm as a BDD (referenced).
+  bdd_ptr cube(const std::vector<int>& minterm);
+
+ private:
+  BddEnc* enc_;
+  std::vector<Node*> vars_;
+  std::vector<unsigned> bits_;
+  std::vector<int> fast_pos_;  // per variable: its bit's position, or -1
+};
+
+// The DD indices of a cube, top first.
+std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube);
+
+int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
+                        const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
+                        std::FILE* out, int trace_code, const char* prefix, bool collect,
+                        std::vector<SaLiteralList*>* table, SaStatistics* stats);
+int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,
+                           std::FILE* out, int trace_kind, const char* prefix,
+                           std::vector<SaLiteralList>* literals, SaStatistics* stats);
+void print_statistics(PellumEnv* env, std::FILE* out, const SaStatistics& stats);
+void print_ordering_analysis(PellumEnv* env, std::FILE* out, const std::vector<SaScenario>& scenarios);
+std::string generate_file_name(const char* prefix, int kind, int n);
+// Writes trace (0-based index) with the default plug-in to the file.
+void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& file);
+
+template <class Visit>
+void sa_foreach_minterm(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit) {
+  std::vector<int> bits(vars.size(), 0);
+  struct Walker {
+    dd::Manager& m;
+    const std::vector<unsigned>& vars;
+    std::vector<int>& bits;
+    Visit& visit;
+    void go(dd::Ref g, std::size_t i) {
+      if (g == m.logic_zero()) return;
+      if (i == vars.size()) {
+        visit(bits);
+        return;
+      }
+      const bool depends = !dd::is_leaf(g) && dd::node_index(g) == vars[i];
+      if (depends) {
+        dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+        dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+        bits[i] = 0;
+        go(e, i + 1);
+        bits[i] = 1;
+        go(t, i + 1);
+      } else {
+        bits[i] = 1;
+        go(g, i + 1);
+        bits[i] = 0;
+        go(g, i + 1);
+      }
+    }
+  };
+  dd::Manager::NoReorder hold(m);
+  Walker{m, vars, bits, visit}.go(f, 0);
+}

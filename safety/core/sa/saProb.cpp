@@ -1,0 +1,291 @@
+// Fault-tree probabilities on BDDs and their parametric form.
+#include "safety/core/sa/saProb.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+constexpr const char* kSource = "core/sa/saProb";
+using dd::Ref;
+
+BddEnc* enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
+
+// The probability source of a BDD variable: the fault mode of the model
+// variable it encodes.
+class VarProbabilities {
+ public:
+  VarProbabilities(PellumEnv* env, SaTask* task) : env_(env), task_(task), enc_(enc_of(env)) {}
+
+  // The model variable's printed name of a DD index.
+  const std::string& name(unsigned index) {
+    auto it = names_.find(index);
+    if (it != names_.end()) return it->second;
+    Node* var = BddEnc_get_var_name_from_dd_index(enc_, static_cast<int>(index));
+    return names_.emplace(index, var == nullptr ? std::string() : sa_sprint(env_, var)).first->second;
+  }
+
+  // Probability of the variable's fault mode; 0 (logged) without one.
+  double of(unsigned index) {
+    const std::string& n = name(index);
+    if (task_ != nullptr && task_->var_fm_name(n.c_str()) != nullptr) {
+      return task_->var_probability(n.c_str());
+    }
+    Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
+    if (opt_verbose_level_at_least(env_, 1)) Logger_log(logger, "No probability found for monitor var: %s", n.c_str());
+    return 0.0;
+  }
+
+  const char* fm(unsigned index) {
+    const std::string& n = name(index);
+    return task_ == nullptr ? nullptr : task_->var_fm_name(n.c_str());
+  }
+
+ private:
+  PellumEnv* env_;
+  SaTask* task_;
+  BddEnc* enc_;
+  std::unordered_map<unsigned, std::string> names_;
+};
+
+Ref cof1(Ref f) { return dd::complement_if(dd::Manager::then_of(f), dd::is_complement(f)); }
+Ref cof0(Ref f) { return dd::complement_if(dd::Manager::else_of(f), dd::is_complement(f)); }
+
+// P(f) with memo on regular nodes; P(!f) = 1 - P(f).
+class BddProbability {
+ public:
+  BddProbability(dd::Manager& m, VarProbabilities& probs) : m_(m), probs_(probs) {}
+  ~BddProbability() {
+    for (auto& e : memo_) m_.deref(e.first);
+  }
+  BddProbability(const BddProbability&) = delete;
+  BddProbability& operator=(const BddProbability&) = delete;
+  double operator()(Ref f) {
+    if (f == m_.one()) return 1.0;
+    if (f == m_.logic_zero()) return 0.0;
+    Ref r = dd::regular(f);
+    double pr;
+    auto it = memo_.find(r);
+    if (it != memo_.end()) {
+      pr = it->second;
+    } else {
+      const long double p = probs_.of(dd::node_index(r));
+      const long double v = (1.0L - p) * (*this)(cof0(r)) + p * (*this)(cof1(r));
+      pr = static_cast<double>(v);
+      memo_.emplace(m_.ref_copy(r), pr);
+    }
+    return dd::is_complement(f) ? 1.0 - pr : pr;
+  }
+
+ private:
+  dd::Manager& m_;
+  VarProbabilities& probs_;
+  std::unordered_map<Ref, double> memo_;
+};
+
+struct ProbCtx {
+  PellumEnv* env;
+  BddEnc* enc;
+  DDMgr* dd;
+  bool top_only;
+  BddProbability& prob;
+  // BDDs of the basic events met, by variable and value text.
+  std::unordered_map<std::string, bdd_ptr> events;
+  ~ProbCtx() {
+    for (auto& e : events) bdd_free(dd, e.second);
+  }
+};
+
+bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
+  DDMgr* dd = ctx->dd;
+  const unsigned type = ft_get_type(node);
+  if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
+  bdd_ptr b;
+  if (type == FT_BASIC) {
+    if (ft_is_true_event(node)) {
+      b = bdd_true(dd);
+    } else if (ft_is_false_event(node)) {
+      b = bdd_false(dd);
+    } else {
+      const bool is_false = std::strcmp(ft_get_value(node), "FALSE") == 0;
+      std::string key(ft_get_variable(node));
+      key.append(is_false ? "\n0" : "\n1");
+      auto it = ctx->events.find(key);
+      if (it == ctx->events.end()) {
+        NodeMgr* nm = PellumEnv_get<NodeMgr>(ctx->env, ENV_NODE_MGR);
+        Node* var = string2node(ctx->enc, ft_get_variable(node));
+        Node* value = is_false ? sa_make_false(nm) : sa_make_true(nm);
+        it = ctx->events.emplace(key, sa_var_equal_bdd(ctx->enc, var, value)).first;
+      }
+      b = bdd_dup(dd, it->second);
+    }
+  } else {
+    const bool is_or = type == FT_OR;
+    b = is_or ? bdd_false(dd) : bdd_true(dd);
+    FtList* kids = ft_get_children(node);
+    const int n = kids == nullptr ? 0 : ft_list_length(kids);
+    for (int i = 0; i < n; ++i) {
+      bdd_ptr c = compute_ft_probability_aux(ctx, ft_list_get(kids, i));
+      if (is_or) {
+        bdd_or_accumulate(dd, &b, c);
+      } else {
+        bdd_and_accumulate(dd, &b, c);
+      }
+      bdd_free(dd, c);
+    }
+  }
+  if (!ctx->top_only) {
+    dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
+    ft_set_probability(node, ctx->prob(b));
+  }
+  return b;
+}
+
+}  // namespace
+
+double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only,
+                              bool /*parametric*/, bdd_ptr* out) {
+  BddEnc* enc = enc_of(env);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  VarProbabilities probs(env, task);
+  BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
+  ProbCtx ctx{env, enc, dd, top_only, prob, {}};
+  bdd_ptr b = compute_ft_probability_aux(&ctx, tree);
+  if (top_only) {
+    dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
+    ft_set_probability(tree, ctx.prob(b));
+  }
+  if (out != nullptr) {
+    *out = b;
+  } else {
+    bdd_free(dd, b);
+  }
+  return ft_get_probability(tree);
+}
+
+double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc_of(env));
+  VarProbabilities probs(env, task);
+  dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
+  BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
+  return prob(f);
+}
+
+double get_event_probability(SymbTable* st, SaTask* task, const char* variable, const char* value) {
+  if (std::strcmp(variable, "true") == 0 && std::strcmp(value, "true") == 0) return 1.0;
+  if (std::strcmp(variable, "false") == 0 && std::strcmp(value, "false") == 0) return 0.0;
+  char key[1174];
+  PELLUM_CHECK_SNPRINTF(std::snprintf(key, sizeof key, "%s_%s_%s", variable, value, "PROBABILITY"),
+                        sizeof key, kSource);
+  const std::string body = get_define_body_string(st, key);
+  if (!body.empty()) return std::strtod(body.c_str(), nullptr);
+  if (task != nullptr && task->var_fm_name(variable) != nullptr) return task->var_probability(variable);
+  const bool is_false = std::strcmp(value, "FALSE") == 0;
+  PellumEnv* env = SymbTable_get_environment(st);
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  StreamMgr_print_error(streams, "\nWarning: probability of basic event \"%s = %s\" undefined\n", variable, value);
+  StreamMgr_print_error(streams, "Assuming \"%.1f\" as default probability.\n", is_false ? 1.0 : 0.0);
+  return is_false ? 1.0 : 0.0;
+}
+
+int print_probability(PellumEnv* env, double p) {
+  StreamMgr_print_output(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "\nProbability = %.2e\n", p);
+  return 0;
+}
+
+int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const char* path) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc_of(env));
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  dd::Manager::NoReorder hold(m);
+  VarProbabilities probs(env, task);
+
+  // Parents per regular node: nodes reached twice become definitions.
+  std::unordered_map<Ref, int> uses;
+  std::function<void(Ref)> count = [&](Ref g) {
+    if (dd::is_leaf(g)) return;
+    Ref r = dd::regular(g);
+    if (uses[r]++ > 0) return;
+    count(cof0(r));
+    count(cof1(r));
+  };
+  count(f);
+
+  std::vector<std::string> params;
+  std::map<std::string, double> defaults;
+  std::vector<std::pair<std::string, std::string>> defs;  // name, body (deeper first)
+  std::unordered_map<Ref, std::string> named;
+  std::function<std::string(Ref)> expr = [&](Ref g) -> std::string {
+    if (g == m.one()) return "1";
+    if (g == m.logic_zero()) return "0";
+    Ref r = dd::regular(g);
+    std::string text;
+    if (auto it = named.find(r); it != named.end()) {
+      text = it->second;
+    } else {
+      const unsigned index = dd::node_index(r);
+      std::string p;
+      if (const char* fm = probs.fm(index); fm != nullptr) {
+        p = "PROB_" + str_dots_to_underscores(fm);
+        if (defaults.emplace(p, task->var_probability(probs.name(index).c_str())).second) params.push_back(p);
+      } else {
+        p = "0";
+      }
+      const std::string e0 = expr(cof0(r)), e1 = expr(cof1(r));
+      text = "(1 - " + p + ") * " + e0 + " + " + p + " * " + e1;
+      if (uses[r] > 1) {
+        char name[32];
+        std::snprintf(name, sizeof name, "EXPR_%04d", static_cast<int>(defs.size()));
+        defs.emplace_back(name, text);
+        named.emplace(r, name);
+        text = name;
+      } else {
+        text = "(" + text + ")";
+      }
+    }
+    return dd::is_complement(g) ? "(1 - " + text + ")" : text;
+  };
+  const std::string top = expr(f);
+
+  for (int lang = 0; lang < 2; ++lang) {
+    const std::string file_name = std::string(path) + (lang == 0 ? ".m" : ".py");
+    const std::string tmp = file_name + ".tmp";
+    std::FILE* out = std::fopen(tmp.c_str(), "w");
+    if (out == nullptr) continue;
+    const char* end = lang == 0 ? ";" : "";
+    std::fprintf(out, lang == 0 ? "function prob = %s(" : "def %s(", "fault_probability");
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      std::fprintf(out, "%s%s", i == 0 ? "" : ", ", params[i].c_str());
+      if (lang == 1) std::fprintf(out, "=%e", defaults[params[i]]);
+    }
+    std::fprintf(out, lang == 0 ? ")\n" : "):\n");
+    for (const auto& d : defs) std::fprintf(out, "    %s = %s%s\n", d.first.c_str(), d.second.c_str(), end);
+    std::fprintf(out, "    prob = %s%s\n", top.c_str(), end);
+    if (lang == 1) {
+      std::fprintf(out, "    return prob\n");
+      std::fprintf(out, "\nif \"__main__\" == __name__:\n    p = %s()\n    print(\"Default probability of TLE is: %%e\\n\" %% p)\n",
+                   "fault_probability");
+    }
+    const bool ok = std::fclose(out) == 0;
+    if (ok) std::rename(tmp.c_str(), file_name.c_str()); else std::remove(tmp.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Probabilities of fault trees, computed exactly on their BDDs.
+//
+// Basic events are independent; a gate's probability is that of its BDD
+// (Shannon expansion with memo: P(f) = (1-p)·P(f|x=0) + p·P(f|x=1)), so
+// shared events and repeated subtrees are counted once and the cost is
+// linear in the number of BDD nodes, whatever the number of cut sets.
+#pragma once
+
+#include <string>
+
+#include "checker/core/dd/DDMgr.h"
+
+class PellumEnv;
+class FaultTree;
+class SaTask;
+class SymbTable;
+
+// The root's probability; with top_only only the root gets one. *out
+// receives the tree's BDD (the caller frees it) when out is not null.
+double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only,
+                              bool parametric, bdd_ptr* out);
+// Probability of a BDD over failure variables.
+double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task);
+double get_event_probability(SymbTable* st, SaTask* task, const char* variable, const char* value);
+int print_probability(PellumEnv* env, double p);
+// Writes the top-level event's probability as functions of the fault-mode
+// probabilities: path + ".m" (octave) and path + ".py" (python).
+int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const char* path);

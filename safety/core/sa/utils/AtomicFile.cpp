@@ -1,0 +1,45 @@
+// Whole-or-nothing output files.
+#include "safety/core/sa/utils/AtomicFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+  temp_ = target_ + ".tmpXXXXXX";
+  const int fd = mkstemp(temp_.data());
+  if (fd < 0) {
+    temp_.clear();
+    return;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+  file_ = fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    close(fd);
+    std::remove(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    std::remove(temp_.c_str());
+  }
+}
+
+bool AtomicFile::commit() {
+  if (file_ == nullptr) return false;
+  const bool written = std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!written || !closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    std::remove(temp_.c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,226 @@
+// Constructors, name conversions and BDD shortcuts shared by the safety
+// analyses.
+#include "safety/core/sa/utils/nodeUtils.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/mc/mc.h"
+#include "checker/core/node/node.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+
+namespace {
+
+constexpr const char* kSource = "core/sa/utils/nodeUtils";
+
+PellumEnv* env_of(BddEnc* enc) {
+  return SymbTable_get_environment(BaseEnc_get_symb_table(enc));
+}
+
+}  // namespace
+
+Node* sa_make_not(NodeMgr* nm, Node* e) { return NodeMgr_find_node(nm, NOT, e, nullptr); }
+Node* sa_make_equal(NodeMgr* nm, Node* a, Node* b) { return NodeMgr_find_node(nm, EQUAL, a, b); }
+Node* sa_make_true(NodeMgr* nm) { return NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr); }
+Node* sa_make_false(NodeMgr* nm) { return NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr); }
+
+Node* sa_make_and(NodeMgr* nm, Node* a, Node* b) {
+  if (node_get_type(a) == FALSEEXP) return a;
+  if (node_get_type(b) == FALSEEXP) return b;
+  if (node_get_type(a) == TRUEEXP) return b;
+  if (node_get_type(b) == TRUEEXP) return a;
+  return NodeMgr_find_node(nm, AND, a, b);
+}
+
+Node* sa_make_or(NodeMgr* nm, Node* a, Node* b) {
+  if (node_get_type(a) == TRUEEXP) return a;
+  if (node_get_type(b) == TRUEEXP) return b;
+  if (node_get_type(a) == FALSEEXP) return b;
+  if (node_get_type(b) == FALSEEXP) return a;
+  return NodeMgr_find_node(nm, OR, a, b);
+}
+
+void node_to_buffer(PellumEnv* env, char* buf, std::size_t n, Node* node) {
+  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
+  const std::size_t used = std::strlen(buf);
+  if (used < n) std::strncat(buf, text, n - used);
+  std::free(text);
+}
+
+std::string sa_sprint(PellumEnv* env, Node* node) {
+  char buf[1024] = "";
+  node_to_buffer(env, buf, 1023, node);
+  return buf;
+}
+
+Node* string2node(BddEnc* enc, const char* text) {
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  PellumEnv* env = SymbTable_get_environment(st);
+  NodeSeq* syms = SymbTable_get_class_state_frozen_symbols(st, SymbTable_get_class_layer_names(st, nullptr));
+  Node* found = nullptr;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(syms); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* sym = NodeSeq_get_elem_at(syms, it);
+    if (sa_sprint(env, sym) == text) {
+      found = sym;
+      break;
+    }
+  }
+  NodeSeq_destroy(syms);
+  if (found != nullptr) return found;
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  StreamMgr_print_error(streams, "\nSymbol \"%s\" not found", text);
+  StreamMgr_print_error(streams, "\nInternal Error in string2node function\n");
+  Utils_stop_process(1);
+}
+
+Node* string2dot_node(PellumEnv* env, const char* text) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  Node* result = nullptr;
+  std::string rest(text);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = rest.find('.', start);
+    const std::string part = rest.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    result = NodeMgr_find_node(nm, DOT, result, Compile_make_atom(env, part.c_str()));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return result;
+}
+
+std::string str_dots_to_underscores(const char* text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c == '.') c = '_';
+  }
+  return s;
+}
+
+std::string get_define_body_string(SymbTable* st, const char* name) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  SymbTableIter iter;
+  SymbTable_gen_iter(st, &iter, STT_DEFINE);
+  for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    Node* sym = SymbTable_iter_get_symbol(st, &iter);
+    if (sa_sprint(env, sym) != name) continue;
+    char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                                              SymbTable_get_define_body(st, sym));
+    std::string body(text);
+    std::free(text);
+    return body;
+  }
+  return std::string();
+}
+
+int retrieve_var_value(Node* var, Node* implicant, Node** value) {
+  switch (node_get_type(implicant)) {
+    case AND:
+      if (retrieve_var_value(var, car(implicant), value) != 0) return 1;
+      return retrieve_var_value(var, cdr(implicant), value);
+    case EQUAL:
+      if (car(implicant) != var) return 0;
+      *value = cdr(implicant);
+      return 1;
+    case TRUEEXP: return 0;
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+}
+
+bool sa_bdd_intersects(BddEnc* enc, bdd_ptr a, bdd_ptr b) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  return bdd_intersected(dd, a, b) != 0;
+}
+
+bool sa_add_intersects(BddEnc* enc, add_ptr a, add_ptr b) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  add_ptr c = add_and(dd, a, b);
+  const bool meets = add_is_zero(dd, c) == 0;
+  add_free(dd, c);
+  return meets;
+}
+
+bdd_ptr vars_mask_bdd(BddEnc* enc, NodeSeq* vars) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  bdd_ptr acc = bdd_true(dd);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    bdd_ptr mask = BddEnc_expr_to_bdd(enc, BoolEnc_get_var_mask(bool_enc, NodeSeq_get_elem_at(vars, it)), nullptr);
+    bdd_and_accumulate(dd, &acc, mask);
+    bdd_free(dd, mask);
+  }
+  return acc;
+}
+
+namespace {
+
+bdd_ptr restrict_to_machine(BddFsm* fsm, bdd_ptr states) {
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr reach = BddFsm_get_reachable_states(fsm);
+  bdd_and_accumulate(dd, &states, reach);
+  bdd_free(dd, reach);
+  bdd_ptr sc = BddFsm_get_state_constraints(fsm);
+  bdd_and_accumulate(dd, &states, sc);
+  bdd_free(dd, sc);
+  return states;
+}
+
+}  // namespace
+
+bdd_ptr fsm_expr_states(BddFsm* fsm, Node* expr) {
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  return restrict_to_machine(fsm, BddEnc_expr_to_bdd(enc, expr, nullptr));
+}
+
+bdd_ptr fsm_ctl_states(BddFsm* fsm, Node* formula) {
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  return restrict_to_machine(fsm, eval_ctl_spec(fsm, enc, formula, nullptr));
+}
+
+bdd_ptr sa_var_equal_bdd(BddEnc* enc, Node* var, Node* value) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_of(enc), ENV_NODE_MGR);
+  return BddEnc_expr_to_bdd(enc, sa_make_equal(nm, var, value), nullptr);
+}
+
+Node* sa_var_value_in(BddEnc* enc, bdd_ptr state, Node* var) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  add_ptr a = bdd_to_add(dd, state);
+  add_ptr v = BddEnc_expr_to_add(enc, var, nullptr);
+  add_ptr ite = add_if_then(dd, a, v);
+  Node* leaf = add_first_defined_leaf(dd, ite);
+  add_free(dd, ite);
+  add_free(dd, v);
+  add_free(dd, a);
+  return leaf == add_undefined_value() ? nullptr : leaf;
+}
+
+NodeSeq* sa_var_values(BddEnc* enc, Node* var) {
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_of(enc), ENV_NODE_MGR);
+  Node* v = node_get_type(var) == NEXT ? car(var) : var;
+  SymbType* type = SymbTable_get_var_type(st, v);
+  NodeSeq* values = NodeSeq_create();
+  if (type == nullptr) return values;
+  if (SymbType_is_boolean(type)) {
+    NodeSeq_append(values, sa_make_false(nm));
+    NodeSeq_append(values, sa_make_true(nm));
+    return values;
+  }
+  for (Node* l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) {
+    NodeSeq_append(values, car(l));
+  }
+  return values;
+}
+
+bdd_ptr sa_add_support_bdd(DDMgr* dd, add_ptr a) { return DDMgr_get_dd_manager(dd)->support(a); }

@@ -1,0 +1,290 @@
+// The FMEA, fault-detection and fault-isolation commands of the BDD engine.
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/UtilGetopt.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "safety/core/sa/SaPkg.h"
+#include "safety/core/sa/fmea/Fmea.h"
+#include "safety/shell/sa/SaCmdOptions.h"
+
+int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
+
+namespace {
+
+constexpr const char* kSource = "shell/sa/saCmd";
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+int lines(PellumEnv* env, std::initializer_list<const char*> texts) {
+  for (const char* t : texts) StreamMgr_print_error(streams_of(env), "%s", t);
+  return 1;
+}
+
+const char* const kPagerLines[] = {"   -m \t\tPipes output through the program specified by\n",
+                                   "      \t\tthe \"PAGER\" shell variable if defined,\n",
+                                   "      \t\t else through UNIX \"more\"\n"};
+
+int usage_fmea(PellumEnv* env) {
+  lines(env, {"usage: compute_fmea_table [-h] [-m| -o file] [-d] [-N NR_FAIL] [-t] [-e] [-x \"prefix_string\"] "
+              "[-n <props> | \"next-expr\" ... \"next-expr\"]\n",
+              "   -h \t\tPrints the command usage\n"});
+  for (const char* l : kPagerLines) lines(env, {l});
+  return lines(env, {"   -c \t\tGenerates a compact FMEA table\n", "   -d \t\tGenerates a dynamic FMEA table\n",
+                     "   -N NR_FAIL \tset number of failures to NR_FAIL (default: 1)\n",
+                     "   -o file\tWrites the generated output to \"file\"\n", "   -t \t\tGenerates fmea table\n",
+                     "   -e \t\tPrints counterexample traces\n",
+                     "   -x prefix \tPrefixes generated file names with \"prefix\"\n",
+                     "   -n \"props\"\tA subset of INVAR properties whose indices are given as argument.\n"
+                     "\t\t  Indices are separated by comma ',' or colon ':'.\n"
+                     "\t\t  Ranges are allowed where lower and upper bounds are separated\n"
+                     "\t\t  by dash '-'. For example \"1:3-6:8\" for indices 1,3,4,5,6,8\n\n",
+                     "   Notice that -n takes properties which are supposed to\n",
+                     "   hold in the nominal model, i.e. that describe a good behaviour\n",
+                     "   (\"the airplane can always fly\"). Instead the expressions in \"next-expr\"\n",
+                     "   represent a bad state, a failure TLE.\n"});
+}
+
+int usage_isolation(PellumEnv* env) {
+  lines(env, {"usage: compute_fault_isolation [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-x \"prefix_string\"]\n",
+              "   -h \t\tPrints the command usage\n"});
+  for (const char* l : kPagerLines) lines(env, {l});
+  return lines(env, {"   -o file\tWrites the generated output to \"file\"\n", "   -t \t\tGenerates fault trees\n",
+                     "   -Q \t\tDisables construction of ordered FT and computes probability\n",
+                     "      \t\t only for the top level event (to speedup computation)\n",
+                     "   -e \t\tPrints counterexample traces\n", "   -p \t\tComputes probability\n",
+                     "   -S \t\tComputes probability also in symbolic form (python and octave/matlab)\n",
+                     "   -x prefix \tPrefixes generated file names with \"prefix\"\n"});
+}
+
+int usage_detection(PellumEnv* env) {
+  lines(env, {"usage: compute_fault_detection [-h] [-m| -o file] [-t [-Q]] [-x \"prefix_string\"]]\"next-expr\"\n",
+              "   -h \t\tPrints the command usage\n"});
+  for (const char* l : kPagerLines) lines(env, {l});
+  return lines(env, {"   -o file\tWrites the generated output to \"file\"\n",
+                     "   -t \t\tGenerates fault detection means\n",
+                     "   -x prefix \tPrefixes generated file names with \"prefix\"\n"});
+}
+
+// The -x text in its 1024-byte buffer; longer texts end the process.
+std::string prefix_text(const char* arg, const char* handler) {
+  char buf[1024];
+  Utils_check_snprintf(std::snprintf(buf, sizeof buf, "%s", arg), sizeof buf, kSource, __LINE__, handler);
+  return buf;
+}
+
+bool ferlan_refusal(PellumEnv* env, const char* command) {
+  if (!Sa_opt_get_ferlan(opt_handler(env))) return false;
+  StreamMgr_print_error(streams_of(env), "Command %s not enabled in FERLAN mode\n", command);
+  return true;
+}
+
+// -m and -o of the handlers, with "Output to file: %s" printed at once.
+struct Redirect {
+  bool pager = false;
+  bool has_file = false;
+  std::string file;
+  const std::string* file_ptr() const { return has_file ? &file : nullptr; }
+};
+
+}  // namespace
+
+int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  if (ferlan_refusal(env, "compute_fmea_table")) return 1;
+  int failures = 1;
+  bool table = false, compact = false, dynamic = false, traces = false;
+  std::string props;
+  bool has_props = false;
+  std::string prefix;
+  Redirect out;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "htmcdeN:o:x:n:")) != -1;) {
+    switch (c) {
+      case 't': table = true; break;
+      case 'c': compact = true; break;
+      case 'd': dynamic = true; break;
+      case 'e': traces = true; break;
+      case 'N': {
+        int value = 0;
+        if (Utils_parse_int(opt.optarg, &value) != 0) {
+          StreamMgr_print_error(streams_of(env), "Option -N: invalid number error\n");
+          return usage_fmea(env);
+        }
+        if (value <= 0) {
+          StreamMgr_print_error(streams_of(env), "Option -N: number must be positive\n");
+          return usage_fmea(env);
+        }
+        failures = value;
+        break;
+      }
+      case 'n':
+        if (has_props) return usage_fmea(env);
+        props = opt.optarg;
+        has_props = true;
+        break;
+      case 'm':
+        if (out.has_file) return 1;
+        out.pager = true;
+        break;
+      case 'o':
+        if (out.pager) return 1;
+        out.file = opt.optarg;
+        out.has_file = true;
+        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        break;
+      case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFmeaTable"); break;
+      default: return usage_fmea(env);
+    }
+  }
+  if (compact && dynamic) {
+    StreamMgr_print_output(streams_of(env), "Error: options -d and -c are mutually incompatible\n");
+    return 1;
+  }
+  if (Sa_prepare_analysis(env, SA_ENGINE_BDD, true, true, false, false) != 0) return 1;
+  std::vector<Node*> events;
+  const int words = argc - opt.optind;
+  if (words > 0) {
+    if (has_props) {
+      StreamMgr_print_error(streams_of(env), "Option -n cannot be used with properties list\n");
+      return 1;
+    }
+    Node** parsed = parse_next_expr_list(env, argv + opt.optind, words, "compute_fmea_table");
+    if (parsed == nullptr) return 1;
+    events.assign(parsed, parsed + words);
+    delete[] parsed;
+  } else {
+    if (!has_props) {
+      StreamMgr_print_error(streams_of(env), "List of properties is missing\n");
+      return usage_fmea(env);
+    }
+    PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
+    ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+    bool ok = true;
+    const bool completed = ErrorMgr_catch(errmgr, [&] {
+      Set_t set = PropDb_get_props_from_indexes(db, errmgr, props.c_str());
+      ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+      for (Set_Iterator_t it = Set_first_iter(set); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+        Prop* p = reinterpret_cast<Prop*>(Set_get_member(set, it));
+        if (Prop_check_type(p, Prop_Invar) != 0) {
+          ok = false;
+          break;
+        }
+        events.push_back(ExprMgr_not(exprs, Prop_get_expr(p)));
+      }
+      Set_release(set);
+    });
+    if (!completed || !ok) return 1;
+  }
+  return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
+    int result = 1;
+    const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      result = generate_fmea_table(env, events.data(), static_cast<int>(events.size()), failures, table,
+                                   compact, dynamic, traces, nullptr, prefix.c_str()) == 0 ? 0 : 1;
+    });
+    if (completed) return result;
+    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFmeaTable\n");
+    return 1;
+  });
+}
+
+int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  if (ferlan_refusal(env, "compute_fault_detection")) return 1;
+  bool means = false;
+  std::string prefix;
+  Redirect out;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "htmo:x:")) != -1;) {
+    switch (c) {
+      case 't': means = true; break;
+      case 'm':
+        if (out.has_file) return usage_detection(env);
+        out.pager = true;
+        break;
+      case 'o':
+        if (out.pager) return usage_detection(env);
+        out.file = opt.optarg;
+        out.has_file = true;
+        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        break;
+      case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultDetection"); break;
+      default: return usage_detection(env);
+    }
+  }
+  if (opt.optind >= argc) return usage_detection(env);
+  if (Sa_prepare_analysis(env, SA_ENGINE_BDD, true, true, false, true) != 0) return 1;
+  Node* tree = nullptr;
+  if (Parser_read_prefixed_args(env, argc - opt.optind + 1, argv + opt.optind - 1, "SIMPWFF ", ";\n", &tree) != 0 ||
+      tree == nullptr || node_get_type(tree) != SIMPWFF) {
+    StreamMgr_print_error(streams_of(env), "Parsing error: expected \"compute_fault_detection next-expr\"\n");
+    return 1;
+  }
+  return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
+    int result = 1;
+    const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      result = ComputeFaultDetection(env, car(tree), means, nullptr, prefix.c_str());
+    });
+    if (completed) return result;
+    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetection\n");
+    return 1;
+  });
+}
+
+int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  if (ferlan_refusal(env, "compute_fault_isolation")) return 1;
+  OptsHandler* handler = opt_handler(env);
+  const bool dcoi = Sa_opt_get_ft_dcoi(handler);
+  const bool layering = Sa_opt_get_ft_layering(handler);
+  bool trees = false, ordered = true, symbolic = false, traces = false, probability = false;
+  std::string prefix;
+  Redirect out;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "htQSempo:x:")) != -1;) {
+    switch (c) {
+      case 't': trees = true; break;
+      case 'Q': ordered = false; break;
+      case 'S': symbolic = true; break;
+      case 'e': traces = true; break;
+      case 'p': probability = true; break;
+      case 'm':
+        if (out.has_file) return usage_isolation(env);
+        out.pager = true;
+        break;
+      case 'o':
+        if (out.pager) return usage_isolation(env);
+        out.file = opt.optarg;
+        out.has_file = true;
+        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        break;
+      case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultIsolation"); break;
+      default: return usage_isolation(env);
+    }
+  }
+  if (opt.optind < argc) return usage_isolation(env);
+  if (symbolic && !probability) {
+    StreamMgr_print_error(streams_of(env), "Option -S requires -p\n");
+    return 1;
+  }
+  if (Sa_prepare_analysis(env, SA_ENGINE_BDD, !dcoi, true, dcoi, false) != 0) return 1;
+  return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
+    return Sa_compute_fault_isolation(env, dcoi, layering, trees, ordered, traces, probability, false, symbolic,
+                                      prefix.c_str(), "compute_fault_isolation");
+  });
+}

@@ -1,0 +1,169 @@
+// The BDD fault-tree engine on small trees whose minimal cut sets and
+// top-event probabilities are known by hand, the minimisation against brute
+// force, and the probability computation against enumeration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saPrimes.h"
+#include "safety/core/sa/saPrint.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+#include "safety/tests/sa/SaEnv.h"
+
+namespace {
+
+const std::vector<SaFaultMode> kModes = {{"fa", "a", 0.1}, {"fb", "b", 0.2}, {"fc", "c", 0.3}};
+
+struct TreeCase {
+  const char* name;
+  const char* event;
+  CutSets cut_sets;
+  double probability;
+};
+
+const TreeCase kTrees[] = {
+    {"and", "a & b", {{"fa", "fb"}}, 0.1 * 0.2},
+    {"or", "a | b", {{"fa"}, {"fb"}}, 1 - 0.9 * 0.8},
+    {"two_out_of_three", "(a & b) | (a & c) | (b & c)", {{"fa", "fb"}, {"fa", "fc"}, {"fb", "fc"}},
+     0.1 * 0.2 + 0.1 * 0.3 + 0.2 * 0.3 - 2 * 0.1 * 0.2 * 0.3},
+    {"shared_event", "(a | b) & (a | c)", {{"fa"}, {"fb", "fc"}}, 0.1 + 0.9 * 0.2 * 0.3},
+    {"repeated_subtree", "(a & b) | (a & b & c) | (b & a)", {{"fa", "fb"}}, 0.1 * 0.2},
+    {"not_gate_is_dropped_by_cut_sets", "a & !b", {{"fa"}}, 0.1},
+    {"unreachable", "FALSE", {}, 0.0},
+};
+
+class FaultTreeTable : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(FaultTreeTable, CutSetsAndExactProbability) {
+  const TreeCase& c = GetParam();
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes)) << s.err();
+  const SaResult r = s.fault_tree(c.event);
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_EQ(c.cut_sets, r.cut_sets);
+  EXPECT_NEAR(c.probability, r.probability, 1e-12);
+}
+
+TEST_P(FaultTreeTable, LayeringGivesTheSameCutSets) {
+  const TreeCase& c = GetParam();
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes)) << s.err();
+  for (bool dcoi : {false, true}) {
+    const SaResult r = s.fault_tree(c.event, !dcoi, dcoi);
+    ASSERT_EQ(0, r.status) << s.err();
+    EXPECT_EQ(c.cut_sets, r.cut_sets) << (dcoi ? "cone of influence" : "layering");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallTrees, FaultTreeTable, ::testing::ValuesIn(kTrees),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultTreeEngine, AlwaysTrueEventIsTheTrueTree) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes));
+  const SaResult r = s.fault_tree("TRUE");
+  ASSERT_EQ(0, r.status);
+  EXPECT_TRUE(ft_is_true_tree(r.tree));
+  EXPECT_DOUBLE_EQ(1.0, r.probability);
+}
+
+TEST(FaultTreeEngine, PrimeImplicantsKeepNegatedEvents) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes));
+  const SaResult r = s.prime_implicants("a & !b");
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_NE(std::string::npos, s.out().find("    b = FALSE\n")) << "the listing shows the FALSE literal";
+  EXPECT_EQ((CutSets{{"fa", "NOT fb"}}), r.cut_sets);
+  double p = -1;
+  s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
+  EXPECT_NEAR(0.1 * 0.8, p, 1e-12);
+}
+
+TEST(FaultTreeEngine, OrderOfFailuresMattersOnlyThroughReachability) {
+  // b can fail only while a is still fine: the event "a & b" is reached
+  // only when b fails first, which the cut set {a, b} keeps.
+  SaEnv s;
+  const std::string model =
+      "MODULE main\nVAR a : boolean; b : boolean;\nASSIGN\n"
+      "  init(a) := FALSE; next(a) := case a : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+      "  init(b) := FALSE; next(b) := case b : TRUE; a : FALSE; TRUE : {TRUE, FALSE}; esac;\n";
+  ASSERT_TRUE(s.load_text(model, SaEnv::task_text({{"fa", "a", 0.5}, {"fb", "b", 0.5}})));
+  EXPECT_EQ((CutSets{{"fa", "fb"}}), s.fault_tree("a & b").cut_sets);
+}
+
+// Random functions over five failure variables: the minimal configurations
+// of the recursive algorithm equal those of the relational one and those
+// found by brute force; the BDD probability equals the sum over minterms.
+TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
+  const std::vector<SaFaultMode> modes = {
+      {"m0", "v0", 0.1}, {"m1", "v1", 0.25}, {"m2", "v2", 0.5}, {"m3", "v3", 0.05}, {"m4", "v4", 0.7}};
+  SaEnv s;
+  ASSERT_TRUE(s.load(modes));
+  BddEnc* enc = PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER);
+  DDMgr* dd = s.dd();
+  std::mt19937 rng(7);
+  const char* ops[] = {" & ", " | "};
+  for (int round = 0; round < 40; ++round) {
+    std::string expr("v");
+    expr.append(std::to_string(rng() % 5));
+    for (int k = 0; k < 4; ++k) {
+      std::string next("(");
+      next.append(expr).append(ops[rng() % 2]).append(rng() % 4 == 0 ? "!v" : "v").append(std::to_string(rng() % 5));
+      expr = next.append(")");
+    }
+    Prop* prop = Prop_create_from_string(s.env(), expr.c_str(), Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    ASSERT_TRUE(s.guarded([&] {
+      NodeSeq* vars = nullptr;
+      bdd_ptr fcube = nullptr;
+      get_failure_variables(enc, is_failure_var, &vars, &fcube, nullptr);
+      bdd_ptr f = BddEnc_expr_to_bdd(enc, Prop_get_expr_core(prop), nullptr);
+      bdd_ptr rec = nullptr;
+      minimal_failure_configs(enc, f, vars, fcube, &rec);
+      bdd_ptr rel = minimal_failure_configs_relational(enc, f, vars, fcube);
+      EXPECT_EQ(rec, rel) << expr;
+      // Brute force over the 32 assignments (bit i of n is v<i>).
+      const std::vector<unsigned> bits = sa_cube_indices(dd, fcube);
+      ASSERT_EQ(5u, bits.size());
+      auto holds = [&](bdd_ptr g, unsigned n) {
+        std::vector<int> values(static_cast<std::size_t>(dd_get_size(dd)), 0);
+        NodeSeqIter it = NodeSeq_get_first_iter(vars);
+        for (; !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+          Node* v = NodeSeq_get_elem_at(vars, it);
+          const std::string name = sa_sprint(s.env(), v);
+          const int i = name[1] - '0';
+          bdd_ptr vb = BddEnc_expr_to_bdd(enc, v, nullptr);
+          values[static_cast<std::size_t>(bdd_get_index(dd, vb))] = (n >> i) & 1u;
+          bdd_free(dd, vb);
+        }
+        return bdd_evaluate(g, values.data()) != 0;
+      };
+      double brute_p = 0;
+      for (unsigned n = 0; n < 32; ++n) {
+        bool minimal = holds(f, n);
+        for (unsigned sub = (n - 1) & n; minimal && sub != n; sub = (sub - 1) & n) {
+          if (holds(f, sub)) minimal = false;
+          if (sub == 0) break;
+        }
+        if (n != 0 && minimal && holds(f, 0)) minimal = false;
+        EXPECT_EQ(minimal, holds(rec, n)) << expr << " at " << n;
+        if (holds(f, n)) {
+          double p = 1;
+          for (int i = 0; i < 5; ++i) p *= ((n >> i) & 1u) ? modes[static_cast<std::size_t>(i)].probability
+                                                           : 1 - modes[static_cast<std::size_t>(i)].probability;
+          brute_p += p;
+        }
+      }
+      EXPECT_NEAR(brute_p, bdd_probability_fresh(s.env(), f, Sa_get_task(s.env())), 1e-12) << expr;
+      for (bdd_ptr g : {f, rec, rel, fcube}) bdd_free(dd, g);
+      NodeSeq_destroy(vars);
+    })) << s.err();
+    Prop_destroy(prop);
+  }
+}
+
+}  // namespace
