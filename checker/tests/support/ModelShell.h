@@ -27,10 +27,14 @@
 
 class ModelShell {
  public:
-  ModelShell() {
-    static const PellumCoreInitPair kPairs[] = {{Shell_init, Shell_quit}};
+  ModelShell() : ModelShell(std::vector<PellumCoreInitPair>{}) {}
+
+  // With the given layer packages after the shell's.
+  explicit ModelShell(const std::vector<PellumCoreInitPair>& layers) {
+    std::vector<PellumCoreInitPair> pairs = {{Shell_init, Shell_quit}};
+    pairs.insert(pairs.end(), layers.begin(), layers.end());
     env_ = PellumEnv_create();
-    PellumCore_init(env_, kPairs, 1);
+    PellumCore_init(env_, pairs.data(), static_cast<int>(pairs.size()));
     streams_ = PellumEnv_get<StreamMgr>(env_, ENV_STREAM_MANAGER);
     StreamMgr_set_output_stream(streams_, out_.get());
     StreamMgr_set_error_stream(streams_, err_.get());
