@@ -124,6 +124,20 @@ std::string prepare(ModelShell& m, const VerdictCase& c, const std::string& extr
   return "";
 }
 
+// Builds a twin plant for synthesis (with the extra build and load flags)
+// and runs the build commands; empty on success, else the failing step.
+std::string prepare_synthesis(ModelShell& m, const char* model, const char* observables, const std::string& build,
+                              const std::string& load, const std::vector<std::string>& steps) {
+  std::vector<std::string> lines = {"read_model -i " + m.write_temp(model),
+                                    "build_twin_plant -f " + build + " -o " + m.write_temp(observables),
+                                    "load_diag_conditions " + load + " -c " + m.write_temp(kFaultCondition)};
+  lines.insert(lines.end(), steps.begin(), steps.end());
+  for (const std::string& line : lines) {
+    if (m.run(line) != 0) return line + ": " + m.err();
+  }
+  return "";
+}
+
 class DiagVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(DiagVerdictTest, BddDirectionsAndSatAgree) {
@@ -161,14 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Models, DiagVerdictTest, ::testing::ValuesIn(kCases),
 TEST(DiagSynthesisTest, CheapestSensorsAgreeAcrossEngines) {
   for (const char* engine : {"-c -e forward", "-c -e backward", "-b -k 6"}) {
     ModelShell m(safety_layer());
-    const std::string model = m.write_temp(kTwoSensors);
-    const std::string obs = m.write_temp("a 1\nb 2\n");
-    const std::string cond = m.write_temp(kFaultCondition);
-    ASSERT_EQ(0, m.run("read_model -i " + model));
-    ASSERT_EQ(0, m.run("build_twin_plant -f -o " + obs)) << m.err();
-    ASSERT_EQ(0, m.run("load_diag_conditions -r -c " + cond)) << m.err();
-    ASSERT_EQ(0, m.run("go_bmc")) << m.err();
-    ASSERT_EQ(0, m.run("build_model")) << m.err();
+    ASSERT_EQ("", prepare_synthesis(m, kTwoSensors, "a 1\nb 2\n", "", "-r", {"go_bmc", "build_model"}));
     ASSERT_EQ(0, m.run(std::string("compute_optimal_observables -a all -m minimum -d 0 ") + engine)) << m.err();
     const std::string out = m.out();
     EXPECT_TRUE(contains(out, "1) -------------------------\n    b\n")) << engine << "\n" << out;
@@ -182,13 +189,7 @@ TEST(DiagSynthesisTest, CheapestSensorsAgreeAcrossEngines) {
 TEST(DiagSynthesisTest, ParetoFrontierOfLateSensor) {
   for (const char* order : {"cost-delay", "delay-cost"}) {
     ModelShell m(safety_layer());
-    const std::string model = m.write_temp(kLateSensor);
-    const std::string obs = m.write_temp("s 2\nfault 5\n");
-    const std::string cond = m.write_temp(kFaultCondition);
-    ASSERT_EQ(0, m.run("read_model -i " + model));
-    ASSERT_EQ(0, m.run("build_twin_plant -f -p -o " + obs)) << m.err();
-    ASSERT_EQ(0, m.run("load_diag_conditions -c " + cond)) << m.err();
-    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ("", prepare_synthesis(m, kLateSensor, "s 2\nfault 5\n", "-p", "", {"go"}));
     ASSERT_EQ(0, m.run(std::string("compute_pareto_optimal_frontier -c -o ") + order)) << m.err();
     const std::string out = m.out();
     EXPECT_TRUE(contains(out, "(cost=2, delay=1)")) << order << "\n" << out;
