@@ -12,8 +12,11 @@
 namespace {
 
 std::string reference_help() {
-  std::string dir = __FILE__;
-  dir = dir.substr(0, dir.rfind('/'));
+  // CTest names the source folder of the test program; run by hand, the
+  // path of this file serves.
+  const char* data = std::getenv("VANTOR_TEST_DATA");
+  std::string dir = data != nullptr ? std::string(data) + "/tests/cinit" : std::string(__FILE__);
+  if (data == nullptr) dir = dir.substr(0, dir.rfind('/'));
   std::ifstream in(dir + "/data/help_base.txt");
   std::ostringstream text;
   text << in.rdbuf();
