@@ -100,6 +100,11 @@ const VerdictCase kCases[] = {
     {"pipeline, delay 1", kPipeline, "p2.out\n", 1, false},
     {"pipeline, delay 2", kPipeline, "p2.out\n", 2, true},
     {"pipeline, inner sensor", kPipeline, "p1.out\n", 1, true},
+    // Any finite delay: a critical pair needs an endless run of equal
+    // observations after the fault.
+    {"late sensor, any delay", kLateSensor, "s\n", -1, true},
+    {"silent fault, any delay", kSilentFault, "x\n", -1, false},
+    {"pipeline, any delay", kPipeline, "p2.out\n", -1, true},
 };
 
 std::vector<PellumCoreInitPair> safety_layer() {
@@ -110,14 +115,17 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // Reads the model and loads the condition with invariant encoding for the
 // delay; empty on success, else the failing step's error text.
-std::string prepare(ModelShell& m, const VerdictCase& c, const std::string& extra_load = "") {
+// (A delay of -1 is registered as an LTL property, the others as
+// invariants over a delay counter.)
+std::string prepare(ModelShell& m, const VerdictCase& c) {
   const std::string model = m.write_temp(c.model);
   const std::string obs = m.write_temp(c.observables);
   const std::string cond = m.write_temp(kFaultCondition);
+  const std::string encoding = c.delay >= 0 ? "-r " : "";
   const std::vector<std::string> lines = {
       "read_model -i " + model, "build_twin_plant -o " + obs,
-      "load_diag_conditions -r -p -d " + std::to_string(c.delay) + " -c " + cond + extra_load, "go_bmc",
-      "build_model"};
+      "load_diag_conditions " + encoding + "-p -d " + std::to_string(c.delay) + " -c " + cond, "go",
+      "build_boolean_model", "bmc_setup"};
   for (const std::string& line : lines) {
     if (m.run(line) != 0) return line + ": " + m.err();
   }
@@ -156,7 +164,7 @@ TEST_P(DiagVerdictTest, BddDirectionsAndSatAgree) {
       EXPECT_TRUE(contains(m.out(), "execution completed successfully")) << m.out() << m.err();
     }
   }
-  ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 8")) << m.err();
+  ASSERT_EQ(0, m.run(c.delay >= 0 ? "check_invar_bmc -a een-sorensson -k 8" : "check_ltlspec_bmc -k 8")) << m.err();
   const std::string sat = m.out();
   EXPECT_EQ(!c.diagnosable, contains(sat, "is false")) << sat;
 }
@@ -175,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Models, DiagVerdictTest, ::testing::ValuesIn(kCases),
 TEST(DiagSynthesisTest, CheapestSensorsAgreeAcrossEngines) {
   for (const char* engine : {"-c -e forward", "-c -e backward", "-b -k 6"}) {
     ModelShell m(safety_layer());
-    ASSERT_EQ("", prepare_synthesis(m, kTwoSensors, "a 1\nb 2\n", "", "-r", {"go_bmc", "build_model"}));
+    ASSERT_EQ("", prepare_synthesis(m, kTwoSensors, "a 1\nb 2\n", "", "-r", {"go", "build_boolean_model", "bmc_setup"}));
     ASSERT_EQ(0, m.run(std::string("compute_optimal_observables -a all -m minimum -d 0 ") + engine)) << m.err();
     const std::string out = m.out();
     EXPECT_TRUE(contains(out, "1) -------------------------\n    b\n")) << engine << "\n" << out;
