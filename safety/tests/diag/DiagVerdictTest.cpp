@@ -207,3 +207,45 @@ TEST(DiagSynthesisTest, ParetoFrontierOfLateSensor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Path restrictions become monitor variables that the condition requires:
+// two restriction lines give four monitors, and the property needs the
+// monitors of the last one; with -i they are ignored.
+TEST(DiagConditionsTest, RestrictionsBecomeMonitors) {
+  const char* conditions =
+      "-- the fault must follow a step with s = 1\n"
+      "CONDITION_L fault\nCONDITION_R !fault\nRESTRICTION s = 0\nRESTRICTION s = 1 -- after it\n"
+      "CONTEXT_R s < 3\n";
+  for (const bool ignore : {false, true}) {
+    ModelShell m(safety_layer());
+    ASSERT_EQ(0, m.run("read_model -i " + m.write_temp(kLateSensor)));
+    ASSERT_EQ(0, m.run("build_twin_plant -o " + m.write_temp("s\n"))) << m.err();
+    ASSERT_EQ(0, m.run(std::string("set verbose_level 4")));
+    ASSERT_EQ(0, m.run(std::string("load_diag_conditions -p -d -1 ") + (ignore ? "-i " : "") + "-c " +
+                       m.write_temp(conditions)))
+        << m.err();
+    const std::string loaded = m.out();
+    ASSERT_EQ(0, m.run("set verbose_level 0"));
+    ASSERT_EQ(0, m.run("show_property"));
+    const std::string props = m.out();
+    EXPECT_EQ(!ignore, contains(props, "have_monitor_1_1_L")) << props;
+    EXPECT_EQ(!ignore, contains(props, "have_monitor_1_1_R")) << props;
+    EXPECT_FALSE(contains(props, "have_monitor_1_0_")) << props;
+    EXPECT_EQ(!ignore, contains(loaded, "restriction (L): 'twin_L.s = 1'")) << loaded;
+    EXPECT_TRUE(contains(loaded, "context: 'twin_R.s < 3'")) << loaded;
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("show_vars -s"));
+    const std::string vars = m.out();
+    for (const char* monitor : {"have_monitor_1_0_L", "have_monitor_1_0_R", "have_monitor_1_1_L", "have_monitor_1_1_R"}) {
+      EXPECT_EQ(!ignore, contains(vars, monitor)) << monitor << "\n" << vars;
+    }
+    // The monitors only narrow the critical pairs: the sensor still tells
+    // the fault apart one step later.
+    ASSERT_EQ(0, m.run("check_diagnosability -d 1")) << m.err();
+    EXPECT_TRUE(contains(m.out(), "The system is diagnosable.")) << m.out();
+  }
+}
+
+}  // namespace
