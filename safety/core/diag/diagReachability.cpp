@@ -160,6 +160,17 @@ bdd_ptr pick_input(const Reach& r, bdd_ptr from, bdd_ptr to) {
   return i;
 }
 
+// One state of within that is a successor of state (a predecessor when
+// backward); null when there is none.
+bdd_ptr pick_neighbour(const Reach& r, bdd_ptr state, bdd_ptr within, bool backward) {
+  bdd_ptr image = backward ? r.pre(state) : r.img(state);
+  bdd_ptr n = r.and_(image, within);
+  r.free(image);
+  bdd_ptr picked = r.empty(n) ? nullptr : BddEnc_pick_one_state(r.enc, n);
+  r.free(n);
+  return picked;
+}
+
 }  // namespace
 
 bool Diag_check_custom_reachability(PellumEnv* env) {
@@ -430,16 +441,11 @@ Trace* diag_build_counterexample(PellumEnv* env, DiagLayers& layers, bdd_ptr anc
       if (!hit && static_cast<long>(k) == tle_layer) StreamMgr_print_output(r.s, "hit the tle layer\n");
     }
     if (static_cast<long>(k) == tle_layer) hit = true;
-    bdd_ptr image = forward ? r.pre(s) : r.img(s);
-    if (trace_lines) StreamMgr_print_output(r.s, forward ? "bwd step in trace reconstruction\n" : "fwd step in trace reconstruction\n");
-    bdd_ptr n = r.and_(image, p[k]);
-    r.free(image);
-    if (r.empty(n)) {
-      r.free(n);
-      break;
+    if (trace_lines) {
+      StreamMgr_print_output(r.s, forward ? "bwd step in trace reconstruction\n" : "fwd step in trace reconstruction\n");
     }
-    bdd_ptr next = BddEnc_pick_one_state(r.enc, n);
-    r.free(n);
+    bdd_ptr next = pick_neighbour(r, s, p[k], forward);
+    if (next == nullptr) break;
     if (forward) {
       seq.push_front(pick_input(r, next, s));
       seq.push_front(next);
@@ -460,15 +466,8 @@ Trace* diag_build_counterexample(PellumEnv* env, DiagLayers& layers, bdd_ptr anc
     if (trace_lines) StreamMgr_print_output(r.s, "constructing loop suffix\n");
     bdd_ptr cur = seq.back();
     for (;;) {
-      bdd_ptr image = r.img(cur);
-      bdd_ptr n = r.and_(image, suffix);
-      r.free(image);
-      if (r.empty(n)) {
-        r.free(n);
-        break;
-      }
-      bdd_ptr next = BddEnc_pick_one_state(r.enc, n);
-      r.free(n);
+      bdd_ptr next = pick_neighbour(r, cur, suffix, false);
+      if (next == nullptr) break;
       seq.push_back(pick_input(r, cur, next));
       seq.push_back(next);
       if (bdd_entailed(r.dd, next, visited)) {

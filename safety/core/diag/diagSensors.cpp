@@ -408,6 +408,13 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
         bdd_and_accumulate(dd, &e, nd);
         bdd_free(dd, nd);
       }
+      if (trace == nullptr && fta == nullptr) {
+        // Nothing to learn from: drop the refuted selection itself, so the
+        // search always moves on.
+        bdd_ptr not_sel = bdd_not(dd, sel);
+        bdd_and_accumulate(dd, &e, not_sel);
+        bdd_free(dd, not_sel);
+      }
       bdd_and_accumulate(dd, &k, e);
       bdd_free(dd, e);
       if (tb != nullptr) bdd_free(dd, tb);

@@ -52,13 +52,14 @@ int Diag_run_unit_tests(PellumEnv* env) {
   };
   // Silences the invalid-name messages the name cases provoke on purpose.
   auto quiet = [&](const std::function<Node*()>& body) {
-    std::FILE* saved = StreamMgr_get_error_stream(s);
     std::FILE* sink = std::fopen("/dev/null", "w");
+    std::FILE* saved = sink != nullptr ? StreamMgr_release_error_stream(s) : nullptr;
     if (sink != nullptr) StreamMgr_set_error_stream(s, sink);
     Node* r = body();
     if (sink != nullptr) {
-      StreamMgr_set_error_stream(s, saved);
+      StreamMgr_release_error_stream(s);
       std::fclose(sink);
+      StreamMgr_set_error_stream(s, saved);
     }
     return r;
   };

@@ -73,7 +73,9 @@ int DiagTracePlugin::action() {
   auto print_list = [&](NodeSeq* list, TraceStep s) {
     for (NodeSeqIter it = NodeSeq_get_first_iter(list); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
       Node* symbol = NodeSeq_get_elem_at(list, it);
-      print_assignment(symbol, Trace_step_get_value(trace, s, symbol));
+      // The first step has no inputs: unassigned symbols are not printed.
+      Node* value = Trace_step_get_value(trace, s, symbol);
+      if (value != nullptr) print_assignment(symbol, value);
     }
   };
   OStream_inc_indent_size(out);
