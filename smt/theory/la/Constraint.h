@@ -26,8 +26,8 @@ inline ConstraintKind mirror_kind(ConstraintKind k)
 
 inline const char *kind_text(ConstraintKind k)
 {
-    static const char *table[] = {"<", "<=", "=", "!=", ">=", ">"};
-    return table[k];
+    static const char *table[] = {"<", "<=", "=", "=", ">=", ">"};
+    return k >= LT && k <= GT ? table[k] : "?";
 }
 
 struct Constraint {
@@ -37,14 +37,8 @@ struct Constraint {
     LinearCombination lhs;
     Number rhs;
 
-    std::string to_string() const
-    {
-        std::string s = lhs.to_string(true);
-        if (s.size() >= 4 && s.compare(s.size() - 4, 4, " = 0") == 0) {
-            s.resize(s.size() - 4);
-        }
-        return s + " " + kind_text(kind) + " " + rhs.to_str();
-    }
+    // "2*x3 + -1*x5 <= 7"; a disequality prints as "!(2*x3 = 7)".
+    std::string to_string() const;
 };
 
 } // namespace qsol::la

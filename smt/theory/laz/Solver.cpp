@@ -167,6 +167,73 @@ bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
     return false;
 }
 
+bool Solver::find_cut(la::LinearCombination &term, Number &value)
+{
+    def_tableau_.reset();
+    std::vector<la::LinearCombination> rows;
+    std::set<int> seen;
+    Number alpha(0L);
+    long count = 0;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const la::BoundConstraint *rec = simplex_.find_constraint(entry.index);
+        if (!rec || !seen.insert(entry.index).second || rec->kind() == la::DISEQ ||
+            (rec->flags & la::BoundConstraint::INACTIVE) || !rec->bound.k().is_zero() ||
+            !has_integer_definition(rec->var)) {
+            continue;
+        }
+        la::LinearCombination row =
+            slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var) : la::LinearCombination();
+        if (!slacks_.has_slack(rec->var)) {
+            row.add(Number(1L), rec->var);
+        }
+        row.add_constant(la::negate(rec->bound.c()));
+        row.scale(la::denominator(rec->bound.c()));
+        ++count;
+        for (const auto &e : row.entries()) {
+            Number a = la::abs(e.coeff);
+            if (alpha < a) {
+                alpha = a;
+            }
+        }
+        BoundValue val;
+        simplex_.get_value(rec->var, val);
+        if (BoundValue::compare(val, rec->bound) == 0) {
+            rows.push_back(row);
+            def_tableau_.add_equation(static_cast<int>(rows.size()), row);
+        }
+    }
+    alpha *= Number(100L * count);
+    if (rows.empty() || def_tableau_.solve()) {
+        return false;
+    }
+    la::LinearCombination proof;
+    const auto &ids = def_tableau_.conflict();
+    const auto &mult = def_tableau_.conflict_multipliers();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        proof.add_multiple(rows[ids[i] - 1], mult[i]);
+    }
+    Number g(0L);
+    for (const auto &e : proof.entries()) {
+        if (!e.coeff.is_integer()) {
+            return false;
+        }
+        g = la::gcd(g, e.coeff);
+    }
+    if (g.is_zero()) {
+        return false;
+    }
+    term = la::LinearCombination();
+    for (const auto &e : proof.entries()) {
+        Number a = la::div(e.coeff, g);
+        if (alpha < la::abs(a)) {
+            return false;
+        }
+        term.add(a, e.var);
+    }
+    value = la::div(la::negate(proof.constant()), g);
+    return !value.is_integer();
+}
+
 bool Solver::has_integer_definition(int var) const
 {
     if (!slacks_.has_slack(var)) {
@@ -209,8 +276,24 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     ++num_branches_;
     const int ids[2] = {next_index_, next_index_ + 1};
     next_index_ += 2;
-    simplex_.add_upper_constraint(ids[0], x, BoundValue::make(k, 0L));
-    simplex_.add_lower_constraint(ids[1], x, BoundValue::make(k1, 0L));
+    la::LinearCombination cut;
+    Number cut_value;
+    const bool use_cut = cuts_ && !proofs_enabled_ && diseq == 0 && find_cut(cut, cut_value);
+    if (use_cut) {
+        // Branch on the cut term instead of on one variable.
+        ++num_cuts_;
+        la::Constraint c[2];
+        c[0].lhs = c[1].lhs = cut;
+        c[0].kind = la::LE;
+        c[0].rhs = la::floor(cut_value);
+        c[1].kind = la::GE;
+        c[1].rhs = la::ceil(cut_value);
+        slacks_.tell(simplex_, ids[0], c[0], true);
+        slacks_.tell(simplex_, ids[1], c[1], true);
+    } else {
+        simplex_.add_upper_constraint(ids[0], x, BoundValue::make(k, 0L));
+        simplex_.add_lower_constraint(ids[1], x, BoundValue::make(k1, 0L));
+    }
     std::vector<int> confl[2];
     la::LaProof *proofs[2] = {nullptr, nullptr};
     Result result = UNSAT;
@@ -255,8 +338,13 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     }
     la::release_proof(proofs[0]);
     la::release_proof(proofs[1]);
-    simplex_.remove_constraint(ids[1]);
-    simplex_.remove_constraint(ids[0]);
+    if (use_cut) {
+        slacks_.retract(ids[1], &simplex_);
+        slacks_.retract(ids[0], &simplex_);
+    } else {
+        simplex_.remove_constraint(ids[1]);
+        simplex_.remove_constraint(ids[0]);
+    }
     next_index_ -= 2;
     return result;
 }
@@ -317,6 +405,7 @@ void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &ou
     out.emplace_back("laz internal branches", text(num_branches_));
     out.emplace_back("laz equality elimination conflicts", text(num_eq_conflicts_));
     out.emplace_back("laz branch and bound conflicts", text(num_bb_conflicts_));
+    out.emplace_back("laz cuts from proofs", text(num_cuts_));
 }
 
 bool tighten_integer_constraint(la::Constraint &c)

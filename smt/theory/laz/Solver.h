@@ -48,6 +48,10 @@ public:
     // branch constraints.
     void set_first_internal_index(int index) { next_index_ = index; }
     void set_equality_elimination(bool on) { equality_elimination_ = on; }
+    // Branch on terms from refutations of the defining constraints (cuts
+    // from proofs) where they exist; never with proofs on.
+    void set_cuts_from_proofs(bool on) { cuts_ = on; }
+    long num_cuts() const { return num_cuts_; }
 
     // Every integer variable has an integral value in the current assignment.
     bool is_integral();
@@ -77,6 +81,9 @@ private:
     // The next split: a non-integral integer variable, or an integer
     // disequality on its forbidden value; false when there is none.
     bool find_branch(int &x, int &diseq, Number &low, Number &high);
+    // A term with integer coefficients whose value at the current vertex is
+    // not an integer, from the refutation of the constraints tight there.
+    bool find_cut(la::LinearCombination &term, Number &value);
     uint32_t random();
 
     la::Solver &simplex_;
@@ -88,6 +95,8 @@ private:
     CounterFreshVarProvider fresh_vars_;
     DiophantineTableau def_tableau_;
     bool equality_elimination_ = true;
+    bool cuts_ = true;
+    long num_cuts_ = 0;
     std::vector<int> conflict_;
     la::LaProof *conflict_proof_ = nullptr;
     std::unordered_map<int, Number> model_;

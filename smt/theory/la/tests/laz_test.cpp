@@ -123,6 +123,7 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
 {
     std::mt19937 rng(424242);
     int sat = 0, unsat = 0, needed_branching = 0;
+    long cuts = 0;
     for (int round = 0; round < 500; ++round) {
         const int nvars = 2 + round % 2;
         IntProblem p(nvars);
@@ -138,7 +139,9 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
         }
         const bool expected = z_sat_in_box(p.cs, nvars, 3);
         const bool rational = la_ref::q_sat(p.cs);
+        p.laz.set_cuts_from_proofs(round % 2 == 0);
         const laz::Solver::Result r = p.solve();
+        cuts += p.laz.num_cuts();
         ASSERT_NE(r, laz::Solver::UNDEF);
         ASSERT_EQ(r == laz::Solver::SAT, expected) << "round " << round;
         needed_branching += rational && !expected;
@@ -153,6 +156,40 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
     EXPECT_GT(sat, 50);
     EXPECT_GT(unsat, 50);
     EXPECT_GT(needed_branching, 10);
+    EXPECT_GT(cuts, 10);
+}
+
+// Unbounded problems whose relaxation keeps a fractional vertex under plain
+// branching for thousands of branches; a cut from the tight constraints
+// settles them.
+TEST(LaZ, CutsFromProofsOnUnboundedProblems)
+{
+    struct Row {
+        std::vector<long> coeffs; // x1..x3
+        ConstraintKind kind;
+        long rhs;
+    };
+    const std::vector<std::vector<Row>> problems = {
+        {{{5, 3, 0}, GT, 2}, {{0, 1, 5}, EQ, 2}, {{0, 0, 1}, LE, 3}},
+        {{{0, 1, 4}, LT, -1}, {{5, 0, -3}, EQ, -3}, {{-2, -4, 6}, LE, 1}},
+        {{{7, 2, -6}, LE, 3}, {{8, -2, 0}, GE, -1}, {{-1, 0, 0}, LE, -4}},
+        {{{5, -2, -1}, LT, -4}, {{0, 0, -4}, LT, 3}, {{6, 0, 2}, GE, 0}},
+    };
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        IntProblem p(3);
+        for (const Row &r : problems[i]) {
+            Constraint c;
+            for (int v = 0; v < 3; ++v) {
+                c.lhs.add(Number(r.coeffs[v]), v + 1);
+            }
+            c.kind = r.kind;
+            c.rhs = Number(r.rhs);
+            p.add(c);
+        }
+        ASSERT_EQ(p.solve(3000), laz::Solver::SAT) << i;
+        EXPECT_GT(p.laz.num_cuts(), 0) << i;
+        p.expect_model();
+    }
 }
 
 struct EqCase {
