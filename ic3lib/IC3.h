@@ -118,6 +118,7 @@ class IC3 : public Prover {
   void get_model_cube(int j, LitVec& cube, LitVec& inputs);
   void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
   const LitVec& support_of(AigEdge node);
+  void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
   unsigned char& mark(AigEdge l) {
     uint32_t v = aig_id(l);
     if (v >= var_marks_.size()) var_marks_.resize(v + 1, 0);
@@ -134,6 +135,10 @@ class IC3 : public Prover {
   SatSolverFactory* solver_factory_ = nullptr;
   uint64_t rng_state_;
   std::vector<std::unique_ptr<FrameSolver>> solvers_;
+  // Lifting solver of models with an invariant constraint: the transition
+  // relation without the constraint as a hard clause, so that a lifted cube
+  // also keeps the literals the constraint needs.
+  std::unique_ptr<FrameSolver> lift_;
   Unroller unroller_;
   std::vector<Frame> frames_;
   std::vector<unsigned> num_inactive_;

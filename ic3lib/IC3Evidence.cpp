@@ -74,42 +74,35 @@ int IC3::get_counterexample(CubeList& out) {
     out.push_back(step);
     sim.step(iv);
   }
-  // Extension: from the last state the property fails within K steps.
-  FrameSolver r;
-  r.solver.reset(solver_factory_->new_solver(false));
-  r.solver->set_seed(options_.seed);
-  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, false, false);
-  Unroller un(*model_);
-  for (AigEdge l : out.back())
-    if (model_->is_latch(aig_regular(l))) r.solver->add_clause({r.encoder->encode(un.at_time(l, 0))});
+  // Extension: from the last state the property fails within K steps (at
+  // step K with relative induction; a state of a lifted cube may fail
+  // earlier, which is then the violation).
   int K = options_.ic3_unroll;
-  add_constraints(r, K, &un);
-  int j = options_.ic3_relind ? K : 0;
-  bool found = false;
-  for (; j <= K; j++) {
-    int p = encode_property(r, un, j, true);
-    if (r.solver->solve({-p})) {
-      found = true;
-      break;
+  std::vector<int> order;
+  if (options_.ic3_relind) order.push_back(K);
+  for (int j = 0; j <= K; j++)
+    if (!options_.ic3_relind || j != K) order.push_back(j);
+  for (int j : order) {
+    FrameSolver r;
+    r.solver.reset(solver_factory_->new_solver(false));
+    r.solver->set_seed(options_.seed);
+    r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, false, false);
+    Unroller un(*model_);
+    for (AigEdge l : out.back())
+      if (model_->is_latch(aig_regular(l))) r.solver->add_clause({r.encoder->encode(un.at_time(l, 0))});
+    add_constraints(r, j, &un);
+    int p = r.encoder->encode(un.at_time(property_lit(), j));
+    if (!r.solver->solve({-p})) continue;
+    out.pop_back();
+    for (int i = 0; i <= j; i++) {
+      LitVec step;
+      read_step(r, un, i, step);
+      out.push_back(step);
     }
+    cex_loop_ = -1;
+    return -1;
   }
-  if (!found) {
-    // Not expected for chains of the blocking loop: look at every depth.
-    for (j = 0; j <= K && !found; j++) {
-      int p = r.encoder->encode(un.at_time(property_lit(), j));
-      if (r.solver->solve({-p})) found = true;
-    }
-    if (!found) return -2;
-    j--;
-  }
-  out.pop_back();
-  for (int i = 0; i <= j; i++) {
-    LitVec step;
-    read_step(r, un, i, step);
-    out.push_back(step);
-  }
-  cex_loop_ = -1;
-  return -1;
+  return -2;
 }
 
 bool IC3::get_witness(CubeList& out) {

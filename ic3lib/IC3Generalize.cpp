@@ -336,6 +336,10 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
     out = kept;
     return;
   }
+  if (model_->get_constraint() != AigManager::true_lit) {
+    lift_with_constraint(pred, inputs, target, out);
+    return;
+  }
   FrameSolver* sp;
   assumptions_.clear();
   if (target) {
@@ -375,6 +379,57 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
     if (fails >= maxfail || iters >= maxiter) break;
   }
   if (target) s.solver->pop();
+}
+
+// Lifting under a constraint: the lifted cube with the inputs must imply the
+// constraint at every step the successor (or the violation) needs, so every
+// state of the cube is a real step of the counterexample.
+void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out) {
+  if (!lift_) {
+    lift_ = std::make_unique<FrameSolver>();
+    build_fresh(*lift_);
+  }
+  FrameSolver& s = *lift_;
+  AigEdge c = model_->get_constraint();
+  s.solver->push();
+  std::vector<int> clause;
+  if (target) {
+    clause.push_back(-s.encoder->encode(c));
+    for (AigEdge t : *target) clause.push_back(-s.encoder->encode(t));
+  } else {
+    int K = options_.ic3_unroll;
+    for (int i = 0; i <= K; i++) clause.push_back(-s.encoder->encode(unroller_.at_time(c, i)));
+    if (options_.ic3_relind)
+      for (int i = 0; i < K; i++) clause.push_back(-s.encoder->encode(unroller_.at_time(property_lit(), i)));
+    clause.push_back(s.encoder->encode(unroller_.at_time(property_lit(), K)));
+  }
+  s.solver->add_clause(clause);
+  out = pred;
+  int maxfail = std::max(1, options_.ic3_cubegen_maxfail);
+  int maxiter = std::max(1, options_.ic3_cubegen_maxiter);
+  int iters = 0, fails = 0;
+  while (true) {
+    assumptions_.clear();
+    for (AigEdge x : inputs) assumptions_.push_back(s.encoder->encode(x));
+    size_t pos = assumptions_.size();
+    for (AigEdge l : out) assumptions_.push_back(s.encoder->encode(l));
+    size_t n = out.size();
+    if (solve(s, false, false)) {
+      out = pred;  // not expected: keep the whole state
+      break;
+    }
+    std::unordered_set<int> core;
+    s.solver->get_conflict(core);
+    LitVec kept;
+    for (size_t i = 0; i < out.size(); i++)
+      if (in_core(core, assumptions_[pos + i])) kept.push_back(out[i]);
+    out = kept;
+    if (out.size() >= n) fails++;
+    iters++;
+    if (fails >= maxfail || iters >= maxiter) break;
+  }
+  std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+  s.solver->pop();
 }
 
 }  // namespace zorlic3

@@ -69,6 +69,20 @@ AigEdge Model::trans_formula() {
   return t;
 }
 
+void Model::reset() {
+  aig_ = std::make_unique<AigManager>();
+  inputs_.clear();
+  latches_.clear();
+  properties_.clear();
+  latch_defs_.clear();
+  primed_of_latch_.clear();
+  latch_of_primed_.clear();
+  input_set_.clear();
+  constraint_ = AigManager::true_lit;
+  next_label = 0;
+  max_label = 0;
+}
+
 void Model::copy_to(Model& dest) const {
   dest.aig_ = std::make_unique<AigManager>();
   dest.next_label = next_label;

@@ -78,6 +78,8 @@ class Model {
   AigEdge latch_init_formula(AigEdge latch);
   AigEdge trans_formula();
 
+  // Empties the model (a fresh graph, no variables or properties).
+  void reset();
   void copy_to(Model& dest) const;
   void move_into(Model& dest);
   void dump(bool brief, std::ostream& out) const;

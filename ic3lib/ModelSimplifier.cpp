@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "ic3lib/Preprocess.h"
 #include "ic3lib/TernarySim.h"
 
 namespace zorlic3 {
@@ -12,8 +13,68 @@ ModelSimplifier::ModelSimplifier(const Options& opts, Model* model) : options_(o
 
 Model* ModelSimplifier::seqsimpl() {
   simplified_ = std::make_unique<Model>();
-  orig_->copy_to(*simplified_);
+  Model t;
+  int k = -1;
+  bool simplified = simplify_model(*orig_, t, &k);
+  tdecomp_depth_ = 0;  // temporal decomposition is not applied
+  if (simplified) {
+    t.move_into(*simplified_);
+    simplified_->max_label = orig_->max_label;
+    if (options_.verb)
+      std::cout << "seqsimpl: (" << orig_->latches().size() << ", " << orig_->inputs().size() << ") -> ("
+                << simplified_->latches().size() << ", " << simplified_->inputs().size() << ")" << std::endl;
+  } else {
+    rebuild_model(*orig_, *simplified_, {});
+  }
   return simplified_.get();
+}
+
+bool ModelSimplifier::simplify_model(const Model& src, Model& dst, int* cycle_start) {
+  Model& s = const_cast<Model&>(src);  // the analysis only reads the model
+  TsimAnalysis tsim(s, options_.verb);
+  tsim.run(options_.tsim_step_bound);
+  std::vector<std::vector<bool>> sig;
+  tsim.get_signatures(sig);
+  std::unordered_map<AigEdge, AigEdge> subst;
+  int constants = 0, equivalences = 0;
+  const auto& L = src.latches();
+  for (size_t i = 0; i < L.size(); i++) {
+    if (AigEdge c = tsim.get_constant(L[i])) {
+      subst[L[i]] = c;
+      constants++;
+      continue;
+    }
+    if (sig[i].empty()) continue;
+    for (size_t j = 0; j < i; j++)
+      if (!sig[j].empty() && sig[j] == sig[i]) {
+        subst[L[i]] = L[j];
+        equivalences++;
+        break;
+      }
+  }
+  if (subst.empty()) {
+    rebuild_model(src, dst, {});
+    return false;
+  }
+  substituted_ = true;
+  if (options_.verb)
+    std::cout << "tsim: found " << constants << " constants and " << equivalences << " latch equivalences"
+              << std::endl;
+  Model q, p;
+  rebuild_model(src, q, subst);
+  while (true) {
+    Model r;
+    reduce_cone(q, r);
+    if (!merge_latches(r, p, options_.verb)) {
+      r.move_into(dst);
+      break;
+    }
+    rebuild_model(p, q, {});
+  }
+  dst.next_label = src.next_label;
+  dst.max_label = src.max_label;
+  if (cycle_start) *cycle_start = tsim.get_cycle_start();
+  return true;
 }
 
 Model* ModelSimplifier::tdecomp() { return simplified_ ? simplified_.get() : orig_; }

@@ -20,6 +20,10 @@ class ModelSimplifier {
   // Steps over the preprocessed model -> steps over the loaded model, every
   // latch valued by replay when complete traces are asked for.
   void complete_cex(int prop_index, const CubeList& cex, int loop, CubeList& out, int& out_loop);
+  // Ternary-simulation constants and equivalences substituted, then cone
+  // reduction and latch merging to a fixpoint; false (and a plain copy)
+  // when the analysis finds nothing.
+  bool simplify_model(const Model& src, Model& dst, int* cycle_start);
 
  private:
   Options options_;

@@ -17,6 +17,7 @@ class TernarySim {
   // Evaluates the next-state functions under the current state and inputs.
   void step(const std::vector<int>& input_vals);
   const std::vector<int>& state() const { return state_; }
+  void set_state(const std::vector<int>& s) { state_ = s; }
   // Value of a literal under the current state and the given inputs.
   int eval(AigEdge lit, const std::vector<int>& input_vals);
 

@@ -128,11 +128,11 @@ const std::vector<Config>& configs() {
 }
 
 TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
-  std::mt19937 rng(1234);
+  std::mt19937 rng(98765);
   std::map<std::string, int> decided;
-  for (int round = 0; round < 120; round++) {
-    unsigned I = 1 + rng() % 3, L = 1 + rng() % 6, A = 2 + rng() % 14;
-    std::string text = random_circuit(rng, I, L, A, round % 5 == 0);
+  for (int round = 0; round < 400; round++) {
+    unsigned I = 1 + rng() % 4, L = 1 + rng() % 10, A = 2 + rng() % 40;
+    std::string text = random_circuit(rng, I, L, A, round % 2 == 0);
     Circuit c(text);
     ASSERT_EQ(c.err, "") << text;
     if (c.a->num_bad == 0) continue;
@@ -150,7 +150,8 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
         std::string why;
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
-      } else if (std::string(cfg.name).rfind("ic3", 0) == 0) {
+      } else if (std::string(cfg.name).rfind("ic3", 0) == 0 && cfg.name != std::string("ic3 simplified model")) {
+        // (an invariant of the simplified model holds only with its substitutions)
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
       }
     }
