@@ -206,6 +206,12 @@ TEST_F(FeCheckTest, IssuesArePlacedAndFormatted) {
             xml.find("lineno='8'>\nIn Fault Mode 'A' invalid probability value '3'\n</error>\n"));
   EXPECT_NE(std::string::npos, xml.find("</fe_check_result>\n"));
 
+  // Quoted texts keep the XML well-formed.
+  const std::string quoted = dir.path() + "/quoted.xml";
+  EXPECT_EQ(1, load(doc(mode("A", " probability=\"&lt;1&amp;\"")), "-F xml -o " + quoted));
+  EXPECT_NE(std::string::npos,
+            ScratchDir::read(quoted).find("invalid probability value '&lt;1&amp;'"));
+
   // Without issues the text file stays empty.
   const std::string none = dir.path() + "/none.txt";
   EXPECT_EQ(0, load(doc(mode("A", "")), "-o " + none));
