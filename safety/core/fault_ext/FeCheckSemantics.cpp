@@ -142,6 +142,19 @@ bool type_values(Node *type, std::set<std::string> &values, PellumEnv *env) {
   return false;
 }
 
+bool is_numeric(Node *type) {
+  if (type == nullptr)
+    return false;
+  switch (node_get_type(type)) {
+  case INTEGER:
+  case REAL:
+  case TWODOTS:
+    return true;
+  default:
+    return false;
+  }
+}
+
 class SemanticChecks {
 public:
   SemanticChecks(PellumEnv *env, HrcNode *root, FeMaps *maps, FeCheckResult *result)
@@ -305,7 +318,10 @@ private:
     if (type_values(given, gv, env_) && type_values(declared, dv, env_)) {
       compatible = std::includes(dv.begin(), dv.end(), gv.begin(), gv.end());
     } else {
-      compatible = fe_print(env_, given) == fe_print(env_, declared);
+      // Integers, reals and ranges have a common (numeric) type; other
+      // types (words) must agree.
+      compatible = (is_numeric(given) && is_numeric(declared)) ||
+                   fe_print(env_, given) == fe_print(env_, declared);
     }
     if (!compatible)
       fe_check_create_issue(
