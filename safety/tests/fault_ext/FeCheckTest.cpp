@@ -329,6 +329,22 @@ TEST_F(FeCheckTest, CommandsNeedAFlattenedModel) {
   EXPECT_NE("", fresh.err());
 }
 
+TEST_F(FeCheckTest, KeywordNamesAreRefusedBeforeTheModelChanges) {
+  // "A" is a temporal operator of SMV: no instance can be named so.
+  ASSERT_EQ(0, load(doc(mode("A", ""))));
+  const std::string model = dir.path() + "/kw.smv";
+  EXPECT_EQ(1, sh.run("fe_extend_module -o " + model));
+  EXPECT_NE(
+      std::string::npos,
+      sh.err().find("The name 'A' of the fault-extension document is not a valid identifier.\n"))
+      << sh.err();
+  EXPECT_EQ(nullptr, std::fopen(model.c_str(), "r"));
+  // The hierarchy is untouched: a valid document extends it.
+  ASSERT_EQ(0, load(doc(mode("Stuck", ""))));
+  EXPECT_EQ(0, sh.run("fe_extend_module -o " + model)) << sh.err();
+  EXPECT_NE(std::string::npos, ScratchDir::read(model).find("comp_#Extended"));
+}
+
 TEST_F(FeCheckTest, UnwritableOutputLeavesNoFile) {
   ASSERT_EQ(0, load(doc(mode("Stuck", ""))));
   EXPECT_EQ(1, sh.run("fe_extend_module -o /nonexistent/dir/x.smv -m /nonexistent/dir/t.xml"));
