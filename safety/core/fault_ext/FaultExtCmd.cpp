@@ -252,6 +252,15 @@ int CommandFeExtendModule(PellumEnv *env, int argc, const char **argv) {
     StreamMgr_print_error(streams, "the arguments to option -o and -m must differ.\n");
     return 1;
   }
+  // Checked before anything is generated, so that a document the extension
+  // cannot express leaves the hierarchy as it was.
+  const std::string invalid = fe_first_invalid_name(env, maps);
+  if (!invalid.empty()) {
+    StreamMgr_print_error(
+        streams, "The name '%s' of the fault-extension document is not a valid identifier.\n",
+        invalid.c_str());
+    return 1;
+  }
   struct State {
     NodeAnonymizerBase *anonymizer = nullptr;
     FePredicates first;

@@ -288,10 +288,40 @@ void print_text(FeCheckResult *, const FeCheckIssue &issue, OStream *out) {
   }
 }
 
+// The text with the XML markup characters escaped, so that messages quoting
+// expressions ("a & b", "x < 3") keep the result well-formed; quotes only
+// in attribute values.
+std::string xml_escaped(const std::string &text, bool attribute) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '\'':
+      out += attribute ? "&apos;" : "'";
+      break;
+    case '"':
+      out += attribute ? "&quot;" : "\"";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
 void print_xml(FeCheckResult *, const FeCheckIssue &issue, OStream *out) {
   const char *word = (issue.kind & 1) != 0 ? "error" : "warning";
-  OStream_printf(out, "<%s file='%s' lineno='%d'>\n", word, issue.file.c_str(), issue.line);
-  OStream_printf(out, "%s\n", issue.message.c_str());
+  OStream_printf(out, "<%s file='%s' lineno='%d'>\n", word, xml_escaped(issue.file, true).c_str(),
+                 issue.line);
+  OStream_printf(out, "%s\n", xml_escaped(issue.message, false).c_str());
   OStream_printf(out, "</%s>\n", word);
 }
 

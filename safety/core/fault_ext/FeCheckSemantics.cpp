@@ -43,15 +43,6 @@ bool module_exists(PellumEnv *env, HrcNode *root, const std::string &module) {
   return root != nullptr && HrcNode_find_module_node(root, fe_atom(env, module)) != nullptr;
 }
 
-std::vector<HrcNode *> selected(PellumEnv *env, const std::vector<HrcNode *> &all,
-                                const std::vector<std::string> &pats) {
-  std::vector<HrcNode *> out;
-  for (HrcNode *n : all)
-    if (fe_instance_selected(env, n, pats))
-      out.push_back(n);
-  return out;
-}
-
 // Identifier leaves of an expression (atoms, dotted and indexed names).
 void collect_identifiers(Node *e, std::vector<Node *> &out) {
   if (e == nullptr)
@@ -142,6 +133,19 @@ bool type_values(Node *type, std::set<std::string> &values, PellumEnv *env) {
   return false;
 }
 
+bool is_numeric(Node *type) {
+  if (type == nullptr)
+    return false;
+  switch (node_get_type(type)) {
+  case INTEGER:
+  case REAL:
+  case TWODOTS:
+    return true;
+  default:
+    return false;
+  }
+}
+
 class SemanticChecks {
 public:
   SemanticChecks(PellumEnv *env, HrcNode *root, FeMaps *maps, FeCheckResult *result)
@@ -191,7 +195,7 @@ private:
         fe_check_create_issue(result_, 9, fm->element,
                               "Fault Model '%s' clashes with Nominal Model module '%s'", F.c_str(),
                               F.c_str());
-      if (selected(env_, instances, fm->patterns).empty())
+      if (FeFaultModel_filter_instances(env_, fm.get(), instances).empty())
         fe_check_create_issue(result_, 17, fm->element,
                               "Slice '%s' has empty instances (wrong wildcards?)", F.c_str());
       for (auto &e : fm->effects)
@@ -305,7 +309,10 @@ private:
     if (type_values(given, gv, env_) && type_values(declared, dv, env_)) {
       compatible = std::includes(dv.begin(), dv.end(), gv.begin(), gv.end());
     } else {
-      compatible = fe_print(env_, given) == fe_print(env_, declared);
+      // Integers, reals and ranges have a common (numeric) type; other
+      // types (words) must agree.
+      compatible = (is_numeric(given) && is_numeric(declared)) ||
+                   fe_print(env_, given) == fe_print(env_, declared);
     }
     if (!compatible)
       fe_check_create_issue(
@@ -456,7 +463,8 @@ private:
           FeFaultModel *fm = FeMaps_find_fault_model(maps_, ext, S(mode.slice).c_str());
           if (fm == nullptr)
             continue;
-          if (selected(env_, selected(env_, all, fm->patterns), ccm.patterns).empty()) {
+          if (fe_filter_instances(env_, &ccm, FeFaultModel_filter_instances(env_, fm, all))
+                  .empty()) {
             fe_check_create_issue(
                 result_, 17, ccm.element,
                 "In Common Cause '%s' module '%s' has empty instances (wrong wildcards?)",
@@ -490,7 +498,8 @@ private:
         FeFaultModel *fm = FeMaps_find_fault_model(maps_, ext, S(mode.slice).c_str());
         if (fm == nullptr)
           break;
-        for (HrcNode *n : selected(env_, selected(env_, all, fm->patterns), ccm.patterns))
+        for (HrcNode *n :
+             fe_filter_instances(env_, &ccm, FeFaultModel_filter_instances(env_, fm, all)))
           mine.insert(n);
       }
       std::set<HrcNode *> &before = taken[ccm.name];

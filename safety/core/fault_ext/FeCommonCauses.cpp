@@ -29,7 +29,8 @@ std::string S(string_ptr s) { return s != nullptr ? UString_get_text(s) : ""; }
 // GCC 12 on a literal followed by a temporary string).
 std::string concat(std::initializer_list<std::string> parts) {
   std::string out;
-  for (const std::string &p : parts) out += p;
+  for (const std::string &p : parts)
+    out += p;
   return out;
 }
 
@@ -64,6 +65,11 @@ void fe_generate_common_causes(PellumEnv *env, HrcNode *root, FeMaps *maps,
   FeGen g(env);
   FreshNames fresh;
   HrcNode *master = g.module(root, fresh.get(env, root, "MasterCC#"));
+  // A model extended before already has a _MasterCC: this run's master gets
+  // a name of its own, so that the written model declares each name once.
+  std::string master_name = "_MasterCC";
+  for (int n = 1; HrcNode_find_hrc_node_by_instance_name(root, g.id(master_name)) != nullptr; ++n)
+    master_name = concat({"_MasterCC_", std::to_string(n)});
   std::vector<std::string> master_formals;
   std::vector<std::string> master_trans;
   std::vector<std::string> master_defines;
@@ -151,8 +157,8 @@ void fe_generate_common_causes(PellumEnv *env, HrcNode *root, FeMaps *maps,
 
     CcInfo &info = causes[y];
     info.cause = &cause;
-    info.instance_path = g.id("_MasterCC._" + Y);
-    info.cc_var = g.id("_MasterCC._" + Y + ".cc");
+    info.instance_path = g.id(master_name + "._" + Y);
+    info.cc_var = g.id(master_name + "._" + Y + ".cc");
 
     for (const std::string &p : params)
       g.actual(cm, fe_atom(env, Y + p), nullptr);
@@ -185,7 +191,8 @@ void fe_generate_common_causes(PellumEnv *env, HrcNode *root, FeMaps *maps,
           mi_disj += " | " + MIn;
           Node *predicate = g.id(prefix + F + ".mode_is_" + M);
           info.bindings.push_back({selected[j], &ccm, r.mode,
-                                   g.id("_MasterCC._" + Y + "." + mode_var[r.mode]), predicate});
+                                   g.id(master_name + "._" + Y + "." + mode_var[r.mode]),
+                                   predicate});
           predicate_causes[fe_print(env, predicate)].insert(y);
           if (std::find(master_formals.begin(), master_formals.end(), CAn) ==
               master_formals.end()) {
@@ -212,7 +219,7 @@ void fe_generate_common_causes(PellumEnv *env, HrcNode *root, FeMaps *maps,
       }
     }
   }
-  g.attach(root, master, "_MasterCC");
+  g.attach(root, master, master_name);
 }
 
 FePredicates fe_build_fault_mode_predicates(PellumEnv *env, HrcNode *root, FeMaps * /*maps*/,
@@ -235,7 +242,8 @@ FePredicates fe_build_fault_mode_predicates(PellumEnv *env, HrcNode *root, FeMap
       for (const CcModeBinding &b : info.bindings) {
         if (fe_print(env, b.mode_predicate) != name)
           continue;
-        A = concat({"(", fe_print(env, info.cc_var), " & ", fe_print(env, b.cause_mode_var), ") | ", A});
+        A = concat(
+            {"(", fe_print(env, info.cc_var), " & ", fe_print(env, b.cause_mode_var), ") | ", A});
         break;
       }
       if (std::find(seen_causes.begin(), seen_causes.end(), y) == seen_causes.end())

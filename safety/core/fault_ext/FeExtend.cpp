@@ -537,3 +537,43 @@ FePredicates fe_extend_nominal_components(PellumEnv *env, HrcNode *root, FeMaps 
   }
   return result;
 }
+
+std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
+  auto bad = [&](const std::string &name) {
+    Node *id = fe_parse_name(env, name);
+    return id == nullptr || node_get_type(id) != ATOM;
+  };
+  auto bad_s = [&](string_ptr s) { return bad(S(s)); };
+  for (string_ptr module : maps->module_names) {
+    for (auto &fm : maps->components[module]->fault_models) {
+      if (bad_s(fm->name))
+        return S(fm->name);
+      for (FeFaultMode &m : fm->modes)
+        if (bad_s(m.name))
+          return S(m.name);
+      for (auto &e : fm->effects)
+        for (const FeEffectAssignment &a : e->assignments) {
+          if (bad_s(a.reads))
+            return S(a.reads);
+          if (bad_s(a.writes))
+            return S(a.writes);
+        }
+      for (auto &in : fm->inputs)
+        for (const auto *reads : {&in->effects_reads, &in->local_reads})
+          for (const FeInputRead &r : *reads)
+            if (bad_s(r.reads))
+              return S(r.reads);
+      for (FeModeEvents &me : fm->mode_events)
+        for (xmlNodePtr ev : me.events)
+          if (bad(FeXml_get_prop(ev, "name")))
+            return FeXml_get_prop(ev, "name");
+      for (xmlNodePtr ev : fm->global_events)
+        if (bad(FeXml_get_prop(ev, "name")))
+          return FeXml_get_prop(ev, "name");
+    }
+  }
+  for (string_ptr cause : maps->cause_names)
+    if (bad_s(cause))
+      return S(cause);
+  return "";
+}

@@ -51,6 +51,12 @@ using FeCauseTable = std::map<string_ptr, CcInfo>;
 using FePredicateCauses = std::map<std::string, std::set<string_ptr>>;
 
 using FePredicates = std::vector<FeFaultModePredicate *>;
+
+// The first name of the document that cannot stand in a generated identifier
+// (an SMV keyword such as A or X, or not an identifier at all), or "" when
+// every one can: fault models, fault modes, events, reads and writes names
+// and causes are checked before the hierarchy is changed.
+std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps);
 void fe_free_predicates(FePredicates &predicates);
 
 FePredicates fe_extend_nominal_components(PellumEnv *env, HrcNode *root, FeMaps *maps,

@@ -16,6 +16,7 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
+#include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/FeXml.h"
 
 namespace {
@@ -404,6 +405,29 @@ FeMaps *FeMaps_get_loaded(PellumEnv *env) {
   return PellumEnv_has_value(env, FE_ENV_MAPS)
              ? static_cast<FeMaps *>(PellumEnv_get_value(env, FE_ENV_MAPS))
              : nullptr;
+}
+
+namespace {
+
+std::vector<HrcNode *> filter(PellumEnv *env, const std::vector<std::string> &patterns,
+                              const std::vector<HrcNode *> &instances) {
+  std::vector<HrcNode *> out;
+  for (HrcNode *n : instances)
+    if (fe_instance_selected(env, n, patterns))
+      out.push_back(n);
+  return out;
+}
+
+} // namespace
+
+std::vector<HrcNode *> FeFaultModel_filter_instances(PellumEnv *env, const FeFaultModel *fm,
+                                                     const std::vector<HrcNode *> &instances) {
+  return filter(env, fm->patterns, instances);
+}
+
+std::vector<HrcNode *> fe_filter_instances(PellumEnv *env, const FeCcModule *cc_module,
+                                           const std::vector<HrcNode *> &instances) {
+  return filter(env, cc_module->patterns, instances);
 }
 
 bool fe_event_is_connected(xmlNodePtr event) {

@@ -30,6 +30,7 @@
 #include "checker/core/utils/UStringMgr.h"
 
 class PellumEnv;
+class HrcNode;
 class StreamMgr;
 class OStream;
 class OptsHandler;
@@ -179,6 +180,13 @@ FeConnectedEvents *FeMaps_get_connected_events(FeMaps *self, const char *module)
 FeCommonCause *FeMaps_get_common_cause(FeMaps *self, const char *cause);
 FeFaultModel *FeMaps_find_fault_model(FeMaps *self, FeComponentExt *ext, const char *name);
 FeFaultMode *FeFaultModel_find_fault_mode(FeFaultModel *fm, string_ptr name);
+
+// The instances (in their order) that the fault model's / cc module's
+// instance patterns select: every one when there are no patterns.
+std::vector<HrcNode *> FeFaultModel_filter_instances(PellumEnv *env, const FeFaultModel *fm,
+                                                     const std::vector<HrcNode *> &instances);
+std::vector<HrcNode *> fe_filter_instances(PellumEnv *env, const FeCcModule *cc_module,
+                                           const std::vector<HrcNode *> &instances);
 
 // The debug listing of the document (_fe_print_doc).
 void FeMaps_print(FeMaps *self, OStream *out);

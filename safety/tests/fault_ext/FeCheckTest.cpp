@@ -158,11 +158,62 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
   EXPECT_EQ("Document not loaded yet.\n", sh.err());
 }
 
+// Documents with two fault models (the second given whole) and with global
+// transitions.
+TEST_F(FeCheckTest, FaultModelsAndTransitionsAreChecked) {
+  auto two = [](const std::string &second) {
+    std::string d = doc(mode("Stuck", ""));
+    d.insert(d.find("</fault_models>"), second);
+    return d;
+  };
+  const std::string gdm_tail =
+      "<global_dynamics_model><events><event name=\"g\"/></events><transitions><transition "
+      "from=\"%F\" "
+      "to=\"Stuck.fault\"><trigger>g</trigger></transition></transitions></global_dynamics_model>";
+  auto with_gdm = [&](const std::string &from) {
+    std::string d = doc(mode("Stuck", ""));
+    std::string g = gdm_tail;
+    g.replace(g.find("%F"), 2, from);
+    d.insert(d.find("</fault_model>"), g);
+    return d;
+  };
+  const BadDoc cases[] = {
+      {"fault model named like a module",
+       two("<fault_model name=\"comp\"><fault_modes/></fault_model>"),
+       "Fault Model 'comp' clashes with Nominal Model module 'comp'"},
+      {"symbol affected twice",
+       two("<fault_model name=\"G\"><fault_modes>" + mode("Other", "") +
+           "</fault_modes></fault_model>"),
+       "Affected symbol 'v' has already been used in Fault Model 'FM' at line '6'"},
+      {"global state of an unknown mode", with_gdm("Gone.nominal"),
+       "Unable to find transition identificator 'Gone.nominal'"},
+      {"global state without a mode", with_gdm("nominal"), "Invalid transition identificator"},
+      {"global state keyword", with_gdm("Stuck.broken"),
+       "Invalid transition identificator 'Stuck.broken'"},
+      {"overlapping cause modules",
+       doc(mode("Stuck", ""), "<common_causes><cause name=\"cc\"><cc_module "
+                              "name=\"comp\"><instances><pat>c*</pat></instances>"
+                              "<cc_mode slice=\"FM\" mode=\"Stuck\"><cc_range low=\"0\" "
+                              "high=\"1\"/></cc_mode></cc_module>"
+                              "<cc_module name=\"comp\"><instances><pat>c2</pat></instances>"
+                              "<cc_mode slice=\"FM\" mode=\"Stuck\"><cc_range low=\"0\" "
+                              "high=\"1\"/></cc_mode></cc_module>"
+                              "</cause></common_causes>"),
+       "In Common Cause 'cc' module 'comp' has 1 overlapping instances"},
+  };
+  for (const BadDoc &c : cases) {
+    EXPECT_EQ(1, load(c.text)) << c.what;
+    EXPECT_NE(std::string::npos, sh.err().find(c.message)) << c.what << ": " << sh.err();
+  }
+  EXPECT_EQ(0, load(with_gdm("Stuck.nominal"))) << sh.err();
+}
+
 TEST_F(FeCheckTest, ValidProbabilitiesAndTypesPass) {
   const std::vector<std::string> ok = {
       doc(mode("A", "") + mode("B", " probability=\"\"") + mode("C", " probability=\" 0.25\"") +
           mode("D", " probability=\"1\"")),
       doc(mode("A", "", "level", "0 .. 2")),
+      doc(mode("A", "", "level", "integer")),
       doc(mode("A", "", "color", "{blue, red}")),
       doc(mode("A", "", "d", "")),
   };
@@ -205,6 +256,12 @@ TEST_F(FeCheckTest, IssuesArePlacedAndFormatted) {
   EXPECT_NE(std::string::npos,
             xml.find("lineno='8'>\nIn Fault Mode 'A' invalid probability value '3'\n</error>\n"));
   EXPECT_NE(std::string::npos, xml.find("</fe_check_result>\n"));
+
+  // Quoted texts keep the XML well-formed.
+  const std::string quoted = dir.path() + "/quoted.xml";
+  EXPECT_EQ(1, load(doc(mode("A", " probability=\"&lt;1&amp;\"")), "-F xml -o " + quoted));
+  EXPECT_NE(std::string::npos,
+            ScratchDir::read(quoted).find("invalid probability value '&lt;1&amp;'"));
 
   // Without issues the text file stays empty.
   const std::string none = dir.path() + "/none.txt";
@@ -270,6 +327,22 @@ TEST_F(FeCheckTest, CommandsNeedAFlattenedModel) {
   FeShell fresh;
   EXPECT_EQ(1, fresh.run("fe_load_doc -i x.xml"));
   EXPECT_NE("", fresh.err());
+}
+
+TEST_F(FeCheckTest, KeywordNamesAreRefusedBeforeTheModelChanges) {
+  // "A" is a temporal operator of SMV: no instance can be named so.
+  ASSERT_EQ(0, load(doc(mode("A", ""))));
+  const std::string model = dir.path() + "/kw.smv";
+  EXPECT_EQ(1, sh.run("fe_extend_module -o " + model));
+  EXPECT_NE(
+      std::string::npos,
+      sh.err().find("The name 'A' of the fault-extension document is not a valid identifier.\n"))
+      << sh.err();
+  EXPECT_EQ(nullptr, std::fopen(model.c_str(), "r"));
+  // The hierarchy is untouched: a valid document extends it.
+  ASSERT_EQ(0, load(doc(mode("Stuck", ""))));
+  EXPECT_EQ(0, sh.run("fe_extend_module -o " + model)) << sh.err();
+  EXPECT_NE(std::string::npos, ScratchDir::read(model).find("comp_#Extended"));
 }
 
 TEST_F(FeCheckTest, UnwritableOutputLeavesNoFile) {

@@ -127,6 +127,20 @@ TEST_F(FeExtendTest, AnonymizedOutputHidesTheNamesAndReadsBack) {
   EXPECT_TRUE(sh.build_model(ScratchDir::read(model))) << sh.err();
 }
 
+// A second extension of the same hierarchy finds no instance left to extend;
+// its common-cause master must not clash with the first one.
+TEST_F(FeExtendTest, ExtendingTwiceWritesAReadableModel) {
+  const std::string model = dir.path() + "/twice.smv";
+  {
+    FeShell sh;
+    load(sh, data("sensor_fe.xml"));
+    ASSERT_EQ(0, sh.run("fe_extend_module -o " + dir.path() + "/once.smv")) << sh.err();
+    ASSERT_EQ(0, sh.run("fe_extend_module -o " + model)) << sh.err();
+  }
+  FeShell sh;
+  EXPECT_TRUE(sh.build_model(ScratchDir::read(model))) << sh.err();
+}
+
 TEST_F(FeExtendTest, DocumentIsPrinted) {
   FeShell sh;
   EXPECT_EQ(0, sh.run("_fe_print_doc"));

@@ -155,6 +155,19 @@ TEST_F(TaskMonitorTest, HistoryVariableGivenByTheTaskMustBeABooleanStateVariable
       << other.err();
 }
 
+TEST_F(TaskMonitorTest, MonitorsNeedABuiltModel) {
+  FeShell bare;
+  ASSERT_TRUE(bare.load(kModel, {}));
+  bare.set_option(
+      "sa_tressel_task_file",
+      bare.write_temp(
+          "<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(bare.env()));
+  EXPECT_FALSE(bare.guarded([&] { Tressel_add_history_vars(bare.env(), 0); }));
+  EXPECT_NE(std::string::npos, bare.err().find("the model must be built")) << bare.err();
+  EXPECT_FALSE(Tressel_history_vars_added(0));
+}
+
 TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
   sh.set_option("sa_ferlan_task_file",
                 sh.write_temp("<ferlan><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/>"

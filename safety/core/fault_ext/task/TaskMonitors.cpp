@@ -217,6 +217,13 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
              bool commit_qsol) {
   if (kind < 0 || kind > 2)
     PELLUM_INVALID_CODE(kSource);
+  // The monitors extend a built model; without its encodings and machine
+  // there is nothing to extend.
+  if (!PellumEnv_has_value(env, ENV_BDD_ENCODER) || !PellumEnv_has_value(env, ENV_SEXP_FSM) ||
+      PellumEnv_get_value(env, ENV_BDD_ENCODER) == nullptr ||
+      PellumEnv_get_value(env, ENV_SEXP_FSM) == nullptr)
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                            "the model must be built before the monitors of the task are added");
   SymbTable *st = symbols(env);
   auto *bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   BaseEnc *bool_enc = BoolEncClient_get_bool_enc(bdd_enc);
