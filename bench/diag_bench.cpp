@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "bench/BenchSupport.h"
@@ -25,20 +26,25 @@
 namespace {
 
 std::string delay_line_model(int stages) {
-  std::string m = "MODULE main\nVAR\n  fault : boolean;\n  clock : 0..255;\n";
+  std::ostringstream m;
+  m << "MODULE main\nVAR\n  fault : boolean;\n  clock : 0..255;\n";
+  for (int k = 0; k < stages; ++k) m << "  r" << k << " : boolean;\n  o" << k << " : boolean;\n";
+  m << "IVAR\n  i : boolean;\nASSIGN\n  init(fault) := FALSE;\n  next(fault) := fault | i;\n";
+  m << "  init(clock) := 0;\n  next(clock) := (clock + 1) mod 256;\n";
   for (int k = 0; k < stages; ++k) {
-    m += "  r" + std::to_string(k) + " : boolean;\n  o" + std::to_string(k) + " : boolean;\n";
+    std::ostringstream prev_r;
+    std::ostringstream prev_o;
+    if (k == 0) {
+      prev_r << "fault";
+      prev_o << "r" << stages - 1;
+    } else {
+      prev_r << "r" << k - 1;
+      prev_o << "o" << k - 1;
+    }
+    m << "  init(r" << k << ") := FALSE;\n  next(r" << k << ") := " << prev_r.str() << ";\n";
+    m << "  init(o" << k << ") := FALSE;\n  next(o" << k << ") := o" << k << " | " << prev_o.str() << ";\n";
   }
-  m += "IVAR\n  i : boolean;\nASSIGN\n  init(fault) := FALSE;\n  next(fault) := fault | i;\n";
-  m += "  init(clock) := 0;\n  next(clock) := (clock + 1) mod 256;\n";
-  for (int k = 0; k < stages; ++k) {
-    const std::string s = std::to_string(k);
-    const std::string prev_r = k == 0 ? "fault" : "r" + std::to_string(k - 1);
-    const std::string prev_o = k == 0 ? "r" + std::to_string(stages - 1) : "o" + std::to_string(k - 1);
-    m += "  init(r" + s + ") := FALSE;\n  next(r" + s + ") := " + prev_r + ";\n";
-    m += "  init(o" + s + ") := FALSE;\n  next(o" + s + ") := o" + s + " | " + prev_o + ";\n";
-  }
-  return m;
+  return m.str();
 }
 
 void TwinPlantDelayLine(benchmark::State& state) {
@@ -46,9 +52,9 @@ void TwinPlantDelayLine(benchmark::State& state) {
   const int short_delay = static_cast<int>(state.range(0));
   const int long_delay = 2 * stages + 1;
   const std::string model = bench_temp_file(delay_line_model(stages));
-  std::string obs_text;
-  for (int k = 0; k < stages; ++k) obs_text += "o" + std::to_string(k) + "\n";
-  const std::string obs = bench_temp_file(obs_text);
+  std::ostringstream obs_text;
+  for (int k = 0; k < stages; ++k) obs_text << "o" << k << "\n";
+  const std::string obs = bench_temp_file(obs_text.str());
   const std::string cond = bench_temp_file("CONDITION_L fault\nCONDITION_R !fault\n");
   std::FILE* sink = std::fopen("/dev/null", "w");
   int verdicts = 0;
@@ -61,13 +67,20 @@ void TwinPlantDelayLine(benchmark::State& state) {
       PellumCore_init(env, kPairs, 3);
       auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
       StreamMgr_set_output_stream(streams, sink);
-      const std::string d = std::to_string(delay);
-      const std::string lines[] = {"read_model -i " + model, "build_twin_plant -o " + obs,
-                                   "load_diag_conditions -r -d " + d + " -c " + cond, "go",
-                                   "check_diagnosability -d " + d, "check_diagnosability -e backward -d " + d};
+      std::ostringstream load;
+      std::ostringstream fwd;
+      std::ostringstream bwd;
+      load << "load_diag_conditions -r -d " << delay << " -c " << cond;
+      fwd << "check_diagnosability -d " << delay;
+      bwd << "check_diagnosability -e backward -d " << delay;
+      std::string read = "read_model -i ";
+      read += model;
+      std::string build = "build_twin_plant -o ";
+      build += obs;
+      const std::string lines[] = {read, build, load.str(), "go", fwd.str(), bwd.str()};
       for (const std::string& line : lines) {
         if (Cmd_execute_line(env, line.c_str()) != 0) {
-          state.SkipWithError(("failed: " + line).c_str());
+          state.SkipWithError(line.c_str());
           break;
         }
       }

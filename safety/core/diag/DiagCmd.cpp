@@ -312,9 +312,15 @@ int CommandCheckDiagnosability(PellumEnv* env, int argc, const char** argv) {
   if (opt.optind != argc) return print_usage(env, kUsageCheck);
   if (!Diag_check_custom_reachability(env)) return 1;
 
+  Node* conditions = Diag_get_conditions_expr(env);
+  if (conditions == nullptr) {
+    // Every condition was refused by the property database.
+    StreamMgr_print_error(s, "Error: No diagnosability conditions were loaded.\n");
+    return 1;
+  }
   auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr condition = BddEnc_expr_to_bdd(enc, Diag_get_conditions_expr(env), nullptr);
+  bdd_ptr condition = BddEnc_expr_to_bdd(enc, conditions, nullptr);
   bdd_ptr restriction = bdd_true(dd);
   Trace* trace = nullptr;
   Trace** trace_place = get_counter_examples(env) ? &trace : nullptr;
@@ -401,6 +407,11 @@ OptParse parse_search_option(PellumEnv* env, int c, const char* arg, DiagSearchP
 // condition over inputs or next values. False after the message.
 bool fill_encoding(PellumEnv* env, DiagActivationEncoding* enc, DiagSearchParams* params) {
   Diag_ActivationEncoding_fill(env, enc, params, true);
+  if (enc->conditions_expr == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Error: No diagnosability conditions were loaded.\n");
+    Diag_ActivationEncoding_deinit(PellumEnv_get<DDMgr>(env, ENV_DD_MGR), enc);
+    return false;
+  }
   if (params->custom_reachability && diag_expr_has_input_or_next(env, enc->conditions_expr)) {
     StreamMgr_print_error(streams_of(env),
                           "Error: The custom reachability methods for verifying diagnosability don't "

@@ -64,6 +64,11 @@ int Diag_run_unit_tests(PellumEnv* env) {
     return r;
   };
 
+  // The activation variable of the k-th of the four test observables.
+  auto avar = [&](int k) {
+    return NodeMgr_find_node(nodes, DOT, nullptr, atom(("diaguse_obs_0" + std::to_string(k)).c_str()));
+  };
+
   std::vector<Group> groups = {
       {"helper functions",
        {
@@ -191,6 +196,37 @@ int Diag_run_unit_tests(PellumEnv* env) {
        }},
       {"minimization",
        {
+           {"prune non-minimum configurations",
+            [&] {
+              // case a1 : a2; TRUE : a3 & a4 -- the first branch costs 3, the
+              // second 7.
+              Node* expr = NodeMgr_find_node(nodes, CASE, NodeMgr_find_node(nodes, COLON, avar(1), avar(2)),
+                                             NodeMgr_find_node(nodes, AND, avar(3), avar(4)));
+              int cost = -1;
+              int bound = get_total_observables_cost(env);
+              prune_rec(env, expr, 0, &cost, &bound, true);
+              return cost == 3 && bound == 3;
+            }},
+           {"prune non-minimum configurations (no case)",
+            [&] {
+              // a1 & a2 (cost 3) | a3 (cost 3) | a1 & !a4 (cost 1)
+              Node* a1 = avar(1);
+              Node* a2 = avar(2);
+              Node* a3 = avar(3);
+              Node* not_a4 = NodeMgr_find_node(nodes, NOT, avar(4), nullptr);
+              Node* cheap = NodeMgr_find_node(nodes, AND, a1, not_a4);
+              Node* expr = NodeMgr_find_node(
+                  nodes, OR, NodeMgr_find_node(nodes, OR, NodeMgr_find_node(nodes, AND, a1, a2), a3), cheap);
+              int cost = -1;
+              int bound = get_total_observables_cost(env);
+              Node* result = prune_rec_nocase(env, expr, 0, &cost, &bound, true);
+              if (result != cheap || cost != 1) {
+                StreamMgr_nprint_error(s, printer, "expected: %N\n", cheap);
+                StreamMgr_nprint_error(s, printer, "result:   %N\n", result);
+                return false;
+              }
+              return true;
+            }},
            {"expand_ite",
             [&] {
               Node* a = name("a");
@@ -243,6 +279,14 @@ int Diag_run_unit_tests(PellumEnv* env) {
        }},
   };
 
+  // The cost cases run on four observables of costs 1 to 4 in place of the
+  // package's own list, which is put back afterwards.
+  DiagTwinPlantParams* params = Diag_get_tp_params(env);
+  LinkedStack* saved = params->observables;
+  params->observables = LinkedStack_create();
+  for (const char* text : {"obs_01 1", "obs_02 2", "obs_03 3", "obs_04 4"}) {
+    LinkedStack_push(params->observables, Diag_Observable_create(env, text));
+  }
   int failures = 0;
   for (const Group& g : groups) {
     StreamMgr_print_output(s, "Running tests for %s...\n", g.name);
@@ -254,5 +298,9 @@ int Diag_run_unit_tests(PellumEnv* env) {
       if (!ok) ++failures;
     }
   }
+  DiagTwinPlantParams scratch;
+  scratch.observables = params->observables;
+  DiagTwinPlantParams_deinit(&scratch);
+  params->observables = saved;
   return failures == 0 ? 0 : 1;
 }

@@ -516,9 +516,10 @@ Node* inline_part(SymbTable* st, Node* expr) {
 int Diag_simplify_main_fsm(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
   StreamMgr_print_output(s, "Simplifying main FSM ... \n");
-  auto* old_fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  SexpFsm* fsm = SexpFsm_copy(old_fsm);
+  // The parts before simplification, for the report.
+  SexpFsm* old_fsm = SexpFsm_copy(fsm);
   FlatHierarchy* fh = SexpFsm_get_hierarchy(fsm);
   FlatHierarchy_set_init(fh, inline_part(st, FlatHierarchy_get_init(fh)));
   FlatHierarchy_set_invar(fh, inline_part(st, FlatHierarchy_get_invar(fh)));
@@ -543,7 +544,6 @@ int Diag_simplify_main_fsm(PellumEnv* env) {
     }
     if (!any) StreamMgr_print_output(s, "  [none]\n");
   }
-  PellumEnv_set_value(env, ENV_SEXP_FSM, fsm);
   SexpFsm_destroy(old_fsm);
   StreamMgr_print_output(s, "Simplifying main FSM ... done.\n");
   return 0;

@@ -249,3 +249,67 @@ TEST(DiagConditionsTest, RestrictionsBecomeMonitors) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the twin plant's constructions guarantee, checked as LTL properties
+// of the built twin plant.
+struct TwinPlantCase {
+  const char* flags;
+  const char* property;
+};
+
+const TwinPlantCase kTwinPlantCases[] = {
+    // Asynchronous composition: never both copies stutter, a stuttering copy
+    // keeps its state, delta_t is 0 while a copy stutters.
+    {"-a -t dt", "G !(stutter_L & stutter_R)"},
+    {"-a -t dt", "G (stutter_L -> (next(twin_L.s) = twin_L.s & next(twin_L.fault) = twin_L.fault))"},
+    {"-a -t dt", "G ((stutter_L | stutter_R) -> (twin_L.dt = 0 & twin_R.dt = 0))"},
+    {"-a -t dt", "G (twin_L.dt = twin_R.dt)"},
+    // Synchronous: the observations agree in every state.
+    {"", "G (twin_L.s = twin_R.s)"},
+    // History: h_obs_eq says the observations agreed so far; once false it
+    // stays false and both copies stop.
+    {"-p", "G (h_obs_eq -> twin_L.s = twin_R.s)"},
+    {"-p", "G (!h_obs_eq -> X !h_obs_eq)"},
+    {"-p", "G (h_obs_eq -> (!stutter_L & !stutter_R))"},
+    {"-p", "G (!h_obs_eq -> (stutter_L & stutter_R))"},
+    // Synthesis: the activation variable keeps its value, and a sensor that
+    // is off does not constrain the copies.
+    {"-f", "G (next(diaguse_s) = diaguse_s)"},
+    {"-f", "G (diaguse_s -> twin_L.s = twin_R.s)"},
+};
+
+constexpr const char* kTimedModel = R"(MODULE main
+VAR
+  fault : boolean;
+  s : 0..2;
+IVAR
+  i : boolean;
+  dt : 0..3;
+ASSIGN
+  init(fault) := FALSE;
+  next(fault) := fault | i;
+  init(s) := 0;
+  next(s) := case fault : 2; TRUE : 1; esac;
+)";
+
+TEST(DiagTwinPlantTest, ConstructionsHold) {
+  for (const TwinPlantCase& c : kTwinPlantCases) {
+    ModelShell m(safety_layer());
+    ASSERT_EQ(0, m.run("read_model -i " + m.write_temp(kTimedModel)));
+    ASSERT_EQ(0, m.run(std::string("build_twin_plant ") + c.flags + " -o " + m.write_temp("s\n"))) << m.err();
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run(std::string("check_ltlspec -p \"") + c.property + "\"")) << m.err();
+    EXPECT_TRUE(contains(m.out(), "is true")) << c.flags << ": " << c.property << "\n" << m.out();
+  }
+  // Without its sensor the synthesis twin plant lets the copies differ.
+  ModelShell m(safety_layer());
+  ASSERT_EQ(0, m.run("read_model -i " + m.write_temp(kTimedModel)));
+  ASSERT_EQ(0, m.run("build_twin_plant -f -o " + m.write_temp("s\n"))) << m.err();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec -p \"G (twin_L.s = twin_R.s)\"")) << m.err();
+  EXPECT_TRUE(contains(m.out(), "is false")) << m.out();
+}
+
+}  // namespace
