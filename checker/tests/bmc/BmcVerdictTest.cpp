@@ -135,12 +135,40 @@ TEST_F(BmcVerdictTest, LtlAgreesWithBddWithinTheBound) {
     const std::string formula = std::string("\"") + c.formula + "\"";
     SCOPED_TRACE(c.formula);
     const bool holds = bdd_verdict("check_ltlspec -p " + formula);
-    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc"}) {
+    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc", "check_ltlspec_sbmc"}) {
       SCOPED_TRACE(engine);
       EXPECT_EQ(0, m_->run(std::string(engine) + " -k " + std::to_string(c.bound) + " -p " + formula)) << m_->err();
       const std::string out = m_->out();
       EXPECT_EQ(!holds, has(out, " is false\n")) << out;
       if (!holds) expect_last_trace_executes(std::string(engine) + " " + c.formula);
+    }
+  }
+}
+
+TEST_F(BmcVerdictTest, GivenLoopsNeverRefuteTrueProperties) {
+  // With a given loop (or none) a bounded check explores fewer paths: it may
+  // miss a counterexample, but what it finds is one, and it re-executes.
+  const char* current = nullptr;
+  for (const LtlCase& c : kLtlCases) {
+    if (c.model != current) {
+      m_ = std::make_unique<ModelShell>();
+      load(c.model);
+      current = c.model;
+    }
+    const std::string formula = std::string("\"") + c.formula + "\"";
+    SCOPED_TRACE(c.formula);
+    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_sbmc"}) {
+      for (const char* loop : {"X", "0", "-1"}) {
+        SCOPED_TRACE(std::string(engine) + " -l " + loop);
+        m_->run(std::string(engine) + " -k " + std::to_string(c.bound) + " -l " + loop + " -p " + formula);
+        const std::string out = m_->out();
+        if (holds) {
+          EXPECT_FALSE(has(out, " is false\n")) << out;
+        } else if (has(out, " is false\n")) {
+          expect_last_trace_executes(std::string(engine) + " " + c.formula);
+        }
+      }
     }
   }
 }
