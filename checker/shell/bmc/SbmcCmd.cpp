@@ -88,14 +88,16 @@ struct LtlOptions {
   int loop = 0;
   const char* file = nullptr;
   bool single = false;
+  bool virtual_unrolling = true;
+  bool completeness = false;
 };
 
-BmcOutcome parse_ltl(PellumEnv* env, int argc, const char** argv, LtlOptions* o) {
+BmcOutcome parse_ltl(PellumEnv* env, int argc, const char** argv, LtlOptions* o, bool incremental) {
   const char* formula = nullptr;
   const char* loop_arg = nullptr;
   bool has_k = false;
   UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "hn:p:P:k:l:o:1")) != -1;) {
+  for (int c; (c = opt.next(argc, argv, incremental ? "hn:p:P:k:Nc" : "hn:p:P:k:l:o:1")) != -1;) {
     switch (c) {
       case 'h': return BMC_OUTCOME_HELP;
       case 'n':
@@ -142,6 +144,8 @@ BmcOutcome parse_ltl(PellumEnv* env, int argc, const char** argv, LtlOptions* o)
         break;
       case 'o': o->file = opt.optarg; break;
       case '1': o->single = true; break;
+      case 'N': o->virtual_unrolling = false; break;
+      case 'c': o->completeness = true; break;
       default: return BMC_OUTCOME_FAILURE;
     }
   }
@@ -167,7 +171,7 @@ int ltl_command(PellumEnv* env, int argc, const char** argv, bool gen) {
   OptsHandler* opts = opt_handler(env);
   o.k = Bmc_opt_get_length(opts);
   o.loop = Bmc_Utils_ConvertLoopFromString(Bmc_opt_get_loopback(opts), nullptr);
-  const BmcOutcome outcome = parse_ltl(env, argc, argv, &o);
+  const BmcOutcome outcome = parse_ltl(env, argc, argv, &o, false);
   if (outcome == BMC_OUTCOME_HELP) return usage_ltl(env, name);
   if (outcome != BMC_OUTCOME_SUCCESS) return 1;
   if (Shell_check_bmc_setup(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
@@ -193,6 +197,52 @@ int ltl_command(PellumEnv* env, int argc, const char** argv, bool gen) {
   return !completed || result != 0 ? 1 : 0;
 }
 
+// Every LTL property (in checking order) or the chosen one, until a check
+// answers non-zero; that answer, 1 after an error.
+template <typename Fn>
+int for_ltl_props(PellumEnv* env, Prop* prop, Fn fn) {
+  int result = 0;
+  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] {
+    std::vector<Prop*> props;
+    if (prop != nullptr) {
+      props.push_back(prop);
+    } else {
+      GenList* list = PropDb_get_ordered_props_of_type(propdb_of(env), Prop_Ltl);
+      for (void* data = nullptr; GenList_pop_front(list, &data) == 0;) props.push_back(static_cast<Prop*>(data));
+      GenList_destroy(list, nullptr);
+    }
+    for (Prop* p : props) {
+      result = fn(p);
+      if (result != 0) return;
+    }
+  });
+  return completed ? result : 1;
+}
+
+int CommandCheckLtlSpecSbmcInc(PellumEnv* env, int argc, const char** argv) {
+  LtlOptions o;
+  o.k = Bmc_opt_get_length(opt_handler(env));
+  const BmcOutcome outcome = parse_ltl(env, argc, argv, &o, true);
+  if (outcome == BMC_OUTCOME_HELP) {
+    StreamMgr_print_error(streams_of(env),
+                          "\nusage: check_ltlspec_sbmc_inc [-h | -n idx | -p \"formula\"] [-k max_length] [-N] [-c]\n");
+    return print_lines(env, {"  -h \t\tPrints the command usage.\n",
+                             "  -n idx\tChecks the LTL property stored in the properties\n",
+                             "        \tdatabase with index \"idx\".\n",
+                             "  -p \"formula\"\tChecks the specified LTL property.\n",
+                             "  -P \"name\"\tChecks the LTL property with the given name.\n",
+                             "\t\tIf no property is specified, checks all LTL properties.\n",
+                             "  -k max_length\tChecks the property using <max_length> value instead\n",
+                             "         \tof using the variable <bmc_length> value.\n",
+                             "  -N \t\tDoes not perform virtual unrolling.\n", "  -c \t\tPerforms completeness check.\n"});
+  }
+  if (outcome != BMC_OUTCOME_SUCCESS) return 1;
+  if (Shell_check_bmc_setup(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
+  const int result =
+      for_ltl_props(env, o.prop, [&](Prop* p) { return Sbmc_zigzag_incr(env, p, o.k, o.virtual_unrolling, o.completeness); });
+  return result != 0 ? 1 : 0;
+}
+
 int check_psl(PellumEnv* env, Prop* p, bool dump, bool incremental, bool single, int k, int loop, bool completeness,
               bool virtual_unrolling) {
   return Sbmc_CheckPslProperty(env, p, dump, incremental, completeness, virtual_unrolling, single, k, loop);
@@ -211,14 +261,15 @@ int CommandCheckPslSpecSbmcInc(PellumEnv* env, int argc, const char** argv) {
                              {"hicN1gmo:n:p:P:k:l:", [](PellumEnv* e) { return usage_psl(e, true); }, check_psl});
 }
 
-constexpr const char* kNames[] = {"check_ltlspec_sbmc", "gen_ltlspec_sbmc", "check_pslspec_sbmc",
-                                  "check_pslspec_sbmc_inc"};
+constexpr const char* kNames[] = {"check_ltlspec_sbmc", "gen_ltlspec_sbmc", "check_ltlspec_sbmc_inc",
+                                  "check_pslspec_sbmc", "check_pslspec_sbmc_inc"};
 
 }  // namespace
 
 void Sbmc_init_cmd(PellumEnv* env) {
   Cmd_add_command(env, "check_ltlspec_sbmc", CommandCheckLtlSpecSbmc, 0, true);
   Cmd_add_command(env, "gen_ltlspec_sbmc", CommandGenLtlSpecSbmc, 0, true);
+  Cmd_add_command(env, "check_ltlspec_sbmc_inc", CommandCheckLtlSpecSbmcInc, 0, true);
   Cmd_add_command(env, "check_pslspec_sbmc", CommandCheckPslSpecSbmc, 0, true);
   Cmd_add_command(env, "check_pslspec_sbmc_inc", CommandCheckPslSpecSbmcInc, 0, true);
 }

@@ -26,3 +26,6 @@ int Sbmc_GenSolveLtl(PellumEnv* env, Prop* prop, int max_k, int rel_loop, bool m
 // The PSL entry: 1 for a property outside the LTL fragment.
 int Sbmc_CheckPslProperty(PellumEnv* env, Prop* prop, bool dump, bool incremental, bool completeness,
                           bool virtual_unrolling, bool single_problem, int k, int rel_loop);
+// Incremental SBMC up to bound max_k; with the completeness check a
+// property can be proved. 0, or 1 without an incremental solver.
+int Sbmc_zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check);
