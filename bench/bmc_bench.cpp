@@ -117,6 +117,20 @@ void Pipeline20DualForward(benchmark::State& state) {
   run_check(state, pipeline_model(20), "check_invar_bmc_inc -a dual -s forward -k 25 -n 1", Prop_True, 21);
 }
 
+// SBMC on a 16-bit counter whose LTL property fails at bound 150 (with a
+// past operator): one incremental solver across the bounds against a fresh
+// problem per bound.
+std::string counter16_model() {
+  return "MODULE main\nVAR x : unsigned word[16];\nASSIGN\n  init(x) := 0ud16_0;\n  next(x) := x + 0ud16_1;\n"
+         "LTLSPEC G (x = 0ud16_150 -> Y x != 0ud16_149)\n";
+}
+void SbmcIncremental(benchmark::State& state) {
+  run_check(state, counter16_model(), "check_ltlspec_sbmc_inc -k 150", Prop_False, 151);
+}
+void SbmcFreshProblems(benchmark::State& state) {
+  run_check(state, counter16_model(), "check_ltlspec_sbmc -k 150", Prop_False, 151);
+}
+
 BENCHMARK(Counter64Falsification)->Unit(benchmark::kMillisecond);
 BENCHMARK(Counter64FalsificationWindow10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Counter64LtlIncremental)->Unit(benchmark::kMillisecond);
@@ -127,6 +141,8 @@ BENCHMARK(Pipeline20ClassicInduction)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pipeline20PathInduction)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pipeline20ZigZag)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pipeline20DualForward)->Unit(benchmark::kMillisecond);
+BENCHMARK(SbmcIncremental)->Unit(benchmark::kMillisecond);
+BENCHMARK(SbmcFreshProblems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

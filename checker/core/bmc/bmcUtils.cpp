@@ -250,6 +250,10 @@ void put_value(Trace* trace, TraceStep step, Node* symbol, Node* value) {
 }  // namespace
 
 Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace) {
+  return Bmc_fill_trace_from_cnf_model_shifted(enc, cnf_model, k, trace, 0);
+}
+
+Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace, int first) {
   PellumEnv* env = enc->environment();
   BeMgr* mgr = BeEnc_get_be_manager(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
@@ -269,6 +273,10 @@ Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, 
     const int untimed = BeEnc_index_to_untimed_index(enc, index);
     if (untimed < 0) continue;
     int time = BeEnc_index_to_time(enc, index);
+    if (time >= 0) {
+      time -= first;
+      if (time < 0) continue;
+    }
     Node* name = BeEnc_index_to_name(enc, untimed);
     if (name == nullptr) continue;
     if (BeEnc_is_index_untimed_input(enc, untimed)) {

@@ -86,6 +86,9 @@ std::vector<be_ptr> Bmc_Utils_get_all_state_be_vars(BeEnc* enc);
 // Fills steps 0..k of a trace that has only its first step from the CNF
 // model of a satisfiable solve.
 Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace);
+// The same for a problem whose step 0 is the time frame `first` (earlier
+// frames are ignored).
+Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace, int first);
 Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc, int type,
                                   LinkedStack* cnf_model, int k);
 Trace* Bmc_create_trace_from_cnf_model(BeEnc* enc, SatSolver* solver, be_ptr problem, int k,

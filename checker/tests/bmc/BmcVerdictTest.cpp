@@ -135,12 +135,83 @@ TEST_F(BmcVerdictTest, LtlAgreesWithBddWithinTheBound) {
     const std::string formula = std::string("\"") + c.formula + "\"";
     SCOPED_TRACE(c.formula);
     const bool holds = bdd_verdict("check_ltlspec -p " + formula);
-    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc"}) {
+    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc", "check_ltlspec_sbmc"}) {
       SCOPED_TRACE(engine);
       EXPECT_EQ(0, m_->run(std::string(engine) + " -k " + std::to_string(c.bound) + " -p " + formula)) << m_->err();
       const std::string out = m_->out();
       EXPECT_EQ(!holds, has(out, " is false\n")) << out;
       if (!holds) expect_last_trace_executes(std::string(engine) + " " + c.formula);
+    }
+  }
+}
+
+// The bound of the counterexample in the output of a check, -1 without one.
+int counterexample_bound(const std::string& out) {
+  if (!has(out, " is false\n")) return -1;
+  int bound = 0;
+  for (size_t at = out.find("no counterexample found with bound "); at != std::string::npos;
+       at = out.find("no counterexample found with bound ", at + 1)) {
+    ++bound;
+  }
+  return bound;
+}
+
+TEST_F(BmcVerdictTest, IncrementalSbmcReachesTheBddVerdict) {
+  const char* current = nullptr;
+  for (const LtlCase& c : kLtlCases) {
+    if (c.model != current) {
+      m_ = std::make_unique<ModelShell>();
+      load(c.model);
+      current = c.model;
+    }
+    const std::string formula = std::string("\"") + c.formula + "\"";
+    SCOPED_TRACE(c.formula);
+    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+    // With the completeness check the verdict is the BDD one: a proof
+    // ("terminating" then "is true") or a counterexample.
+    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -c -k 60 -p " + formula)) << m_->err();
+    const std::string inc = m_->out();
+    EXPECT_TRUE(has(inc, holds ? " is true\n" : " is false\n")) << inc;
+    EXPECT_TRUE(has(inc, "-- terminating with bound ")) << inc;
+    if (holds) continue;
+    expect_last_trace_executes(std::string("sbmc inc ") + c.formula);
+    // The same counterexample length as the non-incremental check, with or
+    // without the completeness check and the virtual unrolling.
+    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc -k 60 -p " + formula)) << m_->err();
+    const int length = counterexample_bound(m_->out());
+    EXPECT_EQ(length, counterexample_bound(inc)) << inc;
+    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -k 60 -p " + formula)) << m_->err();
+    EXPECT_EQ(length, counterexample_bound(m_->out())) << m_->out();
+    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -N -k 60 -p " + formula)) << m_->err();
+    const std::string flat = m_->out();
+    EXPECT_TRUE(has(flat, " is false\n")) << flat;
+  }
+}
+
+TEST_F(BmcVerdictTest, GivenLoopsNeverRefuteTrueProperties) {
+  // With a given loop (or none) a bounded check explores fewer paths: it may
+  // miss a counterexample, but what it finds is one, and it re-executes.
+  const char* current = nullptr;
+  for (const LtlCase& c : kLtlCases) {
+    if (c.model != current) {
+      m_ = std::make_unique<ModelShell>();
+      load(c.model);
+      current = c.model;
+    }
+    const std::string formula = std::string("\"") + c.formula + "\"";
+    SCOPED_TRACE(c.formula);
+    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_sbmc"}) {
+      for (const char* loop : {"X", "0", "-1"}) {
+        SCOPED_TRACE(std::string(engine) + " -l " + loop);
+        m_->run(std::string(engine) + " -k " + std::to_string(c.bound) + " -l " + loop + " -p " + formula);
+        const std::string out = m_->out();
+        if (holds) {
+          EXPECT_FALSE(has(out, " is false\n")) << out;
+        } else if (has(out, " is false\n")) {
+          expect_last_trace_executes(std::string(engine) + " " + c.formula);
+        }
+      }
     }
   }
 }
