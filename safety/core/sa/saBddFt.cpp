@@ -76,6 +76,7 @@ struct EngineInput {
     if (allow_rewrite && expr_st::depends_on_inputs_or_next(st, tle, nullptr)) {
       rewriter = Prop_Rewriter_create(env, prop, 1, 0, 5, enc);
       Prop_Rewriter_set_model_class(rewriter);
+      Prop_Rewriter_unset_first_flag(rewriter);  // monitors start FALSE
       Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
       tle = Prop_get_flattened_expr(rewritten, st);
       if (Prop_get_bdd_fsm(rewritten) != nullptr) fsm = Prop_get_bdd_fsm(rewritten);

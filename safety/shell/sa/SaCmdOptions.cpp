@@ -239,6 +239,7 @@ SaTle tle_from_property(PellumEnv* env, Prop* prop, bool negate) {
     auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
     tle.rewriter = Prop_Rewriter_create(env, prop, 1, 1, 1 | 2 | 4, enc);
     Prop_Rewriter_set_model_class(tle.rewriter);
+    Prop_Rewriter_unset_first_flag(tle.rewriter);  // monitors start FALSE
     Prop* rewritten = Prop_Rewriter_rewrite(tle.rewriter);
     if (Prop_get_type(rewritten) != Prop_Invar) {
       Prop_Rewriter_update_original_property(tle.rewriter);

@@ -25,6 +25,8 @@
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/McResult.h"
 #include "checker/core/prop/Prop.h"
+#include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/wff/exprSymb.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TraceOpt.h"
@@ -124,9 +126,28 @@ void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
         continue;
       }
     }
-    bdd_ptr e = eval_ctl_spec(run.fsm, run.enc, run.effects[i], nullptr);
+    // An effect over inputs or next states is checked on its rewriting.
+    Node* effect = run.effects[i];
+    BddFsm* fsm = run.fsm;
+    Prop* wrapped = nullptr;
+    Prop_Rewriter* rewriter = nullptr;
+    SymbTable* st = PellumEnv_get<SymbTable>(run.env, ENV_SYMB_TABLE);
+    if (expr_st::depends_on_inputs_or_next(st, effect, nullptr)) {
+      wrapped = Prop_create_with_type(run.env, effect, Prop_Invar);
+      Prop_set_environment_fsms(run.env, wrapped);
+      rewriter = Prop_Rewriter_create(run.env, wrapped, 0, 0, 5, run.enc);
+      Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
+      effect = Prop_get_flattened_expr(rewritten, st);
+      if (Prop_get_bdd_fsm(rewritten) != nullptr) fsm = Prop_get_bdd_fsm(rewritten);
+    }
+    bdd_ptr e = eval_ctl_spec(fsm, run.enc, effect, nullptr);
     bdd_ptr s = bdd_and(run.dd, e, r);
     bdd_free(run.dd, e);
+    if (rewriter != nullptr) {
+      Prop_Rewriter_update_original_property(rewriter);
+      Prop_Rewriter_destroy(rewriter);
+      Prop_destroy(wrapped);
+    }
     if (bdd_is_false(run.dd, s) == 0) {
       ++run.rows;
       if (run.compact) run.book[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)].push_back(vec);
