@@ -100,6 +100,19 @@ struct Redirect {
   bool has_file = false;
   std::string file;
   const std::string* file_ptr() const { return has_file ? &file : nullptr; }
+  // Takes -m or -o (its argument); false when the other came before.
+  bool take(PellumEnv* env, int letter, const char* arg) {
+    if (letter == 'm') {
+      if (has_file) return false;
+      pager = true;
+      return true;
+    }
+    if (pager) return false;
+    file = arg;
+    has_file = true;
+    StreamMgr_print_output(streams_of(env), "Output to file: %s\n", arg);
+    return true;
+  }
 };
 
 }  // namespace
@@ -139,14 +152,8 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
         has_props = true;
         break;
       case 'm':
-        if (out.has_file) return 1;
-        out.pager = true;
-        break;
       case 'o':
-        if (out.pager) return 1;
-        out.file = opt.optarg;
-        out.has_file = true;
-        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        if (!out.take(env, c, opt.optarg)) return 1;
         break;
       case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFmeaTable"); break;
       default: return usage_fmea(env);
@@ -214,14 +221,8 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
     switch (c) {
       case 't': means = true; break;
       case 'm':
-        if (out.has_file) return usage_detection(env);
-        out.pager = true;
-        break;
       case 'o':
-        if (out.pager) return usage_detection(env);
-        out.file = opt.optarg;
-        out.has_file = true;
-        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        if (!out.take(env, c, opt.optarg)) return usage_detection(env);
         break;
       case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultDetection"); break;
       default: return usage_detection(env);
@@ -264,14 +265,8 @@ int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv) {
       case 'e': traces = true; break;
       case 'p': probability = true; break;
       case 'm':
-        if (out.has_file) return usage_isolation(env);
-        out.pager = true;
-        break;
       case 'o':
-        if (out.pager) return usage_isolation(env);
-        out.file = opt.optarg;
-        out.has_file = true;
-        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        if (!out.take(env, c, opt.optarg)) return usage_isolation(env);
         break;
       case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultIsolation"); break;
       default: return usage_isolation(env);
