@@ -256,10 +256,8 @@ int get_opt_str(PellumEnv* env, int n_files, const char** files, const char* pre
     bdd_free(dd, init);
     Node* objective = nullptr;
     if (type == SA_ALLOC_USER) {
-      Node* tree = nullptr;
-      const char* argv[2] = {"", text};
-      if (Parser_read_prefixed_args(env, 2, argv, "SIMPWFF ", ";\n", &tree) != 0 || tree == nullptr ||
-          node_get_type(tree) != SIMPWFF) {
+      Node* tree = sa_parse_text(env, text, "SIMPWFF ");
+      if (tree == nullptr || node_get_type(tree) != SIMPWFF) {
         StreamMgr_print_error(streams_of(env), "\nInternal Parsing Error\n");
         bdd_free(dd, solutions);
         result = 1;

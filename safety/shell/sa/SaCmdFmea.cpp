@@ -19,6 +19,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/fmea/Fmea.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
@@ -230,9 +231,8 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
   }
   if (opt.optind >= argc) return usage_detection(env);
   if (Sa_prepare_analysis(env, SA_ENGINE_BDD, true, true, false, true) != 0) return 1;
-  Node* tree = nullptr;
-  if (Parser_read_prefixed_args(env, argc - opt.optind + 1, argv + opt.optind - 1, "SIMPWFF ", ";\n", &tree) != 0 ||
-      tree == nullptr || node_get_type(tree) != SIMPWFF) {
+  Node* tree = sa_parse_words(env, argc - opt.optind + 1, argv + opt.optind - 1, "SIMPWFF ");
+  if (tree == nullptr || node_get_type(tree) != SIMPWFF) {
     StreamMgr_print_error(streams_of(env), "Parsing error: expected \"compute_fault_detection next-expr\"\n");
     return 1;
   }

@@ -29,6 +29,7 @@
 #include "safety/core/sa/ft/FaultTree.h"
 #include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/core/sa/saProb.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
 
@@ -194,11 +195,8 @@ int sa_cmd_otions_handling_aux(PellumEnv* env, int argc, const char** argv, unsi
     StreamMgr_print_error(streams, "Options -n, -P and \"%s\" are mutually exclusive\n", kind_name);
     return SA_PARSE_FAILED;
   }
-  Node* tree = nullptr;
-  const int rest = argc - *counter;
-  const int failed = Parser_read_prefixed_args(env, rest, argv + *counter, next ? "NEXTWFF " : "LTLWFF ",
-                                               ";\n", &tree);
-  if (failed != 0 || tree == nullptr) {
+  Node* tree = sa_parse_words(env, argc - *counter, argv + *counter, next ? "NEXTWFF " : "LTLWFF ");
+  if (tree == nullptr) {
     StreamMgr_print_error(streams, "Parsing error: \"%s\" was expected\n", kind_name);
     return SA_PARSE_FAILED;
   }

@@ -2,6 +2,9 @@
 // compact, dynamic), the fault-tree writers and the package's small helpers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -204,6 +207,62 @@ TEST(SaPackage, ModeOptionsAndUnavailableEngines) {
   EXPECT_NE(std::string::npos, s.err().find("Option -?: not handled\n"));
   EXPECT_EQ(1, s.run("compute_fault_tree -S"));
   EXPECT_EQ("Option -S requires option -p\n", s.err());
+}
+
+}  // namespace
+
+namespace {
+
+struct OptionCase {
+  const char* line;
+  int status;
+  const char* err;
+};
+
+// The shared option parser of the fault-tree commands, on a model with one
+// INVARSPEC named "safe".
+TEST(FaultTreeOptions, MessagesOfTheParser) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kAbc, "INVARSPEC NAME safe := !(a & b)\n"));
+  const OptionCase cases[] = {
+      {"compute_fault_tree -n 0 \"a\"", 1, "Options -n, -P and \"next-expr\" are mutually exclusive\n"},
+      {"compute_fault_tree -P nosuch", 1, "No property named \"nosuch\"\nOption -P: invalid value: nosuch\n"},
+      {"compute_fault_tree -N -3", 1, "Option -N: positive value expected\nOption -N: invalid value: -3\n"},
+      {"compute_fault_tree -Q", 1, "Option -Q requires option -t\n"},
+      {"compute_fault_tree -S -Q", 1, "Option -S requires option -p\n"},
+      {"compute_fault_tree \"a +\"", 1, "Parsing error: \"next-expr\" was expected\n"},
+  };
+  for (const OptionCase& c : cases) {
+    EXPECT_EQ(c.status, s.run(c.line)) << c.line;
+    EXPECT_NE(std::string::npos, s.err().find(c.err)) << c.line << "\n" << s.err();
+  }
+  // compute_prime_implicants only warns about -S without -p and runs.
+  EXPECT_EQ(0, s.run("compute_prime_implicants -S \"a\""));
+  EXPECT_NE(std::string::npos, s.err().find("Option -S requires option -p\n"));
+  EXPECT_NE(std::string::npos, s.out().find("PRIME IMPLICANTS"));
+  // -P selects the property; its negation is the event.
+  EXPECT_EQ(0, s.run("compute_fault_tree -P safe"));
+  EXPECT_NE(std::string::npos, s.out().find("-- minimal cut sets for specification (a & b)")) << s.out();
+}
+
+TEST(FaultTreeOptions, SeveralPropertiesNumberTheirFiles) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kAbc, "INVARSPEC !(a & b)\nLTLSPEC G !c\n"));
+  const std::string dir = s.write_temp("");
+  std::remove(dir.c_str());
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  const std::string prefix = std::string(dir).append("/out");
+  EXPECT_EQ(0, s.run(std::string("compute_fault_tree -t -x ").append(prefix))) << s.err();
+  for (const char* n : {"_000ft.xml", "_001ft.xml", "_000gates.txt", "_001events.txt"}) {
+    std::ifstream f(std::string(prefix).append(n));
+    EXPECT_TRUE(f.good()) << n;
+  }
+  EXPECT_NE(std::string::npos, read_file(std::string(prefix).append("_001ft.xml")).find("description=\"fc\""));
+  for (const char* n : {"_000ft.xml", "_001ft.xml", "_000gates.txt", "_001gates.txt", "_000events.txt",
+                        "_001events.txt"}) {
+    std::remove(std::string(prefix).append(n).c_str());
+  }
+  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -223,10 +223,8 @@ int dynamic_base(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& p
     if (opt_verbose_level_above(run.env, 1)) {
       Logger_log(PellumEnv_get<Logger>(run.env, ENV_LOGGER), "Parsing property %s\n\n", text.c_str());
     }
-    Node* tree = nullptr;
-    const char* argv[2] = {"", text.c_str()};
-    if (Parser_read_prefixed_args(run.env, 2, argv, "CTLWFF ", ";\n", &tree) != 0 || tree == nullptr ||
-        node_get_type(tree) != CTLWFF) {
+    Node* tree = sa_parse_text(run.env, text, "CTLWFF ");
+    if (tree == nullptr || node_get_type(tree) != CTLWFF) {
       StreamMgr_print_error(streams_of(run.env),
                             "\nInternal Parsing Error in generate_dynamic_fmea_table_base function\n");
       return 1;
@@ -275,9 +273,8 @@ int dynamic_worker(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>&
 Node** parse_next_expr_list(PellumEnv* env, const char** words, int count, const char* command) {
   Node** result = new Node*[static_cast<std::size_t>(count > 0 ? count : 1)];
   for (int i = 0; i < count; ++i) {
-    Node* tree = nullptr;
-    const char* argv[2] = {"", words[i]};
-    if (Parser_read_prefixed_args(env, 2, argv, "NEXTWFF ", ";\n", &tree) != 0 || tree == nullptr) {
+    Node* tree = sa_parse_text(env, words[i], "NEXTWFF ");
+    if (tree == nullptr) {
       StreamMgr_print_error(streams_of(env), "Parsing error: expected \"%s next-expr-list\"\n", command);
       delete[] result;
       return nullptr;
@@ -418,13 +415,8 @@ int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_o
 namespace {
 
 Node* parse_with(PellumEnv* env, const char* prefix_kind, const std::string& text, int node_type) {
-  Node* tree = nullptr;
-  const char* argv[2] = {"", text.c_str()};
-  if (Parser_read_prefixed_args(env, 2, argv, prefix_kind, ";\n", &tree) != 0 || tree == nullptr ||
-      node_get_type(tree) != node_type) {
-    return nullptr;
-  }
-  return tree;
+  Node* tree = sa_parse_text(env, text, prefix_kind);
+  return tree != nullptr && node_get_type(tree) == node_type ? tree : nullptr;
 }
 
 }  // namespace
