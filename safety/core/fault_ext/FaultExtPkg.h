@@ -3,5 +3,5 @@
 
 class PellumEnv;
 
-void FaultExt_Pkg_init(PellumEnv* env);
-void FaultExt_Pkg_quit(PellumEnv* env);
+void FaultExt_Pkg_init(PellumEnv *env);
+void FaultExt_Pkg_quit(PellumEnv *env);

@@ -10,6 +10,7 @@
 // defines that clear them of the causes, and each cause adds a predicate of
 // its own (its cc variable).
 #include <algorithm>
+#include <initializer_list>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/hrc/HrcNode.h"
@@ -17,128 +18,113 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "safety/core/fault_ext/FeExtend.h"
+#include "safety/core/fault_ext/FeGen.h"
 #include "safety/core/fault_ext/FeXml.h"
 
 namespace {
 
 std::string S(string_ptr s) { return s != nullptr ? UString_get_text(s) : ""; }
 
-class CcGen {
- public:
-  explicit CcGen(PellumEnv* env) : env(env), nodes(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)) {}
+// The parts one after the other (appending sidesteps a false -Wrestrict of
+// GCC 12 on a literal followed by a temporary string).
+std::string concat(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string &p : parts)
+    out += p;
+  return out;
+}
 
-  [[noreturn]] void fail(const std::string& what) {
-    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", what.c_str());
-  }
-  Node* expr(const std::string& text) {
-    Node* e = fe_parse_next_expr(env, text);
-    if (e == nullptr) fail("invalid generated expression '" + text + "'");
-    return e;
-  }
-  Node* id(const std::string& text) { return fe_id(env, text); }
-
-  // A module name no module of the hierarchy has.
-  std::string fresh_module_name(HrcNode* root, const std::string& text) {
+// A module name no module of the hierarchy (nor one made before in this
+// run) has.
+class FreshNames {
+public:
+  std::string get(PellumEnv *env, HrcNode *root, const std::string &text) {
     std::string name = text;
     for (int n = 1; HrcNode_find_module_node(root, fe_atom(env, name)) != nullptr ||
-                    std::find(made.begin(), made.end(), name) != made.end();
+                    std::find(made_.begin(), made_.end(), name) != made_.end();
          ++n)
       name = text + "_" + std::to_string(n);
-    made.push_back(name);
+    made_.push_back(name);
     return name;
   }
-  HrcNode* module(HrcNode* root, const std::string& name) {
-    HrcNode* m = HrcNode_create(env);
-    HrcNode_set_symb_table(m, HrcNode_get_symb_table(root));
-    HrcNode_set_name(m, fe_atom(env, fresh_module_name(root, name)));
-    return m;
-  }
-  void attach(HrcNode* parent, HrcNode* child, const std::string& instance) {
-    HrcNode_set_instance_name(child, id(instance));
-    HrcNode_set_parent(child, parent);
-    HrcNode_add_child(parent, child);
-  }
-  void formal(HrcNode* m, const std::string& name) {
-    HrcNode_add_formal_parameter(m, NodeMgr_new_node(nodes, CONS, id(name), nullptr));
-  }
-  void actual(HrcNode* m, Node* value) { HrcNode_add_actual_parameter(m, NodeMgr_new_node(nodes, CONS, value, value)); }
-  void var(HrcNode* m, const std::string& name, const std::string& type) {
-    Node* t = fe_parse_type(env, type);
-    if (t == nullptr) fail("invalid generated type '" + type + "'");
-    HrcNode_add_state_variable(m, NodeMgr_new_node(nodes, CONS, id(name), t));
-  }
-  void define(HrcNode* m, Node* name, const std::string& body) {
-    HrcNode_add_define(m, NodeMgr_new_node(nodes, CONS, name, expr(body)));
-  }
 
-  PellumEnv* env;
-  NodeMgr* nodes;
-  std::vector<std::string> made;
+private:
+  std::vector<std::string> made_;
 };
-
-std::string paren(const std::string& e) { return "(" + e + ")"; }
 
 struct Recorded {
-  std::string ca, mi;  // formal names in the cause module
-  const FeCcMode* mode;
+  std::string ca, mi; // formal names in the cause module
+  const FeCcMode *mode;
 };
 
-}  // namespace
+} // namespace
 
-void fe_generate_common_causes(PellumEnv* env, HrcNode* root, FeMaps* maps, const FeInstancesTable& instances,
-                               FeCauseTable& causes, FePredicateCauses& predicate_causes) {
-  CcGen g(env);
-  HrcNode* master = g.module(root, "MasterCC#");
+void fe_generate_common_causes(PellumEnv *env, HrcNode *root, FeMaps *maps,
+                               const FeInstancesTable &instances, FeCauseTable &causes,
+                               FePredicateCauses &predicate_causes) {
+  FeGen g(env);
+  FreshNames fresh;
+  HrcNode *master = g.module(root, fresh.get(env, root, "MasterCC#"));
+  // A model extended before already has a _MasterCC: this run's master gets
+  // a name of its own, so that the written model declares each name once.
+  std::string master_name = "_MasterCC";
+  for (int n = 1; HrcNode_find_hrc_node_by_instance_name(root, g.id(master_name)) != nullptr; ++n)
+    master_name = concat({"_MasterCC_", std::to_string(n)});
   std::vector<std::string> master_formals;
   std::vector<std::string> master_trans;
   std::vector<std::string> master_defines;
 
   for (string_ptr y : maps->cause_names) {
-    const FeCommonCause& cause = *maps->causes[y];
+    const FeCommonCause &cause = *maps->causes[y];
     const std::string Y = S(y);
-    HrcNode* cm = g.module(root, "CC#" + Y);
+    HrcNode *cm = g.module(root, fresh.get(env, root, "CC#" + Y));
     int H = -1;
-    for (const FeCcModule& ccm : cause.modules)
-      for (const FeCcMode& mode : ccm.modes) H = std::max(H, mode.high);
+    for (const FeCcModule &ccm : cause.modules)
+      for (const FeCcMode &mode : ccm.modes)
+        H = std::max(H, mode.high);
     // A cause without modes still gets a counter with a non-empty range.
     const int top = std::max(H, 0);
-    g.var(cm, "cc", "boolean");
+    g.var(cm, "cc", g.type("boolean"));
     HrcNode_add_init_expr(cm, g.expr("cc = FALSE"));
     HrcNode_add_trans_expr(cm, g.expr("cc -> next(cc)"));
-    g.var(cm, "counter", "0 .. " + std::to_string(top));
+    g.var(cm, "counter", g.type("0 .. " + std::to_string(top)));
     const std::string H_text = std::to_string(top);
     HrcNode_add_init_expr(cm, g.expr("counter = 0"));
-    HrcNode_add_trans_expr(cm, g.expr("(cc & counter < " + H_text + ") -> next(counter) = counter + 1"));
-    HrcNode_add_trans_expr(cm, g.expr("(cc & !(counter < " + H_text + ")) -> next(counter) = counter"));
+    HrcNode_add_trans_expr(
+        cm, g.expr("(cc & counter < " + H_text + ") -> next(counter) = counter + 1"));
+    HrcNode_add_trans_expr(cm,
+                           g.expr("(cc & !(counter < " + H_text + ")) -> next(counter) = counter"));
     HrcNode_add_trans_expr(cm, g.expr("!cc -> next(counter) = 0"));
 
     // Cc modules grouped by module name, groups in order of first appearance.
     std::vector<string_ptr> group_order;
-    for (const FeCcModule& ccm : cause.modules)
+    for (const FeCcModule &ccm : cause.modules)
       if (std::find(group_order.begin(), group_order.end(), ccm.name) == group_order.end())
         group_order.push_back(ccm.name);
     std::vector<std::string> params;
-    std::map<const FeCcModule*, std::vector<Recorded>> recorded;
-    std::map<const FeCcMode*, std::string> mode_var;
+    std::map<const FeCcModule *, std::vector<Recorded>> recorded;
+    std::map<const FeCcMode *, std::string> mode_var;
     for (string_ptr k : group_order) {
-      std::vector<const FeCcModule*> group;
-      for (const FeCcModule& ccm : cause.modules)
-        if (ccm.name == k) group.push_back(&ccm);
+      std::vector<const FeCcModule *> group;
+      for (const FeCcModule &ccm : cause.modules)
+        if (ccm.name == k)
+          group.push_back(&ccm);
       const std::string K = S(k);
-      FeComponentExt* ext = FeMaps_get_component_ext(maps, K.c_str());
+      FeComponentExt *ext = FeMaps_get_component_ext(maps, K.c_str());
       for (size_t i = 0; i < group.size(); ++i) {
-        const std::string suffix = group.size() > 1 ? "_" + std::to_string(i) : "";
+        const std::string suffix = group.size() > 1 ? concat({"_", std::to_string(i)}) : "";
         std::map<std::string, std::vector<std::string>> slices;
         std::vector<std::string> slice_order;
-        for (const FeCcMode& mode : group[i]->modes) {
+        for (const FeCcMode &mode : group[i]->modes) {
           const std::string F = S(mode.slice);
           const std::string M = S(mode.mode);
-          FeFaultModel* fm = FeMaps_find_fault_model(maps, ext, F.c_str());
+          FeFaultModel *fm = FeMaps_find_fault_model(maps, ext, F.c_str());
           if (fm == nullptr || FeFaultModel_find_fault_mode(fm, mode.mode) == nullptr)
             g.fail("common cause '" + Y + "' names an unknown fault mode " + K + "." + F + "." + M);
           const std::string X = "fm#" + K + "#" + F + "__" + M + suffix;
-          g.var(cm, X, "boolean");
-          if (slices.count(F) == 0) slice_order.push_back(F);
+          g.var(cm, X, g.type("boolean"));
+          if (slices.count(F) == 0)
+            slice_order.push_back(F);
           slices[F].push_back(X);
           const std::string CA = K + "_cando_" + M + "#FAULT" + suffix;
           const std::string MI = K + "_mode_is_" + M + suffix;
@@ -151,40 +137,46 @@ void fe_generate_common_causes(PellumEnv* env, HrcNode* root, FeMaps* maps, cons
           HrcNode_add_trans_expr(cm, g.expr("(" + X + " & " + CA + ") -> next(" + MI + ")"));
           HrcNode_add_trans_expr(cm, g.expr(X + " -> next(" + X + ")"));
           HrcNode_add_invar_expr(cm, g.expr("!cc -> !" + X));
-          HrcNode_add_invar_expr(cm, g.expr("(cc & !(counter < " + std::to_string(mode.high) + ")) -> " + X));
+          HrcNode_add_invar_expr(
+              cm, g.expr("(cc & !(counter < " + std::to_string(mode.high) + ")) -> " + X));
         }
-        for (const std::string& F : slice_order) {
-          const std::vector<std::string>& vars = slices[F];
-          if (vars.size() < 2) continue;
+        for (const std::string &F : slice_order) {
+          const std::vector<std::string> &vars = slices[F];
+          if (vars.size() < 2)
+            continue;
           std::string sum;
-          for (const std::string& v : vars)
-            sum += (sum.empty() ? "" : " + ") + std::string("(case !") + v + " & next(" + v + ") : 1; TRUE : 0; esac)";
-          HrcNode_add_trans_expr(cm, g.expr(paren(sum) + " < 2"));
+          for (const std::string &v : vars)
+            sum += (sum.empty() ? "" : " + ") + std::string("(case !") + v + " & next(" + v +
+                   ") : 1; TRUE : 0; esac)";
+          HrcNode_add_trans_expr(cm, g.expr(fe_paren(sum) + " < 2"));
         }
       }
     }
-    for (const std::string& p : params) g.formal(cm, p);
+    for (const std::string &p : params)
+      g.formal(cm, p);
 
-    CcInfo& info = causes[y];
+    CcInfo &info = causes[y];
     info.cause = &cause;
-    info.instance_path = g.id("_MasterCC._" + Y);
-    info.cc_var = g.id("_MasterCC._" + Y + ".cc");
+    info.instance_path = g.id(master_name + "._" + Y);
+    info.cc_var = g.id(master_name + "._" + Y + ".cc");
 
-    for (const std::string& p : params) g.actual(cm, fe_atom(env, Y + p));
+    for (const std::string &p : params)
+      g.actual(cm, fe_atom(env, Y + p), nullptr);
     g.attach(master, cm, "_" + Y);
 
-    for (const FeCcModule& ccm : cause.modules) {
+    for (const FeCcModule &ccm : cause.modules) {
       auto found = instances.find(ccm.name);
-      std::vector<HrcNode*> selected;
+      std::vector<HrcNode *> selected;
       std::vector<int> index;
       if (found != instances.end()) {
         for (size_t n = 0; n < found->second.size(); ++n) {
-          if (!fe_instance_selected(env, found->second[n], ccm.patterns)) continue;
+          if (!fe_instance_selected(env, found->second[n], ccm.patterns))
+            continue;
           selected.push_back(found->second[n]);
           index.push_back(static_cast<int>(n));
         }
       }
-      for (const Recorded& r : recorded[&ccm]) {
+      for (const Recorded &r : recorded[&ccm]) {
         std::string ca_disj = "FALSE";
         std::string mi_disj = "FALSE";
         const std::string F = S(r.mode->slice);
@@ -192,22 +184,24 @@ void fe_generate_common_causes(PellumEnv* env, HrcNode* root, FeMaps* maps, cons
         for (size_t j = 0; j < selected.size(); ++j) {
           const std::string I = fe_instance_path(env, selected[j]);
           const std::string prefix = I.empty() ? "" : I + ".";
-          const std::string n = "_" + std::to_string(index[j]);
+          const std::string n = concat({"_", std::to_string(index[j])});
           const std::string CAn = r.ca + n;
           const std::string MIn = r.mi + n;
           ca_disj += " | " + CAn;
           mi_disj += " | " + MIn;
-          Node* predicate = g.id(prefix + F + ".mode_is_" + M);
-          info.bindings.push_back({selected[j], &ccm, r.mode, g.id("_MasterCC._" + Y + "." + mode_var[r.mode]),
+          Node *predicate = g.id(prefix + F + ".mode_is_" + M);
+          info.bindings.push_back({selected[j], &ccm, r.mode,
+                                   g.id(master_name + "._" + Y + "." + mode_var[r.mode]),
                                    predicate});
           predicate_causes[fe_print(env, predicate)].insert(y);
-          if (std::find(master_formals.begin(), master_formals.end(), CAn) == master_formals.end()) {
+          if (std::find(master_formals.begin(), master_formals.end(), CAn) ==
+              master_formals.end()) {
             master_formals.push_back(CAn);
             master_formals.push_back(MIn);
             g.formal(master, CAn);
-            g.actual(master, g.id(prefix + F + ".cando_" + M + "#FAULT"));
+            g.actual(master, g.id(prefix + F + ".cando_" + M + "#FAULT"), nullptr);
             g.formal(master, MIn);
-            g.actual(master, predicate);
+            g.actual(master, predicate, nullptr);
           }
           const std::string t = "(" + CAn + " & next(" + Y + r.mi + ")) -> next(" + MIn + ")";
           if (std::find(master_trans.begin(), master_trans.end(), t) == master_trans.end()) {
@@ -216,7 +210,8 @@ void fe_generate_common_causes(PellumEnv* env, HrcNode* root, FeMaps* maps, cons
           }
         }
         const std::string mi_name = Y + r.mi;
-        if (std::find(master_defines.begin(), master_defines.end(), mi_name) == master_defines.end()) {
+        if (std::find(master_defines.begin(), master_defines.end(), mi_name) ==
+            master_defines.end()) {
           master_defines.push_back(mi_name);
           g.define(master, fe_atom(env, Y + r.ca), ca_disj);
           g.define(master, fe_atom(env, mi_name), mi_disj);
@@ -224,16 +219,17 @@ void fe_generate_common_causes(PellumEnv* env, HrcNode* root, FeMaps* maps, cons
       }
     }
   }
-  g.attach(root, master, "_MasterCC");
+  g.attach(root, master, master_name);
 }
 
-FePredicates fe_build_fault_mode_predicates(PellumEnv* env, HrcNode* root, FeMaps* /*maps*/,
-                                            const FePredicates& predicates, const FeCauseTable& causes,
-                                            const FePredicateCauses& predicate_causes) {
-  CcGen g(env);
+FePredicates fe_build_fault_mode_predicates(PellumEnv *env, HrcNode *root, FeMaps * /*maps*/,
+                                            const FePredicates &predicates,
+                                            const FeCauseTable &causes,
+                                            const FePredicateCauses &predicate_causes) {
+  FeGen g(env);
   FePredicates result;
   std::vector<string_ptr> seen_causes;
-  for (const FeFaultModePredicate* p : predicates) {
+  for (const FeFaultModePredicate *p : predicates) {
     const std::string name = fe_print(env, p->name);
     auto entry = predicate_causes.find(name);
     if (entry == predicate_causes.end()) {
@@ -242,22 +238,26 @@ FePredicates fe_build_fault_mode_predicates(PellumEnv* env, HrcNode* root, FeMap
     }
     std::string A = "FALSE";
     for (string_ptr y : entry->second) {
-      const CcInfo& info = causes.at(y);
-      for (const CcModeBinding& b : info.bindings) {
-        if (fe_print(env, b.mode_predicate) != name) continue;
-        A = "(" + fe_print(env, info.cc_var) + " & " + fe_print(env, b.cause_mode_var) + ") | " + A;
+      const CcInfo &info = causes.at(y);
+      for (const CcModeBinding &b : info.bindings) {
+        if (fe_print(env, b.mode_predicate) != name)
+          continue;
+        A = concat(
+            {"(", fe_print(env, info.cc_var), " & ", fe_print(env, b.cause_mode_var), ") | ", A});
         break;
       }
-      if (std::find(seen_causes.begin(), seen_causes.end(), y) == seen_causes.end()) seen_causes.push_back(y);
+      if (std::find(seen_causes.begin(), seen_causes.end(), y) == seen_causes.end())
+        seen_causes.push_back(y);
     }
     // One identifier that reads back: the dots of the path become '#'.
-    Node* cleared = fe_atom(env, "_" + fe_dots_to_hashes(name));
+    Node *cleared = fe_atom(env, concat({"_", fe_dots_to_hashes(name)}));
     g.define(root, cleared, name + " & !(" + A + ")");
     result.push_back(FeFaultModePredicate_create(cleared, p->probability_text.c_str(), p->history));
   }
   for (string_ptr y : seen_causes) {
-    const CcInfo& info = causes.at(y);
-    result.push_back(FeFaultModePredicate_create(info.cc_var, info.cause->probability.c_str(), info.cc_var));
+    const CcInfo &info = causes.at(y);
+    result.push_back(
+        FeFaultModePredicate_create(info.cc_var, info.cause->probability.c_str(), info.cc_var));
   }
   return result;
 }

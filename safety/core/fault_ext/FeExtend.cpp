@@ -34,107 +34,59 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/utils.h"
+#include "safety/core/fault_ext/FeGen.h"
 #include "safety/core/fault_ext/FeXml.h"
 
 namespace {
 
-const char* T(string_ptr s) { return s != nullptr ? UString_get_text(s) : ""; }
+const char *T(string_ptr s) { return s != nullptr ? UString_get_text(s) : ""; }
 std::string S(string_ptr s) { return T(s); }
 
-std::string paren(const std::string& e) { return "(" + e + ")"; }
-
-class Gen {
- public:
-  Gen(PellumEnv* env) : env(env), nodes(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)) {}
-
-  [[noreturn]] void fail(const std::string& what) {
-    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", what.c_str());
-  }
-
-  Node* expr(const std::string& text) {
-    Node* e = fe_parse_next_expr(env, text);
-    if (e == nullptr) fail("invalid generated expression '" + text + "'");
-    return e;
-  }
-  Node* type(const std::string& text) {
-    Node* t = fe_parse_type(env, text);
-    if (t == nullptr) fail("invalid generated type '" + text + "'");
-    return t;
-  }
-  Node* id(const std::string& text) { return fe_id(env, text); }
-
-  HrcNode* module(HrcNode* like, const std::string& name) {
-    HrcNode* m = HrcNode_create(env);
-    HrcNode_set_symb_table(m, HrcNode_get_symb_table(like));
-    HrcNode_set_name(m, fe_atom(env, name));
-    return m;
-  }
-  void attach(HrcNode* parent, HrcNode* child, const std::string& instance) {
-    HrcNode_set_instance_name(child, id(instance));
-    HrcNode_set_parent(child, parent);
-    HrcNode_add_child(parent, child);
-  }
-  void formal(HrcNode* m, const std::string& name) {
-    HrcNode_add_formal_parameter(m, NodeMgr_new_node(nodes, CONS, id(name), nullptr));
-  }
-  void actual(HrcNode* m, Node* value, const std::string& formal_name) {
-    HrcNode_add_actual_parameter(m, NodeMgr_new_node(nodes, CONS, value,
-                                                     formal_name.empty() ? nullptr : id(formal_name)));
-  }
-  void var(HrcNode* m, const std::string& name, Node* t) {
-    HrcNode_add_state_variable(m, NodeMgr_new_node(nodes, CONS, id(name), t));
-  }
-  void ivar(HrcNode* m, const std::string& name, Node* t) {
-    HrcNode_add_input_variable(m, NodeMgr_new_node(nodes, CONS, id(name), t));
-  }
-  void define(HrcNode* m, const std::string& name, const std::string& body) {
-    HrcNode_add_define(m, NodeMgr_new_node(nodes, CONS, id(name), expr(body)));
-  }
-  void trans(HrcNode* m, const std::string& e) { HrcNode_add_trans_expr(m, expr(e)); }
-  void init(HrcNode* m, const std::string& e) { HrcNode_add_init_expr(m, expr(e)); }
-  void invar(HrcNode* m, const std::string& e) { HrcNode_add_invar_expr(m, expr(e)); }
-
-  PellumEnv* env;
-  NodeMgr* nodes;
-};
-
-std::string state_value(const std::string& keyword, const std::string& mode, Gen& g) {
-  if (keyword == "nominal") return "NOMINAL";
-  if (keyword == "fault") return mode + "#FAULT";
+std::string state_value(const std::string &keyword, const std::string &mode, FeGen &g) {
+  if (keyword == "nominal")
+    return "NOMINAL";
+  if (keyword == "fault")
+    return mode + "#FAULT";
   g.fail("invalid state keyword value '" + keyword + "'");
 }
 
-std::string event_value(const std::string& prefix, const std::string& event) {
+std::string event_value(const std::string &prefix, const std::string &event) {
   return prefix + "#" + fe_dots_to_hashes(event);
 }
 
 struct Transition {
-  std::string from, to, trigger, guard;  // trigger/guard empty: absent
+  std::string from, to, trigger, guard; // trigger/guard empty: absent
 };
 
 // from, to (state values), trigger and guard of a transition element; mode is
 // the local fault mode (empty for a global transition).
-Transition read_transition(Gen& g, FeFaultModel& fm, const std::string& mode, xmlNodePtr t) {
-  auto value = [&](const char* attr) {
+Transition read_transition(FeGen &g, FeFaultModel &fm, const std::string &mode, xmlNodePtr t) {
+  auto value = [&](const char *attr) {
     const std::string text = FeXml_get_prop(t, attr);
-    if (!mode.empty()) return state_value(text, mode, g);
+    if (!mode.empty())
+      return state_value(text, mode, g);
     const size_t dot = text.find('.');
-    if (dot == std::string::npos) g.fail("invalid state keyword value '" + text + "'");
+    if (dot == std::string::npos)
+      g.fail("invalid state keyword value '" + text + "'");
     const std::string m = text.substr(0, dot);
     string_ptr ms = nullptr;
-    for (FeFaultMode& fmode : fm.modes)
-      if (S(fmode.name) == m) ms = fmode.name;
-    if (ms == nullptr) g.fail("unknown fault mode in transition '" + text + "'");
+    for (FeFaultMode &fmode : fm.modes)
+      if (S(fmode.name) == m)
+        ms = fmode.name;
+    if (ms == nullptr)
+      g.fail("unknown fault mode in transition '" + text + "'");
     return state_value(text.substr(dot + 1), m, g);
   };
   Transition tr;
   tr.from = value("from");
   tr.to = value("to");
-  auto text_of = [&](const char* child) -> std::string {
+  auto text_of = [&](const char *child) -> std::string {
     xmlNodePtr c = FeXml_first(t, {child});
-    if (c == nullptr) return "";
+    if (c == nullptr)
+      return "";
     const std::string s = FeXml_node_text(c);
-    if (s.find_first_not_of(" \t\r\n") == std::string::npos) return "";
+    if (s.find_first_not_of(" \t\r\n") == std::string::npos)
+      return "";
     return fe_print(g.env, g.expr(s));
   };
   tr.trigger = text_of("trigger");
@@ -143,35 +95,40 @@ Transition read_transition(Gen& g, FeFaultModel& fm, const std::string& mode, xm
 }
 
 // The trigger of a transition, NoEvent when absent or TRUE.
-std::string trigger_or_no_event(const Transition& t) {
+std::string trigger_or_no_event(const Transition &t) {
   return t.trigger.empty() || t.trigger == "TRUE" ? "NoEvent" : t.trigger;
 }
 
 // Raw SMV declarations added to a module. 0 added, 1 not parsed (the parser
 // reports its errors).
-int add_raw_code(PellumEnv* env, HrcNode* module, const std::string& text) {
-  if (text.empty()) return 0;
-  char* name = nullptr;
-  std::FILE* f = Utils_open_temp_file_in_dir(nullptr, "fe_raw_XXXXXX", &name);
-  if (f == nullptr) return 1;
+int add_raw_code(PellumEnv *env, HrcNode *module, const std::string &text) {
+  if (text.empty())
+    return 0;
+  char *name = nullptr;
+  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_raw_XXXXXX", &name);
+  if (f == nullptr)
+    return 1;
   std::fputs("MODULE Fe_RawCode\n", f);
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
-  Node* saved = parsed_tree;
-  auto* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  Node *saved = parsed_tree;
+  auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   int result = 1;
   ErrorMgr_catch(errmgr, [&] {
-    if (Parser_parse_model_file(env, name) != 0 || parsed_tree == nullptr) return;
-    Node* mod = car(parsed_tree);
-    if (mod == nullptr || node_get_type(mod) != MODULE) return;
-    Node* sections = node_list_reverse(cdr(mod));
+    if (Parser_parse_model_file(env, name) != 0 || parsed_tree == nullptr)
+      return;
+    Node *mod = car(parsed_tree);
+    if (mod == nullptr || node_get_type(mod) != MODULE)
+      return;
+    Node *sections = node_list_reverse(cdr(mod));
     node_set_right(mod, sections);
     hash_ptr no_modules = new_assoc();
     struct Free {
       hash_ptr h;
       ~Free() { assoc_free(h); }
     } guard{no_modules};
-    Compile_fill_hrc_from_mod_body(env, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), sections, module, no_modules);
+    Compile_fill_hrc_from_mod_body(env, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), sections, module,
+                                   no_modules);
     result = 0;
   });
   parsed_tree = saved;
@@ -182,73 +139,92 @@ int add_raw_code(PellumEnv* env, HrcNode* module, const std::string& text) {
 
 // Renames B into B_#nominal in the declarations and assignment targets of a
 // node.
-void rename_symbol(PellumEnv* env, HrcNode* node, const std::string& from, Node* to) {
-  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  for (HrcListId list : {HRC_LIST_STATE_VARS, HRC_LIST_INPUT_VARS, HRC_LIST_FROZEN_VARS, HRC_LIST_DEFINES}) {
-    for (OlistIter it = Olist_first(HrcNode_get_list(node, list)); !OlistIter_is_end(it); it = OlistIter_next(it)) {
-      auto* pair = static_cast<Node*>(OlistIter_element(it));
-      if (fe_print(env, car(pair)) != from) continue;
+void rename_symbol(PellumEnv *env, HrcNode *node, const std::string &from, Node *to) {
+  NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  for (HrcListId list :
+       {HRC_LIST_STATE_VARS, HRC_LIST_INPUT_VARS, HRC_LIST_FROZEN_VARS, HRC_LIST_DEFINES}) {
+    for (OlistIter it = Olist_first(HrcNode_get_list(node, list)); !OlistIter_is_end(it);
+         it = OlistIter_next(it)) {
+      auto *pair = static_cast<Node *>(OlistIter_element(it));
+      if (fe_print(env, car(pair)) != from)
+        continue;
       OlistIter_set_element(it, NodeMgr_new_node(nodes, node_get_type(pair), to, cdr(pair)));
       NodeMgr_free_node(nodes, pair);
     }
   }
   for (HrcListId list : {HRC_LIST_INIT_ASSIGNS, HRC_LIST_INVAR_ASSIGNS, HRC_LIST_NEXT_ASSIGNS}) {
-    for (OlistIter it = Olist_first(HrcNode_get_list(node, list)); !OlistIter_is_end(it); it = OlistIter_next(it)) {
-      auto* assign = static_cast<Node*>(OlistIter_element(it));
-      if (fe_print(env, car(assign)) != from) continue;
+    for (OlistIter it = Olist_first(HrcNode_get_list(node, list)); !OlistIter_is_end(it);
+         it = OlistIter_next(it)) {
+      auto *assign = static_cast<Node *>(OlistIter_element(it));
+      if (fe_print(env, car(assign)) != from)
+        continue;
       OlistIter_set_element(it, NodeMgr_new_node(nodes, node_get_type(assign), to, cdr(assign)));
       NodeMgr_free_node(nodes, assign);
     }
   }
 }
 
-Node* find_pair(PellumEnv* env, HrcNode* node, HrcListId list, const std::string& name) {
-  for (OlistIter it = Olist_first(HrcNode_get_list(node, list)); !OlistIter_is_end(it); it = OlistIter_next(it)) {
-    auto* pair = static_cast<Node*>(OlistIter_element(it));
-    if (fe_print(env, car(pair)) == name) return pair;
+Node *find_pair(PellumEnv *env, HrcNode *node, HrcListId list, const std::string &name) {
+  for (OlistIter it = Olist_first(HrcNode_get_list(node, list)); !OlistIter_is_end(it);
+       it = OlistIter_next(it)) {
+    auto *pair = static_cast<Node *>(OlistIter_element(it));
+    if (fe_print(env, car(pair)) == name)
+      return pair;
   }
   return nullptr;
 }
 
 class FaultModelBuilder {
- public:
-  FaultModelBuilder(Gen& g, HrcNode* instance, FeFaultModel& fm, FeConnectedEvents* ce, FePredicates& preds)
+public:
+  FaultModelBuilder(FeGen &g, HrcNode *instance, FeFaultModel &fm, FeConnectedEvents *ce,
+                    FePredicates &preds)
       : g_(g), instance_(instance), fm_(fm), ce_(ce), preds_(preds), F_(S(fm.name)) {}
 
-  HrcNode* build() {
+  HrcNode *build() {
     module_ = g_.module(instance_, F_ + "_FM_Mod");
-    for (auto& e : fm_.effects) g_.formal(module_, S(e->read_name));
-    for (auto& in : fm_.inputs) g_.formal(module_, S(in->name));
-    for (FeConnectedEvent* c : connected()) g_.formal(module_, S(c->input_name));
+    for (auto &e : fm_.effects)
+      g_.formal(module_, S(e->read_name));
+    for (auto &in : fm_.inputs)
+      g_.formal(module_, S(in->name));
+    for (FeConnectedEvent *c : connected())
+      g_.formal(module_, S(c->input_name));
 
     std::string modes = "NOMINAL";
-    for (FeFaultMode& m : fm_.modes) modes = S(m.name) + "#FAULT, " + modes;
+    for (FeFaultMode &m : fm_.modes)
+      modes = S(m.name) + "#FAULT, " + modes;
     g_.var(module_, "mode", g_.type("{" + modes + "}"));
     g_.init(module_, "mode = NOMINAL");
 
     std::vector<std::string> events;
-    auto collect = [&](const std::string& v) {
-      if (std::find(events.begin(), events.end(), v) == events.end()) events.push_back(v);
+    auto collect = [&](const std::string &v) {
+      if (std::find(events.begin(), events.end(), v) == events.end())
+        events.push_back(v);
     };
-    for (FeModeEvents& me : fm_.mode_events)
-      for (xmlNodePtr ev : me.events) collect(event_value(S(me.fm_name), FeXml_get_prop(ev, "name")));
-    for (xmlNodePtr ev : fm_.global_events) collect(event_value("_", FeXml_get_prop(ev, "name")));
+    for (FeModeEvents &me : fm_.mode_events)
+      for (xmlNodePtr ev : me.events)
+        collect(event_value(S(me.fm_name), FeXml_get_prop(ev, "name")));
+    for (xmlNodePtr ev : fm_.global_events)
+      collect(event_value("_", FeXml_get_prop(ev, "name")));
     std::string event_type;
-    for (auto it = events.rbegin(); it != events.rend(); ++it) event_type += *it + ", ";
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      event_type += *it + ", ";
     g_.ivar(module_, "event", g_.type("{" + event_type + "_#NoEvent}"));
 
-    for (FeConnectedEvent* c : connected()) {
+    for (FeConnectedEvent *c : connected()) {
       std::string values;
-      for (const FeLocalEvent& le : c->local_events)
-        values += (values.empty() ? "" : ", ") + event_value(S(le.fm_name), FeXml_get_prop(le.event, "name"));
+      for (const FeLocalEvent &le : c->local_events)
+        values += (values.empty() ? "" : ", ") +
+                  event_value(S(le.fm_name), FeXml_get_prop(le.event, "name"));
       for (xmlNodePtr ev : c->global_events)
         values += (values.empty() ? "" : ", ") + event_value("_", FeXml_get_prop(ev, "name"));
       g_.trans(module_, "(event in {" + values + "}) <-> " + S(c->input_name));
     }
 
-    for (auto& e : fm_.effects) g_.var(module_, S(e->binds) + "__#write", effect_type(*e));
+    for (auto &e : fm_.effects)
+      g_.var(module_, S(e->binds) + "__#write", effect_type(*e));
 
-    for (FeFaultMode& m : fm_.modes) build_fault_mode_module(m);
+    for (FeFaultMode &m : fm_.modes)
+      build_fault_mode_module(m);
 
     for (xmlNodePtr ev : fm_.global_events) {
       const std::string name = FeXml_get_prop(ev, "name");
@@ -258,52 +234,57 @@ class FaultModelBuilder {
 
     build_mode_transitions();
 
-    for (auto& e : fm_.effects) {
+    for (auto &e : fm_.effects) {
       std::string v = S(e->read_name);
-      for (const FeEffectAssignment& a : e->assignments)
-        v = "case mode_is_" + S(a.fm_name) + " : " + S(e->write_name) +
-            "; TRUE : " + v + "; esac";
+      for (const FeEffectAssignment &a : e->assignments)
+        v = "case mode_is_" + S(a.fm_name) + " : " + S(e->write_name) + "; TRUE : " + v + "; esac";
       g_.define(module_, S(e->binds) + "_#fault",
                 "case mode = NOMINAL : " + S(e->read_name) + "; TRUE : " + v + "; esac");
     }
-    for (FeFaultMode& m : fm_.modes) {
+    for (FeFaultMode &m : fm_.modes) {
       g_.define(module_, "mode_is_" + S(m.name), "mode = " + S(m.name) + "#FAULT");
-      preds_.push_back(FeFaultModePredicate_create(g_.id("mode_is_" + S(m.name)), m.probability.c_str(), nullptr));
+      preds_.push_back(FeFaultModePredicate_create(g_.id("mode_is_" + S(m.name)),
+                                                   m.probability.c_str(), nullptr));
     }
     return module_;
   }
 
- private:
-  std::vector<FeConnectedEvent*> connected() {
-    std::vector<FeConnectedEvent*> out;
-    if (ce_ == nullptr) return out;
-    for (auto& b : ce_->bindings)
-      for (auto& c : b->events)
-        if (c->fault_model == &fm_) out.push_back(c.get());
+private:
+  std::vector<FeConnectedEvent *> connected() {
+    std::vector<FeConnectedEvent *> out;
+    if (ce_ == nullptr)
+      return out;
+    for (auto &b : ce_->bindings)
+      for (auto &c : b->events)
+        if (c->fault_model == &fm_)
+          out.push_back(c.get());
     return out;
   }
 
-  Node* effect_type(const FeEffect& e) {
+  Node *effect_type(const FeEffect &e) {
     const std::string type = S(e.type);
-    if (type.find_first_not_of(" \t\r\n") != std::string::npos) return g_.type(type);
+    if (type.find_first_not_of(" \t\r\n") != std::string::npos)
+      return g_.type(type);
     const std::string nominal = S(e.binds) + "_#nominal";
     for (HrcListId list : {HRC_LIST_STATE_VARS, HRC_LIST_FROZEN_VARS, HRC_LIST_INPUT_VARS})
-      if (Node* pair = find_pair(g_.env, instance_, list, nominal)) return cdr(pair);
-    auto* streams = PellumEnv_get<StreamMgr>(g_.env, ENV_STREAM_MANAGER);
+      if (Node *pair = find_pair(g_.env, instance_, list, nominal))
+        return cdr(pair);
+    auto *streams = PellumEnv_get<StreamMgr>(g_.env, ENV_STREAM_MANAGER);
     if (find_pair(g_.env, instance_, HRC_LIST_DEFINES, nominal) != nullptr) {
       StreamMgr_print_error(streams, "Invalid AF: %s\n", T(e.binds));
       g_.fail("AF as define not supported at the moment");
     }
-    Node* formal = find_pair(g_.env, instance_, HRC_LIST_FORMAL_PARAMS, S(e.binds));
+    Node *formal = find_pair(g_.env, instance_, HRC_LIST_FORMAL_PARAMS, S(e.binds));
     if (formal == nullptr) {
       StreamMgr_print_error(streams, "Invalid AF: %s\n", T(e.binds));
       g_.fail("AF not found");
     }
-    if (cdr(formal) == nullptr) g_.fail("AF as untyped formal parameter not supported at the moment");
+    if (cdr(formal) == nullptr)
+      g_.fail("AF as untyped formal parameter not supported at the moment");
     return cdr(formal);
   }
 
-  void build_fault_mode_module(FeFaultMode& mode) {
+  void build_fault_mode_module(FeFaultMode &mode) {
     const std::string M = S(mode.name);
     std::vector<std::string> P = {"is_nominal", "is_fault"};
     std::vector<std::pair<std::string, std::string>> actuals = {{"mode = NOMINAL", "is_nominal"},
@@ -311,12 +292,14 @@ class FaultModelBuilder {
     // The names under which this fault mode reads each input: those of its
     // effects model, then those of its local dynamics not read already (a
     // guard may use the local name).
-    for (auto& in : fm_.inputs) {
+    for (auto &in : fm_.inputs) {
       std::vector<std::string> taken;
-      for (const auto* reads : {&in->effects_reads, &in->local_reads}) {
-        for (const FeInputRead& r : *reads) {
-          if (r.fm_name != mode.name) continue;
-          if (std::find(taken.begin(), taken.end(), S(r.reads)) != taken.end()) continue;
+      for (const auto *reads : {&in->effects_reads, &in->local_reads}) {
+        for (const FeInputRead &r : *reads) {
+          if (r.fm_name != mode.name)
+            continue;
+          if (std::find(taken.begin(), taken.end(), S(r.reads)) != taken.end())
+            continue;
           taken.push_back(S(r.reads));
           P.push_back(S(r.reads));
           actuals.push_back({S(in->name), ""});
@@ -324,9 +307,10 @@ class FaultModelBuilder {
       }
     }
     std::vector<std::string> written;
-    for (auto& e : fm_.effects) {
-      for (const FeEffectAssignment& a : e->assignments) {
-        if (a.fm_name != mode.name) continue;
+    for (auto &e : fm_.effects) {
+      for (const FeEffectAssignment &a : e->assignments) {
+        if (a.fm_name != mode.name)
+          continue;
         P.push_back(S(a.reads));
         P.push_back(S(a.writes));
         written.push_back(S(a.writes));
@@ -336,122 +320,148 @@ class FaultModelBuilder {
       }
     }
     std::vector<std::string> local_events;
-    for (FeModeEvents& me : fm_.mode_events)
+    for (FeModeEvents &me : fm_.mode_events)
       if (me.fm_name == mode.name)
-        for (xmlNodePtr ev : me.events) local_events.push_back(FeXml_get_prop(ev, "name"));
+        for (xmlNodePtr ev : me.events)
+          local_events.push_back(FeXml_get_prop(ev, "name"));
 
-    HrcNode* fmm = g_.module(module_, M + "_fm_Mod");
-    for (const std::string& p : P) g_.formal(fmm, p);
-    for (const std::string& e : local_events) g_.formal(fmm, "_" + fe_dots_to_hashes(e));
+    HrcNode *fmm = g_.module(module_, M + "_fm_Mod");
+    for (const std::string &p : P)
+      g_.formal(fmm, p);
+    for (const std::string &e : local_events)
+      g_.formal(fmm, "_" + fe_dots_to_hashes(e));
     g_.formal(fmm, "ev_#NoEvent");
-    for (const std::string& e : local_events) g_.define(fmm, e, "_" + fe_dots_to_hashes(e));
+    for (const std::string &e : local_events)
+      g_.define(fmm, e, "_" + fe_dots_to_hashes(e));
     g_.define(fmm, "NoEvent", "ev_#NoEvent");
     int n = 0;
-    for (xmlNodePtr t : FeXml_path(mode.element, {"local_dynamics_model", "transitions", "transition"})) {
+    for (xmlNodePtr t :
+         FeXml_path(mode.element, {"local_dynamics_model", "transitions", "transition"})) {
       const Transition tr = read_transition(g_, fm_, M, t);
       const std::string trig = trigger_or_no_event(tr);
       g_.define(fmm, "trans_trig_guard_#" + std::to_string(n++),
-                tr.guard.empty() ? trig : paren(trig) + " & " + paren(tr.guard));
+                tr.guard.empty() ? trig : fe_paren(trig) + " & " + fe_paren(tr.guard));
     }
-    add_raw_code(g_.env, fmm, FeXml_node_text(FeXml_first(mode.element, {"local_dynamics_model", "raw"})));
+    add_raw_code(g_.env, fmm,
+                 FeXml_node_text(FeXml_first(mode.element, {"local_dynamics_model", "raw"})));
 
-    HrcNode* em = g_.module(fmm, M + "_fm_EM_Mod");
-    for (const std::string& p : P) {
+    HrcNode *em = g_.module(fmm, M + "_fm_EM_Mod");
+    for (const std::string &p : P) {
       g_.formal(em, p);
-      g_.actual(em, g_.id(p), "");
+      g_.actual(em, g_.id(p), nullptr);
     }
-    const std::string entering = FeXml_node_text(FeXml_first(mode.element, {"effects_model", "effect", "entering"}));
-    const std::string during = FeXml_node_text(FeXml_first(mode.element, {"effects_model", "effect", "during"}));
+    const std::string entering =
+        FeXml_node_text(FeXml_first(mode.element, {"effects_model", "effect", "entering"}));
+    const std::string during =
+        FeXml_node_text(FeXml_first(mode.element, {"effects_model", "effect", "during"}));
     if (entering.find_first_not_of(" \t\r\n") != std::string::npos)
-      g_.trans(em, "(!is_fault & next(is_fault)) -> " + paren(entering));
+      g_.trans(em, "(!is_fault & next(is_fault)) -> " + fe_paren(entering));
     if (during.find_first_not_of(" \t\r\n") != std::string::npos)
-      g_.trans(em, "(is_fault & next(is_fault)) -> " + paren(during));
-    for (const std::string& w : written) g_.trans(em, "(is_nominal & next(is_nominal)) -> next(" + w + ") = " + w);
+      g_.trans(em, "(is_fault & next(is_fault)) -> " + fe_paren(during));
+    for (const std::string &w : written)
+      g_.trans(em, "(is_nominal & next(is_nominal)) -> next(" + w + ") = " + w);
     add_raw_code(g_.env, em, FeXml_node_text(FeXml_first(mode.element, {"effects_model", "raw"})));
     g_.attach(fmm, em, M + "EM");
 
-    for (auto& [value, formal] : actuals) g_.actual(fmm, g_.expr(value), formal);
-    for (const std::string& e : local_events) g_.actual(fmm, g_.expr("event = " + event_value(M, e)), "ev_#event");
-    g_.actual(fmm, g_.expr("event = _#NoEvent"), "ev_#event");
+    for (auto &[value, formal] : actuals)
+      g_.actual(fmm, g_.expr(value), formal.empty() ? nullptr : g_.id(formal));
+    for (const std::string &e : local_events)
+      g_.actual(fmm, g_.expr("event = " + event_value(M, e)), g_.id("ev_#event"));
+    g_.actual(fmm, g_.expr("event = _#NoEvent"), g_.id("ev_#event"));
     g_.attach(module_, fmm, M);
   }
 
   void build_mode_transitions() {
     std::string D = "(next(mode) = mode) & NoEvent";
-    std::vector<std::string> targets;  // in order of first appearance
+    std::vector<std::string> targets; // in order of first appearance
     std::map<std::string, std::string> condition;
     std::map<std::string, std::string> cando;
-    auto note = [&](const std::string& to) {
-      if (std::find(targets.begin(), targets.end(), to) == targets.end()) targets.push_back(to);
+    auto note = [&](const std::string &to) {
+      if (std::find(targets.begin(), targets.end(), to) == targets.end())
+        targets.push_back(to);
     };
-    for (xmlNodePtr t : FeXml_path(fm_.element, {"global_dynamics_model", "transitions", "transition"})) {
+    for (xmlNodePtr t :
+         FeXml_path(fm_.element, {"global_dynamics_model", "transitions", "transition"})) {
       const Transition tr = read_transition(g_, fm_, "", t);
-      std::string V = "mode = " + tr.from + " & " + paren(trigger_or_no_event(tr));
-      if (!tr.guard.empty()) V += " & " + paren(tr.guard);
+      std::string V = "mode = " + tr.from + " & " + fe_paren(trigger_or_no_event(tr));
+      if (!tr.guard.empty())
+        V += " & " + fe_paren(tr.guard);
       D = "case " + V + " : next(mode) = " + tr.to + "; TRUE : " + D + "; esac";
       note(tr.to);
-      condition[tr.to] = condition[tr.to].empty() ? paren(V) : condition[tr.to] + " & " + paren(V);
+      condition[tr.to] =
+          condition[tr.to].empty() ? fe_paren(V) : condition[tr.to] + " & " + fe_paren(V);
     }
-    for (FeFaultMode& m : fm_.modes) {
+    for (FeFaultMode &m : fm_.modes) {
       int n = 0;
-      for (xmlNodePtr t : FeXml_path(m.element, {"local_dynamics_model", "transitions", "transition"})) {
+      for (xmlNodePtr t :
+           FeXml_path(m.element, {"local_dynamics_model", "transitions", "transition"})) {
         const Transition tr = read_transition(g_, fm_, S(m.name), t);
-        const std::string V = "mode = " + tr.from + " & " + S(m.name) + ".trans_trig_guard_#" + std::to_string(n++);
+        const std::string V =
+            "mode = " + tr.from + " & " + S(m.name) + ".trans_trig_guard_#" + std::to_string(n++);
         D = "case " + V + " : next(mode) = " + tr.to + "; TRUE : " + D + "; esac";
         note(tr.to);
-        condition[tr.to] = condition[tr.to].empty() ? paren(V) : condition[tr.to] + " | " + paren(V);
-        if (tr.to != "NOMINAL" && cando.count(tr.to) == 0) cando[tr.to] = "cando_" + S(m.name) + "#FAULT";
+        condition[tr.to] =
+            condition[tr.to].empty() ? fe_paren(V) : condition[tr.to] + " | " + fe_paren(V);
+        if (tr.to != "NOMINAL" && cando.count(tr.to) == 0)
+          cando[tr.to] = "cando_" + S(m.name) + "#FAULT";
       }
     }
     g_.trans(module_, D);
-    for (const std::string& to : targets)
-      if (cando.count(to) != 0) g_.define(module_, cando[to], condition[to]);
+    for (const std::string &to : targets)
+      if (cando.count(to) != 0)
+        g_.define(module_, cando[to], condition[to]);
   }
 
-  Gen& g_;
-  HrcNode* instance_;
-  FeFaultModel& fm_;
-  FeConnectedEvents* ce_;
-  FePredicates& preds_;
+  FeGen &g_;
+  HrcNode *instance_;
+  FeFaultModel &fm_;
+  FeConnectedEvents *ce_;
+  FePredicates &preds_;
   std::string F_;
-  HrcNode* module_ = nullptr;
+  HrcNode *module_ = nullptr;
 };
 
 // Module names given to the extended instances of one module: instances
 // that received the same fault models share a name (K_#Extended for the
 // first such set), so that the one module written for them fits them all.
-using ExtendedNames = std::vector<std::pair<std::string, std::string>>;  // applied set -> module name
+using ExtendedNames =
+    std::vector<std::pair<std::string, std::string>>; // applied set -> module name
 
-std::string extended_module_name(Gen& g, HrcNode* root, const std::string& module, const std::string& applied,
-                                 ExtendedNames& names) {
-  for (auto& [set, name] : names)
-    if (set == applied) return name;
+std::string extended_module_name(FeGen &g, HrcNode *root, const std::string &module,
+                                 const std::string &applied, ExtendedNames &names) {
+  for (auto &[set, name] : names)
+    if (set == applied)
+      return name;
   std::string name = module + "_#Extended";
-  for (int n = 1; !names.empty() && HrcNode_find_module_node(root, fe_atom(g.env, name)) != nullptr; ++n)
+  for (int n = 1; !names.empty() && HrcNode_find_module_node(root, fe_atom(g.env, name)) != nullptr;
+       ++n)
     name = module + "_#Extended_" + std::to_string(n);
   names.push_back({applied, name});
   return name;
 }
 
-FePredicates extend_instance(Gen& g, HrcNode* instance, FeComponentExt& ext, FeConnectedEvents* ce,
-                             std::vector<HrcNode*>* extended, ExtendedNames& names) {
+FePredicates extend_instance(FeGen &g, HrcNode *instance, FeComponentExt &ext,
+                             FeConnectedEvents *ce, std::vector<HrcNode *> *extended,
+                             ExtendedNames &names) {
   FePredicates result;
   const std::string path = fe_instance_path(g.env, instance);
   bool applied = false;
   std::string applied_set;
-  for (auto& fm : ext.fault_models) {
-    if (!fe_instance_selected(g.env, instance, fm->patterns)) continue;
+  for (auto &fm : ext.fault_models) {
+    if (!fe_instance_selected(g.env, instance, fm->patterns))
+      continue;
     applied = true;
     applied_set += S(fm->name) + " ";
     const std::string F = S(fm->name);
-    for (auto& e : fm->effects) {
+    for (auto &e : fm->effects) {
       const std::string B = S(e->binds);
-      HrcNode* target = instance;
+      HrcNode *target = instance;
       std::string local = B;
       const size_t dot = B.rfind('.');
       if (dot != std::string::npos) {
         target = HrcNode_find_hrc_node_by_mod_type(instance, g.id(B.substr(0, dot)));
-        if (target == nullptr) g.fail("AF not found");
+        if (target == nullptr)
+          g.fail("AF not found");
         local = B.substr(dot + 1);
       }
       rename_symbol(g.env, target, local, g.id(local + "_#nominal"));
@@ -459,62 +469,111 @@ FePredicates extend_instance(Gen& g, HrcNode* instance, FeComponentExt& ext, FeC
     }
     FePredicates preds;
     FaultModelBuilder builder(g, instance, *fm, ce, preds);
-    HrcNode* module = builder.build();
-    for (auto& e : fm->effects) g.actual(module, g.id(S(e->binds) + "_#nominal"), "");
-    for (auto& in : fm->inputs) {
-      Node* value = fe_parse_simple_expr(g.env, S(in->value));
-      if (value == nullptr) g.fail("invalid input value '" + S(in->value) + "'");
-      g.actual(module, value, "");
+    HrcNode *module = builder.build();
+    for (auto &e : fm->effects)
+      g.actual(module, g.id(S(e->binds) + "_#nominal"), nullptr);
+    for (auto &in : fm->inputs) {
+      Node *value = fe_parse_simple_expr(g.env, S(in->value));
+      if (value == nullptr)
+        g.fail("invalid input value '" + S(in->value) + "'");
+      g.actual(module, value, nullptr);
     }
     if (ce != nullptr)
-      for (auto& b : ce->bindings)
-        for (auto& c : b->events)
-          if (c->fault_model == fm.get()) g.actual(module, g.id(S(b->binds)), "");
+      for (auto &b : ce->bindings)
+        for (auto &c : b->events)
+          if (c->fault_model == fm.get())
+            g.actual(module, g.id(S(b->binds)), nullptr);
     g.attach(instance, module, F);
-    for (FeFaultModePredicate* p : preds) {
-      const std::string name = (path.empty() ? "" : path + ".") + F + "." + fe_print(g.env, p->name);
+    for (FeFaultModePredicate *p : preds) {
+      const std::string name =
+          (path.empty() ? "" : path + ".") + F + "." + fe_print(g.env, p->name);
       p->name = g.id(name);
       result.push_back(p);
     }
   }
   if (applied) {
-    Node* old_name = HrcNode_get_name(instance);
-    Node* new_name = fe_atom(g.env, extended_module_name(g, HrcNode_get_root(instance), fe_print(g.env, old_name),
-                                                          applied_set, names));
+    Node *old_name = HrcNode_get_name(instance);
+    Node *new_name =
+        fe_atom(g.env, extended_module_name(g, HrcNode_get_root(instance),
+                                            fe_print(g.env, old_name), applied_set, names));
     HrcNode_set_name(instance, new_name);
     if (opt_verbose_level_above(g.env, 1))
       StreamMgr_print_output(PellumEnv_get<StreamMgr>(g.env, ENV_STREAM_MANAGER),
-                             "FE: Extended Model '%s' renamed to '%s'\n", fe_print(g.env, old_name).c_str(),
-                             fe_print(g.env, new_name).c_str());
-    if (extended != nullptr) extended->push_back(instance);
+                             "FE: Extended Model '%s' renamed to '%s'\n",
+                             fe_print(g.env, old_name).c_str(), fe_print(g.env, new_name).c_str());
+    if (extended != nullptr)
+      extended->push_back(instance);
   }
   return result;
 }
 
-}  // namespace
+} // namespace
 
-void fe_free_predicates(FePredicates& predicates) {
-  for (FeFaultModePredicate* p : predicates) FeFaultModePredicate_destroy(p);
+void fe_free_predicates(FePredicates &predicates) {
+  for (FeFaultModePredicate *p : predicates)
+    FeFaultModePredicate_destroy(p);
   predicates.clear();
 }
 
-FePredicates fe_extend_nominal_components(PellumEnv* env, HrcNode* root, FeMaps* maps, FeInstancesTable* instances) {
-  Gen g(env);
+FePredicates fe_extend_nominal_components(PellumEnv *env, HrcNode *root, FeMaps *maps,
+                                          FeInstancesTable *instances) {
+  FeGen g(env);
   FePredicates result;
   for (string_ptr module : maps->module_names) {
-    FeComponentExt* ext = maps->components[module].get();
-    FeConnectedEvents* ce = maps->connected.count(module) != 0 ? maps->connected[module].get() : nullptr;
-    std::vector<HrcNode*>* extended = instances != nullptr ? &(*instances)[module] : nullptr;
-    Olist* found = HrcNode_find_module_instances(root, fe_atom(env, S(module)));
-    std::vector<HrcNode*> nodes;
+    FeComponentExt *ext = maps->components[module].get();
+    FeConnectedEvents *ce =
+        maps->connected.count(module) != 0 ? maps->connected[module].get() : nullptr;
+    std::vector<HrcNode *> *extended = instances != nullptr ? &(*instances)[module] : nullptr;
+    Olist *found = HrcNode_find_module_instances(root, fe_atom(env, S(module)));
+    std::vector<HrcNode *> nodes;
     for (OlistIter it = Olist_first(found); !OlistIter_is_end(it); it = OlistIter_next(it))
-      nodes.push_back(static_cast<HrcNode*>(OlistIter_element(it)));
+      nodes.push_back(static_cast<HrcNode *>(OlistIter_element(it)));
     Olist_destroy(found);
     ExtendedNames names;
-    for (HrcNode* instance : nodes) {
+    for (HrcNode *instance : nodes) {
       FePredicates preds = extend_instance(g, instance, *ext, ce, extended, names);
       result.insert(result.end(), preds.begin(), preds.end());
     }
   }
   return result;
+}
+
+std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
+  auto bad = [&](const std::string &name) {
+    Node *id = fe_parse_name(env, name);
+    return id == nullptr || node_get_type(id) != ATOM;
+  };
+  auto bad_s = [&](string_ptr s) { return bad(S(s)); };
+  for (string_ptr module : maps->module_names) {
+    for (auto &fm : maps->components[module]->fault_models) {
+      if (bad_s(fm->name))
+        return S(fm->name);
+      for (FeFaultMode &m : fm->modes)
+        if (bad_s(m.name))
+          return S(m.name);
+      for (auto &e : fm->effects)
+        for (const FeEffectAssignment &a : e->assignments) {
+          if (bad_s(a.reads))
+            return S(a.reads);
+          if (bad_s(a.writes))
+            return S(a.writes);
+        }
+      for (auto &in : fm->inputs)
+        for (const auto *reads : {&in->effects_reads, &in->local_reads})
+          for (const FeInputRead &r : *reads)
+            if (bad_s(r.reads))
+              return S(r.reads);
+      for (FeModeEvents &me : fm->mode_events)
+        for (xmlNodePtr ev : me.events)
+          if (bad(FeXml_get_prop(ev, "name")))
+            return FeXml_get_prop(ev, "name");
+      for (xmlNodePtr ev : fm->global_events)
+        if (bad(FeXml_get_prop(ev, "name")))
+          return FeXml_get_prop(ev, "name");
+    }
+  }
+  for (string_ptr cause : maps->cause_names)
+    if (bad_s(cause))
+      return S(cause);
+  return "";
 }

@@ -30,6 +30,7 @@
 #include "checker/core/utils/UStringMgr.h"
 
 class PellumEnv;
+class HrcNode;
 class StreamMgr;
 class OStream;
 class OptsHandler;
@@ -39,7 +40,7 @@ class OptsHandler;
 struct FeFaultMode {
   xmlNodePtr element = nullptr;
   string_ptr name = nullptr;
-  std::string probability;  // "0" when absent
+  std::string probability; // "0" when absent
 };
 
 struct FeEffectAssignment {
@@ -52,11 +53,11 @@ struct FeEffectAssignment {
 
 // An affected nominal symbol of a fault model.
 struct FeEffect {
-  xmlNodePtr element = nullptr;  // its first "output"
+  xmlNodePtr element = nullptr; // its first "output"
   string_ptr binds = nullptr;
   string_ptr read_name = nullptr;
   string_ptr write_name = nullptr;
-  string_ptr type = nullptr;  // may be the empty text
+  string_ptr type = nullptr; // may be the empty text
   std::vector<FeEffectAssignment> assignments;
 };
 
@@ -69,7 +70,7 @@ struct FeInputRead {
 
 // A nominal expression a fault model reads.
 struct FeInput {
-  xmlNodePtr element = nullptr;  // null when first read by a local dynamics
+  xmlNodePtr element = nullptr; // null when first read by a local dynamics
   string_ptr name = nullptr;
   string_ptr value = nullptr;
   std::vector<FeInputRead> effects_reads;
@@ -80,7 +81,7 @@ struct FeModeEvents {
   xmlNodePtr fm_element = nullptr;
   string_ptr fm_name = nullptr;
   std::string probability;
-  std::vector<xmlNodePtr> events;  // ./local_dynamics_model/events/event
+  std::vector<xmlNodePtr> events; // ./local_dynamics_model/events/event
 };
 
 struct FeFaultModel {
@@ -92,7 +93,7 @@ struct FeFaultModel {
   std::vector<std::unique_ptr<FeEffect>> effects;
   std::vector<std::unique_ptr<FeInput>> inputs;
   std::vector<FeModeEvents> mode_events;
-  std::vector<xmlNodePtr> global_events;  // ./global_dynamics_model/events/event
+  std::vector<xmlNodePtr> global_events; // ./global_dynamics_model/events/event
 };
 
 struct FeComponentExt {
@@ -111,7 +112,7 @@ struct FeLocalEvent {
 // The connected events of one fault model bound to one symbol.
 struct FeConnectedEvent {
   xmlNodePtr fault_model_element = nullptr;
-  const FeFaultModel* fault_model = nullptr;
+  const FeFaultModel *fault_model = nullptr;
   string_ptr input_name = nullptr;
   std::vector<FeLocalEvent> local_events;
   std::vector<xmlNodePtr> global_events;
@@ -146,20 +147,21 @@ struct FeCcModule {
 struct FeCommonCause {
   string_ptr name = nullptr;
   std::vector<FeCcModule> modules;
-  std::string probability;  // "0" when absent
+  std::string probability; // "0" when absent
   xmlNodePtr element = nullptr;
 };
 
 class FeMaps {
- public:
-  FeMaps(xmlDocPtr doc, UStringMgr* strings, StreamMgr* streams) : streams(streams), strings(strings), doc(doc) {}
+public:
+  FeMaps(xmlDocPtr doc, UStringMgr *strings, StreamMgr *streams)
+      : streams(streams), strings(strings), doc(doc) {}
   ~FeMaps();
-  FeMaps(const FeMaps&) = delete;
-  FeMaps& operator=(const FeMaps&) = delete;
+  FeMaps(const FeMaps &) = delete;
+  FeMaps &operator=(const FeMaps &) = delete;
 
-  StreamMgr* streams;
-  UStringMgr* strings;
-  xmlDocPtr doc;  // owned
+  StreamMgr *streams;
+  UStringMgr *strings;
+  xmlDocPtr doc; // owned
   std::vector<string_ptr> module_names;
   std::unordered_map<string_ptr, std::unique_ptr<FeComponentExt>> components;
   std::unordered_map<string_ptr, std::unique_ptr<FeConnectedEvents>> connected;
@@ -169,23 +171,30 @@ class FeMaps {
 
 // Reads the document (taken over by the result). Never fails on a
 // well-formed document; missing attributes read as empty texts.
-FeMaps* FeMaps_create(xmlDocPtr doc, UStringMgr* strings, StreamMgr* streams, OptsHandler* opts);
-void FeMaps_destroy(FeMaps* self);
+FeMaps *FeMaps_create(xmlDocPtr doc, UStringMgr *strings, StreamMgr *streams, OptsHandler *opts);
+void FeMaps_destroy(FeMaps *self);
 
 // Queries; null when absent. Texts are interned first.
-FeComponentExt* FeMaps_get_component_ext(FeMaps* self, const char* module);
-FeConnectedEvents* FeMaps_get_connected_events(FeMaps* self, const char* module);
-FeCommonCause* FeMaps_get_common_cause(FeMaps* self, const char* cause);
-FeFaultModel* FeMaps_find_fault_model(FeMaps* self, FeComponentExt* ext, const char* name);
-FeFaultMode* FeFaultModel_find_fault_mode(FeFaultModel* fm, string_ptr name);
+FeComponentExt *FeMaps_get_component_ext(FeMaps *self, const char *module);
+FeConnectedEvents *FeMaps_get_connected_events(FeMaps *self, const char *module);
+FeCommonCause *FeMaps_get_common_cause(FeMaps *self, const char *cause);
+FeFaultModel *FeMaps_find_fault_model(FeMaps *self, FeComponentExt *ext, const char *name);
+FeFaultMode *FeFaultModel_find_fault_mode(FeFaultModel *fm, string_ptr name);
+
+// The instances (in their order) that the fault model's / cc module's
+// instance patterns select: every one when there are no patterns.
+std::vector<HrcNode *> FeFaultModel_filter_instances(PellumEnv *env, const FeFaultModel *fm,
+                                                     const std::vector<HrcNode *> &instances);
+std::vector<HrcNode *> fe_filter_instances(PellumEnv *env, const FeCcModule *cc_module,
+                                           const std::vector<HrcNode *> &instances);
 
 // The debug listing of the document (_fe_print_doc).
-void FeMaps_print(FeMaps* self, OStream* out);
+void FeMaps_print(FeMaps *self, OStream *out);
 
 // The document stored under "fe_env_mgr_maps", or null.
-FeMaps* FeMaps_get_loaded(PellumEnv* env);
+FeMaps *FeMaps_get_loaded(PellumEnv *env);
 
 // Whether the "connected" attribute says yes (any letter case).
 bool fe_event_is_connected(xmlNodePtr event);
 // text with every '.' replaced by '#'.
-std::string fe_dots_to_hashes(const std::string& text);
+std::string fe_dots_to_hashes(const std::string &text);

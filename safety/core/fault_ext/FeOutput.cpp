@@ -25,30 +25,35 @@ std::string S(string_ptr s) { return s != nullptr ? UString_get_text(s) : ""; }
 
 // A file written under a temporary name and renamed into place by commit().
 class AtomicFile {
- public:
-  explicit AtomicFile(const std::string& target) : target_(target) {
+public:
+  explicit AtomicFile(const std::string &target) : target_(target) {
     const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     temp_ = dir + "/.fe_out_XXXXXX";
     const int fd = mkstemp(temp_.data());
-    if (fd < 0) return;
+    if (fd < 0)
+      return;
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     file_ = fdopen(fd, "w");
-    if (file_ == nullptr) close(fd);
+    if (file_ == nullptr)
+      close(fd);
   }
   ~AtomicFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!committed_ && !temp_.empty()) std::remove(temp_.c_str());
+    if (file_ != nullptr)
+      std::fclose(file_);
+    if (!committed_ && !temp_.empty())
+      std::remove(temp_.c_str());
   }
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
+  AtomicFile(const AtomicFile &) = delete;
+  AtomicFile &operator=(const AtomicFile &) = delete;
 
-  std::FILE* file() const { return file_; }
+  std::FILE *file() const { return file_; }
   // Hands the stream over (to a writer that closes it).
-  std::FILE* release() {
-    std::FILE* f = file_;
+  std::FILE *release() {
+    std::FILE *f = file_;
     file_ = nullptr;
     return f;
   }
@@ -58,57 +63,62 @@ class AtomicFile {
       written = std::fclose(file_) == 0 && written;
       file_ = nullptr;
     }
-    if (!written) return false;
+    if (!written)
+      return false;
     committed_ = std::rename(temp_.c_str(), target_.c_str()) == 0;
     return committed_;
   }
 
- private:
+private:
   std::string target_;
   std::string temp_;
-  std::FILE* file_ = nullptr;
+  std::FILE *file_ = nullptr;
   bool committed_ = false;
 };
 
-bool write_ok(std::FILE* f) { return std::fflush(f) == 0 && std::ferror(f) == 0; }
+bool write_ok(std::FILE *f) { return std::fflush(f) == 0 && std::ferror(f) == 0; }
 
-}  // namespace
+} // namespace
 
-int fe_write_tressel_task(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, const FePredicates& predicates,
-                          const char* file, NodeAnonymizerBase* anonymizer) {
-  auto shown = [&](Node* n) {
+int fe_write_tressel_task(PellumEnv *env, FeMaps *maps, const FeCauseTable &causes,
+                          const FePredicates &predicates, const char *file,
+                          NodeAnonymizerBase *anonymizer) {
+  auto shown = [&](Node *n) {
     return fe_print(env, anonymizer != nullptr ? NodeAnonymizerBase_map_expr(anonymizer, n) : n);
   };
-  auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  auto *streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   AtomicFile out(file);
-  std::FILE* f = out.file();
+  std::FILE *f = out.file();
   if (f == nullptr) {
     StreamMgr_print_error(streams, "Unable to create file %s\n", file);
     return 1;
   }
   std::fprintf(f, "<?xml version=\"1.0\"?>\n<tressel>\n");
   std::fprintf(f, " <fmlist>\n");
-  for (const FeFaultModePredicate* p : predicates) {
+  for (const FeFaultModePredicate *p : predicates) {
     const std::string name = fe_print(env, p->name);
     if (p->history != nullptr) {
-      std::fprintf(f, "<fm name=\"%s\" nominal_value=\"%s\" probability=\"%s\" history=\"%s\"/>", name.c_str(),
-                   "FALSE", p->probability_text.c_str(), fe_print(env, p->history).c_str());
+      std::fprintf(f, "<fm name=\"%s\" nominal_value=\"%s\" probability=\"%s\" history=\"%s\"/>",
+                   name.c_str(), "FALSE", p->probability_text.c_str(),
+                   fe_print(env, p->history).c_str());
     } else {
-      std::fprintf(f, "<fm name=\"%s\" nominal_value=\"%s\" probability=\"%s\"/>", name.c_str(), "FALSE",
-                   p->probability_text.c_str());
+      std::fprintf(f, "<fm name=\"%s\" nominal_value=\"%s\" probability=\"%s\"/>", name.c_str(),
+                   "FALSE", p->probability_text.c_str());
     }
   }
   std::fprintf(f, "\n </fmlist>\n");
   std::fprintf(f, " <cclist>\n");
   for (string_ptr y : maps->cause_names) {
     auto found = causes.find(y);
-    if (found == causes.end()) continue;
-    const CcInfo& info = found->second;
-    std::fprintf(f, "  <cc name=\"%s\" fm=\"%s\" probability=\"%s\">\n", shown(fe_atom(env, S(y))).c_str(),
-                 shown(info.cc_var).c_str(), info.cause->probability.c_str());
-    for (const CcModeBinding& b : info.bindings)
-      std::fprintf(f, "    <cc_mode name=\"%s\" low=\"%d\" high=\"%d\"/>\n", shown(b.mode_predicate).c_str(),
-                   b.cc_mode->low, b.cc_mode->high);
+    if (found == causes.end())
+      continue;
+    const CcInfo &info = found->second;
+    std::fprintf(f, "  <cc name=\"%s\" fm=\"%s\" probability=\"%s\">\n",
+                 shown(fe_atom(env, S(y))).c_str(), shown(info.cc_var).c_str(),
+                 info.cause->probability.c_str());
+    for (const CcModeBinding &b : info.bindings)
+      std::fprintf(f, "    <cc_mode name=\"%s\" low=\"%d\" high=\"%d\"/>\n",
+                   shown(b.mode_predicate).c_str(), b.cc_mode->low, b.cc_mode->high);
     std::fprintf(f, "  </cc>\n");
   }
   std::fprintf(f, " </cclist>\n");
@@ -120,25 +130,26 @@ int fe_write_tressel_task(PellumEnv* env, FeMaps* maps, const FeCauseTable& caus
   return 0;
 }
 
-int fe_dump_extension(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, HrcNode* root,
-                      const char* model_file, FePredicates& predicates, const char* pred_file,
-                      NodeAnonymizerBase* anonymizer) {
-  auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+int fe_dump_extension(PellumEnv *env, FeMaps *maps, const FeCauseTable &causes, HrcNode *root,
+                      const char *model_file, FePredicates &predicates, const char *pred_file,
+                      NodeAnonymizerBase *anonymizer) {
+  auto *streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   int result = 0;
   {
     AtomicFile out(model_file);
-    std::FILE* f = out.file();
+    std::FILE *f = out.file();
     if (f == nullptr) {
       StreamMgr_print_error(streams, "Unable to create file %s\n", model_file);
       result = 1;
     } else {
       // The dumper writes through its own handle, a duplicate, so that the
       // temporary file's stream stays ours to check and close.
-      std::FILE* dup = fdopen(::dup(fileno(f)), "w");
+      std::FILE *dup = fdopen(::dup(fileno(f)), "w");
       bool written = dup != nullptr;
       if (dup != nullptr) {
-        HrcDumper* dumper = anonymizer != nullptr ? HrcDumperSmv_create_with_anonymizer(env, dup, anonymizer)
-                                                  : HrcDumperSmv_create(env, dup);
+        HrcDumper *dumper = anonymizer != nullptr
+                                ? HrcDumperSmv_create_with_anonymizer(env, dup, anonymizer)
+                                : HrcDumperSmv_create(env, dup);
         Hrc_dump_hierarchy(root, dumper);
         written = write_ok(dup);
         HrcDumper_destroy(dumper);
@@ -150,8 +161,10 @@ int fe_dump_extension(PellumEnv* env, FeMaps* maps, const FeCauseTable& causes, 
     }
   }
   if (pred_file != nullptr) {
-    if (anonymizer != nullptr) fe_anonymize_predicates(predicates, anonymizer);
-    if (fe_write_tressel_task(env, maps, causes, predicates, pred_file, anonymizer) != 0) result = 1;
+    if (anonymizer != nullptr)
+      fe_anonymize_predicates(predicates, anonymizer);
+    if (fe_write_tressel_task(env, maps, causes, predicates, pred_file, anonymizer) != 0)
+      result = 1;
   }
   return result;
 }

@@ -7,82 +7,98 @@
 
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
 
-void collect(xmlNodePtr node, std::initializer_list<const char*> names, std::vector<xmlNodePtr>& out) {
+void collect(xmlNodePtr node, std::initializer_list<const char *> names,
+             std::vector<xmlNodePtr> &out) {
   for (xmlNodePtr c = node->children; c != nullptr; c = c->next) {
-    if (c->type != XML_ELEMENT_NODE) continue;
-    for (const char* name : names)
-      if (FeXml_is(c, name)) out.push_back(c);
+    if (c->type != XML_ELEMENT_NODE)
+      continue;
+    for (const char *name : names)
+      if (FeXml_is(c, name))
+        out.push_back(c);
     collect(c, names, out);
   }
 }
 
-}  // namespace
+} // namespace
 
-xmlDocPtr FeXml_parse_file(const char* file) {
-  if (file == nullptr) return nullptr;
+xmlDocPtr FeXml_parse_file(const char *file) {
+  if (file == nullptr)
+    return nullptr;
   // Entities substituted; no network; no messages on stderr.
-  return xmlReadFile(file, nullptr, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  return xmlReadFile(file, nullptr,
+                     XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 void FeXml_free_doc(xmlDocPtr doc) {
-  if (doc != nullptr) xmlFreeDoc(doc);
+  if (doc != nullptr)
+    xmlFreeDoc(doc);
 }
 
-bool FeXml_has_prop(xmlNodePtr element, const char* name) {
+bool FeXml_has_prop(xmlNodePtr element, const char *name) {
   return element != nullptr && xmlHasProp(element, X(name)) != nullptr;
 }
 
-std::string FeXml_get_prop(xmlNodePtr element, const char* name) {
-  if (element == nullptr) return "";
-  xmlChar* v = xmlGetProp(element, X(name));
-  if (v == nullptr) return "";
-  std::string s(reinterpret_cast<const char*>(v));
+std::string FeXml_get_prop(xmlNodePtr element, const char *name) {
+  if (element == nullptr)
+    return "";
+  xmlChar *v = xmlGetProp(element, X(name));
+  if (v == nullptr)
+    return "";
+  std::string s(reinterpret_cast<const char *>(v));
   xmlFree(v);
   return s;
 }
 
 std::string FeXml_node_text(xmlNodePtr element) {
-  if (element == nullptr) return "";
-  xmlChar* v = xmlNodeListGetString(element->doc, element->children, 1);
-  if (v == nullptr) return "";
-  std::string s(reinterpret_cast<const char*>(v));
+  if (element == nullptr)
+    return "";
+  xmlChar *v = xmlNodeListGetString(element->doc, element->children, 1);
+  if (v == nullptr)
+    return "";
+  std::string s(reinterpret_cast<const char *>(v));
   xmlFree(v);
   return s;
 }
 
-bool FeXml_is(xmlNodePtr node, const char* name) {
+bool FeXml_is(xmlNodePtr node, const char *name) {
   return node != nullptr && node->type == XML_ELEMENT_NODE &&
-         std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+         std::strcmp(reinterpret_cast<const char *>(node->name), name) == 0;
 }
 
-std::vector<xmlNodePtr> FeXml_path(xmlNodePtr node, std::initializer_list<const char*> names) {
+std::vector<xmlNodePtr> FeXml_path(xmlNodePtr node, std::initializer_list<const char *> names) {
   std::vector<xmlNodePtr> level;
-  if (node != nullptr) level.push_back(node);
-  for (const char* name : names) {
+  if (node != nullptr)
+    level.push_back(node);
+  for (const char *name : names) {
     std::vector<xmlNodePtr> next;
     for (xmlNodePtr n : level)
       for (xmlNodePtr c = n->children; c != nullptr; c = c->next)
-        if (FeXml_is(c, name)) next.push_back(c);
+        if (FeXml_is(c, name))
+          next.push_back(c);
     level.swap(next);
   }
   return level;
 }
 
-xmlNodePtr FeXml_first(xmlNodePtr node, std::initializer_list<const char*> names) {
+xmlNodePtr FeXml_first(xmlNodePtr node, std::initializer_list<const char *> names) {
   std::vector<xmlNodePtr> all = FeXml_path(node, names);
   return all.empty() ? nullptr : all.front();
 }
 
-std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node, const char* name) {
+std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node, const char *name) {
   return FeXml_descendants(node, {name});
 }
 
-std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node, std::initializer_list<const char*> names) {
+std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node,
+                                          std::initializer_list<const char *> names) {
   std::vector<xmlNodePtr> out;
-  if (node != nullptr) collect(node, names, out);
+  if (node != nullptr)
+    collect(node, names, out);
   return out;
 }
 
-int FeXml_line(xmlNodePtr element) { return element != nullptr ? static_cast<int>(xmlGetLineNo(element)) : 0; }
+int FeXml_line(xmlNodePtr element) {
+  return element != nullptr ? static_cast<int>(xmlGetLineNo(element)) : 0;
+}

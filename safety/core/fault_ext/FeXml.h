@@ -10,28 +10,29 @@
 
 // The parsed document, or null when the file cannot be read or is not
 // well-formed XML (libxml2 prints nothing).
-xmlDocPtr FeXml_parse_file(const char* file);
+xmlDocPtr FeXml_parse_file(const char *file);
 void FeXml_free_doc(xmlDocPtr doc);
 
 // Whether the element has the attribute.
-bool FeXml_has_prop(xmlNodePtr element, const char* name);
+bool FeXml_has_prop(xmlNodePtr element, const char *name);
 // The attribute's value, or "" when absent.
-std::string FeXml_get_prop(xmlNodePtr element, const char* name);
+std::string FeXml_get_prop(xmlNodePtr element, const char *name);
 // The concatenated text of the element's children, entities substituted.
 std::string FeXml_node_text(xmlNodePtr element);
 // Whether the element is an element node named name.
-bool FeXml_is(xmlNodePtr node, const char* name);
+bool FeXml_is(xmlNodePtr node, const char *name);
 
 // The element children of node reached through the given chain of names
 // ("fault_modes", "fault_mode": every fault_mode of every fault_modes child),
 // in document order.
-std::vector<xmlNodePtr> FeXml_path(xmlNodePtr node, std::initializer_list<const char*> names);
+std::vector<xmlNodePtr> FeXml_path(xmlNodePtr node, std::initializer_list<const char *> names);
 // The first element of FeXml_path, or null.
-xmlNodePtr FeXml_first(xmlNodePtr node, std::initializer_list<const char*> names);
+xmlNodePtr FeXml_first(xmlNodePtr node, std::initializer_list<const char *> names);
 // Every element named name below node (node itself excluded), in document
 // order.
-std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node, const char* name);
+std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node, const char *name);
 // Every element with one of the names below node, in document order.
-std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node, std::initializer_list<const char*> names);
+std::vector<xmlNodePtr> FeXml_descendants(xmlNodePtr node,
+                                          std::initializer_list<const char *> names);
 // The element's line in the XML file.
 int FeXml_line(xmlNodePtr element);

@@ -31,28 +31,33 @@ VAR
 
 // A document extending comp with one fault model holding the given fault
 // modes, plus the given trailing text (common causes).
-std::string doc(const std::string& modes, const std::string& tail = "", const std::string& fm_extra = "") {
+std::string doc(const std::string &modes, const std::string &tail = "",
+                const std::string &fm_extra = "") {
   return "<?xml version=\"1.0\"?>\n<fault_extension name=\"t\" smv_file=\"m.smv\">\n<extensions>\n"
-         "<nominal_component_extensions module=\"comp\">\n<fault_models>\n<fault_model name=\"FM\">\n" +
+         "<nominal_component_extensions module=\"comp\">\n<fault_models>\n<fault_model "
+         "name=\"FM\">\n" +
          fm_extra + "<fault_modes>\n" + modes +
-         "</fault_modes>\n</fault_model>\n</fault_models>\n</nominal_component_extensions>\n</extensions>\n" + tail +
-         "</fault_extension>\n";
+         "</fault_modes>\n</fault_model>\n</fault_models>\n</nominal_component_extensions>\n</"
+         "extensions>\n" +
+         tail + "</fault_extension>\n";
 }
 
-std::string mode(const std::string& name, const std::string& attrs, const std::string& binds = "v",
-                 const std::string& type = "boolean", const std::string& ldm = "") {
-  return "<fault_mode name=\"" + name + "\"" + attrs + "><effects_model name=\"E\"><values><output binds=\"" + binds +
+std::string mode(const std::string &name, const std::string &attrs, const std::string &binds = "v",
+                 const std::string &type = "boolean", const std::string &ldm = "") {
+  return "<fault_mode name=\"" + name + "\"" + attrs +
+         "><effects_model name=\"E\"><values><output binds=\"" + binds +
          "\" reads=\"i\" writes=\"o\" type=\"" + type +
-         "\"/></values><effect><entering>next(o) = FALSE</entering></effect></effects_model>" + ldm +
-         "</fault_mode>\n";
+         "\"/></values><effect><entering>next(o) = FALSE</entering></effect></effects_model>" +
+         ldm + "</fault_mode>\n";
 }
 
 class FeCheckTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ASSERT_TRUE(sh.load(kModel, {})); }
 
-  int load(const std::string& text, const std::string& options = "") {
-    return sh.run("fe_load_doc " + options + " -i " + dir.write("fe" + std::to_string(n++) + ".xml", text));
+  int load(const std::string &text, const std::string &options = "") {
+    return sh.run("fe_load_doc " + options + " -i " +
+                  dir.write("fe" + std::to_string(n++) + ".xml", text));
   }
 
   FeShell sh;
@@ -61,17 +66,18 @@ class FeCheckTest : public ::testing::Test {
 };
 
 struct BadDoc {
-  const char* what;
+  const char *what;
   std::string text;
-  const char* message;
+  const char *message;
 };
 
 TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
-  const std::string ldm_flip =
-      "<local_dynamics_model><events><event name=\"flip\" binds=\"go\" connected=\"yes\"/></events><transitions>"
-      "<transition from=\"nominal\" to=\"fault\"><trigger>%T</trigger><guard>%G</guard></transition>"
-      "</transitions></local_dynamics_model>";
-  auto with = [&](const std::string& trig, const std::string& guard) {
+  const std::string ldm_flip = "<local_dynamics_model><events><event name=\"flip\" binds=\"go\" "
+                               "connected=\"yes\"/></events><transitions>"
+                               "<transition from=\"nominal\" "
+                               "to=\"fault\"><trigger>%T</trigger><guard>%G</guard></transition>"
+                               "</transitions></local_dynamics_model>";
+  auto with = [&](const std::string &trig, const std::string &guard) {
     std::string s = ldm_flip;
     s.replace(s.find("%T"), 2, trig);
     s.replace(s.find("%G"), 2, guard);
@@ -87,48 +93,60 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
       {"negative probability", doc(mode("A", " probability=\"-0.1\"")),
        "In Fault Mode 'A' invalid probability value '-0.1'"},
       {"unknown variable", doc(mode("A", "", "nope")),
-       "Affected symbol 'nope' does not exists or is not declared as DEFINE or state VAR in the Nominal Model"},
+       "Affected symbol 'nope' does not exists or is not declared as DEFINE or state VAR in the "
+       "Nominal Model"},
       {"input variable as affected symbol", doc(mode("A", "", "go")),
        "Affected symbol 'go' does not exists"},
       {"range too wide", doc(mode("A", "", "level", "0 .. 8")),
-       "Incompatible binding between nominal model symbol 'level' with type '0 .. 3' and AS with type '0 .. 8'"},
-      {"extra enumeration value", doc(mode("A", "", "color", "{red, pink}")), "Incompatible binding"},
+       "Incompatible binding between nominal model symbol 'level' with type '0 .. 3' and AS with "
+       "type '0 .. 8'"},
+      {"extra enumeration value", doc(mode("A", "", "color", "{red, pink}")),
+       "Incompatible binding"},
       {"repeated fault mode", doc(mode("A", "") + mode("A", "")), "Redeclation of fault mode 'A'"},
       {"type syntax", doc(mode("A", "", "v", "0 ..")), "Output_Type section contents error: "},
-      {"guard syntax", doc(mode("A", "", "v", "boolean", with("flip", "v &amp;"))), "Guard section contents error: "},
+      {"guard syntax", doc(mode("A", "", "v", "boolean", with("flip", "v &amp;"))),
+       "Guard section contents error: syntax error at token ';' in line 1"},
       {"unknown trigger", doc(mode("A", "", "v", "boolean", with("flop", "v"))),
        "Trigger symbol 'flop' not in the bounded events list"},
       {"unknown guard symbol", doc(mode("A", "", "v", "boolean", with("flip", "w"))),
        "Guard symbol 'w' not in fault mode's valid symbols"},
       {"connected event without binds",
        doc(mode("A", "", "v", "boolean",
-                "<local_dynamics_model><events><event name=\"e\" connected=\"YES\"/></events></local_dynamics_model>")),
+                "<local_dynamics_model><events><event name=\"e\" "
+                "connected=\"YES\"/></events></local_dynamics_model>")),
        "Connected event 'e' has no defined binding"},
       {"event bound to a state variable",
        doc(mode("A", "", "v", "boolean",
-                "<local_dynamics_model><events><event name=\"e\" binds=\"v\" connected=\"yes\"/></events>"
+                "<local_dynamics_model><events><event name=\"e\" binds=\"v\" "
+                "connected=\"yes\"/></events>"
                 "</local_dynamics_model>")),
        "Binding symbol 'v' not found in Nominal Module 'comp'"},
       {"no instance selected", doc(mode("A", ""), "", "<instances><pat>c9*</pat></instances>"),
        "Slice 'FM' has empty instances (wrong wildcards?)"},
-      {"cause probability", doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"2\"/></common_causes>"),
+      {"cause probability",
+       doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"2\"/></common_causes>"),
        "In Common Cause 'cc' invalid probability value '2'"},
       {"cause of an unknown slice",
-       doc(mode("A", ""), cause_head + "<cc_mode slice=\"G\" mode=\"A\"><cc_range low=\"0\" high=\"1\"/></cc_mode>"
-                                       "</cc_module></cause></common_causes>"),
+       doc(mode("A", ""),
+           cause_head + "<cc_mode slice=\"G\" mode=\"A\"><cc_range low=\"0\" high=\"1\"/></cc_mode>"
+                        "</cc_module></cause></common_causes>"),
        "In Common Cause 'cc', module name 'comp', slice 'G' does not exist"},
       {"cause interval",
-       doc(mode("A", ""), cause_head + "<cc_mode slice=\"FM\" mode=\"A\"><cc_range low=\"2\" high=\"1\"/></cc_mode>"
-                                       "</cc_module></cause></common_causes>"),
-       "In Common Cause 'cc', module name 'comp', slice 'FM', mode 'A', interval is invalid ([2,1])"},
+       doc(mode("A", ""),
+           cause_head +
+               "<cc_mode slice=\"FM\" mode=\"A\"><cc_range low=\"2\" high=\"1\"/></cc_mode>"
+               "</cc_module></cause></common_causes>"),
+       "In Common Cause 'cc', module name 'comp', slice 'FM', mode 'A', interval is invalid "
+       "([2,1])"},
       {"cause of an unknown module",
-       doc(mode("A", ""), "<common_causes><cause name=\"cc\"><cc_module name=\"nope\"/></cause></common_causes>"),
+       doc(mode("A", ""),
+           "<common_causes><cause name=\"cc\"><cc_module name=\"nope\"/></cause></common_causes>"),
        "In Common Cause 'cc' module name 'nope' is invalid (module not existing)"},
   };
-  for (const BadDoc& c : cases) {
+  for (const BadDoc &c : cases) {
     std::string text = c.text;
-    const char* message = c.message;
-    if (message == nullptr) {  // the DTD refuses an element it does not know
+    const char *message = c.message;
+    if (message == nullptr) { // the DTD refuses an element it does not know
       text.insert(text.find("<extensions>"), "<bogus/>");
       message = "DTD Error: ";
     }
@@ -140,15 +158,66 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
   EXPECT_EQ("Document not loaded yet.\n", sh.err());
 }
 
+// Documents with two fault models (the second given whole) and with global
+// transitions.
+TEST_F(FeCheckTest, FaultModelsAndTransitionsAreChecked) {
+  auto two = [](const std::string &second) {
+    std::string d = doc(mode("Stuck", ""));
+    d.insert(d.find("</fault_models>"), second);
+    return d;
+  };
+  const std::string gdm_tail =
+      "<global_dynamics_model><events><event name=\"g\"/></events><transitions><transition "
+      "from=\"%F\" "
+      "to=\"Stuck.fault\"><trigger>g</trigger></transition></transitions></global_dynamics_model>";
+  auto with_gdm = [&](const std::string &from) {
+    std::string d = doc(mode("Stuck", ""));
+    std::string g = gdm_tail;
+    g.replace(g.find("%F"), 2, from);
+    d.insert(d.find("</fault_model>"), g);
+    return d;
+  };
+  const BadDoc cases[] = {
+      {"fault model named like a module",
+       two("<fault_model name=\"comp\"><fault_modes/></fault_model>"),
+       "Fault Model 'comp' clashes with Nominal Model module 'comp'"},
+      {"symbol affected twice",
+       two("<fault_model name=\"G\"><fault_modes>" + mode("Other", "") +
+           "</fault_modes></fault_model>"),
+       "Affected symbol 'v' has already been used in Fault Model 'FM' at line '6'"},
+      {"global state of an unknown mode", with_gdm("Gone.nominal"),
+       "Unable to find transition identificator 'Gone.nominal'"},
+      {"global state without a mode", with_gdm("nominal"), "Invalid transition identificator"},
+      {"global state keyword", with_gdm("Stuck.broken"),
+       "Invalid transition identificator 'Stuck.broken'"},
+      {"overlapping cause modules",
+       doc(mode("Stuck", ""), "<common_causes><cause name=\"cc\"><cc_module "
+                              "name=\"comp\"><instances><pat>c*</pat></instances>"
+                              "<cc_mode slice=\"FM\" mode=\"Stuck\"><cc_range low=\"0\" "
+                              "high=\"1\"/></cc_mode></cc_module>"
+                              "<cc_module name=\"comp\"><instances><pat>c2</pat></instances>"
+                              "<cc_mode slice=\"FM\" mode=\"Stuck\"><cc_range low=\"0\" "
+                              "high=\"1\"/></cc_mode></cc_module>"
+                              "</cause></common_causes>"),
+       "In Common Cause 'cc' module 'comp' has 1 overlapping instances"},
+  };
+  for (const BadDoc &c : cases) {
+    EXPECT_EQ(1, load(c.text)) << c.what;
+    EXPECT_NE(std::string::npos, sh.err().find(c.message)) << c.what << ": " << sh.err();
+  }
+  EXPECT_EQ(0, load(with_gdm("Stuck.nominal"))) << sh.err();
+}
+
 TEST_F(FeCheckTest, ValidProbabilitiesAndTypesPass) {
   const std::vector<std::string> ok = {
       doc(mode("A", "") + mode("B", " probability=\"\"") + mode("C", " probability=\" 0.25\"") +
           mode("D", " probability=\"1\"")),
       doc(mode("A", "", "level", "0 .. 2")),
+      doc(mode("A", "", "level", "integer")),
       doc(mode("A", "", "color", "{blue, red}")),
       doc(mode("A", "", "d", "")),
   };
-  for (const std::string& text : ok) {
+  for (const std::string &text : ok) {
     EXPECT_EQ(0, load(text)) << text << sh.err();
     EXPECT_EQ("", sh.err());
   }
@@ -168,9 +237,15 @@ TEST_F(FeCheckTest, IssuesArePlacedAndFormatted) {
   EXPECT_EQ(1, load(text));
   EXPECT_EQ("[ERROR model.fei:12] In Fault Mode 'A' invalid probability value '3'\n"
             "  Complete error traceback:\n"
-            "  `- [" + dir.path() + "/fe" + std::to_string(n - 1) + ".xml:6] fault model 'FM'\n"
-            "  `- [" + dir.path() + "/fe" + std::to_string(n - 1) + ".xml:4] extension of 'comp'\n"
-            "  `- [" + dir.path() + "/fe" + std::to_string(n - 1) + ".xml:2] fault extension 't' of 'm.smv'\n\n",
+            "  `- [" +
+                dir.path() + "/fe" + std::to_string(n - 1) +
+                ".xml:6] fault model 'FM'\n"
+                "  `- [" +
+                dir.path() + "/fe" + std::to_string(n - 1) +
+                ".xml:4] extension of 'comp'\n"
+                "  `- [" +
+                dir.path() + "/fe" + std::to_string(n - 1) +
+                ".xml:2] fault extension 't' of 'm.smv'\n\n",
             sh.err());
 
   const std::string issues = dir.path() + "/issues.xml";
@@ -178,8 +253,15 @@ TEST_F(FeCheckTest, IssuesArePlacedAndFormatted) {
   EXPECT_EQ("", sh.err());
   const std::string xml = ScratchDir::read(issues);
   EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fe_check_result xmlns="));
-  EXPECT_NE(std::string::npos, xml.find("lineno='8'>\nIn Fault Mode 'A' invalid probability value '3'\n</error>\n"));
+  EXPECT_NE(std::string::npos,
+            xml.find("lineno='8'>\nIn Fault Mode 'A' invalid probability value '3'\n</error>\n"));
   EXPECT_NE(std::string::npos, xml.find("</fe_check_result>\n"));
+
+  // Quoted texts keep the XML well-formed.
+  const std::string quoted = dir.path() + "/quoted.xml";
+  EXPECT_EQ(1, load(doc(mode("A", " probability=\"&lt;1&amp;\"")), "-F xml -o " + quoted));
+  EXPECT_NE(std::string::npos,
+            ScratchDir::read(quoted).find("invalid probability value '&lt;1&amp;'"));
 
   // Without issues the text file stays empty.
   const std::string none = dir.path() + "/none.txt";
@@ -198,10 +280,13 @@ TEST_F(FeCheckTest, ChecksCanBeSkipped) {
 
 TEST_F(FeCheckTest, DtdDirectoryHoldsForOneCommand) {
   EXPECT_EQ(1, load(doc(mode("A", "")), "-p /nonexistent"));
-  EXPECT_NE(std::string::npos, sh.err().find("Unable to find 'fe.dtd' in path '/nonexistent/fe.dtd'")) << sh.err();
+  EXPECT_NE(std::string::npos,
+            sh.err().find("Unable to find 'fe.dtd' in path '/nonexistent/fe.dtd'"))
+      << sh.err();
   // A DTD file of the user's own is used: this one accepts no extensions.
-  dir.write("fe.dtd", "<!ELEMENT fault_extension EMPTY>\n<!ATTLIST fault_extension name CDATA #IMPLIED "
-                      "smv_file CDATA #IMPLIED>\n");
+  dir.write("fe.dtd",
+            "<!ELEMENT fault_extension EMPTY>\n<!ATTLIST fault_extension name CDATA #IMPLIED "
+            "smv_file CDATA #IMPLIED>\n");
   EXPECT_EQ(1, load(doc(mode("A", "")), "-p " + dir.path()));
   EXPECT_NE(std::string::npos, sh.err().find("DTD Error: ")) << sh.err();
   // Without -p the built-in DTD is back.
@@ -210,20 +295,22 @@ TEST_F(FeCheckTest, DtdDirectoryHoldsForOneCommand) {
 
 TEST_F(FeCheckTest, CommandUseErrors) {
   struct Use {
-    const char* line;
+    const char *line;
     int result;
-    const char* message;
+    const char *message;
   };
   const Use uses[] = {
       {"fe_load_doc", 1, "File name is required.\n"},
-      {"fe_load_doc -F json -i x.xml", 1, "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
+      {"fe_load_doc -F json -i x.xml", 1,
+       "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
       {"fe_load_doc -h", 1, "  -p path\tSets the path where file 'fe.dtd' is located\n"},
-      {"fe_load_doc -i /nonexistent.xml", 1, "Problems in parsing XML document '/nonexistent.xml.'\n"},
+      {"fe_load_doc -i /nonexistent.xml", 1,
+       "Problems in parsing XML document '/nonexistent.xml.'\n"},
       {"fe_extend_module -o x.smv", 0, "Document not loaded yet.\n"},
       {"_fe_print_doc -h", 1, "usage: _fe_print_doc [-h]\n  -h \t\tPrints the command usage.\n"},
       {"fe_extend_module -h", 1, "  -c \t\tDisable generation of Common Causes\n"},
   };
-  for (const Use& u : uses) {
+  for (const Use &u : uses) {
     EXPECT_EQ(u.result, sh.run(u.line)) << u.line;
     EXPECT_NE(std::string::npos, sh.err().find(u.message)) << u.line << ": " << sh.err();
   }
@@ -242,18 +329,37 @@ TEST_F(FeCheckTest, CommandsNeedAFlattenedModel) {
   EXPECT_NE("", fresh.err());
 }
 
+TEST_F(FeCheckTest, KeywordNamesAreRefusedBeforeTheModelChanges) {
+  // "A" is a temporal operator of SMV: no instance can be named so.
+  ASSERT_EQ(0, load(doc(mode("A", ""))));
+  const std::string model = dir.path() + "/kw.smv";
+  EXPECT_EQ(1, sh.run("fe_extend_module -o " + model));
+  EXPECT_NE(
+      std::string::npos,
+      sh.err().find("The name 'A' of the fault-extension document is not a valid identifier.\n"))
+      << sh.err();
+  EXPECT_EQ(nullptr, std::fopen(model.c_str(), "r"));
+  // The hierarchy is untouched: a valid document extends it.
+  ASSERT_EQ(0, load(doc(mode("Stuck", ""))));
+  EXPECT_EQ(0, sh.run("fe_extend_module -o " + model)) << sh.err();
+  EXPECT_NE(std::string::npos, ScratchDir::read(model).find("comp_#Extended"));
+}
+
 TEST_F(FeCheckTest, UnwritableOutputLeavesNoFile) {
   ASSERT_EQ(0, load(doc(mode("Stuck", ""))));
   EXPECT_EQ(1, sh.run("fe_extend_module -o /nonexistent/dir/x.smv -m /nonexistent/dir/t.xml"));
-  EXPECT_NE(std::string::npos, sh.err().find("Unable to create file /nonexistent/dir/x.smv")) << sh.err();
-  EXPECT_NE(std::string::npos, sh.err().find("Unable to create file /nonexistent/dir/t.xml")) << sh.err();
+  EXPECT_NE(std::string::npos, sh.err().find("Unable to create file /nonexistent/dir/x.smv"))
+      << sh.err();
+  EXPECT_NE(std::string::npos, sh.err().find("Unable to create file /nonexistent/dir/t.xml"))
+      << sh.err();
   // The shell goes on.
   EXPECT_EQ(0, sh.run("_fe_print_doc"));
 }
 
 TEST_F(FeCheckTest, RawSectionsAreCheckedAndAdded) {
-  auto with_raw = [](const std::string& raw) {
-    return "<fault_mode name=\"Stuck\"><effects_model><values><output binds=\"v\" reads=\"i\" writes=\"o\" "
+  auto with_raw = [](const std::string &raw) {
+    return "<fault_mode name=\"Stuck\"><effects_model><values><output binds=\"v\" reads=\"i\" "
+           "writes=\"o\" "
            "type=\"\"/></values><effect><during>next(o) = o &amp; flag</during></effect><raw>" +
            raw + "</raw></effects_model></fault_mode>\n";
   };
@@ -270,19 +376,20 @@ TEST_F(FeCheckTest, RawSectionsAreCheckedAndAdded) {
 
 TEST(FeWildcardTest, PatternsMatchLikeTheShell) {
   struct Case {
-    const char* pattern;
-    const char* text;
+    const char *pattern;
+    const char *text;
     int result;
   };
   const Case cases[] = {
-      {"*", "", 0},          {"c*", "c1.sub", 0},     {"c?", "c1", 0},       {"c?", "c12", 1},
-      {"c[12]", "c2", 0},    {"c[!12]", "c2", 1},     {"c[^12]", "c3", 0},   {"c[0-9]x", "c5x", 0},
-      {"c[]]", "c]", 0},     {"c[", "c[", 1},         {"a\\*", "a*", 0},     {"a\\*", "ab", 1},
-      {"**b", "ab", 0},      {".*", ".hidden", 0},    {"a/b*", "a/bc", 0},   {"c[a-", "ca", 1},
-      {"s1", " s1", 1},      {"[\\]]", "]", 0},
+      {"*", "", 0},       {"c*", "c1.sub", 0},  {"c?", "c1", 0},     {"c?", "c12", 1},
+      {"c[12]", "c2", 0}, {"c[!12]", "c2", 1},  {"c[^12]", "c3", 0}, {"c[0-9]x", "c5x", 0},
+      {"c[]]", "c]", 0},  {"c[", "c[", 1},      {"a\\*", "a*", 0},   {"a\\*", "ab", 1},
+      {"**b", "ab", 0},   {".*", ".hidden", 0}, {"a/b*", "a/bc", 0}, {"c[a-", "ca", 1},
+      {"s1", " s1", 1},   {"[\\]]", "]", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.result, fe_fnmatch(c.pattern, c.text, 0)) << c.pattern << " " << c.text;
+  for (const Case &c : cases)
+    EXPECT_EQ(c.result, fe_fnmatch(c.pattern, c.text, 0)) << c.pattern << " " << c.text;
   EXPECT_EQ(-1, fe_fnmatch("*", "x", 8));
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@
 #include "safety/core/VantorCore.h"
 #include "safety/shell/VantorShell.h"
 
-inline const PellumCoreInitPair* fe_layer_packages() {
+inline const PellumCoreInitPair *fe_layer_packages() {
   static const PellumCoreInitPair kPairs[] = {{Shell_init, Shell_quit},
                                               {OmbrelCore_init, OmbrelCore_quit},
                                               {OmbrelShell_init, OmbrelShell_quit},
@@ -22,10 +22,10 @@ inline const PellumCoreInitPair* fe_layer_packages() {
 }
 
 class FeShell : public ModelShell {
- public:
+public:
   FeShell() : ModelShell(fe_layer_packages(), 5) {}
 
-  void set_option(const char* name, const std::string& value) {
+  void set_option(const char *name, const std::string &value) {
     OptsHandler_set_option_value(opt_handler(env()), name, value.c_str());
   }
 };

@@ -12,23 +12,23 @@
 namespace {
 
 class TaskFileTest : public ::testing::Test {
- protected:
+protected:
   void TearDown() override {
     Tressel_free_task();
     Ferlan_free_task();
   }
 
-  string_ptr str(const char* text) {
+  string_ptr str(const char *text) {
     return UStringMgr_find_string(PellumEnv_get<UStringMgr>(sh.env(), ENV_USTRING_MANAGER), text);
   }
 
-  int load_tressel(const std::string& xml) {
+  int load_tressel(const std::string &xml) {
     sh.set_option("sa_tressel_task_file", sh.write_temp(xml));
     sh.mark();
     return Tressel_load_task(sh.env());
   }
 
-  int load_ferlan(const std::string& xml) {
+  int load_ferlan(const std::string &xml) {
     sh.set_option("sa_ferlan_task_file", sh.write_temp(xml));
     sh.mark();
     return Ferlan_load_task(sh.env());
@@ -56,13 +56,13 @@ constexpr char kTressel[] = R"(<?xml version="1.0"?>
 
 TEST_F(TaskFileTest, TresselFileIsReadAndLookedUp) {
   ASSERT_EQ(0, load_tressel(kTressel)) << sh.err();
-  TresselTask* task = Tressel_get_task();
+  TresselTask *task = Tressel_get_task();
   ASSERT_NE(nullptr, task);
   ASSERT_EQ(3u, task->fms.size());
   EXPECT_EQ(2u, task->observables.size());
   EXPECT_EQ("o.2", task->observables[1].name);
 
-  TresselFm* a = TresselTask_get_fm(task, str("a.mode_is_stuck"));
+  TresselFm *a = TresselTask_get_fm(task, str("a.mode_is_stuck"));
   ASSERT_NE(nullptr, a);
   EXPECT_DOUBLE_EQ(0.25, a->probability);
   ASSERT_TRUE(a->variable.has_value());
@@ -73,7 +73,7 @@ TEST_F(TaskFileTest, TresselFileIsReadAndLookedUp) {
   EXPECT_NE(nullptr, TresselTask_get_fm(task, str("h_b")));
   EXPECT_EQ(nullptr, TresselTask_get_fm(task, str("nope")));
 
-  TresselCc* cc = TresselTask_get_common_cause(task, str("_MasterCC._power.cc"));
+  TresselCc *cc = TresselTask_get_common_cause(task, str("_MasterCC._power.cc"));
   ASSERT_NE(nullptr, cc);
   EXPECT_EQ(str("power"), cc->name);
   EXPECT_DOUBLE_EQ(0.5, cc->probability);
@@ -104,58 +104,69 @@ TEST_F(TaskFileTest, TresselFileIsReadOncePerName) {
   const std::string file = sh.write_temp(kTressel);
   sh.set_option("sa_tressel_task_file", file);
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
-  TresselTask* first = Tressel_get_task();
+  TresselTask *first = Tressel_get_task();
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
   EXPECT_EQ(first, Tressel_get_task());
   EXPECT_STREQ(file.c_str(), Tressel_get_task_file());
 
-  ASSERT_EQ(0, load_tressel("<tressel><fmlist><fm name=\"z\" nominal_value=\"0\"/></fmlist></tressel>"));
+  ASSERT_EQ(
+      0, load_tressel("<tressel><fmlist><fm name=\"z\" nominal_value=\"0\"/></fmlist></tressel>"));
   ASSERT_EQ(1u, Tressel_get_task()->fms.size());
   EXPECT_EQ(str("z"), Tressel_get_task()->fms[0]->name);
 
   // A cause repeating another cause's fm replaces the table entry; both stay
   // in the list.
-  ASSERT_EQ(0, load_tressel("<tressel><cclist><cc name=\"p\" fm=\"f\"/><cc name=\"q\" fm=\"f\"/></cclist></tressel>"));
+  ASSERT_EQ(0, load_tressel("<tressel><cclist><cc name=\"p\" fm=\"f\"/><cc name=\"q\" "
+                            "fm=\"f\"/></cclist></tressel>"));
   EXPECT_EQ(2u, Tressel_get_task()->causes.size());
   EXPECT_EQ(str("q"), TresselTask_get_common_cause(Tressel_get_task(), str("f"))->name);
 }
 
 struct BadTask {
-  const char* what;
-  const char* xml;
-  const char* message;
+  const char *what;
+  const char *xml;
+  const char *message;
 };
 
 TEST_F(TaskFileTest, BadTresselFilesAreRefusedWithTheirMessages) {
   const BadTask cases[] = {
-      {"unknown attribute", "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" color=\"red\"/></fmlist></tressel>",
+      {"unknown attribute",
+       "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" color=\"red\"/></fmlist></tressel>",
        "Invalid attribute: color\n"},
-      {"empty history", "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" history=\"\"/></fmlist></tressel>",
+      {"empty history",
+       "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" history=\"\"/></fmlist></tressel>",
        "Invalid attribute: history\n"},
-      {"no name", "<tressel><fmlist><fm nominal_value=\"0\"/></fmlist></tressel>", "Missing attribute: name\n"},
+      {"no name", "<tressel><fmlist><fm nominal_value=\"0\"/></fmlist></tressel>",
+       "Missing attribute: name\n"},
       {"no nominal value", "<tressel><fmlist><fm name=\"a\"/></fmlist></tressel>",
        "Missing attribute: nominal_value\n"},
       {"obs with another attribute", "<tressel><obslist><obs id=\"o\"/></obslist></tressel>",
        "Invalid attribute: id\n"},
-      {"obs without attributes", "<tressel><obslist><obs/></obslist></tressel>", "Missing attribute: name\n"},
-      {"cc without fm", "<tressel><cclist><cc name=\"p\"/></cclist></tressel>", "Missing attribute: fm\n"},
+      {"obs without attributes", "<tressel><obslist><obs/></obslist></tressel>",
+       "Missing attribute: name\n"},
+      {"cc without fm", "<tressel><cclist><cc name=\"p\"/></cclist></tressel>",
+       "Missing attribute: fm\n"},
       {"reversed bounds",
-       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"3\" high=\"2\"/></cc></cclist></tressel>",
+       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"3\" "
+       "high=\"2\"/></cc></cclist></tressel>",
        "Attribute 'low' (3) must be lesseror equal to <= 'high' (2)\n"},
       {"negative bound",
-       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"-1\" high=\"2\"/></cc></cclist></tressel>",
+       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"-1\" "
+       "high=\"2\"/></cc></cclist></tressel>",
        "Attribute 'low' must be a positive integer: -1\n"},
       {"bound not a number",
-       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"x\" high=\"2\"/></cc></cclist></tressel>",
+       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"x\" "
+       "high=\"2\"/></cc></cclist></tressel>",
        "Number was expected for 'low', got 'x' instead\nInvalid attribute: low\n"},
       {"mode without high",
-       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"1\"/></cc></cclist></tressel>",
+       "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" "
+       "low=\"1\"/></cc></cclist></tressel>",
        "Missing attribute: high\n"},
       {"mode outside a cause", "<tressel><cc_mode name=\"m\" low=\"1\" high=\"1\"/></tressel>",
        "not inside a cc element"},
       {"not well-formed", "<tressel><fmlist></tressel>", "Error: "},
   };
-  for (const BadTask& c : cases) {
+  for (const BadTask &c : cases) {
     EXPECT_NE(0, load_tressel(c.xml)) << c.what;
     EXPECT_NE(std::string::npos, sh.err().find(c.message)) << c.what << ": " << sh.err();
     EXPECT_EQ(nullptr, Tressel_get_task()) << c.what;
@@ -172,13 +183,15 @@ TEST_F(TaskFileTest, TresselLoadNeedsAnExistingNamedFile) {
   EXPECT_EQ("Error: XML File \"/nonexistent/task.xml\" does not exist\n", sh.err());
   // An unknown tag is only a warning.
   EXPECT_EQ(0, load_tressel("<tressel><extra/></tressel>"));
-  EXPECT_NE(std::string::npos, sh.err().find("Warning: The tag extra is not valid and will be ignored.\n"));
+  EXPECT_NE(std::string::npos,
+            sh.err().find("Warning: The tag extra is not valid and will be ignored.\n"));
 }
 
 TEST_F(TaskFileTest, LargeTresselFileIsReadAcrossChunks) {
   std::string xml = "<tressel><fmlist>";
   for (int i = 0; i < 300; ++i)
-    xml += "<fm name=\"fm_" + std::to_string(i) + "\" nominal_value=\"FALSE\" probability=\"0.1\"/>\n";
+    xml +=
+        "<fm name=\"fm_" + std::to_string(i) + "\" nominal_value=\"FALSE\" probability=\"0.1\"/>\n";
   xml += "</fmlist></tressel>";
   ASSERT_EQ(0, load_tressel(xml)) << sh.err();
   EXPECT_EQ(300u, Tressel_get_task()->fms.size());
@@ -186,11 +199,12 @@ TEST_F(TaskFileTest, LargeTresselFileIsReadAcrossChunks) {
 }
 
 TEST_F(TaskFileTest, FerlanFileIsReadAndLookedUp) {
-  ASSERT_EQ(0, load_ferlan("<ferlan><fmlist><fm name=\"f1\" nominal_value=\"TRUE\"/>"
-                           "<fm name=\"f2\" nominal_value=\"0\"/><fm name=\"f1\" nominal_value=\"X\"/>"
-                           "</fmlist></ferlan>"))
+  ASSERT_EQ(0,
+            load_ferlan("<ferlan><fmlist><fm name=\"f1\" nominal_value=\"TRUE\"/>"
+                        "<fm name=\"f2\" nominal_value=\"0\"/><fm name=\"f1\" nominal_value=\"X\"/>"
+                        "</fmlist></ferlan>"))
       << sh.err();
-  FerlanTask* task = Ferlan_get_task();
+  FerlanTask *task = Ferlan_get_task();
   ASSERT_NE(nullptr, task);
   ASSERT_EQ(3u, task->fms.size());
   EXPECT_STREQ("TRUE", Ferlan_get_nominal_value_from_fm("f1"));
@@ -201,7 +215,8 @@ TEST_F(TaskFileTest, FerlanFileIsReadAndLookedUp) {
   EXPECT_STREQ("f2", Ferlan_get_name_from_history("h2"));
   EXPECT_STREQ("0", Ferlan_get_nominal_value_from_history("h2"));
   EXPECT_STREQ("TRUE", Ferlan_get_value_from_history("h1"));
-  EXPECT_EXIT(Ferlan_get_number_from_history("nope"), ::testing::ExitedWithCode(4), "reached invalid code");
+  EXPECT_EXIT(Ferlan_get_number_from_history("nope"), ::testing::ExitedWithCode(4),
+              "reached invalid code");
 }
 
 TEST_F(TaskFileTest, BadFerlanFilesAreRefused) {
@@ -209,17 +224,18 @@ TEST_F(TaskFileTest, BadFerlanFilesAreRefused) {
   EXPECT_EQ(1, Ferlan_load_task(sh.env()));
   EXPECT_EQ("Warning: FERLAN task file not set\n", sh.err());
   const BadTask cases[] = {
-      {"extra attribute", "<ferlan><fmlist><fm name=\"a\" nominal_value=\"0\" probability=\"1\"/></fmlist></ferlan>",
+      {"extra attribute",
+       "<ferlan><fmlist><fm name=\"a\" nominal_value=\"0\" probability=\"1\"/></fmlist></ferlan>",
        "Invalid attribute: probability\n"},
       {"no nominal value", "<ferlan><fmlist><fm name=\"a\"/></fmlist></ferlan>",
        "Missing attribute: nominal_value\n"},
       {"not well-formed", "<ferlan><fmlist>", "Error: "},
   };
-  for (const BadTask& c : cases) {
+  for (const BadTask &c : cases) {
     EXPECT_NE(0, load_ferlan(c.xml)) << c.what;
     EXPECT_NE(std::string::npos, sh.err().find(c.message)) << c.what << ": " << sh.err();
     EXPECT_EQ(nullptr, Ferlan_get_task()) << c.what;
   }
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ DEFINE
 )";
 
 class TaskMonitorTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ASSERT_TRUE(sh.build_model(kModel)) << sh.err(); }
   void TearDown() override {
     Tressel_reset_monitors();
@@ -38,22 +38,25 @@ class TaskMonitorTest : public ::testing::Test {
     Ferlan_reset_monitors();
     Ferlan_free_task();
   }
-  string_ptr str(const char* text) {
+  string_ptr str(const char *text) {
     return UStringMgr_find_string(PellumEnv_get<UStringMgr>(sh.env(), ENV_USTRING_MANAGER), text);
   }
-  void holds(const std::string& invariant, bool expected) {
+  void holds(const std::string &invariant, bool expected) {
     ASSERT_EQ(0, sh.run("check_invar -p \"" + invariant + "\"")) << invariant << sh.err();
-    EXPECT_NE(std::string::npos, sh.out().find(expected ? "is true" : "is false")) << invariant << sh.out();
+    EXPECT_NE(std::string::npos, sh.out().find(expected ? "is true" : "is false"))
+        << invariant << sh.out();
   }
 
   FeShell sh;
 };
 
 TEST_F(TaskMonitorTest, HistoryVariablesFollowTheirFaults) {
-  sh.set_option("sa_tressel_task_file",
-                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/>"
-                              "<fm name=\"fy\" nominal_value=\"FALSE\"/><fm name=\"gone\" nominal_value=\"FALSE\"/>"
-                              "</fmlist><obslist><obs name=\"o.1\"/></obslist></tressel>"));
+  sh.set_option(
+      "sa_tressel_task_file",
+      sh.write_temp(
+          "<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/>"
+          "<fm name=\"fy\" nominal_value=\"FALSE\"/><fm name=\"gone\" nominal_value=\"FALSE\"/>"
+          "</fmlist><obslist><obs name=\"o.1\"/></obslist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(sh.env())) << sh.err();
   EXPECT_FALSE(Tressel_history_vars_added(0));
   ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
@@ -61,7 +64,7 @@ TEST_F(TaskMonitorTest, HistoryVariablesFollowTheirFaults) {
   EXPECT_TRUE(Tressel_history_vars_added(0));
   EXPECT_FALSE(Tressel_history_vars_added(1));
 
-  TresselTask* task = Tressel_get_task();
+  TresselTask *task = Tressel_get_task();
   string_ptr hx = str("_hist_var_1_fx_TRUE");
   string_ptr hy = str("_hist_var_2_fy_TRUE");
   EXPECT_EQ(str("fx"), TresselTask_get_var_fm_name(task, hx));
@@ -90,13 +93,15 @@ TEST_F(TaskMonitorTest, HistoryVariablesFollowTheirFaults) {
 }
 
 TEST_F(TaskMonitorTest, SatEnginesGetTheDeterminizationLayerAndANewBooleanFsm) {
-  sh.set_option("sa_tressel_task_file",
-                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  sh.set_option(
+      "sa_tressel_task_file",
+      sh.write_temp(
+          "<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
   ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 1); })) << sh.err();
   EXPECT_TRUE(Tressel_history_vars_added(1));
   EXPECT_FALSE(Tressel_history_vars_added(0));
-  auto* st = PellumEnv_get<SymbTable>(sh.env(), ENV_SYMB_TABLE);
+  auto *st = PellumEnv_get<SymbTable>(sh.env(), ENV_SYMB_TABLE);
   EXPECT_TRUE(SymbTable_has_layer(st, "_HISTORY_LAYER_"));
   EXPECT_TRUE(SymbTable_has_layer(st, "_DET_HISTORY_LAYER_"));
   EXPECT_TRUE(PellumEnv_has_value(sh.env(), ENV_BOOL_FSM));
@@ -107,16 +112,19 @@ TEST_F(TaskMonitorTest, SatEnginesGetTheDeterminizationLayerAndANewBooleanFsm) {
 }
 
 TEST_F(TaskMonitorTest, FutureVariablesShareTheHistoryLayer) {
-  sh.set_option("sa_tressel_task_file",
-                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  sh.set_option(
+      "sa_tressel_task_file",
+      sh.write_temp(
+          "<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
   ASSERT_TRUE(sh.guarded([&] { Tressel_add_future_vars(sh.env(), 0); })) << sh.err();
   EXPECT_TRUE(Tressel_future_vars_added(0));
-  TresselTask* task = Tressel_get_task();
+  TresselTask *task = Tressel_get_task();
   string_ptr y = str("_hist_var_1_fx_TRUE_Future_FM");
   EXPECT_EQ(1, Tressel_get_number_from_history(task, y));
   // The future variable only falls where the failure holds.
-  ASSERT_EQ(0, sh.run("check_ctlspec -p \"AG ((_hist_var_1_fx_TRUE_Future_FM & EX !_hist_var_1_fx_TRUE_Future_FM) -> "
+  ASSERT_EQ(0, sh.run("check_ctlspec -p \"AG ((_hist_var_1_fx_TRUE_Future_FM & EX "
+                      "!_hist_var_1_fx_TRUE_Future_FM) -> "
                       "_def_future_1_fx_TRUE_Future_FM)\""))
       << sh.err();
   EXPECT_NE(std::string::npos, sh.out().find("is true")) << sh.out();
@@ -128,7 +136,8 @@ TEST_F(TaskMonitorTest, FutureVariablesShareTheHistoryLayer) {
 
 TEST_F(TaskMonitorTest, HistoryVariableGivenByTheTaskMustBeABooleanStateVariable) {
   sh.set_option("sa_tressel_task_file",
-                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\" history=\"y\"/></fmlist></tressel>"));
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\" "
+                              "history=\"y\"/></fmlist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
   ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
   EXPECT_EQ(str("fx"), TresselTask_get_var_fm_name(Tressel_get_task(), str("y")));
@@ -138,10 +147,25 @@ TEST_F(TaskMonitorTest, HistoryVariableGivenByTheTaskMustBeABooleanStateVariable
   FeShell other;
   ASSERT_TRUE(other.build_model(kModel));
   other.set_option("sa_tressel_task_file",
-                   other.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\" history=\"go\"/></fmlist></tressel>"));
+                   other.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\" "
+                                    "history=\"go\"/></fmlist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(other.env()));
   EXPECT_FALSE(other.guarded([&] { Tressel_add_history_vars(other.env(), 0); }));
-  EXPECT_NE(std::string::npos, other.err().find("History variable not a state boolean var: go\n")) << other.err();
+  EXPECT_NE(std::string::npos, other.err().find("History variable not a state boolean var: go\n"))
+      << other.err();
+}
+
+TEST_F(TaskMonitorTest, MonitorsNeedABuiltModel) {
+  FeShell bare;
+  ASSERT_TRUE(bare.load(kModel, {}));
+  bare.set_option(
+      "sa_tressel_task_file",
+      bare.write_temp(
+          "<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(bare.env()));
+  EXPECT_FALSE(bare.guarded([&] { Tressel_add_history_vars(bare.env(), 0); }));
+  EXPECT_NE(std::string::npos, bare.err().find("the model must be built")) << bare.err();
+  EXPECT_FALSE(Tressel_history_vars_added(0));
 }
 
 TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
@@ -158,4 +182,4 @@ TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
   holds("!_hist_var_1_fx_TRUE", false);
 }
 
-}  // namespace
+} // namespace

@@ -31,26 +31,26 @@ struct FerlanFm {
 };
 
 class FerlanTask {
- public:
-  explicit FerlanTask(PellumEnv* env) : env(env) {}
-  FerlanTask(const FerlanTask&) = delete;
-  FerlanTask& operator=(const FerlanTask&) = delete;
+public:
+  explicit FerlanTask(PellumEnv *env) : env(env) {}
+  FerlanTask(const FerlanTask &) = delete;
+  FerlanTask &operator=(const FerlanTask &) = delete;
 
-  PellumEnv* env;
-  std::vector<std::unique_ptr<FerlanFm>> fms;  // file order
+  PellumEnv *env;
+  std::vector<std::unique_ptr<FerlanFm>> fms; // file order
 };
 
 // 0 when the file named by sa_ferlan_task_file is loaded (or already was);
 // 1 otherwise, after the reasons are printed on the error stream.
-int Ferlan_load_task(PellumEnv* env);
+int Ferlan_load_task(PellumEnv *env);
 // Frees the loaded task and forgets its file name; 0 (1 when a list cannot
 // be freed).
 int Ferlan_free_task();
 // The loaded task, or null.
-FerlanTask* Ferlan_get_task();
+FerlanTask *Ferlan_get_task();
 
-int Ferlan_get_number_from_history(const char* variable);
-const char* Ferlan_get_value_from_history(const char* variable);
-const char* Ferlan_get_name_from_history(const char* variable);
-const char* Ferlan_get_nominal_value_from_history(const char* variable);
-const char* Ferlan_get_nominal_value_from_fm(const char* fm_name);
+int Ferlan_get_number_from_history(const char *variable);
+const char *Ferlan_get_value_from_history(const char *variable);
+const char *Ferlan_get_name_from_history(const char *variable);
+const char *Ferlan_get_nominal_value_from_history(const char *variable);
+const char *Ferlan_get_nominal_value_from_fm(const char *fm_name);

@@ -27,7 +27,6 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/be/BeFsm.h"
@@ -39,6 +38,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trans/TransType.h"
+#include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -54,36 +54,37 @@ constexpr char kModelClass[] = "Model Class";
 
 struct MonitorState {
   bool done[3] = {};
-  SymbLayer* layer = nullptr;
-  SymbLayer* det_layer = nullptr;
-  SexpFsm* fsm = nullptr;
+  SymbLayer *layer = nullptr;
+  SymbLayer *det_layer = nullptr;
+  SexpFsm *fsm = nullptr;
   bool layer_made = false;
   bool det_made = false;
   bool module_built = false;
-  bool committed = false;      // boolean and BDD encodings
-  bool sexp_composed = false;  // "+5_sexp_fsm"
+  bool committed = false;     // boolean and BDD encodings
+  bool sexp_composed = false; // "+5_sexp_fsm"
   bool be_committed = false;
   bool bool_be_rebuilt = false;
   bool bdd_composed = false;
   bool det_committed_k2 = false;
 
   void reset() {
-    if (fsm != nullptr) SexpFsm_destroy(fsm);
+    if (fsm != nullptr)
+      SexpFsm_destroy(fsm);
     *this = MonitorState();
   }
 };
 
 // The Tressel history and future monitors share one state (and so one layer
 // and one FSM); each has its own done flags.
-MonitorState& tressel_state() {
+MonitorState &tressel_state() {
   static MonitorState s;
   return s;
 }
-MonitorState& guess_state() {
+MonitorState &guess_state() {
   static MonitorState s;
   return s;
 }
-MonitorState& ferlan_state() {
+MonitorState &ferlan_state() {
   static MonitorState s;
   return s;
 }
@@ -95,117 +96,137 @@ struct Counters {
   int future_def = 0;
   int ferlan = 0;
 };
-Counters& counters() {
+Counters &counters() {
   static Counters c;
   return c;
 }
-bool& tressel_history_done(int kind) {
+bool &tressel_history_done(int kind) {
   static bool done[3] = {};
   return done[kind];
 }
-bool& tressel_future_done(int kind) {
+bool &tressel_future_done(int kind) {
   static bool done[3] = {};
   return done[kind];
 }
 
 // The name as the symbol table keys it.
-Node* flat_name(PellumEnv* env, Node* id) { return Compile_join_context(env, nullptr, id); }
+Node *flat_name(PellumEnv *env, Node *id) { return Compile_join_context(env, nullptr, id); }
 
-SymbTable* symbols(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+SymbTable *symbols(PellumEnv *env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
+StreamMgr *streams(PellumEnv *env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string dots_to_underscores(std::string s) {
-  for (char& c : s)
-    if (c == '.') c = '_';
+  for (char &c : s)
+    if (c == '.')
+      c = '_';
   return s;
 }
 
 // A fresh name: the pieces joined by '_' after the counter, retried with the
 // next counter value until no symbol of that name is declared.
-std::string fresh_name(PellumEnv* env, const char* prefix, int& counter, const std::vector<std::string>& rest) {
+std::string fresh_name(PellumEnv *env, const char *prefix, int &counter,
+                       const std::vector<std::string> &rest) {
   for (;;) {
     char buf[1024];
     std::string tail;
-    for (const std::string& r : rest) tail += "_" + r;
+    for (const std::string &r : rest)
+      tail += "_" + r;
     const int n = std::snprintf(buf, sizeof buf, "%s_%d%s", prefix, ++counter, tail.c_str());
     PELLUM_CHECK_SNPRINTF(n, sizeof buf, kSource);
-    Node* id = fe_parse_name(env, buf);
+    Node *id = fe_parse_name(env, buf);
     if (id == nullptr) {
-      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "invalid monitor name '%s'", buf);
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                              "invalid monitor name '%s'", buf);
     }
-    if (!SymbTable_is_symbol_declared(symbols(env), flat_name(env, id))) return buf;
+    if (!SymbTable_is_symbol_declared(symbols(env), flat_name(env, id)))
+      return buf;
   }
 }
 
 // The fault symbol of a fault-mode name: the first define printed as the
 // name, else the first state, input or frozen variable; null when none.
-Node* find_fault_symbol(PellumEnv* env, const std::string& name, bool defines_only) {
-  SymbTable* st = symbols(env);
+Node *find_fault_symbol(PellumEnv *env, const std::string &name, bool defines_only) {
+  SymbTable *st = symbols(env);
   for (unsigned mask : {static_cast<unsigned>(STT_DEFINE), static_cast<unsigned>(STT_VAR)}) {
-    if (defines_only && mask != STT_DEFINE) break;
+    if (defines_only && mask != STT_DEFINE)
+      break;
     SymbTableIter it;
-    for (SymbTable_gen_iter(st, &it, mask); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
-      Node* s = SymbTable_iter_get_symbol(st, &it);
-      if (fe_print(env, s) == name) return s;
+    for (SymbTable_gen_iter(st, &it, mask); !SymbTable_iter_is_end(st, &it);
+         SymbTable_iter_next(st, &it)) {
+      Node *s = SymbTable_iter_get_symbol(st, &it);
+      if (fe_print(env, s) == name)
+        return s;
     }
   }
   return nullptr;
 }
 
-bool depends_on_input(PellumEnv* env, Node* symbol) {
-  SymbTable* st = symbols(env);
+bool depends_on_input(PellumEnv *env, Node *symbol) {
+  SymbTable *st = symbols(env);
   Set_t vars = Compile_get_expr_vars(st, symbol, nullptr);
   bool input = false;
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
-    if (SymbTable_is_symbol_input_var(st, static_cast<Node*>(Set_get_member(vars, it)))) input = true;
+    if (SymbTable_is_symbol_input_var(st, static_cast<Node *>(Set_get_member(vars, it))))
+      input = true;
   Set_release(vars);
   return input;
 }
 
 // Parses the declarations as the body of a module and registers it under
 // module_name. Internal error when the generated text does not parse.
-void register_module(PellumEnv* env, const std::string& module_name, const std::string& body) {
-  char* file = nullptr;
-  std::FILE* f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &file);
-  auto* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-  if (f == nullptr) ErrorMgr_internal_error(errmgr, "cannot create a temporary file for the monitor");
+void register_module(PellumEnv *env, const std::string &module_name, const std::string &body) {
+  char *file = nullptr;
+  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &file);
+  auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  if (f == nullptr)
+    ErrorMgr_internal_error(errmgr, "cannot create a temporary file for the monitor");
   std::fputs("MODULE fe_monitor\n", f);
   std::fputs(body.c_str(), f);
   std::fclose(f);
-  Node* saved = parsed_tree;
+  Node *saved = parsed_tree;
   int failed = 1;
-  Node* module = nullptr;
+  Node *module = nullptr;
   ErrorMgr_catch(errmgr, [&] {
     failed = Parser_parse_model_file(env, file);
-    if (failed == 0 && parsed_tree != nullptr) module = car(parsed_tree);
+    if (failed == 0 && parsed_tree != nullptr)
+      module = car(parsed_tree);
   });
   parsed_tree = saved;
   std::remove(file);
   std::free(file);
   if (failed != 0 || module == nullptr || node_get_type(module) != MODULE)
     ErrorMgr_internal_error(errmgr, "the monitor module %s does not parse", module_name.c_str());
-  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  Node* sections = node_list_reverse(cdr(module));
-  Node* definition = NodeMgr_new_lined_node(nodes, LAMBDA, nullptr, sections, 0);
+  NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  Node *sections = node_list_reverse(cdr(module));
+  Node *definition = NodeMgr_new_lined_node(nodes, LAMBDA, nullptr, sections, 0);
   Compile_register_module(env, fe_atom(env, module_name), definition);
 }
 
 struct MonitorSpec {
-  const char* layer;
-  const char* det_layer;
+  const char *layer;
+  const char *det_layer;
   bool det_for_kind[3];
-  const char* module;
-  bool compose_sexp_kind0;  // whether the scalar FSM is composed for BDD engines
+  const char *module;
+  bool compose_sexp_kind0; // whether the scalar FSM is composed for BDD engines
 };
 
 // The installation shared by every monitor. body() gives the module's
 // declarations (called once, when the module is built).
 template <class Body>
-void install(PellumEnv* env, int kind, MonitorState& s, const MonitorSpec& spec, Body body, bool commit_qsol) {
-  if (kind < 0 || kind > 2) PELLUM_INVALID_CODE(kSource);
-  SymbTable* st = symbols(env);
-  auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-  BaseEnc* bool_enc = BoolEncClient_get_bool_enc(bdd_enc);
+void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec, Body body,
+             bool commit_qsol) {
+  if (kind < 0 || kind > 2)
+    PELLUM_INVALID_CODE(kSource);
+  // The monitors extend a built model; without its encodings and machine
+  // there is nothing to extend.
+  if (!PellumEnv_has_value(env, ENV_BDD_ENCODER) || !PellumEnv_has_value(env, ENV_SEXP_FSM) ||
+      PellumEnv_get_value(env, ENV_BDD_ENCODER) == nullptr ||
+      PellumEnv_get_value(env, ENV_SEXP_FSM) == nullptr)
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                            "the model must be built before the monitors of the task are added");
+  SymbTable *st = symbols(env);
+  auto *bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  BaseEnc *bool_enc = BoolEncClient_get_bool_enc(bdd_enc);
   if (!s.layer_made) {
     s.layer = SymbTable_create_layer(st, spec.layer, SYMB_LAYER_POS_BOTTOM);
     SymbTable_add_layer_to_class(st, spec.layer, kModelClass);
@@ -219,8 +240,8 @@ void install(PellumEnv* env, int kind, MonitorState& s, const MonitorSpec& spec,
   }
   if (!s.module_built) {
     register_module(env, spec.module, body());
-    FlatHierarchy* fh = Compile_build_flat_hierarchy(env, st, s.layer, fe_atom(env, spec.module), nullptr, nullptr,
-                                                     false, true, false, nullptr);
+    FlatHierarchy *fh = Compile_build_flat_hierarchy(env, st, s.layer, fe_atom(env, spec.module),
+                                                     nullptr, nullptr, false, true, false, nullptr);
     s.fsm = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
     FlatHierarchy_destroy(fh);
     s.module_built = true;
@@ -231,8 +252,8 @@ void install(PellumEnv* env, int kind, MonitorState& s, const MonitorSpec& spec,
     s.committed = true;
   }
   if (!s.sexp_composed && (kind != 0 || spec.compose_sexp_kind0)) {
-    auto* old = static_cast<SexpFsm*>(PellumEnv_remove_value(env, ENV_SEXP_FSM));
-    SexpFsm* composed = SexpFsm_copy(s.fsm);
+    auto *old = static_cast<SexpFsm *>(PellumEnv_remove_value(env, ENV_SEXP_FSM));
+    SexpFsm *composed = SexpFsm_copy(s.fsm);
     if (old != nullptr) {
       SexpFsm_apply_synchronous_product(composed, old);
       SexpFsm_destroy(old);
@@ -241,9 +262,10 @@ void install(PellumEnv* env, int kind, MonitorState& s, const MonitorSpec& spec,
     s.sexp_composed = true;
   }
   if (kind == 0 && !s.bdd_composed) {
-    auto* old = static_cast<BddFsm*>(PellumEnv_remove_value(env, ENV_BDD_FSM));
+    auto *old = static_cast<BddFsm *>(PellumEnv_remove_value(env, ENV_BDD_FSM));
     const int partition = old != nullptr ? TransBase_get_type(BddFsm_get_trans(old)) : 0;
-    BddFsm* fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), bdd_enc, s.fsm, partition);
+    BddFsm *fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER),
+                                            bdd_enc, s.fsm, partition);
     if (old != nullptr) {
       BddFsm_apply_synchronous_product(fsm, old);
       BddFsm_destroy(old);
@@ -252,81 +274,96 @@ void install(PellumEnv* env, int kind, MonitorState& s, const MonitorSpec& spec,
     s.bdd_composed = true;
   }
   if (kind == 1) {
-    auto* be_enc = PellumEnv_has_value(env, ENV_BE_ENCODER) ? PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER) : nullptr;
+    auto *be_enc = PellumEnv_has_value(env, ENV_BE_ENCODER)
+                       ? PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER)
+                       : nullptr;
     if (be_enc != nullptr && !s.be_committed) {
       BaseEnc_commit_layer(be_enc, SymbLayer_get_name(s.layer));
       s.be_committed = true;
     }
     if (s.det_layer != nullptr) {
-      const char* det = SymbLayer_get_name(s.det_layer);
-      if (!BaseEnc_layer_occurs(bool_enc, det)) BaseEnc_commit_layer(bool_enc, det);
-      if (!BaseEnc_layer_occurs(bdd_enc, det)) BaseEnc_commit_layer(bdd_enc, det);
-      if (be_enc != nullptr && !BaseEnc_layer_occurs(be_enc, det)) BaseEnc_commit_layer(be_enc, det);
+      const char *det = SymbLayer_get_name(s.det_layer);
+      if (!BaseEnc_layer_occurs(bool_enc, det))
+        BaseEnc_commit_layer(bool_enc, det);
+      if (!BaseEnc_layer_occurs(bdd_enc, det))
+        BaseEnc_commit_layer(bdd_enc, det);
+      if (be_enc != nullptr && !BaseEnc_layer_occurs(be_enc, det))
+        BaseEnc_commit_layer(be_enc, det);
     }
     if (!s.bool_be_rebuilt) {
       if (PellumEnv_has_value(env, ENV_BOOL_FSM))
-        BoolSexpFsm_destroy(static_cast<BoolSexpFsm*>(PellumEnv_remove_value(env, ENV_BOOL_FSM)));
+        BoolSexpFsm_destroy(static_cast<BoolSexpFsm *>(PellumEnv_remove_value(env, ENV_BOOL_FSM)));
       if (PellumEnv_has_value(env, ENV_BE_FSM))
-        BeFsm_destroy(static_cast<BeFsm*>(PellumEnv_remove_value(env, ENV_BE_FSM)));
-      auto* sexp = static_cast<SexpFsm*>(PellumEnv_get_value(env, ENV_SEXP_FSM));
-      BoolSexpFsm* bool_fsm = SexpFsm_to_bool(sexp, bdd_enc, s.det_layer);
+        BeFsm_destroy(static_cast<BeFsm *>(PellumEnv_remove_value(env, ENV_BE_FSM)));
+      auto *sexp = static_cast<SexpFsm *>(PellumEnv_get_value(env, ENV_SEXP_FSM));
+      BoolSexpFsm *bool_fsm = SexpFsm_to_bool(sexp, bdd_enc, s.det_layer);
       PellumEnv_set_value(env, ENV_BOOL_FSM, bool_fsm);
-      if (be_enc != nullptr) PellumEnv_set_value(env, ENV_BE_FSM, BeFsm_create_from_sexp_fsm(be_enc, bool_fsm));
+      if (be_enc != nullptr)
+        PellumEnv_set_value(env, ENV_BE_FSM, BeFsm_create_from_sexp_fsm(be_enc, bool_fsm));
       s.bool_be_rebuilt = true;
     }
   }
   if (kind == 2 && !s.det_committed_k2 && s.det_layer != nullptr) {
-    const char* det = SymbLayer_get_name(s.det_layer);
-    if (!BaseEnc_layer_occurs(bool_enc, det)) BaseEnc_commit_layer(bool_enc, det);
-    if (!BaseEnc_layer_occurs(bdd_enc, det)) BaseEnc_commit_layer(bdd_enc, det);
+    const char *det = SymbLayer_get_name(s.det_layer);
+    if (!BaseEnc_layer_occurs(bool_enc, det))
+      BaseEnc_commit_layer(bool_enc, det);
+    if (!BaseEnc_layer_occurs(bdd_enc, det))
+      BaseEnc_commit_layer(bdd_enc, det);
     if (commit_qsol && PellumEnv_has_value(env, ENV_BE_ENCODER)) {
-      auto* be_enc = PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER);
-      if (!BaseEnc_layer_occurs(be_enc, SymbLayer_get_name(s.layer))) BaseEnc_commit_layer(be_enc, SymbLayer_get_name(s.layer));
-      if (!BaseEnc_layer_occurs(be_enc, det)) BaseEnc_commit_layer(be_enc, det);
+      auto *be_enc = PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER);
+      if (!BaseEnc_layer_occurs(be_enc, SymbLayer_get_name(s.layer)))
+        BaseEnc_commit_layer(be_enc, SymbLayer_get_name(s.layer));
+      if (!BaseEnc_layer_occurs(be_enc, det))
+        BaseEnc_commit_layer(be_enc, det);
     }
     s.det_committed_k2 = true;
   }
   s.done[kind] = true;
 }
 
-const MonitorSpec kGuess = {"_GUESS_LAYER_", "_DET_GUESS_LAYER_", {false, true, false}, " GUESS MODULE ", true};
-const MonitorSpec kTresselHistory = {"_HISTORY_LAYER_", "_DET_HISTORY_LAYER_", {false, true, true},
-                                     " HISTORY MODULE ", true};
-const MonitorSpec kTresselFuture = {"_FUTURE_LAYER_", "_DET_FUTURE_LAYER_", {false, true, true}, " FUTURE MODULE ",
-                                    true};
-const MonitorSpec kFerlanHistory = {"_HISTORY_LAYER_", "_DET_HISTORY_LAYER_", {false, true, true},
-                                    " HISTORY MODULE ", false};
+const MonitorSpec kGuess = {
+    "_GUESS_LAYER_", "_DET_GUESS_LAYER_", {false, true, false}, " GUESS MODULE ", true};
+const MonitorSpec kTresselHistory = {
+    "_HISTORY_LAYER_", "_DET_HISTORY_LAYER_", {false, true, true}, " HISTORY MODULE ", true};
+const MonitorSpec kTresselFuture = {
+    "_FUTURE_LAYER_", "_DET_FUTURE_LAYER_", {false, true, true}, " FUTURE MODULE ", true};
+const MonitorSpec kFerlanHistory = {
+    "_HISTORY_LAYER_", "_DET_HISTORY_LAYER_", {false, true, true}, " HISTORY MODULE ", false};
 
-TresselTask* tressel_task(PellumEnv* env) {
-  TresselTask* task = Tressel_get_task();
+TresselTask *tressel_task(PellumEnv *env) {
+  TresselTask *task = Tressel_get_task();
   if (task == nullptr)
-    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "no TRESSEL task is loaded");
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                            "no TRESSEL task is loaded");
   return task;
 }
 
-UStringMgr* strings(PellumEnv* env) { return PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER); }
+UStringMgr *strings(PellumEnv *env) { return PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER); }
 
 // The history monitor's declarations (also the registrations in the task).
-std::string tressel_history_body(PellumEnv* env) {
-  TresselTask* task = tressel_task(env);
-  SymbTable* st = symbols(env);
+std::string tressel_history_body(PellumEnv *env) {
+  TresselTask *task = tressel_task(env);
+  SymbTable *st = symbols(env);
   std::string body;
-  for (auto& fm : task->fms) {
+  for (auto &fm : task->fms) {
     const std::string name = UString_get_text(fm->name);
-    Node* fault = find_fault_symbol(env, name, false);
+    Node *fault = find_fault_symbol(env, name, false);
     const bool input = fault != nullptr && depends_on_input(env, fault);
     if (fault == nullptr && !name.empty())
-      StreamMgr_print_error(streams(env), "\nWARNING: Fault variable not found: \"%s\"\n", name.c_str());
+      StreamMgr_print_error(streams(env), "\nWARNING: Fault variable not found: \"%s\"\n",
+                            name.c_str());
     if (!fm->history.empty()) {
-      const TresselHistoryEntry& first = fm->history.front();
-      Node* var = fe_parse_name(env, UString_get_text(first.variable));
-      Node* flat = var != nullptr ? flat_name(env, var) : nullptr;
-      auto* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+      const TresselHistoryEntry &first = fm->history.front();
+      Node *var = fe_parse_name(env, UString_get_text(first.variable));
+      Node *flat = var != nullptr ? flat_name(env, var) : nullptr;
+      auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
       if (flat == nullptr || !SymbTable_is_symbol_declared(st, flat)) {
-        StreamMgr_print_error(streams(env), "History variable not found: %s\n", UString_get_text(first.variable));
+        StreamMgr_print_error(streams(env), "History variable not found: %s\n",
+                              UString_get_text(first.variable));
         ErrorMgr_exit(errmgr, 1);
       }
-      if (!SymbTable_is_symbol_state_var(st, flat) || !SymbType_is_boolean(SymbTable_get_var_type(st, flat))) {
+      if (!SymbTable_is_symbol_state_var(st, flat) ||
+          !SymbType_is_boolean(SymbTable_get_var_type(st, flat))) {
         StreamMgr_print_error(streams(env), "History variable not a state boolean var: %s\n",
                               UString_get_text(first.variable));
         ErrorMgr_exit(errmgr, 1);
@@ -334,75 +371,92 @@ std::string tressel_history_body(PellumEnv* env) {
       TresselTask_register_var(task, first.variable, fm->name);
       continue;
     }
-    const std::string h = fresh_name(env, "_hist_var", counters().history, {dots_to_underscores(name), "TRUE"});
-    TresselTask_add_history_var(task, fm.get(), "TRUE", UStringMgr_find_string(strings(env), h.c_str()));
+    const std::string h =
+        fresh_name(env, "_hist_var", counters().history, {dots_to_underscores(name), "TRUE"});
+    TresselTask_add_history_var(task, fm.get(), "TRUE",
+                                UStringMgr_find_string(strings(env), h.c_str()));
     // Without a fault symbol the variable never rises.
     const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
     const std::string init = fault != nullptr && !input ? F : "FALSE";
     const std::string next = fault != nullptr && !input ? "next(" + F + ")" : F;
-    body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h + ") := case " + h +
-            " : TRUE; TRUE : " + next + "; esac;\n";
+    body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
+            ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
   }
   return body;
 }
 
-}  // namespace
+} // namespace
 
-void Tressel_add_guess_vars(PellumEnv* env, int kind) {
-  install(env, kind, guess_state(), kGuess, [&] {
-    std::string body;
-    for (TresselObservable& obs : tressel_task(env)->observables) {
-      const std::string g = fresh_name(env, "_guess_var", counters().guess, {dots_to_underscores(obs.name)});
-      obs.guess_var = g;
-      body += "FROZENVAR " + g + " : boolean;\n";
-    }
-    return body;
-  }, false);
+void Tressel_add_guess_vars(PellumEnv *env, int kind) {
+  install(
+      env, kind, guess_state(), kGuess,
+      [&] {
+        std::string body;
+        for (TresselObservable &obs : tressel_task(env)->observables) {
+          const std::string g =
+              fresh_name(env, "_guess_var", counters().guess, {dots_to_underscores(obs.name)});
+          obs.guess_var = g;
+          body += "FROZENVAR " + g + " : boolean;\n";
+        }
+        return body;
+      },
+      false);
 }
 
-void Tressel_add_history_vars(PellumEnv* env, int kind) {
-  MonitorState& s = tressel_state();
+void Tressel_add_history_vars(PellumEnv *env, int kind) {
+  MonitorState &s = tressel_state();
   if (s.module_built) {
     // The future monitor built the shared module: only this kind's steps.
-    install(env, kind, s, kTresselFuture, [] { return std::string(); }, true);
+    install(
+        env, kind, s, kTresselFuture, [] { return std::string(); }, true);
   } else {
-    install(env, kind, s, kTresselHistory, [&] { return tressel_history_body(env); }, true);
+    install(
+        env, kind, s, kTresselHistory, [&] { return tressel_history_body(env); }, true);
   }
   tressel_history_done(kind) = true;
 }
 
-void Tressel_add_future_vars(PellumEnv* env, int kind) {
-  MonitorState& s = tressel_state();
-  const MonitorSpec& spec = s.module_built ? kTresselHistory : kTresselFuture;
-  std::vector<std::pair<std::string, std::string>> defines;  // (name, body) declared after the flattening
-  install(env, kind, s, spec, [&] {
-    TresselTask* task = tressel_task(env);
-    std::string body;
-    for (auto& fm : task->fms) {
-      const std::string name = UString_get_text(fm->name);
-      Node* fault = find_fault_symbol(env, name, false);
-      if (fault == nullptr) StreamMgr_print_error(streams(env), "WARNING (fault variable not found): %s\n", name.c_str());
-      const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
-      const std::string y = fresh_name(env, "_hist_var", counters().future, {dots_to_underscores(name), "TRUE", "Future_FM"});
-      const std::string df =
-          fresh_name(env, "_def_future", counters().future_def, {dots_to_underscores(name), "TRUE", "Future_FM"});
-      std::string dfl = "_def_failure_" + dots_to_underscores(name);
-      for (int n = 1; SymbTable_is_symbol_declared(symbols(env), flat_name(env, fe_id(env, dfl))); ++n)
-        dfl = "_def_failure_" + dots_to_underscores(name) + "_" + std::to_string(n);
-      TresselTask_add_history_var(task, fm.get(), "TRUE", UStringMgr_find_string(strings(env), y.c_str()));
-      body += "VAR " + y + " : boolean;\n";
-      for (const TresselHistoryEntry& e : fm->history) {
-        const std::string x = UString_get_text(e.variable);
-        body += "TRANS (next(" + x + ") = TRUE -> " + x + " = TRUE) & (next(" + x + ") = FALSE -> " + x + " = " + F +
-                ");\n";
-        defines.push_back({df, x + " = " + F});
-        defines.push_back({dfl, F});
-      }
-    }
-    return body;
-  }, true);
-  for (auto& [name, body] : defines) {
-    Node* flat = flat_name(env, fe_id(env, name));
+void Tressel_add_future_vars(PellumEnv *env, int kind) {
+  MonitorState &s = tressel_state();
+  const MonitorSpec &spec = s.module_built ? kTresselHistory : kTresselFuture;
+  std::vector<std::pair<std::string, std::string>>
+      defines; // (name, body) declared after the flattening
+  install(
+      env, kind, s, spec,
+      [&] {
+        TresselTask *task = tressel_task(env);
+        std::string body;
+        for (auto &fm : task->fms) {
+          const std::string name = UString_get_text(fm->name);
+          Node *fault = find_fault_symbol(env, name, false);
+          if (fault == nullptr)
+            StreamMgr_print_error(streams(env), "WARNING (fault variable not found): %s\n",
+                                  name.c_str());
+          const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
+          const std::string y = fresh_name(env, "_hist_var", counters().future,
+                                           {dots_to_underscores(name), "TRUE", "Future_FM"});
+          const std::string df = fresh_name(env, "_def_future", counters().future_def,
+                                            {dots_to_underscores(name), "TRUE", "Future_FM"});
+          std::string dfl = "_def_failure_" + dots_to_underscores(name);
+          for (int n = 1;
+               SymbTable_is_symbol_declared(symbols(env), flat_name(env, fe_id(env, dfl))); ++n)
+            dfl = "_def_failure_" + dots_to_underscores(name) + "_" + std::to_string(n);
+          TresselTask_add_history_var(task, fm.get(), "TRUE",
+                                      UStringMgr_find_string(strings(env), y.c_str()));
+          body += "VAR " + y + " : boolean;\n";
+          for (const TresselHistoryEntry &e : fm->history) {
+            const std::string x = UString_get_text(e.variable);
+            body += "TRANS (next(" + x + ") = TRUE -> " + x + " = TRUE) & (next(" + x +
+                    ") = FALSE -> " + x + " = " + F + ");\n";
+            defines.push_back({df, x + " = " + F});
+            defines.push_back({dfl, F});
+          }
+        }
+        return body;
+      },
+      true);
+  for (auto &[name, body] : defines) {
+    Node *flat = flat_name(env, fe_id(env, name));
     if (SymbTable_is_symbol_declared(symbols(env), flat)) {
       StreamMgr_nprint_error(streams(env), PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
                              "Error: Cannot declare DEFINE '%N'\n", flat);
@@ -414,35 +468,49 @@ void Tressel_add_future_vars(PellumEnv* env, int kind) {
   tressel_future_done(kind) = true;
 }
 
-void Ferlan_add_history_vars(PellumEnv* env, int kind) {
-  install(env, kind, ferlan_state(), kFerlanHistory, [&] {
-    FerlanTask* task = Ferlan_get_task();
-    if (task == nullptr)
-      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "no FERLAN task is loaded");
-    std::string body;
-    for (auto& fm : task->fms) {
-      Node* fault = find_fault_symbol(env, fm->name, true);
-      const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
-      const std::string h = fresh_name(env, "_hist_var", counters().ferlan, {dots_to_underscores(fm->name), "TRUE"});
-      fm->history.push_back({"TRUE", h});
-      body += "VAR " + h + " : boolean;\n";
-      for (const FerlanHistoryEntry& e : fm->history)
-        body += "ASSIGN\n  init(" + e.variable + ") := FALSE;\n  next(" + e.variable + ") := case " + e.variable +
-                " : TRUE; TRUE : " + F + "; esac;\n";
-    }
-    return body;
-  }, false);
+void Ferlan_add_history_vars(PellumEnv *env, int kind) {
+  install(
+      env, kind, ferlan_state(), kFerlanHistory,
+      [&] {
+        FerlanTask *task = Ferlan_get_task();
+        if (task == nullptr)
+          ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                                  "no FERLAN task is loaded");
+        std::string body;
+        for (auto &fm : task->fms) {
+          Node *fault = find_fault_symbol(env, fm->name, true);
+          const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
+          const std::string h = fresh_name(env, "_hist_var", counters().ferlan,
+                                           {dots_to_underscores(fm->name), "TRUE"});
+          fm->history.push_back({"TRUE", h});
+          body += "VAR " + h + " : boolean;\n";
+          for (const FerlanHistoryEntry &e : fm->history)
+            body += "ASSIGN\n  init(" + e.variable + ") := FALSE;\n  next(" + e.variable +
+                    ") := case " + e.variable + " : TRUE; TRUE : " + F + "; esac;\n";
+        }
+        return body;
+      },
+      false);
 }
 
-bool Tressel_guess_vars_added(int kind) { return kind >= 0 && kind < 3 && guess_state().done[kind]; }
-bool Tressel_history_vars_added(int kind) { return kind >= 0 && kind < 3 && tressel_history_done(kind); }
-bool Tressel_future_vars_added(int kind) { return kind >= 0 && kind < 3 && tressel_future_done(kind); }
-bool Ferlan_history_vars_added(int kind) { return kind >= 0 && kind < 3 && ferlan_state().done[kind]; }
+bool Tressel_guess_vars_added(int kind) {
+  return kind >= 0 && kind < 3 && guess_state().done[kind];
+}
+bool Tressel_history_vars_added(int kind) {
+  return kind >= 0 && kind < 3 && tressel_history_done(kind);
+}
+bool Tressel_future_vars_added(int kind) {
+  return kind >= 0 && kind < 3 && tressel_future_done(kind);
+}
+bool Ferlan_history_vars_added(int kind) {
+  return kind >= 0 && kind < 3 && ferlan_state().done[kind];
+}
 
 void Tressel_reset_monitors() {
   guess_state().reset();
   tressel_state().reset();
-  for (int k = 0; k < 3; ++k) tressel_history_done(k) = tressel_future_done(k) = false;
+  for (int k = 0; k < 3; ++k)
+    tressel_history_done(k) = tressel_future_done(k) = false;
   counters().guess = 0;
   counters().history = 0;
 }

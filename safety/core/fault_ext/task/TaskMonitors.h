@@ -19,10 +19,10 @@
 
 class PellumEnv;
 
-void Tressel_add_guess_vars(PellumEnv* env, int engine_kind);
-void Tressel_add_history_vars(PellumEnv* env, int engine_kind);
-void Tressel_add_future_vars(PellumEnv* env, int engine_kind);
-void Ferlan_add_history_vars(PellumEnv* env, int engine_kind);
+void Tressel_add_guess_vars(PellumEnv *env, int engine_kind);
+void Tressel_add_history_vars(PellumEnv *env, int engine_kind);
+void Tressel_add_future_vars(PellumEnv *env, int engine_kind);
+void Ferlan_add_history_vars(PellumEnv *env, int engine_kind);
 
 bool Tressel_guess_vars_added(int engine_kind);
 bool Tressel_history_vars_added(int engine_kind);

@@ -5,15 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
 
 constexpr int kChunk = 1024;
 
-}  // namespace
+} // namespace
 
-xmlParserCtxtPtr TaskReader_create_parser(void* user_data, startElementSAXFunc start,
+xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc start,
                                           endElementSAXFunc end, charactersSAXFunc characters) {
   xmlSAXHandler handler;
   std::memset(&handler, 0, sizeof handler);
@@ -26,18 +29,20 @@ xmlParserCtxtPtr TaskReader_create_parser(void* user_data, startElementSAXFunc s
 }
 
 void TaskReader_free_parser(xmlParserCtxtPtr ctxt) {
-  if (ctxt == nullptr) return;
+  if (ctxt == nullptr)
+    return;
   // The context holds its own copy of the handler; xmlFreeParserCtxt frees
   // it unless it is libxml2's default one.
   xmlFreeParserCtxt(ctxt);
 }
 
-int TaskReader_parse_file(StreamMgr* streams, const char* file, void* user_data,
+int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
                           startElementSAXFunc start, endElementSAXFunc end,
                           charactersSAXFunc characters) {
-  std::FILE* in = file != nullptr ? std::fopen(file, "r") : nullptr;
+  std::FILE *in = file != nullptr ? std::fopen(file, "r") : nullptr;
   if (in == nullptr) {
-    StreamMgr_print_error(streams, "Error: XML File \"%s\" does not exist\n", file != nullptr ? file : "");
+    StreamMgr_print_error(streams, "Error: XML File \"%s\" does not exist\n",
+                          file != nullptr ? file : "");
     return 1;
   }
   xmlParserCtxtPtr ctxt = TaskReader_create_parser(user_data, start, end, characters);
@@ -53,20 +58,34 @@ int TaskReader_parse_file(StreamMgr* streams, const char* file, void* user_data,
     const bool last = n < sizeof chunk;
     const int rc = xmlParseChunk(ctxt, chunk, static_cast<int>(n), last ? 1 : 0);
     if (rc != 0 || ctxt->wellFormed == 0) {
-      const xmlError* err = xmlCtxtGetLastError(ctxt);
+      const xmlError *err = xmlCtxtGetLastError(ctxt);
       if (err != nullptr && err->message != nullptr) {
         // libxml2's messages end in a line break; the line is printed after.
         std::string msg(err->message);
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r'))
+          msg.pop_back();
         StreamMgr_print_error(streams, "Error: %s at line %u\n", msg.c_str(),
                               static_cast<unsigned>(err->line));
       }
       failed = true;
       break;
     }
-    if (last) break;
+    if (last)
+      break;
   }
   TaskReader_free_parser(ctxt);
-  if (std::fclose(in) != 0) StreamMgr_print_error(streams, "Warning: could not close XML File \"%s\"\n", file);
+  if (std::fclose(in) != 0)
+    StreamMgr_print_error(streams, "Warning: could not close XML File \"%s\"\n", file);
   return failed ? 1 : 0;
+}
+
+StreamMgr *TaskReader_streams(PellumEnv *env) {
+  return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+}
+
+const char *TaskReader_task_file(PellumEnv *env, const char *option, const char *kind_name) {
+  const char *file = OptsHandler_get_string_option_value(opt_handler(env), option);
+  if (file == nullptr)
+    StreamMgr_print_error(TaskReader_streams(env), "Warning: %s task file not set\n", kind_name);
+  return file;
 }

@@ -55,8 +55,8 @@ struct TresselObservable {
 
 struct TresselCcMode {
   string_ptr name = nullptr;
-  int low = -1;   // -1: not given
-  int high = -1;  // -1: not given
+  int low = -1;  // -1: not given
+  int high = -1; // -1: not given
 };
 
 struct TresselCc {
@@ -67,59 +67,60 @@ struct TresselCc {
 };
 
 class TresselTask {
- public:
-  explicit TresselTask(PellumEnv* env) : env(env) {}
-  TresselTask(const TresselTask&) = delete;
-  TresselTask& operator=(const TresselTask&) = delete;
+public:
+  explicit TresselTask(PellumEnv *env) : env(env) {}
+  TresselTask(const TresselTask &) = delete;
+  TresselTask &operator=(const TresselTask &) = delete;
 
-  PellumEnv* env;
+  PellumEnv *env;
   // Fault modes in file order; by_name maps a name to the last one read.
   std::vector<std::unique_ptr<TresselFm>> fms;
-  std::unordered_map<string_ptr, TresselFm*> fm_by_name;
+  std::unordered_map<string_ptr, TresselFm *> fm_by_name;
   // History variable -> fault-mode name (filled by the monitors).
   std::unordered_map<string_ptr, string_ptr> var_fm;
   std::vector<TresselObservable> observables;
   // Causes in file order; cc_by_fm maps an "fm" value to the last cause
   // naming it.
   std::vector<std::unique_ptr<TresselCc>> causes;
-  std::unordered_map<string_ptr, TresselCc*> cc_by_fm;
+  std::unordered_map<string_ptr, TresselCc *> cc_by_fm;
   int counter = 0;
 };
 
 // 0 when the file named by sa_tressel_task_file is loaded (or already was,
 // under the same name); 1 otherwise, after the reasons are printed on the
 // error stream. A failed load keeps no task.
-int Tressel_load_task(PellumEnv* env);
+int Tressel_load_task(PellumEnv *env);
 // Frees the loaded task, if any, and forgets its file name. 0, or 1 when a
 // list could not be freed.
 int Tressel_free_task();
 // The loaded task, or null.
-TresselTask* Tressel_get_task();
+TresselTask *Tressel_get_task();
 // Name of the loaded file, or null.
-const char* Tressel_get_task_file();
+const char *Tressel_get_task_file();
 
 // Position (from 1) of the history variable among the history entries of all
 // fault modes in list order. The variable must be registered (var_fm) and be
 // in its fault mode's entries: otherwise the process stops ("reached invalid
 // code", status 4).
-int Tressel_get_number_from_history(TresselTask* task, string_ptr variable);
+int Tressel_get_number_from_history(TresselTask *task, string_ptr variable);
 // Value text of the variable's history entry; null when the variable has no
 // fault mode. A registered variable missing from its entries stops as above.
-const char* Tressel_get_value_from_history(TresselTask* task, string_ptr variable);
+const char *Tressel_get_value_from_history(TresselTask *task, string_ptr variable);
 
 // Lookups; null when absent.
-TresselFm* TresselTask_get_var_fm(TresselTask* task, string_ptr variable);
-string_ptr TresselTask_get_var_fm_name(TresselTask* task, string_ptr variable);
+TresselFm *TresselTask_get_var_fm(TresselTask *task, string_ptr variable);
+string_ptr TresselTask_get_var_fm_name(TresselTask *task, string_ptr variable);
 // Non-null means the variable is a failure variable.
-const char* TresselTask_get_var_nominal(TresselTask* task, string_ptr variable);
-TresselFm* TresselTask_get_fm(TresselTask* task, string_ptr fm_name);
-const char* TresselTask_get_fm_nominal(TresselTask* task, string_ptr fm_name);
-TresselCc* TresselTask_get_common_cause(TresselTask* task, string_ptr fm_name);
+const char *TresselTask_get_var_nominal(TresselTask *task, string_ptr variable);
+TresselFm *TresselTask_get_fm(TresselTask *task, string_ptr fm_name);
+const char *TresselTask_get_fm_nominal(TresselTask *task, string_ptr fm_name);
+TresselCc *TresselTask_get_common_cause(TresselTask *task, string_ptr fm_name);
 // The running counter's value; the counter is then incremented.
-int TresselTask_next_counter(TresselTask* task);
+int TresselTask_next_counter(TresselTask *task);
 
 // Used by the monitors: appends a history entry to the fault mode and maps
 // the variable to the fault mode's name.
-void TresselTask_add_history_var(TresselTask* task, TresselFm* fm, const char* value, string_ptr variable);
+void TresselTask_add_history_var(TresselTask *task, TresselFm *fm, const char *value,
+                                 string_ptr variable);
 // Maps a variable to a fault-mode name (a history variable given by the file).
-void TresselTask_register_var(TresselTask* task, string_ptr variable, string_ptr fm_name);
+void TresselTask_register_var(TresselTask *task, string_ptr variable, string_ptr fm_name);
