@@ -19,9 +19,9 @@ struct Vars {
     explicit Vars(int n)
     {
         for (int i = 0; i < n; ++i) {
-            ints.push_back(tm.make_constant(tm.make_symbol("x" + std::to_string(i), tm.get_int_type())));
-            bools.push_back(tm.make_constant(tm.make_symbol("p" + std::to_string(i), tm.get_bool_type())));
-            bvs.push_back(tm.make_constant(tm.make_symbol("b" + std::to_string(i), tm.get_bv_type(32))));
+            ints.push_back(tm.make_constant(tm.make_symbol(std::string("x").append(std::to_string(i)), tm.get_int_type())));
+            bools.push_back(tm.make_constant(tm.make_symbol(std::string("p").append(std::to_string(i)), tm.get_bool_type())));
+            bvs.push_back(tm.make_constant(tm.make_symbol(std::string("b").append(std::to_string(i)), tm.get_bv_type(32))));
         }
     }
 };

@@ -25,8 +25,8 @@ class Clause {
   bool relocated() const { return ((header_ >> 4) & 1u) != 0; }
   int size() const { return static_cast<int>(header_ >> 5); }
 
-  SatLit* lits() { return reinterpret_cast<SatLit*>(&header_ + 1); }
-  const SatLit* lits() const { return reinterpret_cast<const SatLit*>(&header_ + 1); }
+  SatLit* lits() { return reinterpret_cast<SatLit*>(base() + 1); }
+  const SatLit* lits() const { return reinterpret_cast<const SatLit*>(base() + 1); }
   SatLit& operator[](int i) { return lits()[i]; }
   SatLit operator[](int i) const { return lits()[i]; }
 
@@ -81,8 +81,12 @@ class Clause {
 
  private:
   void setSize(int n) { header_ = (header_ & 31u) | (static_cast<uint32_t>(n) << 5); }
-  uint32_t* extraWord() { return &header_ + 1 + size(); }
-  const uint32_t* extraWord() const { return &header_ + 1 + size(); }
+  // The clause's words in the arena, header first; literals and the extra
+  // word follow the header there, past the one word this view declares.
+  uint32_t* base() { return reinterpret_cast<uint32_t*>(this); }
+  const uint32_t* base() const { return reinterpret_cast<const uint32_t*>(this); }
+  uint32_t* extraWord() { return base() + 1 + size(); }
+  const uint32_t* extraWord() const { return base() + 1 + size(); }
 
   uint32_t header_;
 };

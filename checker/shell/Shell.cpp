@@ -4,6 +4,7 @@
 // hierarchy commands.
 #include "checker/shell/Shell.h"
 
+#include "checker/shell/bmc/BmcCmd.h"
 #include "checker/shell/cmd/cmdCmd.h"
 #include "checker/shell/compile/CompileCmd.h"
 #include "checker/shell/compile/WriteCmd.h"
@@ -31,6 +32,7 @@ void Shell_init(PellumEnv *env) {
   Simulate_init_cmd(env);
   Ltl_init_cmd(env);
   Mc_init_cmd(env);
+  Bmc_init_cmd(env);
   Prop_init_cmd(env);
   Compile_init_write_cmd(env);
 }

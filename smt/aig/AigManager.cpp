@@ -196,7 +196,7 @@ std::string AigManager::to_sexpr(AigEdge e) const
         }
         const AigNode &n = node(it.e);
         if (n.is_leaf()) {
-            out += "v" + std::to_string(n.left);
+            out.append("v").append(std::to_string(n.left));
             continue;
         }
         out += "(and ";

@@ -61,7 +61,7 @@ Term *TermManager::make_and(Term *a, Term *b) { return apply(d_and_, "make_and",
 
 Term *TermManager::make_variable(Type *t)
 {
-    std::string name = "'" + std::to_string(var_counter_++);
+    std::string name = std::string("'").append(std::to_string(var_counter_++));
     if (signature_->find_symbol(name.c_str())) {
         throw error("impossible to create variable " + name + ", because there's already a symbol with the same name");
     }

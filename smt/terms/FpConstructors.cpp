@@ -102,7 +102,7 @@ Decl *TermManager::get_quad_decl(const char *base, SymbolTag tag, QuadFamily &fa
         bool filler = (tag == FP_TO_BV && i == 2) || ((tag == FP_FROM_UBV || tag == FP_FROM_SBV) && i == 0) ||
                       (tag == FP_AS_IEEEBV && i == 2) || (tag == FP_FROM_IEEEBV && i == 0);
         if (!filler) {
-            name += "_" + std::to_string(key.k[i]);
+            name.append("_").append(std::to_string(key.k[i]));
         }
     }
     Decl *d = make_internal_symbol(name, fn, tag);

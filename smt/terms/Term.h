@@ -46,6 +46,13 @@ public:
     Term *find_or_create(Decl *d, Term *const *args);
     std::size_t size() const { return set_.size(); }
     std::uint32_t next_id() const { return next_id_; }
+    // Whether t is a live record of this store (a term of another manager,
+    // or one collected since, is not).
+    bool contains(const Term *t) const
+    {
+        auto hit = set_.find(const_cast<Term *>(t));
+        return hit != set_.end() && hit->first == t;
+    }
     template <class F> void for_each(F f) const
     {
         for (auto &n : set_) {

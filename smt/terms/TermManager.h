@@ -214,6 +214,7 @@ public:
     Term *find_term_by_id(std::uint32_t id) const;
     void remove_decl(Decl *d);
     std::size_t num_terms() const { return store_->size(); }
+    bool owns_term(const Term *t) const { return store_->contains(t); }
 
     // ---- queries ----
     SymbolTag get_decl_tag(const Decl *d) const;

@@ -289,7 +289,7 @@ TEST(AigCnf, RandomConesAreEncodedExactly)
                     for (auto &c : sink.clauses) {
                         cl += "(";
                         for (auto &[nn, neg] : c) {
-                            cl += (neg ? "-" : "") + std::to_string(nn) + " ";
+                            cl.append(neg ? "-" : "").append(std::to_string(nn)).append(" ");
                         }
                         cl += ") ";
                     }

@@ -78,7 +78,7 @@ void PellumCore_set_tool_name(const char* name) {
     cinit::set_identity_field(ToolIdentityRecord::RcFileName, nullptr);
     return;
   }
-  const std::string rc = "." + lower_case(name) + "rc";
+  const std::string rc = std::string(".").append(lower_case(name)).append("rc");
   cinit::set_identity_field(ToolIdentityRecord::RcFileName, rc.c_str());
 }
 

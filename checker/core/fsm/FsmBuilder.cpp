@@ -40,7 +40,7 @@ FlatHierarchy* copy_without_sections(FlatHierarchy* hierarchy) {
 
 }  // namespace
 
-SexpFsm* FsmBuilder_create_scalar_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
+SexpFsm* FsmBuilder_create_scalar_sexp_fsm([[maybe_unused]] FsmBuilder* self, FlatHierarchy* hierarchy,
                                            Set_t vars) {
   assert(self != nullptr && hierarchy != nullptr &&
          "FsmBuilder_create_scalar_sexp_fsm: builder and hierarchy are required");
@@ -50,7 +50,7 @@ SexpFsm* FsmBuilder_create_scalar_sexp_fsm(FsmBuilder* self, FlatHierarchy* hier
   return fsm;
 }
 
-BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
+BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm([[maybe_unused]] FsmBuilder* self, FlatHierarchy* hierarchy,
                                              Set_t vars, BddEnc* enc, SymbLayer* det_layer) {
   assert(self != nullptr && hierarchy != nullptr &&
          "FsmBuilder_create_bool_sexp_fsm: builder and hierarchy are required");

@@ -194,7 +194,7 @@ Node* HrcNode_make_module_name(HrcNode* self, Node* suffix) {
   PellumEnv* env = self->environment();
   NodeMgr* nm = nodemgr_of(env);
   std::string text = printed(env, HrcNode_get_name_copy(self));
-  if (suffix != nullptr) text += "_" + printed(env, suffix);
+  if (suffix != nullptr) text.append("_").append(printed(env, suffix));
   const bool quoted = !text.empty() && text[0] == '"';
   for (char& c : text) {
     if (c == '.' || c == '"') c = '_';

@@ -13,9 +13,22 @@
 // first layer meeting the bad states is found by binary search.
 //
 // The "bdd-bmc" strategy hands the rest of a search over to SAT-based
-// bounded model checking; that engine is not part of this build, so the
-// hand-over reports that the BMC check could not run.
+// bounded model checking: from the forward frontier, a bounded path that
+// reaches the backward frontier (avoiding the layers already explored) is a
+// counterexample, and an induction proof on that restricted machine proves
+// the invariant.
+#include <string>
+
+#include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/bmcConv.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/bool/compileBool.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/trace/exec/TraceStepBdd.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/Wff.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -233,12 +246,90 @@ void forward_step(InvarSearch* s) {
   log_above(s->env, 1, "New frontier size: %d.\n", bdd_size(s->dd, s->fwd.get()));
 }
 
-// The hand-over of the "bdd-bmc" strategy: the bounded model checker is not
-// available, which counts as a BMC check that could not run.
-[[noreturn]] void hand_over_to_bmc(InvarSearch* s) {
-  StreamMgr_print_error(mc_streams(s->env),
-                        "Bounded model checking is not available for the BDD-BMC approach.\n");
-  ErrorMgr_report_error(mc_errmgr(s->env), "Error in BMC check!");
+// The BE of a set of states (booleanized first).
+be_ptr states_to_be(InvarSearch* s, BeEnc* be_enc, bdd_ptr states) {
+  Node* expr = BddEnc_bdd_to_expr(s->enc, states);
+  return Bmc_Conv_BexprToBe(be_enc, Compile_expr_to_bexpr(s->enc, expr));
+}
+
+// The second layer of a layer list (the states one layer before its head),
+// FALSE when the list has at most `depth` <= 1 layers.
+be_ptr previous_layer(InvarSearch* s, BeEnc* be_enc, Node* layers, int depth) {
+  Node* second = depth > 1 ? nth_cell(layers, 1) : nullptr;
+  if (second == nullptr) return Be_false(BeEnc_get_be_manager(be_enc));
+  return states_to_be(s, be_enc, mc_path_bdd(second));
+}
+
+// The hand-over of the "bdd-bmc" strategy: the rest of the search is a
+// bounded check on a machine that starts in the forward frontier and avoids
+// the layers already explored; the property excludes the backward frontier.
+// Answers like check_invariant_forward_backward.
+int hand_over_to_bmc(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trace) {
+  PellumEnv* env = s->env;
+  BeFsm* be_fsm = Prop_get_be_fsm(rp);
+  if (be_fsm == nullptr) be_fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
+  if (be_fsm == nullptr) ErrorMgr_report_error(mc_errmgr(env), "Error in BMC check!");
+  BeEnc* be_enc = BeFsm_get_be_encoding(be_fsm);
+  BeMgr* mgr = BeEnc_get_be_manager(be_enc);
+  be_ptr reach_before = previous_layer(s, be_enc, s->fwd_list, s->diameter);
+  be_ptr bad_before = previous_layer(s, be_enc, s->bad_list, s->bug_diameter);
+  be_ptr invar = Be_and(mgr, Be_and(mgr, Be_not(mgr, reach_before), Be_not(mgr, bad_before)),
+                        BeFsm_get_invar(be_fsm));
+  be_ptr init = Be_and(mgr, invar, states_to_be(s, be_enc, s->fwd.get()));
+  BeFsm* restricted = BeFsm_create(be_enc, init, invar, BeFsm_get_trans(be_fsm), BeFsm_get_fairness_list(be_fsm));
+  struct FsmGuard {
+    BeFsm* fsm;
+    ~FsmGuard() { BeFsm_destroy(fsm); }
+  } fsm_guard{restricted};
+  ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  Node* not_bad = Wff_to_nnf(env, Compile_expr_to_bexpr(s->enc, ExprMgr_not(exprs, BddEnc_bdd_to_expr(s->enc, s->back.get()))));
+
+  const std::string alg = Bmc_opt_get_invar_alg(opt_handler(env));
+  Trace* bmc_trace = nullptr;
+  int answer = 3;
+  if (alg == "classic") {
+    answer = Bmc_check_invar_induction(env, restricted, not_bad, &bmc_trace, symbols);
+  } else if (alg == "een-sorensson") {
+    answer = Bmc_check_invar_een_sorensson(env, restricted, Prop_get_bool_sexp_fsm(rp), not_bad,
+                                           Bmc_opt_get_length(opt_handler(env)), false, &bmc_trace);
+  } else {
+    StreamMgr_print_error(mc_streams(env), "'%s' is an invalid algorithm for BDD-BMC approach.\n", alg.c_str());
+    StreamMgr_print_error(mc_streams(env), "Valid names are '%s' and '%s'.\n", "classic", "een-sorensson");
+  }
+  // The layers go to the cache once the counterexample has been read off them.
+  struct CacheUpdate {
+    InvarSearch* s;
+    ~CacheUpdate() {
+      if (s->diameter > s->cached) s->cache_forward_list(s->diameter + 1, false);
+    }
+  } cache_update{s};
+  switch (answer) {
+    case 0:
+      if (bmc_trace != nullptr) Trace_destroy(bmc_trace);
+      Prop_set_status(rp, Prop_True);
+      return 1;
+    case 1:
+      if (get_counter_examples(env) && bmc_trace != nullptr) {
+        McBdd first(s->dd, Trace_step_to_bdd(bmc_trace, Trace_first_step(bmc_trace), TRACE_MASK_STATE_FROZEN_VARS, s->enc));
+        McBdd last(s->dd, Trace_step_to_bdd(bmc_trace, Trace_last_step(bmc_trace), TRACE_MASK_STATE_FROZEN_VARS, s->enc));
+        *trace = build_counterexample(s->fsm, first.get(), last.get(), s->fwd_list, s->bad_list, symbols, &bmc_trace);
+      }
+      if (bmc_trace != nullptr) Trace_destroy(bmc_trace);
+      Prop_set_status(rp, Prop_False);
+      return 0;
+    case 2:
+      if (get_counter_examples(env) && bmc_trace != nullptr) {
+        Prop_set_trace(rp, TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), bmc_trace) + 1);
+      } else if (bmc_trace != nullptr) {
+        Trace_destroy(bmc_trace);
+      }
+      Prop_set_status(rp, Prop_Unchecked);
+      return 2;
+    case 3:
+      ErrorMgr_report_error(mc_errmgr(env), "Error in BMC check!");
+    default:
+      ErrorMgr_report_error(mc_errmgr(env), "Unexpected result in BMC check!");
+  }
 }
 
 // The BDDs of the path from `from` through the layers of the list after
@@ -408,8 +499,10 @@ void check_invariant(PellumEnv* env, Prop* prop, int strategy, Trace** trace, bo
 int check_invariant_forward_backward(PellumEnv* env, BddFsm* fsm, Prop* prop,
                                      McInvarHeuristic direction, McInvarHeuristic stop,
                                      NodeSeq* symbols, Trace** trace) {
-  Prop_Rewriter* rewriter =
-      Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BDD, BddFsm_get_bdd_encoding(fsm));
+  const bool bdd_bmc = stop == stopping_heuristic;
+  if (bdd_bmc) Prop_compute_be_fsm(env, prop);
+  Prop_Rewriter* rewriter = Prop_Rewriter_create(env, prop, 1, 0, bdd_bmc ? FSM_TYPE_BDD | FSM_TYPE_BE : FSM_TYPE_BDD,
+                                                 BddFsm_get_bdd_encoding(fsm));
   // The rewriter goes on every exit, also when the search unwinds (e.g. the
   // BDD-BMC hand-over error).
   struct RewriterGuard {
@@ -439,7 +532,7 @@ int check_invariant_forward_backward(PellumEnv* env, BddFsm* fsm, Prop* prop,
         mc_check_interrupt(env);
         log_above(env, 1, "Begin of turn %d.\n", turn);
         if (!stop(s.dd, s.back.get(), s.fwd.get(), s.reach.get(), s.bad.get(), turn)) {
-          hand_over_to_bmc(&s);
+          return hand_over_to_bmc(&s, rp, symbols, trace);
         }
         if (direction(s.dd, s.back.get(), s.fwd.get(), s.reach.get(), s.bad.get(), turn)) {
           backward_step(&s);

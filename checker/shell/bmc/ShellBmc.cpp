@@ -2,12 +2,12 @@
 //
 // The set-up commits the default-class layers to a fresh BE encoding, then
 // (unless the cone of influence delays it) turns the boolean FSM into the
-// BE FSM kept under "+8_be_fsm". The SAT trace executors, the SBMC package
-// and the BMC simulation state belong to the bounded model checker, which is
-// not part of this build yet: their registration and resets are left out.
+// BE FSM kept under "+8_be_fsm" and registers the SAT trace executors.
 #include "checker/shell/bmc/ShellBmc.h"
 
 #include "checker/core/be/be.h"
+#include "checker/core/bmc/bmcSimulate.h"
+#include "checker/core/bmc/bmcTest.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/compileBuild.h"
@@ -15,8 +15,11 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/exec/SATTraceExecutor.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -43,6 +46,20 @@ void commit_if_missing(BaseEnc* enc, const char* layer) {
 void destroy_be_fsm(PellumEnv* env) {
   if (!PellumEnv_has_value(env, ENV_BE_FSM)) return;
   BeFsm_destroy(static_cast<BeFsm*>(PellumEnv_remove_value(env, ENV_BE_FSM)));
+}
+
+void register_sat_executors(PellumEnv* env) {
+  auto* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  auto* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
+  auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  if (traces == nullptr || fsm == nullptr || bdd_enc == nullptr) return;
+  BeEnc* be_enc = BeFsm_get_be_encoding(fsm);
+  TraceMgr_register_complete_trace_executor(traces, "sat", "SAT complete trace execution",
+                                            SATCompleteTraceExecutor_create(fsm, be_enc, bdd_enc));
+  TraceMgr_register_partial_trace_executor(traces, "sat", "SAT partial trace execution (no restart)",
+                                           SATPartialTraceExecutor_create(fsm, be_enc, bdd_enc, false));
+  TraceMgr_register_partial_trace_executor(traces, "sat_r", "SAT partial trace execution (restart)",
+                                           SATPartialTraceExecutor_create(fsm, be_enc, bdd_enc, true));
 }
 
 }  // namespace
@@ -75,8 +92,7 @@ void Shell_bmc_init(PellumEnv* env) {
   if (layers != nullptr) {
     for (const char* layer : *layers) commit_if_missing(enc, layer);
   }
-  // The SBMC package's initialisation and the reset of the BMC simulation
-  // state come with the bounded model checker.
+  Bmc_Simulate_reset(env);
   CompileStatus_set_bmc_init(env);
 }
 
@@ -107,8 +123,7 @@ int Shell_bmc_setup(PellumEnv* env, bool forced) {
     return 0;
   }
   Shell_bmc_build_be_fsm(env);
-  // The SAT complete and partial trace executors ("sat", "sat_r") are
-  // registered here once the bounded model checker provides them.
+  register_sat_executors(env);
   CompileStatus_set_bmc_setup(env);
   return 0;
 }
@@ -117,8 +132,8 @@ void Shell_bmc_quit(PellumEnv* env) {
   log_verbose(env, "Quitting the BMC package... \n");
   destroy_be_fsm(env);
   Be_pkg_quit();
-  // The BMC simulation state, the tableau-test property counter and the
-  // SBMC module are reset here once the bounded model checker provides them.
+  Bmc_Simulate_reset(env);
+  Bmc_Test_reset_counter();
   log_verbose(env, "Done \n");
   CompileStatus_reset_bmc_init(env);
 }

@@ -132,7 +132,7 @@ TEST_F(ScalarBooleanizeTest, AgreesWithScalarMeaningOnAllCodes) {
   ASSERT_TRUE(load_encoded(model));
   const std::vector<Node *> vars = {name("k"), name("m"), name("st"), name("p")};
   for (size_t i = 0; i < bodies.size(); ++i) {
-    Node *define = name(("e" + std::to_string(i)).c_str());
+    Node *define = name(std::string("e").append(std::to_string(i)).c_str());
     Node *body = SymbTable_get_define_expanded_body(st_, define);
     Node *b = bexpr(define);
     ASSERT_NE(b, nullptr) << bodies[i];

@@ -11,9 +11,12 @@
 
 namespace {
 
+// The test program's source folder comes from the environment CTest sets;
+// a program run by hand falls back to the folder of this file.
 std::string reference_help() {
-  std::string dir = __FILE__;
-  dir = dir.substr(0, dir.rfind('/'));
+  const char* data = std::getenv("VANTOR_TEST_DATA");
+  std::string dir = data != nullptr ? std::string(data) + "/tests/cinit" : __FILE__;
+  if (data == nullptr) dir = dir.substr(0, dir.rfind('/'));
   std::ifstream in(dir + "/data/help_base.txt");
   std::ostringstream text;
   text << in.rdbuf();

@@ -94,7 +94,7 @@ TEST_F(DependencyTest, FilterTable) {
 TEST_F(DependencyTest, TimedReadKeepsTheTimeWhenAsked) {
   Node* timed = ExprMgr_attime(em_, x_, 3, st_);
   EXPECT_EQ(deps(timed, 1, false), "{x}");
-  EXPECT_EQ(deps(timed, 1, true), "{" + wff(timed) + "}");
+  EXPECT_EQ(deps(timed, 1, true), std::string("{").append(wff(timed)).append("}"));
 }
 
 TEST_F(DependencyTest, NullFormulaGivesEmptySet) {

@@ -92,7 +92,7 @@ TEST_F(RewriteTest, InvariantOverAnInputGetsOneMonitor) {
   EXPECT_TRUE(SymbTable_is_symbol_state_var(st_, mon));
   EXPECT_TRUE(SymbTable_is_var_bool(st_, mon));
   EXPECT_TRUE(Set_is_member(FlatHierarchy_get_vars(fh_), mon));
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), "(" + m(0) + " <-> x = i)");
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), std::string("(").append(m(0)).append(" <-> x = i)"));
   EXPECT_EQ(FlatHierarchy_get_init(fh_), nullptr);
 }
 
@@ -111,7 +111,7 @@ TEST_F(RewriteTest, DeadlockFreeInvariantReadsTheMonitorItselfAndCanStartFalse) 
                      /*first=*/false);
   ASSERT_EQ(monitor_count(), 1);
   EXPECT_EQ(r.formula, m(0));
-  EXPECT_EQ(text(FlatHierarchy_get_init(fh_)), "!" + m(0));
+  EXPECT_EQ(text(FlatHierarchy_get_init(fh_)), std::string("!").append(m(0)));
   EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), "(next(" + m(0) + ") <-> (x & i))");
 }
 
@@ -121,7 +121,7 @@ TEST_F(RewriteTest, NextBesideATemporalOperandIsReplaced) {
   Result r = rewrite(WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT, ltl("G (next(x) & F y)"), LTLSPEC);
   ASSERT_EQ(monitor_count(), 1);
   EXPECT_EQ(r.formula, " G (" + m(0) + " &  F y)");
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), "(" + m(0) + " <-> next(x))");
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), std::string("(").append(m(0)).append(" <-> next(x))"));
 }
 
 TEST_F(RewriteTest, LtlShapesBecomeInvariants) {

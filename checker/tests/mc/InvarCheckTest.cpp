@@ -2,7 +2,7 @@
 // (0 -> 1 -> 2 -> {0, 3}, 3 -> 3) and the cut ring whose 3 is unreachable
 // (0 -> 1 -> 2 -> 0, 3 -> 0). Every strategy, the reachable-states cache
 // the search leaves behind, the answers taken from that cache, the bug in
-// an initial state, an explicit reachable set, and the BDD-BMC hand-over.
+// an initial state, an explicit reachable set, and the BDD-BMC hand-over without a BE model.
 #include <gtest/gtest.h>
 
 #include "checker/core/prop/Prop.h"
@@ -168,17 +168,14 @@ TEST_F(InvarCheckTest, ExplicitReachableSetAnswersWithoutTrace) {
             "-- Cannot build counter-example. Layers informations are not available\n");
 }
 
-TEST_F(InvarCheckTest, BddBmcHandOverReportsThatBmcCannotRun) {
+TEST_F(InvarCheckTest, BddBmcHandOverWithoutBeModelReportsThatBmcCannotRun) {
   build_ring();
   set_check_invar_bddbmc_heuristic(env_, MC_INVAR_BDDBMC_STEPS);
   set_check_invar_bddbmc_threshold(env_, 0);
   Prop* p = invariant(neg(s_is(3)));
   const bool completed = ErrorMgr_catch(errmgr_, [&] { check(p, MC_INVAR_BDD_BMC); });
   EXPECT_FALSE(completed);
-  const std::string err = err_text();
-  EXPECT_NE(err.find("Bounded model checking is not available for the BDD-BMC approach.\n"),
-            std::string::npos);
-  EXPECT_NE(err.find("Error in BMC check!"), std::string::npos);
+  EXPECT_NE(err_text().find("Error in BMC check!"), std::string::npos);
   EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
 }
 

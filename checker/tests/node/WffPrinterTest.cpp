@@ -208,7 +208,7 @@ TEST_F(WffPrinterTest, SignedWordWithSignBitGetsSpacedMinus) {
   const std::string neg = wff(find(UMINUS, negative));
   const std::string pos = wff(find(UMINUS, positive));
   EXPECT_EQ(neg, "- " + wff(negative));
-  EXPECT_EQ(pos, "-" + wff(positive));
+  EXPECT_EQ(pos, std::string("-").append(wff(positive)));
 }
 
 TEST_F(WffPrinterTest, IndentedCaseLinesUpAfterCaseKeyword) {

@@ -68,8 +68,8 @@ public:
     std::string out = "(";
     out += name != nullptr ? name : std::to_string(t);
     if (node_get_left(n) != nullptr || node_get_right(n) != nullptr) {
-      out += " " + dump(node_get_left(n));
-      if (node_get_right(n) != nullptr) out += " " + dump(node_get_right(n));
+      out.append(" ").append(dump(node_get_left(n)));
+      if (node_get_right(n) != nullptr) out.append(" ").append(dump(node_get_right(n)));
     }
     return out + ")";
   }

@@ -11,7 +11,7 @@ struct Trace {
 };
 
 std::string label(Rbc* v) {
-  if (Rbc_is_var(v)) return "x" + std::to_string(Rbc_get_var_index(v));
+  if (Rbc_is_var(v)) return std::string("x").append(std::to_string(Rbc_get_var_index(v)));
   if (Rbc_is_and(v)) return "and";
   if (Rbc_is_iff(v)) return "iff";
   if (Rbc_is_ite(v)) return "ite";

@@ -59,7 +59,7 @@ TEST_F(SatNames, FactoriesCreateByNameAndLog) {
                                              "[0-9]+\\.[0-9][0-9][0-9][0-9][0-9][0-9] secs \n"));
   SatSolver_destroy(s);
   EXPECT_EQ(err(), "Destroying a SAT solver instance 'LumiSat'\nDone\n");
-  for (const char* bad : {"Chaffel", "minisat"}) {
+  for (const char* bad : {"Chaffel", "Quillsat"}) {
     EXPECT_EQ(Sat_create_inc_solver(env, bad), nullptr);
     EXPECT_EQ(err(), std::string("Creating an incremental SAT solver instance '") + bad + "'...\nFailed: '" + bad +
                          "' is not available\n");

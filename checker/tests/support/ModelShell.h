@@ -29,6 +29,10 @@ class ModelShell {
  public:
   ModelShell() : ModelShell(base_packages(), 1) {}
 
+  // With the given layer packages after the shell's.
+  explicit ModelShell(const std::vector<PellumCoreInitPair>& layers)
+      : ModelShell(with_shell(layers).data(), static_cast<int>(layers.size()) + 1) {}
+
   // The environment brought up with the given layer packages (the shell's
   // first), for tests of the layers above the base layer.
   ModelShell(const PellumCoreInitPair* pairs, int count) {
@@ -131,6 +135,12 @@ class ModelShell {
   }
 
  private:
+  static std::vector<PellumCoreInitPair> with_shell(const std::vector<PellumCoreInitPair>& layers) {
+    std::vector<PellumCoreInitPair> pairs = {{Shell_init, Shell_quit}};
+    pairs.insert(pairs.end(), layers.begin(), layers.end());
+    return pairs;
+  }
+
   static const PellumCoreInitPair* base_packages() {
     static const PellumCoreInitPair kPairs[] = {{Shell_init, Shell_quit}};
     return kPairs;

@@ -10,7 +10,7 @@ namespace {
 
 class SymbLayerCacheTest : public SymbEnv {
  protected:
-  Node* var(int i) { return name(("v" + std::to_string(i)).c_str()); }
+  Node* var(int i) { return name(std::string("v").append(std::to_string(i)).c_str()); }
   std::vector<Node*> layer_symbols(SymbLayer* layer, unsigned mask = STT_ALL) {
     std::vector<Node*> res;
     SymbLayerIter it;

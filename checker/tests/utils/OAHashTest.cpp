@@ -109,7 +109,7 @@ TEST(OAHashTest, RandomisedAgainstStdMap) {
   OAHash* h = OAHash_create(OAHash_string_equal, OAHash_string_hash, nullptr, nullptr);
   std::map<std::string, std::intptr_t> model;
   std::vector<std::string> keys;
-  for (int i = 0; i < 600; ++i) keys.push_back("k" + std::to_string(i * 7919 % 1000));
+  for (int i = 0; i < 600; ++i) keys.push_back(std::string("k").append(std::to_string(i * 7919 % 1000)));
   std::uint32_t seed = 12345;
   for (int step = 0; step < 20000; ++step) {
     seed = seed * 1103515245u + 12345u;

@@ -55,7 +55,7 @@ TEST_F(UStringMgrTest, RecordsComeFromBlocksOf1022) {
   EXPECT_EQ(UStringMgr_get_memory_in_use(mgr), 0);
   UStringMgr_find_string(mgr, "first");
   EXPECT_EQ(UStringMgr_get_memory_in_use(mgr), 8184);
-  for (int i = 1; i < 1023; ++i) UStringMgr_find_string(mgr, ("s" + std::to_string(i)).c_str());
+  for (int i = 1; i < 1023; ++i) UStringMgr_find_string(mgr, std::string("s").append(std::to_string(i)).c_str());
   EXPECT_EQ(UStringMgr_get_count(mgr), 1023);
   EXPECT_EQ(UStringMgr_get_memory_in_use(mgr), 16368);
   EXPECT_STREQ(UString_get_text(UStringMgr_find_string(mgr, "s1022")), "s1022");

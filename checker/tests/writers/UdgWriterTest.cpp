@@ -38,7 +38,7 @@ const std::string kColouredEdgeEmpty =
 TEST_F(UdgWriterTest, TransitionOverBooleanVariables) {
   ASSERT_TRUE(load("MODULE main\nVAR x : boolean; y : boolean;\nTRANS next(x) = y\n"));
   const std::string graph = write_udg();
-  const std::string expected_head = "[" + var_term("x") + "," + var_term("y") + "\n";
+  const std::string expected_head = std::string("[").append(var_term("x")).append(",").append(var_term("y")).append("\n");
   EXPECT_EQ(graph.rfind(expected_head, 0), 0u) << graph;
   const std::string trans_line =
       ",l(\"\",n(\"node\",[a(\"COLOR\",\"#00ffff\"), a(\"OBJECT\",\"next(x)\")],[" +
@@ -51,7 +51,7 @@ TEST_F(UdgWriterTest, TransitionOverBooleanVariables) {
 TEST_F(UdgWriterTest, InvarTermsReferToTheVariables) {
   ASSERT_TRUE(load("MODULE main\nVAR x : boolean; y : boolean;\nINVAR x & y\nINVAR TRUE\n"));
   const std::string graph = write_udg();
-  EXPECT_NE(graph.find("," + ref("x") + "," + ref("y") + "\n"), std::string::npos) << graph;
+  EXPECT_NE(graph.find(std::string(",").append(ref("x")).append(",").append(ref("y")).append("\n")), std::string::npos) << graph;
   EXPECT_EQ(graph.find(",,"), std::string::npos);
 }
 

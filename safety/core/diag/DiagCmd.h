@@ -1,4 +1,5 @@
-// The Diag command group of the safety layer.
+// The Diag command group of the safety layer: the seven diagnosability
+// commands.
 #pragma once
 
 class PellumEnv;

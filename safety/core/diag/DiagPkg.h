@@ -3,5 +3,6 @@
 
 class PellumEnv;
 
+// The layer's entries; they run the package's core init and quit.
 void Diag_Pkg_init(PellumEnv* env);
 void Diag_Pkg_quit(PellumEnv* env);

@@ -50,9 +50,9 @@ struct Spec {
 };
 
 bool parse_loopback(PellumEnv*, SaCmdOptions* o, const char* arg) {
-  bool ok = false;
-  o->loopback = Bmc_Utils_ConvertLoopFromString(arg, &ok);
-  return ok;
+  int outcome = BMC_OUTCOME_FAILURE;
+  o->loopback = Bmc_Utils_ConvertLoopFromString(arg, &outcome);
+  return outcome == BMC_OUTCOME_SUCCESS;
 }
 bool parse_index(PellumEnv* env, SaCmdOptions* o, const char* arg) {
   const int index = PropDb_get_prop_index_from_string(PellumEnv_get<PropDb>(env, ENV_PROP_DB), arg);
@@ -125,9 +125,8 @@ void sa_cmd_options_init(PellumEnv* env, SaCmdOptions* opts) {
   opts->bound = int_option(env, "bmc_length", 10);
   OptsHandler* handler = opt_handler(env);
   if (OptsHandler_is_option_registered(handler, "bmc_loopback")) {
-    bool ok = false;
     const char* text = OptsHandler_get_string_option_value(handler, "bmc_loopback");
-    if (text != nullptr) opts->loopback = Bmc_Utils_ConvertLoopFromString(text, &ok);
+    if (text != nullptr) opts->loopback = Bmc_Utils_ConvertLoopFromString(text, nullptr);
   }
 }
 

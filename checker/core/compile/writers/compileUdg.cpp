@@ -339,7 +339,7 @@ void Drawer::draw(Node *x, bool close, bool identified, const std::string &colou
   case ATOM: {
     std::string label = UString_get_text(node_to_ptr<UString>(node_get_left(x)));
     if (node_get_right(x) != nullptr)
-      label += "_" + std::to_string(node_get_int(node_get_right(x)));
+      label.append("_").append(std::to_string(node_get_int(node_get_right(x))));
     leaf(x, label, Colour::GreenRhombus, false, close);
     return;
   }
@@ -442,7 +442,7 @@ void Drawer::draw(Node *x, bool close, bool identified, const std::string &colou
       return;
     }
     Node *range = node_get_right(x);
-    first_edge_node(x, "[" + text(node_get_left(range)) + ":" + text(node_get_right(range)) + "]",
+    first_edge_node(x, std::string("[").append(text(node_get_left(range))).append(":").append(text(node_get_right(range))).append("]"),
                     "#000000", identified);
     draw(node_get_left(x), true, identified, "");
     put(kNodeClose);

@@ -7,7 +7,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/be/BeEnc.h"
-#include "checker/core/fsm/be/beFsmConv.h"
+#include "checker/core/bmc/bmcConv.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
@@ -34,11 +34,11 @@ BeFsm* BeFsm_create_from_sexp_fsm(BeEnc* enc, BoolSexpFsm* bfsm) {
   assert(enc != nullptr && bfsm != nullptr && "BeFsm_create_from_sexp_fsm: null argument");
   PellumEnv* env = enc->environment();
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  Node* justice = be_fsm_propositional_fairness(env, SexpFsm_get_justice(bfsm));
-  Node* fairness = be_fsm_bexpr_list_to_be_list(enc, justice);
-  be_ptr trans = be_fsm_bexpr_to_be(enc, SexpFsm_get_trans(bfsm));
-  be_ptr invar = be_fsm_bexpr_to_be(enc, SexpFsm_get_invar(bfsm));
-  be_ptr init = be_fsm_bexpr_to_be(enc, SexpFsm_get_init(bfsm));
+  Node* justice = Bmc_CheckFairnessListForPropositionalFormulae(env, SexpFsm_get_justice(bfsm));
+  Node* fairness = Bmc_Conv_BexprListToBeList(enc, justice);
+  be_ptr trans = Bmc_Conv_BexprToBe(enc, SexpFsm_get_trans(bfsm));
+  be_ptr invar = Bmc_Conv_BexprToBe(enc, SexpFsm_get_invar(bfsm));
+  be_ptr init = Bmc_Conv_BexprToBe(enc, SexpFsm_get_init(bfsm));
   BeFsm* self = BeFsm_create(enc, init, invar, trans, fairness);
   NodeMgr_free_list(nodes, justice);
   return self;

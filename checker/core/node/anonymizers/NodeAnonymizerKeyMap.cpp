@@ -37,7 +37,7 @@ class PrinterAnonMapEntry : public PrinterBase {
         const auto* text = node_to_ptr<UString>(node_get_left(n));
         if (text == nullptr || !print_string(text->text)) return 0;
         if (node_get_right(n) == nullptr) return 1;
-        return print_string(("_" + std::to_string(node_to_int(node_get_right(n)))).c_str());
+        return print_string(std::string("_").append(std::to_string(node_to_int(node_get_right(n)))).c_str());
       }
       case NUMBER: return print_string(std::to_string(node_get_int(n)).c_str());
       case DOT: {

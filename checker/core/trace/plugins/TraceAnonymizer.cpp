@@ -22,7 +22,7 @@ Node* TraceAnonymizer::map_expr(Node* node) {
   }
   auto it = map_.find(node);
   if (it != map_.end()) return it->second;
-  const std::string name = "v" + std::to_string(map_.size());
+  const std::string name = std::string("v").append(std::to_string(map_.size()));
   UStringMgr* strings = PellumEnv_get<UStringMgr>(env_, ENV_USTRING_MANAGER);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* atom = NodeMgr_find_node(nodes, ATOM,

@@ -1,0 +1,152 @@
+// Two-valued simulation of AIGER circuits and witness replay.
+#include "aiger/AigerSim.h"
+
+#include <sstream>
+
+AigerSim::AigerSim(aiger* a) : a_(a), values_(a->maxvar + 1, 0) {
+  // Topological order of the gates by an explicit-stack depth-first walk.
+  std::vector<unsigned char> done(a->maxvar + 1, 0);
+  std::vector<unsigned> stack;
+  for (auto& g : a->ands) {
+    stack.push_back(aiger_lit2var(g.lhs));
+    while (!stack.empty()) {
+      unsigned v = stack.back();
+      if (done[v]) {
+        stack.pop_back();
+        continue;
+      }
+      const aiger_and* gate = aiger_is_and(a, 2 * v);
+      bool ready = true;
+      for (unsigned c : {gate->rhs0, gate->rhs1})
+        if (aiger_is_and(a, c) && !done[aiger_lit2var(c)]) {
+          stack.push_back(aiger_lit2var(c));
+          ready = false;
+        }
+      if (!ready) continue;
+      done[v] = 1;
+      stack.pop_back();
+      order_.push_back(gate);
+    }
+  }
+}
+
+bool AigerSim::set_state(const std::string& line, std::string& why) {
+  if (line.size() != a_->latches.size()) {
+    why = "latch line has " + std::to_string(line.size()) + " values for " + std::to_string(a_->latches.size()) +
+          " latches";
+    return false;
+  }
+  for (size_t i = 0; i < line.size(); i++) {
+    const aiger_symbol& l = a_->latches[i];
+    unsigned char v;
+    if (line[i] == 'x') {
+      v = l.reset == 1 ? 1 : 0;
+    } else if (line[i] == '0' || line[i] == '1') {
+      v = line[i] == '1';
+      if (l.reset != l.lit && v != l.reset) {
+        why = "latch " + std::to_string(i) + " starts at " + line[i] + " against its reset value";
+        return false;
+      }
+    } else {
+      why = "invalid character in the latch line";
+      return false;
+    }
+    values_[aiger_lit2var(l.lit)] = v;
+  }
+  return true;
+}
+
+bool AigerSim::evaluate(const std::string& line, std::string& why) {
+  if (line.size() != a_->inputs.size()) {
+    why = "input line has " + std::to_string(line.size()) + " values for " + std::to_string(a_->inputs.size()) +
+          " inputs";
+    return false;
+  }
+  for (size_t i = 0; i < line.size(); i++) {
+    if (line[i] != '0' && line[i] != '1' && line[i] != 'x') {
+      why = "invalid character in an input line";
+      return false;
+    }
+    values_[aiger_lit2var(a_->inputs[i].lit)] = line[i] == '1';
+  }
+  values_[0] = 0;
+  for (const aiger_and* g : order_) values_[aiger_lit2var(g->lhs)] = value(g->rhs0) && value(g->rhs1);
+  return true;
+}
+
+void AigerSim::advance() {
+  std::vector<unsigned char> next(a_->latches.size());
+  for (size_t i = 0; i < next.size(); i++) next[i] = value(a_->latches[i].next);
+  for (size_t i = 0; i < next.size(); i++) values_[aiger_lit2var(a_->latches[i].lit)] = next[i];
+}
+
+bool aiger_replay_witness(aiger* a, const std::string& witness, std::string& why) {
+  std::istringstream in(witness);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!l.empty() && l[0] == 'c') continue;  // comment lines
+    lines.push_back(l);
+  }
+  if (lines.size() < 4 || lines[0] != "1") {
+    why = "not a witness of a violation";
+    return false;
+  }
+  const std::string& prop = lines[1];
+  unsigned bad_lit;
+  if (prop.size() >= 2 && prop[0] == 'b') {
+    unsigned idx = static_cast<unsigned>(std::stoul(prop.substr(1)));
+    if (idx < a->bad.size()) {
+      bad_lit = a->bad[idx].lit;
+    } else if (idx == 0 && a->bad.empty() && a->outputs.size() == 1) {
+      bad_lit = a->outputs[0].lit;
+    } else {
+      why = "no bad-state property " + prop;
+      return false;
+    }
+  } else {
+    why = "unsupported property line '" + prop + "'";
+    return false;
+  }
+  size_t end = lines.size();
+  while (end > 0 && lines[end - 1].empty()) end--;
+  if (end == 0 || lines[end - 1] != ".") {
+    why = "witness not closed by '.'";
+    return false;
+  }
+  AigerSim sim(a);
+  if (!sim.set_state(lines[2], why)) return false;
+  for (size_t s = 3; s + 1 < end; s++) {
+    if (!sim.evaluate(lines[s], why)) return false;
+    for (auto& c : a->constraints)
+      if (!sim.value(c.lit)) {
+        why = "constraint violated at step " + std::to_string(s - 3);
+        return false;
+      }
+    if (sim.value(bad_lit)) return true;
+    sim.advance();
+  }
+  why = "the property is not violated by the witness";
+  return false;
+}
+
+std::string aiger_witness_text(aiger* a, const std::vector<std::vector<unsigned>>& steps, const std::string& prop) {
+  std::vector<int> value(a->maxvar + 1, -1);
+  std::string out = "1\n" + prop + "\n";
+  for (size_t s = 0; s < steps.size(); s++) {
+    std::fill(value.begin(), value.end(), -1);
+    for (unsigned l : steps[s])
+      if (l > 1 && (l >> 1) <= a->maxvar) value[l >> 1] = (l & 1u) ? 0 : 1;
+    if (s == 0) {
+      for (auto& latch : a->latches) {
+        int v = value[latch.lit >> 1];
+        if (v < 0) v = latch.reset == latch.lit ? -1 : static_cast<int>(latch.reset);
+        out += v < 0 ? 'x' : static_cast<char>('0' + v);
+      }
+      out += "\n";
+    }
+    for (auto& in : a->inputs) out += value[in.lit >> 1] == 1 ? '1' : '0';
+    out += "\n";
+  }
+  return out + ".\n";
+}

@@ -1,0 +1,126 @@
+// The checked property's rewritten copy, solver creation and solving.
+#include "checker/core/bmc/bmcInt.h"
+
+#include <cstdarg>
+
+#include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/bool/compileBool.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/mc/mc.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/McResult.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/sat/sat.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/Olist.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/Wff.h"
+
+namespace bmc_int {
+
+StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+OStream* out(PellumEnv* env) { return StreamMgr_get_output_ostream(streams(env)); }
+bool verbose_above(PellumEnv* env, int level) { return opt_verbose_level_above(env, level); }
+
+void log(PellumEnv* env, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  Logger_vlog(PellumEnv_get<Logger>(env, ENV_LOGGER), fmt, args);
+  va_end(args);
+}
+
+PropCheck::PropCheck(PellumEnv* e, Prop* p, bool negate) : env(e), original(p) {
+  Prop_compute_be_fsm(env, original);
+  auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  rewriter_ = Prop_Rewriter_create(env, original, 1, 0, FSM_TYPE_BE, bdd_enc);
+  prop = Prop_Rewriter_rewrite(rewriter_);
+  fsm = Prop_get_be_fsm(prop) != nullptr ? Prop_get_be_fsm(prop) : Prop_get_be_fsm(original);
+  if (fsm == nullptr) fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
+  enc = BeFsm_get_be_encoding(fsm);
+  mgr = BeEnc_get_be_manager(enc);
+  bool_fsm = Prop_get_bool_sexp_fsm(prop);
+  Node* bexpr = Compile_expr_to_bexpr(bdd_enc, Prop_get_expr_core(prop));
+  if (negate) bexpr = ExprMgr_not(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER), bexpr);
+  formula = Wff_to_nnf(env, bexpr);
+}
+
+PropCheck::~PropCheck() {
+  Prop_Rewriter_update_original_property(rewriter_);
+  Prop_Rewriter_destroy(rewriter_);
+}
+
+NodeSeq* PropCheck::symbols() const { return Bmc_Utils_trace_symbols(env, prop); }
+
+void PropCheck::print_header(OStream* stream, bool invariant) const {
+  if (invariant) {
+    Mc_print_invariant_header(stream, original, get_prop_print_method(env));
+  } else {
+    Mc_print_specification_header(stream, original, get_prop_print_method(env));
+  }
+}
+
+void PropCheck::print_verdict(bool holds, bool invariant) const {
+  OStream_printf(out(env), "-- ");
+  print_header(out(env), invariant);
+  OStream_printf(out(env), holds ? "  is true\n" : "  is false\n");
+}
+
+void PropCheck::counterexample(SatSolver* solver, be_ptr problem, int k) const {
+  Prop_set_status(prop, Prop_False);
+  if (!get_counter_examples(env)) return;
+  Trace* trace = Bmc_Utils_print_counterexample(enc, PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), solver, problem,
+                                                k, "BMC Counterexample", symbols());
+  Prop_set_trace(prop, Trace_get_id(trace));
+}
+
+SatSolver* create_solver(PellumEnv* env) {
+  SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
+  if (solver == nullptr) {
+    StreamMgr_print_error(streams(env), "Non-incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+  }
+  return solver;
+}
+
+SatIncSolver* create_inc_solver(PellumEnv* env) {
+  SatIncSolver* solver = Sat_create_inc_solver(env, get_sat_solver(env));
+  if (solver == nullptr) {
+    StreamMgr_print_error(streams(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+  }
+  return solver;
+}
+
+namespace {
+
+bool decide(PellumEnv* env, int result, const char* where) {
+  if (result == SAT_RESULT_SATISFIABLE) return true;
+  if (result == SAT_RESULT_UNSATISFIABLE) return false;
+  Bmc_Utils_solver_failure(env, result, where);
+}
+
+}  // namespace
+
+bool solve(PellumEnv* env, SatSolver* solver, const char* where) {
+  return decide(env, SatSolver_solve_all_groups(solver), where);
+}
+
+bool solve_without(PellumEnv* env, SatIncSolver* solver, SatSolverGroup group, const char* where) {
+  Olist* groups = Olist_create();
+  Olist_append(groups, SatSolver_int_to_ptr(group));
+  const int result = SatIncSolver_solve_without_groups(solver, groups);
+  Olist_destroy(groups);
+  return decide(env, result, where);
+}
+
+SolverGuard::~SolverGuard() {
+  if (solver != nullptr) SatSolver_destroy(solver);
+}
+
+}  // namespace bmc_int

@@ -1,0 +1,233 @@
+// Invariants on incremental solvers: ZigZag (base and step extended in
+// turn), Falsification (windows of bounds, never a proof) and Dual (one
+// solver for the base, one for the step, with forward or backward closure).
+#include <algorithm>
+#include <vector>
+
+#include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/bmcConv.h"
+#include "checker/core/bmc/bmcInt.h"
+#include "checker/core/bmc/bmcModel.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/sat/SatIncSolver.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+
+using namespace bmc_int;
+
+namespace {
+
+void inconclusive(const PropCheck& c, const char* fmt, int a, int b = 0) {
+  OStream_printf(out(c.env), fmt, a, b);
+  if (verbose_above(c.env, 2)) {
+    Logger* logger = PellumEnv_get<Logger>(c.env, ENV_LOGGER);
+    Logger_log(logger, " for ");
+    c.print_header(Logger_get_ostream(logger), true);
+  }
+  OStream_printf(out(c.env), "\n");
+}
+
+void proved(const PropCheck& c) {
+  c.print_verdict(true, true);
+  Prop_set_status(c.prop, Prop_True);
+}
+
+void falsified(const PropCheck& c, SatSolver* solver, be_ptr problem, int k) {
+  c.print_verdict(false, true);
+  c.counterexample(solver, problem, k);
+}
+
+be_ptr P_at(const PropCheck& c, be_ptr P, int t) { return BeEnc_untimed_expr_to_timed(c.enc, P, t); }
+
+SatSolverGroup permanent(SatSolver* s) { return SatSolver_get_permanent_group(s); }
+
+// Adds P[t] to the permanent group (polarity 0) and forces it false in
+// `group`; the CNF is returned so that it can later be forced true.
+BeCnf* add_bad(const PropCheck& c, SatSolver* solver, be_ptr P, int t, SatSolverGroup group) {
+  BeCnf* cnf = Bmc_Utils_add_be_to_group(solver, permanent(solver), P_at(c, P, t), 0, c.enc);
+  Bmc_Utils_force_cnf(solver, cnf, -1, group);
+  return cnf;
+}
+
+}  // namespace
+
+int Bmc_GenSolveInvarZigzag(PellumEnv* env, Prop* prop, int max_k) {
+  if (verbose_above(env, 2)) log(env, "The invariant solving algorithm is ZigZag\n");
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  PropCheck c(env, prop, false);
+  if (verbose_above(env, 0)) log(env, "\nSolving invariant problem (ZigZag)\n");
+  SatIncSolver* solver = create_inc_solver(env);
+  if (solver == nullptr) return 1;
+  SolverGuard guard{solver};
+  be_ptr P = Bmc_Conv_BexprToBe(c.enc, c.formula);
+  const std::vector<be_ptr> vars = Bmc_Utils_get_state_be_vars(c.enc, c.bool_fsm);
+  const SatSolverGroup init_group = SatIncSolver_create_group(solver);
+  Bmc_Utils_assert_in_group(solver, init_group, Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
+  for (int k = 0; k <= max_k; ++k) {
+    if (verbose_above(env, 0)) log(env, "\nExtending the step to k=%d\n", k);
+    const SatSolverGroup group = SatIncSolver_create_group(solver);
+    BeCnf* bad = add_bad(c, solver, P, k, group);
+    if (!solve_without(env, solver, init_group, "Bmc_GenSolveInvarZigzag")) {
+      BeCnf_destroy(bad);
+      proved(c);
+      return 0;
+    }
+    if (verbose_above(env, 0)) log(env, "\nExtending the base to k=%d\n", k);
+    if (solve(env, solver, "Bmc_GenSolveInvarZigzag")) {
+      BeCnf_destroy(bad);
+      falsified(c, solver, P_at(c, P, k), k);
+      return 0;
+    }
+    if (verbose_above(env, 0)) log(env, "No counter-example path of length %d found\n", k);
+    SatIncSolver_destroy_group(solver, group);
+    Bmc_Utils_force_cnf(solver, bad, 1, permanent(solver));
+    BeCnf_destroy(bad);
+    Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, k, k + 1), c.enc);
+    for (int i = 0; i < k; ++i) {
+      Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_states_differ_at(c.enc, vars, i, k), c.enc);
+    }
+    inconclusive(c, "-- no proof or counterexample found with bound %d", k);
+  }
+  return 0;
+}
+
+int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int step) {
+  if (verbose_above(env, 2)) log(env, "The invariant solving algorithm is Falsification\n");
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  if (step < 1) step = 1;
+  PropCheck c(env, prop, false);
+  if (verbose_above(env, 0)) log(env, "\nSolving invariant problem (Falsification)\n");
+  SatIncSolver* solver = create_inc_solver(env);
+  if (solver == nullptr) return 1;
+  SolverGuard guard{solver};
+  be_ptr P = Bmc_Conv_BexprToBe(c.enc, c.formula);
+  Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
+  for (int k = 0; k <= max_k; k += step) {
+    const int end = std::min(k + step, max_k + 1);
+    if (verbose_above(env, 0)) {
+      if (step == 1) {
+        log(env, "\nExtending the base to k=%d\n", k);
+      } else {
+        log(env, "\nExtending the base to k in [%d:%d]\n", k, end);
+      }
+    }
+    const SatSolverGroup group = SatIncSolver_create_group(solver);
+    std::vector<BeCnf*> cnfs;
+    be_ptr N = Be_false(c.mgr);
+    for (int j = k; j < end; ++j) {
+      cnfs.push_back(Bmc_Utils_add_be_to_group(solver, permanent(solver), P_at(c, P, j), 0, c.enc));
+      N = Be_or(c.mgr, N, Be_not(c.mgr, P_at(c, P, j)));
+    }
+    // The transitions inside the window (the one into the window's first
+    // time was asserted after the previous window).
+    if (end - k > 1) {
+      Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, k, end - 1), c.enc);
+    }
+    Bmc_Utils_assert_in_group(solver, group, N, c.enc);
+    if (solve(env, solver, "Bmc_GenSolveInvarFalsification")) {
+      for (BeCnf* cnf : cnfs) BeCnf_destroy(cnf);
+      falsified(c, solver, N, end - 1);
+      return 0;
+    }
+    if (verbose_above(env, 0)) {
+      if (step == 1) {
+        log(env, "No counter-example path of length %d found\n", k);
+      } else {
+        log(env, "No counter-example path of length between %d and %d found\n", k, end - 1);
+      }
+    }
+    SatIncSolver_destroy_group(solver, group);
+    for (BeCnf* cnf : cnfs) {
+      Bmc_Utils_force_cnf(solver, cnf, 1, permanent(solver));
+      BeCnf_destroy(cnf);
+    }
+    Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, end - 1, end), c.enc);
+    if (step == 1) {
+      inconclusive(c, "-- no proof or counterexample found with bound %d", k);
+    } else {
+      inconclusive(c, "-- no proof or counterexample found with bound between %d and %d", k, end - 1);
+    }
+  }
+  return 0;
+}
+
+int Bmc_GenSolveInvarDual(PellumEnv* env, Prop* prop, int max_k, int strategy) {
+  const bool forward = strategy == 1;
+  if (verbose_above(env, 2)) {
+    log(env, "The invariant solving algorithm is Dual\n");
+    log(env, forward ? "using forward closure strategy\n" : "using backward closure strategy\n");
+  }
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  PropCheck c(env, prop, false);
+  if (!forward && BeEnc_get_input_vars_num(c.enc) > 0) {
+    StreamMgr_print_error(streams(env),
+                          "Dual algorithm with backward closure strategy\ncan not be used when the model being "
+                          "checked\ncontains input variables. Use forward strategy\ninstead.\n");
+    return 1;
+  }
+  if (verbose_above(env, 0)) log(env, "\nSolving invariant problem (Dual)\n");
+  SatIncSolver* base = create_inc_solver(env);
+  if (base == nullptr) return 1;
+  SolverGuard base_guard{base};
+  SatIncSolver* step = create_inc_solver(env);
+  if (step == nullptr) return 1;
+  SolverGuard step_guard{step};
+  be_ptr P = Bmc_Conv_BexprToBe(c.enc, c.formula);
+  const std::vector<be_ptr> vars = Bmc_Utils_get_state_be_vars(c.enc, c.bool_fsm);
+  Bmc_Utils_assert_in_group(base, permanent(base), Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
+  if (!forward) {
+    BeCnf* bad0 = Bmc_Utils_add_be_to_group(step, permanent(step), P_at(c, P, 0), 0, c.enc);
+    Bmc_Utils_force_cnf(step, bad0, -1, permanent(step));
+    BeCnf_destroy(bad0);
+  }
+  for (int k = 0; k <= max_k; ++k) {
+    if (verbose_above(env, 0)) log(env, "\nExtending the base to k=%d\n", k);
+    const SatSolverGroup group = SatIncSolver_create_group(base);
+    BeCnf* bad = add_bad(c, base, P, k, group);
+    if (solve(env, base, "Bmc_GenSolveInvarDual")) {
+      BeCnf_destroy(bad);
+      falsified(c, base, P_at(c, P, k), k);
+      return 0;
+    }
+    if (verbose_above(env, 0)) log(env, "No counter-example path of length %d found\n", k);
+    SatIncSolver_destroy_group(base, group);
+    Bmc_Utils_force_cnf(base, bad, 1, permanent(base));
+    BeCnf_destroy(bad);
+    Bmc_Utils_assert_in_group(base, permanent(base), Bmc_Model_GetUnrolling(c.fsm, k, k + 1), c.enc);
+    if (verbose_above(env, 0)) log(env, "\nExtending the step to k=%d\n", k);
+    if (forward) {
+      Bmc_Utils_assert_in_group(step, permanent(step), Bmc_Model_GetStepUnderProp(c.fsm, P, k), c.enc);
+      if (k > 0) {
+        Bmc_Utils_assert_in_group(step, permanent(step), Bmc_Model_states_differ(c.enc, vars, 0, k), c.enc);
+      }
+      const SatSolverGroup g = SatIncSolver_create_group(step);
+      BeCnf* cnf = Bmc_Utils_add_be_to_group(step, g, P_at(c, P, k), 0, c.enc);
+      Bmc_Utils_force_cnf(step, cnf, -1, g);
+      BeCnf_destroy(cnf);
+      if (!solve(env, step, "Bmc_GenSolveInvarDual")) {
+        proved(c);
+        return 0;
+      }
+      SatIncSolver_destroy_group(step, g);
+    } else {
+      if (!solve(env, step, "Bmc_GenSolveInvarDual")) {
+        proved(c);
+        return 0;
+      }
+      // The states before the bad one, growing backwards in time.
+      be_ptr back = BeEnc_untimed_expr_to_times(c.enc, BeFsm_get_trans(c.fsm), k + 1, k + 1, k + 1, k);
+      back = Be_and(c.mgr, back, Be_and(c.mgr, Bmc_Model_GetInvarAtTime(c.fsm, k), Bmc_Model_GetInvarAtTime(c.fsm, k + 1)));
+      Bmc_Utils_assert_in_group(step, permanent(step), back, c.enc);
+      Bmc_Utils_assert_in_group(step, permanent(step), P_at(c, P, k + 1), c.enc);
+      if (k > 1) {
+        Bmc_Utils_assert_in_group(step, permanent(step), Bmc_Model_states_differ(c.enc, vars, 1, k + 1), c.enc);
+      }
+    }
+    inconclusive(c, "-- no proof or counterexample found with bound %d", k);
+  }
+  return 0;
+}

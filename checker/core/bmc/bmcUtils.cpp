@@ -1,0 +1,429 @@
+// Loop values, constraint texts, inlining switches, solver assertions,
+// state-variable lists and counterexample traces of bounded model checking.
+#include "checker/core/bmc/bmcUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "checker/core/bmc/bmcConv.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/bool/compileBool.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/sat/SatIncSolver.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "checker/core/wff/ExprMgr.h"
+
+// ---------------------------------------------------------------------------
+// Loop values
+
+bool Bmc_Utils_IsNoLoopback(int l) { return l == BMC_NO_LOOPBACK; }
+bool Bmc_Utils_IsAllLoopbacks(int l) { return l == BMC_ALL_LOOPBACKS; }
+bool Bmc_Utils_IsSingleLoopback(int l) { return !Bmc_Utils_IsNoLoopback(l) && !Bmc_Utils_IsAllLoopbacks(l); }
+int Bmc_Utils_GetNoLoopback() { return BMC_NO_LOOPBACK; }
+int Bmc_Utils_GetAllLoopbacks() { return BMC_ALL_LOOPBACKS; }
+const char* Bmc_Utils_GetAllLoopbacksString() { return "*"; }
+
+int Bmc_Utils_RelLoopToAbsLoop(int l, int k) {
+  if (!Bmc_Utils_IsSingleLoopback(l) || l >= 0) return l;
+  return k + l;
+}
+
+int Bmc_Utils_check_k_l(int k, int l) {
+  if (k < 0) return BMC_OUTCOME_FAILURE;
+  if (!Bmc_Utils_IsSingleLoopback(l)) return BMC_OUTCOME_SUCCESS;
+  return l >= 0 && l < k ? BMC_OUTCOME_SUCCESS : BMC_OUTCOME_FAILURE;
+}
+
+int Bmc_Utils_GetSuccTime(int t, int k, int l) {
+  if (Bmc_Utils_IsNoLoopback(l)) return t < k ? t + 1 : BMC_NO_LOOPBACK;
+  return t < k - 1 ? t + 1 : l;
+}
+
+void Bmc_Utils_ConvertLoopFromInteger(int l, char* buf, int size) {
+  if (buf == nullptr || size <= 0) return;
+  buf[size - 1] = '\0';
+  const int room = size - 2;
+  int written = 0;
+  if (Bmc_Utils_IsAllLoopbacks(l)) {
+    written = std::snprintf(buf, static_cast<size_t>(room > 0 ? room : 0), "*");
+  } else if (Bmc_Utils_IsNoLoopback(l)) {
+    written = std::snprintf(buf, static_cast<size_t>(room > 0 ? room : 0), "X");
+  } else {
+    written = std::snprintf(buf, static_cast<size_t>(room > 0 ? room : 0), "%d", l);
+  }
+  if (written < 0) Utils_stop_buffer_writing(__FILE__, __LINE__, __func__);
+  if (written >= room) Utils_stop_buffer_overflow(__FILE__, __LINE__, __func__);
+}
+
+int Bmc_Utils_ConvertLoopFromString(const char* text, int* outcome) {
+  int result = 0;
+  bool ok = false;
+  if (text != nullptr) {
+    if (std::strcmp(text, "*") == 0) {
+      result = BMC_ALL_LOOPBACKS;
+      ok = true;
+    } else if (std::strcmp(text, "X") == 0) {
+      result = BMC_NO_LOOPBACK;
+      ok = true;
+    } else {
+      char* end = nullptr;
+      errno = 0;
+      const long value = std::strtol(text, &end, 10);
+      bool tail_ok = true;
+      for (const char* p = end; *p != '\0'; ++p) {
+        if (*p != ' ' && *p != '\t') tail_ok = false;
+      }
+      const bool in_range = errno == 0 && value >= INT_MIN && value <= INT_MAX;
+      result = in_range ? static_cast<int>(value) : 0;
+      ok = tail_ok && in_range && Bmc_Utils_IsSingleLoopback(result);
+    }
+  }
+  if (outcome != nullptr) *outcome = ok ? BMC_OUTCOME_SUCCESS : BMC_OUTCOME_FAILURE;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Constraints typed as text
+
+namespace {
+
+be_ptr expr_string_to_be(BeEnc* be_enc, BddEnc* bdd_enc, const char* text, Node** out, bool next) {
+  PellumEnv* env = be_enc->environment();
+  auto* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  Node* parsed = nullptr;
+  const int rc = next ? Parser_read_next_expr_from_string(env, text, &parsed)
+                      : Parser_read_simple_expr_from_string(env, text, &parsed);
+  be_ptr result = nullptr;
+  bool caught = false;
+  if (rc == 0 && parsed != nullptr && node_get_type(parsed) == (next ? NEXTWFF : SIMPWFF)) {
+    Node* expr = car(parsed);
+    caught = !ErrorMgr_catch(errors, [&] {
+      SymbTable* st = BaseEnc_get_symb_table(bdd_enc);
+      if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), expr, nullptr)) {
+        ErrorMgr_error_type_system_violation(errors);
+      }
+      Node* bexpr = Compile_expr_to_bexpr(bdd_enc, expr);
+      result = Bmc_Conv_BexprToBe(be_enc, bexpr);
+      if (out != nullptr) *out = expr;
+    });
+    if (caught && out != nullptr) *out = nullptr;
+  }
+  if (rc != 0 || parsed == nullptr || caught || result == nullptr) {
+    ErrorMgr_report_error(errors, "Conversion from expression to BE (aka RBC) failed.");
+  }
+  return result;
+}
+
+}  // namespace
+
+be_ptr Bmc_Utils_next_expr_string_to_be(BeEnc* be_enc, BddEnc* bdd_enc, const char* text, Node** expr) {
+  return expr_string_to_be(be_enc, bdd_enc, text, expr, true);
+}
+
+be_ptr Bmc_Utils_simple_expr_string_to_be(BeEnc* be_enc, BddEnc* bdd_enc, const char* text, Node** expr) {
+  return expr_string_to_be(be_enc, bdd_enc, text, expr, false);
+}
+
+// ---------------------------------------------------------------------------
+// Inlining and assertions
+
+be_ptr Bmc_Utils_apply_inlining(BeMgr* mgr, be_ptr f) {
+  if (!get_rbc_inlining(BeMgr_get_environment(mgr))) return f;
+  return Be_apply_inlining(mgr, f, true);
+}
+
+be_ptr Bmc_Utils_apply_inlining_for_solving(BeMgr* mgr, be_ptr f) {
+  PellumEnv* env = BeMgr_get_environment(mgr);
+  if (!get_rbc_inlining(env)) return f;
+  const bool keep = !get_rbc_inlining_lazy(env) && get_counter_examples(env);
+  return Be_apply_inlining(mgr, f, keep);
+}
+
+namespace {
+
+void assert_be(SatSolver* solver, SatSolverGroup group, be_ptr be, BeEnc* enc, bool for_solving) {
+  BeMgr* mgr = BeEnc_get_be_manager(enc);
+  be_ptr inlined = for_solving ? Bmc_Utils_apply_inlining_for_solving(mgr, be) : Bmc_Utils_apply_inlining(mgr, be);
+  BeCnf* cnf = Be_convert_to_cnf(mgr, inlined, 1);
+  SatSolver_add(solver, cnf, group);
+  SatSolver_set_polarity(solver, cnf, 1, group);
+  BeCnf_destroy(cnf);
+}
+
+}  // namespace
+
+void Bmc_Utils_assert_permanent(SatSolver* solver, be_ptr be, BeEnc* enc) {
+  assert_be(solver, SatSolver_get_permanent_group(solver), be, enc, true);
+}
+
+void Bmc_Utils_assert_in_group(SatSolver* solver, SatSolverGroup group, be_ptr be, BeEnc* enc) {
+  assert_be(solver, group, be, enc, false);
+}
+
+BeCnf* Bmc_Utils_add_be_to_group(SatSolver* solver, SatSolverGroup group, be_ptr be, int polarity,
+                                 BeEnc* enc) {
+  BeMgr* mgr = BeEnc_get_be_manager(enc);
+  BeCnf* cnf = Be_convert_to_cnf(mgr, Bmc_Utils_apply_inlining(mgr, be), polarity);
+  SatSolver_add(solver, cnf, group);
+  return cnf;
+}
+
+void Bmc_Utils_force_cnf(SatSolver* solver, BeCnf* cnf, int polarity, SatSolverGroup group) {
+  SatSolver_set_polarity(solver, cnf, polarity, group);
+}
+
+// ---------------------------------------------------------------------------
+// State variables
+
+std::vector<be_ptr> Bmc_Utils_get_state_be_vars(BeEnc* enc, BoolSexpFsm* fsm) {
+  std::vector<be_ptr> result;
+  if (fsm == nullptr) return Bmc_Utils_get_all_state_be_vars(enc);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* var = NodeSeq_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_state_var(st, var)) continue;
+    if (SymbType_is_boolean(SymbTable_get_var_type(st, var))) {
+      if (be_ptr be = BeEnc_name_to_untimed(enc, var); be != nullptr) result.push_back(be);
+      continue;
+    }
+    NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, var);
+    for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b); b = NodeSeqIter_get_next(b)) {
+      if (be_ptr be = BeEnc_name_to_untimed(enc, NodeSeq_get_elem_at(bits, b)); be != nullptr) result.push_back(be);
+    }
+    NodeSeq_destroy(bits);
+  }
+  return result;
+}
+
+std::vector<be_ptr> Bmc_Utils_get_prop_state_be_vars(BeEnc* enc, Prop* prop) {
+  return Bmc_Utils_get_state_be_vars(enc, Prop_get_bool_sexp_fsm(prop));
+}
+
+std::vector<be_ptr> Bmc_Utils_get_all_state_be_vars(BeEnc* enc) {
+  std::vector<be_ptr> result;
+  for (int i = BeEnc_get_first_untimed_var_index(enc, BE_VAR_TYPE_CURR); BeEnc_is_var_index_valid(enc, i);
+       i = BeEnc_get_next_var_index(enc, i, BE_VAR_TYPE_CURR)) {
+    result.push_back(BeEnc_index_to_var(enc, i));
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Traces
+
+namespace {
+
+bool is_boolean_var(SymbTable* st, Node* var) {
+  SymbType* type = SymbTable_get_var_type(st, var);
+  return type != nullptr && SymbType_is_boolean(type);
+}
+
+void put_value(Trace* trace, TraceStep step, Node* symbol, Node* value) {
+  if (step == nullptr || !Trace_symbol_in_language(trace, symbol)) return;
+  Trace_step_put_value(trace, step, symbol, value);
+}
+
+}  // namespace
+
+Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace) {
+  PellumEnv* env = enc->environment();
+  BeMgr* mgr = BeEnc_get_be_manager(enc);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  std::vector<TraceStep> steps;
+  steps.push_back(Trace_first_step(trace));
+  for (int t = 1; t <= k; ++t) steps.push_back(Trace_append_step(trace));
+  auto step_of = [&](int time) { return steps[time < 0 ? 0 : time]; };
+
+  std::map<std::pair<Node*, int>, BitValues*> bits;
+  std::vector<std::pair<std::pair<Node*, int>, BitValues*>> order;
+  for (LinkedStackIter it = LinkedStack_first(cnf_model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    const int cnf_lit = static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it)));
+    const int be_lit = Be_cnf_literal_to_be_literal(mgr, cnf_lit);
+    if (be_lit == 0) continue;
+    const int index = (be_lit > 0 ? be_lit : -be_lit) - 1;
+    const int untimed = BeEnc_index_to_untimed_index(enc, index);
+    if (untimed < 0) continue;
+    int time = BeEnc_index_to_time(enc, index);
+    Node* name = BeEnc_index_to_name(enc, untimed);
+    if (name == nullptr) continue;
+    if (BeEnc_is_index_untimed_input(enc, untimed)) {
+      if (time < 0) continue;
+      time += 1;
+    }
+    if (time > k) continue;
+    if (BoolEnc_is_var_bit(name)) {
+      Node* scalar = BoolEnc_get_scalar_var_from_bit(bool_enc, name);
+      auto key = std::make_pair(scalar, time);
+      BitValues*& rec = bits[key];
+      if (rec == nullptr) {
+        rec = BitValues_create(bool_enc, scalar);
+        order.emplace_back(key, rec);
+      }
+      BitValues_set(rec, BoolEnc_get_index_from_bit(bool_enc, name), be_lit > 0 ? 1 : 0);
+    } else {
+      put_value(trace, step_of(time), name, be_lit > 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs));
+    }
+  }
+  for (auto& [key, rec] : order) {
+    put_value(trace, step_of(key.second), key.first, BoolEnc_get_value_from_var_bits(bool_enc, rec));
+    BitValues_destroy(rec);
+  }
+  Bmc_Utils_complete_trace(trace, bool_enc);
+  return trace;
+}
+
+Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc, int type,
+                                  LinkedStack* cnf_model, int k) {
+  Trace* trace = Trace_create(BaseEnc_get_symb_table(enc), desc, type, symbols, false);
+  return Bmc_fill_trace_from_cnf_model(enc, cnf_model, k, trace);
+}
+
+Trace* Bmc_create_trace_from_cnf_model(BeEnc* enc, SatSolver* solver, be_ptr /*problem*/, int k,
+                                       const char* desc, NodeSeq* symbols) {
+  return Bmc_Utils_trace_from_model(enc, symbols, desc, TRACE_TYPE_CNTEXAMPLE, SatSolver_get_model(solver), k);
+}
+
+Trace* Bmc_Utils_fill_trace_from_solver(BeEnc* enc, SatSolver* solver, int k, Trace* trace) {
+  return Bmc_fill_trace_from_cnf_model(enc, SatSolver_get_model(solver), k, trace);
+}
+
+Trace* Bmc_Utils_print_counterexample(BeEnc* enc, TraceMgr* mgr, SatSolver* solver, be_ptr problem,
+                                      int k, const char* desc, NodeSeq* symbols) {
+  PellumEnv* env = enc->environment();
+  Trace* trace = Bmc_create_trace_from_cnf_model(enc, solver, problem, k, desc, symbols);
+  StreamMgr_print_output(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                         "-- as demonstrated by the following execution sequence\n");
+  TraceMgr_register_trace(mgr, trace);
+  TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), -1);
+  return trace;
+}
+
+void Bmc_Utils_fill_step_from_model(Trace* trace, BeEnc* enc, LinkedStack* cnf_model) {
+  PellumEnv* env = enc->environment();
+  BeMgr* mgr = BeEnc_get_be_manager(enc);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  TraceStep step = Trace_append_step(trace);
+  std::unordered_map<Node*, Node*> booleans;
+  std::unordered_map<Node*, BitValues*> scalars;
+  std::vector<Node*> order;
+  TraceSectionIter sit = Trace_section_iter(trace, TRACE_MASK_STATE_VARS | TRACE_MASK_INPUT_VARS);
+  for (Node* var = nullptr; TraceSectionIter_next(&sit, &var);) {
+    order.push_back(var);
+    if (is_boolean_var(st, var)) {
+      booleans[var] = ExprMgr_false(exprs);
+    } else {
+      scalars[var] = BitValues_create(bool_enc, var);
+    }
+  }
+  for (LinkedStackIter it = LinkedStack_first(cnf_model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    const int be_lit = Be_cnf_literal_to_be_literal(mgr, static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
+    if (be_lit == 0) continue;
+    const int index = (be_lit > 0 ? be_lit : -be_lit) - 1;
+    const int untimed = BeEnc_index_to_untimed_index(enc, index);
+    if (untimed < 0) continue;
+    const int time = BeEnc_index_to_time(enc, index);
+    const bool input = BeEnc_is_index_untimed_input(enc, untimed);
+    const bool state = BeEnc_is_index_untimed_curr_state(enc, untimed);
+    if (!((state && time == 1) || (input && time == 0))) continue;
+    Node* name = BeEnc_index_to_name(enc, untimed);
+    if (name == nullptr) continue;
+    if (BoolEnc_is_var_bit(name)) {
+      auto found = scalars.find(BoolEnc_get_scalar_var_from_bit(bool_enc, name));
+      if (found != scalars.end()) BitValues_set(found->second, BoolEnc_get_index_from_bit(bool_enc, name), be_lit > 0 ? 1 : 0);
+    } else if (booleans.count(name) != 0) {
+      booleans[name] = be_lit > 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
+    }
+  }
+  for (Node* var : order) {
+    if (auto b = booleans.find(var); b != booleans.end()) {
+      put_value(trace, step, var, b->second);
+    } else {
+      BitValues* rec = scalars[var];
+      put_value(trace, step, var, BoolEnc_get_value_from_var_bits(bool_enc, rec));
+      BitValues_destroy(rec);
+    }
+  }
+}
+
+void Bmc_Utils_complete_trace(Trace* trace, BoolEnc* bool_enc) {
+  PellumEnv* env = Trace_get_environment(trace);
+  SymbTable* st = Trace_get_symb_table(trace);
+  auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  std::unordered_map<Node*, Node*> defaults;
+  TraceSectionIter sit = Trace_section_iter(trace, TRACE_MASK_ALL_VARS);
+  for (Node* var = nullptr; TraceSectionIter_next(&sit, &var);) {
+    if (is_boolean_var(st, var)) {
+      defaults[var] = ExprMgr_false(exprs);
+    } else {
+      BitValues* rec = BitValues_create(bool_enc, var);
+      defaults[var] = BoolEnc_get_value_from_var_bits(bool_enc, rec);
+      BitValues_destroy(rec);
+    }
+  }
+  for (TraceStep step = Trace_first_step(trace); step != nullptr; step = Trace_step_next(trace, step)) {
+    const bool first = step == Trace_first_step(trace);
+    TraceSectionIter it = Trace_section_iter(trace, TRACE_MASK_ALL_VARS);
+    for (Node* var = nullptr; TraceSectionIter_next(&it, &var);) {
+      if (first && trace_symbol_get_section(trace, var) == TRACE_SECTION_INPUT_VAR) continue;
+      if (Trace_step_is_assigned(trace, step, var)) continue;
+      Trace_step_put_value(trace, step, var, defaults[var]);
+    }
+  }
+}
+
+std::string Bmc_Utils_expand_macros(const char* templ, const std::vector<BmcMacro>& macros, int length) {
+  std::string text(templ != nullptr ? templ : "");
+  if (static_cast<int>(text.size()) > length) text.resize(static_cast<size_t>(length));
+  for (const BmcMacro& m : macros) {
+    const std::string pattern(m.pattern);
+    if (pattern.empty()) continue;
+    for (size_t pos = text.find(pattern); pos != std::string::npos; pos = text.find(pattern, pos + m.value.size())) {
+      text.replace(pos, pattern.size(), m.value);
+    }
+  }
+  return text;
+}
+
+NodeSeq* Bmc_Utils_trace_symbols(PellumEnv* env, Prop* prop) {
+  BoolSexpFsm* fsm = prop != nullptr ? Prop_get_bool_sexp_fsm(prop) : nullptr;
+  if (fsm == nullptr) fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+  return SexpFsm_get_symbols_list(fsm);
+}
+
+void Bmc_Utils_solver_failure(PellumEnv* env, int result, const char* where) {
+  auto* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  if (result == SAT_RESULT_OUT_OF_TIME || result == SAT_RESULT_OUT_OF_MEMORY) {
+    ErrorMgr_internal_error(errors, "Sorry, solver ran out of resources and aborted the execution.\n");
+  }
+  if (result == SAT_RESULT_INTERNAL_ERROR) {
+    ErrorMgr_internal_error(errors, "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+  }
+  ErrorMgr_internal_error(errors, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__, __LINE__, where, result);
+}

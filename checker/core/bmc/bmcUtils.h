@@ -1,0 +1,116 @@
+// The shared vocabulary of bounded model checking: loop values and their
+// texts, successor times, constraints typed as text, the inlining switches,
+// assertions into SAT solver groups, state-variable lists, and
+// counterexample traces read off a SAT model.
+//
+// A loop value says where a bounded path of bound k (states 0..k) loops
+// back: 0..k-1 a lasso back to that state, a negative value relative to the
+// bound (k + l), or one of two markers: no loop ("X") and all loops ("*").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "checker/core/be/be.h"
+#include "checker/core/sat/SatSolver.h"
+
+class PellumEnv;
+class BeEnc;
+class BddEnc;
+class BoolEnc;
+class BoolSexpFsm;
+class LinkedStack;
+class NodeSeq;
+class Prop;
+class Trace;
+class TraceMgr;
+class SatIncSolver;
+struct Node;
+
+typedef int BmcLoop;
+
+// Outcomes of the option parsers and of the bound/loop checks.
+enum BmcOutcome { BMC_OUTCOME_FAILURE = 0, BMC_OUTCOME_HELP = 4, BMC_OUTCOME_SUCCESS = 5 };
+
+inline constexpr int BMC_NO_LOOPBACK = static_cast<int>(0x80000002u);
+inline constexpr int BMC_ALL_LOOPBACKS = static_cast<int>(0x80000003u);
+
+bool Bmc_Utils_IsNoLoopback(int l);
+bool Bmc_Utils_IsAllLoopbacks(int l);
+bool Bmc_Utils_IsSingleLoopback(int l);
+int Bmc_Utils_GetNoLoopback();
+int Bmc_Utils_GetAllLoopbacks();
+const char* Bmc_Utils_GetAllLoopbacksString();
+int Bmc_Utils_RelLoopToAbsLoop(int l, int k);
+// BMC_OUTCOME_SUCCESS when k >= 0 and l is a marker or 0 <= l < k.
+int Bmc_Utils_check_k_l(int k, int l);
+// The time after t on a path of bound k with loop l; the no-loop marker
+// when t has no successor.
+int Bmc_Utils_GetSuccTime(int t, int k, int l);
+// "*", "X" or the decimal value, into a buffer of `size` bytes (16 is enough).
+void Bmc_Utils_ConvertLoopFromInteger(int l, char* buf, int size);
+// The loop value of a text: "*", "X" or a decimal integer that is neither
+// marker. `outcome` (when given) receives the outcome code.
+int Bmc_Utils_ConvertLoopFromString(const char* text, int* outcome);
+
+// The untimed BE of a constraint typed as text (next() allowed or not);
+// `expr` (when given) receives the parsed expression. Raises "Conversion
+// from expression to BE (aka RBC) failed." on any failure.
+be_ptr Bmc_Utils_next_expr_string_to_be(BeEnc* be_enc, BddEnc* bdd_enc, const char* text, Node** expr);
+be_ptr Bmc_Utils_simple_expr_string_to_be(BeEnc* be_enc, BddEnc* bdd_enc, const char* text, Node** expr);
+
+// With rbc_inlining: the inlined BE with its conjunction set (models kept).
+be_ptr Bmc_Utils_apply_inlining(BeMgr* mgr, be_ptr f);
+// With rbc_inlining: the inlined BE, conjunction set kept only when models
+// matter (counter_examples set and rbc_inlining_lazy unset).
+be_ptr Bmc_Utils_apply_inlining_for_solving(BeMgr* mgr, be_ptr f);
+
+// The CNF of the BE forced true in the permanent group / in a group.
+void Bmc_Utils_assert_permanent(SatSolver* solver, be_ptr be, BeEnc* enc);
+void Bmc_Utils_assert_in_group(SatSolver* solver, SatSolverGroup group, be_ptr be, BeEnc* enc);
+// The CNF (with the given polarity) added to the group, not forced; the
+// caller forces its literal and destroys it.
+BeCnf* Bmc_Utils_add_be_to_group(SatSolver* solver, SatSolverGroup group, be_ptr be, int polarity,
+                                 BeEnc* enc);
+// Forces the literal of a CNF (made by Bmc_Utils_add_be_to_group) true or
+// false in a group.
+void Bmc_Utils_force_cnf(SatSolver* solver, BeCnf* cnf, int polarity, SatSolverGroup group);
+
+// The untimed BE variables of the state variables of the FSM (bits of
+// scalar variables in encoding order).
+std::vector<be_ptr> Bmc_Utils_get_state_be_vars(BeEnc* enc, BoolSexpFsm* fsm);
+std::vector<be_ptr> Bmc_Utils_get_prop_state_be_vars(BeEnc* enc, Prop* prop);
+// Every untimed current-state BE variable of the encoding.
+std::vector<be_ptr> Bmc_Utils_get_all_state_be_vars(BeEnc* enc);
+
+// Fills steps 0..k of a trace that has only its first step from the CNF
+// model of a satisfiable solve.
+Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace);
+Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc, int type,
+                                  LinkedStack* cnf_model, int k);
+Trace* Bmc_create_trace_from_cnf_model(BeEnc* enc, SatSolver* solver, be_ptr problem, int k,
+                                       const char* desc, NodeSeq* symbols);
+Trace* Bmc_Utils_fill_trace_from_solver(BeEnc* enc, SatSolver* solver, int k, Trace* trace);
+// Builds the counterexample, prints the "as demonstrated" line, registers
+// and prints it; returns it.
+Trace* Bmc_Utils_print_counterexample(BeEnc* enc, TraceMgr* mgr, SatSolver* solver, be_ptr problem,
+                                      int k, const char* desc, NodeSeq* symbols);
+// Appends one step from the model of a one-step problem (state at time 1,
+// input at time 0).
+void Bmc_Utils_fill_step_from_model(Trace* trace, BeEnc* enc, LinkedStack* cnf_model);
+// Gives every unassigned variable of every step a default value.
+void Bmc_Utils_complete_trace(Trace* trace, BoolEnc* bool_enc);
+
+// A file-name macro: a pattern and its replacement text.
+struct BmcMacro {
+  const char* pattern;
+  std::string value;
+};
+// The template with the macros applied in order, at most `length` chars.
+std::string Bmc_Utils_expand_macros(const char* templ, const std::vector<BmcMacro>& macros, int length);
+
+// The symbols of a trace of the property: the boolean FSM's, or the
+// environment's boolean FSM's when the property has none.
+NodeSeq* Bmc_Utils_trace_symbols(PellumEnv* env, Prop* prop);
+// Solver result to error: out of resources / internal failure / unexpected.
+[[noreturn]] void Bmc_Utils_solver_failure(PellumEnv* env, int result, const char* where);

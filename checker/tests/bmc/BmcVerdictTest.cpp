@@ -1,0 +1,248 @@
+// Bounded model checking against the BDD engine on a table of small
+// models: every BMC verdict agrees with the BDD verdict within the bound
+// (a false property is refuted, a true one never is; an invariant proved by
+// induction is true), and every counterexample re-executes on the BDD and
+// on the SAT machine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checker/tests/support/ModelShell.h"
+
+namespace {
+
+// A counter modulo 8, a flag copied from an input, a frozen parity.
+constexpr char kCounter[] = R"(MODULE main
+IVAR j : boolean;
+FROZENVAR p : boolean;
+VAR
+  x : 0..7;
+  b : boolean;
+DEFINE top := x = 7;
+ASSIGN
+  init(x) := 0;
+  next(x) := (x + 1) mod 8;
+  init(b) := FALSE;
+  next(b) := j;
+)";
+
+// Two processes taking turns under a justice constraint; s is sticky.
+constexpr char kTurns[] = R"(MODULE main
+IVAR go : boolean;
+VAR
+  turn : {a, b};
+  s : boolean;
+  n : 0..3;
+ASSIGN
+  init(turn) := a;
+  next(turn) := go ? (turn = a ? b : a) : turn;
+  init(s) := FALSE;
+  next(s) := s | (n = 3);
+  init(n) := 0;
+  next(n) := turn = b ? (n + 1) mod 4 : n;
+JUSTICE go
+)";
+
+// 0 <-> 1 and 2 -> 3 -> 3: "y != 3" holds but is not inductive.
+constexpr char kGap[] = R"(MODULE main
+VAR y : 0..3;
+ASSIGN
+  init(y) := 0;
+  next(y) := case y = 0 : 1; y = 1 : 0; TRUE : 3; esac;
+)";
+
+// A ring 0 -> 1 -> 2 -> {0, 3}, 3 -> 3, chosen by an input.
+constexpr char kRing[] = R"(MODULE main
+IVAR c : boolean;
+VAR s : 0..3;
+ASSIGN
+  init(s) := 0;
+  next(s) := case s = 0 : 1; s = 1 : 2; s = 2 : (c ? 3 : 0); TRUE : 3; esac;
+)";
+
+struct LtlCase {
+  const char* model;
+  const char* formula;
+  int bound;
+};
+
+const LtlCase kLtlCases[] = {
+    {kCounter, "G x < 6", 8},
+    {kCounter, "G F x = 0", 10},
+    {kCounter, "F x = 3", 6},
+    {kCounter, "G (b -> X !b)", 4},
+    {kCounter, "G (x = 7 -> X x = 0)", 9},
+    {kCounter, "G (x = 3 -> Y x = 2)", 8},
+    {kCounter, "G (x = 0 -> Y x = 7)", 9},
+    {kCounter, "F (x = 5 & O x = 2)", 8},
+    {kCounter, "G (x = 4 -> (x > 0 S x = 1))", 8},
+    {kCounter, "G H x < 5", 7},
+    {kCounter, "G (p | !p)", 3},
+    {kCounter, "F G b", 9},
+    {kCounter, "G (top -> F x = 1)", 10},
+    {kTurns, "G F turn = b", 6},
+    {kTurns, "F s", 12},
+    {kTurns, "G !s", 12},
+    {kTurns, "G (turn = a -> F turn = b)", 6},
+    {kTurns, "(turn = a) U (n = 1)", 11},
+    {kTurns, "G (n = 2 -> O n = 1)", 10},
+    {kRing, "G s < 3", 5},
+    {kRing, "F G s = 3", 6},
+    {kRing, "G (s = 3 -> X s = 3)", 5},
+    {kRing, "G F s = 0", 8},
+    {kRing, "!(s = 0) V (s < 3)", 6},
+    {kRing, "G (s = 2 -> Z s = 1)", 6},
+};
+
+bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+class BmcVerdictTest : public ::testing::Test {
+ protected:
+  void load(const char* model) {
+    ASSERT_TRUE(m_->load(model, {"encode_variables", "build_model", "build_boolean_model", "bmc_setup"}));
+  }
+
+  // The BDD verdict of a formula: true when it holds.
+  bool bdd_verdict(const std::string& command) {
+    EXPECT_EQ(0, m_->run(command)) << m_->err();
+    const std::string out = m_->out();
+    EXPECT_TRUE(has(out, " is true\n") || has(out, " is false\n")) << out;
+    return has(out, " is true\n");
+  }
+
+  // The last registered trace replays on both machines.
+  void expect_last_trace_executes(const std::string& what) {
+    for (const char* engine : {"bdd", "sat"}) {
+      EXPECT_EQ(0, m_->run(std::string("execute_traces -e ") + engine)) << what << " " << engine << ": " << m_->err();
+      EXPECT_TRUE(has(m_->out(), "execution completed successfully")) << what << " " << engine << "\n"
+                                                                     << m_->out() << m_->err();
+    }
+  }
+
+  std::unique_ptr<ModelShell> m_ = std::make_unique<ModelShell>();
+};
+
+TEST_F(BmcVerdictTest, LtlAgreesWithBddWithinTheBound) {
+  const char* current = nullptr;
+  for (const LtlCase& c : kLtlCases) {
+    if (c.model != current) {
+      m_ = std::make_unique<ModelShell>();
+      load(c.model);
+      current = c.model;
+    }
+    const std::string formula = std::string("\"") + c.formula + "\"";
+    SCOPED_TRACE(c.formula);
+    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+    for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc"}) {
+      SCOPED_TRACE(engine);
+      EXPECT_EQ(0, m_->run(std::string(engine) + " -k " + std::to_string(c.bound) + " -p " + formula)) << m_->err();
+      const std::string out = m_->out();
+      EXPECT_EQ(!holds, has(out, " is false\n")) << out;
+      if (!holds) expect_last_trace_executes(std::string(engine) + " " + c.formula);
+    }
+  }
+}
+
+TEST_F(BmcVerdictTest, OneProblemAndEveryLoopFormAgree) {
+  load(kCounter);
+  // F G x != 0 fails only on lassos, and a loop through the eight counter
+  // values needs bound 8: the one-problem check finds it with loop 0 (also
+  // written relative to the bound), never without a loop.
+  EXPECT_EQ(0, m_->run("check_ltlspec_bmc_onepb -k 8 -l 0 -p \"F G x = 0 | F x = 3\""));
+  EXPECT_FALSE(has(m_->out(), " is false\n")) << m_->out();
+  EXPECT_EQ(0, m_->run("check_ltlspec_bmc_onepb -k 8 -l 0 -p \"F G x != 0\""));
+  EXPECT_TRUE(has(m_->out(), " is false\n")) << m_->out();
+  expect_last_trace_executes("loop 0");
+  EXPECT_EQ(0, m_->run("check_ltlspec_bmc_onepb -k 8 -l X -p \"F G x != 0\""));
+  EXPECT_TRUE(has(m_->out(), "-- no counterexample found with bound 8 and no loop\n")) << m_->out();
+  EXPECT_EQ(0, m_->run("check_ltlspec_bmc_onepb -k 8 -l -8 -p \"F G x != 0\""));
+  EXPECT_TRUE(has(m_->out(), " is false\n")) << m_->out();
+}
+
+struct InvarCase {
+  const char* model;
+  const char* formula;
+};
+
+const InvarCase kInvarCases[] = {
+    {kCounter, "x < 7"},      {kCounter, "x < 8"},           {kCounter, "b -> x > 0"},
+    {kCounter, "x != 3 | !b | b"}, {kRing, "s < 3"},           {kRing, "s != 3 | s = 3"},
+    {kRing, "s = 2 -> next(s) != 1"}, {kTurns, "n < 3 | turn = b | turn = a"}, {kTurns, "!s"}, {kGap, "y != 3"}, {kGap, "y != 1"},
+};
+
+TEST_F(BmcVerdictTest, InvariantsAgreeWithBddForEveryAlgorithm) {
+  const char* current = nullptr;
+  const std::vector<std::string> engines = {
+      "check_invar_bmc -a classic",          "check_invar_bmc -a een-sorensson -k 12",
+      "check_invar_bmc -a een-sorensson -k 12 -e", "check_invar_bmc_inc -k 12 -a zigzag",
+      "check_invar_bmc_inc -k 12 -a dual -s forward", "check_invar_bmc_inc -k 12 -a falsification -K 3",
+  };
+  for (const InvarCase& c : kInvarCases) {
+    if (c.model != current) {
+      m_ = std::make_unique<ModelShell>();
+      load(c.model);
+      current = c.model;
+    }
+    const std::string formula = std::string("\"") + c.formula + "\"";
+    SCOPED_TRACE(c.formula);
+    const bool holds = bdd_verdict("check_invar -p " + formula);
+    for (const std::string& engine : engines) {
+      SCOPED_TRACE(engine);
+      m_->run(engine + " -p " + formula);
+      const std::string out = m_->out();
+      if (holds) {
+        EXPECT_FALSE(has(out, " is false\n")) << out;
+      } else {
+        EXPECT_FALSE(has(out, " is true\n")) << out;
+        // The classic induction may only fail; every other check refutes.
+        if (engine.find("classic") == std::string::npos) {
+          EXPECT_TRUE(has(out, " is false\n")) << out;
+          expect_last_trace_executes(engine + " " + c.formula);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BmcVerdictTest, InductiveInvariantsAreProved) {
+  load(kCounter);
+  for (const char* engine : {"check_invar_bmc", "check_invar_bmc -a een-sorensson",
+                             "check_invar_bmc_inc -a zigzag", "check_invar_bmc_inc -a dual -s forward"}) {
+    SCOPED_TRACE(engine);
+    EXPECT_EQ(0, m_->run(std::string(engine) + " -p \"x <= 7\""));
+    EXPECT_EQ("-- invariant x <= 7   is true\n", m_->out());
+  }
+}
+
+TEST_F(BmcVerdictTest, NonInductiveInvariantIsUndecidedByClassicAndProvedWithPaths) {
+  load(kGap);
+  EXPECT_EQ(0, m_->run("check_invar_bmc -p \"y != 3\""));
+  const std::string out = m_->out();
+  EXPECT_TRUE(has(out, "-- cannot prove the invariant") && has(out, "the induction fails\n")) << out;
+  EXPECT_TRUE(has(out, "Trace Description: BMC Failed Induction")) << out;
+  EXPECT_EQ(0, m_->run("check_invar_bmc -a een-sorensson -k 4 -p \"y != 3\""));
+  EXPECT_TRUE(has(m_->out(), " is true\n")) << m_->out();
+}
+
+TEST_F(BmcVerdictTest, DualBackwardRefusesInputs) {
+  load(kRing);
+  EXPECT_EQ(1, m_->run("check_invar_bmc_inc -a dual -p \"s < 3\""));
+  EXPECT_EQ("Dual algorithm with backward closure strategy\ncan not be used when the model being checked\n"
+            "contains input variables. Use forward strategy\ninstead.\n",
+            m_->err());
+}
+
+TEST_F(BmcVerdictTest, BddBmcStrategyHandsOverToBmc) {
+  load(kCounter);
+  ASSERT_EQ(0, m_->run("set check_invar_bddbmc_threshold 2"));
+  EXPECT_EQ(0, m_->run("check_invar -s bdd-bmc -p \"x <= 7\""));
+  EXPECT_EQ("-- invariant x <= 7  is true\n", m_->out());
+  ASSERT_EQ(0, m_->run("set bmc_invar_alg een-sorensson"));
+  EXPECT_EQ(0, m_->run("check_invar -s bdd-bmc -p \"x < 7\""));
+  EXPECT_TRUE(has(m_->out(), "-- invariant x < 7  is false\n")) << m_->out();
+  expect_last_trace_executes("bdd-bmc");
+}
+
+}  // namespace

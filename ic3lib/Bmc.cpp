@@ -1,0 +1,205 @@
+// BMC and k-induction.
+#include "ic3lib/Bmc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+namespace zorlic3 {
+
+BmcUnroller::BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf)
+    : model_(&model), solver_(&solver), unroller_(model), encoder_(model.aig(), solver, simple_cnf, false) {}
+
+int BmcUnroller::encode_init() {
+  int act = solver_->new_var();
+  for (AigEdge l : model_->latches()) solver_->add_clause({-act, encoder_.encode(model_->latch_init_formula(l))});
+  return act;
+}
+
+int BmcUnroller::lit_at(AigEdge var, int frame, bool encode) {
+  AigEdge u = unroller_.at_time(var, frame);
+  return encode ? encoder_.encode(u) : encoder_.lit_of(u);
+}
+
+int BmcUnroller::encode_property(int prop, int frame) {
+  add_constraint(frame);
+  return encoder_.encode(unroller_.at_time(model_->properties()[prop].lit, frame));
+}
+
+void BmcUnroller::add_constraint(int frame) {
+  AigEdge c = model_->get_constraint();
+  if (c != AigManager::true_lit) solver_->add_clause({encoder_.encode(unroller_.at_time(c, frame))});
+}
+
+void BmcUnroller::read_step(int frame, LitVec& step) {
+  auto read = [&](AigEdge e) {
+    int l = lit_at(e, frame, false);
+    if (!l) return;
+    int v = solver_->model_value(l);
+    if (v == 2) step.push_back(e);
+    if (v == 1) step.push_back(aig_not(e));
+  };
+  for (AigEdge e : model_->latches()) read(e);
+  for (AigEdge e : model_->inputs()) read(e);
+  std::sort(step.begin(), step.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+}
+
+// ---------------------------------------------------------------- BMC
+
+BMC::BMC(const Options& opts, Model* model, int prop) : options_(opts), model_(model), prop_(prop) {}
+
+int BMC::prove() {
+  ScopedTimer timer(&prove_time_);
+  if (model_->properties()[prop_].kind != 0) return 2;
+  SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
+  std::unique_ptr<SatSolver> s(f->new_solver(false));
+  s->set_seed(options_.seed);
+  BmcUnroller un(*model_, *s, options_.cnf_algo);
+  {
+    ScopedTimer t(&clausify_time_);
+    s->add_clause({un.encode_init()});
+  }
+  for (depth_ = 0; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
+    if (depth_ >= options_.bmc_mindepth && options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+    int p;
+    {
+      ScopedTimer t(&clausify_time_);
+      p = un.encode_property(prop_, depth_);
+    }
+    if (depth_ >= options_.bmc_mindepth) {
+      if (s->solve({-p})) {
+        for (int i = 0; i <= depth_; i++) {
+          cex_.emplace_back();
+          un.read_step(i, cex_.back());
+        }
+        depth_++;
+        return 0;
+      }
+      if (cb_) cb_->call(depth_);
+      s->add_clause({p});
+    }
+  }
+  return 2;
+}
+
+int BMC::get_counterexample(CubeList& out) {
+  if (cex_.empty()) return -2;
+  out = cex_;
+  return -1;
+}
+
+Prover::Stats BMC::get_stats() {
+  StatsBuilder b;
+  b.add("reached_depth", depth_);
+  b.add("clausify_time", clausify_time_);
+  if (options_.sat_preproc && options_.bmc_incr_unroll) b.add("preprocess_time", 0.0);
+  b.add("prove_time", prove_time_);
+  b.add("memory_used_mb", static_cast<uint32_t>(zorlic3_memory_used() >> 20));
+  return b.take();
+}
+
+// ---------------------------------------------------------------- k-induction
+
+KInduction::KInduction(const Options& opts, Model* model, int prop) : options_(opts), model_(model), prop_(prop) {}
+
+int KInduction::prove() {
+  if (model_->properties()[prop_].kind != 0) return 2;
+  ScopedTimer timer(&prove_time_);
+  SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
+  std::unique_ptr<SatSolver> s(f->new_solver(false));
+  s->set_seed(options_.seed);
+  BmcUnroller un(*model_, *s, options_.cnf_algo);
+  cex_.clear();
+  int act;
+  {
+    ScopedTimer t(&clausify_time_);
+    act = un.encode_init();
+  }
+  int result = 2;
+  const auto& L = model_->latches();
+  for (int k = 0; (options_.maxdepth < 1 || k <= options_.maxdepth) && result == 2; k++) {
+    depth_ = k;
+    if (options_.verb > 0) std::cout << "checking bound " << k << std::endl;
+    int p;
+    {
+      ScopedTimer t(&clausify_time_);
+      p = un.encode_property(prop_, k);
+    }
+    {
+      ScopedTimer t(&base_time_);
+      if (s->solve({act, -p})) {
+        result = 0;
+        break;
+      }
+    }
+    if (cb_) cb_->call(k);
+    {
+      ScopedTimer t(&step_time_);
+      while (true) {
+        if (!s->solve({-act, -p})) {
+          result = 1;
+          break;
+        }
+        ScopedTimer c(&clausify_time_);
+        bool added = false;
+        for (int i = 0; i < k; i++)
+          for (int j = i + 1; j <= k; j++) {
+            bool differ = false;
+            for (AigEdge l : L) {
+              int a = un.lit_at(l, i, false), b = un.lit_at(l, j, false);
+              if (a && b) {
+                int va = s->model_value(a), vb = s->model_value(b);
+                if (va && vb && va != vb) {
+                  differ = true;
+                  break;
+                }
+              }
+            }
+            if (differ) continue;
+            std::vector<int> clause;
+            for (AigEdge l : L) {
+              int a = un.lit_at(l, i, true), b = un.lit_at(l, j, true);
+              if (std::abs(a) == std::abs(b)) continue;
+              int d = s->new_var();
+              s->add_clause({-d, a, b});
+              s->add_clause({-d, -a, -b});
+              clause.push_back(d);
+            }
+            s->add_clause(clause);
+            num_simple_path_constraints_++;
+            added = true;
+          }
+        if (!added) break;
+      }
+    }
+    if (result == 2) s->add_clause({p});
+  }
+  if (result == 0) {
+    for (int i = 0; i <= depth_; i++) {
+      cex_.emplace_back();
+      un.read_step(i, cex_.back());
+    }
+  }
+  return result;
+}
+
+int KInduction::get_counterexample(CubeList& out) {
+  if (cex_.empty()) return -2;
+  out = cex_;
+  return -1;
+}
+
+Prover::Stats KInduction::get_stats() {
+  StatsBuilder b;
+  b.add("reached_depth", depth_);
+  b.add("num_simple_path_constraints", num_simple_path_constraints_);
+  b.add("clausify_time", clausify_time_);
+  b.add("base_time", base_time_);
+  b.add("step_time", step_time_);
+  if (options_.sat_preproc && options_.bmc_incr_unroll) b.add("preprocess_time", 0.0);
+  b.add("prove_time", prove_time_);
+  b.add("memory_used_mb", static_cast<uint32_t>(zorlic3_memory_used() >> 20));
+  return b.take();
+}
+
+}  // namespace zorlic3

@@ -1,0 +1,71 @@
+// Bounded model checking and k-induction over the unrolled transition
+// system (Biere et al. 1999; Sheeran, Singh and Staalmarck 2000, with simple
+// path constraints added lazily when a step check finds a repeated state).
+#pragma once
+
+#include <memory>
+
+#include "ic3lib/CnfEncoder.h"
+#include "ic3lib/Prover.h"
+#include "ic3lib/SatSolver.h"
+#include "ic3lib/Unroller.h"
+
+namespace zorlic3 {
+
+// One incremental solver over frames 0..k of the model.
+class BmcUnroller {
+ public:
+  BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf);
+  int encode_init();  // activation literal of the initial-state constraints of frame 0
+  int lit_at(AigEdge var, int frame, bool encode);
+  int encode_property(int prop, int frame);
+  void add_constraint(int frame);
+  void read_step(int frame, LitVec& step);
+
+ private:
+  Model* model_;
+  SatSolver* solver_;
+  Unroller unroller_;
+  CnfEncoder encoder_;
+};
+
+class BMC : public Prover {
+ public:
+  BMC(const Options& opts, Model* model, int prop);
+  int prove() override;
+  Stats get_stats() override;
+  void set_search_bound_callback(SearchBoundCallback* cb) override { cb_ = cb; }
+  int get_counterexample(CubeList& out) override;
+  bool get_witness(CubeList&) override { return false; }
+
+ private:
+  Options options_;
+  Model* model_;
+  int prop_;
+  SearchBoundCallback* cb_ = nullptr;
+  CubeList cex_;
+  int depth_ = 0;
+  double clausify_time_ = 0, prove_time_ = 0;
+};
+
+class KInduction : public Prover {
+ public:
+  KInduction(const Options& opts, Model* model, int prop);
+  int prove() override;
+  Stats get_stats() override;
+  void set_search_bound_callback(SearchBoundCallback* cb) override { cb_ = cb; }
+  int get_counterexample(CubeList& out) override;
+  bool get_witness(CubeList&) override { return false; }
+
+ private:
+  Options options_;
+  Model* model_;
+  int prop_;
+  SearchBoundCallback* cb_ = nullptr;
+  CubeList cex_;
+  int depth_ = 0;
+  unsigned num_simple_path_constraints_ = 0;
+  double clausify_time_ = 0, base_time_ = 0, step_time_ = 0, prove_time_ = 0;
+};
+
+}  // namespace zorlic3

@@ -1,0 +1,53 @@
+// CNF encoding of and-inverter-graph cones into a clause sink: lazy and
+// incremental (a node is encoded once per encoder, the first time its cone is
+// asked for). Tseitin clauses for maximal multi-input AND gates: a chain of
+// positive, single-parent AND nodes becomes one wide gate.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ic3lib/Aig.h"
+#include "ic3lib/SatSolver.h"
+
+namespace zorlic3 {
+
+struct CnfWorkspace {
+  std::vector<int> refs;
+  std::vector<AigEdge> work, aux, leaves;
+  std::vector<unsigned char> marks;
+  std::vector<uint32_t> touched;
+};
+
+class CnfEncoder {
+ public:
+  CnfEncoder(AigManager& aig, CnfSink& sink, bool simple = true, bool freeze = false);
+  int encode(AigEdge lit);
+  int lit_of(AigEdge lit) const {
+    uint32_t id = aig_id(lit);
+    if (id >= lits_.size() || lits_[id] == 0) return 0;
+    return aig_is_neg(lit) ? -lits_[id] : lits_[id];
+  }
+  void set_lit(AigEdge lit, int cnf);
+  void release_workspace() { ws_ = std::make_unique<CnfWorkspace>(); }
+  void reset_cache() {}
+
+ private:
+  int& slot(uint32_t id) {
+    if (id >= lits_.size()) lits_.resize(id + 1 + lits_.size() / 2, 0);
+    return lits_[id];
+  }
+  int new_var_for(uint32_t id);
+  void count_refs(AigEdge root);
+  void simple_convert(AigEdge root);
+
+  AigManager* aig_;
+  CnfSink* sink_;
+  std::unique_ptr<CnfWorkspace> ws_;
+  bool simple_;
+  bool freeze_;
+  std::vector<int> lits_;
+  std::vector<int> clause_;
+};
+
+}  // namespace zorlic3

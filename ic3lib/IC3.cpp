@@ -1,0 +1,458 @@
+// IC3: lifecycle, frame solvers, the main loop, blocking and propagation.
+#include "ic3lib/IC3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <queue>
+
+namespace zorlic3 {
+
+IC3::Cube::Cube(const LitVec& l) : lits(l) {
+  for (AigEdge e : lits) sig |= 1u << (aig_id(e) % 32);
+}
+
+bool IC3::Cube::subsumes(const Cube& a, const Cube& b) {
+  if (b.lits.size() < a.lits.size() || (a.sig & ~b.sig)) return false;
+  for (AigEdge x : a.lits)
+    if (std::find(b.lits.begin(), b.lits.end(), x) == b.lits.end()) return false;
+  return true;
+}
+
+IC3::IC3(const Options& opts, Model* model, int prop_index)
+    : options_(opts),
+      model_(model),
+      prop_index_(prop_index),
+      rng_state_(static_cast<uint64_t>(opts.seed)),
+      unroller_(*model),
+      verbosity_(opts.verb) {}
+
+IC3::~IC3() = default;
+
+int IC3::set_initial_clauses(const CubeList& clauses) {
+  for (const LitVec& c : clauses) {
+    LitVec neg;
+    for (AigEdge l : c) neg.push_back(aig_not(l));
+    init_clauses_.push_back(neg);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- solvers
+
+void IC3::build_fresh(FrameSolver& r) {
+  r.encoder.reset();
+  r.solver.reset(solver_factory_->new_solver(false));
+  r.solver->set_seed(options_.seed);
+  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, options_.cnf_algo, false);
+  r.act_lits.clear();
+  r.num_temp_clauses = 0;
+  r.first_level = 0;
+}
+
+void IC3::freeze_latches(FrameSolver& r) {
+  for (AigEdge l : model_->latches()) r.solver->set_frozen(std::abs(r.encoder->encode(l)), true);
+}
+
+void IC3::freeze_inputs(FrameSolver& r) {
+  for (AigEdge l : model_->inputs()) r.solver->set_frozen(std::abs(r.encoder->encode(l)), true);
+}
+
+void IC3::add_init(FrameSolver& r, int act) {
+  ScopedTimer t(&clausify_time_);
+  if (act) r.solver->set_frozen(std::abs(act), true);
+  for (AigEdge l : model_->latches()) {
+    int e = r.encoder->encode(model_->latch_init_formula(l));
+    if (act)
+      r.solver->add_clause({-act, e});
+    else
+      r.solver->add_clause({e});
+  }
+}
+
+void IC3::add_constraints(FrameSolver& r, int k, Unroller* un) {
+  AigEdge c = model_->get_constraint();
+  if (c == AigManager::true_lit || k < 0) return;
+  Unroller& u = un ? *un : unroller_;
+  for (int i = 0; i <= k; i++) r.solver->add_clause({r.encoder->encode(u.at_time(c, i))});
+}
+
+int IC3::encode_property(FrameSolver& r, Unroller& un, int k, bool relind) {
+  ScopedTimer t(&clausify_time_);
+  AigEdge p = property_lit();
+  if (k > 0 && relind && options_.ic3_relind) {
+    for (int i = 0; i < k; i++) {
+      int l = r.encoder->encode(un.at_time(p, i));
+      r.solver->set_frozen(std::abs(l), true);
+      r.solver->add_clause({l});
+    }
+  }
+  int l = r.encoder->encode(un.at_time(p, k));
+  r.solver->set_frozen(std::abs(l), true);
+  return l;
+}
+
+void IC3::add_frame_clauses(FrameSolver& r, const Frame& f, int act) {
+  for (const Cube& c : f)
+    if (c.active) add_cube_clause(r, c.lits, act ? -act : 0);
+}
+
+void IC3::build_top(FrameSolver& r) {
+  build_fresh(r);
+  freeze_latches(r);
+  freeze_inputs(r);
+  add_constraints(r, options_.ic3_unroll);
+  prop_lit_ = encode_property(r, unroller_, options_.ic3_unroll, true);
+  int a = r.solver->new_var();
+  r.solver->set_frozen(a, true);
+  r.act_lits.push_back(a);
+}
+
+void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
+  build_fresh(r);
+  r.first_level = first_level;
+  for (size_t i = 0; i < frames_.size(); i++) {
+    int a = r.solver->new_var();
+    r.solver->set_frozen(a, true);
+    r.act_lits.push_back(a);
+  }
+  freeze_latches(r);
+  freeze_inputs(r);
+  add_constraints(r, 0);
+  if (r.first_level == 0) add_init(r, r.act_lits[0]);
+  for (int l = r.first_level; l <= depth_; l++) add_frame_clauses(r, frames_[l], r.act_lits[l]);
+  if (preprocess && options_.sat_preproc) {
+    ScopedTimer t(&preprocess_time_);
+    r.solver->preprocess();
+  }
+}
+
+IC3::FrameSolver& IC3::solver_for_level(int l) {
+  int m = options_.ic3_max_solvers;
+  if (m <= 0) return *solvers_[l + 1];
+  int d = static_cast<int>(frames_.size()) + 1 - static_cast<int>(solvers_.size());
+  return l <= d ? *solvers_[1] : *solvers_[l - d + 1];
+}
+
+void IC3::start() {
+  solver_factory_ = zorlic3_sat_solver_factory(options_.solver);
+  if (!solver_factory_) throw Prover::error("unknown solver `" + options_.solver + "'");
+  if (property_kind() == 1) throw Prover::error("liveness properties are not supported by this engine");
+  solvers_.push_back(std::make_unique<FrameSolver>());
+  FrameSolver& r0 = *solvers_[0];
+  build_fresh(r0);
+  freeze_latches(r0);
+  add_constraints(r0, 0);
+  add_init(r0, 0);
+  solvers_.push_back(std::make_unique<FrameSolver>());
+  build_top(*solvers_[1]);
+  reset_threshold_ = solvers_[1]->solver->default_reset_interval();
+  if (options_.ic3_sat_reset >= 0) reset_threshold_ = options_.ic3_sat_reset;
+  const auto& L = model_->latches();
+  for (size_t i = 0; i < L.size(); i++)
+    lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
+  cex_complete_ = false;
+  use_cubegen_ = options_.ic3_cubegen;
+}
+
+void IC3::new_frame() {
+  frames_.emplace_back();
+  depth_ = static_cast<int>(frames_.size()) - 1;
+  num_inactive_.push_back(0);
+  for (size_t i = 1; i + 1 < solvers_.size(); i++) {
+    int a = solvers_[i]->solver->new_var();
+    solvers_[i]->solver->set_frozen(a, true);
+    solvers_[i]->act_lits.push_back(a);
+  }
+  int m = options_.ic3_max_solvers;
+  int nframe = static_cast<int>(solvers_.size()) - 2;
+  if (m <= 0 || nframe < m) {
+    build_frame_solver(top(), depth_ == 0 ? 0 : depth_ - 1, true);
+    solvers_.push_back(std::make_unique<FrameSolver>());
+    build_top(top());
+    return;
+  }
+  for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
+  build_top(top());
+}
+
+void IC3::reset_solver(FrameSolver& r, int level) {
+  ScopedTimer t(&reset_time_);
+  num_reset_++;
+  if (verbosity_ > 1) std::cout << "resetting trans solver " << level << std::endl;
+  build_frame_solver(r, r.first_level, true);
+}
+
+void IC3::frame_assumptions(int j, FrameSolver& s) {
+  assumptions_.clear();
+  for (size_t i = 0; i < frames_.size() && i < s.act_lits.size(); i++) {
+    bool on = static_cast<unsigned>(i) >= static_cast<unsigned>(j);
+    assumptions_.push_back(on ? s.act_lits[i] : -s.act_lits[i]);
+  }
+}
+
+bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
+  double t0 = zorlic3_cpu_time();
+  bool sat;
+  int a = options_.ic3_sat_approx;
+  if (approx && a != 0) {
+    num_solve_approx_calls_++;
+    int64_t budget = std::abs(a);
+    if (a < 0 && num_solve_unsat_calls_ > 0) {
+      double s = num_solve_unsat_calls_ == 1 ? 0.0 : std::sqrt(unsat_decisions_m2_ / (num_solve_unsat_calls_ - 1));
+      budget = std::max<int64_t>(budget, static_cast<int64_t>(unsat_decisions_mean_ + 2 * s));
+    }
+    sat = r.solver->solve_limited(assumptions_, budget) != 1;
+  } else {
+    sat = r.solver->solve(assumptions_);
+  }
+  double dt = std::max(0.0, zorlic3_cpu_time() - t0);
+  solve_time_ += dt;
+  num_solve_calls_++;
+  if (sat) {
+    num_solve_sat_calls_++;
+    solve_sat_time_ += dt;
+  } else {
+    solve_unsat_time_ += dt;
+    if (approx) {
+      if (a != 0) num_solve_approx_unsat_calls_++;
+    } else if (learn) {
+      num_solve_unsat_calls_++;
+      double x = static_cast<double>(r.solver->num_decisions());
+      double mean = unsat_decisions_mean_ + (x - unsat_decisions_mean_) / num_solve_unsat_calls_;
+      unsat_decisions_m2_ += (x - mean) * (x - unsat_decisions_mean_);
+      unsat_decisions_mean_ = mean;
+    }
+  }
+  num_solve_conflicts_ += r.solver->num_conflicts();
+  num_solve_decisions_ += r.solver->num_decisions();
+  num_solve_propagations_ += r.solver->num_propagations();
+  return sat;
+}
+
+// ---------------------------------------------------------------- main loop
+
+int IC3::prove() {
+  ScopedTimer timer(&prove_time_);
+  start();
+  new_frame();
+  if (!check_init()) {
+    if (verbosity_ > 1) std::cout << "property violated by initial states" << std::endl;
+    return 0;
+  }
+  int K = options_.ic3_unroll;
+  if (bound_callback_) bound_callback_->call(K);
+  new_frame();
+  for (const LitVec& c : init_clauses_) {
+    Cube cube(c);
+    add_cube_to_frame(depth_, cube);
+  }
+  while (true) {
+    if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
+    LitVec b;
+    if (get_bad_cube(b)) {
+      if (verbosity_ > 1) std::cout << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
+      if (!rec_block(b, depth_)) return 0;
+    } else {
+      if (verbosity_ > 1) std::cout << "current frame satisfies the property, propagate forward" << std::endl;
+      obligation_count_ = 0;
+      if (bound_callback_) bound_callback_->call(K + depth_);
+      new_frame();
+      bool fix = propagate();
+      print_frames(static_cast<int>(frames_.size()) - 1);
+      if (fix) return 1;
+    }
+  }
+}
+
+bool IC3::check_init() {
+  FrameSolver r;
+  r.solver.reset(solver_factory_->new_solver(false));
+  r.solver->set_seed(options_.seed);
+  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, false, false);
+  add_init(r, 0);
+  int K = options_.ic3_unroll;
+  assumptions_.assign(1, 0);
+  AigEdge c = model_->get_constraint();
+  for (int i = 0; i <= K; i++) {
+    // A violation at step i needs the constraint up to step i only: a path
+    // whose constraint fails later still shows the violation.
+    if (c != AigManager::true_lit) r.solver->add_clause({r.encoder->encode(unroller_.at_time(c, i))});
+    int p = encode_property(r, unroller_, i, false);
+    assumptions_[0] = -p;
+    if (solve(r, false, false)) {
+      build_init_cex(r, unroller_, i);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IC3::get_bad_cube(LitVec& out) {
+  ScopedTimer t(&get_bad_cube_time_);
+  FrameSolver& s = top();
+  assumptions_.assign({s.act_lits[0], -prop_lit_});
+  if (!solve(s, false, false)) return false;
+  LitVec cube, inputs;
+  get_model_cube(depth_, cube, inputs);
+  generalize_model(depth_, cube, inputs, nullptr, out);
+  return true;
+}
+
+void IC3::prime_cube(const LitVec& cube, LitVec& out, int) {
+  for (AigEdge l : cube) out.push_back(model_->next_of(aig_regular(l)) ^ (l & 1u));
+}
+
+namespace {
+struct ObligationRank {
+  bool operator()(const IC3::Obligation* x, const IC3::Obligation* y) const {
+    return x->level > y->level || (x->level == y->level && x->seq < y->seq);
+  }
+};
+}  // namespace
+
+bool IC3::rec_block(const LitVec& cube, int level) {
+  ScopedTimer t(&rec_block_cube_time_);
+  std::vector<std::unique_ptr<Obligation>> owned;
+  std::vector<std::unique_ptr<LitVec>> cubes;
+  std::priority_queue<Obligation*, std::vector<Obligation*>, ObligationRank> queue;
+  owned.push_back(std::make_unique<Obligation>(Obligation{&cube, {}, level, 1, nullptr}));
+  queue.push(owned.back().get());
+  bool first = true;
+  int seq = 2;
+  while (!queue.empty()) {
+    if (obligation_count_++ == 200) {
+      obligation_count_ = 0;
+      print_frames(0);
+    }
+    if (reset_threshold_ != 0 && depth_ != 0) {
+      for (int i = 0; i < depth_; i++) {
+        FrameSolver& s = solver_for_level(i);
+        if (static_cast<unsigned>(s.num_temp_clauses) >= static_cast<unsigned>(reset_threshold_)) reset_solver(s, i);
+      }
+    }
+    Obligation* o = queue.top();
+    if (o->level == 0) {
+      if (verbosity_ > 1) std::cout << "found counterexample" << std::endl;
+      if (!cex_complete_) {
+        cex_.clear();
+        for (Obligation* x = o; x; x = x->next) {
+          LitVec step;
+          if (x == o) step = *x->cube;
+          step.insert(step.end(), x->inputs.begin(), x->inputs.end());
+          cex_.push_back(step);
+        }
+      }
+      return false;
+    }
+    if (!first && is_blocked(*o->cube, o->level)) {
+      if (verbosity_ > 1)
+        std::cout << "cube of size " << o->cube->size() << " at depth " << o->level << " is already blocked, dequeuing"
+                  << std::endl;
+      queue.pop();
+      continue;
+    }
+    first = false;
+    auto p = std::make_unique<LitVec>();
+    LitVec inputs;
+    int l = 0;
+    if (try_block(*o->cube, o->level, p.get(), l, true, &inputs)) {
+      queue.pop();
+      generalize_and_push(*p, l);
+      add_blocked_cube(*p, l);
+      if (!options_.ic3_stack && o->level < depth_) {
+        owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, seq++, o->next}));
+        queue.push(owned.back().get());
+      }
+    } else {
+      if (verbosity_ > 1)
+        std::cout << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
+                  << std::endl;
+      cubes.push_back(std::move(p));
+      owned.push_back(std::make_unique<Obligation>(Obligation{cubes.back().get(), inputs, o->level - 1, seq++, o}));
+      queue.push(owned.back().get());
+    }
+  }
+  return true;
+}
+
+bool IC3::is_blocked(const LitVec& cube, int level) {
+  Cube c(cube);
+  for (int i = level; i <= depth_; i++)
+    for (const Cube& d : frames_[i])
+      if (d.active && Cube::subsumes(d, c)) return true;
+  return false;
+}
+
+void IC3::add_blocked_cube(const LitVec& cube, int level) {
+  Cube c(cube);
+  for (int i = 1; i <= level; i++) {
+    for (Cube& d : frames_[i]) {
+      if (!d.active || !Cube::subsumes(c, d)) continue;
+      num_subsumed_cubes_++;
+      d.active = false;
+      num_inactive_[i]++;
+      for (int k = i; k <= depth_; k++) solver_for_level(k).num_temp_clauses++;
+      for (AigEdge l : d.lits) lit_activity_[aig_regular(l)] -= 1.0f;
+    }
+    if (gc_frames_ && 2 * num_inactive_[i] >= frames_[i].size()) gc_frame(i);
+  }
+  add_cube_to_frame(level, c);
+  num_added_cubes_++;
+}
+
+size_t IC3::add_cube_to_frame(int level, Cube& cube) {
+  frames_[level].push_back(cube);
+  for (size_t i = 1; i + 1 < solvers_.size(); i++) {
+    FrameSolver& s = *solvers_[i];
+    if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
+  }
+  if (level == depth_) add_cube_clause(top(), cube.lits, -top().act_lits[0]);
+  for (AigEdge l : cube.lits) lit_activity_[aig_regular(l)] += 1.0f;
+  return cube.lits.size();
+}
+
+void IC3::gc_frame(int level) {
+  num_gc_frame_++;
+  Frame& f = frames_[level];
+  f.erase(std::remove_if(f.begin(), f.end(), [](const Cube& c) { return !c.active; }), f.end());
+  num_inactive_[level] = 0;
+}
+
+bool IC3::propagate() {
+  ScopedTimer t(&propagate_forward_time_);
+  if (depth_ < 2) return false;
+  if (verbosity_ > 1) std::cout << "forward propagation" << std::endl;
+  for (int i = 1; i <= depth_ - 1; i++) {
+    std::vector<std::pair<LitVec, int>> pushed;
+    for (size_t k = 0; k < frames_[i].size(); k++) {
+      if (!frames_[i][k].active) continue;
+      LitVec d = frames_[i][k].lits;  // a copy: the frame may change below
+      LitVec q;
+      int l = 0;
+      if (try_block(d, i + 1, &q, l, false, nullptr)) pushed.emplace_back(std::move(q), l);
+    }
+    if (!pushed.empty()) {
+      if (verbosity_ > 1)
+        std::cout << "propagating " << pushed.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
+                  << (i + 1) << std::endl;
+      for (auto& [q, l] : pushed) add_blocked_cube(q, l);
+    }
+    if (num_inactive_[i] >= frames_[i].size()) return true;
+  }
+  return false;
+}
+
+void IC3::print_frames(int level) {
+  if (verbosity_ < 1) return;
+  if (level != 0)
+    std::cout << std::setw(4) << level << " :";
+  else
+    std::cout << " ... :";
+  for (int i = 1; i <= depth_; i++) std::cout << " " << (frames_[i].size() - num_inactive_[i]);
+  print_frame_info();
+  std::cout << std::endl;
+}
+
+}  // namespace zorlic3

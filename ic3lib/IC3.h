@@ -1,0 +1,177 @@
+// IC3 (property-directed reachability, Bradley 2011; "Efficient
+// implementation of property directed reachability", Een, Mishchenko and
+// Brayton 2011) over the library's transition systems.
+//
+// Frames are delta-encoded lists of blocked cubes held in several incremental
+// SAT solvers under one activation literal per level: the init solver (the
+// initial states), frame solvers (the transition relation, one or more
+// levels each) and the top solver, in which the property is tested K steps
+// ("-ic3-unroll") after the frame state. Blocked cubes are generalised with
+// unsat cores and the iterative algorithm or MIC with counterexamples to
+// generalisation (Hassan, Bradley and Somenzi 2013); predecessors are lifted
+// with a SAT query (Chockler et al. 2011). The raw counterexample is a chain
+// of proof obligations, completed by simulation and a bounded run.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ic3lib/CnfEncoder.h"
+#include "ic3lib/Prover.h"
+#include "ic3lib/SatSolver.h"
+#include "ic3lib/Unroller.h"
+
+namespace zorlic3 {
+
+class IC3 : public Prover {
+ public:
+  struct Cube {
+    LitVec lits;
+    uint32_t sig = 0;
+    bool active = true;
+    explicit Cube(const LitVec& l);
+    static bool subsumes(const Cube& a, const Cube& b);
+  };
+  using Frame = std::vector<Cube>;
+
+  struct FrameSolver {
+    std::unique_ptr<SatSolver> solver;
+    std::unique_ptr<CnfEncoder> encoder;
+    std::vector<int> act_lits;
+    int num_temp_clauses = 0;
+    int first_level = 0;
+  };
+
+  struct Obligation {
+    const LitVec* cube;
+    LitVec inputs;
+    int level;
+    int seq;
+    Obligation* next;
+    int chain_length() const {
+      int n = 0;
+      for (const Obligation* o = this; o; o = o->next) n++;
+      return n;
+    }
+  };
+
+  IC3(const Options& opts, Model* model, int prop_index);
+  ~IC3() override;
+
+  int prove() override;
+  Stats get_stats() override;
+  void set_search_bound_callback(SearchBoundCallback* cb) override { bound_callback_ = cb; }
+  int get_counterexample(CubeList& out) override;
+  bool get_witness(CubeList& out) override;
+  int set_initial_clauses(const CubeList& clauses) override;
+
+ protected:
+  // Hooks that variants replace.
+  virtual void add_init(FrameSolver& r, int act);
+  virtual void reset_solver(FrameSolver& r, int level);
+  virtual void new_frame();
+  virtual bool check_init();
+  virtual bool get_bad_cube(LitVec& out);
+  virtual void prime_cube(const LitVec& cube, LitVec& out, int level);
+  virtual void print_frame_info() {}
+
+  int property_kind() const { return model_->properties()[prop_index_].kind; }
+  AigEdge property_lit() const { return model_->properties()[prop_index_].lit; }
+
+  // Solvers (frame solvers, encoding, the SAT call).
+  void start();
+  void build_fresh(FrameSolver& r);
+  void build_top(FrameSolver& r);
+  void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);
+  FrameSolver& solver_for_level(int level);
+  FrameSolver& top() { return *solvers_.back(); }
+  FrameSolver& init_solver() { return *solvers_[0]; }
+  void freeze_latches(FrameSolver& r);
+  void freeze_inputs(FrameSolver& r);
+  void add_constraints(FrameSolver& r, int k, Unroller* un = nullptr);
+  int encode_property(FrameSolver& r, Unroller& un, int k, bool relind);
+  void add_frame_clauses(FrameSolver& r, const Frame& f, int act);
+  void frame_assumptions(int j, FrameSolver& s);
+  bool solve(FrameSolver& r, bool approx, bool learn);
+
+  // Main loop.
+  bool rec_block(const LitVec& cube, int level);
+  bool is_blocked(const LitVec& cube, int level);
+  void add_blocked_cube(const LitVec& cube, int level);
+  size_t add_cube_to_frame(int level, Cube& cube);
+  void gc_frame(int level);
+  bool propagate();
+  void print_frames(int level);
+
+  // Generalisation.
+  bool try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
+  bool intersects_init(const LitVec& cube);
+  void add_cube_clause(FrameSolver& s, const LitVec& c, int x);
+  void iter_generalize(LitVec& c, int& level);
+  void generalize_and_push(LitVec& c, int& level);
+  void push_forward(LitVec& c, int& level);
+  void mic(LitVec& c, int& level, int d);
+  bool ctg_down(LitVec& c, int& level, int d, int max_ctgs, int max_depth);
+  void literal_order(const LitVec& c, LitVec& order);
+  void get_model_cube(int j, LitVec& cube, LitVec& inputs);
+  void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
+  const LitVec& support_of(AigEdge node);
+  void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
+  unsigned char& mark(AigEdge l) {
+    uint32_t v = aig_id(l);
+    if (v >= var_marks_.size()) var_marks_.resize(v + 1, 0);
+    return var_marks_[v];
+  }
+
+  // Evidence.
+  void build_init_cex(FrameSolver& r, Unroller& un, int k);
+  void read_step(FrameSolver& r, Unroller& un, int i, LitVec& step);
+
+  Options options_;
+  Model* model_;
+  int prop_index_;
+  SatSolverFactory* solver_factory_ = nullptr;
+  uint64_t rng_state_;
+  std::vector<std::unique_ptr<FrameSolver>> solvers_;
+  // Lifting solver of models with an invariant constraint: the transition
+  // relation without the constraint as a hard clause, so that a lifted cube
+  // also keeps the literals the constraint needs.
+  std::unique_ptr<FrameSolver> lift_;
+  Unroller unroller_;
+  std::vector<Frame> frames_;
+  std::vector<unsigned> num_inactive_;
+  int depth_ = 0;
+  bool gc_frames_ = true;
+  bool use_cubegen_ = true;
+  int prop_lit_ = 0;
+  std::vector<int> assumptions_;
+  int obligation_count_ = 0;
+  int reset_threshold_ = 0;
+  CubeList cex_;
+  bool cex_complete_ = false;
+  int cex_loop_ = -2;
+  int verbosity_;
+  std::unordered_map<AigEdge, float> lit_activity_;
+  std::unordered_map<AigEdge, LitVec> support_cache_;
+  std::unordered_set<AigEdge> support_set_;
+  SearchBoundCallback* bound_callback_ = nullptr;
+  CubeList init_clauses_;
+  std::vector<unsigned char> var_marks_;
+
+  // Statistics.
+  uint32_t num_solve_calls_ = 0, num_solve_sat_calls_ = 0, num_solve_unsat_calls_ = 0, num_solve_approx_calls_ = 0,
+           num_solve_approx_unsat_calls_ = 0;
+  uint64_t num_solve_conflicts_ = 0, num_solve_decisions_ = 0, num_solve_propagations_ = 0;
+  double unsat_decisions_mean_ = 0, unsat_decisions_m2_ = 0;
+  uint32_t num_added_cubes_ = 0, num_subsumed_cubes_ = 0, num_reset_ = 0, num_gc_frame_ = 0, num_try_blocking_ = 0,
+           num_added_ctgs_ = 0, num_mic_down_calls_ = 0, num_mic_down_good_ = 0, num_mic_up_calls_ = 0,
+           num_mic_up_good_ = 0, num_mic_abort_ = 0;
+  double solve_time_ = 0, solve_sat_time_ = 0, solve_unsat_time_ = 0, get_bad_cube_time_ = 0,
+         rec_block_cube_time_ = 0, propagate_forward_time_ = 0, generalize_model_time_ = 0,
+         generalize_and_push_time_ = 0, mic_up_time_ = 0, ctg_time_ = 0, try_blocking_time_ = 0, reset_time_ = 0,
+         clausify_time_ = 0, preprocess_time_ = 0, prove_time_ = 0;
+};
+
+}  // namespace zorlic3

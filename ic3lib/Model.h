@@ -1,0 +1,106 @@
+// The boolean transition system every engine of the library works on:
+// inputs, latches with initial values and next-state functions, one invariant
+// constraint and a list of properties, all literals of one and-inverter graph
+// that the model owns. Built from an AIGER circuit (justice properties with
+// fairness become one liveness property over monitor latches), extended by
+// preprocessing, read by the provers.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ic3lib/Aig.h"
+
+struct aiger;
+
+namespace zorlic3 {
+
+class Model {
+ public:
+  struct Property {
+    AigEdge lit = 0;  // kind 0: holds in every reachable state; kind 1: eventually always
+    int kind = 0;     // 0 invariant, 1 liveness
+    int status = 2;
+    std::unique_ptr<std::vector<std::vector<unsigned>>> lit_lists;
+
+    Property() = default;
+    Property(AigEdge l, int k) : lit(l), kind(k) {}
+    Property(const Property& o) : lit(o.lit), kind(o.kind), status(o.status) {
+      if (o.lit_lists) lit_lists = std::make_unique<std::vector<std::vector<unsigned>>>(*o.lit_lists);
+    }
+    Property& operator=(const Property& o) {
+      if (this == &o) return *this;
+      lit = o.lit;
+      kind = o.kind;
+      status = o.status;
+      if (o.lit_lists)
+        lit_lists = std::make_unique<std::vector<std::vector<unsigned>>>(*o.lit_lists);
+      else
+        lit_lists.reset();
+      return *this;
+    }
+    void set_lit_lists(const std::vector<std::vector<unsigned>>& l) {
+      lit_lists = std::make_unique<std::vector<std::vector<unsigned>>>(l);
+    }
+  };
+
+  Model();
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  void add_input(AigEdge l);
+  void add_latch(AigEdge l, AigEdge init, AigEdge next);
+  void add_property(AigEdge l, int kind);
+  void add_constraint(AigEdge l);
+  void set_constraint(AigEdge l) { constraint_ = l; }
+
+  const std::vector<AigEdge>& inputs() const { return inputs_; }
+  const std::vector<AigEdge>& latches() const { return latches_; }
+  std::vector<Property>& properties() { return properties_; }
+  const std::vector<Property>& properties() const { return properties_; }
+  AigEdge get_constraint() const { return constraint_; }
+  AigManager& aig() { return *aig_; }
+  const AigManager& aig() const { return *aig_; }
+
+  bool is_input(AigEdge l) const { return input_set_.count(l) != 0; }
+  bool is_latch(AigEdge l) const { return primed_of_latch_.count(l) != 0; }
+  bool is_primed(AigEdge l) const { return latch_of_primed_.count(l) != 0; }
+  AigEdge primed(AigEdge latch) const;
+  AigEdge latch_of(AigEdge primed) const;
+  AigEdge init_of(AigEdge latch) const;
+  AigEdge next_of(AigEdge latch) const;
+
+  AigEdge init_formula();
+  AigEdge latch_init_formula(AigEdge latch);
+  AigEdge trans_formula();
+
+  // Empties the model (a fresh graph, no variables or properties).
+  void reset();
+  void copy_to(Model& dest) const;
+  void move_into(Model& dest);
+  void dump(bool brief, std::ostream& out) const;
+  bool from_aiger(aiger* a);
+  bool read_aiger_file(const char* path);
+
+  // Cardinality constraints over the graph (sorting network or adder).
+  AigEdge at_least(const std::vector<AigEdge>& lits, unsigned k, bool adder = false);
+  AigEdge at_most(const std::vector<AigEdge>& lits, unsigned k, bool adder = false);
+
+  unsigned next_label = 0;
+  unsigned max_label = 0;
+
+ private:
+  std::unique_ptr<AigManager> aig_;
+  std::vector<AigEdge> inputs_, latches_;
+  std::vector<Property> properties_;
+  std::unordered_map<AigEdge, std::pair<AigEdge, AigEdge>> latch_defs_;
+  std::unordered_map<AigEdge, AigEdge> primed_of_latch_, latch_of_primed_;
+  std::unordered_set<AigEdge> input_set_;
+  AigEdge constraint_ = AigManager::true_lit;
+};
+
+}  // namespace zorlic3

@@ -1,0 +1,191 @@
+// Ternary-simulation analysis, model rebuild, cone reduction, latch merging.
+#include "ic3lib/Preprocess.h"
+
+#include <iostream>
+#include <map>
+#include <unordered_set>
+
+#include "ic3lib/TernarySim.h"
+
+namespace zorlic3 {
+
+namespace {
+struct StateHash {
+  size_t operator()(const std::vector<int>& s) const {
+    uint32_t h = 0;
+    for (int v : s) h = h * 5 + static_cast<uint32_t>(v);
+    return h;
+  }
+};
+}  // namespace
+
+void TsimAnalysis::run(int bound) {
+  states_.clear();
+  status_.clear();
+  const auto& L = model_->latches();
+  std::vector<int> s0(L.size());
+  for (size_t i = 0; i < L.size(); i++) {
+    AigEdge init = model_->init_of(L[i]);
+    s0[i] = init == AigManager::true_lit ? 1 : init == AigManager::false_lit ? 0 : 2;
+    status_[L[i]] = static_cast<unsigned char>(s0[i] == 2 ? 130 : s0[i]);
+  }
+  std::unordered_map<std::vector<int>, int, StateHash> seen;
+  states_.push_back(s0);
+  seen.emplace(s0, 0);
+  TernarySim sim(*model_);
+  sim.set_state(s0);
+  std::vector<int> inputs(model_->inputs().size(), 2);
+  cycle_start_ = -1;
+  bool widened = false;
+  for (int i = 1;; i++) {
+    sim.step(inputs);
+    std::vector<int> s = sim.state();
+    states_.push_back(s);
+    bool any_binary = false;
+    for (size_t k = 0; k < L.size(); k++) {
+      unsigned char& st = status_[L[k]];
+      if (s[k] != 2) any_binary = true;
+      if (st & 0x80) continue;
+      if (s[k] == 2)
+        st = 130;
+      else if (s[k] != st)
+        st = 2;
+    }
+    if (!any_binary) {
+      if (verbosity_) std::cout << "tsim: reached all X state" << std::endl;
+      break;
+    }
+    if (auto it = seen.find(s); it != seen.end()) {
+      if (!widened) cycle_start_ = it->second;
+      break;
+    }
+    if (i > bound && bound >= 1 && i % 10 == 0) {
+      const std::vector<int>& prev = states_[states_.size() - 2];
+      bool changed = false;
+      for (size_t k = 0; k < s.size(); k++)
+        if (s[k] != prev[k] && s[k] != 2) {
+          s[k] = 2;
+          changed = true;
+        }
+      if (changed) {
+        states_.back() = s;
+        sim.set_state(s);
+        widened = true;
+        if (seen.count(s)) break;
+      }
+    }
+    seen.emplace(s, static_cast<int>(states_.size()) - 1);
+  }
+  if (verbosity_) {
+    std::cout << "tsim: performed " << states_.size() - 1 << " steps" << std::endl;
+    if (cycle_start_ >= 0) std::cout << "tsim: found cycle from " << cycle_start_ << std::endl;
+  }
+}
+
+AigEdge TsimAnalysis::get_constant(AigEdge latch) const {
+  auto it = status_.find(latch);
+  if (it == status_.end()) return 0;
+  if (it->second == 0) return AigManager::false_lit;
+  if (it->second == 1) return AigManager::true_lit;
+  return 0;
+}
+
+void TsimAnalysis::get_signatures(std::vector<std::vector<bool>>& out) const {
+  out.clear();
+  const auto& L = model_->latches();
+  for (size_t k = 0; k < L.size(); k++) {
+    out.emplace_back();
+    auto it = status_.find(L[k]);
+    if (it == status_.end() || it->second != 2) continue;
+    for (const auto& s : states_) out.back().push_back(s[k] != 0);
+  }
+}
+
+void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdge, AigEdge>& subst,
+                   const std::unordered_set<unsigned>* keep) {
+  // Leaves keep their labels; AND nodes are rebuilt in id order (topological),
+  // a replaced latch takes the image of its replacement.
+  dst.reset();
+  dst.next_label = src.next_label;
+  dst.max_label = src.max_label;
+  const AigManager& a = src.aig();
+  AigManager& b = dst.aig();
+  std::vector<AigEdge> map(a.num_nodes(), 0);
+  map[aig_id(AigManager::true_lit)] = AigManager::true_lit;
+  for (AigEdge x : src.inputs()) map[aig_id(x)] = b.make_input(a.label(x));
+  for (AigEdge x : src.latches()) map[aig_id(x)] = b.make_input(a.label(x));
+  auto img = [&](AigEdge e) { return map[aig_id(e)] ^ (e & 1u); };
+  // Replacements may point to other replaced latches (chains end at a kept
+  // latch or a constant, since a latch is only replaced by an earlier one).
+  for (AigEdge x : src.latches()) {
+    AigEdge r = x;
+    for (int guard = 0; guard < 1000000; guard++) {
+      auto it = subst.find(aig_regular(r));
+      if (it == subst.end()) break;
+      r = it->second ^ (r & 1u);
+    }
+    if (r != x) map[aig_id(x)] = img(r);
+  }
+  for (uint32_t id = 2; id < a.num_nodes(); id++) {
+    AigEdge e = id << 1;
+    if (!a.is_and(e) || map[id]) continue;
+    AigEdge l = a.left(e), r = a.right(e);
+    if (!map[aig_id(l)] || !map[aig_id(r)]) continue;
+    map[id] = b.make_and(img(l), img(r));
+  }
+  auto kept = [&](AigEdge x) { return !keep || keep->count(a.label(x)) != 0; };
+  for (AigEdge x : src.inputs())
+    if (kept(x)) dst.add_input(img(x));
+  for (AigEdge x : src.latches())
+    if (!subst.count(x) && kept(x)) dst.add_latch(img(x), img(src.init_of(x)), img(src.next_of(x)));
+  dst.set_constraint(img(src.get_constraint()));
+  for (const Model::Property& p : src.properties()) dst.add_property(img(p.lit), p.kind);
+}
+
+void reduce_cone(const Model& src, Model& dst) {
+  const AigManager& a = src.aig();
+  std::unordered_set<unsigned> keep;
+  std::vector<AigEdge> stack;
+  std::vector<unsigned char> seen(a.num_nodes(), 0);
+  auto push = [&](AigEdge e) {
+    if (!seen[aig_id(e)]) {
+      seen[aig_id(e)] = 1;
+      stack.push_back(aig_regular(e));
+    }
+  };
+  for (const Model::Property& p : src.properties()) push(p.lit);
+  push(src.get_constraint());
+  while (!stack.empty()) {
+    AigEdge e = stack.back();
+    stack.pop_back();
+    if (a.is_and(e)) {
+      push(a.left(e));
+      push(a.right(e));
+    } else if (src.is_latch(e)) {
+      keep.insert(a.label(e));
+      push(src.next_of(e));
+      push(src.init_of(e));
+    } else if (src.is_input(e)) {
+      keep.insert(a.label(e));
+    }
+  }
+  rebuild_model(src, dst, {}, &keep);
+}
+
+bool merge_latches(const Model& src, Model& dst, int verbosity) {
+  std::map<std::pair<AigEdge, AigEdge>, AigEdge> first;
+  std::unordered_map<AigEdge, AigEdge> subst;
+  for (AigEdge l : src.latches()) {
+    AigEdge init = src.init_of(l);
+    if (init == l) continue;  // uninitialised latches differ in their initial values
+    auto key = std::make_pair(init, src.next_of(l));
+    auto [it, fresh] = first.emplace(key, l);
+    if (!fresh) subst[l] = it->second;
+  }
+  if (subst.empty()) return false;
+  if (verbosity) std::cout << "merged " << subst.size() << " latches" << std::endl;
+  rebuild_model(src, dst, subst);
+  return true;
+}
+
+}  // namespace zorlic3

@@ -1,0 +1,52 @@
+// Sequential simplification of models: ternary-simulation analysis (latches
+// constant or equal in every reachable state), model rebuild under a
+// substitution, cone-of-influence reduction and latch merging.
+#pragma once
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ic3lib/Model.h"
+
+namespace zorlic3 {
+
+// Ternary simulation from the initial state with all inputs unknown until a
+// state repeats; after `bound` steps every tenth step widens the latches
+// that changed to unknown, so long transients end early.
+class TsimAnalysis {
+ public:
+  TsimAnalysis(Model& model, int verbosity) : model_(&model), verbosity_(verbosity) {}
+  void run(int bound);
+  // FALSE/TRUE of the model for a latch with one binary value in every
+  // state, else 0.
+  AigEdge get_constant(AigEdge latch) const;
+  // Per latch: one bit per state when the latch is always binary but varies;
+  // empty otherwise.
+  void get_signatures(std::vector<std::vector<bool>>& out) const;
+  int get_cycle_start() const { return cycle_start_; }
+
+ private:
+  Model* model_;
+  int verbosity_;
+  std::vector<std::vector<int>> states_;
+  std::unordered_map<AigEdge, unsigned char> status_;
+  int cycle_start_ = -1;
+};
+
+// Rebuilds `src` into `dst` over a fresh graph: latches in `subst` are
+// replaced by the given literals of `src` (and dropped); the others, the
+// inputs, the constraint and the properties are kept.
+// With `keep`, only the inputs and latches whose labels it holds stay.
+void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdge, AigEdge>& subst,
+                   const std::unordered_set<unsigned>* keep = nullptr);
+
+// The model cut down to the latches and inputs in the cone of influence of
+// its properties and constraint.
+void reduce_cone(const Model& src, Model& dst);
+
+// Merges latches with the same initial value and next-state function into
+// the first of them; false when there was nothing to merge.
+bool merge_latches(const Model& src, Model& dst, int verbosity);
+
+}  // namespace zorlic3

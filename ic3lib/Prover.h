@@ -1,0 +1,97 @@
+// The prover interface every engine of the library implements, with its
+// callback and error types, CPU-time accounting, statistics formatting and
+// the process time and memory utilities.
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ic3lib/Aig.h"
+#include "ic3lib/Model.h"
+#include "ic3lib/Options.h"
+
+namespace zorlic3 {
+
+using LitVec = std::vector<AigEdge>;
+using CubeList = std::vector<std::vector<AigEdge>>;
+
+double zorlic3_cpu_time();
+uint64_t zorlic3_resident_pages();
+uint64_t zorlic3_memory_used();
+std::string zorlic3_lits_to_text(const AigManager& aig, const std::vector<AigEdge>& lits);
+
+class Prover {
+ public:
+  class error : public std::exception {
+   public:
+    explicit error(std::string m) : msg_(std::move(m)) {}
+    const char* what() const noexcept override { return msg_.c_str(); }
+
+   private:
+    std::string msg_;
+  };
+
+  class SearchBoundCallback {
+   public:
+    virtual ~SearchBoundCallback() = default;
+    virtual void call(int bound) = 0;
+  };
+
+  using Stats = std::vector<std::pair<std::string, std::string>>;
+
+  virtual ~Prover() = default;
+  virtual int prove() = 0;
+  virtual Stats get_stats() = 0;
+  virtual void set_search_bound_callback(SearchBoundCallback*) {}
+  virtual int get_counterexample(CubeList& out) = 0;
+  virtual bool get_witness(CubeList& out) = 0;
+  virtual int set_initial_clauses(const CubeList&) { return 0; }
+};
+
+// Accumulates the CPU time of a region into a statistic; stops on every exit.
+class ScopedTimer {
+ public:
+  explicit ScopedTimer(double* acc) : acc_(acc), start_(zorlic3_cpu_time()), stop_(start_) {}
+  ~ScopedTimer() {
+    if (acc_) stop();
+  }
+  void stop() {
+    stop_ = zorlic3_cpu_time();
+    double v = *acc_ + stop_ - start_;
+    *acc_ = v < 0 ? 0.0 : v;
+    acc_ = nullptr;
+  }
+  ScopedTimer(const ScopedTimer&) = delete;
+  ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+ private:
+  double* acc_;
+  double start_, stop_;
+};
+
+// Builds statistics with fixed three-decimal reals and plain integers.
+class StatsBuilder {
+ public:
+  template <typename T>
+  StatsBuilder& add(const char* name, T value) {
+    std::ostringstream o;
+    o.precision(3);
+    o.setf(std::ios::fixed, std::ios::floatfield);
+    o << value;
+    stats_.emplace_back(name, o.str());
+    return *this;
+  }
+  Prover::Stats take() { return std::move(stats_); }
+
+ private:
+  Prover::Stats stats_;
+};
+
+// Creates the prover an algorithm name selects; null for an unknown name.
+Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop);
+
+}  // namespace zorlic3

@@ -1,0 +1,20 @@
+// The prover registry: the prover an algorithm name selects.
+#include <algorithm>
+
+#include "ic3lib/Bmc.h"
+#include "ic3lib/IC3.h"
+#include "ic3lib/Prover.h"
+
+namespace zorlic3 {
+
+Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
+  if (name == "ic3") return new IC3(opts, model, prop);
+  if (name == "bmc") return new BMC(opts, model, prop);
+  if (name == "ind") return new KInduction(opts, model, prop);
+  const auto& names = zorlic3_algorithm_names();
+  if (std::find(names.begin(), names.end(), name) != names.end())
+    throw Prover::error("algorithm `" + name + "' is not available in this build");
+  return nullptr;
+}
+
+}  // namespace zorlic3

@@ -1,0 +1,98 @@
+// The incremental solver over Lumisat: push groups are activation variables
+// (a clause added inside a group carries the negated activation literal, and
+// popping adds its negation as a unit), solving assumes the open groups.
+#include "ic3lib/SatSolver.h"
+
+#include "satsolver/Solver.h"
+
+namespace zorlic3 {
+
+using Lumisat::makeLit;
+
+namespace {
+Lumisat::SatLit to_lit(int l) { return makeLit((l > 0 ? l : -l) - 1, l < 0); }
+int from_lit(Lumisat::SatLit l) { return Lumisat::litSign(l) ? -(Lumisat::litVar(l) + 1) : Lumisat::litVar(l) + 1; }
+}  // namespace
+
+SatSolver::SatSolver() : s_(std::make_unique<Lumisat::Solver>(false)) {}
+SatSolver::~SatSolver() = default;
+
+int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }
+int SatSolver::num_vars() const { return s_->numVars(); }
+
+void SatSolver::add_clause(const std::vector<int>& clause) {
+  Lumisat::Vector<Lumisat::SatLit> lits;
+  for (int l : clause) lits.push(to_lit(l));
+  if (!groups_.empty()) lits.push(to_lit(-groups_.back()));
+  s_->addProblemClause(lits);
+}
+
+int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
+  uint64_t c0 = s_->conflicts, d0 = s_->decisions, p0 = s_->propagations;
+  int result;
+  if (!s_->ok || !s_->simplifyAtRoot()) {
+    result = 1;
+  } else {
+    s_->assumptions.clear();
+    for (int g : groups_) s_->assumptions.push(to_lit(g));
+    for (int a : assumptions) s_->assumptions.push(to_lit(a));
+    s_->conflictBudget = -1;
+    s_->propagationBudget = -1;
+    s_->decisionBudget = decisions < 0 ? -1 : static_cast<int64_t>(s_->decisions) + decisions;
+    Lumisat::TruthValue r = s_->solveCore();
+    result = r == Lumisat::kTrue ? 0 : r == Lumisat::kFalse ? 1 : 2;
+    s_->decisionBudget = -1;
+  }
+  last_conflicts_ = s_->conflicts - c0;
+  last_decisions_ = s_->decisions - d0;
+  last_propagations_ = s_->propagations - p0;
+  return result;
+}
+
+bool SatSolver::solve(const std::vector<int>& assumptions) { return run(assumptions, -1) == 0; }
+
+int SatSolver::solve_limited(const std::vector<int>& assumptions, int64_t decisions) {
+  return run(assumptions, decisions);
+}
+
+int SatSolver::model_value(int lit) const {
+  int v = (lit > 0 ? lit : -lit) - 1;
+  if (v < 0 || v >= s_->model.size()) return 0;
+  Lumisat::TruthValue t = s_->model[v];
+  if (Lumisat::isUndefined(t)) return 0;
+  bool val = (t == Lumisat::kTrue) != (lit < 0);
+  return val ? 2 : 1;
+}
+
+void SatSolver::get_conflict(std::unordered_set<int>& out) const {
+  for (int i = 0; i < s_->conflict.size(); i++) out.insert(from_lit(s_->conflict[i]));
+}
+
+void SatSolver::push() { groups_.push_back(new_var()); }
+
+void SatSolver::pop() {
+  if (groups_.empty()) return;
+  int g = groups_.back();
+  groups_.pop_back();
+  Lumisat::Vector<Lumisat::SatLit> unit;
+  unit.push(to_lit(-g));
+  s_->addProblemClause(unit);
+}
+
+void SatSolver::set_seed(int seed) { s_->randomSeed = seed > 0 ? seed : 91648253; }
+void SatSolver::set_random_polarity(bool on) { s_->randomPolarity = on; }
+
+SatSolverFactory* SatSolverFactory::by_name(const std::string& name) {
+  static SatSolverFactory simp("lumisat"), core("lumisat-core");
+  if (name == "lumisat") return &simp;
+  if (name == "lumisat-core") return &core;
+  return nullptr;
+}
+
+SatSolver* SatSolverFactory::new_solver(bool) const { return new SatSolver(); }
+
+std::vector<std::string> zorlic3_solver_names() { return {"lumisat", "lumisat-core"}; }
+
+SatSolverFactory* zorlic3_sat_solver_factory(const std::string& name) { return SatSolverFactory::by_name(name); }
+
+}  // namespace zorlic3

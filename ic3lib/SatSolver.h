@@ -1,0 +1,75 @@
+// The SAT layer of the IC3 library: clause sinks, the abstract incremental
+// solver the engines drive, and its factories ("lumisat" with SAT
+// preprocessing, "lumisat-core" without), both backed by the system's own
+// CDCL solver. Literals are signed integers, variables from 1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Lumisat {
+class Solver;
+}
+
+namespace zorlic3 {
+
+class CnfSink {
+ public:
+  virtual ~CnfSink() = default;
+  virtual int new_var() = 0;
+  virtual void add_clause(const std::vector<int>& clause) = 0;
+  virtual void set_frozen(int var, bool frozen) = 0;
+  std::vector<int> buf;  // scratch buffer clients may fill and hand to add_clause
+};
+
+class SatSolver : public CnfSink {
+ public:
+  SatSolver();
+  ~SatSolver() override;
+
+  int new_var() override;
+  void add_clause(const std::vector<int>& clause) override;
+  void set_frozen(int, bool) override {}
+  bool solve(const std::vector<int>& assumptions);
+  // 0 satisfiable, 1 unsatisfiable, 2 budget of decisions exhausted.
+  int solve_limited(const std::vector<int>& assumptions, int64_t decisions);
+  int model_value(int lit) const;  // 2 true, 1 false, 0 undefined
+  // The negations of the assumptions the last refutation used.
+  void get_conflict(std::unordered_set<int>& out) const;
+  void push();
+  void pop();
+  void preprocess() {}
+  void set_seed(int seed);
+  void set_random_polarity(bool on);
+  int default_reset_interval() const { return 1000; }
+  uint64_t num_conflicts() const { return last_conflicts_; }
+  uint64_t num_decisions() const { return last_decisions_; }
+  uint64_t num_propagations() const { return last_propagations_; }
+  int num_vars() const;
+
+ private:
+  int run(const std::vector<int>& assumptions, int64_t decisions);
+  std::unique_ptr<Lumisat::Solver> s_;
+  std::vector<int> groups_;  // activation variables of open push groups
+  std::vector<int> scratch_;
+  uint64_t last_conflicts_ = 0, last_decisions_ = 0, last_propagations_ = 0;
+};
+
+class SatSolverFactory {
+ public:
+  static SatSolverFactory* by_name(const std::string& name);
+  SatSolver* new_solver(bool proof_logging = false) const;
+  const std::string& name() const { return name_; }
+
+ private:
+  explicit SatSolverFactory(std::string n) : name_(std::move(n)) {}
+  std::string name_;
+};
+
+std::vector<std::string> zorlic3_solver_names();
+SatSolverFactory* zorlic3_sat_solver_factory(const std::string& name);
+
+}  // namespace zorlic3

@@ -1,0 +1,222 @@
+// The engines against brute-force reachability on random small circuits,
+// with every counterexample replayed on the circuit and every invariant
+// checked (initiation, consecution, safety) by SAT; the corpus circuits
+// against their reference verdicts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "Ic3TestUtil.h"
+#include "ic3lib/CnfEncoder.h"
+#include "ic3lib/Model.h"
+#include "ic3lib/SatSolver.h"
+#include "ic3lib/Witness.h"
+
+using namespace ic3test;
+
+namespace {
+
+std::string random_circuit(std::mt19937& rng, unsigned I, unsigned L, unsigned A, bool constraint) {
+  std::ostringstream o;
+  unsigned M = I + L + A;
+  o << "aag " << M << " " << I << " " << L << " 0 " << A << " 1 " << (constraint ? 1 : 0) << "\n";
+  for (unsigned i = 0; i < I; i++) o << 2 * (i + 1) << "\n";
+  auto lit_below = [&](unsigned v) {  // a literal over variables 0..v-1
+    std::uniform_int_distribution<unsigned> d(0, 2 * v - 1);
+    return d(rng);
+  };
+  std::uniform_int_distribution<int> reset(0, 2);
+  for (unsigned i = 0; i < L; i++) {
+    unsigned lit = 2 * (I + i + 1);
+    int r = reset(rng);
+    o << lit << " " << lit_below(M + 1) << " " << (r == 2 ? lit : static_cast<unsigned>(r)) << "\n";
+  }
+  o << lit_below(M + 1) << "\n";
+  if (constraint) o << lit_below(M + 1) << "\n";
+  for (unsigned k = 0; k < A; k++) {
+    unsigned lhs = 2 * (I + L + k + 1);
+    o << lhs << " " << lit_below(lhs / 2) << " " << lit_below(lhs / 2) << "\n";
+  }
+  return o.str();
+}
+
+struct Outcome {
+  int verdict = -1;
+  std::string error;
+  std::vector<std::vector<unsigned>> groups;
+};
+
+Outcome check(aiger* a, const std::vector<std::pair<std::string, std::string>>& opts) {
+  Outcome r;
+  zorlic3_handle* h = zorlic3_new();
+  for (auto& [n, v] : opts) EXPECT_EQ(zorlic3_set_option(h, n.c_str(), v.c_str()), 0) << n;
+  EXPECT_EQ(zorlic3_load_aiger(h, a), 0);
+  r.verdict = zorlic3_prove(h, 0);
+  if (r.verdict < 0) r.error = zorlic3_last_error(h);
+  if (r.verdict == 0 || r.verdict == 1) {
+    int* w = zorlic3_get_witness(h);
+    if (w) {
+      r.groups = zorlic3::zorlic3_witness_groups(w);
+      zorlic3_free_memory(w);
+    } else if (r.verdict == 1) {  // engines without invariants answer no witness for 0
+      r.verdict = -2;
+      r.error = zorlic3_last_error(h);
+    }
+  }
+  zorlic3_free(h);
+  return r;
+}
+
+// Initiation, consecution and safety of an invariant given as clauses of
+// AIGER literals, checked with the library's own SAT layer.
+std::string invariant_problem(aiger* a, const std::vector<std::vector<unsigned>>& clauses) {
+  using namespace zorlic3;
+  Model m;
+  m.from_aiger(a);
+  AigManager& aig = m.aig();
+  auto clause_lit = [&](const std::vector<unsigned>& c, bool primed) {
+    AigEdge d = AigManager::false_lit;
+    for (unsigned l : c) {
+      AigEdge v = aig.make_input(l / 2);
+      if (primed) v = m.primed(v) ? m.primed(v) : v;
+      d = aig.make_or(d, (l & 1u) ? aig_not(v) : v);
+    }
+    return d;
+  };
+  AigEdge inv = AigManager::true_lit, inv_p = AigManager::true_lit;
+  for (auto& c : clauses) {
+    inv = aig.make_and(inv, clause_lit(c, false));
+    inv_p = aig.make_and(inv_p, clause_lit(c, true));
+  }
+  AigEdge prop = m.properties()[0].lit;
+  auto sat = [&](AigEdge f) {
+    SatSolver s;
+    CnfEncoder e(aig, s, true, false);
+    return s.solve({e.encode(f)});
+  };
+  if (sat(aig.make_and(m.init_formula(), aig_not(inv)))) return "initiation fails";
+  if (sat(aig.make_and(aig.make_and(inv, m.trans_formula()), aig_not(inv_p)))) return "consecution fails";
+  if (sat(aig.make_and(aig.make_and(inv, m.get_constraint()), aig_not(prop)))) return "safety fails";
+  return "";
+}
+
+std::string witness_of(aiger* a, const Outcome& r) { return aiger_witness_text(a, r.groups, "b0"); }
+
+struct Config {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> opts;
+  bool complete;  // decides every property (not only violations)
+};
+
+const std::vector<Config>& configs() {
+  static const std::vector<Config> c = {
+      {"ic3 default", {}, true},
+      {"ic3 no unroll", {{"-u", "0"}}, true},
+      {"ic3 mic+ctg", {{"-ic3-indgen-mic", "1"}, {"-u", "1"}}, true},
+      {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
+      {"ic3 one solver per level", {{"-m", "0"}, {"-r", "3"}}, true},
+      {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
+      {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},
+      {"ic3 simplified model", {{"-p", "1"}}, true},
+      {"ind", {{"-a", "ind"}}, true},
+      {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
+  };
+  return c;
+}
+
+TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
+  std::mt19937 rng(98765);
+  std::map<std::string, int> decided;
+  for (int round = 0; round < 400; round++) {
+    unsigned I = 1 + rng() % 4, L = 1 + rng() % 10, A = 2 + rng() % 40;
+    std::string text = random_circuit(rng, I, L, A, round % 2 == 0);
+    Circuit c(text);
+    ASSERT_EQ(c.err, "") << text;
+    if (c.a->num_bad == 0) continue;
+    bool violated = brute_force_violated(c.a);
+    for (const Config& cfg : configs()) {
+      Outcome r = check(c.a, cfg.opts);
+      ASSERT_GE(r.verdict, 0) << cfg.name << ": " << r.error << "\n" << text;
+      if (r.verdict == 2) {
+        EXPECT_FALSE(cfg.complete && violated) << cfg.name << "\n" << text;
+        continue;
+      }
+      ASSERT_EQ(r.verdict, violated ? 1 : 0) << cfg.name << "\n" << text;
+      decided[cfg.name]++;
+      if (violated) {
+        std::string why;
+        EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
+            << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
+      } else if (std::string(cfg.name).rfind("ic3", 0) == 0 && cfg.name != std::string("ic3 simplified model")) {
+        // (an invariant of the simplified model holds only with its substitutions)
+        EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
+      }
+    }
+  }
+  for (const Config& cfg : configs()) EXPECT_GT(decided[cfg.name], 20) << cfg.name;
+}
+
+TEST(Engines, CorpusCircuitsMatchTheReference) {
+  auto dir = corpus_dir();
+  std::ifstream ref(dir / "ref.tsv");
+  if (!ref) GTEST_SKIP() << "no circuit corpus at " << dir;
+  std::string line;
+  std::getline(ref, line);
+  int checked = 0;
+  while (std::getline(ref, line)) {
+    std::istringstream f(line);
+    std::string file, verdict, t;
+    unsigned latches;
+    f >> file >> verdict >> t >> latches;
+    if (latches > 30) continue;  // the larger circuits are for the benchmark
+    std::string aig = (dir / file).replace_extension(".aig");
+    Circuit c;
+    ASSERT_EQ(aiger_open_and_read_from_file(c.a, aig.c_str()), nullptr) << c.a->error;
+    Outcome r = check(c.a, {});
+    ASSERT_EQ(r.verdict, verdict == "true" ? 0 : 1) << file << " " << r.error;
+    if (r.verdict == 1) {
+      std::string why;
+      EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << file << ": " << why;
+    } else {
+      EXPECT_EQ(invariant_problem(c.a, r.groups), "") << file;
+    }
+    checked++;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {
+  // A 3-bit counter from 0, bad at 5: violated at depth 5 exactly.
+  std::ostringstream o;
+  Circuit c(
+      "aag 12 0 3 0 9 1\n"
+      "2 8 0\n4 14 0\n6 21 0\n"
+      "24\n"
+      "8 3 3\n"         // b0' = ~b0
+      "10 2 4\n"        // b0 & b1
+      "12 3 5\n"        // ~b0 & ~b1
+      "14 11 13\n"      // b1' = b0 xor b1
+      "16 10 7\n"       // b0 & b1 & ~b2
+      "18 11 6\n"       // ~(b0&b1) & b2
+      "20 17 19\n"      // b2 xnor carry; b2' is its negation
+      "22 2 5\n"        // b0 & ~b1
+      "24 22 6\n");     // bad: b0 & ~b1 & b2 = 5
+  ASSERT_EQ(c.err, "");
+  Outcome r = check(c.a, {{"-a", "bmc"}, {"-k", "4"}});
+  EXPECT_EQ(r.verdict, 2);
+  r = check(c.a, {{"-a", "bmc"}});
+  ASSERT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.groups.size(), 6u);
+  std::string why;
+  EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << why;
+  for (const char* alg : {"ic3", "ind"}) {
+    r = check(c.a, {{"-a", alg}});
+    EXPECT_EQ(r.verdict, 1) << alg;
+    EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << ": " << why;
+  }
+}
+
+}  // namespace

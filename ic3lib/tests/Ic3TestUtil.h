@@ -1,0 +1,89 @@
+// Helpers of the IC3 library tests: circuits from AIGER text, the verdict of
+// a check through the handle interface, brute-force reachability as the
+// reference, and witness replay on the circuit.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "aiger/Aiger.h"
+#include "aiger/AigerSim.h"
+#include "ic3lib/zorlic3.h"
+
+namespace ic3test {
+
+struct Circuit {
+  aiger* a = aiger_init();
+  Circuit() = default;
+  explicit Circuit(const std::string& text) { err = aiger_read_from_string(a, text) ? a->error : ""; }
+  ~Circuit() { aiger_reset(a); }
+  Circuit(const Circuit&) = delete;
+  Circuit& operator=(const Circuit&) = delete;
+  std::string err;
+};
+
+inline std::filesystem::path corpus_dir() {
+  const char* root = std::getenv("VANTOR_TEST_DATA");
+  std::filesystem::path base = root ? std::filesystem::path(root) / ".." / ".." : std::filesystem::path("../..");
+  return base / "shared" / "bench" / "circuits";
+}
+
+// Brute force over all states reachable from the initial states (uninitialised
+// latches start at both values) with all input vectors: is bad reachable?
+// Only for small circuits (latches + inputs <= 16).
+inline bool brute_force_violated(aiger* a) {
+  unsigned L = a->num_latches, I = a->num_inputs;
+  unsigned bad = a->num_bad ? a->bad[0].lit : a->outputs[0].lit;
+  std::vector<unsigned char> seen(1u << L, 0);
+  std::vector<unsigned> frontier;
+  // Initial states.
+  for (unsigned s = 0; s < (1u << L); s++) {
+    bool ok = true;
+    for (unsigned i = 0; i < L; i++) {
+      const aiger_symbol& l = a->latches[i];
+      if (l.reset != l.lit && ((s >> i) & 1u) != l.reset) ok = false;
+    }
+    if (ok) {
+      seen[s] = 1;
+      frontier.push_back(s);
+    }
+  }
+  std::vector<unsigned char> val(a->maxvar + 1);
+  auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
+  AigerSim order(a);  // topological evaluation below by repeated passes
+  while (!frontier.empty()) {
+    unsigned s = frontier.back();
+    frontier.pop_back();
+    for (unsigned in = 0; in < (1u << I); in++) {
+      std::fill(val.begin(), val.end(), 0);
+      for (unsigned i = 0; i < L; i++) val[a->latches[i].lit >> 1] = (s >> i) & 1u;
+      for (unsigned i = 0; i < I; i++) val[a->inputs[i].lit >> 1] = (in >> i) & 1u;
+      for (size_t pass = 0; pass < a->ands.size() + 1; pass++) {
+        bool changed = false;
+        for (auto& g : a->ands) {
+          unsigned char x = v(g.rhs0) && v(g.rhs1);
+          if (val[g.lhs >> 1] != x) {
+            val[g.lhs >> 1] = x;
+            changed = true;
+          }
+        }
+        if (!changed) break;
+      }
+      bool cons = true;
+      for (auto& c : a->constraints) cons = cons && v(c.lit);
+      if (!cons) continue;
+      if (v(bad)) return true;
+      unsigned t = 0;
+      for (unsigned i = 0; i < L; i++) t |= static_cast<unsigned>(v(a->latches[i].next)) << i;
+      if (!seen[t]) {
+        seen[t] = 1;
+        frontier.push_back(t);
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace ic3test

@@ -1,0 +1,253 @@
+// The handle interface and the check sequence (preprocessing, a bounded
+// check of a decomposed prefix, the prover of "-a").
+#include "ic3lib/zorlic3.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "ic3lib/Model.h"
+#include "ic3lib/ModelSimplifier.h"
+#include "ic3lib/Options.h"
+#include "ic3lib/Prover.h"
+
+using namespace zorlic3;
+
+namespace {
+class CSearchBoundCallback : public Prover::SearchBoundCallback {
+ public:
+  CSearchBoundCallback(void (*fn)(int, void*), void* user) : fn_(fn), user_(user) {}
+  void call(int bound) override { fn_(bound, user_); }
+
+ private:
+  void (*fn_)(int, void*);
+  void* user_;
+};
+}  // namespace
+
+struct zorlic3_handle {
+  Model model;
+  Options options;
+  std::unique_ptr<Prover> prover;
+  int status = -1;
+  bool model_loaded = false;
+  int property_index = -1;
+  std::string option_text;
+  std::unique_ptr<CSearchBoundCallback> bound_callback;
+  std::unique_ptr<ModelSimplifier> simplifier;
+  CubeList init_clauses;
+  std::string last_error;
+
+  ~zorlic3_handle() {
+    bound_callback.reset();
+    prover.reset();
+    simplifier.reset();
+  }
+};
+
+namespace {
+
+void zorlic3_run_prover(zorlic3_handle* h, int index) {
+  h->prover.reset();
+  h->simplifier.reset();
+  h->status = -1;
+  h->property_index = index;
+  Model* m = &h->model;
+  const Options& o = h->options;
+  bool live = m->properties()[index].kind == 1;
+  bool simplify = o.simpl || o.simpl_td > 0 || o.simpl_td_min > 0;
+  if (simplify || o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
+  if (simplify) {
+    m = h->simplifier->seqsimpl();
+    int d = h->simplifier->get_tdecomp_depth();
+    if (d > 0) {
+      if (o.tdecomp_prefix_check && !live) {
+        Options b = o;
+        b.maxdepth = d;
+        b.bmc_mindepth = 0;
+        h->prover.reset(zorlic3_make_prover("bmc", b, m, index));
+        if (h->prover->prove() == 0) {
+          h->status = 1;
+          return;
+        }
+        h->prover.reset();
+      }
+      m = h->simplifier->tdecomp();
+    }
+  }
+  h->prover.reset(zorlic3_make_prover(o.algorithm, o, m, index));
+  if (!h->prover) throw Prover::error("unknown algorithm `" + o.algorithm + "'");
+  if (h->bound_callback) h->prover->set_search_bound_callback(h->bound_callback.get());
+  h->prover->set_initial_clauses(h->init_clauses);
+  int v = h->prover->prove();
+  h->status = v == 1 ? 0 : v == 0 ? 1 : 2;
+}
+
+char* copy_text(const std::string& s) {
+  char* p = static_cast<char*>(std::malloc(s.size() + 1));
+  if (p) std::memcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+
+}  // namespace
+
+extern "C" {
+
+zorlic3_handle* zorlic3_new() { return new zorlic3_handle(); }
+
+void zorlic3_free(zorlic3_handle* h) { delete h; }
+
+const char* zorlic3_last_error(zorlic3_handle* h) { return h ? h->last_error.c_str() : nullptr; }
+
+int zorlic3_set_option(zorlic3_handle* h, const char* name, const char* value) {
+  if (!h || !name || !value) return -1;
+  try {
+    h->options.set(name, value);
+    return 0;
+  } catch (const std::exception& e) {
+    h->last_error = e.what();
+    return -1;
+  }
+}
+
+const char* zorlic3_get_option(zorlic3_handle* h, const char* name) {
+  if (!h || !name) return nullptr;
+  try {
+    h->option_text = h->options.get(name);
+    return h->option_text.c_str();
+  } catch (const std::exception& e) {
+    h->last_error = e.what();
+    return nullptr;
+  }
+}
+
+int zorlic3_set_search_bound_callback(zorlic3_handle* h, void (*fn)(int, void*), void* user) {
+  if (!h || !fn) return -1;
+  h->bound_callback = std::make_unique<CSearchBoundCallback>(fn, user);
+  return 0;
+}
+
+int zorlic3_load_aiger(zorlic3_handle* h, aiger* circuit) {
+  if (!h || !circuit || h->model_loaded) return -1;
+  try {
+    h->model.from_aiger(circuit);
+  } catch (const std::exception& e) {
+    h->last_error = e.what();
+    return -1;
+  }
+  h->model_loaded = true;
+  if (h->options.verb > 0)
+    std::cout << "initialized model with " << h->model.latches().size() << " latches, " << h->model.inputs().size()
+              << " inputs and " << h->model.properties().size() << " properties" << std::endl;
+  return 0;
+}
+
+int zorlic3_set_init_clauses(zorlic3_handle* h, const int* lits) {
+  if (!h || !lits) return -1;
+  h->init_clauses.clear();
+  if (lits[0] == 0 && lits[1] == 0) return 0;
+  h->init_clauses.emplace_back();
+  for (size_t i = 0;; i++) {
+    int w = lits[i];
+    if (w != 0) {
+      AigEdge v = h->model.aig().make_input(static_cast<unsigned>(w) / 2);
+      h->init_clauses.back().push_back((w & 1) ? aig_not(v) : v);
+      continue;
+    }
+    if (h->init_clauses.back().empty()) {
+      h->last_error = "empty initial clause";
+      return -1;
+    }
+    if (lits[i + 1] == 0) break;
+    h->init_clauses.emplace_back();
+  }
+  return 0;
+}
+
+int zorlic3_prove(zorlic3_handle* h, int index) {
+  if (!h || !h->model_loaded) return -1;
+  if (static_cast<unsigned>(index) >= h->model.properties().size()) return -1;
+  try {
+    zorlic3_run_prover(h, index);
+    return h->status;
+  } catch (const std::exception& e) {
+    h->last_error = e.what();
+  } catch (...) {
+  }
+  h->status = -1;
+  return -1;
+}
+
+int* zorlic3_get_witness(zorlic3_handle* h) {
+  if (!h) return nullptr;
+  try {
+    CubeList groups;
+    int loop = -1;
+    if ((h->status == 0 || h->status == 2) && h->prover) {
+      if (!h->prover->get_witness(groups)) throw Prover::error("no witness");
+    } else if (h->status == 1 && h->prover) {
+      loop = h->prover->get_counterexample(groups);
+      if (loop == -2) throw Prover::error("no counterexample");
+      if (h->simplifier) {
+        CubeList done;
+        int out_loop = loop;
+        h->simplifier->complete_cex(h->property_index, groups, loop, done, out_loop);
+        groups.swap(done);
+        loop = out_loop;
+      }
+    } else {
+      throw Prover::error("no result");
+    }
+    size_t n = 1 + (loop >= 0 ? 1 : 0);
+    for (const LitVec& g : groups) n += 1 + (g.empty() ? 1 : g.size());
+    int* a = static_cast<int*>(std::malloc(n * sizeof(int)));
+    if (!a) return nullptr;
+    size_t k = 0;
+    if (loop >= 0) a[k++] = loop;
+    const AigManager& aig = h->model.aig();
+    for (const LitVec& g : groups) {
+      if (g.empty()) a[k++] = 1;
+      for (AigEdge l : g) {
+        unsigned v = aig.label(l);
+        if (v <= h->model.max_label) a[k++] = static_cast<int>(2 * v + (l & 1u));
+      }
+      a[k++] = 0;
+    }
+    a[k++] = 0;
+    return a;
+  } catch (const std::exception&) {
+    h->last_error = "error computing witness";
+    return nullptr;
+  }
+}
+
+char** zorlic3_get_stats(zorlic3_handle* h) {
+  if (!h) return nullptr;
+  if (!h->prover) {
+    h->last_error = "no prover available";
+    return nullptr;
+  }
+  Prover::Stats st = h->prover->get_stats();
+  char** a = static_cast<char**>(std::malloc((2 * st.size() + 1) * sizeof(char*)));
+  if (!a) return nullptr;
+  size_t k = 0;
+  for (auto& [name, value] : st) {
+    a[k++] = copy_text(name);
+    a[k++] = copy_text(value);
+  }
+  a[k] = nullptr;
+  return a;
+}
+
+char* zorlic3_get_options_help(zorlic3_handle* h) {
+  if (!h) return nullptr;
+  std::ostringstream o;
+  h->options.usage(o, "");
+  return copy_text(o.str());
+}
+
+void zorlic3_free_memory(void* p) { std::free(p); }
+
+}  // extern "C"

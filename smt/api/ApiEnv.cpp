@@ -1,0 +1,194 @@
+// Configurations and environments at the function interface: creation,
+// destruction, options, reset, the last error text and released memory.
+#include "smt/api/ApiSupport.h"
+
+#include <sstream>
+#include <unordered_set>
+
+using namespace qsol;
+using namespace qsol::api;
+
+namespace qsol::api {
+
+namespace {
+std::unordered_set<const EnvRecord *> &live_envs()
+{
+    static std::unordered_set<const EnvRecord *> live;
+    return live;
+}
+} // namespace
+
+bool env_is_live(const EnvRecord *rec) { return rec && live_envs().count(rec) != 0; }
+void register_env(EnvRecord *rec) { live_envs().insert(rec); }
+void unregister_env(EnvRecord *rec) { live_envs().erase(rec); }
+
+char *copy_text(const std::string &s)
+{
+    auto *mem = static_cast<char *>(std::malloc(s.size() + 1));
+    if (!mem) {
+        throw Exception("malloc() failed");
+    }
+    std::memcpy(mem, s.c_str(), s.size() + 1);
+    return mem;
+}
+
+qsol_term *copy_terms(const std::vector<Term *> &terms, size_t *size)
+{
+    auto *mem = static_cast<qsol_term *>(std::malloc(terms.empty() ? 1 : terms.size() * sizeof(qsol_term)));
+    if (!mem) {
+        throw Exception("malloc() failed");
+    }
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        mem[i].repr = terms[i];
+    }
+    if (size) {
+        *size = terms.size();
+    }
+    return mem;
+}
+
+} // namespace qsol::api
+
+namespace {
+
+const char default_config[] = "# default configuration settings (empty)\n";
+
+qsol_config read_config(std::istream &in)
+{
+    auto rec = std::make_unique<ConfigRecord>();
+    try {
+        rec->setter.read_config(in, ConfigurationSetter::ORIGIN_FILE);
+        rec->setter.apply_to(rec->config);
+    } catch (const Exception &) {
+        return qsol_config{nullptr};
+    }
+    return qsol_config{rec.release()};
+}
+
+qsol_env make_env(qsol_config cfg, TermManager *shared)
+{
+    auto *crec = static_cast<ConfigRecord *>(cfg.repr);
+    if (!crec) {
+        return qsol_env{nullptr};
+    }
+    try {
+        crec->setter.apply_to(crec->config);
+        auto rec = std::make_unique<EnvRecord>();
+        rec->env = shared ? std::make_unique<Environment>(crec->config, shared)
+                          : std::make_unique<Environment>(crec->config);
+        register_env(rec.get());
+        return qsol_env{rec.release()};
+    } catch (const Exception &) {
+        return qsol_env{nullptr};
+    } catch (const std::bad_alloc &) {
+        return qsol_env{nullptr};
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+qsol_config qsol_create_config(void) { return qsol_config{new ConfigRecord()}; }
+
+qsol_config qsol_create_default_config(const char *text)
+{
+    if (!text) {
+        return qsol_config{nullptr};
+    }
+    std::istringstream in(default_config);
+    qsol_config cfg = read_config(in);
+    if (cfg.repr) {
+        static_cast<ConfigRecord *>(cfg.repr)->text = text;
+    }
+    return cfg;
+}
+
+qsol_config qsol_parse_config_file(FILE *f)
+{
+    if (!f) {
+        return qsol_config{nullptr};
+    }
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+    }
+    std::istringstream in(text);
+    return read_config(in);
+}
+
+qsol_config qsol_parse_config(const char *text)
+{
+    if (!text) {
+        return qsol_config{nullptr};
+    }
+    std::istringstream in(text);
+    return read_config(in);
+}
+
+int qsol_set_option(qsol_config cfg, const char *name, const char *value)
+{
+    auto *rec = static_cast<ConfigRecord *>(cfg.repr);
+    if (!rec || !name || !value) {
+        return -1;
+    }
+    try {
+        rec->setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+        rec->setter.apply_to(rec->config);
+        return 0;
+    } catch (const Exception &) {
+        return -1;
+    }
+}
+
+void qsol_destroy_config(qsol_config cfg) { delete static_cast<ConfigRecord *>(cfg.repr); }
+
+qsol_env qsol_create_env(qsol_config cfg) { return make_env(cfg, nullptr); }
+
+qsol_env qsol_create_shared_env(qsol_config cfg, qsol_env sibling)
+{
+    EnvRecord *other = record_of(sibling);
+    if (!other) {
+        return qsol_env{nullptr};
+    }
+    return make_env(cfg, &other->env->get_term_manager());
+}
+
+void qsol_destroy_env(qsol_env env)
+{
+    EnvRecord *rec = record_of(env);
+    if (!rec) {
+        return;
+    }
+    unregister_env(rec);
+    delete rec;
+}
+
+int qsol_reset_env(qsol_env env)
+{
+    return guarded(env, -1, [](EnvRecord &r) {
+        r.env->reset();
+        return 0;
+    });
+}
+
+const char *qsol_last_error_message(qsol_env env)
+{
+    EnvRecord *rec = record_of(env);
+    return rec ? rec->last_error.c_str() : "invalid environment";
+}
+
+void qsol_free(void *mem) { std::free(mem); }
+
+char *qsol_get_version(void)
+{
+    try {
+        return copy_text("Quorin SMT library (Vantor)");
+    } catch (const Exception &) {
+        return nullptr;
+    }
+}
+
+} // extern "C"

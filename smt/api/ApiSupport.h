@@ -1,0 +1,121 @@
+#pragma once
+// The records behind the handles of the function interface and the error
+// capture every function uses: a library error thrown inside becomes the
+// environment's last error text and the function's error value.
+#include "smt/api/qsol.h"
+#include "smt/env/ConfigurationSetter.h"
+#include "smt/env/Environment.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace qsol::api {
+
+class CTerminationTest : public TerminationTest {
+public:
+    qsol_termination_callback callback = nullptr;
+    void *user_data = nullptr;
+    void test() override
+    {
+        if (callback && callback(user_data) != 0) {
+            throw terminated("user-requested termination");
+        }
+    }
+};
+
+struct EnvRecord {
+    std::unique_ptr<Environment> env;
+    std::string last_error;
+    CTerminationTest termination;
+};
+
+struct ConfigRecord {
+    Configuration config;
+    ConfigurationSetter setter;
+    std::string text;
+    ConfigRecord() { setter.add_options(); }
+};
+
+struct ModelIteratorRecord {
+    Environment *env;
+    ModelStore::iterator current;
+    ModelStore::iterator end;
+};
+
+// Live environment records: a destroyed handle is recognised and refused.
+bool env_is_live(const EnvRecord *rec);
+void register_env(EnvRecord *rec);
+void unregister_env(EnvRecord *rec);
+
+inline EnvRecord *record_of(qsol_env e)
+{
+    auto *rec = static_cast<EnvRecord *>(e.repr);
+    return env_is_live(rec) ? rec : nullptr;
+}
+
+// Runs f(record) and turns a library error into the error value.
+template <class R, class F> R guarded(qsol_env e, R error_value, F &&f)
+{
+    EnvRecord *rec = record_of(e);
+    if (!rec) {
+        return error_value;
+    }
+    try {
+        return f(*rec);
+    } catch (const Exception &ex) {
+        rec->last_error = ex.message();
+    } catch (const std::bad_alloc &) {
+        rec->last_error = "out of memory";
+    }
+    return error_value;
+}
+
+// The term of a handle, refused when null or made by another environment.
+inline Term *term_of(EnvRecord &rec, qsol_term t)
+{
+    auto *term = static_cast<Term *>(t.repr);
+    if (!term || !rec.env->get_term_manager().owns_term(term)) {
+        throw Exception("invalid term: null or made by another environment");
+    }
+    return term;
+}
+
+inline Type *type_of(qsol_type t)
+{
+    auto *type = static_cast<Type *>(t.repr);
+    if (!type) {
+        throw Exception("invalid type: null");
+    }
+    return type;
+}
+
+inline Decl *decl_of(EnvRecord &rec, qsol_decl d)
+{
+    auto *decl = static_cast<Decl *>(d.repr);
+    if (!decl) {
+        throw Exception("invalid declaration: null");
+    }
+    TermManager &tm = rec.env->get_term_manager();
+    Decl *named = tm.get_signature().find_symbol(decl->name);
+    if (named != decl && (named || (tm.get_decl_tag(decl) == UNKNOWN && !tm.term_is_number(decl)))) {
+        throw Exception("invalid declaration: made by another environment");
+    }
+    return decl;
+}
+
+inline qsol_term wrap(Term *t) { return qsol_term{t}; }
+inline qsol_type wrap(Type *t) { return qsol_type{t}; }
+inline qsol_decl wrap(Decl *d) { return qsol_decl{d}; }
+constexpr qsol_term error_term{nullptr};
+constexpr qsol_type error_type{nullptr};
+constexpr qsol_decl error_decl{nullptr};
+
+// Memory handed to the caller (released with qsol_free).
+char *copy_text(const std::string &s);
+qsol_term *copy_terms(const std::vector<Term *> &terms, size_t *size);
+
+} // namespace qsol::api

@@ -1,0 +1,255 @@
+#pragma once
+/* The flat function interface of the Quorin SMT library.
+ *
+ * Every handle is a record holding one opaque pointer; a null pointer is the
+ * handle's error value (test it with QSOL_ERROR_TERM and friends). Functions
+ * that take an environment never let a library error escape: they return
+ * their error value (the null handle, -1, or null for texts and arrays) and
+ * qsol_last_error_message(env) says why. Texts and arrays returned belong to
+ * the caller and are released with qsol_free.
+ *
+ *     qsol_config cfg = qsol_create_config();
+ *     qsol_set_option(cfg, "model_generation", "true");
+ *     qsol_env env = qsol_create_env(cfg);
+ *     qsol_destroy_config(cfg);
+ *     qsol_decl d = qsol_declare_function(env, "p", qsol_get_bool_type(env));
+ *     qsol_term p = qsol_make_constant(env, d);
+ *     qsol_assert_formula(env, qsol_make_or(env, p, qsol_make_not(env, p)));
+ *     if (qsol_solve(env) == QSOL_SAT) { qsol_term v = qsol_get_model_value(env, p); }
+ *     qsol_destroy_env(env);
+ *
+ * Terms, declarations and types belong to the environment that made them and
+ * live as long as it; a term of another environment is refused.
+ */
+#include <gmp.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QSOL_DECLARE_HANDLE(name) \
+    typedef struct {              \
+        void *repr;               \
+    } name
+
+QSOL_DECLARE_HANDLE(qsol_env);
+QSOL_DECLARE_HANDLE(qsol_config);
+QSOL_DECLARE_HANDLE(qsol_term);
+QSOL_DECLARE_HANDLE(qsol_decl);
+QSOL_DECLARE_HANDLE(qsol_type);
+QSOL_DECLARE_HANDLE(qsol_model_iterator);
+
+#define QSOL_ERROR_ENV(x) ((x).repr == NULL)
+#define QSOL_ERROR_CONFIG(x) ((x).repr == NULL)
+#define QSOL_ERROR_TERM(x) ((x).repr == NULL)
+#define QSOL_ERROR_DECL(x) ((x).repr == NULL)
+#define QSOL_ERROR_TYPE(x) ((x).repr == NULL)
+#define QSOL_ERROR_MODEL_ITERATOR(x) ((x).repr == NULL)
+
+typedef enum { QSOL_UNKNOWN = -1, QSOL_UNSAT = 0, QSOL_SAT = 1 } qsol_result;
+
+typedef int (*qsol_all_sat_model_callback)(qsol_term *model, int size, void *user_data);
+typedef int (*qsol_model_callback)(qsol_model_iterator iter, void *user_data);
+typedef int (*qsol_termination_callback)(void *user_data);
+
+/* --- configurations and environments */
+qsol_config qsol_create_config(void);
+qsol_config qsol_create_default_config(const char *text);
+qsol_config qsol_parse_config_file(FILE *f);
+qsol_config qsol_parse_config(const char *text);
+int qsol_set_option(qsol_config cfg, const char *name, const char *value);
+void qsol_destroy_config(qsol_config cfg);
+qsol_env qsol_create_env(qsol_config cfg);
+qsol_env qsol_create_shared_env(qsol_config cfg, qsol_env sibling);
+void qsol_destroy_env(qsol_env env);
+int qsol_reset_env(qsol_env env);
+const char *qsol_last_error_message(qsol_env env);
+void qsol_free(void *mem);
+char *qsol_get_version(void);
+
+/* --- types and declarations */
+qsol_type qsol_get_bool_type(qsol_env env);
+qsol_type qsol_get_rational_type(qsol_env env);
+qsol_type qsol_get_integer_type(qsol_env env);
+qsol_type qsol_get_fp_roundingmode_type(qsol_env env);
+qsol_type qsol_get_bv_type(qsol_env env, size_t width);
+qsol_type qsol_get_fp_type(qsol_env env, size_t exp_width, size_t mant_width);
+qsol_type qsol_get_array_type(qsol_env env, qsol_type index, qsol_type element);
+qsol_type qsol_get_function_type(qsol_env env, qsol_type *args, size_t n, qsol_type result);
+qsol_type qsol_get_simple_type(qsol_env env, const char *name);
+int qsol_is_bool_type(qsol_env env, qsol_type t);
+int qsol_is_rational_type(qsol_env env, qsol_type t);
+int qsol_is_integer_type(qsol_env env, qsol_type t);
+int qsol_is_fp_roundingmode_type(qsol_env env, qsol_type t);
+int qsol_is_bv_type(qsol_env env, qsol_type t, size_t *width);
+int qsol_is_fp_type(qsol_env env, qsol_type t, size_t *exp_width, size_t *mant_width);
+int qsol_is_array_type(qsol_env env, qsol_type t, qsol_type *index, qsol_type *element);
+int qsol_type_equals(qsol_type a, qsol_type b);
+char *qsol_type_repr(qsol_type t);
+qsol_decl qsol_declare_function(qsol_env env, const char *name, qsol_type t);
+qsol_decl qsol_find_decl(qsol_env env, const char *name);
+int qsol_decl_id(qsol_decl d);
+int qsol_decl_get_arity(qsol_decl d);
+qsol_type qsol_decl_get_arg_type(qsol_decl d, size_t index);
+qsol_type qsol_decl_get_return_type(qsol_decl d);
+int qsol_decl_get_tag(qsol_env env, qsol_decl d);
+char *qsol_decl_get_name(qsol_decl d);
+char *qsol_decl_repr(qsol_decl d);
+
+/* --- terms */
+qsol_term qsol_make_true(qsol_env env);
+qsol_term qsol_make_false(qsol_env env);
+qsol_term qsol_make_not(qsol_env env, qsol_term t);
+qsol_term qsol_make_and(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_or(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_iff(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_equal(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_leq(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_plus(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_times(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_floor(qsol_env env, qsol_term t);
+qsol_term qsol_make_term_ite(qsol_env env, qsol_term c, qsol_term t, qsol_term e);
+qsol_term qsol_make_number(qsol_env env, const char *text);
+qsol_term qsol_make_constant(qsol_env env, qsol_decl d);
+qsol_term qsol_make_function(qsol_env env, qsol_decl d, qsol_term *args);
+qsol_term qsol_make_term(qsol_env env, qsol_decl d, qsol_term *args);
+qsol_term qsol_make_copy_from(qsol_env env, qsol_term t, qsol_env source);
+qsol_term qsol_make_int_modular_congruence(qsol_env env, mpz_t modulus, qsol_term a, qsol_term b);
+qsol_term qsol_make_array_read(qsol_env env, qsol_term a, qsol_term i);
+qsol_term qsol_make_array_write(qsol_env env, qsol_term a, qsol_term i, qsol_term v);
+qsol_term qsol_make_array_const(qsol_env env, qsol_type t, qsol_term v);
+qsol_term qsol_make_bv_number(qsol_env env, const char *text, size_t width, size_t base);
+qsol_term qsol_make_bv_concat(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_extract(qsol_env env, size_t msb, size_t lsb, qsol_term t);
+qsol_term qsol_make_bv_not(qsol_env env, qsol_term t);
+qsol_term qsol_make_bv_neg(qsol_env env, qsol_term t);
+qsol_term qsol_make_bv_and(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_or(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_xor(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_add(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_sub(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_mul(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_udiv(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_sdiv(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_urem(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_srem(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_lshl(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_lshr(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_ashr(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_ult(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_slt(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_uleq(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_sleq(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_comp(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_bv_rol(qsol_env env, size_t amount, qsol_term t);
+qsol_term qsol_make_bv_ror(qsol_env env, size_t amount, qsol_term t);
+qsol_term qsol_make_bv_zext(qsol_env env, size_t amount, qsol_term t);
+qsol_term qsol_make_bv_sext(qsol_env env, size_t amount, qsol_term t);
+qsol_term qsol_make_int_to_bv(qsol_env env, size_t width, qsol_term t);
+qsol_term qsol_make_int_from_ubv(qsol_env env, qsol_term t);
+qsol_term qsol_make_int_from_sbv(qsol_env env, qsol_term t);
+qsol_term qsol_make_fp_round_nearest_even(qsol_env env);
+qsol_term qsol_make_fp_round_zero(qsol_env env);
+qsol_term qsol_make_fp_round_plus_inf(qsol_env env);
+qsol_term qsol_make_fp_round_minus_inf(qsol_env env);
+qsol_term qsol_make_fp_nan(qsol_env env, size_t e, size_t s);
+qsol_term qsol_make_fp_plus_inf(qsol_env env, size_t e, size_t s);
+qsol_term qsol_make_fp_minus_inf(qsol_env env, size_t e, size_t s);
+qsol_term qsol_make_fp_bits_number(qsol_env env, const char *text, size_t e, size_t s);
+qsol_term qsol_make_fp_rat_number(qsol_env env, const char *text, size_t e, size_t s, qsol_term rm);
+qsol_term qsol_make_fp_equal(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_lt(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_leq(qsol_env env, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_neg(qsol_env env, qsol_term t);
+qsol_term qsol_make_fp_plus(qsol_env env, qsol_term rm, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_minus(qsol_env env, qsol_term rm, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_times(qsol_env env, qsol_term rm, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_div(qsol_env env, qsol_term rm, qsol_term a, qsol_term b);
+qsol_term qsol_make_fp_cast(qsol_env env, size_t e, size_t s, qsol_term rm, qsol_term t);
+qsol_term qsol_make_fp_to_bv(qsol_env env, size_t width, qsol_term rm, qsol_term t);
+qsol_term qsol_make_fp_from_ubv(qsol_env env, size_t e, size_t s, qsol_term rm, qsol_term t);
+qsol_term qsol_make_fp_from_sbv(qsol_env env, size_t e, size_t s, qsol_term rm, qsol_term t);
+qsol_term qsol_make_fp_from_ieeebv(qsol_env env, size_t e, size_t s, qsol_term t);
+qsol_term qsol_make_fp_as_ieeebv(qsol_env env, qsol_term t);
+qsol_term qsol_make_fp_isnan(qsol_env env, qsol_term t);
+qsol_term qsol_make_fp_isinf(qsol_env env, qsol_term t);
+qsol_term qsol_make_fp_iszero(qsol_env env, qsol_term t);
+qsol_term qsol_make_fp_issubnormal(qsol_env env, qsol_term t);
+
+/* --- term queries (1 yes, 0 no) */
+int qsol_term_id(qsol_term t);
+int qsol_term_arity(qsol_term t);
+qsol_term qsol_term_get_arg(qsol_term t, size_t index);
+qsol_decl qsol_term_get_decl(qsol_term t);
+qsol_type qsol_term_get_type(qsol_term t);
+int qsol_term_is_true(qsol_env env, qsol_term t);
+int qsol_term_is_false(qsol_env env, qsol_term t);
+int qsol_term_is_boolean_constant(qsol_env env, qsol_term t);
+int qsol_term_is_atom(qsol_env env, qsol_term t);
+int qsol_term_is_number(qsol_env env, qsol_term t);
+int qsol_term_is_and(qsol_env env, qsol_term t);
+int qsol_term_is_or(qsol_env env, qsol_term t);
+int qsol_term_is_not(qsol_env env, qsol_term t);
+int qsol_term_is_iff(qsol_env env, qsol_term t);
+int qsol_term_is_plus(qsol_env env, qsol_term t);
+int qsol_term_is_times(qsol_env env, qsol_term t);
+int qsol_term_is_floor(qsol_env env, qsol_term t);
+int qsol_term_is_leq(qsol_env env, qsol_term t);
+int qsol_term_is_equal(qsol_env env, qsol_term t);
+int qsol_term_is_term_ite(qsol_env env, qsol_term t);
+int qsol_term_is_constant(qsol_env env, qsol_term t);
+int qsol_term_is_uf(qsol_env env, qsol_term t);
+int qsol_term_is_array_read(qsol_env env, qsol_term t);
+int qsol_term_is_array_write(qsol_env env, qsol_term t);
+int qsol_term_is_array_const(qsol_env env, qsol_term t);
+int qsol_term_is_bv_concat(qsol_env env, qsol_term t);
+int qsol_term_is_bv_extract(qsol_env env, qsol_term t, size_t *msb, size_t *lsb);
+int qsol_term_is_bv_not(qsol_env env, qsol_term t);
+int qsol_term_is_bv_and(qsol_env env, qsol_term t);
+int qsol_term_is_bv_or(qsol_env env, qsol_term t);
+int qsol_term_is_bv_xor(qsol_env env, qsol_term t);
+int qsol_term_is_bv_add(qsol_env env, qsol_term t);
+int qsol_term_is_bv_sub(qsol_env env, qsol_term t);
+int qsol_term_is_bv_mul(qsol_env env, qsol_term t);
+int qsol_term_is_bv_neg(qsol_env env, qsol_term t);
+int qsol_term_is_bv_ult(qsol_env env, qsol_term t);
+int qsol_term_is_bv_slt(qsol_env env, qsol_term t);
+int qsol_term_is_bv_uleq(qsol_env env, qsol_term t);
+int qsol_term_is_bv_sleq(qsol_env env, qsol_term t);
+int qsol_term_to_number(qsol_env env, qsol_term t, mpq_t out);
+char *qsol_term_repr(qsol_term t);
+
+/* --- assertions, solving, models */
+int qsol_assert_formula(qsol_env env, qsol_term formula);
+int qsol_push_backtrack_point(qsol_env env);
+int qsol_pop_backtrack_point(qsol_env env);
+int qsol_num_backtrack_points(qsol_env env);
+qsol_result qsol_solve(qsol_env env);
+qsol_result qsol_solve_with_assumptions(qsol_env env, qsol_term *assumptions, size_t n);
+qsol_term qsol_get_model_value(qsol_env env, qsol_term t);
+qsol_model_iterator qsol_create_model_iterator(qsol_env env);
+int qsol_model_iterator_has_next(qsol_model_iterator it);
+int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);
+void qsol_destroy_model_iterator(qsol_model_iterator it);
+int qsol_all_sat(qsol_env env, qsol_term *important, size_t n, qsol_all_sat_model_callback cb, void *user_data);
+int qsol_diversify(qsol_env env, qsol_term *terms, size_t n, qsol_model_callback cb, void *user_data);
+int qsol_add_preferred_for_branching(qsol_env env, qsol_term t);
+int qsol_clear_preferred_for_branching(qsol_env env);
+int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
+
+/* --- cores, interpolation, statistics */
+int qsol_create_itp_group(qsol_env env);
+int qsol_set_itp_group(qsol_env env, int group);
+qsol_term qsol_get_interpolant(qsol_env env, int *groups, size_t n);
+qsol_term *qsol_get_unsat_core(qsol_env env, size_t *size);
+qsol_term *qsol_get_unsat_assumptions(qsol_env env, size_t *size);
+qsol_term *qsol_get_asserted_formulas(qsol_env env, size_t *size);
+qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
+char *qsol_get_search_stats(qsol_env env);
+
+#ifdef __cplusplus
+}
+#endif

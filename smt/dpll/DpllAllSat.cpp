@@ -1,0 +1,84 @@
+// All-SAT enumeration: every complete assignment is handed to the hook
+// projected on the important variables and then blocked by a clause that is
+// analysed like a conflict, until the blocking clauses make the problem
+// unsatisfiable.
+#include "smt/dpll/DpllSolver.h"
+
+#include <algorithm>
+
+namespace qsol {
+
+int DpllSolver::all_sat(AllSatModelFoundHook *hook, const std::vector<int> &important)
+{
+    allsat_important_ = important;
+    allsat_hook_ = hook;
+    allsat_mode_ = true;
+    allsat_count_ = 0;
+    auto reset = [this] {
+        allsat_important_.clear();
+        allsat_count_ = 0;
+        allsat_mode_ = false;
+        allsat_hook_ = nullptr;
+    };
+    int result;
+    try {
+        if (num_vars() == 0) {
+            result = -2;
+        } else {
+            solve_plain();
+            result = allsat_count_;
+        }
+    } catch (...) {
+        reset();
+        throw;
+    }
+    reset();
+    return result;
+}
+
+bool DpllSolver::block_model()
+{
+    ++allsat_count_;
+    std::vector<int> lits;
+    auto add_var = [&](int v) {
+        if (v < 0 || v >= num_vars() || !var_term(v)) {
+            return;
+        }
+        if (assigns_[v] == l_True) {
+            lits.push_back(mk_lit(v, true));
+        } else if (assigns_[v] == l_False) {
+            lits.push_back(mk_lit(v, false));
+        }
+    };
+    if (allsat_important_.empty()) {
+        for (int v = 0; v < num_vars(); ++v) {
+            add_var(v);
+        }
+    } else {
+        for (int v : allsat_important_) {
+            add_var(v);
+        }
+    }
+    if (allsat_hook_) {
+        allsat_cube_.clear();
+        for (int l : lits) {
+            allsat_cube_.push_back(tag_term(var_term(lit_var(l)), !lit_sign(l)));
+        }
+        if (!allsat_hook_->model_found(allsat_cube_)) {
+            throw interrupted("AllSat hook returned false, aborting");
+        }
+    }
+    if (!btpoint_lits_.empty()) {
+        lits.push_back(lit_neg(btpoint_lits_.back()));
+    }
+    if (!lits.empty()) {
+        sort_watch_order(lits.data(), lits.size());
+    }
+    DpllClause *c = new_clause(lits, true, false);
+    if (proofs_on_) {
+        set_clause_proof(c, nullptr);
+    }
+    return learn_from_conflict(c);
+}
+
+} // namespace qsol

@@ -1,0 +1,489 @@
+// Conflict analysis: first-UIP learning with recursive minimisation (Sörensson
+// and Biere 2009), LBD (Audemard and Simon 2009), activity bumping, the
+// resolution chains of learnt clauses and of the empty clause when proofs
+// are on, the failed-assumption analysis, and non-chronological
+// backtracking with phase caching.
+#include "smt/dpll/DpllSolver.h"
+
+#include <algorithm>
+
+namespace qsol {
+
+using dpll::proof::BooleanResolutionChain;
+
+void DpllSolver::bump_var(int v)
+{
+    if ((activity_[v] += var_inc_) > 1e100) {
+        for (double &a : activity_) {
+            a *= 1e-100;
+        }
+        var_inc_ *= 1e-100;
+    }
+    if (heap_contains(v)) {
+        heap_up(heap_pos_[v]);
+    }
+}
+
+void DpllSolver::bump_clause(DpllClause *c)
+{
+    float a = c->activity() + static_cast<float>(cla_inc_);
+    c->set_activity(a);
+    if (a > 1e20f) {
+        for (DpllClause *l : learnts_) {
+            l->set_activity(l->activity() * 1e-20f);
+        }
+        cla_inc_ *= 1e-20;
+    }
+}
+
+bool DpllSolver::learn_from_conflict(DpllClause *confl)
+{
+    DpllClause &cc = *confl;
+    if (cc.size() > 0) {
+        int lvl = levels_[lit_var(cc[0])];
+        if (cc.size() >= 2) {
+            lvl = std::max(lvl, levels_[lit_var(cc[1])]);
+        }
+        if (lvl < decision_level()) {
+            backtrack(lvl);
+            sort_watch_order(cc.begin(), cc.size());
+        }
+    } else if (decision_level() > 0) {
+        backtrack(0);
+    }
+    ++stats_.conflicts;
+    ++solve_conflicts_;
+    if (decision_level() == 0) {
+        analyze_root_conflict(confl);
+        release_clause(confl);
+        inconsistent_level_ = 0;
+        return false;
+    }
+    int asserted;
+    if (cc.size() == 1) {
+        if (logger_->verbosity >= 3) {
+            log(3) << "unit conflict, backtracking to level zero";
+            logger_->endl();
+        }
+        backtrack(0);
+        asserted = cc[0];
+        if (proofs_on_) {
+            confl->ref();
+            unit_learnts_.push_back(confl);
+            enqueue(asserted, confl);
+        } else {
+            enqueue(asserted, nullptr);
+        }
+    } else {
+        learnt_clause_.clear();
+        int bt_level = 0;
+        analyze(confl, bt_level);
+        ++lbd_stamp_;
+        lbd_count_ = 0;
+        for (int l : learnt_clause_) {
+            int lv = levels_[lit_var(l)];
+            if (static_cast<std::size_t>(lv) >= level_stamps_.size()) {
+                level_stamps_.resize(lv + 1, 0);
+            }
+            if (level_stamps_[lv] != lbd_stamp_) {
+                level_stamps_[lv] = lbd_stamp_;
+                ++lbd_count_;
+            }
+        }
+        backtrack(bt_level);
+        if (logger_->verbosity >= 3) {
+            log(3) << "backtracking to level " << bt_level;
+            logger_->endl();
+            log(3) << "learnt clause: " << print_literals(learnt_clause_.data(), learnt_clause_.size());
+            logger_->endl();
+        }
+        if (restart_strategy_ == 3) {
+            lbd_queue_.push(static_cast<std::uint32_t>(lbd_count_));
+            restart_limit_ += lbd_count_;
+        }
+        asserted = learnt_clause_[0];
+        if (learnt_clause_.size() == 1 && !proofs_on_) {
+            enqueue(asserted, nullptr);
+        } else {
+            DpllClause *c = new_clause(learnt_clause_, true, false);
+            c->set_lbd(static_cast<unsigned>(lbd_count_));
+            if (c->size() == 1) {
+                unit_learnts_.push_back(c);
+            } else {
+                learnts_.push_back(c);
+                attach_clause(c);
+                bump_clause(c);
+            }
+            enqueue(asserted, c);
+            if (proofs_on_) {
+                set_clause_proof(c, last_chain_);
+                last_chain_ = nullptr;
+            }
+        }
+    }
+    if (restart_strategy_ == 2) {
+        int v = lit_var(asserted);
+        if (!(phase_[v] & 2)) {
+            agility_ *= config_->agility_decay;
+            if (assigns_[v] != phase_[v]) {
+                agility_ += 1 - config_->agility_decay;
+            }
+        }
+    }
+    var_inc_ *= config_->var_activity_factor;
+    cla_inc_ *= config_->clause_activity_factor;
+    release_clause(confl);
+    return true;
+}
+
+void DpllSolver::analyze(DpllClause *confl, int &bt_level)
+{
+    const bool skip_root = !proofs_on_ && !config_->store_tlemmas;
+    learnt_clause_.push_back(lit_Undef);
+    bt_level = 0;
+    int path = 0;
+    int p = lit_Undef;
+    int index = static_cast<int>(trail_.size()) - 1;
+    DpllClause *c = confl;
+    BooleanResolutionChain *chain = nullptr;
+    bool first = true;
+    const int level = decision_level();
+    for (;;) {
+        DpllClause &cl = *c;
+        if (p != lit_Undef && cl.size() == 2 && lit_var(p) != lit_var(cl[0])) {
+            std::swap(cl[0], cl[1]);
+        }
+        if (proofs_on_ && first) {
+            qsol::proof::Proof *cp = clause_proof(c);
+            chain = new BooleanResolutionChain(cp ? cp->ref() : nullptr);
+        }
+        if (cl.learnt()) {
+            bump_clause(c);
+        }
+        for (unsigned k = first ? 0 : 1; k < cl.size(); ++k) {
+            int q = cl[k];
+            int v = lit_var(q);
+            if (seen_[v] || (skip_root && levels_[v] < 1)) {
+                continue;
+            }
+            bump_var(v);
+            seen_[v] = 1;
+            if (levels_[v] >= level) {
+                ++path;
+            } else {
+                learnt_clause_.push_back(q);
+                bt_level = std::max(bt_level, levels_[v]);
+            }
+        }
+        first = false;
+        while (!seen_[lit_var(trail_[index])]) {
+            --index;
+        }
+        p = trail_[index--];
+        c = reasons_[lit_var(p)];
+        if (path > 1 && c == placeholder_clause_) {
+            c = explain_literal(p, true);
+        }
+        seen_[lit_var(p)] = 0;
+        if (--path == 0) {
+            break;
+        }
+        if (proofs_on_ && c) {
+            qsol::proof::Proof *rp = clause_proof(c);
+            chain->add_step(p, rp ? rp->ref() : nullptr);
+        }
+    }
+    learnt_clause_[0] = lit_neg(p);
+
+    // recursive minimisation
+    std::size_t before = learnt_clause_.size();
+    analyze_toclear_.clear();
+    if (!proofs_on_) {
+        analyze_toclear_ = learnt_clause_;
+    }
+    if (learnt_clause_.size() > 1) {
+        std::uint32_t abstract_levels = 0;
+        bool has_root = false;
+        for (std::size_t i = 1; i < learnt_clause_.size(); ++i) {
+            int lv = levels_[lit_var(learnt_clause_[i])];
+            abstract_levels |= 1u << (lv & 31);
+            has_root = has_root || lv == 0;
+        }
+        bool root_removable = true;
+        if (has_root && config_->store_tlemmas) {
+            std::size_t end0 = trail_lim_.empty() ? trail_.size() : trail_lim_[0];
+            for (std::size_t i = 0; i < end0; ++i) {
+                if (reasons_[lit_var(trail_[i])] == placeholder_clause_) {
+                    root_removable = false;
+                }
+            }
+        }
+        std::size_t j = 1;
+        for (std::size_t i = 1; i < learnt_clause_.size(); ++i) {
+            int q = learnt_clause_[i];
+            int v = lit_var(q);
+            DpllClause *r = reasons_[v];
+            bool keep = r == nullptr || r == placeholder_clause_ || (!root_removable && levels_[v] == 0) ||
+                        !lit_redundant(q, abstract_levels, skip_root);
+            if (keep) {
+                learnt_clause_[j++] = q;
+            } else if (proofs_on_) {
+                analyze_toclear_.push_back(q);
+            }
+        }
+        learnt_clause_.resize(j);
+    }
+    max_literals_ += before;
+    tot_literals_ += learnt_clause_.size();
+
+    if (proofs_on_) {
+        std::vector<int> dropped = analyze_toclear_;
+        std::sort(dropped.begin(), dropped.end(),
+                  [this](int a, int b) { return trail_pos_[lit_var(a)] > trail_pos_[lit_var(b)]; });
+        for (int q : dropped) {
+            DpllClause *r = reasons_[lit_var(q)];
+            qsol::proof::Proof *rp = clause_proof(r);
+            chain->add_step((*r)[0], rp ? rp->ref() : nullptr);
+        }
+        for (int q : learnt_clause_) {
+            analyze_toclear_.push_back(q);
+        }
+    }
+
+    if (learnt_clause_.size() == 1) {
+        bt_level = 0;
+    } else {
+        std::size_t max_i = 1;
+        for (std::size_t i = 2; i < learnt_clause_.size(); ++i) {
+            if (levels_[lit_var(learnt_clause_[i])] > levels_[lit_var(learnt_clause_[max_i])]) {
+                max_i = i;
+            }
+        }
+        std::swap(learnt_clause_[1], learnt_clause_[max_i]);
+        bt_level = levels_[lit_var(learnt_clause_[1])];
+    }
+    for (int q : analyze_toclear_) {
+        seen_[lit_var(q)] = 0;
+    }
+    analyze_toclear_.clear();
+    if (proofs_on_) {
+        qsol::proof::release(last_chain_);
+        if (chain->get_steps().empty()) {
+            qsol::proof::Proof *f = chain->get_first();
+            last_chain_ = f ? f->ref() : nullptr;
+            chain->release();
+        } else {
+            last_chain_ = chain;
+        }
+    }
+}
+
+bool DpllSolver::lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root)
+{
+    analyze_stack_.clear();
+    analyze_stack_.push_back(p);
+    std::size_t top = analyze_toclear_.size();
+    while (!analyze_stack_.empty()) {
+        int q = analyze_stack_.back();
+        analyze_stack_.pop_back();
+        DpllClause *r = reasons_[lit_var(q)];
+        if (!r || r == placeholder_clause_) {
+            continue;
+        }
+        DpllClause &cl = *r;
+        if (cl.size() < 2) {
+            continue;
+        }
+        if (cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
+            std::swap(cl[0], cl[1]);
+        }
+        for (unsigned k = 1; k < cl.size(); ++k) {
+            int y = cl[k];
+            int v = lit_var(y);
+            if (seen_[v]) {
+                continue;
+            }
+            if (skip_root && levels_[v] < 1) {
+                continue;
+            }
+            DpllClause *ry = reasons_[v];
+            if (ry && ry != placeholder_clause_ && (abstract_levels & (1u << (levels_[v] & 31)))) {
+                seen_[v] = 1;
+                analyze_stack_.push_back(y);
+                analyze_toclear_.push_back(y);
+            } else {
+                for (std::size_t i = top; i < analyze_toclear_.size(); ++i) {
+                    seen_[lit_var(analyze_toclear_[i])] = 0;
+                }
+                analyze_toclear_.resize(top);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void DpllSolver::analyze_root_conflict(DpllClause *confl)
+{
+    if (!proofs_on_ && !config_->store_tlemmas) {
+        return;
+    }
+    std::vector<int> temporary;
+    if (proofs_on_) {
+        for (int s : btpoint_lits_) {
+            int v = lit_var(s);
+            if (!lbool_undef(assigns_[v]) && !reasons_[v]) {
+                assume_with_hyp(value_of_lit(s) == l_True ? s : lit_neg(s));
+                temporary.push_back(v);
+            }
+        }
+    }
+    std::vector<std::uint8_t> mark(num_vars(), 0);
+    for (int l : *confl) {
+        mark[lit_var(l)] = 1;
+    }
+    BooleanResolutionChain *chain = nullptr;
+    if (proofs_on_) {
+        qsol::proof::Proof *cp = clause_proof(confl);
+        chain = new BooleanResolutionChain(cp ? cp->ref() : nullptr);
+    }
+    for (std::size_t i = trail_.size(); i-- > 0;) {
+        int l = trail_[i];
+        int v = lit_var(l);
+        if (!mark[v]) {
+            continue;
+        }
+        mark[v] = 0;
+        if (reasons_[v] == placeholder_clause_) {
+            reasons_[v] = explain_literal(l, true);
+        }
+        DpllClause *r = reasons_[v];
+        if (!r) {
+            continue;
+        }
+        DpllClause &cl = *r;
+        if (cl.size() == 2 && lit_var(cl[0]) != v) {
+            std::swap(cl[0], cl[1]);
+        }
+        for (unsigned k = 1; k < cl.size(); ++k) {
+            mark[lit_var(cl[k])] = 1;
+        }
+        if (proofs_on_) {
+            qsol::proof::Proof *rp = clause_proof(r);
+            chain->add_step(l, rp ? rp->ref() : nullptr);
+        }
+    }
+    if (proofs_on_) {
+        if (proof_) {
+            proof_->release();
+            proof_simplified_ = false;
+        }
+        proof_ = chain;
+        for (auto it = temporary.rbegin(); it != temporary.rend(); ++it) {
+            reasons_[*it] = nullptr;
+            DpllClause *c = unit_learnts_.back();
+            unit_learnts_.pop_back();
+            erase_clause_proof(c);
+            release_clause(c);
+        }
+    }
+}
+
+void DpllSolver::refute_literal(int p)
+{
+    std::vector<int> unit{p};
+    DpllClause *c = new_clause(unit, false, false);
+    if (proofs_on_) {
+        unit_learnts_.push_back(c);
+        c->ref();
+        clause_proofs_[c->id()] = new dpll::proof::AssumptionHyp(c);
+        analyze_root_conflict(c);
+    } else {
+        analyze_root_conflict(c);
+        release_clause(c);
+    }
+}
+
+void DpllSolver::analyze_final(int p, std::vector<int> &out)
+{
+    out.clear();
+    out.push_back(p);
+    if (decision_level() == 0) {
+        return;
+    }
+    seen_[lit_var(p)] = 1;
+    for (int i = static_cast<int>(trail_.size()) - 1; i >= trail_lim_[0]; --i) {
+        int l = trail_[i];
+        int v = lit_var(l);
+        if (!seen_[v]) {
+            continue;
+        }
+        DpllClause *r = reasons_[v];
+        if (r == placeholder_clause_) {
+            for (int k = static_cast<int>(trail_.size()) - 1; k > i; --k) {
+                int u = lit_var(trail_[k]);
+                if (reasons_[u] == placeholder_clause_) {
+                    reasons_[u] = explain_literal(trail_[k], true);
+                }
+            }
+            reasons_[v] = r = explain_literal(l, true);
+        }
+        if (r) {
+            DpllClause &cl = *r;
+            if (cl.size() == 2 && lit_var(cl[0]) != v) {
+                std::swap(cl[0], cl[1]);
+            }
+            for (unsigned k = 1; k < cl.size(); ++k) {
+                if (levels_[lit_var(cl[k])] >= 1) {
+                    seen_[lit_var(cl[k])] = 1;
+                }
+            }
+        } else if (!btpoint_vars_.contains(v)) {
+            out.push_back(lit_neg(l));
+            if (proofs_on_) {
+                assume_with_hyp(l);
+            }
+        }
+        seen_[v] = 0;
+    }
+    seen_[lit_var(p)] = 0;
+}
+
+void DpllSolver::backtrack(int level)
+{
+    int dl = decision_level();
+    if (theory_manager_ && level < dl) {
+        for (int i = dl; i > level; --i) {
+            theory_head_ = theory_head_lim_.back();
+            theory_head_lim_.pop_back();
+        }
+        theory_manager_->cancel_until(level);
+    }
+    if (level < dl) {
+        const int cache = config_->branching_cache_phase;
+        const int top_start = trail_lim_.back();
+        const int start = trail_lim_[level];
+        const std::uint8_t initial = config_->branching_initial_phase == 1 ? 0 : 1;
+        for (int i = static_cast<int>(trail_.size()) - 1; i >= start; --i) {
+            int v = lit_var(trail_[i]);
+            if (cache == 2 || (cache == 1 && i > top_start)) {
+                phase_[v] = phase_[v] == 4 ? initial : assigns_[v];
+            }
+            assigns_[v] = l_Undef;
+            trail_pos_[v] = -1;
+            reasons_[v] = nullptr;
+            insert_var_order(v);
+        }
+        trail_.resize(start);
+        qhead_ = start;
+        trail_lim_.resize(level);
+    }
+    for (int v : ghost_skipped_) {
+        if (v < num_vars()) {
+            insert_var_order(v);
+        }
+    }
+    ghost_skipped_.clear();
+}
+
+} // namespace qsol

@@ -1,0 +1,85 @@
+#pragma once
+// Literals, truth values and the clause record of the DPLL engine.
+//
+// A literal is variable * 2 + sign (1 = negated); lit_Undef and lit_Error
+// are reserved. A truth value is one byte: 0 true, 1 false, anything with
+// the bit of weight 2 undefined; the value of a literal is its variable's
+// byte exclusive-or its sign.
+//
+// A clause of n literals is one block of 32-bit words: the header (size in
+// bits 0-23, LBD in bits 24-31), the literals (the first two are watched),
+// the identifier word (id * 2, plus 1 when the record is extended), the
+// reference word (30-bit count, bit 30 learnt, bit 31 theory lemma), the
+// activity (learnt) or the abstraction (problem clause), and, when extended,
+// the preprocessing state word and the scope variable. Every list, reason
+// in proof mode, proof node or index that keeps a record holds a reference.
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qsol {
+
+using lbool = std::uint8_t;
+constexpr lbool l_True = 0;
+constexpr lbool l_False = 1;
+constexpr lbool l_Undef = 2;
+inline bool lbool_undef(lbool v) { return (v & 2) != 0; }
+
+constexpr int lit_Undef = -2;
+constexpr int lit_Error = -1;
+inline int mk_lit(int var, bool negated) { return 2 * var + (negated ? 1 : 0); }
+inline int lit_var(int lit) { return lit >> 1; }
+inline bool lit_sign(int lit) { return (lit & 1) != 0; }
+inline int lit_neg(int lit) { return lit ^ 1; }
+
+struct DpllClause {
+    static constexpr unsigned MAX_SIZE = 16777215;
+    static constexpr std::uint32_t REF_MASK = 0x3FFFFFFFu;
+    static constexpr std::uint32_t LEARNT_BIT = 1u << 30;
+    static constexpr std::uint32_t TLEMMA_BIT = 1u << 31;
+
+    std::uint32_t header;
+    std::int32_t w[]; // literals, then the trailer words
+
+    unsigned size() const { return header & 0xFFFFFFu; }
+    unsigned lbd() const { return header >> 24; }
+    void set_lbd(unsigned l) { header = (header & 0xFFFFFFu) | ((l > 255 ? 255u : l) << 24); }
+    int &operator[](unsigned i) { return w[i]; }
+    int operator[](unsigned i) const { return w[i]; }
+    int *begin() { return w; }
+    int *end() { return w + size(); }
+    const int *begin() const { return w; }
+    const int *end() const { return w + size(); }
+
+    int id() const { return w[size()] >> 1; }
+    bool extended() const { return (w[size()] & 1) != 0; }
+    std::uint32_t &refword() { return reinterpret_cast<std::uint32_t &>(w[size() + 1]); }
+    std::uint32_t refword() const { return static_cast<std::uint32_t>(w[size() + 1]); }
+    std::uint32_t refcount() const { return refword() & REF_MASK; }
+    bool learnt() const { return (refword() & LEARNT_BIT) != 0; }
+    bool tlemma() const { return (refword() & TLEMMA_BIT) != 0; }
+    void set_tlemma(bool on) { refword() = on ? (refword() | TLEMMA_BIT) : (refword() & ~TLEMMA_BIT); }
+    float activity() const { return std::bit_cast<float>(w[size() + 2]); }
+    void set_activity(float a) { w[size() + 2] = std::bit_cast<std::int32_t>(a); }
+    std::uint32_t abstraction() const { return static_cast<std::uint32_t>(w[size() + 2]); }
+    std::int32_t &pp_state() { return w[size() + 3]; }
+    std::int32_t &scope_var() { return w[size() + 4]; }
+    std::int32_t scope_var_or_none() const { return extended() ? w[size() + 4] : -1; }
+
+    void ref() { ++refword(); }
+};
+
+// Makes a record with reference count 1; raises qsol::Exception for a clause
+// of more than MAX_SIZE literals.
+DpllClause *make_clause(bool extended, int id, const std::vector<int> &lits, bool learnt, bool tlemma);
+DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma);
+// Lowers the reference count; frees the record at 0. Null is ignored.
+void release_clause(DpllClause *c);
+
+// "C17L(~3 5 S:A L:-1 lrnt:1)".
+std::string print_clause(const DpllClause *c);
+// Literals separated by blanks, "~" before negated ones.
+std::string print_literals(const int *lits, std::size_t n);
+
+} // namespace qsol

@@ -1,0 +1,572 @@
+// The top of the engine: the solve operations, the restart loop (geometric,
+// Luby, Luby with an agility-adjusted unit, and LBD-queue restarts after
+// Audemard and Simon), one search run step by step (pending clauses,
+// propagation, selectors, theory checks and lemmas, maintenance,
+// assumptions, decisions, the final theory check), the decision heuristic
+// (VSIDS with random decisions and phase caching) and popping a backtrack
+// point through its selector.
+#include "smt/dpll/DpllSolver.h"
+
+#include <algorithm>
+#include <iomanip>
+
+namespace qsol {
+
+namespace {
+const std::string equals_line(77, '=');
+}
+
+double DpllSolver::luby(int i) const
+{
+    for (;;) {
+        int k = 1;
+        while (k < 32 && (1LL << k) - 1 < i) {
+            ++k;
+        }
+        if ((1LL << k) - 1 == i) {
+            return static_cast<double>(1LL << (k - 1));
+        }
+        i = i - static_cast<int>(1LL << (k - 1)) + 1;
+    }
+}
+
+bool DpllSolver::solve_plain()
+{
+    budgets_on_ = false;
+    conflict_budget_ = decision_budget_ = propagation_budget_ = 0;
+    return run_search() == l_True;
+}
+
+bool DpllSolver::solve(const std::vector<int> &assumptions)
+{
+    budgets_on_ = false;
+    conflict_budget_ = decision_budget_ = propagation_budget_ = 0;
+    assumptions_ = assumptions;
+    lbool r = run_search();
+    assumptions_.clear();
+    return r == l_True;
+}
+
+lbool DpllSolver::solve_limited(const std::vector<int> &assumptions, std::uint64_t conflict_budget,
+                                std::uint64_t decision_budget, std::uint64_t propagation_budget)
+{
+    conflict_budget_ = conflict_budget;
+    decision_budget_ = decision_budget;
+    propagation_budget_ = propagation_budget;
+    budgets_on_ = conflict_budget || decision_budget || propagation_budget;
+    assumptions_ = assumptions;
+    lbool r = run_search();
+    assumptions_.clear();
+    return r;
+}
+
+bool DpllSolver::budget_reached() const
+{
+    return budgets_on_ && ((conflict_budget_ && solve_conflicts_ >= conflict_budget_) ||
+                           (decision_budget_ && solve_decisions_ >= decision_budget_) ||
+                           (propagation_budget_ && solve_propagations_ >= propagation_budget_));
+}
+
+lbool DpllSolver::run_search()
+{
+    if (inconsistent_level_ >= 0) {
+        return l_False;
+    }
+    ++stats_.checks;
+    preprocessed_in_solve_ = false;
+    search_dirty_ = true;
+    model_.clear();
+    conflict_.clear();
+    if (proof_) {
+        proof_->release();
+        proof_ = nullptr;
+        proof_simplified_ = false;
+    }
+    const bool talk = logger_->verbosity >= 2;
+    if (talk) {
+        log(2) << equals_line;
+        logger_->endl();
+    }
+    logger_->progress_tick();
+    solve_conflicts_ = solve_decisions_ = solve_propagations_ = 0;
+    std::uint32_t m = static_cast<std::uint32_t>(clauses_.size());
+    if (talk) {
+        log(2) << "searching (vars: " << heap_.size() << ", clauses: " << m << ")";
+        logger_->endl();
+    }
+    reduce_interval_ = std::max<std::uint32_t>(m, 3000);
+    max_learnts_ = m / 3 < 1000 ? 50000 : (m / 3) * 50;
+    reduce_interval_inc_ = std::max<std::uint32_t>(m / 10, 500);
+    const int initial = config_->restart_initial;
+    switch (restart_strategy_) {
+    case 1:
+    case 2:
+        luby_index_ = 1;
+        luby_unit_ = initial;
+        restart_limit_ = initial;
+        break;
+    case 3:
+        restart_limit_ = 0;
+        lbd_queue_.values.assign(100, 0);
+        lbd_queue_.clear();
+        break;
+    default:
+        restart_limit_ = initial;
+        break;
+    }
+    lbool result;
+    do {
+        if (talk) {
+            log(2) << "restarting (after " << solve_conflicts_ << " conflicts";
+            if (restart_strategy_ == 2) {
+                *logger_ << ", with agility " << std::setprecision(3) << agility_ << " and luby unit " << luby_unit_;
+            }
+            *logger_ << ")";
+            logger_->endl();
+        }
+        result = static_cast<lbool>(search());
+        switch (restart_strategy_) {
+        case 2:
+            if (agility_ >= config_->agility_limit) {
+                luby_unit_ *= 2;
+            } else if (agility_ <= config_->agility_limit_low) {
+                luby_unit_ = std::max(luby_unit_ / 2, initial);
+            }
+            [[fallthrough]];
+        case 1:
+            ++luby_index_;
+            restart_limit_ = static_cast<double>(luby_unit_) * luby(luby_index_);
+            break;
+        case 3:
+            lbd_queue_.clear();
+            break;
+        default:
+            restart_limit_ *= config_->restart_geometric_factor;
+            break;
+        }
+        if (budget_reached()) {
+            break;
+        }
+    } while (lbool_undef(result));
+    if (talk) {
+        log(2) << equals_line;
+        logger_->endl();
+    }
+    if (result == l_True) {
+        store_model();
+        if (config_->minimize_model) {
+            minimize_model();
+        }
+    }
+    backtrack(num_btpoints());
+    return lbool_undef(result) ? l_Undef : result;
+}
+
+int DpllSolver::search()
+{
+    ++stats_.restarts;
+    std::uint64_t c = 0;
+    const int base = num_btpoints();
+    for (;;) {
+        if (termination_test_ && c % 100 == 0) {
+            termination_test_->test();
+        }
+        if (budget_reached()) {
+            backtrack(base);
+            return l_Undef;
+        }
+        bool restart;
+        if (restart_strategy_ == 3) {
+            restart = false;
+            if (lbd_queue_.count == lbd_queue_.values.size() && solve_conflicts_ != 0) {
+                std::uint64_t a = lbd_queue_.count ? lbd_queue_.sum / lbd_queue_.count : 0;
+                restart = static_cast<double>(a) * 0.7 > restart_limit_ / static_cast<double>(solve_conflicts_);
+            }
+        } else {
+            restart = static_cast<double>(c) >= restart_limit_;
+        }
+        if (restart) {
+            backtrack(base);
+            return l_Undef;
+        }
+        if (!pending_lemmas_.empty() && !flush_pending_clauses()) {
+            return l_False;
+        }
+        if (DpllClause *confl = propagate()) {
+            if (logger_->verbosity >= 3) {
+                log(3) << "boolean conflict: " << print_clause(confl);
+                logger_->endl();
+            }
+            if (!learn_from_conflict(confl)) {
+                return l_False;
+            }
+            ++c;
+            continue;
+        }
+        lbool sel = assert_selectors();
+        if (sel == l_False) {
+            return l_False;
+        }
+        if (sel == l_True) {
+            continue;
+        }
+        notify_theories(true);
+        if (theory_manager_ && theory_manager_->has_conflict()) {
+            DpllClause *confl = theory_conflict_clause();
+            if (logger_->verbosity >= 3) {
+                log(3) << "theory conflict: " << print_clause(confl);
+                logger_->endl();
+            }
+            if (!learn_from_conflict(confl)) {
+                return l_False;
+            }
+            ++c;
+            continue;
+        }
+        lbool l = add_theory_lemmas();
+        if (l == l_False) {
+            return l_False;
+        }
+        if (theory_propagate() || l == l_True) {
+            continue;
+        }
+        if (decision_level() <= base && !simplify()) {
+            return l_False;
+        }
+        std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
+        if (solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32)) {
+            if (max_learnts_ != 0 && max_learnts_ < learnts_.size()) {
+                max_learnts_ = static_cast<std::uint32_t>(max_learnts_ * max_learnts_growth_);
+            } else {
+                reduce_round_ = static_cast<std::uint32_t>(solve_conflicts_ / reduce_interval_ + 1);
+                reduce_interval_ += reduce_interval_inc_;
+            }
+            reduce_learnts();
+        } else if (max_learnts_ != 0 && max_learnts_ < learnts_.size()) {
+            max_learnts_ = static_cast<std::uint32_t>(max_learnts_ * max_learnts_growth_);
+            reduce_learnts();
+        }
+        int next = lit_Undef;
+        for (;;) {
+            std::size_t i = static_cast<std::size_t>(decision_level() - base);
+            if (i >= assumptions_.size()) {
+                break;
+            }
+            int p = assumptions_[i];
+            lbool v = value_of_lit(p);
+            if (v == l_True) {
+                new_decision_level();
+            } else if (v == l_False) {
+                analyze_final(lit_neg(p), conflict_);
+                refute_literal(p);
+                return l_False;
+            } else {
+                next = p;
+                break;
+            }
+        }
+        if (next != lit_Undef) {
+            decide(next);
+            continue;
+        }
+        ++stats_.decisions;
+        ++solve_decisions_;
+        if (stats_.decisions % 100 == 0) {
+            logger_->progress_tick();
+        }
+        next = pick_branch_literal();
+        if (next != lit_Undef) {
+            decide(next);
+            continue;
+        }
+        // complete assignment
+        if (theory_manager_) {
+            notify_theories(false);
+            if (theory_manager_->has_conflict()) {
+                DpllClause *confl = theory_conflict_clause();
+                if (logger_->verbosity >= 3) {
+                    log(3) << "theory complete conflict: " << print_clause(confl);
+                    logger_->endl();
+                }
+                if (!learn_from_conflict(confl)) {
+                    return l_False;
+                }
+                continue;
+            }
+            lbool r = add_theory_lemmas();
+            if (r == l_False) {
+                return l_False;
+            }
+            if (r == l_True || theory_propagate()) {
+                continue;
+            }
+            int k = theory_manager_->combine_theories();
+            if (k >= 0) {
+                backtrack(k);
+                continue;
+            }
+            next = pick_branch_literal();
+            if (next != lit_Undef) {
+                decide(next);
+                continue;
+            }
+            if (!pending_lemmas_.empty()) {
+                continue;
+            }
+        } else if (allsat_hook_) {
+            lbool r = add_theory_lemmas();
+            if (r == l_False) {
+                return l_False;
+            }
+            if (r == l_True || !pending_lemmas_.empty()) {
+                continue;
+            }
+        }
+        if (!allsat_mode_) {
+            log_boolean_model();
+            if (theory_manager_ && owner_config_ && owner_config_->model_generation) {
+                theory_manager_->build_model();
+            }
+            return l_True;
+        }
+        if (!block_model()) {
+            return l_False;
+        }
+    }
+}
+
+lbool DpllSolver::assert_selectors()
+{
+    for (int level = decision_level(); level < num_btpoints(); ++level) {
+        int s = btpoint_lits_[level];
+        lbool v = value_of_lit(s);
+        if (v == l_True) {
+            new_decision_level();
+            continue;
+        }
+        if (v == l_False) {
+            analyze_final(lit_neg(s), conflict_);
+            refute_literal(s);
+            inconsistent_level_ = decision_level() + 1;
+            return l_False;
+        }
+        new_decision_level();
+        enqueue(s, nullptr);
+        return l_True;
+    }
+    return l_Undef;
+}
+
+int DpllSolver::pick_branch_literal()
+{
+    auto sign_of = [this](int v, bool random_polarity) -> int {
+        if (!lbool_undef(user_polarity_[v])) {
+            return user_polarity_[v] == l_True ? 0 : 1;
+        }
+        if (random_polarity) {
+            return static_cast<int>(next32() & 1u);
+        }
+        std::uint8_t ph = phase_[v];
+        return (ph == 1 || (ph & 2)) ? 1 : 0;
+    };
+    for (int v : preferred_vars_) {
+        if (v < num_vars() && lbool_undef(assigns_[v])) {
+            return mk_lit(v, sign_of(v, false) != 0);
+        }
+    }
+    int cand = -1;
+    bool random_polarity = false;
+    double r = static_cast<double>(next32() % 2147483647u) / 2147483647.0;
+    if (config_->branching_random_frequency > r && !heap_.empty()) {
+        int v = heap_[next32() % heap_.size()];
+        if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v]) {
+            cand = v;
+            ++stats_.random_decisions;
+            random_polarity = config_->branching_random_ignore_polarity;
+            if (config_->branching_random_invalidate_phase_cache) {
+                phase_[v] = 4;
+            }
+        }
+    }
+    for (;;) {
+        if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand]) {
+            break;
+        }
+        if (heap_.empty()) {
+            return lit_Undef;
+        }
+        cand = heap_remove_top();
+    }
+    int lit = mk_lit(cand, sign_of(cand, random_polarity) != 0);
+    if (logger_->verbosity >= 3) {
+        log(3) << "branching on: " << (lit_sign(lit) ? "~" : "") << cand;
+        if (Term *t = var_term(cand); t && term_manager_) {
+            *logger_ << " (" << term_manager_->term_to_string(t) << ")";
+        }
+        logger_->endl();
+    }
+    return lit;
+}
+
+void DpllSolver::drop_trail_vars_from(int first_var)
+{
+    // Facts on variables that are about to disappear leave the trail; the
+    // level boundaries move down with them.
+    std::size_t j = 0;
+    std::size_t level = 0;
+    std::vector<int> new_lim(trail_lim_.size());
+    for (std::size_t i = 0; i < trail_.size(); ++i) {
+        while (level < trail_lim_.size() && static_cast<std::size_t>(trail_lim_[level]) == i) {
+            new_lim[level++] = static_cast<int>(j);
+        }
+        int l = trail_[i];
+        int u = lit_var(l);
+        if (u >= first_var) {
+            assigns_[u] = l_Undef;
+            trail_pos_[u] = -1;
+            reasons_[u] = nullptr;
+            continue;
+        }
+        trail_pos_[u] = static_cast<int>(j);
+        trail_[j++] = l;
+    }
+    while (level < trail_lim_.size()) {
+        new_lim[level++] = static_cast<int>(j);
+    }
+    trail_.resize(j);
+    trail_lim_ = new_lim;
+    qhead_ = std::min(qhead_, static_cast<int>(j));
+}
+
+int DpllSolver::pop_backtrack_point()
+{
+    int k = num_btpoints();
+    backtrack(k - 1);
+    int s = btpoint_lits_.back();
+    int v = lit_var(s);
+    bool root_fact = false;
+    if (value_of_lit(s) == l_False) {
+        if (levels_[v] <= 0) {
+            backtrack(0);
+            root_fact = true;
+        } else {
+            backtrack(levels_[v] - 1);
+        }
+    }
+    remove_clauses_with_var(v);
+    if (root_fact) {
+        // Undo the level-0 literals from the selector's fact upwards and
+        // keep those whose reasons still stand.
+        pop_saved_.clear();
+        while (!trail_.empty()) {
+            int l = trail_.back();
+            trail_.pop_back();
+            int u = lit_var(l);
+            if (u == v) {
+                assigns_[u] = l_Undef;
+                trail_pos_[u] = -1;
+                reasons_[u] = nullptr;
+                break;
+            }
+            pop_saved_.emplace_back(l, reasons_[u]);
+            assigns_[u] = l_Undef;
+            trail_pos_[u] = -1;
+            reasons_[u] = nullptr;
+        }
+        qhead_ = static_cast<int>(trail_.size());
+        for (auto it = pop_saved_.rbegin(); it != pop_saved_.rend(); ++it) {
+            int l = it->first;
+            DpllClause *r = it->second;
+            if (lit_var(l) >= v) {
+                continue;
+            }
+            if (!r || r->size() <= 1) {
+                enqueue(l, r);
+                continue;
+            }
+            DpllClause &cl = *r;
+            if (cl.size() == 2 && lit_var(cl[0]) != lit_var(l)) {
+                std::swap(cl[0], cl[1]);
+            }
+            bool stands = cl[0] == l;
+            for (unsigned i = 1; stands && i < cl.size(); ++i) {
+                stands = value_of_lit(cl[i]) == l_False;
+            }
+            if (stands) {
+                enqueue(l, r);
+            }
+        }
+        for (int u = 0; u < num_vars(); ++u) {
+            if (lbool_undef(assigns_[u])) {
+                insert_var_order(u);
+            }
+        }
+    }
+    drop_trail_vars_from(v);
+    while (num_vars() > v + 1) {
+        int last = num_vars() - 1;
+        pop_var();
+        if (theory_manager_ && var_term(last)) {
+            theory_manager_->forget_atom(var_term(last), last);
+        }
+        forget_var_term(last);
+    }
+    pop_var();
+    forget_var_term(v);
+    if (config_->pop_btpoint_reset_var_order) {
+        reset_var_order();
+    }
+    preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
+                                         [this](int u) { return u >= num_vars(); }),
+                          preferred_vars_.end());
+    if (!root_fact) {
+        qhead_ = static_cast<int>(trail_.size());
+    }
+    if (config_->store_tlemmas) {
+        std::size_t b = tlemmas_lim_.back();
+        tlemmas_lim_.pop_back();
+        std::size_t j = b;
+        for (std::size_t i = b; i < tlemmas_.size(); ++i) {
+            DpllClause *c = tlemmas_[i];
+            if (std::find(c->begin(), c->end(), lit_neg(s)) != c->end()) {
+                release_clause(c);
+            } else {
+                tlemmas_[j++] = c;
+            }
+        }
+        tlemmas_.resize(j);
+    }
+    btpoint_vars_.erase(v);
+    btpoint_lits_.pop_back();
+    btpoint_clause_ids_.pop_back();
+    if (inconsistent_level_ >= 0 && inconsistent_level_ > num_btpoints()) {
+        inconsistent_level_ = -1;
+    }
+    while (!derived_log_.empty()) {
+        auto [parent, child] = derived_log_.back();
+        derived_log_.pop_back();
+        if (parent == -1) {
+            break;
+        }
+        auto it = derived_vars_.find(parent);
+        if (it != derived_vars_.end()) {
+            it->second.erase(child);
+            if (it->second.empty()) {
+                derived_vars_.erase(it);
+            }
+        }
+    }
+    if (theory_manager_) {
+        theory_manager_->pop_backtrack_point();
+    }
+    if (inconsistent_level_ == -1) {
+        for (int i = decision_level(); i < num_btpoints(); ++i) {
+            new_decision_level();
+            enqueue(btpoint_lits_[i], nullptr);
+        }
+    }
+    search_dirty_ = false;
+    return v;
+}
+
+} // namespace qsol

@@ -1,0 +1,438 @@
+// The DPLL engine's lifecycle: construction from the option block,
+// variables and their terms, backtrack-point pushes, assignment primitives,
+// the decision heap, the random generator, model storage and the proof map.
+#include "smt/dpll/DpllSolver.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace qsol {
+
+const char *const dpll_statistics_names[10] = {"checks",
+                                               "restarts",
+                                               "decisions",
+                                               "random-decisions",
+                                               "propagations",
+                                               "theory-propagations",
+                                               "watched-clauses-visited",
+                                               "binary-watched-clauses-visited",
+                                               "conflicts",
+                                               "theory-conflicts"};
+
+DpllSolver::interrupted::~interrupted() = default;
+
+DpllSolver::DpllSolver(DpllConfig *config, TermManager *tm)
+    : config_(config), owner_config_(config->owner), term_manager_(tm), logger_(new LogStream())
+{
+    random_seed_ = static_cast<std::uint32_t>(owner_config_ ? owner_config_->random_seed : 91648253);
+    if (config_->preprocessor.mode != 0) {
+        remove_satisfied_ = false;
+    }
+    placeholder_clause_ = make_clause(extended_clauses(), -1, nullptr, 0, false, false);
+    restart_strategy_ = config_->restart_strategy;
+    if (owner_config_ && owner_config_->proof_generation) {
+        if (config_->preprocessor.mode != 0) {
+            release_clause(placeholder_clause_);
+            delete logger_;
+            throw Exception("proof generation is not compatible with SAT-level preprocessing");
+        }
+        set_proofs_on(true);
+    }
+}
+
+DpllSolver::~DpllSolver()
+{
+    for (auto *list : {&tlemmas_, &learnts_, &clauses_, &unit_learnts_}) {
+        for (DpllClause *c : *list) {
+            release_clause(c);
+        }
+    }
+    qsol::proof::release(proof_);
+    qsol::proof::release(last_chain_);
+    for (auto &n : clause_proofs_) {
+        qsol::proof::release(n.second);
+    }
+    release_clause(placeholder_clause_);
+    if (owns_logger_) {
+        delete logger_;
+    }
+}
+
+void DpllSolver::set_logger(LogStream *logger, const std::string &tag, const std::string &prefix)
+{
+    if (owns_logger_) {
+        delete logger_;
+    }
+    logger_ = logger;
+    owns_logger_ = false;
+    log_tag_ = tag;
+    log_prefix_ = prefix;
+}
+
+LogStream &DpllSolver::log(int level, bool with_prefix)
+{
+    logger_->set_section(log_tag_).set_level(level);
+    if (with_prefix) {
+        *logger_ << log_prefix_;
+    }
+    return *logger_;
+}
+
+int DpllSolver::new_var()
+{
+    int v = num_vars();
+    watches_.emplace_back();
+    watches_.emplace_back();
+    reasons_.push_back(nullptr);
+    assigns_.push_back(l_Undef);
+    phase_.push_back(config_->branching_initial_phase == 1 ? 0 : 1);
+    levels_.push_back(-1);
+    activity_.push_back(0.0);
+    seen_.push_back(0);
+    user_polarity_.push_back(l_Undef);
+    decision_.push_back(1);
+    trail_pos_.push_back(-1);
+    if (atom_flags_.size() <= static_cast<std::size_t>(v)) {
+        atom_flags_.push_back(false);
+    } else {
+        atom_flags_[v] = false;
+    }
+    insert_var_order(v);
+    return v;
+}
+
+int DpllSolver::pop_var()
+{
+    trail_pos_.pop_back();
+    decision_.pop_back();
+    user_polarity_.pop_back();
+    seen_.pop_back();
+    activity_.pop_back();
+    levels_.pop_back();
+    phase_.pop_back();
+    assigns_.pop_back();
+    reasons_.pop_back();
+    watches_.pop_back();
+    watches_.pop_back();
+    return num_vars();
+}
+
+int DpllSolver::push_backtrack_point()
+{
+    int k = num_btpoints();
+    if (search_dirty_) {
+        backtrack(k > 0 ? k - 1 : 0);
+        search_dirty_ = false;
+    }
+    int s = new_var();
+    btpoint_lits_.push_back(mk_lit(s, false));
+    btpoint_vars_.insert(s);
+    btpoint_clause_ids_.push_back(next_clause_id_);
+    derived_log_.emplace_back(-1, -1);
+    if (inconsistent_level_ == -1) {
+        for (int i = decision_level(); i < k; ++i) {
+            new_decision_level();
+            enqueue(btpoint_lits_[i], nullptr);
+        }
+    }
+    if (config_->store_tlemmas) {
+        tlemmas_lim_.push_back(tlemmas_.size());
+    }
+    if (theory_manager_) {
+        theory_manager_->push_backtrack_point();
+    }
+    if (inconsistent_level_ == -1) {
+        new_decision_level();
+        enqueue(mk_lit(s, false), nullptr);
+    }
+    return s;
+}
+
+bool DpllSolver::var_of_term(Term *t, int &var)
+{
+    auto it = term_vars_.find(t);
+    if (it != term_vars_.end()) {
+        var = it->second;
+        return false;
+    }
+    int v = new_var();
+    if (static_cast<std::size_t>(v) >= var_terms_.size()) {
+        var_terms_.resize(std::max<std::size_t>(v + 1, 2 * var_terms_.size()), nullptr);
+    }
+    var_terms_[v] = t;
+    term_vars_[t] = v;
+    if (logger_->verbosity >= 4) {
+        log(4) << "proxied term: ";
+        logger_->write_term(*term_manager_, t) << ", with var: " << v;
+        logger_->endl();
+    }
+    if (theory_manager_) {
+        theory_manager_->register_atom(t, v);
+    }
+    var = v;
+    return true;
+}
+
+int DpllSolver::find_var_of_term(Term *t) const
+{
+    auto it = term_vars_.find(t);
+    return it == term_vars_.end() ? -1 : it->second;
+}
+
+void DpllSolver::forget_var_term(int var)
+{
+    if (var < 0 || static_cast<std::size_t>(var) >= var_terms_.size()) {
+        return;
+    }
+    if (Term *t = var_terms_[var]) {
+        term_vars_.erase(t);
+    }
+    var_terms_[var] = nullptr;
+}
+
+void DpllSolver::set_frozen(int, bool) {}
+
+void DpllSolver::set_decision_var(int var, bool on)
+{
+    decision_[var] = on ? 1 : 0;
+    if (on) {
+        insert_var_order(var);
+    }
+}
+
+void DpllSolver::reset_var_order()
+{
+    for (int v : heap_) {
+        heap_pos_[v] = -1;
+    }
+    heap_.clear();
+    std::fill(activity_.begin(), activity_.end(), 0.0);
+    for (int v = 0; v < num_vars(); ++v) {
+        heap_insert(v);
+    }
+}
+
+int DpllSolver::btpoint_vars(std::vector<int> &out) const
+{
+    out.clear();
+    for (int l : btpoint_lits_) {
+        out.push_back(lit_var(l));
+    }
+    return static_cast<int>(out.size());
+}
+
+void DpllSolver::enqueue(int p, DpllClause *reason)
+{
+    int v = lit_var(p);
+    assigns_[v] = static_cast<lbool>(p & 1);
+    levels_[v] = decision_level();
+    reasons_[v] = reason;
+    trail_pos_[v] = static_cast<int>(trail_.size());
+    trail_.push_back(p);
+}
+
+void DpllSolver::new_decision_level()
+{
+    if (theory_manager_) {
+        theory_manager_->new_level();
+        theory_head_lim_.push_back(theory_head_);
+    }
+    trail_lim_.push_back(static_cast<int>(trail_.size()));
+}
+
+// --- decision heap (larger activity first, ties by smaller index)
+
+void DpllSolver::heap_insert(int v)
+{
+    if (static_cast<std::size_t>(v) >= heap_pos_.size()) {
+        heap_pos_.resize(v + 1, -1);
+    }
+    heap_pos_[v] = static_cast<int>(heap_.size());
+    heap_.push_back(v);
+    heap_up(heap_pos_[v]);
+}
+
+void DpllSolver::heap_up(int pos)
+{
+    int v = heap_[pos];
+    while (pos > 0) {
+        int parent = (pos - 1) / 2;
+        if (!heap_less(v, heap_[parent])) {
+            break;
+        }
+        heap_[pos] = heap_[parent];
+        heap_pos_[heap_[pos]] = pos;
+        pos = parent;
+    }
+    heap_[pos] = v;
+    heap_pos_[v] = pos;
+}
+
+void DpllSolver::heap_down(int pos)
+{
+    int v = heap_[pos];
+    int n = static_cast<int>(heap_.size());
+    for (;;) {
+        int child = 2 * pos + 1;
+        if (child >= n) {
+            break;
+        }
+        if (child + 1 < n && heap_less(heap_[child + 1], heap_[child])) {
+            ++child;
+        }
+        if (!heap_less(heap_[child], v)) {
+            break;
+        }
+        heap_[pos] = heap_[child];
+        heap_pos_[heap_[pos]] = pos;
+        pos = child;
+    }
+    heap_[pos] = v;
+    heap_pos_[v] = pos;
+}
+
+int DpllSolver::heap_remove_top()
+{
+    int v = heap_[0];
+    int last = heap_.back();
+    heap_.pop_back();
+    heap_pos_[v] = -1;
+    if (!heap_.empty()) {
+        heap_[0] = last;
+        heap_pos_[last] = 0;
+        if (heap_.size() > 1) {
+            heap_down(0);
+        }
+    }
+    return v;
+}
+
+std::uint32_t DpllSolver::next32()
+{
+    random_seed_ = (random_seed_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
+    return static_cast<std::uint32_t>(random_seed_ >> 16);
+}
+
+// --- models
+
+void DpllSolver::store_model() { model_ = assigns_; }
+
+int DpllSolver::minimize_model()
+{
+    // Needs the occurrence lists of the recorded clauses; without them no
+    // variable can be shown to be irrelevant.
+    return 0;
+}
+
+bool DpllSolver::check_model(bool tolerate_non_decision) const
+{
+    for (const DpllClause *c : clauses_) {
+        if (c->size() == 0) {
+            return false;
+        }
+        bool sat = false;
+        for (int l : *c) {
+            int v = lit_var(l);
+            lbool val = model_value(v);
+            if (!lbool_undef(val) && (val ^ (l & 1)) == l_True) {
+                sat = true;
+                break;
+            }
+            if (tolerate_non_decision && lbool_undef(val) && !decision_[v]) {
+                sat = true;
+                break;
+            }
+        }
+        if (!sat) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DpllSolver::print_trail(std::ostream &out, bool terms_only) const
+{
+    for (int d = 0; d <= decision_level(); ++d) {
+        out << "----- " << d << " -----\n";
+        std::size_t from = d == 0 ? 0 : trail_lim_[d - 1];
+        std::size_t to = d < decision_level() ? trail_lim_[d] : trail_.size();
+        for (std::size_t i = from; i < to; ++i) {
+            int l = trail_[i];
+            Term *t = var_term(lit_var(l));
+            if (terms_only && !t) {
+                continue;
+            }
+            out << (lit_sign(l) ? "~" : " ") << lit_var(l) << ": "
+                << (t ? term_manager_->term_to_string(t) : std::string("<NULL>"));
+            if (DpllClause *r = reasons_[lit_var(l)]) {
+                out << " <- " << print_clause(r);
+            }
+            out << '\n';
+        }
+    }
+    out.flush();
+}
+
+void DpllSolver::log_boolean_model()
+{
+    if (logger_->verbosity < 4 || !term_manager_) {
+        return;
+    }
+    for (int v = 0; v < num_vars(); ++v) {
+        Term *t = var_term(v);
+        if (!t || lbool_undef(assigns_[v])) {
+            continue;
+        }
+        log(4) << (assigns_[v] == l_True ? "" : "!");
+        logger_->write_term(*term_manager_, t);
+        logger_->endl();
+    }
+}
+
+// --- proof map
+
+void DpllSolver::add_clause_hyp(DpllClause *c)
+{
+    c->ref();
+    clause_proofs_[c->id()] = new dpll::proof::ClauseHyp(c);
+}
+
+qsol::proof::Proof *DpllSolver::clause_proof(DpllClause *c) { return clause_proofs_[c->id()]; }
+
+void DpllSolver::set_clause_proof(DpllClause *c, qsol::proof::Proof *p) { clause_proofs_[c->id()] = p; }
+
+void DpllSolver::erase_clause_proof(DpllClause *c)
+{
+    auto it = clause_proofs_.find(c->id());
+    if (it == clause_proofs_.end()) {
+        return;
+    }
+    qsol::proof::Proof *p = it->second;
+    clause_proofs_.erase(it);
+    qsol::proof::release(p);
+}
+
+void DpllSolver::assume_with_hyp(int lit)
+{
+    std::vector<int> unit{lit};
+    DpllClause *c = new_clause(unit, false, false);
+    unit_learnts_.push_back(c);
+    c->ref();
+    clause_proofs_[c->id()] = new dpll::proof::AssumptionHyp(c);
+    reasons_[lit_var(lit)] = c;
+}
+
+qsol::proof::Proof *DpllSolver::get_proof()
+{
+    // No proof simplifier is installed yet: the recorded proof is handed out.
+    proof_simplified_ = proof_ != nullptr;
+    return proof_;
+}
+
+void DpllSolver::print_proof(std::ostream &out) const
+{
+    out << (proof_ ? "TODO" : "ERROR, NO UNSAT PROOF!") << '\n';
+    out.flush();
+}
+
+} // namespace qsol

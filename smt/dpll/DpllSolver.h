@@ -1,0 +1,367 @@
+#pragma once
+// qsol::DpllSolver: the conflict-driven clause-learning engine of the SMT
+// library (watched-literal propagation, first-UIP learning with recursive
+// minimisation, VSIDS decisions with phase caching, geometric/Luby/agility/
+// LBD-queue restarts). It decides the Boolean abstraction of the asserted
+// formulas and reaches the theories only through a TheoryManager (null: a
+// purely Boolean engine).
+//
+// Incremental use goes through backtrack points implemented with selector
+// variables: while a point is open its selector is a decision on a level of
+// its own (levels 1..k belong to the k open points) and every clause added
+// carries the negated selector, so popping the point switches its clauses
+// off before they are removed. Solving under assumptions decides the
+// assumptions on the levels above the selectors; a false one yields the
+// failed assumptions. With proofs on, every clause record has a proof node
+// and the empty clause gets a resolution chain. All-SAT enumerates models
+// projected on important variables, blocking each one.
+#include "smt/dpll/DpllClause.h"
+#include "smt/dpll/DpllProof.h"
+#include "smt/env/Callbacks.h"
+#include "smt/env/Configuration.h"
+#include "smt/terms/TermManager.h"
+#include "smt/theory/TheoryManager.h"
+#include "smt/utils/Exception.h"
+#include "smt/utils/HashMap.h"
+#include "smt/utils/LogStream.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qsol {
+
+class DpllOccurrenceIndex;
+
+struct DpllStatistics {
+    std::uint64_t checks = 0;
+    std::uint64_t restarts = 0;
+    std::uint64_t decisions = 0;
+    std::uint64_t random_decisions = 0;
+    std::uint64_t propagations = 0;
+    std::uint64_t theory_propagations = 0;
+    std::uint64_t watched_clauses_visited = 0;
+    std::uint64_t binary_watched_clauses_visited = 0;
+    std::uint64_t conflicts = 0;
+    std::uint64_t theory_conflicts = 0;
+    std::uint64_t reserved[5] = {0, 0, 0, 0, 0};
+};
+
+// The names under which the first ten counters are reported.
+extern const char *const dpll_statistics_names[10];
+
+class DpllSolver {
+public:
+    class interrupted : public Exception {
+    public:
+        using Exception::Exception;
+        ~interrupted() override;
+    };
+
+    DpllSolver(DpllConfig *config, TermManager *tm);
+    DpllSolver(const DpllSolver &) = delete;
+    DpllSolver &operator=(const DpllSolver &) = delete;
+    virtual ~DpllSolver();
+
+    // --- virtual operations, in table order
+    virtual bool var_of_term(Term *t, int &var);
+    virtual DpllClause *add_clause(std::vector<int> &lits, bool tlemma, bool track);
+    virtual bool solve_plain();
+    virtual int push_backtrack_point();
+    virtual int pop_backtrack_point();
+    virtual int num_vars() const { return static_cast<int>(assigns_.size()); }
+    virtual void store_model();
+    virtual void set_frozen(int var, bool frozen);
+    virtual int new_var();
+    virtual int pop_var();
+    virtual bool theory_propagate();
+    virtual lbool add_theory_lemmas();
+    virtual void backtrack(int level);
+    virtual bool solve(const std::vector<int> &assumptions);
+    virtual void remove_clauses_with_var(int var);
+
+    // --- wiring
+    void set_theory_manager(TheoryManager *tm) { theory_manager_ = tm; }
+    TheoryManager *get_theory_manager() const { return theory_manager_; }
+    void set_termination_test(TerminationTest *t) { termination_test_ = t; }
+    void set_logger(LogStream *logger, const std::string &tag, const std::string &prefix);
+    void set_proofs_on(bool on) { proofs_on_ = on; }
+    bool proofs_on() const { return proofs_on_; }
+    TermManager *get_term_manager() const { return term_manager_; }
+
+    // --- variables and terms
+    void forget_var_term(int var);
+    Term *var_term(int var) const
+    {
+        return var >= 0 && static_cast<std::size_t>(var) < var_terms_.size() ? var_terms_[var] : nullptr;
+    }
+    // The variable of a term, or -1 when it has none.
+    int find_var_of_term(Term *t) const;
+    void set_var_flag(int var, bool on) { atom_flags_[var] = on; }
+    bool test_var_flag(int var) const { return atom_flags_[var]; }
+    void add_preferred_var(int var) { preferred_vars_.push_back(var); }
+    void clear_preferred_vars() { preferred_vars_.clear(); }
+    void set_decision_var(int var, bool on);
+    void reset_var_order();
+    int btpoint_vars(std::vector<int> &out) const;
+    int num_btpoints() const { return static_cast<int>(btpoint_lits_.size()); }
+    void set_user_polarity(int var, lbool v) { user_polarity_[var] = v; }
+    void set_phase(int var, std::uint8_t p) { phase_[var] = p; }
+
+    // --- assignment and clauses
+    void enqueue(int lit, DpllClause *reason);
+    void new_decision_level();
+    int decision_level() const { return static_cast<int>(trail_lim_.size()); }
+    lbool value_of_lit(int lit) const { return static_cast<lbool>(assigns_[lit >> 1] ^ (lit & 1)); }
+    lbool value_of_var(int var) const { return assigns_[var]; }
+    int level_of(int var) const { return levels_[var]; }
+    DpllClause *propagate();
+    void attach_clause(DpllClause *c);
+    void detach_clause(DpllClause *c);
+    bool remove_clause(DpllClause *c, bool retract);
+    void sort_by_trail_pos(int *lits, std::size_t n);
+    void sort_watch_order(int *lits, std::size_t n);
+    bool add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bool simplify);
+    bool add_clause_simplified(std::vector<int> &lits);
+    const std::vector<DpllClause *> &clauses() const { return clauses_; }
+    const std::vector<DpllClause *> &learnts() const { return learnts_; }
+    int inconsistent_level() const { return inconsistent_level_; }
+    const std::vector<int> &trail() const { return trail_; }
+
+    // --- conflicts
+    bool learn_from_conflict(DpllClause *confl);
+    void analyze_root_conflict(DpllClause *confl);
+    void analyze_final(int p, std::vector<int> &out);
+    void refute_literal(int p);
+    // Negated decision literals of the last failed-assumption analysis.
+    const std::vector<int> &get_conflict() const { return conflict_; }
+
+    // --- maintenance
+    int reduce_learnts();
+    bool simplify();
+    bool flush_pending_clauses();
+
+    // --- theories
+    void notify_theories(bool partial);
+    DpllClause *explain_literal(int lit, bool required);
+    DpllClause *theory_conflict_clause();
+    void link_derived_var(int var, int parent);
+    bool has_pending_external_clause();
+    LemmaHandle fetch_external_clause(std::vector<int> &lits, bool &track, bool &permanent);
+
+    // --- solving
+    lbool solve_limited(const std::vector<int> &assumptions, std::uint64_t conflict_budget,
+                        std::uint64_t decision_budget, std::uint64_t propagation_budget);
+    lbool assert_selectors();
+    int pick_branch_literal();
+
+    // --- models
+    int minimize_model();
+    lbool model_value(int var) const
+    {
+        return var >= 0 && static_cast<std::size_t>(var) < model_.size() ? model_[var] : l_Undef;
+    }
+    const std::vector<lbool> &model() const { return model_; }
+    bool check_model(bool tolerate_non_decision) const;
+    DpllStatistics statistics() const { return stats_; }
+    void print_trail(std::ostream &out, bool terms_only) const;
+    void log_boolean_model();
+
+    // --- all-SAT
+    int all_sat(AllSatModelFoundHook *hook, const std::vector<int> &important);
+    bool block_model();
+
+    // --- proofs
+    void add_clause_hyp(DpllClause *c);
+    qsol::proof::Proof *clause_proof(DpllClause *c);
+    void set_clause_proof(DpllClause *c, qsol::proof::Proof *p);
+    void erase_clause_proof(DpllClause *c);
+    void assume_with_hyp(int lit);
+    qsol::proof::Proof *get_proof();
+    void print_proof(std::ostream &out) const;
+
+protected:
+    struct Watcher {
+        int blocker;
+        std::uintptr_t cref; // clause pointer, bit 0 set for a binary clause
+        DpllClause *clause() const { return reinterpret_cast<DpllClause *>(cref & ~std::uintptr_t(1)); }
+        bool binary() const { return (cref & 1u) != 0; }
+    };
+
+    LogStream &log(int level, bool with_prefix = true);
+    int search();
+    lbool run_search();
+    bool budget_reached() const;
+    bool extended_clauses() const { return false; }
+    DpllClause *new_clause(const std::vector<int> &lits, bool learnt, bool tlemma)
+    {
+        return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
+    }
+    void analyze(DpllClause *confl, int &bt_level);
+    bool lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root);
+    void bump_var(int v);
+    void bump_clause(DpllClause *c);
+    bool locked(const DpllClause *c) const;
+    void decide(int lit)
+    {
+        new_decision_level();
+        enqueue(lit, nullptr);
+    }
+    std::uint32_t next32();
+    // decision heap
+    bool heap_less(int a, int b) const
+    {
+        return activity_[a] > activity_[b] || (activity_[a] == activity_[b] && a < b);
+    }
+    bool heap_contains(int v) const
+    {
+        return v >= 0 && static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0;
+    }
+    void heap_insert(int v);
+    void heap_up(int pos);
+    void heap_down(int pos);
+    int heap_remove_top();
+    void insert_var_order(int v)
+    {
+        if (!heap_contains(v) && decision_[v]) {
+            heap_insert(v);
+        }
+    }
+    void drop_trail_vars_from(int first_var);
+    void purge_clauses_with_lit(std::vector<DpllClause *> &list, int lit);
+    double luby(int i) const;
+
+    DpllConfig *config_;
+    Configuration *owner_config_;
+    TermManager *term_manager_;
+
+    // per variable
+    std::vector<std::vector<Watcher>> watches_;
+    std::vector<lbool> assigns_;
+    std::vector<std::uint8_t> phase_;
+    std::vector<lbool> user_polarity_;
+    std::vector<std::uint8_t> decision_;
+    std::vector<int> trail_pos_;
+    std::vector<DpllClause *> reasons_;
+    std::vector<int> levels_;
+    std::vector<double> activity_;
+    std::vector<std::uint8_t> seen_;
+    std::vector<bool> atom_flags_;
+    std::vector<Term *> var_terms_;
+    HashMap<Term *, int, TermIdHash> term_vars_;
+    HashMap<int, HashSet<int>> derived_vars_;
+    std::vector<std::pair<int, int>> derived_log_;
+    std::vector<int> preferred_vars_;
+
+    std::vector<DpllClause *> clauses_;
+    std::vector<DpllClause *> learnts_;
+    std::vector<DpllClause *> unit_learnts_;
+    std::vector<DpllClause *> pending_lemmas_;
+    std::vector<int> trail_;
+    std::vector<int> trail_lim_;
+    int qhead_ = 0;
+    long simp_db_assigns_ = -1;
+    std::int64_t simp_db_props_ = 0;
+    std::vector<int> assumptions_;
+    std::vector<int> conflict_;
+    std::vector<lbool> model_;
+    std::vector<int> heap_;
+    std::vector<int> heap_pos_;
+    std::uint64_t random_seed_;
+    bool remove_satisfied_ = true;
+    int next_clause_id_ = 0;
+    int inconsistent_level_ = -1;
+    double var_inc_ = 1.0;
+    double cla_inc_ = 1.0;
+    std::uint64_t clause_literals_ = 0, learnt_literals_ = 0, num_lemma_learnts_ = 0;
+    std::uint64_t max_literals_ = 0, tot_literals_ = 0;
+
+    // proofs
+    bool proofs_on_ = false;
+    qsol::proof::Proof *last_chain_ = nullptr;
+    qsol::proof::Proof *proof_ = nullptr;
+    HashMap<int, qsol::proof::Proof *> clause_proofs_;
+    bool proof_simplified_ = false;
+
+    // theories
+    TheoryManager *theory_manager_ = nullptr;
+    std::vector<std::size_t> theory_head_lim_{0};
+    std::size_t theory_head_ = 0;
+    HashMap<int, LemmaHandle> tlemma_map_;
+    std::vector<DpllClause *> tlemmas_;
+    std::vector<std::size_t> tlemmas_lim_;
+    DpllClause *placeholder_clause_ = nullptr;
+
+    // logging, callbacks
+    LogStream *logger_;
+    bool owns_logger_ = true;
+    std::string log_tag_ = "DPLL";
+    std::string log_prefix_;
+    TerminationTest *termination_test_ = nullptr;
+
+    // backtrack points
+    std::vector<int> btpoint_lits_;
+    HashSet<int> btpoint_vars_;
+    std::vector<int> btpoint_clause_ids_;
+    bool search_dirty_ = false;
+    std::vector<std::pair<int, DpllClause *>> pop_saved_;
+
+    // all-SAT
+    bool allsat_mode_ = false;
+    std::vector<int> allsat_important_;
+    int allsat_count_ = 0;
+    AllSatModelFoundHook *allsat_hook_ = nullptr;
+    std::vector<TaggedTerm> allsat_cube_;
+
+    DpllOccurrenceIndex *occurrences_ = nullptr;
+    std::vector<int> ghost_skipped_;
+    bool preprocessed_in_solve_ = false;
+
+    // budgets and search state
+    bool budgets_on_ = false;
+    std::uint64_t conflict_budget_ = 0, decision_budget_ = 0, propagation_budget_ = 0;
+    std::uint64_t solve_conflicts_ = 0, solve_decisions_ = 0, solve_propagations_ = 0;
+    std::vector<int> analyze_stack_, analyze_toclear_, learnt_clause_;
+    int lbd_stamp_ = 1;
+    int lbd_count_ = 0;
+    std::vector<int> level_stamps_;
+    std::uint32_t reduce_interval_ = 20000;
+    std::uint32_t reduce_interval_inc_ = 500;
+    std::uint32_t reduce_round_ = 1;
+    double reduce_fraction_ = 0.5;
+    std::uint32_t max_learnts_ = 0;
+    double max_learnts_growth_ = 1.1;
+    int restart_strategy_ = 0;
+    double restart_limit_ = 0;
+    int luby_index_ = 0;
+    int luby_unit_ = 0;
+    double agility_ = 0;
+    struct LbdQueue {
+        std::vector<std::uint32_t> values;
+        std::size_t count = 0, first = 0, last = 0;
+        std::uint64_t sum = 0;
+        void clear()
+        {
+            count = first = last = 0;
+            sum = 0;
+        }
+        void push(std::uint32_t v)
+        {
+            if (count == values.size()) {
+                sum -= values[first];
+                first = (first + 1) % values.size();
+                --count;
+            }
+            values[last] = v;
+            last = (last + 1) % values.size();
+            sum += v;
+            ++count;
+        }
+    } lbd_queue_;
+    DpllStatistics stats_;
+
+    friend class DpllOccurrenceIndex;
+};
+
+} // namespace qsol

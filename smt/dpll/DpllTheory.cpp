@@ -1,0 +1,108 @@
+// The engine's side of the theory interplay: handing assigned literals to
+// the theory manager with partial and complete checks, taking implied
+// literals whose explanations are computed lazily (their reason is the
+// placeholder clause until an analysis needs it), and turning theory
+// conflicts into clauses.
+#include "smt/dpll/DpllSolver.h"
+
+namespace qsol {
+
+void DpllSolver::notify_theories(bool partial)
+{
+    if (!theory_manager_) {
+        return;
+    }
+    const std::size_t tracked = theory_manager_->num_tracked_vars();
+    for (; theory_head_ < trail_.size(); ++theory_head_) {
+        int l = trail_[theory_head_];
+        int v = lit_var(l);
+        if (static_cast<std::size_t>(v) < tracked && !theory_manager_->is_filtered_var(v)) {
+            theory_manager_->assert_literal(l, true);
+        }
+    }
+    if (partial) {
+        theory_manager_->partial_check();
+    } else {
+        theory_manager_->complete_check();
+    }
+}
+
+bool DpllSolver::theory_propagate()
+{
+    if (!theory_manager_ || theory_manager_->has_conflict()) {
+        return false;
+    }
+    bool any = false;
+    for (int l = theory_manager_->next_implied(); l != lit_Undef; l = theory_manager_->next_implied()) {
+        if (!lbool_undef(value_of_lit(l))) {
+            continue;
+        }
+        enqueue(l, placeholder_clause_);
+        ++stats_.theory_propagations;
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+// A learnt theory clause, attached when it has two literals or more.
+DpllClause *record_theory_clause(DpllSolver &, std::vector<int> &lits, int id, bool extended)
+{
+    return make_clause(extended, id, lits, true, true);
+}
+} // namespace
+
+DpllClause *DpllSolver::explain_literal(int lit, bool required)
+{
+    std::vector<int> ants;
+    if (!theory_manager_ || !theory_manager_->explain(lit, required, ants)) {
+        return nullptr;
+    }
+    std::vector<int> lits{lit};
+    for (int a : ants) {
+        lits.push_back(lit_neg(a));
+    }
+    DpllClause *c = record_theory_clause(*this, lits, next_clause_id_++, extended_clauses());
+    learnts_.push_back(c);
+    if (c->size() > 1) {
+        attach_clause(c);
+        ++num_lemma_learnts_;
+    }
+    if (proofs_on_) {
+        c->ref();
+        set_clause_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->explanation_proof(lit)));
+    }
+    return c;
+}
+
+DpllClause *DpllSolver::theory_conflict_clause()
+{
+    std::vector<int> confl;
+    theory_manager_->get_conflict(confl);
+    std::vector<int> lits;
+    for (int l : confl) {
+        lits.push_back(lit_neg(l));
+    }
+    sort_watch_order(lits.data(), lits.size());
+    DpllClause *c = record_theory_clause(*this, lits, next_clause_id_++, extended_clauses());
+    ++stats_.theory_conflicts;
+    learnts_.push_back(c);
+    if (c->size() > 1) {
+        attach_clause(c);
+        ++num_lemma_learnts_;
+    }
+    if (proofs_on_) {
+        c->ref();
+        set_clause_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->conflict_proof()));
+    }
+    c->ref(); // the caller's reference, released by the analysis
+    return c;
+}
+
+void DpllSolver::link_derived_var(int var, int parent)
+{
+    derived_vars_[parent].insert(var);
+    derived_log_.emplace_back(parent, var);
+}
+
+} // namespace qsol

@@ -1,0 +1,125 @@
+#pragma once
+// Template bodies of the Tseitin conversion (included by CnfConversion.h).
+
+namespace qsol {
+
+template <class Sink>
+void TseitinCNFGenerator<Sink>::clause(std::initializer_list<std::pair<Term *, bool>> lits)
+{
+    sink_->clear();
+    for (auto [t, neg] : lits) {
+        sink_->add_literal(t, neg);
+    }
+    sink_->flush_clause();
+}
+
+template <class Sink> void TseitinCNFGenerator<Sink>::define_one(Term *t)
+{
+    set_labelled(t, true);
+    if (!trail_.empty()) {
+        trail_.push_back(t);
+    }
+    Decl *d = t->decl;
+    if (d == tm_->get_true_decl() || d == tm_->get_false_decl()) {
+        clause({{t, d == tm_->get_false_decl()}});
+        return;
+    }
+    if (d == tm_->get_not_decl() || !is_connective(t)) {
+        return; // atoms are labelled by their own variable
+    }
+    if (d == tm_->get_iff_decl()) {
+        auto a = literal(t->args[0], false), b = literal(t->args[1], false);
+        clause({{t, true}, {a.first, a.second}, {b.first, !b.second}});
+        clause({{t, true}, {a.first, !a.second}, {b.first, b.second}});
+        clause({{t, false}, {a.first, a.second}, {b.first, b.second}});
+        clause({{t, false}, {a.first, !a.second}, {b.first, !b.second}});
+        return;
+    }
+    // and: t -> a_i, (a_1 & ... & a_n) -> t; or dually.
+    bool is_and = d == tm_->get_and_decl();
+    unsigned n = t->get_arity();
+    for (unsigned i = 0; i < n; ++i) {
+        auto a = literal(t->args[i], false);
+        if (is_and) {
+            clause({{t, true}, {a.first, a.second}});
+        } else {
+            clause({{t, false}, {a.first, !a.second}});
+        }
+    }
+    sink_->clear();
+    sink_->add_literal(t, !is_and);
+    for (unsigned i = 0; i < n; ++i) {
+        auto a = literal(t->args[i], false);
+        sink_->add_literal(a.first, is_and ? !a.second : a.second);
+    }
+    sink_->flush_clause();
+}
+
+template <class Sink> void TseitinCNFGenerator<Sink>::define(Term *root)
+{
+    std::vector<std::pair<Term *, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [t, expanded] = stack.back();
+        if (labelled(t)) {
+            stack.pop_back();
+            continue;
+        }
+        if (!expanded && is_connective(t)) {
+            stack.back().second = true;
+            for (Term *a : *t) {
+                if (!labelled(a)) {
+                    stack.emplace_back(a, false);
+                }
+            }
+            continue;
+        }
+        stack.pop_back();
+        define_one(t);
+    }
+}
+
+template <class Sink> void TseitinCNFGenerator<Sink>::convert(Term *formula)
+{
+    // Top level: conjunctions split, disjunctions become one clause, other
+    // formulas a unit clause of their label.
+    work_.clear();
+    work_.emplace_back(formula, false);
+    std::size_t done = 0;
+    while (!work_.empty()) {
+        if (termination_test_ && (++done % 1024) == 0) {
+            termination_test_->test();
+        }
+        auto [f, negated] = work_.back();
+        work_.pop_back();
+        auto lit = literal(f, negated);
+        Term *t = lit.first;
+        bool neg = lit.second;
+        Decl *d = t->decl;
+        bool conj = (d == tm_->get_and_decl() && !neg) || (d == tm_->get_or_decl() && neg);
+        bool disj = (d == tm_->get_or_decl() && !neg) || (d == tm_->get_and_decl() && neg);
+        if (conj) {
+            for (unsigned i = t->get_arity(); i-- > 0;) {
+                work_.emplace_back(t->args[i], neg);
+            }
+            continue;
+        }
+        if (disj) {
+            for (Term *a : *t) {
+                define(literal(a, false).first);
+            }
+            sink_->clear();
+            for (Term *a : *t) {
+                auto l = literal(a, neg);
+                sink_->add_literal(l.first, l.second);
+            }
+            sink_->flush_clause();
+            continue;
+        }
+        define(t);
+        sink_->clear();
+        sink_->add_literal(t, neg);
+        sink_->flush_clause();
+    }
+}
+
+} // namespace qsol

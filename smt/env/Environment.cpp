@@ -1,0 +1,455 @@
+// The solver environment: construction and components, the lazy assertion
+// stack with its commit into the components, the preprocessing pipeline and
+// the search with its status.
+#include "smt/env/Environment.h"
+
+#include <algorithm>
+
+namespace qsol {
+
+Environment::error::~error() = default;
+ModelFoundHook::~ModelFoundHook() = default;
+bool ModelFoundHook::model_found(ModelStore::iterator, ModelStore::iterator) { return true; }
+CNFGenerator::error::~error() = default;
+CNFGenerator::~CNFGenerator() = default;
+
+int DpllClauseSink::term_to_var(Term *t)
+{
+    int v;
+    bool created = dpll_->var_of_term(t, v);
+    if (created && polarity_phase_ && polarity_ && t->get_type() == tm_->get_bool_type()) {
+        int p = polarity_->get_polarity(t);
+        if (p == 2) {
+            dpll_->set_phase(v, 0);
+        } else if (p == 1) {
+            dpll_->set_phase(v, 1);
+        }
+    }
+    return v;
+}
+
+DpllClause *DpllClauseSink::flush_clause()
+{
+    DpllClause *c = dpll_->add_clause(lits_, false, false);
+    if (core_) {
+        core_->clause_added(c);
+    }
+    (void)lift_lemmas_;
+    return c;
+}
+
+Environment::Environment(const Configuration &config)
+    : own_tm_(std::make_unique<TermManager>()), tm_(own_tm_.get())
+{
+    config.copy_to(config_);
+    simplifier_ = std::make_unique<StdTermSimplifier>(*tm_);
+    tm_->set_hook(simplifier_.get());
+    tm_->set_hook_enabled(true);
+    simplifier_->set_logger(&logger_);
+    tm_->set_no_bool_arguments(!config_.allow_bool_function_args);
+    construct();
+}
+
+Environment::Environment(const Configuration &config, TermManager *shared) : tm_(shared)
+{
+    config.copy_to(config_);
+    construct();
+}
+
+void Environment::construct()
+{
+    // An unsat core is read off the engine's refutation.
+    if (config_.unsat_core_generation != 0) {
+        config_.proof_generation = true;
+    }
+    logger_.verbosity = static_cast<int>(config_.verbosity);
+    bool all = config_.log_sections.empty();
+    for (const std::string &s : config_.log_sections) {
+        if (s.empty()) {
+            all = true;
+        } else {
+            logger_.enable_section(s);
+        }
+    }
+    logger_.set_all_sections(all);
+    init_components();
+}
+
+Environment::~Environment()
+{
+    destroy_components();
+    if (own_tm_) {
+        tm_->set_hook(nullptr);
+        own_tm_.reset();
+    }
+}
+
+void Environment::set_theory_manager(TheoryManager *tm)
+{
+    theory_ = tm;
+    dpll_->set_theory_manager(tm);
+}
+
+void Environment::init_components()
+{
+    unsat_level_ = -1;
+    false_formula_group_ = -1;
+    status_ = -1;
+    rebuild_needed_ = false;
+    committed_ = 0;
+    model_store_.reset();
+    trail_ = std::make_unique<RewriteTrail>();
+    dpll_ = std::make_unique<DpllSolver>(&config_.dpll, tm_);
+    dpll_->set_theory_manager(theory_);
+    dpll_->set_logger(&logger_, config_.verbosity > 2 ? "DPLL" : "", "");
+    dpll_->set_termination_test(termination_test_);
+    polarity_ = std::make_unique<PolarityChecker>(*tm_);
+    sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
+    sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
+    if (config_.unsat_core_generation != 0) {
+        core_store_ = std::make_unique<UnsatCoreStore>(dpll_.get());
+        sink_->set_core_store(core_store_.get());
+    }
+    cnf_ = std::make_unique<TseitinCNFGenerator<DpllClauseSink>>(tm_, sink_.get());
+    cnf_->set_termination_test(termination_test_);
+}
+
+void Environment::destroy_components()
+{
+    cnf_.reset();
+    sink_.reset();
+    model_store_.reset();
+    core_store_.reset();
+    polarity_.reset();
+    dpll_.reset();
+    trail_.reset();
+    stack_.clear();
+    groups_.clear();
+}
+
+void Environment::reset()
+{
+    destroy_components();
+    num_groups_ = 0;
+    current_group_ = -1;
+    init_components();
+}
+
+void Environment::rebuild()
+{
+    std::vector<Term *> stack = std::move(stack_);
+    std::vector<int> groups = std::move(groups_);
+    destroy_components();
+    init_components();
+    stack_ = std::move(stack);
+    groups_ = std::move(groups);
+}
+
+// --- assertion stack
+
+void Environment::assert_formula(Term *formula)
+{
+    if (config_.interpolation && current_group_ < 0) {
+        throw error("Interpolation enabled, but no interpolation group set");
+    }
+    stack_.push_back(formula);
+    if (config_.interpolation) {
+        groups_.push_back(current_group_);
+    }
+}
+
+void Environment::push_backtrack_point()
+{
+    stack_.push_back(nullptr);
+    if (config_.interpolation) {
+        groups_.push_back(-1);
+    }
+}
+
+int Environment::num_backtrack_points() const
+{
+    return static_cast<int>(std::count(stack_.begin(), stack_.end(), nullptr));
+}
+
+void Environment::pop_backtrack_point()
+{
+    if (num_backtrack_points() == 0) {
+        throw error("no backtrack points to pop");
+    }
+    while (stack_.size() > committed_) {
+        Term *last = stack_.back();
+        stack_.pop_back();
+        if (config_.interpolation) {
+            groups_.pop_back();
+        }
+        if (!last) {
+            return;
+        }
+    }
+    pop_committed();
+}
+
+void Environment::pop_committed()
+{
+    logger_.set_section("").set_level(1) << "pop";
+    logger_.endl();
+    drop_model();
+    dpll_->pop_backtrack_point();
+    if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
+        unsat_level_ = -1;
+        false_formula_group_ = -1;
+    }
+    while (!stack_.empty()) {
+        Term *last = stack_.back();
+        stack_.pop_back();
+        if (config_.interpolation) {
+            groups_.pop_back();
+        }
+        --committed_;
+        if (!last) {
+            break;
+        }
+    }
+    trail_->pop_backtrack_point();
+    cnf_->pop();
+    polarity_->pop_backtrack_point();
+    if (core_store_) {
+        core_store_->pop();
+    }
+}
+
+void Environment::commit_push()
+{
+    logger_.set_section("").set_level(1) << "push";
+    logger_.endl();
+    trail_->push_backtrack_point();
+    polarity_->push_backtrack_point();
+    cnf_->push();
+    dpll_->push_backtrack_point();
+    if (core_store_) {
+        core_store_->push();
+    }
+}
+
+void Environment::get_asserted_formulas(std::vector<Term *> &out) const
+{
+    out.clear();
+    for (Term *t : stack_) {
+        if (t) {
+            out.push_back(t);
+        }
+    }
+}
+
+int Environment::create_itp_group()
+{
+    if (!config_.interpolation) {
+        throw error("Interpolation not enabled in this environment");
+    }
+    return num_groups_++;
+}
+
+void Environment::set_itp_group(int group)
+{
+    if (!config_.interpolation) {
+        throw error("Interpolation not enabled in this environment");
+    }
+    if (group < 0 || group >= num_groups_) {
+        throw error("Invalid interpolation group");
+    }
+    current_group_ = group;
+}
+
+void Environment::commit_pending()
+{
+    // Without per-formula identity (cores, interpolation) the formulas of
+    // one backtrack level reach the pipeline as one conjunction.
+    const bool one_by_one = config_.interpolation || config_.unsat_core_generation != 0;
+    Term *pending = nullptr;
+    auto flush = [&] {
+        if (pending) {
+            Term *f = pending;
+            pending = nullptr;
+            preprocess_and_add(f);
+        }
+    };
+    while (committed_ < stack_.size()) {
+        Term *f = stack_[committed_];
+        if (!f) {
+            flush();
+            commit_push();
+            ++committed_;
+            continue;
+        }
+        ++committed_;
+        if (config_.interpolation) {
+            current_group_ = groups_[committed_ - 1];
+        }
+        if (one_by_one) {
+            preprocess_and_add(f);
+        } else {
+            pending = pending ? tm_->make_and(pending, f) : f;
+        }
+    }
+    flush();
+}
+
+void Environment::preprocess_and_add(Term *f)
+{
+    if (core_store_) {
+        core_store_->add_formula(f);
+    }
+    if (unsat_level_ >= 0) {
+        return;
+    }
+    logger_.set_section("").set_level(1) << "preprocessing...";
+    logger_.endl();
+    logger_.set_section("").set_level(2) << " converting to cnf...";
+    polarity_->add_formula(f);
+    if (f == tm_->make_false()) {
+        drop_model();
+        unsat_level_ = dpll_->num_btpoints();
+        if (core_store_) {
+            core_store_->became_false(f);
+        }
+        if (config_.interpolation) {
+            false_formula_group_ = current_group_;
+        }
+    } else if (f != tm_->make_true()) {
+        drop_model();
+        cnf_->convert(f);
+    }
+    logger_.set_section("").set_level(2) << "done";
+    logger_.endl();
+}
+
+bool Environment::is_bool_connective(const Term *t) const
+{
+    Decl *d = t->decl;
+    return d == tm_->get_true_decl() || d == tm_->get_false_decl() || d == tm_->get_and_decl() ||
+           d == tm_->get_or_decl() || d == tm_->get_not_decl() || d == tm_->get_iff_decl();
+}
+
+// --- search
+
+int Environment::search(const std::vector<int> &assumptions)
+{
+    drop_model();
+    status_ = -1;
+    if (unsat_level_ >= 0) {
+        status_ = 0;
+        return 0;
+    }
+    logger_.set_section("").set_level(1) << "searching...";
+    logger_.endl();
+    bool sat = assumptions.empty() ? dpll_->solve_plain() : dpll_->solve(assumptions);
+    if (sat) {
+        after_sat();
+        return 1;
+    }
+    if (assumptions.empty() || dpll_->inconsistent_level() >= 0) {
+        unsat_level_ = dpll_->num_btpoints();
+    }
+    status_ = 0;
+    return 0;
+}
+
+void Environment::after_sat()
+{
+    status_ = 1;
+    if (config_.model_generation || config_.bool_model_generation) {
+        model_store_ = std::make_unique<ModelStore>(tm_, trail_.get(), dpll_.get(),
+                                                    config_.model_generation ? theory_ : nullptr);
+        model_store_->set_termination_test(termination_test_);
+        model_store_->set_logger(&logger_);
+    }
+}
+
+int Environment::solve()
+{
+    TypeCheckingOff off(*tm_);
+    if (!config_.solver_enabled) {
+        return -1;
+    }
+    try {
+        if (rebuild_needed_) {
+            rebuild();
+        }
+        commit_pending();
+        return search({});
+    } catch (TerminationTest::terminated &) {
+        rebuild_needed_ = true;
+        status_ = -1;
+        throw;
+    }
+}
+
+int Environment::literal_of_assumption(Term *a)
+{
+    bool negated = false;
+    Term *t = a;
+    if (t->decl == tm_->get_not_decl()) {
+        negated = true;
+        t = t->args[0];
+    }
+    if (t->get_type() != tm_->get_bool_type() || is_bool_connective(t)) {
+        throw error("assumptions can only be literals");
+    }
+    int v = dpll_->find_var_of_term(t);
+    if (v < 0) {
+        dpll_->var_of_term(t, v);
+    }
+    dpll_->set_frozen(v, true);
+    return mk_lit(v, negated);
+}
+
+int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
+{
+    TypeCheckingOff off(*tm_);
+    if (!config_.solver_enabled) {
+        return -1;
+    }
+    try {
+        if (rebuild_needed_) {
+            rebuild();
+        }
+        commit_pending();
+        std::vector<int> lits;
+        for (Term *a : assumptions) {
+            lits.push_back(literal_of_assumption(a));
+        }
+        unsat_assumptions_.clear();
+        drop_model();
+        status_ = -1;
+        if (unsat_level_ >= 0) {
+            status_ = 0;
+            return 0;
+        }
+        if (lits.empty()) {
+            return search({});
+        }
+        int r = search(lits);
+        if (r == 0) {
+            // The engine's conflict holds the negated failed assumptions.
+            for (int l : dpll_->get_conflict()) {
+                int failed = lit_neg(l);
+                for (std::size_t i = 0; i < lits.size(); ++i) {
+                    if (lits[i] == failed) {
+                        if (std::find(unsat_assumptions_.begin(), unsat_assumptions_.end(), assumptions[i]) ==
+                            unsat_assumptions_.end()) {
+                            unsat_assumptions_.push_back(assumptions[i]);
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+        return r;
+    } catch (TerminationTest::terminated &) {
+        rebuild_needed_ = true;
+        status_ = -1;
+        throw;
+    }
+}
+
+} // namespace qsol

@@ -1,0 +1,178 @@
+#pragma once
+// qsol::Environment: the solver facade, one per solving context. It owns
+// its copy of the options, the term manager (or shares another
+// environment's), the DPLL engine, the preprocessing pipeline, the
+// conversion to clauses, the model store and the unsat-core store, and it
+// holds the assertion stack. Assertions and backtrack points are recorded
+// lazily and reach the components only when a search needs them.
+//
+// The theory manager is a seam: an environment without one is purely
+// Boolean (its engine decides the Boolean abstraction and the model store
+// completes the values of non-Boolean terms).
+#include "smt/dpll/DpllSolver.h"
+#include "smt/env/Callbacks.h"
+#include "smt/env/CnfConversion.h"
+#include "smt/env/Configuration.h"
+#include "smt/env/UnsatCoreStore.h"
+#include "smt/model/ModelStore.h"
+#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/PolarityChecker.h"
+#include "smt/terms/StdTermSimplifier.h"
+#include "smt/terms/TermManager.h"
+#include "smt/theory/TheoryManager.h"
+#include "smt/utils/Exception.h"
+#include "smt/utils/LogStream.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qsol {
+
+// The callback of model diversification.
+class ModelFoundHook {
+public:
+    virtual ~ModelFoundHook();
+    virtual bool model_found(ModelStore::iterator begin, ModelStore::iterator end);
+};
+
+using StatPairs = std::vector<std::pair<std::string, std::string>>;
+
+struct SearchStats {
+    DpllStatistics dpll;
+    // per theory: name and (statistic, value text) pairs
+    std::vector<std::pair<std::string, StatPairs>> theories;
+};
+
+StatPairs format_search_stats(const SearchStats &stats);
+void print_stat_pairs(const StatPairs &pairs, std::ostream &out, const std::string &prefix);
+
+class Environment {
+public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
+    explicit Environment(const Configuration &config);
+    Environment(const Configuration &config, TermManager *shared);
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+    ~Environment();
+
+    TermManager &get_term_manager() { return *tm_; }
+    const Configuration &get_config() const { return config_; }
+    DpllSolver *get_dpll() { return dpll_.get(); }
+    LogStream &get_logger() { return logger_; }
+    // Installs the theory manager the engine and the model store use (not
+    // owned; null: purely Boolean).
+    void set_theory_manager(TheoryManager *tm);
+
+    void reset();
+    void rebuild();
+
+    Decl *declare_function(const std::string &name, Type *type) { return tm_->make_symbol(name, type); }
+    Decl *find_decl(const std::string &name) { return tm_->get_signature().find_symbol(name.c_str()); }
+
+    // --- assertion stack
+    void assert_formula(Term *formula);
+    void push_backtrack_point();
+    void pop_backtrack_point();
+    int num_backtrack_points() const;
+    void get_asserted_formulas(std::vector<Term *> &out) const;
+    int create_itp_group();
+    void set_itp_group(int group);
+
+    // --- search: 1 sat, 0 unsat, -1 unknown
+    int solve();
+    int solve_with_assumptions(const std::vector<Term *> &assumptions);
+    int get_status() const { return status_; }
+    // The assumptions (as given) that the last unsatisfiable answer under
+    // assumptions depended on.
+    const std::vector<Term *> &get_unsat_assumptions() const { return unsat_assumptions_; }
+
+    // --- models
+    Term *get_model_value(Term *t);
+    ModelStore::iterator model_begin();
+    ModelStore::iterator model_end();
+    int all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &important);
+    int diversify_models(ModelFoundHook *hook, const std::vector<Term *> &diversifiers);
+
+    // --- cores, interpolants, hooks, statistics
+    std::vector<Term *> get_unsat_core();
+    Term *get_interpolant(const std::vector<int> &groups);
+    void set_termination_test(TerminationTest *t);
+    void add_preferred_for_branching(Term *t);
+    void clear_preferred_for_branching() { dpll_->clear_preferred_vars(); }
+    SearchStats search_stats() const;
+    StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
+    void print_search_stats(std::ostream &out, const std::string &prefix) const
+    {
+        print_stat_pairs(get_search_stats(), out, prefix);
+    }
+    // The term of an engine clause: the disjunction of its literals' terms.
+    Term *dpll_clause_to_term(const DpllClause *c);
+
+private:
+    class TypeCheckingOff;
+    void construct();
+    void init_components();
+    void destroy_components();
+    void commit_pending();
+    void commit_push();
+    void pop_committed();
+    void preprocess_and_add(Term *f);
+    int search(const std::vector<int> &assumptions);
+    void after_sat();
+    void build_model();
+    void drop_model() { model_store_.reset(); }
+    int literal_of_assumption(Term *a);
+    bool is_bool_connective(const Term *t) const;
+
+    Configuration config_;
+    LogStream logger_;
+    std::unique_ptr<TermManager> own_tm_;
+    TermManager *tm_;
+    std::unique_ptr<StdTermSimplifier> simplifier_;
+    std::unique_ptr<RewriteTrail> trail_;
+    std::unique_ptr<DpllSolver> dpll_;
+    TheoryManager *theory_ = nullptr;
+    std::unique_ptr<PolarityChecker> polarity_;
+    std::unique_ptr<DpllClauseSink> sink_;
+    std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
+    std::unique_ptr<ModelStore> model_store_;
+    std::unique_ptr<UnsatCoreStore> core_store_;
+    TerminationTest *termination_test_ = nullptr;
+
+    std::vector<Term *> stack_; // null: backtrack marker
+    std::size_t committed_ = 0;
+    std::vector<int> groups_;
+    int num_groups_ = 0;
+    int current_group_ = -1;
+    int unsat_level_ = -1;
+    int false_formula_group_ = -1;
+    int status_ = -1;
+    bool rebuild_needed_ = false;
+    std::vector<Term *> unsat_assumptions_;
+};
+
+// Turns the term manager's type checking off for one call.
+class Environment::TypeCheckingOff {
+public:
+    explicit TypeCheckingOff(TermManager &tm) : tm_(tm), saved_(tm.get_type_checking())
+    {
+        tm_.set_type_checking(false);
+    }
+    ~TypeCheckingOff() { tm_.set_type_checking(saved_); }
+    TypeCheckingOff(const TypeCheckingOff &) = delete;
+    TypeCheckingOff &operator=(const TypeCheckingOff &) = delete;
+
+private:
+    TermManager &tm_;
+    bool saved_;
+};
+
+} // namespace qsol

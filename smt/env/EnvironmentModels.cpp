@@ -1,0 +1,252 @@
+// The environment's model queries, all-SAT enumeration, model
+// diversification, unsat cores and interpolants, the preferred branching
+// atoms, the termination test and the search statistics.
+#include "smt/env/Environment.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qsol {
+
+void Environment::build_model()
+{
+    if (model_store_->is_built()) {
+        return;
+    }
+    for (Term *f : stack_) {
+        if (f) {
+            model_store_->add_assertion(f);
+        }
+    }
+    model_store_->build_model();
+    if (config_.model_generation && !model_store_->check_model()) {
+        throw error("invalid model");
+    }
+}
+
+Term *Environment::get_model_value(Term *t)
+{
+    if (!model_store_) {
+        throw error("model generation not enabled");
+    }
+    build_model();
+    return model_store_->get_value(t);
+}
+
+ModelStore::iterator Environment::model_begin()
+{
+    if (!model_store_) {
+        throw error("model generation not enabled");
+    }
+    build_model();
+    return model_store_->begin();
+}
+
+ModelStore::iterator Environment::model_end()
+{
+    if (!model_store_) {
+        throw error("model generation not enabled");
+    }
+    build_model();
+    return model_store_->end();
+}
+
+int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &important)
+{
+    TypeCheckingOff off(*tm_);
+    if (!config_.solver_enabled) {
+        return -1;
+    }
+    if (config_.proof_generation) {
+        throw error("allsat is not compatible with proof generation");
+    }
+    if (rebuild_needed_) {
+        rebuild();
+    }
+    commit_pending();
+    drop_model();
+    std::vector<int> vars;
+    for (Term *g : important) {
+        if (!tm_->is_constant_decl(g->decl) || g->get_type() != tm_->get_bool_type()) {
+            throw error("allsat important symbols might only be Boolean constants");
+        }
+        int v = dpll_->find_var_of_term(g);
+        if (v < 0) {
+            logger_.set_section("ENV").set_level(1)
+                << "WARNING: unknown allsat important symbol: " << term_repr_short(g) << ", assuming it is unconstrained";
+            logger_.endl();
+            dpll_->var_of_term(g, v);
+        }
+        vars.push_back(v);
+    }
+    if (important.empty()) {
+        for (int v = 0; v < dpll_->num_vars(); ++v) {
+            Term *t = dpll_->var_term(v);
+            if (t && t->get_type() == tm_->get_bool_type() && !is_bool_connective(t)) {
+                vars.push_back(v);
+            }
+        }
+    }
+    status_ = -1;
+    if (unsat_level_ >= 0) {
+        status_ = 0;
+        return 0;
+    }
+    int r = dpll_->all_sat(hook, vars);
+    if (r == -2) {
+        status_ = 1;
+    } else {
+        unsat_level_ = dpll_->num_btpoints();
+        status_ = 0;
+    }
+    return r;
+}
+
+int Environment::diversify_models(ModelFoundHook *hook, const std::vector<Term *> &diversifiers)
+{
+    TypeCheckingOff off(*tm_);
+    if (config_.proof_generation) {
+        throw error("diversification is not compatible with proof generation");
+    }
+    if (!config_.model_generation) {
+        throw error("model generation must be enabled for diversification");
+    }
+    if (rebuild_needed_) {
+        rebuild();
+    }
+    int count = 0;
+    for (;;) {
+        commit_pending();
+        drop_model();
+        if (search({}) != 1) {
+            status_ = 0;
+            break;
+        }
+        build_model();
+        ++count;
+        if (!hook->model_found(model_store_->begin(), model_store_->end())) {
+            break;
+        }
+        Term *block = tm_->make_false();
+        for (Term *t : diversifiers) {
+            Term *v = model_store_->get_value(t);
+            if (t->get_type() == tm_->get_bool_type()) {
+                block = tm_->make_or(block, v == tm_->make_true() ? tm_->make_not(t) : t);
+                continue;
+            }
+            if (!tm_->term_is_number(v->decl)) {
+                throw Exception("bad model value for diversifier: " + term_repr_short(v));
+            }
+            block = tm_->make_or(block, tm_->make_not(tm_->make_equal(v, t)));
+        }
+        assert_formula(block);
+    }
+    return count;
+}
+
+std::vector<Term *> Environment::get_unsat_core()
+{
+    if (!core_store_) {
+        throw error("unsat core generation not enabled");
+    }
+    if (status_ != 0) {
+        return {};
+    }
+    return core_store_->compute_core();
+}
+
+Term *Environment::get_interpolant(const std::vector<int> &groups)
+{
+    if (!config_.interpolation) {
+        throw error("Interpolation not enabled in this environment");
+    }
+    if (status_ != 0) {
+        throw error("the environment status is not UNSAT");
+    }
+    if (false_formula_group_ >= 0) {
+        bool in_a = std::find(groups.begin(), groups.end(), false_formula_group_) != groups.end();
+        return in_a ? tm_->make_false() : tm_->make_true();
+    }
+    throw error("no unsat proof for computing the interpolant");
+}
+
+void Environment::set_termination_test(TerminationTest *t)
+{
+    termination_test_ = t;
+    dpll_->set_termination_test(t);
+    cnf_->set_termination_test(t);
+    if (model_store_) {
+        model_store_->set_termination_test(t);
+    }
+}
+
+void Environment::add_preferred_for_branching(Term *t)
+{
+    if (!tm_->is_constant_decl(t->decl) || t->get_type() != tm_->get_bool_type()) {
+        throw error("only Boolean constants can be set as preferred for branching");
+    }
+    int v = dpll_->find_var_of_term(t);
+    if (v < 0) {
+        dpll_->var_of_term(t, v);
+    }
+    dpll_->add_preferred_var(v);
+}
+
+SearchStats Environment::search_stats() const
+{
+    SearchStats s;
+    s.dpll = dpll_->statistics();
+    return s;
+}
+
+StatPairs format_search_stats(const SearchStats &stats)
+{
+    StatPairs out;
+    const std::uint64_t values[10] = {stats.dpll.checks,
+                                      stats.dpll.restarts,
+                                      stats.dpll.decisions,
+                                      stats.dpll.random_decisions,
+                                      stats.dpll.propagations,
+                                      stats.dpll.theory_propagations,
+                                      stats.dpll.watched_clauses_visited,
+                                      stats.dpll.binary_watched_clauses_visited,
+                                      stats.dpll.conflicts,
+                                      stats.dpll.theory_conflicts};
+    for (int i = 0; i < 10; ++i) {
+        out.emplace_back(std::string(":sat-") + dpll_statistics_names[i], std::to_string(values[i]));
+    }
+    for (const auto &[name, pairs] : stats.theories) {
+        std::string prefix = ":" + (name.empty() ? std::string("theory") : name) + "-";
+        for (const auto &[key, value] : pairs) {
+            std::string k = key;
+            for (char &c : k) {
+                c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            out.emplace_back(prefix + k, value);
+        }
+    }
+    return out;
+}
+
+void print_stat_pairs(const StatPairs &pairs, std::ostream &out, const std::string &prefix)
+{
+    for (const auto &[k, v] : pairs) {
+        out << prefix << k << ' ' << v << "\n";
+    }
+    out.flush();
+}
+
+Term *Environment::dpll_clause_to_term(const DpllClause *c)
+{
+    Term *result = tm_->make_false();
+    for (int l : *c) {
+        Term *t = dpll_->var_term(lit_var(l));
+        if (!t) {
+            continue;
+        }
+        result = tm_->make_or(result, lit_sign(l) ? tm_->make_not(t) : t);
+    }
+    return result;
+}
+
+} // namespace qsol

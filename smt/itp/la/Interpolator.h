@@ -1,0 +1,116 @@
+#pragma once
+// Craig interpolants of linear real and integer arithmetic from the proofs
+// of the simplex and of the integer solver. Farkas combinations sum their
+// A-side hypotheses with the proof's multipliers (the B-side ones contribute
+// nothing): A implies the partial sum, and the partial sum contradicts B.
+// Case splits combine the interpolants of their two refutations: a split of
+// the A side (an A disequality, or a branch on a variable that is not
+// B-local) by disjunction, a split of the B side by conjunction.
+//
+// Usage:
+//   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
+//   la::Interpolator itp;
+//   Interpolant i = itp.get_interpolant(ctx, proof);
+#include "smt/theory/la/BoundValue.h"
+#include "smt/theory/la/LaProof.h"
+#include "smt/theory/la/LinearCombination.h"
+#include "smt/theory/la/SlackTable.h"
+#include "smt/theory/la/Solver.h"
+#include "smt/utils/Exception.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qsol::itp {
+
+// Class of a symbol or term in an interpolation problem.
+enum TermClass { A_LOCAL = 0, B_LOCAL = 1, AB_COMMON = 2, AB_MIXED = 3, UNKNOWN = 4 };
+
+} // namespace qsol::itp
+
+namespace qsol::la {
+
+// A Boolean combination of linear atoms "lc >= 0" or "lc > 0" (lc with its
+// constant). An AND without arguments is true, an OR without arguments false.
+struct Interpolant {
+    enum Kind { ATOM, AND, OR };
+    Kind kind = AND;
+    LinearCombination lc;
+    bool strict = false;
+    std::vector<Interpolant> args;
+
+    static Interpolant atom(const LinearCombination &lc, bool strict);
+    static Interpolant join(Kind kind, Interpolant a, Interpolant b);
+    bool is_true() const { return kind == AND && args.empty(); }
+    bool is_false() const { return kind == OR && args.empty(); }
+    bool eval(const std::map<int, Number> &values) const;
+    std::vector<int> variables() const;
+    std::string to_string() const;
+};
+
+// What the interpolator knows of a conflict's constraints.
+class ItpContext {
+public:
+    virtual ~ItpContext() = default;
+    // The constraint of `index` is a hypothesis of A (else of B).
+    virtual bool is_a(int index) const = 0;
+    virtual itp::TermClass var_class(int var) const = 0;
+    // The bound of constraint `index`: its simplex variable, bound and kind.
+    virtual const BoundConstraint &constraint(int index) const = 0;
+    // A simplex variable as a combination of problem variables.
+    virtual LinearCombination definition(int var) const = 0;
+};
+
+// The context of a simplex fed through a slack table.
+class SimplexItpContext : public ItpContext {
+public:
+    SimplexItpContext(const Solver &simplex, const SlackTable &slacks, std::function<bool(int)> is_a,
+                      std::function<itp::TermClass(int)> var_class)
+        : simplex_(simplex), slacks_(slacks), is_a_(std::move(is_a)), var_class_(std::move(var_class))
+    {
+    }
+    bool is_a(int index) const override { return is_a_(index); }
+    itp::TermClass var_class(int var) const override { return var_class_(var); }
+    const BoundConstraint &constraint(int index) const override;
+    LinearCombination definition(int var) const override;
+
+private:
+    const Solver &simplex_;
+    const SlackTable &slacks_;
+    std::function<bool(int)> is_a_;
+    std::function<itp::TermClass(int)> var_class_;
+};
+
+class Interpolator {
+public:
+    class error : public Exception {
+    public:
+        explicit error(const std::string &msg) : Exception(msg) {}
+    };
+
+    // The interpolant of the refutation `proof` (not consumed).
+    Interpolant get_interpolant(const ItpContext &ctx, const LaProof *proof);
+
+    // The infinitesimal's variable in partial sums.
+    static constexpr int delta_var = -1;
+
+private:
+    struct Hyp {
+        BoundConstraint bound;
+        bool in_a;
+    };
+    Interpolant walk(const LaProof *p);
+    // Adds factor * (A part of the Farkas combination p) to sum.
+    void farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum);
+    const Hyp &hyp(int index);
+    LinearCombination hyp_form(const BoundConstraint &b, int eq_dir) const;
+
+    const ItpContext *ctx_ = nullptr;
+    std::unordered_map<int, Hyp> hyps_;
+    std::unordered_map<int, Hyp> branch_hyps_;
+};
+
+} // namespace qsol::la

@@ -1,0 +1,283 @@
+// LA(Q) and LA(Z) interpolants of random unsatisfiable problems split in two
+// groups, every one checked against exact references: A implies I, I and B
+// are contradictory, and I speaks only of the shared variables
+// (Fourier-Motzkin over the rationals; enumeration of a bounded integer box
+// over the integers).
+#include "smt/itp/la/Interpolator.h"
+#include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/SlackTable.h"
+#include "smt/theory/la/Solver.h"
+#include "smt/theory/la/tests/la_reference.h"
+#include "smt/theory/laz/Solver.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qsol;
+using namespace qsol::la;
+
+namespace {
+
+// Variables 1, 2 belong to A only, 3, 4 to both, 5, 6 to B only.
+itp::TermClass var_class(int v)
+{
+    return v <= 2 ? itp::A_LOCAL : (v <= 4 ? itp::AB_COMMON : itp::B_LOCAL);
+}
+
+Constraint random_over(std::mt19937 &rng, const std::vector<int> &vars, bool allow_neq)
+{
+    Constraint c = la_ref::random_constraint(rng, static_cast<int>(vars.size()), 4, allow_neq);
+    Constraint r = c;
+    r.lhs = LinearCombination();
+    for (const auto &e : c.lhs.entries()) {
+        r.lhs.add(e.coeff, vars[e.var - 1]);
+    }
+    if (r.lhs.empty()) {
+        r.lhs.add(Number(1L), vars[0]);
+    }
+    return r;
+}
+
+// The constraints of the formula (as disjuncts of conjunctions) or of its
+// negation.
+std::vector<std::vector<Constraint>> dnf(const Interpolant &i, bool negated)
+{
+    if (i.kind == Interpolant::ATOM) {
+        Constraint c;
+        for (const auto &e : i.lc.entries()) {
+            c.lhs.add(e.coeff, e.var);
+        }
+        c.rhs = negate(i.lc.constant());
+        c.kind = negated ? (i.strict ? LE : LT) : (i.strict ? GT : GE);
+        return {{c}};
+    }
+    const bool conj = (i.kind == Interpolant::AND) != negated;
+    std::vector<std::vector<Constraint>> out;
+    if (conj) {
+        out.push_back({});
+        for (const auto &a : i.args) {
+            std::vector<std::vector<Constraint>> next;
+            for (const auto &left : out) {
+                for (const auto &right : dnf(a, negated)) {
+                    auto both = left;
+                    both.insert(both.end(), right.begin(), right.end());
+                    next.push_back(both);
+                }
+            }
+            out.swap(next);
+        }
+    } else {
+        for (const auto &a : i.args) {
+            for (auto &d : dnf(a, negated)) {
+                out.push_back(d);
+            }
+        }
+    }
+    return out;
+}
+
+bool q_sat_with(const std::vector<Constraint> &base, const Interpolant &i, bool negated)
+{
+    for (const auto &d : dnf(i, negated)) {
+        auto all = base;
+        all.insert(all.end(), d.begin(), d.end());
+        if (la_ref::q_sat(all)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct SplitProblem {
+    explicit SplitProblem(bool integer)
+        : counter(6), simplex(true, 0), slacks(counter), laz(simplex, slacks, true, 3), integer(integer)
+    {
+        if (integer) {
+            for (int v = 1; v <= 6; ++v) {
+                laz.set_integer_var(v);
+            }
+        }
+    }
+    void add(const Constraint &c, bool in_a)
+    {
+        all.push_back(c);
+        (in_a ? a : b).push_back(c);
+        is_a.push_back(in_a);
+        Constraint t = c;
+        if (integer) {
+            laz::tighten_integer_constraint(t);
+        }
+        slacks.tell(simplex, static_cast<int>(all.size()), t, integer);
+    }
+    // Pushes everything and checks; false when unsatisfiable.
+    bool solve()
+    {
+        for (std::size_t i = 1; i <= all.size(); ++i) {
+            if (!simplex.push_constraint(static_cast<int>(i))) {
+                proof = simplex.conflict_proof_;
+                proof->add_ref();
+                return false;
+            }
+        }
+        if (!integer) {
+            if (simplex.check(false)) {
+                return true;
+            }
+            proof = simplex.conflict_proof_;
+            proof->add_ref();
+            return false;
+        }
+        laz::Solver::Result r = laz.check(0);
+        EXPECT_NE(r, laz::Solver::UNDEF);
+        if (r != laz::Solver::UNSAT) {
+            return true;
+        }
+        proof = laz.take_conflict_proof();
+        return false;
+    }
+    Interpolant interpolate()
+    {
+        SimplexItpContext ctx(
+            simplex, slacks, [this](int i) { return is_a.at(i - 1); }, var_class);
+        return Interpolator().get_interpolant(ctx, proof);
+    }
+    ~SplitProblem() { release_proof(proof); }
+    SimpleVariableCounter counter;
+    Solver simplex;
+    SlackTable slacks;
+    laz::Solver laz;
+    bool integer;
+    std::vector<Constraint> all, a, b;
+    std::vector<bool> is_a;
+    LaProof *proof = nullptr;
+};
+
+void expect_shared_only(const Interpolant &i)
+{
+    for (int v : i.variables()) {
+        EXPECT_EQ(var_class(v), itp::AB_COMMON) << "x" << v << " in " << i.to_string();
+    }
+}
+
+TEST(LaInterpolation, RationalInterpolantsOfRandomSplits)
+{
+    std::mt19937 rng(31337);
+    int done = 0, with_diseq = 0;
+    for (int round = 0; round < 3000 && done < 150; ++round) {
+        const bool neq = round % 3 == 2;
+        SplitProblem p(false);
+        const int na = 2 + static_cast<int>(rng() % 3), nb = 2 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < na + nb; ++i) {
+            const bool in_a = (i % 2 == 0) ? i / 2 < na : i / 2 >= nb;
+            p.add(random_over(rng, in_a ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{3, 4, 5, 6}, neq), in_a);
+        }
+        if (p.solve()) {
+            continue;
+        }
+        ASSERT_FALSE(la_ref::q_sat(p.all)) << round;
+        ++done;
+        with_diseq += neq;
+        Interpolant i = p.interpolate();
+        expect_shared_only(i);
+        EXPECT_FALSE(q_sat_with(p.a, i, true)) << "A does not imply " << i.to_string() << " (round " << round << ")";
+        EXPECT_FALSE(q_sat_with(p.b, i, false)) << i.to_string() << " is consistent with B (round " << round << ")";
+    }
+    EXPECT_GE(done, 150);
+    EXPECT_GT(with_diseq, 10);
+}
+
+// Whether some integer point of the box [-r, r]^6 satisfies all of `cs` and
+// makes `i` evaluate to `want`.
+bool z_point(const std::vector<Constraint> &cs, const Interpolant &i, bool want, int r)
+{
+    std::map<int, Number> pt;
+    std::function<bool(int)> rec = [&](int v) {
+        if (v > 6) {
+            for (const auto &c : cs) {
+                if (!la_ref::holds(c, pt)) {
+                    return false;
+                }
+            }
+            return i.eval(pt) == want;
+        }
+        for (long x = -r; x <= r; ++x) {
+            pt[v] = Number(x);
+            // Prune early: constraints over variables fixed so far.
+            bool ok = true;
+            for (const auto &c : cs) {
+                if (!c.lhs.empty() && c.lhs.entries().back().var <= v && !la_ref::holds(c, pt)) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok && rec(v + 1)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return rec(1);
+}
+
+TEST(LaInterpolation, IntegerInterpolantsOfRandomSplits)
+{
+    std::mt19937 rng(4711);
+    int done = 0, rational_sat = 0;
+    for (int round = 0; round < 3000 && done < 60; ++round) {
+        SplitProblem p(true);
+        auto box = [&](int v, bool in_a) {
+            Constraint lo, hi;
+            lo.lhs.add(Number(1L), v);
+            lo.kind = GE;
+            lo.rhs = Number(-2L);
+            hi = lo;
+            hi.kind = LE;
+            hi.rhs = Number(2L);
+            p.add(lo, in_a);
+            p.add(hi, in_a);
+        };
+        for (int v : {1, 2, 3, 4}) {
+            box(v, true);
+        }
+        for (int v : {3, 4, 5, 6}) {
+            box(v, false);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const bool in_a = i % 2 == 0;
+            Constraint c = random_over(rng, in_a ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{3, 4, 5, 6},
+                                       round % 4 == 3);
+            c.rhs = Number(static_cast<long>(rng() % 7) - 3);
+            p.add(c, in_a);
+        }
+        if (p.solve()) {
+            continue;
+        }
+        ++done;
+        rational_sat += la_ref::q_sat(p.all);
+        Interpolant i = p.interpolate();
+        expect_shared_only(i);
+        EXPECT_FALSE(z_point(p.a, i, false, 2)) << "A does not imply " << i.to_string() << " (round " << round << ")";
+        EXPECT_FALSE(z_point(p.b, i, true, 2)) << i.to_string() << " is consistent with B (round " << round << ")";
+    }
+    EXPECT_GE(done, 60);
+    EXPECT_GT(rational_sat, 5);
+}
+
+TEST(LaInterpolation, TextAndConstants)
+{
+    LinearCombination lc;
+    lc.add(Number(2L), 3);
+    lc.add_constant(Number(-1L));
+    Interpolant a = Interpolant::atom(lc, true);
+    EXPECT_EQ(a.to_string(), "(2*x3 + -1 > 0)");
+    LinearCombination k;
+    k.add_constant(Number(-1L));
+    EXPECT_TRUE(Interpolant::atom(k, false).is_false());
+    EXPECT_TRUE(Interpolant::atom(LinearCombination(), false).is_true());
+    EXPECT_TRUE(Interpolant::atom(LinearCombination(), true).is_false());
+    Interpolant j = Interpolant::join(Interpolant::OR, a, Interpolant::atom(k, false));
+    EXPECT_EQ(j.to_string(), a.to_string());
+}
+
+} // namespace

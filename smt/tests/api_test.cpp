@@ -1,0 +1,398 @@
+// The function interface end to end on purely Boolean problems: random
+// formulas against brute force, models checked against every assertion,
+// push/pop sequences, assumptions and their failed subsets, unsat cores that
+// are themselves unsatisfiable, all-SAT and diversification counts, and the
+// error capture of misuse.
+#include "smt/api/qsol.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A random Boolean formula over n atoms, kept both as a term of the
+// environment and as an evaluator for brute force.
+struct Formula {
+    qsol_term term;
+    std::function<bool(unsigned)> eval;
+};
+
+using Options = std::vector<std::pair<const char *, const char *>>;
+
+class ApiEnv {
+public:
+    explicit ApiEnv(const Options &options = Options{{"model_generation", "true"}})
+    {
+        qsol_config cfg = qsol_create_config();
+        for (auto &[k, v] : options) {
+            EXPECT_EQ(qsol_set_option(cfg, k, v), 0) << k;
+        }
+        env = qsol_create_env(cfg);
+        qsol_destroy_config(cfg); // the environment keeps its own copy
+        EXPECT_FALSE(QSOL_ERROR_ENV(env));
+    }
+    ~ApiEnv() { qsol_destroy_env(env); }
+    ApiEnv(const ApiEnv &) = delete;
+    ApiEnv &operator=(const ApiEnv &) = delete;
+
+    qsol_term atom(int i)
+    {
+        while (static_cast<int>(atoms.size()) <= i) {
+            std::string name(1, 'a');
+            name.append(std::to_string(atoms.size()));
+            qsol_decl d = qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env));
+            atoms.push_back(qsol_make_constant(env, d));
+        }
+        return atoms[i];
+    }
+
+    Formula random_formula(std::mt19937 &rng, int vars, int depth)
+    {
+        if (depth == 0 || rng() % 4 == 0) {
+            int v = static_cast<int>(rng() % vars);
+            return {atom(v), [v](unsigned a) { return ((a >> v) & 1u) != 0; }};
+        }
+        int op = static_cast<int>(rng() % 4);
+        if (op == 0) {
+            Formula f = random_formula(rng, vars, depth - 1);
+            return {qsol_make_not(env, f.term), [e = f.eval](unsigned a) { return !e(a); }};
+        }
+        Formula l = random_formula(rng, vars, depth - 1);
+        Formula r = random_formula(rng, vars, depth - 1);
+        if (op == 1) {
+            return {qsol_make_and(env, l.term, r.term), [a1 = l.eval, b1 = r.eval](unsigned a) { return a1(a) && b1(a); }};
+        }
+        if (op == 2) {
+            return {qsol_make_or(env, l.term, r.term), [a1 = l.eval, b1 = r.eval](unsigned a) { return a1(a) || b1(a); }};
+        }
+        return {qsol_make_iff(env, l.term, r.term), [a1 = l.eval, b1 = r.eval](unsigned a) { return a1(a) == b1(a); }};
+    }
+
+    // The model's assignment of the first n atoms.
+    unsigned model_assignment(int n)
+    {
+        unsigned a = 0;
+        for (int i = 0; i < n; ++i) {
+            qsol_term v = qsol_get_model_value(env, atom(i));
+            EXPECT_FALSE(QSOL_ERROR_TERM(v)) << qsol_last_error_message(env);
+            if (qsol_term_is_true(env, v)) {
+                a |= 1u << i;
+            }
+        }
+        return a;
+    }
+
+    qsol_env env;
+    std::vector<qsol_term> atoms;
+};
+
+int count(const std::vector<Formula> &fs, int vars)
+{
+    int n = 0;
+    for (unsigned a = 0; a < (1u << vars); ++a) {
+        bool ok = true;
+        for (auto &f : fs) {
+            ok = ok && f.eval(a);
+        }
+        n += ok ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(Api, SmallProblems)
+{
+    struct Case {
+        const char *name;
+        std::function<qsol_term(ApiEnv &)> make;
+        qsol_result expected;
+    };
+    std::vector<Case> cases = {
+        {"atom", [](ApiEnv &e) { return e.atom(0); }, QSOL_SAT},
+        {"contradiction", [](ApiEnv &e) { return qsol_make_and(e.env, e.atom(0), qsol_make_not(e.env, e.atom(0))); },
+         QSOL_UNSAT},
+        {"true", [](ApiEnv &e) { return qsol_make_true(e.env); }, QSOL_SAT},
+        {"false", [](ApiEnv &e) { return qsol_make_false(e.env); }, QSOL_UNSAT},
+        {"xor cycle",
+         [](ApiEnv &e) {
+             qsol_term x = qsol_make_not(e.env, qsol_make_iff(e.env, e.atom(0), e.atom(1)));
+             qsol_term y = qsol_make_not(e.env, qsol_make_iff(e.env, e.atom(1), e.atom(2)));
+             qsol_term z = qsol_make_not(e.env, qsol_make_iff(e.env, e.atom(2), e.atom(0)));
+             return qsol_make_and(e.env, x, qsol_make_and(e.env, y, z));
+         },
+         QSOL_UNSAT},
+        {"integer atom",
+         [](ApiEnv &e) {
+             qsol_decl d = qsol_declare_function(e.env, "x", qsol_get_integer_type(e.env));
+             qsol_term x = qsol_make_constant(e.env, d);
+             return qsol_make_leq(e.env, x, qsol_make_number(e.env, "3"));
+         },
+         QSOL_SAT},
+    };
+    for (auto &c : cases) {
+        ApiEnv e;
+        qsol_term f = c.make(e);
+        ASSERT_FALSE(QSOL_ERROR_TERM(f)) << c.name << ": " << qsol_last_error_message(e.env);
+        ASSERT_EQ(qsol_assert_formula(e.env, f), 0) << c.name;
+        EXPECT_EQ(qsol_solve(e.env), c.expected) << c.name;
+        if (c.expected == QSOL_SAT) {
+            EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, f))) << c.name;
+        }
+    }
+}
+
+TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 120; ++round) {
+        ApiEnv e;
+        int vars = 3 + round % 6;
+        std::vector<Formula> fs;
+        for (int i = 0; i < 1 + round % 5; ++i) {
+            fs.push_back(e.random_formula(rng, vars, 4));
+            ASSERT_EQ(qsol_assert_formula(e.env, fs.back().term), 0);
+        }
+        qsol_result r = qsol_solve(e.env);
+        ASSERT_EQ(r, count(fs, vars) > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round;
+        if (r == QSOL_SAT) {
+            unsigned a = e.model_assignment(vars);
+            for (auto &f : fs) {
+                EXPECT_TRUE(f.eval(a)) << "round " << round;
+                EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, f.term)));
+            }
+        } else {
+            EXPECT_TRUE(QSOL_ERROR_TERM(qsol_get_model_value(e.env, e.atom(0))));
+            EXPECT_STREQ(qsol_last_error_message(e.env), "model generation not enabled");
+        }
+    }
+}
+
+TEST(Api, PushPopSequences)
+{
+    std::mt19937 rng(23);
+    for (int round = 0; round < 60; ++round) {
+        ApiEnv e;
+        int vars = 5;
+        std::vector<std::vector<Formula>> frames(1);
+        for (int step = 0; step < 15; ++step) {
+            int op = static_cast<int>(rng() % 5);
+            if (op == 0) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                frames.pop_back();
+            } else if (op == 2) {
+                std::vector<Formula> all;
+                for (auto &f : frames) {
+                    all.insert(all.end(), f.begin(), f.end());
+                }
+                qsol_result r = qsol_solve(e.env);
+                ASSERT_EQ(r, count(all, vars) > 0 ? QSOL_SAT : QSOL_UNSAT) << round << "/" << step;
+                if (r == QSOL_SAT) {
+                    unsigned a = e.model_assignment(vars);
+                    for (auto &f : all) {
+                        EXPECT_TRUE(f.eval(a));
+                    }
+                }
+            } else {
+                frames.back().push_back(e.random_formula(rng, vars, 3));
+                ASSERT_EQ(qsol_assert_formula(e.env, frames.back().back().term), 0);
+            }
+            EXPECT_EQ(qsol_num_backtrack_points(e.env), static_cast<int>(frames.size()) - 1);
+        }
+    }
+}
+
+TEST(Api, FailedAssumptionsAndUnsatCores)
+{
+    std::mt19937 rng(29);
+    int cores = 0;
+    for (int round = 0; round < 80; ++round) {
+        ApiEnv e(Options{{"unsat_core_generation", "1"}});
+        int vars = 5;
+        std::vector<Formula> fs;
+        for (int i = 0; i < 6; ++i) {
+            fs.push_back(e.random_formula(rng, vars, 3));
+            ASSERT_EQ(qsol_assert_formula(e.env, fs.back().term), 0);
+        }
+        qsol_result r = qsol_solve(e.env);
+        ASSERT_EQ(r, count(fs, vars) > 0 ? QSOL_SAT : QSOL_UNSAT);
+        if (r != QSOL_UNSAT) {
+            continue;
+        }
+        size_t n = 0;
+        qsol_term *core = qsol_get_unsat_core(e.env, &n);
+        ASSERT_NE(core, nullptr) << qsol_last_error_message(e.env);
+        std::vector<Formula> in_core;
+        for (size_t i = 0; i < n; ++i) {
+            for (auto &f : fs) {
+                if (f.term.repr == core[i].repr) {
+                    in_core.push_back(f);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(in_core.size(), n) << "core holds only asserted formulas";
+        EXPECT_EQ(count(in_core, vars), 0) << "round " << round;
+        qsol_free(core);
+        ++cores;
+    }
+    EXPECT_GT(cores, 5);
+
+    for (int round = 0; round < 80; ++round) {
+        ApiEnv e;
+        int vars = 6;
+        std::vector<Formula> fs{e.random_formula(rng, vars, 3), e.random_formula(rng, vars, 3)};
+        for (auto &f : fs) {
+            qsol_assert_formula(e.env, f.term);
+        }
+        std::vector<qsol_term> assumptions;
+        std::vector<Formula> as;
+        for (int v = 0; v < vars; ++v) {
+            bool neg = rng() % 2 != 0;
+            assumptions.push_back(neg ? qsol_make_not(e.env, e.atom(v)) : e.atom(v));
+            as.push_back({assumptions.back(), [v, neg](unsigned a) { return (((a >> v) & 1u) != 0) != neg; }});
+        }
+        std::vector<Formula> all = fs;
+        all.insert(all.end(), as.begin(), as.end());
+        qsol_result r = qsol_solve_with_assumptions(e.env, assumptions.data(), assumptions.size());
+        ASSERT_EQ(r, count(all, vars) > 0 ? QSOL_SAT : QSOL_UNSAT);
+        if (r == QSOL_UNSAT && count(fs, vars) > 0) {
+            size_t n = 0;
+            qsol_term *failed = qsol_get_unsat_assumptions(e.env, &n);
+            std::vector<Formula> subset = fs;
+            for (size_t i = 0; i < n; ++i) {
+                for (auto &a : as) {
+                    if (a.term.repr == failed[i].repr) {
+                        subset.push_back(a);
+                    }
+                }
+            }
+            EXPECT_EQ(count(subset, vars), 0) << "round " << round;
+            qsol_free(failed);
+            // Without the assumptions the formulas are satisfiable again.
+            EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+        }
+    }
+}
+
+TEST(Api, AllSatAndDiversificationCountModels)
+{
+    std::mt19937 rng(31);
+    for (int round = 0; round < 40; ++round) {
+        ApiEnv e;
+        int vars = 4;
+        std::vector<Formula> fs{e.random_formula(rng, vars, 3)};
+        qsol_assert_formula(e.env, fs[0].term);
+        std::vector<qsol_term> important;
+        for (int v = 0; v < vars; ++v) {
+            important.push_back(e.atom(v));
+        }
+        int calls = 0;
+        auto cb = [](qsol_term *, int size, void *data) {
+            ++*static_cast<int *>(data);
+            return size >= 0 ? 1 : 0;
+        };
+        ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+        int n = qsol_all_sat(e.env, important.data(), important.size(), cb, &calls);
+        EXPECT_EQ(n, count(fs, vars)) << qsol_last_error_message(e.env);
+        EXPECT_EQ(calls, n);
+        ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+        EXPECT_EQ(qsol_solve(e.env), count(fs, vars) > 0 ? QSOL_SAT : QSOL_UNSAT);
+
+        int models = 0;
+        auto mcb = [](qsol_model_iterator it, void *data) {
+            while (qsol_model_iterator_has_next(it)) {
+                qsol_term t, v;
+                qsol_model_iterator_next(it, &t, &v);
+            }
+            ++*static_cast<int *>(data);
+            return 1;
+        };
+        ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+        int d = qsol_diversify(e.env, important.data(), important.size(), mcb, &models);
+        EXPECT_EQ(d, count(fs, vars)) << qsol_last_error_message(e.env);
+        EXPECT_EQ(models, d);
+        ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+    }
+}
+
+TEST(Api, MisuseGivesErrorsNotCrashes)
+{
+    ApiEnv a, b;
+    qsol_term pa = a.atom(0);
+    // a term of another environment
+    EXPECT_TRUE(QSOL_ERROR_TERM(qsol_make_not(b.env, pa)));
+    EXPECT_NE(std::string(qsol_last_error_message(b.env)).find("another environment"), std::string::npos);
+    EXPECT_EQ(qsol_assert_formula(b.env, pa), -1);
+    // a wrong sort
+    qsol_decl xd = qsol_declare_function(a.env, "x", qsol_get_integer_type(a.env));
+    qsol_term x = qsol_make_constant(a.env, xd);
+    EXPECT_TRUE(QSOL_ERROR_TERM(qsol_make_and(a.env, x, pa)));
+    EXPECT_STRNE(qsol_last_error_message(a.env), "");
+    EXPECT_EQ(qsol_assert_formula(a.env, x), -1);
+    // the message stays after successful calls
+    std::string msg = qsol_last_error_message(a.env);
+    EXPECT_FALSE(QSOL_ERROR_TERM(qsol_make_not(a.env, pa)));
+    EXPECT_EQ(msg, qsol_last_error_message(a.env));
+    // null handles and popping with no backtrack point
+    EXPECT_TRUE(QSOL_ERROR_TERM(qsol_make_not(a.env, qsol_term{nullptr})));
+    EXPECT_EQ(qsol_pop_backtrack_point(a.env), -1);
+    EXPECT_STREQ(qsol_last_error_message(a.env), "no backtrack points to pop");
+    // the same name with another type
+    EXPECT_TRUE(QSOL_ERROR_DECL(qsol_declare_function(a.env, "x", qsol_get_bool_type(a.env))));
+    // assumptions must be literals
+    qsol_term conj = qsol_make_and(a.env, pa, a.atom(1));
+    EXPECT_EQ(qsol_solve_with_assumptions(a.env, &conj, 1), QSOL_UNKNOWN);
+    EXPECT_STREQ(qsol_last_error_message(a.env), "assumptions can only be literals");
+    // unsat cores need their option
+    EXPECT_EQ(qsol_get_unsat_core(a.env, nullptr), nullptr);
+    EXPECT_STREQ(qsol_last_error_message(a.env), "unsat core generation not enabled");
+    // a destroyed environment
+    qsol_config cfg = qsol_create_config();
+    qsol_env gone = qsol_create_env(cfg);
+    qsol_destroy_config(cfg);
+    qsol_destroy_env(gone);
+    EXPECT_TRUE(QSOL_ERROR_TERM(qsol_make_true(gone)));
+    EXPECT_EQ(qsol_solve(gone), QSOL_UNKNOWN);
+    qsol_destroy_env(gone);
+    qsol_destroy_env(qsol_env{nullptr});
+    qsol_destroy_config(qsol_config{nullptr});
+}
+
+TEST(Api, Configurations)
+{
+    qsol_config cfg = qsol_create_config();
+    EXPECT_EQ(qsol_set_option(cfg, "no_such_option", "1"), -1);
+    EXPECT_EQ(qsol_set_option(cfg, "model_generation", "true"), 0);
+    qsol_destroy_config(cfg);
+    EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_parse_config("no_such_option = 1\n")));
+    EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_create_default_config(nullptr)));
+    EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_parse_config_file(nullptr)));
+    qsol_config parsed = qsol_parse_config("model_generation = true\n");
+    ASSERT_FALSE(QSOL_ERROR_CONFIG(parsed));
+    qsol_env env = qsol_create_env(parsed);
+    qsol_destroy_config(parsed);
+    ApiEnv holder; // a second environment alongside
+    qsol_decl d = qsol_declare_function(env, "p", qsol_get_bool_type(env));
+    qsol_term p = qsol_make_constant(env, d);
+    qsol_assert_formula(env, p);
+    EXPECT_EQ(qsol_solve(env), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_true(env, qsol_get_model_value(env, p)));
+    char *stats = qsol_get_search_stats(env);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(std::string(stats).rfind(":sat-checks 1\n", 0), 0u);
+    qsol_free(stats);
+    char *version = qsol_get_version();
+    EXPECT_NE(version, nullptr);
+    qsol_free(version);
+    EXPECT_EQ(qsol_reset_env(env), 0);
+    EXPECT_EQ(qsol_solve(env), QSOL_SAT);
+    qsol_destroy_env(env);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// The DPLL engine on its own: random CNFs against brute force and against
+// the proof-recording SAT solver, models checked against the clauses, every
+// unsatisfiable answer's proof replayed, assumptions and failed assumptions,
+// backtrack points, all-SAT counts, budgets and the clause-size limit.
+#include "smt/tests/dpll_support.h"
+
+#include "satsolver/Solver.h"
+
+#include <gtest/gtest.h>
+
+namespace qsol::testing {
+namespace {
+
+struct Engine {
+    Configuration config;
+    std::unique_ptr<DpllSolver> s;
+    explicit Engine(bool proofs = false, int restart = 0)
+    {
+        config.proof_generation = proofs;
+        config.dpll.restart_strategy = restart;
+        config.dpll.restart_initial = 20;
+        s = std::make_unique<DpllSolver>(&config.dpll, nullptr);
+    }
+    void load(const Cnf &cnf, int vars)
+    {
+        while (s->num_vars() < vars) {
+            s->new_var();
+        }
+        for (auto c : cnf) {
+            s->add_clause(c, false, false);
+        }
+    }
+};
+
+class RandomCnf : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(RandomCnf, AgreesWithBruteForceAndReplaysProofs)
+{
+    auto [proofs, restart] = GetParam();
+    std::mt19937 rng(7 + restart);
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 300; ++round) {
+        int vars = 3 + round % 10;
+        Cnf cnf = random_cnf(rng, vars, 2 + round % 40, 4);
+        Engine e(proofs, restart);
+        e.load(cnf, vars);
+        bool answer = e.s->solve({});
+        bool expected = count_models(cnf, vars) > 0;
+        ASSERT_EQ(answer, expected) << "round " << round;
+        if (answer) {
+            ++sat;
+            EXPECT_TRUE(model_satisfies(*e.s, cnf));
+            EXPECT_TRUE(e.s->check_model(false));
+        } else {
+            ++unsat;
+            if (proofs) {
+                ProofReplayer r(cnf, {}, {});
+                EXPECT_TRUE(r.clause_of(e.s->get_proof()).empty()) << "round " << round;
+                EXPECT_TRUE(r.ok()) << "round " << round;
+            }
+        }
+    }
+    EXPECT_GT(sat, 30);
+    EXPECT_GT(unsat, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpll, RandomCnf,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1, 2, 3)));
+
+TEST(Dpll, AgreesWithTheSatSolverOnLargerRandom3Sat)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 30; ++round) {
+        int vars = 60;
+        Cnf cnf;
+        std::uniform_int_distribution<int> var(0, vars - 1);
+        for (int i = 0; i < 256; ++i) {
+            cnf.push_back({mk_lit(var(rng), rng() % 2), mk_lit(var(rng), rng() % 2), mk_lit(var(rng), rng() % 2)});
+        }
+        Engine e(true);
+        e.load(cnf, vars);
+        bool answer = e.s->solve({});
+        Lumisat::Solver ref(false);
+        for (int v = 0; v < vars; ++v) {
+            ref.newVariable();
+        }
+        bool ok = true;
+        for (auto &c : cnf) {
+            Lumisat::Vector<Lumisat::SatLit> lits;
+            for (int l : c) {
+                lits.push(Lumisat::makeLit(lit_var(l), lit_sign(l)));
+            }
+            ok = ok && ref.addProblemClause(lits);
+        }
+        bool expected = ok && ref.solveCore() == Lumisat::kTrue;
+        ASSERT_EQ(answer, expected) << "round " << round;
+        if (answer) {
+            EXPECT_TRUE(model_satisfies(*e.s, cnf));
+        } else {
+            ProofReplayer r(cnf, {}, {});
+            EXPECT_TRUE(r.clause_of(e.s->get_proof()).empty());
+            EXPECT_TRUE(r.ok());
+        }
+    }
+}
+
+TEST(Dpll, FailedAssumptionsAreUnsatisfiableTogetherWithTheClauses)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        int vars = 8;
+        Cnf cnf = random_cnf(rng, vars, 10 + round % 15, 3);
+        Engine e(round % 2 == 0);
+        e.load(cnf, vars);
+        std::vector<int> assumptions;
+        for (int v = 0; v < vars; v += 2) {
+            assumptions.push_back(mk_lit(v, rng() % 2));
+        }
+        bool answer = e.s->solve(assumptions);
+        ASSERT_EQ(answer, count_models(cnf, vars, assumptions) > 0) << "round " << round;
+        if (answer) {
+            EXPECT_TRUE(model_satisfies(*e.s, cnf));
+            for (int a : assumptions) {
+                EXPECT_EQ(e.s->model_value(lit_var(a)) ^ (a & 1), l_True);
+            }
+            continue;
+        }
+        if (e.s->inconsistent_level() >= 0) {
+            continue; // unsatisfiable without assumptions
+        }
+        // conflict_ holds negated assumptions; they alone are contradictory.
+        std::vector<int> failed;
+        for (int l : e.s->get_conflict()) {
+            failed.push_back(lit_neg(l));
+            EXPECT_NE(std::find(assumptions.begin(), assumptions.end(), lit_neg(l)), assumptions.end());
+        }
+        EXPECT_EQ(count_models(cnf, vars, failed), 0) << "round " << round;
+        // The engine stays usable: without assumptions it answers as before.
+        EXPECT_EQ(e.s->solve({}), count_models(cnf, vars) > 0);
+    }
+}
+
+TEST(Dpll, BacktrackPointsFollowAStackOfClauseSets)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 150; ++round) {
+        int vars = 7;
+        Engine e(round % 3 == 0);
+        for (int v = 0; v < vars; ++v) {
+            e.s->new_var();
+        }
+        std::vector<Cnf> frames(1);
+        for (int step = 0; step < 12; ++step) {
+            int op = rng() % 4;
+            if (op == 0) {
+                e.s->push_backtrack_point();
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                e.s->pop_backtrack_point();
+                frames.pop_back();
+            } else {
+                Cnf more = random_cnf(rng, vars, 1 + rng() % 4, 3);
+                for (auto c : more) {
+                    frames.back().push_back(c);
+                    e.s->add_clause(c, false, false);
+                }
+            }
+            Cnf all;
+            for (auto &f : frames) {
+                all.insert(all.end(), f.begin(), f.end());
+            }
+            bool answer = e.s->solve({});
+            ASSERT_EQ(answer, count_models(all, vars) > 0) << "round " << round << " step " << step;
+            if (answer) {
+                EXPECT_TRUE(model_satisfies(*e.s, all));
+            }
+        }
+    }
+}
+
+struct CountingHook : AllSatModelFoundHook {
+    int calls = 0;
+    bool model_found(const std::vector<TaggedTerm> &) override
+    {
+        ++calls;
+        return true;
+    }
+};
+
+TEST(Dpll, AllSatCountsMatchBruteForce)
+{
+    TermManager tm;
+    std::mt19937 rng(9);
+    for (int round = 0; round < 60; ++round) {
+        int vars = 6;
+        Cnf cnf = random_cnf(rng, vars, 3 + round % 8, 3);
+        Configuration config;
+        DpllSolver s(&config.dpll, &tm);
+        std::vector<int> important;
+        for (int v = 0; v < vars; ++v) {
+            int var;
+            std::string name(1, 'b');
+            name.append(std::to_string(v));
+            s.var_of_term(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())), var);
+            important.push_back(var);
+        }
+        s.push_backtrack_point();
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        CountingHook hook;
+        int n = s.all_sat(&hook, important);
+        int expected = count_models(cnf, vars);
+        EXPECT_EQ(n, expected) << "round " << round;
+        EXPECT_EQ(hook.calls, expected);
+        // Popping the point switches the blocking clauses off.
+        s.pop_backtrack_point();
+        EXPECT_TRUE(s.solve({}));
+    }
+}
+
+TEST(Dpll, EdgeCases)
+{
+    Configuration config;
+    DpllSolver s(&config.dpll, nullptr);
+    EXPECT_EQ(s.num_vars(), 0);
+    EXPECT_EQ(s.decision_level(), 0);
+    EXPECT_EQ(s.all_sat(nullptr, {}), -2);
+    int x = s.new_var();
+    // a tautology and a duplicate
+    std::vector<int> taut{mk_lit(x, false), mk_lit(x, true)};
+    EXPECT_EQ(s.add_clause(taut, false, false), nullptr);
+    EXPECT_EQ(s.pick_branch_literal(), mk_lit(x, true)); // false first by default
+    std::vector<int> big(DpllClause::MAX_SIZE + 1, 0);
+    EXPECT_THROW(make_clause(false, 0, big, false, false), Exception);
+    // a conflict budget of one stops after the first conflict
+    Engine e;
+    std::mt19937 rng(1);
+    Cnf hard;
+    std::uniform_int_distribution<int> var(0, 59);
+    for (int i = 0; i < 300; ++i) {
+        hard.push_back({mk_lit(var(rng), rng() % 2), mk_lit(var(rng), rng() % 2), mk_lit(var(rng), rng() % 2)});
+    }
+    e.load(hard, 60);
+    EXPECT_EQ(e.s->solve_limited({}, 1, 0, 0), l_Undef);
+    EXPECT_EQ(e.s->decision_level(), 0);
+    // the empty clause makes every later solve false
+    std::vector<int> empty;
+    s.add_clause(empty, false, false);
+    EXPECT_FALSE(s.solve({}));
+    // proofs and SAT-level preprocessing do not mix
+    Configuration both;
+    both.proof_generation = true;
+    both.dpll.preprocessor.mode = 1;
+    EXPECT_THROW(DpllSolver(&both.dpll, nullptr), Exception);
+}
+
+TEST(Dpll, ClauseText)
+{
+    DpllClause *c = make_clause(false, 17, std::vector<int>{mk_lit(3, true), mk_lit(5, false)}, true, false);
+    EXPECT_EQ(print_clause(c), "C17L(~3 5 S:A L:-1 lrnt:1)");
+    release_clause(c);
+}
+
+} // namespace
+} // namespace qsol::testing

@@ -1,0 +1,69 @@
+#pragma once
+// The engine's view of the theory solvers. The DPLL engine reaches every
+// theory only through this interface: it registers the atoms that stand for
+// its variables, hands over assigned literals, asks for partial and complete
+// checks, takes implied literals with lazy explanations and lemmas, and
+// backtracks the theories with itself. A null theory manager makes a purely
+// Boolean engine.
+//
+// The theory-combination component implements this class; its operations
+// work on engine literals (variable * 2 + sign, sign 1 = negated).
+#include "smt/terms/Term.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace qsol {
+
+namespace proof {
+class Proof;
+}
+
+using LemmaHandle = std::size_t;
+
+class TheoryManager {
+public:
+    virtual ~TheoryManager();
+
+    // A new atom and the engine variable that stands for it.
+    virtual void register_atom(Term *atom, int var) = 0;
+    // Called for every variable with a term that the engine deletes on a pop.
+    virtual void forget_atom(Term *atom, int var) = 0;
+    // Number of variables the manager tracks and whether a variable is
+    // kept out of the theories (its bit is set).
+    virtual std::size_t num_tracked_vars() const = 0;
+    virtual bool is_filtered_var(int var) const = 0;
+    virtual void assert_literal(int lit, bool filter) = 0;
+
+    virtual void new_level() = 0;
+    virtual void cancel_until(int level) = 0;
+    virtual void push_backtrack_point() = 0;
+    virtual void pop_backtrack_point() = 0;
+
+    virtual void partial_check() = 0;
+    virtual void complete_check() = 0;
+    virtual bool has_conflict() const = 0;
+    // Engine literals of the failing solver's conflict, all true.
+    virtual void get_conflict(std::vector<int> &lits) = 0;
+    virtual proof::Proof *conflict_proof() = 0;
+
+    // The next literal implied by a theory, or -2 (no literal).
+    virtual int next_implied() = 0;
+    // The antecedents of an implied literal, all true; false when declined.
+    virtual bool explain(int lit, bool required, std::vector<int> &lits) = 0;
+    virtual proof::Proof *explanation_proof(int lit) = 0;
+
+    virtual bool has_pending_lemma() = 0;
+    virtual LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) = 0;
+    virtual proof::Proof *lemma_proof(LemmaHandle h) = 0;
+    virtual void retract_lemma(LemmaHandle h) = 0;
+
+    // At a complete assignment: the level to backtrack to when new atoms
+    // were introduced, or a negative number.
+    virtual int combine_theories() = 0;
+    virtual void build_model() = 0;
+    // The theories' value of a term, or the term itself.
+    virtual Term *model_value(Term *t) = 0;
+};
+
+} // namespace qsol

@@ -1,0 +1,76 @@
+#pragma once
+// Sparse linear forms sum(coeff * x_var) + constant over LA variables, the one
+// representation of rows, constraint left sides, Diophantine equations, cuts
+// and interpolant pieces. Entries are sorted by variable (signed order), each
+// variable at most once. A combination either has a constant or a head (the
+// variable it is solved for, with coefficient exactly -1), never both. As a
+// row or an equation it stands for "= 0", which is also how it prints.
+#include "smt/utils/Number.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qsol::la {
+
+class LinearCombination {
+public:
+    struct Entry {
+        int var;
+        Number coeff;
+    };
+    using Entries = std::vector<Entry>;
+
+    LinearCombination() = default;
+    LinearCombination(const LinearCombination &o);
+    LinearCombination &operator=(const LinearCombination &o);
+    LinearCombination(LinearCombination &&o) noexcept = default;
+    LinearCombination &operator=(LinearCombination &&o) noexcept = default;
+    ~LinearCombination() = default;
+
+    LinearCombination *clone() const { return new LinearCombination(*this); }
+
+    int head() const { return head_; }
+    bool has_constant() const { return constant_ != nullptr; }
+    // The constant, or zero when there is none.
+    const Number &constant() const;
+    const Entries &entries() const { return entries_; }
+    Entries &entries() { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    // The coefficient of var (the shared zero when var does not occur).
+    const Number &coeff(int var) const;
+    bool contains(int var) const;
+
+    bool is_unit_variable() const;
+    bool equals(const LinearCombination &o) const;
+    uint32_t hash() const;
+
+    void add(const Number &coeff, int var);
+    void add_constant(const Number &k);
+    void clear_constant() { constant_.reset(); }
+    void scale(const Number &k);
+    void add_multiple(const LinearCombination &other, const Number &k);
+    void combine(const Number &k1, const LinearCombination &other, const Number &k2);
+    void solve_for(int v);
+    void eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled);
+    void eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled, Entries &scratch);
+    void substitute(int v, const LinearCombination &def);
+    void clear_head() { head_ = -1; }
+
+    std::string to_string(bool show_head) const;
+
+private:
+    Entries::const_iterator find(int var) const;
+    Entries::iterator find(int var);
+
+    Entries entries_;
+    std::unique_ptr<Number> constant_;
+    int head_ = -1;
+};
+
+std::ostream &operator<<(std::ostream &os, const LinearCombination &lc);
+
+} // namespace qsol::la

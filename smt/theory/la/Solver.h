@@ -1,0 +1,193 @@
+#pragma once
+// The simplex solver over exact rationals extended by an infinitesimal: the
+// general simplex that keeps every constraint as a bound on one variable.
+// Every linear left side has a slack variable defined by a tableau row;
+// asserted constraints become lower, upper, equal or disequal bounds. Bound
+// assertions are pushed and popped in stack order (a trail), a check pivots
+// until every basic variable is within its bounds (greedy choices first,
+// Bland's rule after a threshold) or a row proves a conflict, whose
+// explanation is the row's violated bound and the bounds that block it.
+//
+// Usage:
+//   la::Solver s(false, 0);
+//   s.tell_equation(-1, row);            // row: x3 = x1 + x2 (head x3)
+//   s.add_lower_constraint(1, 3, BoundValue::make(Number(2L), 0L));
+//   s.push_constraint(1);
+//   if (!s.check(false)) { use s.conflict_; }
+//   s.pop_constraint();
+#include "smt/theory/la/BoundValue.h"
+#include "smt/theory/la/LaProof.h"
+#include "smt/theory/la/LinearCombination.h"
+#include "smt/theory/la/Tableau.h"
+#include "smt/theory/la/TerminationTest.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace qsol::la {
+
+enum BoundKind { LOWER = 1, EQUAL = 2, UPPER = 3, DISEQ = 4 };
+
+struct BoundConstraint {
+    static constexpr uint8_t KIND_MASK = 0x0f;
+    static constexpr uint8_t INACTIVE = 0x10;
+    static constexpr uint8_t INTERFACE_EQ = 0x20;
+    static constexpr uint8_t IMPLIED = 0x40;
+    int var = 0;
+    BoundValue bound;
+    uint8_t flags = 0;
+    int kind() const { return flags & KIND_MASK; }
+};
+
+struct BoundRecord {
+    int index;
+    int is_upper;
+    BoundValue lower;
+    BoundValue upper;
+};
+
+struct TrailEntry {
+    int index;
+    int var;
+};
+
+// A constraint derived by theory propagation, with its premises and the trail
+// height at which it was derived.
+struct ImpliedConstraint {
+    int index;
+    std::vector<int> premises;
+    int height;
+};
+
+class Solver {
+public:
+    Solver(bool proofs_enabled, int debug_level);
+    ~Solver();
+    Solver(const Solver &) = delete;
+    Solver &operator=(const Solver &) = delete;
+
+    // Registration.
+    void add_constraint(int index, int var, const BoundValue &bound, BoundKind kind);
+    void add_lower_constraint(int index, int var, const BoundValue &b) { add_constraint(index, var, b, LOWER); }
+    void add_equal_constraint(int index, int var, const BoundValue &b) { add_constraint(index, var, b, EQUAL); }
+    void add_upper_constraint(int index, int var, const BoundValue &b) { add_constraint(index, var, b, UPPER); }
+    void add_diseq_constraint(int index, int var, const BoundValue &b) { add_constraint(index, var, b, DISEQ); }
+    void tell_equation(int id, const LinearCombination &row);
+    void remove_constraint(int index);
+    bool has_constraint(int index) const;
+    void remove_equation(int id, int var);
+    void set_interface_eq(int index, bool flag);
+    void set_termination_test(TerminationTest *t) { termination_test_ = t; }
+
+    // Assertion and retraction.
+    bool add_equation(int id);
+    bool push_constraint(int index);
+    bool push_lower_bound(int index, const BoundValue *value, bool no_trail);
+    bool push_upper_bound(int index, const BoundValue *value, bool no_trail);
+    bool push_equal_bound(int index);
+    bool push_diseq_bound(int index);
+    int pop_constraint();
+    LaHyp *hyp_proof(int index, bool as_lower);
+
+    // Check.
+    bool check(bool partial);
+    bool do_check();
+    int select_leaving_var(int n);
+    int select_entering_var(int basic, bool increase, int n);
+    void update(int var, const BoundValue &value);
+    void pivot_and_update(int leaving, int entering, const BoundValue &value);
+    void explain_conflict(int basic, const BoundValue &value);
+    BoundValue row_value(const LinearCombination &row, bool skip_head) const;
+    bool has_delta_part(const LinearCombination &lc) const;
+
+    // Disequalities.
+    bool do_check_disequalities();
+    void push_diseq_sides(std::vector<int> &pushed_vars, const BoundValue &offset);
+    void adjust_model_for_disequalities(const std::vector<LinearCombination> &extra, std::vector<int> &pushed_vars);
+
+    // Theory propagation.
+    void try_trivial_implications(int index, int var, bool lower);
+    bool try_range_implications(int basic);
+
+    // Models.
+    void build_model(const std::vector<LinearCombination> &extra);
+
+    // Queries.
+    void get_lower_bound(int var, BoundValue &out) const;
+    void get_upper_bound(int var, BoundValue &out) const;
+    bool get_value(int var, BoundValue &out) const;
+    bool same_value(int a, int b) const;
+    void clear_value_cache() {}
+    bool get_floor(int var, Number &out) const;
+    bool get_model_value(int var, Number &out) const;
+    int lower_constraint(int var) const;
+    int upper_constraint(int var) const;
+    const BoundConstraint *find_constraint(int index) const;
+    void print_statistics(std::ostream &os) const;
+    void get_statistics(std::vector<std::pair<std::string, std::string>> &out) const;
+    void print_debug_status(std::ostream &os) const;
+    const Tableau &tableau() const { return tableau_; }
+    const std::unordered_map<int, Number> &model_values() const { return model_values_; }
+    int num_pivots() const { return num_pivots_; }
+
+    // Public state read by the owner (names of the design).
+    int debug_level_;
+    bool saved_integral_ = true;
+    bool inconsistent_ = false;
+    int deduction_level_ = 0;
+    int pivoting_threshold_ = 0;
+    std::vector<int> conflict_;
+    LaProof *conflict_proof_ = nullptr;
+    std::vector<TrailEntry> constraint_stack_;
+    int num_asserted_ = 0;
+    std::vector<int> diseqs_;
+    std::vector<ImpliedConstraint> implied_;
+    int next_implied_ = 0;
+    int num_implied_ = 0;
+    std::vector<std::pair<int, LaProof *>> implied_proofs_;
+    bool eliminate_unconstrained_ = false;
+
+private:
+    friend struct SolverAccess;
+    void setup();
+    void ensure(int var);
+    const BoundRecord &top(int var) const { return var_bounds_[var].back(); }
+    bool below_lower(int var) const;
+    bool above_upper(int var) const;
+    bool out_of_bounds(int var) const { return below_lower(var) || above_upper(var); }
+    void mark_violated(int var);
+    void unmark_violated(int var);
+    void touch(int var);
+    void pop_bound_entry(int var);
+    void pop_bounds_to(int var, int index);
+    int threshold() const;
+    void add_implied(int index, std::vector<int> premises, LaProof *proof);
+
+    std::vector<std::vector<BoundRecord>> var_bounds_;
+    std::vector<BoundValue> saved_beta_;
+    std::vector<BoundValue> cur_beta_;
+    std::vector<int> dirty_vars_;
+    Tableau tableau_;
+    bool initialized_ = false;
+    int auto_threshold_ = 20;
+    std::unordered_set<int> told_equations_;
+    std::unordered_map<int, BoundConstraint> constraints_;
+    std::vector<std::vector<int>> var_constraints_;
+    std::vector<int> touched_rows_;
+    std::unordered_map<int, Number> model_values_;
+    int num_pivots_ = 0;
+    std::vector<int> violated_;
+    bool proofs_enabled_;
+    std::unordered_map<int, LaHyp *> hyp_cache_;
+    TerminationTest *termination_test_ = nullptr;
+    std::vector<int> satisfied_scratch_;
+    std::vector<int> temp_bound_vars_;
+    int failed_push_height_ = -1;
+};
+
+} // namespace qsol::la

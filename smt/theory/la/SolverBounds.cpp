@@ -1,0 +1,473 @@
+// The simplex solver's state, constraint registration, bound assertion and
+// retraction (see Solver.h). Each variable has a stack of bound records whose
+// top holds its current bounds; each assertion leaves one trail entry (two
+// for an equality) that names the bound stack to pop.
+#include "smt/theory/la/Solver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qsol::la {
+
+Solver::Solver(bool proofs_enabled, int debug_level) : debug_level_(debug_level), proofs_enabled_(proofs_enabled) {}
+
+Solver::~Solver()
+{
+    release_proof(conflict_proof_);
+    for (auto &kv : hyp_cache_) {
+        kv.second->release();
+    }
+    for (auto &p : implied_proofs_) {
+        release_proof(p.second);
+    }
+}
+
+void Solver::ensure(int var)
+{
+    if (var < static_cast<int>(var_bounds_.size())) {
+        return;
+    }
+    std::size_t n = std::max<std::size_t>(var_bounds_.size() * 2, static_cast<std::size_t>(var) + 1);
+    std::size_t old = var_bounds_.size();
+    var_bounds_.resize(n);
+    for (std::size_t i = old; i < n; ++i) {
+        var_bounds_[i].push_back(BoundRecord{-1, 0, BoundValue::MINUS_INF, BoundValue::PLUS_INF});
+    }
+    saved_beta_.resize(n);
+    cur_beta_.resize(n);
+    var_constraints_.resize(n);
+}
+
+bool Solver::below_lower(int var) const
+{
+    return BoundValue::compare(cur_beta_[var], top(var).lower) < 0;
+}
+
+bool Solver::above_upper(int var) const
+{
+    return BoundValue::compare(cur_beta_[var], top(var).upper) > 0;
+}
+
+void Solver::mark_violated(int var)
+{
+    auto it = std::lower_bound(violated_.begin(), violated_.end(), var);
+    if (it == violated_.end() || *it != var) {
+        violated_.insert(it, var);
+    }
+}
+
+void Solver::unmark_violated(int var)
+{
+    auto it = std::lower_bound(violated_.begin(), violated_.end(), var);
+    if (it != violated_.end() && *it == var) {
+        violated_.erase(it);
+    }
+}
+
+void Solver::touch(int var)
+{
+    auto it = std::lower_bound(touched_rows_.begin(), touched_rows_.end(), var);
+    if (it == touched_rows_.end() || *it != var) {
+        touched_rows_.insert(it, var);
+    }
+}
+
+void Solver::add_constraint(int index, int var, const BoundValue &bound, BoundKind kind)
+{
+    ensure(var);
+    BoundConstraint c;
+    c.var = var;
+    c.bound = bound;
+    c.flags = static_cast<uint8_t>(kind) | BoundConstraint::INACTIVE;
+    constraints_[index] = c;
+    var_constraints_[var].push_back(index);
+}
+
+void Solver::tell_equation(int id, const LinearCombination &row)
+{
+    if (debug_level_ > 0) {
+        std::fprintf(stderr, "LA - tell_equation: %d, %s\n", id, row.to_string(true).c_str());
+    }
+    if (inconsistent_ || !told_equations_.insert(id).second) {
+        return;
+    }
+    for (const auto &e : row.entries()) {
+        if (e.var > 0) {
+            ensure(e.var);
+        }
+    }
+    tableau_.add_equation(row, initialized_, nullptr);
+    if (initialized_) {
+        int h = row.head();
+        cur_beta_[h] = row_value(*tableau_.row(h), true);
+        saved_beta_[h] = cur_beta_[h];
+        if (out_of_bounds(h)) {
+            mark_violated(h);
+        }
+        auto_threshold_ = std::max(auto_threshold_, tableau_.num_variables());
+    }
+}
+
+void Solver::remove_constraint(int index)
+{
+    auto it = constraints_.find(index);
+    if (it == constraints_.end()) {
+        return;
+    }
+    int var = it->second.var;
+    auto &list = var_constraints_[var];
+    if (!list.empty()) {
+        list.pop_back();
+    }
+    if (list.empty() && !tableau_.is_basic(var) && initialized_) {
+        BoundValue delta = BoundValue::difference(BoundValue::ZERO, cur_beta_[var]);
+        if (delta != BoundValue::ZERO) {
+            for (int w : tableau_.column(var).occurrences) {
+                if (w & 1) {
+                    continue;
+                }
+                int b = w >> 1;
+                const Number &a = tableau_.row(b)->coeff(var);
+                cur_beta_[b].add_scaled(delta, a);
+                saved_beta_[b] = cur_beta_[b];
+                if (out_of_bounds(b)) {
+                    mark_violated(b);
+                }
+            }
+        }
+        cur_beta_[var] = BoundValue::ZERO;
+        saved_beta_[var] = BoundValue::ZERO;
+    }
+    constraints_.erase(it);
+    if (proofs_enabled_) {
+        for (int key : {index, -index}) {
+            auto h = hyp_cache_.find(key);
+            if (h != hyp_cache_.end()) {
+                h->second->release();
+                hyp_cache_.erase(h);
+            }
+        }
+    }
+}
+
+bool Solver::has_constraint(int index) const
+{
+    return told_equations_.count(index) != 0 || constraints_.count(index) != 0;
+}
+
+void Solver::remove_equation(int id, int var)
+{
+    tableau_.remove_variable(var);
+    told_equations_.erase(id);
+    if (var < static_cast<int>(cur_beta_.size())) {
+        saved_beta_[var] = BoundValue::ZERO;
+        cur_beta_[var] = BoundValue::ZERO;
+    }
+    unmark_violated(var);
+}
+
+void Solver::set_interface_eq(int index, bool flag)
+{
+    auto it = constraints_.find(index);
+    if (it == constraints_.end()) {
+        return;
+    }
+    if (flag) {
+        it->second.flags |= BoundConstraint::INTERFACE_EQ;
+    } else {
+        it->second.flags &= static_cast<uint8_t>(~BoundConstraint::INTERFACE_EQ);
+    }
+}
+
+const BoundConstraint *Solver::find_constraint(int index) const
+{
+    auto it = constraints_.find(index);
+    return it == constraints_.end() ? nullptr : &it->second;
+}
+
+bool Solver::add_equation(int id)
+{
+    if (debug_level_ > 0) {
+        std::fprintf(stderr, "LA - add_equation: %d\n", id);
+    }
+    constraint_stack_.push_back(TrailEntry{id, -1});
+    return true;
+}
+
+bool Solver::push_constraint(int index)
+{
+    ++num_asserted_;
+    auto it = constraints_.find(index);
+    if (it == constraints_.end()) {
+        std::fprintf(stderr, "LA - push_constraint: unknown constraint %d\n", index);
+        std::abort();
+    }
+    switch (it->second.kind()) {
+    case LOWER:
+        return push_lower_bound(index, nullptr, false);
+    case EQUAL:
+        return push_equal_bound(index);
+    case UPPER:
+        return push_upper_bound(index, nullptr, false);
+    case DISEQ:
+        return push_diseq_bound(index);
+    default:
+        std::fprintf(stderr, "LA - push_constraint: bad kind\n");
+        std::abort();
+    }
+}
+
+namespace {
+// The constraint index behind the current lower (is_upper 0) or upper bound.
+int bound_owner(const std::vector<BoundRecord> &stack, int is_upper)
+{
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->is_upper == is_upper && it->index != -1) {
+            return it->index;
+        }
+    }
+    std::fprintf(stderr, "LA - no constraint behind a bound\n");
+    std::abort();
+}
+} // namespace
+
+int Solver::lower_constraint(int var) const { return bound_owner(var_bounds_[var], 0); }
+
+int Solver::upper_constraint(int var) const { return bound_owner(var_bounds_[var], 1); }
+
+// Both bound pushes share this body; `upper` selects the mirror image.
+static bool push_bound(Solver &s, int index, const BoundValue *value, bool no_trail, bool upper);
+
+bool Solver::push_lower_bound(int index, const BoundValue *value, bool no_trail)
+{
+    return push_bound(*this, index, value, no_trail, false);
+}
+
+bool Solver::push_upper_bound(int index, const BoundValue *value, bool no_trail)
+{
+    return push_bound(*this, index, value, no_trail, true);
+}
+
+struct SolverAccess {
+    static bool push_bound(Solver &s, int index, const BoundValue *value, bool no_trail, bool upper)
+    {
+        const char *name = upper ? "push_upper_bound" : "push_lower_bound";
+        if (s.inconsistent_) {
+            if (!no_trail) {
+                // The bound is not applied: keep the solver inconsistent
+                // until this entry is popped.
+                if (s.failed_push_height_ < 0) {
+                    s.failed_push_height_ = static_cast<int>(s.constraint_stack_.size());
+                }
+                s.constraint_stack_.push_back(TrailEntry{index, -1});
+            }
+            return false;
+        }
+        if (!s.initialized_) {
+            s.setup();
+        }
+        BoundConstraint &rec = s.constraints_.at(index);
+        rec.flags &= static_cast<uint8_t>(~BoundConstraint::INACTIVE);
+        const int var = rec.var;
+        s.ensure(var);
+        if (s.debug_level_ == 1) {
+            std::fprintf(stderr, "LA - %s: %d\n", name, index);
+        } else if (s.debug_level_ >= 2) {
+            std::fprintf(stderr, "LA - %s: %d, var: %d, bound: %s, old: %s, value: %s\n", name, index, var,
+                         BoundValue::to_string(rec.bound).c_str(),
+                         BoundValue::to_string(upper ? s.top(var).upper : s.top(var).lower).c_str(),
+                         BoundValue::to_string(s.cur_beta_[var]).c_str());
+        }
+        if (s.deduction_level_ > 0 && (rec.flags & BoundConstraint::IMPLIED)) {
+            if (!no_trail) {
+                s.constraint_stack_.push_back(TrailEntry{index, -1});
+            }
+            return true;
+        }
+        const BoundValue b = value ? *value : rec.bound;
+        const BoundRecord cur = s.top(var);
+        const int tight = BoundValue::compare(b, upper ? cur.upper : cur.lower);
+        if (upper ? tight >= 0 : tight <= 0) {
+            if (!no_trail) {
+                s.constraint_stack_.push_back(TrailEntry{index, -1});
+            }
+            return true;
+        }
+        const int cross = BoundValue::compare(b, upper ? cur.lower : cur.upper);
+        if (upper ? cross < 0 : cross > 0) {
+            s.inconsistent_ = true;
+            if (!no_trail && s.failed_push_height_ < 0) {
+                s.failed_push_height_ = static_cast<int>(s.constraint_stack_.size());
+            }
+            int other = upper ? s.lower_constraint(var) : s.upper_constraint(var);
+            if (s.debug_level_ >= 2) {
+                std::fprintf(stderr,
+                             "LA - %s: conflict!\nvar: %d, c: %s, constraint_index: %d\n         l: %s, stored "
+                             "constraint_index: %d\n",
+                             name, var, BoundValue::to_string(b).c_str(), index,
+                             BoundValue::to_string(upper ? cur.lower : cur.upper).c_str(), other);
+            }
+            s.conflict_.assign({other, index});
+            if (s.proofs_enabled_) {
+                release_proof(s.conflict_proof_);
+                s.conflict_proof_ = new LaComb(nullptr, s.hyp_proof(other, upper), nullptr, s.hyp_proof(index, !upper));
+            }
+            rec.flags |= BoundConstraint::INACTIVE;
+            if (!no_trail) {
+                s.constraint_stack_.push_back(TrailEntry{index, -1});
+            }
+            return false;
+        }
+        s.var_bounds_[var].push_back(
+            upper ? BoundRecord{index, 1, cur.lower, b} : BoundRecord{index, 0, b, cur.upper});
+        bool moved = false;
+        if (upper ? s.above_upper(var) : s.below_lower(var)) {
+            if (s.tableau_.is_basic(var)) {
+                s.mark_violated(var);
+            } else {
+                s.update(var, b);
+                moved = true;
+            }
+        }
+        if (!no_trail) {
+            s.constraint_stack_.push_back(TrailEntry{index, var});
+        }
+        if (s.deduction_level_ > 0) {
+            s.try_trivial_implications(index, var, !upper);
+            if (moved && s.deduction_level_ > 1) {
+                for (int w : s.tableau_.column(var).occurrences) {
+                    if (!(w & 1)) {
+                        s.touch(w >> 1);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+};
+
+static bool push_bound(Solver &s, int index, const BoundValue *value, bool no_trail, bool upper)
+{
+    return SolverAccess::push_bound(s, index, value, no_trail, upper);
+}
+
+bool Solver::push_equal_bound(int index)
+{
+    if (!push_lower_bound(index, nullptr, false)) {
+        constraint_stack_.push_back(TrailEntry{index, -1});
+        return false;
+    }
+    return push_upper_bound(index, nullptr, false);
+}
+
+bool Solver::push_diseq_bound(int index)
+{
+    if (debug_level_ > 0) {
+        std::fprintf(stderr, "LA- push_diseq_bound: %d\n", index);
+    }
+    constraint_stack_.push_back(TrailEntry{index, -1});
+    diseqs_.push_back(index);
+    return !inconsistent_;
+}
+
+void Solver::pop_bound_entry(int var)
+{
+    var_bounds_[var].pop_back();
+}
+
+void Solver::pop_bounds_to(int var, int index)
+{
+    auto &stack = var_bounds_[var];
+    while (stack.size() > 1) {
+        int idx = stack.back().index;
+        stack.pop_back();
+        if (idx == index) {
+            break;
+        }
+    }
+}
+
+int Solver::pop_constraint()
+{
+    TrailEntry e = constraint_stack_.back();
+    if (debug_level_ > 0) {
+        std::fprintf(stderr, "LA - pop_constraint: %d\n", e.index);
+    }
+    if (e.var > 0) {
+        pop_bounds_to(e.var, e.index);
+    }
+    constraint_stack_.pop_back();
+    if (!told_equations_.count(e.index)) {
+        BoundConstraint &rec = constraints_.at(e.index);
+        if (rec.kind() == DISEQ) {
+            diseqs_.pop_back();
+        }
+        rec.flags |= BoundConstraint::INACTIVE;
+        if (rec.kind() == EQUAL) {
+            TrailEntry second = constraint_stack_.back();
+            if (second.var > 0) {
+                pop_bounds_to(second.var, e.index);
+            }
+            constraint_stack_.pop_back();
+        }
+    }
+    // A bound that failed to push left no bound behind: the solver stays
+    // inconsistent until the trail is popped below that push.
+    if (failed_push_height_ >= 0 && static_cast<int>(constraint_stack_.size()) > failed_push_height_) {
+        inconsistent_ = true;
+    } else {
+        inconsistent_ = false;
+        failed_push_height_ = -1;
+    }
+    const int height = static_cast<int>(constraint_stack_.size());
+    while (num_implied_ > 0 && implied_[num_implied_ - 1].height >= height) {
+        auto it = constraints_.find(implied_[num_implied_ - 1].index);
+        if (it != constraints_.end()) {
+            it->second.flags &= static_cast<uint8_t>(~BoundConstraint::IMPLIED);
+        }
+        --num_implied_;
+        if (proofs_enabled_ && !implied_proofs_.empty()) {
+            release_proof(implied_proofs_.back().second);
+            implied_proofs_.pop_back();
+        }
+    }
+    implied_.resize(num_implied_);
+    next_implied_ = std::min(next_implied_, num_implied_);
+    --num_asserted_;
+    return e.index;
+}
+
+LaHyp *Solver::hyp_proof(int index, bool as_lower)
+{
+    const BoundConstraint &rec = constraints_.at(index);
+    int sign = 0;
+    int key = index;
+    if (rec.kind() == EQUAL || rec.kind() == DISEQ) {
+        sign = as_lower ? 1 : -1;
+        key = as_lower ? -index : index;
+    }
+    auto it = hyp_cache_.find(key);
+    if (it != hyp_cache_.end()) {
+        it->second->add_ref();
+        return it->second;
+    }
+    auto *h = new LaHyp(index, sign);
+    h->add_ref();
+    hyp_cache_[key] = h;
+    return h;
+}
+
+void Solver::setup()
+{
+    tableau_.activate();
+    int maxv = 0;
+    for (int v : tableau_.variables()) {
+        maxv = std::max(maxv, v);
+    }
+    ensure(maxv);
+    auto_threshold_ = std::max(20, tableau_.num_variables());
+    initialized_ = true;
+}
+
+} // namespace qsol::la

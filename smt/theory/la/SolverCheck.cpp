@@ -1,0 +1,310 @@
+// The simplex search (see Solver.h): repair violated basic variables by
+// pivoting, greedy choices (shortest row, fewest column occurrences) for the
+// first T selections of a check and Bland's rule afterwards, which makes the
+// loop finite. A row whose violated basic variable cannot move is a conflict:
+// the violated bound plus the bound of every row variable that blocks it
+// (a Farkas combination with the row's coefficients as multipliers).
+#include "smt/theory/la/Solver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace qsol::la {
+
+int Solver::threshold() const { return pivoting_threshold_ != 0 ? pivoting_threshold_ : auto_threshold_; }
+
+bool Solver::check(bool partial)
+{
+    bool ok = do_check();
+    if (ok && (diseqs_.empty() || partial || do_check_disequalities())) {
+        if (deduction_level_ > 0) {
+            std::vector<int> rows;
+            rows.swap(touched_rows_);
+            for (int x : rows) {
+                if (tableau_.is_basic(x) && !try_range_implications(x)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+    } else {
+        ok = false;
+    }
+    if (ok) {
+        for (int v : dirty_vars_) {
+            saved_beta_[v] = cur_beta_[v];
+            if (saved_integral_ && (!cur_beta_[v].k().is_zero() || !cur_beta_[v].c().is_integer())) {
+                saved_integral_ = false;
+            }
+        }
+        dirty_vars_.clear();
+    } else {
+        for (int v : dirty_vars_) {
+            cur_beta_[v] = saved_beta_[v];
+        }
+        // Pivots stay after a rollback: a variable that left the basis may now
+        // hold a restored value outside its bounds. Move it back within them
+        // (the change stays uncommitted) so the invariants of the next check
+        // hold.
+        std::vector<int> restored;
+        restored.swap(dirty_vars_);
+        for (int v : restored) {
+            if (tableau_.is_basic(v)) {
+                if (out_of_bounds(v)) {
+                    mark_violated(v);
+                }
+            } else if (below_lower(v)) {
+                update(v, top(v).lower);
+            } else if (above_upper(v)) {
+                update(v, top(v).upper);
+            }
+        }
+    }
+    touched_rows_.clear();
+    return ok;
+}
+
+bool Solver::do_check()
+{
+    if (debug_level_ > 0) {
+        std::fprintf(stderr, "LA - check\n");
+    }
+    if (inconsistent_) {
+        return false;
+    }
+    if (!initialized_) {
+        setup();
+    }
+    for (int n = 1;; ++n) {
+        if (termination_test_) {
+            termination_test_->test();
+        }
+        const int x = select_leaving_var(n);
+        if (x < 1) {
+            inconsistent_ = false;
+            return true;
+        }
+        int e;
+        BoundValue target;
+        if (below_lower(x)) {
+            e = select_entering_var(x, true, n);
+            target = top(x).lower;
+        } else if (above_upper(x)) {
+            e = select_entering_var(x, false, n);
+            target = top(x).upper;
+        } else {
+            continue;
+        }
+        if (e < 1) {
+            explain_conflict(x, cur_beta_[x]);
+            inconsistent_ = true;
+            return false;
+        }
+        if (deduction_level_ > 0) {
+            touch(e);
+            if (deduction_level_ > 1) {
+                for (int w : tableau_.column(e).occurrences) {
+                    if (!(w & 1)) {
+                        touch(w >> 1);
+                    }
+                }
+            }
+        }
+        pivot_and_update(x, e, target);
+        unmark_violated(x);
+        if (out_of_bounds(e)) {
+            mark_violated(e);
+        }
+    }
+}
+
+int Solver::select_leaving_var(int n)
+{
+    const bool bland = n >= threshold();
+    satisfied_scratch_.clear();
+    int result = -1;
+    std::size_t best_len = 0;
+    BoundValue best_violation;
+    for (int x : violated_) {
+        const BoundRecord &b = top(x);
+        const BoundValue &v = cur_beta_[x];
+        const bool low = BoundValue::compare(v, b.lower) < 0;
+        const bool high = !low && BoundValue::compare(v, b.upper) > 0;
+        if (bland) {
+            if (low || high) {
+                result = x;
+                break;
+            }
+            continue;
+        }
+        if (!low && !high) {
+            satisfied_scratch_.push_back(x);
+            continue;
+        }
+        BoundValue violation = low ? BoundValue::difference(b.lower, v) : BoundValue::difference(v, b.upper);
+        std::size_t len = tableau_.row(x)->size();
+        if (result >= 0 &&
+            (len > best_len || (len == best_len && BoundValue::compare(violation, best_violation) >= 0))) {
+            continue;
+        }
+        result = x;
+        best_len = len;
+        best_violation = violation;
+    }
+    if (!satisfied_scratch_.empty()) {
+        std::vector<int> rest;
+        rest.reserve(violated_.size());
+        std::set_difference(violated_.begin(), violated_.end(), satisfied_scratch_.begin(), satisfied_scratch_.end(),
+                            std::back_inserter(rest));
+        violated_.swap(rest);
+    }
+    return result;
+}
+
+int Solver::select_entering_var(int x, bool increase, int n)
+{
+    const bool bland = n >= threshold();
+    int held = -1;
+    int held_count = 0;
+    for (const auto &e : tableau_.row(x)->entries()) {
+        const int y = e.var;
+        if (y == x) {
+            continue;
+        }
+        if (tableau_.is_basic(y)) {
+            std::cerr << "ERROR: x" << y << " IS BASIC!" << std::endl;
+            print_debug_status(std::cerr);
+            std::cerr.flush();
+            continue;
+        }
+        const int s = e.coeff.sign();
+        const BoundRecord &b = top(y);
+        const bool can_up = BoundValue::compare(cur_beta_[y], b.upper) < 0;
+        const bool can_down = BoundValue::compare(cur_beta_[y], b.lower) > 0;
+        const bool suitable = increase ? ((s > 0 && can_up) || (s < 0 && can_down))
+                                       : ((s < 0 && can_up) || (s > 0 && can_down));
+        if (bland) {
+            if (suitable) {
+                return y;
+            }
+            continue;
+        }
+        const int count = tableau_.column(y).live;
+        if (held >= 0 && count >= held_count) {
+            continue;
+        }
+        if (suitable) {
+            held = y;
+            held_count = count;
+        }
+    }
+    return held;
+}
+
+void Solver::update(int y, const BoundValue &v)
+{
+    if (debug_level_ > 1) {
+        std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
+    }
+    const BoundValue delta = BoundValue::difference(v, cur_beta_[y]);
+    for (int w : tableau_.column(y).occurrences) {
+        if (w & 1) {
+            continue;
+        }
+        const int b = w >> 1;
+        cur_beta_[b].add_scaled(delta, tableau_.row(b)->coeff(y));
+        dirty_vars_.push_back(b);
+        if (out_of_bounds(b)) {
+            mark_violated(b);
+        } else {
+            unmark_violated(b);
+        }
+    }
+    cur_beta_[y] = v;
+    dirty_vars_.push_back(y);
+}
+
+void Solver::pivot_and_update(int x, int y, const BoundValue &v)
+{
+    ++num_pivots_;
+    if (debug_level_ > 1) {
+        std::fprintf(stderr, "LA - pivot_and_update: %d, %d, %s\n", x, y, BoundValue::to_string(v).c_str());
+    }
+    Number theta = Number(1L);
+    theta /= tableau_.row(x)->coeff(y);
+    BoundValue t = BoundValue::scaled(BoundValue::difference(v, cur_beta_[x]), theta);
+    cur_beta_[x] = v;
+    dirty_vars_.push_back(x);
+    BoundValue::add_to(cur_beta_[y], t);
+    dirty_vars_.push_back(y);
+    for (int w : tableau_.column(y).occurrences) {
+        if (w & 1) {
+            continue;
+        }
+        const int b = w >> 1;
+        if (b == x) {
+            continue;
+        }
+        cur_beta_[b].add_scaled(t, tableau_.row(b)->coeff(y));
+        dirty_vars_.push_back(b);
+        if (out_of_bounds(b)) {
+            mark_violated(b);
+        } else {
+            unmark_violated(b);
+        }
+    }
+    tableau_.pivot(x, y);
+}
+
+void Solver::explain_conflict(int x, const BoundValue &value)
+{
+    conflict_.clear();
+    if (proofs_enabled_) {
+        release_proof(conflict_proof_);
+        conflict_proof_ = nullptr;
+    }
+    const bool lower_case = BoundValue::compare(value, top(x).lower) < 0;
+    const int c0 = lower_case ? lower_constraint(x) : upper_constraint(x);
+    conflict_.push_back(c0);
+    if (proofs_enabled_) {
+        conflict_proof_ = hyp_proof(c0, lower_case);
+    }
+    for (const auto &e : tableau_.row(x)->entries()) {
+        if (e.var == x || e.coeff.is_zero()) {
+            continue;
+        }
+        const bool neg = e.coeff.sign() < 0;
+        // Lower case: a < 0 blocks at y's lower bound, a > 0 at its upper.
+        const bool use_lower = lower_case ? neg : !neg;
+        const int c = use_lower ? lower_constraint(e.var) : upper_constraint(e.var);
+        conflict_.push_back(c);
+        if (proofs_enabled_) {
+            Number *m = new Number(e.coeff);
+            if (neg) {
+                *m *= Number(-1L);
+            }
+            conflict_proof_ = new LaComb(nullptr, conflict_proof_, m, hyp_proof(c, use_lower));
+        }
+    }
+}
+
+BoundValue Solver::row_value(const LinearCombination &row, bool skip_head) const
+{
+    BoundValue r;
+    for (const auto &e : row.entries()) {
+        if (skip_head && e.var == row.head()) {
+            continue;
+        }
+        if (e.var < 0 || e.var >= static_cast<int>(cur_beta_.size())) {
+            continue;
+        }
+        r.add_scaled(cur_beta_[e.var], e.coeff);
+    }
+    return r;
+}
+
+bool Solver::has_delta_part(const LinearCombination &lc) const { return !row_value(lc, false).k().is_zero(); }
+
+} // namespace qsol::la

@@ -1,0 +1,237 @@
+// Theory propagation of the simplex (see Solver.h): trivial implications
+// between constraints on the same variable after every bound push, and range
+// implications from the bounds of a row's variables over its basic variable.
+// Derived constraints are recorded with their premises and the trail height,
+// and disappear when the trail is popped below it.
+#include "smt/theory/la/Solver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace qsol::la {
+
+void Solver::add_implied(int index, std::vector<int> premises, LaProof *proof)
+{
+    implied_.push_back(ImpliedConstraint{index, std::move(premises), static_cast<int>(constraint_stack_.size())});
+    num_implied_ = static_cast<int>(implied_.size());
+    constraints_.at(index).flags |= BoundConstraint::IMPLIED;
+    if (proofs_enabled_) {
+        implied_proofs_.emplace_back(index, new LaCombImp(index, 0, proof));
+    }
+}
+
+void Solver::try_trivial_implications(int s, int var, bool lower)
+{
+    const BoundConstraint &src = constraints_.at(s);
+    const int ks = src.kind();
+    if (ks == DISEQ) {
+        return;
+    }
+    const BoundValue bs = src.bound;
+    for (int t : var_constraints_[var]) {
+        if (t == s) {
+            continue;
+        }
+        const BoundConstraint &rec = constraints_.at(t);
+        if (!(rec.flags & BoundConstraint::INACTIVE) || (rec.flags & BoundConstraint::INTERFACE_EQ) ||
+            (rec.flags & BoundConstraint::IMPLIED)) {
+            continue;
+        }
+        const int kt = rec.kind();
+        const int c = BoundValue::compare(bs, rec.bound);
+        bool implied = false;
+        bool with_proof = false;
+        if (ks == LOWER && kt == LOWER) {
+            implied = c >= 0, with_proof = true;
+        } else if (ks == LOWER && kt == DISEQ) {
+            implied = c > 0;
+        } else if (ks == UPPER && kt == UPPER) {
+            implied = c <= 0, with_proof = true;
+        } else if (ks == UPPER && kt == DISEQ) {
+            implied = c < 0;
+        } else if (ks == EQUAL && kt == EQUAL) {
+            implied = c == 0;
+        } else if (ks == EQUAL && kt == LOWER) {
+            implied = c >= 0, with_proof = !lower;
+        } else if (ks == EQUAL && kt == UPPER) {
+            implied = c <= 0, with_proof = lower;
+        } else if (ks == EQUAL && kt == DISEQ) {
+            implied = c != 0;
+        }
+        if (!implied || (proofs_enabled_ && !with_proof)) {
+            continue;
+        }
+        if (debug_level_ > 0) {
+            std::fprintf(stderr, "LA - try_trivial_implications: %d -> %d\n", s, t);
+        }
+        LaProof *p = proofs_enabled_ ? hyp_proof(s, !lower) : nullptr;
+        add_implied(t, {s}, p);
+    }
+}
+
+namespace {
+// Adds a * bound into sum unless sum is already infinite.
+void add_bound(BoundValue &sum, const BoundValue &b, const Number &a)
+{
+    if (sum.is_infinite()) {
+        return;
+    }
+    if (b.is_infinite()) {
+        const bool plus = b.is_plus_inf() == (a.sign() > 0);
+        sum = plus ? BoundValue::PLUS_INF : BoundValue::MINUS_INF;
+        return;
+    }
+    sum.add_scaled(b, a);
+}
+} // namespace
+
+bool Solver::try_range_implications(int x)
+{
+    const LinearCombination &row = *tableau_.row(x);
+    BoundValue U, L;
+    for (const auto &e : row.entries()) {
+        if (e.var == x) {
+            continue;
+        }
+        const BoundRecord &b = top(e.var);
+        if (e.coeff.sign() > 0) {
+            add_bound(U, b.upper, e.coeff);
+            add_bound(L, b.lower, e.coeff);
+        } else {
+            add_bound(U, b.lower, e.coeff);
+            add_bound(L, b.upper, e.coeff);
+        }
+    }
+    if (U.is_infinite() && L.is_infinite()) {
+        return true;
+    }
+    if (U.is_minus_inf()) {
+        U = BoundValue::PLUS_INF;
+    }
+    if (L.is_plus_inf()) {
+        L = BoundValue::MINUS_INF;
+    }
+    const BoundRecord xb = top(x);
+    // Premises of a side of the row: the bounds of its variables that give it.
+    auto explain = [&](int side, std::vector<int> &premises, LaProof **proof) {
+        std::set<int> seen;
+        premises.clear();
+        std::vector<std::pair<Number, LaProof *>> pairs;
+        auto add = [&](int c, const Number &m, bool as_lower) {
+            if (seen.insert(c).second) {
+                premises.push_back(c);
+            }
+            if (proof) {
+                pairs.emplace_back(m, hyp_proof(c, as_lower));
+            }
+        };
+        for (const auto &e : row.entries()) {
+            if (e.var == x) {
+                continue;
+            }
+            const bool pos = e.coeff.sign() > 0;
+            Number m = e.coeff;
+            if (!pos) {
+                m *= Number(-1L);
+            }
+            const BoundRecord &b = top(e.var);
+            if (side == LOWER || side == EQUAL) {
+                if (pos) {
+                    add(lower_constraint(e.var), m, true);
+                } else if (!b.upper.is_infinite()) {
+                    add(upper_constraint(e.var), m, false);
+                }
+            }
+            if (side == UPPER || side == EQUAL) {
+                if (pos) {
+                    add(upper_constraint(e.var), m, false);
+                } else if (!b.lower.is_infinite()) {
+                    add(lower_constraint(e.var), m, true);
+                }
+            }
+        }
+        if (!proof) {
+            return;
+        }
+        LaProof *p = nullptr;
+        for (auto &pr : pairs) {
+            Number *m = pr.first == Number(1L) ? nullptr : new Number(pr.first);
+            p = p ? static_cast<LaProof *>(new LaComb(nullptr, p, m, pr.second))
+                  : (m ? static_cast<LaProof *>(new LaComb(m, pr.second, new Number(0L), (pr.second->add_ref(), pr.second)))
+                       : pr.second);
+        }
+        *proof = p;
+    };
+    for (int t : var_constraints_[x]) {
+        BoundConstraint &rec = constraints_.at(t);
+        if (!(rec.flags & BoundConstraint::INACTIVE) || (rec.flags & BoundConstraint::INTERFACE_EQ) ||
+            (rec.flags & BoundConstraint::IMPLIED)) {
+            continue;
+        }
+        const BoundValue &b = rec.bound;
+        int side = 0;
+        bool conflict = false;
+        int conflict_with = 0;
+        bool provable = true;
+        switch (rec.kind()) {
+        case LOWER:
+            if (BoundValue::compare(L, b) >= 0) {
+                side = LOWER;
+                if (BoundValue::compare(b, xb.upper) > 0) {
+                    conflict = true, conflict_with = upper_constraint(x);
+                }
+            }
+            break;
+        case UPPER:
+            if (BoundValue::compare(U, b) <= 0) {
+                side = UPPER;
+                if (BoundValue::compare(b, xb.lower) < 0) {
+                    conflict = true, conflict_with = lower_constraint(x);
+                }
+            }
+            break;
+        case EQUAL:
+            provable = false;
+            if (BoundValue::compare(L, U) == 0 && BoundValue::compare(L, b) == 0) {
+                side = EQUAL;
+                if (BoundValue::compare(b, xb.lower) < 0) {
+                    conflict = true, conflict_with = lower_constraint(x);
+                } else if (BoundValue::compare(b, xb.upper) > 0) {
+                    conflict = true, conflict_with = upper_constraint(x);
+                }
+            }
+            break;
+        case DISEQ:
+            provable = false;
+            if (BoundValue::compare(L, b) > 0 && BoundValue::compare(L, xb.lower) <= 0) {
+                side = LOWER;
+            } else if (BoundValue::compare(U, b) < 0 && BoundValue::compare(U, xb.upper) >= 0) {
+                side = UPPER;
+            }
+            break;
+        }
+        if (side == 0 || (proofs_enabled_ && !provable)) {
+            continue;
+        }
+        if (conflict) {
+            LaProof *p = nullptr;
+            explain(side, conflict_, proofs_enabled_ ? &p : nullptr);
+            conflict_.push_back(conflict_with);
+            if (proofs_enabled_) {
+                // The row side together with x's opposite bound is the conflict.
+                release_proof(conflict_proof_);
+                conflict_proof_ = new LaComb(nullptr, p, nullptr, hyp_proof(conflict_with, side != LOWER));
+            }
+            inconsistent_ = true;
+            return false;
+        }
+        std::vector<int> premises;
+        LaProof *p = nullptr;
+        explain(side, premises, proofs_enabled_ ? &p : nullptr);
+        add_implied(t, std::move(premises), p);
+    }
+    return true;
+}
+
+} // namespace qsol::la

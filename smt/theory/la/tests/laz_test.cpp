@@ -1,0 +1,342 @@
+// The integer solver: random bounded problems against brute-force
+// enumeration (every model integral and satisfying, every conflict without
+// an integer point), equalities without integer solutions on unbounded
+// variables, the Diophantine tableau on numbers beyond machine words, and the
+// integer normal form of constraints.
+#include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/SlackTable.h"
+#include "smt/theory/la/Solver.h"
+#include "smt/theory/la/tests/la_reference.h"
+#include "smt/theory/laz/DiophantineTableau.h"
+#include "smt/theory/laz/Solver.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qsol;
+using namespace qsol::la;
+
+namespace {
+
+// Whether some integer point of [-r, r]^nvars satisfies every constraint.
+bool z_sat_in_box(const std::vector<Constraint> &cs, int nvars, int r)
+{
+    std::map<int, Number> point;
+    std::function<bool(int)> rec = [&](int v) {
+        if (v > nvars) {
+            for (const auto &c : cs) {
+                if (!la_ref::holds(c, point)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (long x = -r; x <= r; ++x) {
+            point[v] = Number(x);
+            if (rec(v + 1)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return rec(1);
+}
+
+Constraint bound(int var, ConstraintKind k, long rhs)
+{
+    Constraint c;
+    c.lhs.add(Number(1L), var);
+    c.kind = k;
+    c.rhs = Number(rhs);
+    return c;
+}
+
+struct IntProblem {
+    explicit IntProblem(int nvars, bool proofs = false)
+        : nvars(nvars), counter(nvars), simplex(proofs, 0), slacks(counter), laz(simplex, slacks, proofs, 1)
+    {
+        for (int v = 1; v <= nvars; ++v) {
+            laz.set_integer_var(v);
+        }
+    }
+    void add(const Constraint &c)
+    {
+        cs.push_back(c);
+        Constraint t = c;
+        laz::tighten_integer_constraint(t);
+        ASSERT_TRUE(slacks.tell(simplex, static_cast<int>(cs.size()), t, true));
+    }
+    laz::Solver::Result solve(long limit = 0)
+    {
+        for (std::size_t i = 1; i <= cs.size(); ++i) {
+            if (!simplex.push_constraint(static_cast<int>(i))) {
+                conflict = simplex.conflict_;
+                return laz::Solver::UNSAT;
+            }
+        }
+        laz::Solver::Result r = laz.check(limit);
+        if (r == laz::Solver::UNSAT) {
+            conflict = laz.conflict();
+        }
+        return r;
+    }
+    std::vector<Constraint> subset(const std::vector<int> &idx) const
+    {
+        std::vector<Constraint> out;
+        for (int i : idx) {
+            out.push_back(cs.at(i - 1));
+        }
+        return out;
+    }
+    void expect_model() const
+    {
+        std::map<int, Number> model;
+        for (int v = 1; v <= nvars; ++v) {
+            Number val;
+            ASSERT_TRUE(laz.get_model_value(v, val)) << v;
+            EXPECT_TRUE(val.is_integer()) << "x" << v << " = " << val << dump();
+            model[v] = val;
+        }
+        for (const auto &c : cs) {
+            EXPECT_TRUE(la_ref::holds(c, model)) << c.to_string();
+        }
+    }
+    std::string dump() const
+    {
+        std::string s;
+        for (const auto &c : cs) {
+            s += "\n  " + c.to_string();
+        }
+        return s;
+    }
+    int nvars;
+    SimpleVariableCounter counter;
+    Solver simplex;
+    SlackTable slacks;
+    laz::Solver laz;
+    std::vector<Constraint> cs;
+    std::vector<int> conflict;
+};
+
+TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
+{
+    std::mt19937 rng(424242);
+    int sat = 0, unsat = 0, needed_branching = 0;
+    long cuts = 0;
+    for (int round = 0; round < 500; ++round) {
+        const int nvars = 2 + round % 2;
+        IntProblem p(nvars);
+        for (int v = 1; v <= nvars; ++v) {
+            p.add(bound(v, GE, -3));
+            p.add(bound(v, LE, 3));
+        }
+        const int m = 2 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < m; ++i) {
+            Constraint c = la_ref::random_constraint(rng, nvars, 5, round % 5 == 4);
+            c.rhs = Number(static_cast<long>(rng() % 9) - 4);
+            p.add(c);
+        }
+        const bool expected = z_sat_in_box(p.cs, nvars, 3);
+        const bool rational = la_ref::q_sat(p.cs);
+        p.laz.set_cuts_from_proofs(round % 2 == 0);
+        const laz::Solver::Result r = p.solve();
+        cuts += p.laz.num_cuts();
+        ASSERT_NE(r, laz::Solver::UNDEF);
+        ASSERT_EQ(r == laz::Solver::SAT, expected) << "round " << round;
+        needed_branching += rational && !expected;
+        if (expected) {
+            ++sat;
+            p.expect_model();
+        } else {
+            ++unsat;
+            EXPECT_FALSE(z_sat_in_box(p.subset(p.conflict), nvars, 6)) << "round " << round;
+        }
+    }
+    EXPECT_GT(sat, 50);
+    EXPECT_GT(unsat, 50);
+    EXPECT_GT(needed_branching, 10);
+    EXPECT_GT(cuts, 10);
+}
+
+// Unbounded problems whose relaxation keeps a fractional vertex under plain
+// branching for thousands of branches; a cut from the tight constraints
+// settles them.
+TEST(LaZ, CutsFromProofsOnUnboundedProblems)
+{
+    struct Row {
+        std::vector<long> coeffs; // x1..x3
+        ConstraintKind kind;
+        long rhs;
+    };
+    const std::vector<std::vector<Row>> problems = {
+        {{{5, 3, 0}, GT, 2}, {{0, 1, 5}, EQ, 2}, {{0, 0, 1}, LE, 3}},
+        {{{0, 1, 4}, LT, -1}, {{5, 0, -3}, EQ, -3}, {{-2, -4, 6}, LE, 1}},
+        {{{7, 2, -6}, LE, 3}, {{8, -2, 0}, GE, -1}, {{-1, 0, 0}, LE, -4}},
+        {{{5, -2, -1}, LT, -4}, {{0, 0, -4}, LT, 3}, {{6, 0, 2}, GE, 0}},
+    };
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        IntProblem p(3);
+        for (const Row &r : problems[i]) {
+            Constraint c;
+            for (int v = 0; v < 3; ++v) {
+                c.lhs.add(Number(r.coeffs[v]), v + 1);
+            }
+            c.kind = r.kind;
+            c.rhs = Number(r.rhs);
+            p.add(c);
+        }
+        ASSERT_EQ(p.solve(3000), laz::Solver::SAT) << i;
+        EXPECT_GT(p.laz.num_cuts(), 0) << i;
+        p.expect_model();
+    }
+}
+
+struct EqCase {
+    const char *name;
+    std::vector<std::vector<long>> rows; // coefficients of x1..xn, then rhs
+    bool sat;
+};
+
+TEST(LaZ, EqualitiesOnUnboundedVariables)
+{
+    const EqCase cases[] = {
+        {"2x-2y=1", {{2, -2, 0, 1}}, false},
+        {"3x+6y+9z=5", {{3, 6, 9, 5}}, false},
+        {"6x+10y+15z=1", {{6, 10, 15, 1}}, true},
+        {"x+y=1, x-y=0", {{1, 1, 0, 1}, {1, -1, 0, 0}}, false},
+        {"x+y+z=1, x-y=2z+4", {{1, 1, 1, 1}, {1, -1, -2, 4}}, true},
+        {"x+y+2z=1, x+y=2z", {{1, 1, 2, 1}, {1, 1, -2, 0}}, false},
+        {"4x+6y=2z, 2z-3=0... as 2z=3", {{0, 0, 2, 3}}, false},
+        {"7x-5y=3, 3y-2z=1", {{7, -5, 0, 3}, {0, 3, -2, 1}}, true},
+    };
+    for (const EqCase &c : cases) {
+        IntProblem p(3);
+        for (const auto &row : c.rows) {
+            Constraint k;
+            for (int v = 0; v < 3; ++v) {
+                k.lhs.add(Number(row[v]), v + 1);
+            }
+            k.kind = EQ;
+            k.rhs = Number(row[3]);
+            p.add(k);
+        }
+        // Keep the rational relaxation away from integral corners.
+        p.add(bound(1, GE, -1000000));
+        const laz::Solver::Result r = p.solve(2000);
+        if (c.sat) {
+            EXPECT_NE(r, laz::Solver::UNSAT) << c.name;
+            if (r == laz::Solver::SAT) {
+                p.expect_model();
+            }
+        } else {
+            ASSERT_EQ(r, laz::Solver::UNSAT) << c.name << p.dump();
+            EXPECT_FALSE(la_ref::q_sat(p.subset(p.conflict)) && z_sat_in_box(p.subset(p.conflict), 3, 8)) << c.name;
+            for (int i : p.conflict) {
+                EXPECT_EQ(p.cs[i - 1].kind, EQ) << c.name << ": the bound is no part of the reason";
+            }
+        }
+    }
+}
+
+TEST(LaZ, DiophantineTableauBeyondMachineWords)
+{
+    laz::CounterFreshVarProvider fresh(100);
+    const Number two70 = Number::power_of_two(70), two66 = Number::power_of_two(66);
+    const Number three45 = Number::from_str("2954312706550833698643");
+    {
+        // 2^70 x - 3^45 y = 1: coprime coefficients, solvable.
+        laz::DiophantineTableau t(fresh);
+        LinearCombination e;
+        e.add(two70, 1);
+        e.add(negate(three45), 2);
+        e.add_constant(Number(-1L));
+        t.add_equation(1, e);
+        ASSERT_TRUE(t.solve());
+        // Any values of the free variables give a solution.
+        std::vector<std::pair<int, Number>> free;
+        for (int v = 100; v < 200; ++v) {
+            free.emplace_back(v, Number(static_cast<long>(v % 7) - 3));
+        }
+        Number x = t.expand_definition(1, free), y = t.expand_definition(2, free);
+        Number lhs = two70;
+        lhs *= x;
+        Number t2 = three45;
+        t2 *= y;
+        lhs -= t2;
+        EXPECT_EQ(lhs, Number(1L));
+    }
+    {
+        // 2^70 x + 2^66 y = 2^65 and x + y = 0: the first alone has no solution.
+        laz::DiophantineTableau t(fresh);
+        LinearCombination e1, e2;
+        e2.add(Number(1L), 1);
+        e2.add(Number(1L), 2);
+        t.add_equation(1, e2);
+        e1.add(two70, 1);
+        e1.add(two66, 2);
+        e1.add_constant(negate(Number::power_of_two(65)));
+        t.add_equation(2, e1);
+        ASSERT_FALSE(t.solve());
+        const auto &c = t.conflict();
+        EXPECT_NE(std::find(c.begin(), c.end(), 2), c.end());
+    }
+}
+
+TEST(LaZ, IntegerNormalForm)
+{
+    struct Case {
+        std::vector<long> coeffs; // of x1, x2
+        ConstraintKind kind;
+        const char *rhs;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{2, 4}, LE, "5", "1*x1 + 2*x2 <= 2"},
+        {{2, 4}, LT, "6", "1*x1 + 2*x2 <= 2"},
+        {{-3, 6}, GT, "1", "-1*x1 + 2*x2 >= 1"},
+        {{3, 0}, GE, "-7/2", "1*x1 >= -1"},
+        {{2, 2}, EQ, "4", "1*x1 + 1*x2 = 2"},
+    };
+    for (const Case &c : cases) {
+        Constraint k;
+        k.lhs.add(Number(c.coeffs[0]), 1);
+        k.lhs.add(Number(c.coeffs[1]), 2);
+        k.kind = c.kind;
+        k.rhs = Number::from_str(c.rhs);
+        EXPECT_TRUE(laz::tighten_integer_constraint(k));
+        EXPECT_EQ(k.to_string(), c.expected);
+    }
+    Constraint odd;
+    odd.lhs.add(Number(2L), 1);
+    odd.kind = EQ;
+    odd.rhs = Number(3L);
+    EXPECT_FALSE(laz::tighten_integer_constraint(odd));
+}
+
+TEST(LaZ, BranchLemmaAndLimit)
+{
+    // 2x + 2y = 3z + 1 with 0 <= x, y, z <= 1 and x + y >= 1: branching needed.
+    IntProblem p(3);
+    Constraint e;
+    e.lhs.add(Number(2L), 1);
+    e.lhs.add(Number(2L), 2);
+    e.lhs.add(Number(-3L), 3);
+    e.kind = EQ;
+    e.rhs = Number(1L);
+    p.add(e);
+    for (int v = 1; v <= 3; ++v) {
+        p.add(bound(v, GE, 0));
+        p.add(bound(v, LE, 1));
+    }
+    Constraint s;
+    s.lhs.add(Number(1L), 1);
+    s.lhs.add(Number(1L), 2);
+    s.kind = GE;
+    s.rhs = Number(1L);
+    p.add(s);
+    EXPECT_EQ(p.solve(), laz::Solver::SAT); // x + y = 2, z = 1
+    p.expect_model();
+}
+
+} // namespace

@@ -1,0 +1,431 @@
+// The rational simplex: bound values, linear combinations, the tableau, and
+// the solver cross-checked on random systems against Fourier-Motzkin, with
+// every model checked, every conflict shown infeasible (and minimal where
+// the explanation is a single row), push/pop in stack order, and numbers
+// far beyond machine words.
+#include "smt/theory/la/BoundValue.h"
+#include "smt/theory/la/LinearCombination.h"
+#include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/SlackTable.h"
+#include "smt/theory/la/Solver.h"
+#include "smt/theory/la/tests/la_reference.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qsol;
+using namespace qsol::la;
+
+namespace {
+
+BoundValue bv(long c, long k) { return BoundValue::make(Number(c), k); }
+
+TEST(BoundValue, OrderAndText)
+{
+    struct Case {
+        BoundValue a, b;
+        int expected;
+    };
+    Number huge = Number::from_str("123456789012345678901234567890");
+    const Case cases[] = {
+        {BoundValue::MINUS_INF, BoundValue::PLUS_INF, -1},
+        {BoundValue::PLUS_INF, BoundValue::PLUS_INF, 0},
+        {BoundValue::make(huge, 0L), BoundValue::PLUS_INF, -1},
+        {bv(1, 0), bv(1, -1), 1},
+        {bv(1, -1), bv(0, 5), 1},
+        {bv(0, 0), BoundValue::ZERO, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(BoundValue::compare(c.a, c.b, true), c.expected) << c.a << " vs " << c.b;
+    }
+    EXPECT_EQ(BoundValue::to_string(BoundValue::PLUS_INF), "+INF");
+    EXPECT_EQ(BoundValue::to_string(BoundValue::MINUS_INF), "-INF");
+    EXPECT_EQ(BoundValue::to_string(BoundValue::ZERO), "<0,0>");
+    EXPECT_EQ(BoundValue::to_string(BoundValue::make(Number::from_str("-1/3"), 2L)), "<-1/3,2>");
+
+    BoundValue a = bv(2, 1), shared = a;
+    BoundValue::add_to(a, bv(1, 1));
+    EXPECT_EQ(BoundValue::to_string(shared), "<2,1>");
+    EXPECT_EQ(BoundValue::to_string(a), "<3,2>");
+    BoundValue::add_to(a, BoundValue::PLUS_INF);
+    EXPECT_TRUE(a.is_plus_inf());
+    BoundValue m = BoundValue::MINUS_INF;
+    BoundValue::add_to(m, bv(5, 0));
+    EXPECT_TRUE(m.is_minus_inf());
+}
+
+TEST(LinearCombination, EditingAndText)
+{
+    LinearCombination lc;
+    lc.add(Number(2L), 1);
+    lc.add(Number::from_str("-1/3"), 5);
+    lc.add_constant(Number(7L));
+    EXPECT_EQ(lc.to_string(true), "2*x1 + -1/3*x5 + 7 = 0");
+    lc.add(Number(0L), 3);
+    lc.add(Number(-2L), 1);
+    EXPECT_EQ(lc.to_string(true), "-1/3*x5 + 7 = 0");
+    lc.add_constant(Number(-7L));
+    EXPECT_FALSE(lc.has_constant());
+
+    LinearCombination e;
+    EXPECT_EQ(e.to_string(true), "EMPTY");
+    e.add_constant(Number(4L));
+    EXPECT_EQ(e.to_string(true), "4 = 0");
+
+    LinearCombination a, b;
+    a.add(Number(2L), 1);
+    a.add_constant(Number(3L));
+    b.add(Number(2L), 1);
+    b.add_constant(Number(-5L));
+    EXPECT_TRUE(a.equals(b));
+    EXPECT_EQ(a.hash(), b.hash());
+
+    // Row x3 = x1 + 2 x2, solved for x2, then eliminated from a form.
+    LinearCombination row;
+    row.add(Number(1L), 1);
+    row.add(Number(2L), 2);
+    row.add(Number(-1L), 3);
+    row.solve_for(2);
+    EXPECT_EQ(row.head(), 2);
+    EXPECT_EQ(row.coeff(2), Number(-1L));
+    EXPECT_EQ(row.coeff(3), Number::from_str("1/2"));
+    for (long c : {1L, -1L, 3L}) {
+        LinearCombination f;
+        f.add(Number(c), 2);
+        f.add(Number::from_str("1/2"), 1);
+        std::vector<int> cancelled;
+        f.eliminate(2, row, &cancelled);
+        // f = c*x2 + x1/2 with x2 = x3/2 - x1/2.
+        Number k1 = Number::from_str("1/2"), half(c);
+        half /= Number(2L);
+        k1 -= half;
+        EXPECT_EQ(f.coeff(1), k1) << c;
+        EXPECT_EQ(f.coeff(3), half) << c;
+        EXPECT_FALSE(f.contains(2));
+        EXPECT_EQ(cancelled.empty(), !k1.is_zero()) << c;
+    }
+    LinearCombination z;
+    z.add(Number(3L), 4);
+    z.scale(Number(0L));
+    EXPECT_EQ(z.size(), 1u);
+}
+
+TEST(Tableau, PivotKeepsColumnsExact)
+{
+    Tableau t;
+    // s5 = x1 + x2, s6 = x1 - x3, s7 = x2 + x4
+    const int defs[][3] = {{5, 1, 2}, {6, 1, 3}, {7, 2, 4}};
+    const long signs[] = {1, -1, 1};
+    for (int i = 0; i < 3; ++i) {
+        LinearCombination r;
+        r.add(Number(1L), defs[i][1]);
+        r.add(Number(signs[i]), defs[i][2]);
+        r.add(Number(-1L), defs[i][0]);
+        r.solve_for(defs[i][0]);
+        t.add_equation(r, false, nullptr);
+    }
+    t.activate();
+    t.pivot(5, 1);
+    EXPECT_TRUE(t.is_basic(1));
+    EXPECT_FALSE(t.is_basic(5));
+    // Row of s6 now: s6 = s5 - x2 - x3.
+    EXPECT_EQ(t.row(6)->coeff(5), Number(1L));
+    EXPECT_EQ(t.row(6)->coeff(2), Number(-1L));
+    EXPECT_EQ(t.column(1).live, 0);
+    EXPECT_EQ(t.column(5).live, 2); // rows 1 and 6
+    t.remove_variable(7);
+    EXPECT_FALSE(t.is_basic(7));
+    EXPECT_EQ(t.column(4).live, 0);
+    EXPECT_EQ(t.num_variables(), 5); // x1, s6 basic; s5, x2, x3 columns
+}
+
+// A problem given to a fresh solver through the slack table.
+struct Problem {
+    explicit Problem(int nvars, bool proofs = false) : counter(nvars), solver(proofs, 0), slacks(counter) {}
+    void add(const Constraint &c)
+    {
+        cs.push_back(c);
+        ASSERT_TRUE(slacks.tell(solver, static_cast<int>(cs.size()), c, false));
+    }
+    // Pushes every constraint; false at the first failing push or check.
+    bool solve()
+    {
+        for (std::size_t i = 1; i <= cs.size(); ++i) {
+            if (!solver.push_constraint(static_cast<int>(i))) {
+                return false;
+            }
+        }
+        return solver.check(false);
+    }
+    std::vector<Constraint> subset(const std::vector<int> &indices) const
+    {
+        std::vector<Constraint> out;
+        for (int i : indices) {
+            out.push_back(cs.at(i - 1));
+        }
+        return out;
+    }
+    SimpleVariableCounter counter;
+    Solver solver;
+    SlackTable slacks;
+    std::vector<Constraint> cs;
+};
+
+void expect_model(Problem &p, int nvars)
+{
+    p.solver.build_model({});
+    std::map<int, Number> model;
+    for (int v = 1; v <= nvars; ++v) {
+        Number val;
+        if (p.solver.get_model_value(v, val)) {
+            model[v] = val;
+        }
+    }
+    for (const Constraint &c : p.cs) {
+        EXPECT_TRUE(la_ref::holds(c, model)) << c.to_string();
+    }
+}
+
+void expect_conflict(const Problem &p, bool minimal)
+{
+    const auto &conflict = p.solver.conflict_;
+    ASSERT_FALSE(conflict.empty());
+    EXPECT_FALSE(la_ref::q_sat(p.subset(conflict)));
+    if (!minimal) {
+        return;
+    }
+    for (std::size_t drop = 0; drop < conflict.size(); ++drop) {
+        std::vector<int> rest;
+        for (std::size_t i = 0; i < conflict.size(); ++i) {
+            if (i != drop) {
+                rest.push_back(conflict[i]);
+            }
+        }
+        EXPECT_TRUE(la_ref::q_sat(p.subset(rest))) << "conflict not minimal without " << conflict[drop];
+    }
+}
+
+TEST(Simplex, RandomSystemsAgainstFourierMotzkin)
+{
+    std::mt19937 rng(20261217);
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const int nvars = 2 + round % 3;
+        const bool diseqs = round % 4 == 3;
+        Problem p(nvars);
+        const int m = 2 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < m; ++i) {
+            p.add(la_ref::random_constraint(rng, nvars, 4, diseqs));
+        }
+        const bool expected = la_ref::q_sat(p.cs);
+        const bool got = p.solve();
+        ASSERT_EQ(got, expected) << "round " << round;
+        if (got) {
+            ++sat;
+            expect_model(p, nvars);
+        } else {
+            ++unsat;
+            expect_conflict(p, !diseqs);
+        }
+    }
+    EXPECT_GT(sat, 50);
+    EXPECT_GT(unsat, 50);
+}
+
+TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 600; ++round) {
+        const int nvars = 3;
+        Problem p(nvars);
+        for (int i = 0; i < 12; ++i) {
+            p.add(la_ref::random_constraint(rng, nvars, 3, round % 2 == 1));
+        }
+        std::vector<int> stack;
+        for (int step = 0; step < 40; ++step) {
+            if (!stack.empty() && (rng() % 3 == 0 || stack.size() == p.cs.size())) {
+                int n = 1 + static_cast<int>(rng() % stack.size());
+                for (int k = 0; k < n; ++k) {
+                    p.solver.pop_constraint();
+                    stack.pop_back();
+                }
+                continue;
+            }
+            int next = 1 + static_cast<int>(rng() % p.cs.size());
+            if (std::find(stack.begin(), stack.end(), next) != stack.end()) {
+                continue;
+            }
+            stack.push_back(next);
+            bool ok = p.solver.push_constraint(next) && p.solver.check(false);
+            if (ok != la_ref::q_sat(p.subset(stack))) {
+                for (int i : stack) {
+                    std::cerr << i << ": " << p.cs[i - 1].to_string() << " var " << p.solver.find_constraint(i)->var
+                              << " kind " << p.solver.find_constraint(i)->kind() << " bound "
+                              << p.solver.find_constraint(i)->bound << "\n";
+                }
+                p.solver.print_debug_status(std::cerr);
+            }
+            ASSERT_EQ(ok, la_ref::q_sat(p.subset(stack))) << "round " << round << " step " << step;
+            if (!ok) {
+                EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+            }
+        }
+    }
+}
+
+TEST(Simplex, BoundConflictsAndEqualities)
+{
+    Problem p(1);
+    Constraint ge;
+    ge.lhs.add(Number(1L), 1);
+    ge.kind = GE;
+    ge.rhs = Number(3L);
+    Constraint le = ge;
+    le.kind = LE;
+    Constraint lt = ge;
+    lt.kind = LT;
+    p.add(ge);
+    p.add(le);
+    p.add(lt);
+    EXPECT_TRUE(p.solver.push_constraint(1));
+    EXPECT_TRUE(p.solver.push_constraint(2));
+    EXPECT_TRUE(p.solver.check(false));
+    EXPECT_FALSE(p.solver.push_constraint(3));
+    EXPECT_EQ(p.solver.conflict_, (std::vector<int>{1, 3}));
+    p.solver.pop_constraint();
+    EXPECT_TRUE(p.solver.check(false));
+    BoundValue v;
+    p.solver.get_value(1, v);
+    EXPECT_EQ(BoundValue::to_string(v), "<3,0>");
+}
+
+TEST(Simplex, RowConflictNamesRowBounds)
+{
+    // x3 = x1 + x2 with x1 = 1, x2 = 1 and x3 >= 3.
+    Problem p(2, true);
+    Constraint sum;
+    sum.lhs.add(Number(1L), 1);
+    sum.lhs.add(Number(1L), 2);
+    sum.kind = GE;
+    sum.rhs = Number(3L);
+    Constraint x1, x2;
+    x1.lhs.add(Number(1L), 1);
+    x1.kind = EQ;
+    x1.rhs = Number(1L);
+    x2 = x1;
+    x2.lhs = LinearCombination();
+    x2.lhs.add(Number(1L), 2);
+    p.add(x1);
+    p.add(x2);
+    p.add(sum);
+    EXPECT_FALSE(p.solve());
+    EXPECT_EQ(p.solver.conflict_, (std::vector<int>{3, 1, 2}));
+    ASSERT_NE(p.solver.conflict_proof_, nullptr);
+    EXPECT_NE(dynamic_cast<LaComb *>(p.solver.conflict_proof_), nullptr);
+}
+
+TEST(Simplex, DisequalityNeedsBothSides)
+{
+    Problem p(1, true);
+    Constraint c;
+    c.lhs.add(Number(1L), 1);
+    c.rhs = Number(0L);
+    for (ConstraintKind k : {GE, LE, NEQ}) {
+        c.kind = k;
+        p.add(c);
+    }
+    EXPECT_FALSE(p.solve());
+    EXPECT_EQ(p.solver.conflict_, (std::vector<int>{1, 2, 3}));
+    EXPECT_NE(dynamic_cast<LaNeq *>(p.solver.conflict_proof_), nullptr);
+
+    Problem q(1);
+    c.kind = GE;
+    q.add(c);
+    c.kind = LE;
+    c.rhs = Number(1L);
+    q.add(c);
+    c.kind = NEQ;
+    c.rhs = Number(0L);
+    q.add(c);
+    EXPECT_TRUE(q.solve());
+    expect_model(q, 1);
+}
+
+TEST(Simplex, StrictBoundsGetRationalModels)
+{
+    // 0 < x < y < 1/1000, x + y != 1/2000.
+    Problem p(2);
+    Constraint a, b, c, d;
+    a.lhs.add(Number(1L), 1);
+    a.kind = GT;
+    a.rhs = Number(0L);
+    b.lhs.add(Number(1L), 1);
+    b.lhs.add(Number(-1L), 2);
+    b.kind = LT;
+    b.rhs = Number(0L);
+    c.lhs.add(Number(1L), 2);
+    c.kind = LT;
+    c.rhs = Number::from_str("1/1000");
+    d.lhs.add(Number(1L), 1);
+    d.lhs.add(Number(1L), 2);
+    d.kind = NEQ;
+    d.rhs = Number::from_str("1/2000");
+    for (const auto *k : {&a, &b, &c, &d}) {
+        p.add(*k);
+    }
+    EXPECT_TRUE(p.solve());
+    expect_model(p, 2);
+}
+
+TEST(Simplex, NumbersBeyondMachineWords)
+{
+    // 2^70 x - 3^45 y = 1 with x, y in small ranges and a big objective bound.
+    Number big1 = Number::power_of_two(70);
+    Number big2 = Number::from_str("2954312706550833698643"); // 3^45
+    for (int variant = 0; variant < 2; ++variant) {
+        Problem p(2);
+        Constraint e;
+        e.lhs.add(big1, 1);
+        e.lhs.add(negate(big2), 2);
+        e.kind = EQ;
+        e.rhs = Number(1L);
+        p.add(e);
+        Constraint lo;
+        lo.lhs.add(Number(1L), 1);
+        lo.kind = GE;
+        lo.rhs = Number::from_str("1000000000000000000000");
+        p.add(lo);
+        Constraint hi;
+        hi.lhs.add(Number(1L), 2);
+        hi.kind = variant == 0 ? LE : GE;
+        hi.rhs = Number(1L);
+        p.add(hi);
+        const bool expected = la_ref::q_sat(p.cs);
+        EXPECT_EQ(p.solve(), expected) << variant;
+        if (expected) {
+            expect_model(p, 2);
+        } else {
+            EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+        }
+    }
+}
+
+TEST(Simplex, StatisticsAndDump)
+{
+    Problem p(2);
+    Constraint c;
+    c.lhs.add(Number(1L), 1);
+    c.lhs.add(Number(2L), 2);
+    c.kind = LE;
+    c.rhs = Number(4L);
+    p.add(c);
+    EXPECT_TRUE(p.solve());
+    std::vector<std::pair<std::string, std::string>> stats;
+    p.solver.get_statistics(stats);
+    ASSERT_GE(stats.size(), 2u);
+    EXPECT_EQ(stats[0], (std::pair<std::string, std::string>{"num tableau rows", "1"}));
+    EXPECT_EQ(stats[1], (std::pair<std::string, std::string>{"num tableau variables", "3"}));
+    EXPECT_EQ(p.solver.tableau().to_string(), "ROWS:\ns: 3 <--> 1*x1 + 2*x2 = 0\n\nCOLS:\n");
+}
+
+} // namespace

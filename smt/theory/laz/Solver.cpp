@@ -1,0 +1,458 @@
+// The integer solver (see Solver.h). The branch and bound explores x <= k
+// before x >= k + 1; a refutation of a branch that does not use its branch
+// constraint refutes the node too (the other side is skipped), and the
+// conflict of a node is the union of its children's conflicts without the
+// branch constraints.
+#include "smt/theory/laz/Solver.h"
+
+#include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/laz/LaZProof.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+namespace qsol::laz {
+
+using la::BoundValue;
+
+Solver::Solver(la::Solver &simplex, la::SlackTable &slacks, bool proofs_enabled, uint64_t random_seed)
+    : simplex_(simplex), slacks_(slacks), proofs_enabled_(proofs_enabled), fresh_vars_(1 << 29),
+      def_tableau_(fresh_vars_), random_state_(random_seed)
+{
+}
+
+Solver::~Solver() { la::release_proof(conflict_proof_); }
+
+void Solver::set_integer_var(int var)
+{
+    if (integer_vars_.insert(var).second) {
+        integer_list_.insert(std::lower_bound(integer_list_.begin(), integer_list_.end(), var), var);
+    }
+}
+
+void Solver::set_termination_test(TerminationTest *t) { def_tableau_.set_termination_test(t); }
+
+uint32_t Solver::random()
+{
+    random_state_ = (random_state_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
+    return static_cast<uint32_t>(random_state_ >> 16);
+}
+
+bool Solver::is_integral()
+{
+    violated_vars_.clear();
+    for (int v : integer_list_) {
+        BoundValue val;
+        if (!simplex_.get_value(v, val)) {
+            continue;
+        }
+        if (!val.k().is_zero() || !val.c().is_integer()) {
+            violated_vars_.push_back(v);
+        }
+    }
+    return violated_vars_.empty();
+}
+
+int Solver::pick_violated()
+{
+    if (is_integral()) {
+        return 0;
+    }
+    return violated_vars_[random() % violated_vars_.size()];
+}
+
+bool Solver::check_integrality(BranchLemma &lemma)
+{
+    const int x = pick_violated();
+    if (x == 0) {
+        return true;
+    }
+    lemma.var = x;
+    simplex_.get_floor(x, lemma.floor);
+    return false;
+}
+
+void Solver::set_conflict(const std::vector<int> &c, la::LaProof *proof)
+{
+    conflict_ = c;
+    la::release_proof(conflict_proof_);
+    conflict_proof_ = proof;
+}
+
+la::LaProof *Solver::take_conflict_proof()
+{
+    la::LaProof *p = conflict_proof_;
+    conflict_proof_ = nullptr;
+    return p;
+}
+
+bool Solver::eliminate_equalities()
+{
+    def_tableau_.reset();
+    // Tag ids of the tableau -> the constraints behind each equation.
+    std::vector<std::vector<int>> sources(1);
+    std::set<int> seen;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || BoundValue::compare(lo, hi) != 0 || !lo.k().is_zero()) {
+            continue;
+        }
+        la::LinearCombination def;
+        if (slacks_.has_slack(v)) {
+            def = slacks_.slack_definition(v);
+        } else {
+            def.add(Number(1L), v);
+        }
+        bool all_int = !def.empty();
+        Number scale(1L);
+        for (const auto &e : def.entries()) {
+            all_int = all_int && is_integer_var(e.var);
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        if (!all_int) {
+            continue;
+        }
+        scale = la::lcm(scale, la::denominator(lo.c()));
+        def.add_constant(la::negate(lo.c()));
+        def.scale(scale);
+        const int id = static_cast<int>(sources.size());
+        const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
+        sources.push_back(l == u ? std::vector<int>{l} : std::vector<int>{l, u});
+        def_tableau_.add_equation(id, def);
+    }
+    if (sources.size() == 1 || def_tableau_.solve()) {
+        return true;
+    }
+    std::set<int> c;
+    for (int id : def_tableau_.conflict()) {
+        c.insert(sources[id].begin(), sources[id].end());
+    }
+    ++num_eq_conflicts_;
+    set_conflict(std::vector<int>(c.begin(), c.end()), nullptr);
+    return false;
+}
+
+bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
+{
+    diseq = 0;
+    x = pick_violated();
+    if (x != 0) {
+        simplex_.get_floor(x, low);
+        high = low;
+        high += 1L;
+        return true;
+    }
+    // An integer disequality sitting on its value splits into both sides.
+    for (int i : simplex_.diseqs_) {
+        const la::BoundConstraint *rec = simplex_.find_constraint(i);
+        BoundValue val;
+        simplex_.get_value(rec->var, val);
+        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(rec->var)) {
+            x = rec->var;
+            diseq = i;
+            low = rec->bound.c();
+            low -= 1L;
+            high = rec->bound.c();
+            high += 1L;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Solver::find_cut(la::LinearCombination &term, Number &value)
+{
+    def_tableau_.reset();
+    std::vector<la::LinearCombination> rows;
+    std::set<int> seen;
+    Number alpha(0L);
+    long count = 0;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const la::BoundConstraint *rec = simplex_.find_constraint(entry.index);
+        if (!rec || !seen.insert(entry.index).second || rec->kind() == la::DISEQ ||
+            (rec->flags & la::BoundConstraint::INACTIVE) || !rec->bound.k().is_zero() ||
+            !has_integer_definition(rec->var)) {
+            continue;
+        }
+        la::LinearCombination row =
+            slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var) : la::LinearCombination();
+        if (!slacks_.has_slack(rec->var)) {
+            row.add(Number(1L), rec->var);
+        }
+        row.add_constant(la::negate(rec->bound.c()));
+        row.scale(la::denominator(rec->bound.c()));
+        ++count;
+        for (const auto &e : row.entries()) {
+            Number a = la::abs(e.coeff);
+            if (alpha < a) {
+                alpha = a;
+            }
+        }
+        BoundValue val;
+        simplex_.get_value(rec->var, val);
+        if (BoundValue::compare(val, rec->bound) == 0) {
+            rows.push_back(row);
+            def_tableau_.add_equation(static_cast<int>(rows.size()), row);
+        }
+    }
+    alpha *= Number(100L * count);
+    if (rows.empty() || def_tableau_.solve()) {
+        return false;
+    }
+    la::LinearCombination proof;
+    const auto &ids = def_tableau_.conflict();
+    const auto &mult = def_tableau_.conflict_multipliers();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        proof.add_multiple(rows[ids[i] - 1], mult[i]);
+    }
+    Number g(0L);
+    for (const auto &e : proof.entries()) {
+        if (!e.coeff.is_integer()) {
+            return false;
+        }
+        g = la::gcd(g, e.coeff);
+    }
+    if (g.is_zero()) {
+        return false;
+    }
+    term = la::LinearCombination();
+    for (const auto &e : proof.entries()) {
+        Number a = la::div(e.coeff, g);
+        if (alpha < la::abs(a)) {
+            return false;
+        }
+        term.add(a, e.var);
+    }
+    value = la::div(la::negate(proof.constant()), g);
+    return !value.is_integer();
+}
+
+bool Solver::has_integer_definition(int var) const
+{
+    if (!slacks_.has_slack(var)) {
+        return is_integer_var(var);
+    }
+    for (const auto &e : slacks_.slack_definition(var).entries()) {
+        if (!is_integer_var(e.var) || !e.coeff.is_integer()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Solver::record_model()
+{
+    simplex_.build_model({});
+    model_ = simplex_.model_values();
+}
+
+Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof)
+{
+    proof = nullptr;
+    if (!simplex_.check(false)) {
+        conflict = simplex_.conflict_;
+        if (proofs_enabled_ && simplex_.conflict_proof_) {
+            proof = simplex_.conflict_proof_;
+            proof->add_ref();
+        }
+        return UNSAT;
+    }
+    int x = 0, diseq = 0;
+    Number k, k1;
+    if (!find_branch(x, diseq, k, k1)) {
+        record_model();
+        return SAT;
+    }
+    if (limit > 0 && num_branches_ >= limit) {
+        return UNDEF;
+    }
+    ++num_branches_;
+    const int ids[2] = {next_index_, next_index_ + 1};
+    next_index_ += 2;
+    la::LinearCombination cut;
+    Number cut_value;
+    const bool use_cut = cuts_ && !proofs_enabled_ && diseq == 0 && find_cut(cut, cut_value);
+    if (use_cut) {
+        // Branch on the cut term instead of on one variable.
+        ++num_cuts_;
+        la::Constraint c[2];
+        c[0].lhs = c[1].lhs = cut;
+        c[0].kind = la::LE;
+        c[0].rhs = la::floor(cut_value);
+        c[1].kind = la::GE;
+        c[1].rhs = la::ceil(cut_value);
+        slacks_.tell(simplex_, ids[0], c[0], true);
+        slacks_.tell(simplex_, ids[1], c[1], true);
+    } else {
+        simplex_.add_upper_constraint(ids[0], x, BoundValue::make(k, 0L));
+        simplex_.add_lower_constraint(ids[1], x, BoundValue::make(k1, 0L));
+    }
+    std::vector<int> confl[2];
+    la::LaProof *proofs[2] = {nullptr, nullptr};
+    Result result = UNSAT;
+    for (int side = 0; side < 2; ++side) {
+        Result r;
+        if (!simplex_.push_constraint(ids[side])) {
+            confl[side] = simplex_.conflict_;
+            if (proofs_enabled_ && simplex_.conflict_proof_) {
+                proofs[side] = simplex_.conflict_proof_;
+                proofs[side]->add_ref();
+            }
+            r = UNSAT;
+        } else {
+            r = bb_node(limit, confl[side], proofs[side]);
+        }
+        simplex_.pop_constraint();
+        if (r != UNSAT) {
+            result = r;
+            break;
+        }
+        if (std::find(confl[side].begin(), confl[side].end(), ids[side]) == confl[side].end()) {
+            // This side is refuted without its branch: so is the node.
+            conflict = confl[side];
+            proof = proofs[side];
+            proofs[side] = nullptr;
+            break;
+        }
+        if (side == 1) {
+            std::set<int> u(confl[0].begin(), confl[0].end());
+            u.insert(confl[1].begin(), confl[1].end());
+            u.erase(ids[0]);
+            u.erase(ids[1]);
+            if (diseq != 0) {
+                u.insert(diseq);
+            }
+            conflict.assign(u.begin(), u.end());
+            if (proofs_enabled_) {
+                proof = new LaZInternalBBProof(x, k, k1, diseq, ids[0], ids[1], proofs[0], proofs[1]);
+                proofs[0] = proofs[1] = nullptr;
+            }
+        }
+    }
+    la::release_proof(proofs[0]);
+    la::release_proof(proofs[1]);
+    if (use_cut) {
+        slacks_.retract(ids[1], &simplex_);
+        slacks_.retract(ids[0], &simplex_);
+    } else {
+        simplex_.remove_constraint(ids[1]);
+        simplex_.remove_constraint(ids[0]);
+    }
+    next_index_ -= 2;
+    return result;
+}
+
+Solver::Result Solver::check_with_branch_and_bound(long limit)
+{
+    ++num_bb_runs_;
+    num_branches_ = 0;
+    std::vector<int> c;
+    la::LaProof *p = nullptr;
+    Result r = bb_node(limit, c, p);
+    if (r == UNSAT) {
+        ++num_bb_conflicts_;
+        set_conflict(c, p);
+    } else {
+        la::release_proof(p);
+    }
+    return r;
+}
+
+Solver::Result Solver::check(long limit)
+{
+    if (!simplex_.check(false)) {
+        la::LaProof *p = nullptr;
+        if (proofs_enabled_ && simplex_.conflict_proof_) {
+            p = simplex_.conflict_proof_;
+            p->add_ref();
+        }
+        set_conflict(simplex_.conflict_, p);
+        return UNSAT;
+    }
+    int x = 0, diseq = 0;
+    Number low, high;
+    if (!find_branch(x, diseq, low, high)) {
+        record_model();
+        return SAT;
+    }
+    if (equality_elimination_ && !proofs_enabled_ && !eliminate_equalities()) {
+        return UNSAT;
+    }
+    return check_with_branch_and_bound(limit);
+}
+
+bool Solver::get_model_value(int var, Number &out) const
+{
+    auto it = model_.find(var);
+    if (it == model_.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &out) const
+{
+    auto text = [](long v) { return std::to_string(v); };
+    out.emplace_back("laz internal branch and bound runs", text(num_bb_runs_));
+    out.emplace_back("laz internal branches", text(num_branches_));
+    out.emplace_back("laz equality elimination conflicts", text(num_eq_conflicts_));
+    out.emplace_back("laz branch and bound conflicts", text(num_bb_conflicts_));
+    out.emplace_back("laz cuts from proofs", text(num_cuts_));
+}
+
+bool tighten_integer_constraint(la::Constraint &c)
+{
+    if (c.lhs.empty()) {
+        return true;
+    }
+    Number scale(1L);
+    for (const auto &e : c.lhs.entries()) {
+        scale = la::lcm(scale, la::denominator(e.coeff));
+    }
+    Number g(0L);
+    for (const auto &e : c.lhs.entries()) {
+        Number a = e.coeff;
+        a *= scale;
+        g = la::gcd(g, a);
+    }
+    Number f = la::div(scale, g);
+    Number rhs = c.rhs;
+    rhs *= f;
+    if ((c.kind == la::EQ || c.kind == la::NEQ) && !rhs.is_integer()) {
+        return false;
+    }
+    c.lhs.scale(f);
+    switch (c.kind) {
+    case la::LT:
+        c.kind = la::LE;
+        rhs = la::ceil(rhs);
+        rhs -= 1L;
+        break;
+    case la::LE:
+        rhs = la::floor(rhs);
+        break;
+    case la::GT:
+        c.kind = la::GE;
+        rhs = la::floor(rhs);
+        rhs += 1L;
+        break;
+    case la::GE:
+        rhs = la::ceil(rhs);
+        break;
+    case la::EQ:
+    case la::NEQ:
+        break;
+    }
+    c.rhs = rhs;
+    return true;
+}
+
+} // namespace qsol::laz
