@@ -57,6 +57,8 @@ std::string model() {
       m.append(v).append(" : TRUE; TRUE : {TRUE, FALSE}; esac;\n");
     }
   m.append("DEFINE\n");
+  for (int g = 0; g < kGroups; ++g)
+    for (int c = 0; c < kPerGroup; ++c) m.append("  fm_").append(var(g, c)).append(" := ").append(var(g, c)).append(";\n");
   for (int g = 0; g < kGroups; ++g) {
     m.append("  sub").append(std::to_string(g)).append(" := count(");
     for (int c = 0; c < kPerGroup; ++c) m.append(c == 0 ? "" : ", ").append(var(g, c));

@@ -14,7 +14,9 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
+#include "safety/core/fault_ext/task/TaskMonitors.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
 #include "safety/core/sa/SaTaskAdapters.h"
 
@@ -56,7 +58,9 @@ void Sa_Pkg_init(PellumEnv* env) { Sa_init_opt(env); }
 
 void Sa_Pkg_quit(PellumEnv* env) {
   Sa_uninstall_task(env);
+  Tressel_reset_monitors();
   Tressel_free_task();
+  Ferlan_reset_monitors();
   Ferlan_free_task();
 }
 
@@ -189,19 +193,27 @@ int Sa_prepare_analysis(PellumEnv* env, int kind, bool forced, bool history, boo
       StreamMgr_print_error(streams, "Error: the TRESSEL task file could not be read\n");
       return 1;
     }
-    // The monitors that add history, future and guess variables come with
-    // the fault extension; until then the history variables a task names
-    // are registered as they are.
-    (void)future;
-    (void)guess;
     if (Sa_check_task_probabilities(env) != 0) return 1;
-    if (history && kind != SA_ENGINE_NONE && Sa_register_named_history_vars(env) < 0) return 1;
+    // The future variables serve the backward cone-of-influence search of
+    // the task's own engines; the cone-of-influence engine here searches
+    // forward on the history variables, so only those and the guess
+    // variables are added.
+    (void)future;
+    const bool added = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      if (kind != SA_ENGINE_NONE && history && !Tressel_history_vars_added(kind)) Tressel_add_history_vars(env, kind);
+      if (kind != SA_ENGINE_NONE && guess && !Tressel_guess_vars_added(kind)) Tressel_add_guess_vars(env, kind);
+    });
+    if (!added) return 1;
   }
   if (Sa_opt_get_ferlan(opts)) {
     if (Ferlan_load_task(env) != 0) {
       StreamMgr_print_error(streams, "Error: the FERLAN task file could not be read\n");
       return 1;
     }
+    const bool added = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      if (kind != SA_ENGINE_NONE && history && !Ferlan_history_vars_added(kind)) Ferlan_add_history_vars(env, kind);
+    });
+    if (!added) return 1;
   }
   Sa_install_loaded_task(env);
   return 0;

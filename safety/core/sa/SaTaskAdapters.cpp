@@ -109,18 +109,6 @@ struct Holder {
   std::unique_ptr<SaTask> task;
 };
 
-Node* find_state_var(PellumEnv* env, SymbTable* st, const char* text) {
-  NodeSeq* syms = SymbTable_get_class_state_frozen_vars(st, SymbTable_get_class_layer_names(st, nullptr));
-  Node* found = nullptr;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(syms); !NodeSeqIter_is_end(it) && found == nullptr;
-       it = NodeSeqIter_get_next(it)) {
-    Node* sym = NodeSeq_get_elem_at(syms, it);
-    if (SymbTable_is_symbol_state_var(st, sym) && sa_sprint(env, sym) == text) found = sym;
-  }
-  NodeSeq_destroy(syms);
-  return found;
-}
-
 Holder* holder(PellumEnv* env) { return PellumEnv_get<Holder>(env, kHolderKey); }
 
 }  // namespace
@@ -148,30 +136,6 @@ void Sa_uninstall_task(PellumEnv* env) {
   Sa_set_task(env, nullptr);
   Holder* h = static_cast<Holder*>(PellumEnv_remove_value(env, kHolderKey));
   delete h;
-}
-
-int Sa_register_named_history_vars(PellumEnv* env) {
-  TresselTask* task = Tressel_get_task();
-  if (task == nullptr) return 0;
-  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  int count = 0;
-  for (const auto& fm : task->fms) {
-    if (fm->history.empty()) continue;
-    string_ptr var = fm->history.front().variable;
-    Node* name = find_state_var(env, st, UString_get_text(var));
-    StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-    if (name == nullptr) {
-      StreamMgr_print_error(streams, "History variable not found: %s\n", UString_get_text(var));
-      return -1;
-    }
-    if (!SymbTable_is_var_bool(st, name)) {
-      StreamMgr_print_error(streams, "History variable not a state boolean var: %s\n", UString_get_text(var));
-      return -1;
-    }
-    TresselTask_register_var(task, var, fm->name);
-    ++count;
-  }
-  return count;
 }
 
 int Sa_check_task_probabilities(PellumEnv* env) {

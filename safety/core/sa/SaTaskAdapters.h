@@ -10,11 +10,6 @@ SaTask* Sa_install_loaded_task(PellumEnv* env);
 // Forgets the installed task (the records themselves belong to their
 // readers).
 void Sa_uninstall_task(PellumEnv* env);
-// Registers in the loaded Tressel task the history variables that its
-// fault modes name (the "history" attribute), when they are boolean state
-// variables of the model; answers the number registered, or -1 (after
-// the message) when a named variable is missing or not such a variable.
-int Sa_register_named_history_vars(PellumEnv* env);
 // 0 when every fault-mode probability of the loaded Tressel task lies in
 // [0,1]; else 1 after a message naming the first that does not.
 int Sa_check_task_probabilities(PellumEnv* env);

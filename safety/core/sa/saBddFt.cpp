@@ -76,6 +76,7 @@ struct EngineInput {
     if (allow_rewrite && expr_st::depends_on_inputs_or_next(st, tle, nullptr)) {
       rewriter = Prop_Rewriter_create(env, prop, 1, 0, 5, enc);
       Prop_Rewriter_set_model_class(rewriter);
+      Prop_Rewriter_unset_first_flag(rewriter);  // monitors start FALSE
       Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
       tle = Prop_get_flattened_expr(rewritten, st);
       if (Prop_get_bdd_fsm(rewritten) != nullptr) fsm = Prop_get_bdd_fsm(rewritten);
@@ -187,6 +188,39 @@ bdd_ptr cone_failure_states(PellumEnv* env, SexpFsm* sexp, Node* target, bool la
 
 }  // namespace
 
+namespace {
+
+// The failure-state set F of the engines: the cut-set engine masks the
+// valid encodings and prunes by the upward closure, the prime-implicant
+// engine does neither and prunes by the primes.
+bdd_ptr failure_state_set(EngineInput& in, NodeSeq* vars, bdd_ptr non_failure_cube, bool dcoi, bool layering,
+                          bool cut_sets) {
+  PellumEnv* env = in.env;
+  const int pruning = cut_sets ? SA_PRUNE_MONOTONE : SA_PRUNE_PRIMES;
+  bdd_ptr f = nullptr;
+  if (dcoi) {
+    if (layering) {
+      step(env, "\nEvaluating specification using DCOI and layering ... ");
+      f = bdd_false(in.dd);
+      dcoi_layered_reachability(env, in.sexp, in.tle, &f, cut_sets, pruning);
+    } else {
+      step(env, "\nEvaluating specification using DCOI ... ");
+      dcoi_reachability(env, in.sexp, in.tle, &f, cut_sets);
+    }
+    done(env);
+  } else if (layering && !BddFsm_reachable_states_computed(in.fsm)) {
+    step(env, "\nEvaluating specification using layering ... ");
+    f = bdd_false(in.dd);
+    layered_reachability(env, in.fsm, in.tle, vars, non_failure_cube, &f, cut_sets, pruning);
+    done(env);
+  } else {
+    f = plain_failure_states(in, non_failure_cube, cut_sets, cut_sets);
+  }
+  return f;
+}
+
+}  // namespace
+
 void layered_reachability(PellumEnv* env, BddFsm* fsm, Node* target, NodeSeq* failure_vars,
                           bdd_ptr non_failure_cube, bdd_ptr* result, bool state_mask, int pruning) {
   BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
@@ -260,25 +294,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   if (nvars == 0) StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
   StreamMgr_print_output(streams, "calculated failure variables: %s\n", join_vars(env, vars).c_str());
 
-  bdd_ptr f = nullptr;
-  if (use_dcoi) {
-    if (use_layering) {
-      step(env, "\nEvaluating specification using DCOI and layering ... ");
-      f = bdd_false(dd);
-      dcoi_layered_reachability(env, in.sexp, in.tle, &f, true, SA_PRUNE_MONOTONE);
-    } else {
-      step(env, "\nEvaluating specification using DCOI ... ");
-      dcoi_reachability(env, in.sexp, in.tle, &f, true);
-    }
-    done(env);
-  } else if (use_layering && !BddFsm_reachable_states_computed(in.fsm)) {
-    step(env, "\nEvaluating specification using layering ... ");
-    f = bdd_false(dd);
-    layered_reachability(env, in.fsm, in.tle, vars, nfcube, &f, true, SA_PRUNE_MONOTONE);
-    done(env);
-  } else {
-    f = plain_failure_states(in, nfcube, true, true);
-  }
+  bdd_ptr f = failure_state_set(in, vars, nfcube, use_dcoi, use_layering, true);
   bdd_free(dd, nfcube);
   if (out_bdd != nullptr) *out_bdd = bdd_dup(dd, f);
 
@@ -354,25 +370,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   NodeSeq* vars = nullptr;
   bdd_ptr fcube = nullptr, nfcube = nullptr;
   get_failure_variables(in.enc, is_failure_var, &vars, &fcube, &nfcube);
-  bdd_ptr f = nullptr;
-  if (use_dcoi) {
-    if (use_layering) {
-      step(env, "\nEvaluating specification using DCOI and layering ... ");
-      f = bdd_false(dd);
-      dcoi_layered_reachability(env, in.sexp, in.tle, &f, false, SA_PRUNE_PRIMES);
-    } else {
-      step(env, "\nEvaluating specification using DCOI ... ");
-      dcoi_reachability(env, in.sexp, in.tle, &f, false);
-    }
-    done(env);
-  } else if (use_layering && !BddFsm_reachable_states_computed(in.fsm)) {
-    step(env, "\nEvaluating specification using layering ... ");
-    f = bdd_false(dd);
-    layered_reachability(env, in.fsm, in.tle, vars, nfcube, &f, false, SA_PRUNE_PRIMES);
-    done(env);
-  } else {
-    f = plain_failure_states(in, nfcube, false, false);
-  }
+  bdd_ptr f = failure_state_set(in, vars, nfcube, use_dcoi, use_layering, false);
   bdd_free(dd, fcube);
   bdd_free(dd, nfcube);
   StreamMgr* streams = streams_of(env);

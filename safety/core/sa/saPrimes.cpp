@@ -174,17 +174,24 @@ class Recursion {
   std::unordered_map<std::pair<Ref, std::size_t>, Ref, PairHash> min_;
 };
 
+// Runs one of the recursions when every listed variable is a single bit
+// (true, *out set); false otherwise.
+template <class F> bool with_recursion(BddEnc* enc, NodeSeq* vars, bdd_ptr* out, F&& run) {
+  std::unordered_map<unsigned, int> bits;
+  if (!single_bits(enc, vars, &bits)) return false;
+  dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
+  dd::Manager::NoReorder hold(m);
+  Recursion rec(m, bits);
+  *out = run(rec);
+  return true;
+}
+
 }  // namespace
 
 bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  std::unordered_map<unsigned, int> bits;
-  if (single_bits(enc, vars, &bits)) {
-    dd::Manager& m = *DDMgr_get_dd_manager(dd);
-    dd::Manager::NoReorder hold(m);
-    Recursion rec(m, bits);
-    return rec.up(r);
-  }
+  bdd_ptr up = nullptr;
+  if (with_recursion(enc, vars, &up, [&](Recursion& rec) { return rec.up(r); })) return up;
   bdd_ptr acc = bdd_dup(dd, r);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
@@ -241,27 +248,14 @@ bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars
 }
 
 void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
-  std::unordered_map<unsigned, int> bits;
-  if (single_bits(enc, vars, &bits)) {
-    dd::Manager& m = *DDMgr_get_dd_manager(dd);
-    dd::Manager::NoReorder hold(m);
-    Recursion rec(m, bits);
-    *out = rec.min(p, 0);
-    return;
-  }
+  if (with_recursion(enc, vars, out, [&](Recursion& rec) { return rec.min(p, 0); })) return;
   *out = minimal_failure_configs_relational(enc, p, vars, cube);
 }
 
 bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  std::unordered_map<unsigned, int> bits;
-  if (single_bits(enc, vars, &bits)) {
-    dd::Manager& m = *DDMgr_get_dd_manager(dd);
-    dd::Manager::NoReorder hold(m);
-    Recursion rec(m, bits);
-    return rec.primes(f);
-  }
+  bdd_ptr primes = nullptr;
+  if (with_recursion(enc, vars, &primes, [&](Recursion& rec) { return rec.primes(f); })) return primes;
   // Multi-bit variables: the literal of a variable is "not FALSE", which
   // for non-boolean variables is every value; the recursion then keeps f.
   return bdd_dup(dd, f);

@@ -250,7 +250,13 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
         p = "0";
       }
       const std::string e0 = expr(cof0(r)), e1 = expr(cof1(r));
-      text = "(1 - " + p + ") * " + e0 + " + " + p + " * " + e1;
+      // (1 - p) * E(else) + p * E(then), constants folded.
+      std::string m, t;
+      if (e0 == "1") m.append("(1 - ").append(p).append(")");
+      else if (e0 != "0") m.append("(1 - ").append(p).append(") * ").append(e0);
+      if (e1 == "1") t = p;
+      else if (e1 != "0") t.append(p).append(" * ").append(e1);
+      text = m.empty() ? (t.empty() ? std::string("0") : t) : (t.empty() ? m : m.append(" + ").append(t));
       if (uses[r] > 1) {
         char name[32];
         std::snprintf(name, sizeof name, "EXPR_%04d", static_cast<int>(defs.size()));

@@ -19,6 +19,7 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saOptAlloc.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 namespace {
@@ -148,7 +149,10 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
   if (parsed == SA_PARSE_FAILED) return 1;
   if (Sa_prepare_analysis(env, SA_ENGINE_BDD, !dcoi, true, dcoi, false) != 0) return 1;
   const std::string* file = opts.has_output_file ? &opts.output_file : nullptr;
-  return sa_with_output(env, opts.pager, file, [&]() -> int {
+  // The cone-of-influence search runs without forward_search; the value
+  // found is put back afterwards.
+  const bool forward = OptsHandler_get_bool_option_value(opts_handler, "forward_search");
+  const int result = sa_with_output(env, opts.pager, file, [&]() -> int {
     if (dcoi) OptsHandler_set_bool_option_value(opt_handler(env), "forward_search", false);
     std::vector<SaTle> list;
     if (!sa_cmd_get_tle_list(env, opts, given, &list)) return 1;
@@ -193,6 +197,8 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
     for (SaTle& t : list) sa_cmd_free_tle(&t);
     return result;
   });
+  if (dcoi && forward) OptsHandler_set_bool_option_value(opts_handler, "forward_search", true);
+  return result;
 }
 
 int CommandComputeFaultTree(PellumEnv* env, int argc, const char** argv) {
@@ -321,6 +327,9 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_prime_implicants_param", CommandUnavailable},
   };
   for (const Entry& e : kCommands) Cmd_add_command(env, e.name, e.handler, 0, true);
+  // The allocation optimisation resets the system around every model it
+  // reads, so it may not be nested in another command.
+  Cmd_add_command(env, "generate_allocations", CommandGenerateAllocations, 0, false);
 }
 
 void Sa_Cmd_quit(PellumEnv* /*env*/) {}

@@ -19,6 +19,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/fmea/Fmea.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
@@ -100,6 +101,19 @@ struct Redirect {
   bool has_file = false;
   std::string file;
   const std::string* file_ptr() const { return has_file ? &file : nullptr; }
+  // Takes -m or -o (its argument); false when the other came before.
+  bool take(PellumEnv* env, int letter, const char* arg) {
+    if (letter == 'm') {
+      if (has_file) return false;
+      pager = true;
+      return true;
+    }
+    if (pager) return false;
+    file = arg;
+    has_file = true;
+    StreamMgr_print_output(streams_of(env), "Output to file: %s\n", arg);
+    return true;
+  }
 };
 
 }  // namespace
@@ -139,14 +153,8 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
         has_props = true;
         break;
       case 'm':
-        if (out.has_file) return 1;
-        out.pager = true;
-        break;
       case 'o':
-        if (out.pager) return 1;
-        out.file = opt.optarg;
-        out.has_file = true;
-        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        if (!out.take(env, c, opt.optarg)) return 1;
         break;
       case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFmeaTable"); break;
       default: return usage_fmea(env);
@@ -214,14 +222,8 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
     switch (c) {
       case 't': means = true; break;
       case 'm':
-        if (out.has_file) return usage_detection(env);
-        out.pager = true;
-        break;
       case 'o':
-        if (out.pager) return usage_detection(env);
-        out.file = opt.optarg;
-        out.has_file = true;
-        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        if (!out.take(env, c, opt.optarg)) return usage_detection(env);
         break;
       case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultDetection"); break;
       default: return usage_detection(env);
@@ -229,9 +231,8 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
   }
   if (opt.optind >= argc) return usage_detection(env);
   if (Sa_prepare_analysis(env, SA_ENGINE_BDD, true, true, false, true) != 0) return 1;
-  Node* tree = nullptr;
-  if (Parser_read_prefixed_args(env, argc - opt.optind + 1, argv + opt.optind - 1, "SIMPWFF ", ";\n", &tree) != 0 ||
-      tree == nullptr || node_get_type(tree) != SIMPWFF) {
+  Node* tree = sa_parse_words(env, argc - opt.optind + 1, argv + opt.optind - 1, "SIMPWFF ");
+  if (tree == nullptr || node_get_type(tree) != SIMPWFF) {
     StreamMgr_print_error(streams_of(env), "Parsing error: expected \"compute_fault_detection next-expr\"\n");
     return 1;
   }
@@ -264,14 +265,8 @@ int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv) {
       case 'e': traces = true; break;
       case 'p': probability = true; break;
       case 'm':
-        if (out.has_file) return usage_isolation(env);
-        out.pager = true;
-        break;
       case 'o':
-        if (out.pager) return usage_isolation(env);
-        out.file = opt.optarg;
-        out.has_file = true;
-        StreamMgr_print_output(streams_of(env), "Output to file: %s\n", opt.optarg);
+        if (!out.take(env, c, opt.optarg)) return usage_isolation(env);
         break;
       case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultIsolation"); break;
       default: return usage_isolation(env);

@@ -29,6 +29,7 @@
 #include "safety/core/sa/ft/FaultTree.h"
 #include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/core/sa/saProb.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
 
@@ -193,11 +194,8 @@ int sa_cmd_otions_handling_aux(PellumEnv* env, int argc, const char** argv, unsi
     StreamMgr_print_error(streams, "Options -n, -P and \"%s\" are mutually exclusive\n", kind_name);
     return SA_PARSE_FAILED;
   }
-  Node* tree = nullptr;
-  const int rest = argc - *counter;
-  const int failed = Parser_read_prefixed_args(env, rest, argv + *counter, next ? "NEXTWFF " : "LTLWFF ",
-                                               ";\n", &tree);
-  if (failed != 0 || tree == nullptr) {
+  Node* tree = sa_parse_words(env, argc - *counter, argv + *counter, next ? "NEXTWFF " : "LTLWFF ");
+  if (tree == nullptr) {
     StreamMgr_print_error(streams, "Parsing error: \"%s\" was expected\n", kind_name);
     return SA_PARSE_FAILED;
   }
@@ -238,6 +236,7 @@ SaTle tle_from_property(PellumEnv* env, Prop* prop, bool negate) {
     auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
     tle.rewriter = Prop_Rewriter_create(env, prop, 1, 1, 1 | 2 | 4, enc);
     Prop_Rewriter_set_model_class(tle.rewriter);
+    Prop_Rewriter_unset_first_flag(tle.rewriter);  // monitors start FALSE
     Prop* rewritten = Prop_Rewriter_rewrite(tle.rewriter);
     if (Prop_get_type(rewritten) != Prop_Invar) {
       Prop_Rewriter_update_original_property(tle.rewriter);

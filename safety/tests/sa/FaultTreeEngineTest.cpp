@@ -3,11 +3,17 @@
 // force, and the probability computation against enumeration.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
@@ -164,6 +170,45 @@ TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
     })) << s.err();
     Prop_destroy(prop);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The parametric probability functions: the python one runs by itself and
+// prints the probability computed on the BDD.
+TEST(FaultTreeProbability, ParametricFunctionsGiveTheSameValue) {
+  if (std::system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes));
+  const SaResult r = s.fault_tree("(a | b) & (a | c)");
+  ASSERT_EQ(0, r.status);
+  const std::string dir = s.write_temp("");
+  std::remove(dir.c_str());
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  const std::string prefix = std::string(dir).append("/x_");
+  bdd_ptr f = nullptr;
+  ASSERT_TRUE(s.guarded([&] {
+    compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, true, true, &f);
+    sa_write_fault_tree(s.env(), Sa_get_task(s.env()), r.tree, f, prefix.c_str(), true);
+  }));
+  bdd_free(s.dd(), f);
+  const std::string py = std::string(dir).append("/fault_probability.py");
+  const std::string out = std::string(dir).append("/out.txt");
+  ASSERT_EQ(0, std::system(std::string("python3 ").append(py).append(" > ").append(out).c_str()));
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ("Default probability of TLE is: 1.540000e-01", line);
+  std::ifstream octave(std::string(dir).append("/fault_probability.m"));
+  std::getline(octave, line);
+  EXPECT_EQ(0u, line.find("function prob = fault_probability(PROB_"));
+  for (const char* n : {"/fault_probability.py", "/fault_probability.m", "/out.txt", "/x_ft.xml", "/x_gates.txt",
+                        "/x_events.txt"}) {
+    std::remove(std::string(dir).append(n).c_str());
+  }
+  rmdir(dir.c_str());
 }
 
 }  // namespace

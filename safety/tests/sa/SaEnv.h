@@ -48,6 +48,8 @@ class SaEnv : public FeShell {
       text.append("  init(").append(m.var).append(") := FALSE;\n  next(").append(m.var);
       text.append(") := case ").append(m.var).append(" : TRUE; TRUE : {TRUE, FALSE}; esac;\n");
     }
+    text.append("DEFINE\n");
+    for (const auto& m : modes) text.append("  ").append(m.name).append(" := ").append(m.var).append(";\n");
     return text.append(extra);
   }
 

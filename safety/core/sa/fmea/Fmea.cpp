@@ -25,6 +25,8 @@
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/McResult.h"
 #include "checker/core/prop/Prop.h"
+#include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/wff/exprSymb.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TraceOpt.h"
@@ -124,9 +126,28 @@ void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
         continue;
       }
     }
-    bdd_ptr e = eval_ctl_spec(run.fsm, run.enc, run.effects[i], nullptr);
+    // An effect over inputs or next states is checked on its rewriting.
+    Node* effect = run.effects[i];
+    BddFsm* fsm = run.fsm;
+    Prop* wrapped = nullptr;
+    Prop_Rewriter* rewriter = nullptr;
+    SymbTable* st = PellumEnv_get<SymbTable>(run.env, ENV_SYMB_TABLE);
+    if (expr_st::depends_on_inputs_or_next(st, effect, nullptr)) {
+      wrapped = Prop_create_with_type(run.env, effect, Prop_Invar);
+      Prop_set_environment_fsms(run.env, wrapped);
+      rewriter = Prop_Rewriter_create(run.env, wrapped, 0, 0, 5, run.enc);
+      Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
+      effect = Prop_get_flattened_expr(rewritten, st);
+      if (Prop_get_bdd_fsm(rewritten) != nullptr) fsm = Prop_get_bdd_fsm(rewritten);
+    }
+    bdd_ptr e = eval_ctl_spec(fsm, run.enc, effect, nullptr);
     bdd_ptr s = bdd_and(run.dd, e, r);
     bdd_free(run.dd, e);
+    if (rewriter != nullptr) {
+      Prop_Rewriter_update_original_property(rewriter);
+      Prop_Rewriter_destroy(rewriter);
+      Prop_destroy(wrapped);
+    }
     if (bdd_is_false(run.dd, s) == 0) {
       ++run.rows;
       if (run.compact) run.book[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)].push_back(vec);
@@ -202,10 +223,8 @@ int dynamic_base(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& p
     if (opt_verbose_level_above(run.env, 1)) {
       Logger_log(PellumEnv_get<Logger>(run.env, ENV_LOGGER), "Parsing property %s\n\n", text.c_str());
     }
-    Node* tree = nullptr;
-    const char* argv[2] = {"", text.c_str()};
-    if (Parser_read_prefixed_args(run.env, 2, argv, "CTLWFF ", ";\n", &tree) != 0 || tree == nullptr ||
-        node_get_type(tree) != CTLWFF) {
+    Node* tree = sa_parse_text(run.env, text, "CTLWFF ");
+    if (tree == nullptr || node_get_type(tree) != CTLWFF) {
       StreamMgr_print_error(streams_of(run.env),
                             "\nInternal Parsing Error in generate_dynamic_fmea_table_base function\n");
       return 1;
@@ -254,9 +273,8 @@ int dynamic_worker(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>&
 Node** parse_next_expr_list(PellumEnv* env, const char** words, int count, const char* command) {
   Node** result = new Node*[static_cast<std::size_t>(count > 0 ? count : 1)];
   for (int i = 0; i < count; ++i) {
-    Node* tree = nullptr;
-    const char* argv[2] = {"", words[i]};
-    if (Parser_read_prefixed_args(env, 2, argv, "NEXTWFF ", ";\n", &tree) != 0 || tree == nullptr) {
+    Node* tree = sa_parse_text(env, words[i], "NEXTWFF ");
+    if (tree == nullptr) {
       StreamMgr_print_error(streams_of(env), "Parsing error: expected \"%s next-expr-list\"\n", command);
       delete[] result;
       return nullptr;
@@ -397,13 +415,8 @@ int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_o
 namespace {
 
 Node* parse_with(PellumEnv* env, const char* prefix_kind, const std::string& text, int node_type) {
-  Node* tree = nullptr;
-  const char* argv[2] = {"", text.c_str()};
-  if (Parser_read_prefixed_args(env, 2, argv, prefix_kind, ";\n", &tree) != 0 || tree == nullptr ||
-      node_get_type(tree) != node_type) {
-    return nullptr;
-  }
-  return tree;
+  Node* tree = sa_parse_text(env, text, prefix_kind);
+  return tree != nullptr && node_get_type(tree) == node_type ? tree : nullptr;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/node/node.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -224,3 +226,17 @@ NodeSeq* sa_var_values(BddEnc* enc, Node* var) {
 }
 
 bdd_ptr sa_add_support_bdd(DDMgr* dd, add_ptr a) { return DDMgr_get_dd_manager(dd)->support(a); }
+
+Node* sa_parse_words(PellumEnv* env, int argc, const char** argv, const char* prefix) {
+  Node* tree = nullptr;
+  int failed = 1;
+  const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    failed = Parser_read_prefixed_args(env, argc, argv, prefix, ";\n", &tree);
+  });
+  return completed && failed == 0 ? tree : nullptr;
+}
+
+Node* sa_parse_text(PellumEnv* env, const std::string& text, const char* prefix) {
+  const char* argv[2] = {"", text.c_str()};
+  return sa_parse_words(env, 2, argv, prefix);
+}

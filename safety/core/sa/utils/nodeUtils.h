@@ -42,6 +42,13 @@ std::string get_define_body_string(SymbTable* st, const char* name);
 // variable: 1 with *value set, or 0.
 int retrieve_var_value(Node* var, Node* implicant, Node** value);
 
+// Parses the words (argv[0] is skipped) after the kind prefix, with the
+// terminator ";\n"; the parse tree, or null after a syntax error (the
+// parser's own message is printed, nothing unwinds).
+Node* sa_parse_words(PellumEnv* env, int argc, const char** argv, const char* prefix);
+// The same for one text.
+Node* sa_parse_text(PellumEnv* env, const std::string& text, const char* prefix);
+
 // ---- BDD shortcuts ----
 bool sa_bdd_intersects(BddEnc* enc, bdd_ptr a, bdd_ptr b);
 bool sa_add_intersects(BddEnc* enc, add_ptr a, add_ptr b);
