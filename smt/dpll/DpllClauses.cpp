@@ -49,7 +49,6 @@ bool DpllSolver::locked(const DpllClause *c) const
 
 DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool track)
 {
-    (void)track;
     if (logger_->verbosity >= 3) {
         log(3) << "adding clause (size " << lits.size() << "): " << print_literals(lits.data(), lits.size());
         logger_->endl();
@@ -91,6 +90,9 @@ DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool tra
     }
     if (tlemma) {
         rec->set_tlemma(true);
+    }
+    if (track && occurrences_) {
+        occurrences_->add_clause(rec);
     }
     return rec;
 }
@@ -280,6 +282,15 @@ lbool DpllSolver::add_theory_lemmas()
             if (c->size() > 1) {
                 ++num_lemma_learnts_;
             }
+        }
+        if (track && occurrences_) {
+            occurrences_->add_clause(c);
+            for (int v : ghost_skipped_) {
+                if (v < num_vars()) {
+                    insert_var_order(v);
+                }
+            }
+            ghost_skipped_.clear();
         }
         if (config_->store_tlemmas) {
             c->ref();

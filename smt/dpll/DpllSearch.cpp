@@ -390,7 +390,10 @@ int DpllSolver::pick_branch_literal()
     }
     for (;;) {
         if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand]) {
-            break;
+            if (!(config_->ghost_filtering && occurrences_ && occurrences_->is_ghost_var(cand))) {
+                break;
+            }
+            ghost_skipped_.push_back(cand);
         }
         if (heap_.empty()) {
             return lit_Undef;
@@ -564,6 +567,9 @@ int DpllSolver::pop_backtrack_point()
             new_decision_level();
             enqueue(btpoint_lits_[i], nullptr);
         }
+    }
+    if (occurrences_) {
+        occurrences_->pop();
     }
     search_dirty_ = false;
     return v;

@@ -16,6 +16,7 @@
 // and the empty clause gets a resolution chain. All-SAT enumerates models
 // projected on important variables, blocking each one.
 #include "smt/dpll/DpllClause.h"
+#include "smt/dpll/DpllOccurrenceIndex.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/Configuration.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace qsol {
-
-class DpllOccurrenceIndex;
 
 struct DpllStatistics {
     std::uint64_t checks = 0;
@@ -116,6 +115,8 @@ public:
     lbool value_of_lit(int lit) const { return static_cast<lbool>(assigns_[lit >> 1] ^ (lit & 1)); }
     lbool value_of_var(int var) const { return assigns_[var]; }
     int level_of(int var) const { return levels_[var]; }
+    int trail_position(int var) const { return trail_pos_[var]; }
+    DpllOccurrenceIndex *occurrence_index() { return occurrences_; }
     DpllClause *propagate();
     void attach_clause(DpllClause *c);
     void detach_clause(DpllClause *c);
@@ -314,7 +315,7 @@ protected:
     AllSatModelFoundHook *allsat_hook_ = nullptr;
     std::vector<TaggedTerm> allsat_cube_;
 
-    DpllOccurrenceIndex *occurrences_ = nullptr;
+    DpllOccurrenceIndex *occurrences_ = nullptr; // owned
     std::vector<int> ghost_skipped_;
     bool preprocessed_in_solve_ = false;
 

@@ -30,7 +30,7 @@ int DpllClauseSink::term_to_var(Term *t)
 
 DpllClause *DpllClauseSink::flush_clause()
 {
-    DpllClause *c = dpll_->add_clause(lits_, false, false);
+    DpllClause *c = dpll_->add_clause(lits_, false, true);
     if (core_) {
         core_->clause_added(c);
     }
@@ -59,7 +59,7 @@ Environment::Environment(const Configuration &config, TermManager *shared) : tm_
 void Environment::construct()
 {
     // An unsat core is read off the engine's refutation.
-    if (config_.unsat_core_generation != 0) {
+    if (config_.unsat_core_generation != 0 || config_.interpolation) {
         config_.proof_generation = true;
     }
     logger_.verbosity = static_cast<int>(config_.verbosity);
@@ -106,7 +106,7 @@ void Environment::init_components()
     polarity_ = std::make_unique<PolarityChecker>(*tm_);
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
-    if (config_.unsat_core_generation != 0) {
+    if (config_.unsat_core_generation != 0 || config_.interpolation) {
         core_store_ = std::make_unique<UnsatCoreStore>(dpll_.get());
         sink_->set_core_store(core_store_.get());
     }
@@ -125,6 +125,7 @@ void Environment::destroy_components()
     trail_.reset();
     stack_.clear();
     groups_.clear();
+    formula_groups_.clear();
 }
 
 void Environment::reset()
@@ -284,6 +285,10 @@ void Environment::commit_pending()
         ++committed_;
         if (config_.interpolation) {
             current_group_ = groups_[committed_ - 1];
+            auto ins = formula_groups_.insert(f);
+            if (ins.inserted) {
+                ins.node->second = current_group_;
+            }
         }
         if (one_by_one) {
             preprocess_and_add(f);

@@ -157,6 +157,7 @@ private:
     int status_ = -1;
     bool rebuild_needed_ = false;
     std::vector<Term *> unsat_assumptions_;
+    HashMap<Term *, int, TermIdHash> formula_groups_; // interpolation group of each committed formula
 };
 
 // Turns the term manager's type checking off for one call.

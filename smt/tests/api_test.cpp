@@ -396,3 +396,89 @@ TEST(Api, Configurations)
 }
 
 } // namespace
+
+namespace {
+
+// Interpolants of random unsatisfiable A/B splits: A implies I, I and B are
+// unsatisfiable, checked by brute force over the atoms.
+TEST(Api, InterpolantsSeparateTheTwoSides)
+{
+    std::mt19937 rng(43);
+    int checked = 0;
+    for (int round = 0; round < 120 && checked < 25; ++round) {
+        ApiEnv e(Options{{"interpolation", "true"}});
+        int vars = 5;
+        int ga = qsol_create_itp_group(e.env);
+        int gb = qsol_create_itp_group(e.env);
+        ASSERT_GE(ga, 0) << qsol_last_error_message(e.env);
+        std::vector<Formula> a, b;
+        ASSERT_EQ(qsol_set_itp_group(e.env, ga), 0);
+        for (int i = 0; i < 3; ++i) {
+            a.push_back(e.random_formula(rng, vars, 3));
+            qsol_assert_formula(e.env, a.back().term);
+        }
+        ASSERT_EQ(qsol_set_itp_group(e.env, gb), 0);
+        for (int i = 0; i < 3; ++i) {
+            b.push_back(e.random_formula(rng, vars, 3));
+            qsol_assert_formula(e.env, b.back().term);
+        }
+        std::vector<Formula> all = a;
+        all.insert(all.end(), b.begin(), b.end());
+        qsol_result r = qsol_solve(e.env);
+        ASSERT_EQ(r, count(all, vars) > 0 ? QSOL_SAT : QSOL_UNSAT);
+        if (r != QSOL_UNSAT) {
+            EXPECT_TRUE(QSOL_ERROR_TERM(qsol_get_interpolant(e.env, &ga, 1)));
+            EXPECT_STREQ(qsol_last_error_message(e.env), "the environment status is not UNSAT");
+            continue;
+        }
+        qsol_term itp = qsol_get_interpolant(e.env, &ga, 1);
+        ASSERT_FALSE(QSOL_ERROR_TERM(itp)) << qsol_last_error_message(e.env);
+        // I's value under an assignment: solve I together with the
+        // assignment's literals as assumptions in a second environment.
+        qsol_config cfg = qsol_create_config();
+        qsol_env check = qsol_create_env(cfg);
+        qsol_destroy_config(cfg);
+        qsol_term copy = qsol_make_copy_from(check, itp, e.env);
+        ASSERT_FALSE(QSOL_ERROR_TERM(copy)) << qsol_last_error_message(check);
+        qsol_assert_formula(check, copy);
+        for (unsigned asg = 0; asg < (1u << vars); ++asg) {
+            std::vector<qsol_term> lits;
+            for (int v = 0; v < vars; ++v) {
+                qsol_term atom = qsol_make_copy_from(check, e.atom(v), e.env);
+                lits.push_back(((asg >> v) & 1u) ? atom : qsol_make_not(check, atom));
+            }
+            bool i_true = qsol_solve_with_assumptions(check, lits.data(), lits.size()) == QSOL_SAT;
+            bool a_true = std::all_of(a.begin(), a.end(), [&](Formula &f) { return f.eval(asg); });
+            bool b_true = std::all_of(b.begin(), b.end(), [&](Formula &f) { return f.eval(asg); });
+            EXPECT_TRUE(!a_true || i_true) << "A implies I, round " << round;
+            EXPECT_TRUE(!(i_true && b_true)) << "I and B are unsatisfiable, round " << round;
+        }
+        qsol_destroy_env(check);
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+TEST(Api, InterpolationNeedsItsOptionAndAGroup)
+{
+    ApiEnv plain;
+    EXPECT_EQ(qsol_create_itp_group(plain.env), -1);
+    EXPECT_STREQ(qsol_last_error_message(plain.env), "Interpolation not enabled in this environment");
+    ApiEnv e(Options{{"interpolation", "true"}});
+    EXPECT_EQ(qsol_assert_formula(e.env, e.atom(0)), -1);
+    EXPECT_STREQ(qsol_last_error_message(e.env), "Interpolation enabled, but no interpolation group set");
+    EXPECT_EQ(qsol_set_itp_group(e.env, 3), -1);
+    EXPECT_STREQ(qsol_last_error_message(e.env), "Invalid interpolation group");
+    // A group whose formula is false: the interpolant is false for it.
+    int g0 = qsol_create_itp_group(e.env);
+    int g1 = qsol_create_itp_group(e.env);
+    qsol_set_itp_group(e.env, g0);
+    qsol_assert_formula(e.env, qsol_make_false(e.env));
+    qsol_set_itp_group(e.env, g1);
+    qsol_assert_formula(e.env, e.atom(0));
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    EXPECT_TRUE(qsol_term_is_false(e.env, qsol_get_interpolant(e.env, &g0, 1)));
+    EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_interpolant(e.env, &g1, 1)));
+}
+
+} // namespace

@@ -53,6 +53,12 @@ inline int count_models(const Cnf &cnf, int vars, const std::vector<int> &units 
 inline bool model_satisfies(const DpllSolver &s, const Cnf &cnf)
 {
     for (const auto &c : cnf) {
+        bool tautology = std::any_of(c.begin(), c.end(), [&](int l) {
+            return std::find(c.begin(), c.end(), lit_neg(l)) != c.end();
+        });
+        if (tautology) {
+            continue; // true under every completion of a partial model
+        }
         bool sat = std::any_of(c.begin(), c.end(), [&](int l) {
             lbool v = s.model_value(lit_var(l));
             return !lbool_undef(v) && (v ^ (l & 1)) == l_True;

@@ -264,3 +264,70 @@ TEST(Dpll, ClauseText)
 
 } // namespace
 } // namespace qsol::testing
+
+namespace qsol::testing {
+namespace {
+
+struct CubeHook : AllSatModelFoundHook {
+    std::vector<std::vector<TaggedTerm>> cubes;
+    bool model_found(const std::vector<TaggedTerm> &cube) override
+    {
+        cubes.push_back(cube);
+        return true;
+    }
+};
+
+TEST(Dpll, MinimisedModelsAndCubesStillSatisfyEveryClause)
+{
+    TermManager tm;
+    std::mt19937 rng(41);
+    for (int round = 0; round < 80; ++round) {
+        int vars = 6;
+        Cnf cnf = random_cnf(rng, vars, 4 + round % 10, 3);
+        Configuration config;
+        config.dpll.minimize_model = true;
+        config.dpll.allsat_minimize_model = true;
+        config.dpll.ghost_filtering = round % 2 == 0;
+        DpllSolver s(&config.dpll, &tm);
+        std::vector<Term *> atoms;
+        for (int v = 0; v < vars; ++v) {
+            std::string name(1, 'm');
+            name.append(std::to_string(v));
+            atoms.push_back(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())));
+            int var;
+            s.var_of_term(atoms.back(), var);
+        }
+        s.push_backtrack_point();
+        for (auto c : cnf) {
+            s.add_clause(c, false, true);
+        }
+        int expected = count_models(cnf, vars);
+        bool sat = s.solve({});
+        ASSERT_EQ(sat, expected > 0) << "round " << round;
+        if (sat) {
+            // Undefined values are allowed; every clause keeps a true literal.
+            EXPECT_TRUE(model_satisfies(s, cnf)) << "round " << round;
+        }
+        CubeHook hook;
+        s.all_sat(&hook, {});
+        // Every completion of every cube is a model, and every model is in a cube.
+        std::set<std::uint32_t> covered;
+        for (auto &cube : hook.cubes) {
+            for (std::uint32_t a = 0; a < (1u << vars); ++a) {
+                bool in = std::all_of(cube.begin(), cube.end(), [&](TaggedTerm t) {
+                    int v = static_cast<int>(std::find(atoms.begin(), atoms.end(), untag_term(t)) - atoms.begin());
+                    return (((a >> v) & 1u) != 0) != term_tag(t);
+                });
+                if (in) {
+                    EXPECT_TRUE(std::all_of(cnf.begin(), cnf.end(), [&](auto &c) { return satisfies(c, a); }));
+                    covered.insert(a);
+                }
+            }
+        }
+        EXPECT_EQ(static_cast<int>(covered.size()), expected) << "round " << round;
+        s.pop_backtrack_point();
+    }
+}
+
+} // namespace
+} // namespace qsol::testing
