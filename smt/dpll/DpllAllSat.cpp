@@ -62,35 +62,20 @@ bool DpllSolver::block_model()
     if (config_->allsat_minimize_model && occurrences_) {
         model_ = assigns_;
         const int base = num_btpoints();
-        auto true_in_model = [this](int l) {
-            lbool v = model_[lit_var(l)];
-            return !lbool_undef(v) && (v ^ (l & 1)) == l_True;
-        };
         std::size_t before = lits.size();
         std::size_t j = 0;
         for (std::size_t i = 0; i < lits.size(); ++i) {
             int p = lits[i];
             int v = lit_var(p);
-            bool keep = true;
             if (levels_[v] > base) {
                 lbool saved = model_[v];
                 model_[v] = l_Undef;
-                keep = false;
-                if (const auto *list = occurrences_->occurrences(lit_neg(p))) {
-                    for (const DpllClause *c : *list) {
-                        if (c->size() == 0 || std::none_of(c->begin(), c->end(), true_in_model)) {
-                            keep = true;
-                            break;
-                        }
-                    }
+                if (!needed_in_model(lit_neg(p))) {
+                    continue; // v stays undefined for the following tests
                 }
-                if (keep) {
-                    model_[v] = saved;
-                }
+                model_[v] = saved;
             }
-            if (keep) {
-                lits[j++] = p;
-            }
+            lits[j++] = p;
         }
         lits.resize(j);
         if (logger_->verbosity >= 4) {

@@ -154,13 +154,7 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
             return false;
         }
         enqueue(p, proofs_on_ ? out : nullptr);
-        if (DpllClause *c = propagate()) {
-            inconsistent_level_ = base;
-            analyze_root_conflict(c);
-            release_clause(c);
-            return false;
-        }
-        return true;
+        return propagate_at_base();
     }
     if (simplify) {
         out = new_clause(lits, false, false);
@@ -191,14 +185,21 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
     }
     if (lbool_undef(value_of_lit(lits[0])) && value_of_lit(lits[1]) == l_False) {
         enqueue(lits[0], out);
-        if (DpllClause *c = propagate()) {
-            inconsistent_level_ = base;
-            analyze_root_conflict(c);
-            release_clause(c);
-            return false;
-        }
+        return propagate_at_base();
     }
     return true;
+}
+
+bool DpllSolver::propagate_at_base()
+{
+    DpllClause *c = propagate();
+    if (!c) {
+        return true;
+    }
+    inconsistent_level_ = num_btpoints();
+    analyze_root_conflict(c);
+    release_clause(c);
+    return false;
 }
 
 bool DpllSolver::has_pending_external_clause()

@@ -325,6 +325,21 @@ std::uint32_t DpllSolver::next32()
 
 void DpllSolver::store_model() { model_ = assigns_; }
 
+bool DpllSolver::needed_in_model(int lit) const
+{
+    const auto *list = occurrences_->occurrences(lit);
+    if (!list) {
+        return false;
+    }
+    auto true_in_model = [this](int l) {
+        lbool v = model_value(lit_var(l));
+        return !lbool_undef(v) && (v ^ (l & 1)) == l_True;
+    };
+    return std::any_of(list->begin(), list->end(), [&](const DpllClause *c) {
+        return c->size() == 0 || std::none_of(c->begin(), c->end(), true_in_model);
+    });
+}
+
 int DpllSolver::minimize_model()
 {
     if (!occurrences_) {
@@ -332,27 +347,13 @@ int DpllSolver::minimize_model()
     }
     int count = 0;
     const int base = num_btpoints();
-    auto true_in_model = [this](int l) {
-        lbool v = model_value(lit_var(l));
-        return !lbool_undef(v) && (v ^ (l & 1)) == l_True;
-    };
     for (int i = 0; i < static_cast<int>(model_.size()); ++i) {
         lbool d = model_[i];
         if (lbool_undef(d) || levels_[i] <= base) {
             continue;
         }
         model_[i] = l_Undef;
-        const auto *list = occurrences_->occurrences(mk_lit(i, d == l_False));
-        bool needed = false;
-        if (list) {
-            for (const DpllClause *c : *list) {
-                if (c->size() == 0 || std::none_of(c->begin(), c->end(), true_in_model)) {
-                    needed = true;
-                    break;
-                }
-            }
-        }
-        if (needed) {
+        if (needed_in_model(mk_lit(i, d == l_False))) {
             model_[i] = d;
         } else {
             ++count;

@@ -192,6 +192,8 @@ protected:
 
     LogStream &log(int level, bool with_prefix = true);
     int search();
+    // Logs the conflict clause under its kind, then learns from it.
+    bool learn_logged(DpllClause *confl, const char *what);
     lbool run_search();
     bool budget_reached() const;
     bool extended_clauses() const { return false; }
@@ -200,6 +202,13 @@ protected:
         return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
     }
     void analyze(DpllClause *confl, int &bt_level);
+    bool propagate_at_base();
+    // A learnt theory clause, attached when it has two literals or more,
+    // with its proof when proofs are on (the theory proof is taken over).
+    DpllClause *record_theory_clause(const std::vector<int> &lits, qsol::proof::Proof *theory_proof);
+    // Whether a recorded clause containing lit has no true literal under
+    // model_ (the literal's variable counting as it is there now).
+    bool needed_in_model(int lit) const;
     bool lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root);
     void bump_var(int v);
     void bump_clause(DpllClause *c);

@@ -370,7 +370,7 @@ void Environment::after_sat()
     }
 }
 
-int Environment::solve()
+template <class F> int Environment::run_solving(F &&body)
 {
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
@@ -381,12 +381,18 @@ int Environment::solve()
             rebuild();
         }
         commit_pending();
-        return search({});
+        return body();
     } catch (TerminationTest::terminated &) {
+        // Components may be half updated: rebuild them before the next search.
         rebuild_needed_ = true;
         status_ = -1;
         throw;
     }
+}
+
+int Environment::solve()
+{
+    return run_solving([this] { return search({}); });
 }
 
 int Environment::literal_of_assumption(Term *a)
@@ -410,15 +416,7 @@ int Environment::literal_of_assumption(Term *a)
 
 int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 {
-    TypeCheckingOff off(*tm_);
-    if (!config_.solver_enabled) {
-        return -1;
-    }
-    try {
-        if (rebuild_needed_) {
-            rebuild();
-        }
-        commit_pending();
+    return run_solving([&] {
         std::vector<int> lits;
         for (Term *a : assumptions) {
             lits.push_back(literal_of_assumption(a));
@@ -430,31 +428,22 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             status_ = 0;
             return 0;
         }
-        if (lits.empty()) {
-            return search({});
-        }
         int r = search(lits);
         if (r == 0) {
             // The engine's conflict holds the negated failed assumptions.
             for (int l : dpll_->get_conflict()) {
-                int failed = lit_neg(l);
-                for (std::size_t i = 0; i < lits.size(); ++i) {
-                    if (lits[i] == failed) {
-                        if (std::find(unsat_assumptions_.begin(), unsat_assumptions_.end(), assumptions[i]) ==
-                            unsat_assumptions_.end()) {
-                            unsat_assumptions_.push_back(assumptions[i]);
-                        }
-                        break;
-                    }
+                auto it = std::find(lits.begin(), lits.end(), lit_neg(l));
+                if (it == lits.end()) {
+                    continue;
+                }
+                Term *a = assumptions[static_cast<std::size_t>(it - lits.begin())];
+                if (std::find(unsat_assumptions_.begin(), unsat_assumptions_.end(), a) == unsat_assumptions_.end()) {
+                    unsat_assumptions_.push_back(a);
                 }
             }
         }
         return r;
-    } catch (TerminationTest::terminated &) {
-        rebuild_needed_ = true;
-        status_ = -1;
-        throw;
-    }
+    });
 }
 
 } // namespace qsol

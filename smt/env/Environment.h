@@ -126,6 +126,9 @@ private:
     void pop_committed();
     void preprocess_and_add(Term *f);
     int search(const std::vector<int> &assumptions);
+    // Type checking off, rebuild when needed, commit, then the body; a
+    // termination marks the components for rebuilding.
+    template <class F> int run_solving(F &&body);
     void after_sat();
     void build_model();
     void drop_model() { model_store_.reset(); }

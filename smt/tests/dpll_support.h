@@ -30,6 +30,21 @@ inline Cnf random_cnf(std::mt19937 &rng, int vars, int clauses, int max_len)
     return cnf;
 }
 
+// Boolean constants named prefix0, prefix1, ..., given engine variables
+// 0, 1, ... of an engine without variables yet.
+inline std::vector<Term *> make_atoms(TermManager &tm, DpllSolver &s, int n, char prefix)
+{
+    std::vector<Term *> atoms;
+    for (int v = 0; v < n; ++v) {
+        std::string name(1, prefix);
+        name.append(std::to_string(v));
+        atoms.push_back(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())));
+        int var;
+        s.var_of_term(atoms.back(), var);
+    }
+    return atoms;
+}
+
 inline bool satisfies(const std::vector<int> &clause, std::uint32_t assignment)
 {
     return std::any_of(clause.begin(), clause.end(), [&](int l) {

@@ -196,13 +196,10 @@ TEST(Dpll, AllSatCountsMatchBruteForce)
         Cnf cnf = random_cnf(rng, vars, 3 + round % 8, 3);
         Configuration config;
         DpllSolver s(&config.dpll, &tm);
+        make_atoms(tm, s, vars, 'b');
         std::vector<int> important;
         for (int v = 0; v < vars; ++v) {
-            int var;
-            std::string name(1, 'b');
-            name.append(std::to_string(v));
-            s.var_of_term(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())), var);
-            important.push_back(var);
+            important.push_back(v);
         }
         s.push_backtrack_point();
         for (auto c : cnf) {
@@ -289,14 +286,7 @@ TEST(Dpll, MinimisedModelsAndCubesStillSatisfyEveryClause)
         config.dpll.allsat_minimize_model = true;
         config.dpll.ghost_filtering = round % 2 == 0;
         DpllSolver s(&config.dpll, &tm);
-        std::vector<Term *> atoms;
-        for (int v = 0; v < vars; ++v) {
-            std::string name(1, 'm');
-            name.append(std::to_string(v));
-            atoms.push_back(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())));
-            int var;
-            s.var_of_term(atoms.back(), var);
-        }
+        std::vector<Term *> atoms = make_atoms(tm, s, vars, 'm');
         s.push_backtrack_point();
         for (auto c : cnf) {
             s.add_clause(c, false, true);
