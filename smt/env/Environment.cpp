@@ -146,6 +146,34 @@ void Environment::rebuild()
     groups_ = std::move(groups);
 }
 
+void Environment::gc(const TermSet &roots)
+{
+    logger_.set_section("").set_level(2) << "gc";
+    logger_.endl();
+    std::vector<Term *> stack = std::move(stack_);
+    std::vector<int> groups = std::move(groups_);
+    destroy_components();
+    if (own_tm_) {
+        TermList keep;
+        for (auto &n : roots) {
+            keep.push_back(n.first);
+        }
+        for (Term *t : stack) {
+            if (t) {
+                keep.push_back(t);
+            }
+        }
+        tm_->collect_garbage(keep, {}, {});
+        auto fresh = std::make_unique<StdTermSimplifier>(*tm_);
+        fresh->set_logger(&logger_);
+        tm_->set_hook(fresh.get());
+        simplifier_ = std::move(fresh);
+    }
+    init_components();
+    stack_ = std::move(stack);
+    groups_ = std::move(groups);
+}
+
 // --- assertion stack
 
 void Environment::assert_formula(Term *formula)

@@ -73,6 +73,11 @@ public:
 
     void reset();
     void rebuild();
+    // Term garbage collection: every component is rebuilt, and the terms
+    // reachable from the roots and the assertion stack survive (only when
+    // the environment owns its term manager). Term handles not reachable
+    // from them are invalid afterwards.
+    void gc(const TermSet &roots);
 
     Decl *declare_function(const std::string &name, Type *type) { return tm_->make_symbol(name, type); }
     Decl *find_decl(const std::string &name) { return tm_->get_signature().find_symbol(name.c_str()); }

@@ -482,3 +482,60 @@ TEST(Api, InterpolationNeedsItsOptionAndAGroup)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Api, ProofsOfUnsatisfiabilityWalkDownToClauseHypotheses)
+{
+    ApiEnv e(Options{{"proof_generation", "true"}});
+    qsol_term a = e.atom(0), b = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, a, b));
+    qsol_assert_formula(e.env, qsol_make_or(e.env, qsol_make_not(e.env, a), b));
+    qsol_assert_formula(e.env, qsol_make_or(e.env, a, qsol_make_not(e.env, b)));
+    qsol_assert_formula(e.env, qsol_make_or(e.env, qsol_make_not(e.env, a), qsol_make_not(e.env, b)));
+    ASSERT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    qsol_proof_manager pm = qsol_get_proof_manager(e.env);
+    ASSERT_FALSE(QSOL_ERROR_PROOF_MANAGER(pm)) << qsol_last_error_message(e.env);
+    qsol_proof root = qsol_get_proof(pm);
+    ASSERT_FALSE(QSOL_ERROR_PROOF(root));
+    EXPECT_STREQ(qsol_proof_get_name(root), "res-chain");
+    // Every path ends in clause hypotheses whose leaves are literal terms.
+    std::vector<qsol_proof> stack{root};
+    int hyps = 0;
+    while (!stack.empty()) {
+        qsol_proof p = stack.back();
+        stack.pop_back();
+        if (qsol_proof_is_term(p)) {
+            EXPECT_FALSE(QSOL_ERROR_TERM(qsol_proof_get_term(p)));
+            continue;
+        }
+        std::string name = qsol_proof_get_name(p);
+        EXPECT_TRUE(name == "res-chain" || name == "clause-hyp") << name;
+        hyps += name == "clause-hyp" ? 1 : 0;
+        for (int i = 0; i < qsol_proof_get_arity(p); ++i) {
+            stack.push_back(qsol_proof_get_child(p, static_cast<size_t>(i)));
+        }
+    }
+    EXPECT_GE(hyps, 3);
+    qsol_destroy_proof_manager(pm);
+}
+
+TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)
+{
+    ApiEnv e;
+    qsol_term p = e.atom(0), q = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, p, q));
+    ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+    qsol_assert_formula(e.env, qsol_make_not(e.env, p));
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    ASSERT_EQ(qsol_collect_garbage(e.env, &q, 1), 0) << qsol_last_error_message(e.env);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, q)));
+    EXPECT_EQ(qsol_num_backtrack_points(e.env), 1);
+    ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+    qsol_assert_formula(e.env, qsol_make_not(e.env, q));
+    EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, p)));
+}
+
+} // namespace
