@@ -90,6 +90,23 @@ void Environment::set_theory_manager(TheoryManager *tm)
     dpll_->set_theory_manager(tm);
 }
 
+Type *Environment::declare_type(const std::string &name)
+{
+    if (tm_->get_type_by_name(name, true)) {
+        throw error("Already-declared type: " + name);
+    }
+    return tm_->get_type_by_name(name, false);
+}
+
+Type *Environment::get_type(const std::string &name)
+{
+    Type *t = tm_->get_type_by_name(name, true);
+    if (!t) {
+        throw error("Undeclared type: " + name);
+    }
+    return t;
+}
+
 void Environment::init_components()
 {
     unsat_level_ = -1;
@@ -112,6 +129,7 @@ void Environment::init_components()
     }
     cnf_ = std::make_unique<TseitinCNFGenerator<DpllClauseSink>>(tm_, sink_.get());
     cnf_->set_termination_test(termination_test_);
+    next_label_ = 1;
 }
 
 void Environment::destroy_components()
@@ -126,6 +144,7 @@ void Environment::destroy_components()
     stack_.clear();
     groups_.clear();
     formula_groups_.clear();
+    labels_.clear();
 }
 
 void Environment::reset()
@@ -223,10 +242,14 @@ void Environment::pop_committed()
     logger_.set_section("").set_level(1) << "pop";
     logger_.endl();
     drop_model();
-    dpll_->pop_backtrack_point();
-    if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
-        unsat_level_ = -1;
-        false_formula_group_ = -1;
+    if (config_.shallow_incrementality) {
+        shallow_pop();
+    } else {
+        dpll_->pop_backtrack_point();
+        if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
+            unsat_level_ = -1;
+            false_formula_group_ = -1;
+        }
     }
     while (!stack_.empty()) {
         Term *last = stack_.back();
@@ -239,6 +262,9 @@ void Environment::pop_committed()
             break;
         }
     }
+    if (config_.shallow_incrementality) {
+        return;
+    }
     trail_->pop_backtrack_point();
     cnf_->pop();
     polarity_->pop_backtrack_point();
@@ -247,10 +273,38 @@ void Environment::pop_committed()
     }
 }
 
+int Environment::new_backtrack_label()
+{
+    std::string name(".btlabel");
+    name.append(std::to_string(next_label_++));
+    Term *label = tm_->make_constant(tm_->make_symbol(name, tm_->get_bool_type()));
+    labels_.push_back(label);
+    return sink_->term_to_var(label);
+}
+
+int Environment::shallow_pop()
+{
+    Term *label = labels_.back();
+    labels_.pop_back();
+    // The label asserted true satisfies every clause it guards, for good.
+    sink_->clear();
+    sink_->add_literal(label, false);
+    sink_->flush_clause();
+    if (unsat_level_ >= 0 && static_cast<int>(labels_.size()) < unsat_level_) {
+        unsat_level_ = -1;
+        false_formula_group_ = -1;
+    }
+    return dpll_->find_var_of_term(label);
+}
+
 void Environment::commit_push()
 {
     logger_.set_section("").set_level(1) << "push";
     logger_.endl();
+    if (config_.shallow_incrementality) {
+        new_backtrack_label();
+        return;
+    }
     trail_->push_backtrack_point();
     polarity_->push_backtrack_point();
     cnf_->push();
@@ -335,13 +389,16 @@ void Environment::preprocess_and_add(Term *f)
     if (unsat_level_ >= 0) {
         return;
     }
+    if (config_.shallow_incrementality && !labels_.empty()) {
+        f = tm_->make_or(labels_.back(), f);
+    }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
     logger_.set_section("").set_level(2) << " converting to cnf...";
     polarity_->add_formula(f);
     if (f == tm_->make_false()) {
         drop_model();
-        unsat_level_ = dpll_->num_btpoints();
+        unsat_level_ = config_.shallow_incrementality ? static_cast<int>(labels_.size()) : dpll_->num_btpoints();
         if (core_store_) {
             core_store_->became_false(f);
         }
@@ -375,13 +432,20 @@ int Environment::search(const std::vector<int> &assumptions)
     }
     logger_.set_section("").set_level(1) << "searching...";
     logger_.endl();
-    bool sat = assumptions.empty() ? dpll_->solve_plain() : dpll_->solve(assumptions);
+    std::vector<int> lits = assumptions;
+    for (Term *label : labels_) {
+        lits.push_back(mk_lit(dpll_->find_var_of_term(label), true));
+    }
+    bool sat = lits.empty() ? dpll_->solve_plain() : dpll_->solve(lits);
     if (sat) {
         after_sat();
         return 1;
     }
-    if (assumptions.empty() || dpll_->inconsistent_level() >= 0) {
+    if (dpll_->inconsistent_level() >= 0) {
         unsat_level_ = dpll_->num_btpoints();
+    } else if (assumptions.empty()) {
+        // Unsatisfiable under the labels alone: at the current label depth.
+        unsat_level_ = config_.shallow_incrementality ? static_cast<int>(labels_.size()) : dpll_->num_btpoints();
     }
     status_ = 0;
     return 0;

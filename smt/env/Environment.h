@@ -81,6 +81,8 @@ public:
 
     Decl *declare_function(const std::string &name, Type *type) { return tm_->make_symbol(name, type); }
     Decl *find_decl(const std::string &name) { return tm_->get_signature().find_symbol(name.c_str()); }
+    Type *declare_type(const std::string &name);
+    Type *get_type(const std::string &name);
 
     // --- assertion stack
     void assert_formula(Term *formula);
@@ -155,7 +157,12 @@ private:
     std::unique_ptr<UnsatCoreStore> core_store_;
     TerminationTest *termination_test_ = nullptr;
 
+    int new_backtrack_label();
+    int shallow_pop();
+
     std::vector<Term *> stack_; // null: backtrack marker
+    std::vector<Term *> labels_; // shallow incrementality: one per committed marker
+    int next_label_ = 1;
     std::size_t committed_ = 0;
     std::vector<int> groups_;
     int num_groups_ = 0;

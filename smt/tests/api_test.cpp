@@ -170,11 +170,17 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
-TEST(Api, PushPopSequences)
+class PushPop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PushPop, SequencesAgreeWithBruteForce)
 {
     std::mt19937 rng(23);
+    Options options{{"model_generation", "true"}};
+    if (GetParam()) {
+        options.emplace_back("shallow_incrementality", "true");
+    }
     for (int round = 0; round < 60; ++round) {
-        ApiEnv e;
+        ApiEnv e(options);
         int vars = 5;
         std::vector<std::vector<Formula>> frames(1);
         for (int step = 0; step < 15; ++step) {
@@ -206,6 +212,8 @@ TEST(Api, PushPopSequences)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Api, PushPop, ::testing::Bool());
 
 TEST(Api, FailedAssumptionsAndUnsatCores)
 {
