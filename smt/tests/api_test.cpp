@@ -547,3 +547,38 @@ TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Api, TerminationStopsASearchAndTheNextSearchStartsAfresh)
+{
+    ApiEnv e;
+    // A pigeon-hole problem keeps the engine busy long enough to be asked.
+    const int holes = 7;
+    std::vector<std::vector<qsol_term>> in(holes + 1);
+    int id = 0;
+    for (int p = 0; p <= holes; ++p) {
+        qsol_term some = qsol_make_false(e.env);
+        for (int h = 0; h < holes; ++h) {
+            in[p].push_back(e.atom(id++));
+            some = qsol_make_or(e.env, some, in[p].back());
+        }
+        qsol_assert_formula(e.env, some);
+    }
+    for (int h = 0; h < holes; ++h) {
+        for (int p = 0; p <= holes; ++p) {
+            for (int q = p + 1; q <= holes; ++q) {
+                qsol_assert_formula(e.env, qsol_make_not(e.env, qsol_make_and(e.env, in[p][h], in[q][h])));
+            }
+        }
+    }
+    int asked = 0;
+    auto stop = [](void *data) { return ++*static_cast<int *>(data) > 2 ? 1 : 0; };
+    ASSERT_EQ(qsol_set_termination_test(e.env, stop, &asked), 0);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNKNOWN);
+    EXPECT_STREQ(qsol_last_error_message(e.env), "user-requested termination");
+    ASSERT_EQ(qsol_set_termination_test(e.env, nullptr, nullptr), 0);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+}
+
+} // namespace
