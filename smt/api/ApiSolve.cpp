@@ -264,4 +264,16 @@ char *qsol_get_search_stats(qsol_env env)
     });
 }
 
+int qsol_collect_garbage(qsol_env env, qsol_term *roots, size_t n)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        TermSet keep;
+        for (Term *t : terms_of(r, roots, n)) {
+            keep.insert(t);
+        }
+        r.env->gc(keep);
+        return 0;
+    });
+}
+
 } // extern "C"

@@ -41,6 +41,8 @@ QSOL_DECLARE_HANDLE(qsol_term);
 QSOL_DECLARE_HANDLE(qsol_decl);
 QSOL_DECLARE_HANDLE(qsol_type);
 QSOL_DECLARE_HANDLE(qsol_model_iterator);
+QSOL_DECLARE_HANDLE(qsol_proof_manager);
+QSOL_DECLARE_HANDLE(qsol_proof);
 
 #define QSOL_ERROR_ENV(x) ((x).repr == NULL)
 #define QSOL_ERROR_CONFIG(x) ((x).repr == NULL)
@@ -48,6 +50,8 @@ QSOL_DECLARE_HANDLE(qsol_model_iterator);
 #define QSOL_ERROR_DECL(x) ((x).repr == NULL)
 #define QSOL_ERROR_TYPE(x) ((x).repr == NULL)
 #define QSOL_ERROR_MODEL_ITERATOR(x) ((x).repr == NULL)
+#define QSOL_ERROR_PROOF_MANAGER(x) ((x).repr == NULL)
+#define QSOL_ERROR_PROOF(x) ((x).repr == NULL)
 
 typedef enum { QSOL_UNKNOWN = -1, QSOL_UNSAT = 0, QSOL_SAT = 1 } qsol_result;
 
@@ -249,6 +253,18 @@ qsol_term *qsol_get_unsat_assumptions(qsol_env env, size_t *size);
 qsol_term *qsol_get_asserted_formulas(qsol_env env, size_t *size);
 qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
 char *qsol_get_search_stats(qsol_env env);
+int qsol_collect_garbage(qsol_env env, qsol_term *roots, size_t n);
+
+/* --- proofs of unsatisfiability (proof_generation on) */
+qsol_proof_manager qsol_get_proof_manager(qsol_env env);
+void qsol_destroy_proof_manager(qsol_proof_manager pm);
+qsol_proof qsol_get_proof(qsol_proof_manager pm);
+int qsol_proof_id(qsol_proof p);
+int qsol_proof_is_term(qsol_proof p);
+qsol_term qsol_proof_get_term(qsol_proof p);
+const char *qsol_proof_get_name(qsol_proof p);
+int qsol_proof_get_arity(qsol_proof p);
+qsol_proof qsol_proof_get_child(qsol_proof p, size_t index);
 
 #ifdef __cplusplus
 }

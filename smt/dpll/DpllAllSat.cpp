@@ -59,6 +59,30 @@ bool DpllSolver::block_model()
             add_var(v);
         }
     }
+    if (config_->allsat_minimize_model && occurrences_) {
+        model_ = assigns_;
+        const int base = num_btpoints();
+        std::size_t before = lits.size();
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < lits.size(); ++i) {
+            int p = lits[i];
+            int v = lit_var(p);
+            if (levels_[v] > base) {
+                lbool saved = model_[v];
+                model_[v] = l_Undef;
+                if (!needed_in_model(lit_neg(p))) {
+                    continue; // v stays undefined for the following tests
+                }
+                model_[v] = saved;
+            }
+            lits[j++] = p;
+        }
+        lits.resize(j);
+        if (logger_->verbosity >= 4) {
+            log(4) << "allsat minimization, orig: " << before << ", now: " << lits.size();
+            logger_->endl();
+        }
+    }
     if (allsat_hook_) {
         allsat_cube_.clear();
         for (int l : lits) {

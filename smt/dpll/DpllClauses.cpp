@@ -49,7 +49,6 @@ bool DpllSolver::locked(const DpllClause *c) const
 
 DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool track)
 {
-    (void)track;
     if (logger_->verbosity >= 3) {
         log(3) << "adding clause (size " << lits.size() << "): " << print_literals(lits.data(), lits.size());
         logger_->endl();
@@ -91,6 +90,9 @@ DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool tra
     }
     if (tlemma) {
         rec->set_tlemma(true);
+    }
+    if (track && occurrences_) {
+        occurrences_->add_clause(rec);
     }
     return rec;
 }
@@ -152,13 +154,7 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
             return false;
         }
         enqueue(p, proofs_on_ ? out : nullptr);
-        if (DpllClause *c = propagate()) {
-            inconsistent_level_ = base;
-            analyze_root_conflict(c);
-            release_clause(c);
-            return false;
-        }
-        return true;
+        return propagate_at_base();
     }
     if (simplify) {
         out = new_clause(lits, false, false);
@@ -189,14 +185,21 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
     }
     if (lbool_undef(value_of_lit(lits[0])) && value_of_lit(lits[1]) == l_False) {
         enqueue(lits[0], out);
-        if (DpllClause *c = propagate()) {
-            inconsistent_level_ = base;
-            analyze_root_conflict(c);
-            release_clause(c);
-            return false;
-        }
+        return propagate_at_base();
     }
     return true;
+}
+
+bool DpllSolver::propagate_at_base()
+{
+    DpllClause *c = propagate();
+    if (!c) {
+        return true;
+    }
+    inconsistent_level_ = num_btpoints();
+    analyze_root_conflict(c);
+    release_clause(c);
+    return false;
 }
 
 bool DpllSolver::has_pending_external_clause()
@@ -280,6 +283,15 @@ lbool DpllSolver::add_theory_lemmas()
             if (c->size() > 1) {
                 ++num_lemma_learnts_;
             }
+        }
+        if (track && occurrences_) {
+            occurrences_->add_clause(c);
+            for (int v : ghost_skipped_) {
+                if (v < num_vars()) {
+                    insert_var_order(v);
+                }
+            }
+            ghost_skipped_.clear();
         }
         if (config_->store_tlemmas) {
             c->ref();

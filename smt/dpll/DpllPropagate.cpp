@@ -55,6 +55,9 @@ bool DpllSolver::remove_clause(DpllClause *c, bool retract)
                 if (theory_manager_) {
                     theory_manager_->retract_lemma(it->second);
                 }
+                if (occurrences_) {
+                    occurrences_->remove_clause(c);
+                }
             } else if (decision_level() > 0) {
                 attach_clause(c);
                 return false;

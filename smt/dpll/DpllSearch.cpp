@@ -162,6 +162,15 @@ lbool DpllSolver::run_search()
     return lbool_undef(result) ? l_Undef : result;
 }
 
+bool DpllSolver::learn_logged(DpllClause *confl, const char *what)
+{
+    if (logger_->verbosity >= 3) {
+        log(3) << what << print_clause(confl);
+        logger_->endl();
+    }
+    return learn_from_conflict(confl);
+}
+
 int DpllSolver::search()
 {
     ++stats_.restarts;
@@ -193,11 +202,7 @@ int DpllSolver::search()
             return l_False;
         }
         if (DpllClause *confl = propagate()) {
-            if (logger_->verbosity >= 3) {
-                log(3) << "boolean conflict: " << print_clause(confl);
-                logger_->endl();
-            }
-            if (!learn_from_conflict(confl)) {
+            if (!learn_logged(confl, "boolean conflict: ")) {
                 return l_False;
             }
             ++c;
@@ -212,12 +217,7 @@ int DpllSolver::search()
         }
         notify_theories(true);
         if (theory_manager_ && theory_manager_->has_conflict()) {
-            DpllClause *confl = theory_conflict_clause();
-            if (logger_->verbosity >= 3) {
-                log(3) << "theory conflict: " << print_clause(confl);
-                logger_->endl();
-            }
-            if (!learn_from_conflict(confl)) {
+            if (!learn_logged(theory_conflict_clause(), "theory conflict: ")) {
                 return l_False;
             }
             ++c;
@@ -283,12 +283,7 @@ int DpllSolver::search()
         if (theory_manager_) {
             notify_theories(false);
             if (theory_manager_->has_conflict()) {
-                DpllClause *confl = theory_conflict_clause();
-                if (logger_->verbosity >= 3) {
-                    log(3) << "theory complete conflict: " << print_clause(confl);
-                    logger_->endl();
-                }
-                if (!learn_from_conflict(confl)) {
+                if (!learn_logged(theory_conflict_clause(), "theory complete conflict: ")) {
                     return l_False;
                 }
                 continue;
@@ -390,7 +385,10 @@ int DpllSolver::pick_branch_literal()
     }
     for (;;) {
         if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand]) {
-            break;
+            if (!(config_->ghost_filtering && occurrences_ && occurrences_->is_ghost_var(cand))) {
+                break;
+            }
+            ghost_skipped_.push_back(cand);
         }
         if (heap_.empty()) {
             return lit_Undef;
@@ -564,6 +562,9 @@ int DpllSolver::pop_backtrack_point()
             new_decision_level();
             enqueue(btpoint_lits_[i], nullptr);
         }
+    }
+    if (occurrences_) {
+        occurrences_->pop();
     }
     search_dirty_ = false;
     return v;

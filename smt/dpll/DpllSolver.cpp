@@ -28,11 +28,15 @@ DpllSolver::DpllSolver(DpllConfig *config, TermManager *tm)
     if (config_->preprocessor.mode != 0) {
         remove_satisfied_ = false;
     }
+    if (config_->ghost_filtering || config_->minimize_model || config_->allsat_minimize_model) {
+        occurrences_ = new DpllOccurrenceIndex(this);
+    }
     placeholder_clause_ = make_clause(extended_clauses(), -1, nullptr, 0, false, false);
     restart_strategy_ = config_->restart_strategy;
     if (owner_config_ && owner_config_->proof_generation) {
         if (config_->preprocessor.mode != 0) {
             release_clause(placeholder_clause_);
+            delete occurrences_;
             delete logger_;
             throw Exception("proof generation is not compatible with SAT-level preprocessing");
         }
@@ -53,6 +57,7 @@ DpllSolver::~DpllSolver()
         qsol::proof::release(n.second);
     }
     release_clause(placeholder_clause_);
+    delete occurrences_;
     if (owns_logger_) {
         delete logger_;
     }
@@ -137,6 +142,9 @@ int DpllSolver::push_backtrack_point()
     }
     if (config_->store_tlemmas) {
         tlemmas_lim_.push_back(tlemmas_.size());
+    }
+    if (occurrences_) {
+        occurrences_->push();
     }
     if (theory_manager_) {
         theory_manager_->push_backtrack_point();
@@ -317,11 +325,41 @@ std::uint32_t DpllSolver::next32()
 
 void DpllSolver::store_model() { model_ = assigns_; }
 
+bool DpllSolver::needed_in_model(int lit) const
+{
+    const auto *list = occurrences_->occurrences(lit);
+    if (!list) {
+        return false;
+    }
+    auto true_in_model = [this](int l) {
+        lbool v = model_value(lit_var(l));
+        return !lbool_undef(v) && (v ^ (l & 1)) == l_True;
+    };
+    return std::any_of(list->begin(), list->end(), [&](const DpllClause *c) {
+        return c->size() == 0 || std::none_of(c->begin(), c->end(), true_in_model);
+    });
+}
+
 int DpllSolver::minimize_model()
 {
-    // Needs the occurrence lists of the recorded clauses; without them no
-    // variable can be shown to be irrelevant.
-    return 0;
+    if (!occurrences_) {
+        return 0;
+    }
+    int count = 0;
+    const int base = num_btpoints();
+    for (int i = 0; i < static_cast<int>(model_.size()); ++i) {
+        lbool d = model_[i];
+        if (lbool_undef(d) || levels_[i] <= base) {
+            continue;
+        }
+        model_[i] = l_Undef;
+        if (needed_in_model(mk_lit(i, d == l_False))) {
+            model_[i] = d;
+        } else {
+            ++count;
+        }
+    }
+    return count;
 }
 
 bool DpllSolver::check_model(bool tolerate_non_decision) const
@@ -375,16 +413,21 @@ void DpllSolver::print_trail(std::ostream &out, bool terms_only) const
 
 void DpllSolver::log_boolean_model()
 {
-    if (logger_->verbosity < 4 || !term_manager_) {
+    if (logger_->verbosity <= 3 || !logger_->section_enabled("DPLL")) {
         return;
     }
+    log(4) << "BOOLEAN MODEL:";
+    logger_->endl();
     for (int v = 0; v < num_vars(); ++v) {
-        Term *t = var_term(v);
-        if (!t || lbool_undef(assigns_[v])) {
+        if (!decision_[v]) {
             continue;
         }
-        log(4) << (assigns_[v] == l_True ? "" : "!");
-        logger_->write_term(*term_manager_, t);
+        bool is_true = assigns_[v] == l_True;
+        log(4) << (is_true ? "  " : " ~") << v << " : ";
+        if (Term *t = var_term(v); t && term_manager_) {
+            std::string text = term_manager_->term_to_string(t);
+            *logger_ << (is_true ? text : "(not " + text + ")");
+        }
         logger_->endl();
     }
 }

@@ -16,6 +16,7 @@
 // and the empty clause gets a resolution chain. All-SAT enumerates models
 // projected on important variables, blocking each one.
 #include "smt/dpll/DpllClause.h"
+#include "smt/dpll/DpllOccurrenceIndex.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/Configuration.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace qsol {
-
-class DpllOccurrenceIndex;
 
 struct DpllStatistics {
     std::uint64_t checks = 0;
@@ -116,6 +115,8 @@ public:
     lbool value_of_lit(int lit) const { return static_cast<lbool>(assigns_[lit >> 1] ^ (lit & 1)); }
     lbool value_of_var(int var) const { return assigns_[var]; }
     int level_of(int var) const { return levels_[var]; }
+    int trail_position(int var) const { return trail_pos_[var]; }
+    DpllOccurrenceIndex *occurrence_index() { return occurrences_; }
     DpllClause *propagate();
     void attach_clause(DpllClause *c);
     void detach_clause(DpllClause *c);
@@ -191,6 +192,8 @@ protected:
 
     LogStream &log(int level, bool with_prefix = true);
     int search();
+    // Logs the conflict clause under its kind, then learns from it.
+    bool learn_logged(DpllClause *confl, const char *what);
     lbool run_search();
     bool budget_reached() const;
     bool extended_clauses() const { return false; }
@@ -199,6 +202,13 @@ protected:
         return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
     }
     void analyze(DpllClause *confl, int &bt_level);
+    bool propagate_at_base();
+    // A learnt theory clause, attached when it has two literals or more,
+    // with its proof when proofs are on (the theory proof is taken over).
+    DpllClause *record_theory_clause(const std::vector<int> &lits, qsol::proof::Proof *theory_proof);
+    // Whether a recorded clause containing lit has no true literal under
+    // model_ (the literal's variable counting as it is there now).
+    bool needed_in_model(int lit) const;
     bool lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root);
     void bump_var(int v);
     void bump_clause(DpllClause *c);
@@ -314,7 +324,7 @@ protected:
     AllSatModelFoundHook *allsat_hook_ = nullptr;
     std::vector<TaggedTerm> allsat_cube_;
 
-    DpllOccurrenceIndex *occurrences_ = nullptr;
+    DpllOccurrenceIndex *occurrences_ = nullptr; // owned
     std::vector<int> ghost_skipped_;
     bool preprocessed_in_solve_ = false;
 

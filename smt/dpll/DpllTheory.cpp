@@ -44,13 +44,22 @@ bool DpllSolver::theory_propagate()
     return any;
 }
 
-namespace {
-// A learnt theory clause, attached when it has two literals or more.
-DpllClause *record_theory_clause(DpllSolver &, std::vector<int> &lits, int id, bool extended)
+DpllClause *DpllSolver::record_theory_clause(const std::vector<int> &lits, qsol::proof::Proof *theory_proof)
 {
-    return make_clause(extended, id, lits, true, true);
+    DpllClause *c = new_clause(lits, true, true);
+    learnts_.push_back(c);
+    if (c->size() > 1) {
+        attach_clause(c);
+        ++num_lemma_learnts_;
+    }
+    if (proofs_on_) {
+        c->ref();
+        set_clause_proof(c, new dpll::proof::TheoryLemma(c, theory_proof));
+    } else {
+        qsol::proof::release(theory_proof);
+    }
+    return c;
 }
-} // namespace
 
 DpllClause *DpllSolver::explain_literal(int lit, bool required)
 {
@@ -62,17 +71,7 @@ DpllClause *DpllSolver::explain_literal(int lit, bool required)
     for (int a : ants) {
         lits.push_back(lit_neg(a));
     }
-    DpllClause *c = record_theory_clause(*this, lits, next_clause_id_++, extended_clauses());
-    learnts_.push_back(c);
-    if (c->size() > 1) {
-        attach_clause(c);
-        ++num_lemma_learnts_;
-    }
-    if (proofs_on_) {
-        c->ref();
-        set_clause_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->explanation_proof(lit)));
-    }
-    return c;
+    return record_theory_clause(lits, proofs_on_ ? theory_manager_->explanation_proof(lit) : nullptr);
 }
 
 DpllClause *DpllSolver::theory_conflict_clause()
@@ -84,17 +83,8 @@ DpllClause *DpllSolver::theory_conflict_clause()
         lits.push_back(lit_neg(l));
     }
     sort_watch_order(lits.data(), lits.size());
-    DpllClause *c = record_theory_clause(*this, lits, next_clause_id_++, extended_clauses());
     ++stats_.theory_conflicts;
-    learnts_.push_back(c);
-    if (c->size() > 1) {
-        attach_clause(c);
-        ++num_lemma_learnts_;
-    }
-    if (proofs_on_) {
-        c->ref();
-        set_clause_proof(c, new dpll::proof::TheoryLemma(c, theory_manager_->conflict_proof()));
-    }
+    DpllClause *c = record_theory_clause(lits, proofs_on_ ? theory_manager_->conflict_proof() : nullptr);
     c->ref(); // the caller's reference, released by the analysis
     return c;
 }

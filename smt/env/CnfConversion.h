@@ -13,6 +13,7 @@
 //   DpllClause *flush_clause();              // hands the buffer over
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Callbacks.h"
+#include "smt/preprocess/CnfShapeAnalyzer.h"
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/terms/TermManager.h"
 
@@ -67,12 +68,24 @@ private:
 
 template <class Sink> class TseitinCNFGenerator : public CNFGenerator {
 public:
-    TseitinCNFGenerator(TermManager *tm, Sink *sink) : tm_(tm), sink_(sink) {}
+    TseitinCNFGenerator(TermManager *tm, Sink *sink) : tm_(tm), sink_(sink), shape_(*tm) {}
 
     void convert(Term *formula) override;
-    void push() override { trail_.push_back(nullptr); }
+    void push() override
+    {
+        trail_.push_back(nullptr);
+        converted_.push_back(nullptr);
+    }
     void pop() override
     {
+        while (!converted_.empty()) {
+            Term *f = converted_.back();
+            converted_.pop_back();
+            if (!f) {
+                break;
+            }
+            shape_.update_sharing_counts(f, sharing_, false);
+        }
         while (!trail_.empty()) {
             Term *t = trail_.back();
             trail_.pop_back();
@@ -102,6 +115,8 @@ private:
     void define(Term *root);
     void define_one(Term *t);
     void clause(std::initializer_list<std::pair<Term *, bool>> lits);
+    // Emits a clause-shaped formula as one clause (two for an equivalence).
+    void emit_clause_shape(Term *f);
     // The literal of a formula: its label, negated through `not`.
     std::pair<Term *, bool> literal(Term *t, bool negated)
     {
@@ -116,7 +131,11 @@ private:
     Sink *sink_;
     std::vector<bool> labelled_;
     std::vector<Term *> trail_; // labelled terms, null markers per push
+    std::vector<Term *> converted_; // converted formulas, null markers per push
     std::vector<std::pair<Term *, bool>> work_;
+    CnfShapeAnalyzer shape_;
+    CnfShapeAnalyzer::ClauseCache clause_cache_;
+    CnfShapeAnalyzer::SharingCounts sharing_;
 };
 
 } // namespace qsol

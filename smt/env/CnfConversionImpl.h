@@ -78,8 +78,54 @@ template <class Sink> void TseitinCNFGenerator<Sink>::define(Term *root)
     }
 }
 
+template <class Sink> void TseitinCNFGenerator<Sink>::emit_clause_shape(Term *f)
+{
+    Term *g = f->decl == tm_->get_not_decl() ? f->args[0] : f;
+    if (g->decl == tm_->get_iff_decl()) {
+        bool flip = g != f;
+        auto a = literal(g->args[0], false), b = literal(g->args[1], flip);
+        clause({{a.first, !a.second}, {b.first, b.second}});
+        clause({{a.first, a.second}, {b.first, !b.second}});
+        return;
+    }
+    // Literals of the disjunction; a sub-formula met under both polarities
+    // is a literal of its own (labelled), keeping the clause exact.
+    HashMap<Term *, bool, TermIdHash> seen;
+    std::vector<std::pair<Term *, bool>> stack{{f, false}};
+    sink_->clear();
+    while (!stack.empty()) {
+        auto [x, negative] = stack.back();
+        stack.pop_back();
+        auto prior = seen.find(x);
+        if (prior != seen.end()) {
+            if (prior->second != negative) {
+                define(x);
+                sink_->add_literal(x, negative);
+            }
+            continue;
+        }
+        seen[x] = negative;
+        Decl *d = x->decl;
+        if ((d == tm_->get_or_decl() && !negative) || (d == tm_->get_and_decl() && negative)) {
+            for (unsigned i = x->get_arity(); i-- > 0;) {
+                stack.emplace_back(x->args[i], negative);
+            }
+        } else if (d == tm_->get_not_decl()) {
+            stack.emplace_back(x->args[0], !negative);
+        } else {
+            define(x);
+            sink_->add_literal(x, negative);
+        }
+    }
+    sink_->flush_clause();
+}
+
 template <class Sink> void TseitinCNFGenerator<Sink>::convert(Term *formula)
 {
+    shape_.update_sharing_counts(formula, sharing_, true);
+    if (!trail_.empty()) {
+        converted_.push_back(formula);
+    }
     // Top level: conjunctions split, disjunctions become one clause, other
     // formulas a unit clause of their label.
     work_.clear();
@@ -91,6 +137,11 @@ template <class Sink> void TseitinCNFGenerator<Sink>::convert(Term *formula)
         }
         auto [f, negated] = work_.back();
         work_.pop_back();
+        Term *whole = negated ? tm_->make_not(f) : f;
+        if (!shape_.is_atom(literal(whole, false).first) && shape_.is_clause(whole, clause_cache_)) {
+            emit_clause_shape(whole);
+            continue;
+        }
         auto lit = literal(f, negated);
         Term *t = lit.first;
         bool neg = lit.second;

@@ -30,7 +30,7 @@ int DpllClauseSink::term_to_var(Term *t)
 
 DpllClause *DpllClauseSink::flush_clause()
 {
-    DpllClause *c = dpll_->add_clause(lits_, false, false);
+    DpllClause *c = dpll_->add_clause(lits_, false, true);
     if (core_) {
         core_->clause_added(c);
     }
@@ -59,7 +59,7 @@ Environment::Environment(const Configuration &config, TermManager *shared) : tm_
 void Environment::construct()
 {
     // An unsat core is read off the engine's refutation.
-    if (config_.unsat_core_generation != 0) {
+    if (config_.unsat_core_generation != 0 || config_.interpolation) {
         config_.proof_generation = true;
     }
     logger_.verbosity = static_cast<int>(config_.verbosity);
@@ -90,6 +90,23 @@ void Environment::set_theory_manager(TheoryManager *tm)
     dpll_->set_theory_manager(tm);
 }
 
+Type *Environment::declare_type(const std::string &name)
+{
+    if (tm_->get_type_by_name(name, true)) {
+        throw error("Already-declared type: " + name);
+    }
+    return tm_->get_type_by_name(name, false);
+}
+
+Type *Environment::get_type(const std::string &name)
+{
+    Type *t = tm_->get_type_by_name(name, true);
+    if (!t) {
+        throw error("Undeclared type: " + name);
+    }
+    return t;
+}
+
 void Environment::init_components()
 {
     unsat_level_ = -1;
@@ -106,12 +123,13 @@ void Environment::init_components()
     polarity_ = std::make_unique<PolarityChecker>(*tm_);
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
-    if (config_.unsat_core_generation != 0) {
+    if (config_.unsat_core_generation != 0 || config_.interpolation) {
         core_store_ = std::make_unique<UnsatCoreStore>(dpll_.get());
         sink_->set_core_store(core_store_.get());
     }
     cnf_ = std::make_unique<TseitinCNFGenerator<DpllClauseSink>>(tm_, sink_.get());
     cnf_->set_termination_test(termination_test_);
+    next_label_ = 1;
 }
 
 void Environment::destroy_components()
@@ -125,6 +143,8 @@ void Environment::destroy_components()
     trail_.reset();
     stack_.clear();
     groups_.clear();
+    formula_groups_.clear();
+    labels_.clear();
 }
 
 void Environment::reset()
@@ -140,6 +160,34 @@ void Environment::rebuild()
     std::vector<Term *> stack = std::move(stack_);
     std::vector<int> groups = std::move(groups_);
     destroy_components();
+    init_components();
+    stack_ = std::move(stack);
+    groups_ = std::move(groups);
+}
+
+void Environment::gc(const TermSet &roots)
+{
+    logger_.set_section("").set_level(2) << "gc";
+    logger_.endl();
+    std::vector<Term *> stack = std::move(stack_);
+    std::vector<int> groups = std::move(groups_);
+    destroy_components();
+    if (own_tm_) {
+        TermList keep;
+        for (auto &n : roots) {
+            keep.push_back(n.first);
+        }
+        for (Term *t : stack) {
+            if (t) {
+                keep.push_back(t);
+            }
+        }
+        tm_->collect_garbage(keep, {}, {});
+        auto fresh = std::make_unique<StdTermSimplifier>(*tm_);
+        fresh->set_logger(&logger_);
+        tm_->set_hook(fresh.get());
+        simplifier_ = std::move(fresh);
+    }
     init_components();
     stack_ = std::move(stack);
     groups_ = std::move(groups);
@@ -194,10 +242,14 @@ void Environment::pop_committed()
     logger_.set_section("").set_level(1) << "pop";
     logger_.endl();
     drop_model();
-    dpll_->pop_backtrack_point();
-    if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
-        unsat_level_ = -1;
-        false_formula_group_ = -1;
+    if (config_.shallow_incrementality) {
+        shallow_pop();
+    } else {
+        dpll_->pop_backtrack_point();
+        if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
+            unsat_level_ = -1;
+            false_formula_group_ = -1;
+        }
     }
     while (!stack_.empty()) {
         Term *last = stack_.back();
@@ -210,6 +262,9 @@ void Environment::pop_committed()
             break;
         }
     }
+    if (config_.shallow_incrementality) {
+        return;
+    }
     trail_->pop_backtrack_point();
     cnf_->pop();
     polarity_->pop_backtrack_point();
@@ -218,10 +273,38 @@ void Environment::pop_committed()
     }
 }
 
+int Environment::new_backtrack_label()
+{
+    std::string name(".btlabel");
+    name.append(std::to_string(next_label_++));
+    Term *label = tm_->make_constant(tm_->make_symbol(name, tm_->get_bool_type()));
+    labels_.push_back(label);
+    return sink_->term_to_var(label);
+}
+
+int Environment::shallow_pop()
+{
+    Term *label = labels_.back();
+    labels_.pop_back();
+    // The label asserted true satisfies every clause it guards, for good.
+    sink_->clear();
+    sink_->add_literal(label, false);
+    sink_->flush_clause();
+    if (unsat_level_ >= 0 && static_cast<int>(labels_.size()) < unsat_level_) {
+        unsat_level_ = -1;
+        false_formula_group_ = -1;
+    }
+    return dpll_->find_var_of_term(label);
+}
+
 void Environment::commit_push()
 {
     logger_.set_section("").set_level(1) << "push";
     logger_.endl();
+    if (config_.shallow_incrementality) {
+        new_backtrack_label();
+        return;
+    }
     trail_->push_backtrack_point();
     polarity_->push_backtrack_point();
     cnf_->push();
@@ -284,6 +367,10 @@ void Environment::commit_pending()
         ++committed_;
         if (config_.interpolation) {
             current_group_ = groups_[committed_ - 1];
+            auto ins = formula_groups_.insert(f);
+            if (ins.inserted) {
+                ins.node->second = current_group_;
+            }
         }
         if (one_by_one) {
             preprocess_and_add(f);
@@ -302,13 +389,16 @@ void Environment::preprocess_and_add(Term *f)
     if (unsat_level_ >= 0) {
         return;
     }
+    if (config_.shallow_incrementality && !labels_.empty()) {
+        f = tm_->make_or(labels_.back(), f);
+    }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
     logger_.set_section("").set_level(2) << " converting to cnf...";
     polarity_->add_formula(f);
     if (f == tm_->make_false()) {
         drop_model();
-        unsat_level_ = dpll_->num_btpoints();
+        unsat_level_ = config_.shallow_incrementality ? static_cast<int>(labels_.size()) : dpll_->num_btpoints();
         if (core_store_) {
             core_store_->became_false(f);
         }
@@ -342,13 +432,20 @@ int Environment::search(const std::vector<int> &assumptions)
     }
     logger_.set_section("").set_level(1) << "searching...";
     logger_.endl();
-    bool sat = assumptions.empty() ? dpll_->solve_plain() : dpll_->solve(assumptions);
+    std::vector<int> lits = assumptions;
+    for (Term *label : labels_) {
+        lits.push_back(mk_lit(dpll_->find_var_of_term(label), true));
+    }
+    bool sat = lits.empty() ? dpll_->solve_plain() : dpll_->solve(lits);
     if (sat) {
         after_sat();
         return 1;
     }
-    if (assumptions.empty() || dpll_->inconsistent_level() >= 0) {
+    if (dpll_->inconsistent_level() >= 0) {
         unsat_level_ = dpll_->num_btpoints();
+    } else if (assumptions.empty()) {
+        // Unsatisfiable under the labels alone: at the current label depth.
+        unsat_level_ = config_.shallow_incrementality ? static_cast<int>(labels_.size()) : dpll_->num_btpoints();
     }
     status_ = 0;
     return 0;
@@ -365,7 +462,7 @@ void Environment::after_sat()
     }
 }
 
-int Environment::solve()
+template <class F> int Environment::run_solving(F &&body)
 {
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
@@ -376,12 +473,18 @@ int Environment::solve()
             rebuild();
         }
         commit_pending();
-        return search({});
+        return body();
     } catch (TerminationTest::terminated &) {
+        // Components may be half updated: rebuild them before the next search.
         rebuild_needed_ = true;
         status_ = -1;
         throw;
     }
+}
+
+int Environment::solve()
+{
+    return run_solving([this] { return search({}); });
 }
 
 int Environment::literal_of_assumption(Term *a)
@@ -405,15 +508,7 @@ int Environment::literal_of_assumption(Term *a)
 
 int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 {
-    TypeCheckingOff off(*tm_);
-    if (!config_.solver_enabled) {
-        return -1;
-    }
-    try {
-        if (rebuild_needed_) {
-            rebuild();
-        }
-        commit_pending();
+    return run_solving([&] {
         std::vector<int> lits;
         for (Term *a : assumptions) {
             lits.push_back(literal_of_assumption(a));
@@ -425,31 +520,22 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             status_ = 0;
             return 0;
         }
-        if (lits.empty()) {
-            return search({});
-        }
         int r = search(lits);
         if (r == 0) {
             // The engine's conflict holds the negated failed assumptions.
             for (int l : dpll_->get_conflict()) {
-                int failed = lit_neg(l);
-                for (std::size_t i = 0; i < lits.size(); ++i) {
-                    if (lits[i] == failed) {
-                        if (std::find(unsat_assumptions_.begin(), unsat_assumptions_.end(), assumptions[i]) ==
-                            unsat_assumptions_.end()) {
-                            unsat_assumptions_.push_back(assumptions[i]);
-                        }
-                        break;
-                    }
+                auto it = std::find(lits.begin(), lits.end(), lit_neg(l));
+                if (it == lits.end()) {
+                    continue;
+                }
+                Term *a = assumptions[static_cast<std::size_t>(it - lits.begin())];
+                if (std::find(unsat_assumptions_.begin(), unsat_assumptions_.end(), a) == unsat_assumptions_.end()) {
+                    unsat_assumptions_.push_back(a);
                 }
             }
         }
         return r;
-    } catch (TerminationTest::terminated &) {
-        rebuild_needed_ = true;
-        status_ = -1;
-        throw;
-    }
+    });
 }
 
 } // namespace qsol

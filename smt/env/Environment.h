@@ -73,9 +73,16 @@ public:
 
     void reset();
     void rebuild();
+    // Term garbage collection: every component is rebuilt, and the terms
+    // reachable from the roots and the assertion stack survive (only when
+    // the environment owns its term manager). Term handles not reachable
+    // from them are invalid afterwards.
+    void gc(const TermSet &roots);
 
     Decl *declare_function(const std::string &name, Type *type) { return tm_->make_symbol(name, type); }
     Decl *find_decl(const std::string &name) { return tm_->get_signature().find_symbol(name.c_str()); }
+    Type *declare_type(const std::string &name);
+    Type *get_type(const std::string &name);
 
     // --- assertion stack
     void assert_formula(Term *formula);
@@ -126,6 +133,9 @@ private:
     void pop_committed();
     void preprocess_and_add(Term *f);
     int search(const std::vector<int> &assumptions);
+    // Type checking off, rebuild when needed, commit, then the body; a
+    // termination marks the components for rebuilding.
+    template <class F> int run_solving(F &&body);
     void after_sat();
     void build_model();
     void drop_model() { model_store_.reset(); }
@@ -147,7 +157,12 @@ private:
     std::unique_ptr<UnsatCoreStore> core_store_;
     TerminationTest *termination_test_ = nullptr;
 
+    int new_backtrack_label();
+    int shallow_pop();
+
     std::vector<Term *> stack_; // null: backtrack marker
+    std::vector<Term *> labels_; // shallow incrementality: one per committed marker
+    int next_label_ = 1;
     std::size_t committed_ = 0;
     std::vector<int> groups_;
     int num_groups_ = 0;
@@ -157,6 +172,7 @@ private:
     int status_ = -1;
     bool rebuild_needed_ = false;
     std::vector<Term *> unsat_assumptions_;
+    HashMap<Term *, int, TermIdHash> formula_groups_; // interpolation group of each committed formula
 };
 
 // Turns the term manager's type checking off for one call.

@@ -146,28 +146,13 @@ int Environment::diversify_models(ModelFoundHook *hook, const std::vector<Term *
 
 std::vector<Term *> Environment::get_unsat_core()
 {
-    if (!core_store_) {
+    if (!core_store_ || config_.unsat_core_generation == 0) {
         throw error("unsat core generation not enabled");
     }
     if (status_ != 0) {
         return {};
     }
     return core_store_->compute_core();
-}
-
-Term *Environment::get_interpolant(const std::vector<int> &groups)
-{
-    if (!config_.interpolation) {
-        throw error("Interpolation not enabled in this environment");
-    }
-    if (status_ != 0) {
-        throw error("the environment status is not UNSAT");
-    }
-    if (false_formula_group_ >= 0) {
-        bool in_a = std::find(groups.begin(), groups.end(), false_formula_group_) != groups.end();
-        return in_a ? tm_->make_false() : tm_->make_true();
-    }
-    throw error("no unsat proof for computing the interpolant");
 }
 
 void Environment::set_termination_test(TerminationTest *t)

@@ -40,6 +40,12 @@ public:
     }
     // The core of the last unsatisfiable answer, in increasing identifier.
     std::vector<Term *> compute_core();
+    // The formula a clause record came from, or null.
+    Term *formula_of_clause(int id) const
+    {
+        auto it = owner_.find(id);
+        return it == owner_.end() ? nullptr : it->second;
+    }
 
 private:
     DpllSolver *dpll_;

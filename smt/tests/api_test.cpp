@@ -170,11 +170,17 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
-TEST(Api, PushPopSequences)
+class PushPop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PushPop, SequencesAgreeWithBruteForce)
 {
     std::mt19937 rng(23);
+    Options options{{"model_generation", "true"}};
+    if (GetParam()) {
+        options.emplace_back("shallow_incrementality", "true");
+    }
     for (int round = 0; round < 60; ++round) {
-        ApiEnv e;
+        ApiEnv e(options);
         int vars = 5;
         std::vector<std::vector<Formula>> frames(1);
         for (int step = 0; step < 15; ++step) {
@@ -206,6 +212,8 @@ TEST(Api, PushPopSequences)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Api, PushPop, ::testing::Bool());
 
 TEST(Api, FailedAssumptionsAndUnsatCores)
 {
@@ -393,6 +401,184 @@ TEST(Api, Configurations)
     EXPECT_EQ(qsol_reset_env(env), 0);
     EXPECT_EQ(qsol_solve(env), QSOL_SAT);
     qsol_destroy_env(env);
+}
+
+} // namespace
+
+namespace {
+
+// Interpolants of random unsatisfiable A/B splits: A implies I, I and B are
+// unsatisfiable, checked by brute force over the atoms.
+TEST(Api, InterpolantsSeparateTheTwoSides)
+{
+    std::mt19937 rng(43);
+    int checked = 0;
+    for (int round = 0; round < 120 && checked < 25; ++round) {
+        ApiEnv e(Options{{"interpolation", "true"}});
+        int vars = 5;
+        int ga = qsol_create_itp_group(e.env);
+        int gb = qsol_create_itp_group(e.env);
+        ASSERT_GE(ga, 0) << qsol_last_error_message(e.env);
+        std::vector<Formula> a, b;
+        ASSERT_EQ(qsol_set_itp_group(e.env, ga), 0);
+        for (int i = 0; i < 3; ++i) {
+            a.push_back(e.random_formula(rng, vars, 3));
+            qsol_assert_formula(e.env, a.back().term);
+        }
+        ASSERT_EQ(qsol_set_itp_group(e.env, gb), 0);
+        for (int i = 0; i < 3; ++i) {
+            b.push_back(e.random_formula(rng, vars, 3));
+            qsol_assert_formula(e.env, b.back().term);
+        }
+        std::vector<Formula> all = a;
+        all.insert(all.end(), b.begin(), b.end());
+        qsol_result r = qsol_solve(e.env);
+        ASSERT_EQ(r, count(all, vars) > 0 ? QSOL_SAT : QSOL_UNSAT);
+        if (r != QSOL_UNSAT) {
+            EXPECT_TRUE(QSOL_ERROR_TERM(qsol_get_interpolant(e.env, &ga, 1)));
+            EXPECT_STREQ(qsol_last_error_message(e.env), "the environment status is not UNSAT");
+            continue;
+        }
+        qsol_term itp = qsol_get_interpolant(e.env, &ga, 1);
+        ASSERT_FALSE(QSOL_ERROR_TERM(itp)) << qsol_last_error_message(e.env);
+        // I's value under an assignment: solve I together with the
+        // assignment's literals as assumptions in a second environment.
+        qsol_config cfg = qsol_create_config();
+        qsol_env check = qsol_create_env(cfg);
+        qsol_destroy_config(cfg);
+        qsol_term copy = qsol_make_copy_from(check, itp, e.env);
+        ASSERT_FALSE(QSOL_ERROR_TERM(copy)) << qsol_last_error_message(check);
+        qsol_assert_formula(check, copy);
+        for (unsigned asg = 0; asg < (1u << vars); ++asg) {
+            std::vector<qsol_term> lits;
+            for (int v = 0; v < vars; ++v) {
+                qsol_term atom = qsol_make_copy_from(check, e.atom(v), e.env);
+                lits.push_back(((asg >> v) & 1u) ? atom : qsol_make_not(check, atom));
+            }
+            bool i_true = qsol_solve_with_assumptions(check, lits.data(), lits.size()) == QSOL_SAT;
+            bool a_true = std::all_of(a.begin(), a.end(), [&](Formula &f) { return f.eval(asg); });
+            bool b_true = std::all_of(b.begin(), b.end(), [&](Formula &f) { return f.eval(asg); });
+            EXPECT_TRUE(!a_true || i_true) << "A implies I, round " << round;
+            EXPECT_TRUE(!(i_true && b_true)) << "I and B are unsatisfiable, round " << round;
+        }
+        qsol_destroy_env(check);
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+TEST(Api, InterpolationNeedsItsOptionAndAGroup)
+{
+    ApiEnv plain;
+    EXPECT_EQ(qsol_create_itp_group(plain.env), -1);
+    EXPECT_STREQ(qsol_last_error_message(plain.env), "Interpolation not enabled in this environment");
+    ApiEnv e(Options{{"interpolation", "true"}});
+    EXPECT_EQ(qsol_assert_formula(e.env, e.atom(0)), -1);
+    EXPECT_STREQ(qsol_last_error_message(e.env), "Interpolation enabled, but no interpolation group set");
+    EXPECT_EQ(qsol_set_itp_group(e.env, 3), -1);
+    EXPECT_STREQ(qsol_last_error_message(e.env), "Invalid interpolation group");
+    // A group whose formula is false: the interpolant is false for it.
+    int g0 = qsol_create_itp_group(e.env);
+    int g1 = qsol_create_itp_group(e.env);
+    qsol_set_itp_group(e.env, g0);
+    qsol_assert_formula(e.env, qsol_make_false(e.env));
+    qsol_set_itp_group(e.env, g1);
+    qsol_assert_formula(e.env, e.atom(0));
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    EXPECT_TRUE(qsol_term_is_false(e.env, qsol_get_interpolant(e.env, &g0, 1)));
+    EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_interpolant(e.env, &g1, 1)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Api, ProofsOfUnsatisfiabilityWalkDownToClauseHypotheses)
+{
+    ApiEnv e(Options{{"proof_generation", "true"}});
+    qsol_term a = e.atom(0), b = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, a, b));
+    qsol_assert_formula(e.env, qsol_make_or(e.env, qsol_make_not(e.env, a), b));
+    qsol_assert_formula(e.env, qsol_make_or(e.env, a, qsol_make_not(e.env, b)));
+    qsol_assert_formula(e.env, qsol_make_or(e.env, qsol_make_not(e.env, a), qsol_make_not(e.env, b)));
+    ASSERT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    qsol_proof_manager pm = qsol_get_proof_manager(e.env);
+    ASSERT_FALSE(QSOL_ERROR_PROOF_MANAGER(pm)) << qsol_last_error_message(e.env);
+    qsol_proof root = qsol_get_proof(pm);
+    ASSERT_FALSE(QSOL_ERROR_PROOF(root));
+    EXPECT_STREQ(qsol_proof_get_name(root), "res-chain");
+    // Every path ends in clause hypotheses whose leaves are literal terms.
+    std::vector<qsol_proof> stack{root};
+    int hyps = 0;
+    while (!stack.empty()) {
+        qsol_proof p = stack.back();
+        stack.pop_back();
+        if (qsol_proof_is_term(p)) {
+            EXPECT_FALSE(QSOL_ERROR_TERM(qsol_proof_get_term(p)));
+            continue;
+        }
+        std::string name = qsol_proof_get_name(p);
+        EXPECT_TRUE(name == "res-chain" || name == "clause-hyp") << name;
+        hyps += name == "clause-hyp" ? 1 : 0;
+        for (int i = 0; i < qsol_proof_get_arity(p); ++i) {
+            stack.push_back(qsol_proof_get_child(p, static_cast<size_t>(i)));
+        }
+    }
+    EXPECT_GE(hyps, 3);
+    qsol_destroy_proof_manager(pm);
+}
+
+TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)
+{
+    ApiEnv e;
+    qsol_term p = e.atom(0), q = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, p, q));
+    ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+    qsol_assert_formula(e.env, qsol_make_not(e.env, p));
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    ASSERT_EQ(qsol_collect_garbage(e.env, &q, 1), 0) << qsol_last_error_message(e.env);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, q)));
+    EXPECT_EQ(qsol_num_backtrack_points(e.env), 1);
+    ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+    qsol_assert_formula(e.env, qsol_make_not(e.env, q));
+    EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, p)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Api, TerminationStopsASearchAndTheNextSearchStartsAfresh)
+{
+    ApiEnv e;
+    // A pigeon-hole problem keeps the engine busy long enough to be asked.
+    const int holes = 7;
+    std::vector<std::vector<qsol_term>> in(holes + 1);
+    int id = 0;
+    for (int p = 0; p <= holes; ++p) {
+        qsol_term some = qsol_make_false(e.env);
+        for (int h = 0; h < holes; ++h) {
+            in[p].push_back(e.atom(id++));
+            some = qsol_make_or(e.env, some, in[p].back());
+        }
+        qsol_assert_formula(e.env, some);
+    }
+    for (int h = 0; h < holes; ++h) {
+        for (int p = 0; p <= holes; ++p) {
+            for (int q = p + 1; q <= holes; ++q) {
+                qsol_assert_formula(e.env, qsol_make_not(e.env, qsol_make_and(e.env, in[p][h], in[q][h])));
+            }
+        }
+    }
+    int asked = 0;
+    auto stop = [](void *data) { return ++*static_cast<int *>(data) > 2 ? 1 : 0; };
+    ASSERT_EQ(qsol_set_termination_test(e.env, stop, &asked), 0);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNKNOWN);
+    EXPECT_STREQ(qsol_last_error_message(e.env), "user-requested termination");
+    ASSERT_EQ(qsol_set_termination_test(e.env, nullptr, nullptr), 0);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
 }
 
 } // namespace

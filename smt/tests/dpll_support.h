@@ -30,6 +30,21 @@ inline Cnf random_cnf(std::mt19937 &rng, int vars, int clauses, int max_len)
     return cnf;
 }
 
+// Boolean constants named prefix0, prefix1, ..., given engine variables
+// 0, 1, ... of an engine without variables yet.
+inline std::vector<Term *> make_atoms(TermManager &tm, DpllSolver &s, int n, char prefix)
+{
+    std::vector<Term *> atoms;
+    for (int v = 0; v < n; ++v) {
+        std::string name(1, prefix);
+        name.append(std::to_string(v));
+        atoms.push_back(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())));
+        int var;
+        s.var_of_term(atoms.back(), var);
+    }
+    return atoms;
+}
+
 inline bool satisfies(const std::vector<int> &clause, std::uint32_t assignment)
 {
     return std::any_of(clause.begin(), clause.end(), [&](int l) {
@@ -53,6 +68,12 @@ inline int count_models(const Cnf &cnf, int vars, const std::vector<int> &units 
 inline bool model_satisfies(const DpllSolver &s, const Cnf &cnf)
 {
     for (const auto &c : cnf) {
+        bool tautology = std::any_of(c.begin(), c.end(), [&](int l) {
+            return std::find(c.begin(), c.end(), lit_neg(l)) != c.end();
+        });
+        if (tautology) {
+            continue; // true under every completion of a partial model
+        }
         bool sat = std::any_of(c.begin(), c.end(), [&](int l) {
             lbool v = s.model_value(lit_var(l));
             return !lbool_undef(v) && (v ^ (l & 1)) == l_True;

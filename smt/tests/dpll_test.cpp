@@ -196,13 +196,10 @@ TEST(Dpll, AllSatCountsMatchBruteForce)
         Cnf cnf = random_cnf(rng, vars, 3 + round % 8, 3);
         Configuration config;
         DpllSolver s(&config.dpll, &tm);
+        make_atoms(tm, s, vars, 'b');
         std::vector<int> important;
         for (int v = 0; v < vars; ++v) {
-            int var;
-            std::string name(1, 'b');
-            name.append(std::to_string(v));
-            s.var_of_term(tm.make_constant(tm.make_symbol(name, tm.get_bool_type())), var);
-            important.push_back(var);
+            important.push_back(v);
         }
         s.push_backtrack_point();
         for (auto c : cnf) {
@@ -260,6 +257,66 @@ TEST(Dpll, ClauseText)
     DpllClause *c = make_clause(false, 17, std::vector<int>{mk_lit(3, true), mk_lit(5, false)}, true, false);
     EXPECT_EQ(print_clause(c), "C17L(~3 5 S:A L:-1 lrnt:1)");
     release_clause(c);
+}
+
+} // namespace
+} // namespace qsol::testing
+
+namespace qsol::testing {
+namespace {
+
+struct CubeHook : AllSatModelFoundHook {
+    std::vector<std::vector<TaggedTerm>> cubes;
+    bool model_found(const std::vector<TaggedTerm> &cube) override
+    {
+        cubes.push_back(cube);
+        return true;
+    }
+};
+
+TEST(Dpll, MinimisedModelsAndCubesStillSatisfyEveryClause)
+{
+    TermManager tm;
+    std::mt19937 rng(41);
+    for (int round = 0; round < 80; ++round) {
+        int vars = 6;
+        Cnf cnf = random_cnf(rng, vars, 4 + round % 10, 3);
+        Configuration config;
+        config.dpll.minimize_model = true;
+        config.dpll.allsat_minimize_model = true;
+        config.dpll.ghost_filtering = round % 2 == 0;
+        DpllSolver s(&config.dpll, &tm);
+        std::vector<Term *> atoms = make_atoms(tm, s, vars, 'm');
+        s.push_backtrack_point();
+        for (auto c : cnf) {
+            s.add_clause(c, false, true);
+        }
+        int expected = count_models(cnf, vars);
+        bool sat = s.solve({});
+        ASSERT_EQ(sat, expected > 0) << "round " << round;
+        if (sat) {
+            // Undefined values are allowed; every clause keeps a true literal.
+            EXPECT_TRUE(model_satisfies(s, cnf)) << "round " << round;
+        }
+        CubeHook hook;
+        s.all_sat(&hook, {});
+        // Every completion of every cube is a model, and every model is in a cube.
+        std::set<std::uint32_t> covered;
+        for (auto &cube : hook.cubes) {
+            for (std::uint32_t a = 0; a < (1u << vars); ++a) {
+                bool in = std::all_of(cube.begin(), cube.end(), [&](TaggedTerm t) {
+                    int v = static_cast<int>(std::find(atoms.begin(), atoms.end(), untag_term(t)) - atoms.begin());
+                    return (((a >> v) & 1u) != 0) != term_tag(t);
+                });
+                if (in) {
+                    EXPECT_TRUE(std::all_of(cnf.begin(), cnf.end(), [&](auto &c) { return satisfies(c, a); }));
+                    covered.insert(a);
+                }
+            }
+        }
+        EXPECT_EQ(static_cast<int>(covered.size()), expected) << "round " << round;
+        s.pop_backtrack_point();
+    }
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// Proofs at the function interface: a proof manager over the engine's
+// refutation and the walk over its nodes.
+#include "smt/api/ApiSupport.h"
+#include "smt/proof/ProofManager.h"
+
+using namespace qsol;
+using namespace qsol::api;
+
+extern "C" {
+
+qsol_proof_manager qsol_get_proof_manager(qsol_env env)
+{
+    return guarded(env, qsol_proof_manager{nullptr}, [](EnvRecord &r) {
+        DpllSolver *dpll = r.env->get_dpll();
+        proof::Proof *p = dpll->get_proof();
+        if (!p) {
+            return qsol_proof_manager{nullptr};
+        }
+        return qsol_proof_manager{new ProofManager(&r.env->get_term_manager(), dpll, nullptr, p)};
+    });
+}
+
+void qsol_destroy_proof_manager(qsol_proof_manager pm) { delete static_cast<ProofManager *>(pm.repr); }
+
+qsol_proof qsol_get_proof(qsol_proof_manager pm)
+{
+    auto *m = static_cast<ProofManager *>(pm.repr);
+    return qsol_proof{m ? m->root() : nullptr};
+}
+
+int qsol_proof_id(qsol_proof p) { return p.repr ? static_cast<ProofManager::Node *>(p.repr)->id : -1; }
+
+int qsol_proof_is_term(qsol_proof p)
+{
+    auto *n = static_cast<ProofManager::Node *>(p.repr);
+    return n && n->term ? 1 : 0;
+}
+
+qsol_term qsol_proof_get_term(qsol_proof p)
+{
+    auto *n = static_cast<ProofManager::Node *>(p.repr);
+    return qsol_term{n ? n->term : nullptr};
+}
+
+const char *qsol_proof_get_name(qsol_proof p)
+{
+    auto *n = static_cast<ProofManager::Node *>(p.repr);
+    return n && !n->term ? n->name.c_str() : nullptr;
+}
+
+int qsol_proof_get_arity(qsol_proof p)
+{
+    auto *n = static_cast<ProofManager::Node *>(p.repr);
+    return n && !n->term ? static_cast<int>(n->children.size()) : 0;
+}
+
+qsol_proof qsol_proof_get_child(qsol_proof p, size_t index)
+{
+    auto *n = static_cast<ProofManager::Node *>(p.repr);
+    return qsol_proof{n && index < n->children.size() ? n->children[index] : nullptr};
+}
+
+} // extern "C"

@@ -1,0 +1,51 @@
+#pragma once
+// Translation of a DPLL refutation into a DAG of named nodes for output:
+// clause hypotheses become "clause-hyp" nodes over the terms of their
+// literals, resolution chains "res-chain" nodes over their antecedents in
+// order, theory lemmas "theory-lemma" nodes over their literals. A node is a
+// term leaf or an inner node with a rule name and children; the manager
+// owns every node and shares a node among all its parents.
+#include "smt/dpll/DpllSolver.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qsol {
+
+class ProofManager {
+public:
+    struct Node {
+        int id;
+        Term *term = nullptr; // a leaf
+        std::string name;     // an inner node
+        std::vector<Node *> children;
+    };
+
+    ProofManager(TermManager *tm, DpllSolver *dpll, TheoryManager *theory, proof::Proof *unsat_proof);
+    ProofManager(const ProofManager &) = delete;
+    ProofManager &operator=(const ProofManager &) = delete;
+
+    // The translated root (translated on first use).
+    Node *root();
+    // The node already made for a proof, or null.
+    Node *find(proof::Proof *p) const;
+
+private:
+    Node *make_node();
+    Node *leaf(Term *t);
+    Node *clause_node(const char *rule, const DpllClause *c);
+    Node *translate(proof::Proof *p);
+
+    TermManager *tm_;
+    DpllSolver *dpll_;
+    TheoryManager *theory_;
+    proof::Proof *proof_;
+    std::vector<std::unique_ptr<Node>> nodes_;
+    std::map<proof::Proof *, Node *> made_;
+    std::map<Term *, Node *> leaves_;
+    Node *root_ = nullptr;
+};
+
+} // namespace qsol

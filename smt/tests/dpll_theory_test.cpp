@@ -1,0 +1,178 @@
+// The engine's theory interface with a small theory of its own: "at most K
+// of the registered atoms are true", reporting conflicts at partial checks,
+// implying the remaining atoms false once K are true (with lazy
+// explanations), and backtracking with the engine. Answers and models are
+// checked by brute force; a second theory adds its constraint as lemmas.
+#include "smt/tests/dpll_support.h"
+
+#include <gtest/gtest.h>
+
+namespace qsol::testing {
+namespace {
+
+class AtMostTheory : public TheoryManager {
+public:
+    explicit AtMostTheory(int k, bool as_lemmas = false) : k_(k), as_lemmas_(as_lemmas) {}
+
+    void register_atom(Term *, int var) override
+    {
+        if (static_cast<std::size_t>(var) >= known_.size()) {
+            known_.resize(var + 1, false);
+        }
+        known_[var] = true;
+        atoms_.push_back(var);
+    }
+    void forget_atom(Term *, int var) override
+    {
+        known_[var] = false;
+        atoms_.erase(std::remove(atoms_.begin(), atoms_.end(), var), atoms_.end());
+    }
+    std::size_t num_tracked_vars() const override { return known_.size(); }
+    bool is_filtered_var(int var) const override { return !known_[var]; }
+    void assert_literal(int lit, bool) override { asserted_.push_back(lit); }
+    void new_level() override { marks_.push_back(asserted_.size()); }
+    void cancel_until(int level) override
+    {
+        while (static_cast<int>(marks_.size()) > level) {
+            asserted_.resize(marks_.back());
+            marks_.pop_back();
+        }
+        implied_.clear();
+        conflict_ = false;
+    }
+    void push_backtrack_point() override {}
+    void pop_backtrack_point() override {}
+    void partial_check() override { check(); }
+    void complete_check() override { check(); }
+    bool has_conflict() const override { return conflict_; }
+    void get_conflict(std::vector<int> &lits) override { lits = true_lits(); }
+    proof::Proof *conflict_proof() override { return nullptr; }
+    int next_implied() override
+    {
+        if (as_lemmas_ || static_cast<int>(true_lits().size()) != k_) {
+            return lit_Undef;
+        }
+        for (int v : atoms_) {
+            int l = mk_lit(v, true);
+            if (!is_asserted(v) && std::find(implied_.begin(), implied_.end(), l) == implied_.end()) {
+                implied_.push_back(l);
+                return l;
+            }
+        }
+        return lit_Undef;
+    }
+    bool explain(int, bool, std::vector<int> &lits) override
+    {
+        lits = true_lits();
+        ++explanations;
+        return true;
+    }
+    proof::Proof *explanation_proof(int) override { return nullptr; }
+    bool has_pending_lemma() override { return !lemmas_.empty(); }
+    LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override
+    {
+        lits = lemmas_.back();
+        lemmas_.pop_back();
+        track = false;
+        permanent = true;
+        return ++handles_;
+    }
+    proof::Proof *lemma_proof(LemmaHandle) override { return nullptr; }
+    void retract_lemma(LemmaHandle) override {}
+    int combine_theories() override { return -1; }
+    void build_model() override {}
+    Term *model_value(Term *t) override { return t; }
+
+    int explanations = 0;
+
+private:
+    bool is_asserted(int v) const
+    {
+        return std::any_of(asserted_.begin(), asserted_.end(), [v](int l) { return lit_var(l) == v; });
+    }
+    std::vector<int> true_lits() const
+    {
+        std::vector<int> out;
+        for (int l : asserted_) {
+            if (!lit_sign(l) && known_[lit_var(l)]) {
+                out.push_back(l);
+            }
+        }
+        return out;
+    }
+    void check()
+    {
+        std::vector<int> t = true_lits();
+        if (static_cast<int>(t.size()) <= k_) {
+            return;
+        }
+        if (!as_lemmas_) {
+            conflict_ = true;
+            return;
+        }
+        // The lemma: not all of these K+1 atoms together.
+        std::vector<int> lemma;
+        for (int i = 0; i <= k_; ++i) {
+            lemma.push_back(lit_neg(t[i]));
+        }
+        lemmas_.push_back(lemma);
+    }
+
+    int k_;
+    bool as_lemmas_;
+    std::vector<bool> known_;
+    std::vector<int> atoms_;
+    std::vector<int> asserted_;
+    std::vector<std::size_t> marks_;
+    std::vector<int> implied_;
+    std::vector<std::vector<int>> lemmas_;
+    LemmaHandle handles_ = 0;
+    bool conflict_ = false;
+};
+
+class TheoryEngine : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
+{
+    bool as_lemmas = GetParam();
+    TermManager tm;
+    std::mt19937 rng(51);
+    int explained = 0;
+    for (int round = 0; round < 150; ++round) {
+        int vars = 6;
+        int k = 1 + round % 3;
+        Cnf cnf = random_cnf(rng, vars, 3 + round % 6, 3);
+        Configuration config;
+        AtMostTheory theory(k, as_lemmas);
+        DpllSolver s(&config.dpll, &tm);
+        s.set_theory_manager(&theory);
+        make_atoms(tm, s, vars, 't');
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        int expected = 0;
+        for (std::uint32_t a = 0; a < (1u << vars); ++a) {
+            bool ok = std::popcount(a) <= k && std::all_of(cnf.begin(), cnf.end(), [&](auto &c) { return satisfies(c, a); });
+            expected += ok ? 1 : 0;
+        }
+        bool sat = s.solve({});
+        ASSERT_EQ(sat, expected > 0) << "round " << round;
+        if (sat) {
+            EXPECT_TRUE(model_satisfies(s, cnf));
+            int ones = 0;
+            for (int v = 0; v < vars; ++v) {
+                ones += s.model_value(v) == l_True ? 1 : 0;
+            }
+            EXPECT_LE(ones, k) << "round " << round;
+        }
+        explained += theory.explanations;
+    }
+    if (!as_lemmas) {
+        EXPECT_GT(explained, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpll, TheoryEngine, ::testing::Bool());
+
+} // namespace
+} // namespace qsol::testing
