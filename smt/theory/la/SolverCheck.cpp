@@ -143,10 +143,12 @@ int Solver::select_leaving_var(int n)
             satisfied_scratch_.push_back(x);
             continue;
         }
+        const std::size_t len = tableau_.row(x)->size();
+        if (result >= 0 && len > best_len) {
+            continue;
+        }
         BoundValue violation = low ? BoundValue::difference(b.lower, v) : BoundValue::difference(v, b.upper);
-        std::size_t len = tableau_.row(x)->size();
-        if (result >= 0 &&
-            (len > best_len || (len == best_len && BoundValue::compare(violation, best_violation) >= 0))) {
+        if (result >= 0 && len == best_len && BoundValue::compare(violation, best_violation) >= 0) {
             continue;
         }
         result = x;

@@ -9,6 +9,9 @@
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
+#include "smt/utils/Exception.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <random>
@@ -237,7 +240,8 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
     std::mt19937 rng(7);
     for (int round = 0; round < 600; ++round) {
         const int nvars = 3;
-        Problem p(nvars);
+        Problem p(nvars, round % 4 == 1);
+        p.solver.deduction_level_ = round % 3;
         for (int i = 0; i < 12; ++i) {
             p.add(la_ref::random_constraint(rng, nvars, 3, round % 2 == 1));
         }
@@ -271,6 +275,47 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
             }
         }
     }
+}
+
+TEST(Simplex, DerivedConstraintsFollowFromTheirPremises)
+{
+    std::mt19937 rng(2718);
+    int derived = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int nvars = 2 + round % 2;
+        Problem p(nvars);
+        p.solver.deduction_level_ = 2;
+        for (int i = 0; i < 14; ++i) {
+            Constraint c = la_ref::random_constraint(rng, nvars, 2, round % 3 == 0);
+            c.rhs = Number(static_cast<long>(rng() % 7) - 3);
+            p.add(c);
+        }
+        std::vector<int> stack;
+        for (int next = 1; next <= static_cast<int>(p.cs.size()); ++next) {
+            if (rng() % 2) {
+                continue;
+            }
+            stack.push_back(next);
+            bool ok = p.solver.push_constraint(next) && p.solver.check(true);
+            for (; p.solver.next_implied_ < p.solver.num_implied_; ++p.solver.next_implied_) {
+                const ImpliedConstraint &imp = p.solver.implied_[p.solver.next_implied_];
+                ++derived;
+                for (int q : imp.premises) {
+                    EXPECT_NE(std::find(stack.begin(), stack.end(), q), stack.end()) << "premise not asserted";
+                }
+                std::vector<Constraint> refute = p.subset(imp.premises);
+                Constraint neg = p.cs.at(imp.index - 1);
+                neg.kind = negate_kind(neg.kind);
+                refute.push_back(neg);
+                EXPECT_FALSE(la_ref::q_sat(refute)) << "round " << round << ": " << p.cs.at(imp.index - 1).to_string();
+            }
+            if (!ok) {
+                p.solver.pop_constraint();
+                stack.pop_back();
+            }
+        }
+    }
+    EXPECT_GT(derived, 100);
 }
 
 TEST(Simplex, BoundConflictsAndEqualities)
@@ -375,6 +420,72 @@ TEST(Simplex, StrictBoundsGetRationalModels)
     }
     EXPECT_TRUE(p.solve());
     expect_model(p, 2);
+}
+
+TEST(Simplex, ModelsAvoidTheCallersSums)
+{
+    // 0 < x, y <= 1 with x = y: the sum x - y cannot be kept from 0.
+    auto make = [] {
+        auto p = std::make_unique<Problem>(2);
+        for (int v = 1; v <= 2; ++v) {
+            Constraint lo, hi;
+            lo.lhs.add(Number(1L), v);
+            lo.kind = GT;
+            lo.rhs = Number(0L);
+            hi = lo;
+            hi.kind = LE;
+            hi.rhs = Number(1L);
+            p->add(lo);
+            p->add(hi);
+        }
+        Constraint eq;
+        eq.lhs.add(Number(1L), 1);
+        eq.lhs.add(Number(-1L), 2);
+        eq.kind = EQ;
+        eq.rhs = Number(0L);
+        p->add(eq);
+        return p;
+    };
+    LinearCombination diff;
+    diff.add(Number(1L), 1);
+    diff.add(Number(-1L), 2);
+    diff.add_constant(Number(0L));
+    {
+        // 0 < x < 1: the first choice of delta puts x on 1/2, which the
+        // caller's sum forbids.
+        Problem p(1);
+        Constraint lo, hi;
+        lo.lhs.add(Number(1L), 1);
+        lo.kind = GT;
+        lo.rhs = Number(0L);
+        hi = lo;
+        hi.kind = LT;
+        hi.rhs = Number(1L);
+        p.add(lo);
+        p.add(hi);
+        ASSERT_TRUE(p.solve());
+        LinearCombination half;
+        half.add(Number(1L), 1);
+        half.add_constant(Number::from_str("1/2"));
+        p.solver.build_model({half});
+        Number x;
+        ASSERT_TRUE(p.solver.get_model_value(1, x));
+        EXPECT_NE(x, Number::from_str("1/2"));
+        std::map<int, Number> m{{1, x}};
+        for (const auto &c : p.cs) {
+            EXPECT_TRUE(la_ref::holds(c, m)) << c.to_string() << " at " << x;
+        }
+    }
+    {
+        auto p = make();
+        ASSERT_TRUE(p->solve());
+        try {
+            p->solver.build_model({diff});
+            ADD_FAILURE() << "x = y cannot avoid x - y = 0";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), "build_model: too many iterations");
+        }
+    }
 }
 
 TEST(Simplex, NumbersBeyondMachineWords)
