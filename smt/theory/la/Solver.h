@@ -163,6 +163,9 @@ private:
     void mark_violated(int var);
     void unmark_violated(int var);
     void touch(int var);
+    // Moves the basic variables of the rows holding non-basic y by
+    // coefficient * delta (leaving out the row of `skip`).
+    void shift_rows_of(int y, const BoundValue &delta, int skip);
     void pop_bound_entry(int var);
     void pop_bounds_to(int var, int index);
     int threshold() const;

@@ -205,17 +205,13 @@ int Solver::select_entering_var(int x, bool increase, int n)
     return held;
 }
 
-void Solver::update(int y, const BoundValue &v)
+void Solver::shift_rows_of(int y, const BoundValue &delta, int skip)
 {
-    if (debug_level_ > 1) {
-        std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
-    }
-    const BoundValue delta = BoundValue::difference(v, cur_beta_[y]);
     for (int w : tableau_.column(y).occurrences) {
-        if (w & 1) {
+        const int b = w >> 1;
+        if ((w & 1) || b == skip) {
             continue;
         }
-        const int b = w >> 1;
         cur_beta_[b].add_scaled(delta, tableau_.row(b)->coeff(y));
         dirty_vars_.push_back(b);
         if (out_of_bounds(b)) {
@@ -224,6 +220,14 @@ void Solver::update(int y, const BoundValue &v)
             unmark_violated(b);
         }
     }
+}
+
+void Solver::update(int y, const BoundValue &v)
+{
+    if (debug_level_ > 1) {
+        std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
+    }
+    shift_rows_of(y, BoundValue::difference(v, cur_beta_[y]), 0);
     cur_beta_[y] = v;
     dirty_vars_.push_back(y);
 }
@@ -241,22 +245,7 @@ void Solver::pivot_and_update(int x, int y, const BoundValue &v)
     dirty_vars_.push_back(x);
     BoundValue::add_to(cur_beta_[y], t);
     dirty_vars_.push_back(y);
-    for (int w : tableau_.column(y).occurrences) {
-        if (w & 1) {
-            continue;
-        }
-        const int b = w >> 1;
-        if (b == x) {
-            continue;
-        }
-        cur_beta_[b].add_scaled(t, tableau_.row(b)->coeff(y));
-        dirty_vars_.push_back(b);
-        if (out_of_bounds(b)) {
-            mark_violated(b);
-        } else {
-            unmark_violated(b);
-        }
-    }
+    shift_rows_of(y, t, x);
     tableau_.pivot(x, y);
 }
 
