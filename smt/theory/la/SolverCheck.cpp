@@ -17,6 +17,7 @@ int Solver::threshold() const { return pivoting_threshold_ != 0 ? pivoting_thres
 
 bool Solver::check(bool partial)
 {
+    clear_value_cache();
     bool ok = do_check();
     if (ok && (diseqs_.empty() || partial || do_check_disequalities())) {
         if (deduction_level_ > 0) {
@@ -283,15 +284,21 @@ void Solver::explain_conflict(int x, const BoundValue &value)
 
 BoundValue Solver::row_value(const LinearCombination &row, bool skip_head) const
 {
+    return row_value_in(row, cur_beta_, skip_head);
+}
+
+BoundValue Solver::row_value_in(const LinearCombination &row, const std::vector<BoundValue> &values,
+                                bool skip_head) const
+{
     BoundValue r;
     for (const auto &e : row.entries()) {
         if (skip_head && e.var == row.head()) {
             continue;
         }
-        if (e.var < 0 || e.var >= static_cast<int>(cur_beta_.size())) {
+        if (e.var < 0 || e.var >= static_cast<int>(values.size())) {
             continue;
         }
-        r.add_scaled(cur_beta_[e.var], e.coeff);
+        r.add_scaled(values[e.var], e.coeff);
     }
     return r;
 }

@@ -160,6 +160,12 @@ struct Problem {
         }
         return solver.check(false);
     }
+    // Pushes constraint `index`; whether `var` is still set aside then.
+    bool tableau_saved_after_push(int index, int var)
+    {
+        solver.push_constraint(index);
+        return solver.tableau().is_saved(var);
+    }
     std::vector<Constraint> subset(const std::vector<int> &indices) const
     {
         std::vector<Constraint> out;
@@ -316,6 +322,64 @@ TEST(Simplex, DerivedConstraintsFollowFromTheirPremises)
         }
     }
     EXPECT_GT(derived, 100);
+}
+
+// Constraints told, asserted, retracted and told again in stack order, as a
+// theory solver does across backtracking: every check agrees with
+// Fourier-Motzkin on what is asserted at that moment.
+TEST(Simplex, RetractionAndRetelling)
+{
+    std::mt19937 rng(1618);
+    for (int round = 0; round < 300; ++round) {
+        const int nvars = 3;
+        SimpleVariableCounter counter(nvars);
+        Solver solver(round % 2 == 0, 0);
+        solver.deduction_level_ = round % 3;
+        SlackTable slacks(counter);
+        std::vector<Constraint> told; // told[i] has index i + 1
+        std::vector<int> asserted;
+        for (int step = 0; step < 30; ++step) {
+            const unsigned action = rng() % 4;
+            if (action == 0 && !told.empty()) {
+                // Retract the last told constraint (popping it first when asserted).
+                const int index = static_cast<int>(told.size());
+                if (!asserted.empty() && asserted.back() == index) {
+                    solver.pop_constraint();
+                    asserted.pop_back();
+                }
+                if (std::find(asserted.begin(), asserted.end(), index) != asserted.end()) {
+                    continue;
+                }
+                slacks.retract(index, &solver);
+                told.pop_back();
+                continue;
+            }
+            if (action == 1 && !asserted.empty()) {
+                solver.pop_constraint();
+                asserted.pop_back();
+                continue;
+            }
+            told.push_back(la_ref::random_constraint(rng, nvars, 3, round % 3 == 0));
+            const int index = static_cast<int>(told.size());
+            ASSERT_TRUE(slacks.tell(solver, index, told.back(), false));
+            asserted.push_back(index);
+            const bool ok = solver.push_constraint(index) && solver.check(false);
+            std::vector<Constraint> now;
+            for (int i : asserted) {
+                now.push_back(told[i - 1]);
+            }
+            ASSERT_EQ(ok, la_ref::q_sat(now)) << "round " << round << " step " << step;
+            if (!ok) {
+                std::vector<Constraint> why;
+                for (int i : solver.conflict_) {
+                    why.push_back(told.at(i - 1));
+                }
+                EXPECT_FALSE(la_ref::q_sat(why)) << "round " << round << " step " << step;
+                solver.pop_constraint();
+                asserted.pop_back();
+            }
+        }
+    }
 }
 
 TEST(Simplex, BoundConflictsAndEqualities)
@@ -524,6 +588,7 @@ TEST(Simplex, NumbersBeyondMachineWords)
 TEST(Simplex, StatisticsAndDump)
 {
     Problem p(2);
+    p.solver.eliminate_unconstrained_ = false;
     Constraint c;
     c.lhs.add(Number(1L), 1);
     c.lhs.add(Number(2L), 2);
@@ -537,6 +602,53 @@ TEST(Simplex, StatisticsAndDump)
     EXPECT_EQ(stats[0], (std::pair<std::string, std::string>{"num tableau rows", "1"}));
     EXPECT_EQ(stats[1], (std::pair<std::string, std::string>{"num tableau variables", "3"}));
     EXPECT_EQ(p.solver.tableau().to_string(), "ROWS:\ns: 3 <--> 1*x1 + 2*x2 = 0\n\nCOLS:\n");
+}
+
+TEST(Simplex, UnconstrainedVariablesLeaveTheTableau)
+{
+    // s3 = x1 + x2 bounded; x1 and x2 carry no constraint of their own.
+    Problem p(2);
+    Constraint c;
+    c.lhs.add(Number(1L), 1);
+    c.lhs.add(Number(2L), 2);
+    c.kind = GE;
+    c.rhs = Number(4L);
+    p.add(c);
+    ASSERT_TRUE(p.solve());
+    EXPECT_EQ(p.solver.tableau().num_rows(), 0);
+    EXPECT_TRUE(p.solver.tableau().is_saved(1));
+    BoundValue v1, v2, s;
+    p.solver.get_value(1, v1);
+    p.solver.get_value(2, v2);
+    p.solver.get_value(3, s);
+    BoundValue sum = v1;
+    sum.add_scaled(v2, Number(2L));
+    EXPECT_EQ(sum, s);
+    expect_model(p, 2);
+    // A bound on x1 brings its row back, and the answers stay right.
+    Constraint b;
+    b.lhs.add(Number(1L), 1);
+    b.kind = LE;
+    b.rhs = Number(-10L);
+    p.add(b);
+    Constraint d;
+    d.lhs.add(Number(1L), 2);
+    d.kind = LE;
+    d.rhs = Number(6L);
+    p.add(d);
+    EXPECT_FALSE(p.tableau_saved_after_push(2, 1));
+    EXPECT_FALSE(p.solver.push_constraint(3) && p.solver.check(false));
+    EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+    p.solver.pop_constraint();
+    EXPECT_TRUE(p.solver.check(false));
+    p.solver.build_model({});
+    std::map<int, Number> model;
+    for (int v = 1; v <= 2; ++v) {
+        ASSERT_TRUE(p.solver.get_model_value(v, model[v]));
+    }
+    for (const Constraint &k : p.subset({1, 2})) {
+        EXPECT_TRUE(la_ref::holds(k, model)) << k.to_string();
+    }
 }
 
 } // namespace
