@@ -4,6 +4,8 @@
 // (Fourier-Motzkin over the rationals; enumeration of a bounded integer box
 // over the integers).
 #include "smt/itp/la/Interpolator.h"
+#include "smt/itp/la/LaItpMapper.h"
+#include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
@@ -278,6 +280,65 @@ TEST(LaInterpolation, TextAndConstants)
     EXPECT_TRUE(Interpolant::atom(LinearCombination(), true).is_false());
     Interpolant j = Interpolant::join(Interpolant::OR, a, Interpolant::atom(k, false));
     EXPECT_EQ(j.to_string(), a.to_string());
+}
+
+} // namespace
+
+namespace {
+
+// Interpolants as terms: atoms built from mapped terms, interpolated, turned
+// back into terms and mapped again must say the same on random points.
+TEST(LaInterpolation, InterpolantsAsTerms)
+{
+    for (bool integer : {false, true}) {
+        TermManager tm;
+        LinearTermMapper mapper(tm);
+        Type *type = integer ? tm.get_int_type() : tm.get_real_type();
+        Term *x = tm.make_constant(tm.make_symbol("x", type));
+        Term *y = tm.make_constant(tm.make_symbol("y", type));
+        Term *z = tm.make_constant(tm.make_symbol("z", type));
+        Term *two = tm.make_int_number(2), *three = tm.make_int_number(3);
+        // A: 2x <= y, y < 3 (A-local y); B: x >= z, 2z >= 3 (B-local z).
+        std::vector<std::pair<Term *, bool>> atoms = {
+            {tm.make_leq(tm.make_times(two, x), y), false},
+            {tm.make_leq(three, y), true},
+            {tm.make_leq(z, x), false},
+            {tm.make_leq(three, tm.make_times(two, z)), false},
+        };
+        Solver simplex(true, 0);
+        SlackTable slacks(mapper);
+        std::vector<bool> in_a;
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            Constraint c;
+            const int idx = mapper.map_literal(atoms[i].first, atoms[i].second, &c, true);
+            ASSERT_TRUE(slacks.tell(simplex, idx, c, integer));
+            in_a.push_back(i < 2);
+        }
+        bool ok = true;
+        for (std::size_t i = 1; i <= atoms.size() && ok; ++i) {
+            ok = simplex.push_constraint(static_cast<int>(i));
+        }
+        ok = ok && simplex.check(false);
+        ASSERT_FALSE(ok) << integer;
+        const int vx = mapper.var_of_term(x, true);
+        SimplexItpContext ctx(
+            simplex, slacks, [&](int i) { return in_a.at(i - 1); },
+            [&](int v) { return v == vx ? itp::AB_COMMON : (mapper.term_of_var(v) == y ? itp::A_LOCAL : itp::B_LOCAL); });
+        Interpolant i = Interpolator().get_interpolant(ctx, simplex.conflict_proof_);
+        ASSERT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
+        Term *t = LaItpMapper(tm, mapper).to_term(i);
+        ASSERT_NE(t, nullptr);
+        const bool negated = t->get_decl() == tm.get_not_decl();
+        Term *atom = negated ? t->get_arg(0) : t;
+        Constraint back = mapper.to_constraint(atom, negated);
+        for (long v = -6; v <= 6; ++v) {
+            std::map<int, Number> pt{{vx, Number(v)}};
+            if (!integer) {
+                pt[vx] /= Number(4L);
+            }
+            EXPECT_EQ(i.eval(pt), la_ref::holds(back, pt)) << tm.term_to_string(t) << " at " << pt[vx];
+        }
+    }
 }
 
 } // namespace

@@ -118,26 +118,22 @@ bool divides(const Number &g, const Number &x)
     return mpz_divisible_p(mpq_numref(qx.q), mpq_numref(qg.q)) != 0;
 }
 
-Number floor(const Number &x)
+namespace {
+// x rounded towards minus (up false) or plus infinity.
+Number round_to_integer(const Number &x, bool up)
 {
     if (x.is_integer()) {
         return x;
     }
     Q q(x);
-    Z f;
-    mpz_fdiv_q(f.z, mpq_numref(q.q), mpq_denref(q.q));
-    return from_mpz(f.z);
+    Z r;
+    (up ? mpz_cdiv_q : mpz_fdiv_q)(r.z, mpq_numref(q.q), mpq_denref(q.q));
+    return from_mpz(r.z);
 }
+} // namespace
 
-Number ceil(const Number &x)
-{
-    if (x.is_integer()) {
-        return x;
-    }
-    Q q(x);
-    Z f;
-    mpz_cdiv_q(f.z, mpq_numref(q.q), mpq_denref(q.q));
-    return from_mpz(f.z);
-}
+Number floor(const Number &x) { return round_to_integer(x, false); }
+
+Number ceil(const Number &x) { return round_to_integer(x, true); }
 
 } // namespace qsol::la

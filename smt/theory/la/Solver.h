@@ -103,6 +103,8 @@ public:
     void pivot_and_update(int leaving, int entering, const BoundValue &value);
     void explain_conflict(int basic, const BoundValue &value);
     BoundValue row_value(const LinearCombination &row, bool skip_head) const;
+    BoundValue row_value_in(const LinearCombination &row, const std::vector<BoundValue> &values,
+                            bool skip_head) const;
     bool has_delta_part(const LinearCombination &lc) const;
 
     // Disequalities.
@@ -122,7 +124,7 @@ public:
     void get_upper_bound(int var, BoundValue &out) const;
     bool get_value(int var, BoundValue &out) const;
     bool same_value(int a, int b) const;
-    void clear_value_cache() {}
+    void clear_value_cache() { value_cache_.clear(); }
     bool get_floor(int var, Number &out) const;
     bool get_model_value(int var, Number &out) const;
     int lower_constraint(int var) const;
@@ -150,7 +152,7 @@ public:
     int next_implied_ = 0;
     int num_implied_ = 0;
     std::vector<std::pair<int, LaProof *>> implied_proofs_;
-    bool eliminate_unconstrained_ = false;
+    bool eliminate_unconstrained_ = true;
 
 private:
     friend struct SolverAccess;
@@ -163,6 +165,12 @@ private:
     void mark_violated(int var);
     void unmark_violated(int var);
     void touch(int var);
+    // Gives the restored basic variables (then `last`, when not 0) the values
+    // of their rows, current and committed.
+    void value_restored(const std::vector<int> &restored, int last);
+    // Moves the basic variables of the rows holding non-basic y by
+    // coefficient * delta (leaving out the row of `skip`).
+    void shift_rows_of(int y, const BoundValue &delta, int skip);
     void pop_bound_entry(int var);
     void pop_bounds_to(int var, int index);
     int threshold() const;
@@ -187,6 +195,7 @@ private:
     TerminationTest *termination_test_ = nullptr;
     std::vector<int> satisfied_scratch_;
     std::vector<int> temp_bound_vars_;
+    mutable std::unordered_map<int, BoundValue> value_cache_;
     int failed_push_height_ = -1;
 };
 

@@ -82,6 +82,30 @@ void Solver::add_constraint(int index, int var, const BoundValue &bound, BoundKi
     c.flags = static_cast<uint8_t>(kind) | BoundConstraint::INACTIVE;
     constraints_[index] = c;
     var_constraints_[var].push_back(index);
+    if (tableau_.is_saved(var)) {
+        std::vector<int> restored;
+        tableau_.restore_row(var, &restored);
+        value_restored(restored, var);
+    }
+}
+
+void Solver::value_restored(const std::vector<int> &restored, int last)
+{
+    std::vector<int> vars = restored;
+    if (last != 0) {
+        vars.push_back(last);
+    }
+    for (int v : vars) {
+        ensure(v);
+        if (!tableau_.is_basic(v)) {
+            continue;
+        }
+        cur_beta_[v] = row_value(*tableau_.row(v), true);
+        saved_beta_[v] = row_value_in(*tableau_.row(v), saved_beta_, true);
+        if (out_of_bounds(v)) {
+            mark_violated(v);
+        }
+    }
 }
 
 void Solver::tell_equation(int id, const LinearCombination &row)
@@ -97,14 +121,10 @@ void Solver::tell_equation(int id, const LinearCombination &row)
             ensure(e.var);
         }
     }
-    tableau_.add_equation(row, initialized_, nullptr);
+    std::vector<int> restored;
+    tableau_.add_equation(row, initialized_, &restored);
     if (initialized_) {
-        int h = row.head();
-        cur_beta_[h] = row_value(*tableau_.row(h), true);
-        saved_beta_[h] = cur_beta_[h];
-        if (out_of_bounds(h)) {
-            mark_violated(h);
-        }
+        value_restored(restored, row.head());
         auto_threshold_ = std::max(auto_threshold_, tableau_.num_variables());
     }
 }
@@ -121,19 +141,18 @@ void Solver::remove_constraint(int index)
         list.pop_back();
     }
     if (list.empty() && !tableau_.is_basic(var) && initialized_) {
-        BoundValue delta = BoundValue::difference(BoundValue::ZERO, cur_beta_[var]);
-        if (delta != BoundValue::ZERO) {
-            for (int w : tableau_.column(var).occurrences) {
-                if (w & 1) {
-                    continue;
-                }
-                int b = w >> 1;
-                const Number &a = tableau_.row(b)->coeff(var);
-                cur_beta_[b].add_scaled(delta, a);
-                saved_beta_[b] = cur_beta_[b];
-                if (out_of_bounds(b)) {
-                    mark_violated(b);
-                }
+        const BoundValue cur_delta = BoundValue::difference(BoundValue::ZERO, cur_beta_[var]);
+        const BoundValue saved_delta = BoundValue::difference(BoundValue::ZERO, saved_beta_[var]);
+        for (int w : tableau_.column(var).occurrences) {
+            if (w & 1) {
+                continue;
+            }
+            const int b = w >> 1;
+            const Number &a = tableau_.row(b)->coeff(var);
+            cur_beta_[b].add_scaled(cur_delta, a);
+            saved_beta_[b].add_scaled(saved_delta, a);
+            if (out_of_bounds(b)) {
+                mark_violated(b);
             }
         }
         cur_beta_[var] = BoundValue::ZERO;
@@ -158,13 +177,39 @@ bool Solver::has_constraint(int index) const
 
 void Solver::remove_equation(int id, int var)
 {
-    tableau_.remove_variable(var);
+    // A set-aside row that mentions the variable goes back into the tableau
+    // first, so that no saved row keeps a variable that is gone.
+    if (initialized_) {
+        std::vector<int> back;
+        for (const auto &[v, row] : tableau_.saved_rows()) {
+            if (tableau_.is_saved(v) && row->contains(var)) {
+                back.push_back(v);
+            }
+        }
+        for (int v : back) {
+            if (tableau_.is_saved(v)) {
+                std::vector<int> restored;
+                tableau_.restore_row(v, &restored);
+                value_restored(restored, v);
+            }
+        }
+    }
+    const int left = tableau_.remove_variable(var);
     told_equations_.erase(id);
     if (var < static_cast<int>(cur_beta_.size())) {
         saved_beta_[var] = BoundValue::ZERO;
         cur_beta_[var] = BoundValue::ZERO;
     }
     unmark_violated(var);
+    if (left > 0) {
+        // The variable that left the basis is non-basic now: within its bounds.
+        unmark_violated(left);
+        if (below_lower(left)) {
+            update(left, top(left).lower);
+        } else if (above_upper(left)) {
+            update(left, top(left).upper);
+        }
+    }
 }
 
 void Solver::set_interface_eq(int index, bool flag)
@@ -460,14 +505,28 @@ LaHyp *Solver::hyp_proof(int index, bool as_lower)
 
 void Solver::setup()
 {
+    initialized_ = true;
     tableau_.activate();
+    const std::vector<int> vars = tableau_.variables();
     int maxv = 0;
-    for (int v : tableau_.variables()) {
+    for (int v : vars) {
         maxv = std::max(maxv, v);
     }
     ensure(maxv);
-    auto_threshold_ = std::max(20, tableau_.num_variables());
-    initialized_ = true;
+    std::vector<int> unconstrained;
+    if (eliminate_unconstrained_) {
+        for (int v : vars) {
+            if (var_constraints_[v].empty()) {
+                if (debug_level_ > 0) {
+                    std::fprintf(stderr, "LA - removing unconstrained var %d\n", v);
+                }
+                unconstrained.push_back(v);
+            }
+        }
+        std::sort(unconstrained.begin(), unconstrained.end());
+    }
+    auto_threshold_ = std::max(20, static_cast<int>(vars.size() - unconstrained.size()));
+    tableau_.remove_unconstrained(unconstrained);
 }
 
 } // namespace qsol::la

@@ -17,6 +17,7 @@ int Solver::threshold() const { return pivoting_threshold_ != 0 ? pivoting_thres
 
 bool Solver::check(bool partial)
 {
+    clear_value_cache();
     bool ok = do_check();
     if (ok && (diseqs_.empty() || partial || do_check_disequalities())) {
         if (deduction_level_ > 0) {
@@ -143,10 +144,12 @@ int Solver::select_leaving_var(int n)
             satisfied_scratch_.push_back(x);
             continue;
         }
+        const std::size_t len = tableau_.row(x)->size();
+        if (result >= 0 && len > best_len) {
+            continue;
+        }
         BoundValue violation = low ? BoundValue::difference(b.lower, v) : BoundValue::difference(v, b.upper);
-        std::size_t len = tableau_.row(x)->size();
-        if (result >= 0 &&
-            (len > best_len || (len == best_len && BoundValue::compare(violation, best_violation) >= 0))) {
+        if (result >= 0 && len == best_len && BoundValue::compare(violation, best_violation) >= 0) {
             continue;
         }
         result = x;
@@ -203,17 +206,13 @@ int Solver::select_entering_var(int x, bool increase, int n)
     return held;
 }
 
-void Solver::update(int y, const BoundValue &v)
+void Solver::shift_rows_of(int y, const BoundValue &delta, int skip)
 {
-    if (debug_level_ > 1) {
-        std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
-    }
-    const BoundValue delta = BoundValue::difference(v, cur_beta_[y]);
     for (int w : tableau_.column(y).occurrences) {
-        if (w & 1) {
+        const int b = w >> 1;
+        if ((w & 1) || b == skip) {
             continue;
         }
-        const int b = w >> 1;
         cur_beta_[b].add_scaled(delta, tableau_.row(b)->coeff(y));
         dirty_vars_.push_back(b);
         if (out_of_bounds(b)) {
@@ -222,6 +221,14 @@ void Solver::update(int y, const BoundValue &v)
             unmark_violated(b);
         }
     }
+}
+
+void Solver::update(int y, const BoundValue &v)
+{
+    if (debug_level_ > 1) {
+        std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
+    }
+    shift_rows_of(y, BoundValue::difference(v, cur_beta_[y]), 0);
     cur_beta_[y] = v;
     dirty_vars_.push_back(y);
 }
@@ -239,22 +246,7 @@ void Solver::pivot_and_update(int x, int y, const BoundValue &v)
     dirty_vars_.push_back(x);
     BoundValue::add_to(cur_beta_[y], t);
     dirty_vars_.push_back(y);
-    for (int w : tableau_.column(y).occurrences) {
-        if (w & 1) {
-            continue;
-        }
-        const int b = w >> 1;
-        if (b == x) {
-            continue;
-        }
-        cur_beta_[b].add_scaled(t, tableau_.row(b)->coeff(y));
-        dirty_vars_.push_back(b);
-        if (out_of_bounds(b)) {
-            mark_violated(b);
-        } else {
-            unmark_violated(b);
-        }
-    }
+    shift_rows_of(y, t, x);
     tableau_.pivot(x, y);
 }
 
@@ -292,15 +284,21 @@ void Solver::explain_conflict(int x, const BoundValue &value)
 
 BoundValue Solver::row_value(const LinearCombination &row, bool skip_head) const
 {
+    return row_value_in(row, cur_beta_, skip_head);
+}
+
+BoundValue Solver::row_value_in(const LinearCombination &row, const std::vector<BoundValue> &values,
+                                bool skip_head) const
+{
     BoundValue r;
     for (const auto &e : row.entries()) {
         if (skip_head && e.var == row.head()) {
             continue;
         }
-        if (e.var < 0 || e.var >= static_cast<int>(cur_beta_.size())) {
+        if (e.var < 0 || e.var >= static_cast<int>(values.size())) {
             continue;
         }
-        r.add_scaled(cur_beta_[e.var], e.coeff);
+        r.add_scaled(values[e.var], e.coeff);
     }
     return r;
 }

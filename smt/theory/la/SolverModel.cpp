@@ -50,18 +50,48 @@ void Solver::build_model(const std::vector<LinearCombination> &extra)
         pop_bound_entry(v);
     }
     temp_bound_vars_.clear();
+    clear_value_cache();
     auto less = [](const BoundValue &a, const BoundValue &b) { return BoundValue::compare(a, b) < 0; };
     std::map<BoundValue, int, decltype(less)> groups(less);
     for (int v = 0; v < nvars; ++v) {
-        groups.emplace(cur_beta_[v], v);
+        BoundValue g;
+        get_value(v, g);
+        groups.emplace(g, v);
+    }
+    const auto &saved = tableau_.saved_rows();
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        if (tableau_.is_saved(it->first)) {
+            BoundValue g;
+            get_value(it->first, g);
+            groups.emplace(g, it->first);
+        }
     }
     const int limit = std::max(100, nvars);
     for (int k = 0;; ++k) {
         for (int v = 0; v < nvars; ++v) {
+            if (tableau_.is_saved(v)) {
+                continue;
+            }
             Number m = cur_beta_[v].k();
             m *= d;
             m += cur_beta_[v].c();
             model_values_[v] = m;
+        }
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            const int s = it->first;
+            if (!tableau_.is_saved(s)) {
+                continue;
+            }
+            Number m(0L);
+            for (const auto &e : it->second->entries()) {
+                auto y = model_values_.find(e.var);
+                if (e.var != s && y != model_values_.end()) {
+                    Number t = y->second;
+                    t *= e.coeff;
+                    m += t;
+                }
+            }
+            model_values_[s] = m;
         }
         bool failed = false;
         std::vector<Number> reps;
@@ -109,6 +139,24 @@ void Solver::get_upper_bound(int var, BoundValue &out) const
 
 bool Solver::get_value(int var, BoundValue &out) const
 {
+    auto cached = value_cache_.find(var);
+    if (cached != value_cache_.end()) {
+        out = cached->second;
+        return true;
+    }
+    if (tableau_.is_saved(var)) {
+        const LinearCombination &row = *tableau_.saved_row(var);
+        BoundValue sum;
+        for (const auto &e : row.entries()) {
+            BoundValue y;
+            if (e.var != var && get_value(e.var, y)) {
+                sum.add_scaled(y, e.coeff);
+            }
+        }
+        value_cache_[var] = sum;
+        out = sum;
+        return true;
+    }
     if (var < 0 || var >= static_cast<int>(cur_beta_.size())) {
         return false;
     }

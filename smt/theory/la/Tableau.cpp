@@ -211,23 +211,69 @@ void Tableau::rebuild()
     }
 }
 
-void Tableau::insert_row(LinearCombination *row, std::vector<int> * /*restored*/)
+void Tableau::insert_row(LinearCombination *row, std::vector<int> *restored)
 {
     if (active_) {
-        std::vector<int> basics;
+        std::vector<int> eliminate, restore;
         for (const auto &e : row->entries()) {
             if (e.var >= 1 && e.var == row->head()) {
                 continue;
             }
             if (is_basic(e.var)) {
-                basics.push_back(e.var);
+                eliminate.push_back(e.var);
+            } else if (is_saved(e.var)) {
+                eliminate.push_back(e.var);
+                restore.push_back(e.var);
             }
         }
-        for (int b : basics) {
-            row->eliminate(b, *rows_[b], nullptr);
+        std::sort(restore.begin(), restore.end(),
+                  [this](int a, int b) { return saved_index_.at(a) < saved_index_.at(b); });
+        if (restored) {
+            restored->insert(restored->end(), restore.begin(), restore.end());
+        }
+        for (int v : restore) {
+            if (is_saved(v)) {
+                restore_row(v, restored);
+            }
+        }
+        for (int b : eliminate) {
+            if (row->contains(b) && is_basic(b)) {
+                row->eliminate(b, *rows_[b], nullptr);
+            }
         }
     }
     attach_row(row->head(), row);
+}
+
+void Tableau::restore_row(int v, std::vector<int> *restored)
+{
+    LinearCombination *row = saved_row(v);
+    saved_index_.erase(v);
+    insert_row(row, restored);
+}
+
+void Tableau::remove_unconstrained(const std::vector<int> &vars)
+{
+    for (int b : vars) {
+        if (!is_basic(b)) {
+            const int r = choose_row(b);
+            if (r < 0) {
+                continue;
+            }
+            pivot(r, b);
+        }
+        saved_index_[b] = static_cast<int>(saved_rows_.size());
+        LinearCombination *row = detach_row(b);
+        saved_rows_.emplace_back(b, row);
+        if (saved_rows_integral_) {
+            for (const auto &e : row->entries()) {
+                if (!e.coeff.is_integer()) {
+                    saved_rows_integral_ = false;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 int Tableau::choose_row(int v)
@@ -248,9 +294,10 @@ int Tableau::choose_row(int v)
     return best;
 }
 
-void Tableau::remove_variable(int v)
+int Tableau::remove_variable(int v)
 {
     LinearCombination *row = nullptr;
+    int left = 0;
     if (is_basic(v)) {
         row = detach_row(v);
     } else {
@@ -258,10 +305,11 @@ void Tableau::remove_variable(int v)
         if (r >= 1) {
             pivot(r, v);
             row = detach_row(v);
+            left = r;
         }
     }
     if (!row) {
-        return;
+        return left;
     }
     for (auto it = row_storage_.begin(); it != row_storage_.end(); ++it) {
         if (&*it == row) {
@@ -269,6 +317,7 @@ void Tableau::remove_variable(int v)
             break;
         }
     }
+    return left;
 }
 
 std::vector<int> Tableau::variables() const

@@ -8,6 +8,8 @@
 #include "smt/theory/la/LinearCombination.h"
 
 #include <list>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,17 @@ public:
     void attach_row(int v, LinearCombination *row);
     LinearCombination *detach_row(int v);
     void pivot(int leaving, int entering);
-    void remove_variable(int v);
+    // Returns the basic variable that left the basis to make v basic, or 0.
+    int remove_variable(int v);
+    // Sets aside the rows of the given variables (unconstrained ones): each
+    // is made basic through its shortest row, which leaves the tableau.
+    void remove_unconstrained(const std::vector<int> &vars);
+    void restore_row(int v, std::vector<int> *restored);
+    bool is_saved(int v) const { return saved_index_.count(v) != 0; }
+    LinearCombination *saved_row(int v) const { return saved_rows_[saved_index_.at(v)].second; }
+    // The set-aside rows, oldest first (restored ones stay listed).
+    const std::vector<std::pair<int, LinearCombination *>> &saved_rows() const { return saved_rows_; }
+    bool saved_rows_integral() const { return saved_rows_integral_; }
 
     bool is_basic(int v) const { return v >= 0 && v < static_cast<int>(rows_.size()) && is_basic_[v]; }
     LinearCombination *row(int v) const { return rows_[v]; }
@@ -56,6 +68,9 @@ private:
     int num_rows_ = 0;
     std::vector<Column> columns_; // indexed by variable
     std::list<LinearCombination> row_storage_;
+    std::vector<std::pair<int, LinearCombination *>> saved_rows_;
+    std::unordered_map<int, int> saved_index_;
+    bool saved_rows_integral_ = true;
     bool active_ = false;
     std::vector<int> cancelled_;
     LinearCombination::Entries scratch_;

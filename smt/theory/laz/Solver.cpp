@@ -73,6 +73,15 @@ bool Solver::check_integrality(BranchLemma &lemma)
     return false;
 }
 
+la::LaProof *Solver::simplex_proof() const
+{
+    la::LaProof *p = proofs_enabled_ ? simplex_.conflict_proof_ : nullptr;
+    if (p) {
+        p->add_ref();
+    }
+    return p;
+}
+
 void Solver::set_conflict(const std::vector<int> &c, la::LaProof *proof)
 {
     conflict_ = c;
@@ -258,10 +267,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     proof = nullptr;
     if (!simplex_.check(false)) {
         conflict = simplex_.conflict_;
-        if (proofs_enabled_ && simplex_.conflict_proof_) {
-            proof = simplex_.conflict_proof_;
-            proof->add_ref();
-        }
+        proof = simplex_proof();
         return UNSAT;
     }
     int x = 0, diseq = 0;
@@ -301,10 +307,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
         Result r;
         if (!simplex_.push_constraint(ids[side])) {
             confl[side] = simplex_.conflict_;
-            if (proofs_enabled_ && simplex_.conflict_proof_) {
-                proofs[side] = simplex_.conflict_proof_;
-                proofs[side]->add_ref();
-            }
+            proofs[side] = simplex_proof();
             r = UNSAT;
         } else {
             r = bb_node(limit, confl[side], proofs[side]);
@@ -368,12 +371,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
 Solver::Result Solver::check(long limit)
 {
     if (!simplex_.check(false)) {
-        la::LaProof *p = nullptr;
-        if (proofs_enabled_ && simplex_.conflict_proof_) {
-            p = simplex_.conflict_proof_;
-            p->add_ref();
-        }
-        set_conflict(simplex_.conflict_, p);
+        set_conflict(simplex_.conflict_, simplex_proof());
         return UNSAT;
     }
     int x = 0, diseq = 0;

@@ -76,6 +76,9 @@ private:
     int pick_violated();
     Result bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof);
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
+    // The simplex's conflict proof with a reference for the caller (null
+    // without proofs).
+    la::LaProof *simplex_proof() const;
     void record_model();
     bool has_integer_definition(int var) const;
     // The next split: a non-integral integer variable, or an integer

@@ -9,6 +9,9 @@
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
+#include "smt/utils/Exception.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <random>
@@ -157,6 +160,12 @@ struct Problem {
         }
         return solver.check(false);
     }
+    // Pushes constraint `index`; whether `var` is still set aside then.
+    bool tableau_saved_after_push(int index, int var)
+    {
+        solver.push_constraint(index);
+        return solver.tableau().is_saved(var);
+    }
     std::vector<Constraint> subset(const std::vector<int> &indices) const
     {
         std::vector<Constraint> out;
@@ -237,7 +246,8 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
     std::mt19937 rng(7);
     for (int round = 0; round < 600; ++round) {
         const int nvars = 3;
-        Problem p(nvars);
+        Problem p(nvars, round % 4 == 1);
+        p.solver.deduction_level_ = round % 3;
         for (int i = 0; i < 12; ++i) {
             p.add(la_ref::random_constraint(rng, nvars, 3, round % 2 == 1));
         }
@@ -268,6 +278,105 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
             ASSERT_EQ(ok, la_ref::q_sat(p.subset(stack))) << "round " << round << " step " << step;
             if (!ok) {
                 EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+            }
+        }
+    }
+}
+
+TEST(Simplex, DerivedConstraintsFollowFromTheirPremises)
+{
+    std::mt19937 rng(2718);
+    int derived = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int nvars = 2 + round % 2;
+        Problem p(nvars);
+        p.solver.deduction_level_ = 2;
+        for (int i = 0; i < 14; ++i) {
+            Constraint c = la_ref::random_constraint(rng, nvars, 2, round % 3 == 0);
+            c.rhs = Number(static_cast<long>(rng() % 7) - 3);
+            p.add(c);
+        }
+        std::vector<int> stack;
+        for (int next = 1; next <= static_cast<int>(p.cs.size()); ++next) {
+            if (rng() % 2) {
+                continue;
+            }
+            stack.push_back(next);
+            bool ok = p.solver.push_constraint(next) && p.solver.check(true);
+            for (; p.solver.next_implied_ < p.solver.num_implied_; ++p.solver.next_implied_) {
+                const ImpliedConstraint &imp = p.solver.implied_[p.solver.next_implied_];
+                ++derived;
+                for (int q : imp.premises) {
+                    EXPECT_NE(std::find(stack.begin(), stack.end(), q), stack.end()) << "premise not asserted";
+                }
+                std::vector<Constraint> refute = p.subset(imp.premises);
+                Constraint neg = p.cs.at(imp.index - 1);
+                neg.kind = negate_kind(neg.kind);
+                refute.push_back(neg);
+                EXPECT_FALSE(la_ref::q_sat(refute)) << "round " << round << ": " << p.cs.at(imp.index - 1).to_string();
+            }
+            if (!ok) {
+                p.solver.pop_constraint();
+                stack.pop_back();
+            }
+        }
+    }
+    EXPECT_GT(derived, 100);
+}
+
+// Constraints told, asserted, retracted and told again in stack order, as a
+// theory solver does across backtracking: every check agrees with
+// Fourier-Motzkin on what is asserted at that moment.
+TEST(Simplex, RetractionAndRetelling)
+{
+    std::mt19937 rng(1618);
+    for (int round = 0; round < 300; ++round) {
+        const int nvars = 3;
+        SimpleVariableCounter counter(nvars);
+        Solver solver(round % 2 == 0, 0);
+        solver.deduction_level_ = round % 3;
+        SlackTable slacks(counter);
+        std::vector<Constraint> told; // told[i] has index i + 1
+        std::vector<int> asserted;
+        for (int step = 0; step < 30; ++step) {
+            const unsigned action = rng() % 4;
+            if (action == 0 && !told.empty()) {
+                // Retract the last told constraint (popping it first when asserted).
+                const int index = static_cast<int>(told.size());
+                if (!asserted.empty() && asserted.back() == index) {
+                    solver.pop_constraint();
+                    asserted.pop_back();
+                }
+                if (std::find(asserted.begin(), asserted.end(), index) != asserted.end()) {
+                    continue;
+                }
+                slacks.retract(index, &solver);
+                told.pop_back();
+                continue;
+            }
+            if (action == 1 && !asserted.empty()) {
+                solver.pop_constraint();
+                asserted.pop_back();
+                continue;
+            }
+            told.push_back(la_ref::random_constraint(rng, nvars, 3, round % 3 == 0));
+            const int index = static_cast<int>(told.size());
+            ASSERT_TRUE(slacks.tell(solver, index, told.back(), false));
+            asserted.push_back(index);
+            const bool ok = solver.push_constraint(index) && solver.check(false);
+            std::vector<Constraint> now;
+            for (int i : asserted) {
+                now.push_back(told[i - 1]);
+            }
+            ASSERT_EQ(ok, la_ref::q_sat(now)) << "round " << round << " step " << step;
+            if (!ok) {
+                std::vector<Constraint> why;
+                for (int i : solver.conflict_) {
+                    why.push_back(told.at(i - 1));
+                }
+                EXPECT_FALSE(la_ref::q_sat(why)) << "round " << round << " step " << step;
+                solver.pop_constraint();
+                asserted.pop_back();
             }
         }
     }
@@ -377,6 +486,72 @@ TEST(Simplex, StrictBoundsGetRationalModels)
     expect_model(p, 2);
 }
 
+TEST(Simplex, ModelsAvoidTheCallersSums)
+{
+    // 0 < x, y <= 1 with x = y: the sum x - y cannot be kept from 0.
+    auto make = [] {
+        auto p = std::make_unique<Problem>(2);
+        for (int v = 1; v <= 2; ++v) {
+            Constraint lo, hi;
+            lo.lhs.add(Number(1L), v);
+            lo.kind = GT;
+            lo.rhs = Number(0L);
+            hi = lo;
+            hi.kind = LE;
+            hi.rhs = Number(1L);
+            p->add(lo);
+            p->add(hi);
+        }
+        Constraint eq;
+        eq.lhs.add(Number(1L), 1);
+        eq.lhs.add(Number(-1L), 2);
+        eq.kind = EQ;
+        eq.rhs = Number(0L);
+        p->add(eq);
+        return p;
+    };
+    LinearCombination diff;
+    diff.add(Number(1L), 1);
+    diff.add(Number(-1L), 2);
+    diff.add_constant(Number(0L));
+    {
+        // 0 < x < 1: the first choice of delta puts x on 1/2, which the
+        // caller's sum forbids.
+        Problem p(1);
+        Constraint lo, hi;
+        lo.lhs.add(Number(1L), 1);
+        lo.kind = GT;
+        lo.rhs = Number(0L);
+        hi = lo;
+        hi.kind = LT;
+        hi.rhs = Number(1L);
+        p.add(lo);
+        p.add(hi);
+        ASSERT_TRUE(p.solve());
+        LinearCombination half;
+        half.add(Number(1L), 1);
+        half.add_constant(Number::from_str("1/2"));
+        p.solver.build_model({half});
+        Number x;
+        ASSERT_TRUE(p.solver.get_model_value(1, x));
+        EXPECT_NE(x, Number::from_str("1/2"));
+        std::map<int, Number> m{{1, x}};
+        for (const auto &c : p.cs) {
+            EXPECT_TRUE(la_ref::holds(c, m)) << c.to_string() << " at " << x;
+        }
+    }
+    {
+        auto p = make();
+        ASSERT_TRUE(p->solve());
+        try {
+            p->solver.build_model({diff});
+            ADD_FAILURE() << "x = y cannot avoid x - y = 0";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), "build_model: too many iterations");
+        }
+    }
+}
+
 TEST(Simplex, NumbersBeyondMachineWords)
 {
     // 2^70 x - 3^45 y = 1 with x, y in small ranges and a big objective bound.
@@ -413,6 +588,7 @@ TEST(Simplex, NumbersBeyondMachineWords)
 TEST(Simplex, StatisticsAndDump)
 {
     Problem p(2);
+    p.solver.eliminate_unconstrained_ = false;
     Constraint c;
     c.lhs.add(Number(1L), 1);
     c.lhs.add(Number(2L), 2);
@@ -426,6 +602,53 @@ TEST(Simplex, StatisticsAndDump)
     EXPECT_EQ(stats[0], (std::pair<std::string, std::string>{"num tableau rows", "1"}));
     EXPECT_EQ(stats[1], (std::pair<std::string, std::string>{"num tableau variables", "3"}));
     EXPECT_EQ(p.solver.tableau().to_string(), "ROWS:\ns: 3 <--> 1*x1 + 2*x2 = 0\n\nCOLS:\n");
+}
+
+TEST(Simplex, UnconstrainedVariablesLeaveTheTableau)
+{
+    // s3 = x1 + x2 bounded; x1 and x2 carry no constraint of their own.
+    Problem p(2);
+    Constraint c;
+    c.lhs.add(Number(1L), 1);
+    c.lhs.add(Number(2L), 2);
+    c.kind = GE;
+    c.rhs = Number(4L);
+    p.add(c);
+    ASSERT_TRUE(p.solve());
+    EXPECT_EQ(p.solver.tableau().num_rows(), 0);
+    EXPECT_TRUE(p.solver.tableau().is_saved(1));
+    BoundValue v1, v2, s;
+    p.solver.get_value(1, v1);
+    p.solver.get_value(2, v2);
+    p.solver.get_value(3, s);
+    BoundValue sum = v1;
+    sum.add_scaled(v2, Number(2L));
+    EXPECT_EQ(sum, s);
+    expect_model(p, 2);
+    // A bound on x1 brings its row back, and the answers stay right.
+    Constraint b;
+    b.lhs.add(Number(1L), 1);
+    b.kind = LE;
+    b.rhs = Number(-10L);
+    p.add(b);
+    Constraint d;
+    d.lhs.add(Number(1L), 2);
+    d.kind = LE;
+    d.rhs = Number(6L);
+    p.add(d);
+    EXPECT_FALSE(p.tableau_saved_after_push(2, 1));
+    EXPECT_FALSE(p.solver.push_constraint(3) && p.solver.check(false));
+    EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+    p.solver.pop_constraint();
+    EXPECT_TRUE(p.solver.check(false));
+    p.solver.build_model({});
+    std::map<int, Number> model;
+    for (int v = 1; v <= 2; ++v) {
+        ASSERT_TRUE(p.solver.get_model_value(v, model[v]));
+    }
+    for (const Constraint &k : p.subset({1, 2})) {
+        EXPECT_TRUE(la_ref::holds(k, model)) << k.to_string();
+    }
 }
 
 } // namespace
