@@ -1,6 +1,7 @@
 // Two-valued simulation of AIGER circuits and witness replay.
 #include "aiger/AigerSim.h"
 
+#include <algorithm>
 #include <sstream>
 
 AigerSim::AigerSim(aiger* a) : a_(a), values_(a->maxvar + 1, 0) {
@@ -93,19 +94,25 @@ bool aiger_replay_witness(aiger* a, const std::string& witness, std::string& why
     return false;
   }
   const std::string& prop = lines[1];
-  unsigned bad_lit;
-  if (prop.size() >= 2 && prop[0] == 'b') {
-    unsigned idx = static_cast<unsigned>(std::stoul(prop.substr(1)));
-    if (idx < a->bad.size()) {
-      bad_lit = a->bad[idx].lit;
-    } else if (idx == 0 && a->bad.empty() && a->outputs.size() == 1) {
-      bad_lit = a->outputs[0].lit;
-    } else {
-      why = "no bad-state property " + prop;
+  if (prop.size() < 2 || (prop[0] != 'b' && prop[0] != 'j') ||
+      prop.find_first_not_of("0123456789", 1) != std::string::npos) {
+    why = "unsupported property line '" + prop + "'";
+    return false;
+  }
+  unsigned idx = static_cast<unsigned>(std::stoul(prop.substr(1)));
+  bool justice = prop[0] == 'j';
+  unsigned bad_lit = 0;
+  if (justice) {
+    if (idx >= a->justice.size()) {
+      why = "no justice property " + prop;
       return false;
     }
+  } else if (idx < a->bad.size()) {
+    bad_lit = a->bad[idx].lit;
+  } else if (idx == 0 && a->bad.empty() && a->outputs.size() == 1) {
+    bad_lit = a->outputs[0].lit;
   } else {
-    why = "unsupported property line '" + prop + "'";
+    why = "no bad-state property " + prop;
     return false;
   }
   size_t end = lines.size();
@@ -116,17 +123,52 @@ bool aiger_replay_witness(aiger* a, const std::string& witness, std::string& why
   }
   AigerSim sim(a);
   if (!sim.set_state(lines[2], why)) return false;
+  // Justice: the states before each step, and per step which of the
+  // justice and fairness literals held.
+  std::vector<std::vector<unsigned char>> states;
+  std::vector<std::vector<unsigned char>> held;
+  // Latches outside the cone of the properties never influence them: the
+  // loop is checked on the latches of the cone.
+  std::vector<unsigned char> coi = aiger_coi(a);
+  auto state_of = [&]() {
+    std::vector<unsigned char> st;
+    for (auto& l : a->latches)
+      if (coi[l.lit >> 1]) st.push_back(sim.value(l.lit));
+    return st;
+  };
   for (size_t s = 3; s + 1 < end; s++) {
+    if (justice) states.push_back(state_of());
     if (!sim.evaluate(lines[s], why)) return false;
     for (auto& c : a->constraints)
       if (!sim.value(c.lit)) {
         why = "constraint violated at step " + std::to_string(s - 3);
         return false;
       }
-    if (sim.value(bad_lit)) return true;
+    if (justice) {
+      std::vector<unsigned char> h;
+      for (unsigned l : a->justice[idx].lits) h.push_back(sim.value(l));
+      for (auto& f : a->fairness) h.push_back(sim.value(f.lit));
+      held.push_back(h);
+    } else if (sim.value(bad_lit)) {
+      return true;
+    }
     sim.advance();
   }
-  why = "the property is not violated by the witness";
+  if (!justice) {
+    why = "the property is not violated by the witness";
+    return false;
+  }
+  // The state after the last step must close a loop in which every justice
+  // and fairness literal holds at least once.
+  std::vector<unsigned char> last = state_of();
+  for (size_t s = states.size(); s-- > 0;) {
+    if (states[s] != last) continue;
+    std::vector<unsigned char> seen(held.empty() ? 0 : held[0].size(), 0);
+    for (size_t t = s; t < held.size(); t++)
+      for (size_t k = 0; k < seen.size(); k++) seen[k] |= held[t][k];
+    if (std::find(seen.begin(), seen.end(), 0) == seen.end()) return true;
+  }
+  why = "the witness does not end in a loop through every justice and fairness literal";
   return false;
 }
 

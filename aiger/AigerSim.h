@@ -9,6 +9,10 @@
 // line, one input line per step, "."): it holds when the named bad-state
 // property (or, without bad-state literals, the single output) is true at
 // some step while every invariant constraint held up to and including it.
+// A justice witness ("j0") holds when the state after its last step equals
+// the state before some step s (on the latches in the cone of the
+// properties) and every justice and fairness literal is true at some step
+// from s on.
 #pragma once
 
 #include <string>

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     ~Reset() { aiger_reset(a); }
   } reset_circuit{a};
   if (const char* err = aiger_open_and_read_from_file(a, file.c_str())) return fail(err);
-  if (a->num_bad == 0 && a->num_outputs != 1) return fail("the circuit has no bad-state property");
+  bool justice = a->num_bad == 0 && (a->num_outputs != 1 || a->num_justice > 0);
+  if (justice && a->num_justice == 0) return fail("the circuit has no bad-state or justice property");
   if (zorlic3_load_aiger(h, a) != 0) return fail("cannot load the circuit");
   int r = zorlic3_prove(h, 0);
   if (r < 0) return fail(std::string("check failed: ") + zorlic3_last_error(h));
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
   }
   int* w = zorlic3_get_witness(h);
   if (!w) return fail(zorlic3_last_error(h));
-  std::string text = aiger_witness_text(a, zorlic3::zorlic3_witness_groups(w), "b0");
+  int loop = -1;
+  std::string text =
+      aiger_witness_text(a, zorlic3::zorlic3_witness_groups(w, justice, &loop), justice ? "j0" : "b0");
   zorlic3_free_memory(w);
   std::string why;
   if (!aiger_replay_witness(a, text, why)) return fail("internal error: the witness does not replay (" + why + ")");

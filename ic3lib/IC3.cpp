@@ -1,6 +1,8 @@
 // IC3: lifecycle, frame solvers, the main loop, blocking and propagation.
 #include "ic3lib/IC3.h"
 
+#include "ic3lib/L2S.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
@@ -138,7 +140,6 @@ IC3::FrameSolver& IC3::solver_for_level(int l) {
 void IC3::start() {
   solver_factory_ = zorlic3_sat_solver_factory(options_.solver);
   if (!solver_factory_) throw Prover::error("unknown solver `" + options_.solver + "'");
-  if (property_kind() == 1) throw Prover::error("liveness properties are not supported by this engine");
   solvers_.push_back(std::make_unique<FrameSolver>());
   FrameSolver& r0 = *solvers_[0];
   build_fresh(r0);
@@ -235,6 +236,11 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
 
 int IC3::prove() {
   ScopedTimer timer(&prove_time_);
+  if (property_kind() == 1) {
+    live_ = std::make_unique<L2S>("ic3", options_, model_, prop_index_);
+    if (bound_callback_) live_->set_search_bound_callback(bound_callback_);
+    return live_->prove();
+  }
   start();
   new_frame();
   if (!check_init()) {

@@ -139,6 +139,8 @@ class IC3 : public Prover {
   // relation without the constraint as a hard clause, so that a lifted cube
   // also keeps the literals the constraint needs.
   std::unique_ptr<FrameSolver> lift_;
+  // Liveness properties are decided through liveness to safety.
+  std::unique_ptr<Prover> live_;
   Unroller unroller_;
   std::vector<Frame> frames_;
   std::vector<unsigned> num_inactive_;

@@ -38,6 +38,7 @@ void IC3::build_init_cex(FrameSolver& r, Unroller& un, int k) {
 }
 
 int IC3::get_counterexample(CubeList& out) {
+  if (live_) return live_->get_counterexample(out);
   if (cex_.empty()) return -2;
   if (cex_complete_) {
     out = cex_;
@@ -106,7 +107,7 @@ int IC3::get_counterexample(CubeList& out) {
 }
 
 bool IC3::get_witness(CubeList& out) {
-  if (!cex_.empty()) return false;
+  if (live_ || !cex_.empty()) return false;
   CubeList inv;
   bool passed = false;
   for (int i = 1; i <= depth_ && i < static_cast<int>(frames_.size()); i++) {
@@ -152,6 +153,7 @@ bool IC3::get_witness(CubeList& out) {
 }
 
 Prover::Stats IC3::get_stats() {
+  if (live_) return live_->get_stats();
   StatsBuilder b;
   bool live = property_kind() == 1;
   if (live) b.add("live_reached_k", 0u);

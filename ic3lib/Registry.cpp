@@ -3,6 +3,8 @@
 
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
+#include "ic3lib/Itp.h"
+#include "ic3lib/L2S.h"
 #include "ic3lib/Prover.h"
 
 namespace zorlic3 {
@@ -11,7 +13,11 @@ Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model*
   if (name == "ic3") return new IC3(opts, model, prop);
   if (name == "bmc") return new BMC(opts, model, prop);
   if (name == "ind") return new KInduction(opts, model, prop);
+  if (name == "itp") return new ItpMc(opts, model, prop);
   const auto& names = zorlic3_algorithm_names();
+  if (name.rfind("l2s-", 0) == 0 && name != "l2s-paramic3" &&
+      std::find(names.begin(), names.end(), name) != names.end())
+    return new L2S(name.substr(4), opts, model, prop);
   if (std::find(names.begin(), names.end(), name) != names.end())
     throw Prover::error("algorithm `" + name + "' is not available in this build");
   return nullptr;

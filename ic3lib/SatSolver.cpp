@@ -14,7 +14,8 @@ Lumisat::SatLit to_lit(int l) { return makeLit((l > 0 ? l : -l) - 1, l < 0); }
 int from_lit(Lumisat::SatLit l) { return Lumisat::litSign(l) ? -(Lumisat::litVar(l) + 1) : Lumisat::litVar(l) + 1; }
 }  // namespace
 
-SatSolver::SatSolver() : s_(std::make_unique<Lumisat::Solver>(false)) {}
+SatSolver::SatSolver(bool proof_logging)
+    : proof_(proof_logging), s_(std::make_unique<Lumisat::Solver>(proof_logging)) {}
 SatSolver::~SatSolver() = default;
 
 int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }
@@ -89,7 +90,7 @@ SatSolverFactory* SatSolverFactory::by_name(const std::string& name) {
   return nullptr;
 }
 
-SatSolver* SatSolverFactory::new_solver(bool) const { return new SatSolver(); }
+SatSolver* SatSolverFactory::new_solver(bool proof_logging) const { return new SatSolver(proof_logging); }
 
 std::vector<std::string> zorlic3_solver_names() { return {"lumisat", "lumisat-core"}; }
 

@@ -27,7 +27,7 @@ class CnfSink {
 
 class SatSolver : public CnfSink {
  public:
-  SatSolver();
+  explicit SatSolver(bool proof_logging = false);
   ~SatSolver() override;
 
   int new_var() override;
@@ -49,9 +49,13 @@ class SatSolver : public CnfSink {
   uint64_t num_decisions() const { return last_decisions_; }
   uint64_t num_propagations() const { return last_propagations_; }
   int num_vars() const;
+  bool proof_logging() const { return proof_; }
+  // The solver itself (interpolation reads its resolution proof).
+  Lumisat::Solver& core() { return *s_; }
 
  private:
   int run(const std::vector<int>& assumptions, int64_t decisions);
+  bool proof_;
   std::unique_ptr<Lumisat::Solver> s_;
   std::vector<int> groups_;  // activation variables of open push groups
   std::vector<int> scratch_;

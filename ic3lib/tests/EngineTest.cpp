@@ -122,6 +122,7 @@ const std::vector<Config>& configs() {
       {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},
       {"ic3 simplified model", {{"-p", "1"}}, true},
       {"ind", {{"-a", "ind"}}, true},
+      {"itp", {{"-a", "itp"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
   };
   return c;

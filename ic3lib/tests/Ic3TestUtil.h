@@ -87,3 +87,100 @@ inline bool brute_force_violated(aiger* a) {
 }
 
 }  // namespace ic3test
+
+namespace ic3test {
+
+// Brute force for justice property 0 (with the fairness constraints): is
+// there a reachable cycle on which every justice and fairness literal holds
+// at least once (with the constraints holding on every step)? Strongly
+// connected components of the reachable state graph; edges carry the
+// literals that held on them. Only for small circuits.
+inline bool brute_force_fair_lasso(aiger* a) {
+  unsigned L = a->num_latches, I = a->num_inputs;
+  std::vector<unsigned> lits = a->justice[0].lits;
+  for (auto& f : a->fairness) lits.push_back(f.lit);
+  std::vector<unsigned char> val(a->maxvar + 1);
+  auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
+  struct Edge {
+    unsigned to;
+    uint32_t mask;
+  };
+  std::vector<std::vector<Edge>> succ(1u << L);
+  std::vector<unsigned char> seen(1u << L, 0);
+  std::vector<unsigned> frontier, reach;
+  for (unsigned s = 0; s < (1u << L); s++) {
+    bool ok = true;
+    for (unsigned i = 0; i < L; i++) {
+      const aiger_symbol& l = a->latches[i];
+      if (l.reset != l.lit && ((s >> i) & 1u) != l.reset) ok = false;
+    }
+    if (ok) {
+      seen[s] = 1;
+      frontier.push_back(s);
+    }
+  }
+  while (!frontier.empty()) {
+    unsigned s = frontier.back();
+    frontier.pop_back();
+    reach.push_back(s);
+    for (unsigned in = 0; in < (1u << I); in++) {
+      std::fill(val.begin(), val.end(), 0);
+      for (unsigned i = 0; i < L; i++) val[a->latches[i].lit >> 1] = (s >> i) & 1u;
+      for (unsigned i = 0; i < I; i++) val[a->inputs[i].lit >> 1] = (in >> i) & 1u;
+      for (size_t pass = 0; pass <= a->ands.size(); pass++) {
+        bool changed = false;
+        for (auto& g : a->ands) {
+          unsigned char x = v(g.rhs0) && v(g.rhs1);
+          if (val[g.lhs >> 1] != x) {
+            val[g.lhs >> 1] = x;
+            changed = true;
+          }
+        }
+        if (!changed) break;
+      }
+      bool cons = true;
+      for (auto& c : a->constraints) cons = cons && v(c.lit);
+      if (!cons) continue;
+      uint32_t mask = 0;
+      for (size_t k = 0; k < lits.size(); k++)
+        if (v(lits[k])) mask |= 1u << k;
+      unsigned t = 0;
+      for (unsigned i = 0; i < L; i++) t |= static_cast<unsigned>(v(a->latches[i].next)) << i;
+      succ[s].push_back({t, mask});
+      if (!seen[t]) {
+        seen[t] = 1;
+        frontier.push_back(t);
+      }
+    }
+  }
+  // Components by mutual reachability (small graphs: closure per state).
+  uint32_t all = lits.size() >= 32 ? 0xFFFFFFFFu : (1u << lits.size()) - 1;
+  auto reachable_from = [&](unsigned s) {
+    std::vector<unsigned char> r(1u << L, 0);
+    std::vector<unsigned> st{s};
+    while (!st.empty()) {
+      unsigned x = st.back();
+      st.pop_back();
+      for (auto& e : succ[x])
+        if (!r[e.to]) {
+          r[e.to] = 1;
+          st.push_back(e.to);
+        }
+    }
+    return r;
+  };
+  std::vector<std::vector<unsigned char>> r(1u << L);
+  for (unsigned s : reach) r[s] = reachable_from(s);
+  for (unsigned s : reach) {
+    if (!r[s][s]) continue;  // s lies on no cycle
+    uint32_t m = 0;
+    for (unsigned x : reach)
+      if (r[s][x] && r[x][s])
+        for (auto& e : succ[x])
+          if (r[s][e.to] && r[e.to][s]) m |= e.mask;
+    if ((m & all) == all) return true;
+  }
+  return false;
+}
+
+}  // namespace ic3test
