@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <unordered_map>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -51,6 +52,15 @@ class Reorderer {
     unsigned a = static_cast<unsigned>(m.invperm_[x]);
     unsigned b = static_cast<unsigned>(m.invperm_[x + 1]);
     Manager::SubTable& ta = m.subtables_[x];
+    if (m.subtables_[x + 1].keys == 0 || ta.keys == 0 || !interact(a, b)) {
+      // No node of a can have a child at b: the levels only trade places.
+      std::swap(m.subtables_[x], m.subtables_[x + 1]);
+      m.perm_[a] = x + 1;
+      m.perm_[b] = x;
+      m.invperm_[x] = static_cast<int>(b);
+      m.invperm_[x + 1] = static_cast<int>(a);
+      return;
+    }
     shrink_if_sparse(ta);
     // Take out the affected nodes of a (chained through next) and the dead.
     Node* affected = nullptr;
@@ -361,6 +371,58 @@ class Reorderer {
     }
   }
 
+  // Two variables interact when some diagram depends on both; a swap of
+  // two that do not only exchanges the levels (no node of one can have a
+  // child at the other).  Swaps keep every function, and the nodes they
+  // make are cofactors of existing ones, so the relation, computed from
+  // the supports of the roots (nodes with more references than live
+  // parents) before a reordering, holds throughout it.
+  void compute_interactions() {
+    Manager& m = m_;
+    size_t n = m.size();
+    words_ = (n + 63) / 64;
+    interact_.assign(n * words_, 0);
+    // Every node, bottom level first, so children come before parents.
+    std::vector<Node*> nodes;
+    nodes.reserve(m.keys_);
+    for (size_t l = m.subtables_.size(); l-- > 0;)
+      for (Ref head : m.subtables_[l].buckets)
+        for (Node* p = head; p; p = p->next) nodes.push_back(p);
+    std::unordered_map<const Node*, uint32_t> index;
+    index.reserve(nodes.size());
+    for (uint32_t i = 0; i < nodes.size(); ++i) index.emplace(nodes[i], i);
+    std::vector<uint64_t> supp(nodes.size() * words_, 0);
+    std::vector<uint32_t> parents(nodes.size(), 0);
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      Node* p = nodes[i];
+      uint64_t* row = &supp[size_t(i) * words_];
+      row[p->index / 64] |= uint64_t(1) << (p->index % 64);
+      for (Ref c : {p->then_, p->else_}) {
+        auto it = index.find(regular(c));
+        if (it == index.end()) continue;  // a leaf
+        if (p->ref > 0) ++parents[it->second];
+        const uint64_t* sub = &supp[size_t(it->second) * words_];
+        for (size_t w = 0; w < words_; ++w) row[w] |= sub[w];
+      }
+    }
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i]->ref <= parents[i]) continue;  // not a root
+      const uint64_t* row = &supp[size_t(i) * words_];
+      for (size_t w = 0; w < words_; ++w)
+        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+          size_t v = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+          uint64_t* into = &interact_[v * words_];
+          for (size_t k = 0; k < words_; ++k) into[k] |= row[k];
+        }
+    }
+    have_interactions_ = true;
+  }
+
+  bool interact(unsigned a, unsigned b) const {
+    if (!have_interactions_) return true;
+    return (interact_[size_t(a) * words_ + b / 64] >> (b % 64)) & 1u;
+  }
+
   // Runs a method on a group's range, then inside its movable subgroups.
   void run(ReorderMethod method, VarGroup* g, int lo, int hi) {
     if (g->fixed && g != &m_.root_group_) return;
@@ -427,6 +489,9 @@ class Reorderer {
   Manager& m_;
   uint64_t swaps_ = 0;
   std::vector<Node*> orphans_;
+  std::vector<uint64_t> interact_;  // row per variable index, words_ words
+  size_t words_ = 0;
+  bool have_interactions_ = false;
 };
 
 // ------------------------------------------------------------ manager
@@ -460,6 +525,8 @@ const char* reorder_method_name(ReorderMethod m) {
 }
 
 namespace {
+constexpr unsigned kInteractionMinVars = 64;
+
 bool is_fallback(ReorderMethod m) {
   switch (m) {
     case ReorderMethod::SymmSift:
@@ -502,6 +569,9 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   sweep_dead_nodes();
   ++depth_;
   Reorderer r(*this);
+  // Worth its cost where many variables are independent of each other
+  // (next-state copies, inputs of separate functions).
+  if (size() > kInteractionMinVars) r.compute_interactions();
   r.run(method, &root_group_, 0, static_cast<int>(size()));
   --depth_;
   sweep_dead_nodes();
