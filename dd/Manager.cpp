@@ -236,8 +236,13 @@ void Manager::collect_garbage() {
   // Called from inside an operation (a callback), a collection would free
   // the operation's unreferenced intermediate nodes.
   if (depth_ > 0) return;
-  auto start = std::chrono::steady_clock::now();
   purge_cache_of_dead();
+  sweep_dead_nodes();
+}
+
+// Frees every dead node; the computed table must hold none of them.
+void Manager::sweep_dead_nodes() {
+  auto start = std::chrono::steady_clock::now();
   size_t freed = 0;
   auto sweep = [&](SubTable& st) {
     for (Ref& head : st.buckets) {

@@ -14,10 +14,12 @@
 // blocks and never change inside; other groups are reordered inside after
 // they have been placed.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <unordered_map>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -36,41 +38,60 @@ class Reorderer {
   size_t measure() const { return m_.live_count(); }
   bool out_of_swaps() const { return swaps_ >= static_cast<uint64_t>(m_.params_.sift_max_swap); }
 
-  // Swaps the variables at levels x and x + 1.
+  // Swaps the variables at levels x and x + 1.  The two tables trade
+  // places (a node's bucket depends only on its children, so they need no
+  // rehashing); then every live node of the upper variable a with a child
+  // at b is rewritten in place as a node of b over new (or found) nodes of
+  // a.  Dead nodes of a are freed on the way (a dead node of a with a child
+  // at b would sit below that child); nodes of b left without a parent are
+  // freed at the end.  The cost is proportional to the nodes of a.
   void swap_levels(int x) {
     Manager& m = m_;
     ++swaps_;
     ++m.stats_.swaps;
     unsigned a = static_cast<unsigned>(m.invperm_[x]);
     unsigned b = static_cast<unsigned>(m.invperm_[x + 1]);
-    Manager::SubTable ta = std::move(m.subtables_[x]);
-    Manager::SubTable tb = std::move(m.subtables_[x + 1]);
+    Manager::SubTable& ta = m.subtables_[x];
+    if (m.subtables_[x + 1].keys == 0 || ta.keys == 0 || !interact(a, b)) {
+      // No node of a can have a child at b: the levels only trade places.
+      std::swap(m.subtables_[x], m.subtables_[x + 1]);
+      m.perm_[a] = x + 1;
+      m.perm_[b] = x;
+      m.invperm_[x] = static_cast<int>(b);
+      m.invperm_[x + 1] = static_cast<int>(a);
+      return;
+    }
+    shrink_if_sparse(ta);
+    // Take out the affected nodes of a (chained through next) and the dead.
+    Node* affected = nullptr;
+    for (Ref& head : ta.buckets) {
+      Ref* link = &head;
+      while (Node* n = *link) {
+        if (n->ref == 0) {  // dead: its children were released already
+          *link = n->next;
+          m.free_node(n);
+          --ta.keys;
+          --m.keys_;
+          --m.dead_;
+        } else if (regular(n->then_)->index == b || regular(n->else_)->index == b) {
+          *link = n->next;
+          --ta.keys;
+          n->next = affected;
+          affected = n;
+        } else {
+          link = &n->next;
+        }
+      }
+    }
+    std::swap(m.subtables_[x], m.subtables_[x + 1]);
     m.perm_[a] = x + 1;
     m.perm_[b] = x;
     m.invperm_[x] = static_cast<int>(b);
     m.invperm_[x + 1] = static_cast<int>(a);
-    m.subtables_[x] = std::move(tb);
-    m.subtables_[x + 1] = m.make_subtable(ta.buckets.size());
     Manager::SubTable& nb = m.subtables_[x];
-    Manager::SubTable& na = m.subtables_[x + 1];
-    std::vector<Node*> affected;
-    for (Ref head : ta.buckets) {
-      for (Node* n = head; n;) {
-        Node* next = n->next;
-        if (n->ref == 0) {  // dead: its children were released already
-          m.free_node(n);
-          --m.keys_;
-          --m.dead_;
-        } else if (regular(n->then_)->index != b && regular(n->else_)->index != b) {
-          m.insert_into(na, n);
-          ++na.keys;
-        } else {
-          affected.push_back(n);
-        }
-        n = next;
-      }
-    }
-    for (Node* f : affected) {
+    orphans_.clear();
+    while (Node* f = affected) {
+      affected = f->next;
       Ref t = f->then_, e = f->else_;
       Ref f11 = t, f10 = t, f01 = e, f00 = e;
       if (regular(t)->index == b) {
@@ -86,30 +107,59 @@ class Reorderer {
       Ref ne = m.unique(a, f10, f00);
       m.ref(nt);
       m.ref(ne);
-      m.deref(t);
-      m.deref(e);
+      release_child(t, b);
+      release_child(e, b);
       assert(!is_complement(nt) && "swap_levels: new then child must be regular");
       f->index = b;
       f->then_ = nt;
       f->else_ = ne;
+      if (nb.keys >= nb.buckets.size() && nb.buckets.size() < (size_t(1) << 30)) m.grow_subtable(nb);
       m.insert_into(nb, f);
       ++nb.keys;
     }
-    // Nodes of b that lost their last parent.
-    for (Ref& head : nb.buckets) {
-      Ref* link = &head;
-      while (*link) {
-        Node* n = *link;
-        if (n->ref == 0) {
-          *link = n->next;
-          m.free_node(n);
-          --nb.keys;
-          --m.keys_;
-          --m.dead_;
-        } else {
-          link = &n->next;
-        }
+    // Nodes of b that lost their last parent (each listed once).
+    for (Node* n : orphans_) {
+      if (n->ref != 0) {
+        n->index = b;  // taken back meanwhile: clear the mark
+        continue;
       }
+      n->index = b;
+      Ref* link = &nb.buckets[m.bucket_of(nb, n->then_, n->else_)];
+      while (*link != n) link = &(*link)->next;
+      *link = n->next;
+      m.free_node(n);
+      --nb.keys;
+      --m.keys_;
+      --m.dead_;
+    }
+  }
+
+  // A table that held many more nodes than it does now (a variable that
+  // passed through a bad position) is rebuilt smaller, so that the scans
+  // of the later swaps do not walk mostly empty buckets.
+  void shrink_if_sparse(Manager::SubTable& t) {
+    size_t want = std::bit_ceil(std::max<size_t>(2 * t.keys, m_.config_.unique_slots));
+    if (t.buckets.size() <= 8 * want) return;
+    std::vector<Ref, detail::HugeAllocator<Ref>> old(want, nullptr);
+    old.swap(t.buckets);
+    t.shift = 64 - static_cast<unsigned>(std::countr_zero(want));
+    for (Ref head : old)
+      for (Node* n = head; n;) {
+        Node* next = n->next;
+        m_.insert_into(t, n);
+        n = next;
+      }
+  }
+
+  // Gives back the reference a rewritten node of a held on its old child;
+  // a node of b that dies is listed for freeing once (its index is marked
+  // with kOrphanMark meanwhile, which nothing else reads during the swap).
+  void release_child(Ref child, unsigned b) {
+    Node* n = regular(child);
+    m_.deref(child);
+    if (n->ref == 0 && n->index == b) {
+      n->index = b | kOrphanMark;
+      orphans_.push_back(n);
     }
   }
 
@@ -321,6 +371,58 @@ class Reorderer {
     }
   }
 
+  // Two variables interact when some diagram depends on both; a swap of
+  // two that do not only exchanges the levels (no node of one can have a
+  // child at the other).  Swaps keep every function, and the nodes they
+  // make are cofactors of existing ones, so the relation, computed from
+  // the supports of the roots (nodes with more references than live
+  // parents) before a reordering, holds throughout it.
+  void compute_interactions() {
+    Manager& m = m_;
+    size_t n = m.size();
+    words_ = (n + 63) / 64;
+    interact_.assign(n * words_, 0);
+    // Every node, bottom level first, so children come before parents.
+    std::vector<Node*> nodes;
+    nodes.reserve(m.keys_);
+    for (size_t l = m.subtables_.size(); l-- > 0;)
+      for (Ref head : m.subtables_[l].buckets)
+        for (Node* p = head; p; p = p->next) nodes.push_back(p);
+    std::unordered_map<const Node*, uint32_t> index;
+    index.reserve(nodes.size());
+    for (uint32_t i = 0; i < nodes.size(); ++i) index.emplace(nodes[i], i);
+    std::vector<uint64_t> supp(nodes.size() * words_, 0);
+    std::vector<uint32_t> parents(nodes.size(), 0);
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      Node* p = nodes[i];
+      uint64_t* row = &supp[size_t(i) * words_];
+      row[p->index / 64] |= uint64_t(1) << (p->index % 64);
+      for (Ref c : {p->then_, p->else_}) {
+        auto it = index.find(regular(c));
+        if (it == index.end()) continue;  // a leaf
+        if (p->ref > 0) ++parents[it->second];
+        const uint64_t* sub = &supp[size_t(it->second) * words_];
+        for (size_t w = 0; w < words_; ++w) row[w] |= sub[w];
+      }
+    }
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i]->ref <= parents[i]) continue;  // not a root
+      const uint64_t* row = &supp[size_t(i) * words_];
+      for (size_t w = 0; w < words_; ++w)
+        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+          size_t v = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+          uint64_t* into = &interact_[v * words_];
+          for (size_t k = 0; k < words_; ++k) into[k] |= row[k];
+        }
+    }
+    have_interactions_ = true;
+  }
+
+  bool interact(unsigned a, unsigned b) const {
+    if (!have_interactions_) return true;
+    return (interact_[size_t(a) * words_ + b / 64] >> (b % 64)) & 1u;
+  }
+
   // Runs a method on a group's range, then inside its movable subgroups.
   void run(ReorderMethod method, VarGroup* g, int lo, int hi) {
     if (g->fixed && g != &m_.root_group_) return;
@@ -381,10 +483,15 @@ class Reorderer {
   }
 
   static constexpr size_t kExactLimit = 8;
+  static constexpr unsigned kOrphanMark = 1u << 31;
 
  private:
   Manager& m_;
   uint64_t swaps_ = 0;
+  std::vector<Node*> orphans_;
+  std::vector<uint64_t> interact_;  // row per variable index, words_ words
+  size_t words_ = 0;
+  bool have_interactions_ = false;
 };
 
 // ------------------------------------------------------------ manager
@@ -418,6 +525,8 @@ const char* reorder_method_name(ReorderMethod m) {
 }
 
 namespace {
+constexpr unsigned kInteractionMinVars = 64;
+
 bool is_fallback(ReorderMethod m) {
   switch (m) {
     case ReorderMethod::SymmSift:
@@ -454,13 +563,18 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
                  reorder_method_name(method));
   }
   auto start = std::chrono::steady_clock::now();
-  collect_garbage();
+  // Swaps keep no computed result valid: the table is emptied, and then
+  // needs no purging before the collections.
   clear_cache();
+  sweep_dead_nodes();
   ++depth_;
   Reorderer r(*this);
+  // Worth its cost where many variables are independent of each other
+  // (next-state copies, inputs of separate functions).
+  if (size() > kInteractionMinVars) r.compute_interactions();
   r.run(method, &root_group_, 0, static_cast<int>(size()));
   --depth_;
-  collect_garbage();
+  sweep_dead_nodes();
   ++reorderings_;
   next_reorder_ = std::max<size_t>(2 * live_count(), 4004);
   stats_.reorder_time_ms +=
@@ -516,8 +630,8 @@ bool Manager::shuffle(std::span<const int> order) {
     }
   };
   collect(&root_group_);
-  collect_garbage();
   clear_cache();
+  sweep_dead_nodes();
   ++depth_;
   Reorderer r(*this);
   for (unsigned l = 0; l < n; ++l) {
@@ -525,7 +639,7 @@ bool Manager::shuffle(std::span<const int> order) {
     for (int k = cur - 1; k >= static_cast<int>(l); --k) r.swap_levels(k);
   }
   --depth_;
-  collect_garbage();
+  sweep_dead_nodes();
   for (auto& [g, first] : firsts) g->first_index = first;
   return true;
 }

@@ -406,6 +406,7 @@ class Manager {
   void safe_point();
   void clear_cache();
   void purge_cache_of_dead();
+  void sweep_dead_nodes();
   void grow_cache(size_t slots);
   void fix_group_on_insert(VarGroup* g, int level);
   void destroy_group_tree(VarGroup* g);

@@ -227,3 +227,69 @@ TEST(ReorderNewVars, VariablesCreatedAfterReorderingGoToTheBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+bool eval_wide(dd::Ref f, const std::vector<bool>& a) {
+  bool parity = dd::is_complement(f);
+  dd::Node* n = dd::regular(f);
+  while (n->index != dd::kLeafIndex) {
+    dd::Ref c = a[n->index] ? n->then_ : n->else_;
+    parity ^= dd::is_complement(c);
+    n = dd::regular(c);
+  }
+  return !parity;
+}
+
+// With more variables than the interaction test needs, sifting skips the
+// swaps of variables no diagram shares: three independent sums of products
+// (each exponential in the natural order), untouched variables between
+// them, and a diagram over variables of two of the sums.  Every root keeps
+// its function, the store stays canonical and each sum shrinks.
+TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
+  dd::Manager m;
+  constexpr unsigned kVars = 100;
+  dd::Ref last = m.ithvar(kVars - 1);
+  m.deref(last);
+  auto sum = [&](unsigned base, int pairs) {
+    dd::Ref f = m.ref_copy(m.logic_zero());
+    for (int i = 0; i < pairs; ++i) {
+      dd::Ref t = m.bdd_and(m.projection(base + i), m.projection(base + i + pairs));
+      dd::Ref g = m.bdd_or(f, t);
+      m.deref(t);
+      m.deref(f);
+      f = g;
+    }
+    return f;
+  };
+  std::vector<dd::Ref> roots{sum(0, 8), sum(30, 8), sum(70, 7)};
+  roots.push_back(m.bdd_xor(m.projection(3), m.projection(75)));
+  std::vector<int> before;
+  for (dd::Ref r : roots) before.push_back(m.dag_size(r));
+  std::mt19937 rng(7);
+  std::vector<std::vector<bool>> points;
+  std::vector<std::vector<bool>> values;
+  for (int k = 0; k < 200; ++k) {
+    std::vector<bool> a(kVars);
+    for (unsigned v = 0; v < kVars; ++v) a[v] = rng() & 1u;
+    std::vector<bool> val;
+    for (dd::Ref r : roots) val.push_back(eval_wide(r, a));
+    points.push_back(a);
+    values.push_back(val);
+  }
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  for (size_t k = 0; k < points.size(); ++k)
+    for (size_t i = 0; i < roots.size(); ++i) ASSERT_EQ(eval_wide(roots[i], points[k]), values[k][i]);
+  for (size_t i = 0; i < 3; ++i) EXPECT_LT(m.dag_size(roots[i]), before[i]);
+  // The same functions built again after the reordering are the same nodes.
+  dd::Ref again = sum(30, 8);
+  EXPECT_EQ(again, roots[1]);
+  m.deref(again);
+  for (dd::Ref r : roots) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
+}  // namespace

@@ -96,6 +96,38 @@ TEST_F(RewriteTest, InvariantOverAnInputGetsOneMonitor) {
   EXPECT_EQ(FlatHierarchy_get_init(fh_), nullptr);
 }
 
+// A define used twice by the next one (as the and gates of a circuit do):
+// the expanded formula is a DAG, and the rewritten one must stay one, with
+// a shared subformula rewritten once, not a tree with 2^20 leaves.
+TEST_F(RewriteTest, SharedSubformulaeAreRewrittenOnce) {
+  define("g0", "x & i");
+  constexpr int kLevels = 20;
+  for (int k = 1; k <= kLevels; ++k) {
+    std::string prev = "g" + std::to_string(k - 1);
+    std::string body = k % 2 == 0 ? prev + " | !" + prev : "!" + prev + " & " + prev;
+    define(("g" + std::to_string(k)).c_str(), body.c_str());
+  }
+  Result r = rewrite(WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT,
+                     expr(("g" + std::to_string(kLevels)).c_str()), INVARSPEC);
+  ASSERT_EQ(monitor_count(), 1);
+  Node* trans = FlatHierarchy_get_trans(fh_);
+  ASSERT_NE(trans, nullptr);
+  ASSERT_EQ(node_get_type(trans), IFF);
+  // Down the formula: the two operands of every connective reach the same
+  // rewritten node (one directly, the other under a negation).
+  Node* f = cdr(trans);
+  for (int k = kLevels; k >= 1; --k) {
+    ASSERT_TRUE(node_get_type(f) == AND || node_get_type(f) == OR) << k;
+    Node* a = car(f);
+    Node* b = cdr(f);
+    if (node_get_type(a) == NOT) a = car(a);
+    if (node_get_type(b) == NOT) b = car(b);
+    ASSERT_EQ(a, b) << "level " << k;
+    f = a;
+  }
+  EXPECT_EQ(text(f), "(x & i)");
+}
+
 TEST_F(RewriteTest, DeadlockFreeMethodShiftsTheMonitorByOneStep) {
   // LTL: the body below G becomes X m; the monitor starts TRUE.
   Result r = rewrite(WFF_REWRITE_METHOD_DEADLOCK_FREE, WFF_REWRITER_REWRITE_INPUT_NEXT, ltl("G (x -> i)"), LTLSPEC);

@@ -16,6 +16,7 @@
 #include "checker/core/wff/w2w/w2w.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct Rewriting {
   int spec_kind;
   bool first;
   std::vector<std::pair<Node*, Node*>> substitutions;  // (monitor, subformula)
+  // Subformulae already rewritten without creating a substitution: the
+  // flattened formula is a DAG (an expanded define is shared by all its
+  // uses), and a walk of it as a tree is exponential in the nesting of
+  // shared defines.
+  std::unordered_map<Node*, std::pair<Node*, int>> rewritten;
 };
 
 bool needs_rewriting(Rewriting& rw, Node* formula) {
@@ -170,9 +176,23 @@ int rewrite_connective(Rewriting& rw, Node** place) {
   return code;
 }
 
+int rewrite_input_once(Rewriting& rw, Node** place);
+
 int rewrite_input(Rewriting& rw, Node** place) {
   Node* expr = *place;
   if (expr == nullptr) return kPlain;
+  if (auto hit = rw.rewritten.find(expr); hit != rw.rewritten.end()) {
+    *place = hit->second.first;
+    return hit->second.second;
+  }
+  const size_t substitutions = rw.substitutions.size();
+  const int code = rewrite_input_once(rw, place);
+  if (rw.substitutions.size() == substitutions) rw.rewritten.emplace(expr, std::make_pair(*place, code));
+  return code;
+}
+
+int rewrite_input_once(Rewriting& rw, Node** place) {
+  Node* expr = *place;
   const int type = node_get_type(expr);
   if (is_constant_leaf(type)) return kPlain;
   switch (type) {
@@ -240,6 +260,7 @@ Pair* fill_layer_and_hierarchy(Rewriting& rw, Node* formula, int spec_kind) {
   }
   rw.spec_kind = spec_kind;
   rw.substitutions.clear();
+  rw.rewritten.clear();
   Node* flat = Compile_flatten_expr_expanding_defines(rw.st, formula, nullptr);
   if (spec_kind == INVARSPEC) {
     // The invariant body is a state formula under G.
@@ -265,6 +286,7 @@ Pair* fill_layer_and_hierarchy(Rewriting& rw, Node* formula, int spec_kind) {
     }
   }
   rw.substitutions.clear();
+  rw.rewritten.clear();
   return make_result(flat, spec_kind);
 }
 
@@ -414,6 +436,7 @@ Pair* Wff_Rewrite_rewrite_formula_generic(PellumEnv* env, int method, int kind, 
                PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER),
                spec_kind,
                initialize_monitor_to_true,
+               {},
                {}};
 
   if (kind == WFF_REWRITER_REWRITE_INPUT_NEXT) {
