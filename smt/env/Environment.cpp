@@ -2,6 +2,7 @@
 // stack with its commit into the components, the preprocessing pipeline and
 // the search with its status.
 #include "smt/env/Environment.h"
+#include "smt/theory/TermIteAxioms.h"
 
 #include <algorithm>
 
@@ -86,8 +87,10 @@ Environment::~Environment()
 
 void Environment::set_theory_manager(TheoryManager *tm)
 {
+    outside_theory_ = true;
     theory_ = tm;
     dpll_->set_theory_manager(tm);
+    own_theory_.reset();
 }
 
 Type *Environment::declare_type(const std::string &name)
@@ -117,10 +120,19 @@ void Environment::init_components()
     model_store_.reset();
     trail_ = std::make_unique<RewriteTrail>();
     dpll_ = std::make_unique<DpllSolver>(&config_.dpll, tm_);
+    if (!outside_theory_) {
+        own_theory_ = std::make_unique<StdTheoryManager>(&config_, tm_, dpll_.get());
+        own_theory_->set_logger(&logger_);
+        own_theory_->set_termination_test(termination_test_);
+        theory_ = own_theory_.get();
+    }
     dpll_->set_theory_manager(theory_);
     dpll_->set_logger(&logger_, config_.verbosity > 2 ? "DPLL" : "", "");
     dpll_->set_termination_test(termination_test_);
     polarity_ = std::make_unique<PolarityChecker>(*tm_);
+    if (own_theory_) {
+        own_theory_->set_polarity_checker(polarity_.get());
+    }
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
     if (config_.unsat_core_generation != 0 || config_.interpolation) {
@@ -140,6 +152,10 @@ void Environment::destroy_components()
     core_store_.reset();
     polarity_.reset();
     dpll_.reset();
+    if (!outside_theory_) {
+        own_theory_.reset();
+        theory_ = nullptr;
+    }
     trail_.reset();
     stack_.clear();
     groups_.clear();
@@ -408,6 +424,11 @@ void Environment::preprocess_and_add(Term *f)
     } else if (f != tm_->make_true()) {
         drop_model();
         cnf_->convert(f);
+        std::vector<Term *> ite_axioms;
+        collect_term_ite_axioms(*tm_, f, ite_axioms);
+        for (Term *a : ite_axioms) {
+            cnf_->convert(a);
+        }
     }
     logger_.set_section("").set_level(2) << "done";
     logger_.endl();

@@ -6,9 +6,11 @@
 // holds the assertion stack. Assertions and backtrack points are recorded
 // lazily and reach the components only when a search needs them.
 //
-// The theory manager is a seam: an environment without one is purely
-// Boolean (its engine decides the Boolean abstraction and the model store
-// completes the values of non-Boolean terms).
+// The theory manager is a seam: by default the environment owns the
+// standard one (the theory solvers); a manager installed from outside
+// replaces it, and installing none makes the environment purely Boolean
+// (its engine decides the Boolean abstraction and the model store completes
+// the values of non-Boolean terms).
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/CnfConversion.h"
@@ -19,6 +21,7 @@
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/terms/TermManager.h"
+#include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/TheoryManager.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/LogStream.h"
@@ -67,8 +70,8 @@ public:
     const Configuration &get_config() const { return config_; }
     DpllSolver *get_dpll() { return dpll_.get(); }
     LogStream &get_logger() { return logger_; }
-    // Installs the theory manager the engine and the model store use (not
-    // owned; null: purely Boolean).
+    // Installs the theory manager the engine and the model store use instead
+    // of the environment's own (not owned; null: purely Boolean).
     void set_theory_manager(TheoryManager *tm);
 
     void reset();
@@ -150,6 +153,8 @@ private:
     std::unique_ptr<RewriteTrail> trail_;
     std::unique_ptr<DpllSolver> dpll_;
     TheoryManager *theory_ = nullptr;
+    std::unique_ptr<StdTheoryManager> own_theory_;
+    bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;

@@ -1,0 +1,360 @@
+// The theory manager: the solver set, dispatch of atoms and assignments,
+// checks and conflicts, implications with lazy explanations, lemmas, levels
+// and models.
+#include "smt/theory/StdTheoryManager.h"
+
+#include "smt/dpll/DpllProof.h"
+
+namespace qsol {
+
+StdTheoryManager::error::~error() = default;
+
+StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllSolver *dpll)
+    : config_(config), tm_(tm), dpll_(dpll)
+{
+    auto euf = std::make_unique<EufSolverInterface>(&config_->theory.euf, tm_);
+    euf_ = euf.get();
+    solvers_.push_back(std::move(euf));
+    enabled_.push_back(config_->theory.euf.enabled);
+}
+
+StdTheoryManager::~StdTheoryManager() = default;
+
+LogStream &StdTheoryManager::log(int level)
+{
+    logger_->set_section("TMANAGER").set_level(level);
+    *logger_ << "TMANAGER - ";
+    return *logger_;
+}
+
+void StdTheoryManager::set_logger(LogStream *logger)
+{
+    logger_ = logger;
+    for (auto &s : solvers_) {
+        s->set_logger(logger);
+    }
+}
+
+void StdTheoryManager::set_termination_test(TerminationTest *test)
+{
+    for (auto &s : solvers_) {
+        s->set_termination_test(test);
+    }
+}
+
+void StdTheoryManager::set_polarity_checker(PolarityChecker *pc)
+{
+    for (auto &s : solvers_) {
+        s->set_polarity_checker(pc);
+    }
+}
+
+std::vector<std::pair<std::string, StatPairList>> StdTheoryManager::statistics()
+{
+    std::vector<std::pair<std::string, StatPairList>> out;
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            out.emplace_back(solvers_[i]->name(), solvers_[i]->statistics());
+        }
+    }
+    return out;
+}
+
+// --- atoms
+
+bool StdTheoryManager::is_theory_atom(Term *atom) const
+{
+    Decl *d = atom->get_decl();
+    return atom->get_type() == tm_->get_bool_type() && d != tm_->get_true_decl() && d != tm_->get_false_decl() &&
+           d != tm_->get_and_decl() && d != tm_->get_or_decl() && d != tm_->get_not_decl() &&
+           d != tm_->get_iff_decl();
+}
+
+void StdTheoryManager::register_atom(Term *atom, int var)
+{
+    std::size_t v = static_cast<std::size_t>(var);
+    if (v >= var_atom_.size()) {
+        var_atom_.resize(v + 1, nullptr);
+        wants_.resize(v + 1, 0);
+        implied_by_.resize(v + 1, -1);
+    }
+    var_atom_[v] = atom;
+    wants_[v] = 0;
+    if (!is_theory_atom(atom)) {
+        return;
+    }
+    if (logger_) {
+        log(4) << "tell_atom: ";
+        logger_->write_term(*tm_, atom) << " var " << var;
+        logger_->endl();
+    }
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i] && solvers_[i]->tell_atom(atom).wants_assignments) {
+            wants_[v] |= 1u << i;
+        }
+    }
+}
+
+void StdTheoryManager::forget_atom(Term *atom, int var)
+{
+    std::size_t v = static_cast<std::size_t>(var);
+    if (v >= var_atom_.size() || var_atom_[v] != atom) {
+        return;
+    }
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if ((wants_[v] >> i) & 1u) {
+            solvers_[i]->retract_atom(atom);
+        }
+    }
+    var_atom_[v] = nullptr;
+    wants_[v] = 0;
+}
+
+bool StdTheoryManager::is_filtered_var(int var) const
+{
+    return wants_[static_cast<std::size_t>(var)] == 0;
+}
+
+TheoryLit StdTheoryManager::theory_lit(int lit) const
+{
+    return make_theory_lit(var_atom_[static_cast<std::size_t>(lit >> 1)], (lit & 1) != 0);
+}
+
+int StdTheoryManager::engine_lit(TheoryLit l)
+{
+    int var = dpll_->find_var_of_term(theory_lit_atom(l));
+    if (var < 0) {
+        throw error("no engine variable for the theory atom " + tm_->term_to_string(theory_lit_atom(l)));
+    }
+    return 2 * var + (theory_lit_negated(l) ? 1 : 0);
+}
+
+void StdTheoryManager::to_engine(const std::vector<TheoryLit> &in, std::vector<int> &out)
+{
+    out.clear();
+    for (TheoryLit l : in) {
+        out.push_back(engine_lit(l));
+    }
+}
+
+void StdTheoryManager::assert_literal(int lit, bool)
+{
+    std::size_t v = static_cast<std::size_t>(lit >> 1);
+    std::uint32_t mask = wants_[v];
+    if (mask == 0 || conflict_solver_ >= 0) {
+        return;
+    }
+    TheoryLit tl = theory_lit(lit);
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (((mask >> i) & 1u) && !solvers_[i]->assume_literal(tl)) {
+            conflict_solver_ = static_cast<int>(i);
+            return;
+        }
+    }
+}
+
+// --- levels
+
+void StdTheoryManager::new_level()
+{
+    ++level_;
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->new_level();
+        }
+    }
+}
+
+void StdTheoryManager::cancel_until(int level)
+{
+    if (logger_) {
+        log(3) << "cancel_until: " << level;
+        logger_->endl();
+    }
+    level_ = level;
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->cancel_until(static_cast<unsigned>(level));
+        }
+    }
+    conflict_solver_ = -1;
+    implying_solver_ = 0;
+}
+
+void StdTheoryManager::push_backtrack_point()
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->push_backtrack_point();
+        }
+    }
+}
+
+void StdTheoryManager::pop_backtrack_point()
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->pop_backtrack_point();
+        }
+    }
+}
+
+// --- checks, conflicts and implications
+
+bool StdTheoryManager::check(bool partial)
+{
+    if (conflict_solver_ >= 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i] && !solvers_[i]->check(partial)) {
+            conflict_solver_ = static_cast<int>(i);
+            if (logger_) {
+                log(4) << "conflict in " << solvers_[i]->name();
+                logger_->endl();
+            }
+            return false;
+        }
+    }
+    implying_solver_ = 0;
+    return true;
+}
+
+void StdTheoryManager::get_conflict(std::vector<int> &lits)
+{
+    std::vector<TheoryLit> confl;
+    solvers_[static_cast<std::size_t>(conflict_solver_)]->get_conflict(confl);
+    to_engine(confl, lits);
+}
+
+proof::Proof *StdTheoryManager::wrap_proof(std::size_t solver, proof::Proof *p)
+{
+    return new dpll::proof::TheoryProof(solvers_[solver].get(), p);
+}
+
+proof::Proof *StdTheoryManager::conflict_proof()
+{
+    std::size_t s = static_cast<std::size_t>(conflict_solver_);
+    return wrap_proof(s, solvers_[s]->conflict_proof());
+}
+
+int StdTheoryManager::next_implied()
+{
+    for (; implying_solver_ < solvers_.size(); ++implying_solver_) {
+        if (!enabled_[implying_solver_]) {
+            continue;
+        }
+        for (TheoryLit l = solvers_[implying_solver_]->next_implied(); l != 0;
+             l = solvers_[implying_solver_]->next_implied()) {
+            int var = dpll_->find_var_of_term(theory_lit_atom(l));
+            if (var < 0) {
+                continue;
+            }
+            implied_by_[static_cast<std::size_t>(var)] = static_cast<std::int8_t>(implying_solver_);
+            return 2 * var + (theory_lit_negated(l) ? 1 : 0);
+        }
+    }
+    implying_solver_ = 0;
+    return -2;
+}
+
+bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
+{
+    std::int8_t s = implied_by_[static_cast<std::size_t>(lit >> 1)];
+    if (s < 0) {
+        return false;
+    }
+    std::vector<TheoryLit> reasons;
+    if (!solvers_[static_cast<std::size_t>(s)]->explain(theory_lit(lit), required, reasons)) {
+        return false;
+    }
+    to_engine(reasons, lits);
+    return true;
+}
+
+proof::Proof *StdTheoryManager::explanation_proof(int lit)
+{
+    std::size_t s = static_cast<std::size_t>(implied_by_[static_cast<std::size_t>(lit >> 1)]);
+    return wrap_proof(s, solvers_[s]->explanation_proof(theory_lit(lit)));
+}
+
+// --- lemmas
+
+bool StdTheoryManager::has_pending_lemma()
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i] && solvers_[i]->has_pending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, bool &permanent)
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (!enabled_[i] || !solvers_[i]->has_pending()) {
+            continue;
+        }
+        std::vector<TheoryLit> clause;
+        LemmaDescriptor d = solvers_[i]->get_lemmas(clause);
+        lits.clear();
+        for (TheoryLit l : clause) {
+            int var;
+            dpll_->var_of_term(theory_lit_atom(l), var);
+            lits.push_back(2 * var + (theory_lit_negated(l) ? 1 : 0));
+        }
+        track = true;
+        permanent = (d.flags & LEMMA_GHOST) != 0 && (d.flags & LEMMA_NOT_PERMANENT) == 0;
+        LemmaHandle h = next_lemma_++;
+        lemmas_[h] = {i, d.handle};
+        return h;
+    }
+    throw error("no pending theory lemma");
+}
+
+proof::Proof *StdTheoryManager::lemma_proof(LemmaHandle h)
+{
+    auto it = lemmas_.find(h);
+    if (it == lemmas_.end()) {
+        return nullptr;
+    }
+    return wrap_proof(it->second.first, solvers_[it->second.first]->lemma_proof(it->second.second));
+}
+
+void StdTheoryManager::retract_lemma(LemmaHandle h)
+{
+    auto it = lemmas_.find(h);
+    if (it != lemmas_.end()) {
+        solvers_[it->second.first]->retract_lemma(it->second.second);
+        lemmas_.erase(it);
+    }
+}
+
+// --- models
+
+void StdTheoryManager::build_model()
+{
+    if (enabled_[0]) {
+        euf_->build_model();
+    }
+    for (std::size_t i = 1; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->compute_model();
+        }
+    }
+}
+
+Term *StdTheoryManager::model_value(Term *t)
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            if (Term *v = solvers_[i]->model_value(t)) {
+                return v;
+            }
+        }
+    }
+    return t;
+}
+
+} // namespace qsol

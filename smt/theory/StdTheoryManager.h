@@ -1,0 +1,106 @@
+#pragma once
+// qsol::StdTheoryManager: the theory manager the environment builds over its
+// DPLL engine. It owns the theory solvers, tells them the atoms of the
+// engine's variables, hands each solver the assignments it asked for, runs
+// partial and complete checks in solver order (stopping at the first
+// inconsistent solver), passes implied literals on with lazy explanations
+// asked of the solver that implied them, turns solver lemmas into engine
+// clauses, and backtracks the solvers with the engine.
+//
+// Engine literals are variable * 2 + sign (sign 1 = negated); theory
+// literals are atom addresses with bit 0 set for a negated atom.
+#include "smt/dpll/DpllSolver.h"
+#include "smt/env/Configuration.h"
+#include "smt/theory/TheoryManager.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/euf/EufSolverInterface.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qsol {
+
+class StdTheoryManager : public TheoryManager {
+public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
+    StdTheoryManager(Configuration *config, TermManager *tm, DpllSolver *dpll);
+    ~StdTheoryManager() override;
+
+    void set_logger(LogStream *logger);
+    void set_termination_test(TerminationTest *test);
+    void set_polarity_checker(PolarityChecker *pc);
+    EufSolverInterface *euf_solver() { return euf_; }
+    // The solvers' counters, one section per solver name.
+    std::vector<std::pair<std::string, StatPairList>> statistics();
+
+    // --- the engine's side
+    void register_atom(Term *atom, int var) override;
+    void forget_atom(Term *atom, int var) override;
+    std::size_t num_tracked_vars() const override { return var_atom_.size(); }
+    bool is_filtered_var(int var) const override;
+    void assert_literal(int lit, bool filter) override;
+
+    void new_level() override;
+    void cancel_until(int level) override;
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
+
+    void partial_check() override { check(true); }
+    void complete_check() override { check(false); }
+    bool has_conflict() const override { return conflict_solver_ >= 0; }
+    void get_conflict(std::vector<int> &lits) override;
+    proof::Proof *conflict_proof() override;
+
+    int next_implied() override;
+    bool explain(int lit, bool required, std::vector<int> &lits) override;
+    proof::Proof *explanation_proof(int lit) override;
+
+    bool has_pending_lemma() override;
+    LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override;
+    proof::Proof *lemma_proof(LemmaHandle h) override;
+    void retract_lemma(LemmaHandle h) override;
+
+    int combine_theories() override { return -1; }
+    void build_model() override;
+    Term *model_value(Term *t) override;
+
+    // Named operations of the manager.
+    void tell_atom(Term *atom, int var) { register_atom(atom, var); }
+    void retract_atom(Term *atom, int var) { forget_atom(atom, var); }
+    void assume_literal(int lit) { assert_literal(lit, true); }
+    bool check(bool partial);
+
+private:
+    LogStream &log(int level);
+    bool is_theory_atom(Term *atom) const;
+    int engine_lit(TheoryLit l);
+    TheoryLit theory_lit(int lit) const;
+    void to_engine(const std::vector<TheoryLit> &in, std::vector<int> &out);
+    proof::Proof *wrap_proof(std::size_t solver, proof::Proof *p);
+
+    Configuration *config_;
+    TermManager *tm_;
+    DpllSolver *dpll_;
+    LogStream *logger_ = nullptr;
+    std::vector<std::unique_ptr<TheorySolver>> solvers_;
+    std::vector<bool> enabled_;
+    EufSolverInterface *euf_ = nullptr;
+    std::vector<Term *> var_atom_;
+    std::vector<std::uint32_t> wants_; // per variable: bit i = solver i gets its assignments
+    std::vector<std::int8_t> implied_by_;
+    int conflict_solver_ = -1;
+    std::size_t implying_solver_ = 0;
+    int level_ = 0;
+    std::unordered_map<LemmaHandle, std::pair<std::size_t, std::int32_t>> lemmas_;
+    LemmaHandle next_lemma_ = 1;
+};
+
+} // namespace qsol

@@ -1,0 +1,133 @@
+#pragma once
+// qsol::TheorySolver: what every theory solver offers the theory manager.
+// The manager drives the solvers only through these operations; each has a
+// default, so a theory overrides what it supports, and an unsupported
+// operation throws TheorySolver::error.
+//
+// A theory literal is the address of an atom term with bit 0 set for the
+// negated atom; 0 is no literal. Conflicts, explanations and lemmas travel
+// as vectors of theory literals.
+#include "smt/env/Callbacks.h"
+#include "smt/preprocess/PolarityChecker.h"
+#include "smt/proof/Proof.h"
+#include "smt/terms/TermManager.h"
+#include "smt/utils/Exception.h"
+#include "smt/utils/LogStream.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qsol {
+
+using TheoryLit = std::uintptr_t;
+
+inline Term *theory_lit_atom(TheoryLit l) { return reinterpret_cast<Term *>(l & ~TheoryLit(1)); }
+inline bool theory_lit_negated(TheoryLit l) { return (l & 1) != 0; }
+inline TheoryLit make_theory_lit(Term *atom, bool negated)
+{
+    return reinterpret_cast<TheoryLit>(atom) | (negated ? 1 : 0);
+}
+
+struct TellAtomResult {
+    bool owned = false;
+    bool wants_assignments = false;
+};
+
+// How the manager adds a lemma's clause.
+enum LemmaFlags : std::uint32_t {
+    LEMMA_GHOST = 0x01,        // registered with the ghost filter; permanent unless LEMMA_NOT_PERMANENT
+    LEMMA_INTERNAL_ATOMS = 0x02,
+    LEMMA_COPY_DECISION = 0x04,
+    LEMMA_ITP_GROUPS = 0x08,
+    LEMMA_NOT_PERMANENT = 0x10,
+    LEMMA_MARK_VARS = 0x20,
+};
+
+struct LemmaDescriptor {
+    std::int32_t handle = 0;
+    std::uint32_t flags = 0;
+    Term *related_term = nullptr;
+};
+
+using StatPairList = std::vector<std::pair<std::string, std::string>>;
+
+class TheoryEq;
+
+class TheorySolver {
+public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
+    explicit TheorySolver(TermManager *tm);
+    TheorySolver(const TheorySolver &) = delete;
+    TheorySolver &operator=(const TheorySolver &) = delete;
+    virtual ~TheorySolver();
+
+    // Opens one log line: selects the section of the tag and the level and
+    // writes "<tag> - " when the line is printable.
+    LogStream &log_line(int level, const char *tag);
+
+    virtual std::string name() const;
+    virtual bool is_euf() const;
+    virtual void set_logger(LogStream *logger);
+    virtual void set_termination_test(TerminationTest *test);
+    virtual void set_polarity_checker(PolarityChecker *pc);
+    virtual TellAtomResult tell_atom(Term *atom);
+    virtual void retract_atom(Term *atom);
+    virtual void new_level();
+    virtual void cancel_until(unsigned level);
+    virtual void push_backtrack_point();
+    virtual void pop_backtrack_point();
+    virtual bool assume_literal(TheoryLit lit);
+    virtual bool assume_equality(const TheoryEq &eq);
+    virtual bool check(bool partial);
+    virtual void get_conflict(std::vector<TheoryLit> &out);
+    virtual proof::Proof *conflict_proof();
+    virtual TheoryLit next_implied();
+    virtual bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out);
+    virtual proof::Proof *explanation_proof(TheoryLit lit);
+    virtual bool has_pending();
+    virtual LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out);
+    virtual proof::Proof *lemma_proof(std::int32_t handle);
+    virtual void retract_lemma(std::int32_t handle);
+    virtual void compute_model();
+    virtual Term *model_value(Term *t);
+    virtual int value_level(Term *t);
+    virtual void build_abstract_model();
+    virtual bool model_equal(Term *a, Term *b);
+    virtual bool detect_alien(Term *t);
+    virtual void add_interface_term(Term *t);
+    virtual void remove_interface_term(Term *t);
+    virtual bool equality_relevant(Term *a, Term *b);
+    virtual StatPairList statistics();
+
+protected:
+    TermManager *term_manager;
+    LogStream *logger;
+    bool owns_logger = true;
+    TerminationTest *termination_test = nullptr;
+    PolarityChecker *polarity_checker = nullptr;
+};
+
+// An equality between two terms that one theory derived and can explain.
+class TheoryEq {
+public:
+    TheoryEq(Term *a, Term *b) : lhs_(a->get_id() <= b->get_id() ? a : b), rhs_(a->get_id() <= b->get_id() ? b : a) {}
+    virtual ~TheoryEq();
+    Term *lhs() const { return lhs_; }
+    Term *rhs() const { return rhs_; }
+    // The theory literals that entail the equality.
+    virtual void explain(std::vector<TheoryLit> &out) const = 0;
+    virtual TheoryEq *clone() const = 0;
+    virtual void dispose() { delete this; }
+
+private:
+    Term *lhs_, *rhs_;
+};
+
+} // namespace qsol

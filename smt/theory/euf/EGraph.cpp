@@ -1,0 +1,736 @@
+// The e-graph: nodes and classes, congruence closure with a signature table,
+// disequalities, numeral and Boolean clashes, implied atoms, the undo stack
+// with levels and re-added terms, and explanations and proofs read off the
+// proof forest.
+#include "smt/theory/euf/EGraph.h"
+
+#include <algorithm>
+
+namespace qsol::euf {
+
+std::size_t Solver::KeyHash::operator()(const std::vector<std::uint32_t> &k) const
+{
+    std::size_t h = 0x9e3779b97f4a7c15ULL;
+    for (std::uint32_t v : k) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
+Solver::Solver(TermManager &tm) : tm_(tm)
+{
+    true_node_ = add_node(tm_.make_true());
+    false_node_ = add_node(tm_.make_false());
+    // true and false are different values: a disequality that needs no literal
+    nodes_[true_node_].diseqs.push_back({true_node_, false_node_, 0});
+    nodes_[false_node_].diseqs.push_back({true_node_, false_node_, 0});
+}
+
+Solver::~Solver() = default;
+
+std::uint32_t Solver::node_of(Term *t) const
+{
+    std::uint32_t id = t->get_id();
+    return id < node_by_term_id_.size() ? node_by_term_id_[id] : NONE;
+}
+
+bool Solver::has_term(Term *t) const
+{
+    std::uint32_t n = node_of(t);
+    return n != NONE && nodes_[n].in_graph;
+}
+
+void Solver::add_term(Term *t)
+{
+    if (has_term(t)) {
+        return;
+    }
+    // arguments first, without recursion
+    std::vector<std::pair<Term *, bool>> stack{{t, false}};
+    while (!stack.empty()) {
+        auto [u, expanded] = stack.back();
+        if (has_term(u)) {
+            stack.pop_back();
+            continue;
+        }
+        if (!expanded) {
+            stack.back().second = true;
+            for (Term *a : *u) {
+                if (!has_term(a)) {
+                    stack.emplace_back(a, false);
+                }
+            }
+            continue;
+        }
+        stack.pop_back();
+        add_node(u);
+    }
+    propagate();
+}
+
+std::uint32_t Solver::add_node(Term *t)
+{
+    std::uint32_t n = node_of(t);
+    if (n == NONE) {
+        n = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+        nodes_.back().term = t;
+        marks_.push_back(0);
+        edge_marks_.push_back(0);
+        std::uint32_t id = t->get_id();
+        if (id >= node_by_term_id_.size()) {
+            node_by_term_id_.resize(std::max<std::size_t>(id + 1, 2 * node_by_term_id_.size()), NONE);
+        }
+        node_by_term_id_[id] = n;
+    }
+    if (!nodes_[n].in_graph) {
+        insert_node(n);
+    }
+    return n;
+}
+
+void Solver::signature(std::uint32_t n, std::vector<std::uint32_t> &key) const
+{
+    const Term *t = nodes_[n].term;
+    key.clear();
+    key.push_back(t->get_decl()->id);
+    for (Term *a : *t) {
+        key.push_back(root(node_of(a)));
+    }
+}
+
+void Solver::insert_node(std::uint32_t n)
+{
+    {
+        Node &nd = nodes_[n];
+        nd.in_graph = true;
+        nd.root = n;
+        nd.next = n;
+        nd.size = 1;
+        nd.pf_parent = NONE;
+        nd.pf_reason = 0;
+        nd.numeral = tm_.term_is_number(nd.term->get_decl()) ? n : NONE;
+    }
+    undo_.push_back({Undo::AddNode, n, 0, 0, 0, 0, 0, 0, 0});
+    Term *t = nodes_[n].term;
+    if (t->get_arity() == 0) {
+        return;
+    }
+    for (Term *a : *t) {
+        nodes_[root(node_of(a))].uses.push_back(n);
+    }
+    signature(n, key_);
+    auto [it, inserted] = sigs_.try_emplace(key_, n);
+    if (inserted) {
+        undo_.push_back({Undo::Signature, n, 0, 0, 0, 0, 0, 0, 0});
+    } else if (root(it->second) != root(n)) {
+        pending_.push_back({n, it->second, CONGRUENCE});
+    }
+}
+
+void Solver::add_atom(Term *atom)
+{
+    if (atom_index_.contains(atom)) {
+        Atom &a = atoms_[atom_index_[atom]];
+        if (a.retracted) {
+            a.retracted = false;
+            insert_atom(atom_index_[atom]);
+            propagate();
+        }
+        return;
+    }
+    Atom a;
+    a.atom = atom;
+    if (tm_.is_equal_decl(atom->get_decl())) {
+        add_term(atom->get_arg(0));
+        add_term(atom->get_arg(1));
+        a.x = node_of(atom->get_arg(0));
+        a.y = node_of(atom->get_arg(1));
+    } else {
+        add_term(atom);
+        a.x = node_of(atom);
+        a.y = true_node_;
+        a.boolean = true;
+        nodes_[a.x].bool_atom = true;
+    }
+    std::uint32_t i = static_cast<std::uint32_t>(atoms_.size());
+    atoms_.push_back(a);
+    atom_index_[atom] = i;
+    insert_atom(i);
+    propagate();
+}
+
+void Solver::insert_atom(std::uint32_t i)
+{
+    undo_.push_back({Undo::AddAtom, i, 0, 0, 0, 0, 0, 0, 0});
+    Atom &a = atoms_[i];
+    if (!a.boolean) {
+        nodes_[root(a.x)].atoms.push_back(i);
+        nodes_[root(a.y)].atoms.push_back(i);
+    }
+    check_atom(i);
+}
+
+void Solver::remove_atom(Term *atom)
+{
+    auto it = atom_index_.find(atom);
+    if (it != atom_index_.end()) {
+        atoms_[it->second].retracted = true;
+    }
+}
+
+std::uint32_t Solver::atom_of(Lit l) const
+{
+    auto it = atom_index_.find(lit_atom(l));
+    return it == atom_index_.end() ? NONE : it->second;
+}
+
+bool Solver::assert_literal(Lit l)
+{
+    if (conflict_.active) {
+        return false;
+    }
+    std::uint32_t i = atom_of(l);
+    if (i == NONE) {
+        return true;
+    }
+    if (!atoms_[i].known) {
+        atoms_[i].known = true;
+        undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
+    }
+    const Atom &a = atoms_[i];
+    bool neg = lit_negated(l);
+    if (logger_) {
+        logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - asserting ";
+        logger_->write_term(tm_, a.atom) << (neg ? " (false)" : " (true)");
+        logger_->endl();
+    }
+    if (a.boolean) {
+        pending_.push_back({a.x, neg ? false_node_ : true_node_, l});
+    } else if (!neg) {
+        pending_.push_back({a.x, a.y, l});
+    } else {
+        std::uint32_t rx = root(a.x), ry = root(a.y);
+        if (rx == ry) {
+            set_conflict(a.x, a.y, l);
+            return false;
+        }
+        nodes_[rx].diseqs.push_back({a.x, a.y, l});
+        nodes_[ry].diseqs.push_back({a.x, a.y, l});
+        undo_.push_back({Undo::Diseq, rx, ry, 0, 0, 0, 0, 0, 0});
+        return true;
+    }
+    return propagate();
+}
+
+bool Solver::propagate()
+{
+    for (std::size_t i = 0; i < pending_.size() && !conflict_.active; ++i) {
+        Pending p = pending_[i];
+        merge(p.a, p.b, p.reason);
+    }
+    pending_.clear();
+    return !conflict_.active;
+}
+
+void Solver::reroot(std::uint32_t n)
+{
+    std::uint32_t prev = NONE;
+    Lit prev_reason = 0;
+    for (std::uint32_t cur = n; cur != NONE;) {
+        std::uint32_t next = nodes_[cur].pf_parent;
+        Lit r = nodes_[cur].pf_reason;
+        nodes_[cur].pf_parent = prev;
+        nodes_[cur].pf_reason = prev_reason;
+        prev = cur;
+        prev_reason = r;
+        cur = next;
+    }
+}
+
+void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
+{
+    std::uint32_t ra = root(a), rb = root(b);
+    if (ra == rb) {
+        return;
+    }
+    ++merges_;
+    if (reason == CONGRUENCE) {
+        ++congruences_;
+    }
+    log_merge(a, b, reason);
+    // a clash found here is reported once the merge is done, so that its
+    // explanation can walk the new edge
+    Conflict clash;
+    {
+        const auto &da = nodes_[ra].diseqs;
+        const auto &db = nodes_[rb].diseqs;
+        for (const Diseq &d : da.size() <= db.size() ? da : db) {
+            std::uint32_t rx = root(d.x), ry = root(d.y);
+            if ((rx == ra && ry == rb) || (rx == rb && ry == ra)) {
+                clash = {true, d.x, d.y, d.lit};
+                break;
+            }
+        }
+        std::uint32_t na = nodes_[ra].numeral, nb = nodes_[rb].numeral;
+        if (!clash.active && na != NONE && nb != NONE) {
+            clash = {true, na, nb, 0};
+        }
+    }
+    std::uint32_t rt = root(true_node_), rf = root(false_node_);
+    bool bool_a = ra == rt || ra == rf, bool_b = rb == rt || rb == rf;
+    if (nodes_[ra].size > nodes_[rb].size) {
+        std::swap(ra, rb);
+        std::swap(a, b);
+    }
+    reroot(a);
+    nodes_[a].pf_parent = b;
+    nodes_[a].pf_reason = reason;
+    {
+        Node &nb = nodes_[rb];
+        undo_.push_back({Undo::Merge, ra, rb, a, b, static_cast<std::uint32_t>(nb.uses.size()),
+                         static_cast<std::uint32_t>(nb.atoms.size()), static_cast<std::uint32_t>(nb.diseqs.size()),
+                         nb.numeral});
+    }
+    std::uint32_t n = ra;
+    do {
+        nodes_[n].root = rb;
+        n = nodes_[n].next;
+    } while (n != ra);
+    std::swap(nodes_[ra].next, nodes_[rb].next);
+    nodes_[rb].size += nodes_[ra].size;
+    if (nodes_[rb].numeral == NONE) {
+        nodes_[rb].numeral = nodes_[ra].numeral;
+    }
+    // applications over the moved class get their new signatures
+    for (std::size_t i = 0; i < nodes_[ra].uses.size(); ++i) {
+        std::uint32_t u = nodes_[ra].uses[i];
+        nodes_[rb].uses.push_back(u);
+        signature(u, key_);
+        auto [it, inserted] = sigs_.try_emplace(key_, u);
+        if (inserted) {
+            undo_.push_back({Undo::Signature, u, 0, 0, 0, 0, 0, 0, 0});
+        } else if (root(it->second) != root(u)) {
+            pending_.push_back({u, it->second, CONGRUENCE});
+        }
+    }
+    for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
+        std::uint32_t at = nodes_[ra].atoms[i];
+        nodes_[rb].atoms.push_back(at);
+        check_atom(at);
+    }
+    for (std::size_t i = 0; i < nodes_[ra].diseqs.size(); ++i) {
+        nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
+    }
+    if (bool_a != bool_b) {
+        check_bool_class(rb);
+    }
+    if (clash.active) {
+        set_conflict(clash.x, clash.y, clash.lit);
+    }
+}
+
+void Solver::check_bool_class(std::uint32_t r)
+{
+    std::uint32_t n = r;
+    do {
+        if (nodes_[n].bool_atom) {
+            auto it = atom_index_.find(nodes_[n].term);
+            if (it != atom_index_.end()) {
+                check_atom(it->second);
+            }
+        }
+        n = nodes_[n].next;
+    } while (n != r);
+}
+
+void Solver::check_atom(std::uint32_t i)
+{
+    const Atom &a = atoms_[i];
+    if (a.known || a.retracted) {
+        return;
+    }
+    std::uint32_t r = root(a.x);
+    if (!a.boolean) {
+        if (r == root(a.y)) {
+            imply(i, false, a.x, a.y);
+        }
+    } else if (r == root(true_node_)) {
+        imply(i, false, a.x, true_node_);
+    } else if (r == root(false_node_)) {
+        imply(i, true, a.x, false_node_);
+    }
+}
+
+void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t y)
+{
+    Atom &a = atoms_[i];
+    a.known = true;
+    a.ex = x;
+    a.ey = y;
+    undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
+    implied_.push_back(make_lit(a.atom, negated));
+}
+
+void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
+{
+    conflict_ = {true, x, y, lit};
+    if (logger_) {
+        logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - conflict between ";
+        logger_->write_term(tm_, nodes_[x].term) << " and ";
+        logger_->write_term(tm_, nodes_[y].term);
+        logger_->endl();
+    }
+}
+
+void Solver::log_merge(std::uint32_t a, std::uint32_t b, Lit reason)
+{
+    if (!logger_) {
+        return;
+    }
+    LogStream &log = logger_->set_section("EUF_SOLVER").set_level(4);
+    if (!log.admitted()) {
+        return;
+    }
+    log << "EUF_SOLVER - merging ";
+    log.write_term(tm_, nodes_[a].term) << " and ";
+    log.write_term(tm_, nodes_[b].term) << (reason == CONGRUENCE ? " by congruence" : "");
+    log.endl();
+}
+
+Lit Solver::next_implied()
+{
+    while (implied_head_ < implied_.size()) {
+        Lit l = implied_[implied_head_++];
+        std::uint32_t i = atom_of(l);
+        if (i != NONE && !atoms_[i].retracted) {
+            return l;
+        }
+    }
+    implied_.clear();
+    implied_head_ = 0;
+    return 0;
+}
+
+// --- levels and undo
+
+void Solver::new_level() { level_marks_.push_back(undo_.size()); }
+
+void Solver::backtrack(unsigned level)
+{
+    if (level >= level_marks_.size()) {
+        return;
+    }
+    std::size_t target = level_marks_[level];
+    readd_nodes_.clear();
+    readd_atoms_.clear();
+    while (undo_.size() > target) {
+        UndoEntry e = undo_.back();
+        undo_.pop_back();
+        undo(e);
+    }
+    level_marks_.resize(level);
+    pending_.clear();
+    implied_.clear();
+    implied_head_ = 0;
+    conflict_ = Conflict{};
+    // terms and atoms told above this level stay in the graph
+    std::vector<std::uint32_t> nodes(readd_nodes_.rbegin(), readd_nodes_.rend());
+    std::vector<std::uint32_t> atoms(readd_atoms_.rbegin(), readd_atoms_.rend());
+    for (std::uint32_t n : nodes) {
+        insert_node(n);
+    }
+    for (std::uint32_t a : atoms) {
+        insert_atom(a);
+    }
+    propagate();
+}
+
+void Solver::undo(const UndoEntry &e)
+{
+    switch (e.kind) {
+    case Undo::Merge: {
+        std::uint32_t ra = e.a, rb = e.b;
+        Node &nb = nodes_[rb];
+        nb.uses.resize(e.uses);
+        nb.atoms.resize(e.atoms);
+        nb.diseqs.resize(e.diseqs);
+        nb.numeral = e.numeral;
+        std::swap(nodes_[ra].next, nodes_[rb].next);
+        nodes_[rb].size -= nodes_[ra].size;
+        std::uint32_t n = ra;
+        do {
+            nodes_[n].root = ra;
+            n = nodes_[n].next;
+        } while (n != ra);
+        remove_edge(e.c, e.d);
+        break;
+    }
+    case Undo::Signature: {
+        signature(e.a, key_);
+        auto it = sigs_.find(key_);
+        if (it != sigs_.end() && it->second == e.a) {
+            sigs_.erase(it);
+        }
+        break;
+    }
+    case Undo::AddNode: {
+        Term *t = nodes_[e.a].term;
+        for (unsigned i = t->get_arity(); i-- > 0;) {
+            nodes_[root(node_of(t->get_arg(i)))].uses.pop_back();
+        }
+        nodes_[e.a].in_graph = false;
+        readd_nodes_.push_back(e.a);
+        break;
+    }
+    case Undo::AddAtom: {
+        const Atom &a = atoms_[e.a];
+        if (!a.boolean) {
+            nodes_[root(a.y)].atoms.pop_back();
+            nodes_[root(a.x)].atoms.pop_back();
+        }
+        readd_atoms_.push_back(e.a);
+        break;
+    }
+    case Undo::Diseq:
+        nodes_[e.b].diseqs.pop_back();
+        nodes_[e.a].diseqs.pop_back();
+        break;
+    case Undo::Known:
+        atoms_[e.a].known = false;
+        break;
+    }
+}
+
+void Solver::remove_edge(std::uint32_t a, std::uint32_t b)
+{
+    if (nodes_[a].pf_parent == b) {
+        nodes_[a].pf_parent = NONE;
+        nodes_[a].pf_reason = 0;
+    } else {
+        nodes_[b].pf_parent = NONE;
+        nodes_[b].pf_reason = 0;
+    }
+}
+
+// --- queries, explanations and proofs
+
+bool Solver::are_equal(Term *a, Term *b)
+{
+    if (a == b) {
+        return true;
+    }
+    return has_term(a) && has_term(b) && root(node_of(a)) == root(node_of(b));
+}
+
+Term *Solver::find(Term *t)
+{
+    return has_term(t) ? nodes_[root(node_of(t))].term : t;
+}
+
+void Solver::class_members(Term *t, std::vector<Term *> &out)
+{
+    out.clear();
+    if (!has_term(t)) {
+        out.push_back(t);
+        return;
+    }
+    std::uint32_t r = node_of(t);
+    std::uint32_t n = r;
+    do {
+        out.push_back(nodes_[n].term);
+        n = nodes_[n].next;
+    } while (n != r);
+}
+
+void Solver::terms(std::vector<Term *> &out) const
+{
+    out.clear();
+    for (const Node &n : nodes_) {
+        if (n.in_graph) {
+            out.push_back(n.term);
+        }
+    }
+}
+
+std::uint32_t Solver::common_ancestor(std::uint32_t a, std::uint32_t b)
+{
+    ++stamp_;
+    for (std::uint32_t n = a; n != NONE; n = nodes_[n].pf_parent) {
+        marks_[n] = stamp_;
+    }
+    std::uint32_t n = b;
+    while (marks_[n] != stamp_) {
+        n = nodes_[n].pf_parent;
+    }
+    return n;
+}
+
+void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out)
+{
+    ++edge_stamp_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> work{{a, b}};
+    auto visit = [&](std::uint32_t n) {
+        if (edge_marks_[n] == edge_stamp_) {
+            return;
+        }
+        edge_marks_[n] = edge_stamp_;
+        Lit r = nodes_[n].pf_reason;
+        if (r == CONGRUENCE) {
+            Term *p = nodes_[n].term, *q = nodes_[nodes_[n].pf_parent].term;
+            for (unsigned i = 0; i < p->get_arity(); ++i) {
+                work.emplace_back(node_of(p->get_arg(i)), node_of(q->get_arg(i)));
+            }
+        } else if (r != 0) {
+            out.push_back(r);
+        }
+    };
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        if (x == y) {
+            continue;
+        }
+        std::uint32_t l = common_ancestor(x, y);
+        for (std::uint32_t n = x; n != l; n = nodes_[n].pf_parent) {
+            visit(n);
+        }
+        for (std::uint32_t n = y; n != l; n = nodes_[n].pf_parent) {
+            visit(n);
+        }
+    }
+}
+
+void Solver::explain_equal(Term *a, Term *b, std::vector<Lit> &out)
+{
+    if (a != b) {
+        explain_nodes(node_of(a), node_of(b), out);
+    }
+}
+
+void Solver::get_conflict(std::vector<Lit> &out)
+{
+    out.clear();
+    if (!conflict_.active) {
+        return;
+    }
+    explain_nodes(conflict_.x, conflict_.y, out);
+    if (conflict_.lit != 0) {
+        out.push_back(conflict_.lit);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void Solver::explain_implied(Lit l, std::vector<Lit> &out)
+{
+    out.clear();
+    std::uint32_t i = atom_of(l);
+    if (i != NONE) {
+        explain_nodes(atoms_[i].ex, atoms_[i].ey, out);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+EqProof *Solver::edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo)
+{
+    auto hit = memo.find(n);
+    if (hit != memo.end()) {
+        hit->second->ref();
+        return hit->second;
+    }
+    Lit r = nodes_[n].pf_reason;
+    Term *p = nodes_[n].term, *q = nodes_[nodes_[n].pf_parent].term;
+    EqProof *proof;
+    if (r == CONGRUENCE) {
+        auto *c = new EqCongr(p, q);
+        for (unsigned i = 0; i < p->get_arity(); ++i) {
+            std::uint32_t x = node_of(p->get_arg(i)), y = node_of(q->get_arg(i));
+            c->push_back(x == y ? nullptr : prove_nodes(x, y, memo));
+        }
+        proof = c;
+    } else {
+        Term *atom = lit_atom(r);
+        if (tm_.is_equal_decl(atom->get_decl())) {
+            proof = new EqHyp(atom->get_arg(0), atom->get_arg(1), atom);
+        } else {
+            proof = new EqHyp(atom, lit_negated(r) ? tm_.make_false() : tm_.make_true(), atom);
+        }
+    }
+    proof->ref();
+    memo[n] = proof;
+    return proof;
+}
+
+EqProof *Solver::prove_nodes(std::uint32_t a, std::uint32_t b, std::unordered_map<std::uint32_t, EqProof *> &memo)
+{
+    auto *tr = new EqTrans(nodes_[a].term, nodes_[b].term);
+    if (a == b) {
+        return tr;
+    }
+    std::uint32_t l = common_ancestor(a, b);
+    std::vector<std::uint32_t> left, right;
+    for (std::uint32_t n = a; n != l; n = nodes_[n].pf_parent) {
+        left.push_back(n);
+    }
+    for (std::uint32_t n = b; n != l; n = nodes_[n].pf_parent) {
+        right.push_back(n);
+    }
+    for (std::uint32_t n : left) {
+        tr->push_back(edge_proof(n, memo));
+    }
+    for (auto it = right.rbegin(); it != right.rend(); ++it) {
+        tr->push_back(edge_proof(*it, memo));
+    }
+    return tr;
+}
+
+namespace {
+struct ProofMemo {
+    std::unordered_map<std::uint32_t, EqProof *> map;
+    ~ProofMemo()
+    {
+        for (auto &[n, p] : map) {
+            p->release();
+        }
+    }
+};
+} // namespace
+
+EqProof *Solver::prove_equal(Term *a, Term *b)
+{
+    ProofMemo memo;
+    if (a == b || !has_term(a) || !has_term(b)) {
+        return new EqTrans(a, b);
+    }
+    return prove_nodes(node_of(a), node_of(b), memo.map);
+}
+
+EqProof *Solver::conflict_proof()
+{
+    if (!conflict_.active) {
+        return nullptr;
+    }
+    ProofMemo memo;
+    EqProof *p = prove_nodes(conflict_.x, conflict_.y, memo.map);
+    if (conflict_.lit != 0) {
+        return new EqNeq(lit_atom(conflict_.lit), p, nullptr);
+    }
+    if (conflict_.x == true_node_ || conflict_.x == false_node_) {
+        return new EqNeq(tm_.make_false(), p, tm_.make_true());
+    }
+    return new EqNumericNeq(nodes_[conflict_.x].term, nodes_[conflict_.y].term, p);
+}
+
+EqProof *Solver::implied_proof(Lit l)
+{
+    std::uint32_t i = atom_of(l);
+    if (i == NONE) {
+        return nullptr;
+    }
+    ProofMemo memo;
+    return prove_nodes(atoms_[i].ex, atoms_[i].ey, memo.map);
+}
+
+} // namespace qsol::euf

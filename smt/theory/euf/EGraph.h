@@ -1,0 +1,177 @@
+#pragma once
+// euf::Solver: the e-graph of equality reasoning. Terms become nodes; the
+// classes of equal nodes are merged by asserted equalities and by
+// congruence (two applications of one symbol to equal arguments), and kept
+// apart by asserted disequalities, by distinct numerals and by the two
+// Boolean constants. Every merge is an edge of a proof forest labelled with
+// its reason (an asserted literal or a congruence), so any derived equality
+// is explained by the literals on the path between its two sides.
+//
+// Changes are recorded on an undo stack cut into levels; backtracking
+// undoes them in reverse order. Terms and watched atoms added above the
+// level backtracked to are added again afterwards, so the graph never loses
+// a term its owner told it.
+//
+// Theory literals are atom addresses with bit 0 set for a negated atom.
+#include "smt/terms/TermManager.h"
+#include "smt/theory/euf/EqProof.h"
+#include "smt/utils/LogStream.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace qsol::euf {
+
+using Lit = std::uintptr_t;
+
+inline Term *lit_atom(Lit l) { return reinterpret_cast<Term *>(l & ~Lit(1)); }
+inline bool lit_negated(Lit l) { return (l & 1) != 0; }
+inline Lit make_lit(Term *atom, bool negated) { return reinterpret_cast<Lit>(atom) | (negated ? 1 : 0); }
+
+class Solver {
+public:
+    explicit Solver(TermManager &tm);
+    Solver(const Solver &) = delete;
+    Solver &operator=(const Solver &) = delete;
+    ~Solver();
+
+    void set_logger(LogStream *logger) { logger_ = logger; }
+    void set_proofs_enabled(bool on) { proofs_ = on; }
+    TermManager &term_manager() { return tm_; }
+
+    // Adds a term and its arguments (once).
+    void add_term(Term *t);
+    bool has_term(Term *t) const;
+    // Watches an equality atom or a Boolean application: it is implied as
+    // soon as the graph decides it. Adds its terms.
+    void add_atom(Term *atom);
+    void remove_atom(Term *atom);
+    bool is_atom(Term *atom) const { return atom_index_.contains(atom); }
+
+    // Asserts a literal over a watched atom; false when the graph became
+    // inconsistent (then get_conflict works until the next backtrack).
+    bool assert_literal(Lit l);
+    bool in_conflict() const { return conflict_.active; }
+    // Literals that are jointly inconsistent, all asserted.
+    void get_conflict(std::vector<Lit> &out);
+    EqProof *conflict_proof();
+
+    // The next literal the graph decided and nobody asserted, or 0.
+    Lit next_implied();
+    // The asserted literals that entail an implied literal.
+    void explain_implied(Lit l, std::vector<Lit> &out);
+    EqProof *implied_proof(Lit l);
+
+    bool are_equal(Term *a, Term *b);
+    // The asserted literals that make a and b equal (they must be).
+    void explain_equal(Term *a, Term *b, std::vector<Lit> &out);
+    EqProof *prove_equal(Term *a, Term *b);
+    // The representative of a term's class (the term itself when absent).
+    Term *find(Term *t);
+    // Every term of the class of t.
+    void class_members(Term *t, std::vector<Term *> &out);
+    // Every term in the graph.
+    void terms(std::vector<Term *> &out) const;
+
+    void new_level();
+    void backtrack(unsigned level);
+    unsigned level() const { return static_cast<unsigned>(level_marks_.size()); }
+
+    std::uint64_t num_merges() const { return merges_; }
+    std::uint64_t num_congruences() const { return congruences_; }
+
+private:
+    static constexpr std::uint32_t NONE = UINT32_MAX;
+    static constexpr Lit CONGRUENCE = 1;
+
+    struct Diseq {
+        std::uint32_t x, y;
+        Lit lit;
+    };
+    struct Node {
+        Term *term;
+        std::uint32_t root, next, size;
+        std::uint32_t numeral = NONE; // at a root: the numeral of the class
+        std::uint32_t pf_parent = NONE;
+        Lit pf_reason = 0;
+        bool bool_atom = false; // a watched Boolean application
+        bool in_graph = false;
+        std::vector<std::uint32_t> uses;  // at a root: applications over the class
+        std::vector<std::uint32_t> atoms; // at a root: watched equalities over the class
+        std::vector<Diseq> diseqs;        // at a root
+    };
+    struct Atom {
+        Term *atom;
+        std::uint32_t x, y; // the sides (for a Boolean application: itself and true)
+        bool boolean = false;
+        bool known = false; // asserted or implied
+        bool retracted = false;
+        std::uint32_t ex, ey; // what an implication is explained by
+    };
+    enum class Undo : std::uint8_t { Merge, Signature, AddNode, AddAtom, Diseq, Known };
+    struct UndoEntry {
+        Undo kind;
+        std::uint32_t a, b, c, d;
+        std::uint32_t uses, atoms, diseqs, numeral;
+    };
+    struct Pending {
+        std::uint32_t a, b;
+        Lit reason;
+    };
+    struct Conflict {
+        bool active = false;
+        std::uint32_t x = NONE, y = NONE;
+        Lit lit = 0;
+    };
+    struct KeyHash {
+        std::size_t operator()(const std::vector<std::uint32_t> &k) const;
+    };
+
+    std::uint32_t node_of(Term *t) const;
+    std::uint32_t add_node(Term *t);
+    void insert_node(std::uint32_t n);
+    void insert_atom(std::uint32_t a);
+    std::uint32_t root(std::uint32_t n) const { return nodes_[n].root; }
+    void signature(std::uint32_t n, std::vector<std::uint32_t> &key) const;
+    bool propagate();
+    void merge(std::uint32_t a, std::uint32_t b, Lit reason);
+    void reroot(std::uint32_t n);
+    void check_atom(std::uint32_t a);
+    void check_bool_class(std::uint32_t r);
+    void imply(std::uint32_t a, bool negated, std::uint32_t x, std::uint32_t y);
+    void set_conflict(std::uint32_t x, std::uint32_t y, Lit lit);
+    void undo(const UndoEntry &e);
+    void remove_edge(std::uint32_t a, std::uint32_t b);
+    std::uint32_t common_ancestor(std::uint32_t a, std::uint32_t b);
+    void explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out);
+    EqProof *prove_nodes(std::uint32_t a, std::uint32_t b, std::unordered_map<std::uint32_t, EqProof *> &memo);
+    EqProof *edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo);
+    std::uint32_t atom_of(Lit l) const;
+    void log_merge(std::uint32_t a, std::uint32_t b, Lit reason);
+
+    TermManager &tm_;
+    LogStream *logger_ = nullptr;
+    bool proofs_ = false;
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> node_by_term_id_;
+    std::vector<Atom> atoms_;
+    std::unordered_map<Term *, std::uint32_t> atom_index_;
+    std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, KeyHash> sigs_;
+    std::vector<UndoEntry> undo_;
+    std::vector<std::size_t> level_marks_;
+    std::vector<Pending> pending_;
+    std::vector<Lit> implied_;
+    std::size_t implied_head_ = 0;
+    Conflict conflict_;
+    std::uint32_t true_node_, false_node_;
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t stamp_ = 0;
+    std::vector<std::uint32_t> edge_marks_;
+    std::uint32_t edge_stamp_ = 0;
+    std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
+    std::vector<std::uint32_t> key_;
+    std::uint64_t merges_ = 0, congruences_ = 0;
+};
+
+} // namespace qsol::euf

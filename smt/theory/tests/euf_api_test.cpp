@@ -1,0 +1,320 @@
+// Small QF_UF problems decided through the function interface, with their
+// expected answers: congruence chains, functions of equal arguments,
+// distinct terms, predicates, if-then-else over an uninterpreted sort,
+// numerals, case splits and the assertion stack. Every sat answer's model
+// is evaluated against every assertion; every problem runs with proofs off
+// and on.
+#include "smt/api/qsol.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Options = std::vector<std::pair<const char *, const char *>>;
+
+class UfEnv {
+public:
+    explicit UfEnv(const Options &options)
+    {
+        qsol_config cfg = qsol_create_config();
+        for (auto &[k, v] : options) {
+            EXPECT_EQ(qsol_set_option(cfg, k, v), 0) << k;
+        }
+        env = qsol_create_env(cfg);
+        qsol_destroy_config(cfg);
+        u = qsol_get_simple_type(env, "U");
+        qsol_type bool_t = qsol_get_bool_type(env);
+        qsol_type int_t = qsol_get_integer_type(env);
+        f = qsol_declare_function(env, "f", qsol_get_function_type(env, &u, 1, u));
+        qsol_type uu[2] = {u, u};
+        g = qsol_declare_function(env, "g", qsol_get_function_type(env, uu, 2, u));
+        p = qsol_declare_function(env, "p", qsol_get_function_type(env, &u, 1, bool_t));
+        h = qsol_declare_function(env, "h", qsol_get_function_type(env, &int_t, 1, int_t));
+    }
+    ~UfEnv() { qsol_destroy_env(env); }
+    UfEnv(const UfEnv &) = delete;
+    UfEnv &operator=(const UfEnv &) = delete;
+
+    qsol_term c(const std::string &name, qsol_type t)
+    {
+        return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), t));
+    }
+    qsol_term c(const std::string &name) { return c(name, u); }
+    qsol_term b(const std::string &name) { return c(name, qsol_get_bool_type(env)); }
+    qsol_term i(const std::string &name) { return c(name, qsol_get_integer_type(env)); }
+    qsol_term app(qsol_decl d, qsol_term x) { return qsol_make_function(env, d, &x); }
+    qsol_term app(qsol_decl d, qsol_term x, qsol_term y)
+    {
+        qsol_term args[2] = {x, y};
+        return qsol_make_function(env, d, args);
+    }
+    qsol_term eq(qsol_term x, qsol_term y) { return qsol_make_equal(env, x, y); }
+    qsol_term neq(qsol_term x, qsol_term y) { return qsol_make_not(env, eq(x, y)); }
+    qsol_term no(qsol_term x) { return qsol_make_not(env, x); }
+    qsol_term both(qsol_term x, qsol_term y) { return qsol_make_and(env, x, y); }
+    qsol_term either(qsol_term x, qsol_term y) { return qsol_make_or(env, x, y); }
+    qsol_term ite(qsol_term k, qsol_term x, qsol_term y) { return qsol_make_term_ite(env, k, x, y); }
+    qsol_term num(const char *n) { return qsol_make_number(env, n); }
+    qsol_term distinct(const std::vector<qsol_term> &ts)
+    {
+        qsol_term r = qsol_make_true(env);
+        for (std::size_t x = 0; x < ts.size(); ++x) {
+            for (std::size_t y = x + 1; y < ts.size(); ++y) {
+                r = both(r, neq(ts[x], ts[y]));
+            }
+        }
+        return r;
+    }
+
+    // Asserts, solves and checks a sat answer's model against every assertion.
+    qsol_result decide(const std::vector<qsol_term> &assertions)
+    {
+        for (qsol_term a : assertions) {
+            EXPECT_EQ(qsol_assert_formula(env, a), 0) << qsol_last_error_message(env);
+        }
+        qsol_result r = qsol_solve(env);
+        if (r == QSOL_SAT) {
+            check_model(assertions);
+        }
+        return r;
+    }
+    void check_model(const std::vector<qsol_term> &assertions)
+    {
+        for (qsol_term a : assertions) {
+            qsol_term v = qsol_get_model_value(env, a);
+            ASSERT_FALSE(QSOL_ERROR_TERM(v)) << qsol_last_error_message(env);
+            char *text = qsol_term_repr(a);
+            EXPECT_EQ(qsol_term_id(v), qsol_term_id(qsol_make_true(env))) << "assertion false in the model: " << text;
+            qsol_free(text);
+        }
+    }
+
+    qsol_env env;
+    qsol_type u;
+    qsol_decl f, g, p, h;
+};
+
+struct Problem {
+    const char *name;
+    std::function<std::vector<qsol_term>(UfEnv &)> build;
+    qsol_result expected;
+};
+
+// (x_i = y_i and y_i = x_i+1) or (x_i = z_i and z_i = x_i+1) for i < n
+std::vector<qsol_term> diamonds(UfEnv &e, int n, bool through_f)
+{
+    std::vector<qsol_term> out;
+    auto x = [&](int k) { return e.c(std::string("x").append(std::to_string(k))); };
+    for (int k = 0; k < n; ++k) {
+        qsol_term y = e.c(std::string("y").append(std::to_string(k))), z = e.c(std::string("z").append(std::to_string(k)));
+        out.push_back(e.either(e.both(e.eq(x(k), y), e.eq(y, x(k + 1))), e.both(e.eq(x(k), z), e.eq(z, x(k + 1)))));
+    }
+    out.push_back(through_f ? e.neq(e.app(e.f, x(0)), e.app(e.f, x(n))) : e.neq(x(0), x(n)));
+    return out;
+}
+
+const std::vector<Problem> &problems()
+{
+    static const std::vector<Problem> list = {
+        {"congruence chain",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+             return std::vector<qsol_term>{e.eq(a, b), e.eq(b, c), e.neq(e.app(e.f, a), e.app(e.f, c))};
+         },
+         QSOL_UNSAT},
+        {"f3 and f5 fixpoints",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a");
+             qsol_term f1 = e.app(e.f, a), f2 = e.app(e.f, f1), f3 = e.app(e.f, f2), f4 = e.app(e.f, f3),
+                       f5 = e.app(e.f, f4);
+             return std::vector<qsol_term>{e.eq(f3, a), e.eq(f5, a), e.neq(f1, a)};
+         },
+         QSOL_UNSAT},
+        {"f3 fixpoint alone",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a");
+             qsol_term f1 = e.app(e.f, a), f3 = e.app(e.f, e.app(e.f, f1));
+             return std::vector<qsol_term>{e.eq(f3, a), e.neq(f1, a)};
+         },
+         QSOL_SAT},
+        {"function of equal arguments",
+         [](UfEnv &e) {
+             qsol_term x = e.c("x"), y = e.c("y"), z = e.c("z"), w = e.c("w");
+             return std::vector<qsol_term>{e.eq(x, y), e.eq(z, w), e.neq(e.app(e.g, x, z), e.app(e.g, y, w))};
+         },
+         QSOL_UNSAT},
+        {"equal values of unequal arguments",
+         [](UfEnv &e) {
+             qsol_term x = e.c("x"), y = e.c("y");
+             return std::vector<qsol_term>{e.neq(x, y), e.eq(e.app(e.f, x), e.app(e.f, y)),
+                                           e.neq(e.app(e.g, x, x), e.app(e.g, y, y))};
+         },
+         QSOL_SAT},
+        {"distinct images of a chain",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+             return std::vector<qsol_term>{e.distinct({e.app(e.f, a), e.app(e.f, b), e.app(e.f, c)}),
+                                           e.either(e.eq(a, b), e.eq(b, c))};
+         },
+         QSOL_UNSAT},
+        {"distinct arguments, shared image",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+             return std::vector<qsol_term>{e.distinct({a, b, c}), e.eq(e.app(e.f, a), e.app(e.f, b)),
+                                           e.neq(e.app(e.f, b), e.app(e.f, c))};
+         },
+         QSOL_SAT},
+        {"predicate over equal arguments",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b");
+             return std::vector<qsol_term>{e.app(e.p, a), e.no(e.app(e.p, b)), e.eq(a, b)};
+         },
+         QSOL_UNSAT},
+        {"predicate separates",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+             return std::vector<qsol_term>{e.app(e.p, a), e.no(e.app(e.p, b)),
+                                           e.either(e.eq(c, a), e.eq(c, b)), e.app(e.p, e.app(e.f, c))};
+         },
+         QSOL_SAT},
+        {"ite equals one of its branches",
+         [](UfEnv &e) {
+             qsol_term k = e.b("k"), a = e.c("a"), b = e.c("b"), x = e.c("x");
+             return std::vector<qsol_term>{e.eq(x, e.ite(k, a, b)), e.neq(x, a), e.neq(x, b)};
+         },
+         QSOL_UNSAT},
+        {"ite follows its condition",
+         [](UfEnv &e) {
+             qsol_term k = e.b("k"), a = e.c("a"), b = e.c("b");
+             return std::vector<qsol_term>{e.eq(e.ite(k, a, b), a), e.no(k), e.neq(a, b)};
+         },
+         QSOL_UNSAT},
+        {"ite under a function",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b");
+             qsol_term k = e.eq(e.app(e.f, a), b);
+             return std::vector<qsol_term>{e.eq(a, b), e.neq(e.ite(k, e.app(e.f, a), e.app(e.f, b)), e.app(e.f, a))};
+         },
+         QSOL_UNSAT},
+        {"ite with a free condition",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b"), x = e.c("x");
+             qsol_term k = e.eq(e.app(e.f, x), x);
+             return std::vector<qsol_term>{e.eq(x, e.ite(k, a, b)), e.neq(a, b), e.neq(e.app(e.f, x), a)};
+         },
+         QSOL_SAT},
+        {"nested ite",
+         [](UfEnv &e) {
+             qsol_term k1 = e.b("k1"), k2 = e.b("k2"), a = e.c("a"), b = e.c("b"), c = e.c("c");
+             qsol_term t = e.ite(k1, a, e.ite(k2, b, c));
+             return std::vector<qsol_term>{e.neq(t, a), e.neq(t, b), e.neq(t, c)};
+         },
+         QSOL_UNSAT},
+        {"diamonds", [](UfEnv &e) { return diamonds(e, 8, false); }, QSOL_UNSAT},
+        {"diamonds through f", [](UfEnv &e) { return diamonds(e, 6, true); }, QSOL_UNSAT},
+        {"open diamonds",
+         [](UfEnv &e) {
+             std::vector<qsol_term> d = diamonds(e, 6, false);
+             d.pop_back();
+             d.push_back(e.neq(e.c("x0"), e.c("y0")));
+             return d;
+         },
+         QSOL_SAT},
+        {"distinct numerals",
+         [](UfEnv &e) {
+             qsol_term x = e.i("n");
+             return std::vector<qsol_term>{e.eq(e.app(e.h, x), e.num("1")), e.eq(e.app(e.h, x), e.num("2"))};
+         },
+         QSOL_UNSAT},
+        {"integer classes stay apart",
+         [](UfEnv &e) {
+             qsol_term x = e.i("n"), y = e.i("m");
+             return std::vector<qsol_term>{e.neq(e.app(e.h, x), e.app(e.h, y)), e.eq(e.app(e.h, y), e.num("3"))};
+         },
+         QSOL_SAT},
+        {"boolean structure with equalities",
+         [](UfEnv &e) {
+             qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c"), q = e.b("q");
+             return std::vector<qsol_term>{e.either(q, e.eq(a, b)), e.either(e.no(q), e.eq(b, c)),
+                                           e.neq(e.app(e.f, a), e.app(e.f, b)), e.neq(a, c)};
+         },
+         QSOL_SAT},
+    };
+    return list;
+}
+
+class UfProblems : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
+
+TEST_P(UfProblems, ExpectedAnswerAndModel)
+{
+    auto [index, proofs] = GetParam();
+    const Problem &pb = problems()[index];
+    Options options{{"model_generation", "true"}};
+    if (proofs) {
+        options.emplace_back("proof_generation", "true");
+    }
+    UfEnv e(options);
+    std::vector<qsol_term> assertions = pb.build(e);
+    EXPECT_EQ(e.decide(assertions), pb.expected) << pb.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UfProblems,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, problems().size()), ::testing::Bool()));
+
+TEST(UfSolving, AssertionStackUndoesTheoryState)
+{
+    UfEnv e(Options{{"model_generation", "true"}});
+    qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+    ASSERT_EQ(qsol_assert_formula(e.env, e.eq(a, b)), 0);
+    ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+    ASSERT_EQ(qsol_assert_formula(e.env, e.neq(e.app(e.f, a), e.app(e.f, b))), 0);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+    EXPECT_EQ(e.decide({e.neq(e.app(e.f, a), e.app(e.f, c))}), QSOL_SAT);
+    ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+    EXPECT_EQ(e.decide({e.eq(b, c)}), QSOL_UNSAT);
+    ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+}
+
+TEST(UfSolving, AssumptionsOverEqualities)
+{
+    UfEnv e(Options{{"model_generation", "true"}});
+    qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+    qsol_term ab = e.eq(a, b), bc = e.eq(b, c);
+    ASSERT_EQ(qsol_assert_formula(e.env, e.neq(e.app(e.f, a), e.app(e.f, c))), 0);
+    qsol_term both[2] = {ab, bc};
+    EXPECT_EQ(qsol_solve_with_assumptions(e.env, both, 2), QSOL_UNSAT);
+    EXPECT_EQ(qsol_solve_with_assumptions(e.env, both, 1), QSOL_SAT);
+    e.check_model({e.neq(e.app(e.f, a), e.app(e.f, c)), ab});
+}
+
+TEST(UfSolving, UnsatCoreOfEqualities)
+{
+    UfEnv e(Options{{"unsat_core_generation", "1"}});
+    qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c"), d = e.c("d");
+    std::vector<qsol_term> core_part = {e.eq(a, b), e.eq(b, c), e.neq(e.app(e.f, a), e.app(e.f, c))};
+    for (qsol_term t : core_part) {
+        ASSERT_EQ(qsol_assert_formula(e.env, t), 0);
+    }
+    ASSERT_EQ(qsol_assert_formula(e.env, e.neq(c, d)), 0);
+    ASSERT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    size_t n = 0;
+    qsol_term *core = qsol_get_unsat_core(e.env, &n);
+    ASSERT_NE(core, nullptr) << qsol_last_error_message(e.env);
+    // the core is itself unsatisfiable
+    UfEnv check(Options{});
+    std::vector<qsol_term> copies;
+    for (size_t k = 0; k < n; ++k) {
+        copies.push_back(qsol_make_copy_from(check.env, core[k], e.env));
+    }
+    qsol_free(core);
+    EXPECT_LE(n, 3u);
+    EXPECT_EQ(check.decide(copies), QSOL_UNSAT);
+}
+
+} // namespace
