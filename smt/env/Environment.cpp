@@ -133,6 +133,14 @@ void Environment::init_components()
     if (own_theory_) {
         own_theory_->set_polarity_checker(polarity_.get());
     }
+    // Eliminating variables across formulas would hide from cores and
+    // interpolants which formula an equation came from.
+    if (config_.preprocessor.toplevel_propagation && !config_.interpolation && config_.unsat_core_generation == 0) {
+        toplevel_ = std::make_unique<ToplevelPropagator>(tm_, trail_.get(), config_.model_generation);
+        toplevel_->set_logger(&logger_);
+        register_default_checkers(*toplevel_);
+        toplevel_->set_termination_test(termination_test_);
+    }
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
     if (config_.unsat_core_generation != 0 || config_.interpolation) {
@@ -157,6 +165,7 @@ void Environment::destroy_components()
         theory_ = nullptr;
     }
     trail_.reset();
+    toplevel_.reset();
     stack_.clear();
     groups_.clear();
     formula_groups_.clear();
@@ -282,6 +291,9 @@ void Environment::pop_committed()
         return;
     }
     trail_->pop_backtrack_point();
+    if (toplevel_) {
+        toplevel_->pop_scope();
+    }
     cnf_->pop();
     polarity_->pop_backtrack_point();
     if (core_store_) {
@@ -322,6 +334,9 @@ void Environment::commit_push()
         return;
     }
     trail_->push_backtrack_point();
+    if (toplevel_) {
+        toplevel_->push_scope();
+    }
     polarity_->push_backtrack_point();
     cnf_->push();
     dpll_->push_backtrack_point();
@@ -410,6 +425,11 @@ void Environment::preprocess_and_add(Term *f)
     }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
+    if (toplevel_) {
+        logger_.set_section("").set_level(2) << " propagating top-level information...";
+        logger_.endl();
+        f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
+    }
     logger_.set_section("").set_level(2) << " converting to cnf...";
     polarity_->add_formula(f);
     if (f == tm_->make_false()) {
@@ -503,9 +523,25 @@ template <class F> int Environment::run_solving(F &&body)
     }
 }
 
+<<<<<<< HEAD
 int Environment::solve()
 {
     return run_solving([this] { return search({}); });
+=======
+void Environment::keep_identity(Term *atom)
+{
+    if (!toplevel_) {
+        return;
+    }
+    toplevel_->freeze(atom);
+    // Eliminated by an earlier check: its defining equivalence makes it an
+    // atom of the search again.
+    if (Term *s = toplevel_->get_substitution(atom)) {
+        Term *def = tm_->make_iff(atom, s);
+        polarity_->add_formula(def);
+        cnf_->convert(def);
+    }
+>>>>>>> smtpre
 }
 
 int Environment::literal_of_assumption(Term *a)
@@ -529,7 +565,22 @@ int Environment::literal_of_assumption(Term *a)
 
 int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 {
+<<<<<<< HEAD
     return run_solving([&] {
+=======
+    TypeCheckingOff off(*tm_);
+    if (!config_.solver_enabled) {
+        return -1;
+    }
+    try {
+        if (rebuild_needed_) {
+            rebuild();
+        }
+        for (Term *a : assumptions) {
+            keep_identity(a->decl == tm_->get_not_decl() ? a->args[0] : a);
+        }
+        commit_pending();
+>>>>>>> smtpre
         std::vector<int> lits;
         for (Term *a : assumptions) {
             lits.push_back(literal_of_assumption(a));

@@ -19,6 +19,7 @@
 #include "smt/model/ModelStore.h"
 #include "smt/model/RewriteTrail.h"
 #include "smt/preprocess/PolarityChecker.h"
+#include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/StdTheoryManager.h"
@@ -144,6 +145,9 @@ private:
     void drop_model() { model_store_.reset(); }
     int literal_of_assumption(Term *a);
     bool is_bool_connective(const Term *t) const;
+    // Keeps an atom the caller will name later (assumptions, all-SAT
+    // symbols) out of top-level propagation.
+    void keep_identity(Term *atom);
 
     Configuration config_;
     LogStream logger_;
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<StdTheoryManager> own_theory_;
     bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
+    std::unique_ptr<ToplevelPropagator> toplevel_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;

@@ -63,6 +63,9 @@ int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &
     if (rebuild_needed_) {
         rebuild();
     }
+    for (Term *g : important) {
+        keep_identity(g);
+    }
     commit_pending();
     drop_model();
     std::vector<int> vars;
