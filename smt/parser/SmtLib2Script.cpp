@@ -1,0 +1,285 @@
+// The SMT-LIB 2 script runner: commands split at their top-level
+// parentheses and parsed one by one, so an error in one command ends only
+// that command.
+#include "smt/parser/SmtLib2Script.h"
+
+#include "smt/parser/TermPrinter.h"
+
+#include <sstream>
+#include <unordered_set>
+
+namespace qsol {
+
+namespace {
+
+// One top-level command of a script and the line it starts on.
+struct Command {
+    std::string text;
+    int line = 1;
+};
+
+// Splits a script at its top-level parentheses, skipping comments, strings
+// and quoted symbols; an unbalanced tail is returned as a last command.
+std::vector<Command> split_commands(std::istream &in)
+{
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Command> out;
+    int depth = 0;
+    int line = 1;
+    Command cur;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (depth == 0 && cur.text.empty()) {
+            if (c == '\n') {
+                ++line;
+                continue;
+            }
+            if (c == ';') {
+                while (i < text.size() && text[i] != '\n') {
+                    ++i;
+                }
+                ++line;
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                continue;
+            }
+            cur.line = line;
+        }
+        cur.text += c;
+        if (c == '\n') {
+            ++line;
+        } else if (c == ';') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') {
+                cur.text += text[++i];
+            }
+        } else if (c == '"' || c == '|') {
+            char close = c;
+            while (i + 1 < text.size()) {
+                char d = text[++i];
+                cur.text += d;
+                if (d == '\n') {
+                    ++line;
+                }
+                if (d == close) {
+                    if (close == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                        cur.text += text[++i];
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+        if (depth <= 0 && c == ')') {
+            out.push_back(cur);
+            cur = Command();
+            depth = 0;
+        }
+    }
+    if (!cur.text.empty()) {
+        out.push_back(cur);
+    }
+    return out;
+}
+
+std::string error_text(const std::string &msg)
+{
+    std::string s = "(error \"";
+    for (char c : msg) {
+        s += c;
+        if (c == '"') {
+            s += '"';
+        }
+    }
+    return s + "\")";
+}
+
+} // namespace
+
+SmtLib2Script::SmtLib2Script(Environment &env, std::ostream &out)
+    : SmtLib2Parser(env.get_term_manager(), false), env_(env), out_(out)
+{
+}
+
+void SmtLib2Script::run(std::istream &in)
+{
+    for (const Command &c : split_commands(in)) {
+        if (exited_) {
+            break;
+        }
+        run_command(c.text, c.line);
+    }
+}
+
+void SmtLib2Script::run_command(const std::string &text, int line)
+{
+    // Blank lines in front keep the scanner's line numbers those of the file.
+    std::istringstream in(std::string(static_cast<std::size_t>(line - 1), '\n') + text);
+    try {
+        parse_script(in);
+    } catch (const std::exception &e) {
+        std::string msg = e.what();
+        if (msg.find("(line: ") == std::string::npos) {
+            msg += " (line: " + std::to_string(line) + ")";
+        }
+        out_ << error_text(msg) << "\n";
+        pending_values_.clear();
+        return;
+    }
+    for (const TextList &texts : pending_values_) {
+        if (!last_sat_) {
+            out_ << error_text("no model available (line: " + std::to_string(line) + ")") << "\n";
+            continue;
+        }
+        out_ << "(";
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            std::istringstream term_in("(.internal-parse-terms (" + texts[i] + "))");
+            try {
+                const TermList &terms = parse_script(term_in);
+                Term *v = terms.empty() ? nullptr : env_.get_model_value(terms[0]);
+                out_ << (i ? "\n " : "") << "(" << texts[i] << " " << value_text(v) << ")";
+            } catch (const std::exception &e) {
+                out_ << (i ? "\n " : "") << "(" << texts[i] << " " << error_text(e.what()) << ")";
+            }
+        }
+        out_ << ")\n";
+    }
+    pending_values_.clear();
+}
+
+std::string SmtLib2Script::value_text(Term *v)
+{
+    if (!v) {
+        return "?";
+    }
+    std::ostringstream text;
+    SmtLib2TermPrinter(manager(), nullptr, "", "", false, nullptr).print_term(text, v, false);
+    return text.str();
+}
+
+bool SmtLib2Script::decidable(Term *t) const
+{
+    TermManager &tm = const_cast<SmtLib2Script *>(this)->manager();
+    std::vector<Term *> stack{t};
+    std::unordered_set<Term *> seen;
+    while (!stack.empty()) {
+        Term *x = stack.back();
+        stack.pop_back();
+        if (!seen.insert(x).second) {
+            continue;
+        }
+        Decl *d = x->decl;
+        bool connective = d == tm.get_and_decl() || d == tm.get_or_decl() || d == tm.get_not_decl() ||
+                          d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
+        bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
+        if (!connective && !bool_constant) {
+            return false;
+        }
+        for (unsigned i = 0; i < x->get_arity(); ++i) {
+            stack.push_back(x->args[i]);
+        }
+    }
+    return true;
+}
+
+Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
+{
+    Decl *d = SmtLib2Parser::declare_fun(name, type);
+    if (d->get_arity() == 0) {
+        constants_.push_back(d);
+    }
+    return d;
+}
+
+void SmtLib2Script::assert_formula(Term *term)
+{
+    all_decidable_ = all_decidable_ && decidable(term);
+    env_.assert_formula(term);
+}
+
+void SmtLib2Script::check_sat()
+{
+    last_sat_ = false;
+    if (!all_decidable_) {
+        out_ << "unknown\n";
+        return;
+    }
+    int r = env_.solve();
+    last_sat_ = r == 1;
+    out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
+}
+
+void SmtLib2Script::push(std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        env_.push_backtrack_point();
+        decidable_stack_.push_back(all_decidable_);
+    }
+}
+
+void SmtLib2Script::pop(std::int32_t count)
+{
+    if (count > static_cast<std::int32_t>(decidable_stack_.size())) {
+        raise_error(ParserInterface::error("pop of more levels than were pushed"));
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        env_.pop_backtrack_point();
+        all_decidable_ = decidable_stack_.back();
+        decidable_stack_.pop_back();
+    }
+    last_sat_ = false;
+}
+
+void SmtLib2Script::get_value(const TextList &terms) { pending_values_.push_back(terms); }
+
+void SmtLib2Script::get_model()
+{
+    if (!last_sat_) {
+        raise_error(ParserInterface::error("no model available"));
+    }
+    out_ << "(\n";
+    for (Decl *d : constants_) {
+        Term *c = manager().make_constant(d);
+        Term *v = env_.get_model_value(c);
+        SmtLib2TermPrinter printer(manager(), nullptr, "", "", false, nullptr);
+        out_ << "  (define-fun " << printer.quote_symbol(d->name) << " () " << printer.sort_text(c->get_type()) << " "
+             << value_text(v) << ")\n";
+    }
+    out_ << ")\n";
+}
+
+void SmtLib2Script::get_info(const std::string &keyword)
+{
+    if (keyword == ":name") {
+        out_ << "(:name \"Quorin\")\n";
+    } else if (keyword == ":version") {
+        out_ << "(:version \"1.0\")\n";
+    } else if (keyword == ":reason-unknown") {
+        out_ << "(:reason-unknown incomplete)\n";
+    } else {
+        out_ << "unsupported\n";
+    }
+}
+
+void SmtLib2Script::exit()
+{
+    SmtLib2Parser::exit();
+    exited_ = true;
+}
+
+void SmtLib2Script::reset_assertions()
+{
+    while (env_.num_backtrack_points() > 0) {
+        env_.pop_backtrack_point();
+    }
+    env_.reset();
+    all_decidable_ = true;
+    decidable_stack_.clear();
+    last_sat_ = false;
+}
+
+} // namespace qsol

@@ -1,0 +1,54 @@
+#pragma once
+// Runs an SMT-LIB 2 script against a solver environment, answering as
+// SMT-LIB solvers do: check-sat prints sat, unsat or unknown; push, pop,
+// get-value, get-model and get-info are served; every bad command gets an
+// (error "...") response with its line, and the script goes on with the
+// next command. A problem with atoms of a theory the environment has no
+// solver for is answered unknown, never guessed.
+#include "smt/env/Environment.h"
+#include "smt/parser/SmtLib2Parser.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qsol {
+
+class SmtLib2Script : public SmtLib2Parser {
+public:
+    SmtLib2Script(Environment &env, std::ostream &out);
+
+    // Reads and runs every command of the script.
+    void run(std::istream &in);
+
+    // Whether the environment can decide `t`: Boolean structure over
+    // Boolean constants, or theory atoms with a theory solver attached.
+    bool decidable(Term *t) const;
+
+    void assert_formula(Term *term) override;
+    void check_sat() override;
+    void push(std::int32_t count) override;
+    void pop(std::int32_t count) override;
+    void get_value(const TextList &terms) override;
+    void get_model() override;
+    void get_info(const std::string &keyword) override;
+    void exit() override;
+    void reset_assertions() override;
+    Decl *declare_fun(const std::string &name, Type *type) override;
+
+private:
+    void run_command(const std::string &text, int line);
+    std::string value_text(Term *v);
+
+    Environment &env_;
+    std::ostream &out_;
+    bool exited_ = false;
+    bool all_decidable_ = true;
+    std::vector<bool> decidable_stack_;
+    std::vector<Decl *> constants_;
+    std::vector<TextList> pending_values_;
+    bool last_sat_ = false;
+};
+
+} // namespace qsol

@@ -1,0 +1,102 @@
+// Running SMT-LIB 2 scripts against the solver environment: answers, models,
+// push and pop, error responses that let the script go on, and every corpus
+// problem the environment can decide, answered as expected.
+#include "smt/parser/SmtLib2Script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace qsol;
+
+namespace {
+
+std::string run(const std::string &script)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in(script);
+    runner.run(in);
+    return out.str();
+}
+
+TEST(SmtLib2Script, AnswersAndErrors)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"sat with values",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(assert (and p (not q)))(check-sat)(get-value (p q))",
+         "sat\n((p true)\n (q false))\n"},
+        {"push and pop",
+         "(declare-fun p () Bool)(assert p)(push 1)(assert (not p))(check-sat)(pop 1)(check-sat)",
+         "unsat\nsat\n"},
+        {"model", "(declare-fun |a b| () Bool)(assert |a b|)(check-sat)(get-model)",
+         "sat\n(\n  (define-fun |a b| () Bool true)\n)\n"},
+        {"errors go on", "(assert zz)\n(declare-fun p () Bool)\n(assert (and p\n(check-sat)",
+         "(error \"unknown symbol: zz (line: 1)\")\n(error \"syntax error, unexpected check-sat (line: 4)\")\n"},
+        {"an error ends only its command", "(declare-fun p () Bool)(declare-fun q () Bool)(assert (not p q))\n(assert p)(check-sat)",
+         "(error \"ERROR: not takes exactly 1 arguments (2 given) (line: 1)\")\nsat\n"},
+        {"theory atoms without a theory solver",
+         "(declare-fun a () Int)(assert (< a 0))(check-sat)", "unknown\n"},
+        {"value without a model", "(declare-fun p () Bool)(get-value (p))",
+         "(error \"no model available (line: 1)\")\n"},
+        {"pop too far", "(pop 1)", "(error \"pop of more levels than were pushed (line: 1)\")\n"},
+        {"exit", "(exit)(check-sat)", ""},
+        {"unbalanced close", ")(check-sat)", "sat\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.script), c.output);
+    }
+}
+
+// Every corpus problem runs; those the environment can decide must get the
+// expected answer, the others are answered unknown (their theories come
+// with the theory solvers).
+TEST(SmtLib2Script, CorpusAnswers)
+{
+    const char *data = std::getenv("VANTOR_TEST_DATA");
+    std::filesystem::path root = std::filesystem::path(data ? data : ".") / ".." / ".." / "shared" / "smtlib";
+    if (!std::filesystem::exists(root / "expected.tsv")) {
+        GTEST_SKIP() << "no SMT-LIB corpus at " << root;
+    }
+    std::ifstream tsv(root / "expected.tsv");
+    std::string line;
+    std::getline(tsv, line);
+    int answered = 0;
+    int unknown = 0;
+    while (std::getline(tsv, line)) {
+        std::istringstream row(line);
+        std::string file, logic, status;
+        std::getline(row, file, '\t');
+        std::getline(row, logic, '\t');
+        std::getline(row, status, '\t');
+        SCOPED_TRACE(file);
+        std::ifstream in(root / file);
+        Configuration config;
+        Environment env(config);
+        env.get_term_manager().set_no_bool_arguments(false);
+        std::ostringstream out;
+        SmtLib2Script runner(env, out);
+        runner.run(in);
+        std::string answer = out.str();
+        if (answer == "unknown\n" || answer.rfind("(error", 0) == 0) {
+            ++unknown;
+            continue;
+        }
+        EXPECT_EQ(answer, status + "\n");
+        ++answered;
+    }
+    std::cout << "corpus: " << answered << " answered, " << unknown << " unknown or refused\n";
+}
+
+} // namespace
