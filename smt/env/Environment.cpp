@@ -134,8 +134,11 @@ void Environment::init_components()
         own_theory_->set_polarity_checker(polarity_.get());
     }
     // Eliminating variables across formulas would hide from cores and
-    // interpolants which formula an equation came from.
-    if (config_.preprocessor.toplevel_propagation && !config_.interpolation && config_.unsat_core_generation == 0) {
+    // interpolants which formula an equation came from; with shallow
+    // incrementality, popped formulas stay in the engine behind their labels,
+    // so their eliminations could not be undone.
+    if (config_.preprocessor.toplevel_propagation && !config_.interpolation && config_.unsat_core_generation == 0 &&
+        !config_.shallow_incrementality) {
         toplevel_ = std::make_unique<ToplevelPropagator>(tm_, trail_.get(), config_.model_generation);
         toplevel_->set_logger(&logger_);
         register_default_checkers(*toplevel_);
@@ -505,6 +508,11 @@ void Environment::after_sat()
 
 template <class F> int Environment::run_solving(F &&body)
 {
+    return run_solving(body, [] {});
+}
+
+template <class F, class G> int Environment::run_solving(F &&body, G &&before_commit)
+{
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
         return -1;
@@ -513,6 +521,7 @@ template <class F> int Environment::run_solving(F &&body)
         if (rebuild_needed_) {
             rebuild();
         }
+        before_commit();
         commit_pending();
         return body();
     } catch (TerminationTest::terminated &) {
@@ -523,11 +532,11 @@ template <class F> int Environment::run_solving(F &&body)
     }
 }
 
-<<<<<<< HEAD
 int Environment::solve()
 {
     return run_solving([this] { return search({}); });
-=======
+}
+
 void Environment::keep_identity(Term *atom)
 {
     if (!toplevel_) {
@@ -541,7 +550,6 @@ void Environment::keep_identity(Term *atom)
         polarity_->add_formula(def);
         cnf_->convert(def);
     }
->>>>>>> smtpre
 }
 
 int Environment::literal_of_assumption(Term *a)
@@ -565,22 +573,12 @@ int Environment::literal_of_assumption(Term *a)
 
 int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 {
-<<<<<<< HEAD
-    return run_solving([&] {
-=======
-    TypeCheckingOff off(*tm_);
-    if (!config_.solver_enabled) {
-        return -1;
-    }
-    try {
-        if (rebuild_needed_) {
-            rebuild();
-        }
+    auto keep = [&] {
         for (Term *a : assumptions) {
             keep_identity(a->decl == tm_->get_not_decl() ? a->args[0] : a);
         }
-        commit_pending();
->>>>>>> smtpre
+    };
+    return run_solving([&] {
         std::vector<int> lits;
         for (Term *a : assumptions) {
             lits.push_back(literal_of_assumption(a));
@@ -607,7 +605,7 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             }
         }
         return r;
-    });
+    }, keep);
 }
 
 } // namespace qsol

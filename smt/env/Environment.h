@@ -140,6 +140,7 @@ private:
     // Type checking off, rebuild when needed, commit, then the body; a
     // termination marks the components for rebuilding.
     template <class F> int run_solving(F &&body);
+    template <class F, class G> int run_solving(F &&body, G &&before_commit);
     void after_sat();
     void build_model();
     void drop_model() { model_store_.reset(); }
