@@ -73,6 +73,20 @@ void PropCheck::print_verdict(bool holds, bool invariant) const {
   OStream_printf(out(env), holds ? "  is true\n" : "  is false\n");
 }
 
+void PropCheck::print_bound_line(const std::string& text, bool invariant) const {
+  OStream_printf(out(env), "%s", text.c_str());
+  if (verbose_above(env, 2)) {
+    Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+    Logger_log(logger, " for ");
+    print_header(Logger_get_ostream(logger), invariant);
+  }
+  OStream_printf(out(env), "\n");
+}
+
+void PropCheck::print_no_proof(int k) const {
+  print_bound_line("-- no proof or counterexample found with bound " + std::to_string(k), true);
+}
+
 void PropCheck::counterexample(SatSolver* solver, be_ptr problem, int k) const {
   Prop_set_status(prop, Prop_False);
   if (!get_counter_examples(env)) return;

@@ -2,6 +2,8 @@
 // copy with its models, and the output helpers.
 #pragma once
 
+#include <string>
+
 #include "checker/core/be/be.h"
 #include "checker/core/sat/SatSolver.h"
 
@@ -49,6 +51,12 @@ class PropCheck {
   void print_verdict(bool holds, bool invariant) const;
   // The header of the original property (specification or invariant).
   void print_header(OStream* stream, bool invariant) const;
+  // A line about a bound ("-- no counterexample found with bound 3"): the
+  // text, at verbose level above 2 " for " and the header on the logger,
+  // then a newline.
+  void print_bound_line(const std::string& text, bool invariant) const;
+  // "-- no proof or counterexample found with bound k" as a bound line.
+  void print_no_proof(int k) const;
   // Records a counterexample of bound k read off the solver: status False,
   // and with counter_examples the trace printed and recorded.
   void counterexample(SatSolver* solver, be_ptr problem, int k) const;

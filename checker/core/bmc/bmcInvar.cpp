@@ -53,16 +53,6 @@ void dump_with_suffix(BeEnc* enc, be_ptr problem, Prop* prop, int dump_type, con
   BeCnf_destroy(cnf);
 }
 
-void inconclusive(PellumEnv* env, int k, const PropCheck* c) {
-  OStream_printf(out(env), "-- no proof or counterexample found with bound %d", k);
-  if (c != nullptr && verbose_above(env, 2)) {
-    Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
-    Logger_log(logger, " for ");
-    c->print_header(Logger_get_ostream(logger), true);
-  }
-  OStream_printf(out(env), "\n");
-}
-
 int path_induction(PellumEnv* env, BeFsm* fsm, BoolSexpFsm* bool_fsm, Node* prop_expr, int max_k, int dump_type,
                    const char* templ, Prop* prop, const PropCheck* check, bool extra_step, Trace** trace) {
   BeEnc* enc = BeFsm_get_be_encoding(fsm);
@@ -96,7 +86,7 @@ int path_induction(PellumEnv* env, BeFsm* fsm, BoolSexpFsm* bool_fsm, Node* prop
     const int step_result = solve_fresh(env, enc, step, k, "", symbols, nullptr);
     if (step_result < 0) return kNoSolver;
     if (step_result == 0) return kProved;
-    if (check != nullptr) inconclusive(env, k, check);
+    if (check != nullptr) check->print_no_proof(k);
     if (extra_step) {
       be_ptr extra = Bmc_Utils_apply_inlining_for_solving(
           mgr, Be_and(mgr, Be_and(mgr, path, Bmc_Model_GetInitAtTime0(fsm)), Be_and(mgr, not_init, distinct)));
@@ -104,7 +94,7 @@ int path_induction(PellumEnv* env, BeFsm* fsm, BoolSexpFsm* bool_fsm, Node* prop
       const int extra_result = solve_fresh(env, enc, extra, k, "", symbols, nullptr);
       if (extra_result < 0) return kNoSolver;
       if (extra_result == 0) return kProved;
-      if (check != nullptr) inconclusive(env, k, check);
+      if (check != nullptr) check->print_no_proof(k);
     }
   }
   return kUndecided;

@@ -2,6 +2,7 @@
 // turn), Falsification (windows of bounds, never a proof) and Dual (one
 // solver for the base, one for the step, with forward or backward closure).
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "checker/core/bmc/Bmc.h"
@@ -20,16 +21,6 @@
 using namespace bmc_int;
 
 namespace {
-
-void inconclusive(const PropCheck& c, const char* fmt, int a, int b = 0) {
-  OStream_printf(out(c.env), fmt, a, b);
-  if (verbose_above(c.env, 2)) {
-    Logger* logger = PellumEnv_get<Logger>(c.env, ENV_LOGGER);
-    Logger_log(logger, " for ");
-    c.print_header(Logger_get_ostream(logger), true);
-  }
-  OStream_printf(out(c.env), "\n");
-}
 
 void proved(const PropCheck& c) {
   c.print_verdict(true, true);
@@ -90,7 +81,7 @@ int Bmc_GenSolveInvarZigzag(PellumEnv* env, Prop* prop, int max_k) {
     for (int i = 0; i < k; ++i) {
       Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_states_differ_at(c.enc, vars, i, k), c.enc);
     }
-    inconclusive(c, "-- no proof or counterexample found with bound %d", k);
+    c.print_no_proof(k);
   }
   return 0;
 }
@@ -147,9 +138,11 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
     }
     Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, end - 1, end), c.enc);
     if (step == 1) {
-      inconclusive(c, "-- no proof or counterexample found with bound %d", k);
+      c.print_no_proof(k);
     } else {
-      inconclusive(c, "-- no proof or counterexample found with bound between %d and %d", k, end - 1);
+      c.print_bound_line("-- no proof or counterexample found with bound between " + std::to_string(k) + " and " +
+                             std::to_string(end - 1),
+                         true);
     }
   }
   return 0;
@@ -227,7 +220,7 @@ int Bmc_GenSolveInvarDual(PellumEnv* env, Prop* prop, int max_k, int strategy) {
         Bmc_Utils_assert_in_group(step, permanent(step), Bmc_Model_states_differ(c.enc, vars, 1, k + 1), c.enc);
       }
     }
-    inconclusive(c, "-- no proof or counterexample found with bound %d", k);
+    c.print_no_proof(k);
   }
   return 0;
 }

@@ -52,13 +52,7 @@ bool announce_bound(PellumEnv* env, int i, int l, int h, const char* loop_text) 
 }
 
 void no_counterexample(const PropCheck& c, int i, const std::string& suffix) {
-  OStream_printf(out(c.env), "-- no counterexample found with bound %d%s", i, suffix.c_str());
-  if (verbose_above(c.env, 2)) {
-    Logger* logger = PellumEnv_get<Logger>(c.env, ENV_LOGGER);
-    Logger_log(logger, " for ");
-    c.print_header(Logger_get_ostream(logger), false);
-  }
-  OStream_printf(out(c.env), "\n");
+  c.print_bound_line("-- no counterexample found with bound " + std::to_string(i) + suffix, false);
 }
 
 }  // namespace

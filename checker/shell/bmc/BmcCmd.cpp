@@ -76,34 +76,6 @@ Prop* prop_from_name(PellumEnv* env, const char* name, int type) {
   return prop;
 }
 
-// Every property of the type, in the database's checking order.
-std::vector<Prop*> props_of_type(PellumEnv* env, int type) {
-  std::vector<Prop*> props;
-  GenList* list = PropDb_get_ordered_props_of_type(propdb_of(env), static_cast<PropType>(type));
-  for (void* data = nullptr; GenList_pop_front(list, &data) == 0;) props.push_back(static_cast<Prop*>(data));
-  GenList_destroy(list, nullptr);
-  return props;
-}
-
-// Runs fn on the property or on every property of the type until a call
-// answers non-zero; engine errors unwind to here and give 1.
-template <typename Fn>
-int for_props(PellumEnv* env, Prop* prop, int type, Fn fn) {
-  int result = 0;
-  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] {
-    if (prop != nullptr) {
-      result = fn(prop);
-      return;
-    }
-    for (Prop* p : props_of_type(env, type)) {
-      result = fn(p);
-      if (result != 0) return;
-    }
-  });
-  return completed ? result : 1;
-}
-
-
 int default_length(PellumEnv* env) { return Bmc_opt_get_length(opts_of(env)); }
 
 int default_loop(PellumEnv* env) {
@@ -215,6 +187,14 @@ int usage_psl(PellumEnv* env, bool incremental) {
 }
 
 }  // namespace
+
+std::vector<Prop*> Bmc_cmd_props_of_type(PellumEnv* env, int type) {
+  std::vector<Prop*> props;
+  GenList* list = PropDb_get_ordered_props_of_type(propdb_of(env), static_cast<PropType>(type));
+  for (void* data = nullptr; GenList_pop_front(list, &data) == 0;) props.push_back(static_cast<Prop*>(data));
+  GenList_destroy(list, nullptr);
+  return props;
+}
 
 // ---------------------------------------------------------------------------
 // Shared parsing
@@ -411,7 +391,7 @@ int ltl_command(PellumEnv* env, int argc, const char** argv, LtlCommand kind) {
   if (gen && file == nullptr) file = Bmc_opt_get_dimacs_filename(opts_of(env));
   const std::string templ = file != nullptr ? file : "";
   const int dump = file != nullptr ? BMC_DUMP_DIMACS : BMC_DUMP_NONE;
-  const int result = for_props(env, prop, Prop_Ltl, [&](Prop* p) {
+  const int result = Bmc_cmd_for_props(env, prop, Prop_Ltl, [&](Prop* p) {
     switch (kind) {
       case LtlCommand::CheckInc: return Bmc_GenSolveLtlInc(env, p, k, loop, true);
       default: return Bmc_GenSolveLtl(env, p, k, loop, !one, !gen, dump, templ.c_str());
@@ -473,12 +453,12 @@ int Bmc_CommandCheckInvarBmc(PellumEnv* env, int argc, const char** argv) {
       StreamMgr_print_error(streams_of(env), "Option -e can be used only when 'een-sorensson' algorithm is selected.\n");
       return 1;
     }
-    return for_props(env, prop, Prop_Invar,
+    return Bmc_cmd_for_props(env, prop, Prop_Invar,
                      [&](Prop* p) { return Bmc_GenSolveInvar(env, p, true, dump, templ.c_str()); });
   }
   if (alg == "een-sorensson") {
     const int bound = k != -1 ? k : default_length(env);
-    return for_props(env, prop, Prop_Invar, [&](Prop* p) {
+    return Bmc_cmd_for_props(env, prop, Prop_Invar, [&](Prop* p) {
       return Bmc_GenSolveInvar_EenSorensson(env, p, bound, dump, templ.c_str(), extra);
     });
   }
@@ -506,7 +486,7 @@ int Bmc_CommandGenInvarBmc(PellumEnv* env, int argc, const char** argv) {
     StreamMgr_print_error(streams_of(env), "Generation of invariants are allowed only with 'classic' algorithm.\n");
     return 1;
   }
-  const int result = for_props(env, prop, Prop_Invar, [&](Prop* p) {
+  const int result = Bmc_cmd_for_props(env, prop, Prop_Invar, [&](Prop* p) {
     return Bmc_GenSolveInvar(env, p, false, BMC_DUMP_DIMACS, templ.c_str());
   });
   return result != 0 ? 1 : 0;
@@ -546,7 +526,7 @@ int Bmc_CommandCheckInvarBmcInc(PellumEnv* env, int argc, const char** argv) {
                           closure.c_str());
     return 1;
   }
-  return for_props(env, prop, Prop_Invar, [&](Prop* p) {
+  return Bmc_cmd_for_props(env, prop, Prop_Invar, [&](Prop* p) {
     if (alg == "dual") return Bmc_GenSolveInvarDual(env, p, k, closure == "forward" ? 1 : 0);
     if (alg == "zigzag") return Bmc_GenSolveInvarZigzag(env, p, k);
     return Bmc_GenSolveInvarFalsification(env, p, k, step);
@@ -644,12 +624,12 @@ int Bmc_cmd_psl_command(PellumEnv* env, int argc, const char** argv, bool increm
   int result = 1;
   if (prop != nullptr) {
     if (Prop_check_type(prop, Prop_Psl) == 0) {
-      result = for_props(env, prop, Prop_Psl, [&](Prop* p) {
+      result = Bmc_cmd_for_props(env, prop, Prop_Psl, [&](Prop* p) {
         return engine.check(env, p, dump, incremental, single, k, loop, completeness, virtual_unrolling);
       });
     }
   } else {
-    result = for_props(env, nullptr, Prop_Psl, [&](Prop* p) {
+    result = Bmc_cmd_for_props(env, nullptr, Prop_Psl, [&](Prop* p) {
       if (!Prop_is_psl_ltl(p)) return 0;
       return engine.check(env, p, dump, incremental, single, k, loop, completeness, virtual_unrolling);
     });

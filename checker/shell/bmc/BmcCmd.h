@@ -1,7 +1,11 @@
 // The shell commands of SAT-based bounded model checking.
 #pragma once
 
+#include <vector>
+
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/utils/ErrorMgr.h"
 
 class PellumEnv;
 class Prop;
@@ -54,3 +58,25 @@ struct BmcPslEngine {
                bool completeness, bool virtual_unrolling);
 };
 int Bmc_cmd_psl_command(PellumEnv* env, int argc, const char** argv, bool incremental, BmcPslEngine engine);
+
+// Every property of the type, in the database's checking order (by cone
+// size when use_coi_size_sorting is set).
+std::vector<Prop*> Bmc_cmd_props_of_type(PellumEnv* env, int type);
+
+// Runs fn on the property, or on every property of the type until a call
+// answers non-zero; that answer. Engine errors unwind to here and give 1.
+template <typename Fn>
+int Bmc_cmd_for_props(PellumEnv* env, Prop* prop, int type, Fn fn) {
+  int result = 0;
+  const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    if (prop != nullptr) {
+      result = fn(prop);
+      return;
+    }
+    for (Prop* p : Bmc_cmd_props_of_type(env, type)) {
+      result = fn(p);
+      if (result != 0) return;
+    }
+  });
+  return completed ? result : 1;
+}

@@ -178,45 +178,11 @@ int ltl_command(PellumEnv* env, int argc, const char** argv, bool gen) {
   if (gen && o.file == nullptr) o.file = Bmc_opt_get_dimacs_filename(opts);
   const std::string templ = o.file != nullptr ? o.file : "";
   const int dump = o.file != nullptr ? BMC_DUMP_DIMACS : BMC_DUMP_NONE;
-  int result = 0;
-  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] {
-    std::vector<Prop*> props;
-    if (o.prop != nullptr) {
-      props.push_back(o.prop);
-    } else {
-      GenList* list = PropDb_get_ordered_props_of_type(propdb_of(env), Prop_Ltl);
-      for (void* data = nullptr; GenList_pop_front(list, &data) == 0;) props.push_back(static_cast<Prop*>(data));
-      GenList_destroy(list, nullptr);
-    }
-    for (Prop* p : props) {
-      result = Sbmc_GenSolveLtl(env, p, o.k, o.loop, !o.single, !gen, dump, templ.c_str());
-      if (result != 0) return;
-    }
+  const int result = Bmc_cmd_for_props(env, o.prop, Prop_Ltl, [&](Prop* p) {
+    return Sbmc_GenSolveLtl(env, p, o.k, o.loop, !o.single, !gen, dump, templ.c_str());
   });
   if (gen) return 0;
-  return !completed || result != 0 ? 1 : 0;
-}
-
-// Every LTL property (in checking order) or the chosen one, until a check
-// answers non-zero; that answer, 1 after an error.
-template <typename Fn>
-int for_ltl_props(PellumEnv* env, Prop* prop, Fn fn) {
-  int result = 0;
-  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] {
-    std::vector<Prop*> props;
-    if (prop != nullptr) {
-      props.push_back(prop);
-    } else {
-      GenList* list = PropDb_get_ordered_props_of_type(propdb_of(env), Prop_Ltl);
-      for (void* data = nullptr; GenList_pop_front(list, &data) == 0;) props.push_back(static_cast<Prop*>(data));
-      GenList_destroy(list, nullptr);
-    }
-    for (Prop* p : props) {
-      result = fn(p);
-      if (result != 0) return;
-    }
-  });
-  return completed ? result : 1;
+  return result != 0 ? 1 : 0;
 }
 
 int CommandCheckLtlSpecSbmcInc(PellumEnv* env, int argc, const char** argv) {
@@ -239,7 +205,7 @@ int CommandCheckLtlSpecSbmcInc(PellumEnv* env, int argc, const char** argv) {
   if (outcome != BMC_OUTCOME_SUCCESS) return 1;
   if (Shell_check_bmc_setup(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
   const int result =
-      for_ltl_props(env, o.prop, [&](Prop* p) { return Sbmc_zigzag_incr(env, p, o.k, o.virtual_unrolling, o.completeness); });
+      Bmc_cmd_for_props(env, o.prop, Prop_Ltl, [&](Prop* p) { return Sbmc_zigzag_incr(env, p, o.k, o.virtual_unrolling, o.completeness); });
   return result != 0 ? 1 : 0;
 }
 

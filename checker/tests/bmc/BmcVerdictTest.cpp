@@ -121,20 +121,28 @@ class BmcVerdictTest : public ::testing::Test {
     }
   }
 
+  // Runs body on every case of the table with its quoted formula and the
+  // verdict of the BDD command, each model loaded once.
+  template <typename Case, size_t N, typename Body>
+  void for_each_case(const Case (&cases)[N], const char* bdd_command, Body body) {
+    const char* current = nullptr;
+    for (const Case& c : cases) {
+      if (c.model != current) {
+        m_ = std::make_unique<ModelShell>();
+        load(c.model);
+        current = c.model;
+      }
+      const std::string formula = std::string("\"") + c.formula + "\"";
+      SCOPED_TRACE(c.formula);
+      body(c, formula, bdd_verdict(std::string(bdd_command) + " -p " + formula));
+    }
+  }
+
   std::unique_ptr<ModelShell> m_ = std::make_unique<ModelShell>();
 };
 
 TEST_F(BmcVerdictTest, LtlAgreesWithBddWithinTheBound) {
-  const char* current = nullptr;
-  for (const LtlCase& c : kLtlCases) {
-    if (c.model != current) {
-      m_ = std::make_unique<ModelShell>();
-      load(c.model);
-      current = c.model;
-    }
-    const std::string formula = std::string("\"") + c.formula + "\"";
-    SCOPED_TRACE(c.formula);
-    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+  for_each_case(kLtlCases, "check_ltlspec", [&](const LtlCase& c, const std::string& formula, bool holds) {
     for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc", "check_ltlspec_sbmc"}) {
       SCOPED_TRACE(engine);
       EXPECT_EQ(0, m_->run(std::string(engine) + " -k " + std::to_string(c.bound) + " -p " + formula)) << m_->err();
@@ -142,7 +150,7 @@ TEST_F(BmcVerdictTest, LtlAgreesWithBddWithinTheBound) {
       EXPECT_EQ(!holds, has(out, " is false\n")) << out;
       if (!holds) expect_last_trace_executes(std::string(engine) + " " + c.formula);
     }
-  }
+  });
 }
 
 // The bound of the counterexample in the output of a check, -1 without one.
@@ -157,23 +165,14 @@ int counterexample_bound(const std::string& out) {
 }
 
 TEST_F(BmcVerdictTest, IncrementalSbmcReachesTheBddVerdict) {
-  const char* current = nullptr;
-  for (const LtlCase& c : kLtlCases) {
-    if (c.model != current) {
-      m_ = std::make_unique<ModelShell>();
-      load(c.model);
-      current = c.model;
-    }
-    const std::string formula = std::string("\"") + c.formula + "\"";
-    SCOPED_TRACE(c.formula);
-    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+  for_each_case(kLtlCases, "check_ltlspec", [&](const LtlCase& c, const std::string& formula, bool holds) {
     // With the completeness check the verdict is the BDD one: a proof
     // ("terminating" then "is true") or a counterexample.
     EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -c -k 60 -p " + formula)) << m_->err();
     const std::string inc = m_->out();
     EXPECT_TRUE(has(inc, holds ? " is true\n" : " is false\n")) << inc;
     EXPECT_TRUE(has(inc, "-- terminating with bound ")) << inc;
-    if (holds) continue;
+    if (holds) return;
     expect_last_trace_executes(std::string("sbmc inc ") + c.formula);
     // The same counterexample length as the non-incremental check, with or
     // without the completeness check and the virtual unrolling.
@@ -185,22 +184,13 @@ TEST_F(BmcVerdictTest, IncrementalSbmcReachesTheBddVerdict) {
     EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -N -k 60 -p " + formula)) << m_->err();
     const std::string flat = m_->out();
     EXPECT_TRUE(has(flat, " is false\n")) << flat;
-  }
+  });
 }
 
 TEST_F(BmcVerdictTest, GivenLoopsNeverRefuteTrueProperties) {
   // With a given loop (or none) a bounded check explores fewer paths: it may
   // miss a counterexample, but what it finds is one, and it re-executes.
-  const char* current = nullptr;
-  for (const LtlCase& c : kLtlCases) {
-    if (c.model != current) {
-      m_ = std::make_unique<ModelShell>();
-      load(c.model);
-      current = c.model;
-    }
-    const std::string formula = std::string("\"") + c.formula + "\"";
-    SCOPED_TRACE(c.formula);
-    const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+  for_each_case(kLtlCases, "check_ltlspec", [&](const LtlCase& c, const std::string& formula, bool holds) {
     for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_sbmc"}) {
       for (const char* loop : {"X", "0", "-1"}) {
         SCOPED_TRACE(std::string(engine) + " -l " + loop);
@@ -213,7 +203,7 @@ TEST_F(BmcVerdictTest, GivenLoopsNeverRefuteTrueProperties) {
         }
       }
     }
-  }
+  });
 }
 
 TEST_F(BmcVerdictTest, OneProblemAndEveryLoopFormAgree) {
@@ -244,21 +234,12 @@ const InvarCase kInvarCases[] = {
 };
 
 TEST_F(BmcVerdictTest, InvariantsAgreeWithBddForEveryAlgorithm) {
-  const char* current = nullptr;
   const std::vector<std::string> engines = {
       "check_invar_bmc -a classic",          "check_invar_bmc -a een-sorensson -k 12",
       "check_invar_bmc -a een-sorensson -k 12 -e", "check_invar_bmc_inc -k 12 -a zigzag",
       "check_invar_bmc_inc -k 12 -a dual -s forward", "check_invar_bmc_inc -k 12 -a falsification -K 3",
   };
-  for (const InvarCase& c : kInvarCases) {
-    if (c.model != current) {
-      m_ = std::make_unique<ModelShell>();
-      load(c.model);
-      current = c.model;
-    }
-    const std::string formula = std::string("\"") + c.formula + "\"";
-    SCOPED_TRACE(c.formula);
-    const bool holds = bdd_verdict("check_invar -p " + formula);
+  for_each_case(kInvarCases, "check_invar", [&](const InvarCase& c, const std::string& formula, bool holds) {
     for (const std::string& engine : engines) {
       SCOPED_TRACE(engine);
       m_->run(engine + " -p " + formula);
@@ -274,7 +255,7 @@ TEST_F(BmcVerdictTest, InvariantsAgreeWithBddForEveryAlgorithm) {
         }
       }
     }
-  }
+  });
 }
 
 TEST_F(BmcVerdictTest, InductiveInvariantsAreProved) {

@@ -42,14 +42,6 @@ constexpr char kHasLoopVar[] = "esbmchlv";
 constexpr char kLoopVar[] = "esbmclv";
 constexpr char kUniqueId[] = "esbmcuid";
 
-int bump_unique_id(PellumEnv* env) {
-  const int id = PellumEnv_has_value(env, kUniqueId)
-                     ? static_cast<int>(reinterpret_cast<intptr_t>(PellumEnv_get_value(env, kUniqueId))) + 1
-                     : 2;
-  PellumEnv_set_value(env, kUniqueId, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-  return id;
-}
-
 // The loop-variable layer for one check, removed on every exit.
 struct LoopLayer {
   BddEnc* bdd_enc;
@@ -59,6 +51,14 @@ struct LoopLayer {
 };
 
 }  // namespace
+
+int sbmc_bump_unique_id(PellumEnv* env) {
+  const int id = PellumEnv_has_value(env, kUniqueId)
+                     ? static_cast<int>(reinterpret_cast<intptr_t>(PellumEnv_get_value(env, kUniqueId))) + 1
+                     : 2;
+  PellumEnv_set_value(env, kUniqueId, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  return id;
+}
 
 Node* sbmc_get_loop_var(PellumEnv* env) {
   return PellumEnv_get_flag(env, kHasLoopVar) ? static_cast<Node*>(PellumEnv_get_value(env, kLoopVar)) : nullptr;
@@ -74,7 +74,7 @@ void sbmc_add_loop_var_layer(BddEnc* bdd_enc, BeFsm* fsm) {
   if (PellumEnv_get_flag(env, kLayerAdded)) sbmc_remove_loop_var_layer(bdd_enc, fsm);
   SymbTable* st = BaseEnc_get_symb_table(bdd_enc);
   SymbLayer* layer = SymbTable_create_layer(st, kLayer, SYMB_LAYER_POS_BOTTOM);
-  const std::string name = std::to_string(bump_unique_id(env)) + "_#SBMC_LTL_l";
+  const std::string name = std::to_string(sbmc_bump_unique_id(env)) + "_#SBMC_LTL_l";
   Node* var = NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr,
                                 Compile_make_atom(env, name.c_str()));
   if (!SymbLayer_can_declare_var(layer, var)) {
@@ -190,13 +190,7 @@ int Sbmc_GenSolveLtl(PellumEnv* env, Prop* prop, int max_k, int rel_loop, bool m
       c.counterexample(solver, problem, k);
       return 0;
     }
-    OStream_printf(out(env), "-- no counterexample found with bound %d%s", k, suffix.c_str());
-    if (verbose_above(env, 2)) {
-      Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
-      Logger_log(logger, " for ");
-      c.print_header(Logger_get_ostream(logger), false);
-    }
-    OStream_printf(out(env), "\n");
+    c.print_bound_line("-- no counterexample found with bound " + std::to_string(k) + suffix, false);
   }
   return 0;
 }

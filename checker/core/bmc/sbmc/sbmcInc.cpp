@@ -16,6 +16,7 @@
 #include "checker/core/bmc/bmcInt.h"
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/bmc/sbmc/sbmcInt.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -86,7 +87,7 @@ class IncSbmc {
     formula_ = f;
     layer_ = SymbTable_create_layer(st_, kLayer, SYMB_LAYER_POS_BOTTOM);
     SymbTable_add_layer_to_class(st_, kLayer, "Artifacts Class");
-    prefix_ = std::to_string(bump_id()) + "_";
+    prefix_ = std::to_string(sbmc_bump_unique_id(env_)) + "_";
     loop_var_ = fresh("#LTL_l");
     loop_exists_var_ = fresh("#LTL_LoopExists");
     fresh("#LTL_ass_SimplePath");
@@ -141,13 +142,7 @@ class IncSbmc {
           Prop_set_status(c_.prop, Prop_True);
           return 0;
         }
-        OStream_printf(out(env_), "-- could not terminate yet with bound %d", k);
-        if (verbose_above(env_, 2)) {
-          Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
-          Logger_log(logger, " for ");
-          c_.print_header(Logger_get_ostream(logger), false);
-        }
-        OStream_printf(out(env_), "\n");
+        c_.print_bound_line("-- could not terminate yet with bound " + std::to_string(k), false);
       }
       if (verbose_above(env_, 1)) log(env_, "Adding k-dependent stuff\n");
       const SatSolverGroup group = SatIncSolver_create_group(solver_);
@@ -160,13 +155,7 @@ class IncSbmc {
         if (get_counter_examples(env_)) print_counterexample(k);
         refuted = true;
       } else {
-        OStream_printf(out(env_), "-- no counterexample found with bound %d", k);
-        if (verbose_above(env_, 2)) {
-          Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
-          Logger_log(logger, " for ");
-          c_.print_header(Logger_get_ostream(logger), false);
-        }
-        OStream_printf(out(env_), "\n");
+        c_.print_bound_line("-- no counterexample found with bound " + std::to_string(k), false);
       }
       if (verbose_above(env_, 1)) StreamMgr_print_error(streams(env_), "Deleting k-dependent stuff\n");
       SatIncSolver_destroy_group(solver_, group);
@@ -179,15 +168,6 @@ class IncSbmc {
 
  private:
   // ---- variables and layer
-  int bump_id() {
-    constexpr char kUniqueId[] = "esbmcuid";
-    const int id = PellumEnv_has_value(env_, kUniqueId)
-                       ? static_cast<int>(reinterpret_cast<intptr_t>(PellumEnv_get_value(env_, kUniqueId))) + 1
-                       : 2;
-    PellumEnv_set_value(env_, kUniqueId, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-    return id;
-  }
-
   Node* fresh(const std::string& name) {
     Node* var = NodeMgr_find_node(nodes_, DOT, nullptr, Compile_make_atom(env_, (prefix_ + name).c_str()));
     if (!SymbLayer_can_declare_var(layer_, var)) ErrorMgr_error_multiple_declaration(errors_, var);
@@ -424,7 +404,7 @@ class IncSbmc {
       auto db = [&](int d) { return std::min(d, info(b).pd); };
       // The predecessor value of g: from E one depth lower when l_i holds
       // (same depth when saturating).
-      auto before = [&](Node* g, int d, int e_depth, int prev_depth) {
+      auto before = [&](Node* g, int e_depth, int prev_depth) {
         return Be_ite(mgr_, l(i), val(g, kE, e_depth), val(g, P, prev_depth));
       };
       auto rows = [&](int d, bool saturation) {
@@ -450,18 +430,18 @@ class IncSbmc {
           const int ad = saturation ? da(pd) : da(d);
           switch (t) {
             case OP_PREC: case OP_NOTPRECNOT:
-              rhs = saturation ? before(a, d, ad, ad) : before(a, d, d - 1, ad);
+              rhs = saturation ? before(a, ad, ad) : before(a, d - 1, ad);
               break;
-            case OP_HISTORICAL: rhs = Be_and(mgr_, val(a, I, ad), before(f, d, e, d)); break;
-            case OP_ONCE: rhs = Be_or(mgr_, val(a, I, ad), before(f, d, e, d)); break;
+            case OP_HISTORICAL: rhs = Be_and(mgr_, val(a, I, ad), before(f, e, d)); break;
+            case OP_ONCE: rhs = Be_or(mgr_, val(a, I, ad), before(f, e, d)); break;
             case SINCE: {
               const int bd = saturation ? db(pd) : db(d);
-              rhs = Be_or(mgr_, val(b, I, bd), Be_and(mgr_, val(a, I, ad), before(f, d, e, d)));
+              rhs = Be_or(mgr_, val(b, I, bd), Be_and(mgr_, val(a, I, ad), before(f, e, d)));
               break;
             }
             default: {
               const int bd = saturation ? db(pd) : db(d);
-              rhs = Be_and(mgr_, val(b, I, bd), Be_or(mgr_, val(a, I, ad), before(f, d, e, d)));
+              rhs = Be_and(mgr_, val(b, I, bd), Be_or(mgr_, val(a, I, ad), before(f, e, d)));
               break;
             }
           }

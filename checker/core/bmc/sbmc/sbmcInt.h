@@ -9,6 +9,8 @@ class BeFsm;
 class BddEnc;
 struct Node;
 
+// A new run prefix for the names of fresh variables (2, 3, ...).
+int sbmc_bump_unique_id(PellumEnv* env);
 Node* sbmc_get_loop_var(PellumEnv* env);
 void sbmc_set_loop_var(PellumEnv* env, Node* var);
 // Declares "#SBMC_LTL_l" (under a fresh prefix) in the layer "SBMC LOOP var"
