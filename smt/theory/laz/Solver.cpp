@@ -68,6 +68,15 @@ bool Solver::check_integrality(BranchLemma &lemma)
     if (x == 0) {
         return true;
     }
+    lemma.term = la::LinearCombination();
+    Number value;
+    if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(lemma.term, value)) {
+        ++num_cuts_;
+        lemma.var = 0;
+        lemma.floor = la::floor(value);
+        return false;
+    }
+    lemma.term = la::LinearCombination();
     lemma.var = x;
     simplex_.get_floor(x, lemma.floor);
     return false;
@@ -284,7 +293,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     next_index_ += 2;
     la::LinearCombination cut;
     Number cut_value;
-    const bool use_cut = cuts_ && !proofs_enabled_ && diseq == 0 && find_cut(cut, cut_value);
+    const bool use_cut = cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(cut, cut_value);
     if (use_cut) {
         // Branch on the cut term instead of on one variable.
         ++num_cuts_;

@@ -26,9 +26,12 @@
 
 namespace qsol::laz {
 
-// The plain lemma (var <= floor) or (var >= floor + 1).
+// The lemma (t <= floor) or (t >= floor + 1): t is one variable (var, with
+// an empty term) or, for a lemma from a cut, the term with integer
+// coefficients.
 struct BranchLemma {
     int var = 0;
+    la::LinearCombination term;
     Number floor;
 };
 
@@ -48,16 +51,18 @@ public:
     // branch constraints.
     void set_first_internal_index(int index) { next_index_ = index; }
     void set_equality_elimination(bool on) { equality_elimination_ = on; }
-    // Branch on terms from refutations of the defining constraints (cuts
-    // from proofs) where they exist; never with proofs on.
-    void set_cuts_from_proofs(bool on) { cuts_ = on; }
+    // Cuts from proofs (terms from refutations of the defining constraints,
+    // never with proofs on): 0 never, 1 in the lemmas and in the internal
+    // branch and bound, 2 in the lemmas only (the default).
+    void set_cuts_from_proofs_mode(int mode) { cuts_mode_ = mode; }
     long num_cuts() const { return num_cuts_; }
 
     // Every integer variable has an integral value in the current assignment.
     bool is_integral();
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
-    // True when the assignment is integral; otherwise fills the lemma.
+    // True when the assignment is integral; otherwise fills the lemma (on a
+    // cut term when the cuts mode allows and one exists).
     bool check_integrality(BranchLemma &lemma);
     // Depth-first branch and bound on the simplex; limit 0 is unlimited.
     Result check_with_branch_and_bound(long limit);
@@ -98,7 +103,7 @@ private:
     CounterFreshVarProvider fresh_vars_;
     DiophantineTableau def_tableau_;
     bool equality_elimination_ = true;
-    bool cuts_ = true;
+    int cuts_mode_ = 2;
     long num_cuts_ = 0;
     std::vector<int> conflict_;
     la::LaProof *conflict_proof_ = nullptr;

@@ -139,7 +139,7 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
         }
         const bool expected = z_sat_in_box(p.cs, nvars, 3);
         const bool rational = la_ref::q_sat(p.cs);
-        p.laz.set_cuts_from_proofs(round % 2 == 0);
+        p.laz.set_cuts_from_proofs_mode(round % 2 == 0 ? 1 : 2);
         const laz::Solver::Result r = p.solve();
         cuts += p.laz.num_cuts();
         ASSERT_NE(r, laz::Solver::UNDEF);
@@ -178,6 +178,7 @@ TEST(LaZ, CutsFromProofsOnUnboundedProblems)
     long cuts = 0;
     for (std::size_t i = 0; i < problems.size(); ++i) {
         IntProblem p(3);
+        p.laz.set_cuts_from_proofs_mode(1);
         for (const Row &r : problems[i]) {
             Constraint c;
             for (int v = 0; v < 3; ++v) {
@@ -192,6 +193,48 @@ TEST(LaZ, CutsFromProofsOnUnboundedProblems)
         p.expect_model();
     }
     EXPECT_GT(cuts, 0);
+}
+
+// The lemma handed to a search engine excludes the current fractional
+// value of its term: floor < value < floor + 1.
+TEST(LaZ, BranchLemmasCutTheCurrentVertex)
+{
+    for (int mode : {0, 2}) {
+        IntProblem p(3);
+        p.laz.set_cuts_from_proofs_mode(mode);
+        Constraint a, z;
+        a.lhs.add(Number(2L), 1);
+        a.lhs.add(Number(-2L), 2);
+        a.lhs.add(Number(1L), 3);
+        a.kind = GE;
+        a.rhs = Number(1L);
+        z.lhs.add(Number(1L), 3);
+        z.kind = EQ;
+        z.rhs = Number(0L);
+        p.add(a);
+        p.add(z);
+        for (int i = 1; i <= 2; ++i) {
+            ASSERT_TRUE(p.simplex.push_constraint(i));
+        }
+        ASSERT_TRUE(p.simplex.check(false));
+        laz::BranchLemma lemma;
+        ASSERT_FALSE(p.laz.check_integrality(lemma));
+        LinearCombination t = lemma.term;
+        if (lemma.var != 0) {
+            t.add(Number(1L), lemma.var);
+        }
+        BoundValue value;
+        for (const auto &e : t.entries()) {
+            BoundValue v;
+            ASSERT_TRUE(p.simplex.get_value(e.var, v));
+            value.add_scaled(v, e.coeff);
+        }
+        Number above = lemma.floor;
+        above += 1L;
+        EXPECT_LT(BoundValue::compare(BoundValue::make(lemma.floor, 0L), value), 0) << mode;
+        EXPECT_LT(BoundValue::compare(value, BoundValue::make(above, 0L)), 0) << mode;
+        EXPECT_EQ(mode != 0, lemma.var == 0) << "a cut term in mode " << mode;
+    }
 }
 
 struct EqCase {

@@ -651,4 +651,45 @@ TEST(Simplex, UnconstrainedVariablesLeaveTheTableau)
     }
 }
 
+// The termination test stops a check by its exception; the solver stays
+// usable: after popping, a new check decides correctly.
+TEST(Simplex, TerminationTestStopsTheCheck)
+{
+    struct StopAfter : TerminationTest {
+        int left;
+        explicit StopAfter(int n) : left(n) {}
+        void test() override
+        {
+            if (--left < 0) {
+                throw terminated();
+            }
+        }
+    };
+    std::mt19937 rng(11);
+    Problem p(4);
+    for (int i = 0; i < 12; ++i) {
+        p.add(la_ref::random_constraint(rng, 4, 5, false));
+    }
+    StopAfter stop(1);
+    p.solver.set_termination_test(&stop);
+    bool stopped = false;
+    std::size_t pushed = 0;
+    try {
+        for (std::size_t i = 1; i <= p.cs.size(); ++i) {
+            ++pushed;
+            if (!p.solver.push_constraint(static_cast<int>(i)) || !p.solver.check(false)) {
+                break;
+            }
+        }
+    } catch (const TerminationTest::terminated &) {
+        stopped = true;
+    }
+    EXPECT_TRUE(stopped);
+    p.solver.set_termination_test(nullptr);
+    while (pushed-- > 1) {
+        p.solver.pop_constraint();
+    }
+    EXPECT_EQ(p.solver.check(false), la_ref::q_sat(p.subset({1})));
+}
+
 } // namespace

@@ -273,6 +273,9 @@ TEST(SmtLibConjunctions, ExpectedAnswersAndModels)
         Solver simplex(false, 0);
         SlackTable slacks(counter);
         laz::Solver z(simplex, slacks, false, 0);
+        // No search engine takes lemmas here: cuts go into the internal
+        // branch and bound instead.
+        z.set_cuts_from_proofs_mode(1);
         bool any_int = false;
         for (const auto &[v, i] : conj->is_int) {
             if (i) {
