@@ -582,3 +582,29 @@ TEST(Api, TerminationStopsASearchAndTheNextSearchStartsAfresh)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Api, SharedEnvironmentsUseOneTermManager)
+{
+    qsol_config cfg = qsol_create_config();
+    qsol_set_option(cfg, "model_generation", "true");
+    qsol_env owner = qsol_create_env(cfg);
+    qsol_env shared = qsol_create_shared_env(cfg, owner);
+    qsol_destroy_config(cfg);
+    ASSERT_FALSE(QSOL_ERROR_ENV(shared));
+    qsol_decl d = qsol_declare_function(owner, "p", qsol_get_bool_type(owner));
+    qsol_term p = qsol_make_constant(owner, d);
+    // Terms of the owner are terms of the sharer too; the assertions are not.
+    EXPECT_EQ(qsol_assert_formula(shared, qsol_make_not(shared, p)), 0);
+    EXPECT_EQ(qsol_assert_formula(owner, p), 0);
+    EXPECT_EQ(qsol_solve(owner), QSOL_SAT);
+    EXPECT_EQ(qsol_solve(shared), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_false(shared, qsol_get_model_value(shared, p)));
+    // Destroying the owner first takes the sharer with it.
+    qsol_destroy_env(owner);
+    EXPECT_EQ(qsol_solve(shared), QSOL_UNKNOWN);
+    qsol_destroy_env(shared);
+}
+
+} // namespace
