@@ -288,13 +288,21 @@ TEST(Api, FailedAssumptionsAndUnsatCores)
     }
 }
 
-TEST(Api, AllSatAndDiversificationCountModels)
+class Enumerations : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Enumerations, AllSatAndDiversificationCountModels)
 {
     std::mt19937 rng(31);
+    Options options{{"model_generation", "true"}};
+    if (GetParam()) {
+        options.emplace_back("shallow_incrementality", "true");
+    }
     for (int round = 0; round < 40; ++round) {
-        ApiEnv e;
+        ApiEnv e(options);
         int vars = 4;
         std::vector<Formula> fs{e.random_formula(rng, vars, 3)};
+        // Inside a backtrack point, so that shallow labels guard the formula.
+        ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
         qsol_assert_formula(e.env, fs[0].term);
         std::vector<qsol_term> important;
         for (int v = 0; v < vars; ++v) {
@@ -326,8 +334,12 @@ TEST(Api, AllSatAndDiversificationCountModels)
         EXPECT_EQ(d, count(fs, vars)) << qsol_last_error_message(e.env);
         EXPECT_EQ(models, d);
         ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+        ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+        EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Api, Enumerations, ::testing::Bool());
 
 TEST(Api, MisuseGivesErrorsNotCrashes)
 {
