@@ -170,15 +170,22 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
+// Model generation, with shallow incrementality when asked.
+Options model_options(bool shallow)
+{
+    Options options{{"model_generation", "true"}};
+    if (shallow) {
+        options.emplace_back("shallow_incrementality", "true");
+    }
+    return options;
+}
+
 class PushPop : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PushPop, SequencesAgreeWithBruteForce)
 {
     std::mt19937 rng(23);
-    Options options{{"model_generation", "true"}};
-    if (GetParam()) {
-        options.emplace_back("shallow_incrementality", "true");
-    }
+    Options options = model_options(GetParam());
     for (int round = 0; round < 60; ++round) {
         ApiEnv e(options);
         int vars = 5;
@@ -293,10 +300,7 @@ class Enumerations : public ::testing::TestWithParam<bool> {};
 TEST_P(Enumerations, AllSatAndDiversificationCountModels)
 {
     std::mt19937 rng(31);
-    Options options{{"model_generation", "true"}};
-    if (GetParam()) {
-        options.emplace_back("shallow_incrementality", "true");
-    }
+    Options options = model_options(GetParam());
     for (int round = 0; round < 40; ++round) {
         ApiEnv e(options);
         int vars = 4;
