@@ -200,7 +200,10 @@ void qsol_free(void *mem) { std::free(mem); }
 char *qsol_get_version(void)
 {
     try {
-        return copy_text("Quorin SMT library (Vantor)");
+        std::ostringstream banner;
+        banner << "Quorin SMT library (Vantor), built " << __DATE__ << ", GMP " << gmp_version << ", compiler "
+               << __VERSION__ << ", " << sizeof(void *) * 8 << "-bit";
+        return copy_text(banner.str());
     } catch (const Exception &) {
         return nullptr;
     }
