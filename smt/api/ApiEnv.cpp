@@ -2,6 +2,7 @@
 // destruction, options, reset, the last error text and released memory.
 #include "smt/api/ApiSupport.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unordered_set>
 
@@ -65,7 +66,7 @@ qsol_config read_config(std::istream &in)
     return qsol_config{rec.release()};
 }
 
-qsol_env make_env(qsol_config cfg, TermManager *shared)
+qsol_env make_env(qsol_config cfg, EnvRecord *owner)
 {
     auto *crec = static_cast<ConfigRecord *>(cfg.repr);
     if (!crec) {
@@ -74,8 +75,12 @@ qsol_env make_env(qsol_config cfg, TermManager *shared)
     try {
         crec->setter.apply_to(crec->config);
         auto rec = std::make_unique<EnvRecord>();
-        rec->env = shared ? std::make_unique<Environment>(crec->config, shared)
-                          : std::make_unique<Environment>(crec->config);
+        rec->env = owner ? std::make_unique<Environment>(crec->config, &owner->env->get_term_manager())
+                         : std::make_unique<Environment>(crec->config);
+        if (owner) {
+            rec->owner = owner;
+            owner->sharers.push_back(rec.get());
+        }
         register_env(rec.get());
         return qsol_env{rec.release()};
     } catch (const Exception &) {
@@ -153,7 +158,7 @@ qsol_env qsol_create_shared_env(qsol_config cfg, qsol_env sibling)
     if (!other) {
         return qsol_env{nullptr};
     }
-    return make_env(cfg, &other->env->get_term_manager());
+    return make_env(cfg, other->owner ? other->owner : other);
 }
 
 void qsol_destroy_env(qsol_env env)
@@ -161,6 +166,16 @@ void qsol_destroy_env(qsol_env env)
     EnvRecord *rec = record_of(env);
     if (!rec) {
         return;
+    }
+    // Environments over this one's term manager cannot outlive it: they go
+    // first, and their handles become invalid.
+    for (EnvRecord *sharer : rec->sharers) {
+        unregister_env(sharer);
+        delete sharer;
+    }
+    if (rec->owner) {
+        auto &list = rec->owner->sharers;
+        list.erase(std::remove(list.begin(), list.end(), rec), list.end());
     }
     unregister_env(rec);
     delete rec;
@@ -185,7 +200,10 @@ void qsol_free(void *mem) { std::free(mem); }
 char *qsol_get_version(void)
 {
     try {
-        return copy_text("Quorin SMT library (Vantor)");
+        std::ostringstream banner;
+        banner << "Quorin SMT library (Vantor), built " << __DATE__ << ", GMP " << gmp_version << ", compiler "
+               << __VERSION__ << ", " << sizeof(void *) * 8 << "-bit";
+        return copy_text(banner.str());
     } catch (const Exception &) {
         return nullptr;
     }

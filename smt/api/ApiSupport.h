@@ -31,6 +31,10 @@ struct EnvRecord {
     std::unique_ptr<Environment> env;
     std::string last_error;
     CTerminationTest termination;
+    // Environments sharing this one's term manager, and the one whose term
+    // manager this one uses.
+    std::vector<EnvRecord *> sharers;
+    EnvRecord *owner = nullptr;
 };
 
 struct ConfigRecord {

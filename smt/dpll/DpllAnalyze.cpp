@@ -46,7 +46,7 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
         }
         if (lvl < decision_level()) {
             backtrack(lvl);
-            sort_watch_order(cc.begin(), cc.size());
+            resort_clause(confl);
         }
     } else if (decision_level() > 0) {
         backtrack(0);

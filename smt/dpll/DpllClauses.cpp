@@ -41,6 +41,25 @@ void DpllSolver::sort_watch_order(int *lits, std::size_t n)
     std::stable_sort(lits, lits + n, before);
 }
 
+void DpllSolver::resort_clause(DpllClause *c)
+{
+    DpllClause &cl = *c;
+    if (cl.size() < 2) {
+        return;
+    }
+    // The first two literals are the watched ones: an attached clause is
+    // taken out of its watch lists while it is reordered.
+    auto &ws = watches_[lit_neg(cl[0])];
+    bool attached = std::any_of(ws.begin(), ws.end(), [c](const Watcher &w) { return w.clause() == c; });
+    if (attached) {
+        detach_clause(c);
+    }
+    sort_watch_order(cl.begin(), cl.size());
+    if (attached) {
+        attach_clause(c);
+    }
+}
+
 bool DpllSolver::locked(const DpllClause *c) const
 {
     int v = lit_var((*c)[0]);
@@ -403,8 +422,7 @@ bool DpllSolver::flush_pending_clauses()
             }
             continue;
         }
-        sort_watch_order(cl.begin(), cl.size());
-        // The watches may have moved; re-hang the clause on its first two.
+        resort_clause(c);
         lbool v0 = value_of_lit(cl[0]);
         lbool v1 = value_of_lit(cl[1]);
         if (v0 == l_False) {

@@ -260,43 +260,54 @@ void DpllSolver::heap_insert(int v)
     heap_up(heap_pos_[v]);
 }
 
+// The heap loops read through local pointers: the compiler cannot keep the
+// vectors' data in registers across the stores otherwise.
 void DpllSolver::heap_up(int pos)
 {
-    int v = heap_[pos];
+    int *heap = heap_.data();
+    int *where = heap_pos_.data();
+    const double *act = activity_.data();
+    int v = heap[pos];
+    const double av = act[v];
     while (pos > 0) {
         int parent = (pos - 1) / 2;
-        if (!heap_less(v, heap_[parent])) {
+        int pv = heap[parent];
+        if (!(av > act[pv] || (av == act[pv] && v < pv))) {
             break;
         }
-        heap_[pos] = heap_[parent];
-        heap_pos_[heap_[pos]] = pos;
+        heap[pos] = pv;
+        where[pv] = pos;
         pos = parent;
     }
-    heap_[pos] = v;
-    heap_pos_[v] = pos;
+    heap[pos] = v;
+    where[v] = pos;
 }
 
 void DpllSolver::heap_down(int pos)
 {
-    int v = heap_[pos];
+    int *heap = heap_.data();
+    int *where = heap_pos_.data();
+    const double *act = activity_.data();
+    auto before = [act](int a, int b) { return act[a] > act[b] || (act[a] == act[b] && a < b); };
+    int v = heap[pos];
     int n = static_cast<int>(heap_.size());
     for (;;) {
         int child = 2 * pos + 1;
         if (child >= n) {
             break;
         }
-        if (child + 1 < n && heap_less(heap_[child + 1], heap_[child])) {
+        if (child + 1 < n && before(heap[child + 1], heap[child])) {
             ++child;
         }
-        if (!heap_less(heap_[child], v)) {
+        if (!before(heap[child], v)) {
             break;
         }
-        heap_[pos] = heap_[child];
-        heap_pos_[heap_[pos]] = pos;
+        heap[pos] = heap[child];
+        where[heap[pos]] = pos;
         pos = child;
     }
-    heap_[pos] = v;
-    heap_pos_[v] = pos;
+    heap[pos] = v;
+    where[v] = pos;
 }
 
 int DpllSolver::heap_remove_top()

@@ -203,6 +203,8 @@ protected:
     }
     void analyze(DpllClause *confl, int &bt_level);
     bool propagate_at_base();
+    // Sorts a clause into watch order, re-hanging it when it is attached.
+    void resort_clause(DpllClause *c);
     // A learnt theory clause, attached when it has two literals or more,
     // with its proof when proofs are on (the theory proof is taken over).
     DpllClause *record_theory_clause(const std::vector<int> &lits, qsol::proof::Proof *theory_proof);

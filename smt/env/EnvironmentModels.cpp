@@ -95,6 +95,29 @@ int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &
         status_ = 0;
         return 0;
     }
+    if (config_.shallow_incrementality && !labels_.empty()) {
+        // The labels must be false while enumerating: they hold as unit
+        // clauses of an engine backtrack point that goes with the blocking
+        // clauses afterwards.
+        dpll_->push_backtrack_point();
+        for (Term *label : labels_) {
+            std::vector<int> unit{mk_lit(dpll_->find_var_of_term(label), true)};
+            dpll_->add_clause(unit, false, false);
+        }
+        int r;
+        try {
+            r = dpll_->all_sat(hook, vars);
+        } catch (...) {
+            dpll_->pop_backtrack_point();
+            throw;
+        }
+        dpll_->pop_backtrack_point();
+        if (r != -2) {
+            unsat_level_ = static_cast<int>(labels_.size());
+        }
+        status_ = r == -2 ? 1 : 0;
+        return r;
+    }
     int r = dpll_->all_sat(hook, vars);
     if (r == -2) {
         status_ = 1;

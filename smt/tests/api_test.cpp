@@ -170,15 +170,22 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
+// Model generation, with shallow incrementality when asked.
+Options model_options(bool shallow)
+{
+    Options options{{"model_generation", "true"}};
+    if (shallow) {
+        options.emplace_back("shallow_incrementality", "true");
+    }
+    return options;
+}
+
 class PushPop : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PushPop, SequencesAgreeWithBruteForce)
 {
     std::mt19937 rng(23);
-    Options options{{"model_generation", "true"}};
-    if (GetParam()) {
-        options.emplace_back("shallow_incrementality", "true");
-    }
+    Options options = model_options(GetParam());
     for (int round = 0; round < 60; ++round) {
         ApiEnv e(options);
         int vars = 5;
@@ -288,13 +295,18 @@ TEST(Api, FailedAssumptionsAndUnsatCores)
     }
 }
 
-TEST(Api, AllSatAndDiversificationCountModels)
+class Enumerations : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Enumerations, AllSatAndDiversificationCountModels)
 {
     std::mt19937 rng(31);
+    Options options = model_options(GetParam());
     for (int round = 0; round < 40; ++round) {
-        ApiEnv e;
+        ApiEnv e(options);
         int vars = 4;
         std::vector<Formula> fs{e.random_formula(rng, vars, 3)};
+        // Inside a backtrack point, so that shallow labels guard the formula.
+        ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
         qsol_assert_formula(e.env, fs[0].term);
         std::vector<qsol_term> important;
         for (int v = 0; v < vars; ++v) {
@@ -326,8 +338,12 @@ TEST(Api, AllSatAndDiversificationCountModels)
         EXPECT_EQ(d, count(fs, vars)) << qsol_last_error_message(e.env);
         EXPECT_EQ(models, d);
         ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+        ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+        EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Api, Enumerations, ::testing::Bool());
 
 TEST(Api, MisuseGivesErrorsNotCrashes)
 {
@@ -579,6 +595,32 @@ TEST(Api, TerminationStopsASearchAndTheNextSearchStartsAfresh)
     EXPECT_STREQ(qsol_last_error_message(e.env), "user-requested termination");
     ASSERT_EQ(qsol_set_termination_test(e.env, nullptr, nullptr), 0);
     EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Api, SharedEnvironmentsUseOneTermManager)
+{
+    qsol_config cfg = qsol_create_config();
+    qsol_set_option(cfg, "model_generation", "true");
+    qsol_env owner = qsol_create_env(cfg);
+    qsol_env shared = qsol_create_shared_env(cfg, owner);
+    qsol_destroy_config(cfg);
+    ASSERT_FALSE(QSOL_ERROR_ENV(shared));
+    qsol_decl d = qsol_declare_function(owner, "p", qsol_get_bool_type(owner));
+    qsol_term p = qsol_make_constant(owner, d);
+    // Terms of the owner are terms of the sharer too; the assertions are not.
+    EXPECT_EQ(qsol_assert_formula(shared, qsol_make_not(shared, p)), 0);
+    EXPECT_EQ(qsol_assert_formula(owner, p), 0);
+    EXPECT_EQ(qsol_solve(owner), QSOL_SAT);
+    EXPECT_EQ(qsol_solve(shared), QSOL_SAT);
+    EXPECT_TRUE(qsol_term_is_false(shared, qsol_get_model_value(shared, p)));
+    // Destroying the owner first takes the sharer with it.
+    qsol_destroy_env(owner);
+    EXPECT_EQ(qsol_solve(shared), QSOL_UNKNOWN);
+    qsol_destroy_env(shared);
 }
 
 } // namespace

@@ -321,3 +321,54 @@ TEST(Dpll, MinimisedModelsAndCubesStillSatisfyEveryClause)
 
 } // namespace
 } // namespace qsol::testing
+
+namespace qsol::testing {
+namespace {
+
+// An all-SAT hook that hands the engine clauses of its own during search.
+struct ClauseSupplyingHook : AllSatModelFoundHook {
+    std::vector<std::vector<TaggedTerm>> pending;
+    int models = 0;
+    bool model_found(const std::vector<TaggedTerm> &) override
+    {
+        ++models;
+        return true;
+    }
+    bool has_new_clause() override { return !pending.empty(); }
+    void get_new_clause(std::vector<TaggedTerm> &clause) override
+    {
+        clause = pending.back();
+        pending.pop_back();
+    }
+};
+
+TEST(Dpll, AllSatTakesClausesFromItsHookDuringSearch)
+{
+    TermManager tm;
+    std::mt19937 rng(71);
+    for (int round = 0; round < 60; ++round) {
+        int vars = 6;
+        Cnf cnf = random_cnf(rng, vars, 2 + round % 6, 3);
+        Configuration config;
+        DpllSolver s(&config.dpll, &tm);
+        std::vector<Term *> atoms = make_atoms(tm, s, vars, 'h');
+        s.push_backtrack_point();
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        ClauseSupplyingHook hook;
+        // (not h0 or h1) and (h2 or h3), given as tagged terms.
+        hook.pending.push_back({tag_term(atoms[0], true), tag_term(atoms[1], false)});
+        hook.pending.push_back({tag_term(atoms[2], false), tag_term(atoms[3], false)});
+        Cnf all = cnf;
+        all.push_back({mk_lit(0, true), mk_lit(1, false)});
+        all.push_back({mk_lit(2, false), mk_lit(3, false)});
+        int n = s.all_sat(&hook, {});
+        EXPECT_EQ(n, count_models(all, vars)) << "round " << round;
+        EXPECT_EQ(hook.models, n);
+        s.pop_backtrack_point();
+    }
+}
+
+} // namespace
+} // namespace qsol::testing
