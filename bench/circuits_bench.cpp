@@ -9,7 +9,9 @@
 //
 // Each run is `vantor [-dynamic] -source CMDS` where CMDS reads the model,
 // checks the invariant and prints the BDD statistics; the child gets an
-// argument vector (no shell) and is killed after the timeout.  Exit status:
+// argument vector (no shell) and is stopped after the timeout in CPU
+// seconds (the times printed are CPU times of the child, so a loaded
+// machine changes them little).  Exit status:
 // 0 when every verdict matches, 1 otherwise.
 #include <fcntl.h>
 #include <signal.h>
@@ -93,6 +95,12 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
   Run result;
   pid_t pid = fork();
   if (pid == 0) {
+    // The limit is on CPU time (the machine may be shared); the wall-clock
+    // limit below only guards against a child that stops running.
+    struct rlimit cpu {};
+    cpu.rlim_cur = static_cast<rlim_t>(timeout_s) + 1;
+    cpu.rlim_max = cpu.rlim_cur + 1;
+    setrlimit(RLIMIT_CPU, &cpu);
     int fd = open(output.c_str(), O_WRONLY | O_TRUNC);
     if (fd >= 0) {
       dup2(fd, 1);
@@ -114,7 +122,7 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
   for (;;) {
     pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout_s) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 20 * timeout_s) {
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
       timed_out = true;
@@ -124,6 +132,8 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
   }
   result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) timed_out = true;
+  if (result.cpu_s > timeout_s) timed_out = true;
   std::string text = slurp(output);
   std::remove(commands.c_str());
   std::remove(output.c_str());

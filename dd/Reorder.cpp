@@ -220,7 +220,8 @@ class Reorderer {
     size_t n = seq.size();
     size_t start = measure();
     size_t best = start, best_pos = pos;
-    double limit = m_.params_.max_growth * static_cast<double>(start);
+    // The growth allowed is measured from the smallest size seen so far.
+    const double growth = m_.params_.max_growth;
     auto go = [&](bool down) {
       while (down ? pos + 1 < n : pos > 0) {
         if (out_of_swaps()) return;
@@ -236,7 +237,7 @@ class Reorderer {
           best = s;
           best_pos = pos;
         }
-        if (static_cast<double>(s) > limit) return;
+        if (static_cast<double>(s) > growth * static_cast<double>(best)) return;
       }
     };
     bool down_first = pos >= n / 2;
