@@ -196,6 +196,9 @@ SearchStats Environment::search_stats() const
 {
     SearchStats s;
     s.dpll = dpll_->statistics();
+    if (own_theory_) {
+        s.theories = own_theory_->statistics();
+    }
     return s;
 }
 

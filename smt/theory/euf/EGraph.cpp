@@ -119,6 +119,11 @@ void Solver::insert_node(std::uint32_t n)
     for (Term *a : *t) {
         nodes_[root(node_of(a))].uses.push_back(n);
     }
+    insert_signature(n);
+}
+
+void Solver::insert_signature(std::uint32_t n)
+{
     signature(n, key_);
     auto [it, inserted] = sigs_.try_emplace(key_, n);
     if (inserted) {
@@ -200,7 +205,7 @@ bool Solver::assert_literal(Lit l)
     }
     const Atom &a = atoms_[i];
     bool neg = lit_negated(l);
-    if (logger_) {
+    if (logger_ && logger_->verbosity >= 4) {
         logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - asserting ";
         logger_->write_term(tm_, a.atom) << (neg ? " (false)" : " (true)");
         logger_->endl();
@@ -306,13 +311,7 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     for (std::size_t i = 0; i < nodes_[ra].uses.size(); ++i) {
         std::uint32_t u = nodes_[ra].uses[i];
         nodes_[rb].uses.push_back(u);
-        signature(u, key_);
-        auto [it, inserted] = sigs_.try_emplace(key_, u);
-        if (inserted) {
-            undo_.push_back({Undo::Signature, u, 0, 0, 0, 0, 0, 0, 0});
-        } else if (root(it->second) != root(u)) {
-            pending_.push_back({u, it->second, CONGRUENCE});
-        }
+        insert_signature(u);
     }
     for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
         std::uint32_t at = nodes_[ra].atoms[i];
@@ -375,7 +374,7 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
 {
     conflict_ = {true, x, y, lit};
-    if (logger_) {
+    if (logger_ && logger_->verbosity >= 4) {
         logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - conflict between ";
         logger_->write_term(tm_, nodes_[x].term) << " and ";
         logger_->write_term(tm_, nodes_[y].term);
@@ -385,7 +384,7 @@ void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
 
 void Solver::log_merge(std::uint32_t a, std::uint32_t b, Lit reason)
 {
-    if (!logger_) {
+    if (!logger_ || logger_->verbosity < 4) {
         return;
     }
     LogStream &log = logger_->set_section("EUF_SOLVER").set_level(4);

@@ -134,6 +134,9 @@ private:
     void insert_atom(std::uint32_t a);
     std::uint32_t root(std::uint32_t n) const { return nodes_[n].root; }
     void signature(std::uint32_t n, std::vector<std::uint32_t> &key) const;
+    // Enters an application under its signature, or queues its congruence
+    // with the application already there.
+    void insert_signature(std::uint32_t n);
     bool propagate();
     void merge(std::uint32_t a, std::uint32_t b, Lit reason);
     void reroot(std::uint32_t n);

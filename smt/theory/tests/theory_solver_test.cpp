@@ -1,0 +1,156 @@
+// The theory-solver interface's defaults and messages, the EUF solver's
+// atom classification, its trace lines, and its conflicts and explanations
+// as the theory manager sees them (theory literals, implied literals
+// explained by asserted ones).
+#include "smt/env/Configuration.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/euf/EufSolverInterface.h"
+#include "smt/tests/term_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using namespace qsol;
+using qsol::testing::error_of;
+
+struct Terms {
+    TermManager tm;
+    Type *u = tm.get_type_by_name("U", false);
+    Decl *f = tm.make_symbol("f", tm.get_function_type({u}, u));
+    Decl *p = tm.make_symbol("p", tm.get_function_type({u}, tm.get_bool_type()));
+    Term *a = tm.make_constant(tm.make_symbol("a", u));
+    Term *b = tm.make_constant(tm.make_symbol("b", u));
+    Term *c = tm.make_constant(tm.make_symbol("c", u));
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_int_type()));
+    Term *y = tm.make_constant(tm.make_symbol("y", tm.get_int_type()));
+    Term *app(Decl *d, Term *t)
+    {
+        std::vector<Term *> args{t};
+        return tm.make_uninterpreted_function(d, args);
+    }
+};
+
+TEST(TheorySolverBase, DefaultsAndMessages)
+{
+    Terms t;
+    TheorySolver s(&t.tm);
+    Term *eq = t.tm.make_equal(t.a, t.b);
+    TellAtomResult r = s.tell_atom(eq);
+    EXPECT_FALSE(r.owned);
+    EXPECT_FALSE(r.wants_assignments);
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), 0u);
+    EXPECT_FALSE(s.has_pending());
+    EXPECT_TRUE(s.statistics().empty());
+    EXPECT_EQ(s.value_level(t.a), -1);
+    EXPECT_EQ(error_of([&] { s.retract_atom(eq); }), "can't retract atom: " + t.tm.term_to_string(eq));
+    EXPECT_EQ(error_of([&] { s.model_equal(t.a, t.b); }),
+              "can't check equality of " + t.tm.term_to_string(t.a) + " and " + t.tm.term_to_string(t.b));
+    std::vector<TheoryLit> out;
+    EXPECT_EQ(error_of([&] { s.get_conflict(out); }), "can't be in conflict");
+    EXPECT_EQ(error_of([&] { s.explain(0, true, out); }), "can't explain");
+    EXPECT_EQ(error_of([&] { s.get_lemmas(out); }), "can't generate lemmas");
+    EXPECT_EQ(error_of([&] { s.retract_lemma(1); }), "can't retract lemmas");
+    EXPECT_EQ(error_of([&] { s.conflict_proof(); }), "can't produce proofs");
+    EXPECT_EQ(error_of([&] { s.build_abstract_model(); }), "can't build abstract model");
+    EXPECT_EQ(error_of([&] { s.detect_alien(t.a); }), "can't detect alien terms");
+}
+
+TEST(EufSolver, AtomClassification)
+{
+    Terms t;
+    Configuration config;
+    EufSolverInterface euf(&config.theory.euf, &t.tm);
+    struct Case {
+        Term *atom;
+        bool owned, wants;
+    };
+    const Case cases[] = {
+        {t.tm.make_equal(t.a, t.b), false, true},
+        {t.app(t.p, t.a), true, true},
+        {t.tm.make_leq(t.x, t.y), false, false},
+        {t.tm.make_equal(t.app(t.f, t.a), t.b), true, true},
+    };
+    for (const Case &c : cases) {
+        TellAtomResult r = euf.tell_atom(c.atom);
+        EXPECT_EQ(r.owned, c.owned) << t.tm.term_to_string(c.atom);
+        EXPECT_EQ(r.wants_assignments, c.wants) << t.tm.term_to_string(c.atom);
+    }
+}
+
+TEST(EufSolver, TraceLinesCarryTheTag)
+{
+    Terms t;
+    Configuration config;
+    EufSolverInterface euf(&config.theory.euf, &t.tm);
+    LogStream log;
+    std::ostringstream out;
+    log.set_output(out);
+    log.verbosity = 4;
+    log.set_all_sections(true);
+    euf.set_logger(&log);
+    Term *eq = t.tm.make_equal(t.a, t.b);
+    euf.tell_atom(eq);
+    euf.assume_literal(make_theory_lit(eq, true));
+    euf.check(true);
+    std::string text = out.str();
+    EXPECT_NE(text.find("EUF - tell_atom: " + t.tm.term_to_string(eq) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("EUF - assume lit: !" + t.tm.term_to_string(eq) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("EUF - check(1): 1\n"), std::string::npos) << text;
+}
+
+TEST(EufSolver, ConflictAndImpliedLiteralsThroughLevels)
+{
+    Terms t;
+    Configuration config;
+    EufSolverInterface euf(&config.theory.euf, &t.tm);
+    Term *ab = t.tm.make_equal(t.a, t.b), *bc = t.tm.make_equal(t.b, t.c);
+    Term *fafc = t.tm.make_equal(t.app(t.f, t.a), t.app(t.f, t.c));
+    Term *pa = t.app(t.p, t.a), *pc = t.app(t.p, t.c);
+    for (Term *atom : {ab, bc, fafc, pa, pc}) {
+        euf.tell_atom(atom);
+    }
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(ab, false));
+    euf.assume_literal(make_theory_lit(pa, true));
+    ASSERT_TRUE(euf.check(true));
+    EXPECT_EQ(euf.next_implied(), 0u);
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(bc, false));
+    ASSERT_TRUE(euf.check(true));
+    std::vector<TheoryLit> implied;
+    for (TheoryLit l = euf.next_implied(); l != 0; l = euf.next_implied()) {
+        implied.push_back(l);
+    }
+    std::sort(implied.begin(), implied.end());
+    std::vector<TheoryLit> expected{make_theory_lit(fafc, false), make_theory_lit(pc, true)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(implied, expected);
+    std::vector<TheoryLit> why;
+    ASSERT_TRUE(euf.explain(make_theory_lit(fafc, false), true, why));
+    std::sort(why.begin(), why.end());
+    std::vector<TheoryLit> chain{make_theory_lit(ab, false), make_theory_lit(bc, false)};
+    std::sort(chain.begin(), chain.end());
+    EXPECT_EQ(why, chain);
+    ASSERT_TRUE(euf.explain(make_theory_lit(pc, true), true, why));
+    EXPECT_EQ(why.size(), 3u);
+    // p(c) asserted true against the implication: the conflict names all three
+    euf.assume_literal(make_theory_lit(pc, false));
+    EXPECT_FALSE(euf.check(true));
+    std::vector<TheoryLit> confl;
+    euf.get_conflict(confl);
+    EXPECT_EQ(confl.size(), 4u);
+    // back to the first level: b = c is gone, the graph is consistent again
+    euf.cancel_until(1);
+    EXPECT_TRUE(euf.check(true));
+    EXPECT_FALSE(euf.egraph().are_equal(t.a, t.c));
+    EXPECT_TRUE(euf.egraph().are_equal(t.a, t.b));
+    euf.cancel_until(0);
+    EXPECT_FALSE(euf.egraph().are_equal(t.a, t.b));
+}
+
+} // namespace
