@@ -143,7 +143,7 @@ void BM_Diamonds(benchmark::State &state)
     }
     state.counters["solved"] = static_cast<double>(solved);
 }
-BENCHMARK(BM_Diamonds)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Diamonds)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // f^p(a) = a and f^q(a) = a with p, q coprime force f(a) = a.
 void BM_FunctionCycles(benchmark::State &state)

@@ -3,6 +3,8 @@
 // e-graph's classes.
 #include "smt/theory/euf/EufSolverInterface.h"
 
+#include "smt/theory/InterfaceEq.h"
+
 #include <string>
 
 namespace qsol {
@@ -124,7 +126,7 @@ bool EufSolverInterface::assume_literal(TheoryLit lit)
 
 bool EufSolverInterface::assume_equality(const TheoryEq &eq)
 {
-    Term *q = term_manager->make_equal(eq.lhs(), eq.rhs());
+    Term *q = make_equal_with_hook(*term_manager, eq.lhs(), eq.rhs());
     log_line(4, "EUF") << "assume eq: ";
     logger->write_term(*term_manager, q);
     logger->endl();

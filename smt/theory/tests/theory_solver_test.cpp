@@ -3,6 +3,7 @@
 // as the theory manager sees them (theory literals, implied literals
 // explained by asserted ones).
 #include "smt/env/Configuration.h"
+#include "smt/theory/InterfaceEq.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/tests/term_test_util.h"
@@ -151,6 +152,29 @@ TEST(EufSolver, ConflictAndImpliedLiteralsThroughLevels)
     EXPECT_TRUE(euf.egraph().are_equal(t.a, t.b));
     euf.cancel_until(0);
     EXPECT_FALSE(euf.egraph().are_equal(t.a, t.b));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InterfaceEq, CanonicalEqualities)
+{
+    qsol::testing::Symbols s;
+    qsol::TermManager &tm = s.tm;
+    qsol::TermSimplifier *hook = tm.get_hook();
+    bool enabled = tm.get_hook_enabled();
+    qsol::Term *five = tm.make_int_number(5);
+    EXPECT_EQ(qsol::make_equal_with_hook(tm, s.x, s.x), tm.make_true());
+    EXPECT_EQ(qsol::make_equal_with_hook(tm, tm.make_int_number(1), tm.make_int_number(2)), tm.make_false());
+    EXPECT_EQ(qsol::make_equal_with_hook(tm, five, tm.make_int_number(5)), tm.make_true());
+    qsol::Term *x5 = qsol::make_equal_with_hook(tm, five, s.x);
+    ASSERT_TRUE(tm.is_equal_decl(x5->get_decl()));
+    EXPECT_EQ(x5->get_arg(0), s.x);
+    EXPECT_EQ(x5->get_arg(1), five);
+    EXPECT_EQ(qsol::make_equal_with_hook(tm, s.x, s.y), qsol::make_equal_with_hook(tm, s.y, s.x));
+    EXPECT_EQ(tm.get_hook(), hook);
+    EXPECT_EQ(tm.get_hook_enabled(), enabled);
 }
 
 } // namespace
