@@ -178,3 +178,43 @@ TEST(InterfaceEq, CanonicalEqualities)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EufSolver, DisequalitiesImplyNegatedEqualities)
+{
+    Terms t;
+    qsol::Configuration config;
+    qsol::EufSolverInterface euf(&config.theory.euf, &t.tm);
+    qsol::Term *d = t.tm.make_constant(t.tm.make_symbol("d", t.u));
+    qsol::Term *ab = t.tm.make_equal(t.a, t.b), *ca = t.tm.make_equal(t.c, t.a), *db = t.tm.make_equal(d, t.b);
+    qsol::Term *cd = t.tm.make_equal(t.c, d);
+    for (qsol::Term *atom : {ab, ca, db, cd}) {
+        euf.tell_atom(atom);
+    }
+    euf.new_level();
+    euf.assume_literal(qsol::make_theory_lit(ab, true));
+    euf.assume_literal(qsol::make_theory_lit(ca, false));
+    ASSERT_TRUE(euf.check(true));
+    while (euf.next_implied() != 0) {
+    }
+    euf.new_level();
+    euf.assume_literal(qsol::make_theory_lit(db, false));
+    ASSERT_TRUE(euf.check(true));
+    EXPECT_EQ(euf.next_implied(), qsol::make_theory_lit(cd, true));
+    EXPECT_EQ(euf.next_implied(), 0u);
+    std::vector<qsol::TheoryLit> why;
+    ASSERT_TRUE(euf.explain(qsol::make_theory_lit(cd, true), true, why));
+    std::sort(why.begin(), why.end());
+    std::vector<qsol::TheoryLit> expected{qsol::make_theory_lit(ab, true), qsol::make_theory_lit(ca, false),
+                                          qsol::make_theory_lit(db, false)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(why, expected);
+    // once d = b is undone the disequality no longer decides c = d
+    euf.cancel_until(1);
+    euf.new_level();
+    euf.assume_literal(qsol::make_theory_lit(cd, false));
+    EXPECT_TRUE(euf.check(true));
+}
+
+} // namespace
