@@ -174,6 +174,9 @@ void Environment::set_termination_test(TerminationTest *t)
 {
     termination_test_ = t;
     dpll_->set_termination_test(t);
+    if (own_theory_) {
+        own_theory_->set_termination_test(t);
+    }
     cnf_->set_termination_test(t);
     if (model_store_) {
         model_store_->set_termination_test(t);

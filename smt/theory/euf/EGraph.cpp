@@ -413,11 +413,7 @@ void Solver::check_atom_diseq(std::uint32_t i)
     const auto &dy = nodes_[sy].diseqs;
     for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
         std::uint32_t rx = root(d.x), ry = root(d.y);
-        if (rx == sx && ry == sy) {
-            propagate_diseq(d);
-            return;
-        }
-        if (rx == sy && ry == sx) {
+        if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
             propagate_diseq(d);
             return;
         }
