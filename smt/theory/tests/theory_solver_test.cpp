@@ -3,6 +3,7 @@
 // as the theory manager sees them (theory literals, implied literals
 // explained by asserted ones).
 #include "smt/env/Configuration.h"
+#include "smt/env/Environment.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/euf/EufSolverInterface.h"
@@ -215,6 +216,37 @@ TEST(EufSolver, DisequalitiesImplyNegatedEqualities)
     euf.new_level();
     euf.assume_literal(qsol::make_theory_lit(cd, false));
     EXPECT_TRUE(euf.check(true));
+}
+
+} // namespace
+
+namespace {
+
+// The environment decides with its own theory manager unless one is
+// installed from outside; installing none leaves the Boolean abstraction.
+TEST(EnvironmentTheories, OwnManagerUnlessReplaced)
+{
+    for (bool replaced : {false, true}) {
+        qsol::Configuration config;
+        config.model_generation = true;
+        qsol::Environment env(config);
+        if (replaced) {
+            env.set_theory_manager(nullptr);
+        }
+        qsol::TermManager &tm = env.get_term_manager();
+        qsol::Type *u = tm.get_type_by_name("U", false);
+        qsol::Decl *f = tm.make_symbol("f", tm.get_function_type({u}, u));
+        qsol::Term *a = tm.make_constant(tm.make_symbol("a", u));
+        qsol::Term *b = tm.make_constant(tm.make_symbol("b", u));
+        std::vector<qsol::Term *> fa{a}, fb{b};
+        env.assert_formula(tm.make_equal(a, b));
+        env.assert_formula(tm.make_not(
+            tm.make_equal(tm.make_uninterpreted_function(f, fa), tm.make_uninterpreted_function(f, fb))));
+        EXPECT_EQ(env.solve(), replaced ? 1 : 0);
+        env.reset();
+        env.assert_formula(tm.make_equal(a, b));
+        EXPECT_EQ(env.solve(), 1);
+    }
 }
 
 } // namespace
