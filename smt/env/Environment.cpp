@@ -88,6 +88,7 @@ Environment::~Environment()
 void Environment::set_theory_manager(TheoryManager *tm)
 {
     outside_theory_ = true;
+    drop_model(); // the model store reads the manager it was made with
     theory_ = tm;
     dpll_->set_theory_manager(tm);
     own_theory_.reset();

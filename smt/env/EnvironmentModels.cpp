@@ -185,6 +185,9 @@ void Environment::set_termination_test(TerminationTest *t)
 {
     termination_test_ = t;
     dpll_->set_termination_test(t);
+    if (own_theory_) {
+        own_theory_->set_termination_test(t);
+    }
     cnf_->set_termination_test(t);
     if (model_store_) {
         model_store_->set_termination_test(t);
@@ -207,6 +210,9 @@ SearchStats Environment::search_stats() const
 {
     SearchStats s;
     s.dpll = dpll_->statistics();
+    if (own_theory_) {
+        s.theories = own_theory_->statistics();
+    }
     return s;
 }
 

@@ -83,7 +83,7 @@ void StdTheoryManager::register_atom(Term *atom, int var)
     if (!is_theory_atom(atom)) {
         return;
     }
-    if (logger_) {
+    if (logger_ && logger_->verbosity >= 4) {
         log(4) << "tell_atom: ";
         logger_->write_term(*tm_, atom) << " var " << var;
         logger_->endl();
@@ -167,7 +167,7 @@ void StdTheoryManager::new_level()
 
 void StdTheoryManager::cancel_until(int level)
 {
-    if (logger_) {
+    if (logger_ && logger_->verbosity >= 3) {
         log(3) << "cancel_until: " << level;
         logger_->endl();
     }
@@ -209,7 +209,7 @@ bool StdTheoryManager::check(bool partial)
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i] && !solvers_[i]->check(partial)) {
             conflict_solver_ = static_cast<int>(i);
-            if (logger_) {
+            if (logger_ && logger_->verbosity >= 4) {
                 log(4) << "conflict in " << solvers_[i]->name();
                 logger_->endl();
             }

@@ -1,6 +1,8 @@
 // Defining clauses of the term-level if-then-else operators of a formula.
 #include "smt/theory/TermIteAxioms.h"
 
+#include "smt/theory/InterfaceEq.h"
+
 #include <unordered_set>
 
 namespace qsol {
@@ -26,18 +28,10 @@ void collect_term_ite_axioms(TermManager &tm, Term *formula, std::vector<Term *>
     if (ites.empty()) {
         return;
     }
-    struct HookOff {
-        TermManager &tm;
-        bool saved;
-        explicit HookOff(TermManager &m) : tm(m), saved(m.get_hook_enabled()) { tm.set_hook_enabled(false); }
-        ~HookOff() { tm.set_hook_enabled(saved); }
-        HookOff(const HookOff &) = delete;
-        HookOff &operator=(const HookOff &) = delete;
-    } off(tm);
     for (Term *ite : ites) {
         Term *c = ite->get_arg(0);
-        Term *then_eq = tm.make_equal(ite, ite->get_arg(1));
-        Term *else_eq = tm.make_equal(ite, ite->get_arg(2));
+        Term *then_eq = make_equal_with_hook(tm, ite, ite->get_arg(1));
+        Term *else_eq = make_equal_with_hook(tm, ite, ite->get_arg(2));
         out.push_back(tm.make_or(tm.make_not(c), then_eq));
         out.push_back(tm.make_or(c, else_eq));
     }

@@ -119,6 +119,11 @@ void Solver::insert_node(std::uint32_t n)
     for (Term *a : *t) {
         nodes_[root(node_of(a))].uses.push_back(n);
     }
+    insert_signature(n);
+}
+
+void Solver::insert_signature(std::uint32_t n)
+{
     signature(n, key_);
     auto [it, inserted] = sigs_.try_emplace(key_, n);
     if (inserted) {
@@ -200,7 +205,7 @@ bool Solver::assert_literal(Lit l)
     }
     const Atom &a = atoms_[i];
     bool neg = lit_negated(l);
-    if (logger_) {
+    if (logger_ && logger_->verbosity >= 4) {
         logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - asserting ";
         logger_->write_term(tm_, a.atom) << (neg ? " (false)" : " (true)");
         logger_->endl();
@@ -218,6 +223,7 @@ bool Solver::assert_literal(Lit l)
         nodes_[rx].diseqs.push_back({a.x, a.y, l});
         nodes_[ry].diseqs.push_back({a.x, a.y, l});
         undo_.push_back({Undo::Diseq, rx, ry, 0, 0, 0, 0, 0, 0});
+        propagate_diseq({a.x, a.y, l});
         return true;
     }
     return propagate();
@@ -306,21 +312,16 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     for (std::size_t i = 0; i < nodes_[ra].uses.size(); ++i) {
         std::uint32_t u = nodes_[ra].uses[i];
         nodes_[rb].uses.push_back(u);
-        signature(u, key_);
-        auto [it, inserted] = sigs_.try_emplace(key_, u);
-        if (inserted) {
-            undo_.push_back({Undo::Signature, u, 0, 0, 0, 0, 0, 0, 0});
-        } else if (root(it->second) != root(u)) {
-            pending_.push_back({u, it->second, CONGRUENCE});
-        }
+        insert_signature(u);
+    }
+    for (std::size_t i = 0; i < nodes_[ra].diseqs.size(); ++i) {
+        nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
     }
     for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
         std::uint32_t at = nodes_[ra].atoms[i];
         nodes_[rb].atoms.push_back(at);
         check_atom(at);
-    }
-    for (std::size_t i = 0; i < nodes_[ra].diseqs.size(); ++i) {
-        nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
+        check_atom_diseq(at);
     }
     if (bool_a != bool_b) {
         check_bool_class(rb);
@@ -368,14 +369,61 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
     a.known = true;
     a.ex = x;
     a.ey = y;
+    if (!negated || a.boolean) {
+        a.fx = a.fy = NONE;
+        a.flit = 0;
+    }
     undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
     implied_.push_back(make_lit(a.atom, negated));
+}
+
+void Solver::propagate_diseq(const Diseq &d)
+{
+    std::uint32_t rx = root(d.x), ry = root(d.y);
+    const std::vector<std::uint32_t> &list =
+        nodes_[rx].atoms.size() <= nodes_[ry].atoms.size() ? nodes_[rx].atoms : nodes_[ry].atoms;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        Atom &a = atoms_[list[k]];
+        if (a.known || a.retracted || a.boolean) {
+            continue;
+        }
+        std::uint32_t sx = root(a.x), sy = root(a.y);
+        if (sx == rx && sy == ry) {
+            a.fx = a.y;
+            a.fy = d.y;
+            a.flit = d.lit;
+            imply(list[k], true, a.x, d.x);
+        } else if (sx == ry && sy == rx) {
+            a.fx = a.y;
+            a.fy = d.x;
+            a.flit = d.lit;
+            imply(list[k], true, a.x, d.y);
+        }
+    }
+}
+
+void Solver::check_atom_diseq(std::uint32_t i)
+{
+    const Atom &a = atoms_[i];
+    if (a.known || a.retracted || a.boolean) {
+        return;
+    }
+    std::uint32_t sx = root(a.x), sy = root(a.y);
+    const auto &dx = nodes_[sx].diseqs;
+    const auto &dy = nodes_[sy].diseqs;
+    for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
+        std::uint32_t rx = root(d.x), ry = root(d.y);
+        if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
+            propagate_diseq(d);
+            return;
+        }
+    }
 }
 
 void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
 {
     conflict_ = {true, x, y, lit};
-    if (logger_) {
+    if (logger_ && logger_->verbosity >= 4) {
         logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - conflict between ";
         logger_->write_term(tm_, nodes_[x].term) << " and ";
         logger_->write_term(tm_, nodes_[y].term);
@@ -385,7 +433,7 @@ void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
 
 void Solver::log_merge(std::uint32_t a, std::uint32_t b, Lit reason)
 {
-    if (!logger_) {
+    if (!logger_ || logger_->verbosity < 4) {
         return;
     }
     LogStream &log = logger_->set_section("EUF_SOLVER").set_level(4);
@@ -627,7 +675,16 @@ void Solver::explain_implied(Lit l, std::vector<Lit> &out)
     out.clear();
     std::uint32_t i = atom_of(l);
     if (i != NONE) {
-        explain_nodes(atoms_[i].ex, atoms_[i].ey, out);
+        const Atom &a = atoms_[i];
+        explain_nodes(a.ex, a.ey, out);
+        if (a.fx != NONE) {
+            std::vector<Lit> more;
+            explain_nodes(a.fx, a.fy, more);
+            out.insert(out.end(), more.begin(), more.end());
+            if (a.flit != 0) {
+                out.push_back(a.flit);
+            }
+        }
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -730,7 +787,20 @@ EqProof *Solver::implied_proof(Lit l)
         return nullptr;
     }
     ProofMemo memo;
-    return prove_nodes(atoms_[i].ex, atoms_[i].ey, memo.map);
+    const Atom &a = atoms_[i];
+    EqProof *p = prove_nodes(a.ex, a.ey, memo.map);
+    if (a.fx == NONE) {
+        return p;
+    }
+    // the implied atom, taken as a hypothesis, contradicts the disequality:
+    // its sides chain from one side of the disequality to the other
+    Term *dx = nodes_[a.ey].term, *dy = nodes_[a.fy].term;
+    auto *chain = new EqTrans(dx, dy);
+    chain->push_back(p);
+    chain->push_back(new EqHyp(a.atom->get_arg(0), a.atom->get_arg(1), a.atom));
+    chain->push_back(prove_nodes(a.fx, a.fy, memo.map));
+    // oriented from the disequality's first side: the steps go dx .. x, x = y, y .. dy
+    return new EqNeq(lit_atom(a.flit), chain, nullptr);
 }
 
 } // namespace qsol::euf

@@ -59,7 +59,9 @@ public:
 
     // The next literal the graph decided and nobody asserted, or 0.
     Lit next_implied();
-    // The asserted literals that entail an implied literal.
+    // The asserted literals that entail an implied literal. A negated
+    // equality is explained by its sides' equalities to the sides of an
+    // asserted disequality and that disequality.
     void explain_implied(Lit l, std::vector<Lit> &out);
     EqProof *implied_proof(Lit l);
 
@@ -107,7 +109,10 @@ private:
         bool boolean = false;
         bool known = false; // asserted or implied
         bool retracted = false;
-        std::uint32_t ex, ey; // what an implication is explained by
+        // an implication is explained by ex = ey, and for a negated
+        // equality also by fx = fy and the disequality literal flit
+        std::uint32_t ex = NONE, ey = NONE, fx = NONE, fy = NONE;
+        Lit flit = 0;
     };
     enum class Undo : std::uint8_t { Merge, Signature, AddNode, AddAtom, Diseq, Known };
     struct UndoEntry {
@@ -134,12 +139,20 @@ private:
     void insert_atom(std::uint32_t a);
     std::uint32_t root(std::uint32_t n) const { return nodes_[n].root; }
     void signature(std::uint32_t n, std::vector<std::uint32_t> &key) const;
+    // Enters an application under its signature, or queues its congruence
+    // with the application already there.
+    void insert_signature(std::uint32_t n);
     bool propagate();
     void merge(std::uint32_t a, std::uint32_t b, Lit reason);
     void reroot(std::uint32_t n);
     void check_atom(std::uint32_t a);
     void check_bool_class(std::uint32_t r);
     void imply(std::uint32_t a, bool negated, std::uint32_t x, std::uint32_t y);
+    // Implies the negation of every watched equality between the classes of
+    // the disequality's sides.
+    void propagate_diseq(const Diseq &d);
+    // Implies a watched equality false when a disequality separates its sides.
+    void check_atom_diseq(std::uint32_t a);
     void set_conflict(std::uint32_t x, std::uint32_t y, Lit lit);
     void undo(const UndoEntry &e);
     void remove_edge(std::uint32_t a, std::uint32_t b);

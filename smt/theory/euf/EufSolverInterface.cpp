@@ -3,6 +3,8 @@
 // e-graph's classes.
 #include "smt/theory/euf/EufSolverInterface.h"
 
+#include "smt/theory/InterfaceEq.h"
+
 #include <string>
 
 namespace qsol {
@@ -58,8 +60,10 @@ TellAtomResult EufSolverInterface::tell_atom(Term *atom)
     TellAtomResult r;
     r.owned = is_own_atom(atom);
     r.wants_assignments = r.owned || term_manager->is_equal_decl(atom->get_decl());
-    write_lit(log_line(4, "EUF") << "tell_atom: ", make_theory_lit(atom, false));
-    logger->endl();
+    if (logger->verbosity >= 4) {
+        write_lit(log_line(4, "EUF") << "tell_atom: ", make_theory_lit(atom, false));
+        logger->endl();
+    }
     if (r.wants_assignments) {
         egraph_->add_atom(atom);
     }
@@ -79,16 +83,20 @@ void EufSolverInterface::retract_atom(Term *atom)
 
 void EufSolverInterface::new_level()
 {
-    log_line(3, "EUF") << "new decision level: ";
-    logger->endl();
+    if (logger->verbosity >= 3) {
+        log_line(3, "EUF") << "new decision level: ";
+        logger->endl();
+    }
     egraph_->new_level();
     ++level_;
 }
 
 void EufSolverInterface::cancel_until(unsigned level)
 {
-    log_line(3, "EUF") << "canceling until: " << level;
-    logger->endl();
+    if (logger->verbosity >= 3) {
+        log_line(3, "EUF") << "canceling until: " << level;
+        logger->endl();
+    }
     if (level <= level_) {
         if (egraph_->level() < level_) {
             level_ = egraph_->level();
@@ -103,8 +111,10 @@ void EufSolverInterface::cancel_until(unsigned level)
 
 bool EufSolverInterface::assume_literal(TheoryLit lit)
 {
-    write_lit(log_line(4, "EUF") << "assume lit: ", lit);
-    logger->endl();
+    if (logger->verbosity >= 4) {
+        write_lit(log_line(4, "EUF") << "assume lit: ", lit);
+        logger->endl();
+    }
     pending_.push_back(lit);
     auto it = interface_eqs_.find(reinterpret_cast<Term *>(lit));
     if (it != interface_eqs_.end()) {
@@ -116,7 +126,7 @@ bool EufSolverInterface::assume_literal(TheoryLit lit)
 
 bool EufSolverInterface::assume_equality(const TheoryEq &eq)
 {
-    Term *q = term_manager->make_equal(eq.lhs(), eq.rhs());
+    Term *q = make_equal_with_hook(*term_manager, eq.lhs(), eq.rhs());
     log_line(4, "EUF") << "assume eq: ";
     logger->write_term(*term_manager, q);
     logger->endl();
@@ -151,8 +161,10 @@ bool EufSolverInterface::check(bool partial)
         consistent = egraph_->assert_literal(l);
         pending_.pop_front();
     }
-    log_line(4, "EUF") << "check(" << (partial ? 1 : 0) << "): " << (consistent ? 1 : 0);
-    logger->endl();
+    if (logger->verbosity >= 4) {
+        log_line(4, "EUF") << "check(" << (partial ? 1 : 0) << "): " << (consistent ? 1 : 0);
+        logger->endl();
+    }
     return consistent;
 }
 
@@ -160,6 +172,11 @@ void EufSolverInterface::get_conflict(std::vector<TheoryLit> &out)
 {
     std::vector<euf::Lit> lits;
     egraph_->get_conflict(lits);
+    expand_interface_eqs(lits, out);
+}
+
+void EufSolverInterface::expand_interface_eqs(const std::vector<euf::Lit> &lits, std::vector<TheoryLit> &out)
+{
     out.clear();
     for (euf::Lit l : lits) {
         // an equality another theory derived stands for that theory's reasons
@@ -180,15 +197,7 @@ bool EufSolverInterface::explain(TheoryLit lit, bool, std::vector<TheoryLit> &ou
 {
     std::vector<euf::Lit> lits;
     egraph_->explain_implied(lit, lits);
-    out.clear();
-    for (euf::Lit l : lits) {
-        auto it = theory_lit_negated(l) ? interface_eqs_.end() : interface_eqs_.find(theory_lit_atom(l));
-        if (it != interface_eqs_.end()) {
-            it->second->explain(out);
-        } else {
-            out.push_back(l);
-        }
-    }
+    expand_interface_eqs(lits, out);
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
 
 private:
     void write_lit(LogStream &log, TheoryLit l);
+    // Replaces each equality that another theory derived by its reasons.
+    void expand_interface_eqs(const std::vector<euf::Lit> &lits, std::vector<TheoryLit> &out);
 
     EufConfig *options_;
     std::unique_ptr<euf::Solver> egraph_;

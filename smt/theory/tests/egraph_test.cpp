@@ -340,10 +340,22 @@ TEST_P(EGraphRandom, MatchesReferenceClosureThroughLevels)
             std::vector<Lit> why;
             eg.explain_implied(l, why);
             ASSERT_TRUE(subset_of(why, asserted));
-            ASSERT_TRUE(Reference(un.tm, why, {euf::lit_atom(l)}).entails(l)) << "step " << step;
-            euf::EqProof *p = eg.implied_proof(l);
             Term *atom = euf::lit_atom(l);
             bool eq = un.tm.is_equal_decl(atom->get_decl());
+            euf::EqProof *p = eg.implied_proof(l);
+            if (eq && euf::lit_negated(l)) {
+                // the equality itself would contradict the explanation
+                std::vector<Lit> with = why;
+                with.push_back(euf::make_lit(atom, false));
+                ASSERT_FALSE(Reference(un.tm, with).consistent()) << "step " << step;
+                std::set<Lit> hyps = asserted;
+                hyps.insert(euf::make_lit(atom, false));
+                ASSERT_NE(dynamic_cast<euf::EqNeq *>(p), nullptr);
+                ASSERT_TRUE(ProofChecker(un.tm, hyps).check(p).first) << "step " << step;
+                p->release();
+                continue;
+            }
+            ASSERT_TRUE(Reference(un.tm, why, {euf::lit_atom(l)}).entails(l)) << "step " << step;
             Term *lhs = eq ? atom->get_arg(0) : atom;
             Term *rhs = eq ? atom->get_arg(1) : (euf::lit_negated(l) ? un.tm.make_false() : un.tm.make_true());
             ASSERT_TRUE(ProofChecker(un.tm, asserted).proves(p, lhs, rhs));

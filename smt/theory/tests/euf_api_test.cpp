@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,94 @@ TEST(UfSolving, UnsatCoreOfEqualities)
     qsol_free(core);
     EXPECT_LE(n, 3u);
     EXPECT_EQ(check.decide(copies), QSOL_UNSAT);
+}
+
+} // namespace
+
+namespace {
+
+// A term of sort U or a formula, with its value under an assignment of the
+// constants to values (a partition of the constants, as block numbers).
+struct Expr {
+    qsol_term term;
+    std::function<int(const std::vector<int> &)> eval;
+};
+
+Expr random_term(UfEnv &e, const std::vector<qsol_term> &cs, std::mt19937 &rng, int depth);
+
+Expr random_formula(UfEnv &e, const std::vector<qsol_term> &cs, std::mt19937 &rng, int depth)
+{
+    int op = depth == 0 ? 0 : static_cast<int>(rng() % 4);
+    if (op == 0) {
+        Expr a = random_term(e, cs, rng, depth > 0 ? 1 : 0), b = random_term(e, cs, rng, depth > 0 ? 1 : 0);
+        return {e.eq(a.term, b.term), [a, b](const std::vector<int> &v) { return a.eval(v) == b.eval(v) ? 1 : 0; }};
+    }
+    Expr a = random_formula(e, cs, rng, depth - 1);
+    if (op == 1) {
+        return {e.no(a.term), [a](const std::vector<int> &v) { return 1 - a.eval(v); }};
+    }
+    Expr b = random_formula(e, cs, rng, depth - 1);
+    if (op == 2) {
+        return {e.both(a.term, b.term), [a, b](const std::vector<int> &v) { return a.eval(v) & b.eval(v); }};
+    }
+    return {e.either(a.term, b.term), [a, b](const std::vector<int> &v) { return a.eval(v) | b.eval(v); }};
+}
+
+Expr random_term(UfEnv &e, const std::vector<qsol_term> &cs, std::mt19937 &rng, int depth)
+{
+    if (depth == 0 || rng() % 3 != 0) {
+        std::size_t k = rng() % cs.size();
+        return {cs[k], [k](const std::vector<int> &v) { return v[k]; }};
+    }
+    Expr c = random_formula(e, cs, rng, 0), t = random_term(e, cs, rng, depth - 1),
+         f = random_term(e, cs, rng, depth - 1);
+    return {e.ite(c.term, t.term, f.term),
+            [c, t, f](const std::vector<int> &v) { return c.eval(v) ? t.eval(v) : f.eval(v); }};
+}
+
+// Every partition of n constants, as restricted growth strings.
+void partitions(std::size_t n, std::vector<int> &cur, int blocks, const std::function<void(const std::vector<int> &)> &f)
+{
+    if (cur.size() == n) {
+        f(cur);
+        return;
+    }
+    for (int b = 0; b <= blocks; ++b) {
+        cur.push_back(b);
+        partitions(n, cur, std::max(blocks, b + 1), f);
+        cur.pop_back();
+    }
+}
+
+// Random formulas over equalities of five constants and if-then-else terms,
+// decided against every partition of the constants.
+TEST(UfSolving, RandomEqualityFormulasAgainstPartitions)
+{
+    std::mt19937 rng(2024);
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 60; ++round) {
+        UfEnv e(Options{{"model_generation", "true"}});
+        std::vector<qsol_term> cs;
+        for (int k = 0; k < 5; ++k) {
+            cs.push_back(e.c(std::string("k").append(std::to_string(k))));
+        }
+        std::vector<Expr> parts;
+        std::vector<qsol_term> terms;
+        for (int k = 0; k < 4; ++k) {
+            parts.push_back(random_formula(e, cs, rng, 3));
+            terms.push_back(parts.back().term);
+        }
+        bool expected = false;
+        std::vector<int> cur;
+        partitions(cs.size(), cur, 0, [&](const std::vector<int> &v) {
+            expected = expected || std::all_of(parts.begin(), parts.end(), [&](const Expr &x) { return x.eval(v) != 0; });
+        });
+        qsol_result r = e.decide(terms);
+        ASSERT_EQ(r, expected ? QSOL_SAT : QSOL_UNSAT) << "round " << round;
+        ++(expected ? sat : unsat);
+    }
+    EXPECT_GT(sat, 0);
+    EXPECT_GT(unsat, 0);
 }
 
 } // namespace
