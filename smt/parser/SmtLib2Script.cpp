@@ -164,6 +164,12 @@ std::string SmtLib2Script::value_text(Term *v)
 bool SmtLib2Script::decidable(Term *t) const
 {
     TermManager &tm = const_cast<SmtLib2Script *>(this)->manager();
+    // Sorts the environment decides on its own: Booleans, and uninterpreted
+    // sorts through its equality solver.
+    auto uninterpreted = [&](Type *ty) {
+        return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
+               ty != tm.get_fprounding_type() && ty != tm.get_bool_type();
+    };
     std::vector<Term *> stack{t};
     std::unordered_set<Term *> seen;
     while (!stack.empty()) {
@@ -177,7 +183,24 @@ bool SmtLib2Script::decidable(Term *t) const
                           d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
         bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
         if (!connective && !bool_constant) {
-            return false;
+            Type *result = x->get_type();
+            if (result != tm.get_bool_type() && !uninterpreted(result)) {
+                return false;
+            }
+            bool ite = tm.is_term_ite_decl(d);
+            bool user = !tm.is_internal_decl(d);
+            if (!ite && !user && !tm.is_equal_decl(d)) {
+                return false;
+            }
+            for (unsigned i = 0; i < x->get_arity(); ++i) {
+                Type *a = x->args[i]->get_type();
+                // A Boolean argument is only tied to its truth value as the
+                // condition of an if-then-else.
+                bool condition = ite && i == 0 && a == tm.get_bool_type();
+                if (!condition && !uninterpreted(a)) {
+                    return false;
+                }
+            }
         }
         for (unsigned i = 0; i < x->get_arity(); ++i) {
             stack.push_back(x->args[i]);

@@ -22,8 +22,9 @@ public:
     // Reads and runs every command of the script.
     void run(std::istream &in);
 
-    // Whether the environment can decide `t`: Boolean structure over
-    // Boolean constants, or theory atoms with a theory solver attached.
+    // Whether the environment can decide `t`: Boolean structure over Boolean
+    // constants and over equalities, functions and if-then-else of
+    // uninterpreted sorts.
     bool decidable(Term *t) const;
 
     void assert_formula(Term *term) override;
