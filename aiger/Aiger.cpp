@@ -465,6 +465,34 @@ const aiger_symbol* aiger_is_latch(aiger* a, unsigned lit) {
   return &a->latches[a->var_pos[v]];
 }
 
+std::vector<const aiger_and*> aiger_topological_ands(aiger* a) {
+  std::vector<const aiger_and*> order;
+  std::vector<unsigned char> done(a->maxvar + 1, 0);
+  std::vector<unsigned> stack;
+  for (auto& g : a->ands) {
+    stack.push_back(aiger_lit2var(g.lhs));
+    while (!stack.empty()) {
+      unsigned v = stack.back();
+      if (done[v]) {
+        stack.pop_back();
+        continue;
+      }
+      const aiger_and* gate = aiger_is_and(a, 2 * v);
+      bool ready = true;
+      for (unsigned c : {gate->rhs0, gate->rhs1})
+        if (aiger_is_and(a, c) && !done[aiger_lit2var(c)]) {
+          stack.push_back(aiger_lit2var(c));
+          ready = false;
+        }
+      if (!ready) continue;
+      done[v] = 1;
+      stack.pop_back();
+      order.push_back(gate);
+    }
+  }
+  return order;
+}
+
 std::vector<unsigned char> aiger_coi(aiger* a) {
   std::vector<unsigned char> flags(a->maxvar + 1, 0);
   std::vector<unsigned> stack;
@@ -526,33 +554,8 @@ aiger renumbered(aiger* a) {
   unsigned next = 1;
   for (auto& s : a->inputs) map[aiger_lit2var(s.lit)] = next++;
   for (auto& s : a->latches) map[aiger_lit2var(s.lit)] = next++;
-  std::vector<const aiger_and*> order;
-  std::vector<unsigned char> done(a->maxvar + 1, 0);
-  std::vector<unsigned> stack;
-  for (auto& g : a->ands) {
-    stack.push_back(aiger_lit2var(g.lhs));
-    while (!stack.empty()) {
-      unsigned v = stack.back();
-      if (done[v]) {
-        stack.pop_back();
-        continue;
-      }
-      const aiger_and* gg = aiger_is_and(a, 2 * v);
-      bool ready = true;
-      for (unsigned c : {gg->rhs0, gg->rhs1}) {
-        unsigned cv = aiger_lit2var(c);
-        if (aiger_is_and(a, c) && !done[cv]) {
-          stack.push_back(cv);
-          ready = false;
-        }
-      }
-      if (!ready) continue;
-      done[v] = 1;
-      stack.pop_back();
-      map[v] = next++;
-      order.push_back(gg);
-    }
-  }
+  std::vector<const aiger_and*> order = aiger_topological_ands(a);
+  for (const aiger_and* g : order) map[aiger_lit2var(g->lhs)] = next++;
   auto m = [&](unsigned l) { return 2 * map[aiger_lit2var(l)] + (l & 1u); };
   aiger b;
   b.maxvar = next - 1;

@@ -92,6 +92,8 @@ const char* aiger_check(aiger* a);
 const aiger_and* aiger_is_and(aiger* a, unsigned lit);
 const aiger_symbol* aiger_is_input(aiger* a, unsigned lit);
 const aiger_symbol* aiger_is_latch(aiger* a, unsigned lit);
+// The gates ordered so that every gate comes after the gates it reads.
+std::vector<const aiger_and*> aiger_topological_ands(aiger* a);
 // Cone of influence: one flag per variable 0..maxvar, set for the variables
 // that outputs, bad, constraint, justice or fairness literals depend on
 // (through gates and latch next-state functions). The caller owns the vector.

@@ -4,32 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
-AigerSim::AigerSim(aiger* a) : a_(a), values_(a->maxvar + 1, 0) {
-  // Topological order of the gates by an explicit-stack depth-first walk.
-  std::vector<unsigned char> done(a->maxvar + 1, 0);
-  std::vector<unsigned> stack;
-  for (auto& g : a->ands) {
-    stack.push_back(aiger_lit2var(g.lhs));
-    while (!stack.empty()) {
-      unsigned v = stack.back();
-      if (done[v]) {
-        stack.pop_back();
-        continue;
-      }
-      const aiger_and* gate = aiger_is_and(a, 2 * v);
-      bool ready = true;
-      for (unsigned c : {gate->rhs0, gate->rhs1})
-        if (aiger_is_and(a, c) && !done[aiger_lit2var(c)]) {
-          stack.push_back(aiger_lit2var(c));
-          ready = false;
-        }
-      if (!ready) continue;
-      done[v] = 1;
-      stack.pop_back();
-      order_.push_back(gate);
-    }
-  }
-}
+AigerSim::AigerSim(aiger* a) : a_(a), values_(a->maxvar + 1, 0), order_(aiger_topological_ands(a)) {}
 
 bool AigerSim::set_state(const std::string& line, std::string& why) {
   if (line.size() != a_->latches.size()) {

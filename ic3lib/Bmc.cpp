@@ -46,8 +46,6 @@ void BmcUnroller::read_step(int frame, LitVec& step) {
 
 // ---------------------------------------------------------------- BMC
 
-BMC::BMC(const Options& opts, Model* model, int prop) : options_(opts), model_(model), prop_(prop) {}
-
 int BMC::prove() {
   ScopedTimer timer(&prove_time_);
   if (model_->properties()[prop_].kind != 0) return 2;
@@ -82,12 +80,6 @@ int BMC::prove() {
   return 2;
 }
 
-int BMC::get_counterexample(CubeList& out) {
-  if (cex_.empty()) return -2;
-  out = cex_;
-  return -1;
-}
-
 Prover::Stats BMC::get_stats() {
   StatsBuilder b;
   b.add("reached_depth", depth_);
@@ -99,8 +91,6 @@ Prover::Stats BMC::get_stats() {
 }
 
 // ---------------------------------------------------------------- k-induction
-
-KInduction::KInduction(const Options& opts, Model* model, int prop) : options_(opts), model_(model), prop_(prop) {}
 
 int KInduction::prove() {
   if (model_->properties()[prop_].kind != 0) return 2;
@@ -181,12 +171,6 @@ int KInduction::prove() {
     }
   }
   return result;
-}
-
-int KInduction::get_counterexample(CubeList& out) {
-  if (cex_.empty()) return -2;
-  out = cex_;
-  return -1;
 }
 
 Prover::Stats KInduction::get_stats() {

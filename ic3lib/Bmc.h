@@ -29,41 +29,23 @@ class BmcUnroller {
   CnfEncoder encoder_;
 };
 
-class BMC : public Prover {
+class BMC : public PathProver {
  public:
-  BMC(const Options& opts, Model* model, int prop);
+  BMC(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
   int prove() override;
   Stats get_stats() override;
-  void set_search_bound_callback(SearchBoundCallback* cb) override { cb_ = cb; }
-  int get_counterexample(CubeList& out) override;
-  bool get_witness(CubeList&) override { return false; }
 
  private:
-  Options options_;
-  Model* model_;
-  int prop_;
-  SearchBoundCallback* cb_ = nullptr;
-  CubeList cex_;
-  int depth_ = 0;
   double clausify_time_ = 0, prove_time_ = 0;
 };
 
-class KInduction : public Prover {
+class KInduction : public PathProver {
  public:
-  KInduction(const Options& opts, Model* model, int prop);
+  KInduction(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
   int prove() override;
   Stats get_stats() override;
-  void set_search_bound_callback(SearchBoundCallback* cb) override { cb_ = cb; }
-  int get_counterexample(CubeList& out) override;
-  bool get_witness(CubeList&) override { return false; }
 
  private:
-  Options options_;
-  Model* model_;
-  int prop_;
-  SearchBoundCallback* cb_ = nullptr;
-  CubeList cex_;
-  int depth_ = 0;
   unsigned num_simple_path_constraints_ = 0;
   double clausify_time_ = 0, base_time_ = 0, step_time_ = 0, prove_time_ = 0;
 };

@@ -118,6 +118,7 @@ class IC3 : public Prover {
   void get_model_cube(int j, LitVec& cube, LitVec& inputs);
   void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
   const LitVec& support_of(AigEdge node);
+  void lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, LitVec& out);
   void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
   unsigned char& mark(AigEdge l) {
     uint32_t v = aig_id(l);

@@ -352,7 +352,14 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
     sp = &top();
     assumptions_.assign({-sp->act_lits[0], prop_lit_});
   }
-  FrameSolver& s = *sp;
+  lift_loop(*sp, pred, inputs, out);
+  if (target) sp->solver->pop();
+}
+
+// The lifting iterations: the predecessor literals the unsat core of the
+// query (inputs and predecessor assumed after the current assumptions) needs,
+// until the core stops shrinking or the iteration limit is reached.
+void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, LitVec& out) {
   int maxfail = std::max(1, options_.ic3_cubegen_maxfail);
   int maxiter = std::max(1, options_.ic3_cubegen_maxiter);
   out = pred;
@@ -361,12 +368,12 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
   while (true) {
     assumptions_.resize(base);
     size_t n = out.size();
-    for (AigEdge x : inputs) assumptions_.push_back(s.encoder->lit_of(x));
+    for (AigEdge x : inputs) assumptions_.push_back(s.encoder->encode(x));
     size_t pos = assumptions_.size();
-    for (AigEdge l : out) assumptions_.push_back(s.encoder->lit_of(l));
+    for (AigEdge l : out) assumptions_.push_back(s.encoder->encode(l));
     if (solve(s, false, false)) {
       std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
-      break;
+      return;
     }
     std::unordered_set<int> core;
     s.solver->get_conflict(core);
@@ -376,9 +383,8 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
     out = kept;
     if (out.size() >= n) fails++;
     iters++;
-    if (fails >= maxfail || iters >= maxiter) break;
+    if (fails >= maxfail || iters >= maxiter) return;
   }
-  if (target) s.solver->pop();
 }
 
 // Lifting under a constraint: the lifted cube with the inputs must imply the
@@ -404,31 +410,8 @@ void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const L
     clause.push_back(s.encoder->encode(unroller_.at_time(property_lit(), K)));
   }
   s.solver->add_clause(clause);
-  out = pred;
-  int maxfail = std::max(1, options_.ic3_cubegen_maxfail);
-  int maxiter = std::max(1, options_.ic3_cubegen_maxiter);
-  int iters = 0, fails = 0;
-  while (true) {
-    assumptions_.clear();
-    for (AigEdge x : inputs) assumptions_.push_back(s.encoder->encode(x));
-    size_t pos = assumptions_.size();
-    for (AigEdge l : out) assumptions_.push_back(s.encoder->encode(l));
-    size_t n = out.size();
-    if (solve(s, false, false)) {
-      out = pred;  // not expected: keep the whole state
-      break;
-    }
-    std::unordered_set<int> core;
-    s.solver->get_conflict(core);
-    LitVec kept;
-    for (size_t i = 0; i < out.size(); i++)
-      if (in_core(core, assumptions_[pos + i])) kept.push_back(out[i]);
-    out = kept;
-    if (out.size() >= n) fails++;
-    iters++;
-    if (fails >= maxfail || iters >= maxiter) break;
-  }
-  std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+  assumptions_.clear();
+  lift_loop(s, pred, inputs, out);
   s.solver->pop();
 }
 

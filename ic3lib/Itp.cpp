@@ -142,8 +142,6 @@ bool itp_image_query(Model& model, int prop, AigEdge from, int k, AigEdge& itp, 
   return false;
 }
 
-ItpMc::ItpMc(const Options& opts, Model* model, int prop) : options_(opts), model_(model), prop_(prop) {}
-
 bool ItpMc::find_cex(int depth) {
   Options o = options_;
   o.maxdepth = depth > 0 ? depth : 1;  // a bound of 0 would mean none
@@ -183,12 +181,6 @@ int ItpMc::prove() {
     if (cb_) cb_->call(k);
   }
   return 2;
-}
-
-int ItpMc::get_counterexample(CubeList& out) {
-  if (cex_.empty()) return -2;
-  out = cex_;
-  return -1;
 }
 
 Prover::Stats ItpMc::get_stats() {

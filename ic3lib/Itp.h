@@ -23,24 +23,15 @@ namespace zorlic3 {
 // interpolant as a literal over the model's latches.
 bool itp_image_query(Model& model, int prop, AigEdge from, int k, AigEdge& itp, double* clausify_time);
 
-class ItpMc : public Prover {
+class ItpMc : public PathProver {
  public:
-  ItpMc(const Options& opts, Model* model, int prop);
+  ItpMc(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
   int prove() override;
   Stats get_stats() override;
-  void set_search_bound_callback(SearchBoundCallback* cb) override { cb_ = cb; }
-  int get_counterexample(CubeList& out) override;
-  bool get_witness(CubeList&) override { return false; }
 
  private:
   bool find_cex(int depth);
 
-  Options options_;
-  Model* model_;
-  int prop_;
-  SearchBoundCallback* cb_ = nullptr;
-  CubeList cex_;
-  int depth_ = 0;
   unsigned num_itp_ = 0;
   double clausify_time_ = 0, prove_time_ = 0;
 };

@@ -12,15 +12,21 @@
 
 namespace zorlic3 {
 
+// An exception that carries only its message text.
+class MessageError : public std::exception {
+ public:
+  explicit MessageError(std::string m) : msg_(std::move(m)) {}
+  const char* what() const noexcept override { return msg_.c_str(); }
+
+ private:
+  std::string msg_;
+};
+
 class Options {
  public:
-  class error : public std::exception {
+  class error : public MessageError {
    public:
-    explicit error(std::string m) : msg_(std::move(m)) {}
-    const char* what() const noexcept override { return msg_.c_str(); }
-
-   private:
-    std::string msg_;
+    using MessageError::MessageError;
   };
 
   struct Entry {

@@ -26,13 +26,9 @@ std::string zorlic3_lits_to_text(const AigManager& aig, const std::vector<AigEdg
 
 class Prover {
  public:
-  class error : public std::exception {
+  class error : public MessageError {
    public:
-    explicit error(std::string m) : msg_(std::move(m)) {}
-    const char* what() const noexcept override { return msg_.c_str(); }
-
-   private:
-    std::string msg_;
+    using MessageError::MessageError;
   };
 
   class SearchBoundCallback {
@@ -50,6 +46,28 @@ class Prover {
   virtual int get_counterexample(CubeList& out) = 0;
   virtual bool get_witness(CubeList& out) = 0;
   virtual int set_initial_clauses(const CubeList&) { return 0; }
+};
+
+// The common state of engines that give finite counterexamples and no
+// invariant: their options, model, property, callback and counterexample.
+class PathProver : public Prover {
+ public:
+  PathProver(const Options& opts, Model* model, int prop) : options_(opts), model_(model), prop_(prop) {}
+  void set_search_bound_callback(SearchBoundCallback* cb) override { cb_ = cb; }
+  int get_counterexample(CubeList& out) override {
+    if (cex_.empty()) return -2;
+    out = cex_;
+    return -1;
+  }
+  bool get_witness(CubeList&) override { return false; }
+
+ protected:
+  Options options_;
+  Model* model_;
+  int prop_;
+  SearchBoundCallback* cb_ = nullptr;
+  CubeList cex_;
+  int depth_ = 0;
 };
 
 // Accumulates the CPU time of a region into a statistic; stops on every exit.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "aiger/Aiger.h"
@@ -193,6 +194,48 @@ TEST(AigerWitness, ReplayAcceptsRealAndRejectsWrongWitnesses) {
   EXPECT_FALSE(aiger_replay_witness(c.a, "1\nb0\n0\n11\n.\n", why));
   EXPECT_FALSE(aiger_replay_witness(c.a, "1\nb0\n0\n1\n1\n", why));
   EXPECT_FALSE(aiger_replay_witness(c.a, "0\n", why));
+}
+
+}  // namespace
+
+namespace {
+
+// Mutated circuits (bytes changed, dropped, cut short) are either rejected
+// with a message or read into a well-formed circuit that simulates.
+TEST(AigerRead, MutatedInputsNeverBreakTheReader) {
+  std::mt19937 rng(5);
+  Circuit base;
+  ASSERT_EQ(aiger_read_from_string(base.a, counter_text()), nullptr);
+  std::string bin, asc;
+  ASSERT_TRUE(aiger_write_to_string(base.a, aiger_binary_mode, bin));
+  ASSERT_TRUE(aiger_write_to_string(base.a, aiger_ascii_mode, asc));
+  const char alphabet[] = "0123456789 \nabcgijlo\x80\x01";
+  int accepted = 0, rejected = 0;
+  for (int round = 0; round < 4000; round++) {
+    std::string t = (round % 2) ? bin : asc;
+    int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits && !t.empty(); e++) {
+      size_t pos = rng() % t.size();
+      switch (rng() % 3) {
+        case 0: t[pos] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+        case 1: t.erase(pos, 1); break;
+        default: t.resize(pos); break;
+      }
+    }
+    Circuit c;
+    if (aiger_read_from_string(c.a, t)) {
+      rejected++;
+      continue;
+    }
+    accepted++;
+    EXPECT_EQ(aiger_check(c.a), nullptr);
+    AigerSim sim(c.a);
+    std::string why;
+    ASSERT_TRUE(sim.set_state(std::string(c.a->num_latches, '0'), why) || !why.empty());
+    sim.evaluate(std::string(c.a->num_inputs, '1'), why);
+  }
+  EXPECT_GT(rejected, 100);
+  EXPECT_GT(accepted, 10);
 }
 
 }  // namespace

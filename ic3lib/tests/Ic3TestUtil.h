@@ -30,6 +30,42 @@ inline std::filesystem::path corpus_dir() {
   return base / "shared" / "bench" / "circuits";
 }
 
+// The initial states of a small circuit (uninitialised latches at both
+// values), as bit vectors over the latches.
+inline std::vector<unsigned> initial_states(aiger* a) {
+  std::vector<unsigned> out;
+  unsigned L = a->num_latches;
+  for (unsigned s = 0; s < (1u << L); s++) {
+    bool ok = true;
+    for (unsigned i = 0; i < L; i++) {
+      const aiger_symbol& l = a->latches[i];
+      if (l.reset != l.lit && ((s >> i) & 1u) != l.reset) ok = false;
+    }
+    if (ok) out.push_back(s);
+  }
+  return out;
+}
+
+// Evaluates every gate for a state and an input vector; `val` is indexed by
+// variable.
+inline void evaluate(aiger* a, unsigned state, unsigned inputs, std::vector<unsigned char>& val) {
+  auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
+  std::fill(val.begin(), val.end(), 0);
+  for (unsigned i = 0; i < a->num_latches; i++) val[a->latches[i].lit >> 1] = (state >> i) & 1u;
+  for (unsigned i = 0; i < a->num_inputs; i++) val[a->inputs[i].lit >> 1] = (inputs >> i) & 1u;
+  for (size_t pass = 0; pass <= a->ands.size(); pass++) {
+    bool changed = false;
+    for (auto& g : a->ands) {
+      unsigned char x = v(g.rhs0) && v(g.rhs1);
+      if (val[g.lhs >> 1] != x) {
+        val[g.lhs >> 1] = x;
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+}
+
 // Brute force over all states reachable from the initial states (uninitialised
 // latches start at both values) with all input vectors: is bad reachable?
 // Only for small circuits (latches + inputs <= 16).
@@ -37,40 +73,15 @@ inline bool brute_force_violated(aiger* a) {
   unsigned L = a->num_latches, I = a->num_inputs;
   unsigned bad = a->num_bad ? a->bad[0].lit : a->outputs[0].lit;
   std::vector<unsigned char> seen(1u << L, 0);
-  std::vector<unsigned> frontier;
-  // Initial states.
-  for (unsigned s = 0; s < (1u << L); s++) {
-    bool ok = true;
-    for (unsigned i = 0; i < L; i++) {
-      const aiger_symbol& l = a->latches[i];
-      if (l.reset != l.lit && ((s >> i) & 1u) != l.reset) ok = false;
-    }
-    if (ok) {
-      seen[s] = 1;
-      frontier.push_back(s);
-    }
-  }
+  std::vector<unsigned> frontier = initial_states(a);
+  for (unsigned s : frontier) seen[s] = 1;
   std::vector<unsigned char> val(a->maxvar + 1);
   auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
-  AigerSim order(a);  // topological evaluation below by repeated passes
   while (!frontier.empty()) {
     unsigned s = frontier.back();
     frontier.pop_back();
     for (unsigned in = 0; in < (1u << I); in++) {
-      std::fill(val.begin(), val.end(), 0);
-      for (unsigned i = 0; i < L; i++) val[a->latches[i].lit >> 1] = (s >> i) & 1u;
-      for (unsigned i = 0; i < I; i++) val[a->inputs[i].lit >> 1] = (in >> i) & 1u;
-      for (size_t pass = 0; pass < a->ands.size() + 1; pass++) {
-        bool changed = false;
-        for (auto& g : a->ands) {
-          unsigned char x = v(g.rhs0) && v(g.rhs1);
-          if (val[g.lhs >> 1] != x) {
-            val[g.lhs >> 1] = x;
-            changed = true;
-          }
-        }
-        if (!changed) break;
-      }
+      evaluate(a, s, in, val);
       bool cons = true;
       for (auto& c : a->constraints) cons = cons && v(c.lit);
       if (!cons) continue;
@@ -107,37 +118,14 @@ inline bool brute_force_fair_lasso(aiger* a) {
   };
   std::vector<std::vector<Edge>> succ(1u << L);
   std::vector<unsigned char> seen(1u << L, 0);
-  std::vector<unsigned> frontier, reach;
-  for (unsigned s = 0; s < (1u << L); s++) {
-    bool ok = true;
-    for (unsigned i = 0; i < L; i++) {
-      const aiger_symbol& l = a->latches[i];
-      if (l.reset != l.lit && ((s >> i) & 1u) != l.reset) ok = false;
-    }
-    if (ok) {
-      seen[s] = 1;
-      frontier.push_back(s);
-    }
-  }
+  std::vector<unsigned> frontier = initial_states(a), reach;
+  for (unsigned s : frontier) seen[s] = 1;
   while (!frontier.empty()) {
     unsigned s = frontier.back();
     frontier.pop_back();
     reach.push_back(s);
     for (unsigned in = 0; in < (1u << I); in++) {
-      std::fill(val.begin(), val.end(), 0);
-      for (unsigned i = 0; i < L; i++) val[a->latches[i].lit >> 1] = (s >> i) & 1u;
-      for (unsigned i = 0; i < I; i++) val[a->inputs[i].lit >> 1] = (in >> i) & 1u;
-      for (size_t pass = 0; pass <= a->ands.size(); pass++) {
-        bool changed = false;
-        for (auto& g : a->ands) {
-          unsigned char x = v(g.rhs0) && v(g.rhs1);
-          if (val[g.lhs >> 1] != x) {
-            val[g.lhs >> 1] = x;
-            changed = true;
-          }
-        }
-        if (!changed) break;
-      }
+      evaluate(a, s, in, val);
       bool cons = true;
       for (auto& c : a->constraints) cons = cons && v(c.lit);
       if (!cons) continue;
