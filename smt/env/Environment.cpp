@@ -132,6 +132,7 @@ void Environment::destroy_components()
     dpll_.reset();
     trail_.reset();
     toplevel_.reset();
+    encoder_.reset();
     stack_.clear();
     groups_.clear();
 }
@@ -223,6 +224,7 @@ void Environment::pop_committed()
     if (toplevel_) {
         toplevel_->pop_scope();
     }
+    encoder_.reset(); // its memos may refer to terms of the popped level
     cnf_->pop();
     polarity_->pop_backtrack_point();
     if (core_store_) {
@@ -324,6 +326,18 @@ void Environment::preprocess_and_add(Term *f)
         logger_.endl();
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
     }
+    if (!encoder_) {
+        ConstraintEncoder::Flags flags;
+        flags.simplify_term_ites = (config_.preprocessor.simplification & 1) != 0;
+        flags.minimize_term_ites = config_.preprocessor.ite_minimization;
+        encoder_ = std::make_unique<ConstraintEncoder>(
+            *tm_, flags, static_cast<unsigned>(config_.preprocessor.ite_minimization_call_limit));
+        encoder_->set_termination_test(termination_test_);
+    }
+    logger_.set_section("").set_level(2) << " constraint encoding...";
+    f = encoder_->encode_conjoined(f);
+    logger_.set_section("").set_level(2) << "done";
+    logger_.endl();
     logger_.set_section("").set_level(2) << " converting to cnf...";
     polarity_->add_formula(f);
     if (f == tm_->make_false()) {

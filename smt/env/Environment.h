@@ -16,6 +16,7 @@
 #include "smt/env/UnsatCoreStore.h"
 #include "smt/model/ModelStore.h"
 #include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/ConstraintEncoder.h"
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -146,6 +147,7 @@ private:
     TheoryManager *theory_ = nullptr;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
+    std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
