@@ -4,6 +4,8 @@
 #include "smt/env/Environment.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 
 namespace qsol {
 
@@ -73,6 +75,28 @@ void Environment::construct()
     }
     logger_.set_all_sections(all);
     init_components();
+    open_tracer();
+}
+
+void Environment::open_tracer()
+{
+    const int mode = config_.api_call_trace;
+    if (mode != 1 && mode != 3) {
+        return;
+    }
+    std::ostream *out = &std::cout;
+    if (!config_.api_call_trace_filename.empty()) {
+        auto file = std::make_unique<std::ofstream>(config_.api_call_trace_filename, std::ios::out | std::ios::trunc);
+        if (!*file) {
+            logger_.set_section("ENV").set_level(1) << "WARNING: can't open file `" << config_.api_call_trace_filename
+                                                    << "' for writing, tracing of API calls disabled";
+            logger_.endl();
+            return;
+        }
+        trace_file_ = std::move(file);
+        out = trace_file_.get();
+    }
+    tracer_ = std::make_unique<SmtLib2ApiTracer>(this, *tm_, *out, mode == 1, config_.api_call_trace_dump_config);
 }
 
 Environment::~Environment()
@@ -139,6 +163,9 @@ void Environment::destroy_components()
 
 void Environment::reset()
 {
+    if (tracer_) {
+        tracer_->trace_reset();
+    }
     destroy_components();
     num_groups_ = 0;
     current_group_ = -1;
@@ -166,10 +193,16 @@ void Environment::assert_formula(Term *formula)
     if (config_.interpolation) {
         groups_.push_back(current_group_);
     }
+    if (tracer_) {
+        tracer_->trace_assert(formula);
+    }
 }
 
 void Environment::push_backtrack_point()
 {
+    if (tracer_) {
+        tracer_->trace_push();
+    }
     stack_.push_back(nullptr);
     if (config_.interpolation) {
         groups_.push_back(-1);
@@ -183,6 +216,9 @@ int Environment::num_backtrack_points() const
 
 void Environment::pop_backtrack_point()
 {
+    if (tracer_) {
+        tracer_->trace_pop();
+    }
     if (num_backtrack_points() == 0) {
         throw error("no backtrack points to pop");
     }
@@ -260,6 +296,9 @@ void Environment::get_asserted_formulas(std::vector<Term *> &out) const
 
 int Environment::create_itp_group()
 {
+    if (tracer_) {
+        tracer_->trace_create_itp_group();
+    }
     if (!config_.interpolation) {
         throw error("Interpolation not enabled in this environment");
     }
@@ -268,6 +307,9 @@ int Environment::create_itp_group()
 
 void Environment::set_itp_group(int group)
 {
+    if (tracer_) {
+        tracer_->trace_set_itp_group(group);
+    }
     if (!config_.interpolation) {
         throw error("Interpolation not enabled in this environment");
     }
@@ -401,6 +443,9 @@ void Environment::after_sat()
 
 int Environment::solve()
 {
+    if (tracer_) {
+        tracer_->trace_solve();
+    }
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
         return -1;
@@ -454,6 +499,14 @@ int Environment::literal_of_assumption(Term *a)
 
 int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 {
+    if (tracer_) {
+        std::vector<std::pair<Term *, bool>> lits;
+        for (Term *a : assumptions) {
+            bool negated = a->decl == tm_->get_not_decl();
+            lits.emplace_back(negated ? a->args[0] : a, negated);
+        }
+        tracer_->trace_solve_with_assumptions(lits);
+    }
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
         return -1;

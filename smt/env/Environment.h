@@ -10,6 +10,7 @@
 // Boolean (its engine decides the Boolean abstraction and the model store
 // completes the values of non-Boolean terms).
 #include "smt/dpll/DpllSolver.h"
+#include "smt/env/ApiTracer.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/CnfConversion.h"
 #include "smt/env/Configuration.h"
@@ -76,7 +77,14 @@ public:
     void reset();
     void rebuild();
 
-    Decl *declare_function(const std::string &name, Type *type) { return tm_->make_symbol(name, type); }
+    Decl *declare_function(const std::string &name, Type *type)
+    {
+        Decl *d = tm_->make_symbol(name, type);
+        if (tracer_) {
+            tracer_->trace_declare_function(d);
+        }
+        return d;
+    }
     Decl *find_decl(const std::string &name) { return tm_->get_signature().find_symbol(name.c_str()); }
 
     // --- assertion stack
@@ -136,6 +144,7 @@ private:
     // Keeps an atom the caller will name later (assumptions, all-SAT
     // symbols) out of top-level propagation.
     void keep_identity(Term *atom);
+    void open_tracer();
 
     Configuration config_;
     LogStream logger_;
@@ -148,6 +157,8 @@ private:
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
     std::unique_ptr<ConstraintEncoder> encoder_;
+    std::unique_ptr<std::ostream> trace_file_;
+    std::unique_ptr<ApiTracer> tracer_; // declared after its stream: destroyed first
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
