@@ -1,6 +1,7 @@
 // Configurations and environments at the function interface: creation,
 // destruction, options, reset, the last error text and released memory.
 #include "smt/api/ApiSupport.h"
+#include "smt/env/Version.h"
 
 #include <sstream>
 #include <unordered_set>
@@ -185,7 +186,7 @@ void qsol_free(void *mem) { std::free(mem); }
 char *qsol_get_version(void)
 {
     try {
-        return copy_text("Quorin SMT library (Vantor)");
+        return copy_text(version_line());
     } catch (const Exception &) {
         return nullptr;
     }
