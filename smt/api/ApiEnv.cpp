@@ -1,6 +1,7 @@
 // Configurations and environments at the function interface: creation,
 // destruction, options, reset, the last error text and released memory.
 #include "smt/api/ApiSupport.h"
+#include "smt/env/Version.h"
 
 #include <algorithm>
 #include <sstream>
@@ -200,10 +201,7 @@ void qsol_free(void *mem) { std::free(mem); }
 char *qsol_get_version(void)
 {
     try {
-        std::ostringstream banner;
-        banner << "Quorin SMT library (Vantor), built " << __DATE__ << ", GMP " << gmp_version << ", compiler "
-               << __VERSION__ << ", " << sizeof(void *) * 8 << "-bit";
-        return copy_text(banner.str());
+        return copy_text(version_line());
     } catch (const Exception &) {
         return nullptr;
     }

@@ -5,6 +5,8 @@
 #include "smt/theory/TermIteAxioms.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 
 namespace qsol {
 
@@ -74,6 +76,28 @@ void Environment::construct()
     }
     logger_.set_all_sections(all);
     init_components();
+    open_tracer();
+}
+
+void Environment::open_tracer()
+{
+    const int mode = config_.api_call_trace;
+    if (mode != 1 && mode != 3) {
+        return;
+    }
+    std::ostream *out = &std::cout;
+    if (!config_.api_call_trace_filename.empty()) {
+        auto file = std::make_unique<std::ofstream>(config_.api_call_trace_filename, std::ios::out | std::ios::trunc);
+        if (!*file) {
+            logger_.set_section("ENV").set_level(1) << "WARNING: can't open file `" << config_.api_call_trace_filename
+                                                    << "' for writing, tracing of API calls disabled";
+            logger_.endl();
+            return;
+        }
+        trace_file_ = std::move(file);
+        out = trace_file_.get();
+    }
+    tracer_ = std::make_unique<SmtLib2ApiTracer>(this, *tm_, *out, mode == 1, config_.api_call_trace_dump_config);
 }
 
 Environment::~Environment()
@@ -170,6 +194,7 @@ void Environment::destroy_components()
     }
     trail_.reset();
     toplevel_.reset();
+    encoder_.reset();
     stack_.clear();
     groups_.clear();
     formula_groups_.clear();
@@ -178,6 +203,9 @@ void Environment::destroy_components()
 
 void Environment::reset()
 {
+    if (tracer_) {
+        tracer_->trace_reset();
+    }
     destroy_components();
     num_groups_ = 0;
     current_group_ = -1;
@@ -233,10 +261,16 @@ void Environment::assert_formula(Term *formula)
     if (config_.interpolation) {
         groups_.push_back(current_group_);
     }
+    if (tracer_) {
+        tracer_->trace_assert(formula);
+    }
 }
 
 void Environment::push_backtrack_point()
 {
+    if (tracer_) {
+        tracer_->trace_push();
+    }
     stack_.push_back(nullptr);
     if (config_.interpolation) {
         groups_.push_back(-1);
@@ -250,6 +284,9 @@ int Environment::num_backtrack_points() const
 
 void Environment::pop_backtrack_point()
 {
+    if (tracer_) {
+        tracer_->trace_pop();
+    }
     if (num_backtrack_points() == 0) {
         throw error("no backtrack points to pop");
     }
@@ -298,6 +335,7 @@ void Environment::pop_committed()
     if (toplevel_) {
         toplevel_->pop_scope();
     }
+    encoder_.reset(); // its memos may refer to terms of the popped level
     cnf_->pop();
     polarity_->pop_backtrack_point();
     if (core_store_) {
@@ -361,6 +399,9 @@ void Environment::get_asserted_formulas(std::vector<Term *> &out) const
 
 int Environment::create_itp_group()
 {
+    if (tracer_) {
+        tracer_->trace_create_itp_group();
+    }
     if (!config_.interpolation) {
         throw error("Interpolation not enabled in this environment");
     }
@@ -369,6 +410,9 @@ int Environment::create_itp_group()
 
 void Environment::set_itp_group(int group)
 {
+    if (tracer_) {
+        tracer_->trace_set_itp_group(group);
+    }
     if (!config_.interpolation) {
         throw error("Interpolation not enabled in this environment");
     }
@@ -434,6 +478,18 @@ void Environment::preprocess_and_add(Term *f)
         logger_.endl();
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
     }
+    if (!encoder_) {
+        ConstraintEncoder::Flags flags;
+        flags.simplify_term_ites = (config_.preprocessor.simplification & 1) != 0;
+        flags.minimize_term_ites = config_.preprocessor.ite_minimization;
+        encoder_ = std::make_unique<ConstraintEncoder>(
+            *tm_, flags, static_cast<unsigned>(config_.preprocessor.ite_minimization_call_limit));
+        encoder_->set_termination_test(termination_test_);
+    }
+    logger_.set_section("").set_level(2) << " constraint encoding...";
+    f = encoder_->encode_conjoined(f);
+    logger_.set_section("").set_level(2) << "done";
+    logger_.endl();
     logger_.set_section("").set_level(2) << " converting to cnf...";
     polarity_->add_formula(f);
     if (f == tm_->make_false()) {
@@ -514,6 +570,9 @@ template <class F> int Environment::run_solving(F &&body)
 
 template <class F, class G> int Environment::run_solving(F &&body, G &&before_commit)
 {
+    if (tracer_) {
+        tracer_->trace_solve();
+    }
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
         return -1;
@@ -574,6 +633,14 @@ int Environment::literal_of_assumption(Term *a)
 
 int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 {
+    if (tracer_) {
+        std::vector<std::pair<Term *, bool>> lits;
+        for (Term *a : assumptions) {
+            bool negated = a->decl == tm_->get_not_decl();
+            lits.emplace_back(negated ? a->args[0] : a, negated);
+        }
+        tracer_->trace_solve_with_assumptions(lits);
+    }
     auto keep = [&] {
         for (Term *a : assumptions) {
             keep_identity(a->decl == tm_->get_not_decl() ? a->args[0] : a);

@@ -12,12 +12,14 @@
 // (its engine decides the Boolean abstraction and the model store completes
 // the values of non-Boolean terms).
 #include "smt/dpll/DpllSolver.h"
+#include "smt/env/ApiTracer.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/CnfConversion.h"
 #include "smt/env/Configuration.h"
 #include "smt/env/UnsatCoreStore.h"
 #include "smt/model/ModelStore.h"
 #include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/ConstraintEncoder.h"
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -83,7 +85,14 @@ public:
     // from them are invalid afterwards.
     void gc(const TermSet &roots);
 
-    Decl *declare_function(const std::string &name, Type *type) { return tm_->make_symbol(name, type); }
+    Decl *declare_function(const std::string &name, Type *type)
+    {
+        Decl *d = tm_->make_symbol(name, type);
+        if (tracer_) {
+            tracer_->trace_declare_function(d);
+        }
+        return d;
+    }
     Decl *find_decl(const std::string &name) { return tm_->get_signature().find_symbol(name.c_str()); }
     Type *declare_type(const std::string &name);
     Type *get_type(const std::string &name);
@@ -149,6 +158,7 @@ private:
     // Keeps an atom the caller will name later (assumptions, all-SAT
     // symbols) out of top-level propagation.
     void keep_identity(Term *atom);
+    void open_tracer();
 
     Configuration config_;
     LogStream logger_;
@@ -162,6 +172,9 @@ private:
     bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
+    std::unique_ptr<ConstraintEncoder> encoder_;
+    std::unique_ptr<std::ostream> trace_file_;
+    std::unique_ptr<ApiTracer> tracer_; // declared after its stream: destroyed first
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;

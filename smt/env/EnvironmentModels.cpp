@@ -26,6 +26,9 @@ void Environment::build_model()
 
 Term *Environment::get_model_value(Term *t)
 {
+    if (tracer_) {
+        tracer_->trace_get_model_value(t);
+    }
     if (!model_store_) {
         throw error("model generation not enabled");
     }
@@ -35,6 +38,9 @@ Term *Environment::get_model_value(Term *t)
 
 ModelStore::iterator Environment::model_begin()
 {
+    if (tracer_) {
+        tracer_->trace_get_model();
+    }
     if (!model_store_) {
         throw error("model generation not enabled");
     }
@@ -53,6 +59,9 @@ ModelStore::iterator Environment::model_end()
 
 int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &important)
 {
+    if (tracer_) {
+        tracer_->trace_all_sat(important);
+    }
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
         return -1;
@@ -172,6 +181,9 @@ int Environment::diversify_models(ModelFoundHook *hook, const std::vector<Term *
 
 std::vector<Term *> Environment::get_unsat_core()
 {
+    if (tracer_) {
+        tracer_->trace_get_unsat_core();
+    }
     if (!core_store_ || config_.unsat_core_generation == 0) {
         throw error("unsat core generation not enabled");
     }

@@ -26,6 +26,9 @@ struct Leaf {
 
 Term *Environment::get_interpolant(const std::vector<int> &groups)
 {
+    if (tracer_) {
+        tracer_->trace_get_interpolant(groups);
+    }
     if (!config_.interpolation) {
         throw error("Interpolation not enabled in this environment");
     }

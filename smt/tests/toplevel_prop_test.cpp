@@ -6,17 +6,20 @@
 #include "smt/preprocess/SubstitutionCheckers.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/terms/StdTermSimplifier.h"
+#include "term_brute_force.h"
 #include "term_test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 namespace qsol {
 namespace {
 
 using testing::Symbols;
+using testing::constants_of;
+using testing::value_under;
+using Assignment = testing::Assignment;
 
 struct Fixture {
     Symbols s;
@@ -44,84 +47,6 @@ struct Fixture {
     }
 };
 
-// The constants of t.
-std::vector<Term *> constants_of(TermManager &tm, Term *t)
-{
-    std::vector<Term *> out, stack{t};
-    TermSet seen;
-    while (!stack.empty()) {
-        Term *u = stack.back();
-        stack.pop_back();
-        if (!seen.insert(u).inserted) {
-            continue;
-        }
-        if (tm.is_constant_decl(u->decl)) {
-            out.push_back(u);
-        }
-        for (Term *a : *u) {
-            stack.push_back(a);
-        }
-    }
-    return out;
-}
-
-// The value of t under an assignment of constants to constant terms; the
-// simplifier folds the substituted term to a constant.
-Term *value_under(TermManager &tm, Term *t, const std::vector<std::pair<Term *, Term *>> &assignment)
-{
-    TermMap map;
-    for (auto &[k, v] : assignment) {
-        map[k] = v;
-    }
-    return tm.substitute(t, map, false, false);
-}
-
-// The small domain of each constant's sort used by the exhaustive checks.
-std::vector<Term *> domain_of(Fixture &f, Term *c)
-{
-    std::vector<Term *> d;
-    Type *ty = c->get_type();
-    unsigned w = 0;
-    if (ty == f.tm.get_bool_type()) {
-        d = {f.tm.make_false(), f.tm.make_true()};
-    } else if (ty == f.tm.get_int_type() || ty == f.tm.get_real_type()) {
-        for (long v = -3; v <= 3; ++v) {
-            d.push_back(f.num(v));
-        }
-    } else if (f.tm.is_bv_type(ty, &w) && w <= 4) {
-        for (long v = 0; v < (1L << w); ++v) {
-            d.push_back(f.bv(v, w));
-        }
-    }
-    return d;
-}
-
-// Calls visit for every assignment of the constants over their domains.
-void for_each_assignment(Fixture &f, const std::vector<Term *> &vars,
-                         const std::function<void(const std::vector<std::pair<Term *, Term *>> &)> &visit)
-{
-    std::vector<std::vector<Term *>> domains;
-    for (Term *v : vars) {
-        domains.push_back(domain_of(f, v));
-        ASSERT_FALSE(domains.back().empty()) << f.tm.term_to_string(v);
-    }
-    std::vector<std::size_t> idx(vars.size(), 0);
-    for (;;) {
-        std::vector<std::pair<Term *, Term *>> a;
-        for (std::size_t i = 0; i < vars.size(); ++i) {
-            a.emplace_back(vars[i], domains[i][idx[i]]);
-        }
-        visit(a);
-        std::size_t i = 0;
-        while (i < vars.size() && ++idx[i] == domains[i].size()) {
-            idx[i++] = 0;
-        }
-        if (i == vars.size()) {
-            return;
-        }
-    }
-}
-
 // Every model of the original gives a model of the result (restricted to
 // its constants), and every model of the result, extended through the
 // substitutions made, is a model of the original.
@@ -135,13 +60,13 @@ void check_equisatisfiable(Fixture &f, Term *original, Term *result)
         fresh = fresh || std::find(in_vars.begin(), in_vars.end(), v) == in_vars.end();
     }
     if (!fresh) {
-        for_each_assignment(f, in_vars, [&](const auto &a) {
+        testing::for_each_assignment(f.tm, in_vars, [&](const auto &a) {
             if (value_under(tm, original, a) == tm.make_true()) {
                 ASSERT_EQ(value_under(tm, result, a), tm.make_true()) << tm.term_to_string(original);
             }
         });
     }
-    for_each_assignment(f, out_vars, [&](const auto &a) {
+    testing::for_each_assignment(f.tm, out_vars, [&](const auto &a) {
         if (value_under(tm, result, a) != tm.make_true()) {
             return;
         }
@@ -150,7 +75,7 @@ void check_equisatisfiable(Fixture &f, Term *original, Term *result)
         // Constants that vanished without a substitution are unconstrained.
         for (Term *v : in_vars) {
             if (!f.tp.has_substitution(v) && std::find(out_vars.begin(), out_vars.end(), v) == out_vars.end()) {
-                ext.emplace_back(v, domain_of(f, v)[0]);
+                ext.emplace_back(v, testing::domain_of(f.tm, v)[0]);
             }
         }
         const std::vector<std::pair<Term *, Term *>> base = ext;
