@@ -570,9 +570,6 @@ template <class F> int Environment::run_solving(F &&body)
 
 template <class F, class G> int Environment::run_solving(F &&body, G &&before_commit)
 {
-    if (tracer_) {
-        tracer_->trace_solve();
-    }
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
         return -1;
@@ -594,6 +591,9 @@ template <class F, class G> int Environment::run_solving(F &&body, G &&before_co
 
 int Environment::solve()
 {
+    if (tracer_) {
+        tracer_->trace_solve();
+    }
     return run_solving([this] { return search({}); });
 }
 

@@ -223,12 +223,14 @@ TEST(EufSolver, DisequalitiesImplyNegatedEqualities)
 namespace {
 
 // The environment decides with its own theory manager unless one is
-// installed from outside; installing none leaves the Boolean abstraction.
+// installed from outside; installing none leaves the Boolean abstraction
+// (top-level propagation, which would decide this one on its own, is off).
 TEST(EnvironmentTheories, OwnManagerUnlessReplaced)
 {
     for (bool replaced : {false, true}) {
         qsol::Configuration config;
         config.model_generation = true;
+        config.preprocessor.toplevel_propagation = false;
         qsol::Environment env(config);
         if (replaced) {
             env.set_theory_manager(nullptr);
