@@ -238,7 +238,9 @@ int execute_command(PellumEnv* env, int argc, const char** argv, bool partial) {
   const int operands = argc - opt.optind;
   if (all && operands > 0) return usage_execute(env, partial);
   if (operands > 1) return usage_execute(env, partial);
-  int number = count;
+  // "-a" executes every stored trace (0 asks the trace manager for all of
+  // them); without it the last stored trace is executed.
+  int number = all ? 0 : count;
   if (operands == 1) {
     long n = 0;
     const char* rest = nullptr;
