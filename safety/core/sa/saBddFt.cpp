@@ -142,16 +142,20 @@ BddFsm* cone_fsm(PellumEnv* env, SexpFsm* sexp, Node* target, NodeSeq* failure_v
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   FlatHierarchy* fh = SexpFsm_get_hierarchy(sexp);
-  Set_t roots = Compile_get_expr_vars(st, target, nullptr);
-  roots = Set_copy(roots);
+  Set_t target_vars = Compile_get_expr_vars(st, target, nullptr);
+  Set_t roots = Set_copy(target_vars);
+  Set_release(target_vars);
   for (NodeSeqIter it = NodeSeq_get_first_iter(failure_vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     roots = Set_add_member(roots, NodeSeq_get_elem_at(failure_vars, it));
   }
   Set_t cone = Compile_get_vars_cone(st, fh, roots);
   FsmBuilder* builder = PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER);
-  SexpFsm* cone_sexp = FsmBuilder_create_scalar_sexp_fsm(builder, FlatHierarchy_copy(fh), cone);
+  FlatHierarchy* cone_hierarchy = FlatHierarchy_copy(fh);
+  SexpFsm* cone_sexp = FsmBuilder_create_scalar_sexp_fsm(builder, cone_hierarchy, cone);
   BddFsm* result = FsmBuilder_create_bdd_fsm(builder, enc, cone_sexp, get_partition_method(env));
   SexpFsm_destroy(cone_sexp);
+  FlatHierarchy_destroy(cone_hierarchy);
+  Set_release(cone);
   Set_release(roots);
   return result;
 }
