@@ -22,7 +22,7 @@ struct Outcome {
     std::string error; // the error text, when the parse fails
 };
 
-Outcome parse_text(TermManager &tm, SmtLib2Parser &p, const std::string &text)
+Outcome parse_text(SmtLib2Parser &p, const std::string &text)
 {
     std::istringstream in(text);
     try {
@@ -36,7 +36,7 @@ Outcome parse_text(const std::string &text)
 {
     TermManager tm;
     SmtLib2Parser p(tm, false);
-    return parse_text(tm, p, text);
+    return parse_text(p, text);
 }
 
 struct Case {
@@ -186,7 +186,7 @@ TEST(SmtLib2Parser, ParsesEveryCorpusProblem)
         SmtLib2Parser p(tm, false);
         auto refused = kRefused.find(file);
         if (refused != kRefused.end()) {
-            Outcome o = parse_text(tm, p, std::string(std::istreambuf_iterator<char>(in), {}));
+            Outcome o = parse_text(p, std::string(std::istreambuf_iterator<char>(in), {}));
             EXPECT_EQ(o.error, refused->second);
             continue;
         }

@@ -6,12 +6,21 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "checker/core/utils/Pair.h"
 #include "checker/core/wff/w2w/w2w.h"
 #include "checker/tests/fsm/FsmTestEnv.h"
 
 namespace {
+
+// Joins texts (also sidesteps a false -Wrestrict of GCC 12 on "text" + string).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
 
 class RewriteTest : public FsmTestEnv {
  protected:
@@ -92,7 +101,7 @@ TEST_F(RewriteTest, InvariantOverAnInputGetsOneMonitor) {
   EXPECT_TRUE(SymbTable_is_symbol_state_var(st_, mon));
   EXPECT_TRUE(SymbTable_is_var_bool(st_, mon));
   EXPECT_TRUE(Set_is_member(FlatHierarchy_get_vars(fh_), mon));
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), std::string("(").append(m(0)).append(" <-> x = i)"));
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), cat({"(", m(0), " <-> x = i)"}));
   EXPECT_EQ(FlatHierarchy_get_init(fh_), nullptr);
 }
 
@@ -103,12 +112,12 @@ TEST_F(RewriteTest, SharedSubformulaeAreRewrittenOnce) {
   define("g0", "x & i");
   constexpr int kLevels = 20;
   for (int k = 1; k <= kLevels; ++k) {
-    std::string prev = "g" + std::to_string(k - 1);
-    std::string body = k % 2 == 0 ? prev + " | !" + prev : "!" + prev + " & " + prev;
-    define(("g" + std::to_string(k)).c_str(), body.c_str());
+    std::string prev = std::string("g").append(std::to_string(k - 1));
+    std::string body = k % 2 == 0 ? prev + " | !" + prev : std::string("!").append(prev).append(" & ").append(prev);
+    define(std::string("g").append(std::to_string(k)).c_str(), body.c_str());
   }
   Result r = rewrite(WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT,
-                     expr(("g" + std::to_string(kLevels)).c_str()), INVARSPEC);
+                     expr(std::string("g").append(std::to_string(kLevels)).c_str()), INVARSPEC);
   ASSERT_EQ(monitor_count(), 1);
   Node* trans = FlatHierarchy_get_trans(fh_);
   ASSERT_NE(trans, nullptr);
@@ -132,10 +141,10 @@ TEST_F(RewriteTest, DeadlockFreeMethodShiftsTheMonitorByOneStep) {
   // LTL: the body below G becomes X m; the monitor starts TRUE.
   Result r = rewrite(WFF_REWRITE_METHOD_DEADLOCK_FREE, WFF_REWRITER_REWRITE_INPUT_NEXT, ltl("G (x -> i)"), LTLSPEC);
   ASSERT_EQ(monitor_count(), 1);
-  EXPECT_EQ(r.formula, " G ( X " + m(0) + ")");
+  EXPECT_EQ(r.formula, cat({" G ( X ", m(0), ")"}));
   EXPECT_EQ(r.kind, LTLSPEC);
   EXPECT_EQ(text(FlatHierarchy_get_init(fh_)), m(0));
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), "(next(" + m(0) + ") <-> (x -> i))");
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), cat({"(next(", m(0), ") <-> (x -> i))"}));
 }
 
 TEST_F(RewriteTest, DeadlockFreeInvariantReadsTheMonitorItselfAndCanStartFalse) {
@@ -143,8 +152,8 @@ TEST_F(RewriteTest, DeadlockFreeInvariantReadsTheMonitorItselfAndCanStartFalse) 
                      /*first=*/false);
   ASSERT_EQ(monitor_count(), 1);
   EXPECT_EQ(r.formula, m(0));
-  EXPECT_EQ(text(FlatHierarchy_get_init(fh_)), std::string("!").append(m(0)));
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), "(next(" + m(0) + ") <-> (x & i))");
+  EXPECT_EQ(text(FlatHierarchy_get_init(fh_)), cat({"!", m(0)}));
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), cat({"(next(", m(0), ") <-> (x & i))"}));
 }
 
 TEST_F(RewriteTest, NextBesideATemporalOperandIsReplaced) {
@@ -152,8 +161,8 @@ TEST_F(RewriteTest, NextBesideATemporalOperandIsReplaced) {
   // temporal operand; y under F is a state formula and stays.
   Result r = rewrite(WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT, ltl("G (next(x) & F y)"), LTLSPEC);
   ASSERT_EQ(monitor_count(), 1);
-  EXPECT_EQ(r.formula, " G (" + m(0) + " &  F y)");
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), std::string("(").append(m(0)).append(" <-> next(x))"));
+  EXPECT_EQ(r.formula, cat({" G (", m(0), " &  F y)"}));
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), cat({"(", m(0), " <-> next(x))"}));
 }
 
 TEST_F(RewriteTest, LtlShapesBecomeInvariants) {
@@ -203,7 +212,7 @@ TEST_F(RewriteTest, AntecedentWithInputsGoesThroughAMonitor) {
   EXPECT_EQ(r.formula, "y");
   ASSERT_EQ(monitor_count(), 1);
   EXPECT_EQ(text(FlatHierarchy_get_init(fh_)), m(0));
-  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), "(!next(" + m(0) + ") & (!" + m(0) + " | (x & i)))");
+  EXPECT_EQ(text(FlatHierarchy_get_trans(fh_)), cat({"(!next(", m(0), ") & (!", m(0), " | (x & i)))"}));
   EXPECT_TRUE(Set_is_member(FlatHierarchy_get_vars(fh_), monitor(0)));
 
   // G (x & i) -> G (y = i): the assumption becomes TRANS, the body a monitor.
@@ -216,7 +225,7 @@ TEST_F(RewriteTest, AntecedentWithInputsGoesThroughAMonitor) {
   EXPECT_EQ(section(FlatHierarchy_get_invar(fh_)), "");
   const std::string trans = text(FlatHierarchy_get_trans(fh_));
   EXPECT_NE(trans.find("(x & i)"), std::string::npos) << trans;
-  EXPECT_NE(trans.find("(" + m(1) + " <-> y = i)"), std::string::npos) << trans;
+  EXPECT_NE(trans.find(cat({"(", m(1), " <-> y = i)"})), std::string::npos) << trans;
 }
 
 TEST_F(RewriteTest, MonitorsOfTwoRewritingsHaveDifferentNames) {
