@@ -718,11 +718,13 @@ std::string SmtLibTermPrinter::term_text(std::ostream &out, Term *term, std::uno
     return defs[term];
 }
 
-void SmtLibTermPrinter::print(std::ostream &out, Term *term)
+void SmtLibTermPrinter::begin_job(std::ostream &out, const TermList &terms)
 {
     DeclSet decls;
     SortSet sorts;
-    collect_symbols(term, decls, sorts);
+    for (Term *t : terms) {
+        collect_symbols(t, decls, sorts);
+    }
     print_header(out);
     for (Type *s : sorts) {
         declare_sort(out, s);
@@ -731,6 +733,11 @@ void SmtLibTermPrinter::print(std::ostream &out, Term *term)
         declare_fun(out, d.second);
     }
     begin_formula(out);
+}
+
+void SmtLibTermPrinter::print(std::ostream &out, Term *term)
+{
+    begin_job(out, {term});
     std::unordered_map<Term *, std::string> defs;
     std::string text = term_text(out, term, defs);
     end_definitions(out);
@@ -747,19 +754,7 @@ void SmtLibTermPrinter::print_term(std::ostream &out, Term *term, bool line_brea
 
 void SmtLibTermPrinter::print_list(std::ostream &out, const TermList &terms)
 {
-    DeclSet decls;
-    SortSet sorts;
-    for (Term *t : terms) {
-        collect_symbols(t, decls, sorts);
-    }
-    print_header(out);
-    for (Type *s : sorts) {
-        declare_sort(out, s);
-    }
-    for (auto &d : decls) {
-        declare_fun(out, d.second);
-    }
-    begin_formula(out);
+    begin_job(out, terms);
     std::unordered_map<Term *, std::string> defs;
     for (Term *t : terms) {
         term_text(out, t, defs);

@@ -86,6 +86,9 @@ protected:
     using DeclSet = std::map<std::uint32_t, Decl *>;
     using SortSet = std::set<Type *, SortLess>;
     void collect_symbols(Term *term, DeclSet &decls, SortSet &sorts);
+    // Header, sort and function declarations of the terms' symbols, and the
+    // opening of the formula.
+    void begin_job(std::ostream &out, const TermList &terms);
     // The text of a term, writing the definitions of its applications.
     std::string term_text(std::ostream &out, Term *term, std::unordered_map<Term *, std::string> &defs);
     bool frame_active() const { return !suppress_frame_ || force_frame_; }

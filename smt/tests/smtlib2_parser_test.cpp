@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "smt/tests/smtlib_corpus.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,9 +170,8 @@ const std::map<std::string, std::string> kRefused = {
 
 TEST(SmtLib2Parser, ParsesEveryCorpusProblem)
 {
-    const char *data = std::getenv("VANTOR_TEST_DATA");
-    std::filesystem::path root = std::filesystem::path(data ? data : ".") / ".." / ".." / "shared" / "smtlib";
-    if (!std::filesystem::exists(root / "expected.tsv")) {
+    std::filesystem::path root = smtlib_corpus_root();
+    if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
     std::ifstream tsv(root / "expected.tsv");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "smt/tests/smtlib_corpus.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,9 +143,8 @@ TEST(SmtLibPrinter, SymbolsSortsAndConstants)
 // graph, operator by operator and symbol by symbol.
 TEST(SmtLibPrinter, CorpusRoundTrips)
 {
-    const char *data = std::getenv("VANTOR_TEST_DATA");
-    std::filesystem::path root = std::filesystem::path(data ? data : ".") / ".." / ".." / "shared" / "smtlib";
-    if (!std::filesystem::exists(root / "expected.tsv")) {
+    std::filesystem::path root = smtlib_corpus_root();
+    if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
     int tried = 0;
