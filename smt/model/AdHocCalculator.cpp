@@ -4,7 +4,6 @@
 #include "smt/model/ModelStore.h"
 #include "smt/preprocess/FreeCoder.h"
 
-#include <functional>
 #include <utility>
 
 namespace qsol::adhoccalculator {
@@ -51,6 +50,33 @@ Number AdHocCalculator::int_of(Term *numeral) const
     return n;
 }
 
+void AdHocCalculator::assign_both_free(Term *term, Term *first, Term *second)
+{
+    Term *a = term->get_arg(0), *b = term->get_arg(1);
+    bool fa = is_free(a), fb = is_free(b);
+    if (!fa || !fb) {
+        not_free();
+    }
+    set_value(a, first);
+    set_value(b, second);
+}
+
+Term *AdHocCalculator::free_operand(Term *term, Term *value, Term *neutral, Term *&known, const char *none_free)
+{
+    Term *a = term->get_arg(0), *b = term->get_arg(1);
+    bool fa = is_free(a), fb = is_free(b);
+    if (fa && fb) {
+        set_value(a, value);
+        set_value(b, neutral);
+        return nullptr;
+    }
+    if (!fa && !fb) {
+        fail(none_free);
+    }
+    known = fa ? b : a;
+    return fa ? a : b;
+}
+
 Term *AdHocCalculator::numeral(Number n, unsigned w) const
 {
     Number p;
@@ -87,22 +113,12 @@ Number bits_of(const Number &v, unsigned lo, unsigned count)
 
 void AndAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    if (!is_free(a) || !is_free(b)) {
-        not_free();
-    }
-    set_value(a, boolean(truth(value)));
-    set_value(b, boolean(truth(value)));
+    assign_both_free(term, boolean(truth(value)), boolean(truth(value)));
 }
 
 void OrAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    if (!is_free(a) || !is_free(b)) {
-        not_free();
-    }
-    set_value(a, boolean(truth(value)));
-    set_value(b, boolean(truth(value)));
+    assign_both_free(term, boolean(truth(value)), boolean(truth(value)));
 }
 
 void NotAdHocCalculator::calculate(Term *term, Term *value)
@@ -247,36 +263,21 @@ void BVNegAdHocCalculator::calculate(Term *term, Term *value)
 
 void BVAndAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    if (!is_free(a) || !is_free(b)) {
-        not_free();
-    }
-    set_value(a, value);
-    set_value(b, value);
+    assign_both_free(term, value, value);
 }
 
 void BVOrAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    if (!is_free(a) || !is_free(b)) {
-        not_free();
-    }
-    set_value(a, value);
-    set_value(b, value);
+    assign_both_free(term, value, value);
 }
 
 void BVXorAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    bool fa = is_free(a), fb = is_free(b);
     unsigned w = width(term);
-    if (fa && fb) {
-        set_value(a, value);
-        set_value(b, numeral(Number(0L), w));
+    Term *b = nullptr;
+    Term *a = free_operand(term, value, numeral(Number(0L), w), b, "Error: term is not free, cannot compute model!");
+    if (!a) {
         return;
-    }
-    if (!free_first(fa, fb, a, b)) {
-        not_free();
     }
     // v xor o, bit by bit.
     Number v = int_of(value), o = int_of(b), r;
@@ -288,16 +289,11 @@ void BVXorAdHocCalculator::calculate(Term *term, Term *value)
 
 void BVAddAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    bool fa = is_free(a), fb = is_free(b);
     unsigned w = width(term);
-    if (fa && fb) {
-        set_value(a, value);
-        set_value(b, numeral(Number(0L), w));
+    Term *b = nullptr;
+    Term *a = free_operand(term, value, numeral(Number(0L), w), b, "term was not free..\n");
+    if (!a) {
         return;
-    }
-    if (!free_first(fa, fb, a, b)) {
-        fail("term was not free..\n");
     }
     Number r = int_of(value);
     r -= int_of(b);
@@ -327,16 +323,11 @@ void BVSubAdHocCalculator::calculate(Term *term, Term *value)
 
 void BVMulAdHocCalculator::calculate(Term *term, Term *value)
 {
-    Term *a = term->get_arg(0), *b = term->get_arg(1);
-    bool fa = is_free(a), fb = is_free(b);
     unsigned w = width(term);
-    if (fa && fb) {
-        set_value(a, value);
-        set_value(b, numeral(Number(1L), w));
+    Term *b = nullptr;
+    Term *a = free_operand(term, value, numeral(Number(1L), w), b, "Error: term is not free, cannot compute model!");
+    if (!a) {
         return;
-    }
-    if (!free_first(fa, fb, a, b)) {
-        not_free();
     }
     Number m = int_of(b);
     if (!m.test_bit(0)) {
@@ -350,29 +341,12 @@ void BVMulAdHocCalculator::calculate(Term *term, Term *value)
     set_value(a, numeral(r, w));
 }
 
-namespace {
-
 // The quotient and shift members: both arguments free, the first takes the
 // wanted value and the second the neutral operand.
-void both_free_neutral(Term *a, Term *b, Term *value, Term *neutral, bool fa, bool fb,
-                       const std::function<void(Term *, Term *)> &set)
-{
-    if (!fa || !fb) {
-        throw AdHocCalculator::error("Error: term is not free, cannot compute model!");
-    }
-    set(a, value);
-    set(b, neutral);
-}
-
-} // namespace
-
 #define QSOL_NEUTRAL_CALCULATOR(name, neutral_value)                                                                   \
     void name::calculate(Term *term, Term *value)                                                                      \
     {                                                                                                                  \
-        Term *a = term->get_arg(0), *b = term->get_arg(1);                                                             \
-        bool fa = is_free(a), fb = is_free(b);                                                                         \
-        both_free_neutral(a, b, value, numeral(Number(neutral_value), width(term)), fa, fb,                            \
-                          [this](Term *t, Term *v) { set_value(t, v); });                                              \
+        assign_both_free(term, value, numeral(Number(neutral_value), width(term)));                                    \
     }
 QSOL_NEUTRAL_CALCULATOR(BVUdivAdHocCalculator, 1L)
 QSOL_NEUTRAL_CALCULATOR(BVSdivAdHocCalculator, 1L)

@@ -39,6 +39,12 @@ protected:
     // model value.
     bool is_free(Term *&t);
     void set_value(Term *term, Term *value);
+    // For a symmetric operator: with both arguments free they take value and
+    // neutral and the result is null; with one free the result is that one
+    // and known is the other's value; with none free, fails with none_free.
+    Term *free_operand(Term *term, Term *value, Term *neutral, Term *&known, const char *none_free);
+    // Both arguments of term must be free: they take first and second.
+    void assign_both_free(Term *term, Term *first, Term *second);
 
     bool truth(Term *value) const { return value == manager_->make_true(); }
     Term *boolean(bool b) const { return b ? manager_->make_true() : manager_->make_false(); }
