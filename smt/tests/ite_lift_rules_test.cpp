@@ -3,6 +3,7 @@
 // 3-bit inputs with the reference evaluator), numeral branches fold, and
 // mirrored or non-numeral forms are left alone.
 #include "bv_eval.h"
+#include "smt/preprocess/ContradictionRule.h"
 #include "smt/preprocess/GeneratedRules.h"
 #include "smt/terms/StdTermSimplifier.h"
 
@@ -25,7 +26,7 @@ struct IteLift : ::testing::Test {
     {
         tm.set_hook(&simp);
         tm.set_hook_enabled(true);
-        register_generated_rules_itelift(norm);
+        install_normalizer_rules(norm, true);
     }
     Term *n(long v) { return tm.make_bv_number(Number(v), 3); }
     Term *plain(const std::function<Term *()> &f)
@@ -103,6 +104,40 @@ TEST_F(IteLift, MirroredAndNonNumeralFormsStay)
     };
     for (Term *t : stay) {
         EXPECT_EQ(norm.normalize(t), t) << term_repr(t);
+    }
+}
+
+} // namespace
+} // namespace qsol
+
+namespace qsol {
+namespace {
+
+TEST(ContradictionRule, FindsALiteralAndItsNegationInNestedConjunctions)
+{
+    TermManager tm;
+    auto atom = [&](const char *name) { return tm.make_constant(tm.make_symbol(name, tm.get_bool_type())); };
+    Term *a = atom("a"), *b = atom("b"), *x = atom("x"), *y = atom("y");
+    Term *d = tm.make_and(x, y);
+    struct Case {
+        Term *formula;
+        bool contradiction;
+    };
+    std::vector<Case> cases = {
+        {tm.make_and(a, tm.make_and(b, tm.make_not(a))), true},
+        {tm.make_and(a, tm.make_and(b, tm.make_not(tm.make_not(tm.make_not(a))))), true},
+        {tm.make_and(a, tm.make_not(tm.make_not(a))), false},
+        {tm.make_and(a, tm.make_or(b, tm.make_not(a))), false},
+        {tm.make_and(tm.make_not(d), d), true},
+        {tm.make_not(a), false},
+        {tm.make_and(a, b), false},
+    };
+    GlobalRewriteRule_contradiction_and rule;
+    EXPECT_EQ(rule.name(), "(and ... t ... (not t)) >> false");
+    for (const Case &c : cases) {
+        Term *out = nullptr;
+        EXPECT_EQ(rule.apply(tm, c.formula, out), c.contradiction) << term_repr(c.formula);
+        EXPECT_EQ(out, c.contradiction ? tm.make_false() : nullptr);
     }
 }
 
