@@ -162,6 +162,9 @@ private:
     bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
+    // Preprocessing-only rewrite rules (bit-vector if-then-else lifting and
+    // the contradiction rule), present when the simplification mask asks.
+    std::unique_ptr<TermNormalizer> normalizer_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
