@@ -2,6 +2,7 @@
 // stack with its commit into the components, the preprocessing pipeline and
 // the search with its status.
 #include "smt/env/Environment.h"
+#include "smt/preprocess/ContradictionRule.h"
 #include "smt/theory/TermIteAxioms.h"
 
 #include <algorithm>
@@ -169,6 +170,11 @@ void Environment::init_components()
         register_default_checkers(*toplevel_);
         toplevel_->set_termination_test(termination_test_);
     }
+    if (config_.preprocessor.simplification & 6) {
+        normalizer_ = std::make_unique<TermNormalizer>(*tm_);
+        normalizer_->set_logger(&logger_);
+        install_normalizer_rules(*normalizer_, (config_.preprocessor.simplification & 2) != 0);
+    }
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
     if (config_.unsat_core_generation != 0 || config_.interpolation) {
@@ -195,6 +201,7 @@ void Environment::destroy_components()
     trail_.reset();
     toplevel_.reset();
     encoder_.reset();
+    normalizer_.reset();
     stack_.clear();
     groups_.clear();
     formula_groups_.clear();
@@ -477,6 +484,11 @@ void Environment::preprocess_and_add(Term *f)
         logger_.set_section("").set_level(2) << " propagating top-level information...";
         logger_.endl();
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
+    }
+    if (normalizer_) {
+        logger_.set_section("").set_level(2) << " simplifying...";
+        logger_.endl();
+        f = normalizer_->normalize(f);
     }
     if (!encoder_) {
         ConstraintEncoder::Flags flags;

@@ -11,6 +11,7 @@ ModelStore::error::~error() = default;
 ModelStore::ModelStore(TermManager *tm, RewriteTrail *trail, DpllSolver *dpll, TheoryManager *theory)
     : tm_(tm), trail_(trail), dpll_(dpll), theory_(theory)
 {
+    register_calculators();
 }
 
 void ModelStore::build_model()
@@ -26,8 +27,15 @@ void ModelStore::build_model()
     if (trail_) {
         const auto &steps = trail_->steps();
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            if (*it && !(*it)->is_inverse()) {
-                values_[(*it)->get_term()] = eval((*it)->get_replacement());
+            if (!*it) {
+                continue;
+            }
+            if ((*it)->is_inverse()) {
+                replay_inverse_step(*it);
+            } else {
+                Term *v = eval((*it)->get_replacement());
+                fixed_[(*it)->get_term()] = v;
+                values_[(*it)->get_term()] = v;
             }
         }
     }

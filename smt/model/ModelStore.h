@@ -10,6 +10,7 @@
 // arguments have values are folded by the term manager's simplifier.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Callbacks.h"
+#include "smt/model/AdHocCalculator.h"
 #include "smt/model/RewriteTrail.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/TheoryManager.h"
@@ -17,6 +18,7 @@
 #include "smt/utils/LogStream.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,18 @@ public:
 
     void set_termination_test(TerminationTest *t) { termination_test_ = t; }
     void set_logger(LogStream *l) { logger_ = l; }
+    LogStream *logger() const { return logger_; }
+    // The free-input query handed to the ad-hoc calculators (may be null).
+    void set_free_coder(FreeCoder *coder);
+
+    // Free-input replacements recorded on the trail are undone by the
+    // calculator registered for the replaced application's operator.
+    void register_calculator(SymbolTag tag, adhoccalculator::AdHocCalculator *calculator);
+    // The value fixed for t (t itself when t is a value), or null when t has
+    // none yet.
+    Term *known_value(Term *t);
+    // Fixes the value of t; a second, different value is an invalid model.
+    void assign_value(Term *t, Term *value);
 
     void add_assertion(Term *formula) { assertions_.push_back(formula); }
     void build_model();
@@ -52,6 +66,11 @@ public:
     iterator end() const { return assignments_.end(); }
 
 private:
+    void register_calculators();
+    void replay_inverse_step(RewriteStep *step);
+    bool is_value(Term *t) const;
+    // Drops memoised values that were derived rather than fixed.
+    void forget_derived_values();
     Term *eval(Term *t);
     Term *eval_node(Term *t, const std::vector<Term *> &args);
     Term *default_value(Type *type);
@@ -68,6 +87,9 @@ private:
     std::vector<Assignment> assignments_;
     HashMap<Term *, Term *, TermIdHash> values_;
     std::map<std::pair<Decl *, std::vector<Term *>>, Term *> function_values_;
+    TermMap fixed_;
+    FreeCoder *free_coder_ = nullptr;
+    std::map<SymbolTag, std::unique_ptr<adhoccalculator::AdHocCalculator>> calculators_;
     unsigned fresh_counter_ = 0;
     bool built_ = false;
 };

@@ -11,5 +11,9 @@ namespace qsol {
 
 // Adds every generated rule, per root operator in table order.
 void register_generated_rules(TermNormalizer &norm);
+// The rules that lift bit-vector operators over if-then-else terms with
+// numeral branches; not part of the standard simplifier: preprocessing adds
+// them to its own normaliser.
+void register_generated_rules_itelift(TermNormalizer &norm);
 
 } // namespace qsol

@@ -146,9 +146,10 @@ TEST(Api, SmallProblems)
 
 TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
 {
-    std::mt19937 rng(17);
-    for (int round = 0; round < 120; ++round) {
-        ApiEnv e;
+    // Also with the preprocessing normaliser (its contradiction rule).
+    for (int round = 0; round < 240; ++round) {
+        std::mt19937 rng(17 + round % 120);
+        ApiEnv e(Options{{"model_generation", "true"}, {"preprocessor.simplification", round < 120 ? "1" : "6"}});
         int vars = 3 + round % 6;
         std::vector<Formula> fs;
         for (int i = 0; i < 1 + round % 5; ++i) {

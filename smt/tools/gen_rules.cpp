@@ -63,6 +63,7 @@ const std::map<std::string, OpInfo> &ops()
         {"bvor", {"is_bv_or_decl", "make_bv_or", 0}},
         {"bvxor", {"is_bv_xor_decl", "make_bv_xor", 0}},
         {"concat", {"is_bv_concat_decl", "make_bv_concat", 0}},
+        {"ite", {"is_term_ite_decl", "make_term_ite", 0}},
         {"extract", {"is_bv_extract_decl", "make_bv_extract", 2}},
         {"zext", {"is_bv_zext_decl", "make_bv_zero_extend", 1}},
         {"sext", {"is_bv_sext_decl", "make_bv_sign_extend", 1}},
@@ -90,6 +91,7 @@ const std::vector<std::pair<std::string, std::string>> &groups()
         {"EqualitySums", "bit-vector equalities of sums and extractions"},
         {"EqualityOther", "bit-vector equalities of products, negations and extensions"},
         {"Extract", "extraction, concatenation and extension"},
+        {"IteLift", "operators lifted over if-then-else terms with numeral branches (preprocessing only)"},
     };
     return table;
 }

@@ -26,6 +26,12 @@ public:
     static Number power_of_two(unsigned k);
     static long gcd(long a, long b);
 
+    // Floor division of the numerators (non-negative dividend, positive
+    // divisor); remainder may be the dividend object itself.
+    static void int_divmod(const Number &dividend, const Number &divisor, Number &quotient, Number &remainder);
+    // x + k, exactly.
+    static Number add_int(const Number &x, long k);
+
     void set_fraction(const mpz_t num, const mpz_t den);
     void set_power_of_two(unsigned k);
 
