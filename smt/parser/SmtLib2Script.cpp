@@ -4,6 +4,7 @@
 #include "smt/parser/SmtLib2Script.h"
 
 #include "smt/parser/TermPrinter.h"
+#include "smt/theory/la/LaSolverInterface.h"
 
 #include <sstream>
 #include <unordered_set>
@@ -161,11 +162,37 @@ std::string SmtLib2Script::value_text(Term *v)
     return text.str();
 }
 
+namespace {
+
+// A linear-arithmetic atom, or an Int or Real term of one: constants,
+// numerals, sums, products with a numeral and if-then-else terms (whose
+// defining clauses the environment adds).
+bool linear_arithmetic(TermManager &tm, Term *x)
+{
+    Decl *d = x->decl;
+    Type *type = x->get_type();
+    const bool numeric = type == tm.get_int_type() || type == tm.get_real_type();
+    if (numeric) {
+        if (tm.term_is_number(d) || (d->get_arity() == 0 && !tm.is_internal_decl(d)) ||
+            d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false) || tm.is_term_ite_decl(d)) {
+            return true;
+        }
+        if (d == tm.get_times_decl(true) || d == tm.get_times_decl(false)) {
+            return x->get_arity() == 2 && (tm.term_is_number(x->args[0]->decl) || tm.term_is_number(x->args[1]->decl));
+        }
+        return false;
+    }
+    return LaSolverInterface::is_arith_atom(tm, x);
+}
+
+} // namespace
+
 bool SmtLib2Script::decidable(Term *t) const
 {
     TermManager &tm = const_cast<SmtLib2Script *>(this)->manager();
-    // Sorts the environment decides on its own: Booleans, and uninterpreted
-    // sorts through its equality solver.
+    // Sorts the environment decides on its own: Booleans, uninterpreted
+    // sorts through its equality solver, and linear arithmetic through its
+    // arithmetic solver; terms that mix them would need theory combination.
     auto uninterpreted = [&](Type *ty) {
         return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
                ty != tm.get_fprounding_type() && ty != tm.get_bool_type();
@@ -182,7 +209,8 @@ bool SmtLib2Script::decidable(Term *t) const
         bool connective = d == tm.get_and_decl() || d == tm.get_or_decl() || d == tm.get_not_decl() ||
                           d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
         bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
-        if (!connective && !bool_constant) {
+        bool arithmetic = env_.get_config().theory.la.enabled && linear_arithmetic(tm, x);
+        if (!connective && !bool_constant && !arithmetic) {
             Type *result = x->get_type();
             if (result != tm.get_bool_type() && !uninterpreted(result)) {
                 return false;

@@ -23,8 +23,9 @@ public:
     void run(std::istream &in);
 
     // Whether the environment can decide `t`: Boolean structure over Boolean
-    // constants and over equalities, functions and if-then-else of
-    // uninterpreted sorts.
+    // constants, over equalities, functions and if-then-else of
+    // uninterpreted sorts, and over linear arithmetic atoms (when the
+    // arithmetic solver is on); never terms that mix the two.
     bool decidable(Term *t) const;
 
     void assert_formula(Term *term) override;

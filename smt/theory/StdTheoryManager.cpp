@@ -4,6 +4,7 @@
 #include "smt/theory/StdTheoryManager.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {
 
@@ -16,6 +17,8 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     euf_ = euf.get();
     solvers_.push_back(std::move(euf));
     enabled_.push_back(config_->theory.euf.enabled);
+    solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
+    enabled_.push_back(config_->theory.la.enabled);
 }
 
 StdTheoryManager::~StdTheoryManager() = default;
@@ -347,7 +350,9 @@ void StdTheoryManager::build_model()
 
 Term *StdTheoryManager::model_value(Term *t)
 {
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+    // the specialised theories first: the EUF model gives arithmetic
+    // classes values of its own
+    for (std::size_t i = solvers_.size(); i-- > 0;) {
         if (enabled_[i]) {
             if (Term *v = solvers_[i]->model_value(t)) {
                 return v;

@@ -1,0 +1,72 @@
+#pragma once
+// qsol::LaSolverInterface: linear arithmetic over the rationals and the
+// integers as a theory solver of the theory manager. Arithmetic atoms
+// (equalities between Int or Real terms and the "<=" of both sorts) are
+// mapped to simplex constraints, one per polarity; the constraint of an
+// assumed literal is pushed on the simplex and popped when the manager
+// backtracks past its level. Checks run the simplex and, when integer
+// variables occur, the integer solver (equality elimination and branch and
+// bound); a conflict is the set of assumed literals behind the failing
+// constraints. The model gives every arithmetic variable its value.
+#include "smt/env/Configuration.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/la/LinearTermMapper.h"
+#include "smt/theory/la/SlackTable.h"
+#include "smt/theory/la/Solver.h"
+#include "smt/theory/laz/Solver.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qsol {
+
+class LaSolverInterface : public TheorySolver {
+public:
+    LaSolverInterface(LaConfig *config, TermManager *tm);
+    ~LaSolverInterface() override;
+
+    std::string name() const override { return "LA"; }
+    void set_logger(LogStream *logger) override;
+    void set_termination_test(TerminationTest *test) override;
+    TellAtomResult tell_atom(Term *atom) override;
+    void retract_atom(Term *atom) override;
+    void new_level() override;
+    void cancel_until(unsigned level) override;
+    bool assume_literal(TheoryLit lit) override;
+    bool check(bool partial) override;
+    void get_conflict(std::vector<TheoryLit> &out) override;
+    proof::Proof *conflict_proof() override;
+    void compute_model() override;
+    Term *model_value(Term *t) override;
+    StatPairList statistics() override;
+
+    // Whether the atom is one this solver decides.
+    static bool is_arith_atom(TermManager &tm, Term *atom);
+
+private:
+    // What became of a constraint index: told to the simplex, or decided
+    // by its numbers alone.
+    enum IndexState : unsigned char { TOLD, ALWAYS_TRUE, ALWAYS_FALSE };
+
+    void map_polarity(Term *atom, bool negated);
+    void set_conflict(const std::vector<int> &indices);
+    void pop_to(std::size_t height);
+
+    LaConfig *config_;
+    la::LinearTermMapper mapper_;
+    la::Solver simplex_;
+    la::SlackTable slacks_;
+    laz::Solver integer_;
+    bool has_integers_ = false;
+    std::unordered_map<int, IndexState> index_state_;
+    std::vector<int> pushed_;             // indices pushed on the simplex, in order
+    std::vector<std::size_t> level_marks_; // pushed_.size() at each new level
+    bool in_conflict_ = false;
+    std::vector<TheoryLit> conflict_;
+    std::unordered_map<int, Number> model_;
+    long num_checks_ = 0;
+    long num_conflicts_ = 0;
+};
+
+} // namespace qsol
