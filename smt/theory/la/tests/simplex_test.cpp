@@ -661,7 +661,7 @@ TEST(Simplex, TerminationTestStopsTheCheck)
         void test() override
         {
             if (--left < 0) {
-                throw terminated();
+                throw terminated("stopped by the test");
             }
         }
     };
