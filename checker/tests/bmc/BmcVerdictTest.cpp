@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/utils/LinkedStack.h"
 #include "checker/tests/support/ModelShell.h"
 
 namespace {
@@ -295,6 +303,61 @@ TEST_F(BmcVerdictTest, BddBmcStrategyHandsOverToBmc) {
   EXPECT_EQ(0, m_->run("check_invar -s bdd-bmc -p \"x < 7\""));
   EXPECT_TRUE(has(m_->out(), "-- invariant x < 7  is false\n")) << m_->out();
   expect_last_trace_executes("bdd-bmc");
+}
+
+}  // namespace
+
+namespace {
+
+// x keeps the value it starts with, and starts as a: "G !x" holds exactly
+// when a starts false.
+constexpr char kAssume[] = R"(MODULE main
+VAR a : boolean; x : boolean;
+ASSIGN
+  init(x) := a;
+  next(x) := x;
+  next(a) := a;
+LTLSPEC G !x
+)";
+
+// Runs the incremental SBMC under one assumption on a; returns the
+// conflict it reported (null when none) and leaves the verdict in `status`.
+LinkedStack* check_under(ModelShell& m, bool a_negated, PropStatus* status) {
+  PellumEnv* env = m.env();
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  Node* a = NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr,
+                              Compile_make_atom(env, "a"));
+  Node* assumption = a_negated ? NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT, a, nullptr) : a;
+  LinkedStack* assumptions = LinkedStack_create();
+  LinkedStack_push(assumptions, assumption);
+  LinkedStack* conflict = nullptr;
+  EXPECT_EQ(0, Sbmc_zigzag_incr_assume(env, prop, 10, true, true, assumptions, &conflict));
+  LinkedStack_destroy(assumptions);
+  *status = Prop_get_status(prop);
+  return conflict;
+}
+
+TEST(SbmcAssume, ProofUnderAssumptionsReportsTheAssumptionsItNeeded) {
+  {
+    ModelShell m;
+    ASSERT_TRUE(m.load(kAssume, {"encode_variables", "build_model", "build_boolean_model", "bmc_setup"}));
+    PropStatus status = Prop_Unchecked;
+    LinkedStack* conflict = check_under(m, true, &status);
+    EXPECT_EQ(status, Prop_True) << m.out() << m.err();
+    ASSERT_NE(conflict, nullptr);
+    ASSERT_FALSE(LinkedStack_is_empty(conflict));
+    Node* reported = static_cast<Node*>(LinkedStackIter_element(LinkedStack_first(conflict)));
+    EXPECT_EQ(node_get_type(reported), NOT);
+    LinkedStack_destroy(conflict);
+  }
+  {
+    ModelShell m;
+    ASSERT_TRUE(m.load(kAssume, {"encode_variables", "build_model", "build_boolean_model", "bmc_setup"}));
+    PropStatus status = Prop_Unchecked;
+    LinkedStack* conflict = check_under(m, false, &status);
+    EXPECT_EQ(status, Prop_False) << m.out() << m.err();
+    EXPECT_EQ(conflict, nullptr);
+  }
 }
 
 }  // namespace

@@ -29,3 +29,9 @@ int Sbmc_CheckPslProperty(PellumEnv* env, Prop* prop, bool dump, bool incrementa
 // Incremental SBMC up to bound max_k; with the completeness check a
 // property can be proved. 0, or 1 without an incremental solver.
 int Sbmc_zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check);
+// The same under assumptions: `assumptions` holds variable nodes (or NOT of
+// one) meant at time 0; when the completeness check proves the property,
+// `*conflict` receives a new stack of the assumptions the proof needed (the
+// caller frees it), and is left untouched otherwise.
+int Sbmc_zigzag_incr_assume(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check,
+                            LinkedStack* assumptions, LinkedStack** conflict);

@@ -71,6 +71,12 @@ bool is_temporal(int t) {
   }
 }
 
+// The assumptions of Sbmc_zigzag_incr_assume and where its conflict goes.
+struct Assumptions {
+  LinkedStack* nodes;
+  LinkedStack** conflict;
+};
+
 class IncSbmc {
  public:
   IncSbmc(PellumEnv* env, PropCheck& c, SatIncSolver* solver, bool virtual_unrolling)
@@ -90,7 +96,7 @@ class IncSbmc {
     prefix_ = std::to_string(sbmc_bump_unique_id(env_)) + "_";
     loop_var_ = fresh("#LTL_l");
     loop_exists_var_ = fresh("#LTL_LoopExists");
-    fresh("#LTL_ass_SimplePath");
+    ass_simple_path_var_ = fresh("#LTL_ass_SimplePath");
     last_state_var_ = fresh("#LTL_LastState");
     allocate(f);
     BaseEnc_commit_layer(BoolEncClient_get_bool_enc(bdd_enc_), kLayer);
@@ -104,10 +110,30 @@ class IncSbmc {
     for (Node* input : formula_inputs_) system_vars_.push_back(BeEnc_name_to_untimed(enc_, input));
   }
 
-  int check(int max_k, bool completeness) {
+  // With `assume`, the check runs under assumption literals and a proof
+  // reports the assumptions it needed (see Sbmc_zigzag_incr_assume).
+  int check(int max_k, bool completeness, const Assumptions* assume = nullptr) {
     loop_exists_ = var_at(loop_exists_var_, 0);
     add(Bmc_Model_GetInitAtTime(c_.fsm, idx(0)));
     for (be_ptr b : base_constraints()) add(b);
+    std::vector<be_ptr> units;
+    std::vector<long> literals;
+    be_ptr ass_simple_path = nullptr;
+    long ass_simple_path_lit = 0;
+    if (assume != nullptr) {
+      for (LinkedStackIter it = LinkedStack_first(assume->nodes); !LinkedStackIter_is_end(it);
+           it = LinkedStackIter_next(it)) {
+        Node* a = static_cast<Node*>(LinkedStackIter_element(it));
+        const bool negated = node_get_type(a) == NOT;
+        Node* name = negated ? car(a) : a;
+        be_ptr v = var_at(name, idx(0));
+        units.push_back(negated ? Be_not(mgr_, v) : v);
+        const int cnf = Be_index_to_cnf_var(mgr_, BeMgr_var_to_index(mgr_, v));
+        if (cnf > 0) literals.push_back(negated ? -cnf : cnf);
+      }
+      ass_simple_path = var_at(ass_simple_path_var_, 0);
+      units.push_back(ass_simple_path);
+    }
     int prev = -1000;
     bool refuted = false;
     if (max_k < 0) OStream_printf(out(env_), "-- terminating with bound %d.\n", prev);
@@ -123,7 +149,7 @@ class IncSbmc {
         }
       }
       for (int R = std::max(prev, 0); R <= k - 1; ++R) add(Be_iff(mgr_, last_state(R), Be_false(mgr_)));
-      for (int i = from; i <= k; ++i) {
+      for (int i = from; i <= (assume != nullptr ? k + 1 : k); ++i) {
         if (be_ptr cons = inloop_constraint(i); cons != nullptr) add(cons);
       }
       for (int j = from; j <= k; ++j) add(Be_implies(mgr_, l(j), loop_exists_));
@@ -132,7 +158,23 @@ class IncSbmc {
         for (be_ptr b : unroll_past(i)) add(b);
       }
       if (prev < -1) add(val(formula_, idx(0), 0));
-      if (completeness) {
+      if (completeness && assume != nullptr) {
+        for (int j = from; j <= k; ++j) {
+          for (be_ptr b : simple_path_constraints(j)) add(Be_implies(mgr_, ass_simple_path, b));
+        }
+        if (ass_simple_path_lit == 0) {
+          ass_simple_path_lit = Be_index_to_cnf_var(mgr_, BeMgr_var_to_index(mgr_, ass_simple_path));
+          if (ass_simple_path_lit > 0) literals.push_back(ass_simple_path_lit);
+        }
+        if (!solve_assuming(literals)) {
+          OStream_printf(out(env_), "-- terminating with bound %d.\n", k);
+          c_.print_verdict(true, false);
+          Prop_set_status(c_.prop, Prop_True);
+          StreamMgr_flush_streams(streams(env_));
+          *assume->conflict = conflict_nodes(literals, ass_simple_path_lit);
+          return 0;
+        }
+      } else if (completeness) {
         for (int j = from; j <= k; ++j) {
           for (be_ptr b : simple_path_constraints(j)) add(b);
         }
@@ -148,6 +190,7 @@ class IncSbmc {
       const SatSolverGroup group = SatIncSolver_create_group(solver_);
       group_add(group, Be_iff(mgr_, last_state(k), Be_true(mgr_)));
       for (be_ptr b : k_dependent(k)) group_add(group, b);
+      for (be_ptr u : units) group_add(group, u);
       if (solve(env_, solver_, "Sbmc_zigzag_incr")) {
         OStream_printf(out(env_), "-- terminating with bound %d.\n", k);
         c_.print_verdict(false, false);
@@ -157,7 +200,9 @@ class IncSbmc {
       } else {
         c_.print_bound_line("-- no counterexample found with bound " + std::to_string(k), false);
       }
-      if (verbose_above(env_, 1)) StreamMgr_print_error(streams(env_), "Deleting k-dependent stuff\n");
+      if (verbose_above(env_, assume != nullptr ? 2 : 1)) {
+        StreamMgr_print_error(streams(env_), "Deleting k-dependent stuff\n");
+      }
       SatIncSolver_destroy_group(solver_, group);
       if (refuted) break;
       if (max_k < k + 1) OStream_printf(out(env_), "-- terminating with bound %d.\n", k);
@@ -557,6 +602,47 @@ class IncSbmc {
     return r;
   }
 
+  // Solves all groups under the given CNF literals; true when satisfiable.
+  bool solve_assuming(const std::vector<long>& literals) {
+    LinkedStack* stack = LinkedStack_create();
+    for (long lit : literals) LinkedStack_push(stack, SatSolver_int_to_ptr(lit));
+    const SatSolverResult r = SatSolver_solve_all_groups_assume(solver_, stack);
+    LinkedStack_destroy(stack);
+    if (r == SAT_RESULT_INTERNAL_ERROR) {
+      ErrorMgr_internal_error(errors_, "Sbmc_zigzag_incr_assume: Internal error in SAT solver\n");
+    }
+    return r == SAT_RESULT_SATISFIABLE;
+  }
+
+  // The assumptions that made the last solve unsatisfiable, as variable
+  // nodes (NOT for a negative literal): all of them when the simple-path
+  // assumption took part.
+  LinkedStack* conflict_nodes(const std::vector<long>& literals, long ass_simple_path_lit) {
+    std::vector<long> reported;
+    LinkedStack* conflicts = SatSolver_get_conflicts(solver_);
+    bool simple_path = false;
+    for (LinkedStackIter it = LinkedStack_first(conflicts); !LinkedStackIter_is_end(it);
+         it = LinkedStackIter_next(it)) {
+      const long lit = SatSolver_ptr_to_int(LinkedStackIter_element(it));
+      if (ass_simple_path_lit != 0 && (lit == ass_simple_path_lit || lit == -ass_simple_path_lit)) simple_path = true;
+      reported.push_back(lit);
+    }
+    if (simple_path) {
+      if (verbose_above(env_, 1)) log(env_, "\n\nThe conflict clause contains SimplePath.\n\n");
+      reported = literals;
+    }
+    LinkedStack* out = LinkedStack_create();
+    for (long lit : reported) {
+      if (lit == ass_simple_path_lit || lit == -ass_simple_path_lit) continue;
+      const int be_lit = Be_cnf_literal_to_be_literal(mgr_, static_cast<int>(lit));
+      if (be_lit == 0) continue;
+      be_ptr var = BeMgr_index_to_var(mgr_, (be_lit > 0 ? be_lit : -be_lit) - 1);
+      Node* name = BeEnc_var_to_name(enc_, BeEnc_var_to_untimed(enc_, var));
+      LinkedStack_push(out, lit < 0 ? NodeMgr_find_node(nodes_, NOT, name, nullptr) : name);
+    }
+    return out;
+  }
+
   void add(be_ptr be) { Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), be, enc_); }
   void group_add(SatSolverGroup g, be_ptr be) { Bmc_Utils_assert_in_group(solver_, g, be, enc_); }
 
@@ -587,6 +673,7 @@ class IncSbmc {
   Node* loop_var_ = nullptr;
   Node* loop_exists_var_ = nullptr;
   Node* last_state_var_ = nullptr;
+  Node* ass_simple_path_var_ = nullptr;
   be_ptr loop_exists_ = nullptr;
   std::unordered_map<Node*, Info> info_;
   std::vector<Node*> order_;  // operands before their parents
@@ -608,4 +695,19 @@ int Sbmc_zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolli
   IncSbmc run(env, c, solver, virtual_unrolling);
   run.setup(formula);
   return run.check(max_k, completeness_check);
+}
+
+int Sbmc_zigzag_incr_assume(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check,
+                            LinkedStack* assumptions, LinkedStack** conflict) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  PropCheck c(env, prop, true);
+  auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  Node* formula = Sbmc_make_boolean_formula(bdd_enc, c.prop);
+  SatIncSolver* solver = create_inc_solver(env);
+  if (solver == nullptr) return 1;
+  SolverGuard guard{solver};
+  IncSbmc run(env, c, solver, virtual_unrolling);
+  run.setup(formula);
+  const Assumptions assume{assumptions, conflict};
+  return run.check(max_k, completeness_check, &assume);
 }
