@@ -684,7 +684,10 @@ class IncSbmc {
 
 }  // namespace
 
-int Sbmc_zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check) {
+namespace {
+
+int zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check,
+                const Assumptions* assume) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   PropCheck c(env, prop, true);
   auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
@@ -694,20 +697,17 @@ int Sbmc_zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolli
   SolverGuard guard{solver};
   IncSbmc run(env, c, solver, virtual_unrolling);
   run.setup(formula);
-  return run.check(max_k, completeness_check);
+  return run.check(max_k, completeness_check, assume);
+}
+
+}  // namespace
+
+int Sbmc_zigzag_incr(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check) {
+  return zigzag_incr(env, prop, max_k, virtual_unrolling, completeness_check, nullptr);
 }
 
 int Sbmc_zigzag_incr_assume(PellumEnv* env, Prop* prop, int max_k, bool virtual_unrolling, bool completeness_check,
                             LinkedStack* assumptions, LinkedStack** conflict) {
-  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
-  PropCheck c(env, prop, true);
-  auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-  Node* formula = Sbmc_make_boolean_formula(bdd_enc, c.prop);
-  SatIncSolver* solver = create_inc_solver(env);
-  if (solver == nullptr) return 1;
-  SolverGuard guard{solver};
-  IncSbmc run(env, c, solver, virtual_unrolling);
-  run.setup(formula);
   const Assumptions assume{assumptions, conflict};
-  return run.check(max_k, completeness_check, &assume);
+  return zigzag_incr(env, prop, max_k, virtual_unrolling, completeness_check, &assume);
 }
