@@ -3,7 +3,6 @@
 // that command.
 #include "smt/parser/SmtLib2Script.h"
 
-#include "smt/parser/TermPrinter.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
 #include <sstream>
@@ -102,7 +101,8 @@ std::string error_text(const std::string &msg)
 } // namespace
 
 SmtLib2Script::SmtLib2Script(Environment &env, std::ostream &out)
-    : SmtLib2Parser(env.get_term_manager(), false), env_(env), out_(out)
+    : SmtLib2Parser(env.get_term_manager(), false), env_(env), out_(out),
+      printer_(env.get_term_manager(), nullptr, "", "", false, nullptr)
 {
 }
 
@@ -158,7 +158,7 @@ std::string SmtLib2Script::value_text(Term *v)
         return "?";
     }
     std::ostringstream text;
-    SmtLib2TermPrinter(manager(), nullptr, "", "", false, nullptr).print_term(text, v, false);
+    printer_.print_term(text, v, false);
     return text.str();
 }
 
@@ -296,9 +296,12 @@ void SmtLib2Script::get_model()
     for (Decl *d : constants_) {
         Term *c = manager().make_constant(d);
         Term *v = env_.get_model_value(c);
-        SmtLib2TermPrinter printer(manager(), nullptr, "", "", false, nullptr);
-        out_ << "  (define-fun " << printer.quote_symbol(d->name) << " () " << printer.sort_text(c->get_type()) << " "
-             << value_text(v) << ")\n";
+        // A script's own sorts keep the names the script gave them.
+        std::string sort = printer_.sort_text(c->get_type());
+        if (sort.empty()) {
+            sort = printer_.quote_symbol(c->get_type()->get_name());
+        }
+        out_ << "  (define-fun " << printer_.quote_symbol(d->name) << " () " << sort << " " << value_text(v) << ")\n";
     }
     out_ << ")\n";
 }

@@ -7,6 +7,7 @@
 // solver for is answered unknown, never guessed.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Parser.h"
+#include "smt/parser/TermPrinter.h"
 
 #include <istream>
 #include <ostream>
@@ -50,6 +51,8 @@ private:
     std::vector<bool> decidable_stack_;
     std::vector<Decl *> constants_;
     std::vector<TextList> pending_values_;
+    // Writes values, symbols and sorts of answers; its caches serve the whole script.
+    SmtLib2TermPrinter printer_;
     bool last_sat_ = false;
 };
 

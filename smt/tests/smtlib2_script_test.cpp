@@ -67,6 +67,15 @@ TEST(SmtLib2Script, AnswersAndErrors)
     }
 }
 
+// A model names the script's own sorts as the script declared them.
+TEST(SmtLib2Script, ModelOfADeclaredSort)
+{
+    std::string out = run("(declare-sort U 0)(declare-fun x () U)(declare-fun y () U)(assert (not (= x y)))"
+                          "(check-sat)(get-model)");
+    EXPECT_EQ(out.rfind("sat\n(\n  (define-fun x () U ", 0), 0u) << out;
+    EXPECT_NE(out.find("\n  (define-fun y () U "), std::string::npos) << out;
+}
+
 // Every corpus problem runs; those the environment can decide must get the
 // expected answer, the others are answered unknown (their theories come
 // with the theory solvers).
