@@ -15,8 +15,8 @@ namespace {
 // a program run by hand falls back to the folder of this file.
 std::string reference_help() {
   const char* data = std::getenv("VANTOR_TEST_DATA");
-  std::string dir = data != nullptr ? std::string(data) + "/tests/cinit" : __FILE__;
-  if (data == nullptr) dir = dir.substr(0, dir.rfind('/'));
+  const std::string here = __FILE__;
+  const std::string dir = data != nullptr ? std::string(data) + "/tests/cinit" : here.substr(0, here.rfind('/'));
   std::ifstream in(dir + "/data/help_base.txt");
   std::ostringstream text;
   text << in.rdbuf();
