@@ -5,7 +5,7 @@
 // SMT-LIB 2 script, with global declarations (every term defined once as
 // ".<id>") or scoped ones (terms printed whole, declarations following
 // push and pop).
-#include "smt/env/TracePrinter.h"
+#include "smt/parser/TermPrinter.h"
 #include "smt/terms/TermManager.h"
 
 #include <map>
@@ -75,7 +75,8 @@ private:
 
     TermManager &tm_;
     std::ostream &out_;
-    TracePrinter printer_;
+    PrinterSettings settings_;
+    SmtLib2TermPrinter printer_;
     std::set<Decl *, DeclById> declared_functions_;
     std::vector<Decl *> function_scope_stack_;
     std::set<Type *> declared_sorts_;
@@ -87,6 +88,58 @@ private:
     TermSet defined_terms_;
     std::vector<Term *> walk_stack_;
     std::vector<std::pair<Term *, std::string>> definitions_;
+};
+
+// The calls as the source of a C program that replays them through the
+// function interface: every type, declaration and term gets its variable
+// once, and each solve prints its answer.
+class CApiTracer : public ApiTracer {
+public:
+    CApiTracer(Environment *env, TermManager &tm, std::ostream &out, bool dump_config);
+    // Writes the end of the program.
+    ~CApiTracer() override;
+
+    void trace_declare_type(Type *type) override;
+    void trace_declare_function(Decl *d) override;
+    void trace_push() override;
+    void trace_pop() override;
+    void trace_assert(Term *formula) override;
+    void trace_solve() override;
+    void trace_all_sat(const std::vector<Term *> &important) override;
+    void trace_solve_with_assumptions(const std::vector<std::pair<Term *, bool>> &assumptions) override;
+    void trace_reset() override;
+    void trace_create_itp_group() override;
+    void trace_set_itp_group(int group) override;
+    void trace_get_interpolant(const std::vector<int> &groups) override;
+    void trace_get_unsat_core() override;
+    void trace_get_unsat_assumptions() override;
+    void trace_get_model() override;
+    void trace_get_model_value(Term *t) override;
+
+private:
+    // The program variable of a type; statements for the types met the first
+    // time join the pending type statements.
+    std::string type_variable(Type *type);
+    const std::string *type_name(Type *type) const;
+    std::string declaration_statement(Decl *d);
+    // The opening of the call that rebuilds a term's head.
+    std::string constructor_text(Term *t);
+    void define_terms(Term *root);
+    void statement(const std::string &text, unsigned level = 1);
+    void call_block(const std::string &call, const std::string &check);
+    void important_array(const std::vector<std::string> &items);
+
+    TermManager &tm_;
+    std::ostream &out_;
+    std::vector<Term *> walk_stack_;
+    std::vector<std::pair<Term *, std::string>> term_statements_;
+    std::vector<std::string> pre_statements_;
+    std::vector<std::string> declaration_statements_;
+    HashSet<Decl *> declared_functions_;
+    HashMap<Type *, std::string> type_names_;
+    unsigned next_type_number_ = 1;
+    std::vector<std::string> pending_type_statements_;
+    TermSet defined_terms_;
 };
 
 } // namespace qsol

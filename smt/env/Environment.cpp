@@ -83,7 +83,7 @@ void Environment::construct()
 void Environment::open_tracer()
 {
     const int mode = config_.api_call_trace;
-    if (mode != 1 && mode != 3) {
+    if (mode < 1 || mode > 3) {
         return;
     }
     std::ostream *out = &std::cout;
@@ -98,7 +98,11 @@ void Environment::open_tracer()
         trace_file_ = std::move(file);
         out = trace_file_.get();
     }
-    tracer_ = std::make_unique<SmtLib2ApiTracer>(this, *tm_, *out, mode == 1, config_.api_call_trace_dump_config);
+    if (mode == 2) {
+        tracer_ = std::make_unique<CApiTracer>(this, *tm_, *out, config_.api_call_trace_dump_config);
+    } else {
+        tracer_ = std::make_unique<SmtLib2ApiTracer>(this, *tm_, *out, mode == 1, config_.api_call_trace_dump_config);
+    }
 }
 
 Environment::~Environment()

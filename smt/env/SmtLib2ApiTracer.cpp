@@ -55,11 +55,23 @@ private:
     }
 };
 
+PrinterSettings printer_settings(Environment *env)
+{
+    PrinterSettings s;
+    if (env) {
+        s.bv_number_format = env->get_config().printer.bv_number_format;
+        s.fp_number_format = env->get_config().printer.fp_number_format;
+    }
+    return s;
+}
+
 } // namespace
 
 SmtLib2ApiTracer::SmtLib2ApiTracer(Environment *env, TermManager &tm, std::ostream &out, bool global_declarations,
                                    bool dump_config)
-    : tm_(tm), out_(out), printer_(tm), global_declarations_(global_declarations)
+    : tm_(tm), out_(out), settings_(printer_settings(env)),
+      printer_(tm, env ? &settings_ : nullptr, "", "", global_declarations, nullptr),
+      global_declarations_(global_declarations)
 {
     out_ << ";; Quorin API call trace\n";
     char buf[255];
@@ -157,10 +169,10 @@ void SmtLib2ApiTracer::define_terms(Term *root)
         def += printer_.sort_text(t->get_type());
         def += ' ';
         if (t->get_arity() == 0) {
-            def += printer_.decl_symbol(t);
+            def += printer_.symbol_text(t->decl);
         } else {
             def += '(';
-            def += printer_.decl_symbol(t);
+            def += printer_.symbol_text(t->decl);
             for (Term *a : *t) {
                 def += " .";
                 def += std::to_string(a->id);
@@ -304,7 +316,7 @@ void SmtLib2ApiTracer::trace_all_sat(const std::vector<Term *> &important)
             define_terms(t);
             refs << "." << t->id << " ";
         } else {
-            printer_.print_term(refs, t);
+            printer_.print_term(refs, t, false);
             refs << " ";
         }
     }
@@ -322,7 +334,7 @@ void SmtLib2ApiTracer::trace_solve_with_assumptions(const std::vector<std::pair<
             define_terms(atom);
             refs << "." << atom->id;
         } else {
-            printer_.print_term(refs, atom);
+            printer_.print_term(refs, atom, false);
         }
         refs << (negated ? ") " : " ");
     }
@@ -360,7 +372,7 @@ void SmtLib2ApiTracer::trace_get_model_value(Term *t)
         return;
     }
     out_ << "(get-value (";
-    printer_.print_term(out_, t);
+    printer_.print_term(out_, t, false);
     line("))\n");
 }
 

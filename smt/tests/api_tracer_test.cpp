@@ -157,9 +157,10 @@ TEST(ApiTracer, UnprintableOperatorsAreErrors)
     std::ostringstream out;
     TermManager tm;
     SmtLib2ApiTracer tracer(nullptr, tm, out, false, false);
-    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_int_type()));
-    Term *c = tm.make_int_modular_congruence(Number(3L), x, tm.make_number(Number(1L)));
-    EXPECT_THROW(tracer.trace_assert(c), TracePrinter::error);
+    // Symbols whose names begin with a backquote are the library's own and
+    // have no SMT-LIB text.
+    Term *x = tm.make_constant(tm.make_internal_symbol("x", tm.get_bool_type(), UNKNOWN));
+    EXPECT_THROW(tracer.trace_assert(x), TermPrinter::error);
 }
 
 TEST(ApiTracer, UnwritableTraceFileDisablesTracing)
