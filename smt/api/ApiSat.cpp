@@ -1,7 +1,9 @@
 // The integer-literal SAT interface over the DPLL engine.
 #include "smt/api/ApiSupport.h"
 #include "smt/api/qsol_sat.h"
+#include "smt/dpll/DpllProof.h"
 #include "smt/preprocess/ConstraintEncoder.h"
+#include "smt/theory/StdTheoryManager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@ struct qsol_sat_s {
     std::unique_ptr<LogStream> logger;
     std::unique_ptr<ConstraintEncoder> encoder;
     std::unique_ptr<DpllSolver> engine;
+    std::unique_ptr<StdTheoryManager> theory;
     std::unique_ptr<ModelStore> model;
     std::vector<int> clause;
     std::unordered_set<int> conflict;
@@ -40,14 +43,31 @@ template <class R, class F> R guarded_sat(qsol_sat s, R error_value, F &&f)
     return error_value;
 }
 
+proof::Proof *proof_of(qsol_proof p) { return static_cast<proof::Proof *>(p.repr); }
+
+int dimacs_lit(int engine_lit) { return (engine_lit & 1) ? -(engine_lit / 2 + 1) : engine_lit / 2 + 1; }
+
+// The clause of a clause-hypothesis or theory-lemma node.
+const DpllClause *clause_of(qsol_proof p)
+{
+    if (!p.repr) {
+        return nullptr;
+    }
+    if (auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(proof_of(p))) {
+        return hyp->get_clause();
+    }
+    if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(proof_of(p))) {
+        return lemma->get_clause();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
 
-qsol_sat qsol_sat_create(qsol_env e, int)
+qsol_sat qsol_sat_create(qsol_env e, int with_theory)
 {
-    // Theory support needs a theory manager, which the environment
-    // supplies; without one the solver is purely Boolean.
     EnvRecord *rec = record_of(e);
     if (!rec) {
         return nullptr;
@@ -71,6 +91,12 @@ qsol_sat qsol_sat_create(qsol_env e, int)
         s->encoder = std::make_unique<ConstraintEncoder>(env.get_term_manager(), ConstraintEncoder::Flags{}, 0);
         s->engine = std::make_unique<DpllSolver>(const_cast<DpllConfig *>(&config.dpll), &env.get_term_manager());
         s->engine->set_logger(s->logger.get(), "", "");
+        if (with_theory) {
+            s->theory = std::make_unique<StdTheoryManager>(const_cast<Configuration *>(&config),
+                                                           &env.get_term_manager(), s->engine.get());
+            s->engine->set_theory_manager(s->theory.get());
+            s->theory->set_logger(s->logger.get());
+        }
         return s.release();
     } catch (const Exception &) {
         return nullptr;
@@ -241,11 +267,17 @@ int qsol_sat_clear_preferred(qsol_sat s)
     });
 }
 
-int qsol_sat_build_model(qsol_sat)
+int qsol_sat_build_model(qsol_sat s)
 {
-    // A model over terms needs the theory manager, which this solver does
-    // not have.
-    return -1;
+    return guarded_sat(s, -1, [](qsol_sat_s &x) {
+        // A model over terms needs the theory manager.
+        if (!x.env->get_config().model_generation || !x.theory) {
+            return -1;
+        }
+        x.model.reset();
+        x.model = std::make_unique<ModelStore>(&x.env->get_term_manager(), nullptr, x.engine.get(), x.theory.get());
+        return 0;
+    });
 }
 
 qsol_term qsol_sat_model_value(qsol_sat s, qsol_term t)
@@ -288,11 +320,64 @@ char *qsol_sat_statistics(qsol_sat s)
     return guarded_sat(s, static_cast<char *>(nullptr), [](qsol_sat_s &x) -> char * {
         SearchStats stats;
         stats.dpll = x.engine->statistics();
+        if (x.theory) {
+            stats.theories = x.theory->statistics();
+        }
         std::ostringstream out;
         for (auto &[name, value] : format_search_stats(stats)) {
             out << name << " " << value << "\n";
         }
         return copy_text(out.str());
     });
+}
+
+// Proof nodes are the engine's; clause literals and pivots go out in DIMACS
+// form.
+qsol_proof qsol_sat_get_proof(qsol_sat s)
+{
+    return guarded_sat(s, qsol_proof{nullptr}, [](qsol_sat_s &x) { return qsol_proof{x.engine->get_proof()}; });
+}
+
+int qsol_sat_proof_is_resolution(qsol_proof p)
+{
+    return p.repr && dynamic_cast<dpll::proof::BooleanResolutionChain *>(proof_of(p)) ? 1 : 0;
+}
+
+int qsol_sat_proof_clause_size(qsol_proof p)
+{
+    const DpllClause *c = clause_of(p);
+    return c ? static_cast<int>(c->size()) : 0;
+}
+
+int qsol_sat_proof_clause_lit(qsol_proof p, int index)
+{
+    const DpllClause *c = clause_of(p);
+    if (!c || index < 0 || static_cast<unsigned>(index) >= c->size()) {
+        return 0;
+    }
+    return dimacs_lit((*c)[static_cast<unsigned>(index)]);
+}
+
+int qsol_sat_proof_num_premises(qsol_proof p)
+{
+    auto *chain = p.repr ? dynamic_cast<dpll::proof::BooleanResolutionChain *>(proof_of(p)) : nullptr;
+    return chain ? static_cast<int>(chain->get_steps().size()) + 1 : 0;
+}
+
+int qsol_sat_proof_premise(qsol_proof p, int index, int *pivot, qsol_proof *premise)
+{
+    auto *chain = p.repr ? dynamic_cast<dpll::proof::BooleanResolutionChain *>(proof_of(p)) : nullptr;
+    if (!chain || index < 0 || static_cast<std::size_t>(index) > chain->get_steps().size()) {
+        return -1;
+    }
+    if (index == 0) {
+        *pivot = 0;
+        *premise = qsol_proof{chain->get_first()};
+    } else {
+        const auto &[lit, proof] = chain->get_steps()[static_cast<std::size_t>(index) - 1];
+        *pivot = dimacs_lit(lit);
+        *premise = qsol_proof{proof};
+    }
+    return 0;
 }
 }

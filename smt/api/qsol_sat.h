@@ -35,6 +35,18 @@ qsol_term qsol_sat_model_value(qsol_sat s, qsol_term t);
 qsol_term *qsol_sat_encode(qsol_sat s, qsol_term t, int *count);
 char *qsol_sat_statistics(qsol_sat s);
 
+/* The resolution proof of the last unsatisfiable answer (null when none was
+ * recorded: set the environment's dpll.proof option). Nodes belong to the
+ * solver. A clause node (hypothesis or theory lemma) has its literals; a
+ * resolution node has premises: premise 0 with pivot 0, then each further
+ * premise with the pivot literal it is resolved on. */
+qsol_proof qsol_sat_get_proof(qsol_sat s);
+int qsol_sat_proof_is_resolution(qsol_proof p);
+int qsol_sat_proof_clause_size(qsol_proof p);
+int qsol_sat_proof_clause_lit(qsol_proof p, int index);
+int qsol_sat_proof_num_premises(qsol_proof p);
+int qsol_sat_proof_premise(qsol_proof p, int index, int *pivot, qsol_proof *premise);
+
 #ifdef __cplusplus
 }
 #endif
