@@ -644,7 +644,8 @@ int qsol_term_to_number(qsol_env env, qsol_term t, mpq_t out)
         if (!tm_of(*r).term_is_number(term_of(*r, t)->decl, &n)) {
             return -1;
         }
-        return mpq_set_str(out, n.to_str().c_str(), 10) == 0 ? (mpq_canonicalize(out), 0) : -1;
+        n.to_gmp_rational(out);
+        return 0;
     } catch (const Exception &) {
         return -1;
     }

@@ -625,3 +625,33 @@ TEST(Api, SharedEnvironmentsUseOneTermManager)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Api, NumbersComeBackAsGmpRationals)
+{
+    ApiEnv e;
+    const char *texts[] = {"0", "-7", "3/4", "-5/10", "123456789012345678901234567890",
+                           "-98765432109876543210/3"};
+    for (const char *text : texts) {
+        qsol_term n = qsol_make_number(e.env, text);
+        ASSERT_FALSE(QSOL_ERROR_TERM(n)) << text;
+        mpq_t got;
+        mpq_t want;
+        mpq_init(got);
+        mpq_init(want);
+        mpq_set_str(want, text, 10);
+        mpq_canonicalize(want);
+        EXPECT_EQ(qsol_term_to_number(e.env, n, got), 0) << text;
+        EXPECT_EQ(mpq_equal(got, want), 1) << text;
+        mpq_clear(got);
+        mpq_clear(want);
+    }
+    qsol_term p = qsol_make_constant(e.env, qsol_declare_function(e.env, "p", qsol_get_bool_type(e.env)));
+    mpq_t out;
+    mpq_init(out);
+    EXPECT_EQ(qsol_term_to_number(e.env, p, out), -1);
+    mpq_clear(out);
+}
+
+} // namespace

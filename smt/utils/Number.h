@@ -79,6 +79,9 @@ public:
 
     // Copies the value into an initialised GMP rational.
     void to_mpq(mpq_t out) const;
+    // The same, for callers of the flat interface that read numeric
+    // constants.
+    void to_gmp_rational(mpq_t out) const { to_mpq(out); }
 
 private:
     static constexpr unsigned W = sizeof(long) * 8;
