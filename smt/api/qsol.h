@@ -255,6 +255,22 @@ qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
 char *qsol_get_search_stats(qsol_env env);
 int qsol_collect_garbage(qsol_env env, qsol_term *roots, size_t n);
 
+/* --- quantifier elimination over linear arithmetic and Booleans
+ * qsol_exist_elim: the formula with the variables existentially quantified,
+ * over the other symbols. Algorithm 0 enumerates models and projects each
+ * one by Fourier-Motzkin elimination, 1 projects over rational linear
+ * combinations; the three flags ask for top-level propagation first, the
+ * Boolean simplifier on intermediate results and a final reduction by
+ * interpolation. It and qsol_to_nnf (negation normal form) return the null
+ * term on failure without setting the last error text. */
+qsol_term qsol_exist_elim(qsol_env env, qsol_term formula, qsol_term *variables, size_t count, int algorithm,
+                          int toplevel_propagation, int bool_simplification, int interpolation_reduction);
+qsol_term qsol_to_nnf(qsol_env env, qsol_term formula);
+/* The formula rebuilt from an and-inverter graph of its Boolean structure. */
+qsol_term qsol_bool_simplify(qsol_env env, qsol_term formula);
+/* An equivalent formula without the atoms it does not depend on. */
+qsol_term qsol_itp_reduce(qsol_env env, qsol_term formula);
+
 /* --- proofs of unsatisfiability (proof_generation on) */
 qsol_proof_manager qsol_get_proof_manager(qsol_env env);
 void qsol_destroy_proof_manager(qsol_proof_manager pm);

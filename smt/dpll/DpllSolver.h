@@ -76,6 +76,9 @@ public:
     virtual int pop_var();
     virtual bool theory_propagate();
     virtual lbool add_theory_lemmas();
+    // The theory lemmas kept with the store-T-lemmas option (those of the
+    // backtrack points still open).
+    const std::vector<DpllClause *> &stored_tlemmas() const { return tlemmas_; }
     virtual void backtrack(int level);
     virtual bool solve(const std::vector<int> &assumptions);
     virtual void remove_clauses_with_var(int var);

@@ -1,0 +1,141 @@
+#include "smt/existelim/ExistElim.h"
+#include "smt/env/Environment.h"
+#include "smt/existelim/ItpReducer.h"
+#include "smt/existelim/LinCombProjector.h"
+#include "smt/parser/TermPrinter.h"
+#include "smt/preprocess/ToplevelPropagator.h"
+
+#include <fstream>
+
+namespace qsol {
+
+namespace existelim {
+
+ExistElimCallback::ExistElimCallback(TermManager &tm, LogStream &log, Projection &projection,
+                                     BoolSimplifier *simplifier, int model_limit)
+    : tm_(tm), log_(log), result_(tm.make_false()), projection_(projection), simplifier_(simplifier),
+      model_limit_(model_limit)
+{
+}
+
+ExistElimCallback::~ExistElimCallback() = default;
+
+bool ExistElimCallback::model_found(const std::vector<TaggedTerm> &model)
+{
+    ++model_count_;
+    log_.set_section("EXISTELIM").set_level(4) << "; projecting model: " << model_count_ << "...";
+    log_.endl();
+    std::vector<LiteralWord> words;
+    words.reserve(model.size());
+    for (TaggedTerm t : model) {
+        words.push_back(reinterpret_cast<LiteralWord>(t));
+    }
+    pending_.emplace_back();
+    std::vector<LiteralWord> &clause = pending_.back();
+    projection_.project(words, clause);
+    Term *cube = tm_.make_true();
+    for (LiteralWord &w : clause) {
+        Term *atom = reinterpret_cast<Term *>(w & ~static_cast<LiteralWord>(1));
+        cube = tm_.make_and(cube, (w & 1u) ? tm_.make_not(atom) : atom);
+        w ^= 1u;
+    }
+    result_ = tm_.make_or(result_, cube);
+    if (simplifier_) {
+        result_ = simplifier_->simplify(result_);
+    }
+    if (model_limit_ > 0 && model_count_ == model_limit_) {
+        return false;
+    }
+    return result_ != tm_.make_true();
+}
+
+void ExistElimCallback::get_new_clause(std::vector<TaggedTerm> &clause)
+{
+    clause.clear();
+    for (LiteralWord w : pending_.front()) {
+        clause.push_back(reinterpret_cast<TaggedTerm>(w));
+    }
+    pending_.pop_front();
+}
+
+void ExistElimCallback::dump_model(const std::vector<TaggedTerm> &model, Term *projected)
+{
+    std::ofstream out("proj_model_" + std::to_string(model_count_ - 1) + ".txt");
+    SmtLib2TermPrinter printer(tm_, nullptr, "", "", false, nullptr);
+    out << ";; original model\n(and\n";
+    for (TaggedTerm t : model) {
+        Term *atom = untag_term(t);
+        printer.print_term(out, term_tag(t) ? tm_.make_not(atom) : atom, false);
+        out << "\n";
+    }
+    out << ")\n\n;; projection\n";
+    printer.print_term(out, projected, true);
+    out << "\n";
+}
+
+} // namespace existelim
+
+Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &variables,
+                          int algorithm, const existelim::ExistElimOptions &options)
+{
+    using namespace existelim;
+    if (algorithm != 0 && algorithm != 1) {
+        throw Exception("unknown algorithm!");
+    }
+    Configuration config;
+    config.theory.la.split_rat_eq = true;
+    config.preprocessor.toplevel_propagation = false;
+    config.theory.euf.enabled = false;
+    config.theory.arr.enabled = false;
+    config.theory.bv.enabled = false;
+    config.theory.fp.enabled = false;
+    config.dpll.engine_switch_a = false;
+    if (options.allsat_minimize_model) {
+        config.dpll.allsat_minimize_model = true;
+    }
+    Environment env(config, &tm);
+    AigBoolSimplifier aig(tm);
+    BoolSimplifier *simplifier = options.bool_simplification ? &aig : nullptr;
+
+    if (options.toplevel_propagation) {
+        TermSet constants;
+        ConstantCollector collect(tm, constants);
+        TermWalker<ConstantCollector>(collect).walk(formula, false);
+        for (Term *v : variables) {
+            constants.erase(v);
+        }
+        ToplevelPropagator propagator(&tm, nullptr, false);
+        register_default_checkers(propagator);
+        for (const auto &entry : constants) {
+            propagator.freeze(entry.first);
+        }
+        formula = propagator.propagate(formula, -1);
+    }
+    EqualitySplitCollector splits(tm);
+    TermWalker<EqualitySplitCollector>(splits).walk(formula, false);
+    for (Term *axiom : splits.axioms()) {
+        formula = tm.make_and(formula, axiom);
+    }
+
+    Term *result;
+    if (algorithm == 1) {
+        LinCombProjector projector(env, log, formula, variables, simplifier);
+        result = projector.run();
+    } else {
+        FMElim projection(tm, log, formula, variables, false, options.split_equalities);
+        env.assert_formula(formula);
+        ExistElimCallback callback(tm, log, projection, simplifier, options.model_limit);
+        try {
+            env.all_sat(&callback, {});
+        } catch (const DpllSolver::interrupted &) {
+        }
+        result = callback.get_result();
+    }
+    if (options.interpolation_reduction) {
+        ItpReducer reducer(tm, log, simplifier);
+        result = reducer.reduce(result);
+    }
+    return result;
+}
+
+} // namespace qsol

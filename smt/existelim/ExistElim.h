@@ -1,0 +1,65 @@
+#pragma once
+// Existential elimination over linear arithmetic and Booleans: the formula
+// with the given variables existentially quantified, as a quantifier-free
+// formula over the other symbols. Algorithm 0 enumerates the models of the
+// formula and projects the cube of each one by Fourier-Motzkin elimination;
+// algorithm 1 projects model by model over rational linear combinations.
+//
+//     qsol::existelim::ExistElimOptions options;
+//     qsol::Term *g = qsol::existelim_eliminate(tm, log, f, {x}, 0, options);
+#include "smt/env/Callbacks.h"
+#include "smt/existelim/FMElim.h"
+#include "smt/existelim/FormulaPasses.h"
+
+#include <deque>
+#include <vector>
+
+namespace qsol {
+
+namespace existelim {
+
+struct ExistElimOptions {
+    bool toplevel_propagation = false;
+    bool bool_simplification = false;
+    bool interpolation_reduction = false;
+    bool allsat_minimize_model = false;
+    // Algorithm 0 stops after this many models when positive.
+    int model_limit = -1;
+    // Equalities over kept variables come out as two <= atoms.
+    bool split_equalities = false;
+};
+
+// Receives each model of the enumeration, ORs the projection of its cube
+// into the result and hands the engine the clause that blocks that cube.
+class ExistElimCallback : public AllSatModelFoundHook {
+public:
+    ExistElimCallback(TermManager &tm, LogStream &log, Projection &projection, BoolSimplifier *simplifier,
+                      int model_limit);
+    ~ExistElimCallback() override;
+
+    bool model_found(const std::vector<TaggedTerm> &model) override;
+    bool has_new_clause() override { return !pending_.empty(); }
+    void get_new_clause(std::vector<TaggedTerm> &clause) override;
+
+    Term *get_result() const { return result_; }
+    int model_count() const { return model_count_; }
+    // Writes the model and its projection to "proj_model_<n>.txt".
+    void dump_model(const std::vector<TaggedTerm> &model, Term *projected);
+
+private:
+    TermManager &tm_;
+    LogStream &log_;
+    Term *result_;
+    Projection &projection_;
+    BoolSimplifier *simplifier_;
+    int model_limit_;
+    int model_count_ = 0;
+    std::deque<std::vector<LiteralWord>> pending_;
+};
+
+} // namespace existelim
+
+Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &variables,
+                          int algorithm, const existelim::ExistElimOptions &options);
+
+} // namespace qsol

@@ -1,0 +1,691 @@
+#include "smt/existelim/FMElim.h"
+#include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/SlackTable.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace qsol::existelim {
+
+Projection::~Projection() = default;
+
+namespace {
+
+Term *atom_of(LiteralWord w) { return reinterpret_cast<Term *>(w & ~static_cast<LiteralWord>(1)); }
+bool negated_word(LiteralWord w) { return (w & 1u) != 0; }
+LiteralWord word_of(Term *t, bool negated)
+{
+    return reinterpret_cast<LiteralWord>(t) | (negated ? 1u : 0u);
+}
+
+bool strict(la::ConstraintKind k) { return k == la::LT || k == la::GT; }
+
+Number times(const Number &a, const Number &b)
+{
+    Number r = a;
+    r *= b;
+    return r;
+}
+
+} // namespace
+
+FMElim::FMElim(TermManager &tm, LogStream &log, Term *, const std::vector<Term *> &elim_vars,
+               bool keep_disequalities, bool split_equalities)
+    : tm_(tm), log_(log), mapper_(tm), keep_disequalities_(keep_disequalities), split_equalities_(split_equalities)
+{
+    for (Term *v : elim_vars) {
+        eliminated_terms_.insert(v);
+        if (v->get_type() != tm_.get_bool_type()) {
+            eliminated_ids_.insert(mapper_.var_of_term(v, false));
+        }
+    }
+}
+
+FMElim::~FMElim()
+{
+    for (Record *r : owned_) {
+        delete r;
+    }
+}
+
+void FMElim::log_line(const std::string &text)
+{
+    log_.set_section("EXISTELIM").set_level(4) << text;
+    log_.endl();
+}
+
+FMElim::Record *FMElim::new_record()
+{
+    auto *r = new Record;
+    owned_.insert(r);
+    return r;
+}
+
+FMElim::Record *FMElim::constraint_of_id(int id, const Record &mapped)
+{
+    auto it = record_of_id_.find(id);
+    if (it != record_of_id_.end()) {
+        return it->second;
+    }
+    Record *r = new_record();
+    *r = mapped;
+    record_of_id_[id] = r;
+    id_of_record_[r] = id;
+    return r;
+}
+
+void FMElim::release_constraint(Record *r)
+{
+    if (id_of_record_.count(r) != 0) {
+        return;
+    }
+    if (owned_.erase(r) != 0) {
+        delete r;
+    }
+}
+
+void FMElim::minimize_model(const std::vector<LiteralWord> &cube, std::vector<bool> &removed)
+{
+    removed.assign(cube.size(), false);
+    for (std::size_t i = 0; i < cube.size(); ++i) {
+        Term *atom = atom_of(cube[i]);
+        if (tm_.is_equal_decl(atom->decl) && negated_word(cube[i])) {
+            removed[i] = !keep_disequalities_ || std::all_of(atom->begin(), atom->end(), [&](Term *side) {
+                // A disequality is kept in that mode unless it only
+                // mentions variables to eliminate.
+                TermSet constants;
+                std::vector<Term *> stack{side};
+                bool all = true;
+                while (!stack.empty()) {
+                    Term *t = stack.back();
+                    stack.pop_back();
+                    if (!constants.insert(t).inserted) {
+                        continue;
+                    }
+                    if (tm_.is_constant_decl(t->decl) && !eliminated_terms_.count(t)) {
+                        all = false;
+                    }
+                    stack.insert(stack.end(), t->begin(), t->end());
+                }
+                return all;
+            });
+            continue;
+        }
+        removed[i] = is_eliminated_atom(atom);
+    }
+}
+
+Number FMElim::bound_coefficient(int x, const Record &c)
+{
+    Number a = c.lhs.coeff(x);
+    if (c.kind == la::GE || c.kind == la::GT) {
+        la::negate_in_place(a);
+    }
+    return a;
+}
+
+FMElim::Record *FMElim::resolve(int x, const Record &c1, const Record &c2)
+{
+    const Number a = bound_coefficient(x, c1);
+    const Number b = bound_coefficient(x, c2);
+    if (a.is_zero() || b.is_zero() || a.sign() == b.sign()) {
+        return nullptr;
+    }
+    Record *r = new_record();
+    r->kind = strict(c1.kind) || strict(c2.kind) ? la::LT : la::LE;
+    const Number abs_a = la::abs(a);
+    const Number abs_b = la::abs(b);
+    auto oriented_add = [&](const Record &c, const Number &factor) {
+        const bool flip = c.kind == la::GE || c.kind == la::GT;
+        for (const auto &e : c.lhs.entries()) {
+            const Number k = times(e.coeff, factor);
+            r->lhs.add(flip ? la::negate(k) : k, e.var);
+        }
+        const Number bound = times(c.rhs, factor);
+        r->rhs += flip ? la::negate(bound) : bound;
+    };
+    oriented_add(c1, abs_b);
+    oriented_add(c2, abs_a);
+    return r;
+}
+
+int FMElim::find_root(int v)
+{
+    int r = v;
+    for (;;) {
+        auto it = parents_.find(r);
+        if (it == parents_.end() || it->second == r) {
+            break;
+        }
+        r = it->second;
+    }
+    if (r != v) {
+        parents_[v] = r;
+    }
+    return r;
+}
+
+void FMElim::unite(int p, int q)
+{
+    const int rp = find_root(p);
+    const int rq = find_root(q);
+    if (rp < rq) {
+        parents_[rq] = rp;
+    } else if (rq < rp) {
+        parents_[rp] = rq;
+    }
+}
+
+int FMElim::live_count(int v) const
+{
+    auto it = constraint_lists_.find(v);
+    if (it == constraint_lists_.end()) {
+        return 0;
+    }
+    int n = 0;
+    for (Record *r : it->second) {
+        n += dead_.count(r) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+bool FMElim::elimination_order(int p, int q) const
+{
+    if (constraint_lists_.empty()) {
+        return p > q;
+    }
+    const bool hp = constraint_lists_.count(p) != 0;
+    const bool hq = constraint_lists_.count(q) != 0;
+    if (hp != hq) {
+        return !hp;
+    }
+    if (!hp) {
+        return p > q;
+    }
+    const int np = live_count(p);
+    const int nq = live_count(q);
+    return np != nq ? np > nq : p > q;
+}
+
+bool FMElim::constraint_less(const Record &x, const Record &y)
+{
+    if (x.kind != y.kind) {
+        return x.kind < y.kind;
+    }
+    const auto &ex = x.lhs.entries();
+    const auto &ey = y.lhs.entries();
+    if (ex.size() != ey.size()) {
+        return ex.size() < ey.size();
+    }
+    for (std::size_t i = 0; i < ex.size(); ++i) {
+        if (ex[i].var != ey[i].var) {
+            return ex[i].var < ey[i].var;
+        }
+        if (ex[i].coeff != ey[i].coeff) {
+            return ex[i].coeff < ey[i].coeff;
+        }
+    }
+    return x.rhs < y.rhs;
+}
+
+Term *FMElim::constraint_to_term(const Record &c)
+{
+    Term *sum = tm_.make_number(Number(0L));
+    for (const auto &e : c.lhs.entries()) {
+        sum = tm_.make_plus(sum, tm_.make_times(tm_.make_number(e.coeff), mapper_.term_of_var(e.var)));
+    }
+    Term *bound = tm_.make_number(c.rhs);
+    switch (c.kind) {
+    case la::LT:
+        return tm_.make_not(tm_.make_leq(bound, sum));
+    case la::LE:
+        return tm_.make_leq(sum, bound);
+    case la::EQ:
+        return tm_.make_equal(sum, bound);
+    case la::GE:
+        return tm_.make_leq(bound, sum);
+    case la::GT:
+        return tm_.make_not(tm_.make_leq(sum, bound));
+    default:
+        return nullptr;
+    }
+}
+
+// ------------------------------------------------------ equality substitution
+
+bool FMElim::definition_less(const Record *p, const Record *q) const
+{
+    const auto &ep = p->lhs.entries();
+    const auto &eq = q->lhs.entries();
+    if (ep.size() != eq.size()) {
+        return ep.size() > eq.size();
+    }
+    for (std::size_t i = 0; i < ep.size(); ++i) {
+        if (ep[i].var != eq[i].var) {
+            return ep[i].var > eq[i].var;
+        }
+    }
+    return q->rhs < p->rhs;
+}
+
+void FMElim::substitute_variable(Record &s, int v, const Record &def)
+{
+    const Number k = s.lhs.coeff(v);
+    s.lhs.add(la::negate(k), v);
+    for (const auto &e : def.lhs.entries()) {
+        if (e.var != v) {
+            s.lhs.add(times(k, e.coeff), e.var);
+        }
+    }
+    s.rhs += times(k, def.rhs);
+}
+
+void FMElim::build_definitions(const std::vector<Record *> &equalities, DefinitionMap &defs)
+{
+    std::vector<Record *> heap = equalities;
+    auto less = [this](const Record *p, const Record *q) { return definition_less(p, q); };
+    std::make_heap(heap.begin(), heap.end(), less);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), less);
+        Record s = *heap.back();
+        heap.pop_back();
+        for (bool again = true; again;) {
+            again = false;
+            for (const auto &e : s.lhs.entries()) {
+                auto d = defs.find(e.var);
+                if (d != defs.end()) {
+                    substitute_variable(s, e.var, d->second);
+                    again = true;
+                    break;
+                }
+            }
+        }
+        if (s.lhs.empty()) {
+            continue;
+        }
+        int chosen = 0;
+        bool found = false;
+        for (int pass = 0; pass < 2 && !found; ++pass) {
+            for (const auto &e : s.lhs.entries()) {
+                if (pass == 0 && !eliminated_ids_.count(e.var)) {
+                    continue;
+                }
+                chosen = e.var;
+                found = true;
+                if (e.coeff == Number(1L) || e.coeff == Number(-1L)) {
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            continue;
+        }
+        Number m(-1L);
+        m /= s.lhs.coeff(chosen);
+        s.lhs.scale(m);
+        s.rhs *= m;
+        defs.emplace(chosen, std::move(s));
+    }
+}
+
+FMElim::Record *FMElim::substitute_definitions(Record *p, const DefinitionMap &defs)
+{
+    const bool any = std::any_of(p->lhs.entries().begin(), p->lhs.entries().end(),
+                                 [&](const auto &e) { return defs.count(e.var) != 0; });
+    if (!any) {
+        return p;
+    }
+    Record *r = new_record();
+    r->kind = p->kind;
+    for (const auto &e : p->lhs.entries()) {
+        auto d = defs.find(e.var);
+        if (d == defs.end()) {
+            r->lhs.add(e.coeff, e.var);
+            continue;
+        }
+        for (const auto &de : d->second.lhs.entries()) {
+            if (de.var != e.var) {
+                r->lhs.add(times(e.coeff, de.coeff), de.var);
+            }
+        }
+        r->rhs += times(e.coeff, d->second.rhs);
+    }
+    r->rhs += p->rhs;
+    return r;
+}
+
+Term *FMElim::kept_equality(const DefinitionMap &defs, int var, const Record &def)
+{
+    Record s = def;
+    for (bool again = true; again;) {
+        again = false;
+        for (const auto &e : s.lhs.entries()) {
+            if (e.var == var) {
+                continue;
+            }
+            auto d = defs.find(e.var);
+            if (d != defs.end()) {
+                substitute_variable(s, e.var, d->second);
+                again = true;
+                break;
+            }
+        }
+    }
+    for (const auto &e : s.lhs.entries()) {
+        if (e.var != var && eliminated_ids_.count(e.var)) {
+            return nullptr;
+        }
+    }
+    return constraint_to_term(s);
+}
+
+// ------------------------------------------------------------------ project
+
+void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWord> &result)
+{
+    result.clear();
+    log_line(";   minimizing model...");
+    std::vector<bool> removed;
+    minimize_model(cube, removed);
+
+    // Per-projection state is emptied whichever way the projection ends.
+    struct Reset {
+        FMElim &self;
+        ~Reset()
+        {
+            self.constraint_lists_.clear();
+            self.parents_.clear();
+            self.kept_vars_.clear();
+            self.dead_.clear();
+            self.current_solver = nullptr;
+        }
+    } reset{*this};
+    constraint_lists_.clear();
+    parents_.clear();
+    kept_vars_.clear();
+    dead_.clear();
+
+    std::vector<Record *> equalities;
+    std::vector<Record *> inequalities;
+    std::vector<std::pair<int, Record *>> kept;
+    for (std::size_t i = 0; i < cube.size(); ++i) {
+        Term *atom = atom_of(cube[i]);
+        const bool negated = negated_word(cube[i]);
+        if (log_.verbosity >= 4) {
+            log_line("TL: " + std::string(negated ? "!" : "") + tm_.term_to_string(atom) + " removed? " +
+                     (removed[i] ? "1" : "0"));
+        }
+        if (removed[i]) {
+            continue;
+        }
+        if (keep_disequalities_ && negated && tm_.is_equal_decl(atom->decl)) {
+            result.push_back(cube[i]);
+            continue;
+        }
+        if (tm_.is_constant_decl(atom->decl)) {
+            result.push_back(cube[i]);
+            continue;
+        }
+        const int id = mapper_.index_of_literal(atom, negated, nullptr);
+        mapper_.index_of_literal(atom, !negated, nullptr);
+        max_id_ = std::max(max_id_, id + 1);
+        Record *c = record_of_id_.count(id) ? record_of_id_[id] : constraint_of_id(id, mapper_.to_constraint(atom, negated));
+        const bool mentions = std::any_of(c->lhs.entries().begin(), c->lhs.entries().end(),
+                                          [&](const auto &e) { return eliminated_ids_.count(e.var) != 0; });
+        if (mentions) {
+            (c->kind == la::EQ ? equalities : inequalities).push_back(c);
+        } else {
+            kept.emplace_back(id, c);
+            result.push_back(cube[i]);
+        }
+    }
+
+    log_line(";   substituting " + std::to_string(equalities.size()) + " equalities...");
+    DefinitionMap defs;
+    build_definitions(equalities, defs);
+    for (Record *&p : inequalities) {
+        for (;;) {
+            Record *q = substitute_definitions(p, defs);
+            if (q == p) {
+                break;
+            }
+            release_constraint(p);
+            p = q;
+        }
+    }
+
+    // Partition the variables into components linked by shared inequalities.
+    std::vector<Record *> results;
+    for (Record *q : inequalities) {
+        bool mentions = false;
+        int previous = 0;
+        bool first = true;
+        for (const auto &e : q->lhs.entries()) {
+            if (eliminated_ids_.count(e.var)) {
+                constraint_lists_[e.var].push_back(q);
+                mentions = true;
+            } else {
+                kept_vars_.insert(e.var);
+            }
+            if (!first) {
+                unite(previous, e.var);
+            }
+            previous = e.var;
+            first = false;
+        }
+        if (!mentions) {
+            results.push_back(q);
+        }
+    }
+    int kept_root = -1;
+    {
+        int previous = 0;
+        bool first = true;
+        for (int v : kept_vars_) {
+            if (!first) {
+                unite(previous, v);
+            }
+            previous = v;
+            first = false;
+        }
+        if (!first) {
+            kept_root = find_root(previous);
+        }
+    }
+
+    std::vector<int> heap;
+    for (auto &[x, list] : constraint_lists_) {
+        if (kept_root == -1 || find_root(x) == kept_root) {
+            heap.push_back(x);
+        } else {
+            dead_.insert(list.begin(), list.end());
+        }
+    }
+    auto order = [this](int p, int q) { return elimination_order(p, q); };
+    std::make_heap(heap.begin(), heap.end(), order);
+
+    log_line(";   projecting " + std::to_string(inequalities.size()) + " inequalities...");
+    la::Solver solver(false, 0);
+    solver.eliminate_unconstrained_ = false;
+    la::SimpleVariableCounter slack_vars(mapper_.next_var());
+    la::SlackTable loader(slack_vars);
+    current_solver = &solver;
+    int next_id = max_id_ + 1;
+    auto define = [&](int id, const Record &r) {
+        if (!r.lhs.empty()) {
+            loader.tell(solver, id, r, false);
+        }
+    };
+    for (auto &[id, c] : kept) {
+        define(id, *c);
+    }
+    solver.check(false);
+
+    auto test = [&] {
+        if (termination_test_) {
+            termination_test_->test();
+        }
+    };
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), order);
+        const int x = heap.back();
+        heap.pop_back();
+        const std::vector<Record *> list = constraint_lists_[x];
+        std::vector<Record *> fresh;
+        int pushed = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (dead_.count(list[i])) {
+                continue;
+            }
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                if (dead_.count(list[j])) {
+                    continue;
+                }
+                test();
+                Record *r = resolve(x, *list[i], *list[j]);
+                if (!r) {
+                    continue;
+                }
+                if (r->lhs.empty()) {
+                    // A resolvent without variables constrains nothing.
+                    release_constraint(r);
+                    continue;
+                }
+                const la::ConstraintKind k = r->kind;
+                r->kind = la::negate_kind(k);
+                const int probe = next_id++;
+                define(probe, *r);
+                solver.push_constraint(probe);
+                const bool consistent = solver.check(false);
+                solver.pop_constraint();
+                if (!consistent) {
+                    release_constraint(r);
+                    solver.check(false);
+                    continue;
+                }
+                r->kind = k;
+                const int id = next_id++;
+                define(id, *r);
+                solver.push_constraint(id);
+                fresh.push_back(r);
+                if (!solver.check(false)) {
+                    std::vector<int> conflict = solver.conflict_;
+                    std::sort(conflict.begin(), conflict.end());
+                    std::cout << "ERROR, UNSAT! Conflict set is: ";
+                    for (int c : conflict) {
+                        std::cout << c << " ";
+                    }
+                    std::cout << std::endl;
+                }
+                ++pushed;
+            }
+        }
+        dead_.insert(list.begin(), list.end());
+        for (Record *r : fresh) {
+            if (dead_.count(r)) {
+                continue;
+            }
+            for (const auto &e : r->lhs.entries()) {
+                constraint_lists_[e.var].push_back(r);
+            }
+        }
+        std::make_heap(heap.begin(), heap.end(), order);
+        for (int n = 0; n < pushed; ++n) {
+            solver.pop_constraint();
+        }
+    }
+
+    std::vector<Record *> dead_records(dead_.begin(), dead_.end());
+    for (auto &[v, list] : constraint_lists_) {
+        for (Record *r : list) {
+            if (dead_.insert(r).second) {
+                results.push_back(r);
+            }
+        }
+    }
+    for (Record *r : dead_records) {
+        release_constraint(r);
+    }
+    std::sort(results.begin(), results.end(), [](const Record *a, const Record *b) { return constraint_less(*a, *b); });
+    log_line(";   removing redundancies on " + std::to_string(results.size()) + " constraints...");
+
+    // Redundancy removal: a result constraint that the kept literals and the
+    // other remaining constraints imply is dropped.
+    std::vector<bool> marked(results.size(), false);
+    std::vector<int> as_is(results.size(), 0);
+    std::vector<int> negated(results.size(), 0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        Record &r = *results[i];
+        if (r.lhs.empty()) {
+            marked[i] = la::LinearTermMapper::is_trivially_true(r);
+            continue;
+        }
+        as_is[i] = next_id++;
+        negated[i] = next_id++;
+        define(as_is[i], r);
+        const la::ConstraintKind k = r.kind;
+        r.kind = la::negate_kind(k);
+        define(negated[i], r);
+        r.kind = k;
+    }
+    for (auto &[id, c] : kept) {
+        if (!c->lhs.empty()) {
+            solver.push_constraint(id);
+        }
+    }
+    test();
+    solver.check(false);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (marked[i] || negated[i] == 0) {
+            continue;
+        }
+        solver.push_constraint(negated[i]);
+        for (std::size_t j = 0; j < results.size(); ++j) {
+            if (j != i && !marked[j] && as_is[j] != 0) {
+                solver.push_constraint(as_is[j]);
+            }
+        }
+        test();
+        const bool consistent = solver.check(false);
+        while (solver.pop_constraint() != negated[i]) {
+        }
+        if (!consistent) {
+            marked[i] = true;
+        }
+    }
+
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (marked[i]) {
+            continue;
+        }
+        Term *t = constraint_to_term(*results[i]);
+        if (!t) {
+            continue;
+        }
+        if (t->decl == tm_.get_not_decl()) {
+            result.push_back(word_of(t->get_arg(0), true));
+        } else {
+            result.push_back(word_of(t, false));
+        }
+    }
+    for (auto &[var, def] : defs) {
+        if (eliminated_ids_.count(var)) {
+            continue;
+        }
+        Record s = def;
+        Term *eq = kept_equality(defs, var, s);
+        if (!eq) {
+            continue;
+        }
+        if (!split_equalities_ || !tm_.is_equal_decl(eq->decl)) {
+            result.push_back(word_of(eq, false));
+        } else {
+            result.push_back(word_of(tm_.make_leq(eq->get_arg(0), eq->get_arg(1)), false));
+            result.push_back(word_of(tm_.make_leq(eq->get_arg(1), eq->get_arg(0)), false));
+        }
+    }
+    log_line(";   generated projection with " + std::to_string(result.size()) + " constraints");
+    last_pivot_count = solver.num_pivots();
+}
+
+} // namespace qsol::existelim
