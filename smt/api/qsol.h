@@ -318,6 +318,14 @@ int qsol_set_itp_group(qsol_env env, int group);
 qsol_term qsol_get_interpolant(qsol_env env, int *groups, size_t n);
 qsol_term *qsol_get_unsat_core(qsol_env env, size_t *size);
 qsol_term *qsol_get_unsat_assumptions(qsol_env env, size_t *size);
+/* An unsat core through the caller's Boolean core extractor: it receives the
+ * input clauses flattened (literals as variable + 1, negative when negated,
+ * each clause ended by 0), one label per clause, and *n = the number of
+ * clauses; it moves the labels of an unsatisfiable subset of the clauses to
+ * the front of the labels, sets *n to their number and returns 0. */
+typedef int (*qsol_unsat_core_extractor_callback)(int *clauses, int *labels, size_t *n, void *user_data);
+qsol_term *qsol_get_unsat_core_ext(qsol_env env, size_t *size, qsol_unsat_core_extractor_callback cb,
+                                   void *user_data);
 qsol_term *qsol_get_asserted_formulas(qsol_env env, size_t *size);
 qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
 char *qsol_get_search_stats(qsol_env env);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -298,6 +299,129 @@ TEST(ApiText, OperatorQueriesOfTheWiderFamilies)
     EXPECT_EQ(qsol_term_is_fp_isnan(e.env, qsol_make_fp_isnan(e.env, p)), 1);
     EXPECT_EQ(qsol_term_is_fp_as_ieeebv(e.env, qsol_make_fp_as_ieeebv(e.env, p)), 1);
     EXPECT_EQ(qsol_term_is_fp_times(e.env, p), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Satisfiability of flattened clauses (0-terminated) restricted to the
+// clauses whose index is in `keep`, by plain backtracking.
+bool satisfiable(const std::vector<std::vector<int>> &cls, std::vector<int> &assign, std::size_t var)
+{
+    for (const auto &c : cls) {
+        bool sat = false, open = false;
+        for (int l : c) {
+            int v = std::abs(l);
+            if (assign[v] == 0) {
+                open = true;
+            } else if ((assign[v] > 0) == (l > 0)) {
+                sat = true;
+            }
+        }
+        if (!sat && !open) {
+            return false;
+        }
+    }
+    if (var >= assign.size()) {
+        return true;
+    }
+    for (int value : {1, -1}) {
+        assign[var] = value;
+        if (satisfiable(cls, assign, var + 1)) {
+            assign[var] = 0;
+            return true;
+        }
+    }
+    assign[var] = 0;
+    return false;
+}
+
+struct ExtractorData {
+    int calls = 0;
+    bool fail = false;
+};
+
+// Deletion-based minimal core over the labels.
+int greedy_core(int *flat, int *labels, size_t *n, void *data)
+{
+    auto *d = static_cast<ExtractorData *>(data);
+    ++d->calls;
+    if (d->fail) {
+        return 1;
+    }
+    std::vector<std::vector<int>> clauses(1);
+    int max_var = 0;
+    for (size_t seen = 0; seen < *n; ++flat) {
+        if (*flat == 0) {
+            ++seen;
+            clauses.emplace_back();
+        } else {
+            clauses.back().push_back(*flat);
+            max_var = std::max(max_var, std::abs(*flat));
+        }
+    }
+    clauses.pop_back();
+    std::vector<int> kept(labels, labels + *n);
+    for (size_t i = 0; i < kept.size();) {
+        std::vector<std::vector<int>> trial;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            if (k != i) {
+                trial.push_back(clauses[kept[k]]);
+            }
+        }
+        std::vector<int> assign(max_var + 1, 0);
+        if (!satisfiable(trial, assign, 1)) {
+            kept.erase(kept.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    std::copy(kept.begin(), kept.end(), labels);
+    *n = kept.size();
+    return 0;
+}
+
+TEST(ApiCores, CoresThroughTheCallersExtractor)
+{
+    qsol_config cfg = qsol_create_config();
+    ASSERT_EQ(qsol_set_option(cfg, "unsat_core_generation", "2"), 0);
+    qsol_env env = qsol_create_env(cfg);
+    qsol_destroy_config(cfg);
+    auto constant = [&](const char *n) {
+        return qsol_make_constant(env, qsol_declare_function(env, n, qsol_get_bool_type(env)));
+    };
+    qsol_term a = constant("a"), b = constant("b"), c = constant("c");
+    qsol_assert_formula(env, qsol_make_or(env, b, c));
+    qsol_assert_formula(env, qsol_make_or(env, a, b));
+    qsol_push_backtrack_point(env);
+    qsol_assert_formula(env, qsol_make_not(env, b));
+    qsol_assert_formula(env, qsol_make_iff(env, c, b));
+    ASSERT_EQ(qsol_solve(env), QSOL_UNSAT);
+    ExtractorData data;
+    size_t n = 0;
+    qsol_term *core = qsol_get_unsat_core_ext(env, &n, greedy_core, &data);
+    ASSERT_NE(core, nullptr) << qsol_last_error_message(env);
+    EXPECT_EQ(data.calls, 1);
+    // The minimal core: (b or c), not b, c iff b.
+    std::vector<void *> got;
+    for (size_t i = 0; i < n; ++i) {
+        got.push_back(core[i].repr);
+    }
+    qsol_free(core);
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_EQ(std::count(got.begin(), got.end(), qsol_make_or(env, a, b).repr), 0);
+    data.fail = true;
+    EXPECT_EQ(qsol_get_unsat_core_ext(env, &n, greedy_core, &data), nullptr);
+    EXPECT_STRNE(qsol_last_error_message(env), "");
+    // After a pop the point's formulas are gone: satisfiable again.
+    qsol_pop_backtrack_point(env);
+    EXPECT_EQ(qsol_solve(env), QSOL_SAT);
+    qsol_destroy_env(env);
+
+    Env plain;
+    EXPECT_EQ(qsol_get_unsat_core_ext(plain.env, &n, greedy_core, &data), nullptr);
+    EXPECT_EQ(plain.error(), "unsat core generation not enabled");
 }
 
 } // namespace
