@@ -1,7 +1,8 @@
 // Google Benchmark of the SMT library's DPLL engine, purely Boolean, on the
 // random 3-SAT instances of the SAT solver benchmark (250 variables at clause
 // ratio 4.26) and the counter unrolling, each beside the SAT solver on the
-// same instances so that the two can be compared run by run.
+// same instances so that the two can be compared run by run. The engine's
+// argument: 0 plain, 1 with proofs, 2 with its clause-level preprocessor.
 #include <benchmark/benchmark.h>
 
 #include "bench/sat_instances.h"
@@ -25,7 +26,8 @@ void runDpll(benchmark::State &state, const std::vector<satbench::Cnf> &instance
     for (auto _ : state) {
         for (const auto &cnf : instances) {
             qsol::Configuration config;
-            config.proof_generation = state.range(0) != 0;
+            config.proof_generation = state.range(0) == 1;
+            config.dpll.preprocessor.mode = state.range(0) == 2 ? 1 : 0;
             qsol::DpllSolver s(&config.dpll, nullptr);
             for (int v = 0; v < cnf.vars; v++) {
                 s.new_var();
@@ -78,7 +80,7 @@ void BM_DpllRandom3Sat250(benchmark::State &state)
     static const std::vector<satbench::Cnf> instances = random3Sat();
     runDpll(state, instances);
 }
-BENCHMARK(BM_DpllRandom3Sat250)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DpllRandom3Sat250)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_SatSolverRandom3Sat250(benchmark::State &state)
 {
@@ -93,7 +95,7 @@ void BM_DpllCounterBmc(benchmark::State &state)
                                                          satbench::counterBmc(8, 120, 120)};
     runDpll(state, instances);
 }
-BENCHMARK(BM_DpllCounterBmc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DpllCounterBmc)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_SatSolverCounterBmc(benchmark::State &state)
 {

@@ -10,6 +10,33 @@ using namespace qsol::api;
 
 namespace {
 
+// The caller's core extractor for one core query: the clauses flattened,
+// each ended by 0, and the labels handed over in one writable array.
+class CBooleanUnsatCoreExtractor : public BooleanUnsatCoreExtractor {
+public:
+    CBooleanUnsatCoreExtractor(qsol_unsat_core_extractor_callback cb, void *data) : cb_(cb), data_(data) {}
+    bool extract(const std::vector<std::vector<int>> &clauses, const std::vector<int> &labels,
+                 std::vector<int> &core) override
+    {
+        std::vector<int> flat;
+        for (const auto &c : clauses) {
+            flat.insert(flat.end(), c.begin(), c.end());
+            flat.push_back(0);
+        }
+        core = labels;
+        size_t n = clauses.size();
+        if (cb_(flat.data(), core.data(), &n, data_) != 0 || n > core.size()) {
+            return false;
+        }
+        core.resize(n);
+        return true;
+    }
+
+private:
+    qsol_unsat_core_extractor_callback cb_;
+    void *data_;
+};
+
 qsol_result map_status(int status)
 {
     static const qsol_result table[2] = {QSOL_UNSAT, QSOL_SAT};
@@ -227,6 +254,23 @@ qsol_term *qsol_get_unsat_core(qsol_env env, size_t *size)
 {
     return guarded(env, static_cast<qsol_term *>(nullptr),
                    [&](EnvRecord &r) { return copy_terms(r.env->get_unsat_core(), size); });
+}
+
+qsol_term *qsol_get_unsat_core_ext(qsol_env env, size_t *size, qsol_unsat_core_extractor_callback cb,
+                                   void *user_data)
+{
+    return guarded(env, static_cast<qsol_term *>(nullptr), [&](EnvRecord &r) {
+        if (!cb) {
+            throw Exception("invalid callback: null");
+        }
+        CBooleanUnsatCoreExtractor extractor(cb, user_data);
+        r.env->set_unsat_core_extractor(&extractor);
+        struct Uninstall {
+            Environment &env;
+            ~Uninstall() { env.set_unsat_core_extractor(nullptr); }
+        } uninstall{*r.env};
+        return copy_terms(r.env->get_unsat_core(), size);
+    });
 }
 
 qsol_term *qsol_get_unsat_assumptions(qsol_env env, size_t *size)

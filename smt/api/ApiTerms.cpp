@@ -600,7 +600,87 @@ QSOL_TAG_QUERY(qsol_term_is_bv_ult, BV_ULT)
 QSOL_TAG_QUERY(qsol_term_is_bv_slt, BV_SLT)
 QSOL_TAG_QUERY(qsol_term_is_bv_uleq, BV_ULE)
 QSOL_TAG_QUERY(qsol_term_is_bv_sleq, BV_SLE)
+QSOL_TAG_QUERY(qsol_term_is_bv_comp, BV_COMP)
+QSOL_TAG_QUERY(qsol_term_is_bv_udiv, BV_UDIV)
+QSOL_TAG_QUERY(qsol_term_is_bv_sdiv, BV_SDIV)
+QSOL_TAG_QUERY(qsol_term_is_bv_urem, BV_UREM)
+QSOL_TAG_QUERY(qsol_term_is_bv_srem, BV_SREM)
+QSOL_TAG_QUERY(qsol_term_is_bv_lshl, BV_LSHL)
+QSOL_TAG_QUERY(qsol_term_is_bv_lshr, BV_LSHR)
+QSOL_TAG_QUERY(qsol_term_is_bv_ashr, BV_ASHR)
+QSOL_TAG_QUERY(qsol_term_is_int_to_bv, INT_TO_BV)
+QSOL_TAG_QUERY(qsol_term_is_int_from_ubv, INT_FROM_UBV)
+QSOL_TAG_QUERY(qsol_term_is_int_from_sbv, INT_FROM_SBV)
+QSOL_TAG_QUERY(qsol_term_is_fp_equal, FP_EQ)
+QSOL_TAG_QUERY(qsol_term_is_fp_lt, FP_LT)
+QSOL_TAG_QUERY(qsol_term_is_fp_leq, FP_LE)
+QSOL_TAG_QUERY(qsol_term_is_fp_neg, FP_NEG)
+QSOL_TAG_QUERY(qsol_term_is_fp_plus, FP_ADD)
+QSOL_TAG_QUERY(qsol_term_is_fp_minus, FP_SUB)
+QSOL_TAG_QUERY(qsol_term_is_fp_times, FP_MUL)
+QSOL_TAG_QUERY(qsol_term_is_fp_div, FP_DIV)
+QSOL_TAG_QUERY(qsol_term_is_fp_isnan, FP_ISNAN)
+QSOL_TAG_QUERY(qsol_term_is_fp_isinf, FP_ISINF)
+QSOL_TAG_QUERY(qsol_term_is_fp_iszero, FP_ISZERO)
+QSOL_TAG_QUERY(qsol_term_is_fp_issubnormal, FP_ISSUBNORMAL)
+QSOL_TAG_QUERY(qsol_term_is_fp_cast, FP_CAST)
+QSOL_TAG_QUERY(qsol_term_is_fp_to_bv, FP_TO_BV)
+QSOL_TAG_QUERY(qsol_term_is_fp_from_ubv, FP_FROM_UBV)
+QSOL_TAG_QUERY(qsol_term_is_fp_from_sbv, FP_FROM_SBV)
+QSOL_TAG_QUERY(qsol_term_is_fp_from_ieeebv, FP_FROM_IEEEBV)
+QSOL_TAG_QUERY(qsol_term_is_fp_as_ieeebv, FP_AS_IEEEBV)
 #undef QSOL_TAG_QUERY
+#define QSOL_DECL_QUERY(api, test)                                                                                     \
+    int api(qsol_env env, qsol_term t)                                                                                 \
+    {                                                                                                                  \
+        return query(env, t, [](TermManager &tm, Term *x) { return tm.test(x->decl); });                               \
+    }
+QSOL_DECL_QUERY(qsol_term_is_fp_round_nearest_even, is_round_nearest_even)
+QSOL_DECL_QUERY(qsol_term_is_fp_round_zero, is_round_toward_zero)
+QSOL_DECL_QUERY(qsol_term_is_fp_round_plus_inf, is_round_toward_positive)
+QSOL_DECL_QUERY(qsol_term_is_fp_round_minus_inf, is_round_toward_negative)
+#undef QSOL_DECL_QUERY
+// Extensions and rotations: the amount, when asked for.
+#define QSOL_AMOUNT_QUERY(api, test)                                                                                   \
+    int api(qsol_env env, qsol_term t, size_t *amount)                                                                 \
+    {                                                                                                                  \
+        return guarded(env, -1, [&](EnvRecord &r) {                                                                    \
+            unsigned k = 0;                                                                                            \
+            if (!tm_of(r).test(term_of(r, t)->decl, &k)) {                                                             \
+                return 0;                                                                                              \
+            }                                                                                                          \
+            if (amount) {                                                                                              \
+                *amount = k;                                                                                           \
+            }                                                                                                          \
+            return 1;                                                                                                  \
+        });                                                                                                            \
+    }
+QSOL_AMOUNT_QUERY(qsol_term_is_bv_zext, is_bv_zext_decl)
+QSOL_AMOUNT_QUERY(qsol_term_is_bv_sext, is_bv_sext_decl)
+QSOL_AMOUNT_QUERY(qsol_term_is_bv_rol, is_bv_rol_decl)
+QSOL_AMOUNT_QUERY(qsol_term_is_bv_ror, is_bv_ror_decl)
+#undef QSOL_AMOUNT_QUERY
+int qsol_term_is_int_modular_congruence(qsol_env env, qsol_term t, mpz_t modulus)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        Number m;
+        if (!tm_of(r).is_int_mod_congr_decl(term_of(r, t)->decl, &m)) {
+            return 0;
+        }
+        mpq_t q;
+        mpq_init(q);
+        int ok = mpq_set_str(q, m.to_str().c_str(), 10);
+        if (ok == 0) {
+            mpq_canonicalize(q);
+            mpz_set(modulus, mpq_numref(q));
+        }
+        mpq_clear(q);
+        if (ok != 0) {
+            throw Exception("invalid modulus");
+        }
+        return 1;
+    });
+}
 int qsol_term_is_equal(qsol_env env, qsol_term t)
 {
     return query(env, t, [](TermManager &tm, Term *x) { return tm.is_equal_decl(x->decl); });

@@ -223,7 +223,50 @@ int qsol_term_is_bv_ult(qsol_env env, qsol_term t);
 int qsol_term_is_bv_slt(qsol_env env, qsol_term t);
 int qsol_term_is_bv_uleq(qsol_env env, qsol_term t);
 int qsol_term_is_bv_sleq(qsol_env env, qsol_term t);
+int qsol_term_is_bv_comp(qsol_env env, qsol_term t);
+int qsol_term_is_bv_udiv(qsol_env env, qsol_term t);
+int qsol_term_is_bv_sdiv(qsol_env env, qsol_term t);
+int qsol_term_is_bv_urem(qsol_env env, qsol_term t);
+int qsol_term_is_bv_srem(qsol_env env, qsol_term t);
+int qsol_term_is_bv_lshl(qsol_env env, qsol_term t);
+int qsol_term_is_bv_lshr(qsol_env env, qsol_term t);
+int qsol_term_is_bv_ashr(qsol_env env, qsol_term t);
+int qsol_term_is_bv_zext(qsol_env env, qsol_term t, size_t *amount);
+int qsol_term_is_bv_sext(qsol_env env, qsol_term t, size_t *amount);
+int qsol_term_is_bv_rol(qsol_env env, qsol_term t, size_t *amount);
+int qsol_term_is_bv_ror(qsol_env env, qsol_term t, size_t *amount);
+int qsol_term_is_int_to_bv(qsol_env env, qsol_term t);
+int qsol_term_is_int_from_ubv(qsol_env env, qsol_term t);
+int qsol_term_is_int_from_sbv(qsol_env env, qsol_term t);
+int qsol_term_is_int_modular_congruence(qsol_env env, qsol_term t, mpz_t modulus);
+int qsol_term_is_fp_round_nearest_even(qsol_env env, qsol_term t);
+int qsol_term_is_fp_round_zero(qsol_env env, qsol_term t);
+int qsol_term_is_fp_round_plus_inf(qsol_env env, qsol_term t);
+int qsol_term_is_fp_round_minus_inf(qsol_env env, qsol_term t);
+int qsol_term_is_fp_equal(qsol_env env, qsol_term t);
+int qsol_term_is_fp_lt(qsol_env env, qsol_term t);
+int qsol_term_is_fp_leq(qsol_env env, qsol_term t);
+int qsol_term_is_fp_neg(qsol_env env, qsol_term t);
+int qsol_term_is_fp_plus(qsol_env env, qsol_term t);
+int qsol_term_is_fp_minus(qsol_env env, qsol_term t);
+int qsol_term_is_fp_times(qsol_env env, qsol_term t);
+int qsol_term_is_fp_div(qsol_env env, qsol_term t);
+int qsol_term_is_fp_isnan(qsol_env env, qsol_term t);
+int qsol_term_is_fp_isinf(qsol_env env, qsol_term t);
+int qsol_term_is_fp_iszero(qsol_env env, qsol_term t);
+int qsol_term_is_fp_issubnormal(qsol_env env, qsol_term t);
+int qsol_term_is_fp_cast(qsol_env env, qsol_term t);
+int qsol_term_is_fp_to_bv(qsol_env env, qsol_term t);
+int qsol_term_is_fp_from_ubv(qsol_env env, qsol_term t);
+int qsol_term_is_fp_from_sbv(qsol_env env, qsol_term t);
+int qsol_term_is_fp_from_ieeebv(qsol_env env, qsol_term t);
+int qsol_term_is_fp_as_ieeebv(qsol_env env, qsol_term t);
 int qsol_term_to_number(qsol_env env, qsol_term t, mpq_t out);
+/* Walks the term depth first, each distinct subterm once: the callback is
+ * called with preorder 1 before a term's arguments and 0 after them; it
+ * answers 0 to descend, 1 not to descend into the term, 2 to stop. */
+typedef int (*qsol_visit_term_callback)(qsol_env env, qsol_term t, int preorder, void *user_data);
+int qsol_visit_term(qsol_env env, qsol_term t, qsol_visit_term_callback cb, void *user_data);
 char *qsol_term_repr(qsol_term t);
 
 /* --- assertions, solving, models */
@@ -244,12 +287,45 @@ int qsol_add_preferred_for_branching(qsol_env env, qsol_term t);
 int qsol_clear_preferred_for_branching(qsol_env env);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 
+/* --- terms as SMT-LIB text (texts returned belong to the caller) */
+qsol_term qsol_from_smtlib1(qsol_env env, const char *text);
+qsol_term qsol_from_smtlib1_file(qsol_env env, FILE *f);
+qsol_term qsol_from_smtlib2(qsol_env env, const char *text);
+qsol_term qsol_from_smtlib2_file(qsol_env env, FILE *f);
+/* One term in SMT-LIB 2 syntax over symbols already declared. */
+qsol_term qsol_from_string(qsol_env env, const char *text);
+int qsol_named_list_from_smtlib2(qsol_env env, const char *text, size_t *n, char ***names, qsol_term **terms);
+int qsol_named_list_from_smtlib2_file(qsol_env env, FILE *f, size_t *n, char ***names, qsol_term **terms);
+int qsol_annotated_list_from_smtlib2(qsol_env env, const char *text, size_t *n, qsol_term **terms,
+                                     char ***annotations);
+int qsol_annotated_list_from_smtlib2_file(qsol_env env, FILE *f, size_t *n, qsol_term **terms,
+                                          char ***annotations);
+char *qsol_to_smtlib1(qsol_env env, qsol_term t);
+int qsol_to_smtlib1_file(qsol_env env, qsol_term t, FILE *f);
+char *qsol_to_smtlib2(qsol_env env, qsol_term t);
+char *qsol_to_smtlib2_ext(qsol_env env, qsol_term t, const char *logic, int use_defines);
+int qsol_to_smtlib2_file(qsol_env env, qsol_term t, FILE *f);
+int qsol_to_smtlib2_ext_file(qsol_env env, qsol_term t, const char *logic, int use_defines, FILE *f);
+char *qsol_to_smtlib2_term(qsol_env env, qsol_term t);
+char *qsol_annotated_list_to_smtlib2(qsol_env env, size_t n, qsol_term *terms, char **annotations);
+int qsol_annotated_list_to_smtlib2_file(qsol_env env, size_t n, qsol_term *terms, char **annotations, FILE *f);
+char *qsol_named_list_to_smtlib2(qsol_env env, size_t n, char **names, qsol_term *terms);
+int qsol_named_list_to_smtlib2_file(qsol_env env, size_t n, char **names, qsol_term *terms, FILE *f);
+
 /* --- cores, interpolation, statistics */
 int qsol_create_itp_group(qsol_env env);
 int qsol_set_itp_group(qsol_env env, int group);
 qsol_term qsol_get_interpolant(qsol_env env, int *groups, size_t n);
 qsol_term *qsol_get_unsat_core(qsol_env env, size_t *size);
 qsol_term *qsol_get_unsat_assumptions(qsol_env env, size_t *size);
+/* An unsat core through the caller's Boolean core extractor: it receives the
+ * input clauses flattened (literals as variable + 1, negative when negated,
+ * each clause ended by 0), one label per clause, and *n = the number of
+ * clauses; it moves the labels of an unsatisfiable subset of the clauses to
+ * the front of the labels, sets *n to their number and returns 0. */
+typedef int (*qsol_unsat_core_extractor_callback)(int *clauses, int *labels, size_t *n, void *user_data);
+qsol_term *qsol_get_unsat_core_ext(qsol_env env, size_t *size, qsol_unsat_core_extractor_callback cb,
+                                   void *user_data);
 qsol_term *qsol_get_asserted_formulas(qsol_env env, size_t *size);
 qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
 char *qsol_get_search_stats(qsol_env env);

@@ -11,6 +11,14 @@ namespace qsol {
 int DpllSolver::all_sat(AllSatModelFoundHook *hook, const std::vector<int> &important)
 {
     allsat_important_ = important;
+    if (preprocessor_) {
+        // The enumeration blocks models over these variables: they stay.
+        for (int v : important) {
+            if (v >= 0 && v < num_vars()) {
+                preprocessor_->set_frozen(v, true);
+            }
+        }
+    }
     allsat_hook_ = hook;
     allsat_mode_ = true;
     allsat_count_ = 0;

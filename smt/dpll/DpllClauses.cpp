@@ -81,11 +81,13 @@ DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool tra
             rec = new_clause(lits, false, false);
             pending_lemmas_.push_back(rec);
             clauses_.push_back(rec);
+            notify_preprocessor(rec);
         } else {
             sort_watch_order(lits.data(), lits.size());
             rec = new_clause(lits, false, false);
             attach_clause(rec);
             clauses_.push_back(rec);
+            notify_preprocessor(rec);
             bool first_undef = lbool_undef(value_of_lit(lits[0]));
             bool rest_false = true;
             for (std::size_t i = 1; i < lits.size(); ++i) {
@@ -161,6 +163,7 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
         if (proofs_on_ || !remove_satisfied_) {
             out = new_clause(lits, false, false);
             clauses_.push_back(out);
+            notify_preprocessor(out);
         }
         if (proofs_on_) {
             add_clause_hyp(out);
@@ -179,7 +182,13 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
         out = new_clause(lits, false, false);
         clauses_.push_back(out);
         attach_clause(out);
+        notify_preprocessor(out);
         return true;
+    }
+    if (preprocessor_) {
+        // The preprocessor backtracks to level 0 and re-propagates: the
+        // second watch must be the false literal assigned last.
+        sort_watch_order(lits.data(), lits.size());
     }
     for (std::size_t pos = 0; pos < 2; ++pos) {
         if (value_of_lit(lits[pos]) == l_False) {
@@ -197,6 +206,7 @@ bool DpllSolver::add_clause_at_base(std::vector<int> &lits, DpllClause *&out, bo
     }
     clauses_.push_back(out);
     attach_clause(out);
+    notify_preprocessor(out);
     if (value_of_lit(lits[0]) == l_False) {
         analyze_root_conflict(out);
         inconsistent_level_ = base;
@@ -297,6 +307,7 @@ lbool DpllSolver::add_theory_lemmas()
         }
         if (permanent) {
             clauses_.push_back(c);
+            notify_preprocessor(c);
         } else {
             learnts_.push_back(c);
             if (c->size() > 1) {

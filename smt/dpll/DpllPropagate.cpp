@@ -48,6 +48,9 @@ bool DpllSolver::remove_clause(DpllClause *c, bool retract)
     if (c->size() > 1) {
         detach_clause(c);
     }
+    if (preprocessor_ && !c->learnt()) {
+        preprocessor_->clause_removed(c);
+    }
     if (c->tlemma()) {
         auto it = tlemma_map_.find(c->id());
         if (it != tlemma_map_.end()) {

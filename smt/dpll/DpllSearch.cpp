@@ -201,6 +201,9 @@ int DpllSolver::search()
         if (!pending_lemmas_.empty() && !flush_pending_clauses()) {
             return l_False;
         }
+        if (preprocessor_ && preprocessor_->first_reappeared() != -1 && !handle_reappeared_vars()) {
+            return l_False;
+        }
         if (DpllClause *confl = propagate()) {
             if (!learn_logged(confl, "boolean conflict: ")) {
                 return l_False;
@@ -229,6 +232,9 @@ int DpllSolver::search()
         }
         if (theory_propagate() || l == l_True) {
             continue;
+        }
+        if (decision_level() == base && preprocessor_ && !run_preprocessor()) {
+            return l_False;
         }
         if (decision_level() <= base && !simplify()) {
             return l_False;
@@ -352,6 +358,39 @@ lbool DpllSolver::assert_selectors()
     return l_Undef;
 }
 
+bool DpllSolver::run_preprocessor()
+{
+    if (config_->preprocessor.mode != 2 && preprocessed_in_solve_) {
+        return true;
+    }
+    preprocessed_in_solve_ = true;
+    if (!preprocessor_->preprocess()) {
+        inconsistent_level_ = num_btpoints();
+        return false;
+    }
+    return true;
+}
+
+bool DpllSolver::handle_reappeared_vars()
+{
+    if (!pending_lemmas_.empty() && !flush_pending_clauses()) {
+        return false;
+    }
+    backtrack(std::min(decision_level(), num_btpoints()));
+    if (!preprocessor_->reopen_selectors()) {
+        inconsistent_level_ = num_btpoints();
+        return false;
+    }
+    preprocessor_->sweep_satisfied();
+    preprocessor_->clean_stale_lists();
+    bool ok = preprocessor_->reeliminate_reappeared();
+    preprocessor_->purge_removed_clauses();
+    if (!ok) {
+        inconsistent_level_ = num_btpoints();
+    }
+    return ok;
+}
+
 int DpllSolver::pick_branch_literal()
 {
     auto sign_of = [this](int v, bool random_polarity) -> int {
@@ -365,7 +404,7 @@ int DpllSolver::pick_branch_literal()
         return (ph == 1 || (ph & 2)) ? 1 : 0;
     };
     for (int v : preferred_vars_) {
-        if (v < num_vars() && lbool_undef(assigns_[v])) {
+        if (v < num_vars() && lbool_undef(assigns_[v]) && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
             return mk_lit(v, sign_of(v, false) != 0);
         }
     }
@@ -451,6 +490,9 @@ int DpllSolver::pop_backtrack_point()
             backtrack(levels_[v] - 1);
         }
     }
+    if (preprocessor_) {
+        preprocessor_->pop();
+    }
     remove_clauses_with_var(v);
     if (root_fact) {
         // Undo the level-0 literals from the selector's fact upwards and
@@ -514,6 +556,9 @@ int DpllSolver::pop_backtrack_point()
     if (config_->pop_btpoint_reset_var_order) {
         reset_var_order();
     }
+    if (preprocessor_) {
+        preprocessor_->compact_trail();
+    }
     preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
                                          [this](int u) { return u >= num_vars(); }),
                           preferred_vars_.end());
@@ -558,9 +603,16 @@ int DpllSolver::pop_backtrack_point()
         theory_manager_->pop_backtrack_point();
     }
     if (inconsistent_level_ == -1) {
-        for (int i = decision_level(); i < num_btpoints(); ++i) {
-            new_decision_level();
-            enqueue(btpoint_lits_[i], nullptr);
+        if (preprocessor_) {
+            // The preprocessor needs every level's implications on it.
+            if (!preprocessor_->reopen_selectors()) {
+                inconsistent_level_ = num_btpoints();
+            }
+        } else {
+            for (int i = decision_level(); i < num_btpoints(); ++i) {
+                new_decision_level();
+                enqueue(btpoint_lits_[i], nullptr);
+            }
         }
     }
     if (occurrences_) {

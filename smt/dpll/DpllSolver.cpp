@@ -42,10 +42,16 @@ DpllSolver::DpllSolver(DpllConfig *config, TermManager *tm)
         }
         set_proofs_on(true);
     }
+    if (config_->preprocessor.mode != 0) {
+        preprocessor_ = new DpllPreprocessor(&config_->preprocessor, this);
+        release_clause(placeholder_clause_);
+        placeholder_clause_ = make_clause(true, -1, nullptr, 0, false, false);
+    }
 }
 
 DpllSolver::~DpllSolver()
 {
+    delete preprocessor_;
     for (auto *list : {&tlemmas_, &learnts_, &clauses_, &unit_learnts_}) {
         for (DpllClause *c : *list) {
             release_clause(c);
@@ -103,11 +109,17 @@ int DpllSolver::new_var()
         atom_flags_[v] = false;
     }
     insert_var_order(v);
+    if (preprocessor_) {
+        preprocessor_->new_var();
+    }
     return v;
 }
 
 int DpllSolver::pop_var()
 {
+    if (preprocessor_) {
+        preprocessor_->pop_var();
+    }
     trail_pos_.pop_back();
     decision_.pop_back();
     user_polarity_.pop_back();
@@ -130,14 +142,26 @@ int DpllSolver::push_backtrack_point()
         search_dirty_ = false;
     }
     int s = new_var();
+    if (preprocessor_) {
+        preprocessor_->set_frozen(s, true);
+    }
     btpoint_lits_.push_back(mk_lit(s, false));
     btpoint_vars_.insert(s);
     btpoint_clause_ids_.push_back(next_clause_id_);
     derived_log_.emplace_back(-1, -1);
     if (inconsistent_level_ == -1) {
-        for (int i = decision_level(); i < k; ++i) {
-            new_decision_level();
-            enqueue(btpoint_lits_[i], nullptr);
+        if (preprocessor_) {
+            // The preprocessor needs every level's implications on it.
+            btpoint_lits_.pop_back();
+            if (!preprocessor_->reopen_selectors()) {
+                inconsistent_level_ = k;
+            }
+            btpoint_lits_.push_back(mk_lit(s, false));
+        } else {
+            for (int i = decision_level(); i < k; ++i) {
+                new_decision_level();
+                enqueue(btpoint_lits_[i], nullptr);
+            }
         }
     }
     if (config_->store_tlemmas) {
@@ -145,6 +169,9 @@ int DpllSolver::push_backtrack_point()
     }
     if (occurrences_) {
         occurrences_->push();
+    }
+    if (preprocessor_) {
+        preprocessor_->push();
     }
     if (theory_manager_) {
         theory_manager_->push_backtrack_point();
@@ -174,6 +201,16 @@ bool DpllSolver::var_of_term(Term *t, int &var)
         logger_->write_term(*term_manager_, t) << ", with var: " << v;
         logger_->endl();
     }
+    if (preprocessor_) {
+        // Theory atoms are never eliminated.
+        bool atom = false;
+        if (theory_manager_ && term_manager_ && t->get_type() == term_manager_->get_bool_type()) {
+            SymbolTag tag = term_manager_->get_decl_tag(t->get_decl());
+            atom = tag != TRUE && tag != FALSE && tag != AND && tag != OR && tag != NOT && tag != IFF &&
+                   !term_manager_->is_constant_decl(t->get_decl());
+        }
+        preprocessor_->set_frozen(v, atom);
+    }
     if (theory_manager_) {
         theory_manager_->register_atom(t, v);
     }
@@ -198,7 +235,32 @@ void DpllSolver::forget_var_term(int var)
     var_terms_[var] = nullptr;
 }
 
-void DpllSolver::set_frozen(int, bool) {}
+void DpllSolver::set_frozen(int var, bool frozen)
+{
+    if (preprocessor_) {
+        preprocessor_->set_frozen(var, frozen);
+    }
+}
+
+void DpllSolver::rebuild_order_heap()
+{
+    std::size_t j = 0;
+    for (int v : heap_) {
+        if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] &&
+            !(preprocessor_ && preprocessor_->is_eliminated(v))) {
+            heap_[j++] = v;
+        } else {
+            heap_pos_[v] = -1;
+        }
+    }
+    heap_.resize(j);
+    for (std::size_t i = 0; i < j; ++i) {
+        heap_pos_[heap_[i]] = static_cast<int>(i);
+    }
+    for (int i = static_cast<int>(j) / 2 - 1; i >= 0; --i) {
+        heap_down(i);
+    }
+}
 
 void DpllSolver::set_decision_var(int var, bool on)
 {
@@ -216,7 +278,9 @@ void DpllSolver::reset_var_order()
     heap_.clear();
     std::fill(activity_.begin(), activity_.end(), 0.0);
     for (int v = 0; v < num_vars(); ++v) {
-        heap_insert(v);
+        if (!(preprocessor_ && preprocessor_->is_eliminated(v))) {
+            heap_insert(v);
+        }
     }
 }
 
@@ -334,7 +398,13 @@ std::uint32_t DpllSolver::next32()
 
 // --- models
 
-void DpllSolver::store_model() { model_ = assigns_; }
+void DpllSolver::store_model()
+{
+    model_ = assigns_;
+    if (preprocessor_) {
+        preprocessor_->complete_model();
+    }
+}
 
 bool DpllSolver::needed_in_model(int lit) const
 {

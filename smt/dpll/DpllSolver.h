@@ -17,6 +17,7 @@
 // projected on important variables, blocking each one.
 #include "smt/dpll/DpllClause.h"
 #include "smt/dpll/DpllOccurrenceIndex.h"
+#include "smt/dpll/DpllPreprocessor.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/Configuration.h"
@@ -120,6 +121,7 @@ public:
     int level_of(int var) const { return levels_[var]; }
     int trail_position(int var) const { return trail_pos_[var]; }
     DpllOccurrenceIndex *occurrence_index() { return occurrences_; }
+    DpllPreprocessor *preprocessor() { return preprocessor_; }
     DpllClause *propagate();
     void attach_clause(DpllClause *c);
     void detach_clause(DpllClause *c);
@@ -199,7 +201,23 @@ protected:
     bool learn_logged(DpllClause *confl, const char *what);
     lbool run_search();
     bool budget_reached() const;
-    bool extended_clauses() const { return false; }
+    bool extended_clauses() const { return preprocessor_ != nullptr; }
+    // Hands a clause kept in the problem clause list to the preprocessor.
+    void notify_preprocessor(DpllClause *c)
+    {
+        if (preprocessor_ && c) {
+            preprocessor_->add_clause(c);
+        }
+    }
+    // Runs the preprocessor at the base level when its mode asks for it;
+    // false = unsatisfiable under the open backtrack points.
+    bool run_preprocessor();
+    // Brings eliminated variables that new clauses mention back under the
+    // preprocessor's control (re-eliminated or restored); false = conflict.
+    bool handle_reappeared_vars();
+    // Keeps the unassigned decision variables that are not eliminated in the
+    // decision heap and restores its order.
+    void rebuild_order_heap();
     DpllClause *new_clause(const std::vector<int> &lits, bool learnt, bool tlemma)
     {
         return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
@@ -239,7 +257,7 @@ protected:
     int heap_remove_top();
     void insert_var_order(int v)
     {
-        if (!heap_contains(v) && decision_[v]) {
+        if (!heap_contains(v) && decision_[v] && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
             heap_insert(v);
         }
     }
@@ -330,6 +348,7 @@ protected:
     std::vector<TaggedTerm> allsat_cube_;
 
     DpllOccurrenceIndex *occurrences_ = nullptr; // owned
+    DpllPreprocessor *preprocessor_ = nullptr;   // owned
     std::vector<int> ghost_skipped_;
     bool preprocessed_in_solve_ = false;
 
@@ -377,6 +396,7 @@ protected:
     DpllStatistics stats_;
 
     friend class DpllOccurrenceIndex;
+    friend class DpllPreprocessor;
 };
 
 } // namespace qsol

@@ -36,7 +36,7 @@ DpllClause *DpllClauseSink::flush_clause()
 {
     DpllClause *c = dpll_->add_clause(lits_, false, true);
     if (core_) {
-        core_->clause_added(c);
+        core_->clause_added(c, lits_);
     }
     (void)lift_lemmas_;
     return c;

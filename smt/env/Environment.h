@@ -123,6 +123,9 @@ public:
 
     // --- cores, interpolants, hooks, statistics
     std::vector<Term *> get_unsat_core();
+    // The Boolean core extractor of the next core computations (null: the
+    // proof-based core).
+    void set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor);
     Term *get_interpolant(const std::vector<int> &groups);
     void set_termination_test(TerminationTest *t);
     void add_preferred_for_branching(Term *t);

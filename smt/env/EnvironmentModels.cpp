@@ -193,6 +193,14 @@ std::vector<Term *> Environment::get_unsat_core()
     return core_store_->compute_core();
 }
 
+void Environment::set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor)
+{
+    if (!core_store_ || config_.unsat_core_generation == 0) {
+        throw error("unsat core generation not enabled");
+    }
+    core_store_->set_extractor(extractor);
+}
+
 void Environment::set_termination_test(TerminationTest *t)
 {
     termination_test_ = t;
