@@ -180,7 +180,8 @@ void Environment::init_components()
     if (config_.preprocessor.simplification & 6) {
         normalizer_ = std::make_unique<TermNormalizer>(*tm_);
         normalizer_->set_logger(&logger_);
-        install_normalizer_rules(*normalizer_, (config_.preprocessor.simplification & 2) != 0);
+        install_normalizer_rules(*normalizer_, (config_.preprocessor.simplification & 2) != 0,
+                                 (config_.preprocessor.simplification & 4) != 0, trail_.get());
     }
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);

@@ -179,8 +179,9 @@ private:
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<std::ostream> trace_file_;
     std::unique_ptr<ApiTracer> tracer_; // declared after its stream: destroyed first
-    // Preprocessing-only rewrite rules (bit-vector if-then-else lifting and
-    // the contradiction rule), present when the simplification mask asks.
+    // Preprocessing-only rewrite rules (bit-vector if-then-else lifting, the
+    // array rules and the contradiction rule), present when the
+    // simplification mask asks.
     std::unique_ptr<TermNormalizer> normalizer_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 namespace qsol {
@@ -126,12 +127,35 @@ TEST_F(FreeCoderFixture, OperatorTestsDecideWhatIsReplaced)
         {"conjunction of two free", [](auto &f) { return f.tm.make_and(f.p, f.q); }, none, true},
         {"negation", [](auto &f) { return f.tm.make_not(f.p); }, none, true},
         {"uninterpreted function", [](auto &f) { return f.pred(f.x); }, none, false},
+        // Comparisons and equalities that cannot come out both ways.
+        {"ult against zero", [](auto &f) { return f.tm.make_bv_ult(f.x, f.n8(0)); }, none, false},
+        {"ult against one", [](auto &f) { return f.tm.make_bv_ult(f.x, f.n8(1)); }, none, true},
+        {"ule against the greatest", [](auto &f) { return f.tm.make_bv_ule(f.x, f.n8(255)); }, none, false},
+        {"ule below the greatest", [](auto &f) { return f.tm.make_bv_ule(f.x, f.n8(254)); }, none, true},
+        {"ult above the greatest", [](auto &f) { return f.tm.make_bv_ult(f.n8(255), f.x); }, none, false},
+        {"slt against the least", [](auto &f) { return f.tm.make_bv_slt(f.x, f.n8(0x80)); }, none, false},
+        {"slt against zero", [](auto &f) { return f.tm.make_bv_slt(f.x, f.n8(0)); }, none, true},
+        {"slt above the greatest", [](auto &f) { return f.tm.make_bv_slt(f.n8(0x7f), f.x); }, none, false},
+        {"sle above the least", [](auto &f) { return f.tm.make_bv_sle(f.n8(0x80), f.x); }, none, false},
+        {"sle against the greatest", [](auto &f) { return f.tm.make_bv_sle(f.x, f.n8(0x7f)); }, none, false},
+        {"ult of a term with itself", [](auto &f) { return f.tm.make_bv_ult(f.x, f.x); }, none, false},
+        {"equality of a term with itself", [](auto &f) { return f.tm.make_equal(f.x, f.x); }, none, false},
+        // Arrays: a read of a free array takes any value; a write does not.
+        {"read of a free array", [](auto &f) {
+             return f.tm.make_array_read(f.var("arr", f.tm.get_array_type(f.bv8, f.bv8)), f.y);
+         }, [](auto &f) { return f.pred(f.y); }, true},
+        {"write over a free array at a free index", [](auto &f) {
+             return f.tm.make_array_write(f.var("arr", f.tm.get_array_type(f.bv8, f.bv8)), f.y, f.z);
+         }, [](auto &f) { return f.pred(f.z); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CoderSetup f;
         Term *app = c.app(f);
         Term *use = app->get_type() == f.tm.get_bool_type() ? f.tm.make_or(app, f.p) : f.pred(app);
+        if (f.tm.is_array_type(app->get_type())) {
+            use = f.pred(f.tm.make_array_read(app, f.n8(0)));
+        }
         if (app->get_type() == f.tm.get_bool_type() && occurs(f.p, app)) {
             use = f.tm.make_or(app, f.tm.make_not(f.var("r", f.tm.get_bool_type())));
         }
@@ -386,6 +410,124 @@ TEST(FreeInputPropagation, OperatorsKeepAnswersAndModels)
                 EXPECT_TRUE(on.model_ok);
             }
         }
+    }
+}
+
+TEST(FreeInputPropagation, ReadOfAFreeArrayTakesItsValueFromTheModel)
+{
+    for (bool free_inputs : {true, false}) {
+        Configuration config;
+        config.model_generation = true;
+        config.preprocessor.free_input_propagation = free_inputs;
+        config.preprocessor.toplevel_propagation = false;
+        Environment env(config);
+        TermManager &tm = env.get_term_manager();
+        Type *ints = tm.get_int_type();
+        Term *a = tm.make_constant(tm.make_symbol("a", tm.get_array_type(ints, ints)));
+        Term *i = tm.make_constant(tm.make_symbol("i", ints));
+        Term *x = tm.make_constant(tm.make_symbol("x", ints));
+        Term *read = tm.make_array_read(a, i);
+        env.assert_formula(tm.make_equal(read, x));
+        env.assert_formula(tm.make_equal(x, tm.make_int_number(5)));
+        ASSERT_EQ(env.solve(), 1);
+        EXPECT_EQ(env.get_model_value(x), tm.make_int_number(5));
+        // (Without the step the read's value is not tied to the array's:
+        // there is no array theory yet.)
+        if (free_inputs) {
+            EXPECT_EQ(env.get_model_value(read), tm.make_int_number(5));
+            EXPECT_EQ(env.get_model_value(a), tm.make_array_const(a->get_type(), tm.make_int_number(5)));
+        }
+        env.assert_formula(tm.make_not(tm.make_equal(read, tm.make_int_number(5))));
+        EXPECT_EQ(env.solve(), 0);
+    }
+}
+
+// Random bit-vector terms over inputs that occur once each, built from the
+// operators whose free inputs leave the value open: every formula is
+// satisfiable, and the model the calculators complete satisfies it.
+TEST(FreeInputPropagation, RandomTermsGetValuesThatSatisfyThem)
+{
+    std::mt19937 rng(1217);
+    for (int round = 0; round < 400; ++round) {
+        Configuration config;
+        config.model_generation = true;
+        config.preprocessor.free_input_propagation = true;
+        config.preprocessor.toplevel_propagation = round % 2 == 0;
+        Environment env(config);
+        TermManager &tm = env.get_term_manager();
+        int fresh = 0;
+        auto input = [&](unsigned w) {
+            std::string name = std::string("v").append(std::to_string(fresh++));
+            return tm.make_constant(tm.make_symbol(name, w ? tm.get_bv_type(w) : tm.get_bool_type()));
+        };
+        auto numeral = [&](unsigned w) { return bv(tm, static_cast<long>(rng() % (1u << w)), w); };
+        std::function<Term *(unsigned, int)> term = [&](unsigned w, int depth) -> Term * {
+            if (depth == 0) {
+                return input(w);
+            }
+            switch (rng() % 12) {
+            case 0:
+                return rng() % 2 ? tm.make_bv_not(term(w, depth - 1)) : tm.make_bv_neg(term(w, depth - 1));
+            case 1:
+                return rng() % 2 ? tm.make_bv_rotate_left(1 + rng() % 7, term(w, depth - 1))
+                                 : tm.make_bv_rotate_right(1 + rng() % 7, term(w, depth - 1));
+            case 2:
+                return tm.make_bv_add(term(w, depth - 1), rng() % 2 ? term(w, depth - 1) : numeral(w));
+            case 3:
+                return tm.make_bv_sub(term(w, depth - 1), term(w, depth - 1));
+            case 4:
+                return rng() % 2 ? tm.make_bv_xor(term(w, depth - 1), numeral(w))
+                                 : tm.make_bv_and(term(w, depth - 1), term(w, depth - 1));
+            case 5:
+                return rng() % 2 ? tm.make_bv_mul(bv(tm, (2 * static_cast<long>(rng() % 100) + 1) % (1L << w), w), term(w, depth - 1))
+                                 : tm.make_bv_mul(term(w, depth - 1), term(w, depth - 1));
+            case 6:
+                return rng() % 2 ? tm.make_bv_udiv(term(w, depth - 1), term(w, depth - 1))
+                                 : tm.make_bv_sdiv(term(w, depth - 1), term(w, depth - 1));
+            case 7:
+                return rng() % 2 ? tm.make_bv_lshl(term(w, depth - 1), term(w, depth - 1))
+                                 : tm.make_bv_ashr(term(w, depth - 1), term(w, depth - 1));
+            case 8: {
+                unsigned lsb = rng() % 4;
+                return tm.make_bv_extract(lsb + w - 1, lsb, term(w + lsb + rng() % 3, depth - 1));
+            }
+            case 9:
+                if (w >= 2) {
+                    unsigned high = 1 + rng() % (w - 1);
+                    return tm.make_bv_concat(term(high, depth - 1), term(w - high, depth - 1));
+                }
+                return term(w, depth - 1);
+            case 10:
+                return tm.make_term_ite(input(0), term(w, depth - 1), term(w, depth - 1));
+            default:
+                return tm.make_bv_or(term(w, depth - 1), term(w, depth - 1));
+            }
+        };
+        auto atom = [&]() -> Term * {
+            Term *t = term(8, 1 + static_cast<int>(rng() % 3));
+            long c = static_cast<long>(rng() % 254) + 1;
+            switch (rng() % 4) {
+            case 0:
+                return tm.make_equal(t, bv(tm, c, 8));
+            case 1:
+                return tm.make_bv_ult(t, bv(tm, c, 8));
+            case 2:
+                return tm.make_bv_ult(bv(tm, c, 8), t);
+            default:
+                return tm.make_bv_slt(t, bv(tm, c == 0x80 ? 0 : c, 8));
+            }
+        };
+        Term *f = atom();
+        if (rng() % 2) {
+            f = tm.make_not(f);
+        }
+        if (rng() % 3 == 0) {
+            f = rng() % 2 ? tm.make_and(f, atom()) : tm.make_or(tm.make_not(atom()), f);
+        }
+        SCOPED_TRACE(term_repr(f));
+        env.assert_formula(f);
+        ASSERT_EQ(env.solve(), 1);
+        EXPECT_TRUE(holds_in_model(env, f));
     }
 }
 
