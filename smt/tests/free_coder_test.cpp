@@ -531,6 +531,124 @@ TEST(FreeInputPropagation, RandomTermsGetValuesThatSatisfyThem)
     }
 }
 
+// Random Boolean formulas with backtrack points, assumptions and all-SAT,
+// against brute force over the inputs.
+TEST(FreeInputPropagation, RandomBooleanSequencesAgreeWithBruteForce)
+{
+    std::mt19937 rng(4242);
+    constexpr int nvars = 5;
+    struct Counter : AllSatModelFoundHook {
+        int models = 0;
+        bool model_found(const std::vector<TaggedTerm> &) override
+        {
+            ++models;
+            return true;
+        }
+    };
+    for (int round = 0; round < 60; ++round) {
+        Configuration config;
+        config.model_generation = true;
+        config.preprocessor.free_input_propagation = true;
+        config.preprocessor.toplevel_propagation = round % 2 == 0;
+        Environment env(config);
+        TermManager &tm = env.get_term_manager();
+        std::vector<Term *> vars;
+        for (int v = 0; v < nvars; ++v) {
+            vars.push_back(tm.make_constant(tm.make_symbol(std::string("b").append(std::to_string(v)), tm.get_bool_type())));
+        }
+        std::function<Term *(int)> gen = [&](int depth) -> Term * {
+            if (depth == 0 || rng() % 4 == 0) {
+                Term *v = vars[rng() % nvars];
+                return rng() % 3 == 0 ? tm.make_not(v) : v;
+            }
+            switch (rng() % 3) {
+            case 0:
+                return tm.make_and(gen(depth - 1), gen(depth - 1));
+            case 1:
+                return tm.make_or(gen(depth - 1), gen(depth - 1));
+            default:
+                return tm.make_not(gen(depth - 1));
+            }
+        };
+        auto holds = [&](Term *f, unsigned bits) {
+            testing::BvEval eval(tm);
+            for (int v = 0; v < nvars; ++v) {
+                eval.env[vars[v]->get_decl()] = bits >> v & 1;
+            }
+            return eval.eval(f) == 1;
+        };
+        std::vector<std::vector<Term *>> frames(1);
+        auto models_of = [&](Term *extra) {
+            int n = 0;
+            for (unsigned bits = 0; bits < (1u << nvars); ++bits) {
+                bool ok = !extra || holds(extra, bits);
+                for (auto &frame : frames) {
+                    for (Term *f : frame) {
+                        ok = ok && holds(f, bits);
+                    }
+                }
+                n += ok;
+            }
+            return n;
+        };
+        for (int step = 0; step < 14; ++step) {
+            SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(step));
+            switch (rng() % 6) {
+            case 0:
+                env.push_backtrack_point();
+                frames.emplace_back();
+                break;
+            case 1:
+                if (frames.size() > 1) {
+                    env.pop_backtrack_point();
+                    frames.pop_back();
+                }
+                break;
+            case 2: {
+                int r = env.solve();
+                ASSERT_EQ(r, models_of(nullptr) > 0 ? 1 : 0);
+                if (r == 1) {
+                    unsigned bits = 0;
+                    for (int v = 0; v < nvars; ++v) {
+                        bits |= (env.get_model_value(vars[v]) == tm.make_true() ? 1u : 0u) << v;
+                    }
+                    EXPECT_EQ(models_of(nullptr) > 0 && [&] {
+                        for (auto &frame : frames) {
+                            for (Term *f : frame) {
+                                if (!holds(f, bits)) {
+                                    return false;
+                                }
+                            }
+                        }
+                        return true;
+                    }(), true);
+                }
+                break;
+            }
+            case 3: {
+                Term *lit = rng() % 2 ? vars[rng() % nvars] : tm.make_not(vars[rng() % nvars]);
+                ASSERT_EQ(env.solve_with_assumptions({lit}), models_of(lit) > 0 ? 1 : 0);
+                break;
+            }
+            case 4: {
+                Counter counter;
+                env.push_backtrack_point();
+                env.all_sat(&counter, vars);
+                env.pop_backtrack_point();
+                EXPECT_EQ(counter.models, models_of(nullptr));
+                break;
+            }
+            default: {
+                Term *f = gen(3);
+                env.assert_formula(f);
+                frames.back().push_back(f);
+                break;
+            }
+            }
+        }
+    }
+}
+
 TEST(FreeInputPropagation, IncrementalScopesAndAssumptions)
 {
     for (bool free_inputs : {true, false}) {
