@@ -174,10 +174,18 @@ void Environment::init_components()
         register_default_checkers(*toplevel_);
         toplevel_->set_termination_test(termination_test_);
     }
+    // Fresh variables would leak into interpolants; with shallow
+    // incrementality the popped formulas stay behind their labels, so the
+    // replacements they relied on could not be undone.
+    if (config_.preprocessor.free_input_propagation && !config_.interpolation && !config_.shallow_incrementality) {
+        free_coder_ = std::make_unique<FreeCoder>(tm_, trail_.get());
+        free_coder_->set_logger(&logger_);
+    }
     if (config_.preprocessor.simplification & 6) {
         normalizer_ = std::make_unique<TermNormalizer>(*tm_);
         normalizer_->set_logger(&logger_);
-        install_normalizer_rules(*normalizer_, (config_.preprocessor.simplification & 2) != 0);
+        install_normalizer_rules(*normalizer_, (config_.preprocessor.simplification & 2) != 0,
+                                 (config_.preprocessor.simplification & 4) != 0, trail_.get());
     }
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
@@ -204,6 +212,7 @@ void Environment::destroy_components()
     }
     trail_.reset();
     toplevel_.reset();
+    free_coder_.reset();
     encoder_.reset();
     normalizer_.reset();
     stack_.clear();
@@ -346,6 +355,9 @@ void Environment::pop_committed()
     if (toplevel_) {
         toplevel_->pop_scope();
     }
+    if (free_coder_) {
+        free_coder_->pop_backtrack_point();
+    }
     encoder_.reset(); // its memos may refer to terms of the popped level
     cnf_->pop();
     polarity_->pop_backtrack_point();
@@ -389,6 +401,9 @@ void Environment::commit_push()
     trail_->push_backtrack_point();
     if (toplevel_) {
         toplevel_->push_scope();
+    }
+    if (free_coder_) {
+        free_coder_->push_backtrack_point();
     }
     polarity_->push_backtrack_point();
     cnf_->push();
@@ -484,16 +499,33 @@ void Environment::preprocess_and_add(Term *f)
     }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
+    if (free_coder_) {
+        free_coder_->reset();
+    }
     if (toplevel_) {
         logger_.set_section("").set_level(2) << " propagating top-level information...";
         logger_.endl();
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
+    }
+    if (free_coder_) {
+        logger_.set_section("").set_level(2) << " propagating free inputs...";
+        Term *r = free_coder_->free_code(f);
+        logger_.set_section("").set_level(2) << "done";
+        logger_.endl();
+        Term *restored = nullptr;
+        free_coder_->finish(restored);
+        f = tm_->make_and(r, restored);
     }
     if (normalizer_) {
         logger_.set_section("").set_level(2) << " simplifying...";
         logger_.endl();
         f = normalizer_->normalize(f);
     }
+    encode_and_add(f);
+}
+
+void Environment::encode_and_add(Term *f)
+{
     if (!encoder_) {
         ConstraintEncoder::Flags flags;
         flags.simplify_term_ites = (config_.preprocessor.simplification & 1) != 0;
@@ -574,6 +606,7 @@ void Environment::after_sat()
     if (config_.model_generation || config_.bool_model_generation) {
         model_store_ = std::make_unique<ModelStore>(tm_, trail_.get(), dpll_.get(),
                                                     config_.model_generation ? theory_ : nullptr);
+        model_store_->set_free_coder(free_coder_.get());
         model_store_->set_termination_test(termination_test_);
         model_store_->set_logger(&logger_);
     }
@@ -615,6 +648,14 @@ int Environment::solve()
 
 void Environment::keep_identity(Term *atom)
 {
+    if (free_coder_) {
+        // The replacements that relied on the atom's inputs go back to the
+        // solver, so that the atom has its meaning there.
+        Term *restored = free_coder_->protect(atom);
+        if (restored != tm_->make_true() && unsat_level_ < 0) {
+            encode_and_add(restored);
+        }
+    }
     if (!toplevel_) {
         return;
     }

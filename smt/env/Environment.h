@@ -20,6 +20,7 @@
 #include "smt/model/ModelStore.h"
 #include "smt/model/RewriteTrail.h"
 #include "smt/preprocess/ConstraintEncoder.h"
+#include "smt/preprocess/FreeCoder.h"
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -148,6 +149,8 @@ private:
     void commit_push();
     void pop_committed();
     void preprocess_and_add(Term *f);
+    // Constraint encoding and the conversion to clauses.
+    void encode_and_add(Term *f);
     int search(const std::vector<int> &assumptions);
     // Type checking off, rebuild when needed, commit, then the body; a
     // termination marks the components for rebuilding.
@@ -175,11 +178,13 @@ private:
     bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
+    std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<std::ostream> trace_file_;
     std::unique_ptr<ApiTracer> tracer_; // declared after its stream: destroyed first
-    // Preprocessing-only rewrite rules (bit-vector if-then-else lifting and
-    // the contradiction rule), present when the simplification mask asks.
+    // Preprocessing-only rewrite rules (bit-vector if-then-else lifting, the
+    // array rules and the contradiction rule), present when the
+    // simplification mask asks.
     std::unique_ptr<TermNormalizer> normalizer_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;

@@ -502,4 +502,13 @@ QSOL_NEVER_FREE_CALCULATOR(BVZextAdHocCalculator)
 QSOL_NEVER_FREE_CALCULATOR(BVSextAdHocCalculator)
 #undef QSOL_NEVER_FREE_CALCULATOR
 
+void ArrayReadAdHocCalculator::calculate(Term *term, Term *value)
+{
+    Term *a = term->get_arg(0);
+    if (!is_free(a)) {
+        not_free();
+    }
+    set_value(a, manager_->make_array_const(a->get_type(), value));
+}
+
 } // namespace qsol::adhoccalculator

@@ -101,6 +101,14 @@ protected:
 QSOL_ADHOC_CALCULATORS(QSOL_DECLARE_ADHOC)
 #undef QSOL_DECLARE_ADHOC
 
+// A read of a free array: the array becomes the constant array of the
+// wanted value.
+class ArrayReadAdHocCalculator : public AdHocCalculator {
+public:
+    using AdHocCalculator::AdHocCalculator;
+    void calculate(Term *term, Term *value) override;
+};
+
 // The order comparisons also serve their non-strict twins (a <= b is
 // not b < a) on arguments already read.
 class BVUltAdHocCalculator : public AdHocCalculator {

@@ -27,7 +27,7 @@ void ModelStore::build_model()
     if (trail_) {
         const auto &steps = trail_->steps();
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            if (!*it) {
+            if (!*it || !(*it)->is_model_relevant()) {
                 continue;
             }
             if ((*it)->is_inverse()) {

@@ -51,6 +51,7 @@ void ModelStore::register_calculators()
     register_calculator(BV_ROR, new BVRorAdHocCalculator(tm_, this, free_coder_));
     register_calculator(BV_ZEXT, new BVZextAdHocCalculator(tm_, this, free_coder_));
     register_calculator(BV_SEXT, new BVSextAdHocCalculator(tm_, this, free_coder_));
+    register_calculator(ARRAY_READ, new ArrayReadAdHocCalculator(tm_, this, free_coder_));
 }
 
 void ModelStore::set_free_coder(FreeCoder *coder)

@@ -21,6 +21,9 @@ public:
     // An inverse step computes its term's value from the model (ad-hoc
     // calculators) instead of copying the replacement's value.
     virtual bool is_inverse() = 0;
+    // A step that no longer decides its term's value (its constraint went
+    // back to the solver) is skipped by the model store.
+    virtual bool is_model_relevant() { return true; }
 };
 
 class RewriteTrail {

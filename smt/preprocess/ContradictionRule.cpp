@@ -1,5 +1,6 @@
 #include "smt/preprocess/ContradictionRule.h"
 
+#include "smt/preprocess/ArrayRules.h"
 #include "smt/preprocess/GeneratedRules.h"
 #include "smt/utils/HashMap.h"
 
@@ -47,10 +48,16 @@ bool GlobalRewriteRule_contradiction_and::apply(TermManager &tm, Term *formula, 
     return false;
 }
 
-void install_normalizer_rules(TermNormalizer &norm, bool bv_rules)
+void install_normalizer_rules(TermNormalizer &norm, bool bv_rules, bool array_rules, RewriteTrail *trail)
 {
     if (bv_rules) {
         register_generated_rules_itelift(norm);
+    }
+    if (array_rules) {
+        norm.add_rule(new RewriteRule_array_write_eq);
+        norm.add_rule(new RewriteRule_array_write_uf);
+        norm.add_rule(new RewriteRule_array_write_ite);
+        norm.add_rule(new RewriteRule_array_read(trail));
     }
     norm.add_global_norm_fun(new GlobalRewriteRule_contradiction_and);
 }

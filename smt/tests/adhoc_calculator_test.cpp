@@ -112,7 +112,7 @@ TEST_F(AdHocTest, RegistryHoldsEveryOperatorOnce)
     ModelStore store(&tm, nullptr, nullptr, nullptr);
     for (SymbolTag tag : {AND, OR, NOT, IFF, ITE, EQ, BV_CONCAT, BV_EXTRACT, BV_NOT, BV_AND, BV_OR, BV_XOR, BV_ULT,
                           BV_SLT, BV_ULE, BV_SLE, BV_COMP, BV_NEG, BV_ADD, BV_SUB, BV_MUL, BV_UDIV, BV_SDIV, BV_UREM,
-                          BV_SREM, BV_LSHL, BV_LSHR, BV_ASHR, BV_ROL, BV_ROR, BV_ZEXT, BV_SEXT}) {
+                          BV_SREM, BV_LSHL, BV_LSHR, BV_ASHR, BV_ROL, BV_ROR, BV_ZEXT, BV_SEXT, ARRAY_READ}) {
         try {
             store.register_calculator(tag, new NotAdHocCalculator(&tm, &store, &coder));
             ADD_FAILURE() << symbol_tag_name(tag) << " was not registered";
@@ -120,7 +120,7 @@ TEST_F(AdHocTest, RegistryHoldsEveryOperatorOnce)
             EXPECT_EQ(e.message(), "AdHoc calculations for " + symbol_tag_name(tag) + " already registered");
         }
     }
-    EXPECT_NO_THROW(store.register_calculator(ARRAY_READ, new NotAdHocCalculator(&tm, &store, &coder)));
+    EXPECT_NO_THROW(store.register_calculator(ARRAY_WRITE, new NotAdHocCalculator(&tm, &store, &coder)));
 }
 
 // One operator applied to variables a, b (and c), some of them free.

@@ -77,6 +77,7 @@ TEST_F(IteLift, EveryRuleKeepsTheValue)
         {"or", [](IteLift &f) { return f.tm.make_bv_or(f.n(1), f.tm.make_term_ite(f.p, f.n(2), f.n(4))); }, true},
         {"extract", [](IteLift &f) { return f.tm.make_bv_extract(2, 1, f.tm.make_term_ite(f.p, f.x, f.y)); }, false},
         {"concat", [](IteLift &f) { return f.tm.make_bv_concat(f.n(5), f.tm.make_term_ite(f.p, f.x, f.y)); }, false},
+        {"concat-eq", [](IteLift &f) { return f.tm.make_equal(f.tm.make_bv_concat(f.x, f.y), f.tm.make_bv_number(Number(43L), 6)); }, false},
         {"ite-add", [](IteLift &f) { return f.tm.make_term_ite(f.p, f.tm.make_bv_add(f.n(3), f.tm.make_term_ite(f.q, f.n(2), f.x)), f.y); }, false},
         {"ite-add2", [](IteLift &f) { return f.tm.make_term_ite(f.p, f.tm.make_bv_add(f.n(3), f.tm.make_term_ite(f.q, f.tm.make_bv_add(f.n(2), f.x), f.y)), f.x); }, false},
     };
@@ -101,6 +102,7 @@ TEST_F(IteLift, MirroredAndNonNumeralFormsStay)
         plain([&] { return tm.make_bv_add(tm.make_term_ite(p, n(5), n(6)), n(3)); }),
         plain([&] { return tm.make_bv_udiv(tm.make_term_ite(p, n(5), x), n(3)); }),
         plain([&] { return tm.make_term_ite(p, y, tm.make_bv_add(n(3), tm.make_term_ite(q, n(2), x))); }),
+        plain([&] { return tm.make_equal(tm.make_bv_number(Number(43L), 6), tm.make_bv_concat(x, y)); }),
     };
     for (Term *t : stay) {
         EXPECT_EQ(norm.normalize(t), t) << term_repr(t);
@@ -139,6 +141,19 @@ TEST(ContradictionRule, FindsALiteralAndItsNegationInNestedConjunctions)
         EXPECT_EQ(rule.apply(tm, c.formula, out), c.contradiction) << term_repr(c.formula);
         EXPECT_EQ(out, c.contradiction ? tm.make_false() : nullptr);
     }
+}
+
+} // namespace
+} // namespace qsol
+
+namespace qsol {
+namespace {
+
+TEST_F(IteLift, ConcatEqualToANumeralSplitsIntoItsParts)
+{
+    Term *eq = plain([&] { return tm.make_equal(tm.make_bv_concat(x, y), tm.make_bv_number(Number(43L), 6)); });
+    // 43 = 101 011: the high part is 5, the low part 3.
+    EXPECT_EQ(norm.normalize(eq), tm.make_and(tm.make_equal(x, n(5)), tm.make_equal(y, n(3))));
 }
 
 } // namespace

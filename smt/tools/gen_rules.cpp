@@ -610,6 +610,14 @@ std::string Gen::build(const Node &node, const std::string &ctx)
         emit("Term *" + v + " = tm.make_term_ite(" + cond + ", " + br[0] + ", " + br[1] + ");");
         return v;
     }
+    if (node.text == "&") {
+        // The second conjunct first, as the rule reads its operand low to high.
+        std::string b = build(node.args[1], ctx);
+        std::string a = build(node.args[0], ctx);
+        std::string v = fresh();
+        emit("Term *" + v + " = tm.make_and(" + a + ", " + b + ");");
+        return v;
+    }
     if (node.text == "==") {
         std::vector<std::string> ab = build_args(node.args, ctx);
         std::string v = fresh();
