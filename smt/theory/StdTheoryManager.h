@@ -72,6 +72,13 @@ public:
     void build_model() override;
     Term *model_value(Term *t) override;
 
+    // Proof output and interpolation of theory lemmas: a theory proof goes
+    // to the solver that made it.
+    ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
+    Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p);
+    std::pair<proof::Proof *, proof::Proof *> split_theory_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                                 itp::EqItpMap &map);
+
     // Named operations of the manager.
     void tell_atom(Term *atom, int var) { register_atom(atom, var); }
     void retract_atom(Term *atom, int var) { forget_atom(atom, var); }

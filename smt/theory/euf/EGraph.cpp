@@ -614,10 +614,11 @@ std::uint32_t Solver::common_ancestor(std::uint32_t a, std::uint32_t b)
     return n;
 }
 
-void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out)
+void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record)
 {
     ++edge_stamp_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> work{{a, b}};
+    bool top = true;
     auto visit = [&](std::uint32_t n) {
         if (edge_marks_[n] == edge_stamp_) {
             return;
@@ -626,6 +627,10 @@ void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &o
         Lit r = nodes_[n].pf_reason;
         if (r == CONGRUENCE) {
             Term *p = nodes_[n].term, *q = nodes_[nodes_[n].pf_parent].term;
+            if (record) {
+                used_congruences_.emplace_back(p->get_id() <= q->get_id() ? p : q, p->get_id() <= q->get_id() ? q : p);
+                top_congruence_ = top_congruence_ || top;
+            }
             for (unsigned i = 0; i < p->get_arity(); ++i) {
                 work.emplace_back(node_of(p->get_arg(i)), node_of(q->get_arg(i)));
             }
@@ -646,6 +651,7 @@ void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &o
         for (std::uint32_t n = y; n != l; n = nodes_[n].pf_parent) {
             visit(n);
         }
+        top = false;
     }
 }
 
@@ -659,10 +665,12 @@ void Solver::explain_equal(Term *a, Term *b, std::vector<Lit> &out)
 void Solver::get_conflict(std::vector<Lit> &out)
 {
     out.clear();
+    used_congruences_.clear();
+    top_congruence_ = false;
     if (!conflict_.active) {
         return;
     }
-    explain_nodes(conflict_.x, conflict_.y, out);
+    explain_nodes(conflict_.x, conflict_.y, out, record_congruences_);
     if (conflict_.lit != 0) {
         out.push_back(conflict_.lit);
     }
