@@ -4,7 +4,11 @@
 #include "smt/theory/StdTheoryManager.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/parser/TermPrinter.h"
 #include "smt/proof/ProofManager.h"
+#include "smt/utils/SafeFile.h"
+
+#include <sstream>
 #include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {
@@ -229,6 +233,7 @@ void StdTheoryManager::get_conflict(std::vector<int> &lits)
     std::vector<TheoryLit> confl;
     solvers_[static_cast<std::size_t>(conflict_solver_)]->get_conflict(confl);
     to_engine(confl, lits);
+    dump_theory_lemma(0, confl, false);
 }
 
 proof::Proof *StdTheoryManager::wrap_proof(std::size_t solver, proof::Proof *p)
@@ -273,6 +278,7 @@ bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
         return false;
     }
     to_engine(reasons, lits);
+    dump_theory_lemma(theory_lit(lit), reasons, false);
     return true;
 }
 
@@ -302,6 +308,7 @@ LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, boo
         }
         std::vector<TheoryLit> clause;
         LemmaDescriptor d = solvers_[i]->get_lemmas(clause);
+        dump_theory_lemma(0, clause, true);
         lits.clear();
         for (TheoryLit l : clause) {
             int var;
@@ -361,6 +368,26 @@ Term *StdTheoryManager::model_value(Term *t)
         }
     }
     return t;
+}
+
+void StdTheoryManager::dump_theory_lemma(TheoryLit lit, const std::vector<TheoryLit> &lits, bool lemma_form)
+{
+    if (!config_->dump_theory_lemmas) {
+        return;
+    }
+    auto term_of = [&](TheoryLit l) {
+        return theory_lit_negated(l) ? tm_->make_not(theory_lit_atom(l)) : theory_lit_atom(l);
+    };
+    Term *f = lit == 0 ? tm_->make_true() : tm_->make_not(term_of(lit));
+    for (TheoryLit l : lits) {
+        f = tm_->make_and(f, lemma_form ? tm_->make_not(term_of(l)) : term_of(l));
+    }
+    std::string name = "tlemma_" + std::to_string(dump_counter_++) + ".smt2";
+    std::ostringstream text;
+    SmtLib2TermPrinter printer(*tm_, nullptr, "", "", false, nullptr);
+    printer.print(text, f);
+    text << "(check-sat)\n";
+    write_dump_file(name, text.str());
 }
 
 // --- proofs and interpolation of theory lemmas

@@ -18,6 +18,8 @@
 #include "smt/utils/LogStream.h"
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,6 +81,8 @@ public:
     void class_members(Term *t, std::vector<Term *> &out);
     // Every term in the graph.
     void terms(std::vector<Term *> &out) const;
+    // One representative term per class, in node order.
+    void class_representatives(std::vector<Term *> &out) const;
 
     void new_level();
     void backtrack(unsigned level);
@@ -89,6 +93,13 @@ public:
     // whether there was one on that path.
     const std::vector<std::pair<Term *, Term *>> &used_congruences() const { return used_congruences_; }
     bool top_level_congruence() const { return top_congruence_; }
+
+    // Debugging aids: the undo stack and the classes, one node's text, and
+    // the logger opened for a message of the e-graph's section.
+    void dump(std::ostream &out);
+    std::ostream &print_node(std::ostream &out, Term *t);
+    std::string node_to_string(Term *t);
+    LogStream *log(int level);
 
     std::uint64_t num_merges() const { return merges_; }
     std::uint64_t num_congruences() const { return congruences_; }

@@ -231,48 +231,107 @@ proof::Proof *EufSolverInterface::explanation_proof(TheoryLit lit)
     return new euf::EqNeq(f, chain, t);
 }
 
-void EufSolverInterface::build_model()
+void EufSolverInterface::build_model(const std::unordered_set<Term *> &interface_terms)
 {
     model_.clear();
-    std::vector<Term *> terms;
-    egraph_->terms(terms);
-    std::unordered_map<Term *, Term *> class_value;
+    valueless_.clear();
+    std::vector<Term *> reps;
+    egraph_->class_representatives(reps);
+    bool logging = logger->verbosity >= 2;
+    if (logging) {
+        log_line(2, "EUF") << "build_model - CONGRUENCE CLASSES:";
+        logger->endl();
+    }
+    for (Term *r : reps) {
+        std::vector<Term *> members;
+        egraph_->class_members(r, members);
+        Term *m = r;
+        bool has_interface = false;
+        for (Term *t : members) {
+            if (!interface_terms.empty() && interface_terms.count(t)) {
+                m = t;
+                has_interface = true;
+                break;
+            }
+            if (m->get_arity() == 0) {
+                continue;
+            }
+            if (t->get_arity() == 0) {
+                m = t;
+            } else if (term_manager->is_term_ite_decl(t->get_decl()) && !term_manager->is_term_ite_decl(m->get_decl())) {
+                m = t;
+            }
+        }
+        for (Term *t : members) {
+            model_[t] = m;
+        }
+        if (logging) {
+            LogStream &log = log_line(2, "EUF") << "---";
+            log.write_term(*term_manager, r) << "---\n";
+            for (Term *t : members) {
+                log.write_term(*term_manager, t) << " ";
+            }
+            log << "\n-------------------------";
+            logger->endl();
+        }
+        if (!has_interface) {
+            valueless_[r] = std::move(members);
+        }
+    }
+}
+
+const std::vector<Term *> *EufSolverInterface::class_members(Term *t) const
+{
+    auto it = valueless_.find(t);
+    return it == valueless_.end() ? nullptr : &it->second;
+}
+
+void EufSolverInterface::build_model()
+{
+    build_model(std::unordered_set<Term *>{});
     std::unordered_map<Type *, unsigned> counters;
     // numerals and Boolean constants are their class's value; arithmetic
     // classes without one get distinct integers above every numeral
     Number next(0L);
-    for (Term *t : terms) {
+    for (auto &[t, m] : model_) {
         Number v;
         if (term_manager->term_is_number(t->get_decl(), &v) && !(v < next)) {
             next = v;
             next += 1L;
         }
     }
-    for (Term *t : terms) {
-        if (term_manager->term_is_number(t->get_decl()) || t == term_manager->make_true() ||
-            t == term_manager->make_false()) {
-            class_value[egraph_->find(t)] = t;
+    auto is_value = [&](Term *m) {
+        return term_manager->term_is_number(m->get_decl()) || m == term_manager->make_true() ||
+               m == term_manager->make_false();
+    };
+    std::unordered_map<Term *, Term *> value_of; // by model term
+    for (auto &[r, members] : valueless_) {
+        Term *m = model_.at(r);
+        // a class with a numeral or a Boolean constant has it as model term
+        for (Term *t : members) {
+            if (is_value(t)) {
+                m = t;
+            }
         }
-    }
-    for (Term *t : terms) {
-        Term *r = egraph_->find(t);
-        auto [it, fresh] = class_value.try_emplace(r, nullptr);
-        if (fresh) {
-            Type *type = t->get_type();
+        Term *value = m;
+        if (!is_value(m)) {
+            Type *type = r->get_type();
             if (type == term_manager->get_bool_type()) {
                 // a Boolean class that met neither constant: any value will do
-                it->second = term_manager->make_false();
+                value = term_manager->make_false();
             } else if (type == term_manager->get_int_type() || type == term_manager->get_real_type()) {
-                it->second = term_manager->make_number(next);
+                value = term_manager->make_number(next);
                 next += 1L;
             } else {
                 unsigned k = counters[type]++;
                 std::string name(1, '@');
                 name.append(type_repr(type)).append(1, '!').append(std::to_string(k));
-                it->second = term_manager->make_constant(term_manager->make_symbol(name, type));
+                value = term_manager->make_constant(term_manager->make_symbol(name, type));
             }
         }
-        model_[t] = it->second;
+        for (Term *t : members) {
+            model_[t] = value;
+        }
     }
 }
 
@@ -282,13 +341,28 @@ Term *EufSolverInterface::model_value(Term *t)
     return it == model_.end() ? nullptr : it->second;
 }
 
-bool EufSolverInterface::model_equal(Term *a, Term *b) { return egraph_->are_equal(a, b); }
+bool EufSolverInterface::model_equal(Term *a, Term *b)
+{
+    return egraph_->has_term(a) && egraph_->has_term(b) && egraph_->are_equal(a, b);
+}
 
 bool EufSolverInterface::detect_alien(Term *t)
 {
     Decl *d = t->get_decl();
-    return term_manager->is_internal_decl(d) && !term_manager->is_equal_decl(d) &&
-           !term_manager->is_term_ite_decl(d) && !term_manager->term_is_number(d);
+    auto finite = [&](Type *type) { return term_manager->get_type_cardinality(type, nullptr); };
+    if (term_manager->is_equal_decl(d)) {
+        return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
+    }
+    if (term_manager->is_term_ite_decl(d)) {
+        return finite(decl_result_type(d));
+    }
+    if (term_manager->is_internal_decl(d)) {
+        return true;
+    }
+    if (t->get_arity() > 0) {
+        return false;
+    }
+    return finite(decl_result_type(d));
 }
 
 StatPairList EufSolverInterface::statistics()

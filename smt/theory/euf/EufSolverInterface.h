@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace qsol {
@@ -25,10 +26,18 @@ public:
     ~EufSolverInterface() override;
 
     euf::Solver &egraph() { return *egraph_; }
-    // Fixes the value of every class of the e-graph; model_value reads them.
+    // Picks a model term for every class of the e-graph: its first
+    // interface term, else a constant member, else an if-then-else member,
+    // else its representative. The classes without an interface term are
+    // kept, so that the model of all theories can give them values.
+    void build_model(const std::unordered_set<Term *> &interface_terms);
+    // The same over no interface terms, then a value of its own for every
+    // class whose model term is not a numeral or a Boolean constant;
+    // model_value reads them.
     void build_model();
-    // The terms of the class of t (just t when the graph doesn't know it).
-    void class_members(Term *t, std::vector<Term *> &out) { egraph_->class_members(t, out); }
+    // The members of a class without interface terms, by its model term
+    // (when that is also the class's representative), or null.
+    const std::vector<Term *> *class_members(Term *t) const;
     bool is_own_atom(Term *atom) const;
     // Congruences of this interpreted operator also become Ackermann lemmas.
     void add_dyn_ack_tag(SymbolTag tag) { dyn_ack_tags_.insert(tag); }
@@ -82,6 +91,7 @@ private:
     std::deque<TheoryLit> pending_;
     std::unordered_map<Term *, TheoryEq *> interface_eqs_;
     std::unordered_map<Term *, Term *> model_;
+    std::unordered_map<Term *, std::vector<Term *>> valueless_;
     std::uint64_t asserted_eqs_ = 0, asserted_neqs_ = 0;
 
     struct PairHash {

@@ -5,13 +5,19 @@
 // checked valid by a fresh e-graph, and problems answer the same with the
 // lemmas on and off.
 #include "smt/env/Environment.h"
+#include "smt/parser/SmtLib2Script.h"
+#include "smt/proof/ProofManager.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/theory/euf/Interpolator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <random>
 #include <set>
@@ -426,3 +432,239 @@ TEST(EufDynAck, LemmaClausesHoldInTheTheory)
 }
 
 } // namespace
+
+namespace {
+
+// A proof of a = b from a = c, c = b, refuting the atom a = b.
+struct SmallRefutation {
+    Term *a, *b, *c, *ac, *cb, *ab;
+    euf::EqNeq *neq;
+    explicit SmallRefutation(Vocabulary &v, TermManager &tm)
+    {
+        a = v.parse("a"), b = v.parse("b"), c = v.parse("c");
+        ac = tm.make_equal(a, c), cb = tm.make_equal(c, b), ab = tm.make_equal(a, b);
+        auto *chain = new euf::EqTrans(a, b);
+        chain->push_back(new euf::EqHyp(a, c, ac));
+        chain->push_back(new euf::EqHyp(c, b, cb));
+        neq = new euf::EqNeq(ab, chain, nullptr);
+    }
+    ~SmallRefutation() { neq->release(); }
+};
+
+} // namespace
+
+// An AB-mixed equality x = z (x local to A, z local to B) is split over a
+// common term; a later refutation that uses it is proved again from the
+// halves.
+TEST(EufInterpolation, SplitOfMixedEqualities)
+{
+    Configuration config;
+    Environment host(config);
+    TermManager &tm = host.get_term_manager();
+    Vocabulary v(tm);
+    Term *x = v.parse("x"), *z = v.parse("z"), *a = v.parse("a");
+    Term *xa = tm.make_equal(x, a), *az = tm.make_equal(a, z), *xz = tm.make_equal(x, z);
+    itp::TermClassifier c(tm);
+    c.add_formula_to_a(xa);
+    c.add_formula_to_b(az);
+    c.add_formula_to_a(tm.make_equal(a, a));
+    EXPECT_EQ(c.classify_deep(xz), itp::AB_MIXED);
+    auto *chain = new euf::EqTrans(x, z);
+    chain->push_back(new euf::EqHyp(x, a, xa));
+    chain->push_back(new euf::EqHyp(a, z, az));
+    auto *refutation = new euf::EqNeq(xz, chain, nullptr);
+    euf::Interpolator itp(&tm, nullptr);
+    itp::EqItpMap map;
+    auto [first, second] = itp.split_proof(&c, refutation, map);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto *entry = map.lookup(xz);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->a, x);
+    EXPECT_EQ(entry->b, z);
+    EXPECT_EQ(entry->s, a);
+    auto *fa = dynamic_cast<euf::EqNeq *>(first), *fb = dynamic_cast<euf::EqNeq *>(second);
+    ASSERT_TRUE(fa && fb);
+    EXPECT_EQ(fa->atom(), xa);
+    EXPECT_EQ(fb->atom(), az);
+    EXPECT_TRUE(itp::TermClassifier::is_in_a(c.classify(fa->atom())));
+    EXPECT_TRUE(itp::TermClassifier::is_in_b(c.classify(fb->atom())));
+    first->release();
+    second->release();
+    // a refutation of f(x) = f(z) from the split equality is proved again
+    // from x = a and a = z
+    Term *fx = v.parse("(f x)"), *fz = v.parse("(f z)");
+    auto *congr = new euf::EqCongr(fx, fz);
+    congr->push_back(new euf::EqHyp(x, z, xz));
+    auto *uses = new euf::EqNeq(tm.make_equal(fx, fz), congr, nullptr);
+    c.add_formula_to_a(tm.make_equal(fx, fz));
+    auto [again, none] = itp.split_proof(&c, uses, map);
+    EXPECT_EQ(none, nullptr);
+    ASSERT_NE(again, uses);
+    std::unordered_set<Term *> hyps;
+    itp.extract_constraints(dynamic_cast<euf::EqNeq *>(again)->proof(), hyps);
+    EXPECT_EQ(hyps, (std::unordered_set<Term *>{xa, az}));
+    again->release();
+    // a refutation without split atoms comes back as it is
+    SmallRefutation small(v, tm);
+    c.add_formula_to_b(small.ab);
+    c.add_formula_to_a(small.ac);
+    c.add_formula_to_a(small.cb);
+    auto [same, nothing] = itp.split_proof(&c, small.neq, map);
+    EXPECT_EQ(same, small.neq);
+    EXPECT_EQ(nothing, nullptr);
+    same->release();
+    uses->release();
+    refutation->release();
+    EXPECT_THROW(itp.split_proof(&c, nullptr, map), euf::Interpolator::error);
+}
+
+// Export into the proof graph: one node per distinct proof step, the same
+// node again for a second export, none for an Ackermann lemma.
+TEST(EufInterpolation, ProofExport)
+{
+    Configuration config;
+    Environment host(config);
+    TermManager &tm = host.get_term_manager();
+    Vocabulary v(tm);
+    SmallRefutation small(v, tm);
+    EufSolverInterface euf(&config.theory.euf, &tm);
+    ProofManager pm(&tm, host.get_dpll(), nullptr, nullptr);
+    ProofGraphNode *n = euf.export_proof(pm, small.neq);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->name, "euf-neq");
+    ASSERT_EQ(n->children.size(), 2u);
+    EXPECT_EQ(n->children[0]->term, small.ab);
+    EXPECT_EQ(n->children[1]->name, "euf-trans");
+    ASSERT_EQ(n->children[1]->children.size(), 2u);
+    EXPECT_EQ(n->children[1]->children[0]->name, "euf-hyp");
+    EXPECT_EQ(euf.export_proof(pm, small.neq), n);
+    // a congruence of identical arguments: the leaf of true per argument
+    Term *fa = v.parse("(h a b)"), *fb = v.parse("(h a c)");
+    auto *congr = new euf::EqCongr(fa, fb);
+    congr->push_back(nullptr);
+    congr->push_back(new euf::EqHyp(v.parse("b"), v.parse("c"), tm.make_equal(v.parse("b"), v.parse("c"))));
+    ProofGraphNode *cn = euf.export_proof(pm, congr);
+    ASSERT_NE(cn, nullptr);
+    EXPECT_EQ(cn->name, "euf-congr");
+    EXPECT_EQ(cn->children[0]->term, tm.make_true());
+    auto *ack = new euf::EqDynAck(fa, fb);
+    EXPECT_EQ(euf.export_proof(pm, ack), nullptr);
+    ack->release();
+    congr->release();
+}
+
+// The printers and the check files of an interpolant.
+TEST(EufInterpolation, PrintersAndProblemDumps)
+{
+    Configuration config;
+    Environment host(config);
+    TermManager &tm = host.get_term_manager();
+    Vocabulary v(tm);
+    SmallRefutation small(v, tm);
+    euf::Interpolator itp(&tm, nullptr);
+    std::ostringstream text;
+    itp.print_proof_line(text, small.neq);
+    EXPECT_EQ(text.str().rfind("(EQNEQ: <", 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("\n  (EQHYP: (= "), std::string::npos) << text.str();
+    euf::Path p{{small.a, small.c}, {small.c, small.b}};
+    EXPECT_EQ(itp.path_to_string(&p), "[ " + itp.edge_to_string(p[0]) + " " + itp.edge_to_string(p[1]) + " ]");
+    EXPECT_EQ(itp.path_to_string(nullptr), "[ ]");
+    itp::TermClassifier c(tm);
+    c.add_formula_to_a(small.ac);
+    c.add_formula_to_a(small.cb);
+    c.add_formula_to_b(tm.make_not(small.ab));
+    Term *i = itp.get_interpolant(&c, small.neq);
+    auto dir = std::filesystem::temp_directory_path() / ("euf_itp_dump_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    itp.dump_problem(small.neq, i);
+    std::filesystem::current_path(cwd);
+    std::vector<std::string> names;
+    for (auto &e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind("euf_a_imp_itp.", 0), 0u);
+    EXPECT_EQ(names[1].rfind("euf_b_and_itp.", 0), 0u);
+    std::ifstream b_file(dir / names[1]);
+    std::string b_text((std::istreambuf_iterator<char>(b_file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(b_text.find(":formula"), std::string::npos) << b_text;
+    std::filesystem::remove_all(dir);
+}
+
+// With debug.dump_theory_lemmas on, every conflict and explanation of a
+// solve becomes an unsatisfiable script.
+TEST(EufDynAck, TheoryLemmaDumpsAreUnsatisfiable)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("tlemma_dump_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    {
+        Configuration config;
+        config.dump_theory_lemmas = true;
+        config.theory.euf.dyn_ack = 2;
+        config.preprocessor.toplevel_propagation = false;
+        Environment env(config);
+        Vocabulary v(env.get_term_manager());
+        for (const char *f : {"(or (= a b) (= a c))", "(= b c)", "(not (= (f a) (f c)))", "(or (= d a) (= d b))",
+                              "(not (= (g d) (g b)))"}) {
+            env.assert_formula(v.parse(f));
+        }
+        EXPECT_EQ(env.solve(), 0);
+    }
+    std::filesystem::current_path(cwd);
+    int files = 0;
+    for (auto &e : std::filesystem::directory_iterator(dir)) {
+        ++files;
+        EXPECT_EQ(e.path().filename().string().rfind("tlemma_", 0), 0u);
+        Configuration config;
+        Environment check(config);
+        check.get_term_manager().set_no_bool_arguments(false);
+        std::ifstream in(e.path());
+        std::ostringstream out;
+        SmtLib2Script script(check, out);
+        script.run(in);
+        EXPECT_EQ(out.str(), "unsat\n") << e.path();
+    }
+    EXPECT_GT(files, 0);
+    std::filesystem::remove_all(dir);
+}
+
+// The model terms of the classes and the alien test.
+TEST(EufSolverModel, ModelTermsAndAliens)
+{
+    Configuration config;
+    Environment host(config);
+    TermManager &tm = host.get_term_manager();
+    Vocabulary v(tm);
+    EufSolverInterface euf(&config.theory.euf, &tm);
+    Term *fa = v.parse("(f a)"), *c = v.parse("c"), *fb = v.parse("(f b)"), *gb = v.parse("(g b)");
+    Term *e1 = tm.make_equal(fa, c), *e2 = tm.make_equal(fb, gb);
+    euf.tell_atom(e1);
+    euf.tell_atom(e2);
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(e1, false));
+    euf.assume_literal(make_theory_lit(e2, false));
+    ASSERT_TRUE(euf.check(false));
+    euf.build_model(std::unordered_set<Term *>{});
+    EXPECT_EQ(euf.model_value(fa), c);
+    EXPECT_EQ(euf.model_value(c), c);
+    Term *rep = euf.model_value(fb);
+    EXPECT_TRUE(rep == fb || rep == gb);
+    EXPECT_EQ(euf.model_value(v.parse("d")), nullptr);
+    EXPECT_NE(euf.class_members(c), nullptr);
+    // an interface term wins over a constant
+    euf.build_model(std::unordered_set<Term *>{fa});
+    EXPECT_EQ(euf.model_value(c), fa);
+    EXPECT_EQ(euf.class_members(fa), nullptr);
+    EXPECT_EQ(euf.class_members(c), nullptr);
+    EXPECT_TRUE(euf.model_equal(fa, c));
+    EXPECT_FALSE(euf.model_equal(fa, v.parse("d")));
+    EXPECT_FALSE(euf.detect_alien(e1));
+    EXPECT_FALSE(euf.detect_alien(fa));
+    EXPECT_TRUE(euf.detect_alien(tm.make_int_number(3)));
+}
