@@ -16,7 +16,7 @@ qsol_proof_manager qsol_get_proof_manager(qsol_env env)
         if (!p) {
             return qsol_proof_manager{nullptr};
         }
-        return qsol_proof_manager{new ProofManager(&r.env->get_term_manager(), dpll, nullptr, p)};
+        return qsol_proof_manager{new ProofManager(&r.env->get_term_manager(), dpll, r.env->get_theory_manager(), p)};
     });
 }
 

@@ -7,7 +7,13 @@
 // variables stand for their terms (atoms or sub-formula labels, whose
 // definitions hold in every model of the formulas); selectors are true
 // while their backtrack point is open.
+//
+// A theory lemma is a leaf of neither side: its literals over variables of
+// B leaves belong to B, the others to A, and its partial interpolant is the
+// theory's interpolant between the negations of its A literals and those of
+// its B literals, read off the theory's proof of the lemma.
 #include "smt/env/Environment.h"
+#include "smt/itp/TermClassifier.h"
 
 #include <algorithm>
 #include <map>
@@ -20,6 +26,7 @@ namespace {
 struct Leaf {
     DpllClause *clause = nullptr;
     bool in_a = false;
+    qsol::proof::Proof *theory = nullptr; // the theory proof of a lemma
 };
 
 } // namespace
@@ -47,7 +54,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
 
     // Classify the leaves and collect the variables of the B side.
     std::map<qsol::proof::Proof *, Leaf> leaves;
-    std::set<int> b_vars;
+    std::set<int> b_vars, a_vars;
     std::vector<qsol::proof::Proof *> order; // children before parents
     {
         std::set<qsol::proof::Proof *> seen;
@@ -73,6 +80,10 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
                 }
                 continue;
             }
+            if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
+                leaves[p] = Leaf{lemma->get_clause(), false, lemma->get_proof()};
+                continue;
+            }
             auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(p);
             if (!hyp) {
                 throw error("no unsat proof for computing the interpolant");
@@ -83,10 +94,8 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
                 auto g = formula_groups_.find(f);
                 leaf.in_a = g != formula_groups_.end() && a_groups.count(g->second) != 0;
             }
-            if (!leaf.in_a) {
-                for (int l : *leaf.clause) {
-                    b_vars.insert(lit_var(l));
-                }
+            for (int l : *leaf.clause) {
+                (leaf.in_a ? a_vars : b_vars).insert(lit_var(l));
             }
             leaves[p] = leaf;
         }
@@ -106,9 +115,56 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         return lit_sign(l) ? tm_->make_not(t) : t;
     };
 
+    // The sides of the theory lemmas: the symbols of each side's leaves, and
+    // each lemma atom on the side of its variable.
+    itp::TermClassifier classifier(*tm_);
+    auto *theories = dynamic_cast<StdTheoryManager *>(theory_);
+    bool any_lemma = false;
+    for (auto &[p, leaf] : leaves) {
+        any_lemma = any_lemma || leaf.theory;
+    }
+    if (any_lemma) {
+        if (!theories) {
+            throw error("no unsat proof for computing the interpolant");
+        }
+        for (auto &[p, leaf] : leaves) {
+            if (leaf.theory) {
+                continue;
+            }
+            for (int l : *leaf.clause) {
+                if (Term *t = dpll_->var_term(lit_var(l))) {
+                    leaf.in_a ? classifier.add_formula_to_a(t) : classifier.add_formula_to_b(t);
+                }
+            }
+        }
+        classifier.set_class(tm_->make_true(), itp::AB_COMMON);
+        classifier.set_class(tm_->make_false(), itp::AB_COMMON);
+        for (auto &[p, leaf] : leaves) {
+            if (!leaf.theory) {
+                continue;
+            }
+            for (int l : *leaf.clause) {
+                int v = lit_var(l);
+                Term *t = dpll_->var_term(v);
+                if (!t) {
+                    continue;
+                }
+                // an atom of no leaf goes with the side of its symbols
+                if (!b_vars.count(v) && !a_vars.count(v) && classifier.classify_deep(t) != itp::A_LOCAL) {
+                    b_vars.insert(v);
+                }
+                classifier.set_class(t, b_vars.count(v) ? itp::B_LOCAL : itp::A_LOCAL);
+            }
+        }
+    }
+
     std::map<qsol::proof::Proof *, Term *> partial;
     for (qsol::proof::Proof *p : order) {
         auto leaf = leaves.find(p);
+        if (leaf != leaves.end() && leaf->second.theory) {
+            partial[p] = theories->interpolate_theory_proof(classifier, leaf->second.theory);
+            continue;
+        }
         if (leaf != leaves.end()) {
             Term *i = leaf->second.in_a ? tm_->make_false() : tm_->make_true();
             if (leaf->second.in_a) {

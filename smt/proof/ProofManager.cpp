@@ -15,6 +15,14 @@ ProofManager::Node *ProofManager::make_node()
     return nodes_.back().get();
 }
 
+ProofManager::Node *ProofManager::make_rule(const std::string &name, const std::vector<Node *> &children)
+{
+    Node *n = make_node();
+    n->name = name;
+    n->children = children;
+    return n;
+}
+
 ProofManager::Node *ProofManager::leaf(Term *t)
 {
     auto it = leaves_.find(t);
@@ -87,6 +95,11 @@ ProofManager::Node *ProofManager::translate(proof::Proof *top)
             }
         } else if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
             n = clause_node("theory-lemma", lemma->get_clause());
+            if (theory_ && lemma->get_proof()) {
+                if (Node *sub = theory_->export_theory_proof(*this, lemma->get_proof())) {
+                    n->children.push_back(sub);
+                }
+            }
         } else if (auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(p)) {
             n = clause_node("clause-hyp", hyp->get_clause());
         } else {

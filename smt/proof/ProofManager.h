@@ -14,14 +14,16 @@
 
 namespace qsol {
 
+struct ProofGraphNode {
+    int id;
+    Term *term = nullptr; // a leaf
+    std::string name;     // an inner node
+    std::vector<ProofGraphNode *> children;
+};
+
 class ProofManager {
 public:
-    struct Node {
-        int id;
-        Term *term = nullptr; // a leaf
-        std::string name;     // an inner node
-        std::vector<Node *> children;
-    };
+    using Node = ProofGraphNode;
 
     ProofManager(TermManager *tm, DpllSolver *dpll, TheoryManager *theory, proof::Proof *unsat_proof);
     ProofManager(const ProofManager &) = delete;
@@ -31,6 +33,11 @@ public:
     Node *root();
     // The node already made for a proof, or null.
     Node *find(proof::Proof *p) const;
+    // What the theories build their proofs' nodes with: the leaf of a term
+    // (one per term), a new inner node, and the node recorded for a proof.
+    Node *make_term(Term *t) { return leaf(t); }
+    Node *make_rule(const std::string &name, const std::vector<Node *> &children);
+    void record(proof::Proof *p, Node *n) { made_[p] = n; }
 
 private:
     Node *make_node();

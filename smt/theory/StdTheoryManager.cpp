@@ -4,6 +4,11 @@
 #include "smt/theory/StdTheoryManager.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/parser/TermPrinter.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/utils/SafeFile.h"
+
+#include <sstream>
 #include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {
@@ -228,6 +233,7 @@ void StdTheoryManager::get_conflict(std::vector<int> &lits)
     std::vector<TheoryLit> confl;
     solvers_[static_cast<std::size_t>(conflict_solver_)]->get_conflict(confl);
     to_engine(confl, lits);
+    dump_theory_lemma(0, confl, false);
 }
 
 proof::Proof *StdTheoryManager::wrap_proof(std::size_t solver, proof::Proof *p)
@@ -272,6 +278,7 @@ bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
         return false;
     }
     to_engine(reasons, lits);
+    dump_theory_lemma(theory_lit(lit), reasons, false);
     return true;
 }
 
@@ -301,6 +308,7 @@ LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, boo
         }
         std::vector<TheoryLit> clause;
         LemmaDescriptor d = solvers_[i]->get_lemmas(clause);
+        dump_theory_lemma(0, clause, true);
         lits.clear();
         for (TheoryLit l : clause) {
             int var;
@@ -360,6 +368,61 @@ Term *StdTheoryManager::model_value(Term *t)
         }
     }
     return t;
+}
+
+void StdTheoryManager::dump_theory_lemma(TheoryLit lit, const std::vector<TheoryLit> &lits, bool lemma_form)
+{
+    if (!config_->dump_theory_lemmas) {
+        return;
+    }
+    auto term_of = [&](TheoryLit l) {
+        return theory_lit_negated(l) ? tm_->make_not(theory_lit_atom(l)) : theory_lit_atom(l);
+    };
+    Term *f = lit == 0 ? tm_->make_true() : tm_->make_not(term_of(lit));
+    for (TheoryLit l : lits) {
+        f = tm_->make_and(f, lemma_form ? tm_->make_not(term_of(l)) : term_of(l));
+    }
+    std::string name = "tlemma_" + std::to_string(dump_counter_++) + ".smt2";
+    std::ostringstream text;
+    SmtLib2TermPrinter printer(*tm_, nullptr, "", "", false, nullptr);
+    printer.print(text, f);
+    text << "(check-sat)\n";
+    write_dump_file(name, text.str());
+}
+
+// --- proofs and interpolation of theory lemmas
+
+ProofGraphNode *StdTheoryManager::export_theory_proof(ProofManager &pm, proof::Proof *p)
+{
+    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
+    if (!tp || !tp->get_proof() || !tp->get_solver()) {
+        return nullptr;
+    }
+    if (ProofGraphNode *n = pm.find(tp->get_proof())) {
+        return n;
+    }
+    return tp->get_solver()->export_proof(pm, tp->get_proof());
+}
+
+Term *StdTheoryManager::interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
+    if (!tp || !tp->get_solver()) {
+        throw error("interpolation not supported for this theory lemma");
+    }
+    return tp->get_solver()->interpolate(classifier, tp->get_proof());
+}
+
+std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_theory_proof(itp::TermClassifier &classifier,
+                                                                               proof::Proof *p, itp::EqItpMap &map)
+{
+    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
+    if (!tp || !tp->get_solver()) {
+        throw error("proof splitting not supported for this theory lemma");
+    }
+    auto [a, b] = tp->get_solver()->split_proof(classifier, tp->get_proof(), map);
+    return {a ? new dpll::proof::TheoryProof(tp->get_solver(), a) : nullptr,
+            b ? new dpll::proof::TheoryProof(tp->get_solver(), b) : nullptr};
 }
 
 } // namespace qsol

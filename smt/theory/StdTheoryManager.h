@@ -72,6 +72,19 @@ public:
     void build_model() override;
     Term *model_value(Term *t) override;
 
+    // Proof output and interpolation of theory lemmas: a theory proof goes
+    // to the solver that made it.
+    ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
+    Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p);
+    std::pair<proof::Proof *, proof::Proof *> split_theory_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                                 itp::EqItpMap &map);
+
+    // With debug.dump_theory_lemmas on: writes a conflict (literal 0), an
+    // explanation of a literal, or a lemma's clause (lemma form) as an
+    // SMT-LIB 2 script that is unsatisfiable when the theory was right,
+    // into tlemma_<n>.smt2 of the working folder.
+    void dump_theory_lemma(TheoryLit lit, const std::vector<TheoryLit> &lits, bool lemma_form);
+
     // Named operations of the manager.
     void tell_atom(Term *atom, int var) { register_atom(atom, var); }
     void retract_atom(Term *atom, int var) { forget_atom(atom, var); }
@@ -101,6 +114,7 @@ private:
     int level_ = 0;
     std::unordered_map<LemmaHandle, std::pair<std::size_t, std::int32_t>> lemmas_;
     LemmaHandle next_lemma_ = 1;
+    int dump_counter_ = 1;
 };
 
 } // namespace qsol

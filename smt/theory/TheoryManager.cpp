@@ -1,8 +1,10 @@
-// Out-of-line destructor of the theory-manager interface.
+// Out-of-line members of the theory-manager interface.
 #include "smt/theory/TheoryManager.h"
 
 namespace qsol {
 
 TheoryManager::~TheoryManager() = default;
+
+ProofGraphNode *TheoryManager::export_theory_proof(ProofManager &, proof::Proof *) { return nullptr; }
 
 } // namespace qsol

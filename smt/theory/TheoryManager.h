@@ -18,6 +18,8 @@ namespace qsol {
 namespace proof {
 class Proof;
 }
+class ProofManager;
+struct ProofGraphNode;
 
 using LemmaHandle = std::size_t;
 
@@ -64,6 +66,8 @@ public:
     virtual void build_model() = 0;
     // The theories' value of a term, or the term itself.
     virtual Term *model_value(Term *t) = 0;
+    // The proof-graph node of a theory lemma's proof, or null.
+    virtual ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p);
 };
 
 } // namespace qsol

@@ -76,4 +76,17 @@ void TheorySolver::remove_interface_term(Term *) {}
 bool TheorySolver::equality_relevant(Term *, Term *) { return false; }
 StatPairList TheorySolver::statistics() { return {}; }
 
+Term *TheorySolver::interpolate(itp::TermClassifier &, proof::Proof *)
+{
+    throw error(name() + ": interpolation not supported");
+}
+
+std::pair<proof::Proof *, proof::Proof *> TheorySolver::split_proof(itp::TermClassifier &, proof::Proof *,
+                                                                    itp::EqItpMap &)
+{
+    throw error(name() + ": proof splitting not supported");
+}
+
+ProofGraphNode *TheorySolver::export_proof(ProofManager &, proof::Proof *) { return nullptr; }
+
 } // namespace qsol

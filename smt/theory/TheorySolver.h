@@ -54,6 +54,13 @@ struct LemmaDescriptor {
 using StatPairList = std::vector<std::pair<std::string, std::string>>;
 
 class TheoryEq;
+class ProofManager;
+struct ProofGraphNode;
+
+namespace itp {
+class TermClassifier;
+class EqItpMap;
+} // namespace itp
 
 class TheorySolver {
 public:
@@ -105,6 +112,11 @@ public:
     virtual void remove_interface_term(Term *t);
     virtual bool equality_relevant(Term *a, Term *b);
     virtual StatPairList statistics();
+    // Interpolation and proof output of the theory's refutations.
+    virtual Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
+    virtual std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                                  itp::EqItpMap &map);
+    virtual ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p);
 
 protected:
     TermManager *term_manager;

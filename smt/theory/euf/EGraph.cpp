@@ -5,6 +5,7 @@
 #include "smt/theory/euf/EGraph.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace qsol::euf {
 
@@ -601,6 +602,16 @@ void Solver::terms(std::vector<Term *> &out) const
     }
 }
 
+void Solver::class_representatives(std::vector<Term *> &out) const
+{
+    out.clear();
+    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+        if (nodes_[n].in_graph && nodes_[n].root == n) {
+            out.push_back(nodes_[n].term);
+        }
+    }
+}
+
 std::uint32_t Solver::common_ancestor(std::uint32_t a, std::uint32_t b)
 {
     ++stamp_;
@@ -614,10 +625,11 @@ std::uint32_t Solver::common_ancestor(std::uint32_t a, std::uint32_t b)
     return n;
 }
 
-void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out)
+void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record)
 {
     ++edge_stamp_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> work{{a, b}};
+    bool top = true;
     auto visit = [&](std::uint32_t n) {
         if (edge_marks_[n] == edge_stamp_) {
             return;
@@ -626,6 +638,10 @@ void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &o
         Lit r = nodes_[n].pf_reason;
         if (r == CONGRUENCE) {
             Term *p = nodes_[n].term, *q = nodes_[nodes_[n].pf_parent].term;
+            if (record) {
+                used_congruences_.emplace_back(p->get_id() <= q->get_id() ? p : q, p->get_id() <= q->get_id() ? q : p);
+                top_congruence_ = top_congruence_ || top;
+            }
             for (unsigned i = 0; i < p->get_arity(); ++i) {
                 work.emplace_back(node_of(p->get_arg(i)), node_of(q->get_arg(i)));
             }
@@ -646,6 +662,7 @@ void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &o
         for (std::uint32_t n = y; n != l; n = nodes_[n].pf_parent) {
             visit(n);
         }
+        top = false;
     }
 }
 
@@ -659,10 +676,12 @@ void Solver::explain_equal(Term *a, Term *b, std::vector<Lit> &out)
 void Solver::get_conflict(std::vector<Lit> &out)
 {
     out.clear();
+    used_congruences_.clear();
+    top_congruence_ = false;
     if (!conflict_.active) {
         return;
     }
-    explain_nodes(conflict_.x, conflict_.y, out);
+    explain_nodes(conflict_.x, conflict_.y, out, record_congruences_);
     if (conflict_.lit != 0) {
         out.push_back(conflict_.lit);
     }
@@ -801,6 +820,93 @@ EqProof *Solver::implied_proof(Lit l)
     chain->push_back(prove_nodes(a.fx, a.fy, memo.map));
     // oriented from the disequality's first side: the steps go dx .. x, x = y, y .. dy
     return new EqNeq(lit_atom(a.flit), chain, nullptr);
+}
+
+// --- debugging aids
+
+std::ostream &Solver::print_node(std::ostream &out, Term *t)
+{
+    if (!t || !has_term(t)) {
+        return out;
+    }
+    std::uint32_t n = node_of(t);
+    out << "(" << n << ")[" << root(n) << "](TERM: " << tm_.term_to_string(t) << ")";
+    return out;
+}
+
+std::string Solver::node_to_string(Term *t)
+{
+    std::ostringstream s;
+    print_node(s, t);
+    return s.str();
+}
+
+LogStream *Solver::log(int level)
+{
+    if (!logger_) {
+        return nullptr;
+    }
+    LogStream &l = logger_->set_section("EUF_SOLVER").set_level(level);
+    if (l.admitted()) {
+        l << "EUF_SOLVER - ";
+    }
+    return &l;
+}
+
+void Solver::dump(std::ostream &out)
+{
+    out << "BEGIN EUF DUMP\n"
+        << "UNDO STACK\n";
+    std::size_t next_mark = 0;
+    unsigned level = 0;
+    auto id = [&](std::uint32_t n) { return nodes_[n].term->get_id(); };
+    for (std::size_t i = 0; i < undo_.size(); ++i) {
+        while (next_mark < level_marks_.size() && level_marks_[next_mark] == i) {
+            out << "--- " << level++ << " ---\n";
+            ++next_mark;
+        }
+        const UndoEntry &e = undo_[i];
+        switch (e.kind) {
+        case Undo::AddNode:
+            out << "TELL[" << id(e.a) << ":" << e.a << "]: " << term_repr_short(nodes_[e.a].term) << "\n";
+            break;
+        case Undo::Signature:
+            out << "SIGNATURE: " << id(e.a) << "\n";
+            break;
+        case Undo::AddAtom:
+            out << "ATOM: " << atoms_[e.a].atom->get_id() << "\n";
+            break;
+        case Undo::Known:
+            out << "KNOWN: " << atoms_[e.a].atom->get_id() << "\n";
+            break;
+        case Undo::Merge:
+            out << "MERGE: " << id(e.a) << "[" << e.a << "] " << id(e.b) << "[" << e.b << "]\n";
+            break;
+        case Undo::Diseq:
+            out << "NEQ: " << id(e.a) << "[" << e.a << "] " << id(e.b) << "[" << e.b << "]\n";
+            break;
+        }
+    }
+    while (next_mark < level_marks_.size()) {
+        out << "--- " << level++ << " ---\n";
+        ++next_mark;
+    }
+    out << "\nCONGRUENCE CLASSES:\n";
+    std::vector<Term *> reps;
+    class_representatives(reps);
+    auto by_id = [](Term *x, Term *y) { return x->get_id() < y->get_id(); };
+    std::sort(reps.begin(), reps.end(), by_id);
+    for (Term *r : reps) {
+        out << "--- " << r->get_id() << " ---\n";
+        std::vector<Term *> members;
+        class_members(r, members);
+        std::sort(members.begin(), members.end(), by_id);
+        for (Term *t : members) {
+            out << t->get_id() << " ";
+        }
+        out << "\n------------\n";
+    }
+    out << "END EUF DUMP" << std::endl;
 }
 
 } // namespace qsol::euf

@@ -18,7 +18,10 @@
 #include "smt/utils/LogStream.h"
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qsol::euf {
@@ -38,6 +41,9 @@ public:
 
     void set_logger(LogStream *logger) { logger_ = logger; }
     void set_proofs_enabled(bool on) { proofs_ = on; }
+    // Records the congruences that conflict explanations use (see
+    // used_congruences).
+    void set_record_congruences(bool on) { record_congruences_ = on; }
     TermManager &term_manager() { return tm_; }
 
     // Adds a term and its arguments (once).
@@ -75,10 +81,25 @@ public:
     void class_members(Term *t, std::vector<Term *> &out);
     // Every term in the graph.
     void terms(std::vector<Term *> &out) const;
+    // One representative term per class, in node order.
+    void class_representatives(std::vector<Term *> &out) const;
 
     void new_level();
     void backtrack(unsigned level);
     unsigned level() const { return static_cast<unsigned>(level_marks_.size()); }
+
+    // The congruences the last conflict explanation used, each pair ordered
+    // by term id, those on the conflict's own path first; the flag tells
+    // whether there was one on that path.
+    const std::vector<std::pair<Term *, Term *>> &used_congruences() const { return used_congruences_; }
+    bool top_level_congruence() const { return top_congruence_; }
+
+    // Debugging aids: the undo stack and the classes, one node's text, and
+    // the logger opened for a message of the e-graph's section.
+    void dump(std::ostream &out);
+    std::ostream &print_node(std::ostream &out, Term *t);
+    std::string node_to_string(Term *t);
+    LogStream *log(int level);
 
     std::uint64_t num_merges() const { return merges_; }
     std::uint64_t num_congruences() const { return congruences_; }
@@ -157,7 +178,7 @@ private:
     void undo(const UndoEntry &e);
     void remove_edge(std::uint32_t a, std::uint32_t b);
     std::uint32_t common_ancestor(std::uint32_t a, std::uint32_t b);
-    void explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out);
+    void explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record = false);
     EqProof *prove_nodes(std::uint32_t a, std::uint32_t b, std::unordered_map<std::uint32_t, EqProof *> &memo);
     EqProof *edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo);
     std::uint32_t atom_of(Lit l) const;
@@ -185,6 +206,9 @@ private:
     std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
     std::vector<std::uint32_t> key_;
     std::uint64_t merges_ = 0, congruences_ = 0;
+    bool record_congruences_ = false;
+    bool top_congruence_ = false;
+    std::vector<std::pair<Term *, Term *>> used_congruences_;
 };
 
 } // namespace qsol::euf

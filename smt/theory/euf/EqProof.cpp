@@ -24,4 +24,6 @@ EqNeq::~EqNeq() { proof_->release(); }
 
 EqNumericNeq::~EqNumericNeq() { proof::release(proof_); }
 
+EqDynAck::~EqDynAck() = default;
+
 } // namespace qsol::euf

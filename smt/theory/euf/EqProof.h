@@ -95,4 +95,17 @@ private:
     EqProof *proof_;
 };
 
+// The lemma of a dynamic Ackermann expansion: the two applications are
+// equal when their arguments are.
+class EqDynAck : public EqProof {
+public:
+    EqDynAck(Term *first, Term *second) : first_(first), second_(second) {}
+    ~EqDynAck() override;
+    Term *lhs() const override { return first_; }
+    Term *rhs() const override { return second_; }
+
+private:
+    Term *first_, *second_;
+};
+
 } // namespace qsol::euf

@@ -3,8 +3,11 @@
 // e-graph's classes.
 #include "smt/theory/euf/EufSolverInterface.h"
 
+#include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/euf/Interpolator.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qsol {
@@ -14,6 +17,7 @@ EufSolverInterface::EufSolverInterface(EufConfig *options, TermManager *tm)
 {
     const Configuration *root = options && options->owner ? options->owner->owner : nullptr;
     egraph_->set_proofs_enabled(root && root->proof_generation);
+    egraph_->set_record_congruences(options && options->dyn_ack > 0);
     egraph_->set_logger(logger);
 }
 
@@ -173,6 +177,9 @@ void EufSolverInterface::get_conflict(std::vector<TheoryLit> &out)
     std::vector<euf::Lit> lits;
     egraph_->get_conflict(lits);
     expand_interface_eqs(lits, out);
+    if (options_ && options_->dyn_ack != 0) {
+        count_congruences();
+    }
 }
 
 void EufSolverInterface::expand_interface_eqs(const std::vector<euf::Lit> &lits, std::vector<TheoryLit> &out)
@@ -201,50 +208,130 @@ bool EufSolverInterface::explain(TheoryLit lit, bool, std::vector<TheoryLit> &ou
     return true;
 }
 
-proof::Proof *EufSolverInterface::explanation_proof(TheoryLit lit) { return egraph_->implied_proof(lit); }
+proof::Proof *EufSolverInterface::explanation_proof(TheoryLit lit)
+{
+    // the proof of an implied literal refutes its negation together with
+    // the explanation: an implied equality shown, a predicate shown to have
+    // the other value
+    euf::EqProof *p = egraph_->implied_proof(lit);
+    if (!p || dynamic_cast<euf::EqNeq *>(p)) {
+        return p;
+    }
+    Term *atom = theory_lit_atom(lit);
+    if (term_manager->is_equal_decl(atom->get_decl())) {
+        return new euf::EqNeq(atom, p, nullptr);
+    }
+    Term *t = term_manager->make_true(), *f = term_manager->make_false();
+    bool negated = theory_lit_negated(lit);
+    // the negation of the literal as a hypothesis, then the proof of the
+    // value the literal has
+    auto *chain = negated ? new euf::EqTrans(t, f) : new euf::EqTrans(f, t);
+    chain->push_back(new euf::EqHyp(atom, negated ? t : f, atom));
+    chain->push_back(p);
+    return new euf::EqNeq(f, chain, t);
+}
+
+void EufSolverInterface::build_model(const std::unordered_set<Term *> &interface_terms)
+{
+    model_.clear();
+    valueless_.clear();
+    std::vector<Term *> reps;
+    egraph_->class_representatives(reps);
+    bool logging = logger->verbosity >= 2;
+    if (logging) {
+        log_line(2, "EUF") << "build_model - CONGRUENCE CLASSES:";
+        logger->endl();
+    }
+    for (Term *r : reps) {
+        std::vector<Term *> members;
+        egraph_->class_members(r, members);
+        Term *m = r;
+        bool has_interface = false;
+        for (Term *t : members) {
+            if (!interface_terms.empty() && interface_terms.count(t)) {
+                m = t;
+                has_interface = true;
+                break;
+            }
+            if (m->get_arity() == 0) {
+                continue;
+            }
+            if (t->get_arity() == 0) {
+                m = t;
+            } else if (term_manager->is_term_ite_decl(t->get_decl()) && !term_manager->is_term_ite_decl(m->get_decl())) {
+                m = t;
+            }
+        }
+        for (Term *t : members) {
+            model_[t] = m;
+        }
+        if (logging) {
+            LogStream &log = log_line(2, "EUF") << "---";
+            log.write_term(*term_manager, r) << "---\n";
+            for (Term *t : members) {
+                log.write_term(*term_manager, t) << " ";
+            }
+            log << "\n-------------------------";
+            logger->endl();
+        }
+        if (!has_interface) {
+            valueless_[r] = std::move(members);
+        }
+    }
+}
+
+const std::vector<Term *> *EufSolverInterface::class_members(Term *t) const
+{
+    auto it = valueless_.find(t);
+    return it == valueless_.end() ? nullptr : &it->second;
+}
 
 void EufSolverInterface::build_model()
 {
-    model_.clear();
-    std::vector<Term *> terms;
-    egraph_->terms(terms);
-    std::unordered_map<Term *, Term *> class_value;
+    build_model(std::unordered_set<Term *>{});
     std::unordered_map<Type *, unsigned> counters;
     // numerals and Boolean constants are their class's value; arithmetic
     // classes without one get distinct integers above every numeral
     Number next(0L);
-    for (Term *t : terms) {
+    for (auto &[t, m] : model_) {
         Number v;
         if (term_manager->term_is_number(t->get_decl(), &v) && !(v < next)) {
             next = v;
             next += 1L;
         }
     }
-    for (Term *t : terms) {
-        if (term_manager->term_is_number(t->get_decl()) || t == term_manager->make_true() ||
-            t == term_manager->make_false()) {
-            class_value[egraph_->find(t)] = t;
+    auto is_value = [&](Term *m) {
+        return term_manager->term_is_number(m->get_decl()) || m == term_manager->make_true() ||
+               m == term_manager->make_false();
+    };
+    std::unordered_map<Term *, Term *> value_of; // by model term
+    for (auto &[r, members] : valueless_) {
+        Term *m = model_.at(r);
+        // a class with a numeral or a Boolean constant has it as model term
+        for (Term *t : members) {
+            if (is_value(t)) {
+                m = t;
+            }
         }
-    }
-    for (Term *t : terms) {
-        Term *r = egraph_->find(t);
-        auto [it, fresh] = class_value.try_emplace(r, nullptr);
-        if (fresh) {
-            Type *type = t->get_type();
+        Term *value = m;
+        if (!is_value(m)) {
+            Type *type = r->get_type();
             if (type == term_manager->get_bool_type()) {
                 // a Boolean class that met neither constant: any value will do
-                it->second = term_manager->make_false();
+                value = term_manager->make_false();
             } else if (type == term_manager->get_int_type() || type == term_manager->get_real_type()) {
-                it->second = term_manager->make_number(next);
+                value = term_manager->make_number(next);
                 next += 1L;
             } else {
                 unsigned k = counters[type]++;
                 std::string name(1, '@');
                 name.append(type_repr(type)).append(1, '!').append(std::to_string(k));
-                it->second = term_manager->make_constant(term_manager->make_symbol(name, type));
+                value = term_manager->make_constant(term_manager->make_symbol(name, type));
             }
         }
-        model_[t] = it->second;
+        for (Term *t : members) {
+            model_[t] = value;
+        }
     }
 }
 
@@ -254,21 +341,254 @@ Term *EufSolverInterface::model_value(Term *t)
     return it == model_.end() ? nullptr : it->second;
 }
 
-bool EufSolverInterface::model_equal(Term *a, Term *b) { return egraph_->are_equal(a, b); }
+bool EufSolverInterface::model_equal(Term *a, Term *b)
+{
+    return egraph_->has_term(a) && egraph_->has_term(b) && egraph_->are_equal(a, b);
+}
 
 bool EufSolverInterface::detect_alien(Term *t)
 {
     Decl *d = t->get_decl();
-    return term_manager->is_internal_decl(d) && !term_manager->is_equal_decl(d) &&
-           !term_manager->is_term_ite_decl(d) && !term_manager->term_is_number(d);
+    auto finite = [&](Type *type) { return term_manager->get_type_cardinality(type, nullptr); };
+    if (term_manager->is_equal_decl(d)) {
+        return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
+    }
+    if (term_manager->is_term_ite_decl(d)) {
+        return finite(decl_result_type(d));
+    }
+    if (term_manager->is_internal_decl(d)) {
+        return true;
+    }
+    if (t->get_arity() > 0) {
+        return false;
+    }
+    return finite(decl_result_type(d));
 }
 
 StatPairList EufSolverInterface::statistics()
 {
-    return {{"num asserted equalities", std::to_string(asserted_eqs_)},
-            {"num asserted inequalities", std::to_string(asserted_neqs_)},
-            {"num merges", std::to_string(egraph_->num_merges())},
-            {"num congruences", std::to_string(egraph_->num_congruences())}};
+    StatPairList out{{"num asserted equalities", std::to_string(asserted_eqs_)},
+                     {"num asserted inequalities", std::to_string(asserted_neqs_)},
+                     {"num merges", std::to_string(egraph_->num_merges())},
+                     {"num congruences", std::to_string(egraph_->num_congruences())}};
+    if (options_ && options_->dyn_ack != 0) {
+        out.emplace_back("dynamic ackermann lemmas generated", std::to_string(lemmas_generated_));
+        out.emplace_back("dynamic ackermann lemmas deleted", std::to_string(lemmas_deleted_));
+    }
+    return out;
+}
+
+// --- dynamic Ackermann lemmas
+
+bool EufSolverInterface::interpolation_on() const
+{
+    const Configuration *root = options_ && options_->owner ? options_->owner->owner : nullptr;
+    return root && root->interpolation;
+}
+
+void EufSolverInterface::count_congruences()
+{
+    // an Ackermann lemma may join terms of both interpolation sides, which
+    // no interpolant could then be read from
+    if (interpolation_on()) {
+        return;
+    }
+    std::uint32_t limit = options_->dyn_ack_limit;
+    if (limit != 0 && live_lemma_count_ >= limit) {
+        return;
+    }
+    const auto &used = egraph_->used_congruences();
+    std::size_t n = options_->dyn_ack == 1 ? (egraph_->top_level_congruence() ? 1 : 0) : used.size();
+    n = std::min(n, used.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        CongruenceCount &entry = congruence_counts_[used[i]];
+        if (entry.done) {
+            continue;
+        }
+        if (++entry.count != options_->dyn_ack_threshold) {
+            continue;
+        }
+        Term *s = used[i].first, *t = used[i].second;
+        Decl *d = s->get_decl();
+        bool qualifies = term_manager->is_uf_decl(d) ||
+                         (!dyn_ack_tags_.empty() && dyn_ack_tags_.count(term_manager->get_decl_tag(d)) != 0);
+        // arguments the term manager finds different (distinct numerals)
+        // would make the lemma a tautology
+        for (unsigned j = 0; qualifies && j < s->get_arity(); ++j) {
+            qualifies = term_manager->make_equal(s->get_arg(j), t->get_arg(j)) != term_manager->make_false();
+        }
+        if (qualifies) {
+            pending_pairs_.push_back(used[i]);
+        }
+    }
+}
+
+std::uint32_t EufSolverInterface::generate_lemma(std::pair<Term *, Term *> pair, std::vector<TheoryLit> &out)
+{
+    auto [p, q] = pair;
+    std::uint32_t id = next_lemma_id();
+    congruence_counts_[pair].done = true;
+    live_lemmas_[id] = pair;
+    for (unsigned i = 0; i < p->get_arity(); ++i) {
+        Term *e = term_manager->make_equal(p->get_arg(i), q->get_arg(i));
+        if (e->get_decl() != term_manager->get_true_decl()) {
+            out.push_back(make_theory_lit(e, true));
+        }
+    }
+    if (decl_result_type(p->get_decl()) != term_manager->get_bool_type()) {
+        out.push_back(make_theory_lit(term_manager->make_equal(p, q), false));
+        return id;
+    }
+    second_lemma_ = out;
+    second_lemma_id_ = next_lemma_id();
+    out.push_back(make_theory_lit(p, true));
+    out.push_back(make_theory_lit(q, false));
+    second_lemma_.push_back(make_theory_lit(q, true));
+    second_lemma_.push_back(make_theory_lit(p, false));
+    CongruenceCount &entry = congruence_counts_[{q, p}];
+    entry.done = true;
+    entry.count = congruence_counts_[pair].count;
+    live_lemmas_[second_lemma_id_] = {q, p};
+    return id;
+}
+
+LemmaDescriptor EufSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
+{
+    std::uint32_t id;
+    if (second_lemma_.empty()) {
+        if (pending_pairs_.empty()) {
+            throw error("no pending lemma");
+        }
+        auto pair = pending_pairs_.front();
+        pending_pairs_.pop_front();
+        id = generate_lemma(pair, out);
+    } else {
+        out.swap(second_lemma_);
+        second_lemma_.clear();
+        id = second_lemma_id_;
+        second_lemma_id_ = 0;
+    }
+    ++lemmas_generated_;
+    ++live_lemma_count_;
+    if (live_lemma_count_ >= options_->dyn_ack_limit) {
+        pending_pairs_.clear();
+    }
+    if (logger->verbosity >= 4) {
+        LogStream &log = log_line(4, "EUF") << "dynamic ackermann lemma:";
+        for (TheoryLit l : out) {
+            write_lit(log << " ", l);
+        }
+        logger->endl();
+    }
+    return {static_cast<std::int32_t>(id), LEMMA_INTERNAL_ATOMS, nullptr};
+}
+
+proof::Proof *EufSolverInterface::lemma_proof(std::int32_t handle)
+{
+    auto it = live_lemmas_.find(static_cast<std::uint32_t>(handle));
+    if (it == live_lemmas_.end()) {
+        throw error("no live lemma " + std::to_string(handle));
+    }
+    return new euf::EqDynAck(it->second.first, it->second.second);
+}
+
+void EufSolverInterface::retract_lemma(std::int32_t handle)
+{
+    auto it = live_lemmas_.find(static_cast<std::uint32_t>(handle));
+    if (it == live_lemmas_.end()) {
+        return;
+    }
+    congruence_counts_.erase(it->second);
+    live_lemmas_.erase(it);
+    --live_lemma_count_;
+    ++lemmas_deleted_;
+}
+
+// --- interpolation and proof export
+
+euf::Interpolator &EufSolverInterface::interpolator()
+{
+    if (!interpolator_) {
+        interpolator_ = std::make_unique<euf::Interpolator>(term_manager, egraph_.get());
+    }
+    return *interpolator_;
+}
+
+Term *EufSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    return interpolator().get_interpolant(&classifier, dynamic_cast<euf::EqProof *>(p));
+}
+
+std::pair<proof::Proof *, proof::Proof *> EufSolverInterface::split_proof(itp::TermClassifier &classifier,
+                                                                          proof::Proof *p, itp::EqItpMap &map)
+{
+    return interpolator().split_proof(&classifier, dynamic_cast<euf::EqProof *>(p), map);
+}
+
+ProofGraphNode *EufSolverInterface::export_proof(ProofManager &pm, proof::Proof *root)
+{
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *x = stack.back();
+        if (pm.find(x)) {
+            stack.pop_back();
+            continue;
+        }
+        // the children's nodes, pushing those not made yet
+        auto gather = [&](const auto &subs, std::vector<ProofGraphNode *> &nodes) {
+            bool pushed = false;
+            for (proof::Proof *s : subs) {
+                if (!s) {
+                    nodes.push_back(pm.make_term(term_manager->make_true()));
+                } else if (ProofGraphNode *n = pm.find(s)) {
+                    nodes.push_back(n);
+                } else {
+                    stack.push_back(s);
+                    pushed = true;
+                }
+            }
+            return !pushed;
+        };
+        std::vector<ProofGraphNode *> nodes;
+        ProofGraphNode *made = nullptr;
+        if (auto *h = dynamic_cast<euf::EqHyp *>(x)) {
+            made = pm.make_rule("euf-hyp", {pm.make_term(h->atom())});
+        } else if (auto *t = dynamic_cast<euf::EqTrans *>(x)) {
+            if (std::find(t->steps().begin(), t->steps().end(), nullptr) != t->steps().end()) {
+                break;
+            }
+            if (!gather(t->steps(), nodes)) {
+                continue;
+            }
+            made = pm.make_rule("euf-trans", nodes);
+        } else if (auto *c = dynamic_cast<euf::EqCongr *>(x)) {
+            if (!gather(c->steps(), nodes)) {
+                continue;
+            }
+            made = pm.make_rule("euf-congr", nodes);
+        } else if (auto *n = dynamic_cast<euf::EqNeq *>(x)) {
+            if (!n->proof()) {
+                break;
+            }
+            if (!gather(std::vector<proof::Proof *>{n->proof()}, nodes)) {
+                continue;
+            }
+            made = pm.make_rule("euf-neq", {pm.make_term(n->atom()), nodes[0]});
+        } else if (auto *nn = dynamic_cast<euf::EqNumericNeq *>(x)) {
+            if (!nn->proof()) {
+                break;
+            }
+            if (!gather(std::vector<proof::Proof *>{nn->proof()}, nodes)) {
+                continue;
+            }
+            made = pm.make_rule("euf-numneq", {pm.make_term(nn->lhs()), pm.make_term(nn->rhs()), nodes[0]});
+        } else {
+            break; // a step without an export rule
+        }
+        stack.pop_back();
+        pm.record(x, made);
+    }
+    return pm.find(root);
 }
 
 } // namespace qsol

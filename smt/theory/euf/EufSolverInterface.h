@@ -9,9 +9,16 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace qsol {
+
+namespace euf {
+class Interpolator;
+}
 
 class EufSolverInterface : public TheorySolver {
 public:
@@ -19,11 +26,27 @@ public:
     ~EufSolverInterface() override;
 
     euf::Solver &egraph() { return *egraph_; }
-    // Fixes the value of every class of the e-graph; model_value reads them.
+    // Picks a model term for every class of the e-graph: its first
+    // interface term, else a constant member, else an if-then-else member,
+    // else its representative. The classes without an interface term are
+    // kept, so that the model of all theories can give them values.
+    void build_model(const std::unordered_set<Term *> &interface_terms);
+    // The same over no interface terms, then a value of its own for every
+    // class whose model term is not a numeral or a Boolean constant;
+    // model_value reads them.
     void build_model();
-    // The terms of the class of t (just t when the graph doesn't know it).
-    void class_members(Term *t, std::vector<Term *> &out) { egraph_->class_members(t, out); }
+    // The members of a class without interface terms, by its model term
+    // (when that is also the class's representative), or null.
+    const std::vector<Term *> *class_members(Term *t) const;
     bool is_own_atom(Term *atom) const;
+    // Congruences of this interpreted operator also become Ackermann lemmas.
+    void add_dyn_ack_tag(SymbolTag tag) { dyn_ack_tags_.insert(tag); }
+    // Counts the congruences of the conflict just explained and queues the
+    // pairs that reached the threshold.
+    void count_congruences();
+    // The Ackermann clause of a pair of applications of one symbol.
+    std::uint32_t generate_lemma(std::pair<Term *, Term *> pair, std::vector<TheoryLit> &out);
+    std::uint32_t next_lemma_id() { return next_lemma_id_++; }
 
     std::string name() const override { return "euf"; }
     bool is_euf() const override { return true; }
@@ -42,12 +65,19 @@ public:
     TheoryLit next_implied() override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
     proof::Proof *explanation_proof(TheoryLit lit) override;
-    bool has_pending() override { return false; }
+    bool has_pending() override { return !pending_pairs_.empty() || !second_lemma_.empty(); }
+    LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
+    proof::Proof *lemma_proof(std::int32_t handle) override;
+    void retract_lemma(std::int32_t handle) override;
     Term *model_value(Term *t) override;
     void build_abstract_model() override {}
     bool model_equal(Term *a, Term *b) override;
     bool detect_alien(Term *t) override;
     StatPairList statistics() override;
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
+    std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                          itp::EqItpMap &map) override;
+    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
 private:
     void write_lit(LogStream &log, TheoryLit l);
@@ -61,7 +91,32 @@ private:
     std::deque<TheoryLit> pending_;
     std::unordered_map<Term *, TheoryEq *> interface_eqs_;
     std::unordered_map<Term *, Term *> model_;
+    std::unordered_map<Term *, std::vector<Term *>> valueless_;
     std::uint64_t asserted_eqs_ = 0, asserted_neqs_ = 0;
+
+    struct PairHash {
+        std::size_t operator()(const std::pair<Term *, Term *> &p) const
+        {
+            return std::size_t(p.first->get_id()) * 1000003u ^ p.second->get_id();
+        }
+    };
+    struct CongruenceCount {
+        bool done = false;
+        std::uint32_t count = 0;
+    };
+    bool interpolation_on() const;
+    euf::Interpolator &interpolator();
+
+    std::uint32_t next_lemma_id_ = 1;
+    std::unordered_map<std::pair<Term *, Term *>, CongruenceCount, PairHash> congruence_counts_;
+    std::unordered_map<std::uint32_t, std::pair<Term *, Term *>> live_lemmas_;
+    std::deque<std::pair<Term *, Term *>> pending_pairs_;
+    std::uint32_t live_lemma_count_ = 0;
+    std::vector<TheoryLit> second_lemma_;
+    std::uint32_t second_lemma_id_ = 0;
+    std::uint32_t lemmas_generated_ = 0, lemmas_deleted_ = 0;
+    std::set<SymbolTag> dyn_ack_tags_;
+    std::unique_ptr<euf::Interpolator> interpolator_;
 };
 
 } // namespace qsol
