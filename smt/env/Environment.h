@@ -72,6 +72,7 @@ public:
     TermManager &get_term_manager() { return *tm_; }
     const Configuration &get_config() const { return config_; }
     DpllSolver *get_dpll() { return dpll_.get(); }
+    TheoryManager *get_theory_manager() { return theory_; }
     LogStream &get_logger() { return logger_; }
     // Installs the theory manager the engine and the model store use instead
     // of the environment's own (not owned; null: purely Boolean).

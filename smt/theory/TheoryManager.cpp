@@ -1,8 +1,10 @@
-// Out-of-line destructor of the theory-manager interface.
+// Out-of-line parts of the theory-manager interface.
 #include "smt/theory/TheoryManager.h"
 
 namespace qsol {
 
 TheoryManager::~TheoryManager() = default;
+
+void TheoryManager::model_applications(std::vector<Term *> &) {}
 
 } // namespace qsol

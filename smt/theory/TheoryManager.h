@@ -64,6 +64,11 @@ public:
     virtual void build_model() = 0;
     // The theories' value of a term, or the term itself.
     virtual Term *model_value(Term *t) = 0;
+    // The applications of uninterpreted functions that the theories gave
+    // values: a model evaluates them before any other application, so that
+    // an application the theories never saw (written over a variable that
+    // preprocessing replaced) takes the value of the one they saw.
+    virtual void model_applications(std::vector<Term *> &out);
 };
 
 } // namespace qsol
