@@ -39,6 +39,14 @@ void ModelStore::build_model()
             }
         }
     }
+    // The applications the theories valued fix their functions first.
+    if (theory_) {
+        std::vector<Term *> applications;
+        theory_->model_applications(applications);
+        for (Term *a : applications) {
+            eval(a);
+        }
+    }
     // The constants of the assertions, by increasing identifier.
     std::vector<Term *> constants;
     TermSet seen;

@@ -192,8 +192,13 @@ bool SmtLib2Script::decidable(Term *t) const
     TermManager &tm = const_cast<SmtLib2Script *>(this)->manager();
     // Sorts the environment decides on its own: Booleans, uninterpreted
     // sorts through its equality solver, and linear arithmetic through its
-    // arithmetic solver; terms that mix them would need theory combination.
-    auto uninterpreted = [&](Type *ty) {
+    // arithmetic solver, combined with the equality solver where functions
+    // take or give numbers.
+    const bool la = env_.get_config().theory.la.enabled;
+    auto shared = [&](Type *ty) {
+        if (la && (ty == tm.get_int_type() || ty == tm.get_real_type())) {
+            return true;
+        }
         return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
                ty != tm.get_fprounding_type() && ty != tm.get_bool_type();
     };
@@ -209,10 +214,10 @@ bool SmtLib2Script::decidable(Term *t) const
         bool connective = d == tm.get_and_decl() || d == tm.get_or_decl() || d == tm.get_not_decl() ||
                           d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
         bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
-        bool arithmetic = env_.get_config().theory.la.enabled && linear_arithmetic(tm, x);
+        bool arithmetic = la && linear_arithmetic(tm, x);
         if (!connective && !bool_constant && !arithmetic) {
             Type *result = x->get_type();
-            if (result != tm.get_bool_type() && !uninterpreted(result)) {
+            if (result != tm.get_bool_type() && !shared(result)) {
                 return false;
             }
             bool ite = tm.is_term_ite_decl(d);
@@ -225,7 +230,7 @@ bool SmtLib2Script::decidable(Term *t) const
                 // A Boolean argument is only tied to its truth value as the
                 // condition of an if-then-else.
                 bool condition = ite && i == 0 && a == tm.get_bool_type();
-                if (!condition && !uninterpreted(a)) {
+                if (!condition && !shared(a)) {
                     return false;
                 }
             }

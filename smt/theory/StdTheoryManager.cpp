@@ -24,6 +24,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     enabled_.push_back(config_->theory.euf.enabled);
     solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
     enabled_.push_back(config_->theory.la.enabled);
+    solver_stats_.resize(solvers_.size());
 }
 
 StdTheoryManager::~StdTheoryManager() = default;
@@ -45,6 +46,7 @@ void StdTheoryManager::set_logger(LogStream *logger)
 
 void StdTheoryManager::set_termination_test(TerminationTest *test)
 {
+    termination_test_ = test;
     for (auto &s : solvers_) {
         s->set_termination_test(test);
     }
@@ -52,6 +54,7 @@ void StdTheoryManager::set_termination_test(TerminationTest *test)
 
 void StdTheoryManager::set_polarity_checker(PolarityChecker *pc)
 {
+    polarity_checker_ = pc;
     for (auto &s : solvers_) {
         s->set_polarity_checker(pc);
     }
@@ -60,10 +63,22 @@ void StdTheoryManager::set_polarity_checker(PolarityChecker *pc)
 std::vector<std::pair<std::string, StatPairList>> StdTheoryManager::statistics()
 {
     std::vector<std::pair<std::string, StatPairList>> out;
+    out.emplace_back("", StatPairList{{"necessary interface equalities", std::to_string(necessary_eq_count_)},
+                                      {"extra interface equalities", std::to_string(extra_eq_count_)}});
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (enabled_[i]) {
-            out.emplace_back(solvers_[i]->name(), solvers_[i]->statistics());
+        if (!enabled_[i]) {
+            continue;
         }
+        const SolverStats &c = solver_stats_[i];
+        StatPairList section{{"total calls", std::to_string(c.total)},
+                             {"complete calls", std::to_string(c.complete)},
+                             {"conflicts", std::to_string(c.conflicts)},
+                             {"implications", std::to_string(c.implications)},
+                             {"explanations", std::to_string(c.explanations)}};
+        for (auto &p : solvers_[i]->statistics()) {
+            section.push_back(std::move(p));
+        }
+        out.emplace_back(solvers_[i]->name(), std::move(section));
     }
     return out;
 }
@@ -101,6 +116,10 @@ void StdTheoryManager::register_atom(Term *atom, int var)
             wants_[v] |= 1u << i;
         }
     }
+    if (!generating_ && !tm_equality_vars_.contains(var) && combination_needed()) {
+        collected_atoms_.emplace_back(var, collection_trail_.size());
+        collect_interface_terms(atom);
+    }
 }
 
 void StdTheoryManager::forget_atom(Term *atom, int var)
@@ -116,6 +135,26 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
     }
     var_atom_[v] = nullptr;
     wants_[v] = 0;
+    tm_equality_vars_.erase(var);
+    for (std::size_t i = collected_atoms_.size(); i-- > 0;) {
+        if (collected_atoms_[i].first != var) {
+            continue;
+        }
+        // the atoms collected after this one are walked again
+        std::vector<int> later;
+        for (std::size_t j = i + 1; j < collected_atoms_.size(); ++j) {
+            later.push_back(collected_atoms_[j].first);
+        }
+        undo_collection(collected_atoms_[i].second);
+        collected_atoms_.resize(i);
+        for (int w : later) {
+            if (Term *a = var_atom_[static_cast<std::size_t>(w)]) {
+                collected_atoms_.emplace_back(w, collection_trail_.size());
+                collect_interface_terms(a);
+            }
+        }
+        break;
+    }
 }
 
 bool StdTheoryManager::is_filtered_var(int var) const
@@ -155,6 +194,7 @@ void StdTheoryManager::assert_literal(int lit, bool)
     TheoryLit tl = theory_lit(lit);
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (((mask >> i) & 1u) && !solvers_[i]->assume_literal(tl)) {
+            ++solver_stats_[i].conflicts;
             conflict_solver_ = static_cast<int>(i);
             return;
         }
@@ -215,7 +255,15 @@ bool StdTheoryManager::check(bool partial)
         return false;
     }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (enabled_[i] && !solvers_[i]->check(partial)) {
+        if (!enabled_[i]) {
+            continue;
+        }
+        ++solver_stats_[i].total;
+        if (!partial) {
+            ++solver_stats_[i].complete;
+        }
+        if (!solvers_[i]->check(partial)) {
+            ++solver_stats_[i].conflicts;
             conflict_solver_ = static_cast<int>(i);
             if (logger_ && logger_->verbosity >= 4) {
                 log(4) << "conflict in " << solvers_[i]->name();
@@ -260,6 +308,7 @@ int StdTheoryManager::next_implied()
                 continue;
             }
             implied_by_[static_cast<std::size_t>(var)] = static_cast<std::int8_t>(implying_solver_);
+            ++solver_stats_[implying_solver_].implications;
             return 2 * var + (theory_lit_negated(l) ? 1 : 0);
         }
     }
@@ -277,6 +326,7 @@ bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
     if (!solvers_[static_cast<std::size_t>(s)]->explain(theory_lit(lit), required, reasons)) {
         return false;
     }
+    ++solver_stats_[static_cast<std::size_t>(s)].explanations;
     to_engine(reasons, lits);
     dump_theory_lemma(theory_lit(lit), reasons, false);
     return true;
@@ -342,33 +392,7 @@ void StdTheoryManager::retract_lemma(LemmaHandle h)
     }
 }
 
-// --- models
-
-void StdTheoryManager::build_model()
-{
-    if (enabled_[0]) {
-        euf_->build_model();
-    }
-    for (std::size_t i = 1; i < solvers_.size(); ++i) {
-        if (enabled_[i]) {
-            solvers_[i]->compute_model();
-        }
-    }
-}
-
-Term *StdTheoryManager::model_value(Term *t)
-{
-    // the specialised theories first: the EUF model gives arithmetic
-    // classes values of its own
-    for (std::size_t i = solvers_.size(); i-- > 0;) {
-        if (enabled_[i]) {
-            if (Term *v = solvers_[i]->model_value(t)) {
-                return v;
-            }
-        }
-    }
-    return t;
-}
+// --- models: see TheoryCombination.cpp
 
 void StdTheoryManager::dump_theory_lemma(TheoryLit lit, const std::vector<TheoryLit> &lits, bool lemma_form)
 {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,8 @@ public:
     void set_termination_test(TerminationTest *test);
     void set_polarity_checker(PolarityChecker *pc);
     EufSolverInterface *euf_solver() { return euf_; }
-    // The solvers' counters, one section per solver name.
+    // The manager's counters (the section with the empty name) and, for
+    // every enabled solver, its call counters and its own counters.
     std::vector<std::pair<std::string, StatPairList>> statistics();
 
     // --- the engine's side
@@ -68,9 +70,25 @@ public:
     proof::Proof *lemma_proof(LemmaHandle h) override;
     void retract_lemma(LemmaHandle h) override;
 
-    int combine_theories() override { return -1; }
+    int combine_theories() override { return final_check(); }
     void build_model() override;
     Term *model_value(Term *t) override;
+    void model_applications(std::vector<Term *> &out) override;
+
+    // --- theory combination
+    // At a complete assignment every theory accepted: makes engine atoms of
+    // the equalities between interface terms on which the theories'
+    // models disagree. Answers the level to backtrack to, or -1.
+    int final_check();
+    // Builds the models of the enabled theories and the values of the
+    // equality classes that hold arithmetic terms.
+    void compute_model();
+    // The value of a term according to the theories other than EUF.
+    Term *interface_model_value(Term *t);
+    // Terms shared between the equality theory and the other theories.
+    const std::vector<Term *> &interface_terms() const { return interface_list_; }
+    // Whether a and b occur as arguments of one function in one position.
+    bool pairwise_filter(Term *a, Term *b) const;
 
     // Proof output and interpolation of theory lemmas: a theory proof goes
     // to the solver that made it.
@@ -99,6 +117,23 @@ private:
     void to_engine(const std::vector<TheoryLit> &in, std::vector<int> &out);
     proof::Proof *wrap_proof(std::size_t solver, proof::Proof *p);
 
+    // Theory combination (TheoryCombination.cpp).
+    struct CollectionRecord {
+        enum Kind : std::uint8_t { VISITED, INTERFACE_TERM, OCCURRENCE } kind;
+        Term *term;
+    };
+    struct SolverStats {
+        unsigned total = 0, complete = 0, conflicts = 0, implications = 0, explanations = 0;
+    };
+    bool combination_needed() const;
+    bool is_arith(Term *t) const;
+    void collect_interface_terms(Term *atom);
+    void make_interface_term(Term *t);
+    void undo_collection(std::size_t mark);
+    int generate_interface_equalities(bool &progress);
+    void add_interface_equality(Term *a, Term *b, int &level, unsigned &created);
+    bool value_hidden(int var, Term *eq);
+
     Configuration *config_;
     TermManager *tm_;
     DpllSolver *dpll_;
@@ -115,6 +150,21 @@ private:
     std::unordered_map<LemmaHandle, std::pair<std::size_t, std::int32_t>> lemmas_;
     LemmaHandle next_lemma_ = 1;
     int dump_counter_ = 1;
+    PolarityChecker *polarity_checker_ = nullptr;
+    TerminationTest *termination_test_ = nullptr;
+    std::vector<SolverStats> solver_stats_;
+
+    std::vector<Term *> interface_list_;
+    std::unordered_set<Term *> interface_set_;
+    std::unordered_set<Term *> visited_;
+    std::unordered_map<Term *, std::vector<std::pair<Decl *, int>>> arg_occurrences_;
+    std::vector<CollectionRecord> collection_trail_;
+    std::vector<std::pair<int, std::size_t>> collected_atoms_; // (variable, trail height before its walk)
+    std::unordered_set<int> tm_equality_vars_;
+    bool generating_ = false;
+    unsigned necessary_eq_count_ = 0;
+    unsigned extra_eq_count_ = 0;
+    std::unordered_map<Term *, Term *> class_values_; // arithmetic terms of the equality classes
 };
 
 } // namespace qsol

@@ -201,15 +201,108 @@ void LaSolverInterface::compute_model()
     }
 }
 
+bool LaSolverInterface::evaluate(Term *t, Number &out)
+{
+    TermManager &tm = *term_manager;
+    Decl *d = t->get_decl();
+    if (tm.term_is_number(d, &out)) {
+        return true;
+    }
+    const int var = mapper_.var_of_term(t, true);
+    if (var > 0) {
+        // a variable that no asserted constraint mentions is 0
+        auto it = model_.find(var);
+        out = it == model_.end() ? Number(0L) : it->second;
+        return true;
+    }
+    const bool plus = d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false);
+    const bool times = d == tm.get_times_decl(true) || d == tm.get_times_decl(false);
+    if (!plus && !times) {
+        return false;
+    }
+    out = Number(plus ? 0L : 1L);
+    for (Term *a : *t) {
+        Number v;
+        if (!evaluate(a, v)) {
+            return false;
+        }
+        if (plus) {
+            out += v;
+        } else {
+            out *= v;
+        }
+    }
+    return true;
+}
+
 Term *LaSolverInterface::model_value(Term *t)
 {
     Type *type = t->get_type();
     if (type != term_manager->get_int_type() && type != term_manager->get_real_type()) {
         return nullptr;
     }
-    const int var = mapper_.var_of_term(t, true);
-    auto it = var > 0 ? model_.find(var) : model_.end();
-    return it == model_.end() ? nullptr : term_manager->make_number(it->second);
+    Number value;
+    return evaluate(t, value) ? term_manager->make_number(value) : nullptr;
+}
+
+void LaSolverInterface::build_abstract_model() { compute_model(); }
+
+bool LaSolverInterface::model_equal(Term *a, Term *b)
+{
+    Number va, vb;
+    return evaluate(a, va) && evaluate(b, vb) && va.equals(vb);
+}
+
+bool LaSolverInterface::detect_alien(Term *t)
+{
+    TermManager &tm = *term_manager;
+    Decl *d = t->get_decl();
+    if (d == tm.get_leq_decl(true) || d == tm.get_leq_decl(false)) {
+        return false;
+    }
+    if (tm.is_equal_decl(d)) {
+        return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
+    }
+    Type *type = t->get_type();
+    if (type != tm.get_int_type() && type != tm.get_real_type()) {
+        return true;
+    }
+    if (tm.is_term_ite_decl(d) || tm.is_constant_decl(d)) {
+        return false;
+    }
+    if (tm.is_internal_decl(d)) {
+        return tm.is_array_read_decl(d);
+    }
+    return true;
+}
+
+void LaSolverInterface::add_interface_term(Term *t)
+{
+    TermManager &tm = *term_manager;
+    Type *type = t->get_type();
+    if (type != tm.get_int_type() && type != tm.get_real_type()) {
+        return;
+    }
+    Decl *d = t->get_decl();
+    const bool linear = tm.term_is_number(d) || d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false) ||
+                        d == tm.get_times_decl(true) || d == tm.get_times_decl(false);
+    if (!linear) {
+        mapper_.var_of_term(t, false);
+    }
+    interface_terms_.insert(t);
+}
+
+void LaSolverInterface::remove_interface_term(Term *t) { interface_terms_.erase(t); }
+
+bool LaSolverInterface::equality_relevant(Term *a, Term *b)
+{
+    TermManager &tm = *term_manager;
+    Type *type = a->get_type();
+    if (type != tm.get_int_type() && type != tm.get_real_type()) {
+        return false;
+    }
+    auto unary_app = [&](Term *x) { return x->get_arity() == 1 && tm.is_uf_decl(x->get_decl()); };
+    return (tm.term_is_number(a->get_decl()) && unary_app(b)) || (tm.term_is_number(b->get_decl()) && unary_app(a));
 }
 
 StatPairList LaSolverInterface::statistics()

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -39,6 +40,12 @@ public:
     proof::Proof *conflict_proof() override;
     void compute_model() override;
     Term *model_value(Term *t) override;
+    void build_abstract_model() override;
+    bool model_equal(Term *a, Term *b) override;
+    bool detect_alien(Term *t) override;
+    void add_interface_term(Term *t) override;
+    void remove_interface_term(Term *t) override;
+    bool equality_relevant(Term *a, Term *b) override;
     StatPairList statistics() override;
 
     // Whether the atom is one this solver decides.
@@ -52,6 +59,8 @@ private:
     void map_polarity(Term *atom, bool negated);
     void set_conflict(const std::vector<int> &indices);
     void pop_to(std::size_t height);
+    // The model value of a linear term over the variables' values.
+    bool evaluate(Term *t, Number &out);
 
     LaConfig *config_;
     la::LinearTermMapper mapper_;
@@ -65,6 +74,7 @@ private:
     bool in_conflict_ = false;
     std::vector<TheoryLit> conflict_;
     std::unordered_map<int, Number> model_;
+    std::unordered_set<Term *> interface_terms_;
     long num_checks_ = 0;
     long num_conflicts_ = 0;
 };

@@ -1,0 +1,166 @@
+// Problems that mix uninterpreted functions with linear arithmetic over the
+// reals and the integers: each answer as expected, every model satisfying
+// every assertion, and the equality theory's values of function
+// applications agreeing with the arithmetic values of their arguments
+// (applications of one function to equal values have equal values).
+#include "smt/parser/SmtLib2Script.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <unordered_set>
+
+using namespace qsol;
+
+namespace {
+
+struct Case {
+    const char *name;
+    const char *declarations;
+    std::vector<const char *> assertions;
+    const char *answer;
+};
+
+// Every application of an uninterpreted function the theories gave a value:
+// applications of one function to arguments of equal value have one value.
+void expect_functional_model(Environment &env)
+{
+    TermManager &tm = env.get_term_manager();
+    TheoryManager *theory = env.get_theory_manager();
+    std::vector<Term *> roots;
+    env.get_asserted_formulas(roots);
+    std::vector<Term *> stack(roots.begin(), roots.end());
+    std::unordered_set<Term *> seen;
+    std::map<std::pair<Decl *, std::vector<Term *>>, std::pair<Term *, Term *>> values;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        for (Term *a : *t) {
+            stack.push_back(a);
+        }
+        if (t->get_arity() == 0 || !tm.is_uf_decl(t->get_decl())) {
+            continue;
+        }
+        Term *v = theory->model_value(t);
+        if (!v || v == t) {
+            continue;
+        }
+        std::vector<Term *> args;
+        for (Term *a : *t) {
+            args.push_back(env.get_model_value(a));
+        }
+        auto [it, fresh] = values.try_emplace({t->get_decl(), args}, t, v);
+        EXPECT_TRUE(fresh || it->second.second == v)
+            << tm.term_to_string(t) << " = " << tm.term_to_string(v) << " but " << tm.term_to_string(it->second.first)
+            << " = " << tm.term_to_string(it->second.second);
+    }
+}
+
+void run_case(const Case &c)
+{
+    SCOPED_TRACE(c.name);
+    std::string script = std::string(c.declarations);
+    for (const char *a : c.assertions) {
+        script += std::string("(assert ") + a + ")";
+    }
+    script += "(check-sat)";
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in(script);
+    runner.run(in);
+    ASSERT_EQ(out.str(), std::string(c.answer) + "\n");
+    if (std::string(c.answer) != "sat") {
+        return;
+    }
+    // every assertion holds in the model
+    std::string values = "(get-value (";
+    for (const char *a : c.assertions) {
+        values += std::string(" ") + a;
+    }
+    values += "))";
+    out.str("");
+    std::istringstream again(values);
+    runner.run(again);
+    std::string got = out.str();
+    for (const char *a : c.assertions) {
+        EXPECT_NE(got.find(std::string(a) + " true)"), std::string::npos) << got;
+    }
+    EXPECT_EQ(got.find(" false)"), std::string::npos) << got;
+    expect_functional_model(env);
+}
+
+TEST(TheoryCombination, FunctionsOverReals)
+{
+    const char *decls = "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)"
+                        "(declare-fun f (Real) Real)(declare-fun g (Real Real) Real)(declare-fun p () Bool)";
+    const Case cases[] = {
+        {"congruence against arithmetic", decls, {"(= x y)", "(< (f x) (f y))"}, "unsat"},
+        {"arithmetic equality feeds congruence", decls, {"(<= x y)", "(<= y x)", "(not (= (f x) (f y)))"}, "unsat"},
+        {"offset application", decls, {"(<= x y)", "(<= y x)", "(= (f x) (+ (f y) 1))"}, "unsat"},
+        {"arguments kept apart", decls, {"(<= x y)", "(not (= (f x) (f y)))"}, "sat"},
+        {"sum as an argument", decls, {"(= y (+ x 1))", "(not (= (f y) (f (+ x 1))))"}, "unsat"},
+        {"sum as an argument, other offset", decls, {"(= y (+ x 2))", "(not (= (f y) (f (+ x 1))))"}, "sat"},
+        {"fixed point", decls, {"(= (f x) x)", "(= (f (f x)) (+ x 1))"}, "unsat"},
+        {"two arguments", decls, {"(= (+ x y) 2)", "(= x 1)", "(not (= (g x y) (g y x)))"}, "unsat"},
+        {"two arguments, free", decls, {"(= (+ x y) 2)", "(not (= (g x y) (g y x)))"}, "sat"},
+        {"interval of reals", decls, {"(<= 0 x 1)", "(<= 0 y 1)", "(<= 0 z 1)", "(distinct (f x) (f y) (f z))"},
+         "sat"},
+        {"if-then-else argument", decls, {"(= z (ite p x y))", "(= x y)", "(not (= (f z) (f x)))"}, "unsat"},
+        {"values of applications", decls, {"(= (f x) 3)", "(= (f y) 4)", "(< x y)", "(< y z)", "(= (f z) (f x))"},
+         "sat"},
+        {"numeral argument", decls, {"(= x 2)", "(not (= (f x) (f 2)))"}, "unsat"},
+        {"numeral argument through a sum", decls, {"(= (+ x y) 4)", "(= x y)", "(not (= (f x) (f 2)))"}, "unsat"},
+    };
+    for (const Case &c : cases) {
+        run_case(c);
+    }
+}
+
+TEST(TheoryCombination, FunctionsOverIntegers)
+{
+    const char *decls = "(declare-fun a () Int)(declare-fun b () Int)(declare-fun c () Int)"
+                        "(declare-fun f (Int) Int)(declare-sort U 0)(declare-fun h (Int) U)";
+    const Case cases[] = {
+        {"only integer between", decls, {"(< 0 a)", "(< a 2)", "(not (= (f a) (f 1)))"}, "unsat"},
+        {"pigeonhole over two values", decls,
+         {"(<= 0 a 1)", "(<= 0 b 1)", "(<= 0 c 1)", "(distinct (f a) (f b) (f c))"}, "unsat"},
+        {"three values", decls, {"(<= 0 a 2)", "(<= 0 b 2)", "(<= 0 c 2)", "(distinct (f a) (f b) (f c))"}, "sat"},
+        {"uninterpreted result", decls, {"(<= a b)", "(<= b a)", "(not (= (h a) (h b)))"}, "unsat"},
+        {"uninterpreted result, apart", decls, {"(< a b)", "(not (= (h a) (h b)))", "(= (h a) (h c))"}, "sat"},
+        {"parity through a function", decls, {"(= (* 2 (f a)) (+ (* 2 (f b)) 1))"}, "unsat"},
+        {"chain of applications", decls, {"(= (f a) b)", "(= (f b) a)", "(= a 1)", "(not (= (f (f a)) 1))"},
+         "unsat"},
+        {"increasing values", decls, {"(> (f a) (f b))", "(> (f b) (f c))", "(<= (- a c) 0)", "(>= (- a c) 0)"},
+         "unsat"},
+        {"increasing values, sat", decls, {"(> (f a) (f b))", "(> (f b) (f c))", "(< a c)"}, "sat"},
+    };
+    for (const Case &c : cases) {
+        run_case(c);
+    }
+}
+
+// Assertions under a backtrack point take their interface terms with them.
+TEST(TheoryCombination, PushAndPop)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                          "(assert (<= x y))(push 1)(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)"
+                          "(pop 1)(assert (not (= (f x) (f y))))(check-sat)(push 1)(assert (= (f x) (f y)))"
+                          "(assert (< (f x) (f (+ y 0))))(check-sat)(pop 1)(check-sat)");
+    runner.run(in);
+    EXPECT_EQ(out.str(), "unsat\nsat\nunsat\nsat\n");
+    expect_functional_model(env);
+}
+
+} // namespace
