@@ -4,6 +4,8 @@
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Itp.h"
+#include "ic3lib/ItpDar.h"
+#include "ic3lib/ItpSeq.h"
 #include "ic3lib/L2S.h"
 #include "ic3lib/Prover.h"
 
@@ -14,6 +16,8 @@ Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model*
   if (name == "bmc") return new BMC(opts, model, prop);
   if (name == "ind") return new KInduction(opts, model, prop);
   if (name == "itp") return new ItpMc(opts, model, prop);
+  if (name == "itps") return new ItpSeq(opts, model, prop);
+  if (name == "dar") return new ItpDar(opts, model, prop);
   const auto& names = zorlic3_algorithm_names();
   if (name.rfind("l2s-", 0) == 0 && name != "l2s-paramic3" &&
       std::find(names.begin(), names.end(), name) != names.end())

@@ -123,6 +123,8 @@ const std::vector<Config>& configs() {
       {"ic3 simplified model", {{"-p", "1"}}, true},
       {"ind", {{"-a", "ind"}}, true},
       {"itp", {{"-a", "itp"}}, true},
+      {"itps", {{"-a", "itps"}}, true},
+      {"dar", {{"-a", "dar"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
   };
   return c;

@@ -46,6 +46,8 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       // it must agree when it decides.
       {"-a", "l2s-ind", "-k", "12"},
       {"-a", "l2s-ind", "-l2s-kind", "2", "-k", "12"},
+      {"-a", "l2s-itps"},
+      {"-a", "l2s-dar"},
   };
   std::mt19937 rng(4242);
   int fair_lassos = 0, none = 0;
