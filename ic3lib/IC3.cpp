@@ -237,7 +237,7 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
 int IC3::prove() {
   ScopedTimer timer(&prove_time_);
   if (property_kind() == 1) {
-    live_ = std::make_unique<L2S>("ic3", options_, model_, prop_index_);
+    live_ = std::make_unique<L2S>(live_inner_name(), options_, model_, prop_index_);
     if (bound_callback_) live_->set_search_bound_callback(bound_callback_);
     return live_->prove();
   }
@@ -339,7 +339,13 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       }
     }
     Obligation* o = queue.top();
-    if (o->level == 0) {
+    bool drop = false;
+    bool real = is_cex(*o, drop);
+    if (drop) {
+      while (!queue.empty()) queue.pop();
+      break;
+    }
+    if (real) {
       if (verbosity_ > 1) std::cout << "found counterexample" << std::endl;
       if (!cex_complete_) {
         cex_.clear();

@@ -76,6 +76,15 @@ class IC3 : public Prover {
   virtual bool get_bad_cube(LitVec& out);
   virtual void prime_cube(const LitVec& cube, LitVec& out, int level);
   virtual void print_frame_info() {}
+  // Asked for the most urgent obligation of a blocking run: true when it
+  // ends a counterexample (stored by then when `cex_complete_` is set);
+  // `drop` set asks to abandon the run (its cube counts as blocked).
+  virtual bool is_cex(const Obligation& o, bool& drop) {
+    drop = false;
+    return o.level == 0;
+  }
+  // The algorithm whose liveness-to-safety form decides liveness properties.
+  virtual const char* live_inner_name() const { return "ic3"; }
 
   int property_kind() const { return model_->properties()[prop_index_].kind; }
   AigEdge property_lit() const { return model_->properties()[prop_index_].lit; }

@@ -1,6 +1,7 @@
 // The prover registry: the prover an algorithm name selects.
 #include <algorithm>
 
+#include "ic3lib/AbsIC3.h"
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Itp.h"
@@ -13,6 +14,7 @@ namespace zorlic3 {
 
 Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
   if (name == "ic3") return new IC3(opts, model, prop);
+  if (name == "aic3") return new AbsIC3(opts, model, prop);
   if (name == "bmc") return new BMC(opts, model, prop);
   if (name == "ind") return new KInduction(opts, model, prop);
   if (name == "itp") return new ItpMc(opts, model, prop);

@@ -121,6 +121,9 @@ const std::vector<Config>& configs() {
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
       {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},
       {"ic3 simplified model", {{"-p", "1"}}, true},
+      {"aic3 bmc refinement", {{"-a", "aic3"}}, true},
+      {"aic3 ic3 refinement, no unroll", {{"-a", "aic3"}, {"-aic3-ref-bmc", "0"}, {"-u", "0"}}, true},
+      {"aic3 minimised cores, mic", {{"-a", "aic3"}, {"-aic3-ref-bmc-maxiter", "0"}, {"-I", "1"}}, true},
       {"ind", {{"-a", "ind"}}, true},
       {"itp", {{"-a", "itp"}}, true},
       {"itps", {{"-a", "itps"}}, true},
@@ -153,7 +156,8 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
         std::string why;
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
-      } else if (std::string(cfg.name).rfind("ic3", 0) == 0 && cfg.name != std::string("ic3 simplified model")) {
+      } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || std::string(cfg.name).rfind("aic3", 0) == 0) &&
+                 cfg.name != std::string("ic3 simplified model")) {
         // (an invariant of the simplified model holds only with its substitutions)
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
       }
@@ -189,6 +193,44 @@ TEST(Engines, CorpusCircuitsMatchTheReference) {
     checked++;
   }
   EXPECT_GT(checked, 10);
+}
+
+TEST(Engines, AbstractIc3ReportsItsRefinementsLast) {
+  // Two independent toggling latches; the property reads only the first,
+  // which is reset to 0 and stays 0: one latch must become visible, the
+  // other never does.
+  Circuit c(
+      "aag 3 0 2 1 0\n"
+      "2 2 0\n"
+      "4 5 0\n"
+      "2\n");
+  ASSERT_EQ(c.err, "");
+  zorlic3_handle* h = zorlic3_new();
+  ASSERT_EQ(zorlic3_set_option(h, "-a", "aic3"), 0);
+  ASSERT_EQ(zorlic3_set_option(h, "-u", "0"), 0);  // the bad states are found in the abstract frames
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  ASSERT_EQ(zorlic3_prove(h, 0), 0) << zorlic3_last_error(h);
+  char** st = zorlic3_get_stats(h);
+  ASSERT_NE(st, nullptr);
+  std::vector<std::pair<std::string, std::string>> stats;
+  for (size_t i = 0; st[i]; i += 2) {
+    stats.emplace_back(st[i], st[i + 1]);
+    zorlic3_free_memory(st[i]);
+    zorlic3_free_memory(st[i + 1]);
+  }
+  zorlic3_free_memory(st);
+  zorlic3_free(h);
+  const std::vector<std::string> tail = {"num_refinements",     "refinement_time",     "min_refinement_vars",
+                                         "max_refinement_vars", "avg_refinement_vars", "prove_time",
+                                         "memory_used_mb"};
+  ASSERT_GE(stats.size(), tail.size());
+  for (size_t i = 0; i < tail.size(); i++) EXPECT_EQ(stats[stats.size() - tail.size() + i].first, tail[i]);
+  std::map<std::string, std::string> by_name(stats.begin(), stats.end());
+  // The refutation at the initial states makes the first latch visible at
+  // every level; the second latch never is.
+  EXPECT_EQ(by_name["min_refinement_vars"], "1");
+  EXPECT_EQ(by_name["max_refinement_vars"], "1");
+  EXPECT_NE(by_name["num_refinements"], "0");
 }
 
 TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {

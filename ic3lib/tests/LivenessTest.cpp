@@ -47,6 +47,7 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       {"-a", "l2s-ind", "-k", "12"},
       {"-a", "l2s-ind", "-l2s-kind", "2", "-k", "12"},
       {"-a", "l2s-itps"},
+      {"-a", "l2s-aic3"},
       {"-a", "l2s-dar"},
   };
   std::mt19937 rng(4242);
