@@ -21,6 +21,12 @@ class RefIC3 : public IC3 {
   using IC3::start;
   const std::vector<Frame>& frames() const { return frames_; }
   int depth() const { return depth_; }
+  // Proves the same K-liveness bound as the prover it refines, over that
+  // prover's counter latches.
+  void share_counter(int k, AigEdge good) {
+    klive_k_ = k;
+    klive_good_ = good;
+  }
 };
 
 bool lit_less(AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); }
@@ -224,6 +230,7 @@ bool AbsIC3::refine_by_ic3(const Obligation&) {
   o.ic3_max_solvers = 1;
   o.ic3_klive_bmc = false;
   RefIC3 R(o, model_, prop_index_);
+  if (klive_good_) R.share_counter(klive_k_, klive_good_);
   R.start();
   for (size_t i = 0; i < frames_.size(); i++) R.new_frame();
   int N = static_cast<int>(frames_.size()) - 1;

@@ -26,7 +26,6 @@ class AbsIC3 : public IC3 {
   void new_frame() override;
   void prime_cube(const LitVec& cube, LitVec& out, int level) override;
   bool is_cex(const Obligation& o, bool& drop) override;
-  const char* live_inner_name() const override { return "aic3"; }
 
  private:
   bool refine(const Obligation& o);

@@ -25,6 +25,8 @@
 
 namespace zorlic3 {
 
+class BMC;
+
 class IC3 : public Prover {
  public:
   struct Cube {
@@ -83,11 +85,22 @@ class IC3 : public Prover {
     drop = false;
     return o.level == 0;
   }
-  // The algorithm whose liveness-to-safety form decides liveness properties.
-  virtual const char* live_inner_name() const { return "ic3"; }
 
   int property_kind() const { return model_->properties()[prop_index_].kind; }
-  AigEdge property_lit() const { return model_->properties()[prop_index_].lit; }
+  // The edge proved invariant: for a liveness property the K-liveness good
+  // edge (the property failed at most k times).
+  AigEdge property_lit() const { return klive_good_ ? klive_good_ : model_->properties()[prop_index_].lit; }
+
+  // K-liveness: a liveness property holds when, for some k, no run violates
+  // it more than k times; each increase of k adds a counter latch to the model.
+  void klive_init(AigEdge p) {
+    klive_k_ = 0;
+    klive_good_ = p;
+  }
+  AigEdge klive_increase();
+  bool klive_check_lasso();
+  // 1: k increased; 0: a lasso was found (stored); -1: the bound on k is reached.
+  int klive_extend();
 
   // Solvers (frame solvers, encoding, the SAT call).
   void start();
@@ -149,8 +162,9 @@ class IC3 : public Prover {
   // relation without the constraint as a hard clause, so that a lifted cube
   // also keeps the literals the constraint needs.
   std::unique_ptr<FrameSolver> lift_;
-  // Liveness properties are decided through liveness to safety.
-  std::unique_ptr<Prover> live_;
+  int klive_k_ = 0;
+  AigEdge klive_good_ = 0;
+  std::unique_ptr<BMC> lasso_bmc_;
   Unroller unroller_;
   std::vector<Frame> frames_;
   std::vector<unsigned> num_inactive_;
