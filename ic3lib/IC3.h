@@ -136,6 +136,10 @@ class IC3 : public Prover {
   void push_forward(LitVec& c, int& level);
   void mic(LitVec& c, int& level, int d);
   bool ctg_down(LitVec& c, int& level, int d, int max_ctgs, int max_depth);
+  void mic_up(LitVec& c, int level);
+  void up_step(const LitVec& r, const LitVec& c, int level, LitVec& out);
+  void find_support(FrameSolver& s, LitVec& base, const LitVec& cands, const LitVec& forms, LitVec& out);
+  void init_support(const LitVec& c, LitVec& out);
   void literal_order(const LitVec& c, LitVec& order);
   void get_model_cube(int j, LitVec& cube, LitVec& inputs);
   void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);

@@ -116,6 +116,10 @@ const std::vector<Config>& configs() {
       {"ic3 default", {}, true},
       {"ic3 no unroll", {{"-u", "0"}}, true},
       {"ic3 mic+ctg", {{"-ic3-indgen-mic", "1"}, {"-u", "1"}}, true},
+      {"ic3 mic up", {{"-ic3-indgen-mic", "1"}, {"-ic3-indgen-mic-up", "2"}, {"-u", "0"}}, true},
+      {"ic3 mic up, no ctg", {{"-I", "1"}, {"-X", "1"}, {"-g", "0"}, {"-D", "0"}}, true},
+      {"ic3 init support marked", {{"-X", "0"}}, true},
+      {"ic3 mic, init support marked", {{"-I", "1"}, {"-X", "0"}}, true},
       {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
       {"ic3 one solver per level", {{"-m", "0"}, {"-r", "3"}}, true},
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
@@ -164,6 +168,35 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
     }
   }
   for (const Config& cfg : configs()) EXPECT_GT(decided[cfg.name], 20) << cfg.name;
+}
+
+TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {
+  // The up step starts from the part of a cube that excludes the initial
+  // states; on random circuits it must run, and sometimes give a cube
+  // smaller than the one it started from.
+  std::mt19937 rng(777);
+  uint64_t calls = 0, good = 0;
+  for (int round = 0; round < 150; round++) {
+    Circuit c(random_circuit(rng, 2, 4 + rng() % 6, 10 + rng() % 30, false));
+    ASSERT_EQ(c.err, "");
+    zorlic3_handle* h = zorlic3_new();
+    for (auto [n, v] : {std::pair{"-I", "1"}, {"-X", "2"}, {"-u", "0"}}) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
+    ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+    ASSERT_GE(zorlic3_prove(h, 0), 0);
+    if (char** st = zorlic3_get_stats(h)) {
+      for (size_t i = 0; st[i]; i += 2) {
+        if (std::string(st[i]) == "num_mic_up_calls") calls += std::stoull(st[i + 1]);
+        if (std::string(st[i]) == "num_mic_up_good") good += std::stoull(st[i + 1]);
+        zorlic3_free_memory(st[i]);
+        zorlic3_free_memory(st[i + 1]);
+      }
+      zorlic3_free_memory(st);
+    }
+    zorlic3_free(h);
+  }
+  EXPECT_GT(calls, 0u);
+  EXPECT_GT(good, 0u);
+  EXPECT_LE(good, calls);
 }
 
 TEST(Engines, CorpusCircuitsMatchTheReference) {
