@@ -125,6 +125,10 @@ const std::vector<Config>& configs() {
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
       {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},
       {"ic3 simplified model", {{"-p", "1"}}, true},
+      // A factor above 100 keeps every decomposition, so the folded prefix
+      // is always put back into the counterexample.
+      {"ic3 temporal decomposition", {{"-simpl-td-min", "2"}, {"-simpl-td-factor", "101"}}, true},
+      {"itps temporal decomposition", {{"-a", "itps"}, {"-simpl-td", "4"}, {"-simpl-td-min", "1"}}, true},
       {"aic3 bmc refinement", {{"-a", "aic3"}}, true},
       {"aic3 ic3 refinement, no unroll", {{"-a", "aic3"}, {"-aic3-ref-bmc", "0"}, {"-u", "0"}}, true},
       {"aic3 minimised cores, mic", {{"-a", "aic3"}, {"-aic3-ref-bmc-maxiter", "0"}, {"-I", "1"}}, true},
@@ -161,8 +165,9 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
       } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || std::string(cfg.name).rfind("aic3", 0) == 0) &&
-                 cfg.name != std::string("ic3 simplified model")) {
-        // (an invariant of the simplified model holds only with its substitutions)
+                 cfg.name != std::string("ic3 simplified model") &&
+                 std::string(cfg.name).find("decomposition") == std::string::npos) {
+        // (an invariant of a simplified or decomposed model holds only for it)
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
       }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <set>
 
 #include "Ic3TestUtil.h"
@@ -106,12 +107,29 @@ TEST(Interpolation, EnginesFindTheCounterViolationAtItsDepth) {
       "24\n"
       "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n");
   ASSERT_EQ(c.err, "");
-  for (const char* alg : {"itps", "dar"}) {
+  // With the first three steps folded into the initial states, the prefix
+  // goes back into the counterexample.
+  const std::vector<std::vector<const char*>> runs = {
+      {"-a", "itps"},
+      {"-a", "dar"},
+      {"-a", "itps", "-simpl-td-min", "3", "-simpl-td-factor", "101", "-verb", "1"},
+      {"-a", "ic3", "-simpl-td-min", "3", "-simpl-td-factor", "101", "-verb", "1"},
+  };
+  for (const auto& opts : runs) {
+    std::string alg;
+    for (const char* o : opts) alg += std::string(o) + " ";
     zorlic3_handle* h = zorlic3_new();
-    ASSERT_EQ(zorlic3_set_option(h, "-a", alg), 0);
+    for (size_t i = 0; i < opts.size(); i += 2) ASSERT_EQ(zorlic3_set_option(h, opts[i], opts[i + 1]), 0);
     ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
-    ASSERT_EQ(zorlic3_prove(h, 0), 1) << alg << " " << zorlic3_last_error(h);
+    testing::internal::CaptureStdout();
+    int verdict = zorlic3_prove(h, 0);
     int* w = zorlic3_get_witness(h);
+    std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(verdict, 1) << alg << " " << zorlic3_last_error(h);
+    if (alg.find("td-min") != std::string::npos) {
+      EXPECT_NE(log.find("tdecomp: unrolling 3 cycles"), std::string::npos) << log;
+      EXPECT_NE(log.find("tdecomp: completing cex trace with 3 initial steps"), std::string::npos) << log;
+    }
     ASSERT_NE(w, nullptr);
     auto groups = zorlic3_witness_groups(w);
     zorlic3_free_memory(w);

@@ -53,6 +53,7 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       {"-a", "l2s-ind", "-k", "12"},
       {"-a", "l2s-ind", "-l2s-kind", "2", "-k", "12"},
       {"-a", "l2s-itps"},
+      {"-a", "ic3", "-simpl-td-min", "2", "-simpl-td-factor", "101"},
       {"-a", "bmc", "-k", "12"},
       {"-a", "l2s-aic3"},
       {"-a", "l2s-dar"},
