@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "Ic3TestUtil.h"
+#include "ic3lib/LiveExtract.h"
+#include "ic3lib/Model.h"
 #include "ic3lib/Witness.h"
 
 using namespace ic3test;
@@ -53,6 +55,9 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       {"-a", "l2s-ind", "-k", "12"},
       {"-a", "l2s-ind", "-l2s-kind", "2", "-k", "12"},
       {"-a", "l2s-itps"},
+      {"-a", "ic3", "-simpl-live-extract", "1"},
+      {"-a", "ic3", "-simpl-live-extract", "3", "-verb", "2"},
+      {"-a", "l2s-ic3", "-simpl-live-extract", "2", "-simpl-live-extract-max", "5"},
       {"-a", "ic3", "-simpl-td-min", "2", "-simpl-td-factor", "101"},
       {"-a", "bmc", "-k", "12"},
       {"-a", "l2s-aic3"},
@@ -69,12 +74,17 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
     bool lasso = brute_force_fair_lasso(c.a);
     (lasso ? fair_lassos : none)++;
     for (const auto& opts : engines) {
+      testing::internal::CaptureStdout();  // the verbose runs
       zorlic3_handle* h = zorlic3_new();
       for (size_t i = 0; i < opts.size(); i += 2) ASSERT_EQ(zorlic3_set_option(h, opts[i], opts[i + 1]), 0);
       ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
       int r = zorlic3_prove(h, 0);
       std::string name;
       for (const char* o : opts) name += std::string(o) + " ";
+      std::string log = testing::internal::GetCapturedStdout();
+      if (name.find("-verb") != std::string::npos) {
+        EXPECT_NE(log.find("liveextract: searching for stabilizing constraints for property 0"), std::string::npos);
+      }
       if (r == 2 && (name.find("-k ") != std::string::npos || name.find("klive-max") != std::string::npos)) {
         zorlic3_free(h);
         continue;
@@ -115,6 +125,36 @@ std::map<std::string, std::string> stats_of(zorlic3_handle* h) {
   }
   zorlic3_free_memory(st);
   return out;
+}
+
+TEST(Liveness, ALatchSetOnceAndFalseAtEveryBadEventBecomesTheConstraint) {
+  // a is set by the input and never cleared; b toggles; the bad event is
+  // (not a) and b, so a is monotonic and false whenever the event happens.
+  Circuit c("aag 5 1 2 0 2 0 0 1 0\n2\n4 9\n6 7\n1\n10\n8 5 3\n10 5 6\n");
+  ASSERT_EQ(c.err, "");
+  zorlic3::Model m;
+  m.from_aiger(c.a);
+  zorlic3::Options o;
+  o.simpl_live_extract = 1;
+  zorlic3::LiveExtractor ex(o, m);
+  zorlic3::AigEdge a = m.latches()[0];
+  EXPECT_EQ(ex.find_constraints(0), zorlic3::aig_not(a));
+  size_t latches = m.latches().size(), inputs = m.inputs().size();
+  zorlic3::AigEdge before = m.properties()[0].lit;
+  zorlic3::LiveExtractor(o, m).run(0);
+  EXPECT_EQ(m.latches().size(), latches + 2);
+  EXPECT_EQ(m.inputs().size(), inputs + 1);
+  EXPECT_NE(m.properties()[0].lit, before);
+  EXPECT_GT(m.aig().label(m.latches().back()), m.max_label);
+  // Without latches nothing is found and nothing changes.
+  Circuit d("aag 1 1 0 0 0 0 0 1 0\n2\n1\n2\n");
+  ASSERT_EQ(d.err, "");
+  zorlic3::Model n;
+  n.from_aiger(d.a);
+  zorlic3::AigEdge p = n.properties()[0].lit;
+  zorlic3::LiveExtractor(o, n).run(0);
+  EXPECT_EQ(n.properties()[0].lit, p);
+  EXPECT_TRUE(n.latches().empty());
 }
 
 TEST(Liveness, SmallFixturesDecidedAlikeByEveryEngine) {
