@@ -6,25 +6,11 @@
 
 namespace zorlic3 {
 
-ItpDar::ItpDar(const Options& opts, Model* model, int prop)
-    : PathProver(opts, model, prop),
-      solver_factory_(solver_factory_of(opts)),
-      itp_solver_(new_proof_solver(solver_factory_, opts.solver)),
-      plain_solver_(solver_factory_->new_solver(false)),
-      unroller_(*model),
-      plain_encoder_(std::make_unique<CnfEncoder>(unroller_.aig(), *plain_solver_, opts.cnf_algo, false)),
-      itp_manager_(std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, opts.cnf_algo)),
-      verbosity_(opts.verb) {}
-
-void ItpDar::init_formulas() {
-  if (!init_edge_) init_edge_ = model_->init_formula();
-  if (!trans_edge_) trans_edge_ = step_relation(*model_);
-  bad_edge_ = constrained_bad(*model_, prop_);
-}
+ItpDar::ItpDar(const Options& opts, Model* model, int prop) : ItpSequenceEngine(opts, model, prop, true) {}
 
 int ItpDar::encode(AigEdge e, int partition, bool global) {
+  if (partition < 0) return encode_plain(e);
   ScopedTimer t(&clausify_time_);
-  if (partition < 0) return plain_encoder_->encode(e);
   return (global ? *glb_itp_manager_ : *itp_manager_).encode(e, partition);
 }
 
@@ -67,15 +53,8 @@ int ItpDar::prove() {
   ScopedTimer timer(&prove_time_);
   init_formulas();
   AigEdge i0 = at(init_edge_, 0), b0 = at(bad_edge_, 0);
-  assumptions_ = {encode(i0, -1, false), encode(b0, -1, false)};
-  num_sat_checks_++;
-  bool sat;
-  {
-    ScopedTimer t(&solve_time_);
-    sat = plain_solver_->solve(assumptions_);
-  }
-  if (sat) {
-    extract_cex(0);
+  if (base_check(i0, b0)) {
+    read_plain_cex([&](AigEdge v) { return at(v, 0); });
     status_ = 0;
     return 0;
   }
@@ -95,7 +74,7 @@ int ItpDar::prove() {
       break;
     }
     if (cb_) cb_->call(depth_);
-    if (fixpoint(true) || fixpoint(false)) {
+    if (fixpoint_of(fwd_) || fixpoint_of(bwd_)) {
       status_ = 1;
       break;
     }
@@ -204,42 +183,10 @@ bool ItpDar::global_strengthen() {
   return true;
 }
 
-bool ItpDar::fixpoint(bool forward) {
-  ScopedTimer timer(&fixpoint_time_);
-  num_fixpoint_checks_++;
-  const std::vector<AigEdge>& S = forward ? fwd_ : bwd_;
-  if (S.size() < 2) return false;
-  assumptions_ = {-encode(S[0], -1, false)};
-  for (size_t i = 1; i < S.size(); i++) {
-    assumptions_.push_back(encode(S[i], -1, false));
-    num_sat_checks_++;
-    bool sat;
-    {
-      ScopedTimer t(&solve_time_);
-      sat = plain_solver_->solve(assumptions_);
-    }
-    if (!sat) return true;
-    assumptions_.back() = -assumptions_.back();
-  }
-  return false;
-}
-
 void ItpDar::extract_cex(int n) {
   cex_.clear();
   for (int t = 0; t <= n; t++) {
-    LitVec step;
-    auto read = [&](AigEdge v) {
-      AigEdge c = at(v, t);
-      int lit = n == 0 ? plain_encoder_->lit_of(c) : glb_itp_manager_->leaf_lit(c);
-      if (!lit) return;
-      int val = (n == 0 ? *plain_solver_ : *glb_itp_solver_).model_value(lit);
-      if (val == 2) step.push_back(v);
-      if (val == 1) step.push_back(aig_not(v));
-    };
-    for (AigEdge v : model_->latches()) read(v);
-    for (AigEdge v : model_->inputs()) read(v);
-    std::sort(step.begin(), step.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
-    cex_.push_back(step);
+    cex_.push_back(read_state(*model_, *glb_itp_solver_, [&](AigEdge v) { return glb_itp_manager_->leaf_lit(at(v, t)); }));
   }
 }
 
@@ -250,13 +197,7 @@ Prover::Stats ItpDar::get_stats() {
   b.add("num_fixpoint_checks", num_fixpoint_checks_);
   b.add("num_loc_strengthen", num_loc_strengthen_);
   b.add("num_glb_strengthen", num_glb_strengthen_);
-  b.add("num_interpolants", num_interpolants_);
-  b.add("clausify_time", clausify_time_);
-  b.add("solve_time", solve_time_);
-  b.add("itp_time", itp_time_);
-  b.add("fixpoint_time", fixpoint_time_);
-  b.add("prove_time", prove_time_);
-  b.add("memory_used_mb", static_cast<uint32_t>(zorlic3_memory_used() >> 20));
+  add_common_stats(b);
   return b.take();
 }
 

@@ -2,6 +2,8 @@
 // time-frame unroller of the interpolation engines.
 #include "ic3lib/ItpManager.h"
 
+#include <algorithm>
+
 #include "satsolver/ProofStore.h"
 #include "satsolver/Solver.h"
 
@@ -30,6 +32,37 @@ AigEdge step_relation(Model& model) {
 
 AigEdge constrained_bad(Model& model, int prop) {
   return model.aig().make_and(aig_not(model.properties()[prop].lit), model.get_constraint());
+}
+
+bool sequence_fixpoint(SatSolver& s, CnfEncoder& enc, const std::vector<AigEdge>& seq, std::vector<int>& assumptions,
+                       int& num_sat_checks, double& solve_time) {
+  if (seq.size() < 2) return false;
+  assumptions = {-enc.encode(seq[0])};
+  for (size_t i = 1; i < seq.size(); i++) {
+    assumptions.push_back(enc.encode(seq[i]));
+    num_sat_checks++;
+    bool sat;
+    {
+      ScopedTimer t(&solve_time);
+      sat = s.solve(assumptions);
+    }
+    if (!sat) return true;
+    assumptions.back() = -assumptions.back();
+  }
+  return false;
+}
+
+std::vector<AigEdge> read_state(const Model& model, const SatSolver& s, const std::function<int(AigEdge)>& lit_of) {
+  std::vector<AigEdge> step;
+  auto read = [&](AigEdge v) {
+    int lit = lit_of(v);
+    int val = lit ? s.model_value(lit) : 0;
+    if (val) step.push_back(val == 2 ? v : aig_not(v));
+  };
+  for (AigEdge v : model.latches()) read(v);
+  for (AigEdge v : model.inputs()) read(v);
+  std::sort(step.begin(), step.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+  return step;
 }
 
 // ---------------------------------------------------------------- unroller

@@ -13,6 +13,7 @@
 // the model.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +39,17 @@ SatSolver* new_proof_solver(SatSolverFactory* factory, const std::string& name);
 // unrolled path meets the constraint at every step with that step's inputs.
 AigEdge step_relation(Model& model);
 AigEdge constrained_bad(Model& model, int prop);
+
+// Whether an element S_i (i >= 1) of a sequence lies in the union of
+// S_0 .. S_(i-1): each test is a solve of `s` under assumptions, counted and
+// timed into the given statistics.
+bool sequence_fixpoint(SatSolver& s, CnfEncoder& enc, const std::vector<AigEdge>& seq, std::vector<int>& assumptions,
+                       int& num_sat_checks, double& solve_time);
+
+// One counterexample step from a solver's model: the latches, then the
+// inputs, that have a value (`lit_of` gives a variable's solver literal, 0
+// for none), sorted by node id.
+std::vector<AigEdge> read_state(const Model& model, const SatSolver& s, const std::function<int(AigEdge)>& lit_of);
 
 class ItpUnroller {
  public:

@@ -6,40 +6,68 @@
 
 namespace zorlic3 {
 
-ItpSeq::ItpSeq(const Options& opts, Model* model, int prop)
+ItpSequenceEngine::ItpSequenceEngine(const Options& opts, Model* model, int prop, bool plain_over_unroller)
     : PathProver(opts, model, prop),
       solver_factory_(solver_factory_of(opts)),
       itp_solver_(new_proof_solver(solver_factory_, opts.solver)),
       plain_solver_(solver_factory_->new_solver(false)),
-      plain_encoder_(std::make_unique<CnfEncoder>(model->aig(), *plain_solver_, opts.cnf_algo, false)),
       unroller_(*model),
+      plain_encoder_(std::make_unique<CnfEncoder>(plain_over_unroller ? unroller_.aig() : model->aig(), *plain_solver_,
+                                                  opts.cnf_algo, false)),
       itp_manager_(std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, opts.cnf_algo)),
       verbosity_(opts.verb) {}
 
-void ItpSeq::init_formulas() {
+void ItpSequenceEngine::init_formulas() {
   if (!init_edge_) init_edge_ = model_->init_formula();
   if (!trans_edge_) trans_edge_ = step_relation(*model_);
   bad_edge_ = constrained_bad(*model_, prop_);
 }
 
-int ItpSeq::encode(AigEdge e, int partition) {
+int ItpSequenceEngine::encode_plain(AigEdge e) {
   ScopedTimer t(&clausify_time_);
-  if (partition < 0) return plain_encoder_->encode(e);
+  return plain_encoder_->encode(e);
+}
+
+bool ItpSequenceEngine::base_check(AigEdge init, AigEdge bad) {
+  assumptions_ = {encode_plain(init), encode_plain(bad)};
+  num_sat_checks_++;
+  ScopedTimer t(&solve_time_);
+  return plain_solver_->solve(assumptions_);
+}
+
+bool ItpSequenceEngine::fixpoint_of(const std::vector<AigEdge>& seq) {
+  ScopedTimer timer(&fixpoint_time_);
+  num_fixpoint_checks_++;
+  for (AigEdge e : seq) encode_plain(e);
+  return sequence_fixpoint(*plain_solver_, *plain_encoder_, seq, assumptions_, num_sat_checks_, solve_time_);
+}
+
+void ItpSequenceEngine::read_plain_cex(const std::function<AigEdge(AigEdge)>& image) {
+  cex_.clear();
+  cex_.push_back(read_state(*model_, *plain_solver_, [&](AigEdge v) { return plain_encoder_->lit_of(image(v)); }));
+}
+
+void ItpSequenceEngine::add_common_stats(StatsBuilder& b) {
+  b.add("num_interpolants", num_interpolants_);
+  b.add("clausify_time", clausify_time_);
+  b.add("solve_time", solve_time_);
+  b.add("itp_time", itp_time_);
+  b.add("fixpoint_time", fixpoint_time_);
+  b.add("prove_time", prove_time_);
+  b.add("memory_used_mb", static_cast<uint32_t>(zorlic3_memory_used() >> 20));
+}
+
+int ItpSeq::encode(AigEdge e, int partition) {
+  if (partition < 0) return encode_plain(e);
+  ScopedTimer t(&clausify_time_);
   return itp_manager_->encode(e, partition);
 }
 
 int ItpSeq::prove() {
   ScopedTimer timer(&prove_time_);
   init_formulas();
-  assumptions_ = {encode(init_edge_, -1), encode(bad_edge_, -1)};
-  num_sat_checks_++;
-  bool sat;
-  {
-    ScopedTimer t(&solve_time_);
-    sat = plain_solver_->solve(assumptions_);
-  }
-  if (sat) {
-    extract_cex(0);
+  if (base_check(init_edge_, bad_edge_)) {
+    read_plain_cex([](AigEdge v) { return v; });
     status_ = 0;
     return 0;
   }
@@ -57,7 +85,7 @@ int ItpSeq::prove() {
     }
     reached_depth_ = depth_ = k;
     if (cb_) cb_->call(k);
-    if (fixpoint()) {
+    if (fixpoint_of(approx_)) {
       status_ = 1;
       break;
     }
@@ -103,43 +131,14 @@ bool ItpSeq::check_bound(int n) {
   return true;
 }
 
-bool ItpSeq::fixpoint() {
-  ScopedTimer timer(&fixpoint_time_);
-  num_fixpoint_checks_++;
-  if (approx_.size() < 2) return false;
-  assumptions_ = {-encode(approx_[0], -1)};
-  for (size_t i = 1; i < approx_.size(); i++) {
-    assumptions_.push_back(encode(approx_[i], -1));
-    num_sat_checks_++;
-    bool sat;
-    {
-      ScopedTimer t(&solve_time_);
-      sat = plain_solver_->solve(assumptions_);
-    }
-    if (!sat) return true;
-    assumptions_.back() = -assumptions_.back();
-  }
-  return false;
-}
-
 void ItpSeq::extract_cex(int n) {
   cex_.clear();
   for (int t = 0; t <= n; t++) {
-    LitVec step;
-    auto read = [&](AigEdge v) {
-      // A value is read wherever the proof-logging solver has the variable,
-      // not only in the frame's partition: inputs of the last step that only
-      // the constraint of the previous transition mentions need theirs too.
-      int lit = n == 0 ? plain_encoder_->lit_of(v) : itp_manager_->leaf_lit(unroller_.at_frame(v, t));
-      if (!lit) return;
-      int val = (n == 0 ? *plain_solver_ : *itp_solver_).model_value(lit);
-      if (val == 2) step.push_back(v);
-      if (val == 1) step.push_back(aig_not(v));
-    };
-    for (AigEdge v : model_->latches()) read(v);
-    for (AigEdge v : model_->inputs()) read(v);
-    std::sort(step.begin(), step.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
-    cex_.push_back(step);
+    // A value is read wherever the proof-logging solver has the variable,
+    // not only in the frame's partition: inputs of the last step that only
+    // the constraint of the previous transition mentions need theirs too.
+    cex_.push_back(read_state(*model_, *itp_solver_,
+                              [&](AigEdge v) { return itp_manager_->leaf_lit(unroller_.at_frame(v, t)); }));
   }
 }
 
@@ -148,13 +147,7 @@ Prover::Stats ItpSeq::get_stats() {
   b.add("reached_depth", reached_depth_);
   b.add("num_sat_checks", num_sat_checks_);
   b.add("num_fixpoint_checks", num_fixpoint_checks_);
-  b.add("num_interpolants", num_interpolants_);
-  b.add("clausify_time", clausify_time_);
-  b.add("solve_time", solve_time_);
-  b.add("itp_time", itp_time_);
-  b.add("fixpoint_time", fixpoint_time_);
-  b.add("prove_time", prove_time_);
-  b.add("memory_used_mb", static_cast<uint32_t>(zorlic3_memory_used() >> 20));
+  add_common_stats(b);
   return b.take();
 }
 
