@@ -23,7 +23,10 @@ int CnfEncoder::new_var_for(uint32_t id) {
 
 int CnfEncoder::encode(AigEdge lit) {
   if (int l = lit_of(lit)) return l;
-  simple_convert(aig_regular(lit));
+  if (simple_)
+    simple_convert(aig_regular(lit));
+  else
+    advanced_convert(aig_regular(lit));
   return lit_of(lit);
 }
 

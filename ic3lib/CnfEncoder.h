@@ -1,7 +1,9 @@
 // CNF encoding of and-inverter-graph cones into a clause sink: lazy and
 // incremental (a node is encoded once per encoder, the first time its cone is
-// asked for). Tseitin clauses for maximal multi-input AND gates: a chain of
-// positive, single-parent AND nodes becomes one wide gate.
+// asked for). The simple conversion writes Tseitin clauses for maximal
+// multi-input AND gates (a chain of positive, single-parent AND nodes becomes
+// one wide gate); the advanced one covers the cone with 4-input cuts and
+// defines each chosen node by a small CNF of its cut's function.
 #pragma once
 
 #include <memory>
@@ -12,8 +14,23 @@
 
 namespace zorlic3 {
 
+// A cut of a node for the advanced conversion: its function (`truth`, leaf k
+// being input xk of a 16-bit truth table) over at most four leaves in
+// ascending node id, with a signature for quick subset tests.
+struct Cut {
+  uint16_t truth = 0;
+  int16_t size = 0;
+  uint32_t signature = 0;
+  AigEdge leaves[4] = {0, 0, 0, 0};
+};
+
+// Clause codes whose conjunction is the complement of a 4-input function.
+const std::vector<uint8_t>& cnf_table_entry(uint16_t truth);
+
 struct CnfWorkspace {
   std::vector<int> refs;
+  std::vector<std::vector<Cut>> cuts;
+  std::vector<unsigned> flow;
   std::vector<AigEdge> work, aux, leaves;
   std::vector<unsigned char> marks;
   std::vector<uint32_t> touched;
@@ -40,6 +57,7 @@ class CnfEncoder {
   int new_var_for(uint32_t id);
   void count_refs(AigEdge root);
   void simple_convert(AigEdge root);
+  void advanced_convert(AigEdge root);
 
   AigManager* aig_;
   CnfSink* sink_;

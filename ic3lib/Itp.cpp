@@ -5,140 +5,48 @@
 #include <unordered_map>
 
 #include "ic3lib/Bmc.h"
-#include "satsolver/ProofStore.h"
-#include "satsolver/Solver.h"
+#include "ic3lib/ItpManager.h"
 
 namespace zorlic3 {
 
-namespace {
-
-// Clauses of one partition: every clause carries the negated tag literal,
-// and the tag itself is a unit of the partition, so each leaf of the proof
-// names its partition. Variables are classed as they are made.
-class PartitionSink : public CnfSink {
- public:
-  PartitionSink(SatSolver& s, std::vector<char>& cls, char mine) : s_(s), cls_(cls), mine_(mine) {
-    tag_ = new_var();
-    s_.add_clause({tag_});
-  }
-  int new_var() override {
-    int v = s_.new_var();
-    if (static_cast<int>(cls_.size()) <= v) cls_.resize(v + 1, 0);
-    cls_[v] = mine_;
-    return v;
-  }
-  void add_clause(const std::vector<int>& c) override {
-    scratch_ = c;
-    scratch_.push_back(-tag_);
-    s_.add_clause(scratch_);
-  }
-  void set_frozen(int, bool) override {}
-  int tag() const { return tag_; }
-
- private:
-  SatSolver& s_;
-  std::vector<char>& cls_;
-  char mine_;
-  int tag_;
-  std::vector<int> scratch_;
-};
-
-}  // namespace
-
 bool itp_image_query(Model& model, int prop, AigEdge from, int k, AigEdge& itp, double* clausify_time) {
   SatSolver s(true);
-  std::vector<char> cls(1, 0);  // by CNF variable: 'A', 'B' or 'G' (shared)
   AigManager& aig = model.aig();
   const auto& L = model.latches();
-  PartitionSink sa(s, cls, 'A'), sb(s, cls, 'B');
+  ItpManager m(aig, s, true);
+  int pa = m.new_partition(), pb = m.new_partition();
+  std::unordered_map<uint32_t, AigEdge> latch_of_leaf;
   {
     ScopedTimer t(clausify_time);
-    CnfEncoder ea(aig, sa, true, false), eb(aig, sb, true, false);
-    // Shared state x1: one fresh leaf and one variable per latch.
+    // Shared state x1: one fresh leaf per latch, the only leaves both sides see.
     Unroller un(model);
-    std::vector<int> g(L.size());
-    std::unordered_map<int, AigEdge> latch_of_var;
+    std::vector<AigEdge> y(L.size());
     for (size_t i = 0; i < L.size(); i++) {
-      g[i] = s.new_var();
-      if (static_cast<int>(cls.size()) <= g[i]) cls.resize(g[i] + 1, 0);
-      cls[g[i]] = 'G';
-      AigEdge y = aig.make_input(model.next_label++);
-      ea.set_lit(y, g[i]);
-      eb.set_lit(y, g[i]);
-      un.set_image(L[i], 1, y);
-      latch_of_var[g[i]] = L[i];
+      y[i] = aig.make_input(model.next_label++);
+      un.set_image(L[i], 1, y[i]);
+      latch_of_leaf[aig_id(y[i])] = L[i];
     }
     // A: from(x0), constraint at x0, x1 = next(x0).
-    sa.add_clause({ea.encode(from)});
-    AigEdge c = model.get_constraint();
-    if (c != AigManager::true_lit) sa.add_clause({ea.encode(c)});
-    for (size_t i = 0; i < L.size(); i++) {
-      int n = ea.encode(model.next_of(L[i]));
-      sa.add_clause({-g[i], n});
-      sa.add_clause({g[i], -n});
-    }
+    AigEdge a = aig.make_and(from, model.get_constraint());
+    for (size_t i = 0; i < L.size(); i++) a = aig.make_and(a, aig.make_equiv(y[i], model.next_of(L[i])));
+    m.assert_lit(m.encode(a, pa), pa);
     // B: the property fails at one of the steps 1..k, with the constraint
     // holding on every step up to that one.
+    AigEdge c = model.get_constraint();
     AigEdge cons = AigManager::true_lit, bad = AigManager::false_lit;
     for (int f = 1; f <= k; f++) {
       if (c != AigManager::true_lit) cons = aig.make_and(cons, un.at_time(c, f));
       bad = aig.make_or(bad, aig.make_and(cons, aig_not(un.at_time(model.properties()[prop].lit, f))));
     }
-    sb.add_clause({eb.encode(bad)});
-    if (s.solve({})) return true;
-    // The interpolant, bottom-up over the proof with an explicit stack.
-    Lumisat::Solver& core = s.core();
-    Lumisat::ProofStore& store = *core.proofStore;
-    Lumisat::ProofNode* root = store.root;
-    std::unordered_map<Lumisat::ProofNode*, AigEdge> memo;
-    std::vector<Lumisat::ProofNode*> stack{root};
-    auto leaf_itp = [&](Lumisat::ProofNode* n) {
-      const Lumisat::Clause* cl = store.clauseOf(n);
-      bool in_a = false;
-      for (int i = 0; i < cl->size(); i++)
-        if (Lumisat::litVar((*cl)[i]) + 1 == sa.tag()) in_a = true;
-      if (!in_a) return AigManager::true_lit;
-      AigEdge d = AigManager::false_lit;
-      for (int i = 0; i < cl->size(); i++) {
-        int v = Lumisat::litVar((*cl)[i]) + 1;
-        if (v < static_cast<int>(cls.size()) && cls[v] == 'G')
-          d = aig.make_or(d, Lumisat::litSign((*cl)[i]) ? aig_not(latch_of_var[v]) : latch_of_var[v]);
-      }
-      return d;
-    };
-    while (!stack.empty()) {
-      Lumisat::ProofNode* n = stack.back();
-      if (memo.count(n)) {
-        stack.pop_back();
-        continue;
-      }
-      if (Lumisat::ProofStore::isLeaf(n)) {
-        memo[n] = leaf_itp(n);
-        stack.pop_back();
-        continue;
-      }
-      int len = Lumisat::ProofStore::chainLength(n);
-      bool ready = true;
-      for (int i = 0; i < len; i++) {
-        Lumisat::ProofNode* a = Lumisat::ProofStore::antecedent(n, i);
-        if (!memo.count(a)) {
-          stack.push_back(a);
-          ready = false;
-        }
-      }
-      if (!ready) continue;
-      AigEdge acc = memo[Lumisat::ProofStore::antecedent(n, 0)];
-      for (int i = 1; i < len; i++) {
-        int piv = Lumisat::ProofStore::pivot(n, i - 1) + 1;
-        AigEdge other = memo[Lumisat::ProofStore::antecedent(n, i)];
-        bool a_local = piv < static_cast<int>(cls.size()) && cls[piv] == 'A';
-        acc = a_local ? aig.make_or(acc, other) : aig.make_and(acc, other);
-      }
-      memo[n] = acc;
-      stack.pop_back();
-    }
-    itp = memo[root];
+    m.assert_lit(m.encode(bad, pb), pb);
   }
+  if (s.solve({})) return true;
+  // The interpolant over the shared leaves, renamed to the latches.
+  AigEdge over_y = m.interpolant({pb}, nullptr);
+  std::unordered_map<uint32_t, AigEdge> map;
+  map[aig_id(AigManager::true_lit)] = AigManager::true_lit;
+  for (auto [id, l] : latch_of_leaf) map[id] = l;
+  itp = aig.import_cone(aig, over_y, map);
   return false;
 }
 

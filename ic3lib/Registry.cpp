@@ -1,9 +1,12 @@
 // The prover registry: the prover an algorithm name selects.
 #include <algorithm>
 
+#include "ic3lib/AbsIC3.h"
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Itp.h"
+#include "ic3lib/ItpDar.h"
+#include "ic3lib/ItpSeq.h"
 #include "ic3lib/L2S.h"
 #include "ic3lib/Prover.h"
 
@@ -11,9 +14,12 @@ namespace zorlic3 {
 
 Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
   if (name == "ic3") return new IC3(opts, model, prop);
+  if (name == "aic3") return new AbsIC3(opts, model, prop);
   if (name == "bmc") return new BMC(opts, model, prop);
   if (name == "ind") return new KInduction(opts, model, prop);
   if (name == "itp") return new ItpMc(opts, model, prop);
+  if (name == "itps") return new ItpSeq(opts, model, prop);
+  if (name == "dar") return new ItpDar(opts, model, prop);
   const auto& names = zorlic3_algorithm_names();
   if (name.rfind("l2s-", 0) == 0 && name != "l2s-paramic3" &&
       std::find(names.begin(), names.end(), name) != names.end())

@@ -4,6 +4,7 @@
 // built from AIGER and the unroller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -16,18 +17,9 @@
 #include "ic3lib/Unroller.h"
 
 using namespace zorlic3;
+using ic3test::eval;
 
 namespace {
-
-// Truth value of a literal under an assignment of the leaves (by label).
-bool eval(const AigManager& aig, AigEdge e, unsigned assign) {
-  bool v;
-  if (aig.is_and(e))
-    v = eval(aig, aig.left(e), assign) && eval(aig, aig.right(e), assign);
-  else
-    v = aig.label(e) == 0 ? true : ((assign >> (aig.label(e) - 1)) & 1u) != 0;
-  return aig_is_neg(e) ? !v : v;
-}
 
 TEST(Aig, RewritingKeepsFunctionsAndHashingKeepsNodesUnique) {
   AigManager aig;
@@ -98,6 +90,100 @@ TEST(CnfEncoder, EncodedLiteralsEqualTheirFunctions) {
         for (unsigned l = 1; l <= 4; l++) as.push_back(((a >> (l - 1)) & 1u) ? enc.encode(pool[l - 1]) : -enc.encode(pool[l - 1]));
         as.push_back(eval(aig, pool[k], a) ? -r : r);
         ASSERT_FALSE(s.solve(as)) << "literal " << k << " assignment " << a;
+      }
+    }
+  }
+}
+
+// Records the clauses an encoder writes.
+struct RecordingSink : public CnfSink {
+  int vars = 0;
+  std::vector<std::vector<int>> clauses;
+  int new_var() override { return ++vars; }
+  void add_clause(const std::vector<int>& c) override { clauses.push_back(c); }
+  void set_frozen(int, bool) override {}
+};
+
+TEST(CnfEncoder, CutMappingDefinesEachChosenNodeOnce) {
+  AigManager aig;
+  AigEdge l = aig.make_input(1), r = aig.make_input(2), x = aig.make_input(3);
+  RecordingSink sink;
+  CnfEncoder enc(aig, sink, false, false);
+  ASSERT_EQ(sink.clauses.size(), 1u);  // the constant
+  // An input: one new variable, no clause.
+  int xl = enc.encode(x);
+  EXPECT_EQ(sink.clauses.size(), 1u);
+  EXPECT_EQ(xl, sink.vars);
+  // g = l AND r: g's variable first, the inputs at their first mention.
+  AigEdge g = aig.make_and(l, r);
+  int gl = enc.encode(g);
+  EXPECT_EQ(gl, 3);
+  int ll = enc.lit_of(l), rl = enc.lit_of(r);
+  std::vector<std::vector<int>> want = {{-gl, ll}, {-gl, rl}, {gl, -rl, -ll}};
+  std::vector<std::vector<int>> got(sink.clauses.begin() + 1, sink.clauses.end());
+  std::sort(want.begin(), want.begin() + 2);
+  std::sort(got.begin(), got.begin() + std::min<size_t>(2, got.size()));
+  EXPECT_EQ(got, want);
+  // A fully encoded cone adds nothing.
+  size_t before = sink.clauses.size();
+  EXPECT_EQ(enc.encode(aig_not(g)), -gl);
+  EXPECT_EQ(sink.clauses.size(), before);
+  // A wider cone: the root is defined exactly (checked against the graph over
+  // all input values).
+  AigEdge y = aig.make_input(4);
+  AigEdge f = aig.make_or(aig.make_and(aig.make_xor(l, x), y), aig.make_and(aig_not(y), aig.make_xor(r, x)));
+  SatSolver s;
+  CnfEncoder e2(aig, s, false, false);
+  int fl = e2.encode(f);
+  for (unsigned a = 0; a < 16; a++) {
+    std::vector<int> as;
+    for (unsigned k = 1; k <= 4; k++) {
+      int v = e2.encode(aig.make_input(k));
+      as.push_back(((a >> (k - 1)) & 1u) ? v : -v);
+    }
+    as.push_back(eval(aig, f, a) ? -fl : fl);
+    EXPECT_FALSE(s.solve(as)) << a;
+  }
+}
+
+TEST(CnfEncoder, ClauseTableEntriesAreIrredundantCnfsOfTheComplement) {
+  // Entry t is a CNF of not t over the inputs t depends on; each clause
+  // is needed.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; round++) {
+    uint16_t t = static_cast<uint16_t>(round < 16 ? (round * 0x1111) : rng());
+    const std::vector<uint8_t>& codes = cnf_table_entry(t);
+    auto clause_true = [](uint8_t code, unsigned m) {
+      for (int k = 3; k >= 0; k--, code /= 3) {
+        int d = code % 3;
+        if (d == 2) continue;
+        bool v = (m >> k) & 1u;
+        if (v == (d == 0)) return true;
+      }
+      return false;
+    };
+    for (unsigned m = 0; m < 16; m++) {
+      bool all = true;
+      for (uint8_t c : codes) all = all && clause_true(c, m);
+      ASSERT_EQ(all, ((t >> m) & 1u) == 0) << std::hex << t << " minterm " << m;
+    }
+    for (size_t drop = 0; drop < codes.size(); drop++) {
+      bool differs = false;
+      for (unsigned m = 0; m < 16 && !differs; m++) {
+        bool all = true;
+        for (size_t i = 0; i < codes.size(); i++)
+          if (i != drop) all = all && clause_true(codes[i], m);
+        differs = all != (((t >> m) & 1u) == 0);
+      }
+      EXPECT_TRUE(differs) << std::hex << t << ": clause " << drop << " is redundant";
+    }
+    for (uint8_t c : codes) {
+      uint8_t x = c;
+      for (int k = 3; k >= 0; k--, x /= 3) {
+        if (x % 3 == 2) continue;
+        uint16_t mask = k == 0 ? 0x5555 : k == 1 ? 0x3333 : k == 2 ? 0x0F0F : 0x00FF;
+        int s = 1 << k;
+        EXPECT_NE((t >> s) & mask, t & mask) << "clause mentions an input the function ignores";
       }
     }
   }

@@ -1,0 +1,342 @@
+// Advanced conversion: the unencoded cone is covered with 4-input cuts, each
+// node takes the cut whose CNF is cheapest by area flow (counted in
+// clauses), and each chosen node is defined by the clauses of its cut's
+// function, read from a table of irredundant CNFs of all 4-input functions.
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "ic3lib/CnfEncoder.h"
+
+namespace zorlic3 {
+
+namespace {
+
+// Truth tables over x0..x3: bit i is the value when xk = bit k of i.
+constexpr uint16_t kVar[4] = {0xAAAA, 0xCCCC, 0xF0F0, 0xFF00};
+
+bool depends_on(uint16_t t, int k) {
+  int s = 1 << k;
+  return ((t >> s) & static_cast<uint16_t>(~kVar[k])) != (t & static_cast<uint16_t>(~kVar[k]));
+}
+
+uint16_t cofactor(uint16_t t, int k, bool one) {
+  int s = 1 << k;
+  if (one) {
+    uint16_t h = t & kVar[k];
+    return static_cast<uint16_t>(h | (h >> s));
+  }
+  uint16_t l = t & static_cast<uint16_t>(~kVar[k]);
+  return static_cast<uint16_t>(l | (l << s));
+}
+
+// An irredundant sum of products of a function between `lo` and `hi`
+// (Minato and Morreale); cubes as four digits: 0 positive, 1 negative,
+// 2 absent. Returns the function of the cover.
+uint16_t isop(uint16_t lo, uint16_t hi, int nvars, std::vector<std::array<uint8_t, 4>>& cubes) {
+  if (lo == 0) return 0;
+  if (hi == 0xFFFF) {
+    cubes.push_back({2, 2, 2, 2});
+    return 0xFFFF;
+  }
+  int x = nvars - 1;
+  while (x >= 0 && !depends_on(lo, x) && !depends_on(hi, x)) x--;
+  uint16_t l0 = cofactor(lo, x, false), l1 = cofactor(lo, x, true);
+  uint16_t h0 = cofactor(hi, x, false), h1 = cofactor(hi, x, true);
+  size_t b0 = cubes.size();
+  uint16_t r0 = isop(l0 & static_cast<uint16_t>(~h1), h0, x, cubes);
+  for (size_t i = b0; i < cubes.size(); i++) cubes[i][x] = 1;
+  size_t b1 = cubes.size();
+  uint16_t r1 = isop(l1 & static_cast<uint16_t>(~h0), h1, x, cubes);
+  for (size_t i = b1; i < cubes.size(); i++) cubes[i][x] = 0;
+  uint16_t ls = static_cast<uint16_t>((l0 & ~r0) | (l1 & ~r1));
+  uint16_t rs = isop(ls, h0 & h1, x, cubes);
+  return static_cast<uint16_t>((r0 & ~kVar[x]) | (r1 & kVar[x]) | rs);
+}
+
+}  // namespace
+
+// Entry t: clause codes whose conjunction is the complement of t (each the
+// negation of a cube of an irredundant cover of t); digit k has weight
+// 3^(3-k): 0 positive literal, 1 negative, 2 absent. Filled on first use.
+const std::vector<uint8_t>& cnf_table_entry(uint16_t t) {
+  static std::unique_ptr<std::vector<uint8_t>[]> table(new std::vector<uint8_t>[65536]);
+  static std::unique_ptr<bool[]> done(new bool[65536]());
+  if (!done[t]) {
+    std::vector<std::array<uint8_t, 4>> cubes;
+    isop(t, t, 4, cubes);
+    for (const auto& c : cubes) {
+      int code = 0;
+      for (int k = 0; k < 4; k++) code = code * 3 + (c[k] == 2 ? 2 : 1 - c[k]);
+      table[t].push_back(static_cast<uint8_t>(code));
+    }
+    done[t] = true;
+  }
+  return table[t];
+}
+
+namespace {
+
+// The function `t` over new leaf positions: old input k sits at position
+// pos[k] (-1: the input is fixed at 0).
+uint16_t remap(uint16_t t, const int* pos, int n) {
+  uint16_t r = 0;
+  for (int m = 0; m < 16; m++) {
+    int idx = 0;
+    for (int k = 0; k < n; k++)
+      if (pos[k] >= 0 && ((m >> pos[k]) & 1)) idx |= 1 << k;
+    if ((t >> idx) & 1) r = static_cast<uint16_t>(r | (1u << m));
+  }
+  return r;
+}
+
+bool leaves_subset(const Cut& a, const Cut& b) {
+  if (a.size > b.size || (a.signature & ~b.signature)) return false;
+  for (int i = 0; i < a.size; i++)
+    if (std::find(b.leaves, b.leaves + b.size, a.leaves[i]) == b.leaves + b.size) return false;
+  return true;
+}
+
+uint32_t sig_bit(AigEdge leaf) { return 1u << (aig_id(leaf) % 32); }
+
+Cut trivial_cut(AigEdge node) {
+  Cut c;
+  if (aig_id(node) == aig_id(AigManager::true_lit)) {
+    c.truth = 0xFFFF;
+    c.size = 0;
+    return c;
+  }
+  c.truth = 0xAAAA;
+  c.size = 1;
+  c.leaves[0] = aig_regular(node);
+  c.signature = sig_bit(node);
+  return c;
+}
+
+// Union of the leaves (at most 4, ascending node id); false when larger.
+bool cut_merge(const Cut& a, const Cut& b, Cut& m) {
+  int i = 0, j = 0, n = 0;
+  while (i < a.size || j < b.size) {
+    AigEdge x;
+    if (j >= b.size || (i < a.size && aig_id(a.leaves[i]) < aig_id(b.leaves[j])))
+      x = a.leaves[i++];
+    else if (i >= a.size || aig_id(b.leaves[j]) < aig_id(a.leaves[i]))
+      x = b.leaves[j++];
+    else {
+      x = a.leaves[i++];
+      j++;
+    }
+    if (n == 4) return false;
+    m.leaves[n++] = x;
+  }
+  m.size = static_cast<int16_t>(n);
+  m.signature = a.signature | b.signature;
+  return true;
+}
+
+// The function of cut `c` over the leaves of `m` (a superset).
+uint16_t stretch(const Cut& c, const Cut& m) {
+  int pos[4] = {-1, -1, -1, -1};
+  for (int k = 0; k < c.size; k++) pos[k] = static_cast<int>(std::find(m.leaves, m.leaves + m.size, c.leaves[k]) - m.leaves);
+  return remap(c.truth, pos, c.size);
+}
+
+// Drops the leaves the function does not depend on; true when any went.
+bool cut_minimize(Cut& c) {
+  bool changed = false;
+  for (int k = c.size - 1; k >= 0; k--) {
+    if (depends_on(c.truth, k)) continue;
+    int pos[4];
+    for (int i = 0; i < c.size; i++) pos[i] = i < k ? i : i == k ? -1 : i - 1;
+    c.truth = remap(c.truth, pos, c.size);
+    for (int i = k; i + 1 < c.size; i++) c.leaves[i] = c.leaves[i + 1];
+    c.size--;
+    changed = true;
+  }
+  if (changed) {
+    c.signature = 0;
+    for (int i = 0; i < c.size; i++) c.signature |= sig_bit(c.leaves[i]);
+  }
+  return changed;
+}
+
+// True when a cut of the list has a subset of m's leaves; otherwise removes
+// the cuts whose leaves include m's.
+bool cut_is_dominated(const Cut& m, std::vector<Cut>& list) {
+  for (const Cut& c : list)
+    if (leaves_subset(c, m)) return true;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Cut& c) { return leaves_subset(m, c); }), list.end());
+  return false;
+}
+
+}  // namespace
+
+void CnfEncoder::advanced_convert(AigEdge root) {
+  CnfWorkspace& w = *ws_;
+  for (uint32_t id : w.touched) {
+    w.marks[id] = 0;
+    if (id < w.flow.size()) w.flow[id] = 0;
+  }
+  w.touched.clear();
+  count_refs(root);
+  size_t n_nodes = aig_->num_nodes() + 1;
+  if (w.cuts.size() < n_nodes) w.cuts.resize(n_nodes);
+  if (w.flow.size() < n_nodes) w.flow.resize(n_nodes, 0);
+  if (w.marks.size() < n_nodes) {
+    w.marks.resize(n_nodes, 0);
+    w.refs.resize(n_nodes, 0);
+  }
+  auto touch = [&](uint32_t id, unsigned char m) {
+    if (w.marks[id] == 0) w.touched.push_back(id);
+    w.marks[id] = m;
+  };
+  auto open_and = [&](AigEdge e) { return aig_->is_and(e) && lit_of(e) == 0; };
+  auto& const_cuts = w.cuts[aig_id(AigManager::true_lit)];
+  const_cuts.assign(1, trivial_cut(AigManager::true_lit));
+  AigEdge r = aig_regular(root);
+
+  // Cut enumeration (mark 3).
+  w.work.assign(1, r);
+  while (!w.work.empty()) {
+    AigEdge n = w.work.back();
+    uint32_t id = aig_id(n);
+    if (w.marks[id] == 3) {
+      w.work.pop_back();
+      continue;
+    }
+    std::vector<Cut>& list = w.cuts[id];
+    if (!open_and(n)) {
+      w.work.pop_back();
+      touch(id, 3);
+      list.assign(1, trivial_cut(n));
+      continue;
+    }
+    AigEdge le = aig_->left(n), re = aig_->right(n);
+    bool lready = w.marks[aig_id(le)] == 3, rready = w.marks[aig_id(re)] == 3;
+    if (!lready) w.work.push_back(aig_regular(le));
+    if (!rready) w.work.push_back(aig_regular(re));
+    if (!lready || !rready) continue;
+    w.work.pop_back();
+    touch(id, 3);
+    list.clear();
+    list.reserve(10);
+    list.push_back(trivial_cut(n));
+    const std::vector<Cut>& lc = w.cuts[aig_id(le)];
+    const std::vector<Cut>& rc = w.cuts[aig_id(re)];
+    bool full = false;
+    for (size_t a = 0; a < lc.size() && !full; a++)
+      for (size_t b = 0; b < rc.size() && !full; b++) {
+        Cut m;
+        if (!cut_merge(lc[a], rc[b], m)) continue;
+        if (cut_is_dominated(m, list)) continue;
+        uint16_t t1 = stretch(lc[a], m), t2 = stretch(rc[b], m);
+        if (aig_is_neg(le)) t1 = static_cast<uint16_t>(~t1);
+        if (aig_is_neg(re)) t2 = static_cast<uint16_t>(~t2);
+        m.truth = t1 & t2;
+        if (cut_minimize(m)) cut_is_dominated(m, list);
+        list.push_back(m);
+        full = list.size() >= 10;
+      }
+  }
+
+  // Cut selection (mark 4).
+  auto cost_of = [&](const Cut& c, unsigned& ref_sum) {
+    unsigned cost = 10u * static_cast<unsigned>(cnf_table_entry(c.truth).size() +
+                                                 cnf_table_entry(static_cast<uint16_t>(~c.truth)).size());
+    ref_sum = 0;
+    for (int i = 0; i < c.size; i++) {
+      uint32_t l = aig_id(c.leaves[i]);
+      unsigned refs = static_cast<unsigned>(std::max(1, w.refs[l]));
+      cost += w.flow[l] / refs;
+      ref_sum += static_cast<unsigned>(w.refs[l]);
+    }
+    return cost;
+  };
+  w.work.assign(1, r);
+  while (!w.work.empty()) {
+    AigEdge n = w.work.back();
+    uint32_t id = aig_id(n);
+    if (w.marks[id] == 4) {
+      w.work.pop_back();
+      continue;
+    }
+    std::vector<Cut>& list = w.cuts[id];
+    if (!open_and(n) || list.size() == 1) {
+      w.flow[id] = 1;
+      touch(id, 4);
+      w.work.pop_back();
+      continue;
+    }
+    AigEdge le = aig_->left(n), re = aig_->right(n);
+    bool lready = w.marks[aig_id(le)] == 4, rready = w.marks[aig_id(re)] == 4;
+    if (!lready) w.work.push_back(aig_regular(le));
+    if (!rready) w.work.push_back(aig_regular(re));
+    if (!lready || !rready) continue;
+    w.work.pop_back();
+    touch(id, 4);
+    size_t best = 1;
+    unsigned best_refs = 0, best_cost = cost_of(list[1], best_refs);
+    for (size_t k = 2; k < list.size(); k++) {
+      unsigned refs = 0, cost = cost_of(list[k], refs);
+      if (cost < best_cost || (cost == best_cost && refs > best_refs)) {
+        best = k;
+        best_cost = cost;
+        best_refs = refs;
+      }
+    }
+    std::swap(list[0], list[best]);
+    w.flow[id] = best_cost + 1;
+  }
+
+  // Cover collection (mark 2).
+  w.aux.clear();
+  w.work.assign(1, r);
+  while (!w.work.empty()) {
+    AigEdge n = w.work.back();
+    w.work.pop_back();
+    uint32_t id = aig_id(n);
+    if (w.marks[id] == 2) continue;
+    touch(id, 2);
+    if (!open_and(n)) continue;
+    w.aux.push_back(n);
+    const Cut& c = w.cuts[id][0];
+    for (int i = 0; i < c.size; i++) w.work.push_back(c.leaves[i]);
+  }
+  std::sort(w.aux.begin(), w.aux.end(), [](AigEdge a, AigEdge b) { return aig_id(a) > aig_id(b); });
+
+  // Clause generation, ascending node id.
+  auto leaf_lit = [&](AigEdge leaf) {
+    if (int l = lit_of(leaf)) return l;
+    return new_var_for(aig_id(leaf));
+  };
+  auto emit = [&](int v, uint8_t code, const Cut& c) {
+    clause_.assign(1, v);
+    int digits[4];
+    for (int k = 3; k >= 0; k--) {
+      digits[k] = code % 3;
+      code = static_cast<uint8_t>(code / 3);
+    }
+    for (int k = 3; k >= 0; k--) {
+      if (digits[k] == 2) continue;
+      int l = leaf_lit(c.leaves[k]);
+      clause_.push_back(digits[k] == 1 ? -l : l);
+    }
+    sink_->add_clause(clause_);
+  };
+  for (size_t i = w.aux.size(); i-- > 0;) {
+    AigEdge n = w.aux[i];
+    if (lit_of(n)) continue;
+    const Cut c = w.cuts[aig_id(n)][0];
+    int v = new_var_for(aig_id(n));
+    if (c.size == 0) {
+      clause_.assign(1, c.truth ? v : -v);
+      sink_->add_clause(clause_);
+      continue;
+    }
+    for (uint8_t code : cnf_table_entry(static_cast<uint16_t>(~c.truth))) emit(-v, code, c);
+    for (uint8_t code : cnf_table_entry(c.truth)) emit(v, code, c);
+  }
+  if (!lit_of(r)) new_var_for(aig_id(r));
+}
+
+}  // namespace zorlic3
