@@ -35,7 +35,7 @@ class BMC : public PathProver {
   int prove() override;
   Stats get_stats() override;
 
- private:
+ protected:
   double clausify_time_ = 0, prove_time_ = 0;
 };
 

@@ -340,6 +340,7 @@ bool IC3::rec_block(const LitVec& cube, int level) {
     }
     Obligation* o = queue.top();
     if (o->level == 0) {
+      if (!is_cex(*o)) return true;
       if (verbosity_ > 1) std::cout << "found counterexample" << std::endl;
       if (!cex_complete_) {
         cex_.clear();

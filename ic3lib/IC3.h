@@ -76,6 +76,9 @@ class IC3 : public Prover {
   virtual bool get_bad_cube(LitVec& out);
   virtual void prime_cube(const LitVec& cube, LitVec& out, int level);
   virtual void print_frame_info() {}
+  // Called when an obligation reaches the initial states: true when it is a
+  // counterexample; false dismisses the whole search as if it were blocked.
+  virtual bool is_cex(const Obligation&) { return true; }
 
   int property_kind() const { return model_->properties()[prop_index_].kind; }
   AigEdge property_lit() const { return model_->properties()[prop_index_].lit; }

@@ -123,6 +123,7 @@ const std::vector<Config>& configs() {
       {"ic3 simplified model", {{"-p", "1"}}, true},
       {"ind", {{"-a", "ind"}}, true},
       {"itp", {{"-a", "itp"}}, true},
+      {"avy", {{"-a", "avy"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
   };
   return c;
@@ -151,7 +152,8 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
         std::string why;
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
-      } else if (std::string(cfg.name).rfind("ic3", 0) == 0 && cfg.name != std::string("ic3 simplified model")) {
+      } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || cfg.name == std::string("avy")) &&
+                 cfg.name != std::string("ic3 simplified model")) {
         // (an invariant of the simplified model holds only with its substitutions)
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
       }

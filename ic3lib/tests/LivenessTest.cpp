@@ -42,6 +42,7 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       {"-a", "ic3"},
       {"-a", "l2s-ic3", "-l2s-kind", "1"},
       {"-a", "l2s-ic3", "-l2s-kind", "2"},
+      {"-a", "l2s-avy"},
       // k-induction may need long simple paths on these models: bounded,
       // it must agree when it decides.
       {"-a", "l2s-ind", "-k", "12"},
