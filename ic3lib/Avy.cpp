@@ -17,6 +17,23 @@ AigEdge latch_init_formula(Model& m) {
   for (AigEdge l : m.latches()) f = m.aig().make_and(f, m.latch_init_formula(l));
   return f;
 }
+// One counterexample step: the latches, then the inputs, each with its value
+// in the solver's model through `lit_of` (skipped when it has no literal or
+// no value), sorted by node id.
+template <class LitOf>
+LitVec read_step(Model& m, SatSolver& s, LitOf lit_of) {
+  LitVec step;
+  auto read = [&](AigEdge e) {
+    int l = lit_of(e);
+    int v = l ? s.model_value(l) : 0;
+    if (v == 2) step.push_back(e);
+    if (v == 1) step.push_back(aig_not(e));
+  };
+  for (AigEdge e : m.latches()) read(e);
+  for (AigEdge e : m.inputs()) read(e);
+  std::sort(step.begin(), step.end(), lit_less);
+  return step;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- AvyIC3
@@ -181,18 +198,7 @@ bool Avy::check_init() {
     sat = s->solve({});
   }
   if (!sat) return true;
-  LitVec step;
-  auto read = [&](AigEdge e) {
-    int l = enc.lit_of(e);
-    if (!l) return;
-    int v = s->model_value(l);
-    if (v == 2) step.push_back(e);
-    if (v == 1) step.push_back(aig_not(e));
-  };
-  for (AigEdge e : model_->latches()) read(e);
-  for (AigEdge e : model_->inputs()) read(e);
-  std::sort(step.begin(), step.end(), lit_less);
-  cex_.assign(1, step);
+  cex_.assign(1, read_step(*model_, *s, [&](AigEdge e) { return enc.lit_of(e); }));
   return false;
 }
 
@@ -269,20 +275,9 @@ int Avy::itp_step() {
 
 void Avy::extract_cex() {
   cex_.clear();
-  for (int i = 0; i < num_frames(); i++) {
-    LitVec step;
-    auto read = [&](AigEdge e) {
-      int l = itp_->lookup(unroller_->at_frame(e, i), partitions_[i]);
-      if (!l) return;
-      int v = itp_solver_->model_value(l);
-      if (v == 2) step.push_back(e);
-      if (v == 1) step.push_back(aig_not(e));
-    };
-    for (AigEdge e : model_->latches()) read(e);
-    for (AigEdge e : model_->inputs()) read(e);
-    std::sort(step.begin(), step.end(), lit_less);
-    cex_.push_back(step);
-  }
+  for (int i = 0; i < num_frames(); i++)
+    cex_.push_back(read_step(*model_, *itp_solver_,
+                             [&](AigEdge e) { return itp_->lookup(unroller_->at_frame(e, i), partitions_[i]); }));
 }
 
 void Avy::print_frames() {

@@ -88,6 +88,13 @@ ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
 double ParamIC3::estimate_probability() { throw Prover::error("probability estimation requires CuDD support"); }
 
 int ParamIC3::prove() {
+  if (property_kind() == 1) {
+    // Liveness: the same synthesis on the liveness-to-safety model.
+    ScopedTimer timer(&prove_time_);
+    live_ = std::make_unique<ParamIC3L2S>(options_, model_, prop_index_);
+    if (bound_callback_) live_->set_search_bound_callback(bound_callback_);
+    return live_->prove();
+  }
   if (monotonic() && options_.paramic3_monotonic_layering != 0) return prove_layers();
   return IC3::prove();
 }
@@ -230,6 +237,7 @@ void ParamIC3::print_frame_info() {
 }
 
 bool ParamIC3::get_witness(CubeList& out) {
+  if (live_) return live_->get_witness(out);
   out = regions_;
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });

@@ -178,13 +178,15 @@ TEST(Engines, CorpusCircuitsMatchTheReference) {
     std::string aig = (dir / file).replace_extension(".aig");
     Circuit c;
     ASSERT_EQ(aiger_open_and_read_from_file(c.a, aig.c_str()), nullptr) << c.a->error;
-    Outcome r = check(c.a, {});
-    ASSERT_EQ(r.verdict, verdict == "true" ? 0 : 1) << file << " " << r.error;
-    if (r.verdict == 1) {
-      std::string why;
-      EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << file << ": " << why;
-    } else {
-      EXPECT_EQ(invariant_problem(c.a, r.groups), "") << file;
+    for (const char* alg : {"ic3", "avy"}) {
+      Outcome r = check(c.a, {{"-a", alg}});
+      ASSERT_EQ(r.verdict, verdict == "true" ? 0 : 1) << alg << " " << file << " " << r.error;
+      if (r.verdict == 1) {
+        std::string why;
+        EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << " " << file << ": " << why;
+      } else {
+        EXPECT_EQ(invariant_problem(c.a, r.groups), "") << alg << " " << file;
+      }
     }
     checked++;
   }

@@ -265,3 +265,170 @@ TEST(ParamSynthesis, RegionsMatchEnumerationWithIC3) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parameters p, q, r (variables 2, 3, 4: latches that keep their free
+// initial value), a latch s (5) that takes the input, and bad when s holds
+// with p and q false and r true.
+const char* kPqr =
+    "aag 8 1 4 0 3 1\n"
+    "2\n4 4 4\n6 6 6\n8 8 8\n10 2 0\n"
+    "16\n"
+    "12 10 5\n14 12 7\n16 14 8\n";
+
+struct Outcome {
+  int verdict = -1;
+  std::string error, log;
+  CubeList regions;
+  Prover::Stats stats;
+  std::vector<std::string> region_text;
+};
+
+Outcome run(const char* text, const std::string& alg, const std::vector<std::pair<std::string, std::string>>& opts) {
+  Circuit c(text);
+  EXPECT_EQ(c.err, "");
+  Model m;
+  m.from_aiger(c.a);
+  Options o;
+  for (auto& [n, v] : opts) o.set(n, v);
+  Outcome r;
+  testing::internal::CaptureStdout();
+  try {
+    std::unique_ptr<Prover> p(zorlic3_make_prover(alg, o, &m, 0));
+    r.verdict = p->prove();
+    if (!p->get_witness(r.regions)) r.regions.assign(1, LitVec{0});  // marks "no witness"
+    r.stats = p->get_stats();
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  r.log = testing::internal::GetCapturedStdout();
+  for (const LitVec& reg : r.regions) r.region_text.push_back(zorlic3_lits_to_text(m.aig(), reg));
+  return r;
+}
+
+TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {
+  struct Case {
+    std::string alg, params, probs, error;
+  } cases[] = {
+      {"paramic3", "1", "", "parameter is not a state var"},  // an input
+      {"paramic3", "9", "", "parameter is not a state var"},  // no variable
+      {"paramic3", "5", "", "parameter is not a frozen var"},
+      {"paramic3", "2 2", "", "duplicate parameter"},
+      {"parambmc", "2 2 3 4", "", ""},  // duplicates are ignored here
+      {"parambmc", "5", "", "parameter is not a frozen var"},
+      {"paramic3", "2 3 word 5", "", ""},  // the list ends at the word
+      {"paramic3", "2 3 4", "0.5 0.25", "too few probabilities"},
+      {"paramic3", "2 3 4", "0.5 0.25 0 1", "too many probabilities"},
+      {"paramic3", "2 3 4", "0.5 0.25 0 1.5", "too many probabilities"},
+      {"paramic3", "2 3 4", "0.5 1.5 0", "invalid probability value"},
+      {"paramic3", "2 3 4", "-0.1 1 0", "invalid probability value"},
+      {"paramic3", "2 3 4", "0.5 x 1", "too few probabilities"},
+      {"paramic3", "2 3 4", "0 1 0.3", ""},
+      {"paramic3", "", "0.5", ""},  // no parameters: the probabilities are not read
+      {"parambmcic3", "5", "", "parameter is not a frozen var"},
+  };
+  for (const Case& k : cases) {
+    Outcome r = run(kPqr, k.alg, {{"-paramic3-params-list", k.params}, {"-paramic3-params-prob", k.probs},
+                                  {"-parambmc-maxdepth", "3"}});
+    EXPECT_EQ(r.error, k.error) << k.alg << " [" << k.params << "] [" << k.probs << "]";
+  }
+}
+
+TEST(ParamSynthesis, RegionsOfTheFixture) {
+  const std::vector<std::pair<std::string, std::string>> pqr = {{"-paramic3-params-list", "2 3 4"},
+                                                                {"-parambmc-maxdepth", "3"}};
+  // Non-monotonic: exactly p false, q false, r true.
+  Outcome r = run(kPqr, "paramic3", pqr);
+  ASSERT_EQ(r.verdict, 1) << r.error;
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ~v4 ]"});
+  EXPECT_EQ(r.stats.back(), (std::pair<std::string, std::string>{"num_bad_regions", "1"}));
+  // BMC finds the same region within its bound and answers "not decided".
+  r = run(kPqr, "parambmc", pqr);
+  EXPECT_EQ(r.verdict, 2);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ~v4 ]"});
+  EXPECT_EQ(r.stats.back().first, "num_bad_regions");
+  // Both: BMC's region first, then IC3 proves the rest.
+  r = run(kPqr, "parambmcic3", pqr);
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ~v4 ]"});
+  ASSERT_FALSE(r.stats.empty());
+  EXPECT_EQ(r.stats.front().first, "bmc_reached_depth");
+  EXPECT_EQ(r.stats.back(), (std::pair<std::string, std::string>{"ic3_num_bad_regions", "0"}));
+  // Without parameters every counterexample is real.
+  r = run(kPqr, "paramic3", {});
+  EXPECT_EQ(r.verdict, 0);
+  // Only p and q as parameters: the counterexample needs r true, which some
+  // initial state gives, so the region is p false and q false.
+  r = run(kPqr, "paramic3", {{"-paramic3-params-list", "2 3"}, {"-paramic3-monotonic", "1"}, {"-v", "1"}});
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ]"});
+  EXPECT_NE(r.log.find("[1<2,2>]"), std::string::npos) << r.log;
+}
+
+TEST(ParamSynthesis, BmcDepthBounds) {
+  // A property that holds: s with p, q false and r true and not r.
+  const char* holds =
+      "aag 8 1 4 0 3 1\n"
+      "2\n4 4 4\n6 6 6\n8 8 8\n10 2 0\n"
+      "16\n"
+      "12 10 5\n14 12 7\n16 14 9\n";
+  const int cases[][3] = {{0, 5, 5}, {3, 5, 3}, {8, 5, 5}, {5, 5, 5}};
+  for (auto [maxdepth, pmax, bound] : cases) {
+    Outcome r = run(holds, "parambmc",
+                    {{"-paramic3-params-list", "2 3 4"},
+                     {"-maxdepth", std::to_string(maxdepth)},
+                     {"-parambmc-maxdepth", std::to_string(pmax)}});
+    EXPECT_EQ(r.verdict, 2);
+    EXPECT_EQ(r.stats.front(), (std::pair<std::string, std::string>{"reached_depth", std::to_string(bound + 1)}))
+        << maxdepth << " " << pmax;
+  }
+}
+
+TEST(ParamSynthesis, LayersAndProbabilityRequests) {
+  const std::vector<std::pair<std::string, std::string>> base = {{"-paramic3-params-list", "2 3"},
+                                                                 {"-paramic3-monotonic", "1"},
+                                                                 {"-paramic3-monotonic-layering", "1"},
+                                                                 {"-paramic3-params-prob", "0.5 0.5"}};
+  // Layer 1 (one false parameter) finds nothing and is not complete: the
+  // estimate asked for before layer 2 is not available.
+  Outcome r = run(kPqr, "paramic3", base);
+  EXPECT_EQ(r.error, "probability estimation requires CuDD support");
+  // Decided in its only allowed layer: no estimate is asked for.
+  auto one_layer = base;
+  one_layer.push_back({"-paramic3-monotonic-atmost", "1"});
+  r = run(kPqr, "paramic3", one_layer);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_TRUE(r.regions.empty());
+  // At verbosity 1 the final estimate is asked for as well.
+  one_layer.push_back({"-v", "1"});
+  r = run(kPqr, "paramic3", one_layer);
+  EXPECT_EQ(r.error, "probability estimation requires CuDD support");
+}
+
+TEST(ParamSynthesis, LivenessToSafetyWrapper) {
+  // On an invariant property the wrapper builds no inner engine.
+  Outcome r = run(kPqr, "l2s-paramic3", {{"-paramic3-params-list", "2 3 4"}});
+  EXPECT_EQ(r.verdict, 2);
+  EXPECT_EQ(r.regions, CubeList(1, LitVec{0}));  // no witness
+  // Justice: s infinitely often (s takes the input), bad only unless p is
+  // true: the liveness property (s eventually never) fails exactly for p false.
+  const char* live =
+      "aag 4 1 2 0 1 0 0 1\n"
+      "2\n4 4 4\n6 2 0\n"
+      "1\n8\n"
+      "8 6 5\n";
+  r = run(live, "l2s-paramic3", {{"-paramic3-params-list", "2"}});
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 ]"});
+  // The IC3 engine itself takes liveness properties the same way.
+  r = run(live, "paramic3", {{"-paramic3-params-list", "2"}});
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 ]"});
+  r = run(live, "l2s-paramic3", {{"-paramic3-params-list", "3"}});
+  EXPECT_EQ(r.error, "parameter is not a frozen var");
+}
+
+}  // namespace
