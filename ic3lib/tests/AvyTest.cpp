@@ -2,6 +2,7 @@
 // the progress line, unsupported properties and the statistics.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "Ic3TestUtil.h"
@@ -82,6 +83,53 @@ TEST(Avy, ProofLogsItsIterationAndGivesTheInvariant) {
   // Every clause of the invariant excludes the bad state (both latches 1).
   for (const LitVec& cl : inv)
     for (AigEdge l : cl) EXPECT_TRUE(aig_is_neg(l) && r.model->is_latch(aig_regular(l)));
+}
+
+TEST(Avy, TheIC3PartLogsOneLevelLater) {
+  for (int verb : {2, 3}) {
+    testing::internal::CaptureStdout();
+    AvyRun r = run_avy(kStuckAtZero, verb);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.verdict, 1);
+    EXPECT_EQ(out.find("forward propagation") != std::string::npos, verb == 3) << out;
+  }
+}
+
+TEST(ItpManager, SharedLeavesAndInterpolantsOverTheModel) {
+  // Latch x from 0 with next state x AND input i; bad when x.
+  Circuit c("aag 3 1 1 0 1 1\n2\n4 6 0\n4\n6 2 4\n");
+  ASSERT_EQ(c.err, "");
+  Model m;
+  ASSERT_TRUE(m.from_aiger(c.a));
+  AigEdge x = m.latches()[0], in = m.inputs()[0];
+  ItpUnroller un(m);
+  EXPECT_EQ(un.at_frame(x, 0), un.at_frame(x, 0));
+  EXPECT_NE(un.at_frame(x, 1), un.at_frame(x, 2));
+  EXPECT_EQ(un.to_model(un.at_frame(x, 2)), x);
+  EXPECT_EQ(un.to_model(aig_not(un.at_frame(x, 1))), aig_not(x));
+  {
+    // Inputs and latches share one variable across partitions; gates do not.
+    SatSolver s(true);
+    ItpManager im(un.aig(), s, false);
+    int a = im.new_partition(), b = im.new_partition();
+    EXPECT_EQ(im.encode(un.at_frame(in, 1), a), im.encode(un.at_frame(in, 1), b));
+    AigEdge g = un.at_frame(m.next_of(x), 1);
+    EXPECT_NE(std::abs(im.encode(g, a)), std::abs(im.encode(g, b)));
+    EXPECT_EQ(im.lookup(un.at_frame(m.next_of(x), 3), a), 0);
+  }
+  // A: x0 = 0 and one transition; B: x1. The interpolant over x excludes x.
+  SatSolver s(true);
+  ItpManager im(un.aig(), s, false);
+  int a = im.new_partition(), b = im.new_partition();
+  AigEdge step = m.aig().make_and(m.latch_init_formula(x), m.aig().make_equiv(m.primed(x), m.next_of(x)));
+  s.add_clause({im.encode(un.at_frame(step, 0), a)});
+  s.add_clause({im.encode(un.at_frame(x, 1), b)});
+  ASSERT_FALSE(s.solve({}));
+  AigEdge itp = im.interpolant({b}, &un);
+  SatSolver check;
+  CnfEncoder enc(m.aig(), check, true, false);
+  EXPECT_FALSE(check.solve({enc.encode(itp), enc.encode(x)})) << "the interpolant excludes B";
+  EXPECT_FALSE(check.solve({-enc.encode(itp), -enc.encode(x)})) << "A's image implies the interpolant";
 }
 
 TEST(Avy, LivenessIsNotDecided) {
