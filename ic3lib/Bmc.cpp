@@ -46,9 +46,92 @@ void BmcUnroller::read_step(int frame, LitVec& step) {
 
 // ---------------------------------------------------------------- BMC
 
+// The lasso encoding: a remembered loop state, per frame j a loop-start
+// variable forcing frame j to equal it, `started_` (a loop start lies at or
+// before the current frame) and `bad_seen_` (the property failed at a frame
+// after a loop start). Bound k assumes the loop closes at frame k.
+int BMC::lasso_step() {
+  int k = depth_++;
+  SatSolver* s = lasso_solver_.get();
+  if (!s) {
+    lasso_solver_.reset(zorlic3_sat_solver_factory(options_.solver)->new_solver(false));
+    s = lasso_solver_.get();
+    lasso_unroller_ = std::make_unique<BmcUnroller>(*model_, *s, options_.cnf_algo);
+    ScopedTimer t(&clausify_time_);
+    s->add_clause({lasso_unroller_->encode_init()});
+    int c0 = s->new_var();
+    loop_starts_.push_back(c0);
+    started_ = bad_seen_ = lasso_unroller_->lit_at(AigManager::false_lit, 0, true);
+    lasso_latches_ = model_->latches();
+    for (AigEdge l : lasso_latches_) {
+      int v = s->new_var();
+      loop_state_.push_back(v);
+      int a = lasso_unroller_->lit_at(l, 0, true);
+      s->add_clause({-c0, -a, v});
+      s->add_clause({-c0, a, -v});
+    }
+  }
+  if (s->solve({loop_starts_.back(), bad_seen_})) {
+    loop_ = -2;
+    cex_.clear();
+    // Latches added to the model after the search began (counters of a
+    // caller) are left out.
+    for (int i = 0; i < k; i++) {
+      LitVec step;
+      auto read = [&](AigEdge v) {
+        int l = lasso_unroller_->lit_at(v, i, false);
+        int val = l ? s->model_value(l) : 0;
+        if (val) step.push_back(val == 2 ? v : aig_not(v));
+      };
+      for (AigEdge v : lasso_latches_) read(v);
+      for (AigEdge v : model_->inputs()) read(v);
+      std::sort(step.begin(), step.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+      cex_.push_back(step);
+      if (loop_ == -2 && s->model_value(loop_starts_[i]) == 2) loop_ = i;
+    }
+    return 0;
+  }
+  if (cb_) cb_->call(k);
+  add_loop_step(k);
+  return 2;
+}
+
+void BMC::add_loop_step(int k) {
+  ScopedTimer t(&clausify_time_);
+  SatSolver& s = *lasso_solver_;
+  BmcUnroller& un = *lasso_unroller_;
+  un.add_constraint(k);
+  int b = -un.lit_at(model_->properties()[prop_].lit, k, true);
+  int c = s.new_var(), d = s.new_var(), e = s.new_var();
+  const auto& L = lasso_latches_;
+  for (size_t i = 0; i < L.size(); i++) {
+    int a = un.lit_at(L[i], k + 1, true);
+    s.add_clause({-c, -a, loop_state_[i]});
+    s.add_clause({-c, a, -loop_state_[i]});
+  }
+  int p = loop_starts_.back(), S = started_, F = bad_seen_;
+  s.add_clause({-S, d});
+  s.add_clause({-p, d});
+  s.add_clause({-d, S, p});
+  s.add_clause({-e, F, S});
+  s.add_clause({-e, F, b});
+  s.add_clause({e, -F});
+  s.add_clause({e, -S, -b});
+  loop_starts_.push_back(c);
+  started_ = d;
+  bad_seen_ = e;
+}
+
 int BMC::prove() {
   ScopedTimer timer(&prove_time_);
-  if (model_->properties()[prop_].kind != 0) return 2;
+  if (model_->properties()[prop_].kind != 0) {
+    depth_ = 0;
+    while (options_.maxdepth <= 0 || depth_ <= options_.maxdepth) {
+      if (options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+      if (lasso_step() == 0) return 0;
+    }
+    return 2;
+  }
   SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
   std::unique_ptr<SatSolver> s(f->new_solver(false));
   s->set_seed(options_.seed);

@@ -29,14 +29,34 @@ class BmcUnroller {
   CnfEncoder encoder_;
 };
 
+// Bounded model checking; for a liveness property it looks for lassos, runs
+// whose last state repeats an earlier one with a violation of the property
+// strictly inside the loop.
 class BMC : public PathProver {
  public:
   BMC(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
   int prove() override;
   Stats get_stats() override;
+  int get_counterexample(CubeList& out) override {
+    if (cex_.empty()) return -2;
+    out = cex_;
+    return loop_;
+  }
+  // Checks the next bound for a lasso of the liveness property: 0 when one
+  // exists (the counterexample is then stored), 2 otherwise.
+  int lasso_step();
+  int depth() const { return depth_; }
 
  protected:
+  void add_loop_step(int k);
+
   double clausify_time_ = 0, prove_time_ = 0;
+  int loop_ = -1;
+  std::unique_ptr<SatSolver> lasso_solver_;
+  std::unique_ptr<BmcUnroller> lasso_unroller_;
+  std::vector<AigEdge> lasso_latches_;  // the latches when the search began
+  std::vector<int> loop_state_, loop_starts_;
+  int started_ = 0, bad_seen_ = 0;
 };
 
 class KInduction : public PathProver {

@@ -1,7 +1,7 @@
 // IC3: lifecycle, frame solvers, the main loop, blocking and propagation.
 #include "ic3lib/IC3.h"
 
-#include "ic3lib/L2S.h"
+#include "ic3lib/Bmc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +31,7 @@ IC3::IC3(const Options& opts, Model* model, int prop_index)
       verbosity_(opts.verb) {}
 
 IC3::~IC3() = default;
+
 
 int IC3::set_initial_clauses(const CubeList& clauses) {
   for (const LitVec& c : clauses) {
@@ -140,6 +141,17 @@ IC3::FrameSolver& IC3::solver_for_level(int l) {
 void IC3::start() {
   solver_factory_ = zorlic3_sat_solver_factory(options_.solver);
   if (!solver_factory_) throw Prover::error("unknown solver `" + options_.solver + "'");
+  if (property_kind() == 1) {
+    if (!klive_good_) klive_init(model_->properties()[prop_index_].lit);
+    if (options_.ic3_klive_bmc && !lasso_bmc_) {
+      Options o = options_;
+      o.verb = 0;
+      o.maxdepth = 0;
+      o.bmc_mindepth = 0;
+      o.bmc_incr_unroll = false;
+      lasso_bmc_ = std::make_unique<BMC>(o, model_, prop_index_);
+    }
+  }
   solvers_.push_back(std::make_unique<FrameSolver>());
   FrameSolver& r0 = *solvers_[0];
   build_fresh(r0);
@@ -232,20 +244,81 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
   return sat;
 }
 
+// ---------------------------------------------------------------- K-liveness
+
+AigEdge IC3::klive_increase() {
+  klive_k_++;
+  AigManager& aig = model_->aig();
+  AigEdge c = aig.make_input(model_->next_label++);
+  AigEdge g = klive_good_;
+  model_->add_latch(c, AigManager::true_lit, aig.make_and(g, c));
+  klive_good_ = aig.make_or(g, c);
+  return c;
+}
+
+bool IC3::klive_check_lasso() {
+  if (!options_.ic3_klive_bmc || !lasso_bmc_) return false;
+  int target = depth_ + options_.ic3_unroll;
+  while (lasso_bmc_->depth() < target) {
+    if (lasso_bmc_->lasso_step() != 0) continue;
+    cex_.clear();
+    cex_loop_ = lasso_bmc_->get_counterexample(cex_);
+    cex_complete_ = true;
+    return true;
+  }
+  return false;
+}
+
+int IC3::klive_extend() {
+  if (klive_check_lasso()) {
+    if (verbosity_ > 1) std::cout << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
+    return 0;
+  }
+  // What the failed check left is no counterexample of the property.
+  cex_complete_ = false;
+  cex_.clear();
+  int m = options_.ic3_klive_max;
+  if (m >= 1 && klive_k_ >= m) {
+    if (verbosity_ > 1)
+      std::cout << "reached bound on k counter for liveness property " << prop_index_ << ": " << m << std::endl;
+    return -1;
+  }
+  if (verbosity_ > 1)
+    std::cout << "extending k counter for liveness property " << prop_index_ << " to " << (klive_k_ + 1) << std::endl;
+  AigEdge c = klive_increase();
+  AigEdge ci = model_->latch_init_formula(c);
+  size_t n = solvers_.size();
+  for (size_t i = 0; i < n; i++) {
+    FrameSolver& r = *solvers_[i];
+    r.solver->set_frozen(std::abs(r.encoder->encode(c)), true);
+    if (i > 0 && i + 1 < n) r.solver->set_frozen(std::abs(r.encoder->encode(model_->next_of(c))), true);
+    if (r.first_level == 0) {
+      int e = r.encoder->encode(ci);
+      if (i == 0)
+        r.solver->add_clause({e});
+      else if (!r.act_lits.empty())
+        r.solver->add_clause({e, -r.act_lits[0]});
+    }
+  }
+  build_top(top());
+  add_frame_clauses(top(), frames_[depth_], top().act_lits[0]);
+  return 1;
+}
+
 // ---------------------------------------------------------------- main loop
 
 int IC3::prove() {
   ScopedTimer timer(&prove_time_);
-  if (property_kind() == 1) {
-    live_ = std::make_unique<L2S>("ic3", options_, model_, prop_index_);
-    if (bound_callback_) live_->set_search_bound_callback(bound_callback_);
-    return live_->prove();
-  }
+  bool live = property_kind() == 1;
   start();
   new_frame();
-  if (!check_init()) {
-    if (verbosity_ > 1) std::cout << "property violated by initial states" << std::endl;
-    return 0;
+  while (!check_init()) {
+    if (!live) {
+      if (verbosity_ > 1) std::cout << "property violated by initial states" << std::endl;
+      return 0;
+    }
+    int r = klive_extend();
+    if (r <= 0) return r == 0 ? 0 : 2;
   }
   int K = options_.ic3_unroll;
   if (bound_callback_) bound_callback_->call(K);
@@ -259,7 +332,11 @@ int IC3::prove() {
     LitVec b;
     if (get_bad_cube(b)) {
       if (verbosity_ > 1) std::cout << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
-      if (!rec_block(b, depth_)) return 0;
+      if (!rec_block(b, depth_)) {
+        if (!live) return 0;
+        int r = klive_extend();
+        if (r <= 0) return r == 0 ? 0 : 2;
+      }
     } else {
       if (verbosity_ > 1) std::cout << "current frame satisfies the property, propagate forward" << std::endl;
       obligation_count_ = 0;
@@ -339,8 +416,13 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       }
     }
     Obligation* o = queue.top();
-    if (o->level == 0) {
-      if (!is_cex(*o)) return true;
+    bool drop = false;
+    bool real = is_cex(*o, drop);
+    if (drop) {
+      while (!queue.empty()) queue.pop();
+      break;
+    }
+    if (real) {
       if (verbosity_ > 1) std::cout << "found counterexample" << std::endl;
       if (!cex_complete_) {
         cex_.clear();

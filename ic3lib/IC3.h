@@ -25,6 +25,8 @@
 
 namespace zorlic3 {
 
+class BMC;
+
 class IC3 : public Prover {
  public:
   struct Cube {
@@ -76,12 +78,29 @@ class IC3 : public Prover {
   virtual bool get_bad_cube(LitVec& out);
   virtual void prime_cube(const LitVec& cube, LitVec& out, int level);
   virtual void print_frame_info() {}
-  // Called when an obligation reaches the initial states: true when it is a
-  // counterexample; false dismisses the whole search as if it were blocked.
-  virtual bool is_cex(const Obligation&) { return true; }
+  // Asked for the most urgent obligation of a blocking run: true when it
+  // ends a counterexample (stored by then when `cex_complete_` is set);
+  // `drop` set asks to abandon the run (its cube counts as blocked).
+  virtual bool is_cex(const Obligation& o, bool& drop) {
+    drop = false;
+    return o.level == 0;
+  }
 
   int property_kind() const { return model_->properties()[prop_index_].kind; }
-  AigEdge property_lit() const { return model_->properties()[prop_index_].lit; }
+  // The edge proved invariant: for a liveness property the K-liveness good
+  // edge (the property failed at most k times).
+  AigEdge property_lit() const { return klive_good_ ? klive_good_ : model_->properties()[prop_index_].lit; }
+
+  // K-liveness: a liveness property holds when, for some k, no run violates
+  // it more than k times; each increase of k adds a counter latch to the model.
+  void klive_init(AigEdge p) {
+    klive_k_ = 0;
+    klive_good_ = p;
+  }
+  AigEdge klive_increase();
+  bool klive_check_lasso();
+  // 1: k increased; 0: a lasso was found (stored); -1: the bound on k is reached.
+  int klive_extend();
 
   // Solvers (frame solvers, encoding, the SAT call).
   void start();
@@ -117,6 +136,10 @@ class IC3 : public Prover {
   void push_forward(LitVec& c, int& level);
   void mic(LitVec& c, int& level, int d);
   bool ctg_down(LitVec& c, int& level, int d, int max_ctgs, int max_depth);
+  void mic_up(LitVec& c, int level);
+  void up_step(const LitVec& r, const LitVec& c, int level, LitVec& out);
+  void find_support(FrameSolver& s, LitVec& base, const LitVec& cands, const LitVec& forms, LitVec& out);
+  void init_support(const LitVec& c, LitVec& out);
   void literal_order(const LitVec& c, LitVec& order);
   void get_model_cube(int j, LitVec& cube, LitVec& inputs);
   void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
@@ -143,8 +166,9 @@ class IC3 : public Prover {
   // relation without the constraint as a hard clause, so that a lifted cube
   // also keeps the literals the constraint needs.
   std::unique_ptr<FrameSolver> lift_;
-  // Liveness properties are decided through liveness to safety.
-  std::unique_ptr<Prover> live_;
+  int klive_k_ = 0;
+  AigEdge klive_good_ = 0;
+  std::unique_ptr<BMC> lasso_bmc_;
   Unroller unroller_;
   std::vector<Frame> frames_;
   std::vector<unsigned> num_inactive_;

@@ -38,7 +38,6 @@ void IC3::build_init_cex(FrameSolver& r, Unroller& un, int k) {
 }
 
 int IC3::get_counterexample(CubeList& out) {
-  if (live_) return live_->get_counterexample(out);
   if (cex_.empty()) return -2;
   if (cex_complete_) {
     out = cex_;
@@ -107,7 +106,9 @@ int IC3::get_counterexample(CubeList& out) {
 }
 
 bool IC3::get_witness(CubeList& out) {
-  if (live_ || !cex_.empty()) return false;
+  // (A liveness proof's invariant speaks of counter latches the loaded
+  // circuit does not have.)
+  if (property_kind() == 1 || !cex_.empty()) return false;
   CubeList inv;
   bool passed = false;
   for (int i = 1; i <= depth_ && i < static_cast<int>(frames_.size()); i++) {
@@ -153,10 +154,9 @@ bool IC3::get_witness(CubeList& out) {
 }
 
 Prover::Stats IC3::get_stats() {
-  if (live_) return live_->get_stats();
   StatsBuilder b;
   bool live = property_kind() == 1;
-  if (live) b.add("live_reached_k", 0u);
+  if (live) b.add("live_reached_k", klive_k_);
   b.add("num_solve_calls", num_solve_calls_);
   b.add("num_solve_sat_calls", num_solve_sat_calls_);
   b.add("num_solve_unsat_calls", num_solve_unsat_calls_);

@@ -127,6 +127,11 @@ void IC3::literal_order(const LitVec& c, LitVec& order) {
 void IC3::iter_generalize(LitVec& c, int& level) {
   LitVec order;
   literal_order(c, order);
+  if (options_.ic3_indgen_mic_up >= 0) {
+    LitVec sup;
+    init_support(order, sup);
+    for (AigEdge l : sup) mark(l) = 1;
+  }
   size_t n = order.size();
   if (n > 0 && c.size() >= 2) {
     size_t e = 0, start = 0;
@@ -242,9 +247,15 @@ bool IC3::ctg_down(LitVec& c, int& level, int d, int max_ctgs, int max_depth) {
 }
 
 void IC3::mic(LitVec& c, int& level, int d) {
+  mic_up(c, level);
   LitVec order;
   literal_order(c, order);
   unsigned char mask = static_cast<unsigned char>(1u << d);
+  if (options_.ic3_indgen_mic_up == 0) {
+    LitVec sup;
+    init_support(order, sup);
+    for (AigEdge l : sup) mark(l) |= mask;
+  }
   size_t i = 0;
   int fails = 0;
   while (c.size() >= 2 && i < order.size()) {
@@ -266,6 +277,7 @@ void IC3::mic(LitVec& c, int& level, int d) {
     if (ok) {
       num_mic_down_good_++;
       c = cand;
+      mic_up(c, level);
       fails = 0;
     } else {
       mark(l) |= mask;
@@ -278,6 +290,103 @@ void IC3::mic(LitVec& c, int& level, int d) {
     }
   }
   for (AigEdge x : order) mark(x) &= static_cast<unsigned char>(~mask);
+}
+
+// The up algorithm: from the part of the cube that excludes the initial
+// states, add the cube literals that consecution needs until the part is
+// inductive relative to the frame below.
+void IC3::mic_up(LitVec& c, int level) {
+  int min_size = options_.ic3_indgen_mic_up;
+  if (min_size <= 0 || c.size() < static_cast<size_t>(min_size)) return;
+  ScopedTimer t(&mic_up_time_);
+  num_mic_up_calls_++;
+  LitVec r, q;
+  init_support(c, r);
+  while (true) {
+    up_step(r, c, level, q);
+    if (q.size() == r.size()) break;
+    r = q;
+  }
+  if (q.size() < c.size()) num_mic_up_good_++;
+  c = q;
+}
+
+void IC3::up_step(const LitVec& r, const LitVec& c, int level, LitVec& out) {
+  FrameSolver& s = solver_for_level(level - 1);
+  frame_assumptions(level - 1, s);
+  s.solver->push();
+  add_cube_clause(s, r, 0);
+  s.num_temp_clauses++;
+  LitVec pr;
+  prime_cube(r, pr, level - 1);
+  out = r;
+  std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+  LitVec t;
+  for (AigEdge x : c)
+    if (!std::binary_search(out.begin(), out.end(), x, [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); }))
+      t.push_back(x);
+  if (!t.empty()) {
+    size_t len = assumptions_.size();
+    for (AigEdge x : pr) assumptions_.push_back(s.encoder->encode(x));
+    if (solve(s, false, false)) {
+      assumptions_.resize(len);
+      LitVec pt;
+      prime_cube(t, pt, level - 1);
+      find_support(s, pr, t, pt, out);
+    }
+  }
+  s.solver->pop();
+}
+
+// A subset of the candidates whose forms, with the base, make the query of
+// the solver unsatisfiable (the caller ensures all of them do), found by
+// halving. Assumptions already present stay in front.
+void IC3::find_support(FrameSolver& s, LitVec& base, const LitVec& cands, const LitVec& forms, LitVec& out) {
+  if (cands.size() == 1) {
+    out.push_back(cands[0]);
+    return;
+  }
+  if (cands.empty()) return;
+  LitVec a, af, b, bf;
+  for (size_t i = 0; i < cands.size(); i++) {
+    (i % 2 ? a : b).push_back(cands[i]);
+    (i % 2 ? af : bf).push_back(forms[i]);
+  }
+  size_t len0 = assumptions_.size();
+  for (AigEdge x : base) assumptions_.push_back(s.encoder->encode(x));
+  size_t len1 = assumptions_.size();
+  for (AigEdge x : af) assumptions_.push_back(s.encoder->encode(x));
+  if (!solve(s, false, false)) {
+    assumptions_.resize(len0);
+    find_support(s, base, a, af, out);
+    return;
+  }
+  assumptions_.resize(len1);
+  for (AigEdge x : bf) assumptions_.push_back(s.encoder->encode(x));
+  bool sat = solve(s, false, false);
+  assumptions_.resize(len0);
+  if (!sat) {
+    find_support(s, base, b, bf, out);
+    return;
+  }
+  // Both halves contribute: the support of A with all of B assumed, then
+  // that of B with the chosen part of A.
+  size_t k0 = base.size();
+  base.insert(base.end(), bf.begin(), bf.end());
+  size_t m0 = out.size();
+  find_support(s, base, a, af, out);
+  base.resize(k0);
+  for (size_t i = m0; i < out.size(); i++) base.push_back(af[std::find(a.begin(), a.end(), out[i]) - a.begin()]);
+  find_support(s, base, b, bf, out);
+  base.resize(k0);
+}
+
+void IC3::init_support(const LitVec& c, LitVec& out) {
+  assumptions_.clear();
+  out.clear();
+  LitVec base;
+  find_support(init_solver(), base, c, c, out);
+  std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
 }
 
 // ---------------------------------------------------------------- predecessors

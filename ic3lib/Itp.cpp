@@ -5,7 +5,8 @@
 #include <unordered_map>
 
 #include "ic3lib/Bmc.h"
-#include "ic3lib/ItpManager.h"
+#include "satsolver/ProofStore.h"
+#include "satsolver/Solver.h"
 
 namespace zorlic3 {
 
@@ -85,22 +86,58 @@ bool itp_image_query(Model& model, int prop, AigEdge from, int k, AigEdge& itp, 
     }
     sb.add_clause({eb.encode(bad)});
     if (s.solve({})) return true;
-    // The interpolant: A-clauses give their shared literals.
-    auto leaf_itp = [&](const std::vector<int>& cl) {
+    // The interpolant, bottom-up over the proof with an explicit stack.
+    Lumisat::Solver& core = s.core();
+    Lumisat::ProofStore& store = *core.proofStore;
+    Lumisat::ProofNode* root = store.root;
+    std::unordered_map<Lumisat::ProofNode*, AigEdge> memo;
+    std::vector<Lumisat::ProofNode*> stack{root};
+    auto leaf_itp = [&](Lumisat::ProofNode* n) {
+      const Lumisat::Clause* cl = store.clauseOf(n);
       bool in_a = false;
-      for (int l : cl)
-        if (l == -sa.tag() || l == sa.tag()) in_a = true;
+      for (int i = 0; i < cl->size(); i++)
+        if (Lumisat::litVar((*cl)[i]) + 1 == sa.tag()) in_a = true;
       if (!in_a) return AigManager::true_lit;
       AigEdge d = AigManager::false_lit;
-      for (int l : cl) {
-        int v = l < 0 ? -l : l;
+      for (int i = 0; i < cl->size(); i++) {
+        int v = Lumisat::litVar((*cl)[i]) + 1;
         if (v < static_cast<int>(cls.size()) && cls[v] == 'G')
-          d = aig.make_or(d, l < 0 ? aig_not(latch_of_var[v]) : latch_of_var[v]);
+          d = aig.make_or(d, Lumisat::litSign((*cl)[i]) ? aig_not(latch_of_var[v]) : latch_of_var[v]);
       }
       return d;
     };
-    auto b_var = [&](int v) { return !(v < static_cast<int>(cls.size()) && cls[v] == 'A'); };
-    itp = proof_interpolant(s, aig, leaf_itp, b_var);
+    while (!stack.empty()) {
+      Lumisat::ProofNode* n = stack.back();
+      if (memo.count(n)) {
+        stack.pop_back();
+        continue;
+      }
+      if (Lumisat::ProofStore::isLeaf(n)) {
+        memo[n] = leaf_itp(n);
+        stack.pop_back();
+        continue;
+      }
+      int len = Lumisat::ProofStore::chainLength(n);
+      bool ready = true;
+      for (int i = 0; i < len; i++) {
+        Lumisat::ProofNode* a = Lumisat::ProofStore::antecedent(n, i);
+        if (!memo.count(a)) {
+          stack.push_back(a);
+          ready = false;
+        }
+      }
+      if (!ready) continue;
+      AigEdge acc = memo[Lumisat::ProofStore::antecedent(n, 0)];
+      for (int i = 1; i < len; i++) {
+        int piv = Lumisat::ProofStore::pivot(n, i - 1) + 1;
+        AigEdge other = memo[Lumisat::ProofStore::antecedent(n, i)];
+        bool a_local = piv < static_cast<int>(cls.size()) && cls[piv] == 'A';
+        acc = a_local ? aig.make_or(acc, other) : aig.make_and(acc, other);
+      }
+      memo[n] = acc;
+      stack.pop_back();
+    }
+    itp = memo[root];
   }
   return false;
 }

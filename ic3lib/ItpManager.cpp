@@ -1,47 +1,59 @@
-// Partitioned CNF, the relational unroller and interpolants from proofs.
+// Partitioned clauses, interpolants from the resolution proof, and the
+// time-frame unroller of the interpolation engines.
 #include "ic3lib/ItpManager.h"
 
 #include "satsolver/ProofStore.h"
 #include "satsolver/Solver.h"
 
+#include "ic3lib/Prover.h"
+
 namespace zorlic3 {
+
+SatSolverFactory* solver_factory_of(const Options& opts) {
+  SatSolverFactory* f = zorlic3_sat_solver_factory(opts.solver);
+  if (!f) throw Prover::error("unknown solver `" + opts.solver + "'");
+  return f;
+}
+
+SatSolver* new_proof_solver(SatSolverFactory* factory, const std::string& name) {
+  std::unique_ptr<SatSolver> s(factory->new_solver(true));
+  if (!s || !s->proof_logging()) throw Prover::error("no proof generation available for solver " + name);
+  return s.release();
+}
+
+AigEdge step_relation(Model& model) {
+  AigManager& aig = model.aig();
+  AigEdge t = model.get_constraint();
+  for (AigEdge l : model.latches()) t = aig.make_and(t, aig.make_equiv(model.primed(l), model.next_of(l)));
+  return t;
+}
+
+AigEdge constrained_bad(Model& model, int prop) {
+  return model.aig().make_and(aig_not(model.properties()[prop].lit), model.get_constraint());
+}
 
 // ---------------------------------------------------------------- unroller
 
 ItpUnroller::ItpUnroller(Model& model) : model_(&model), next_label_(model.next_label) {}
 
-AigEdge ItpUnroller::to_model(AigEdge leaf) const {
-  uint32_t id = aig_id(leaf);
-  if (id >= origin_.size() || origin_[id] == 0) return 0;
-  return origin_[id] ^ (leaf & 1u);
-}
-
 AigEdge ItpUnroller::at_frame(AigEdge x, int k) {
   const AigManager& src = model_->aig();
-  auto key = [](uint32_t id, int f) { return (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(f); };
+  std::vector<std::pair<uint32_t, int>> stack{{aig_id(x), k}};
   auto cached = [&](AigEdge e, int f, AigEdge& out) {
     auto it = memo_.find(key(aig_id(e), f));
     if (it == memo_.end()) return false;
     out = it->second ^ (e & 1u);
     return true;
   };
-  auto leaf = [&](AigEdge model_var, unsigned label) {
-    AigEdge v = aig_.make_input(label);
-    if (origin_.size() <= aig_id(v)) origin_.resize(aig_id(v) + 1, 0);
-    origin_[aig_id(v)] = model_var;
-    return v;
-  };
-  std::vector<std::pair<uint32_t, int>> stack{{aig_id(x), k}};
   while (!stack.empty()) {
     auto [n, f] = stack.back();
     if (memo_.count(key(n, f))) {
       stack.pop_back();
       continue;
     }
-    AigEdge e = n << 1, img = 0;
-    if (model_->is_latch(e) || model_->is_input(e)) {
-      img = leaf(e, f == 0 ? src.label(e) : next_label_++);
-    } else if (model_->is_primed(e)) {
+    AigEdge e = n << 1;
+    AigEdge img = 0;
+    if (model_->is_primed(e)) {
       AigEdge l = model_->latch_of(e);
       if (!cached(l, f + 1, img)) {
         stack.push_back({aig_id(l), f + 1});
@@ -57,7 +69,9 @@ AigEdge ItpUnroller::at_frame(AigEdge x, int k) {
       if (!have_l || !have_r) continue;
       img = aig_.make_and(li, ri);
     } else {
-      img = aig_.make_input(next_label_++);  // a leaf of no model variable: free
+      img = aig_.make_input(f == 0 ? src.label(e) : next_label_++);
+      if (origin_.size() <= aig_id(img)) origin_.resize(aig_id(img) + 1, 0);
+      origin_[aig_id(img)] = e;
     }
     memo_[key(n, f)] = img;
     stack.pop_back();
@@ -65,119 +79,156 @@ AigEdge ItpUnroller::at_frame(AigEdge x, int k) {
   return memo_[key(aig_id(x), k)] ^ (x & 1u);
 }
 
+AigEdge ItpUnroller::to_model(AigEdge x) {
+  AigManager& dst = model_->aig();
+  if (origin_.size() < aig_.num_nodes()) origin_.resize(aig_.num_nodes(), 0);
+  origin_[aig_id(AigManager::true_lit)] = AigManager::true_lit;
+  std::vector<AigEdge> stack{aig_regular(x)};
+  while (!stack.empty()) {
+    AigEdge e = stack.back();
+    if (origin_[aig_id(e)]) {
+      stack.pop_back();
+      continue;
+    }
+    if (!aig_.is_and(e)) {  // a leaf this unroller did not make stands for itself
+      origin_[aig_id(e)] = dst.make_input(aig_.label(e));
+      stack.pop_back();
+      continue;
+    }
+    AigEdge l = aig_.left(e), r = aig_.right(e);
+    AigEdge li = origin_[aig_id(l)], ri = origin_[aig_id(r)];
+    if (!li) stack.push_back(aig_regular(l));
+    if (!ri) stack.push_back(aig_regular(r));
+    if (!li || !ri) continue;
+    origin_[aig_id(e)] = dst.make_and(li ^ (l & 1u), ri ^ (r & 1u));
+    stack.pop_back();
+  }
+  return origin_[aig_id(x)] ^ (x & 1u);
+}
+
 // ---------------------------------------------------------------- partitions
 
-// The sink of one partition: clauses go to the shared solver, and every
-// variable they use is recorded as the partition's.
+// The clauses of one partition: each carries the negated tag of the
+// partition, whose unit clause belongs to the partition too, so every leaf
+// of a proof names its partition. The variables of the clauses are recorded.
 struct ItpManager::Partition : public CnfSink {
-  Partition(SatSolver& s) : solver(&s) {}
+  Partition(SatSolver& s, int index) : solver(&s) {
+    tag = s.new_var();
+    vars.insert(tag);
+    solver->add_clause({tag});
+    (void)index;
+  }
   int new_var() override { return solver->new_var(); }
   void add_clause(const std::vector<int>& c) override {
-    solver->add_clause(c);
-    for (int l : c) {
-      int v = l < 0 ? -l : l;
-      vars.insert(v);
-      if (v > max_var) max_var = v;
-    }
+    scratch = c;
+    for (int l : c) vars.insert(l < 0 ? -l : l);
+    scratch.push_back(-tag);
+    solver->add_clause(scratch);
   }
   void set_frozen(int, bool) override {}
 
   SatSolver* solver;
+  int tag = 0;
   std::unordered_set<int> vars;
-  int max_var = 0;
   std::unique_ptr<CnfEncoder> encoder;
+  std::vector<int> scratch;
 };
 
 ItpManager::ItpManager(AigManager& aig, SatSolver& solver, bool simple_cnf)
-    : aig_(&aig), solver_(&solver), simple_cnf_(simple_cnf) {}
+    : aig_(&aig), solver_(&solver), simple_(simple_cnf) {}
 
 ItpManager::~ItpManager() = default;
 
 int ItpManager::new_partition() {
-  parts_.push_back(std::make_unique<Partition>(*solver_));
+  int index = static_cast<int>(parts_.size());
+  parts_.push_back(std::make_unique<Partition>(*solver_, index));
   Partition& p = *parts_.back();
-  p.encoder = std::make_unique<CnfEncoder>(*aig_, p, simple_cnf_, false);
-  if (p.max_var > max_var_) max_var_ = p.max_var;
-  return num_partitions() - 1;
+  tag_part_[p.tag] = index;
+  p.encoder = std::make_unique<CnfEncoder>(*aig_, p, simple_, false);
+  return index;
 }
 
-void ItpManager::share_leaves(AigEdge e, Partition& p) {
-  std::unordered_set<uint32_t> visited;
-  std::vector<AigEdge> stack{aig_regular(e)};
-  while (!stack.empty()) {
-    AigEdge n = stack.back();
-    stack.pop_back();
-    if (!visited.insert(aig_id(n)).second || p.encoder->lit_of(n) != 0) continue;
-    if (aig_->is_and(n)) {
-      stack.push_back(aig_regular(aig_->left(n)));
-      stack.push_back(aig_regular(aig_->right(n)));
+void ItpManager::share_leaves(AigEdge lit, Partition& p) {
+  std::unordered_set<uint32_t> seen;
+  stack_.assign(1, aig_regular(lit));
+  while (!stack_.empty()) {
+    AigEdge e = stack_.back();
+    stack_.pop_back();
+    if (!seen.insert(aig_id(e)).second || p.encoder->lit_of(e)) continue;
+    if (aig_->is_and(e)) {
+      stack_.push_back(aig_regular(aig_->left(e)));
+      stack_.push_back(aig_regular(aig_->right(e)));
       continue;
     }
-    uint32_t id = aig_id(n);
+    uint32_t id = aig_id(e);
     if (leaf_vars_.size() <= id) leaf_vars_.resize(id + 1, 0);
-    if (leaf_vars_[id] == 0) {
+    if (!leaf_vars_[id]) {
       leaf_vars_[id] = solver_->new_var();
-      var_leaf_[leaf_vars_[id]] = n;
+      var_leaf_[leaf_vars_[id]] = e;
     }
-    p.encoder->set_lit(n, leaf_vars_[id]);
+    p.encoder->set_lit(e, leaf_vars_[id]);
+    p.vars.insert(leaf_vars_[id]);
   }
 }
 
-int ItpManager::encode(AigEdge e, int part) {
-  Partition& p = *parts_[part];
-  if (int l = p.encoder->lit_of(e)) return l;
-  share_leaves(e, p);
-  int l = p.encoder->encode(e);
-  add_var_to_partition(l < 0 ? -l : l, part);
-  if (p.max_var > max_var_) max_var_ = p.max_var;
+int ItpManager::encode(AigEdge lit, int partition) {
+  Partition& p = *parts_[partition];
+  if (int l = p.encoder->lit_of(lit)) return l;
+  share_leaves(lit, p);
+  int l = p.encoder->encode(lit);
+  p.vars.insert(l < 0 ? -l : l);
   return l;
 }
 
-int ItpManager::lookup(AigEdge e, int part) const { return parts_[part]->encoder->lit_of(e); }
+int ItpManager::lookup(AigEdge lit, int partition) const { return parts_[partition]->encoder->lit_of(lit); }
 
-void ItpManager::add_var_to_partition(int var, int part) {
-  parts_[part]->vars.insert(var);
-  if (var > max_var_) max_var_ = var;
-}
+void ItpManager::add_var_to_partition(int var, int partition) { parts_[partition]->vars.insert(var); }
 
-AigEdge ItpManager::aig_of_cnf(int lit, ItpUnroller* un) const {
-  auto it = var_leaf_.find(lit < 0 ? -lit : lit);
-  if (it == var_leaf_.end()) return 0;
-  AigEdge e = it->second;
-  if (un) e = un->to_model(e);
-  if (e == 0) return 0;
-  return lit < 0 ? aig_not(e) : e;
-}
+void ItpManager::assert_lit(int lit, int partition) { parts_[partition]->add_clause({lit}); }
 
-AigEdge ItpManager::interpolant(const std::vector<int>& b_parts, ItpUnroller* un) {
-  b_vars_.assign(static_cast<size_t>(std::max(max_var_, solver_->num_vars())) + 1, 0);
-  for (int q : b_parts)
-    for (int v : parts_[q]->vars) b_vars_[v] = 1;
-  auto is_b = [&](int v) { return v >= 0 && static_cast<size_t>(v) < b_vars_.size() && b_vars_[v]; };
-  AigManager& target = un ? un->model().aig() : *aig_;
-  auto leaf = [&](const std::vector<int>& cl) {
-    bool a_clause = false;
-    AigEdge d = AigManager::false_lit;
-    for (int l : cl) {
-      int v = l < 0 ? -l : l;
-      if (!is_b(v)) {
-        a_clause = true;
-      } else if (AigEdge x = aig_of_cnf(l, un)) {
-        d = target.make_or(d, x);
-      }
-    }
-    return a_clause ? d : AigManager::true_lit;
+AigEdge ItpManager::interpolant(const std::vector<int>& b_parts, ItpUnroller* unroller) {
+  std::vector<char> in_b(parts_.size(), 0);
+  std::vector<char> b_mark(static_cast<size_t>(solver_->num_vars()) + 1, 0);
+  for (int q : b_parts) {
+    in_b[q] = 1;
+    for (int v : parts_[q]->vars) b_mark[v] = 1;
+  }
+  auto is_b = [&](int v) { return v < static_cast<int>(b_mark.size()) && b_mark[v]; };
+  AigManager& dst = unroller ? unroller->model().aig() : *aig_;
+  std::unordered_map<int, AigEdge> leaf_image;
+  auto image = [&](int var) -> AigEdge {
+    auto it = var_leaf_.find(var);
+    if (it == var_leaf_.end()) return 0;
+    auto [jt, fresh] = leaf_image.emplace(var, 0);
+    if (fresh) jt->second = unroller ? unroller->to_model(it->second) : it->second;
+    return jt->second;
   };
-  return proof_interpolant(*solver_, target, leaf, is_b);
-}
-
-AigEdge proof_interpolant(SatSolver& s, AigManager& aig, const std::function<AigEdge(const std::vector<int>&)>& leaf,
-                          const std::function<bool(int)>& b_var) {
-  Lumisat::ProofStore& store = *s.core().proofStore;
-  Lumisat::ProofNode* root = store.root;
+  Lumisat::ProofStore& store = *solver_->core().proofStore;
+  auto leaf_itp = [&](Lumisat::ProofNode* n) {
+    const Lumisat::Clause* cl = store.clauseOf(n);
+    int part = -1;
+    bool all_b = true;
+    for (int i = 0; i < cl->size(); i++) {
+      int v = Lumisat::litVar((*cl)[i]) + 1;
+      if (auto it = tag_part_.find(v); it != tag_part_.end()) part = it->second;
+      if (!is_b(v)) all_b = false;
+    }
+    // A clause of no partition (a failed assumption) counts as B when all
+    // its variables are B variables.
+    if (part >= 0 ? in_b[part] != 0 : all_b) return AigManager::true_lit;
+    AigEdge d = AigManager::false_lit;
+    for (int i = 0; i < cl->size(); i++) {
+      int v = Lumisat::litVar((*cl)[i]) + 1;
+      if (!is_b(v) || tag_part_.count(v)) continue;
+      AigEdge x = image(v);
+      if (x) d = dst.make_or(d, Lumisat::litSign((*cl)[i]) ? aig_not(x) : x);
+    }
+    return d;
+  };
   std::unordered_map<Lumisat::ProofNode*, AigEdge> memo;
+  Lumisat::ProofNode* root = store.root;
+  if (!root) return AigManager::true_lit;
   std::vector<Lumisat::ProofNode*> stack{root};
-  std::vector<int> lits;
   while (!stack.empty()) {
     Lumisat::ProofNode* n = stack.back();
     if (memo.count(n)) {
@@ -185,14 +236,7 @@ AigEdge proof_interpolant(SatSolver& s, AigManager& aig, const std::function<Aig
       continue;
     }
     if (Lumisat::ProofStore::isLeaf(n)) {
-      const Lumisat::Clause* cl = store.clauseOf(n);
-      lits.clear();
-      for (int i = 0; i < cl->size(); i++) {
-        Lumisat::SatLit x = (*cl)[i];
-        int v = Lumisat::litVar(x) + 1;
-        lits.push_back(Lumisat::litSign(x) ? -v : v);
-      }
-      memo[n] = leaf(lits);
+      memo[n] = leaf_itp(n);
       stack.pop_back();
       continue;
     }
@@ -210,7 +254,7 @@ AigEdge proof_interpolant(SatSolver& s, AigManager& aig, const std::function<Aig
     for (int i = 1; i < len; i++) {
       int piv = Lumisat::ProofStore::pivot(n, i - 1) + 1;
       AigEdge other = memo[Lumisat::ProofStore::antecedent(n, i)];
-      acc = b_var(piv) ? aig.make_and(acc, other) : aig.make_or(acc, other);
+      acc = is_b(piv) ? dst.make_and(acc, other) : dst.make_or(acc, other);
     }
     memo[n] = acc;
     stack.pop_back();

@@ -1,14 +1,18 @@
-// Interpolation over a partitioned CNF: one proof-logging solver holds the
-// clauses of numbered partitions (each with its own CNF encoder; inputs and
-// latches share one variable across partitions, gates do not), and a Craig
-// interpolant is read off the refutation for any set of partitions taken as
-// the B side (McMillan's system: a clause all of whose variables occur in B
-// is a B clause, every other clause an A clause). The time-frame unroller
-// builds the partitions' formulas over copies of the model's variables and
-// maps interpolants back onto the model.
+// Interpolation over one proof-logging solver with numbered clause
+// partitions. Every partition has its own CNF encoder; graph leaves (inputs,
+// latches and their frame copies) get one variable shared by all partitions,
+// AND nodes are encoded separately in each, so two partitions share only
+// leaf variables. After an unsatisfiable solve, an interpolant for any
+// choice of partitions as the B side is read from the one proof
+// (McMillan's system: an A clause gives its B-variable literals, resolution
+// on a variable outside B is a disjunction, otherwise a conjunction).
+//
+// `ItpUnroller` makes time-frame copies of model literals in a graph of its
+// own (a fresh leaf per latch and input and frame; a primed latch at frame k
+// is the latch at frame k + 1) and maps literals over those copies back to
+// the model.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,28 +20,39 @@
 
 #include "ic3lib/CnfEncoder.h"
 #include "ic3lib/Model.h"
+#include "ic3lib/Options.h"
 #include "ic3lib/SatSolver.h"
 
 namespace zorlic3 {
 
-// Relational unrolling: every latch and input has one variable per frame in
-// an AIG of the unroller's own; a primed latch at frame k is its latch at
-// frame k + 1.
+// The SAT solver factory the options name; fails with the engine error for
+// an unknown name.
+SatSolverFactory* solver_factory_of(const Options& opts);
+// A proof-logging solver of the factory; fails with the engine error when
+// the back end gives none.
+SatSolver* new_proof_solver(SatSolverFactory* factory, const std::string& name);
+
+// One step of the model for the unrolling engines: the constraint holds in
+// the current state (with the current inputs) and every primed latch equals
+// its next-state function. Bad states satisfy the constraint as well, so an
+// unrolled path meets the constraint at every step with that step's inputs.
+AigEdge step_relation(Model& model);
+AigEdge constrained_bad(Model& model, int prop);
+
 class ItpUnroller {
  public:
   explicit ItpUnroller(Model& model);
-  AigEdge at_frame(AigEdge e, int frame);
-  // The model variable a leaf of the unroller copies (complement kept); 0
-  // for a leaf that copies none.
-  AigEdge to_model(AigEdge leaf) const;
+  AigEdge at_frame(AigEdge model_lit, int frame);
+  AigEdge to_model(AigEdge lit);
   AigManager& aig() { return aig_; }
   Model& model() { return *model_; }
 
  private:
+  static uint64_t key(uint32_t id, int frame) { return (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(frame); }
   Model* model_;
   AigManager aig_;
   std::unordered_map<uint64_t, AigEdge> memo_;
-  std::vector<AigEdge> origin_;  // by node id of aig_
+  std::vector<AigEdge> origin_;  // by node id of the own graph: the model literal it stands for
   unsigned next_label_;
 };
 
@@ -50,39 +65,38 @@ class ItpManager {
 
   int new_partition();
   int num_partitions() const { return static_cast<int>(parts_.size()); }
-  int encode(AigEdge e, int part);
-  int lookup(AigEdge e, int part) const;
-  void add_var_to_partition(int var, int part);
-  // The interpolant of the last refutation with `b_parts` as the B side,
-  // over the model's variables when an unroller is given, else in the
-  // partitions' AIG.
-  AigEdge interpolant(const std::vector<int>& b_parts, ItpUnroller* un);
+  // The literal of a graph literal in a partition (its clauses go there).
+  int encode(AigEdge lit, int partition);
+  int lookup(AigEdge lit, int partition) const;
+  // The variable shared by all partitions for a leaf (signed like the
+  // literal), 0 when no partition mentions it.
+  int leaf_lit(AigEdge leaf) const {
+    uint32_t id = aig_id(leaf);
+    if (id >= leaf_vars_.size() || !leaf_vars_[id]) return 0;
+    return aig_is_neg(leaf) ? -leaf_vars_[id] : leaf_vars_[id];
+  }
+  void add_var_to_partition(int var, int partition);
+  // Asserts a literal as a unit clause of the partition.
+  void assert_lit(int lit, int partition);
+  bool solve(const std::vector<int>& assumptions) { return solver_->solve(assumptions); }
+  // The interpolant of the last refutation with `b_parts` as the B side:
+  // over the model's variables when an unroller is given, else over the
+  // manager's graph.
+  AigEdge interpolant(const std::vector<int>& b_parts, ItpUnroller* unroller);
+  SatSolver& solver() { return *solver_; }
 
  private:
   struct Partition;
-  void share_leaves(AigEdge e, Partition& p);
-  AigEdge aig_of_cnf(int lit, ItpUnroller* un) const;
+  void share_leaves(AigEdge lit, Partition& p);
 
   AigManager* aig_;
   SatSolver* solver_;
-  bool simple_cnf_;
-  std::vector<int> leaf_vars_;  // by node id
-  std::unordered_map<int, AigEdge> var_leaf_;
+  bool simple_;
   std::vector<std::unique_ptr<Partition>> parts_;
-  std::vector<char> b_vars_;
-  int max_var_ = 0;
+  std::vector<int> leaf_vars_;                      // by node id
+  std::unordered_map<int, AigEdge> var_leaf_;       // shared variable -> leaf
+  std::unordered_map<int, int> tag_part_;           // tag variable -> partition
+  std::vector<AigEdge> stack_;
 };
-
-}  // namespace zorlic3
-
-namespace zorlic3 {
-
-// The interpolant of the last refutation of `s`, built bottom-up over the
-// proof with an explicit stack: `leaf` gives an input clause's partial
-// interpolant from its literals (signed, variables from 1), `b_var` tells
-// whether a resolution pivot is a B variable (AND of the antecedents) or not
-// (OR).
-AigEdge proof_interpolant(SatSolver& s, AigManager& aig, const std::function<AigEdge(const std::vector<int>&)>& leaf,
-                          const std::function<bool(int)>& b_var);
 
 }  // namespace zorlic3

@@ -2,10 +2,12 @@
 // completion by ternary replay on the loaded model.
 #include "ic3lib/ModelSimplifier.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "ic3lib/Preprocess.h"
 #include "ic3lib/TernarySim.h"
+#include "ic3lib/Unroller.h"
 
 namespace zorlic3 {
 
@@ -16,7 +18,7 @@ Model* ModelSimplifier::seqsimpl() {
   Model t;
   int k = -1;
   bool simplified = simplify_model(*orig_, t, &k);
-  tdecomp_depth_ = 0;  // temporal decomposition is not applied
+  tdecomp_depth_ = compute_tdecomp_depth(k);
   if (simplified) {
     t.move_into(*simplified_);
     simplified_->max_label = orig_->max_label;
@@ -77,13 +79,97 @@ bool ModelSimplifier::simplify_model(const Model& src, Model& dst, int* cycle_st
   return true;
 }
 
-Model* ModelSimplifier::tdecomp() { return simplified_ ? simplified_.get() : orig_; }
+int ModelSimplifier::compute_tdecomp_depth(int k) const {
+  int B = options_.simpl_td, M = options_.simpl_td_min;
+  if (B <= 0 && M <= 0) return -1;
+  int d;
+  if (k >= 0 && B != 0) {
+    d = std::min(B, k);
+    if (M != 0 && M > d) d = M;
+  } else {
+    d = M != 0 ? M : k;
+  }
+  return d > 0 ? d : -1;
+}
+
+bool ModelSimplifier::is_reduced_enough(const Model& before, const Model& after) const {
+  double lb = static_cast<double>(before.latches().size()), la = static_cast<double>(after.latches().size());
+  if (lb == 0) return false;
+  return options_.simpl_td_factor > 100.0 * la / lb;
+}
+
+Model* ModelSimplifier::tdecomp() {
+  if (!simplified_) return orig_;
+  if (tdecomp_depth_ <= 0) return simplified_.get();
+  Model backup;
+  rebuild_model(*simplified_, backup, {});
+  if (!unroll_initial_cycles(*simplified_, tdecomp_depth_)) return simplified_.get();
+  Model q;
+  simplify_model(*simplified_, q, nullptr);
+  q.max_label = orig_->max_label;
+  if (is_reduced_enough(*simplified_, q)) {
+    decomposed_ = true;
+    if (options_.verb)
+      std::cout << "tdecomp: (" << simplified_->latches().size() << ", " << simplified_->inputs().size() << ") -> ("
+                << q.latches().size() << ", " << q.inputs().size() << ")" << std::endl;
+    q.move_into(*simplified_);
+  } else {
+    if (options_.verb) std::cout << "tdecomp: no improvement found, reverting original model" << std::endl;
+    tdecomp_depth_ = 0;
+    backup.move_into(*simplified_);
+  }
+  return simplified_.get();
+}
+
+bool ModelSimplifier::unroll_initial_cycles(Model& model, int depth) {
+  int N = depth;
+  if (N <= 0) return false;
+  if (options_.verb) std::cout << "tdecomp: unrolling " << N << " cycles" << std::endl;
+  AigManager& aig = model.aig();
+  unsigned first = model.next_label;
+  Unroller un(model);
+  const std::vector<AigEdge> L = model.latches(), I = model.inputs();
+  std::vector<AigEdge> step0(L.size());
+  for (size_t i = 0; i < L.size(); i++) {
+    AigEdge init = model.init_of(L[i]);
+    step0[i] = (init == AigManager::true_lit || init == AigManager::false_lit) ? init : aig.make_input(model.next_label++);
+    un.set_image(L[i], 0, step0[i]);
+  }
+  for (AigEdge x : I) un.set_image(x, 0, aig.make_input(model.next_label++));
+  std::vector<AigEdge> inits;
+  for (AigEdge l : L) inits.push_back(un.unroll(l, N));
+  AigEdge g = model.get_constraint();
+  for (int k = 0; k <= N; k++) model.add_constraint(un.unroll(g, k));
+  origins_.clear();
+  for (AigEdge x : I)
+    for (int j = 0; j <= N; j++) origins_[aig.label(un.unroll(x, j))] = {aig.label(x), j};
+  for (size_t i = 0; i < L.size(); i++)
+    if (step0[i] != AigManager::true_lit && step0[i] != AigManager::false_lit)
+      origins_[aig.label(step0[i])] = {aig.label(L[i]), 0};
+  for (unsigned label = first; label < model.next_label; label++) model.add_input(aig.make_input(label));
+  Model rebuilt;
+  rebuild_model(model, rebuilt, {}, nullptr, &inits);
+  rebuilt.move_into(model);
+  tdecomp_depth_ = N;
+  return true;
+}
 
 void ModelSimplifier::complete_cex(int prop_index, const CubeList& cex, int loop, CubeList& out, int& out_loop) {
   out.clear();
   bool live = orig_->properties()[prop_index].kind == 1;
   AigManager& aig = orig_->aig();
   const AigManager& src = simplified_ ? simplified_->aig() : orig_->aig();
+  int prefix = 0;
+  if (decomposed_) {
+    if (options_.verb) std::cout << "tdecomp: completing cex trace with " << tdecomp_depth_ << " initial steps" << std::endl;
+    prefix = tdecomp_depth_;
+    out.resize(prefix);
+    for (AigEdge l : cex.front()) {
+      auto it = origins_.find(src.label(l));
+      if (it == origins_.end() || it->second.second >= prefix) continue;
+      out[it->second.second].push_back(aig.make_input(it->second.first) ^ (l & 1u));
+    }
+  }
   for (const LitVec& step : cex) {
     LitVec s;
     for (AigEdge l : step) {
@@ -92,8 +178,8 @@ void ModelSimplifier::complete_cex(int prop_index, const CubeList& cex, int loop
     }
     out.push_back(s);
   }
-  out_loop = loop;
-  if (!(substituted_ || options_.full_cex || tdecomp_depth_ > 0)) return;
+  out_loop = loop >= 0 ? loop + prefix : loop;
+  if (!(substituted_ || options_.full_cex || decomposed_)) return;
   if (options_.verb) std::cout << "seqsimpl: completing cex trace with simulation" << std::endl;
   int dflt = (live || options_.full_cex) ? 0 : 2;
   const auto& L = orig_->latches();
@@ -128,6 +214,42 @@ void ModelSimplifier::complete_cex(int prop_index, const CubeList& cex, int loop
       if (sim.state()[i] != 2) s.push_back(sim.state()[i] == 1 ? L[i] : aig_not(L[i]));
     step = s;
     sim.step(iv);
+  }
+  if (live && out_loop >= 0) close_lasso(out, out_loop, sim, dflt);
+}
+
+// A lasso replayed on the loaded model (which may have latches the engine's
+// model lacked) is extended, repeating the loop's inputs, until the state
+// after the last step equals the state of a step inside the loop.
+void ModelSimplifier::close_lasso(CubeList& out, int& loop, TernarySim& sim, int dflt) {
+  const auto& L = orig_->latches();
+  const auto& I = orig_->inputs();
+  size_t Z = static_cast<size_t>(loop), P = out.size(), V = P, n0 = out.size();
+  int extensions = 0;
+  std::vector<int> iv;
+  while (true) {
+    const std::vector<int>& e = sim.state();
+    for (size_t k = Z; k < out.size(); k++) {
+      bool same = out[k].size() == I.size() + L.size();
+      for (size_t i = 0; i < L.size() && same; i++) same = out[k][I.size() + i] == (e[i] == 1 ? L[i] : aig_not(L[i]));
+      if (same) {
+        loop = static_cast<int>(k);
+        if (extensions > 0 && options_.verb)
+          std::cout << "extended looping trace from size " << n0 << " to size " << out.size() << std::endl;
+        return;
+      }
+    }
+    if (extensions > 0 && extensions % 10 == 0 && options_.verb)
+      std::cout << "extending trace to size " << out.size() << std::endl;
+    V = V + 1 < P ? V + 1 : Z;
+    iv.assign(I.size(), dflt);
+    for (size_t i = 0; i < I.size(); i++) iv[i] = out[V][i] == I[i] ? 1 : 0;
+    LitVec step;
+    for (size_t i = 0; i < I.size(); i++) step.push_back(iv[i] ? I[i] : aig_not(I[i]));
+    for (size_t i = 0; i < L.size(); i++) step.push_back(e[i] == 1 ? L[i] : aig_not(L[i]));
+    out.push_back(step);
+    sim.step(iv);
+    extensions++;
   }
 }
 

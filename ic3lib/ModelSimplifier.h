@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "ic3lib/Model.h"
 #include "ic3lib/Options.h"
@@ -10,13 +12,24 @@
 
 namespace zorlic3 {
 
+class TernarySim;
+
 class ModelSimplifier {
  public:
   ModelSimplifier(const Options& opts, Model* model);
   // The sequentially simplified model (owned by the simplifier).
   Model* seqsimpl();
   int get_tdecomp_depth() const { return tdecomp_depth_; }
+  // Temporal decomposition: the first steps folded into the initial states,
+  // kept when a renewed simplification then removes enough latches.
   Model* tdecomp();
+  int compute_tdecomp_depth(int cycle_start) const;
+  bool is_reduced_enough(const Model& before, const Model& after) const;
+  // Replaces the initial states of `model` by the states reachable in exactly
+  // `depth` steps, over fresh inputs whose origins are recorded.
+  bool unroll_initial_cycles(Model& model, int depth);
+  bool decomposed() const { return decomposed_; }
+  const std::unordered_map<unsigned, std::pair<unsigned, int>>& fresh_origins() const { return origins_; }
   // Steps over the preprocessed model -> steps over the loaded model, every
   // latch valued by replay when complete traces are asked for.
   void complete_cex(int prop_index, const CubeList& cex, int loop, CubeList& out, int& out_loop);
@@ -26,11 +39,15 @@ class ModelSimplifier {
   bool simplify_model(const Model& src, Model& dst, int* cycle_start);
 
  private:
+  void close_lasso(CubeList& out, int& loop, TernarySim& sim, int dflt);
+
   Options options_;
   Model* orig_;
   std::unique_ptr<Model> simplified_;
-  int tdecomp_depth_ = 0;
+  int tdecomp_depth_ = -1;
   bool substituted_ = false;
+  bool decomposed_ = false;
+  std::unordered_map<unsigned, std::pair<unsigned, int>> origins_;  // fresh label -> (label, step)
 };
 
 }  // namespace zorlic3

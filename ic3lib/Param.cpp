@@ -209,7 +209,13 @@ bool ParamIC3::block_region(const LitVec& region) {
   return true;
 }
 
-bool ParamIC3::is_cex(const Obligation& o) { return handle_cex(o); }
+bool ParamIC3::is_cex(const Obligation& o, bool& drop) {
+  drop = false;
+  if (o.level != 0) return false;
+  bool real = handle_cex(o);
+  drop = !real;
+  return real;
+}
 
 bool ParamIC3::handle_cex(const Obligation& o) {
   const LitVec& cube = *o.cube;
@@ -253,7 +259,12 @@ bool ParamIC3::get_witness(CubeList& out) {
   return true;
 }
 
+int ParamIC3::get_counterexample(CubeList& out) {
+  return live_ ? live_->get_counterexample(out) : IC3::get_counterexample(out);
+}
+
 Prover::Stats ParamIC3::get_stats() {
+  if (live_) return live_->get_stats();
   Stats s = IC3::get_stats();
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
   return s;

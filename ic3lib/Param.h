@@ -26,6 +26,7 @@ class ParamIC3 : public IC3 {
   ParamIC3(const Options& opts, Model* model, int prop_index);
   int prove() override;
   Stats get_stats() override;
+  int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
 
   // Asks for the probability of the bad regions (not available here).
@@ -36,7 +37,7 @@ class ParamIC3 : public IC3 {
   void reset_solver(FrameSolver& r, int level) override;
   void new_frame() override;
   bool check_init() override;
-  bool is_cex(const Obligation& o) override;
+  bool is_cex(const Obligation& o, bool& drop) override;
   void print_frame_info() override;
 
  private:
@@ -60,6 +61,8 @@ class ParamIC3 : public IC3 {
   std::unordered_map<unsigned, double> param_probs_;
   CubeList* driver_regions_ = nullptr;
   uint32_t num_bad_regions_ = 0, min_region_size_ = 0, max_region_size_ = 0;
+  // A liveness property is decided on the liveness-to-safety model.
+  std::unique_ptr<Prover> live_;
 };
 
 class ParamBMC : public BMC {

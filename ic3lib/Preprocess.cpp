@@ -102,7 +102,7 @@ void TsimAnalysis::get_signatures(std::vector<std::vector<bool>>& out) const {
 }
 
 void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdge, AigEdge>& subst,
-                   const std::unordered_set<unsigned>* keep) {
+                   const std::unordered_set<unsigned>* keep, const std::vector<AigEdge>* inits) {
   // Leaves keep their labels; AND nodes are rebuilt in id order (topological),
   // a replaced latch takes the image of its replacement.
   dst.reset();
@@ -136,8 +136,12 @@ void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdg
   auto kept = [&](AigEdge x) { return !keep || keep->count(a.label(x)) != 0; };
   for (AigEdge x : src.inputs())
     if (kept(x)) dst.add_input(img(x));
-  for (AigEdge x : src.latches())
-    if (!subst.count(x) && kept(x)) dst.add_latch(img(x), img(src.init_of(x)), img(src.next_of(x)));
+  const auto& L = src.latches();
+  for (size_t i = 0; i < L.size(); i++) {
+    AigEdge x = L[i];
+    AigEdge init = inits ? (*inits)[i] : src.init_of(x);
+    if (!subst.count(x) && kept(x)) dst.add_latch(img(x), img(init), img(src.next_of(x)));
+  }
   dst.set_constraint(img(src.get_constraint()));
   for (const Model::Property& p : src.properties()) dst.add_property(img(p.lit), p.kind);
 }

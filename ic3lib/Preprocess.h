@@ -37,9 +37,11 @@ class TsimAnalysis {
 // Rebuilds `src` into `dst` over a fresh graph: latches in `subst` are
 // replaced by the given literals of `src` (and dropped); the others, the
 // inputs, the constraint and the properties are kept.
-// With `keep`, only the inputs and latches whose labels it holds stay.
+// With `keep`, only the inputs and latches whose labels it holds stay; with
+// `inits`, latch i of `src` gets the initial value inits[i] (a literal of
+// `src`).
 void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdge, AigEdge>& subst,
-                   const std::unordered_set<unsigned>* keep = nullptr);
+                   const std::unordered_set<unsigned>* keep = nullptr, const std::vector<AigEdge>* inits = nullptr);
 
 // The model cut down to the latches and inputs in the cone of influence of
 // its properties and constraint.

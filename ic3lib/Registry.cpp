@@ -1,10 +1,13 @@
 // The prover registry: the prover an algorithm name selects.
 #include <algorithm>
 
+#include "ic3lib/AbsIC3.h"
 #include "ic3lib/Avy.h"
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Itp.h"
+#include "ic3lib/ItpDar.h"
+#include "ic3lib/ItpSeq.h"
 #include "ic3lib/L2S.h"
 #include "ic3lib/Param.h"
 #include "ic3lib/Prover.h"
@@ -13,9 +16,12 @@ namespace zorlic3 {
 
 Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
   if (name == "ic3") return new IC3(opts, model, prop);
+  if (name == "aic3") return new AbsIC3(opts, model, prop);
   if (name == "bmc") return new BMC(opts, model, prop);
   if (name == "ind") return new KInduction(opts, model, prop);
   if (name == "itp") return new ItpMc(opts, model, prop);
+  if (name == "itps") return new ItpSeq(opts, model, prop);
+  if (name == "dar") return new ItpDar(opts, model, prop);
   if (name == "avy") return new Avy(opts, model, prop);
   if (name == "paramic3") return new ParamIC3(opts, model, prop);
   if (name == "parambmc") return new ParamBMC(opts, model, prop);

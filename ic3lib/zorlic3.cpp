@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ic3lib/LiveExtract.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/ModelSimplifier.h"
 #include "ic3lib/Options.h"
@@ -77,6 +78,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
       m = h->simplifier->tdecomp();
     }
   }
+  if (live && o.simpl_live_extract > 0) LiveExtractor(o, *m).run(index);
   h->prover.reset(zorlic3_make_prover(o.algorithm, o, m, index));
   if (!h->prover) throw Prover::error("unknown algorithm `" + o.algorithm + "'");
   if (h->bound_callback) h->prover->set_search_bound_callback(h->bound_callback.get());

@@ -16,18 +16,9 @@
 #include "ic3lib/Unroller.h"
 
 using namespace zorlic3;
+using ic3test::eval;
 
 namespace {
-
-// Truth value of a literal under an assignment of the leaves (by label).
-bool eval(const AigManager& aig, AigEdge e, unsigned assign) {
-  bool v;
-  if (aig.is_and(e))
-    v = eval(aig, aig.left(e), assign) && eval(aig, aig.right(e), assign);
-  else
-    v = aig.label(e) == 0 ? true : ((assign >> (aig.label(e) - 1)) & 1u) != 0;
-  return aig_is_neg(e) ? !v : v;
-}
 
 TEST(Aig, RewritingKeepsFunctionsAndHashingKeepsNodesUnique) {
   AigManager aig;

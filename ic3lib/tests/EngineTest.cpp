@@ -116,13 +116,26 @@ const std::vector<Config>& configs() {
       {"ic3 default", {}, true},
       {"ic3 no unroll", {{"-u", "0"}}, true},
       {"ic3 mic+ctg", {{"-ic3-indgen-mic", "1"}, {"-u", "1"}}, true},
+      {"ic3 mic up", {{"-ic3-indgen-mic", "1"}, {"-ic3-indgen-mic-up", "2"}, {"-u", "0"}}, true},
+      {"ic3 mic up, no ctg", {{"-I", "1"}, {"-X", "1"}, {"-g", "0"}, {"-D", "0"}}, true},
+      {"ic3 init support marked", {{"-X", "0"}}, true},
+      {"ic3 mic, init support marked", {{"-I", "1"}, {"-X", "0"}}, true},
       {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
       {"ic3 one solver per level", {{"-m", "0"}, {"-r", "3"}}, true},
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
       {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},
       {"ic3 simplified model", {{"-p", "1"}}, true},
+      // A factor above 100 keeps every decomposition, so the folded prefix
+      // is always put back into the counterexample.
+      {"ic3 temporal decomposition", {{"-simpl-td-min", "2"}, {"-simpl-td-factor", "101"}}, true},
+      {"itps temporal decomposition", {{"-a", "itps"}, {"-simpl-td", "4"}, {"-simpl-td-min", "1"}}, true},
+      {"aic3 bmc refinement", {{"-a", "aic3"}}, true},
+      {"aic3 ic3 refinement, no unroll", {{"-a", "aic3"}, {"-aic3-ref-bmc", "0"}, {"-u", "0"}}, true},
+      {"aic3 minimised cores, mic", {{"-a", "aic3"}, {"-aic3-ref-bmc-maxiter", "0"}, {"-I", "1"}}, true},
       {"ind", {{"-a", "ind"}}, true},
       {"itp", {{"-a", "itp"}}, true},
+      {"itps", {{"-a", "itps"}}, true},
+      {"dar", {{"-a", "dar"}}, true},
       {"avy", {{"-a", "avy"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
   };
@@ -152,14 +165,45 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
         std::string why;
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
-      } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || cfg.name == std::string("avy")) &&
-                 cfg.name != std::string("ic3 simplified model")) {
-        // (an invariant of the simplified model holds only with its substitutions)
+      } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || std::string(cfg.name).rfind("aic3", 0) == 0 ||
+                  cfg.name == std::string("avy")) &&
+                 cfg.name != std::string("ic3 simplified model") &&
+                 std::string(cfg.name).find("decomposition") == std::string::npos) {
+        // (an invariant of a simplified or decomposed model holds only for it)
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
       }
     }
   }
   for (const Config& cfg : configs()) EXPECT_GT(decided[cfg.name], 20) << cfg.name;
+}
+
+TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {
+  // The up step starts from the part of a cube that excludes the initial
+  // states; on random circuits it must run, and sometimes give a cube
+  // smaller than the one it started from.
+  std::mt19937 rng(777);
+  uint64_t calls = 0, good = 0;
+  for (int round = 0; round < 150; round++) {
+    Circuit c(random_circuit(rng, 2, 4 + rng() % 6, 10 + rng() % 30, false));
+    ASSERT_EQ(c.err, "");
+    zorlic3_handle* h = zorlic3_new();
+    for (auto [n, v] : {std::pair{"-I", "1"}, {"-X", "2"}, {"-u", "0"}}) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
+    ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+    ASSERT_GE(zorlic3_prove(h, 0), 0);
+    if (char** st = zorlic3_get_stats(h)) {
+      for (size_t i = 0; st[i]; i += 2) {
+        if (std::string(st[i]) == "num_mic_up_calls") calls += std::stoull(st[i + 1]);
+        if (std::string(st[i]) == "num_mic_up_good") good += std::stoull(st[i + 1]);
+        zorlic3_free_memory(st[i]);
+        zorlic3_free_memory(st[i + 1]);
+      }
+      zorlic3_free_memory(st);
+    }
+    zorlic3_free(h);
+  }
+  EXPECT_GT(calls, 0u);
+  EXPECT_GT(good, 0u);
+  EXPECT_LE(good, calls);
 }
 
 TEST(Engines, CorpusCircuitsMatchTheReference) {
@@ -191,6 +235,44 @@ TEST(Engines, CorpusCircuitsMatchTheReference) {
     checked++;
   }
   EXPECT_GT(checked, 10);
+}
+
+TEST(Engines, AbstractIc3ReportsItsRefinementsLast) {
+  // Two independent toggling latches; the property reads only the first,
+  // which is reset to 0 and stays 0: one latch must become visible, the
+  // other never does.
+  Circuit c(
+      "aag 3 0 2 1 0\n"
+      "2 2 0\n"
+      "4 5 0\n"
+      "2\n");
+  ASSERT_EQ(c.err, "");
+  zorlic3_handle* h = zorlic3_new();
+  ASSERT_EQ(zorlic3_set_option(h, "-a", "aic3"), 0);
+  ASSERT_EQ(zorlic3_set_option(h, "-u", "0"), 0);  // the bad states are found in the abstract frames
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  ASSERT_EQ(zorlic3_prove(h, 0), 0) << zorlic3_last_error(h);
+  char** st = zorlic3_get_stats(h);
+  ASSERT_NE(st, nullptr);
+  std::vector<std::pair<std::string, std::string>> stats;
+  for (size_t i = 0; st[i]; i += 2) {
+    stats.emplace_back(st[i], st[i + 1]);
+    zorlic3_free_memory(st[i]);
+    zorlic3_free_memory(st[i + 1]);
+  }
+  zorlic3_free_memory(st);
+  zorlic3_free(h);
+  const std::vector<std::string> tail = {"num_refinements",     "refinement_time",     "min_refinement_vars",
+                                         "max_refinement_vars", "avg_refinement_vars", "prove_time",
+                                         "memory_used_mb"};
+  ASSERT_GE(stats.size(), tail.size());
+  for (size_t i = 0; i < tail.size(); i++) EXPECT_EQ(stats[stats.size() - tail.size() + i].first, tail[i]);
+  std::map<std::string, std::string> by_name(stats.begin(), stats.end());
+  // The refutation at the initial states makes the first latch visible at
+  // every level; the second latch never is.
+  EXPECT_EQ(by_name["min_refinement_vars"], "1");
+  EXPECT_EQ(by_name["max_refinement_vars"], "1");
+  EXPECT_NE(by_name["num_refinements"], "0");
 }
 
 TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {

@@ -10,9 +10,21 @@
 
 #include "aiger/Aiger.h"
 #include "aiger/AigerSim.h"
+#include "ic3lib/Aig.h"
 #include "ic3lib/zorlic3.h"
 
 namespace ic3test {
+
+// Truth value of a graph literal under an assignment of the leaves (bit
+// label - 1 of `assign` for the leaf with that label).
+inline bool eval(const zorlic3::AigManager& aig, zorlic3::AigEdge e, unsigned assign) {
+  bool v;
+  if (aig.is_and(e))
+    v = eval(aig, aig.left(e), assign) && eval(aig, aig.right(e), assign);
+  else
+    v = aig.label(e) == 0 ? true : ((assign >> (aig.label(e) - 1)) & 1u) != 0;
+  return zorlic3::aig_is_neg(e) ? !v : v;
+}
 
 struct Circuit {
   aiger* a = aiger_init();

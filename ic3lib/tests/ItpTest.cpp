@@ -1,0 +1,143 @@
+// Interpolants read from one resolution proof over partitioned clauses: for
+// random formulas and every split of the partitions into A and B sides, the
+// interpolant follows from A, contradicts B and mentions only leaves that
+// both sides share (checked over all assignments); and the interpolation
+// engines on a counter whose violation depth is known.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <set>
+
+#include "Ic3TestUtil.h"
+#include "ic3lib/ItpManager.h"
+#include "ic3lib/Witness.h"
+
+using namespace zorlic3;
+using ic3test::Circuit;
+using ic3test::eval;
+
+namespace {
+
+AigEdge random_formula(std::mt19937& rng, AigManager& aig, unsigned lo, unsigned hi, int size) {
+  std::vector<AigEdge> pool;
+  for (unsigned l = lo; l <= hi; l++) pool.push_back(aig.make_input(l));
+  for (int k = 0; k < size; k++) {
+    AigEdge a = pool[rng() % pool.size()] ^ (rng() & 1u), b = pool[rng() % pool.size()] ^ (rng() & 1u);
+    pool.push_back(rng() % 2 ? aig.make_and(a, b) : aig.make_or(a, b));
+  }
+  return pool.back() ^ (rng() & 1u);
+}
+
+void leaves_of(const AigManager& aig, AigEdge e, std::set<unsigned>& out) {
+  std::vector<AigEdge> stack{e};
+  while (!stack.empty()) {
+    AigEdge x = stack.back();
+    stack.pop_back();
+    if (aig.is_and(x)) {
+      stack.push_back(aig.left(x));
+      stack.push_back(aig.right(x));
+    } else if (aig.label(x) != 0) {
+      out.insert(aig.label(x));
+    }
+  }
+}
+
+TEST(Interpolation, SequenceInterpolantsSeparateEverySplitOfThePartitions) {
+  std::mt19937 rng(1234);
+  // Partition k ranges over leaves 2k+1 .. 2k+4: neighbours share two leaves.
+  const int parts = 3;
+  int refuted = 0;
+  for (int round = 0; round < 300; round++) {
+    AigManager aig;
+    std::vector<AigEdge> f;
+    for (int k = 0; k < parts; k++) f.push_back(random_formula(rng, aig, 2 * k + 1, 2 * k + 4, 2 + rng() % 6));
+    std::unique_ptr<SatSolver> s(new_proof_solver(SatSolverFactory::by_name("lumisat"), "lumisat"));
+    ItpManager m(aig, *s, rng() % 2 == 0);
+    std::vector<int> assumptions;
+    for (int k = 0; k < parts; k++) {
+      int p = m.new_partition();
+      int l = m.encode(f[k], p);
+      // The last partition is assumed, as the engines assume bad states.
+      if (k == parts - 1 && round % 2 == 0)
+        assumptions.push_back(l);
+      else
+        m.assert_lit(l, p);
+    }
+    if (m.solve(assumptions)) continue;
+    refuted++;
+    for (int cut = 1; cut < parts; cut++) {
+      std::vector<int> b;
+      for (int k = parts - 1; k >= cut; k--) b.push_back(k);
+      AigEdge itp = m.interpolant(b, nullptr);
+      for (unsigned a = 0; a < (1u << (2 * parts + 2)); a++) {
+        bool A = true, B = true;
+        for (int k = 0; k < parts; k++) (k < cut ? A : B) = (k < cut ? A : B) && eval(aig, f[k], a);
+        bool I = eval(aig, itp, a);
+        ASSERT_TRUE(!A || I) << "round " << round << " cut " << cut;
+        ASSERT_FALSE(I && B) << "round " << round << " cut " << cut;
+      }
+      std::set<unsigned> sup;
+      leaves_of(aig, itp, sup);
+      for (unsigned l : sup) EXPECT_TRUE(l == 2u * cut + 1 || l == 2u * cut + 2) << "leaf " << l << " cut " << cut;
+    }
+  }
+  EXPECT_GT(refuted, 50);
+}
+
+TEST(Interpolation, AClauseOverSharedLeavesOnlyGivesItself) {
+  // A = x, B = not x: every clause mentions only the shared leaf; the
+  // interpolant is x itself, not the constant true.
+  AigManager aig;
+  AigEdge x = aig.make_input(1);
+  std::unique_ptr<SatSolver> s(new_proof_solver(SatSolverFactory::by_name("lumisat"), "lumisat"));
+  ItpManager m(aig, *s, true);
+  int pa = m.new_partition(), pb = m.new_partition();
+  m.assert_lit(m.encode(x, pa), pa);
+  EXPECT_FALSE(m.solve({m.encode(aig_not(x), pb)}));
+  EXPECT_EQ(m.interpolant({pb}, nullptr), x);
+  EXPECT_EQ(m.encode(x, pa), -m.encode(aig_not(x), pb));  // one shared variable
+}
+
+TEST(Interpolation, EnginesFindTheCounterViolationAtItsDepth) {
+  // A 3-bit counter from 0 whose value 5 is bad: violated after 5 steps.
+  Circuit c(
+      "aag 12 0 3 0 9 1\n"
+      "2 8 0\n4 14 0\n6 21 0\n"
+      "24\n"
+      "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n");
+  ASSERT_EQ(c.err, "");
+  // With the first three steps folded into the initial states, the prefix
+  // goes back into the counterexample.
+  const std::vector<std::vector<const char*>> runs = {
+      {"-a", "itps"},
+      {"-a", "dar"},
+      {"-a", "itps", "-simpl-td-min", "3", "-simpl-td-factor", "101", "-verb", "1"},
+      {"-a", "ic3", "-simpl-td-min", "3", "-simpl-td-factor", "101", "-verb", "1"},
+  };
+  for (const auto& opts : runs) {
+    std::string alg;
+    for (const char* o : opts) alg += std::string(o) + " ";
+    zorlic3_handle* h = zorlic3_new();
+    for (size_t i = 0; i < opts.size(); i += 2) ASSERT_EQ(zorlic3_set_option(h, opts[i], opts[i + 1]), 0);
+    ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+    testing::internal::CaptureStdout();
+    int verdict = zorlic3_prove(h, 0);
+    int* w = zorlic3_get_witness(h);
+    std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(verdict, 1) << alg << " " << zorlic3_last_error(h);
+    if (alg.find("td-min") != std::string::npos) {
+      EXPECT_NE(log.find("tdecomp: unrolling 3 cycles"), std::string::npos) << log;
+      EXPECT_NE(log.find("tdecomp: completing cex trace with 3 initial steps"), std::string::npos) << log;
+    }
+    ASSERT_NE(w, nullptr);
+    auto groups = zorlic3_witness_groups(w);
+    zorlic3_free_memory(w);
+    EXPECT_EQ(groups.size(), 6u) << alg;
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(c.a, aiger_witness_text(c.a, groups, "b0"), why)) << alg << ": " << why;
+    zorlic3_free(h);
+  }
+}
+
+}  // namespace
