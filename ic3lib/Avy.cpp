@@ -133,12 +133,9 @@ bool AvyIC3::import(AvyFrames& levels, int k, const LitVec& interpolants) {
 
 Avy::Avy(const Options& opts, Model* model, int prop_index)
     : options_(opts), model_(model), prop_index_(prop_index), verbosity_(opts.verb) {
-  solver_factory_ = zorlic3_sat_solver_factory(options_.solver);
-  if (!solver_factory_) throw Prover::error("unknown solver `" + options_.solver + "'");
+  solver_factory_ = solver_factory_of(options_);
   unroller_ = std::make_unique<ItpUnroller>(*model_);
-  itp_solver_.reset(solver_factory_->new_solver(true));
-  if (!itp_solver_ || !itp_solver_->proof_logging())
-    throw Prover::error("no proof generation available for solver " + options_.solver);
+  itp_solver_.reset(new_proof_solver(solver_factory_, options_.solver));
   itp_ = std::make_unique<ItpManager>(unroller_->aig(), *itp_solver_, options_.cnf_algo);
 }
 
@@ -173,14 +170,9 @@ bool Avy::prepare() {
       return false;
     }
   }
-  if (!trans_edge_) {
-    // The constraint holds at every step of the unrolling through the step's
-    // own transition (its inputs are the step's inputs).
-    AigManager& aig = model_->aig();
-    trans_edge_ = model_->get_constraint();
-    for (AigEdge l : model_->latches())
-      trans_edge_ = aig.make_and(trans_edge_, aig.make_equiv(model_->primed(l), model_->next_of(l)));
-  }
+  // The constraint holds at every step of the unrolling through the step's
+  // own transition (its inputs are the step's inputs).
+  if (!trans_edge_) trans_edge_ = step_relation(*model_);
   prop_edge_ = model_->properties()[prop_index_].lit;
   return true;
 }
