@@ -47,7 +47,7 @@ class BMC : public PathProver {
   int lasso_step();
   int depth() const { return depth_; }
 
- private:
+ protected:
   void add_loop_step(int k);
 
   double clausify_time_ = 0, prove_time_ = 0;

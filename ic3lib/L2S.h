@@ -20,6 +20,9 @@ class L2S : public Prover {
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList&) override { return false; }
 
+ protected:
+  Prover* inner() { return inner_.get(); }
+
  private:
   bool build();
   AigEdge encode_save_input();

@@ -2,12 +2,14 @@
 #include <algorithm>
 
 #include "ic3lib/AbsIC3.h"
+#include "ic3lib/Avy.h"
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Itp.h"
 #include "ic3lib/ItpDar.h"
 #include "ic3lib/ItpSeq.h"
 #include "ic3lib/L2S.h"
+#include "ic3lib/Param.h"
 #include "ic3lib/Prover.h"
 
 namespace zorlic3 {
@@ -20,6 +22,11 @@ Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model*
   if (name == "itp") return new ItpMc(opts, model, prop);
   if (name == "itps") return new ItpSeq(opts, model, prop);
   if (name == "dar") return new ItpDar(opts, model, prop);
+  if (name == "avy") return new Avy(opts, model, prop);
+  if (name == "paramic3") return new ParamIC3(opts, model, prop);
+  if (name == "parambmc") return new ParamBMC(opts, model, prop);
+  if (name == "parambmcic3") return new ParamBMCIC3(opts, model, prop);
+  if (name == "l2s-paramic3") return new ParamIC3L2S(opts, model, prop);
   const auto& names = zorlic3_algorithm_names();
   if (name.rfind("l2s-", 0) == 0 && name != "l2s-paramic3" &&
       std::find(names.begin(), names.end(), name) != names.end())

@@ -83,6 +83,14 @@ void SatSolver::pop() {
 void SatSolver::set_seed(int seed) { s_->randomSeed = seed > 0 ? seed : 91648253; }
 void SatSolver::set_random_polarity(bool on) { s_->randomPolarity = on; }
 
+void SatSolver::set_preferred_var(int var, int value) {
+  // The core's user polarity names the sign of the first decision literal.
+  s_->userPolarity[var - 1] = value == 2 ? Lumisat::kFalse : value == 1 ? Lumisat::kTrue : Lumisat::kUndef;
+  s_->addPreferredVariable(var - 1);
+}
+
+void SatSolver::clear_preferred_vars() { s_->clearPreferredVariables(); }
+
 SatSolverFactory* SatSolverFactory::by_name(const std::string& name) {
   static SatSolverFactory simp("lumisat"), core("lumisat-core");
   if (name == "lumisat") return &simp;

@@ -44,6 +44,10 @@ class SatSolver : public CnfSink {
   void preprocess() {}
   void set_seed(int seed);
   void set_random_polarity(bool on);
+  // Decides `var` before the others, first with `value` (2 true, 1 false,
+  // 0 the solver's own choice).
+  void set_preferred_var(int var, int value);
+  void clear_preferred_vars();
   int default_reset_interval() const { return 1000; }
   uint64_t num_conflicts() const { return last_conflicts_; }
   uint64_t num_decisions() const { return last_decisions_; }

@@ -136,6 +136,7 @@ const std::vector<Config>& configs() {
       {"itp", {{"-a", "itp"}}, true},
       {"itps", {{"-a", "itps"}}, true},
       {"dar", {{"-a", "dar"}}, true},
+      {"avy", {{"-a", "avy"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
   };
   return c;
@@ -164,7 +165,8 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
         std::string why;
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why))
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
-      } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || std::string(cfg.name).rfind("aic3", 0) == 0) &&
+      } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || std::string(cfg.name).rfind("aic3", 0) == 0 ||
+                  cfg.name == std::string("avy")) &&
                  cfg.name != std::string("ic3 simplified model") &&
                  std::string(cfg.name).find("decomposition") == std::string::npos) {
         // (an invariant of a simplified or decomposed model holds only for it)
@@ -220,13 +222,13 @@ TEST(Engines, CorpusCircuitsMatchTheReference) {
     std::string aig = (dir / file).replace_extension(".aig");
     Circuit c;
     ASSERT_EQ(aiger_open_and_read_from_file(c.a, aig.c_str()), nullptr) << c.a->error;
-    for (const char* alg : {"ic3", "aic3", "itps", "dar"}) {
+    for (const char* alg : {"ic3", "aic3", "itps", "dar", "avy"}) {
       Outcome r = check(c.a, {{"-a", alg}});
       ASSERT_EQ(r.verdict, verdict == "true" ? 0 : 1) << file << " " << alg << " " << r.error;
       if (r.verdict == 1) {
         std::string why;
         EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << file << " " << alg << ": " << why;
-      } else if (std::string(alg).find("ic3") != std::string::npos) {
+      } else if (std::string(alg).find("ic3") != std::string::npos || std::string(alg) == "avy") {
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << file << " " << alg;
       }
     }

@@ -50,6 +50,7 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       {"-a", "ic3", "-ic3-klive-bmc", "0", "-ic3-klive-max", "6"},
       {"-a", "l2s-ic3", "-l2s-kind", "1"},
       {"-a", "l2s-ic3", "-l2s-kind", "2"},
+      {"-a", "l2s-avy"},
       // k-induction may need long simple paths on these models: bounded,
       // it must agree when it decides.
       {"-a", "l2s-ind", "-k", "12"},

@@ -1,0 +1,537 @@
+// Parameter synthesis with IC3, BMC, both, in layers and on the
+// liveness-to-safety model.
+#include "ic3lib/Param.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+namespace zorlic3 {
+
+namespace {
+
+bool by_node(AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); }
+
+// The parameter latches of a list of variable indices; the reading stops at
+// the first item that is no integer.
+LitVec read_params(Model& m, const std::string& text, bool reject_duplicates, std::unordered_set<AigEdge>& set) {
+  LitVec out;
+  std::istringstream in(text);
+  long long i;
+  while (in >> i) {
+    AigEdge v = 0;
+    for (AigEdge l : m.latches())
+      if (static_cast<long long>(m.aig().label(l)) == i) v = l;
+    if (!v) throw Prover::error("parameter is not a state var");
+    if (m.next_of(v) != v) throw Prover::error("parameter is not a frozen var");
+    if (!set.insert(v).second) {
+      if (reject_duplicates) throw Prover::error("duplicate parameter");
+      continue;
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The clause of a region as one edge: the OR of its literals.
+AigEdge region_clause(AigManager& aig, const LitVec& region) {
+  AigEdge o = AigManager::false_lit;
+  for (AigEdge e : region) o = aig.make_or(o, e);
+  return o;
+}
+
+AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
+  AigEdge w = AigManager::true_lit;
+  for (const LitVec& r : regions) w = aig.make_and(w, region_clause(aig, r));
+  return w;
+}
+
+LitVec negated(const LitVec& v) {
+  LitVec out;
+  for (AigEdge e : v) out.push_back(aig_not(e));
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ParamIC3
+
+ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
+    : IC3(opts, model, prop_index), prefer_positive_(opts.paramic3_params_monotonic_preferred) {
+  options_.ic3_max_solvers = 1;
+  if (!options_.paramic3_params_list.empty()) {
+    params_ = read_params(*model_, options_.paramic3_params_list, true, param_set_);
+    if (!options_.paramic3_params_prob.empty()) {
+      std::istringstream in(options_.paramic3_params_prob);
+      double x;
+      size_t i = 0;
+      while (in >> x) {
+        if (i >= params_.size()) throw Prover::error("too many probabilities");
+        if (x < 0 || x > 1) throw Prover::error("invalid probability value");
+        param_probs_[model_->aig().label(params_[i])] = x;
+        i++;
+      }
+      if (i != params_.size()) throw Prover::error("too few probabilities");
+    }
+  }
+  std::sort(params_.begin(), params_.end(), by_node);
+  if (monotonic()) {
+    if (options_.paramic3_monotonic_layering != 0)
+      layer_ = 1;
+    else if (options_.paramic3_monotonic_atmost > 0)
+      card_constraint_ = model_->at_most(negated(params_), static_cast<unsigned>(options_.paramic3_monotonic_atmost),
+                                         options_.paramic3_card_adder);
+  }
+}
+
+double ParamIC3::estimate_probability() { throw Prover::error("probability estimation requires CuDD support"); }
+
+int ParamIC3::prove() {
+  if (property_kind() == 1) {
+    // Liveness: the same synthesis on the liveness-to-safety model.
+    ScopedTimer timer(&prove_time_);
+    live_ = std::make_unique<ParamIC3L2S>(options_, model_, prop_index_);
+    if (bound_callback_) live_->set_search_bound_callback(bound_callback_);
+    return live_->prove();
+  }
+  if (monotonic() && options_.paramic3_monotonic_layering != 0) return prove_layers();
+  return IC3::prove();
+}
+
+void ParamIC3::add_region_clause(FrameSolver& r, const LitVec& region, int act) {
+  std::vector<int> cl;
+  if (act) cl.push_back(-act);
+  for (AigEdge e : region) cl.push_back(r.encoder->encode(e));
+  r.solver->add_clause(cl);
+}
+
+void ParamIC3::add_init(FrameSolver& r, int act) {
+  IC3::add_init(r, act);
+  for (const LitVec& reg : regions_) add_region_clause(r, reg, act);
+}
+
+void ParamIC3::reset_solver(FrameSolver& r, int level) {
+  IC3::reset_solver(r, level);
+  for (const LitVec& reg : regions_) add_region_clause(r, reg, 0);
+}
+
+void ParamIC3::prefer_params(FrameSolver& r) {
+  if (!monotonic()) return;
+  for (AigEdge p : params_) {
+    int v = std::abs(r.encoder->encode(p));
+    if (prefer_positive_) r.solver->set_preferred_var(v, 2);
+    r.solver->set_frozen(v, true);
+  }
+  if (card_constraint_ != AigManager::true_lit) {
+    int w = r.encoder->encode(card_constraint_);
+    r.solver->set_frozen(std::abs(w), true);
+    r.solver->add_clause({w});
+  }
+}
+
+void ParamIC3::new_frame() {
+  IC3::new_frame();
+  FrameSolver& t = top();
+  if (monotonic()) t.solver->clear_preferred_vars();
+  prefer_params(t);
+  for (const LitVec& reg : regions_) add_region_clause(t, reg, 0);
+}
+
+bool ParamIC3::check_init() {
+  FrameSolver q;
+  q.solver.reset(solver_factory_->new_solver(false));
+  q.solver->set_seed(options_.seed);
+  q.encoder = std::make_unique<CnfEncoder>(model_->aig(), *q.solver, false, false);
+  add_init(q, 0);
+  int K = options_.ic3_unroll;
+  assumptions_.assign(1, 0);
+  prefer_params(q);
+  if (verbosity_ > 0) std::cout << "   0 : 0 [0]" << std::endl;
+  AigEdge c = model_->get_constraint();
+  int pass = 0;
+  for (int i = 0; i <= K;) {
+    // A violation at step i needs the constraint up to step i only.
+    if (c != AigManager::true_lit) q.solver->add_clause({q.encoder->encode(unroller_.at_time(c, i))});
+    assumptions_[0] = -encode_property(q, unroller_, i, false);
+    if (!solve(q, false, false)) {
+      i++;
+    } else if (!handle_init_cex(q)) {
+      build_init_cex(q, unroller_, i);
+      return false;
+    }
+    assumptions_.resize(1);
+    if (verbosity_ > 0 && ++pass % 100 == 0) {
+      std::cout << " ... : 0";
+      print_frame_info();
+      std::cout << std::endl;
+    }
+  }
+  return true;
+}
+
+void ParamIC3::note_region_size(size_t s) {
+  if (!monotonic()) return;
+  uint32_t n = static_cast<uint32_t>(s);
+  if (min_region_size_ == 0 || n < min_region_size_) min_region_size_ = n;
+  if (n > max_region_size_) max_region_size_ = n;
+}
+
+bool ParamIC3::handle_init_cex(FrameSolver& q) {
+  regions_.emplace_back();
+  LitVec r;
+  for (AigEdge p : params_) {
+    int x = q.solver->model_value(q.encoder->encode(p));
+    if (monotonic()) {
+      if (x == 1) r.push_back(p);
+    } else if (x == 2) {
+      r.push_back(aig_not(p));
+    } else if (x == 1) {
+      r.push_back(p);
+    }
+  }
+  regions_.back() = r;
+  if (r.empty()) return false;
+  std::vector<int> cl;
+  for (AigEdge e : r) cl.push_back(q.encoder->lit_of(e));
+  q.solver->add_clause(cl);
+  num_bad_regions_++;
+  note_region_size(r.size());
+  return block_region(r);
+}
+
+bool ParamIC3::block_region(const LitVec& region) {
+  if (verbosity_ > 1) std::cout << "R: " << zorlic3_lits_to_text(model_->aig(), region) << std::endl;
+  add_region_clause(init_solver(), region, 0);
+  assumptions_.clear();
+  if (!solve(init_solver(), false, false)) return false;
+  add_region_clause(solver_for_level(0), region, 0);
+  return true;
+}
+
+bool ParamIC3::is_cex(const Obligation& o, bool& drop) {
+  drop = false;
+  if (o.level != 0) return false;
+  bool real = handle_cex(o);
+  drop = !real;
+  return real;
+}
+
+bool ParamIC3::handle_cex(const Obligation& o) {
+  const LitVec& cube = *o.cube;
+  if (verbosity_ > 1) std::cout << "C: " << zorlic3_lits_to_text(model_->aig(), cube) << std::endl;
+  LitVec r;
+  for (AigEdge l : cube) {
+    if (!param_set_.count(aig_regular(l))) continue;
+    if (!monotonic() || aig_is_neg(l)) r.push_back(aig_not(l));
+  }
+  regions_.push_back(r);
+  if (r.empty() || !block_region(r)) return true;
+  num_bad_regions_++;
+  note_region_size(r.size());
+  int n = options_.paramic3_params_prob_interval;
+  if (driver_regions_ && n > 0 && num_bad_regions_ % static_cast<uint32_t>(n) == 0 &&
+      !options_.paramic3_params_prob.empty())
+    estimate_probability();
+  return false;
+}
+
+void ParamIC3::print_frame_info() {
+  std::cout << " [" << num_bad_regions_;
+  if (monotonic()) std::cout << "<" << min_region_size_ << "," << max_region_size_ << ">";
+  std::cout << "]";
+}
+
+bool ParamIC3::get_witness(CubeList& out) {
+  if (live_) return live_->get_witness(out);
+  out = regions_;
+  if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
+  std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
+  CubeList kept;
+  for (const LitVec& r : out) {
+    bool covered = false;
+    for (const LitVec& k : kept)
+      if (std::all_of(k.begin(), k.end(), [&](AigEdge e) { return std::find(r.begin(), r.end(), e) != r.end(); }))
+        covered = true;
+    if (!covered) kept.push_back(r);
+  }
+  out = kept;
+  return true;
+}
+
+int ParamIC3::get_counterexample(CubeList& out) {
+  return live_ ? live_->get_counterexample(out) : IC3::get_counterexample(out);
+}
+
+Prover::Stats ParamIC3::get_stats() {
+  if (live_) return live_->get_stats();
+  Stats s = IC3::get_stats();
+  s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
+  return s;
+}
+
+// ---------------------------------------------------------------- layers
+
+int ParamIC3::prove_layers() {
+  solver_factory_ = zorlic3_sat_solver_factory(options_.solver);
+  AigEdge saved = model_->get_constraint();
+  CubeList carry;
+  std::unique_ptr<ParamIC3> e;
+  int result = 2;
+  try {
+    while (true) {
+      Options o = options_;
+      o.paramic3_monotonic_layering = 0;
+      o.paramic3_monotonic_atmost = layer_;
+      e = std::make_unique<ParamIC3>(o, model_, prop_index_);
+      e->driver_regions_ = &regions_;
+      if (options_.paramic3_monotonic_layering == 1) e->set_initial_clauses(carry);
+      int r = e->prove();
+      add_stats(*e);
+      if (r != 1) {
+        result = r;
+        break;
+      }
+      CubeList found;
+      e->get_witness(found);
+      for (const LitVec& reg : found) {
+        regions_.push_back(reg);
+        model_->add_constraint(region_clause(model_->aig(), reg));
+      }
+      if (layer_ == options_.paramic3_monotonic_atmost || layers_complete(*e, carry)) {
+        result = 1;
+        break;
+      }
+      layer_++;
+      if (!options_.paramic3_params_prob.empty()) estimate_probability();
+      e.reset();
+    }
+  } catch (...) {
+    e.reset();
+    model_->set_constraint(saved);
+    throw;
+  }
+  e.reset();
+  model_->set_constraint(saved);
+  if (!options_.paramic3_params_prob.empty() && verbosity_ > 0) estimate_probability();
+  return result;
+}
+
+bool ParamIC3::layers_complete(ParamIC3& e, CubeList& carry) {
+  carry.clear();
+  if (options_.paramic3_monotonic_layering != 1) {
+    IC3 plain(options_, model_, prop_index_);
+    return plain.prove() == 1;
+  }
+  int unroll = e.options_.ic3_unroll;
+  e.options_.ic3_unroll = 0;
+  e.IC3::get_witness(carry);
+  e.options_.ic3_unroll = unroll;
+  FrameSolver d;
+  d.solver.reset(solver_factory_->new_solver(false));
+  d.solver->set_seed(options_.seed);
+  d.encoder = std::make_unique<CnfEncoder>(model_->aig(), *d.solver, false, false);
+  int p = encode_property(d, unroller_, options_.ic3_unroll, true);
+  for (const LitVec& reg : regions_) add_region_clause(d, reg, 0);
+  for (const LitVec& cl : carry) add_region_clause(d, cl, 0);
+  d.solver->add_clause({-p});
+  assumptions_.clear();
+  return !solve(d, false, false);
+}
+
+void ParamIC3::add_stats(const ParamIC3& e) {
+  for (auto [mine, theirs] : {std::pair{&num_solve_calls_, &e.num_solve_calls_},
+                              {&num_solve_sat_calls_, &e.num_solve_sat_calls_},
+                              {&num_solve_unsat_calls_, &e.num_solve_unsat_calls_},
+                              {&num_solve_approx_calls_, &e.num_solve_approx_calls_},
+                              {&num_solve_approx_unsat_calls_, &e.num_solve_approx_unsat_calls_},
+                              {&num_added_cubes_, &e.num_added_cubes_},
+                              {&num_subsumed_cubes_, &e.num_subsumed_cubes_},
+                              {&num_reset_, &e.num_reset_},
+                              {&num_gc_frame_, &e.num_gc_frame_},
+                              {&num_try_blocking_, &e.num_try_blocking_},
+                              {&num_added_ctgs_, &e.num_added_ctgs_},
+                              {&num_mic_down_calls_, &e.num_mic_down_calls_},
+                              {&num_mic_down_good_, &e.num_mic_down_good_},
+                              {&num_mic_up_calls_, &e.num_mic_up_calls_},
+                              {&num_mic_up_good_, &e.num_mic_up_good_},
+                              {&num_mic_abort_, &e.num_mic_abort_},
+                              {&num_bad_regions_, &e.num_bad_regions_}})
+    *mine += *theirs;
+  num_solve_conflicts_ += e.num_solve_conflicts_;
+  num_solve_decisions_ += e.num_solve_decisions_;
+  num_solve_propagations_ += e.num_solve_propagations_;
+  for (auto [mine, theirs] : {std::pair{&solve_time_, &e.solve_time_},
+                              {&solve_sat_time_, &e.solve_sat_time_},
+                              {&solve_unsat_time_, &e.solve_unsat_time_},
+                              {&get_bad_cube_time_, &e.get_bad_cube_time_},
+                              {&rec_block_cube_time_, &e.rec_block_cube_time_},
+                              {&propagate_forward_time_, &e.propagate_forward_time_},
+                              {&generalize_model_time_, &e.generalize_model_time_},
+                              {&generalize_and_push_time_, &e.generalize_and_push_time_},
+                              {&mic_up_time_, &e.mic_up_time_},
+                              {&ctg_time_, &e.ctg_time_},
+                              {&try_blocking_time_, &e.try_blocking_time_},
+                              {&reset_time_, &e.reset_time_},
+                              {&clausify_time_, &e.clausify_time_},
+                              {&preprocess_time_, &e.preprocess_time_},
+                              {&prove_time_, &e.prove_time_}})
+    *mine += *theirs;
+}
+
+// ---------------------------------------------------------------- ParamBMC
+
+ParamBMC::ParamBMC(const Options& opts, Model* model, int prop_index) : BMC(opts, model, prop_index) {
+  int d = options_.maxdepth, q = options_.parambmc_maxdepth;
+  if (d <= 0 || d > q) options_.maxdepth = q;
+  if (!options_.paramic3_params_list.empty()) read_params(*model_, options_.paramic3_params_list, false, param_set_);
+  params_.assign(param_set_.begin(), param_set_.end());
+  std::sort(params_.begin(), params_.end(), by_node);
+}
+
+bool ParamBMC::block_model_region(SatSolver& s, BmcUnroller& un) {
+  LitVec r;
+  for (AigEdge p : params_) {
+    int l = un.lit_at(p, 0, false);
+    int x = l ? s.model_value(l) : 0;
+    if (x != 0 && (!options_.paramic3_monotonic || x == 1)) r.push_back(x == 2 ? aig_not(p) : p);
+  }
+  regions_.push_back(r);
+  if (options_.verb > 1) std::cout << "R: " << zorlic3_lits_to_text(model_->aig(), r) << std::endl;
+  if (r.empty()) return false;
+  result_ = 2;
+  num_bad_regions_++;
+  std::vector<int> cl;
+  for (AigEdge e : r) cl.push_back(un.lit_at(e, 0, true));
+  s.add_clause(cl);
+  return true;
+}
+
+int ParamBMC::prove() {
+  ScopedTimer timer(&prove_time_);
+  if (model_->properties()[prop_].kind != 0) return 2;
+  std::unique_ptr<SatSolver> s(zorlic3_sat_solver_factory(options_.solver)->new_solver(false));
+  s->set_seed(options_.seed);
+  BmcUnroller un(*model_, *s, options_.cnf_algo);
+  {
+    ScopedTimer t(&clausify_time_);
+    s->add_clause({un.encode_init()});
+  }
+  depth_ = 0;
+  bool first = options_.paramic3_monotonic, show = true;
+  int n = 0;
+  while (true) {
+    if (options_.maxdepth > 0 && options_.maxdepth < depth_) return result_;
+    if (result_ != 2) return result_;
+    if (depth_ >= options_.bmc_mindepth && options_.verb > 0 && show) {
+      std::cout << "checking bound " << depth_ << " [" << num_bad_regions_ << "]" << std::endl;
+      show = false;
+    }
+    int p;
+    {
+      ScopedTimer t(&clausify_time_);
+      p = un.encode_property(prop_, depth_);
+    }
+    bool sat = depth_ >= options_.bmc_mindepth && s->solve({-p});
+    if (!sat) {
+      if (depth_ >= options_.bmc_mindepth) {
+        if (cb_) cb_->call(depth_);
+        s->add_clause({p});
+      }
+      depth_++;
+      show = true;
+      if (!first) continue;
+    } else if (!first) {
+      result_ = 0;
+      if (!block_model_region(*s, un)) break;
+      if (++n == 100) {
+        show = true;
+        n = 0;
+      }
+      continue;
+    }
+    // First pass in monotonic mode: parameters are decided true first, and
+    // the valuations searched have at most the allowed false parameters.
+    for (AigEdge q : params_) s->set_preferred_var(std::abs(un.lit_at(q, 0, true)), 2);
+    if (options_.paramic3_monotonic_atmost > 0) {
+      AigEdge w =
+          model_->at_most(negated(params_), static_cast<unsigned>(options_.paramic3_monotonic_atmost), false);
+      CnfEncoder enc(model_->aig(), *s, true, false);
+      for (AigEdge q : params_) enc.set_lit(q, un.lit_at(q, 0, true));
+      s->add_clause({enc.encode(w)});
+    }
+    first = false;
+  }
+  for (int i = 0; i <= depth_; i++) {
+    cex_.emplace_back();
+    un.read_step(i, cex_.back());
+  }
+  return result_;
+}
+
+Prover::Stats ParamBMC::get_stats() {
+  Stats s = BMC::get_stats();
+  s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
+  return s;
+}
+
+// ---------------------------------------------------------------- BMC then IC3
+
+ParamBMCIC3::ParamBMCIC3(const Options& opts, Model* model, int prop_index)
+    : options_(opts),
+      model_(model),
+      prop_index_(prop_index),
+      bmc_(std::make_unique<ParamBMC>(opts, model, prop_index)),
+      saved_constraint_(model->get_constraint()) {}
+
+int ParamBMCIC3::prove() {
+  int r = bmc_->prove();
+  if (r != 2) return r;
+  CubeList regs;
+  bmc_->get_witness(regs);
+  region_constraint_ = regions_constraint(model_->aig(), regs);
+  model_->add_constraint(region_constraint_);
+  try {
+    ic3_ = std::make_unique<ParamIC3>(options_, model_, prop_index_);
+    r = ic3_->prove();
+  } catch (...) {
+    model_->set_constraint(saved_constraint_);
+    throw;
+  }
+  model_->set_constraint(saved_constraint_);
+  return r;
+}
+
+Prover::Stats ParamBMCIC3::get_stats() {
+  Stats out;
+  for (auto& [n, v] : bmc_->get_stats()) out.emplace_back("bmc_" + n, v);
+  if (ic3_)
+    for (auto& [n, v] : ic3_->get_stats()) out.emplace_back("ic3_" + n, v);
+  return out;
+}
+
+int ParamBMCIC3::get_counterexample(CubeList& out) {
+  if (!ic3_) return bmc_->get_counterexample(out);
+  model_->add_constraint(region_constraint_);
+  int r;
+  try {
+    r = ic3_->get_counterexample(out);
+  } catch (...) {
+    model_->set_constraint(saved_constraint_);
+    throw;
+  }
+  model_->set_constraint(saved_constraint_);
+  return r;
+}
+
+bool ParamBMCIC3::get_witness(CubeList& out) {
+  bmc_->get_witness(out);
+  if (ic3_) {
+    CubeList more;
+    if (!ic3_->get_witness(more)) return false;
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  return true;
+}
+
+}  // namespace zorlic3

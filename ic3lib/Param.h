@@ -1,0 +1,112 @@
+// Parameter synthesis: the regions of parameter values under which an
+// invariant property is violated. Parameters are latches that never change
+// (their next state is the latch itself), named by "-paramic3-params-list";
+// a region is the list of literals of the clause that excludes it. With IC3
+// (a counterexample's initial cube gives a region, which is excluded from the
+// initial states before the search goes on; a proof then holds for every
+// valuation outside the regions), with BMC (regions reachable within a bound),
+// with both, in layers of growing numbers of false parameters (monotonic
+// mode: a false parameter can only make things worse), and on the
+// liveness-to-safety model.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ic3lib/Bmc.h"
+#include "ic3lib/IC3.h"
+#include "ic3lib/L2S.h"
+
+namespace zorlic3 {
+
+class ParamIC3 : public IC3 {
+ public:
+  ParamIC3(const Options& opts, Model* model, int prop_index);
+  int prove() override;
+  Stats get_stats() override;
+  int get_counterexample(CubeList& out) override;
+  bool get_witness(CubeList& out) override;
+
+  // Asks for the probability of the bad regions (not available here).
+  [[noreturn]] double estimate_probability();
+
+ protected:
+  void add_init(FrameSolver& r, int act) override;
+  void reset_solver(FrameSolver& r, int level) override;
+  void new_frame() override;
+  bool check_init() override;
+  bool is_cex(const Obligation& o, bool& drop) override;
+  void print_frame_info() override;
+
+ private:
+  bool monotonic() const { return options_.paramic3_monotonic; }
+  bool handle_cex(const Obligation& o);
+  bool handle_init_cex(FrameSolver& q);
+  bool block_region(const LitVec& region);
+  void add_region_clause(FrameSolver& r, const LitVec& region, int act);
+  void note_region_size(size_t s);
+  void prefer_params(FrameSolver& r);
+  bool layers_complete(ParamIC3& e, CubeList& carry);
+  void add_stats(const ParamIC3& e);
+  int prove_layers();
+
+  std::unordered_set<AigEdge> param_set_;
+  LitVec params_;
+  CubeList regions_;
+  AigEdge card_constraint_ = AigManager::true_lit;
+  int layer_ = 0;
+  bool prefer_positive_;
+  std::unordered_map<unsigned, double> param_probs_;
+  CubeList* driver_regions_ = nullptr;
+  uint32_t num_bad_regions_ = 0, min_region_size_ = 0, max_region_size_ = 0;
+  // A liveness property is decided on the liveness-to-safety model.
+  std::unique_ptr<Prover> live_;
+};
+
+class ParamBMC : public BMC {
+ public:
+  ParamBMC(const Options& opts, Model* model, int prop_index);
+  int prove() override;
+  Stats get_stats() override;
+  bool get_witness(CubeList& out) override {
+    out = regions_;
+    return true;
+  }
+
+ private:
+  bool block_model_region(SatSolver& s, BmcUnroller& un);
+
+  std::unordered_set<AigEdge> param_set_;
+  LitVec params_;
+  CubeList regions_;
+  uint32_t num_bad_regions_ = 0;
+  int result_ = 2;
+};
+
+class ParamBMCIC3 : public Prover {
+ public:
+  ParamBMCIC3(const Options& opts, Model* model, int prop_index);
+  int prove() override;
+  Stats get_stats() override;
+  int get_counterexample(CubeList& out) override;
+  bool get_witness(CubeList& out) override;
+
+ private:
+  Options options_;
+  Model* model_;
+  int prop_index_;
+  std::unique_ptr<ParamBMC> bmc_;
+  std::unique_ptr<ParamIC3> ic3_;
+  AigEdge saved_constraint_;
+  AigEdge region_constraint_ = AigManager::true_lit;
+};
+
+class ParamIC3L2S : public L2S {
+ public:
+  ParamIC3L2S(const Options& opts, Model* model, int prop_index) : L2S("paramic3", opts, model, prop_index) {}
+  bool get_witness(CubeList& out) override { return inner() && inner()->get_witness(out); }
+};
+
+}  // namespace zorlic3

@@ -1,0 +1,434 @@
+// Parameter synthesis against enumeration: on small random circuits with
+// frozen parameter latches, every parameter valuation is fixed in turn and
+// decided by IC3; the regions each engine gives must cover exactly the
+// violating valuations (or, for bounded and restricted runs, only violating
+// ones). Monotonic modes run on circuits where a false parameter enables a
+// fault, so false parameters only add behaviour.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "Ic3TestUtil.h"
+#include "ic3lib/Model.h"
+#include "ic3lib/Param.h"
+
+using namespace ic3test;
+using namespace zorlic3;
+
+namespace {
+
+// A random circuit with P parameters. Variables: the inputs (in monotonic
+// circuits also one fault input per parameter), then the parameters, then
+// the state latches, then the gates.
+struct ParamCircuit {
+  unsigned P = 0;
+  std::vector<unsigned> param_vars;
+  std::string text(int valuation) const;  // -1: parameters uninitialised
+  std::string header, inputs;
+  std::vector<std::string> state_latches;
+  std::string rest;
+};
+
+std::string ParamCircuit::text(int valuation) const {
+  std::ostringstream o;
+  o << header << inputs;
+  for (unsigned j = 0; j < P; j++) {
+    unsigned lit = 2 * param_vars[j];
+    o << lit << " " << lit << " ";
+    if (valuation < 0) {
+      o << lit;
+    } else {
+      o << ((valuation >> j) & 1);
+    }
+    o << "\n";
+  }
+  for (const std::string& s : state_latches) o << s;
+  o << rest;
+  return o.str();
+}
+
+ParamCircuit random_param_circuit(std::mt19937& rng, unsigned P, bool monotone) {
+  unsigned I = 1 + rng() % 2, L = 2 + rng() % 3, R = 4 + rng() % 12;
+  unsigned NI = I + (monotone ? P : 0), NL = P + L;
+  ParamCircuit c;
+  c.P = P;
+  for (unsigned j = 0; j < P; j++) c.param_vars.push_back(NI + 1 + j);
+  std::vector<std::pair<unsigned, unsigned>> gates;
+  unsigned next_var = NI + NL + 1;
+  auto gate = [&](unsigned a, unsigned b) {
+    gates.push_back({a, b});
+    return 2 * next_var++;
+  };
+  // Operands of the random gates: inputs, state latches and gates, and the
+  // parameters unless the circuit is monotone.
+  std::vector<unsigned> pool;
+  for (unsigned i = 1; i <= I; i++) pool.push_back(2 * i);
+  for (unsigned k = 0; k < L; k++) pool.push_back(2 * (NI + P + 1 + k));
+  if (!monotone)
+    for (unsigned v : c.param_vars) pool.push_back(2 * v);
+  auto pick = [&]() { return pool[rng() % pool.size()] ^ (rng() & 1u); };
+  for (unsigned g = 0; g < R; g++) pool.push_back(gate(pick(), pick()));
+  std::vector<unsigned> next(L);
+  for (unsigned k = 0; k < L; k++) next[k] = pick();
+  if (monotone)
+    for (unsigned j = 0; j < P; j++) {
+      // Latch j mod L flips when the fault of parameter j strikes.
+      unsigned k = j % L, fault = gate(2 * c.param_vars[j] + 1, 2 * (I + 1 + j));
+      unsigned a = gate(next[k], fault ^ 1u), b = gate(next[k] ^ 1u, fault);
+      next[k] = gate(a ^ 1u, b ^ 1u) ^ 1u;
+    }
+  unsigned bad = pick();
+  std::ostringstream h;
+  h << "aag " << (next_var - 1) << " " << NI << " " << NL << " 0 " << gates.size() << " 1\n";
+  c.header = h.str();
+  std::ostringstream in;
+  for (unsigned i = 1; i <= NI; i++) in << 2 * i << "\n";
+  c.inputs = in.str();
+  for (unsigned k = 0; k < L; k++) {
+    unsigned lit = 2 * (NI + P + 1 + k), r = rng() % 3;
+    std::ostringstream s;
+    s << lit << " " << next[k] << " " << (r == 2 ? lit : r) << "\n";
+    c.state_latches.push_back(s.str());
+  }
+  std::ostringstream rest;
+  rest << bad << "\n";
+  unsigned v = NI + NL + 1;
+  for (auto [a, b] : gates) rest << 2 * v++ << " " << a << " " << b << "\n";
+  c.rest = rest.str();
+  return c;
+}
+
+// Whether every parameter is in the cone of the property (the model keeps
+// only those latches).
+bool params_in_cone(const ParamCircuit& c) {
+  Circuit a(c.text(-1));
+  Model m;
+  m.from_aiger(a.a);
+  for (unsigned v : c.param_vars) {
+    bool found = false;
+    for (AigEdge l : m.latches()) found = found || m.aig().label(l) == v;
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The violating valuations, each decided by IC3 with the parameters fixed.
+std::vector<bool> bad_valuations(const ParamCircuit& c) {
+  std::vector<bool> bad;
+  for (int v = 0; v < (1 << c.P); v++) {
+    Circuit a(c.text(v));
+    EXPECT_EQ(a.err, "");
+    Model m;
+    m.from_aiger(a.a);
+    IC3 ic3(Options(), &m, 0);
+    int r = ic3.prove();
+    EXPECT_NE(r, 2);
+    bad.push_back(r == 0);
+  }
+  return bad;
+}
+
+struct Result {
+  int verdict;
+  std::vector<bool> covered;  // by valuation: inside some region
+  CubeList regions;
+  std::string error;
+};
+
+Result synthesise(const ParamCircuit& c, const std::string& alg, std::vector<std::pair<std::string, std::string>> opts) {
+  Circuit a(c.text(-1));
+  EXPECT_EQ(a.err, "");
+  Model m;
+  m.from_aiger(a.a);
+  Options o;
+  std::string list;
+  for (unsigned v : c.param_vars) list += std::to_string(v) + " ";
+  o.set("-paramic3-params-list", list);
+  for (auto& [n, v] : opts) o.set(n, v);
+  Result r{-1, {}, {}, ""};
+  AigEdge constraint = m.get_constraint();
+  try {
+    std::unique_ptr<Prover> p(zorlic3_make_prover(alg, o, &m, 0));
+    r.verdict = p->prove();
+    if (r.verdict != 0) {
+      EXPECT_TRUE(p->get_witness(r.regions));
+    }
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  EXPECT_EQ(m.get_constraint(), constraint) << alg << ": the constraint is put back";
+  // A region holds the valuations that make every one of its literals false.
+  for (int v = 0; v < (1 << c.P); v++) {
+    bool in = false;
+    for (const LitVec& reg : r.regions) {
+      bool all_false = !reg.empty();
+      for (AigEdge e : reg) {
+        unsigned label = m.aig().label(e);
+        unsigned j = 0;
+        while (j < c.P && c.param_vars[j] != label) j++;
+        EXPECT_LT(j, c.P) << "region literal over a non-parameter";
+        bool value = ((v >> j) & 1) != 0;
+        if (value != aig_is_neg(e)) all_false = false;
+      }
+      in = in || all_false;
+    }
+    r.covered.push_back(in);
+  }
+  return r;
+}
+
+std::string describe(const std::vector<bool>& b) {
+  std::string s;
+  for (bool x : b) s += x ? '1' : '0';
+  return s;
+}
+
+unsigned false_params(int v, unsigned P) {
+  unsigned n = 0;
+  for (unsigned j = 0; j < P; j++) n += ((v >> j) & 1) == 0;
+  return n;
+}
+
+TEST(ParamSynthesis, RegionsMatchEnumerationWithIC3) {
+  struct Engine {
+    const char* name;
+    std::string alg;
+    std::vector<std::pair<std::string, std::string>> opts;
+    bool monotone;
+    bool exact;       // the regions are exactly the violating valuations
+    int atmost = 0;   // only valuations with at most this many false parameters are searched
+  };
+  const std::vector<Engine> engines = {
+      {"paramic3", "paramic3", {}, false, true},
+      {"paramic3 no unroll", "paramic3", {{"-u", "0"}}, false, true},
+      {"parambmc bound 6", "parambmc", {{"-parambmc-maxdepth", "6"}}, false, false},
+      {"parambmcic3", "parambmcic3", {{"-parambmc-maxdepth", "2"}}, false, true},
+      {"paramic3 monotonic", "paramic3", {{"-paramic3-monotonic", "1"}}, true, true},
+      {"paramic3 monotonic unroll 1", "paramic3", {{"-paramic3-monotonic", "1"}, {"-u", "1"}}, true, true},
+      {"paramic3 at most 1", "paramic3", {{"-paramic3-monotonic", "1"}, {"-paramic3-monotonic-atmost", "1"}}, true,
+       false, 1},
+      {"paramic3 adder, no preference", "paramic3",
+       {{"-paramic3-monotonic", "1"}, {"-paramic3-monotonic-atmost", "2"}, {"-paramic3-card-adder", "1"},
+        {"-paramic3-params-monotonic-preferred", "0"}},
+       true, false, 2},
+      {"paramic3 full layers", "paramic3", {{"-paramic3-monotonic", "1"}, {"-paramic3-monotonic-layering", "1"}},
+       true, true},
+      {"paramic3 approximate layers", "paramic3",
+       {{"-paramic3-monotonic", "1"}, {"-paramic3-monotonic-layering", "2"}}, true, true},
+      {"paramic3 two layers", "paramic3",
+       {{"-paramic3-monotonic", "1"}, {"-paramic3-monotonic-layering", "1"}, {"-paramic3-monotonic-atmost", "2"}},
+       true, false, 2},
+      {"parambmc monotonic at most 1", "parambmc",
+       {{"-paramic3-monotonic", "1"}, {"-paramic3-monotonic-atmost", "1"}, {"-parambmc-maxdepth", "6"}}, true,
+       false},
+  };
+  std::mt19937 rng(2718);
+  std::map<std::string, int> mixed;  // circuits with both good and bad valuations
+  for (int round = 0; round < 200; round++) {
+    bool monotone = round % 2 == 1;
+    unsigned P = 2 + rng() % 2;
+    ParamCircuit c = random_param_circuit(rng, P, monotone);
+    if (!params_in_cone(c)) continue;
+    std::vector<bool> bad = bad_valuations(c);
+    bool all_bad = std::find(bad.begin(), bad.end(), false) == bad.end();
+    bool none_bad = std::find(bad.begin(), bad.end(), true) == bad.end();
+    for (const Engine& e : engines) {
+      if (e.monotone != monotone) continue;
+      Result r = synthesise(c, e.alg, e.opts);
+      std::string ctx = std::string(e.name) + " bad " + describe(bad) + " regions " + describe(r.covered) + "\n" +
+                        c.text(-1);
+      ASSERT_EQ(r.error, "") << ctx;
+      if (r.verdict == 0) {
+        // A counterexample no region excludes: every valuation left is bad.
+        EXPECT_TRUE(all_bad) << ctx;
+        continue;
+      }
+      if (e.exact) {
+        ASSERT_EQ(r.verdict, 1) << ctx;
+      }
+      for (int v = 0; v < (1 << P); v++) {
+        if (r.covered[v]) {
+          EXPECT_TRUE(bad[v]) << "valuation " << v << ": " << ctx;
+        }
+        bool searched = e.atmost == 0 || false_params(v, P) <= static_cast<unsigned>(e.atmost);
+        if (e.exact || (r.verdict == 1 && searched)) {
+          EXPECT_EQ(r.covered[v], bad[v]) << "valuation " << v << ": " << ctx;
+        }
+      }
+      if (!all_bad && !none_bad) mixed[e.name]++;
+    }
+  }
+  for (const Engine& e : engines) EXPECT_GT(mixed[e.name], 3) << e.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Parameters p, q, r (variables 2, 3, 4: latches that keep their free
+// initial value), a latch s (5) that takes the input, and bad when s holds
+// with p and q false and r true.
+const char* kPqr =
+    "aag 8 1 4 0 3 1\n"
+    "2\n4 4 4\n6 6 6\n8 8 8\n10 2 0\n"
+    "16\n"
+    "12 10 5\n14 12 7\n16 14 8\n";
+
+struct Outcome {
+  int verdict = -1;
+  std::string error, log;
+  CubeList regions;
+  Prover::Stats stats;
+  std::vector<std::string> region_text;
+};
+
+Outcome run(const char* text, const std::string& alg, const std::vector<std::pair<std::string, std::string>>& opts) {
+  Circuit c(text);
+  EXPECT_EQ(c.err, "");
+  Model m;
+  m.from_aiger(c.a);
+  Options o;
+  for (auto& [n, v] : opts) o.set(n, v);
+  Outcome r;
+  testing::internal::CaptureStdout();
+  try {
+    std::unique_ptr<Prover> p(zorlic3_make_prover(alg, o, &m, 0));
+    r.verdict = p->prove();
+    if (!p->get_witness(r.regions)) r.regions.assign(1, LitVec{0});  // marks "no witness"
+    r.stats = p->get_stats();
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  r.log = testing::internal::GetCapturedStdout();
+  for (const LitVec& reg : r.regions) r.region_text.push_back(zorlic3_lits_to_text(m.aig(), reg));
+  return r;
+}
+
+TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {
+  struct Case {
+    std::string alg, params, probs, error;
+  } cases[] = {
+      {"paramic3", "1", "", "parameter is not a state var"},  // an input
+      {"paramic3", "9", "", "parameter is not a state var"},  // no variable
+      {"paramic3", "5", "", "parameter is not a frozen var"},
+      {"paramic3", "2 2", "", "duplicate parameter"},
+      {"parambmc", "2 2 3 4", "", ""},  // duplicates are ignored here
+      {"parambmc", "5", "", "parameter is not a frozen var"},
+      {"paramic3", "2 3 word 5", "", ""},  // the list ends at the word
+      {"paramic3", "2 3 4", "0.5 0.25", "too few probabilities"},
+      {"paramic3", "2 3 4", "0.5 0.25 0 1", "too many probabilities"},
+      {"paramic3", "2 3 4", "0.5 0.25 0 1.5", "too many probabilities"},
+      {"paramic3", "2 3 4", "0.5 1.5 0", "invalid probability value"},
+      {"paramic3", "2 3 4", "-0.1 1 0", "invalid probability value"},
+      {"paramic3", "2 3 4", "0.5 x 1", "too few probabilities"},
+      {"paramic3", "2 3 4", "0 1 0.3", ""},
+      {"paramic3", "", "0.5", ""},  // no parameters: the probabilities are not read
+      {"parambmcic3", "5", "", "parameter is not a frozen var"},
+  };
+  for (const Case& k : cases) {
+    Outcome r = run(kPqr, k.alg, {{"-paramic3-params-list", k.params}, {"-paramic3-params-prob", k.probs},
+                                  {"-parambmc-maxdepth", "3"}});
+    EXPECT_EQ(r.error, k.error) << k.alg << " [" << k.params << "] [" << k.probs << "]";
+  }
+}
+
+TEST(ParamSynthesis, RegionsOfTheFixture) {
+  const std::vector<std::pair<std::string, std::string>> pqr = {{"-paramic3-params-list", "2 3 4"},
+                                                                {"-parambmc-maxdepth", "3"}};
+  // Non-monotonic: exactly p false, q false, r true.
+  Outcome r = run(kPqr, "paramic3", pqr);
+  ASSERT_EQ(r.verdict, 1) << r.error;
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ~v4 ]"});
+  EXPECT_EQ(r.stats.back(), (std::pair<std::string, std::string>{"num_bad_regions", "1"}));
+  // BMC finds the same region within its bound and answers "not decided".
+  r = run(kPqr, "parambmc", pqr);
+  EXPECT_EQ(r.verdict, 2);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ~v4 ]"});
+  EXPECT_EQ(r.stats.back().first, "num_bad_regions");
+  // Both: BMC's region first, then IC3 proves the rest.
+  r = run(kPqr, "parambmcic3", pqr);
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ~v4 ]"});
+  ASSERT_FALSE(r.stats.empty());
+  EXPECT_EQ(r.stats.front().first, "bmc_reached_depth");
+  EXPECT_EQ(r.stats.back(), (std::pair<std::string, std::string>{"ic3_num_bad_regions", "0"}));
+  // Without parameters every counterexample is real.
+  r = run(kPqr, "paramic3", {});
+  EXPECT_EQ(r.verdict, 0);
+  // Only p and q as parameters: the counterexample needs r true, which some
+  // initial state gives, so the region is p false and q false.
+  r = run(kPqr, "paramic3", {{"-paramic3-params-list", "2 3"}, {"-paramic3-monotonic", "1"}, {"-v", "1"}});
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 v3 ]"});
+  EXPECT_NE(r.log.find("[1<2,2>]"), std::string::npos) << r.log;
+}
+
+TEST(ParamSynthesis, BmcDepthBounds) {
+  // A property that holds: s with p, q false and r true and not r.
+  const char* holds =
+      "aag 8 1 4 0 3 1\n"
+      "2\n4 4 4\n6 6 6\n8 8 8\n10 2 0\n"
+      "16\n"
+      "12 10 5\n14 12 7\n16 14 9\n";
+  const int cases[][3] = {{0, 5, 5}, {3, 5, 3}, {8, 5, 5}, {5, 5, 5}};
+  for (auto [maxdepth, pmax, bound] : cases) {
+    Outcome r = run(holds, "parambmc",
+                    {{"-paramic3-params-list", "2 3 4"},
+                     {"-maxdepth", std::to_string(maxdepth)},
+                     {"-parambmc-maxdepth", std::to_string(pmax)}});
+    EXPECT_EQ(r.verdict, 2);
+    EXPECT_EQ(r.stats.front(), (std::pair<std::string, std::string>{"reached_depth", std::to_string(bound + 1)}))
+        << maxdepth << " " << pmax;
+  }
+}
+
+TEST(ParamSynthesis, LayersAndProbabilityRequests) {
+  const std::vector<std::pair<std::string, std::string>> base = {{"-paramic3-params-list", "2 3"},
+                                                                 {"-paramic3-monotonic", "1"},
+                                                                 {"-paramic3-monotonic-layering", "1"},
+                                                                 {"-paramic3-params-prob", "0.5 0.5"}};
+  // Layer 1 (one false parameter) finds nothing and is not complete: the
+  // estimate asked for before layer 2 is not available.
+  Outcome r = run(kPqr, "paramic3", base);
+  EXPECT_EQ(r.error, "probability estimation requires CuDD support");
+  // Decided in its only allowed layer: no estimate is asked for.
+  auto one_layer = base;
+  one_layer.push_back({"-paramic3-monotonic-atmost", "1"});
+  r = run(kPqr, "paramic3", one_layer);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_TRUE(r.regions.empty());
+  // At verbosity 1 the final estimate is asked for as well.
+  one_layer.push_back({"-v", "1"});
+  r = run(kPqr, "paramic3", one_layer);
+  EXPECT_EQ(r.error, "probability estimation requires CuDD support");
+}
+
+TEST(ParamSynthesis, LivenessToSafetyWrapper) {
+  // On an invariant property the wrapper builds no inner engine.
+  Outcome r = run(kPqr, "l2s-paramic3", {{"-paramic3-params-list", "2 3 4"}});
+  EXPECT_EQ(r.verdict, 2);
+  EXPECT_EQ(r.regions, CubeList(1, LitVec{0}));  // no witness
+  // Justice: s infinitely often (s takes the input), bad only unless p is
+  // true: the liveness property (s eventually never) fails exactly for p false.
+  const char* live =
+      "aag 4 1 2 0 1 0 0 1\n"
+      "2\n4 4 4\n6 2 0\n"
+      "1\n8\n"
+      "8 6 5\n";
+  r = run(live, "l2s-paramic3", {{"-paramic3-params-list", "2"}});
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 ]"});
+  // The IC3 engine itself takes liveness properties the same way.
+  r = run(live, "paramic3", {{"-paramic3-params-list", "2"}});
+  EXPECT_EQ(r.verdict, 1);
+  EXPECT_EQ(r.region_text, std::vector<std::string>{"[ v2 ]"});
+  r = run(live, "l2s-paramic3", {{"-paramic3-params-list", "3"}});
+  EXPECT_EQ(r.error, "parameter is not a frozen var");
+}
+
+}  // namespace
