@@ -145,7 +145,13 @@ void Environment::init_components()
     committed_ = 0;
     model_store_.reset();
     trail_ = std::make_unique<RewriteTrail>();
-    dpll_ = std::make_unique<DpllSolver>(&config_.dpll, tm_);
+    if (external_) {
+        auto hook = std::make_unique<ExternalDpllEngineHook>(&config_.dpll, tm_);
+        hook->set_external_interface(external_);
+        dpll_ = std::move(hook);
+    } else {
+        dpll_ = std::make_unique<DpllSolver>(&config_.dpll, tm_);
+    }
     if (!outside_theory_) {
         own_theory_ = std::make_unique<StdTheoryManager>(&config_, tm_, dpll_.get());
         own_theory_->set_logger(&logger_);
@@ -216,6 +222,9 @@ void Environment::reset()
     destroy_components();
     num_groups_ = 0;
     current_group_ = -1;
+    if (external_) {
+        external_->reset();
+    }
     init_components();
 }
 
