@@ -227,7 +227,7 @@ TEST(ExternalDpll, BooleanProblemsWithPushAndPop)
         TermManager &tm = env.get_term_manager();
         std::vector<Term *> atoms;
         for (int i = 0; i < 4; ++i) {
-            atoms.push_back(tm.make_constant(env.declare_function("x" + std::to_string(i), tm.get_bool_type())));
+            atoms.push_back(tm.make_constant(env.declare_function(std::string("x").append(std::to_string(i)), tm.get_bool_type())));
         }
         std::vector<std::vector<Formula>> frames(1);
         for (int step = 0; step < 6; ++step) {
