@@ -558,6 +558,10 @@ int Environment::search(const std::vector<int> &assumptions)
     for (Term *label : labels_) {
         lits.push_back(mk_lit(dpll_->find_var_of_term(label), true));
     }
+    // The engine's preprocessor never eliminates what is assumed.
+    for (int l : lits) {
+        dpll_->set_frozen(lit_var(l), true);
+    }
     bool sat = lits.empty() ? dpll_->solve_plain() : dpll_->solve(lits);
     if (sat) {
         after_sat();
