@@ -365,15 +365,28 @@ int ExternalDpllEngineHook::bcp_done(std::vector<int> &out)
         return 1;
     }
     if (theory_manager_ && theory_manager_->has_conflict()) {
-        DpllClause *c = theory_conflict_clause();
-        write_clause(c, out);
-        out.push_back(0);
-        end_callback();
-        release_clause(c);
-        return 0;
+        return report_conflict(out);
     }
+    return hand_over(false);
+}
+
+int ExternalDpllEngineHook::report_conflict(std::vector<int> &out)
+{
+    DpllClause *c = theory_conflict_clause();
+    write_clause(c, out);
+    out.push_back(0);
+    end_callback();
+    release_clause(c);
+    return 0;
+}
+
+int ExternalDpllEngineHook::hand_over(bool log_model)
+{
     lbool r = add_theory_lemmas();
     if (lbool_undef(r) && !theory_propagate()) {
+        if (log_model) {
+            log_boolean_model();
+        }
         end_callback();
         return 2;
     }
@@ -394,16 +407,8 @@ int ExternalDpllEngineHook::model_found(std::vector<int> &out)
         return 1;
     }
     if (theory_manager_) {
-        auto conflict = [&] {
-            DpllClause *c = theory_conflict_clause();
-            write_clause(c, out);
-            out.push_back(0);
-            end_callback();
-            release_clause(c);
-            return 0;
-        };
         if (theory_manager_->has_conflict()) {
-            return conflict();
+            return report_conflict(out);
         }
         if (theory_manager_->combine_theories() >= 0 || var_created_in_callback_) {
             end_callback();
@@ -411,17 +416,10 @@ int ExternalDpllEngineHook::model_found(std::vector<int> &out)
         }
         notify_theories(false);
         if (theory_manager_->has_conflict()) {
-            return conflict();
+            return report_conflict(out);
         }
     }
-    lbool r = add_theory_lemmas();
-    if (lbool_undef(r) && !theory_propagate()) {
-        log_boolean_model();
-        end_callback();
-        return 2;
-    }
-    end_callback();
-    return 1;
+    return hand_over(true);
 }
 
 bool ExternalDpllEngineHook::explain_literal_for(int signed_lit, std::vector<int> &out)

@@ -84,6 +84,11 @@ public:
 
 private:
     void end_callback();
+    // The theory conflict as a clause in out; ends the callback; 0.
+    int report_conflict(std::vector<int> &out);
+    // Hands lemmas and implied literals over; ends the callback; 2 when
+    // there was nothing, else 1.
+    int hand_over(bool log_model);
     void assign(int lit);
     void write_clause(const DpllClause *c, std::vector<int> &out) const;
     std::string lit_text(int lit) const;
