@@ -362,5 +362,86 @@ TEST(ExternalDpll, EntryPointsAndClauseOrder)
     EXPECT_TRUE(out.empty());
 }
 
+// A theory manager with one pending lemma and nothing else to say.
+struct OneLemmaTheory : TheoryManager {
+    std::vector<int> lemma;
+    bool pending = true;
+    void register_atom(Term *, int) override {}
+    void forget_atom(Term *, int) override {}
+    std::size_t num_tracked_vars() const override { return 0; }
+    bool is_filtered_var(int) const override { return true; }
+    void assert_literal(int, bool) override {}
+    void new_level() override {}
+    void cancel_until(int) override {}
+    void push_backtrack_point() override {}
+    void pop_backtrack_point() override {}
+    void partial_check() override {}
+    void complete_check() override {}
+    bool has_conflict() const override { return false; }
+    void get_conflict(std::vector<int> &) override {}
+    proof::Proof *conflict_proof() override { return nullptr; }
+    int next_implied() override { return lit_Undef; }
+    bool explain(int, bool, std::vector<int> &) override { return false; }
+    proof::Proof *explanation_proof(int) override { return nullptr; }
+    bool has_pending_lemma() override { return pending; }
+    LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override
+    {
+        pending = false;
+        lits = lemma;
+        track = false;
+        permanent = true;
+        return 0;
+    }
+    proof::Proof *lemma_proof(LemmaHandle) override { return nullptr; }
+    void retract_lemma(LemmaHandle) override {}
+    int combine_theories() override { return -1; }
+    void build_model() override {}
+    Term *model_value(Term *t) override { return t; }
+};
+
+// An outside engine that, when a clause arrives during a callback, asks to
+// backtrack twice (to 1, then to 2) and reports one more assignment.
+struct BacktrackingEngine : FakeEngine {
+    bool add_clause(const std::vector<int> &lits, bool flag, bool in_callback) override
+    {
+        if (in_callback) {
+            external_hook_safe_cancel_unit(handle, 1);
+            external_hook_assign(handle, 4);
+            external_hook_safe_cancel_unit(handle, 2);
+        }
+        return FakeEngine::add_clause(lits, flag, in_callback);
+    }
+};
+
+TEST(ExternalDpll, BacktrackRequestsInsideACallbackWaitForItsEnd)
+{
+    Configuration config;
+    BacktrackingEngine engine;
+    OneLemmaTheory theory;
+    ExternalDpllEngineHook hook(&config.dpll, nullptr);
+    hook.set_external_interface(&engine);
+    hook.set_theory_manager(&theory);
+    for (int i = 0; i < 4; ++i) {
+        hook.new_var();
+    }
+    void *h = engine.handle;
+    for (int lit : {1, -2, 3}) {
+        external_hook_new_level(h);
+        external_hook_assign(h, lit);
+    }
+    // The lemma (~1 ~3) is false: the outside engine is told a backtrack
+    // will be needed; its requests inside the callback wait, the higher one
+    // is ignored, and the assignment after the first waits too.
+    theory.lemma = {ExternalDpllEngineHook::from_signed(-1), ExternalDpllEngineHook::from_signed(-3)};
+    std::vector<int> out;
+    EXPECT_EQ(external_hook_bcp_done(h, out), 1);
+    EXPECT_EQ(engine.backtrack_notices, 1);
+    EXPECT_EQ(hook.decision_level(), 1);
+    EXPECT_EQ(hook.trail(), (std::vector<int>{ExternalDpllEngineHook::from_signed(1),
+                                              ExternalDpllEngineHook::from_signed(4)}));
+    ASSERT_EQ(engine.clauses.size(), 1u);
+    EXPECT_EQ(engine.clauses[0], (std::vector<int>{-3, -1}));
+}
+
 } // namespace
 } // namespace qsol
