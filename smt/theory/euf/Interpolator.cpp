@@ -63,6 +63,34 @@ void assert_hypothesis(Solver &g, TermManager &tm, EqHyp *h)
     g.assert_literal(make_lit(q, negated));
 }
 
+// Calls fn on every hypothesis of a proof DAG (each node once); a step
+// other than a hypothesis, a chain or a congruence raises bad_step.
+template <class F> void for_each_hypothesis(EqProof *p, const char *bad_step, F fn)
+{
+    std::unordered_set<EqProof *> seen;
+    std::vector<EqProof *> stack{p};
+    while (!stack.empty()) {
+        EqProof *o = stack.back();
+        stack.pop_back();
+        if (!seen.insert(o).second) {
+            continue;
+        }
+        if (auto *h = dynamic_cast<EqHyp *>(o)) {
+            fn(h);
+        } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
+            stack.insert(stack.end(), t->steps().begin(), t->steps().end());
+        } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
+            for (EqProof *s : c->steps()) {
+                if (s) {
+                    stack.push_back(s);
+                }
+            }
+        } else {
+            throw Interpolator::error(bad_step);
+        }
+    }
+}
+
 } // namespace
 
 // --- congruence graph of a proof
@@ -186,29 +214,10 @@ bool Interpolator::proof_to_graph(Term *d, EqProof *p, CongruenceGraph &g, const
 EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &hints)
 {
     LevelGuard level(*egraph_);
-    std::unordered_set<EqProof *> seen;
-    std::vector<EqProof *> stack{p};
-    while (!stack.empty()) {
-        EqProof *o = stack.back();
-        stack.pop_back();
-        if (!seen.insert(o).second) {
-            continue;
-        }
-        if (auto *h = dynamic_cast<EqHyp *>(o)) {
-            assert_hypothesis(*egraph_, *tm_, h);
-            hints.insert(h->atom());
-        } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
-            stack.insert(stack.end(), t->steps().begin(), t->steps().end());
-        } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
-            for (EqProof *s : c->steps()) {
-                if (s) {
-                    stack.push_back(s);
-                }
-            }
-        } else {
-            throw error("Unrecognized proof step");
-        }
-    }
+    for_each_hypothesis(p, "Unrecognized proof step", [&](EqHyp *h) {
+        assert_hypothesis(*egraph_, *tm_, h);
+        hints.insert(h->atom());
+    });
     if (d) {
         egraph_->add_term(d);
         hints.insert(d);
@@ -438,6 +447,28 @@ namespace {
 
 bool single(const std::vector<Factor> &f, bool b) { return f.size() == 1 && f[0].path == nullptr && f[0].b == b; }
 
+// The argument paths of the congruence edges of a path, edge by edge.
+void argument_paths(const CongruenceGraph &g, const Path &p, std::vector<Path *> &out)
+{
+    for (const Edge &e : p) {
+        auto it = g.parents.find(e);
+        if (it != g.parents.end()) {
+            for (Path *r : it->second) {
+                if (r) {
+                    out.push_back(r);
+                }
+            }
+        }
+    }
+}
+
+void factor_paths(const std::vector<Factor> &f, std::vector<Path *> &out)
+{
+    for (const Factor &x : f) {
+        out.push_back(x.path);
+    }
+}
+
 } // namespace
 
 const std::unordered_set<Path *> &Interpolator::b_premises(const CongruenceGraph &g, Path *p)
@@ -457,20 +488,9 @@ const std::unordered_set<Path *> &Interpolator::b_premises(const CongruenceGraph
         }
         std::vector<Path *> members;
         if (single(f, false)) {
-            for (const Edge &e : *q) {
-                auto it = g.parents.find(e);
-                if (it != g.parents.end()) {
-                    for (Path *r : it->second) {
-                        if (r) {
-                            members.push_back(r);
-                        }
-                    }
-                }
-            }
+            argument_paths(g, *q, members);
         } else {
-            for (const Factor &x : f) {
-                members.push_back(x.path);
-            }
+            factor_paths(f, members);
         }
         std::unordered_set<Path *> t;
         bool pushed = false;
@@ -515,23 +535,12 @@ Term *Interpolator::path_interpolant(const CongruenceGraph &g, Path *p)
         std::vector<Path *> members;
         bool a_path = single(f, false);
         if (single(f, true)) {
-            for (const Edge &e : *q) {
-                auto it = g.parents.find(e);
-                if (it != g.parents.end()) {
-                    for (Path *r : it->second) {
-                        if (r) {
-                            members.push_back(r);
-                        }
-                    }
-                }
-            }
+            argument_paths(g, *q, members);
         } else if (a_path) {
             const auto &prem = b_premises(g, q);
             members.assign(prem.begin(), prem.end());
         } else {
-            for (const Factor &x : f) {
-                members.push_back(x.path);
-            }
+            factor_paths(f, members);
         }
         std::vector<Term *> parts;
         bool pushed = false;
@@ -656,28 +665,7 @@ Term *Interpolator::get_interpolant(itp::TermClassifier *classifier, EqProof *re
 
 void Interpolator::extract_constraints(EqProof *p, std::unordered_set<Term *> &out)
 {
-    std::unordered_set<EqProof *> seen;
-    std::vector<EqProof *> stack{p};
-    while (!stack.empty()) {
-        EqProof *o = stack.back();
-        stack.pop_back();
-        if (!seen.insert(o).second) {
-            continue;
-        }
-        if (auto *h = dynamic_cast<EqHyp *>(o)) {
-            out.insert(h->atom());
-        } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
-            stack.insert(stack.end(), t->steps().begin(), t->steps().end());
-        } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
-            for (EqProof *s : c->steps()) {
-                if (s) {
-                    stack.push_back(s);
-                }
-            }
-        } else {
-            throw error("unexpected proof step in extract_constraints");
-        }
-    }
+    for_each_hypothesis(p, "unexpected proof step in extract_constraints", [&](EqHyp *h) { out.insert(h->atom()); });
 }
 
 std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *classifier, EqProof *r,
@@ -718,6 +706,9 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
     } else {
         throw error("unkown proof step");
     }
+    std::unordered_map<Term *, EqHyp *> hyps;
+    for_each_hypothesis(neq ? neq->proof() : nn->proof(), "unexpected proof step in extract_constraints",
+                        [&](EqHyp *h) { hyps.emplace(h->atom(), h); });
     bool uses_split = false;
     for (Term *h : constraints_) {
         uses_split = uses_split || map.lookup(h) != nullptr;
@@ -748,32 +739,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
             }
         } else {
             // a Boolean application hypothesis keeps the value it was proved with
-            bool negated = false;
-            if (!tm_->is_equal_decl(h->get_decl())) {
-                std::vector<EqProof *> stack{neq ? neq->proof() : nn->proof()};
-                std::unordered_set<EqProof *> seen;
-                while (!stack.empty()) {
-                    EqProof *o = stack.back();
-                    stack.pop_back();
-                    if (!seen.insert(o).second) {
-                        continue;
-                    }
-                    if (auto *hy = dynamic_cast<EqHyp *>(o)) {
-                        if (hy->atom() == h) {
-                            negated = hy->rhs() == tm_->make_false();
-                        }
-                    } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
-                        stack.insert(stack.end(), t->steps().begin(), t->steps().end());
-                    } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
-                        for (EqProof *s : c->steps()) {
-                            if (s) {
-                                stack.push_back(s);
-                            }
-                        }
-                    }
-                }
-            }
-            egraph_->assert_literal(make_lit(h, negated));
+            assert_hypothesis(*egraph_, *tm_, hyps.at(h));
         }
     }
     bool ok = !egraph_->in_conflict();

@@ -451,6 +451,38 @@ struct SmallRefutation {
     ~SmallRefutation() { neq->release(); }
 };
 
+// A term manager of an environment with the vocabulary and the refutation.
+struct SmallProblem {
+    Configuration config;
+    Environment host{config};
+    TermManager &tm = host.get_term_manager();
+    Vocabulary v{tm};
+    SmallRefutation small{v, tm};
+};
+
+// Runs a piece of code in a fresh temporary folder, removed afterwards;
+// gives the names of the files it left there, sorted.
+template <class F> std::vector<std::string> files_written_by(const std::string &tag, F fn)
+{
+    auto dir = std::filesystem::temp_directory_path() / (tag + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    try {
+        fn();
+    } catch (...) {
+        std::filesystem::current_path(cwd);
+        throw;
+    }
+    std::filesystem::current_path(cwd);
+    std::vector<std::string> names;
+    for (auto &e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 // An AB-mixed equality x = z (x local to A, z local to B) is split over a
@@ -523,11 +555,12 @@ TEST(EufInterpolation, SplitOfMixedEqualities)
 // node again for a second export, none for an Ackermann lemma.
 TEST(EufInterpolation, ProofExport)
 {
-    Configuration config;
-    Environment host(config);
-    TermManager &tm = host.get_term_manager();
-    Vocabulary v(tm);
-    SmallRefutation small(v, tm);
+    SmallProblem pb;
+    TermManager &tm = pb.tm;
+    Vocabulary &v = pb.v;
+    SmallRefutation &small = pb.small;
+    Configuration &config = pb.config;
+    Environment &host = pb.host;
     EufSolverInterface euf(&config.theory.euf, &tm);
     ProofManager pm(&tm, host.get_dpll(), nullptr, nullptr);
     ProofGraphNode *n = euf.export_proof(pm, small.neq);
@@ -557,11 +590,9 @@ TEST(EufInterpolation, ProofExport)
 // The printers and the check files of an interpolant.
 TEST(EufInterpolation, PrintersAndProblemDumps)
 {
-    Configuration config;
-    Environment host(config);
-    TermManager &tm = host.get_term_manager();
-    Vocabulary v(tm);
-    SmallRefutation small(v, tm);
+    SmallProblem pb;
+    TermManager &tm = pb.tm;
+    SmallRefutation &small = pb.small;
     euf::Interpolator itp(&tm, nullptr);
     std::ostringstream text;
     itp.print_proof_line(text, small.neq);
@@ -575,35 +606,21 @@ TEST(EufInterpolation, PrintersAndProblemDumps)
     c.add_formula_to_a(small.cb);
     c.add_formula_to_b(tm.make_not(small.ab));
     Term *i = itp.get_interpolant(&c, small.neq);
-    auto dir = std::filesystem::temp_directory_path() / ("euf_itp_dump_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    itp.dump_problem(small.neq, i);
-    std::filesystem::current_path(cwd);
-    std::vector<std::string> names;
-    for (auto &e : std::filesystem::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = files_written_by("euf_itp_dump_", [&] { itp.dump_problem(small.neq, i); });
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0].rfind("euf_a_imp_itp.", 0), 0u);
-    EXPECT_EQ(names[1].rfind("euf_b_and_itp.", 0), 0u);
-    std::ifstream b_file(dir / names[1]);
+    EXPECT_NE(names[0].find("/euf_a_imp_itp."), std::string::npos);
+    EXPECT_NE(names[1].find("/euf_b_and_itp."), std::string::npos);
+    std::ifstream b_file(names[1]);
     std::string b_text((std::istreambuf_iterator<char>(b_file)), std::istreambuf_iterator<char>());
     EXPECT_NE(b_text.find(":formula"), std::string::npos) << b_text;
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(std::filesystem::path(names[1]).parent_path());
 }
 
 // With debug.dump_theory_lemmas on, every conflict and explanation of a
 // solve becomes an unsatisfiable script.
 TEST(EufDynAck, TheoryLemmaDumpsAreUnsatisfiable)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("tlemma_dump_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    {
+    std::vector<std::string> names = files_written_by("tlemma_dump_", [] {
         Configuration config;
         config.dump_theory_lemmas = true;
         config.theory.euf.dyn_ack = 2;
@@ -615,23 +632,22 @@ TEST(EufDynAck, TheoryLemmaDumpsAreUnsatisfiable)
             env.assert_formula(v.parse(f));
         }
         EXPECT_EQ(env.solve(), 0);
-    }
-    std::filesystem::current_path(cwd);
-    int files = 0;
-    for (auto &e : std::filesystem::directory_iterator(dir)) {
-        ++files;
-        EXPECT_EQ(e.path().filename().string().rfind("tlemma_", 0), 0u);
+    });
+    for (const auto &name : names) {
+        EXPECT_NE(name.find("/tlemma_"), std::string::npos);
         Configuration config;
         Environment check(config);
         check.get_term_manager().set_no_bool_arguments(false);
-        std::ifstream in(e.path());
+        std::ifstream in(name);
         std::ostringstream out;
         SmtLib2Script script(check, out);
         script.run(in);
-        EXPECT_EQ(out.str(), "unsat\n") << e.path();
+        EXPECT_EQ(out.str(), "unsat\n") << name;
     }
-    EXPECT_GT(files, 0);
-    std::filesystem::remove_all(dir);
+    EXPECT_GT(names.size(), 0u);
+    if (!names.empty()) {
+        std::filesystem::remove_all(std::filesystem::path(names[0]).parent_path());
+    }
 }
 
 // The model terms of the classes and the alien test.
