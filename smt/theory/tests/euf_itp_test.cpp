@@ -4,6 +4,7 @@
 // table of QF_UF problems and on random ones. Every Ackermann lemma is
 // checked valid by a fresh e-graph, and problems answer the same with the
 // lemmas on and off.
+#include "smt/api/qsol.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/proof/ProofManager.h"
@@ -683,4 +684,40 @@ TEST(EufSolverModel, ModelTermsAndAliens)
     EXPECT_FALSE(euf.detect_alien(e1));
     EXPECT_FALSE(euf.detect_alien(fa));
     EXPECT_TRUE(euf.detect_alien(tm.make_int_number(3)));
+}
+
+// Through the function interface: f(a) = c in A, a = b and f(b) != c in B;
+// the interpolant, checked in a second environment, says f(a) = c over the
+// shared symbols f, a and c.
+TEST(EufInterpolation, ThroughTheFunctionInterface)
+{
+    qsol_config cfg = qsol_create_config();
+    ASSERT_EQ(qsol_set_option(cfg, "interpolation", "true"), 0);
+    qsol_env env = qsol_create_env(cfg);
+    qsol_destroy_config(cfg);
+    qsol_type u = qsol_get_simple_type(env, "U");
+    qsol_decl f = qsol_declare_function(env, "f", qsol_get_function_type(env, &u, 1, u));
+    auto constant = [&](const char *name) { return qsol_make_constant(env, qsol_declare_function(env, name, u)); };
+    qsol_term a = constant("a"), b = constant("b"), c = constant("c"), d = constant("d");
+    int ga = qsol_create_itp_group(env), gb = qsol_create_itp_group(env);
+    qsol_set_itp_group(env, ga);
+    qsol_assert_formula(env, qsol_make_equal(env, qsol_make_function(env, f, &a), d));
+    qsol_assert_formula(env, qsol_make_equal(env, d, c));
+    qsol_set_itp_group(env, gb);
+    qsol_assert_formula(env, qsol_make_equal(env, a, b));
+    qsol_assert_formula(env, qsol_make_not(env, qsol_make_equal(env, qsol_make_function(env, f, &b), c)));
+    ASSERT_EQ(qsol_solve(env), QSOL_UNSAT);
+    qsol_term itp = qsol_get_interpolant(env, &ga, 1);
+    ASSERT_FALSE(QSOL_ERROR_TERM(itp)) << qsol_last_error_message(env);
+    // I is equivalent to f(a) = c
+    qsol_config cfg2 = qsol_create_config();
+    qsol_env check = qsol_create_env(cfg2);
+    qsol_destroy_config(cfg2);
+    qsol_term i2 = qsol_make_copy_from(check, itp, env);
+    qsol_term fa = qsol_make_copy_from(check, qsol_make_function(env, f, &a), env);
+    qsol_term c2 = qsol_make_copy_from(check, c, env);
+    qsol_assert_formula(check, qsol_make_not(check, qsol_make_iff(check, i2, qsol_make_equal(check, fa, c2))));
+    EXPECT_EQ(qsol_solve(check), QSOL_UNSAT);
+    qsol_destroy_env(check);
+    qsol_destroy_env(env);
 }
