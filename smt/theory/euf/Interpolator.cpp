@@ -14,11 +14,7 @@ namespace qsol::euf {
 
 Interpolator::error::~error() = default;
 
-Interpolator::Interpolator(TermManager *tm, Solver *creator)
-    : tm_(tm), creator_(creator), egraph_(std::make_unique<Solver>(*tm))
-{
-    egraph_->set_proofs_enabled(true);
-}
+Interpolator::Interpolator(TermManager *tm, Solver *creator) : tm_(tm), creator_(creator) { fresh_egraph(); }
 
 Interpolator::~Interpolator() = default;
 
@@ -61,6 +57,16 @@ void assert_hypothesis(Solver &g, TermManager &tm, EqHyp *h)
     }
     bool negated = !tm.is_equal_decl(q->get_decl()) && h->rhs() == tm.make_false();
     g.assert_literal(make_lit(q, negated));
+}
+
+// Pushes a path whose own walk waits for the paths it depends on; a path
+// that waits on itself would never finish.
+void push_acyclic(std::vector<Path *> &stack, const std::unordered_set<Path *> &expanding, Path *p)
+{
+    if (expanding.count(p)) {
+        throw Interpolator::error("cyclic congruence graph");
+    }
+    stack.push_back(p);
 }
 
 // Calls fn on every hypothesis of a proof DAG (each node once); a step
@@ -201,6 +207,11 @@ bool Interpolator::proof_to_graph(Term *d, EqProof *p, CongruenceGraph &g, const
             throw error("Unrecognized proof step");
         }
     }
+    // an equality that is a hypothesis somewhere stays a basic edge: its
+    // congruence may have been proved through the hypothesis itself
+    for (const auto &[e, b] : g.colours) {
+        g.parents.erase(e);
+    }
     for (Term *t : endpoints) {
         if (!known.count(t)) {
             g = CongruenceGraph();
@@ -211,8 +222,17 @@ bool Interpolator::proof_to_graph(Term *d, EqProof *p, CongruenceGraph &g, const
     return true;
 }
 
+void Interpolator::fresh_egraph()
+{
+    // the e-graph keeps every term it was told across backtracking; a proof
+    // over the hypotheses alone needs a graph that knows nothing else
+    egraph_ = std::make_unique<Solver>(*tm_);
+    egraph_->set_proofs_enabled(true);
+}
+
 EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &hints)
 {
+    fresh_egraph();
     LevelGuard level(*egraph_);
     for_each_hypothesis(p, "Unrecognized proof step", [&](EqHyp *h) {
         assert_hypothesis(*egraph_, *tm_, h);
@@ -306,6 +326,7 @@ Term *Interpolator::make_raw_term(Decl *d, TermList &args)
 void Interpolator::make_colorable(const CongruenceGraph &g1, CongruenceGraph &g2)
 {
     std::unordered_map<const Path *, Path *> done;
+    std::unordered_set<Path *> expanding;
     std::vector<Path *> stack{g1.main};
     while (!stack.empty()) {
         Path *p = stack.back();
@@ -321,14 +342,16 @@ void Interpolator::make_colorable(const CongruenceGraph &g1, CongruenceGraph &g2
             }
             for (Path *a : it->second) {
                 if (a && !done.count(a)) {
-                    stack.push_back(a);
+                    push_acyclic(stack, expanding, a);
                     pushed = true;
                 }
             }
         }
         if (pushed) {
+            expanding.insert(p);
             continue;
         }
+        expanding.erase(p);
         stack.pop_back();
         Path q;
         for (const Edge &e : *p) {
@@ -473,6 +496,7 @@ void factor_paths(const std::vector<Factor> &f, std::vector<Path *> &out)
 
 const std::unordered_set<Path *> &Interpolator::b_premises(const CongruenceGraph &g, Path *p)
 {
+    std::unordered_set<Path *> expanding;
     std::vector<Path *> stack{p};
     while (!stack.empty()) {
         Path *q = stack.back();
@@ -497,15 +521,17 @@ const std::unordered_set<Path *> &Interpolator::b_premises(const CongruenceGraph
         for (Path *r : members) {
             auto it = premise_cache_.find(r);
             if (it == premise_cache_.end()) {
-                stack.push_back(r);
+                push_acyclic(stack, expanding, r);
                 pushed = true;
             } else if (!pushed) {
                 t.insert(it->second.begin(), it->second.end());
             }
         }
         if (pushed) {
+            expanding.insert(q);
             continue;
         }
+        expanding.erase(q);
         stack.pop_back();
         premise_cache_[q] = std::move(t);
     }
@@ -524,6 +550,7 @@ Term *Interpolator::premise_implication(const CongruenceGraph &g, Path *p)
 Term *Interpolator::path_interpolant(const CongruenceGraph &g, Path *p)
 {
     std::unordered_map<Path *, Term *> memo;
+    std::unordered_set<Path *> expanding;
     std::vector<Path *> stack{p};
     while (!stack.empty()) {
         Path *q = stack.back();
@@ -547,15 +574,17 @@ Term *Interpolator::path_interpolant(const CongruenceGraph &g, Path *p)
         for (Path *r : members) {
             auto it = memo.find(r);
             if (it == memo.end()) {
-                stack.push_back(r);
+                push_acyclic(stack, expanding, r);
                 pushed = true;
             } else if (!pushed) {
                 parts.push_back(it->second);
             }
         }
         if (pushed) {
+            expanding.insert(q);
             continue;
         }
+        expanding.erase(q);
         stack.pop_back();
         Term *i = a_path ? premise_implication(g, q) : tm_->make_true();
         for (Term *x : parts) {
@@ -717,6 +746,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         r->ref();
         return {r, nullptr};
     }
+    fresh_egraph();
     LevelGuard level(*egraph_);
     for (Term *h : constraints_) {
         if (const auto *e = map.lookup(h)) {

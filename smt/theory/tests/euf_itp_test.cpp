@@ -8,6 +8,7 @@
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/proof/ProofManager.h"
+#include "smt/tests/smtlib_corpus.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/theory/euf/Interpolator.h"
@@ -720,4 +721,115 @@ TEST(EufInterpolation, ThroughTheFunctionInterface)
     EXPECT_EQ(qsol_solve(check), QSOL_UNSAT);
     qsol_destroy_env(check);
     qsol_destroy_env(env);
+}
+
+namespace {
+
+// Stops a search after a number of steps.
+struct StepBudget : TerminationTest {
+    long left;
+    explicit StepBudget(long steps) : left(steps) {}
+    void test() override
+    {
+        if (--left < 0) {
+            throw terminated("step budget spent");
+        }
+    }
+};
+
+void conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)
+{
+    if (f->get_decl() == tm.get_and_decl()) {
+        for (unsigned i = 0; i < f->get_arity(); ++i) {
+            conjuncts(tm, f->get_arg(i), out);
+        }
+    } else {
+        out.push_back(f);
+    }
+}
+
+} // namespace
+
+// The unsatisfiable QF_UF problems of the shared corpus, their conjuncts
+// split into an A half and a B half: every interpolant is checked by the
+// solver itself. (The larger problems make interpolants whose checks take
+// long.)
+TEST(EufInterpolation, CorpusProblemsSplitInTwo)
+{
+    std::filesystem::path root = smtlib_corpus_root();
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus at " << root;
+    }
+    std::ifstream tsv(root / "expected.tsv");
+    std::string line;
+    std::getline(tsv, line);
+    int checked = 0;
+    while (std::getline(tsv, line)) {
+        std::istringstream row(line);
+        std::string file, logic, status;
+        std::getline(row, file, '\t');
+        std::getline(row, logic, '\t');
+        std::getline(row, status, '\t');
+        if (logic != "QF_UF" || status != "unsat" || std::filesystem::file_size(root / file) > 4000) {
+            continue;
+        }
+        SCOPED_TRACE(file);
+        Configuration plain;
+        Environment parsed(plain);
+        TermManager &tm = parsed.get_term_manager();
+        tm.set_no_bool_arguments(false);
+        StepBudget budget(200000);
+        parsed.set_termination_test(&budget);
+        std::ifstream in(root / file);
+        std::ostringstream out;
+        SmtLib2Script script(parsed, out);
+        script.run(in);
+        if (out.str() != "unsat\n") {
+            continue; // refused or out of budget
+        }
+        std::vector<Term *> asserted, parts;
+        parsed.get_asserted_formulas(asserted);
+        for (Term *f : asserted) {
+            conjuncts(tm, f, parts);
+        }
+        if (parts.size() < 2) {
+            continue;
+        }
+        std::vector<Term *> a(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2));
+        std::vector<Term *> b(parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2), parts.end());
+        Configuration with_itp;
+        with_itp.interpolation = true;
+        Environment env(with_itp, &tm);
+        StepBudget budget2(200000);
+        env.set_termination_test(&budget2);
+        int ga = env.create_itp_group(), gb = env.create_itp_group();
+        env.set_itp_group(ga);
+        for (Term *f : a) {
+            env.assert_formula(f);
+        }
+        env.set_itp_group(gb);
+        for (Term *f : b) {
+            env.assert_formula(f);
+        }
+        ASSERT_EQ(env.solve(), 0);
+        Term *itp = env.get_interpolant({ga});
+        std::vector<Term *> a_not_i = a, b_and_i = b;
+        a_not_i.push_back(tm.make_not(itp));
+        b_and_i.push_back(itp);
+        EXPECT_EQ(solve_alone(tm, a_not_i), 0) << "A implies I";
+        EXPECT_EQ(solve_alone(tm, b_and_i), 0) << "I and B unsat";
+        std::set<Decl *> sa, sb, si;
+        for (Term *f : a) {
+            user_symbols(tm, f, sa);
+        }
+        for (Term *f : b) {
+            user_symbols(tm, f, sb);
+        }
+        user_symbols(tm, itp, si);
+        for (Decl *d : si) {
+            EXPECT_TRUE(sa.count(d) && sb.count(d)) << "I uses a local symbol";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
 }
