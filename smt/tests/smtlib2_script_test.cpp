@@ -99,9 +99,8 @@ TEST(SmtLib2Script, CorpusAnswers)
         std::getline(row, logic, '\t');
         std::getline(row, status, '\t');
         SCOPED_TRACE(file);
-        // arithmetic problems the solver cannot yet decide in test time
-        // (the search runs without theory propagation)
-        if (file == "QF_IDL/regress3__lpsat-goal-9.smt2" || file == "QF_LRA/regress4__bug143.smtv1.smt2") {
+        // a problem whose simplex pivoting takes minutes
+        if (file == "QF_LRA/regress4__bug143.smtv1.smt2") {
             continue;
         }
         // functions over integers whose integer checks take tens of seconds
