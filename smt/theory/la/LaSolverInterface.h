@@ -27,7 +27,7 @@ public:
     LaSolverInterface(LaConfig *config, TermManager *tm);
     ~LaSolverInterface() override;
 
-    std::string name() const override { return "LA"; }
+    std::string name() const override { return "la"; }
     void set_logger(LogStream *logger) override;
     void set_termination_test(TerminationTest *test) override;
     TellAtomResult tell_atom(Term *atom) override;
