@@ -86,6 +86,8 @@ Node* Manager::new_node() {
   }
   Node* n = free_list_;
   free_list_ = n->next;
+  // Freed nodes lie anywhere: load the next one before it is asked for.
+  __builtin_prefetch(free_list_, 1);
   return n;
 }
 
@@ -394,16 +396,17 @@ inline size_t cache_hash(uintptr_t tag, Ref f, Ref g, Ref h) {
 Ref Manager::cache_lookup(uintptr_t tag, Ref f, Ref g, Ref h) {
   ++stats_.cache_lookups;
   size_t k = cache_hash(tag, f, g, h);
+  const uintptr_t stamped = tag | cache_stamp_;
   if (!h) {
     const CacheEntry2& e = cache2_[k & cache2_mask_];
-    if (e.result && e.tag == tag && e.f == f && e.g == g) {
+    if (e.tag == stamped && e.f == f && e.g == g) {
       ++stats_.cache_hits;
       return e.result;
     }
     return nullptr;
   }
   const CacheEntry3& e = cache3_[k & cache3_mask_];
-  if (e.result && e.tag == tag && e.f == f && e.g == g && e.h == h) {
+  if (e.tag == stamped && e.f == f && e.g == g && e.h == h) {
     ++stats_.cache_hits;
     return e.result;
   }
@@ -413,24 +416,38 @@ Ref Manager::cache_lookup(uintptr_t tag, Ref f, Ref g, Ref h) {
 void Manager::cache_insert(uintptr_t tag, Ref f, Ref g, Ref h, Ref r) {
   ++stats_.cache_inserts;
   size_t k = cache_hash(tag, f, g, h);
+  const uintptr_t stamped = r ? tag | cache_stamp_ : 0;
   if (!h)
-    cache2_[k & cache2_mask_] = CacheEntry2{tag, f, g, r};
+    cache2_[k & cache2_mask_] = CacheEntry2{stamped, f, g, r};
   else
-    cache3_[k & cache3_mask_] = CacheEntry3{tag, f, g, h, r};
+    cache3_[k & cache3_mask_] = CacheEntry3{stamped, f, g, h, r};
 }
 
+// Emptying the table only moves to the next stamp: entries of older stamps
+// never match again.  When the stamps run out the table is wiped.
 void Manager::clear_cache() {
+  cache_stamp_ += kCacheStampUnit;
+  if (cache_stamp_ != 0) return;
+  wipe_cache();
+}
+
+void Manager::wipe_cache() {
   for (CacheEntry2& e : cache2_) e = CacheEntry2{0, nullptr, nullptr, nullptr};
   for (CacheEntry3& e : cache3_) e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+  cache_stamp_ = kCacheStampUnit;
 }
 
 void Manager::purge_cache_of_dead() {
   auto dead = [](Ref n) { return n && regular(n)->ref == 0; };
-  for (CacheEntry2& e : cache2_)
-    if (e.result && (dead(e.result) || dead(e.f) || dead(e.g))) e = CacheEntry2{0, nullptr, nullptr, nullptr};
-  for (CacheEntry3& e : cache3_)
-    if (e.result && (dead(e.result) || dead(e.f) || dead(e.g) || dead(e.h)))
-      e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+  const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
+  for (CacheEntry2& e : cache2_) {
+    if ((e.tag & stamp_mask) != cache_stamp_) continue;  // stale: never matches
+    if (dead(e.result) || dead(e.f) || dead(e.g)) e.tag = 0;
+  }
+  for (CacheEntry3& e : cache3_) {
+    if ((e.tag & stamp_mask) != cache_stamp_) continue;
+    if (dead(e.result) || dead(e.f) || dead(e.g) || dead(e.h)) e.tag = 0;
+  }
 }
 
 // slots: the total; a fifth of them (rounded to a power of two) take three operands.
@@ -441,6 +458,7 @@ void Manager::grow_cache(size_t slots) {
   cache3_.assign(three, CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
   cache2_mask_ = two - 1;
   cache3_mask_ = three - 1;
+  cache_stamp_ = kCacheStampUnit;
   stats_.cache_lookups = 0;
   stats_.cache_hits = 0;
 }
