@@ -28,6 +28,7 @@ namespace {
 constexpr size_t kChunkNodes = detail::kHugePage / sizeof(Node);
 constexpr size_t kMaxLoad = 1;          // keys per bucket before growing
 constexpr size_t kMinDeadForGc = 100000;
+constexpr uint64_t kMissesPerSlotToGrow = 4;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -421,6 +422,16 @@ void Manager::cache_insert(uintptr_t tag, Ref f, Ref g, Ref h, Ref r) {
     cache2_[k & cache2_mask_] = CacheEntry2{stamped, f, g, r};
   else
     cache3_[k & cache3_mask_] = CacheEntry3{stamped, f, g, h, r};
+  // A long operation that keeps missing recomputes what the table had to
+  // drop: once the misses since the last resize have overwritten the table
+  // several times over, it doubles, within the hard limit, without waiting
+  // for the operation to end.
+  if ((stats_.cache_inserts & 0xFFFF) == 0) {
+    size_t slots = cache_slots();
+    if (stats_.cache_lookups - stats_.cache_hits > kMissesPerSlotToGrow * slots &&
+        slots * 2 <= params_.max_cache_hard)
+      grow_cache(cache2_.size() * 2);
+  }
 }
 
 // Emptying the table only moves to the next stamp: entries of older stamps
@@ -454,11 +465,22 @@ void Manager::purge_cache_of_dead() {
 void Manager::grow_cache(size_t slots) {
   size_t two = std::bit_floor(std::max<size_t>(slots, 64));
   size_t three = std::max<size_t>(two / 4, 16);
-  cache2_.assign(two, CacheEntry2{0, nullptr, nullptr, nullptr});
-  cache3_.assign(three, CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
+  std::vector<CacheEntry2, detail::HugeAllocator<CacheEntry2>> old2(two, CacheEntry2{0, nullptr, nullptr, nullptr});
+  std::vector<CacheEntry3, detail::HugeAllocator<CacheEntry3>> old3(three,
+                                                                     CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
+  old2.swap(cache2_);
+  old3.swap(cache3_);
   cache2_mask_ = two - 1;
   cache3_mask_ = three - 1;
-  cache_stamp_ = kCacheStampUnit;
+  // The results of the current stamp move over, so that a table grown in
+  // the middle of an operation keeps what it has computed so far.
+  const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
+  for (const CacheEntry2& e : old2)
+    if ((e.tag & stamp_mask) == cache_stamp_)
+      cache2_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, nullptr) & cache2_mask_] = e;
+  for (const CacheEntry3& e : old3)
+    if ((e.tag & stamp_mask) == cache_stamp_)
+      cache3_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, e.h) & cache3_mask_] = e;
   stats_.cache_lookups = 0;
   stats_.cache_hits = 0;
 }
