@@ -84,17 +84,28 @@ TEST(EufSolver, AtomClassification)
     }
 }
 
-TEST(EufSolver, TraceLinesCarryTheTag)
-{
+// An EUF solver whose trace at level 4 goes to a string.
+struct TracedEuf {
     Terms t;
     Configuration config;
-    EufSolverInterface euf(&config.theory.euf, &t.tm);
+    EufSolverInterface euf{&config.theory.euf, &t.tm};
     LogStream log;
     std::ostringstream out;
-    log.set_output(out);
-    log.verbosity = 4;
-    log.set_all_sections(true);
-    euf.set_logger(&log);
+    TracedEuf()
+    {
+        log.set_output(out);
+        log.verbosity = 4;
+        log.set_all_sections(true);
+        euf.set_logger(&log);
+    }
+};
+
+TEST(EufSolver, TraceLinesCarryTheTag)
+{
+    TracedEuf traced;
+    Terms &t = traced.t;
+    EufSolverInterface &euf = traced.euf;
+    std::ostringstream &out = traced.out;
     Term *eq = t.tm.make_equal(t.a, t.b);
     euf.tell_atom(eq);
     euf.assume_literal(make_theory_lit(eq, true));
@@ -109,15 +120,11 @@ TEST(EufSolver, TraceLinesCarryTheTag)
 // ones with "!"; below the line's level nothing is written.
 TEST(EufSolver, ConflictLinesListTheLiterals)
 {
-    Terms t;
-    Configuration config;
-    EufSolverInterface euf(&config.theory.euf, &t.tm);
-    LogStream log;
-    std::ostringstream out;
-    log.set_output(out);
-    log.verbosity = 4;
-    log.set_all_sections(true);
-    euf.set_logger(&log);
+    TracedEuf traced;
+    Terms &t = traced.t;
+    EufSolverInterface &euf = traced.euf;
+    LogStream &log = traced.log;
+    std::ostringstream &out = traced.out;
     Term *ab = t.tm.make_equal(t.a, t.b);
     euf.tell_atom(ab);
     euf.new_level();
