@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <unordered_set>
 
@@ -169,6 +171,79 @@ TEST(TheoryCombination, PushAndPop)
     runner.run(in);
     EXPECT_EQ(out.str(), "unsat\nsat\nunsat\nsat\n");
     expect_functional_model(env);
+}
+
+// Random small problems over functions, sums, if-then-else terms and
+// numerals: every satisfiable one has a model that satisfies each assertion
+// and keeps the functions functional.
+TEST(TheoryCombination, RandomProblemsHaveModels)
+{
+    for (const char *sort : {"Int", "Real"}) {
+        std::mt19937 rng(sort[0]);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        std::function<std::string(int)> term = [&](int depth) -> std::string {
+            switch (pick(depth > 0 ? 6 : 2)) {
+            case 0:
+                return std::string(1, "xyz"[pick(3)]);
+            case 1: {
+                int n = pick(6) - 2;
+                return n >= 0 ? std::to_string(n) : "(- " + std::to_string(-n) + ")";
+            }
+            case 2:
+                return "(f " + term(depth - 1) + ")";
+            case 3:
+                return "(g " + term(depth - 1) + " " + term(depth - 1) + ")";
+            case 4:
+                return "(+ " + term(depth - 1) + " " + term(depth - 1) + ")";
+            default:
+                return "(ite p " + term(depth - 1) + " " + term(depth - 1) + ")";
+            }
+        };
+        auto literal = [&]() {
+            const char *rel[] = {"=", "<=", "<"};
+            std::string a = std::string("(") + rel[pick(3)] + " " + term(2) + " " + term(2) + ")";
+            return pick(5) < 3 ? a : "(not " + a + ")";
+        };
+        std::string decls = std::string("(declare-fun x () ") + sort + ")(declare-fun y () " + sort +
+                            ")(declare-fun z () " + sort + ")(declare-fun f (" + sort + ") " + sort +
+                            ")(declare-fun g (" + sort + " " + sort + ") " + sort + ")(declare-fun p () Bool)";
+        int sat = 0;
+        for (int round = 0; round < 60; ++round) {
+            std::vector<std::string> texts;
+            for (int n = 2 + pick(5); n > 0; --n) {
+                texts.push_back(pick(10) < 3 ? "(or " + literal() + " " + literal() + ")" : literal());
+            }
+            std::string script = decls;
+            for (const auto &t : texts) {
+                script += "(assert " + t + ")";
+            }
+            script += "(check-sat)";
+            Configuration config;
+            config.model_generation = true;
+            Environment env(config);
+            std::ostringstream out;
+            SmtLib2Script runner(env, out);
+            std::istringstream in(script);
+            runner.run(in);
+            SCOPED_TRACE(script);
+            if (out.str() != "sat\n") {
+                EXPECT_EQ(out.str(), "unsat\n");
+                continue;
+            }
+            ++sat;
+            std::string values = "(get-value (";
+            for (const auto &t : texts) {
+                values += " " + t;
+            }
+            out.str("");
+            std::istringstream again(values + "))");
+            runner.run(again);
+            EXPECT_EQ(out.str().find(" false)"), std::string::npos) << out.str();
+            EXPECT_EQ(out.str().find("(error"), std::string::npos) << out.str();
+            expect_functional_model(env);
+        }
+        EXPECT_GT(sat, 0);
+    }
 }
 
 // The manager's counters come first, in a section without a name, then
