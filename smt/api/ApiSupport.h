@@ -27,10 +27,41 @@ public:
     }
 };
 
+// The record an outside engine calls back through: the engine hook's handle
+// and the literals of the last answer.
+} // namespace qsol::api
+
+struct qsol_dpll_hook_s {
+    void *hook = nullptr;
+    std::vector<int> lits;
+};
+
+namespace qsol::api {
+
+// The caller's outside engine as the engine hook's interface: each call goes
+// to the function of the caller's record, with the record first.
+class CExternalDpllInterface : public dpll::ExternalDpllInterface {
+public:
+    qsol_external_dpll *record = nullptr;
+    qsol_dpll_hook_s callback;
+
+    bool add_clause(const std::vector<int> &lits, bool flag, bool in_callback) override;
+    bool solve(const std::vector<int> &assumptions, std::vector<int> &answer) override;
+    int model_value(int var) override;
+    void set_decision_var(int var, bool flag) override;
+    void set_frozen(int var, bool flag) override;
+    int new_var(bool decision, bool frozen) override;
+    void enqueue_assignment(int lit) override;
+    void remove_clauses_containing(int var) override;
+    void reset() override;
+    void set_callback(void *handle) override;
+};
+
 struct EnvRecord {
     std::unique_ptr<Environment> env;
     std::string last_error;
     CTerminationTest termination;
+    CExternalDpllInterface external;
     // Environments sharing this one's term manager, and the one whose term
     // manager this one uses.
     std::vector<EnvRecord *> sharers;

@@ -312,6 +312,44 @@ int qsol_annotated_list_to_smtlib2_file(qsol_env env, size_t n, qsol_term *terms
 char *qsol_named_list_to_smtlib2(qsol_env env, size_t n, char **names, qsol_term *terms);
 int qsol_named_list_to_smtlib2_file(qsol_env env, size_t n, char **names, qsol_term *terms, FILE *f);
 
+/* --- an outside SAT engine in place of the library's DPLL engine
+ * The caller's record holds ten functions; each receives the record's address
+ * first (keep your own state behind it). Literals are signed variables
+ * counted from 1; literal arrays end with 0. Each function answers 0 on
+ * success unless said otherwise: new_var the new variable, solve 1 (sat),
+ * 0 (unsat: *conflict then points at the 0-terminated conflict literals) or
+ * -1 (undecided), model_value 1 true, 0 false, anything else undefined.
+ * set_callback hands the engine the hook record through which it reports
+ * its search with the qsol_dpll_hook_ call-ins. */
+typedef struct qsol_dpll_hook_s qsol_dpll_hook;
+typedef struct qsol_external_dpll_s qsol_external_dpll;
+struct qsol_external_dpll_s {
+    int (*new_var)(qsol_external_dpll *self);
+    int (*set_decision_var)(qsol_external_dpll *self, int var, int flag);
+    int (*set_frozen)(qsol_external_dpll *self, int var, int flag);
+    int (*add_clause)(qsol_external_dpll *self, const int *lits, int flag1, int flag2);
+    int (*solve)(qsol_external_dpll *self, const int *assumptions, int **conflict);
+    int (*model_value)(qsol_external_dpll *self, int var);
+    int (*enqueue_assignment)(qsol_external_dpll *self, int lit);
+    int (*remove_clauses_containing)(qsol_external_dpll *self, int var);
+    int (*reset)(qsol_external_dpll *self);
+    int (*set_callback)(qsol_external_dpll *self, qsol_dpll_hook *hook);
+};
+/* Installs the engine (null: back to the built-in one); refused while
+ * formulas are asserted. The record must outlive the environment. */
+int qsol_set_external_dpll(qsol_env env, qsol_external_dpll *engine);
+/* Call-ins of the outside engine: 0, or -1 on a library error. propagate
+ * and final_check answer in *status 0 (conflict: *lits is the clause to
+ * learn), 1 (all is well) or -1 (something changed: read the assignments
+ * and clauses handed over); explain gives the reason of an implied literal.
+ * The literal arrays belong to the hook and last until its next call-in. */
+int qsol_dpll_hook_new_level(qsol_dpll_hook *hook);
+int qsol_dpll_hook_cancel_to_level(qsol_dpll_hook *hook, int level);
+int qsol_dpll_hook_assign(qsol_dpll_hook *hook, int lit);
+int qsol_dpll_hook_propagate(qsol_dpll_hook *hook, int *status, int **lits);
+int qsol_dpll_hook_final_check(qsol_dpll_hook *hook, int *status, int **lits);
+int qsol_dpll_hook_explain(qsol_dpll_hook *hook, int lit, int **lits);
+
 /* --- cores, interpolation, statistics */
 int qsol_create_itp_group(qsol_env env);
 int qsol_set_itp_group(qsol_env env, int group);
