@@ -183,12 +183,7 @@ bool ItpDar::global_strengthen() {
   return true;
 }
 
-void ItpDar::extract_cex(int n) {
-  cex_.clear();
-  for (int t = 0; t <= n; t++) {
-    cex_.push_back(read_state(*model_, *glb_itp_solver_, [&](AigEdge v) { return glb_itp_manager_->leaf_lit(at(v, t)); }));
-  }
-}
+void ItpDar::extract_cex(int n) { read_itp_cex(n, *glb_itp_solver_, *glb_itp_manager_); }
 
 Prover::Stats ItpDar::get_stats() {
   StatsBuilder b;

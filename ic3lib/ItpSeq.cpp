@@ -48,14 +48,13 @@ void ItpSequenceEngine::read_plain_cex(const std::function<AigEdge(AigEdge)>& im
   cex_.push_back(read_state(*model_, *plain_solver_, [&](AigEdge v) { return plain_encoder_->lit_of(image(v)); }));
 }
 
-void ItpSequenceEngine::read_itp_cex(int n) {
+void ItpSequenceEngine::read_itp_cex(int n, const SatSolver& s, const ItpManager& m) {
   cex_.clear();
   for (int t = 0; t <= n; t++) {
     // A value is read wherever the proof-logging solver has the variable,
     // not only in the frame's partition: inputs of step 0, which only the
     // first transition mentions, need theirs too.
-    cex_.push_back(read_state(*model_, *itp_solver_,
-                              [&](AigEdge v) { return itp_manager_->leaf_lit(unroller_.at_frame(v, t)); }));
+    cex_.push_back(read_state(*model_, s, [&](AigEdge v) { return m.leaf_lit(unroller_.at_frame(v, t)); }));
   }
 }
 

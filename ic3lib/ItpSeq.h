@@ -38,8 +38,10 @@ class ItpSequenceEngine : public PathProver {
   bool base_check(AigEdge init, AigEdge bad);
   bool fixpoint_of(const std::vector<AigEdge>& seq);
   void read_plain_cex(const std::function<AigEdge(AigEdge)>& image);
-  // The counterexample of steps 0..n from the proof-logging solver's model.
-  void read_itp_cex(int n);
+  // The counterexample of steps 0..n from the model of a proof-logging
+  // solver (by default the engine's) over the unroller's frames.
+  void read_itp_cex(int n) { read_itp_cex(n, *itp_solver_, *itp_manager_); }
+  void read_itp_cex(int n, const SatSolver& s, const ItpManager& m);
   void add_common_stats(StatsBuilder& b);
 
   AigEdge init_edge_ = 0, trans_edge_ = 0, bad_edge_ = 0;
