@@ -24,9 +24,7 @@ int ItpMc::clausify(AigEdge e, int partition) {
 }
 
 void ItpMc::reset_itp() {
-  itp_manager_.reset();
-  itp_solver_.reset(new_proof_solver(solver_factory_, options_.solver));
-  itp_manager_ = std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, options_.cnf_algo);
+  renew_proof_solver();
   part_trans_ = itp_manager_->new_partition();
   part_reach_ = itp_manager_->new_partition();
   part_suffix_ = itp_manager_->new_partition();

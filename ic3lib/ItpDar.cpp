@@ -15,9 +15,7 @@ int ItpDar::encode(AigEdge e, int partition, bool global) {
 }
 
 void ItpDar::reset_local() {
-  itp_manager_.reset();
-  itp_solver_.reset(new_proof_solver(solver_factory_, options_.solver));
-  itp_manager_ = std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, options_.cnf_algo);
+  renew_proof_solver();
   part_trans_ = itp_manager_->new_partition();
   part_fwd_ = itp_manager_->new_partition();
   part_bwd_ = itp_manager_->new_partition();

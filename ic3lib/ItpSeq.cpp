@@ -24,6 +24,12 @@ void ItpSequenceEngine::init_formulas() {
   bad_edge_ = constrained_bad(*model_, prop_);
 }
 
+void ItpSequenceEngine::renew_proof_solver() {
+  itp_manager_.reset();
+  itp_solver_.reset(new_proof_solver(solver_factory_, options_.solver));
+  itp_manager_ = std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, options_.cnf_algo);
+}
+
 int ItpSequenceEngine::encode_plain(AigEdge e) {
   ScopedTimer t(&clausify_time_);
   return plain_encoder_->encode(e);

@@ -32,6 +32,8 @@ class ItpSequenceEngine : public PathProver {
   ItpSequenceEngine(const Options& opts, Model* model, int prop, bool plain_over_unroller,
                     bool make_proof_solver = true);
   void init_formulas();
+  // Drops the proof-logging solver and its manager and makes fresh ones.
+  void renew_proof_solver();
   int encode_plain(AigEdge e);
   // Whether an initial state is bad (plain side); the model is then step 0
   // of the counterexample.
