@@ -170,9 +170,7 @@ bool Avy::prepare() {
       return false;
     }
   }
-  // The constraint holds at every step of the unrolling through the step's
-  // own transition (its inputs are the step's inputs).
-  if (!trans_edge_) trans_edge_ = step_relation(*model_);
+  if (!trans_edge_) trans_edge_ = model_->trans_formula();
   prop_edge_ = model_->properties()[prop_index_].lit;
   return true;
 }

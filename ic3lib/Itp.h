@@ -1,39 +1,41 @@
 // Interpolation-based model checking (McMillan, "Interpolation and
-// SAT-based model checking", 2003). A query A(x0, x1) /\ B(x1, ..., xk) is
-// solved with resolution proofs; from the refutation an interpolant over the
-// shared state x1 is read (McMillan's system: A-clauses give their shared
-// literals, resolution on an A-local pivot is a disjunction, otherwise a
-// conjunction), which over-approximates the image of A and excludes B.
+// SAT-based model checking", 2003). For growing bounds k, one proof-logging
+// solver asks whether a state of the reached over-approximation R can, by
+// the first transition and k - 1 more, reach a bad state in the last frames
+// of the window. When it cannot, the interpolant between the first
+// transition with R (A) and the rest (B) is over the latches of frame 1: an
+// over-approximation of the image of R that R grows by. The property holds
+// once an interpolant adds no state (checked by a plain solver over the
+// model); a satisfiable first query of a bound is a real counterexample; a
+// satisfiable later one sends the search to the next bound.
 #pragma once
 
-#include <memory>
 #include <vector>
 
-#include "ic3lib/CnfEncoder.h"
-#include "ic3lib/Prover.h"
-#include "ic3lib/SatSolver.h"
-#include "ic3lib/Unroller.h"
+#include "ic3lib/ItpSeq.h"
 
 namespace zorlic3 {
 
-// One interpolation query over the model: A is the states `from` with the
-// constraint and one transition; B is the next k-1 transitions with the
-// constraint and a violation of the property at one of the steps 1..k.
-// Returns true when A /\ B is satisfiable; otherwise `itp` holds the
-// interpolant as a literal over the model's latches.
-bool itp_image_query(Model& model, int prop, AigEdge from, int k, AigEdge& itp, double* clausify_time);
-
-class ItpMc : public PathProver {
+class ItpMc : public ItpSequenceEngine {
  public:
-  ItpMc(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
+  ItpMc(const Options& opts, Model* model, int prop);
   int prove() override;
   Stats get_stats() override;
 
  private:
-  bool find_cex(int depth);
+  void compute_edges();
+  // A negative partition encodes a model edge on the plain side.
+  int clausify(AigEdge e, int partition);
+  void reset_itp();
+  int check_bound(int k);
+  AigEdge interpolant(const std::vector<int>& b_parts);
+  AigEdge init(int k) { return unroller_.at_frame(init_edge_, k); }
+  AigEdge trans(int k) { return unroller_.at_frame(trans_edge_, k); }
+  AigEdge bad(int k) { return unroller_.at_frame(bad_edge_, k); }
 
-  unsigned num_itp_ = 0;
-  double clausify_time_ = 0, prove_time_ = 0;
+  AigEdge latch_init_edge_ = 0;  // the initial latch values without the constraint
+  int part_trans_ = 0, part_reach_ = 1, part_suffix_ = 2;
+  int reached_depth_ = 0, num_resets_ = 0;
 };
 
 }  // namespace zorlic3

@@ -15,9 +15,7 @@ int ItpDar::encode(AigEdge e, int partition, bool global) {
 }
 
 void ItpDar::reset_local() {
-  itp_manager_.reset();
-  itp_solver_.reset(new_proof_solver(solver_factory_, options_.solver));
-  itp_manager_ = std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, options_.cnf_algo);
+  renew_proof_solver();
   part_trans_ = itp_manager_->new_partition();
   part_fwd_ = itp_manager_->new_partition();
   part_bwd_ = itp_manager_->new_partition();
@@ -183,12 +181,7 @@ bool ItpDar::global_strengthen() {
   return true;
 }
 
-void ItpDar::extract_cex(int n) {
-  cex_.clear();
-  for (int t = 0; t <= n; t++) {
-    cex_.push_back(read_state(*model_, *glb_itp_solver_, [&](AigEdge v) { return glb_itp_manager_->leaf_lit(at(v, t)); }));
-  }
-}
+void ItpDar::extract_cex(int n) { read_itp_cex(n, *glb_itp_solver_, *glb_itp_manager_); }
 
 Prover::Stats ItpDar::get_stats() {
   StatsBuilder b;

@@ -23,13 +23,6 @@ SatSolver* new_proof_solver(SatSolverFactory* factory, const std::string& name) 
   return s.release();
 }
 
-AigEdge step_relation(Model& model) {
-  AigManager& aig = model.aig();
-  AigEdge t = model.get_constraint();
-  for (AigEdge l : model.latches()) t = aig.make_and(t, aig.make_equiv(model.primed(l), model.next_of(l)));
-  return t;
-}
-
 AigEdge constrained_bad(Model& model, int prop) {
   return model.aig().make_and(aig_not(model.properties()[prop].lit), model.get_constraint());
 }
@@ -71,45 +64,20 @@ ItpUnroller::ItpUnroller(Model& model) : model_(&model), next_label_(model.next_
 
 AigEdge ItpUnroller::at_frame(AigEdge x, int k) {
   const AigManager& src = model_->aig();
-  std::vector<std::pair<uint32_t, int>> stack{{aig_id(x), k}};
-  auto cached = [&](AigEdge e, int f, AigEdge& out) {
-    auto it = memo_.find(key(aig_id(e), f));
-    if (it == memo_.end()) return false;
-    out = it->second ^ (e & 1u);
-    return true;
-  };
-  while (!stack.empty()) {
-    auto [n, f] = stack.back();
-    if (memo_.count(key(n, f))) {
-      stack.pop_back();
-      continue;
-    }
-    AigEdge e = n << 1;
-    AigEdge img = 0;
+  // Every latch and input gets a leaf of its own per frame (frame 0 keeps
+  // the model's labels); a primed latch is its latch one frame later.
+  return copy_into_frame(src, aig_, memo_, x, k, [&](AigEdge e, int f) {
+    FrameLeaf d;
     if (model_->is_primed(e)) {
-      AigEdge l = model_->latch_of(e);
-      if (!cached(l, f + 1, img)) {
-        stack.push_back({aig_id(l), f + 1});
-        continue;
-      }
-    } else if (e == AigManager::true_lit) {
-      img = AigManager::true_lit;
-    } else if (src.is_and(e)) {
-      AigEdge l = src.left(e), r = src.right(e), li, ri;
-      bool have_r = cached(r, f, ri), have_l = cached(l, f, li);
-      if (!have_r) stack.push_back({aig_id(r), f});
-      if (!have_l) stack.push_back({aig_id(l), f});
-      if (!have_l || !have_r) continue;
-      img = aig_.make_and(li, ri);
-    } else {
-      img = aig_.make_input(f == 0 ? src.label(e) : next_label_++);
-      if (origin_.size() <= aig_id(img)) origin_.resize(aig_id(img) + 1, 0);
-      origin_[aig_id(img)] = e;
+      d.via = model_->latch_of(e);
+      d.via_frame = f + 1;
+      return d;
     }
-    memo_[key(n, f)] = img;
-    stack.pop_back();
-  }
-  return memo_[key(aig_id(x), k)] ^ (x & 1u);
+    d.image = aig_.make_input(f == 0 ? src.label(e) : next_label_++);
+    if (origin_.size() <= aig_id(d.image)) origin_.resize(aig_id(d.image) + 1, 0);
+    origin_[aig_id(d.image)] = e;
+    return d;
+  });
 }
 
 AigEdge ItpUnroller::to_model(AigEdge x) {

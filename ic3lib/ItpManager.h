@@ -23,6 +23,7 @@
 #include "ic3lib/Model.h"
 #include "ic3lib/Options.h"
 #include "ic3lib/SatSolver.h"
+#include "ic3lib/Unroller.h"
 
 namespace zorlic3 {
 
@@ -33,11 +34,9 @@ SatSolverFactory* solver_factory_of(const Options& opts);
 // the back end gives none.
 SatSolver* new_proof_solver(SatSolverFactory* factory, const std::string& name);
 
-// One step of the model for the unrolling engines: the constraint holds in
-// the current state (with the current inputs) and every primed latch equals
-// its next-state function. Bad states satisfy the constraint as well, so an
-// unrolled path meets the constraint at every step with that step's inputs.
-AigEdge step_relation(Model& model);
+// The bad states of a property for the unrolling engines: the property fails
+// and the constraint holds, so with `Model::trans_formula` an unrolled path
+// meets the constraint at every step with that step's inputs.
 AigEdge constrained_bad(Model& model, int prop);
 
 // Whether an element S_i (i >= 1) of a sequence lies in the union of
@@ -60,7 +59,6 @@ class ItpUnroller {
   Model& model() { return *model_; }
 
  private:
-  static uint64_t key(uint32_t id, int frame) { return (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(frame); }
   Model* model_;
   AigManager aig_;
   std::unordered_map<uint64_t, AigEdge> memo_;

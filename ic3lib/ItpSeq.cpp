@@ -6,21 +6,28 @@
 
 namespace zorlic3 {
 
-ItpSequenceEngine::ItpSequenceEngine(const Options& opts, Model* model, int prop, bool plain_over_unroller)
+ItpSequenceEngine::ItpSequenceEngine(const Options& opts, Model* model, int prop, bool plain_over_unroller,
+                                     bool make_proof_solver)
     : PathProver(opts, model, prop),
       solver_factory_(solver_factory_of(opts)),
-      itp_solver_(new_proof_solver(solver_factory_, opts.solver)),
+      itp_solver_(make_proof_solver ? new_proof_solver(solver_factory_, opts.solver) : nullptr),
       plain_solver_(solver_factory_->new_solver(false)),
       unroller_(*model),
       plain_encoder_(std::make_unique<CnfEncoder>(plain_over_unroller ? unroller_.aig() : model->aig(), *plain_solver_,
                                                   opts.cnf_algo, false)),
-      itp_manager_(std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, opts.cnf_algo)),
+      itp_manager_(itp_solver_ ? std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, opts.cnf_algo) : nullptr),
       verbosity_(opts.verb) {}
 
 void ItpSequenceEngine::init_formulas() {
   if (!init_edge_) init_edge_ = model_->init_formula();
-  if (!trans_edge_) trans_edge_ = step_relation(*model_);
+  if (!trans_edge_) trans_edge_ = model_->trans_formula();
   bad_edge_ = constrained_bad(*model_, prop_);
+}
+
+void ItpSequenceEngine::renew_proof_solver() {
+  itp_manager_.reset();
+  itp_solver_.reset(new_proof_solver(solver_factory_, options_.solver));
+  itp_manager_ = std::make_unique<ItpManager>(unroller_.aig(), *itp_solver_, options_.cnf_algo);
 }
 
 int ItpSequenceEngine::encode_plain(AigEdge e) {
@@ -45,6 +52,16 @@ bool ItpSequenceEngine::fixpoint_of(const std::vector<AigEdge>& seq) {
 void ItpSequenceEngine::read_plain_cex(const std::function<AigEdge(AigEdge)>& image) {
   cex_.clear();
   cex_.push_back(read_state(*model_, *plain_solver_, [&](AigEdge v) { return plain_encoder_->lit_of(image(v)); }));
+}
+
+void ItpSequenceEngine::read_itp_cex(int n, const SatSolver& s, const ItpManager& m) {
+  cex_.clear();
+  for (int t = 0; t <= n; t++) {
+    // A value is read wherever the proof-logging solver has the variable,
+    // not only in the frame's partition: inputs of step 0, which only the
+    // first transition mentions, need theirs too.
+    cex_.push_back(read_state(*model_, s, [&](AigEdge v) { return m.leaf_lit(unroller_.at_frame(v, t)); }));
+  }
 }
 
 void ItpSequenceEngine::add_common_stats(StatsBuilder& b) {
@@ -112,7 +129,7 @@ bool ItpSeq::check_bound(int n) {
     sat = itp_manager_->solve(assumptions_);
   }
   if (sat) {
-    extract_cex(n);
+    read_itp_cex(n);
     return false;
   }
   std::vector<AigEdge> I(n + 1, 0);
@@ -129,17 +146,6 @@ bool ItpSeq::check_bound(int n) {
   approx_.push_back(I[n]);
   itp_manager_->assert_lit(encode(trans(n), pn), pn);
   return true;
-}
-
-void ItpSeq::extract_cex(int n) {
-  cex_.clear();
-  for (int t = 0; t <= n; t++) {
-    // A value is read wherever the proof-logging solver has the variable,
-    // not only in the frame's partition: inputs of the last step that only
-    // the constraint of the previous transition mentions need theirs too.
-    cex_.push_back(read_state(*model_, *itp_solver_,
-                              [&](AigEdge v) { return itp_manager_->leaf_lit(unroller_.at_frame(v, t)); }));
-  }
 }
 
 Prover::Stats ItpSeq::get_stats() {

@@ -27,14 +27,23 @@ inline AigEdge aig_implies(AigManager& aig, AigEdge a, AigEdge b) { return aig_n
 class ItpSequenceEngine : public PathProver {
  protected:
   // The plain side encodes model edges, or unroller edges with `plain_over_unroller`.
-  ItpSequenceEngine(const Options& opts, Model* model, int prop, bool plain_over_unroller);
+  // Without `make_proof_solver` the proof-logging solver and its manager are
+  // left for the engine to make.
+  ItpSequenceEngine(const Options& opts, Model* model, int prop, bool plain_over_unroller,
+                    bool make_proof_solver = true);
   void init_formulas();
+  // Drops the proof-logging solver and its manager and makes fresh ones.
+  void renew_proof_solver();
   int encode_plain(AigEdge e);
   // Whether an initial state is bad (plain side); the model is then step 0
   // of the counterexample.
   bool base_check(AigEdge init, AigEdge bad);
   bool fixpoint_of(const std::vector<AigEdge>& seq);
   void read_plain_cex(const std::function<AigEdge(AigEdge)>& image);
+  // The counterexample of steps 0..n from the model of a proof-logging
+  // solver (by default the engine's) over the unroller's frames.
+  void read_itp_cex(int n) { read_itp_cex(n, *itp_solver_, *itp_manager_); }
+  void read_itp_cex(int n, const SatSolver& s, const ItpManager& m);
   void add_common_stats(StatsBuilder& b);
 
   AigEdge init_edge_ = 0, trans_edge_ = 0, bad_edge_ = 0;
@@ -59,7 +68,6 @@ class ItpSeq : public ItpSequenceEngine {
  private:
   int encode(AigEdge e, int partition);
   bool check_bound(int n);
-  void extract_cex(int n);
   AigEdge init(int k) { return unroller_.at_frame(init_edge_, k); }
   AigEdge trans(int k) { return unroller_.at_frame(trans_edge_, k); }
   AigEdge bad(int k) { return unroller_.at_frame(bad_edge_, k); }

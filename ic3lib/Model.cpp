@@ -56,15 +56,14 @@ AigEdge Model::init_formula() {
   return f;
 }
 
+// One step: the constraint holds in the current state with the current
+// inputs, and every primed latch equals its next-state function. The
+// constraint of the next state is left to the next step (or to the bad
+// states), which reads that step's own inputs: asking it of the primed
+// latches with the current inputs would drop real paths whenever the
+// constraint reads inputs.
 AigEdge Model::trans_formula() {
-  AigEdge kp = AigManager::true_lit;
-  if (constraint_ != AigManager::true_lit) {
-    std::unordered_map<uint32_t, AigEdge> map;
-    map[aig_id(AigManager::true_lit)] = AigManager::true_lit;
-    for (AigEdge l : latches_) map[aig_id(l)] = primed(l);
-    kp = aig_->import_cone(*aig_, constraint_, map);
-  }
-  AigEdge t = aig_->make_and(constraint_, kp);
+  AigEdge t = constraint_;
   for (AigEdge l : latches_) t = aig_->make_and(t, aig_->make_equiv(primed(l), next_of(l)));
   return t;
 }

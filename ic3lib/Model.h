@@ -76,6 +76,9 @@ class Model {
 
   AigEdge init_formula();
   AigEdge latch_init_formula(AigEdge latch);
+  // The constraint (current state and inputs) and primed latches equal to
+  // their next-state functions; unrolled, a path meets the constraint at
+  // every step but the last, whose bad states must ask it themselves.
   AigEdge trans_formula();
 
   // Empties the model (a fresh graph, no variables or properties).

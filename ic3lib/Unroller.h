@@ -5,10 +5,70 @@
 #pragma once
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ic3lib/Model.h"
 
 namespace zorlic3 {
+
+// What a node that is not an AND becomes at a frame: `image` (a literal of
+// the target graph), or, when `via` is set, whatever the literal `via`
+// becomes at frame `via_frame` (a latch standing for its next-state function
+// one frame earlier, or a primed latch for its latch one frame later).
+struct FrameLeaf {
+  AigEdge image = 0, via = 0;
+  int via_frame = 0;
+};
+
+// Copies a literal of `src` into frame k of `dst` with an explicit stack,
+// memoised per (node, frame) in `memo` (keys from `frame_key`): the
+// constant stays, an AND node is the AND of its children's copies, every
+// other node is what `leaf` (node, frame) -> FrameLeaf says.
+inline uint64_t frame_key(uint32_t id, int frame) {
+  return (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(frame);
+}
+
+template <class Leaf>
+AigEdge copy_into_frame(const AigManager& src, AigManager& dst, std::unordered_map<uint64_t, AigEdge>& memo, AigEdge x,
+                        int k, Leaf&& leaf) {
+  std::vector<std::pair<uint32_t, int>> stack{{aig_id(x), k}};
+  auto cached = [&](AigEdge e, int f, AigEdge& out) {
+    auto it = memo.find(frame_key(aig_id(e), f));
+    if (it == memo.end()) return false;
+    out = it->second ^ (e & 1u);
+    return true;
+  };
+  while (!stack.empty()) {
+    auto [n, f] = stack.back();
+    if (memo.count(frame_key(n, f))) {
+      stack.pop_back();
+      continue;
+    }
+    AigEdge e = n << 1;
+    AigEdge img = 0;
+    if (e == AigManager::true_lit) {
+      img = AigManager::true_lit;
+    } else if (src.is_and(e)) {
+      AigEdge l = src.left(e), r = src.right(e), li, ri;
+      bool have_r = cached(r, f, ri), have_l = cached(l, f, li);
+      if (!have_r) stack.push_back({aig_id(r), f});
+      if (!have_l) stack.push_back({aig_id(l), f});
+      if (!have_l || !have_r) continue;
+      img = dst.make_and(li, ri);
+    } else {
+      FrameLeaf d = leaf(e, f);
+      img = d.image;
+      if (d.via && !cached(d.via, d.via_frame, img)) {
+        stack.push_back({aig_id(d.via), d.via_frame});
+        continue;
+      }
+    }
+    memo[frame_key(n, f)] = img;
+    stack.pop_back();
+  }
+  return memo[frame_key(aig_id(x), k)] ^ (x & 1u);
+}
 
 class Unroller {
  public:
@@ -19,7 +79,6 @@ class Unroller {
   AigManager& target() { return use_own_aig_ ? own_aig_ : model_->aig(); }
 
  private:
-  static uint64_t key(uint32_t id, int frame) { return (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(frame); }
   Model* model_;
   AigManager own_aig_;
   bool use_own_aig_;

@@ -222,7 +222,7 @@ TEST(Engines, CorpusCircuitsMatchTheReference) {
     std::string aig = (dir / file).replace_extension(".aig");
     Circuit c;
     ASSERT_EQ(aiger_open_and_read_from_file(c.a, aig.c_str()), nullptr) << c.a->error;
-    for (const char* alg : {"ic3", "aic3", "itps", "dar", "avy"}) {
+    for (const char* alg : {"ic3", "aic3", "itp", "itps", "dar", "avy"}) {
       Outcome r = check(c.a, {{"-a", alg}});
       ASSERT_EQ(r.verdict, verdict == "true" ? 0 : 1) << file << " " << alg << " " << r.error;
       if (r.verdict == 1) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <set>
+#include <sstream>
 
 #include "Ic3TestUtil.h"
 #include "ic3lib/ItpManager.h"
@@ -141,3 +142,138 @@ TEST(Interpolation, EnginesFindTheCounterViolationAtItsDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EngineRun {
+  int verdict = -1;
+  std::string error, log;
+  std::vector<std::vector<unsigned>> groups;
+  std::vector<std::pair<std::string, std::string>> stats;
+  std::vector<int> bounds;
+};
+
+EngineRun run_engine(aiger* a, const std::vector<std::pair<std::string, std::string>>& opts) {
+  EngineRun r;
+  zorlic3_handle* h = zorlic3_new();
+  for (auto& [n, v] : opts) EXPECT_EQ(zorlic3_set_option(h, n.c_str(), v.c_str()), 0) << n;
+  EXPECT_EQ(zorlic3_load_aiger(h, a), 0);
+  zorlic3_set_search_bound_callback(
+      h, [](int b, void* u) { static_cast<std::vector<int>*>(u)->push_back(b); }, &r.bounds);
+  testing::internal::CaptureStdout();
+  r.verdict = zorlic3_prove(h, 0);
+  r.log = testing::internal::GetCapturedStdout();
+  if (r.verdict < 0) r.error = zorlic3_last_error(h);
+  if (r.verdict == 1) {
+    int* w = zorlic3_get_witness(h);
+    if (w) {
+      r.groups = zorlic3_witness_groups(w);
+      zorlic3_free_memory(w);
+    }
+  }
+  if (char** st = zorlic3_get_stats(h)) {
+    for (int n = 0; st[n]; n += 2) {
+      r.stats.emplace_back(st[n], st[n + 1]);
+      zorlic3_free_memory(st[n]);
+      zorlic3_free_memory(st[n + 1]);
+    }
+    zorlic3_free_memory(st);
+  }
+  zorlic3_free(h);
+  return r;
+}
+
+std::string stat(const EngineRun& r, const std::string& name) {
+  for (auto& [n, v] : r.stats)
+    if (n == name) return v;
+  return "";
+}
+
+// A 3-bit counter from 0 whose value 5 is bad: violated after 5 steps.
+const char* const kCounter =
+    "aag 12 0 3 0 9 1\n"
+    "2 8 0\n4 14 0\n6 21 0\n"
+    "24\n"
+    "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n";
+
+}  // namespace
+
+TEST(Interpolation, ItpSearchesBoundsUpToTheViolationDepth) {
+  Circuit c(kCounter);
+  ASSERT_EQ(c.err, "");
+  // Bad states in the last frame only, in the last three, in every frame.
+  for (const char* window : {"1", "3", "0"}) {
+    EngineRun r = run_engine(c.a, {{"-a", "itp"}, {"-B", window}, {"-verb", "1"}});
+    ASSERT_EQ(r.verdict, 1) << window << " " << r.error;
+    EXPECT_EQ(r.groups.size(), 6u) << window;
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(c.a, aiger_witness_text(c.a, r.groups, "b0"), why)) << window << ": " << why;
+    EXPECT_EQ(stat(r, "reached_depth"), "5");
+    EXPECT_EQ(r.bounds, (std::vector<int>{1, 2, 3, 4})) << window;
+    // One progress line a bound: the bound, then a dot a proof-logging solve.
+    EXPECT_EQ(r.log.rfind("1: .", 0), 0u) << r.log;
+    EXPECT_NE(r.log.find("\n5: .\n"), std::string::npos) << r.log;
+  }
+  EngineRun r = run_engine(c.a, {{"-a", "itp"}, {"-k", "3"}});
+  EXPECT_EQ(r.verdict, 2);
+  EXPECT_EQ(stat(r, "reached_depth"), "3");
+  EXPECT_EQ(r.bounds, (std::vector<int>{1, 2, 3}));
+  std::vector<std::string> names;
+  for (auto& [n, v] : r.stats) names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"reached_depth", "num_interpolants", "num_resets", "clausify_time",
+                                             "solve_time", "itp_time", "prove_time", "memory_used_mb"}));
+}
+
+TEST(Interpolation, ItpRebuildsItsSolverAndStillDecides) {
+  std::mt19937 rng(4242);
+  int resets = 0, decided = 0;
+  for (int round = 0; round < 60; round++) {
+    // A shift register whose last bit must stay 0 while the first reads an
+    // input masked by a random gate: holds or not depending on the gates.
+    unsigned I = 1 + rng() % 2, L = 2 + rng() % 5;
+    std::ostringstream o;
+    unsigned M = I + L + 1;
+    o << "aag " << M << " " << I << " " << L << " 0 1 1\n";
+    for (unsigned i = 0; i < I; i++) o << 2 * (i + 1) << "\n";
+    for (unsigned l = 0; l < L; l++) {
+      unsigned lit = 2 * (I + l + 1);
+      unsigned next = l == 0 ? 2 * (M) : lit - 2;
+      o << lit << " " << next << " 0\n";
+    }
+    o << 2 * (I + L) << "\n";
+    o << 2 * M << " " << 2 * (1 + rng() % I) << " " << (2 * (I + 1 + rng() % L) + rng() % 2) << "\n";
+    Circuit c(o.str());
+    ASSERT_EQ(c.err, "") << o.str();
+    bool violated = ic3test::brute_force_violated(c.a);
+    EngineRun r = run_engine(c.a, {{"-a", "itp"}, {"-r", "2"}, {"-B", "0"}});
+    ASSERT_EQ(r.verdict, violated ? 1 : 0) << o.str();
+    resets += std::stoi(stat(r, "num_resets"));
+    decided++;
+  }
+  EXPECT_GT(resets, 0);
+  EXPECT_EQ(decided, 60);
+}
+
+TEST(Interpolation, EnginesSeeViolationsUnderAConstraintOnInputs) {
+  // A latch from 0 that becomes 1 and must stay 0; the constraint ties the
+  // input to the latch of its own step (input = latch), so step 0 takes
+  // input 0 and step 1 input 1. The violation at step 1 is real; checking
+  // the constraint of step 1 with the inputs of step 0 would hide it.
+  Circuit c("aag 5 1 1 0 3 1 1\n2\n4 1 0\n4\n11\n6 2 4\n8 3 5\n10 7 9\n");
+  ASSERT_EQ(c.err, "");
+  ASSERT_TRUE(ic3test::brute_force_violated(c.a));
+  for (const char* alg : {"itp", "itps", "dar", "avy", "ic3", "aic3", "bmc", "ind"}) {
+    EngineRun r = run_engine(c.a, {{"-a", alg}});
+    ASSERT_EQ(r.verdict, 1) << alg << " " << r.error;
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(c.a, aiger_witness_text(c.a, r.groups, "b0"), why)) << alg << ": " << why;
+  }
+  // One step of the model from an initial state reaches the bad latch value.
+  Model m;
+  m.from_aiger(c.a);
+  AigManager& aig = m.aig();
+  SatSolver s;
+  CnfEncoder e(aig, s, true, false);
+  AigEdge x = m.latches()[0];
+  EXPECT_TRUE(s.solve({e.encode(m.init_formula()), e.encode(m.trans_formula()), e.encode(m.primed(x))}));
+}
