@@ -362,7 +362,10 @@ void Manager::fix_group_on_insert(VarGroup* g, int level) {
 // ---------------------------------------------------------- safe points
 
 Manager::Scope::Scope(Manager& m) : m_(m) {
-  if (m_.depth_ == 0) m_.safe_point();
+  if (m_.depth_ == 0) {
+    m_.safe_point();
+    m_.misses_at_entry_ = m_.stats_.cache_lookups - m_.stats_.cache_hits;
+  }
   ++m_.depth_;
 }
 
@@ -423,12 +426,12 @@ void Manager::cache_insert(uintptr_t tag, Ref f, Ref g, Ref h, Ref r) {
   else
     cache3_[k & cache3_mask_] = CacheEntry3{stamped, f, g, h, r};
   // A long operation that keeps missing recomputes what the table had to
-  // drop: once the misses since the last resize have overwritten the table
-  // several times over, it doubles, within the hard limit, without waiting
-  // for the operation to end.
+  // drop: once its own misses have overwritten the table several times
+  // over, the table doubles, within the hard limit, without waiting for the
+  // operation to end.
   if ((stats_.cache_inserts & 0xFFFF) == 0) {
     size_t slots = cache_slots();
-    if (stats_.cache_lookups - stats_.cache_hits > kMissesPerSlotToGrow * slots &&
+    if (stats_.cache_lookups - stats_.cache_hits - misses_at_entry_ > kMissesPerSlotToGrow * slots &&
         slots * 2 <= params_.max_cache_hard)
       grow_cache(cache2_.size() * 2);
   }
@@ -483,6 +486,7 @@ void Manager::grow_cache(size_t slots) {
       cache3_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, e.h) & cache3_mask_] = e;
   stats_.cache_lookups = 0;
   stats_.cache_hits = 0;
+  misses_at_entry_ = 0;
 }
 
 void Manager::set_max_cache_hard(size_t n) {

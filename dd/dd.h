@@ -443,6 +443,7 @@ class Manager {
   // are small codes or user-space addresses of leaf operators, below 2^48).
   static constexpr uintptr_t kCacheStampUnit = uintptr_t(1) << 48;
   uintptr_t cache_stamp_ = kCacheStampUnit;
+  uint64_t misses_at_entry_ = 0;  // cache misses when the current operation began
 
   int depth_ = 0;
   int no_reorder_ = 0;
