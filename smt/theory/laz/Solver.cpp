@@ -18,7 +18,8 @@ using la::BoundValue;
 
 Solver::Solver(la::Solver &simplex, la::SlackTable &slacks, bool proofs_enabled, uint64_t random_seed)
     : simplex_(simplex), slacks_(slacks), proofs_enabled_(proofs_enabled), fresh_vars_(1 << 29),
-      def_tableau_(fresh_vars_), random_state_(random_seed)
+      cut_tableau_(fresh_vars_), eq_fresh_vars_(slacks.counter()), eq_tableau_(eq_fresh_vars_),
+      random_state_(random_seed)
 {
 }
 
@@ -31,7 +32,12 @@ void Solver::set_integer_var(int var)
     }
 }
 
-void Solver::set_termination_test(TerminationTest *t) { def_tableau_.set_termination_test(t); }
+void Solver::set_termination_test(TerminationTest *t)
+{
+    termination_test_ = t;
+    cut_tableau_.set_termination_test(t);
+    eq_tableau_.set_termination_test(t);
+}
 
 uint32_t Solver::random()
 {
@@ -107,8 +113,8 @@ la::LaProof *Solver::take_conflict_proof()
 
 bool Solver::eliminate_equalities()
 {
-    def_tableau_.reset();
-    // Tag ids of the tableau -> the constraints behind each equation.
+    // The asserted equalities (equal lower and upper bounds) over integers.
+    std::vector<la::LinearCombination> inputs;
     std::vector<std::vector<int>> sources(1);
     std::set<int> seen;
     for (const auto &entry : simplex_.constraint_stack_) {
@@ -131,7 +137,7 @@ bool Solver::eliminate_equalities()
         bool all_int = !def.empty();
         Number scale(1L);
         for (const auto &e : def.entries()) {
-            all_int = all_int && is_integer_var(e.var);
+            all_int = all_int && counts_as_integer(e.var);
             scale = la::lcm(scale, la::denominator(e.coeff));
         }
         if (!all_int) {
@@ -140,18 +146,38 @@ bool Solver::eliminate_equalities()
         scale = la::lcm(scale, la::denominator(lo.c()));
         def.add_constant(la::negate(lo.c()));
         def.scale(scale);
-        const int id = static_cast<int>(sources.size());
         const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
         sources.push_back(l == u ? std::vector<int>{l} : std::vector<int>{l, u});
-        def_tableau_.add_equation(id, def);
+        inputs.push_back(std::move(def));
     }
-    if (sources.size() == 1 || def_tableau_.solve()) {
+    bool same = eq_solved_ && inputs.size() == eq_inputs_.size();
+    for (std::size_t i = 0; same && i < inputs.size(); ++i) {
+        same = inputs[i].equals(eq_inputs_[i]) && sources[i + 1] == eq_sources_[i + 1];
+    }
+    if (same) {
+        return true;
+    }
+    // A different system: the rewritings made through the old one are stale.
+    subst_cache_.clear();
+    subst_positions_.clear();
+    eq_tableau_.reset();
+    eq_solved_ = false;
+    eq_inputs_ = std::move(inputs);
+    eq_sources_ = std::move(sources);
+    for (std::size_t i = 0; i < eq_inputs_.size(); ++i) {
+        eq_tableau_.add_equation(static_cast<int>(i + 1), eq_inputs_[i]);
+    }
+    if (eq_inputs_.empty() || eq_tableau_.solve()) {
+        eq_solved_ = true;
         return true;
     }
     std::set<int> c;
-    for (int id : def_tableau_.conflict()) {
-        c.insert(sources[id].begin(), sources[id].end());
+    for (int id : eq_tableau_.conflict()) {
+        c.insert(eq_sources_[id].begin(), eq_sources_[id].end());
     }
+    // The failed elimination leaves no solved form to substitute with.
+    eq_tableau_.reset();
+    eq_inputs_.clear();
     ++num_eq_conflicts_;
     set_conflict(std::vector<int>(c.begin(), c.end()), nullptr);
     return false;
@@ -187,7 +213,7 @@ bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
 
 bool Solver::find_cut(la::LinearCombination &term, Number &value)
 {
-    def_tableau_.reset();
+    cut_tableau_.reset();
     std::vector<la::LinearCombination> rows;
     std::set<int> seen;
     Number alpha(0L);
@@ -217,16 +243,16 @@ bool Solver::find_cut(la::LinearCombination &term, Number &value)
         simplex_.get_value(rec->var, val);
         if (BoundValue::compare(val, rec->bound) == 0) {
             rows.push_back(row);
-            def_tableau_.add_equation(static_cast<int>(rows.size()), row);
+            cut_tableau_.add_equation(static_cast<int>(rows.size()), row);
         }
     }
     alpha *= Number(100L * count);
-    if (rows.empty() || def_tableau_.solve()) {
+    if (rows.empty() || cut_tableau_.solve()) {
         return false;
     }
     la::LinearCombination proof;
-    const auto &ids = def_tableau_.conflict();
-    const auto &mult = def_tableau_.conflict_multipliers();
+    const auto &ids = cut_tableau_.conflict();
+    const auto &mult = cut_tableau_.conflict_multipliers();
     for (std::size_t i = 0; i < ids.size(); ++i) {
         proof.add_multiple(rows[ids[i] - 1], mult[i]);
     }
@@ -368,6 +394,9 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
     std::vector<int> c;
     la::LaProof *p = nullptr;
     Result r = bb_node(limit, c, p);
+    if (r == SAT) {
+        status_ = 4;
+    }
     if (r == UNSAT) {
         ++num_bb_conflicts_;
         set_conflict(c, p);
@@ -379,6 +408,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
 
 Solver::Result Solver::check(long limit)
 {
+    status_ = 0;
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_, simplex_proof());
         return UNSAT;
@@ -387,22 +417,27 @@ Solver::Result Solver::check(long limit)
     Number low, high;
     if (!find_branch(x, diseq, low, high)) {
         record_model();
+        status_ = 1;
         return SAT;
     }
-    if (equality_elimination_ && !proofs_enabled_ && !eliminate_equalities()) {
-        return UNSAT;
+    if (equality_elimination_ && !proofs_enabled_) {
+        if (!eliminate_equalities()) {
+            return UNSAT;
+        }
+        switch (check_with_substitution({}, true)) {
+        case UNSAT:
+            return UNSAT;
+        case SAT:
+            return SAT;
+        default:
+            break;
+        }
     }
-    return check_with_branch_and_bound(limit);
-}
-
-bool Solver::get_model_value(int var, Number &out) const
-{
-    auto it = model_.find(var);
-    if (it == model_.end()) {
-        return false;
+    const Result r = check_with_branch_and_bound(limit);
+    if (r == SAT) {
+        status_ = 4;
     }
-    out = it->second;
-    return true;
+    return r;
 }
 
 void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &out) const
@@ -413,6 +448,11 @@ void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &ou
     out.emplace_back("laz equality elimination conflicts", text(num_eq_conflicts_));
     out.emplace_back("laz branch and bound conflicts", text(num_bb_conflicts_));
     out.emplace_back("laz cuts from proofs", text(num_cuts_));
+    out.emplace_back("num equality elimination + tightening conflicts", text(num_subst_conflicts_));
+    out.emplace_back("num internal branch and bound calls", text(num_ibb_calls_));
+    out.emplace_back("num internal branch and bound conflicts", text(num_ibb_conflicts_));
+    out.emplace_back("num internal branch and bound timeouts", text(num_ibb_timeouts_));
+    out.emplace_back("num internal branch and bound branches", text(num_ibb_branches_));
 }
 
 bool tighten_integer_constraint(la::Constraint &c)

@@ -122,7 +122,7 @@ struct IntProblem {
 TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
 {
     std::mt19937 rng(424242);
-    int sat = 0, unsat = 0, needed_branching = 0;
+    int sat = 0, unsat = 0, needed_branching = 0, internal = 0;
     long cuts = 0;
     for (int round = 0; round < 500; ++round) {
         const int nvars = 2 + round % 2;
@@ -140,8 +140,13 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
         const bool expected = z_sat_in_box(p.cs, nvars, 3);
         const bool rational = la_ref::q_sat(p.cs);
         p.laz.set_cuts_from_proofs_mode(round % 2 == 0 ? 1 : 2);
+        // the internal search on a private simplex, with its limit rule or
+        // unlimited, or (with the cuts) only the branch and bound on the
+        // simplex itself
+        p.laz.set_internal_branch_and_bound(round % 2 == 1, round % 3 == 0 ? 0 : 1);
         const laz::Solver::Result r = p.solve();
         cuts += p.laz.num_cuts();
+        internal += p.laz.status() == 3;
         ASSERT_NE(r, laz::Solver::UNDEF);
         ASSERT_EQ(r == laz::Solver::SAT, expected) << "round " << round;
         needed_branching += rational && !expected;
@@ -156,7 +161,8 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
     EXPECT_GT(sat, 50);
     EXPECT_GT(unsat, 50);
     EXPECT_GT(needed_branching, 10);
-    EXPECT_GT(cuts, 10);
+    EXPECT_GT(cuts, 5);
+    EXPECT_GT(internal, 10);
 }
 
 // Unbounded problems whose relaxation keeps a fractional vertex under plain
@@ -179,6 +185,7 @@ TEST(LaZ, CutsFromProofsOnUnboundedProblems)
     for (std::size_t i = 0; i < problems.size(); ++i) {
         IntProblem p(3);
         p.laz.set_cuts_from_proofs_mode(1);
+        p.laz.set_internal_branch_and_bound(false, 1); // the cuts of the outer search
         for (const Row &r : problems[i]) {
             Constraint c;
             for (int v = 0; v < 3; ++v) {
