@@ -9,7 +9,9 @@
 #include "smt/theory/la/tests/la_reference.h"
 #include "smt/theory/laz/DiophantineTableau.h"
 #include "smt/theory/laz/Solver.h"
+#include "smt/utils/Exception.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -289,6 +291,121 @@ TEST(LaZ, EqualitiesOnUnboundedVariables)
             }
         }
     }
+}
+
+// x = M y; x + M z >= 1; x + M z + M w <= 1; w >= 0. Rationally x = 1,
+// y = 1/M; through the equality the two inequalities become y + z >= 1 and
+// y + z + w <= 0 over the integers, contradicting w >= 0 without any
+// branching. The reason is all four constraints.
+TEST(LaZ, SubstitutionTightensThroughSolvedEqualities)
+{
+    for (const Number &m : {Number(2L), Number::power_of_two(70)}) {
+        IntProblem p(4);
+        Constraint eq, low, high;
+        eq.lhs.add(Number(1L), 1);
+        eq.lhs.add(la::negate(m), 2);
+        eq.kind = EQ;
+        low.lhs.add(Number(1L), 1);
+        low.lhs.add(m, 3);
+        low.kind = GE;
+        low.rhs = Number(1L);
+        high = low;
+        high.lhs.add(m, 4);
+        high.kind = LE;
+        p.add(eq);
+        p.add(low);
+        p.add(high);
+        p.add(bound(4, GE, 0));
+        ASSERT_TRUE(la_ref::q_sat(p.cs));
+        ASSERT_EQ(p.solve(), laz::Solver::UNSAT) << m;
+        std::vector<int> sorted = p.conflict;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4})) << m;
+        std::vector<std::pair<std::string, std::string>> stats;
+        p.laz.get_statistics(stats);
+        for (const auto &[name, value] : stats) {
+            if (name == "num equality elimination + tightening conflicts") {
+                EXPECT_EQ(value, "1") << m;
+            }
+            if (name == "laz internal branch and bound runs") {
+                EXPECT_EQ(value, "0") << m << ": decided before any branching";
+            }
+        }
+    }
+}
+
+// Box-bounded random systems plus inequalities that bound extra,
+// otherwise free, variables from one side only (some of them also through
+// an equality): the extra inequalities never change the answer, and the
+// internal search sets their variables aside and gives them values after.
+TEST(LaZ, OneSidedVariablesSetAsideByTheInternalSearch)
+{
+    std::mt19937 rng(777);
+    int internal = 0, sat = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int nbox = 2 + round % 2, nfree = 2;
+        IntProblem p(nbox + nfree);
+        std::vector<Constraint> box;
+        for (int v = 1; v <= nbox; ++v) {
+            box.push_back(bound(v, GE, -3));
+            box.push_back(bound(v, LE, 3));
+        }
+        const int m = 2 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < m; ++i) {
+            Constraint c = la_ref::random_constraint(rng, nbox, 5, false);
+            c.rhs = Number(static_cast<long>(rng() % 9) - 4);
+            box.push_back(c);
+        }
+        for (const auto &c : box) {
+            p.add(c);
+        }
+        for (int f = nbox + 1; f <= nbox + nfree; ++f) {
+            const int sign = (round + f) % 2 == 0 ? 1 : -1;
+            for (int k = 0; k < 2; ++k) {
+                Constraint c = la_ref::random_constraint(rng, nbox, 4, false);
+                c.lhs.add(Number(static_cast<long>(sign * (1 + static_cast<int>(rng() % 3)))), f);
+                c.kind = k == 0 ? LE : GE;
+                if (c.kind == GE) {
+                    c.lhs.scale(Number(-1L));
+                }
+                c.rhs = Number(static_cast<long>(rng() % 7) - 3);
+                p.add(c);
+            }
+        }
+        const bool expected = z_sat_in_box(box, nbox, 3);
+        const laz::Solver::Result r = p.solve();
+        ASSERT_EQ(r == laz::Solver::SAT, expected) << "round " << round << p.dump();
+        if (expected) {
+            ++sat;
+            internal += p.laz.status() == 3;
+            p.expect_model();
+        } else {
+            EXPECT_FALSE(z_sat_in_box(p.subset(p.conflict), nbox + nfree, 5)) << "round " << round;
+        }
+    }
+    EXPECT_GT(sat, 30);
+    EXPECT_GT(internal, 10);
+}
+
+// Model queries before a successful integer check are refused; after one,
+// equal and different values are told apart.
+TEST(LaZ, ModelQueriesNeedASuccessfulCheck)
+{
+    IntProblem p(2);
+    Constraint c;
+    c.lhs.add(Number(2L), 1);
+    c.lhs.add(Number(-2L), 2);
+    c.kind = EQ;
+    c.rhs = Number(0L);
+    p.add(c);
+    p.add(bound(1, GE, 1));
+    Number v;
+    EXPECT_THROW(p.laz.get_model_value(1, v), qsol::Exception);
+    ASSERT_EQ(p.solve(), laz::Solver::SAT);
+    p.expect_model();
+    EXPECT_TRUE(p.laz.values_equal(1, 2));
+    p.laz.invalidate();
+    EXPECT_THROW(p.laz.get_model_value(1, v), qsol::Exception);
 }
 
 TEST(LaZ, DiophantineTableauBeyondMachineWords)
