@@ -32,6 +32,16 @@ public:
     // The node already made for a proof, or null.
     Node *find(proof::Proof *p) const;
 
+    // For theories that export proofs of their own kinds: the node made for
+    // a proof object of theirs (keyed by its address, which `keep` holds
+    // alive as long as the manager), a new inner node, and the leaf of a term
+    // (one per term).
+    Node *find(const void *key) const;
+    void record(const void *key, Node *node, std::shared_ptr<const void> keep);
+    Node *make_rule(const std::string &name, std::vector<Node *> children);
+    Node *make_term(Term *t) { return leaf(t); }
+    int num_nodes() const { return static_cast<int>(nodes_.size()); }
+
 private:
     Node *make_node();
     Node *leaf(Term *t);
@@ -45,6 +55,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::map<proof::Proof *, Node *> made_;
     std::map<Term *, Node *> leaves_;
+    std::map<const void *, std::pair<Node *, std::shared_ptr<const void>>> foreign_;
     Node *root_ = nullptr;
 };
 
