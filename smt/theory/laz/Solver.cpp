@@ -76,7 +76,7 @@ bool Solver::check_integrality(BranchLemma &lemma)
     }
     lemma.term = la::LinearCombination();
     Number value;
-    if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(lemma.term, value)) {
+    if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
         ++num_cuts_;
         lemma.var = 0;
         lemma.floor = la::floor(value);
@@ -198,7 +198,7 @@ bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
         const la::BoundConstraint *rec = simplex_.find_constraint(i);
         BoundValue val;
         simplex_.get_value(rec->var, val);
-        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(rec->var)) {
+        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(slacks_, rec->var)) {
             x = rec->var;
             diseq = i;
             low = rec->bound.c();
@@ -211,23 +211,24 @@ bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
     return false;
 }
 
-bool Solver::find_cut(la::LinearCombination &term, Number &value)
+bool Solver::find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term,
+                      Number &value)
 {
     cut_tableau_.reset();
     std::vector<la::LinearCombination> rows;
     std::set<int> seen;
     Number alpha(0L);
     long count = 0;
-    for (const auto &entry : simplex_.constraint_stack_) {
-        const la::BoundConstraint *rec = simplex_.find_constraint(entry.index);
+    for (const auto &entry : simplex.constraint_stack_) {
+        const la::BoundConstraint *rec = simplex.find_constraint(entry.index);
         if (!rec || !seen.insert(entry.index).second || rec->kind() == la::DISEQ ||
             (rec->flags & la::BoundConstraint::INACTIVE) || !rec->bound.k().is_zero() ||
-            !has_integer_definition(rec->var)) {
+            !has_integer_definition(slacks, rec->var)) {
             continue;
         }
         la::LinearCombination row =
-            slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var) : la::LinearCombination();
-        if (!slacks_.has_slack(rec->var)) {
+            slacks.has_slack(rec->var) ? slacks.slack_definition(rec->var) : la::LinearCombination();
+        if (!slacks.has_slack(rec->var)) {
             row.add(Number(1L), rec->var);
         }
         row.add_constant(la::negate(rec->bound.c()));
@@ -240,7 +241,7 @@ bool Solver::find_cut(la::LinearCombination &term, Number &value)
             }
         }
         BoundValue val;
-        simplex_.get_value(rec->var, val);
+        simplex.get_value(rec->var, val);
         if (BoundValue::compare(val, rec->bound) == 0) {
             rows.push_back(row);
             cut_tableau_.add_equation(static_cast<int>(rows.size()), row);
@@ -278,13 +279,13 @@ bool Solver::find_cut(la::LinearCombination &term, Number &value)
     return !value.is_integer();
 }
 
-bool Solver::has_integer_definition(int var) const
+bool Solver::has_integer_definition(const la::SlackTable &slacks, int var) const
 {
-    if (!slacks_.has_slack(var)) {
-        return is_integer_var(var);
+    if (!slacks.has_slack(var)) {
+        return counts_as_integer(var);
     }
-    for (const auto &e : slacks_.slack_definition(var).entries()) {
-        if (!is_integer_var(e.var) || !e.coeff.is_integer()) {
+    for (const auto &e : slacks.slack_definition(var).entries()) {
+        if (!counts_as_integer(e.var) || !e.coeff.is_integer()) {
             return false;
         }
     }
@@ -319,7 +320,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     next_index_ += 2;
     la::LinearCombination cut;
     Number cut_value;
-    const bool use_cut = cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(cut, cut_value);
+    const bool use_cut = cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(simplex_, slacks_, cut, cut_value);
     if (use_cut) {
         // Branch on the cut term instead of on one variable.
         ++num_cuts_;

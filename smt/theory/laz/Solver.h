@@ -144,13 +144,14 @@ private:
     // without proofs).
     la::LaProof *simplex_proof() const;
     void record_model();
-    bool has_integer_definition(int var) const;
+    bool has_integer_definition(const la::SlackTable &slacks, int var) const;
     // The next split: a non-integral integer variable, or an integer
     // disequality on its forbidden value; false when there is none.
     bool find_branch(int &x, int &diseq, Number &low, Number &high);
     // A term with integer coefficients whose value at the current vertex is
     // not an integer, from the refutation of the constraints tight there.
-    bool find_cut(la::LinearCombination &term, Number &value);
+    bool find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term,
+                  Number &value);
     uint32_t random();
 
     // The constraint behind an index: one the solver made, or the simplex's
@@ -166,7 +167,7 @@ private:
     bool is_ignored(const std::unordered_set<std::uintptr_t> &ignored, int index) const;
     void translate_conflict_one_level();
     bool internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored);
-    bool push_bb_frame();
+    bool push_bb_frame(bool branch_on_proofs);
     int choose_branch_var();
     bool collect_internal_violations();
     void discard_internal_constraints();
@@ -219,6 +220,14 @@ private:
     std::vector<int> bb_branch_indices_;
     std::vector<BBFrame> bb_frames_;
     std::unordered_map<int, BranchStats> bb_scores_;
+    struct LcHash {
+        std::size_t operator()(const la::LinearCombination &lc) const { return lc.hash(); }
+    };
+    struct LcEq {
+        bool operator()(const la::LinearCombination &a, const la::LinearCombination &b) const { return a.equals(b); }
+    };
+    // Cut terms met during one internal run; one met twice is branched on.
+    std::unordered_set<la::LinearCombination, LcHash, LcEq> bb_unsat_proofs_;
     std::unordered_map<int, Number> bb_values_;
     long num_subst_conflicts_ = 0;
     long num_ibb_calls_ = 0;

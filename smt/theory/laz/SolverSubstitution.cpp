@@ -439,6 +439,7 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
     return false;
 }
 
+
 bool Solver::collect_internal_violations()
 {
     violated_vars_.clear();
@@ -485,18 +486,36 @@ int Solver::choose_branch_var()
     return violated_vars_[random() % violated_vars_.size()];
 }
 
-bool Solver::push_bb_frame()
+bool Solver::push_bb_frame(bool branch_on_proofs)
 {
-    const int v = choose_branch_var();
-    if (v == 0) {
-        return false;
+    la::LinearCombination term;
+    Number value;
+    int v = 0;
+    Number f;
+    if (branch_on_proofs && find_cut(*bb_solver_, *bb_slacks_, term, value) && !term.empty()) {
+        // a term from a refutation of the tight constraints: branched on
+        // the second time it turns up
+        if (!bb_unsat_proofs_.insert(term).second) {
+            f = la::floor(value);
+            ++num_cuts_;
+        } else {
+            term = la::LinearCombination();
+        }
+    } else {
+        term = la::LinearCombination();
+    }
+    if (term.empty()) {
+        v = choose_branch_var();
+        if (v == 0) {
+            return false;
+        }
+        bb_solver_->get_floor(v, f);
+        term.add(Number(1L), v);
     }
     violated_vars_.clear();
-    Number f;
-    bb_solver_->get_floor(v, f);
     la::Constraint left, right;
-    left.lhs.add(Number(1L), v);
-    right.lhs.add(Number(1L), v);
+    left.lhs = term;
+    right.lhs = term;
     left.kind = la::LE;
     left.rhs = f;
     right.kind = la::GE;
@@ -544,6 +563,7 @@ int Solver::internal_bb(const std::unordered_set<std::uintptr_t> &ignored, long 
         return -1;
     }
     bb_frames_.clear();
+    bb_unsat_proofs_.clear();
     conflict_.clear();
     long branches = 0;
     int pushed = 0;
@@ -559,12 +579,12 @@ int Solver::internal_bb(const std::unordered_set<std::uintptr_t> &ignored, long 
                 result = 1;
                 break;
             }
-            if (!bb_frames_.empty()) {
+            if (!bb_frames_.empty() && bb_frames_.back().var != 0) {
                 BranchStats &s = bb_scores_[bb_frames_.back().var];
                 s.a += static_cast<unsigned>(violated_vars_.size());
                 s.c += 1;
             }
-            if (!push_bb_frame()) {
+            if (!push_bb_frame(cuts_mode_ == 1)) {
                 violated_vars_.clear();
                 conflict_.clear();
                 bb_frames_.clear();

@@ -145,7 +145,7 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
         // the internal search on a private simplex, with its limit rule or
         // unlimited, or (with the cuts) only the branch and bound on the
         // simplex itself
-        p.laz.set_internal_branch_and_bound(round % 2 == 1, round % 3 == 0 ? 0 : 1);
+        p.laz.set_internal_branch_and_bound(round % 4 == 1 || round % 4 == 2, round % 3 == 0 ? 0 : 1);
         const laz::Solver::Result r = p.solve();
         cuts += p.laz.num_cuts();
         internal += p.laz.status() == 3;
@@ -183,25 +183,32 @@ TEST(LaZ, CutsFromProofsOnUnboundedProblems)
         {{{7, 2, -6}, LE, 3}, {{8, -2, 0}, GE, -1}, {{-1, 0, 0}, LE, -4}},
         {{{5, -2, -1}, LT, -4}, {{0, 0, -4}, LT, 3}, {{6, 0, 2}, GE, 0}},
     };
-    long cuts = 0;
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        IntProblem p(3);
-        p.laz.set_cuts_from_proofs_mode(1);
-        p.laz.set_internal_branch_and_bound(false, 1); // the cuts of the outer search
-        for (const Row &r : problems[i]) {
-            Constraint c;
-            for (int v = 0; v < 3; ++v) {
-                c.lhs.add(Number(r.coeffs[v]), v + 1);
+    // Cuts in the branch and bound on the simplex itself, then in the
+    // internal search (which branches on a cut term the second time it
+    // meets it).
+    for (bool internal : {false, true}) {
+        long cuts = 0;
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            IntProblem p(3);
+            p.laz.set_cuts_from_proofs_mode(1);
+            p.laz.set_internal_branch_and_bound(internal, 0);
+            for (const Row &r : problems[i]) {
+                Constraint c;
+                for (int v = 0; v < 3; ++v) {
+                    c.lhs.add(Number(r.coeffs[v]), v + 1);
+                }
+                c.kind = r.kind;
+                c.rhs = Number(r.rhs);
+                p.add(c);
             }
-            c.kind = r.kind;
-            c.rhs = Number(r.rhs);
-            p.add(c);
+            ASSERT_EQ(p.solve(3000), laz::Solver::SAT) << i << " internal " << internal;
+            cuts += p.laz.num_cuts();
+            p.expect_model();
         }
-        ASSERT_EQ(p.solve(3000), laz::Solver::SAT) << i;
-        cuts += p.laz.num_cuts();
-        p.expect_model();
+        if (!internal) {
+            EXPECT_GT(cuts, 0);
+        }
     }
-    EXPECT_GT(cuts, 0);
 }
 
 // The lemma handed to a search engine excludes the current fractional
