@@ -135,6 +135,9 @@ public:
     bool values_equal(int first, int second) const;
     void get_statistics(std::vector<std::pair<std::string, std::string>> &out) const;
     long num_branches() const { return num_branches_; }
+    // Branches and pivots of the internal search, over the solver's life.
+    long num_internal_branches() const { return num_ibb_branches_; }
+    long num_internal_pivots() const { return num_ibb_pivots_; }
 
 private:
     int pick_violated();
@@ -234,6 +237,7 @@ private:
     long num_ibb_conflicts_ = 0;
     long num_ibb_timeouts_ = 0;
     long num_ibb_branches_ = 0;
+    long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
     int cuts_mode_ = 2;
     long num_cuts_ = 0;

@@ -559,6 +559,7 @@ int Solver::internal_bb(const std::unordered_set<std::uintptr_t> &ignored, long 
 {
     ++num_ibb_calls_;
     if (!internal_bb_setup(ignored)) {
+        num_ibb_pivots_ += bb_solver_->num_pivots();
         discard_internal_constraints();
         return -1;
     }
@@ -665,6 +666,7 @@ int Solver::internal_bb(const std::unordered_set<std::uintptr_t> &ignored, long 
         conflict_.clear();
     }
     num_ibb_branches_ += branches;
+    num_ibb_pivots_ += bb_solver_->num_pivots();
     if (result == 1) {
         build_internal_model();
         status_ = 3;
