@@ -133,6 +133,10 @@ public:
     bool get_model_value(int var, Number &out) const;
     bool value_of(int var, la::BoundValue &out) const;
     bool values_equal(int first, int second) const;
+    // The variables theory combination compares get different values where
+    // the problem allows (substituted ones through the variables of their
+    // definitions).
+    void build_abstract_model(const std::vector<int> &vars);
     void get_statistics(std::vector<std::pair<std::string, std::string>> &out) const;
     long num_branches() const { return num_branches_; }
     // Branches and pivots of the internal search, over the solver's life.

@@ -218,4 +218,38 @@ bool Solver::values_equal(int first, int second) const
     return value_of(first, a) && value_of(second, b) && BoundValue::compare(a, b) == 0;
 }
 
+void Solver::build_abstract_model(const std::vector<int> &vars)
+{
+    if (status_ == 0) {
+        throw Exception("unexpected call to laz::Solver::build_abstract_model()");
+    }
+    for (int v : vars) {
+        if (v <= 0) {
+            continue;
+        }
+        if (status_ == 2 || !eq_tableau_.is_substituted(v)) {
+            simplex_.abstract_vars_.insert(v);
+            continue;
+        }
+        simplex_.abstract_vars_.erase(v);
+        la::LinearCombination unit, def;
+        unit.add(Number(1L), v);
+        std::vector<int> tags;
+        std::vector<Number> multipliers;
+        eq_tableau_.rewrite(unit, def, tags, multipliers);
+        for (const auto &e : def.entries()) {
+            simplex_.abstract_vars_.insert(e.var);
+        }
+    }
+    // The internal search's model and a model recorded during the branch
+    // and bound on the simplex do not come from the simplex's assignment.
+    if (status_ == 3 || status_ == 4 || simplex_.abstract_vars_.empty()) {
+        return;
+    }
+    simplex_.spread_values([this](int v) { return counts_as_integer(v) && !eq_tableau_.is_substituted(v); });
+    if (status_ == 1) {
+        record_model();
+    }
+}
+
 } // namespace qsol::laz

@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace qsol;
 using namespace qsol::la;
@@ -413,6 +414,50 @@ TEST(LaZ, ModelQueriesNeedASuccessfulCheck)
     EXPECT_TRUE(p.laz.values_equal(1, 2));
     p.laz.invalidate();
     EXPECT_THROW(p.laz.get_model_value(1, v), qsol::Exception);
+}
+
+// Theory combination compares x1..x4, all at 0 after the check: x1 and x2
+// have room in [0, 10] under x1 + x2 <= 15, x3 is pinned to 0, x4 has no
+// lower bound. Afterwards the four values differ, x3 keeps 0 and x4 sits
+// one below the smallest value.
+TEST(LaZ, AbstractModelSpreadsSharedValues)
+{
+    IntProblem p(4);
+    for (int v = 1; v <= 3; ++v) {
+        p.add(bound(v, GE, 0));
+        p.add(bound(v, LE, v == 3 ? 0 : 10));
+    }
+    p.add(bound(4, LE, 5));
+    Constraint sum;
+    sum.lhs.add(Number(1L), 1);
+    sum.lhs.add(Number(1L), 2);
+    sum.kind = LE;
+    sum.rhs = Number(15L);
+    p.add(sum);
+    EXPECT_THROW(p.laz.build_abstract_model({1, 2, 3, 4}), qsol::Exception);
+    ASSERT_EQ(p.solve(), laz::Solver::SAT);
+    for (int v = 2; v <= 4; ++v) {
+        ASSERT_TRUE(p.laz.values_equal(1, v)) << "all start at the same value";
+    }
+    p.laz.build_abstract_model({1, 2, 3, 4});
+    p.expect_model();
+    std::set<std::string> distinct;
+    for (int v = 1; v <= 4; ++v) {
+        Number val;
+        ASSERT_TRUE(p.laz.get_model_value(v, val));
+        distinct.insert(val.to_str());
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+    Number x3, x4;
+    p.laz.get_model_value(3, x3);
+    p.laz.get_model_value(4, x4);
+    EXPECT_EQ(x3, Number(0L));
+    EXPECT_EQ(x4, Number(-1L));
+    for (int a = 1; a <= 4; ++a) {
+        for (int b = a + 1; b <= 4; ++b) {
+            EXPECT_FALSE(p.laz.values_equal(a, b)) << a << " " << b;
+        }
+    }
 }
 
 TEST(LaZ, DiophantineTableauBeyondMachineWords)
