@@ -65,11 +65,13 @@ void Solver::spread_values(const std::function<bool(int)> &counts_as_integer)
             const Number inv = reciprocal(a);
             const BoundRecord &r = top(b);
             if (!r.upper.is_infinite()) {
-                BoundValue lim = BoundValue::sum(cur_beta_[x], BoundValue::scaled(BoundValue::difference(r.upper, cur_beta_[b]), inv));
+                const BoundValue gap = BoundValue::difference(r.upper, cur_beta_[b]);
+                const BoundValue lim = BoundValue::sum(cur_beta_[x], BoundValue::scaled(gap, inv));
                 a.sign() > 0 ? upper(lim) : lower(lim);
             }
             if (!r.lower.is_infinite()) {
-                BoundValue lim = BoundValue::sum(cur_beta_[x], BoundValue::scaled(BoundValue::difference(r.lower, cur_beta_[b]), inv));
+                const BoundValue gap = BoundValue::difference(r.lower, cur_beta_[b]);
+                const BoundValue lim = BoundValue::sum(cur_beta_[x], BoundValue::scaled(gap, inv));
                 a.sign() > 0 ? lower(lim) : upper(lim);
             }
         }

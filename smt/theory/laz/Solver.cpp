@@ -320,7 +320,8 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     next_index_ += 2;
     la::LinearCombination cut;
     Number cut_value;
-    const bool use_cut = cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(simplex_, slacks_, cut, cut_value);
+    const bool use_cut =
+        cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(simplex_, slacks_, cut, cut_value);
     if (use_cut) {
         // Branch on the cut term instead of on one variable.
         ++num_cuts_;

@@ -184,6 +184,9 @@ private:
     bool internal_model_satisfies_outer();
     bool outer_constraints_hold() const;
     Number definition_value(int var) const;
+    // A substituted variable's definition over the free and fresh
+    // variables; `tags` gets the equations it rests on.
+    la::LinearCombination definition_of(int var, std::vector<int> *tags) const;
     int new_index() { return next_index_++; }
 
     la::Solver &simplex_;

@@ -34,13 +34,22 @@ bool holds(la::ConstraintKind kind, const Number &lhs, const Number &rhs)
 
 } // namespace
 
-Number Solver::definition_value(int var) const
+la::LinearCombination Solver::definition_of(int var, std::vector<int> *tags) const
 {
     la::LinearCombination unit, out;
     unit.add(Number(1L), var);
-    std::vector<int> tags;
+    std::vector<int> ids;
     std::vector<Number> multipliers;
-    eq_tableau_.rewrite(unit, out, tags, multipliers);
+    eq_tableau_.rewrite(unit, out, ids, multipliers);
+    if (tags) {
+        *tags = std::move(ids);
+    }
+    return out;
+}
+
+Number Solver::definition_value(int var) const
+{
+    const la::LinearCombination out = definition_of(var, nullptr);
     Number value = out.constant();
     for (const auto &e : out.entries()) {
         Number w(0L);
@@ -194,11 +203,7 @@ bool Solver::value_of(int var, BoundValue &out) const
         return bb_solver_->get_value(var, out);
     }
     if (status_ != 2 && eq_tableau_.is_substituted(var)) {
-        la::LinearCombination unit, def;
-        unit.add(Number(1L), var);
-        std::vector<int> tags;
-        std::vector<Number> multipliers;
-        eq_tableau_.rewrite(unit, def, tags, multipliers);
+        const la::LinearCombination def = definition_of(var, nullptr);
         const la::Solver &source = status_ == 3 ? *bb_solver_ : simplex_;
         out = BoundValue::make(def.constant(), 0L);
         for (const auto &e : def.entries()) {
@@ -232,11 +237,7 @@ void Solver::build_abstract_model(const std::vector<int> &vars)
             continue;
         }
         simplex_.abstract_vars_.erase(v);
-        la::LinearCombination unit, def;
-        unit.add(Number(1L), v);
-        std::vector<int> tags;
-        std::vector<Number> multipliers;
-        eq_tableau_.rewrite(unit, def, tags, multipliers);
+        const la::LinearCombination def = definition_of(v, nullptr);
         for (const auto &e : def.entries()) {
             simplex_.abstract_vars_.insert(e.var);
         }

@@ -378,11 +378,8 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
             if (!eq_tableau_.is_substituted(x)) {
                 continue;
             }
-            la::LinearCombination unit, out;
-            unit.add(Number(1L), x);
             std::vector<int> tags;
-            std::vector<Number> multipliers;
-            eq_tableau_.rewrite(unit, out, tags, multipliers);
+            const la::LinearCombination out = definition_of(x, &tags);
             la::Constraint e;
             e.kind = la::EQ;
             for (const auto &en : out.entries()) {

@@ -342,6 +342,59 @@ TEST(LaZ, SubstitutionTightensThroughSolvedEqualities)
     }
 }
 
+// A search stopped by the termination test at any point of the integer
+// check leaves the simplex with exactly the constraints its owner pushed,
+// and a later check still decides the problem.
+TEST(LaZ, StoppedChecksLeaveTheSimplexAsTheyFoundIt)
+{
+    struct StopAfter : TerminationTest {
+        int left;
+        explicit StopAfter(int n) : left(n) {}
+        void test() override
+        {
+            if (--left < 0) {
+                throw TerminationTest::terminated("stop");
+            }
+        }
+    };
+    bool finished = false;
+    for (int n = 0; !finished && n < 500; ++n) {
+        IntProblem p(4);
+        Constraint eq, low, high;
+        eq.lhs.add(Number(1L), 1);
+        eq.lhs.add(Number(-2L), 2);
+        eq.kind = EQ;
+        low.lhs.add(Number(1L), 1);
+        low.lhs.add(Number(2L), 3);
+        low.kind = GE;
+        low.rhs = Number(1L);
+        high = low;
+        high.lhs.add(Number(2L), 4);
+        high.kind = LE;
+        p.add(eq);
+        p.add(low);
+        p.add(high);
+        p.add(bound(4, GE, 0));
+        for (std::size_t i = 1; i <= p.cs.size(); ++i) {
+            ASSERT_TRUE(p.simplex.push_constraint(static_cast<int>(i)));
+        }
+        const std::size_t height = p.simplex.constraint_stack_.size();
+        StopAfter stop(n);
+        p.simplex.set_termination_test(&stop);
+        p.laz.set_termination_test(&stop);
+        try {
+            EXPECT_EQ(p.laz.check(0), laz::Solver::UNSAT);
+            finished = true;
+        } catch (const TerminationTest::terminated &) {
+            EXPECT_EQ(p.simplex.constraint_stack_.size(), height) << "stopped after " << n;
+            p.simplex.set_termination_test(nullptr);
+            p.laz.set_termination_test(nullptr);
+            EXPECT_EQ(p.laz.check(0), laz::Solver::UNSAT) << "stopped after " << n;
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
 // Box-bounded random systems plus inequalities that bound extra,
 // otherwise free, variables from one side only (some of them also through
 // an equality): the extra inequalities never change the answer, and the
