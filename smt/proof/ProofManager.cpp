@@ -55,6 +55,25 @@ ProofManager::Node *ProofManager::find(proof::Proof *p) const
     return it == made_.end() ? nullptr : it->second;
 }
 
+ProofManager::Node *ProofManager::find(const void *key) const
+{
+    auto it = foreign_.find(key);
+    return it == foreign_.end() ? nullptr : it->second.first;
+}
+
+void ProofManager::record(const void *key, Node *node, std::shared_ptr<const void> keep)
+{
+    foreign_[key] = {node, std::move(keep)};
+}
+
+ProofManager::Node *ProofManager::make_rule(const std::string &name, std::vector<Node *> children)
+{
+    Node *n = make_node();
+    n->name = name;
+    n->children = std::move(children);
+    return n;
+}
+
 ProofManager::Node *ProofManager::root()
 {
     if (!root_ && proof_) {

@@ -39,6 +39,16 @@ public:
     Node *make_rule(const std::string &name, const std::vector<Node *> &children);
     void record(proof::Proof *p, Node *n) { made_[p] = n; }
 
+    // For theories that export proofs of their own kinds: the node made for
+    // a proof object of theirs (keyed by its address, which `keep` holds
+    // alive as long as the manager), a new inner node, and the leaf of a term
+    // (one per term).
+    Node *find(const void *key) const;
+    void record(const void *key, Node *node, std::shared_ptr<const void> keep);
+    Node *make_rule(const std::string &name, std::vector<Node *> children);
+    Node *make_term(Term *t) { return leaf(t); }
+    int num_nodes() const { return static_cast<int>(nodes_.size()); }
+
 private:
     Node *make_node();
     Node *leaf(Term *t);
@@ -52,6 +62,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::map<proof::Proof *, Node *> made_;
     std::map<Term *, Node *> leaves_;
+    std::map<const void *, std::pair<Node *, std::shared_ptr<const void>>> foreign_;
     Node *root_ = nullptr;
 };
 
