@@ -66,14 +66,6 @@ void ProofManager::record(const void *key, Node *node, std::shared_ptr<const voi
     foreign_[key] = {node, std::move(keep)};
 }
 
-ProofManager::Node *ProofManager::make_rule(const std::string &name, std::vector<Node *> children)
-{
-    Node *n = make_node();
-    n->name = name;
-    n->children = std::move(children);
-    return n;
-}
-
 ProofManager::Node *ProofManager::root()
 {
     if (!root_ && proof_) {

@@ -40,13 +40,10 @@ public:
     void record(proof::Proof *p, Node *n) { made_[p] = n; }
 
     // For theories that export proofs of their own kinds: the node made for
-    // a proof object of theirs (keyed by its address, which `keep` holds
-    // alive as long as the manager), a new inner node, and the leaf of a term
-    // (one per term).
+    // a proof object of theirs, keyed by its address, which `keep` holds
+    // alive as long as the manager.
     Node *find(const void *key) const;
     void record(const void *key, Node *node, std::shared_ptr<const void> keep);
-    Node *make_rule(const std::string &name, std::vector<Node *> children);
-    Node *make_term(Term *t) { return leaf(t); }
     int num_nodes() const { return static_cast<int>(nodes_.size()); }
 
 private:
