@@ -7,12 +7,25 @@
 //
 // With EUF_BENCH_SMT2_DIR set, every instance is also written there as an
 // SMT-LIB 2 file, so that a reference solver can run the same problems.
+//
+// BM_QfUfCorpus runs the QF_UF problems of the shared SMT-LIB corpus
+// (../shared/smtlib beside the repository, run from the repository root or
+// its build folder, or VANTOR_TEST_DATA/../../shared)
+// with a budget of EUF_BENCH_BUDGET seconds each (default 60) and reports
+// the solved and wrong counts, the total time and its ratio to the z3 column
+// of expected.tsv. Interpolants of generated two-sided problems are timed by
+// BM_Interpolants.
 #include <benchmark/benchmark.h>
 
 #include "smt/api/qsol.h"
+#include "smt/env/Environment.h"
+#include "smt/parser/SmtLib2Script.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +213,149 @@ void BM_RandomClauses(benchmark::State &state)
     state.counters["sat"] = static_cast<double>(sat);
 }
 BENCHMARK(BM_RandomClauses)->Args({12, 150})->Args({20, 300})->Args({6, 120})->Args({8, 200})->Unit(benchmark::kMillisecond);
+
+// The corpus answers, one run over every QF_UF problem per iteration.
+void BM_QfUfCorpus(benchmark::State &state)
+{
+    // the corpus beside the repository, found from the data folder the
+    // tests use, or from the repository root or the build folder
+    const char *data = std::getenv("VANTOR_TEST_DATA");
+    std::filesystem::path root;
+    for (std::filesystem::path p : {data ? std::filesystem::path(data) / ".." / ".." : std::filesystem::path("..") / "..",
+                                    std::filesystem::path(".."), std::filesystem::path("..") / ".."}) {
+        if (std::filesystem::exists(p / "shared" / "smtlib" / "expected.tsv")) {
+            root = p / "shared" / "smtlib";
+            break;
+        }
+    }
+    std::ifstream tsv(root / "expected.tsv");
+    if (!tsv) {
+        state.SkipWithError("no SMT-LIB corpus beside the repository");
+        return;
+    }
+    struct Row {
+        std::string file, status;
+        double z3;
+    };
+    std::vector<Row> rows;
+    std::string line;
+    std::getline(tsv, line);
+    while (std::getline(tsv, line)) {
+        std::istringstream in(line);
+        Row r;
+        std::string logic, z3, cvc5;
+        std::getline(in, r.file, '\t');
+        std::getline(in, logic, '\t');
+        std::getline(in, r.status, '\t');
+        std::getline(in, z3, '\t');
+        r.z3 = std::atof(z3.c_str());
+        if (logic == "QF_UF") {
+            rows.push_back(r);
+        }
+    }
+    const char *budget_text = std::getenv("EUF_BENCH_BUDGET");
+    double budget = budget_text ? std::atof(budget_text) : 60.0;
+    struct Deadline : qsol::TerminationTest {
+        std::chrono::steady_clock::time_point end;
+        void test() override
+        {
+            if (std::chrono::steady_clock::now() > end) {
+                throw terminated("time budget spent");
+            }
+        }
+    };
+    double solved = 0, wrong = 0, seconds = 0, z3 = 0;
+    for (auto _ : state) {
+        solved = wrong = seconds = z3 = 0;
+        for (const Row &r : rows) {
+            std::ifstream in(root / r.file);
+            auto start = std::chrono::steady_clock::now();
+            std::ostringstream out;
+            {
+                qsol::Configuration config;
+                config.model_generation = true;
+                qsol::Environment env(config);
+                env.get_term_manager().set_no_bool_arguments(false);
+                Deadline deadline;
+                deadline.end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(budget));
+                env.set_termination_test(&deadline);
+                qsol::SmtLib2Script script(env, out);
+                script.run(in);
+            }
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            z3 += r.z3;
+            std::string answer = out.str();
+            if (answer == r.status + "\n") {
+                ++solved;
+            } else if (answer == "sat\n" || answer == "unsat\n") {
+                ++wrong;
+                state.SkipWithError(("wrong answer on " + r.file).c_str());
+            }
+        }
+    }
+    state.counters["problems"] = static_cast<double>(rows.size());
+    state.counters["solved"] = solved;
+    state.counters["wrong"] = wrong;
+    state.counters["seconds"] = seconds;
+    state.counters["z3_seconds"] = z3;
+    state.counters["ratio_to_z3"] = z3 > 0 ? seconds / z3 : 0;
+}
+BENCHMARK(BM_QfUfCorpus)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Interpolants between two groups: A chains x0 = f(x1) = ... through shared
+// terms s_i, B the same chain's other half with a disequality of its ends.
+void BM_Interpolants(benchmark::State &state)
+{
+    int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        qsol_config cfg = qsol_create_config();
+        qsol_set_option(cfg, "interpolation", "true");
+        qsol_env env = qsol_create_env(cfg);
+        qsol_destroy_config(cfg);
+        qsol_type u = qsol_get_simple_type(env, "U");
+        qsol_decl f = qsol_declare_function(env, "f", qsol_get_function_type(env, &u, 1, u));
+        auto constant = [&](char prefix, int i) {
+            std::string name(1, prefix);
+            name.append(std::to_string(i));
+            return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), u));
+        };
+        int ga = qsol_create_itp_group(env), gb = qsol_create_itp_group(env);
+        std::vector<qsol_term> s;
+        for (int i = 0; i <= n; ++i) {
+            s.push_back(constant('s', i));
+        }
+        qsol_set_itp_group(env, ga);
+        for (int i = 0; i < n; ++i) {
+            // s_i = a_i or s_i = a'_i, both equal to f(s_{i+1}) through A-local terms
+            qsol_term a = constant('a', i), a2 = constant('b', i);
+            qsol_term fs = qsol_make_function(env, f, &s[static_cast<std::size_t>(i + 1)]);
+            qsol_assert_formula(env, qsol_make_or(env, qsol_make_equal(env, s[static_cast<std::size_t>(i)], a),
+                                                 qsol_make_equal(env, s[static_cast<std::size_t>(i)], a2)));
+            qsol_assert_formula(env, qsol_make_equal(env, a, fs));
+            qsol_assert_formula(env, qsol_make_equal(env, a2, fs));
+        }
+        qsol_set_itp_group(env, gb);
+        qsol_term t = constant('t', 0);
+        qsol_assert_formula(env, qsol_make_equal(env, s[static_cast<std::size_t>(n)], t));
+        qsol_term x = t;
+        for (int i = 0; i < n; ++i) {
+            x = qsol_make_function(env, f, &x);
+        }
+        qsol_assert_formula(env, qsol_make_not(env, qsol_make_equal(env, s[0], x)));
+        if (qsol_solve(env) != QSOL_UNSAT) {
+            state.SkipWithError("expected unsat");
+            break;
+        }
+        qsol_term itp = qsol_get_interpolant(env, &ga, 1);
+        if (QSOL_ERROR_TERM(itp)) {
+            state.SkipWithError(qsol_last_error_message(env));
+            break;
+        }
+        qsol_destroy_env(env);
+    }
+}
+BENCHMARK(BM_Interpolants)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

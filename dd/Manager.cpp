@@ -28,6 +28,7 @@ namespace {
 constexpr size_t kChunkNodes = detail::kHugePage / sizeof(Node);
 constexpr size_t kMaxLoad = 1;          // keys per bucket before growing
 constexpr size_t kMinDeadForGc = 100000;
+constexpr uint64_t kMissesPerSlotToGrow = 4;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -86,6 +87,8 @@ Node* Manager::new_node() {
   }
   Node* n = free_list_;
   free_list_ = n->next;
+  // Freed nodes lie anywhere: load the next one before it is asked for.
+  __builtin_prefetch(free_list_, 1);
   return n;
 }
 
@@ -394,16 +397,17 @@ inline size_t cache_hash(uintptr_t tag, Ref f, Ref g, Ref h) {
 Ref Manager::cache_lookup(uintptr_t tag, Ref f, Ref g, Ref h) {
   ++stats_.cache_lookups;
   size_t k = cache_hash(tag, f, g, h);
+  const uintptr_t stamped = tag | cache_stamp_;
   if (!h) {
     const CacheEntry2& e = cache2_[k & cache2_mask_];
-    if (e.result && e.tag == tag && e.f == f && e.g == g) {
+    if (e.tag == stamped && e.f == f && e.g == g) {
       ++stats_.cache_hits;
       return e.result;
     }
     return nullptr;
   }
   const CacheEntry3& e = cache3_[k & cache3_mask_];
-  if (e.result && e.tag == tag && e.f == f && e.g == g && e.h == h) {
+  if (e.tag == stamped && e.f == f && e.g == g && e.h == h) {
     ++stats_.cache_hits;
     return e.result;
   }
@@ -413,34 +417,70 @@ Ref Manager::cache_lookup(uintptr_t tag, Ref f, Ref g, Ref h) {
 void Manager::cache_insert(uintptr_t tag, Ref f, Ref g, Ref h, Ref r) {
   ++stats_.cache_inserts;
   size_t k = cache_hash(tag, f, g, h);
+  const uintptr_t stamped = r ? tag | cache_stamp_ : 0;
   if (!h)
-    cache2_[k & cache2_mask_] = CacheEntry2{tag, f, g, r};
+    cache2_[k & cache2_mask_] = CacheEntry2{stamped, f, g, r};
   else
-    cache3_[k & cache3_mask_] = CacheEntry3{tag, f, g, h, r};
+    cache3_[k & cache3_mask_] = CacheEntry3{stamped, f, g, h, r};
+  // A long operation that keeps missing recomputes what the table had to
+  // drop: once the misses since the last resize have overwritten the table
+  // several times over, it doubles, within the hard limit, without waiting
+  // for the operation to end.
+  if ((stats_.cache_inserts & 0xFFFF) == 0) {
+    size_t slots = cache_slots();
+    if (stats_.cache_lookups - stats_.cache_hits > kMissesPerSlotToGrow * slots &&
+        slots * 2 <= params_.max_cache_hard)
+      grow_cache(cache2_.size() * 2);
+  }
 }
 
+// Emptying the table only moves to the next stamp: entries of older stamps
+// never match again.  When the stamps run out the table is wiped.
 void Manager::clear_cache() {
+  cache_stamp_ += kCacheStampUnit;
+  if (cache_stamp_ != 0) return;
+  wipe_cache();
+}
+
+void Manager::wipe_cache() {
   for (CacheEntry2& e : cache2_) e = CacheEntry2{0, nullptr, nullptr, nullptr};
   for (CacheEntry3& e : cache3_) e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+  cache_stamp_ = kCacheStampUnit;
 }
 
 void Manager::purge_cache_of_dead() {
   auto dead = [](Ref n) { return n && regular(n)->ref == 0; };
-  for (CacheEntry2& e : cache2_)
-    if (e.result && (dead(e.result) || dead(e.f) || dead(e.g))) e = CacheEntry2{0, nullptr, nullptr, nullptr};
-  for (CacheEntry3& e : cache3_)
-    if (e.result && (dead(e.result) || dead(e.f) || dead(e.g) || dead(e.h)))
-      e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+  const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
+  for (CacheEntry2& e : cache2_) {
+    if ((e.tag & stamp_mask) != cache_stamp_) continue;  // stale: never matches
+    if (dead(e.result) || dead(e.f) || dead(e.g)) e.tag = 0;
+  }
+  for (CacheEntry3& e : cache3_) {
+    if ((e.tag & stamp_mask) != cache_stamp_) continue;
+    if (dead(e.result) || dead(e.f) || dead(e.g) || dead(e.h)) e.tag = 0;
+  }
 }
 
 // slots: the total; a fifth of them (rounded to a power of two) take three operands.
 void Manager::grow_cache(size_t slots) {
   size_t two = std::bit_floor(std::max<size_t>(slots, 64));
   size_t three = std::max<size_t>(two / 4, 16);
-  cache2_.assign(two, CacheEntry2{0, nullptr, nullptr, nullptr});
-  cache3_.assign(three, CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
+  std::vector<CacheEntry2, detail::HugeAllocator<CacheEntry2>> old2(two, CacheEntry2{0, nullptr, nullptr, nullptr});
+  std::vector<CacheEntry3, detail::HugeAllocator<CacheEntry3>> old3(three,
+                                                                     CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
+  old2.swap(cache2_);
+  old3.swap(cache3_);
   cache2_mask_ = two - 1;
   cache3_mask_ = three - 1;
+  // The results of the current stamp move over, so that a table grown in
+  // the middle of an operation keeps what it has computed so far.
+  const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
+  for (const CacheEntry2& e : old2)
+    if ((e.tag & stamp_mask) == cache_stamp_)
+      cache2_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, nullptr) & cache2_mask_] = e;
+  for (const CacheEntry3& e : old3)
+    if ((e.tag & stamp_mask) == cache_stamp_)
+      cache3_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, e.h) & cache3_mask_] = e;
   stats_.cache_lookups = 0;
   stats_.cache_hits = 0;
 }

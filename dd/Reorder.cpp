@@ -43,8 +43,9 @@ class Reorderer {
   // rehashing); then every live node of the upper variable a with a child
   // at b is rewritten in place as a node of b over new (or found) nodes of
   // a.  Dead nodes of a are freed on the way (a dead node of a with a child
-  // at b would sit below that child); nodes of b left without a parent are
-  // freed at the end.  The cost is proportional to the nodes of a.
+  // at b would sit below that child); nodes of b left without a parent stay
+  // dead in their table, where a later scan or the collection that ends the
+  // reordering frees them.  The cost is proportional to the nodes of a.
   void swap_levels(int x) {
     Manager& m = m_;
     ++swaps_;
@@ -62,8 +63,9 @@ class Reorderer {
       return;
     }
     shrink_if_sparse(ta);
-    // Take out the affected nodes of a (chained through next) and the dead.
-    Node* affected = nullptr;
+    // Take out the affected nodes of a with the four cofactors of each,
+    // read while the node and its children are at hand, and free the dead.
+    moves_.clear();
     for (Ref& head : ta.buckets) {
       Ref* link = &head;
       while (Node* n = *link) {
@@ -73,14 +75,27 @@ class Reorderer {
           --ta.keys;
           --m.keys_;
           --m.dead_;
-        } else if (regular(n->then_)->index == b || regular(n->else_)->index == b) {
-          *link = n->next;
-          --ta.keys;
-          n->next = affected;
-          affected = n;
-        } else {
-          link = &n->next;
+          continue;
         }
+        Ref t = n->then_, e = n->else_;
+        bool tb = regular(t)->index == b, eb = regular(e)->index == b;
+        if (!tb && !eb) {
+          link = &n->next;
+          continue;
+        }
+        *link = n->next;
+        --ta.keys;
+        Move mv{n, t, e, t, t, e, e};
+        if (tb) {
+          mv.f11 = t->then_;
+          mv.f10 = t->else_;
+        }
+        if (eb) {
+          bool c = is_complement(e);
+          mv.f01 = complement_if(regular(e)->then_, c);
+          mv.f00 = complement_if(regular(e)->else_, c);
+        }
+        moves_.push_back(mv);
       }
     }
     std::swap(m.subtables_[x], m.subtables_[x + 1]);
@@ -89,26 +104,32 @@ class Reorderer {
     m.invperm_[x] = static_cast<int>(b);
     m.invperm_[x + 1] = static_cast<int>(a);
     Manager::SubTable& nb = m.subtables_[x];
-    orphans_.clear();
-    while (Node* f = affected) {
-      affected = f->next;
-      Ref t = f->then_, e = f->else_;
-      Ref f11 = t, f10 = t, f01 = e, f00 = e;
-      if (regular(t)->index == b) {
-        f11 = t->then_;
-        f10 = t->else_;
+    // The nodes are far apart in memory: the ones a few moves ahead are
+    // asked for early, so that their loads overlap.
+    constexpr size_t kAhead = 6;
+    const size_t count = moves_.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) {
+        const Move& next = moves_[i + kAhead];
+        __builtin_prefetch(next.f, 1);
+        __builtin_prefetch(regular(next.t), 1);
+        __builtin_prefetch(regular(next.e), 1);
+        // The buckets its two new nodes of a will be looked up in.
+        const Manager::SubTable& at = m.subtables_[x + 1];
+        for (auto [hi, lo] : {std::pair{next.f11, next.f01}, std::pair{next.f10, next.f00}}) {
+          if (hi == lo) continue;
+          if (is_complement(hi)) hi = complement(hi), lo = complement(lo);
+          __builtin_prefetch(&at.buckets[m.bucket_of(at, hi, lo)]);
+        }
       }
-      if (regular(e)->index == b) {
-        bool c = is_complement(e);
-        f01 = complement_if(regular(e)->then_, c);
-        f00 = complement_if(regular(e)->else_, c);
-      }
-      Ref nt = m.unique(a, f11, f01);
-      Ref ne = m.unique(a, f10, f00);
+      const Move& mv = moves_[i];
+      Node* f = mv.f;
+      Ref nt = m.unique(a, mv.f11, mv.f01);
+      Ref ne = m.unique(a, mv.f10, mv.f00);
       m.ref(nt);
       m.ref(ne);
-      release_child(t, b);
-      release_child(e, b);
+      m.deref(mv.t);
+      m.deref(mv.e);
       assert(!is_complement(nt) && "swap_levels: new then child must be regular");
       f->index = b;
       f->then_ = nt;
@@ -116,21 +137,6 @@ class Reorderer {
       if (nb.keys >= nb.buckets.size() && nb.buckets.size() < (size_t(1) << 30)) m.grow_subtable(nb);
       m.insert_into(nb, f);
       ++nb.keys;
-    }
-    // Nodes of b that lost their last parent (each listed once).
-    for (Node* n : orphans_) {
-      if (n->ref != 0) {
-        n->index = b;  // taken back meanwhile: clear the mark
-        continue;
-      }
-      n->index = b;
-      Ref* link = &nb.buckets[m.bucket_of(nb, n->then_, n->else_)];
-      while (*link != n) link = &(*link)->next;
-      *link = n->next;
-      m.free_node(n);
-      --nb.keys;
-      --m.keys_;
-      --m.dead_;
     }
   }
 
@@ -149,18 +155,6 @@ class Reorderer {
         m_.insert_into(t, n);
         n = next;
       }
-  }
-
-  // Gives back the reference a rewritten node of a held on its old child;
-  // a node of b that dies is listed for freeing once (its index is marked
-  // with kOrphanMark meanwhile, which nothing else reads during the swap).
-  void release_child(Ref child, unsigned b) {
-    Node* n = regular(child);
-    m_.deref(child);
-    if (n->ref == 0 && n->index == b) {
-      n->index = b | kOrphanMark;
-      orphans_.push_back(n);
-    }
   }
 
   // Exchanges the block [low, low + s) with the block [low + s, low + s + t).
@@ -215,22 +209,57 @@ class Reorderer {
     return n;
   }
 
-  // Sifts one unit (identified by its current position); returns its new position.
+  // The nodes of the levels [begin, end) that a unit at the levels
+  // [first, last) could still remove by passing them: all but the
+  // projection node of each level whose variable interacts with one of the
+  // unit's (a swap of two variables that do not interact changes no node).
+  size_t removable(int begin, int end, int first, int last) const {
+    size_t sum = 0;
+    for (int l = begin; l < end; ++l) {
+      size_t keys = m_.subtables_[l].keys;
+      if (keys == 0) continue;
+      bool linked = !have_interactions_ || (l >= first && l < last);
+      for (int u = first; u < last && !linked; ++u)
+        linked = interact(static_cast<unsigned>(m_.invperm_[l]), static_cast<unsigned>(m_.invperm_[u]));
+      if (linked) sum += keys - 1;
+    }
+    return sum;
+  }
+
+  // Sifts one unit (identified by its current position); returns its new
+  // position.  Besides the growth limit, a pass in one direction stops when
+  // a lower bound of the sizes still reachable that way is no better than
+  // the best size seen: the levels the unit has passed keep their nodes
+  // while it moves on, so at most the nodes of the levels still ahead (and
+  // the unit's own) can disappear.
   size_t sift_unit(std::vector<Unit>& seq, int lo, size_t pos) {
     size_t n = seq.size();
     size_t start = measure();
     size_t best = start, best_pos = pos;
+    const int hi = unit_level(seq, lo, n);
     // The growth allowed is measured from the smallest size seen so far.
     const double growth = m_.params_.max_growth;
     auto go = [&](bool down) {
+      int first = unit_level(seq, lo, pos), size = seq[pos].size;
+      // Removable nodes of the levels ahead, the unit's own excluded.
+      size_t ahead = down ? removable(first + size, hi, first, first + size) : removable(lo, first, first, first + size);
       while (down ? pos + 1 < n : pos > 0) {
         if (out_of_swaps()) return;
+        size_t own = removable(first, first + size, first, first + size);
+        size_t live = measure();
+        if (live > ahead + own && live - ahead - own >= best) return;
+        // The neighbour about to be passed leaves the levels ahead.
+        size_t next_size = static_cast<size_t>(seq[down ? pos + 1 : pos - 1].size);
+        int next_first = down ? first + size : first - static_cast<int>(next_size);
+        ahead -= std::min(ahead, removable(next_first, next_first + static_cast<int>(next_size), first, first + size));
         if (down) {
           exchange(seq, lo, pos);
           ++pos;
+          first += static_cast<int>(next_size);
         } else {
           exchange(seq, lo, pos - 1);
           --pos;
+          first -= static_cast<int>(next_size);
         }
         size_t s = measure();
         if (s < best) {
@@ -484,12 +513,16 @@ class Reorderer {
   }
 
   static constexpr size_t kExactLimit = 8;
-  static constexpr unsigned kOrphanMark = 1u << 31;
 
  private:
   Manager& m_;
   uint64_t swaps_ = 0;
-  std::vector<Node*> orphans_;
+  // A node of the upper level to rewrite, its children and their cofactors.
+  struct Move {
+    Node* f;
+    Ref t, e, f11, f10, f01, f00;
+  };
+  std::vector<Move> moves_;
   std::vector<uint64_t> interact_;  // row per variable index, words_ words
   size_t words_ = 0;
   bool have_interactions_ = false;

@@ -405,6 +405,7 @@ class Manager {
   void ensure_var(unsigned index);
   void safe_point();
   void clear_cache();
+  void wipe_cache();
   void purge_cache_of_dead();
   void sweep_dead_nodes();
   void grow_cache(size_t slots);
@@ -438,6 +439,10 @@ class Manager {
   std::vector<CacheEntry2, detail::HugeAllocator<CacheEntry2>> cache2_;  // h == nullptr
   std::vector<CacheEntry3, detail::HugeAllocator<CacheEntry3>> cache3_;  // a quarter as many
   size_t cache2_mask_ = 0, cache3_mask_ = 0;
+  // The stamp of the current contents, in the bits above every tag (tags
+  // are small codes or user-space addresses of leaf operators, below 2^48).
+  static constexpr uintptr_t kCacheStampUnit = uintptr_t(1) << 48;
+  uintptr_t cache_stamp_ = kCacheStampUnit;
 
   int depth_ = 0;
   int no_reorder_ = 0;

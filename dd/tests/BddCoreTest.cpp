@@ -250,4 +250,52 @@ TEST(BddQueens, SolutionCountsAndAProperMinterm) {
   }
 }
 
+// One long operation on a tiny computed table: the table grows while the
+// operation runs (it would otherwise recompute what it keeps dropping), and
+// the result is the one a manager with a large table computes.
+TEST(BddCache, TableGrowsInsideOneLongOperation) {
+  size_t before = 0, after = 0;
+  constexpr int kPairs = 14;
+  // x_i at level i and y_i at level kPairs + i: sums of products x_i & y_j
+  // with thousands of nodes each, built in a few operations.
+  auto sum = [](dd::Manager& m, int shift) {
+    dd::Ref f = m.ref_copy(m.logic_zero());
+    for (int i = 0; i < kPairs; ++i) {
+      dd::Ref t = m.bdd_and(m.projection(i), m.projection(kPairs + (i + shift) % kPairs));
+      dd::Ref g = m.bdd_or(f, t);
+      m.deref(t);
+      m.deref(f);
+      f = g;
+    }
+    return f;
+  };
+  auto image = [&](dd::Manager& m) {
+    dd::Ref last = m.ithvar(2 * kPairs - 1);
+    m.deref(last);
+    dd::Ref f = sum(m, 0), g = sum(m, 1);
+    std::vector<unsigned> ys;
+    for (unsigned v = kPairs; v < 2 * kPairs; ++v) ys.push_back(v);
+    dd::Ref cube = m.bdd_cube_from_indices(ys);
+    m.parameters().max_cache_hard = size_t(1) << 22;
+    before = m.cache_slots();
+    dd::Ref r = m.bdd_and_abstract(f, dd::complement(g), cube);
+    after = m.cache_slots();
+    double count = m.count_minterm(r, 2 * kPairs);
+    for (dd::Ref x : {f, g, cube, r}) m.deref(x);
+    return count;
+  };
+  dd::Config small;
+  small.cache_slots = 64;
+  dd::Manager tiny(small), large;
+  // No growth while the operands are built, and none between operations
+  // (no hit rate reaches 100%): only the long operation may grow it.
+  tiny.set_max_cache_hard(100);
+  tiny.parameters().min_hit = 100;
+  double expected = image(large);
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(image(tiny), expected);
+  EXPECT_GT(after, before);
+  EXPECT_GT(tiny.statistics().cache_inserts, 65536u);
+}
+
 }  // namespace

@@ -283,6 +283,12 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   for (size_t k = 0; k < points.size(); ++k)
     for (size_t i = 0; i < roots.size(); ++i) ASSERT_EQ(eval_wide(roots[i], points[k]), values[k][i]);
   for (size_t i = 0; i < 3; ++i) EXPECT_LT(m.dag_size(roots[i]), before[i]);
+  // Each sum reaches its best order, x_i next to x_{i+n}: one node per
+  // variable and the leaf.  A sifting pass that gave up on a position that
+  // was still better would leave more.
+  EXPECT_EQ(m.dag_size(roots[0]), 17);
+  EXPECT_EQ(m.dag_size(roots[1]), 17);
+  EXPECT_EQ(m.dag_size(roots[2]), 15);
   // The same functions built again after the reordering are the same nodes.
   dd::Ref again = sum(30, 8);
   EXPECT_EQ(again, roots[1]);

@@ -175,6 +175,34 @@ void write_list(EnvRecord &r, std::ostream &out, size_t n, qsol_term *terms, cha
     printer.print_list(out, list);
 }
 
+template <class R, class Read> R from_text(qsol_env env, R error_value, const char *text, Read &&read)
+{
+    return guarded(env, error_value, [&](EnvRecord &r) {
+        std::istringstream in(checked_text(text));
+        return read(r, in);
+    });
+}
+
+template <class R, class Read> R from_file(qsol_env env, R error_value, FILE *f, Read &&read)
+{
+    return guarded(env, error_value, [&](EnvRecord &r) {
+        file_istream in(checked_file(f));
+        return read(r, in);
+    });
+}
+
+// The (key, value) pairs of an annotated list, split into two columns.
+void split_annotations(size_t n, char **annotations, std::vector<char *> &keys, std::vector<char *> &values)
+{
+    if (n > 0 && !annotations) {
+        throw Exception("invalid list: null");
+    }
+    for (size_t i = 0; i < n; ++i) {
+        keys.push_back(annotations[2 * i]);
+        values.push_back(annotations[2 * i + 1]);
+    }
+}
+
 template <class W> char *to_text(qsol_env env, W &&write)
 {
     return guarded(env, static_cast<char *>(nullptr), [&](EnvRecord &r) {
@@ -200,34 +228,22 @@ extern "C" {
 
 qsol_term qsol_from_smtlib1(qsol_env env, const char *text)
 {
-    return guarded(env, error_term, [&](EnvRecord &r) {
-        std::istringstream in(checked_text(text));
-        return wrap(read_smtlib1(r, in));
-    });
+    return from_text(env, error_term, text, [](EnvRecord &r, std::istream &in) { return wrap(read_smtlib1(r, in)); });
 }
 
 qsol_term qsol_from_smtlib1_file(qsol_env env, FILE *f)
 {
-    return guarded(env, error_term, [&](EnvRecord &r) {
-        file_istream in(checked_file(f));
-        return wrap(read_smtlib1(r, in));
-    });
+    return from_file(env, error_term, f, [](EnvRecord &r, std::istream &in) { return wrap(read_smtlib1(r, in)); });
 }
 
 qsol_term qsol_from_smtlib2(qsol_env env, const char *text)
 {
-    return guarded(env, error_term, [&](EnvRecord &r) {
-        std::istringstream in(checked_text(text));
-        return wrap(read_smtlib2(r, in));
-    });
+    return from_text(env, error_term, text, [](EnvRecord &r, std::istream &in) { return wrap(read_smtlib2(r, in)); });
 }
 
 qsol_term qsol_from_smtlib2_file(qsol_env env, FILE *f)
 {
-    return guarded(env, error_term, [&](EnvRecord &r) {
-        file_istream in(checked_file(f));
-        return wrap(read_smtlib2(r, in));
-    });
+    return from_file(env, error_term, f, [](EnvRecord &r, std::istream &in) { return wrap(read_smtlib2(r, in)); });
 }
 
 qsol_term qsol_from_string(qsol_env env, const char *text)
@@ -241,35 +257,26 @@ qsol_term qsol_from_string(qsol_env env, const char *text)
 
 int qsol_named_list_from_smtlib2(qsol_env env, const char *text, size_t *n, char ***names, qsol_term **terms)
 {
-    return guarded(env, -1, [&](EnvRecord &r) {
-        std::istringstream in(checked_text(text));
-        return read_named(r, in, n, names, terms);
-    });
+    return from_text(env, -1, text,
+                     [&](EnvRecord &r, std::istream &in) { return read_named(r, in, n, names, terms); });
 }
 
 int qsol_named_list_from_smtlib2_file(qsol_env env, FILE *f, size_t *n, char ***names, qsol_term **terms)
 {
-    return guarded(env, -1, [&](EnvRecord &r) {
-        file_istream in(checked_file(f));
-        return read_named(r, in, n, names, terms);
-    });
+    return from_file(env, -1, f, [&](EnvRecord &r, std::istream &in) { return read_named(r, in, n, names, terms); });
 }
 
 int qsol_annotated_list_from_smtlib2(qsol_env env, const char *text, size_t *n, qsol_term **terms,
                                      char ***annotations)
 {
-    return guarded(env, -1, [&](EnvRecord &r) {
-        std::istringstream in(checked_text(text));
-        return read_annotated(r, in, n, terms, annotations);
-    });
+    return from_text(env, -1, text,
+                     [&](EnvRecord &r, std::istream &in) { return read_annotated(r, in, n, terms, annotations); });
 }
 
 int qsol_annotated_list_from_smtlib2_file(qsol_env env, FILE *f, size_t *n, qsol_term **terms, char ***annotations)
 {
-    return guarded(env, -1, [&](EnvRecord &r) {
-        file_istream in(checked_file(f));
-        return read_annotated(r, in, n, terms, annotations);
-    });
+    return from_file(env, -1, f,
+                     [&](EnvRecord &r, std::istream &in) { return read_annotated(r, in, n, terms, annotations); });
 }
 
 char *qsol_to_smtlib1(qsol_env env, qsol_term t)
@@ -320,14 +327,8 @@ char *qsol_to_smtlib2_term(qsol_env env, qsol_term t)
 char *qsol_annotated_list_to_smtlib2(qsol_env env, size_t n, qsol_term *terms, char **annotations)
 {
     return to_text(env, [&](EnvRecord &r, std::ostream &out) {
-        if (n > 0 && !annotations) {
-            throw Exception("invalid list: null");
-        }
         std::vector<char *> keys, values;
-        for (size_t i = 0; i < n; ++i) {
-            keys.push_back(annotations[2 * i]);
-            values.push_back(annotations[2 * i + 1]);
-        }
+        split_annotations(n, annotations, keys, values);
         write_list(r, out, n, terms, keys.data(), values.data());
     });
 }
@@ -335,14 +336,8 @@ char *qsol_annotated_list_to_smtlib2(qsol_env env, size_t n, qsol_term *terms, c
 int qsol_annotated_list_to_smtlib2_file(qsol_env env, size_t n, qsol_term *terms, char **annotations, FILE *f)
 {
     return to_file(env, f, -1, [&](EnvRecord &r, std::ostream &out) {
-        if (n > 0 && !annotations) {
-            throw Exception("invalid list: null");
-        }
         std::vector<char *> keys, values;
-        for (size_t i = 0; i < n; ++i) {
-            keys.push_back(annotations[2 * i]);
-            values.push_back(annotations[2 * i + 1]);
-        }
+        split_annotations(n, annotations, keys, values);
         write_list(r, out, n, terms, keys.data(), values.data());
     });
 }

@@ -165,19 +165,7 @@ void DpllPreprocessor::pop_var()
     changed_.pop_back();
     frozen_.pop_back();
     blocked_.pop_back();
-    if (candidate_pos_[v] >= 0) {
-        // Take v out of the candidate heap: move the last entry into its slot.
-        int pos = candidate_pos_[v];
-        int last = candidates_.back();
-        candidates_.pop_back();
-        candidate_pos_[v] = -1;
-        if (last != v) {
-            candidates_[pos] = last;
-            candidate_pos_[last] = pos;
-            heap_up(pos);
-            heap_down(candidate_pos_[last]);
-        }
-    }
+    remove_candidate(v);
     candidate_pos_.pop_back();
     seen_stamp_.pop_back();
     int s = step_of_var_.back();
@@ -1140,70 +1128,102 @@ bool DpllPreprocessor::eliminate_variable(int v)
     }
     clean_list(pos_lit);
     clean_list(neg_lit);
-    std::vector<DpllClause *> &P = occurrences_[pos_lit];
-    std::vector<DpllClause *> &N = occurrences_[neg_lit];
+    // The lists are copied: resolvents added below never contain v, but
+    // the vectors themselves may move.
+    const std::vector<DpllClause *> pos_list = occurrences_[pos_lit], neg_list = occurrences_[neg_lit];
+    const PairLists pairs = {{&pos_list, &neg_list}};
     const std::uint64_t total =
         static_cast<std::uint64_t>(occurrence_count_[pos_lit]) + static_cast<std::uint64_t>(occurrence_count_[neg_lit]);
-    std::uint64_t k = 0;
-    for (DpllClause *p : P) {
-        for (DpllClause *n : N) {
-            bool taut = false;
-            int size = resolvent_size(p, n, v, taut);
-            if (taut) {
-                continue;
-            }
-            ++k;
-            if (k > total + grow_limit_ || (clause_size_limit_ != 0 && static_cast<std::uint32_t>(size) > clause_size_limit_)) {
-                blocked_[v] = true;
-                return true;
-            }
-        }
+    if (!resolvents_fit(pairs, v, 0, total)) {
+        blocked_[v] = true;
+        return true;
     }
     ++stats_.eliminated_vars;
     auto *step = new VariableEliminationStep(this, v);
     steps_.push_back(step);
     rewrite_trail_.push_back(step);
-    bool failed = false;
-    std::vector<int> lits;
-    // The lists may grow while resolvents are added (a resolvent never
-    // contains v, so P and N themselves stay as they are).
-    const std::vector<DpllClause *> pos_list = P, neg_list = N;
-    for (DpllClause *p : pos_list) {
-        for (DpllClause *n : neg_list) {
-            if (!build_resolvent(p, n, v, lits)) {
-                continue;
+    bool failed = add_resolvents(step, pairs);
+    store_occurrences(v, neg_list, pos_list);
+    step_of_var_[v] = static_cast<int>(steps_.size()) - 1;
+    remove_candidate(v); // eliminated variables never stay candidates
+    return !failed;
+}
+
+bool DpllPreprocessor::resolvents_fit(const PairLists &pairs, int v, std::uint64_t k, std::uint64_t total)
+{
+    for (const auto &[first, second] : pairs) {
+        for (DpllClause *a : *first) {
+            for (DpllClause *b : *second) {
+                bool taut = false;
+                int size = resolvent_size(a, b, v, taut);
+                if (taut) {
+                    continue;
+                }
+                ++k;
+                if (k > total + grow_limit_ ||
+                    (clause_size_limit_ != 0 && static_cast<std::uint32_t>(size) > clause_size_limit_)) {
+                    return false;
+                }
             }
-            DpllClause *r = make_resolvent(p, n, lits, failed);
-            r->ref();
-            step->resolvents.push_back(r);
-            add_resolvent(r);
         }
     }
-    for (DpllClause *n : neg_list) {
+    return true;
+}
+
+bool DpllPreprocessor::add_resolvents(VariableEliminationStep *step, const PairLists &pairs)
+{
+    const int pos_lit = 2 * step->var;
+    bool failed = false;
+    std::vector<int> lits;
+    for (const auto &[first, second] : pairs) {
+        for (DpllClause *a : *first) {
+            for (DpllClause *b : *second) {
+                DpllClause *p = std::find(a->begin(), a->end(), pos_lit) != a->end() ? a : b;
+                DpllClause *n = p == a ? b : a;
+                if (!build_resolvent(p, n, step->var, lits)) {
+                    continue;
+                }
+                DpllClause *r = make_resolvent(p, n, lits, failed);
+                r->ref();
+                step->resolvents.push_back(r);
+                add_resolvent(r);
+            }
+        }
+    }
+    return failed;
+}
+
+void DpllPreprocessor::store_occurrences(int v, const std::vector<DpllClause *> &neg,
+                                         const std::vector<DpllClause *> &pos)
+{
+    // The occurrence lists' references pass to the stored lists.
+    for (DpllClause *n : neg) {
         store_eliminated(n, true);
         stored_neg_[v].push_back(n);
     }
-    for (DpllClause *p : pos_list) {
+    for (DpllClause *p : pos) {
         store_eliminated(p, true);
         stored_pos_[v].push_back(p);
     }
-    occurrences_[pos_lit].clear();
-    occurrences_[neg_lit].clear();
-    step_of_var_[v] = static_cast<int>(steps_.size()) - 1;
-    if (candidate_pos_[v] >= 0) {
-        // Eliminated variables never stay candidates.
-        int pos = candidate_pos_[v];
-        int last = candidates_.back();
-        candidates_.pop_back();
-        candidate_pos_[v] = -1;
-        if (last != v) {
-            candidates_[pos] = last;
-            candidate_pos_[last] = pos;
-            heap_up(pos);
-            heap_down(candidate_pos_[last]);
-        }
+    occurrences_[2 * v].clear();
+    occurrences_[2 * v + 1].clear();
+}
+
+void DpllPreprocessor::remove_candidate(int v)
+{
+    if (candidate_pos_[v] < 0) {
+        return;
     }
-    return !failed;
+    int pos = candidate_pos_[v];
+    int last = candidates_.back();
+    candidates_.pop_back();
+    candidate_pos_[v] = -1;
+    if (last != v) {
+        candidates_[pos] = last;
+        candidate_pos_[last] = pos;
+        heap_up(pos);
+        heap_down(candidate_pos_[last]);
+    }
 }
 
 // --- re-elimination and model extension
@@ -1275,7 +1295,6 @@ bool DpllPreprocessor::reeliminate_reappeared()
 
 bool DpllPreprocessor::reeliminate(VariableEliminationStep *step, bool force, bool &conflict)
 {
-    DpllSolver &s = *solver_;
     const int v = step->var;
     const int pos_lit = 2 * v, neg_lit = 2 * v + 1;
     if (occurrence_count_[pos_lit] + occurrence_count_[neg_lit] == 0 && !force) {
@@ -1288,74 +1307,24 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep *step, bool force, bo
     const std::vector<DpllClause *> new_pos = occurrences_[pos_lit], new_neg = occurrences_[neg_lit];
     std::vector<DpllClause *> &old_pos = stored_pos_[v], &old_neg = stored_neg_[v];
     // The new pairs: (P', N'), (N, P'), (P, N').
-    const std::pair<const std::vector<DpllClause *> *, const std::vector<DpllClause *> *> pairs[3] = {
-        {&new_pos, &new_neg}, {&old_neg, &new_pos}, {&old_pos, &new_neg}};
-    bool bring_back = force;
-    if (!force) {
-        std::uint64_t k = step->resolvents.size();
-        const std::uint64_t total = new_pos.size() + new_neg.size() + old_pos.size() + old_neg.size();
-        for (const auto &pr : pairs) {
-            for (DpllClause *a : *pr.first) {
-                for (DpllClause *b : *pr.second) {
-                    bool taut = false;
-                    int size = resolvent_size(a, b, v, taut);
-                    if (taut) {
-                        continue;
-                    }
-                    ++k;
-                    if (k > total + grow_limit_ ||
-                        (clause_size_limit_ != 0 && static_cast<std::uint32_t>(size) > clause_size_limit_)) {
-                        bring_back = true;
-                        break;
-                    }
-                }
-                if (bring_back) {
-                    break;
-                }
-            }
-            if (bring_back) {
-                break;
-            }
-        }
+    const PairLists pairs = {{&new_pos, &new_neg}, {&old_neg, &new_pos}, {&old_pos, &new_neg}};
+    const std::uint64_t total = new_pos.size() + new_neg.size() + old_pos.size() + old_neg.size();
+    if (force || !resolvents_fit(pairs, v, step->resolvents.size(), total)) {
+        return bring_back(step, conflict);
     }
-    if (!bring_back) {
-        bool failed = false;
-        std::vector<int> lits;
-        for (const auto &pr : pairs) {
-            for (DpllClause *a : *pr.first) {
-                for (DpllClause *b : *pr.second) {
-                    // build_resolvent takes the positive parent first.
-                    DpllClause *p = std::find(a->begin(), a->end(), pos_lit) != a->end() ? a : b;
-                    DpllClause *n = p == a ? b : a;
-                    if (!build_resolvent(p, n, v, lits)) {
-                        continue;
-                    }
-                    DpllClause *r = make_resolvent(p, n, lits, failed);
-                    r->ref();
-                    step->resolvents.push_back(r);
-                    add_resolvent(r);
-                }
-            }
-        }
-        ++stats_.reeliminated;
-        for (DpllClause *p : new_pos) {
-            store_eliminated(p, true);
-            old_pos.push_back(p);
-        }
-        for (DpllClause *n : new_neg) {
-            store_eliminated(n, true);
-            old_neg.push_back(n);
-        }
-        occurrences_[pos_lit].clear();
-        occurrences_[neg_lit].clear();
-        if (!assert_engine_units()) {
-            conflict = true;
-        }
-        if (failed) {
-            conflict = true;
-        }
-        return !conflict;
-    }
+    bool failed = add_resolvents(step, pairs);
+    ++stats_.reeliminated;
+    // The new clauses join the stored ones.
+    store_occurrences(v, {}, new_pos);
+    store_occurrences(v, new_neg, {});
+    conflict = conflict || failed || !assert_engine_units();
+    return !conflict;
+}
+
+bool DpllPreprocessor::bring_back(VariableEliminationStep *step, bool &conflict)
+{
+    DpllSolver &s = *solver_;
+    const int v = step->var;
     step_of_var_[v] = -1;
     conflict = restore_stored(v) || conflict;
     step->active = false;

@@ -153,6 +153,16 @@ private:
     int subsumption_test(DpllClause *c, DpllClause *d);
     bool remove_literal(DpllClause *d, int lit);
     bool eliminate_variable(int v);
+    // Pairs of clause lists whose resolvents on a variable are considered
+    // together, the first list of a pair in the outer loop.
+    using PairLists = std::vector<std::pair<const std::vector<DpllClause *> *, const std::vector<DpllClause *> *>>;
+    // Whether the non-tautological resolvents, counted from k, stay within
+    // total + grow limit and the clause-size limit.
+    bool resolvents_fit(const PairLists &pairs, int v, std::uint64_t k, std::uint64_t total);
+    // Adds the step's resolvents of the pairs; true when one is empty or false.
+    bool add_resolvents(VariableEliminationStep *step, const PairLists &pairs);
+    void store_occurrences(int v, const std::vector<DpllClause *> &neg, const std::vector<DpllClause *> &pos);
+    void remove_candidate(int v);
     int resolvent_size(DpllClause *p, DpllClause *n, int v, bool &tautology);
     bool build_resolvent(DpllClause *p, DpllClause *n, int v, std::vector<int> &out);
     DpllClause *make_resolvent(DpllClause *p, DpllClause *n, const std::vector<int> &lits, bool &failed);
@@ -162,6 +172,8 @@ private:
 
     // steps
     bool reeliminate(VariableEliminationStep *step, bool force, bool &conflict);
+    // The step's variable returns to the problem with its stored clauses.
+    bool bring_back(VariableEliminationStep *step, bool &conflict);
     bool restore_stored(int v);
     bool in_root_units(int v) const;
     void note_reappeared(int v);

@@ -149,7 +149,13 @@ void Environment::init_components()
     committed_ = 0;
     model_store_.reset();
     trail_ = std::make_unique<RewriteTrail>();
-    dpll_ = std::make_unique<DpllSolver>(&config_.dpll, tm_);
+    if (external_) {
+        auto hook = std::make_unique<ExternalDpllEngineHook>(&config_.dpll, tm_);
+        hook->set_external_interface(external_);
+        dpll_ = std::move(hook);
+    } else {
+        dpll_ = std::make_unique<DpllSolver>(&config_.dpll, tm_);
+    }
     if (!outside_theory_) {
         own_theory_ = std::make_unique<StdTheoryManager>(&config_, tm_, dpll_.get());
         own_theory_->set_logger(&logger_);
@@ -229,6 +235,9 @@ void Environment::reset()
     destroy_components();
     num_groups_ = 0;
     current_group_ = -1;
+    if (external_) {
+        external_->reset();
+    }
     init_components();
 }
 
@@ -584,6 +593,10 @@ int Environment::search(const std::vector<int> &assumptions)
     std::vector<int> lits = assumptions;
     for (Term *label : labels_) {
         lits.push_back(mk_lit(dpll_->find_var_of_term(label), true));
+    }
+    // The engine's preprocessor never eliminates what is assumed.
+    for (int l : lits) {
+        dpll_->set_frozen(lit_var(l), true);
     }
     bool sat = lits.empty() ? dpll_->solve_plain() : dpll_->solve(lits);
     if (sat) {

@@ -12,6 +12,7 @@
 // (its engine decides the Boolean abstraction and the model store completes
 // the values of non-Boolean terms).
 #include "smt/dpll/DpllSolver.h"
+#include "smt/dpll/ExternalDpllEngineHook.h"
 #include "smt/env/ApiTracer.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/CnfConversion.h"
@@ -130,6 +131,9 @@ public:
     void set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor);
     Term *get_interpolant(const std::vector<int> &groups);
     void set_termination_test(TerminationTest *t);
+    // Puts an outside SAT engine (null: the built-in one) in place of the
+    // engine's search; only while the assertion stack is empty.
+    void set_external_dpll(dpll::ExternalDpllInterface *iface);
     void add_preferred_for_branching(Term *t);
     void clear_preferred_for_branching() { dpll_->clear_preferred_vars(); }
     SearchStats search_stats() const;
@@ -197,6 +201,7 @@ private:
     int shallow_pop();
 
     std::vector<Term *> stack_; // null: backtrack marker
+    dpll::ExternalDpllInterface *external_ = nullptr;
     std::vector<Term *> labels_; // shallow incrementality: one per committed marker
     int next_label_ = 1;
     std::size_t committed_ = 0;

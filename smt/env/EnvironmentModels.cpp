@@ -201,6 +201,15 @@ void Environment::set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor)
     core_store_->set_extractor(extractor);
 }
 
+void Environment::set_external_dpll(dpll::ExternalDpllInterface *iface)
+{
+    if (!stack_.empty()) {
+        throw error("can't set external solver, assertion stack is not empty");
+    }
+    external_ = iface;
+    rebuild();
+}
+
 void Environment::set_termination_test(TerminationTest *t)
 {
     termination_test_ = t;

@@ -342,7 +342,8 @@ Term *FreeCoder::rewrite(Term *root)
             }
         }
         if (!is_var(t) && is_free(t)) {
-            Term *v = make_fresh_var(t);
+            auto made = replaced_in_run_.find(t);
+            Term *v = made != replaced_in_run_.end() ? made->second : make_fresh_var(t);
             memo[t] = v;
             definitions_[v] = f;
             auto kids = free_children_.find(t);

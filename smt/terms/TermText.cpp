@@ -86,6 +86,22 @@ LogStream &LogStream::write_term(const TermManager &tm, const Term *t)
     return *this;
 }
 
+LogStream &LogStream::write_literal(const TermManager &tm, std::uintptr_t lit)
+{
+    if (admitted()) {
+        *this << ((lit & 1) ? "!" : "") << tm.term_to_string(reinterpret_cast<const Term *>(lit & ~std::uintptr_t(1)));
+    }
+    return *this;
+}
+
+LogStream &LogStream::write_literals(const TermManager &tm, const std::vector<std::uintptr_t> &lits)
+{
+    for (std::uintptr_t l : lits) {
+        write_literal(tm, l) << " ";
+    }
+    return *this;
+}
+
 // ---- garbage collection ----------------------------------------------------------
 
 class TermCollector {

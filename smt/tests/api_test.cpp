@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -171,22 +172,27 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
-// Model generation, with shallow incrementality when asked.
-Options model_options(bool shallow)
+// Model generation, with shallow incrementality when asked, and the DPLL
+// engine's clause-level preprocessing in the given mode.
+Options model_options(bool shallow, int preprocessing = 0)
 {
     Options options{{"model_generation", "true"}};
     if (shallow) {
         options.emplace_back("shallow_incrementality", "true");
     }
+    static const char *const modes[] = {"0", "1", "2"};
+    options.emplace_back("dpll.preprocessor.mode", modes[preprocessing]);
     return options;
 }
 
-class PushPop : public ::testing::TestWithParam<bool> {};
+using ModelSetting = std::tuple<bool, int>;
+
+class PushPop : public ::testing::TestWithParam<ModelSetting> {};
 
 TEST_P(PushPop, SequencesAgreeWithBruteForce)
 {
     std::mt19937 rng(23);
-    Options options = model_options(GetParam());
+    Options options = model_options(std::get<0>(GetParam()), std::get<1>(GetParam()));
     for (int round = 0; round < 60; ++round) {
         ApiEnv e(options);
         int vars = 5;
@@ -221,7 +227,7 @@ TEST_P(PushPop, SequencesAgreeWithBruteForce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Api, PushPop, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Api, PushPop, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1, 2)));
 
 TEST(Api, FailedAssumptionsAndUnsatCores)
 {
@@ -296,12 +302,12 @@ TEST(Api, FailedAssumptionsAndUnsatCores)
     }
 }
 
-class Enumerations : public ::testing::TestWithParam<bool> {};
+class Enumerations : public ::testing::TestWithParam<ModelSetting> {};
 
 TEST_P(Enumerations, AllSatAndDiversificationCountModels)
 {
     std::mt19937 rng(31);
-    Options options = model_options(GetParam());
+    Options options = model_options(std::get<0>(GetParam()), std::get<1>(GetParam()));
     for (int round = 0; round < 40; ++round) {
         ApiEnv e(options);
         int vars = 4;
@@ -344,7 +350,7 @@ TEST_P(Enumerations, AllSatAndDiversificationCountModels)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Api, Enumerations, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Api, Enumerations, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)));
 
 TEST(Api, MisuseGivesErrorsNotCrashes)
 {

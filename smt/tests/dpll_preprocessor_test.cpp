@@ -209,6 +209,49 @@ TEST(DpllPreprocessor, EliminationRulesAndModelValues)
         EXPECT_EQ(e.s->preprocessor()->is_eliminated(0), negs == 2) << negs;
         EXPECT_TRUE(model_satisfies(*e.s, cnf));
     }
+    // More than 10 occurrences in both polarities: not even tried, though
+    // every resolvent would be a tautology; with 10 negative ones it goes.
+    for (int negs : {11, 10}) {
+        PpEngine e(1);
+        const int vars = 2 + 11 + negs;
+        e.vars(vars);
+        for (int v = 1; v < vars; ++v) {
+            e.s->set_frozen(v, true);
+        }
+        Cnf cnf;
+        for (int k = 0; k < 11; ++k) {
+            cnf.push_back(clause({mk_lit(0, false), mk_lit(1, false), mk_lit(2 + k, false)}));
+        }
+        for (int k = 0; k < negs; ++k) {
+            cnf.push_back(clause({mk_lit(0, true), mk_lit(1, true), mk_lit(13 + k, false)}));
+        }
+        e.add(cnf);
+        ASSERT_TRUE(e.s->solve({}));
+        EXPECT_EQ(e.s->preprocessor()->is_eliminated(0), negs == 10) << negs;
+        EXPECT_TRUE(model_satisfies(*e.s, cnf));
+    }
+    // A resolvent of 21 literals stops the elimination under the default
+    // size limit of 20; one of 20 does not.
+    for (int longest : {21, 20}) {
+        PpEngine e(1);
+        const int vars = 1 + 10 + (longest - 10);
+        e.vars(vars);
+        for (int v = 1; v < vars; ++v) {
+            e.s->set_frozen(v, true);
+        }
+        std::vector<int> pos{mk_lit(0, false)}, neg{mk_lit(0, true)};
+        for (int k = 1; k <= 10; ++k) {
+            pos.push_back(mk_lit(k, false));
+        }
+        for (int k = 11; k < vars; ++k) {
+            neg.push_back(mk_lit(k, false));
+        }
+        Cnf cnf{pos, neg};
+        e.add(cnf);
+        ASSERT_TRUE(e.s->solve({}));
+        EXPECT_EQ(e.s->preprocessor()->is_eliminated(0), longest == 20) << longest;
+        EXPECT_TRUE(model_satisfies(*e.s, cnf));
+    }
     // Above the base level the pass changes nothing.
     {
         PpEngine e(1);

@@ -649,6 +649,38 @@ TEST(FreeInputPropagation, RandomBooleanSequencesAgreeWithBruteForce)
     }
 }
 
+TEST(FreeInputPropagation, UnsatCoresNameTheAssertedFormulas)
+{
+    for (int mode : {1, 2}) {
+        Configuration config;
+        config.unsat_core_generation = mode;
+        config.preprocessor.free_input_propagation = true;
+        Environment env(config);
+        TermManager &tm = env.get_term_manager();
+        auto boolean = [&](const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_bool_type())); };
+        Term *a = boolean("a"), *b = boolean("b"), *p = boolean("p"), *q = boolean("q"), *r = boolean("r");
+        // (a and b) is replaced in the first formula; the third restores it.
+        Term *f1 = tm.make_or(p, tm.make_and(a, b));
+        Term *f2 = tm.make_not(p);
+        Term *f3 = tm.make_or(tm.make_not(a), tm.make_and(q, r));
+        Term *f4 = tm.make_not(q);
+        Term *f5 = tm.make_or(tm.make_not(r), p);
+        for (Term *f : {f1, f2, f3, f4, f5}) {
+            env.assert_formula(f);
+        }
+        ASSERT_EQ(env.solve(), 0);
+        std::vector<Term *> core = env.get_unsat_core();
+        // The core is unsatisfiable on its own.
+        Configuration plain;
+        Environment check(plain, &tm);
+        for (Term *f : core) {
+            EXPECT_TRUE(f == f1 || f == f2 || f == f3 || f == f4 || f == f5) << term_repr(f);
+            check.assert_formula(f);
+        }
+        EXPECT_EQ(check.solve(), 0);
+    }
+}
+
 TEST(FreeInputPropagation, IncrementalScopesAndAssumptions)
 {
     for (bool free_inputs : {true, false}) {

@@ -99,9 +99,8 @@ TEST(SmtLib2Script, CorpusAnswers)
         std::getline(row, logic, '\t');
         std::getline(row, status, '\t');
         SCOPED_TRACE(file);
-        // arithmetic problems the solver cannot yet decide in test time
-        // (the search runs without theory propagation)
-        if (file == "QF_IDL/regress3__lpsat-goal-9.smt2" || file == "QF_LRA/regress4__bug143.smtv1.smt2") {
+        // a problem whose simplex pivoting takes minutes
+        if (file == "QF_LRA/regress4__bug143.smtv1.smt2") {
             continue;
         }
         // functions over integers whose integer checks take tens of seconds
@@ -137,9 +136,10 @@ TEST(SmtLib2Script, CorpusAnswers)
             continue;
         }
         EXPECT_EQ(answer, status + "\n");
-        // (error1: the model of the theories satisfies every atom the search
-        // assigned, but the model store's evaluation of the original
-        // assertions disagrees; left for the model store)
+        // (error1: the theories' model satisfies every atom the search
+        // assigned and every application they saw agrees with its
+        // arguments, but the model store's evaluation of the original
+        // assertions disagrees; left for preprocessing and the model store)
         if (combined && answer == "sat\n" && file != "QF_UFLIA/regress1__uflia__error1.smtv1.smt2") {
             EXPECT_NO_THROW(env.model_begin());
         }

@@ -60,9 +60,10 @@ void expect_functional_model(Environment &env)
     }
 }
 
-void run_case(const Case &c)
+void run_case(const Case &c, int policy)
 {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE("interface equality policy " + std::to_string(policy));
     std::string script = std::string(c.declarations);
     for (const char *a : c.assertions) {
         script += std::string("(assert ") + a + ")";
@@ -70,6 +71,7 @@ void run_case(const Case &c)
     script += "(check-sat)";
     Configuration config;
     config.model_generation = true;
+    config.theory.interface_eq_policy = policy;
     Environment env(config);
     std::ostringstream out;
     SmtLib2Script runner(env, out);
@@ -118,8 +120,11 @@ TEST(TheoryCombination, FunctionsOverReals)
         {"numeral argument", decls, {"(= x 2)", "(not (= (f x) (f 2)))"}, "unsat"},
         {"numeral argument through a sum", decls, {"(= (+ x y) 4)", "(= x y)", "(not (= (f x) (f 2)))"}, "unsat"},
     };
-    for (const Case &c : cases) {
-        run_case(c);
+    // lazy, eager and heuristic creation of interface equalities
+    for (int policy : {0, 1, 2}) {
+        for (const Case &c : cases) {
+            run_case(c, policy);
+        }
     }
 }
 
@@ -141,8 +146,11 @@ TEST(TheoryCombination, FunctionsOverIntegers)
          "unsat"},
         {"increasing values, sat", decls, {"(> (f a) (f b))", "(> (f b) (f c))", "(< a c)"}, "sat"},
     };
-    for (const Case &c : cases) {
-        run_case(c);
+    // lazy, eager and heuristic creation of interface equalities
+    for (int policy : {0, 1, 2}) {
+        for (const Case &c : cases) {
+            run_case(c, policy);
+        }
     }
 }
 
@@ -161,6 +169,37 @@ TEST(TheoryCombination, PushAndPop)
     runner.run(in);
     EXPECT_EQ(out.str(), "unsat\nsat\nunsat\nsat\n");
     expect_functional_model(env);
+}
+
+// The manager's counters come first, in a section without a name, then
+// one section per enabled theory with its call counters.
+TEST(TheoryCombination, Statistics)
+{
+    Configuration config;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                          "(assert (<= x y))(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)");
+    runner.run(in);
+    ASSERT_EQ(out.str(), "unsat\n");
+    auto sections = env.search_stats().theories;
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].first, "");
+    ASSERT_EQ(sections[0].second.size(), 2u);
+    EXPECT_EQ(sections[0].second[0].first, "necessary interface equalities");
+    EXPECT_NE(sections[0].second[0].second, "0");
+    EXPECT_EQ(sections[0].second[1].first, "extra interface equalities");
+    EXPECT_EQ(sections[1].first, "euf");
+    EXPECT_EQ(sections[2].first, "la");
+    for (std::size_t i = 1; i < 3; ++i) {
+        const char *names[] = {"total calls", "complete calls", "conflicts", "implications", "explanations"};
+        ASSERT_GE(sections[i].second.size(), 5u);
+        for (std::size_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(sections[i].second[k].first, names[k]);
+        }
+        EXPECT_NE(sections[i].second[0].second, "0");
+    }
 }
 
 } // namespace

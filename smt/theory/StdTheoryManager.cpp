@@ -304,7 +304,8 @@ int StdTheoryManager::next_implied()
         for (TheoryLit l = solvers_[implying_solver_]->next_implied(); l != 0;
              l = solvers_[implying_solver_]->next_implied()) {
             int var = dpll_->find_var_of_term(theory_lit_atom(l));
-            if (var < 0) {
+            // an assigned literal keeps the reason it was assigned with
+            if (var < 0 || !lbool_undef(dpll_->value_of_var(var))) {
                 continue;
             }
             implied_by_[static_cast<std::size_t>(var)] = static_cast<std::int8_t>(implying_solver_);

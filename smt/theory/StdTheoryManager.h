@@ -132,6 +132,7 @@ private:
     void undo_collection(std::size_t mark);
     int generate_interface_equalities(bool &progress);
     void add_interface_equality(Term *a, Term *b, int &level, unsigned &created);
+    void add_extra_equalities(int policy);
     bool value_hidden(int var, Term *eq);
 
     Configuration *config_;
@@ -162,6 +163,7 @@ private:
     std::vector<std::pair<int, std::size_t>> collected_atoms_; // (variable, trail height before its walk)
     std::unordered_set<int> tm_equality_vars_;
     bool generating_ = false;
+    bool paired_ = false; // a generation ran since the interface terms last shrank
     unsigned necessary_eq_count_ = 0;
     unsigned extra_eq_count_ = 0;
     std::unordered_map<Term *, Term *> class_values_; // arithmetic terms of the equality classes

@@ -98,6 +98,7 @@ void StdTheoryManager::undo_collection(std::size_t mark)
             visited_.erase(r.term);
             break;
         case CollectionRecord::INTERFACE_TERM:
+            paired_ = false;
             interface_set_.erase(r.term);
             interface_list_.pop_back();
             for (std::size_t i = 1; i < solvers_.size(); ++i) {
@@ -233,6 +234,14 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
         }
     }
     FlagScope scope(generating_);
+    // Equalities ahead of need, kept out of the decisions: every pair
+    // (eager policy) or the pairs some theory finds worth an atom (from the
+    // second generation on).
+    const int policy = config_->theory.interface_eq_policy;
+    if (policy == 1 || (policy == 2 && paired_)) {
+        add_extra_equalities(policy);
+    }
+    paired_ = true;
     int level = -1;
     unsigned necessary = 0;
     for (auto [a, b] : disagreements) {
@@ -245,6 +254,41 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
     }
     progress = necessary != 0;
     return level;
+}
+
+void StdTheoryManager::add_extra_equalities(int policy)
+{
+    for (std::size_t i = 0; i < interface_list_.size(); ++i) {
+        for (std::size_t j = i + 1; j < interface_list_.size(); ++j) {
+            Term *a = interface_list_[i], *b = interface_list_[j];
+            if (a->get_type() != b->get_type() ||
+                (tm_->term_is_number(a->get_decl()) && tm_->term_is_number(b->get_decl()))) {
+                continue;
+            }
+            bool wanted = policy == 1;
+            for (std::size_t k = 1; !wanted && k < solvers_.size(); ++k) {
+                wanted = enabled_[k] && solvers_[k]->equality_relevant(a, b);
+            }
+            if (!wanted) {
+                continue;
+            }
+            Term *e = make_equal_with_hook(*tm_, a, b);
+            int v = -1;
+            if (e == tm_->make_true() || e == tm_->make_false() || dpll_->find_var_of_term(e) >= 0 ||
+                !dpll_->var_of_term(e, v)) {
+                continue;
+            }
+            ++extra_eq_count_;
+            if (logger_ && logger_->verbosity >= 2) {
+                log(2) << "added interface equality: ";
+                logger_->write_term(*tm_, e) << " - " << v;
+                logger_->endl();
+            }
+            dpll_->set_user_polarity(v, l_True);
+            tm_equality_vars_.insert(v);
+            dpll_->set_decision_var(v, false);
+        }
+    }
 }
 
 void StdTheoryManager::add_interface_equality(Term *a, Term *b, int &level, unsigned &created)

@@ -5,8 +5,10 @@
 // message that is not admitted costs one test per value written.
 #include "smt/utils/HashMap.h"
 
+#include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace qsol {
 
@@ -46,6 +48,11 @@ public:
 
     // Writes the debug text of a term (TermManager::term_to_string).
     LogStream &write_term(const TermManager &tm, const Term *t);
+    // Writes a theory literal (an atom's address with bit 0 set for its
+    // negation): "!" before a negated atom's text; and a list of them, each
+    // followed by a blank.
+    LogStream &write_literal(const TermManager &tm, std::uintptr_t lit);
+    LogStream &write_literals(const TermManager &tm, const std::vector<std::uintptr_t> &lits);
 
     template <class T> LogStream &operator<<(const T &v)
     {

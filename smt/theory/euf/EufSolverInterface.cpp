@@ -34,13 +34,7 @@ void EufSolverInterface::set_logger(LogStream *l)
     egraph_->set_logger(l);
 }
 
-void EufSolverInterface::write_lit(LogStream &log, TheoryLit l)
-{
-    if (theory_lit_negated(l)) {
-        log << "!";
-    }
-    log.write_term(*term_manager, theory_lit_atom(l));
-}
+void EufSolverInterface::write_lit(LogStream &log, TheoryLit l) { log.write_literal(*term_manager, l); }
 
 bool EufSolverInterface::is_own_atom(Term *atom) const
 {
@@ -177,6 +171,11 @@ void EufSolverInterface::get_conflict(std::vector<TheoryLit> &out)
     std::vector<euf::Lit> lits;
     egraph_->get_conflict(lits);
     expand_interface_eqs(lits, out);
+    if (logger->verbosity >= 4) {
+        log_line(4, "EUF") << "conflict: ";
+        logger->write_literals(*term_manager, out);
+        logger->endl();
+    }
     if (options_ && options_->dyn_ack != 0) {
         count_congruences();
     }
@@ -474,10 +473,8 @@ LemmaDescriptor EufSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         pending_pairs_.clear();
     }
     if (logger->verbosity >= 4) {
-        LogStream &log = log_line(4, "EUF") << "dynamic ackermann lemma:";
-        for (TheoryLit l : out) {
-            write_lit(log << " ", l);
-        }
+        log_line(4, "EUF") << "dynamic ackermann lemma: ";
+        logger->write_literals(*term_manager, out);
         logger->endl();
     }
     return {static_cast<std::int32_t>(id), LEMMA_INTERNAL_ATOMS, nullptr};

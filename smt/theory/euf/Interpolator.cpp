@@ -14,11 +14,7 @@ namespace qsol::euf {
 
 Interpolator::error::~error() = default;
 
-Interpolator::Interpolator(TermManager *tm, Solver *creator)
-    : tm_(tm), creator_(creator), egraph_(std::make_unique<Solver>(*tm))
-{
-    egraph_->set_proofs_enabled(true);
-}
+Interpolator::Interpolator(TermManager *tm, Solver *creator) : tm_(tm), creator_(creator) { fresh_egraph(); }
 
 Interpolator::~Interpolator() = default;
 
@@ -61,6 +57,44 @@ void assert_hypothesis(Solver &g, TermManager &tm, EqHyp *h)
     }
     bool negated = !tm.is_equal_decl(q->get_decl()) && h->rhs() == tm.make_false();
     g.assert_literal(make_lit(q, negated));
+}
+
+// Pushes a path whose own walk waits for the paths it depends on; a path
+// that waits on itself would never finish.
+void push_acyclic(std::vector<Path *> &stack, const std::unordered_set<Path *> &expanding, Path *p)
+{
+    if (expanding.count(p)) {
+        throw Interpolator::error("cyclic congruence graph");
+    }
+    stack.push_back(p);
+}
+
+// Calls fn on every hypothesis of a proof DAG (each node once); a step
+// other than a hypothesis, a chain or a congruence raises bad_step.
+template <class F> void for_each_hypothesis(EqProof *p, const char *bad_step, F fn)
+{
+    std::unordered_set<EqProof *> seen;
+    std::vector<EqProof *> stack{p};
+    while (!stack.empty()) {
+        EqProof *o = stack.back();
+        stack.pop_back();
+        if (!seen.insert(o).second) {
+            continue;
+        }
+        if (auto *h = dynamic_cast<EqHyp *>(o)) {
+            fn(h);
+        } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
+            stack.insert(stack.end(), t->steps().begin(), t->steps().end());
+        } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
+            for (EqProof *s : c->steps()) {
+                if (s) {
+                    stack.push_back(s);
+                }
+            }
+        } else {
+            throw Interpolator::error(bad_step);
+        }
+    }
 }
 
 } // namespace
@@ -173,6 +207,11 @@ bool Interpolator::proof_to_graph(Term *d, EqProof *p, CongruenceGraph &g, const
             throw error("Unrecognized proof step");
         }
     }
+    // an equality that is a hypothesis somewhere stays a basic edge: its
+    // congruence may have been proved through the hypothesis itself
+    for (const auto &[e, b] : g.colours) {
+        g.parents.erase(e);
+    }
     for (Term *t : endpoints) {
         if (!known.count(t)) {
             g = CongruenceGraph();
@@ -183,32 +222,22 @@ bool Interpolator::proof_to_graph(Term *d, EqProof *p, CongruenceGraph &g, const
     return true;
 }
 
+void Interpolator::fresh_egraph()
+{
+    // the e-graph keeps every term it was told across backtracking; a proof
+    // over the hypotheses alone needs a graph that knows nothing else
+    egraph_ = std::make_unique<Solver>(*tm_);
+    egraph_->set_proofs_enabled(true);
+}
+
 EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &hints)
 {
+    fresh_egraph();
     LevelGuard level(*egraph_);
-    std::unordered_set<EqProof *> seen;
-    std::vector<EqProof *> stack{p};
-    while (!stack.empty()) {
-        EqProof *o = stack.back();
-        stack.pop_back();
-        if (!seen.insert(o).second) {
-            continue;
-        }
-        if (auto *h = dynamic_cast<EqHyp *>(o)) {
-            assert_hypothesis(*egraph_, *tm_, h);
-            hints.insert(h->atom());
-        } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
-            stack.insert(stack.end(), t->steps().begin(), t->steps().end());
-        } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
-            for (EqProof *s : c->steps()) {
-                if (s) {
-                    stack.push_back(s);
-                }
-            }
-        } else {
-            throw error("Unrecognized proof step");
-        }
-    }
+    for_each_hypothesis(p, "Unrecognized proof step", [&](EqHyp *h) {
+        assert_hypothesis(*egraph_, *tm_, h);
+        hints.insert(h->atom());
+    });
     if (d) {
         egraph_->add_term(d);
         hints.insert(d);
@@ -297,6 +326,7 @@ Term *Interpolator::make_raw_term(Decl *d, TermList &args)
 void Interpolator::make_colorable(const CongruenceGraph &g1, CongruenceGraph &g2)
 {
     std::unordered_map<const Path *, Path *> done;
+    std::unordered_set<Path *> expanding;
     std::vector<Path *> stack{g1.main};
     while (!stack.empty()) {
         Path *p = stack.back();
@@ -312,14 +342,16 @@ void Interpolator::make_colorable(const CongruenceGraph &g1, CongruenceGraph &g2
             }
             for (Path *a : it->second) {
                 if (a && !done.count(a)) {
-                    stack.push_back(a);
+                    push_acyclic(stack, expanding, a);
                     pushed = true;
                 }
             }
         }
         if (pushed) {
+            expanding.insert(p);
             continue;
         }
+        expanding.erase(p);
         stack.pop_back();
         Path q;
         for (const Edge &e : *p) {
@@ -438,10 +470,33 @@ namespace {
 
 bool single(const std::vector<Factor> &f, bool b) { return f.size() == 1 && f[0].path == nullptr && f[0].b == b; }
 
+// The argument paths of the congruence edges of a path, edge by edge.
+void argument_paths(const CongruenceGraph &g, const Path &p, std::vector<Path *> &out)
+{
+    for (const Edge &e : p) {
+        auto it = g.parents.find(e);
+        if (it != g.parents.end()) {
+            for (Path *r : it->second) {
+                if (r) {
+                    out.push_back(r);
+                }
+            }
+        }
+    }
+}
+
+void factor_paths(const std::vector<Factor> &f, std::vector<Path *> &out)
+{
+    for (const Factor &x : f) {
+        out.push_back(x.path);
+    }
+}
+
 } // namespace
 
 const std::unordered_set<Path *> &Interpolator::b_premises(const CongruenceGraph &g, Path *p)
 {
+    std::unordered_set<Path *> expanding;
     std::vector<Path *> stack{p};
     while (!stack.empty()) {
         Path *q = stack.back();
@@ -457,35 +512,26 @@ const std::unordered_set<Path *> &Interpolator::b_premises(const CongruenceGraph
         }
         std::vector<Path *> members;
         if (single(f, false)) {
-            for (const Edge &e : *q) {
-                auto it = g.parents.find(e);
-                if (it != g.parents.end()) {
-                    for (Path *r : it->second) {
-                        if (r) {
-                            members.push_back(r);
-                        }
-                    }
-                }
-            }
+            argument_paths(g, *q, members);
         } else {
-            for (const Factor &x : f) {
-                members.push_back(x.path);
-            }
+            factor_paths(f, members);
         }
         std::unordered_set<Path *> t;
         bool pushed = false;
         for (Path *r : members) {
             auto it = premise_cache_.find(r);
             if (it == premise_cache_.end()) {
-                stack.push_back(r);
+                push_acyclic(stack, expanding, r);
                 pushed = true;
             } else if (!pushed) {
                 t.insert(it->second.begin(), it->second.end());
             }
         }
         if (pushed) {
+            expanding.insert(q);
             continue;
         }
+        expanding.erase(q);
         stack.pop_back();
         premise_cache_[q] = std::move(t);
     }
@@ -504,6 +550,7 @@ Term *Interpolator::premise_implication(const CongruenceGraph &g, Path *p)
 Term *Interpolator::path_interpolant(const CongruenceGraph &g, Path *p)
 {
     std::unordered_map<Path *, Term *> memo;
+    std::unordered_set<Path *> expanding;
     std::vector<Path *> stack{p};
     while (!stack.empty()) {
         Path *q = stack.back();
@@ -515,38 +562,29 @@ Term *Interpolator::path_interpolant(const CongruenceGraph &g, Path *p)
         std::vector<Path *> members;
         bool a_path = single(f, false);
         if (single(f, true)) {
-            for (const Edge &e : *q) {
-                auto it = g.parents.find(e);
-                if (it != g.parents.end()) {
-                    for (Path *r : it->second) {
-                        if (r) {
-                            members.push_back(r);
-                        }
-                    }
-                }
-            }
+            argument_paths(g, *q, members);
         } else if (a_path) {
             const auto &prem = b_premises(g, q);
             members.assign(prem.begin(), prem.end());
         } else {
-            for (const Factor &x : f) {
-                members.push_back(x.path);
-            }
+            factor_paths(f, members);
         }
         std::vector<Term *> parts;
         bool pushed = false;
         for (Path *r : members) {
             auto it = memo.find(r);
             if (it == memo.end()) {
-                stack.push_back(r);
+                push_acyclic(stack, expanding, r);
                 pushed = true;
             } else if (!pushed) {
                 parts.push_back(it->second);
             }
         }
         if (pushed) {
+            expanding.insert(q);
             continue;
         }
+        expanding.erase(q);
         stack.pop_back();
         Term *i = a_path ? premise_implication(g, q) : tm_->make_true();
         for (Term *x : parts) {
@@ -656,28 +694,7 @@ Term *Interpolator::get_interpolant(itp::TermClassifier *classifier, EqProof *re
 
 void Interpolator::extract_constraints(EqProof *p, std::unordered_set<Term *> &out)
 {
-    std::unordered_set<EqProof *> seen;
-    std::vector<EqProof *> stack{p};
-    while (!stack.empty()) {
-        EqProof *o = stack.back();
-        stack.pop_back();
-        if (!seen.insert(o).second) {
-            continue;
-        }
-        if (auto *h = dynamic_cast<EqHyp *>(o)) {
-            out.insert(h->atom());
-        } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
-            stack.insert(stack.end(), t->steps().begin(), t->steps().end());
-        } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
-            for (EqProof *s : c->steps()) {
-                if (s) {
-                    stack.push_back(s);
-                }
-            }
-        } else {
-            throw error("unexpected proof step in extract_constraints");
-        }
-    }
+    for_each_hypothesis(p, "unexpected proof step in extract_constraints", [&](EqHyp *h) { out.insert(h->atom()); });
 }
 
 std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *classifier, EqProof *r,
@@ -718,6 +735,9 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
     } else {
         throw error("unkown proof step");
     }
+    std::unordered_map<Term *, EqHyp *> hyps;
+    for_each_hypothesis(neq ? neq->proof() : nn->proof(), "unexpected proof step in extract_constraints",
+                        [&](EqHyp *h) { hyps.emplace(h->atom(), h); });
     bool uses_split = false;
     for (Term *h : constraints_) {
         uses_split = uses_split || map.lookup(h) != nullptr;
@@ -726,6 +746,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         r->ref();
         return {r, nullptr};
     }
+    fresh_egraph();
     LevelGuard level(*egraph_);
     for (Term *h : constraints_) {
         if (const auto *e = map.lookup(h)) {
@@ -748,32 +769,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
             }
         } else {
             // a Boolean application hypothesis keeps the value it was proved with
-            bool negated = false;
-            if (!tm_->is_equal_decl(h->get_decl())) {
-                std::vector<EqProof *> stack{neq ? neq->proof() : nn->proof()};
-                std::unordered_set<EqProof *> seen;
-                while (!stack.empty()) {
-                    EqProof *o = stack.back();
-                    stack.pop_back();
-                    if (!seen.insert(o).second) {
-                        continue;
-                    }
-                    if (auto *hy = dynamic_cast<EqHyp *>(o)) {
-                        if (hy->atom() == h) {
-                            negated = hy->rhs() == tm_->make_false();
-                        }
-                    } else if (auto *t = dynamic_cast<EqTrans *>(o)) {
-                        stack.insert(stack.end(), t->steps().begin(), t->steps().end());
-                    } else if (auto *c = dynamic_cast<EqCongr *>(o)) {
-                        for (EqProof *s : c->steps()) {
-                            if (s) {
-                                stack.push_back(s);
-                            }
-                        }
-                    }
-                }
-            }
-            egraph_->assert_literal(make_lit(h, negated));
+            assert_hypothesis(*egraph_, *tm_, hyps.at(h));
         }
     }
     bool ok = !egraph_->in_conflict();

@@ -115,6 +115,7 @@ public:
 
 private:
     Path *new_path(Path p = {});
+    void fresh_egraph();
     void collect_subterms(Term *t, std::unordered_set<Term *> &known);
     std::string term_text(Term *t);
 

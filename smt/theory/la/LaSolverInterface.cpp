@@ -2,6 +2,8 @@
 // simplex and integer checks, conflicts and models.
 #include "smt/theory/la/LaSolverInterface.h"
 
+#include <algorithm>
+
 namespace qsol {
 
 namespace {
@@ -14,6 +16,7 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
       integer_(simplex_, slacks_, false, 0)
 {
     simplex_.pivoting_threshold_ = config_->pivoting_greedy_threshold;
+    simplex_.deduction_level_ = config_->deduction_enabled ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
 }
 
@@ -54,7 +57,15 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         logger->endl();
     }
     map_polarity(atom, false);
-    map_polarity(atom, true);
+    Type *arg = nullptr;
+    if (term_manager->is_equal_decl(atom->get_decl(), &arg) &&
+        (arg == term_manager->get_int_type() || config_->split_rat_eq)) {
+        if (split_atoms_.insert(atom).second) {
+            queue_split(atom);
+        }
+    } else {
+        map_polarity(atom, true);
+    }
     r.owned = true;
     r.wants_assignments = true;
     return r;
@@ -91,11 +102,66 @@ void LaSolverInterface::map_polarity(Term *atom, bool negated)
     index_state_[index] = TOLD;
 }
 
-void LaSolverInterface::retract_atom(Term *)
+void LaSolverInterface::retract_atom(Term *atom)
 {
     // The constraints of the atom stay registered and inactive: the mapper
     // and the slack table give indices and variables back only in stack
-    // order, and an unasserted constraint costs the simplex nothing.
+    // order, and an unasserted constraint costs the simplex nothing. A split
+    // still to hand out goes with its equality.
+    split_atoms_.erase(atom);
+    if (pending_set_.erase(atom) != 0) {
+        pending_splits_.erase(std::find(pending_splits_.begin(), pending_splits_.end(), atom));
+    }
+}
+
+void LaSolverInterface::queue_split(Term *eq)
+{
+    if (pending_set_.insert(eq).second) {
+        pending_splits_.push_back(eq);
+    }
+}
+
+bool LaSolverInterface::has_pending() { return last_check_ && !in_conflict_ && !pending_splits_.empty(); }
+
+LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
+{
+    if (pending_splits_.empty()) {
+        throw error("no pending LA lemma");
+    }
+    Term *e = pending_splits_.back();
+    pending_splits_.pop_back();
+    pending_set_.erase(e);
+    ++num_splits_;
+    TermManager &tm = *term_manager;
+    // the two inequalities exactly as written, whatever the simplifier
+    // would make of them
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *l1 = tm.make_leq(e->get_arg(0), e->get_arg(1));
+    Term *l2 = tm.make_leq(e->get_arg(1), e->get_arg(0));
+    tm.set_hook_enabled(hook);
+    out = {make_theory_lit(e, false), make_theory_lit(l1, true), make_theory_lit(l2, true)};
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "split: ";
+        logger->write_term(tm, e);
+        logger->endl();
+    }
+    LemmaDescriptor d;
+    d.handle = static_cast<std::int32_t>(lemma_terms_.size());
+    d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_COPY_DECISION | LEMMA_ITP_GROUPS;
+    d.related_term = e;
+    lemma_terms_.push_back(e);
+    return d;
+}
+
+proof::Proof *LaSolverInterface::lemma_proof(std::int32_t) { return nullptr; }
+
+void LaSolverInterface::retract_lemma(std::int32_t handle)
+{
+    Term *e = lemma_terms_.at(static_cast<std::size_t>(handle));
+    if (split_atoms_.contains(e)) {
+        queue_split(e);
+    }
 }
 
 void LaSolverInterface::new_level() { level_marks_.push_back(pushed_.size()); }
@@ -158,6 +224,12 @@ void LaSolverInterface::set_conflict(const std::vector<int> &indices)
 
 bool LaSolverInterface::check(bool partial)
 {
+    last_check_ = check_once(partial);
+    return last_check_;
+}
+
+bool LaSolverInterface::check_once(bool partial)
+{
     if (in_conflict_) {
         return false;
     }
@@ -185,6 +257,65 @@ bool LaSolverInterface::check(bool partial)
 void LaSolverInterface::get_conflict(std::vector<TheoryLit> &out) { out = conflict_; }
 
 proof::Proof *LaSolverInterface::conflict_proof() { return nullptr; }
+
+TheoryLit LaSolverInterface::next_implied()
+{
+    while (simplex_.next_implied_ < simplex_.num_implied_) {
+        const la::ImpliedConstraint &e = simplex_.implied_[static_cast<std::size_t>(simplex_.next_implied_++)];
+        const la::Literal l = mapper_.literal_of_index(e.index);
+        // only a literal of a told atom whose reasons are literals too
+        if (l == 0 || !std::all_of(e.premises.begin(), e.premises.end(),
+                                   [&](int p) { return mapper_.literal_of_index(p) != 0; })) {
+            continue;
+        }
+        last_implied_ = e.index;
+        ++num_implied_;
+        if (logger->verbosity >= 4) {
+            log_line(4, "LA") << "get_next_implied: ";
+            if (la::literal_negated(l)) {
+                *logger << "!";
+            }
+            logger->write_term(*term_manager, la::literal_atom(l));
+            logger->endl();
+        }
+        return static_cast<TheoryLit>(l);
+    }
+    last_implied_ = 0;
+    return 0;
+}
+
+bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
+{
+    const int k = mapper_.index_of_bound_literal(static_cast<la::Literal>(lit));
+    // The simplex lists the implication until it backtracks past it. The
+    // oldest entry of the constraint is the one to use: its reasons were
+    // asserted before every later derivation of the same literal, so they
+    // precede the literal however the search came to assign it.
+    const la::ImpliedConstraint *entry = nullptr;
+    for (const auto &e : simplex_.implied_) {
+        if (e.index == k) {
+            entry = &e;
+            break;
+        }
+    }
+    if (entry) {
+        explanations_[k] = entry->premises;
+    }
+    auto it = explanations_.find(k);
+    if (it == explanations_.end()) {
+        throw error("LA: no explanation of an implied literal");
+    }
+    if (!required && it->second.size() > config_->lazy_expl_threshold) {
+        return false;
+    }
+    out.clear();
+    for (int p : it->second) {
+        out.push_back(static_cast<TheoryLit>(mapper_.literal_of_index(p)));
+    }
+    return true;
+}
+
+proof::Proof *LaSolverInterface::explanation_proof(TheoryLit) { return nullptr; }
 
 void LaSolverInterface::compute_model()
 {
@@ -309,7 +440,10 @@ bool LaSolverInterface::equality_relevant(Term *a, Term *b)
 
 StatPairList LaSolverInterface::statistics()
 {
-    StatPairList out{{"checks", std::to_string(num_checks_)}, {"conflicts", std::to_string(num_conflicts_)}};
+    StatPairList out{{"checks", std::to_string(num_checks_)},
+                     {"conflicts", std::to_string(num_conflicts_)},
+                     {"implications", std::to_string(num_implied_)},
+                     {"num equalities split", std::to_string(num_splits_)}};
     simplex_.get_statistics(out);
     if (has_integers_) {
         integer_.get_statistics(out);

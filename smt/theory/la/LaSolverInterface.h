@@ -27,7 +27,7 @@ public:
     LaSolverInterface(LaConfig *config, TermManager *tm);
     ~LaSolverInterface() override;
 
-    std::string name() const override { return "LA"; }
+    std::string name() const override { return "la"; }
     void set_logger(LogStream *logger) override;
     void set_termination_test(TerminationTest *test) override;
     TellAtomResult tell_atom(Term *atom) override;
@@ -38,6 +38,13 @@ public:
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
+    TheoryLit next_implied() override;
+    bool has_pending() override;
+    LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
+    proof::Proof *lemma_proof(std::int32_t handle) override;
+    void retract_lemma(std::int32_t handle) override;
+    bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
+    proof::Proof *explanation_proof(TheoryLit lit) override;
     void compute_model() override;
     Term *model_value(Term *t) override;
     void build_abstract_model() override;
@@ -57,7 +64,10 @@ private:
     enum IndexState : unsigned char { TOLD, ALWAYS_TRUE, ALWAYS_FALSE };
 
     void map_polarity(Term *atom, bool negated);
+    // Puts an equality on the list of splits still to hand out (once).
+    void queue_split(Term *eq);
     void set_conflict(const std::vector<int> &indices);
+    bool check_once(bool partial);
     void pop_to(std::size_t height);
     // The model value of a linear term over the variables' values.
     bool evaluate(Term *t, Number &out);
@@ -75,6 +85,19 @@ private:
     std::vector<TheoryLit> conflict_;
     std::unordered_map<int, Number> model_;
     std::unordered_set<Term *> interface_terms_;
+    // Theory propagation: the constraint of the literal handed out last and
+    // the reasons of every literal explained so far.
+    int last_implied_ = 0;
+    std::unordered_map<int, std::vector<int>> explanations_;
+    long num_implied_ = 0;
+    // Equality splitting: the negation of an equality a = b is not a
+    // constraint but the lemma a = b or not a <= b or not b <= a.
+    std::unordered_set<Term *> split_atoms_;
+    std::vector<Term *> pending_splits_;
+    std::unordered_set<Term *> pending_set_;
+    std::vector<Term *> lemma_terms_; // by lemma handle
+    bool last_check_ = true;
+    long num_splits_ = 0;
     long num_checks_ = 0;
     long num_conflicts_ = 0;
 };

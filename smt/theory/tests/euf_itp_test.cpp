@@ -4,9 +4,11 @@
 // table of QF_UF problems and on random ones. Every Ackermann lemma is
 // checked valid by a fresh e-graph, and problems answer the same with the
 // lemmas on and off.
+#include "smt/api/qsol.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/proof/ProofManager.h"
+#include "smt/tests/smtlib_corpus.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/theory/euf/Interpolator.h"
@@ -451,6 +453,38 @@ struct SmallRefutation {
     ~SmallRefutation() { neq->release(); }
 };
 
+// A term manager of an environment with the vocabulary and the refutation.
+struct SmallProblem {
+    Configuration config;
+    Environment host{config};
+    TermManager &tm = host.get_term_manager();
+    Vocabulary v{tm};
+    SmallRefutation small{v, tm};
+};
+
+// Runs a piece of code in a fresh temporary folder, removed afterwards;
+// gives the names of the files it left there, sorted.
+template <class F> std::vector<std::string> files_written_by(const std::string &tag, F fn)
+{
+    auto dir = std::filesystem::temp_directory_path() / (tag + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    try {
+        fn();
+    } catch (...) {
+        std::filesystem::current_path(cwd);
+        throw;
+    }
+    std::filesystem::current_path(cwd);
+    std::vector<std::string> names;
+    for (auto &e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 // An AB-mixed equality x = z (x local to A, z local to B) is split over a
@@ -523,11 +557,12 @@ TEST(EufInterpolation, SplitOfMixedEqualities)
 // node again for a second export, none for an Ackermann lemma.
 TEST(EufInterpolation, ProofExport)
 {
-    Configuration config;
-    Environment host(config);
-    TermManager &tm = host.get_term_manager();
-    Vocabulary v(tm);
-    SmallRefutation small(v, tm);
+    SmallProblem pb;
+    TermManager &tm = pb.tm;
+    Vocabulary &v = pb.v;
+    SmallRefutation &small = pb.small;
+    Configuration &config = pb.config;
+    Environment &host = pb.host;
     EufSolverInterface euf(&config.theory.euf, &tm);
     ProofManager pm(&tm, host.get_dpll(), nullptr, nullptr);
     ProofGraphNode *n = euf.export_proof(pm, small.neq);
@@ -557,11 +592,9 @@ TEST(EufInterpolation, ProofExport)
 // The printers and the check files of an interpolant.
 TEST(EufInterpolation, PrintersAndProblemDumps)
 {
-    Configuration config;
-    Environment host(config);
-    TermManager &tm = host.get_term_manager();
-    Vocabulary v(tm);
-    SmallRefutation small(v, tm);
+    SmallProblem pb;
+    TermManager &tm = pb.tm;
+    SmallRefutation &small = pb.small;
     euf::Interpolator itp(&tm, nullptr);
     std::ostringstream text;
     itp.print_proof_line(text, small.neq);
@@ -575,35 +608,21 @@ TEST(EufInterpolation, PrintersAndProblemDumps)
     c.add_formula_to_a(small.cb);
     c.add_formula_to_b(tm.make_not(small.ab));
     Term *i = itp.get_interpolant(&c, small.neq);
-    auto dir = std::filesystem::temp_directory_path() / ("euf_itp_dump_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    itp.dump_problem(small.neq, i);
-    std::filesystem::current_path(cwd);
-    std::vector<std::string> names;
-    for (auto &e : std::filesystem::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = files_written_by("euf_itp_dump_", [&] { itp.dump_problem(small.neq, i); });
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0].rfind("euf_a_imp_itp.", 0), 0u);
-    EXPECT_EQ(names[1].rfind("euf_b_and_itp.", 0), 0u);
-    std::ifstream b_file(dir / names[1]);
+    EXPECT_NE(names[0].find("/euf_a_imp_itp."), std::string::npos);
+    EXPECT_NE(names[1].find("/euf_b_and_itp."), std::string::npos);
+    std::ifstream b_file(names[1]);
     std::string b_text((std::istreambuf_iterator<char>(b_file)), std::istreambuf_iterator<char>());
     EXPECT_NE(b_text.find(":formula"), std::string::npos) << b_text;
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(std::filesystem::path(names[1]).parent_path());
 }
 
 // With debug.dump_theory_lemmas on, every conflict and explanation of a
 // solve becomes an unsatisfiable script.
 TEST(EufDynAck, TheoryLemmaDumpsAreUnsatisfiable)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("tlemma_dump_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    {
+    std::vector<std::string> names = files_written_by("tlemma_dump_", [] {
         Configuration config;
         config.dump_theory_lemmas = true;
         config.theory.euf.dyn_ack = 2;
@@ -615,23 +634,22 @@ TEST(EufDynAck, TheoryLemmaDumpsAreUnsatisfiable)
             env.assert_formula(v.parse(f));
         }
         EXPECT_EQ(env.solve(), 0);
-    }
-    std::filesystem::current_path(cwd);
-    int files = 0;
-    for (auto &e : std::filesystem::directory_iterator(dir)) {
-        ++files;
-        EXPECT_EQ(e.path().filename().string().rfind("tlemma_", 0), 0u);
+    });
+    for (const auto &name : names) {
+        EXPECT_NE(name.find("/tlemma_"), std::string::npos);
         Configuration config;
         Environment check(config);
         check.get_term_manager().set_no_bool_arguments(false);
-        std::ifstream in(e.path());
+        std::ifstream in(name);
         std::ostringstream out;
         SmtLib2Script script(check, out);
         script.run(in);
-        EXPECT_EQ(out.str(), "unsat\n") << e.path();
+        EXPECT_EQ(out.str(), "unsat\n") << name;
     }
-    EXPECT_GT(files, 0);
-    std::filesystem::remove_all(dir);
+    EXPECT_GT(names.size(), 0u);
+    if (!names.empty()) {
+        std::filesystem::remove_all(std::filesystem::path(names[0]).parent_path());
+    }
 }
 
 // The model terms of the classes and the alien test.
@@ -667,4 +685,151 @@ TEST(EufSolverModel, ModelTermsAndAliens)
     EXPECT_FALSE(euf.detect_alien(e1));
     EXPECT_FALSE(euf.detect_alien(fa));
     EXPECT_TRUE(euf.detect_alien(tm.make_int_number(3)));
+}
+
+// Through the function interface: f(a) = c in A, a = b and f(b) != c in B;
+// the interpolant, checked in a second environment, says f(a) = c over the
+// shared symbols f, a and c.
+TEST(EufInterpolation, ThroughTheFunctionInterface)
+{
+    qsol_config cfg = qsol_create_config();
+    ASSERT_EQ(qsol_set_option(cfg, "interpolation", "true"), 0);
+    qsol_env env = qsol_create_env(cfg);
+    qsol_destroy_config(cfg);
+    qsol_type u = qsol_get_simple_type(env, "U");
+    qsol_decl f = qsol_declare_function(env, "f", qsol_get_function_type(env, &u, 1, u));
+    auto constant = [&](const char *name) { return qsol_make_constant(env, qsol_declare_function(env, name, u)); };
+    qsol_term a = constant("a"), b = constant("b"), c = constant("c"), d = constant("d");
+    int ga = qsol_create_itp_group(env), gb = qsol_create_itp_group(env);
+    qsol_set_itp_group(env, ga);
+    qsol_assert_formula(env, qsol_make_equal(env, qsol_make_function(env, f, &a), d));
+    qsol_assert_formula(env, qsol_make_equal(env, d, c));
+    qsol_set_itp_group(env, gb);
+    qsol_assert_formula(env, qsol_make_equal(env, a, b));
+    qsol_assert_formula(env, qsol_make_not(env, qsol_make_equal(env, qsol_make_function(env, f, &b), c)));
+    ASSERT_EQ(qsol_solve(env), QSOL_UNSAT);
+    qsol_term itp = qsol_get_interpolant(env, &ga, 1);
+    ASSERT_FALSE(QSOL_ERROR_TERM(itp)) << qsol_last_error_message(env);
+    // I is equivalent to f(a) = c
+    qsol_config cfg2 = qsol_create_config();
+    qsol_env check = qsol_create_env(cfg2);
+    qsol_destroy_config(cfg2);
+    qsol_term i2 = qsol_make_copy_from(check, itp, env);
+    qsol_term fa = qsol_make_copy_from(check, qsol_make_function(env, f, &a), env);
+    qsol_term c2 = qsol_make_copy_from(check, c, env);
+    qsol_assert_formula(check, qsol_make_not(check, qsol_make_iff(check, i2, qsol_make_equal(check, fa, c2))));
+    EXPECT_EQ(qsol_solve(check), QSOL_UNSAT);
+    qsol_destroy_env(check);
+    qsol_destroy_env(env);
+}
+
+namespace {
+
+// Stops a search after a number of steps.
+struct StepBudget : TerminationTest {
+    long left;
+    explicit StepBudget(long steps) : left(steps) {}
+    void test() override
+    {
+        if (--left < 0) {
+            throw terminated("step budget spent");
+        }
+    }
+};
+
+void conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)
+{
+    if (f->get_decl() == tm.get_and_decl()) {
+        for (unsigned i = 0; i < f->get_arity(); ++i) {
+            conjuncts(tm, f->get_arg(i), out);
+        }
+    } else {
+        out.push_back(f);
+    }
+}
+
+} // namespace
+
+// The unsatisfiable QF_UF problems of the shared corpus, their conjuncts
+// split into an A half and a B half: every interpolant is checked by the
+// solver itself. (The larger problems make interpolants whose checks take
+// long.)
+TEST(EufInterpolation, CorpusProblemsSplitInTwo)
+{
+    std::filesystem::path root = smtlib_corpus_root();
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus at " << root;
+    }
+    std::ifstream tsv(root / "expected.tsv");
+    std::string line;
+    std::getline(tsv, line);
+    int checked = 0;
+    while (std::getline(tsv, line)) {
+        std::istringstream row(line);
+        std::string file, logic, status;
+        std::getline(row, file, '\t');
+        std::getline(row, logic, '\t');
+        std::getline(row, status, '\t');
+        if (logic != "QF_UF" || status != "unsat" || std::filesystem::file_size(root / file) > 4000) {
+            continue;
+        }
+        SCOPED_TRACE(file);
+        Configuration plain;
+        Environment parsed(plain);
+        TermManager &tm = parsed.get_term_manager();
+        tm.set_no_bool_arguments(false);
+        StepBudget budget(200000);
+        parsed.set_termination_test(&budget);
+        std::ifstream in(root / file);
+        std::ostringstream out;
+        SmtLib2Script script(parsed, out);
+        script.run(in);
+        if (out.str() != "unsat\n") {
+            continue; // refused or out of budget
+        }
+        std::vector<Term *> asserted, parts;
+        parsed.get_asserted_formulas(asserted);
+        for (Term *f : asserted) {
+            conjuncts(tm, f, parts);
+        }
+        if (parts.size() < 2) {
+            continue;
+        }
+        std::vector<Term *> a(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2));
+        std::vector<Term *> b(parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2), parts.end());
+        Configuration with_itp;
+        with_itp.interpolation = true;
+        Environment env(with_itp, &tm);
+        StepBudget budget2(200000);
+        env.set_termination_test(&budget2);
+        int ga = env.create_itp_group(), gb = env.create_itp_group();
+        env.set_itp_group(ga);
+        for (Term *f : a) {
+            env.assert_formula(f);
+        }
+        env.set_itp_group(gb);
+        for (Term *f : b) {
+            env.assert_formula(f);
+        }
+        ASSERT_EQ(env.solve(), 0);
+        Term *itp = env.get_interpolant({ga});
+        std::vector<Term *> a_not_i = a, b_and_i = b;
+        a_not_i.push_back(tm.make_not(itp));
+        b_and_i.push_back(itp);
+        EXPECT_EQ(solve_alone(tm, a_not_i), 0) << "A implies I";
+        EXPECT_EQ(solve_alone(tm, b_and_i), 0) << "I and B unsat";
+        std::set<Decl *> sa, sb, si;
+        for (Term *f : a) {
+            user_symbols(tm, f, sa);
+        }
+        for (Term *f : b) {
+            user_symbols(tm, f, sb);
+        }
+        user_symbols(tm, itp, si);
+        for (Decl *d : si) {
+            EXPECT_TRUE(sa.count(d) && sb.count(d)) << "I uses a local symbol";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
 }

@@ -84,17 +84,28 @@ TEST(EufSolver, AtomClassification)
     }
 }
 
-TEST(EufSolver, TraceLinesCarryTheTag)
-{
+// An EUF solver whose trace at level 4 goes to a string.
+struct TracedEuf {
     Terms t;
     Configuration config;
-    EufSolverInterface euf(&config.theory.euf, &t.tm);
+    EufSolverInterface euf{&config.theory.euf, &t.tm};
     LogStream log;
     std::ostringstream out;
-    log.set_output(out);
-    log.verbosity = 4;
-    log.set_all_sections(true);
-    euf.set_logger(&log);
+    TracedEuf()
+    {
+        log.set_output(out);
+        log.verbosity = 4;
+        log.set_all_sections(true);
+        euf.set_logger(&log);
+    }
+};
+
+TEST(EufSolver, TraceLinesCarryTheTag)
+{
+    TracedEuf traced;
+    Terms &t = traced.t;
+    EufSolverInterface &euf = traced.euf;
+    std::ostringstream &out = traced.out;
     Term *eq = t.tm.make_equal(t.a, t.b);
     euf.tell_atom(eq);
     euf.assume_literal(make_theory_lit(eq, true));
@@ -103,6 +114,36 @@ TEST(EufSolver, TraceLinesCarryTheTag)
     EXPECT_NE(text.find("EUF - tell_atom: " + t.tm.term_to_string(eq) + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("EUF - assume lit: !" + t.tm.term_to_string(eq) + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("EUF - check(1): 1\n"), std::string::npos) << text;
+}
+
+// A conflict is written as its literals, each followed by a blank, negated
+// ones with "!"; below the line's level nothing is written.
+TEST(EufSolver, ConflictLinesListTheLiterals)
+{
+    TracedEuf traced;
+    Terms &t = traced.t;
+    EufSolverInterface &euf = traced.euf;
+    LogStream &log = traced.log;
+    std::ostringstream &out = traced.out;
+    Term *ab = t.tm.make_equal(t.a, t.b);
+    euf.tell_atom(ab);
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(ab, false));
+    euf.assume_literal(make_theory_lit(ab, true));
+    ASSERT_FALSE(euf.check(true));
+    std::vector<TheoryLit> confl;
+    euf.get_conflict(confl);
+    std::string expected = "EUF - conflict: ";
+    for (TheoryLit l : confl) {
+        expected.append(theory_lit_negated(l) ? "!" : "").append(t.tm.term_to_string(theory_lit_atom(l))).append(" ");
+    }
+    EXPECT_NE(out.str().find(expected + "\n"), std::string::npos) << out.str();
+    EXPECT_NE(expected.find("!"), std::string::npos);
+    std::ostringstream quiet;
+    log.set_output(quiet);
+    log.verbosity = 3;
+    euf.get_conflict(confl);
+    EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(EufSolver, ConflictAndImpliedLiteralsThroughLevels)
