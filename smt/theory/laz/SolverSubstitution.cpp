@@ -327,31 +327,35 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
     // Set-aside phase. A variable bounded in one direction only can always
     // be moved to satisfy its inequalities, so they go. Not done when the
     // solved equalities must be added below: they tie the variables together.
-    for (bool found = !eq_seen; found;) {
+    // Any other kind of constraint keeps every variable. Each variable's
+    // occurrences are listed once, with the direction they bound it in.
+    bool only_inequalities = !eq_seen;
+    std::unordered_map<int, std::vector<std::pair<int, int>>> occurrences;
+    std::unordered_set<int> listed;
+    for (std::size_t p = 0; p < stand_in.size() && only_inequalities; ++p) {
+        const int i = stand_in[p];
+        if (skip.count(i) != 0 || !listed.insert(i).second) {
+            continue;
+        }
+        const la::Constraint c = constraint(i);
+        only_inequalities = is_inequality(c.kind);
+        for (const auto &e : c.lhs.entries()) {
+            occurrences[e.var].emplace_back(i, c.kind == la::GE ? -e.coeff.sign() : e.coeff.sign());
+        }
+    }
+    for (bool found = only_inequalities; found;) {
         found = false;
         for (int x : slacks_.used_vars()) {
-            if (eq_tableau_.is_substituted(x)) {
+            auto occ = occurrences.find(x);
+            if (occ == occurrences.end() || eq_tableau_.is_substituted(x)) {
                 continue;
             }
             int dir = 0;
             std::vector<int> group;
             bool eliminated = true;
-            for (int i : stand_in) {
+            for (const auto &[i, s] : occ->second) {
                 if (skip.count(i) != 0) {
                     continue;
-                }
-                const la::Constraint c = constraint(i);
-                if (!is_inequality(c.kind)) {
-                    eliminated = false;
-                    break;
-                }
-                const Number &a = c.lhs.coeff(x);
-                if (a.is_zero()) {
-                    continue;
-                }
-                int s = a.sign();
-                if (c.kind == la::GE) {
-                    s = -s;
                 }
                 if (dir == 0) {
                     dir = s;
@@ -359,9 +363,7 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
                     eliminated = false;
                     break;
                 }
-                if (std::find(group.begin(), group.end(), i) == group.end()) {
-                    group.push_back(i);
-                }
+                group.push_back(i);
             }
             if (!eliminated || dir == 0) {
                 continue;
