@@ -430,7 +430,9 @@ void DpllPreprocessor::update_candidate(int v)
     heap_up(candidate_pos_[v]);
 }
 
-// --- removal variants
+// --- removal variants (the set-aside list takes over a reference that the
+// caller's list gave up: the occurrence list being swept, or the problem
+// clause list, which the purge leaves without dropping one)
 
 void DpllPreprocessor::remove_clause(DpllClause *c, bool release)
 {
@@ -462,7 +464,6 @@ void DpllPreprocessor::set_aside_detached(DpllClause *c, int level, bool release
         solver_->detach_clause(c);
     }
     set_state(c, INACTIVE);
-    c->ref();
     set_aside_[level].push_back(c);
     detach_occurrences(c);
     if (release) {
@@ -473,7 +474,6 @@ void DpllPreprocessor::set_aside_detached(DpllClause *c, int level, bool release
 void DpllPreprocessor::set_aside_locked(DpllClause *c, int level, bool release)
 {
     set_state(c, LOCKED);
-    c->ref();
     set_aside_[level].push_back(c);
     detach_occurrences(c);
     if (release) {

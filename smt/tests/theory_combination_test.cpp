@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <unordered_set>
 
@@ -60,42 +63,59 @@ void expect_functional_model(Environment &env)
     }
 }
 
+// One environment that runs script texts; run answers the output of one text.
+struct Session {
+    Configuration config;
+    std::unique_ptr<Environment> env;
+    std::ostringstream out;
+    std::unique_ptr<SmtLib2Script> runner;
+
+    explicit Session(int policy = 2, bool models = true)
+    {
+        config.model_generation = models;
+        config.theory.interface_eq_policy = policy;
+        env = std::make_unique<Environment>(config);
+        runner = std::make_unique<SmtLib2Script>(*env, out);
+    }
+    std::string run(const std::string &text)
+    {
+        out.str("");
+        std::istringstream in(text);
+        runner->run(in);
+        return out.str();
+    }
+};
+
+// After a sat answer: every assertion is true in the model, and the
+// theories' values of applications are functional.
+void expect_model_satisfies(Session &s, const std::vector<std::string> &assertions)
+{
+    std::string values = "(get-value (";
+    for (const auto &a : assertions) {
+        values += " " + a;
+    }
+    std::string got = s.run(values + "))");
+    for (const auto &a : assertions) {
+        EXPECT_NE(got.find(a + " true)"), std::string::npos) << got;
+    }
+    EXPECT_EQ(got.find(" false)"), std::string::npos) << got;
+    EXPECT_EQ(got.find("(error"), std::string::npos) << got;
+    expect_functional_model(*s.env);
+}
+
 void run_case(const Case &c, int policy)
 {
     SCOPED_TRACE(c.name);
     SCOPED_TRACE("interface equality policy " + std::to_string(policy));
-    std::string script = std::string(c.declarations);
+    std::string script = c.declarations;
     for (const char *a : c.assertions) {
         script += std::string("(assert ") + a + ")";
     }
-    script += "(check-sat)";
-    Configuration config;
-    config.model_generation = true;
-    config.theory.interface_eq_policy = policy;
-    Environment env(config);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    ASSERT_EQ(out.str(), std::string(c.answer) + "\n");
-    if (std::string(c.answer) != "sat") {
-        return;
+    Session s(policy);
+    ASSERT_EQ(s.run(script + "(check-sat)"), std::string(c.answer) + "\n");
+    if (std::string(c.answer) == "sat") {
+        expect_model_satisfies(s, std::vector<std::string>(c.assertions.begin(), c.assertions.end()));
     }
-    // every assertion holds in the model
-    std::string values = "(get-value (";
-    for (const char *a : c.assertions) {
-        values += std::string(" ") + a;
-    }
-    values += "))";
-    out.str("");
-    std::istringstream again(values);
-    runner.run(again);
-    std::string got = out.str();
-    for (const char *a : c.assertions) {
-        EXPECT_NE(got.find(std::string(a) + " true)"), std::string::npos) << got;
-    }
-    EXPECT_EQ(got.find(" false)"), std::string::npos) << got;
-    expect_functional_model(env);
 }
 
 TEST(TheoryCombination, FunctionsOverReals)
@@ -157,33 +177,82 @@ TEST(TheoryCombination, FunctionsOverIntegers)
 // Assertions under a backtrack point take their interface terms with them.
 TEST(TheoryCombination, PushAndPop)
 {
-    Configuration config;
-    config.model_generation = true;
-    Environment env(config);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
-                          "(assert (<= x y))(push 1)(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)"
-                          "(pop 1)(assert (not (= (f x) (f y))))(check-sat)(push 1)(assert (= (f x) (f y)))"
-                          "(assert (< (f x) (f (+ y 0))))(check-sat)(pop 1)(check-sat)");
-    runner.run(in);
-    EXPECT_EQ(out.str(), "unsat\nsat\nunsat\nsat\n");
-    expect_functional_model(env);
+    Session s;
+    EXPECT_EQ(s.run("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                    "(assert (<= x y))(push 1)(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)"
+                    "(pop 1)(assert (not (= (f x) (f y))))(check-sat)(push 1)(assert (= (f x) (f y)))"
+                    "(assert (< (f x) (f (+ y 0))))(check-sat)(pop 1)(check-sat)"),
+              "unsat\nsat\nunsat\nsat\n");
+    expect_functional_model(*s.env);
+}
+
+// Random small problems over functions, sums, if-then-else terms and
+// numerals: every satisfiable one has a model that satisfies each assertion
+// and keeps the functions functional.
+TEST(TheoryCombination, RandomProblemsHaveModels)
+{
+    for (const char *sort : {"Int", "Real"}) {
+        std::mt19937 rng(sort[0]);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        std::function<std::string(int)> term = [&](int depth) -> std::string {
+            switch (pick(depth > 0 ? 6 : 2)) {
+            case 0:
+                return std::string(1, "xyz"[pick(3)]);
+            case 1: {
+                int n = pick(6) - 2;
+                return n >= 0 ? std::to_string(n) : "(- " + std::to_string(-n) + ")";
+            }
+            case 2:
+                return "(f " + term(depth - 1) + ")";
+            case 3:
+                return "(g " + term(depth - 1) + " " + term(depth - 1) + ")";
+            case 4:
+                return "(+ " + term(depth - 1) + " " + term(depth - 1) + ")";
+            default:
+                return "(ite p " + term(depth - 1) + " " + term(depth - 1) + ")";
+            }
+        };
+        auto literal = [&]() {
+            const char *rel[] = {"=", "<=", "<"};
+            std::string a = std::string("(") + rel[pick(3)] + " " + term(2) + " " + term(2) + ")";
+            return pick(5) < 3 ? a : "(not " + a + ")";
+        };
+        std::string decls = std::string("(declare-fun x () ") + sort + ")(declare-fun y () " + sort +
+                            ")(declare-fun z () " + sort + ")(declare-fun f (" + sort + ") " + sort +
+                            ")(declare-fun g (" + sort + " " + sort + ") " + sort + ")(declare-fun p () Bool)";
+        int sat = 0;
+        for (int round = 0; round < 60; ++round) {
+            std::vector<std::string> texts;
+            for (int n = 2 + pick(5); n > 0; --n) {
+                texts.push_back(pick(10) < 3 ? "(or " + literal() + " " + literal() + ")" : literal());
+            }
+            std::string script = decls;
+            for (const auto &t : texts) {
+                script += "(assert " + t + ")";
+            }
+            SCOPED_TRACE(script);
+            Session s;
+            std::string answer = s.run(script + "(check-sat)");
+            if (answer != "sat\n") {
+                EXPECT_EQ(answer, "unsat\n");
+                continue;
+            }
+            ++sat;
+            expect_model_satisfies(s, texts);
+        }
+        EXPECT_GT(sat, 0);
+    }
 }
 
 // The manager's counters come first, in a section without a name, then
 // one section per enabled theory with its call counters.
 TEST(TheoryCombination, Statistics)
 {
-    Configuration config;
-    Environment env(config);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
-                          "(assert (<= x y))(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)");
-    runner.run(in);
-    ASSERT_EQ(out.str(), "unsat\n");
-    auto sections = env.search_stats().theories;
+    Session s(2, false);
+    ASSERT_EQ(s.run("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                    "(assert (<= x y))(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)"),
+              "unsat\n");
+    auto sections = s.env->search_stats().theories;
     ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[0].first, "");
     ASSERT_EQ(sections[0].second.size(), 2u);
