@@ -298,7 +298,7 @@ void Solver::record_model()
     model_ = simplex_.model_values();
 }
 
-Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof)
+Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof)
 {
     proof = nullptr;
     if (!simplex_.check(false)) {
@@ -312,7 +312,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
         record_model();
         return SAT;
     }
-    if (limit > 0 && num_branches_ >= limit) {
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth) {
         return UNDEF;
     }
     ++num_branches_;
@@ -347,7 +347,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
             proofs[side] = simplex_proof();
             r = UNSAT;
         } else {
-            r = bb_node(limit, confl[side], proofs[side]);
+            r = bb_node(limit, depth + 1, confl[side], proofs[side]);
         }
         simplex_.pop_constraint();
         if (r != UNSAT) {
@@ -395,7 +395,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
     num_branches_ = 0;
     std::vector<int> c;
     la::LaProof *p = nullptr;
-    Result r = bb_node(limit, c, p);
+    Result r = bb_node(limit, 0, c, p);
     if (r == SAT) {
         status_ = 4;
     }

@@ -94,7 +94,8 @@ public:
     // True when the assignment is integral; otherwise fills the lemma (on a
     // cut term when the cuts mode allows and one exists).
     bool check_integrality(BranchLemma &lemma);
-    // Depth-first branch and bound on the simplex; limit 0 is unlimited.
+    // Depth-first branch and bound on the simplex; limit 0 is unlimited
+    // (branches still end at a fixed depth with UNDEF).
     Result check_with_branch_and_bound(long limit);
     // The whole integer check: simplex, integrality, equalities, the
     // substitution with the internal branch and bound, and the branch and
@@ -145,7 +146,11 @@ public:
 
 private:
     int pick_violated();
-    Result bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof);
+    // One node of the branch and bound on the simplex; nodes deeper than
+    // max_branch_depth give no decision (the search is undecided, never a
+    // stack overflow on problems where branching does not converge).
+    Result bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof);
+    static constexpr int max_branch_depth = 1000;
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
     // The simplex's conflict proof with a reference for the caller (null
     // without proofs).

@@ -614,3 +614,39 @@ TEST(LaZ, BranchLemmaAndLimit)
 }
 
 } // namespace
+
+namespace {
+
+// x = 2y and x = 2z + 1 on unbounded variables: every branch of the branch and
+// bound on the simplex leaves a rational point further out, so without the
+// equality elimination the unlimited search must stop undecided at its depth
+// bound (not exhaust the stack); the elimination refutes it at once.
+TEST(LaZ, DivergingBranchAndBoundStopsUndecided)
+{
+    for (bool elimination : {false, true}) {
+        IntProblem p(3);
+        p.laz.set_equality_elimination(elimination);
+        p.laz.set_internal_branch_and_bound(false, 0);
+        Constraint e1;
+        e1.lhs.add(Number(1L), 1);
+        e1.lhs.add(Number(-2L), 2);
+        e1.kind = EQ;
+        e1.rhs = Number(0L);
+        p.add(e1);
+        Constraint e2;
+        e2.lhs.add(Number(1L), 1);
+        e2.lhs.add(Number(-2L), 3);
+        e2.kind = EQ;
+        e2.rhs = Number(1L);
+        p.add(e2);
+        const laz::Solver::Result r = p.solve(0);
+        if (elimination) {
+            EXPECT_EQ(r, laz::Solver::UNSAT);
+        } else {
+            EXPECT_EQ(r, laz::Solver::UNDEF);
+        }
+        EXPECT_EQ(p.simplex.check(false), true) << "the simplex is left consistent";
+    }
+}
+
+} // namespace
