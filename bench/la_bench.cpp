@@ -168,8 +168,8 @@ void BM_LaZBranchAndBound(benchmark::State &state)
             ok = inst.solver.push_constraint(i);
         }
         benchmark::DoNotOptimize(ok ? z.check(100000) : laz::Solver::UNSAT);
-        branches += z.num_branches();
-        pivots += inst.solver.num_pivots();
+        branches += z.num_branches() + z.num_internal_branches();
+        pivots += inst.solver.num_pivots() + z.num_internal_pivots();
     }
     state.counters["branches"] = benchmark::Counter(static_cast<double>(branches), benchmark::Counter::kIsRate);
     state.counters["pivots"] = benchmark::Counter(static_cast<double>(pivots), benchmark::Counter::kIsRate);

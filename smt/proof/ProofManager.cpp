@@ -55,6 +55,17 @@ ProofManager::Node *ProofManager::find(proof::Proof *p) const
     return it == made_.end() ? nullptr : it->second;
 }
 
+ProofManager::Node *ProofManager::find(const void *key) const
+{
+    auto it = foreign_.find(key);
+    return it == foreign_.end() ? nullptr : it->second.first;
+}
+
+void ProofManager::record(const void *key, Node *node, std::shared_ptr<const void> keep)
+{
+    foreign_[key] = {node, std::move(keep)};
+}
+
 ProofManager::Node *ProofManager::root()
 {
     if (!root_ && proof_) {

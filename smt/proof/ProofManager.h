@@ -39,6 +39,13 @@ public:
     Node *make_rule(const std::string &name, const std::vector<Node *> &children);
     void record(proof::Proof *p, Node *n) { made_[p] = n; }
 
+    // For theories that export proofs of their own kinds: the node made for
+    // a proof object of theirs, keyed by its address, which `keep` holds
+    // alive as long as the manager.
+    Node *find(const void *key) const;
+    void record(const void *key, Node *node, std::shared_ptr<const void> keep);
+    int num_nodes() const { return static_cast<int>(nodes_.size()); }
+
 private:
     Node *make_node();
     Node *leaf(Term *t);
@@ -52,6 +59,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::map<proof::Proof *, Node *> made_;
     std::map<Term *, Node *> leaves_;
+    std::map<const void *, std::pair<Node *, std::shared_ptr<const void>>> foreign_;
     Node *root_ = nullptr;
 };
 

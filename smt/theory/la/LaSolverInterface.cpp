@@ -326,7 +326,9 @@ void LaSolverInterface::compute_model()
             continue;
         }
         Number value;
-        if ((has_integers_ && integer_.get_model_value(v, value)) || simplex_.get_model_value(v, value)) {
+        // the integer solver answers only after a successful integer check
+        const bool integer = has_integers_ && integer_.status() != 0;
+        if ((integer && integer_.get_model_value(v, value)) || simplex_.get_model_value(v, value)) {
             model_[v] = value;
         }
     }

@@ -53,6 +53,8 @@ public:
     int slack_row(int slack) const { return row_of_slack_.at(slack); }
     std::vector<int> slacks() const;
     void truncate_used_vars(int var);
+    // The source of the slack variables' ids.
+    VariableCounter &counter() const { return mapper_; }
 
 private:
     struct Hash {

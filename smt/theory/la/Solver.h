@@ -22,6 +22,8 @@
 #include "smt/theory/la/TerminationTest.h"
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <iosfwd>
 #include <string>
 #include <unordered_map>
@@ -118,6 +120,12 @@ public:
 
     // Models.
     void build_model(const std::vector<LinearCombination> &extra);
+    // Moves the non-basic variables of abstract_vars_ that share their value
+    // with another one of them to values of their own, where their bounds,
+    // the rows they occur in, the disequalities and the integrality of the
+    // variables that `counts_as_integer` names allow; the new assignment is
+    // committed.
+    void spread_values(const std::function<bool(int)> &counts_as_integer);
 
     // Queries.
     void get_lower_bound(int var, BoundValue &out) const;
@@ -153,6 +161,7 @@ public:
     int num_implied_ = 0;
     std::vector<std::pair<int, LaProof *>> implied_proofs_;
     bool eliminate_unconstrained_ = true;
+    std::set<int> abstract_vars_;
 
 private:
     friend struct SolverAccess;

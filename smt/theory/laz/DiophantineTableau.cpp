@@ -23,6 +23,7 @@ void DiophantineTableau::reset()
 {
     eqs_.clear();
     defs_.clear();
+    def_index_.clear();
     for (auto it = fresh_.rbegin(); it != fresh_.rend(); ++it) {
         provider_.release_var(*it);
     }
@@ -116,6 +117,7 @@ bool DiophantineTableau::solve()
             }
             eqs_.erase(eqs_.begin() + static_cast<long>(best_eq));
             substitute_everywhere(best_var, row);
+            def_index_[best_var] = defs_.size();
             defs_.emplace_back(best_var, std::move(row));
             continue;
         }
@@ -141,6 +143,7 @@ bool DiophantineTableau::solve()
             row.add_constant(k);
         }
         substitute_everywhere(best_var, row);
+        def_index_[best_var] = defs_.size();
         defs_.emplace_back(best_var, std::move(row));
     }
     conflict_.clear();
@@ -148,9 +151,50 @@ bool DiophantineTableau::solve()
     return true;
 }
 
-bool DiophantineTableau::has_definition(int var) const
+bool DiophantineTableau::is_fresh(int var) const
 {
-    return std::any_of(defs_.begin(), defs_.end(), [var](const auto &d) { return d.first == var; });
+    return std::find(fresh_.begin(), fresh_.end(), var) != fresh_.end();
+}
+
+bool DiophantineTableau::rewrite(const LinearCombination &in, LinearCombination &out, std::vector<int> &ids,
+                                 std::vector<Number> &multipliers) const
+{
+    ids.clear();
+    multipliers.clear();
+    out = in;
+    out.clear_head();
+    bool changed = false;
+    for (const auto &e : in.entries()) {
+        auto it = def_index_.find(e.var);
+        if (e.var <= 0 || it == def_index_.end() || e.coeff.is_zero()) {
+            continue;
+        }
+        // The definition row has -1 on the variable: adding coeff * row
+        // cancels it.
+        out.add_multiple(defs_[it->second].second, e.coeff);
+        changed = true;
+    }
+    if (!changed) {
+        out = in;
+        return false;
+    }
+    la::LinearCombination plain;
+    for (const auto &e : out.entries()) {
+        if (e.coeff.is_zero()) {
+            continue;
+        }
+        if (e.var < 0) {
+            ids.push_back(-e.var);
+            multipliers.push_back(e.coeff);
+        } else {
+            plain.add(e.coeff, e.var);
+        }
+    }
+    if (!out.constant().is_zero()) {
+        plain.add_constant(out.constant());
+    }
+    out = std::move(plain);
+    return true;
 }
 
 Number DiophantineTableau::expand_definition(int var, const std::vector<std::pair<int, Number>> &free_values) const

@@ -10,6 +10,7 @@
 #include "smt/theory/la/LinearCombination.h"
 #include "smt/theory/la/TerminationTest.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace qsol::laz {
@@ -64,7 +65,17 @@ public:
     // The value of a variable under the solved form when the free variables
     // take the values given by `free_value` (0 for unknown ones).
     Number expand_definition(int var, const std::vector<std::pair<int, Number>> &free_values) const;
-    bool has_definition(int var) const;
+    bool has_definition(int var) const { return def_index_.count(var) != 0; }
+    bool is_substituted(int var) const { return has_definition(var); }
+    // A variable the solved form introduced.
+    bool is_fresh(int var) const;
+    // Replaces every defined variable of `in` by its definition. `out` holds
+    // no defined variable; `ids` gets the input equations the result depends
+    // on with their multipliers: out = in + sum(multiplier * equation), over
+    // the fresh variables. False (out = in) when in has no defined variable.
+    bool rewrite(const la::LinearCombination &in, la::LinearCombination &out, std::vector<int> &ids,
+                 std::vector<Number> &multipliers) const;
+    bool empty() const { return defs_.empty(); }
 
 private:
     void substitute_everywhere(int var, const la::LinearCombination &row);
@@ -74,6 +85,7 @@ private:
     TerminationTest *termination_test_ = nullptr;
     std::vector<la::LinearCombination> eqs_;
     std::vector<std::pair<int, la::LinearCombination>> defs_;
+    std::unordered_map<int, std::size_t> def_index_;
     std::vector<int> fresh_;
     std::vector<int> conflict_;
     std::vector<Number> multipliers_;

@@ -18,7 +18,8 @@ using la::BoundValue;
 
 Solver::Solver(la::Solver &simplex, la::SlackTable &slacks, bool proofs_enabled, uint64_t random_seed)
     : simplex_(simplex), slacks_(slacks), proofs_enabled_(proofs_enabled), fresh_vars_(1 << 29),
-      def_tableau_(fresh_vars_), random_state_(random_seed)
+      cut_tableau_(fresh_vars_), eq_fresh_vars_(slacks.counter()), eq_tableau_(eq_fresh_vars_),
+      random_state_(random_seed)
 {
 }
 
@@ -31,7 +32,12 @@ void Solver::set_integer_var(int var)
     }
 }
 
-void Solver::set_termination_test(TerminationTest *t) { def_tableau_.set_termination_test(t); }
+void Solver::set_termination_test(TerminationTest *t)
+{
+    termination_test_ = t;
+    cut_tableau_.set_termination_test(t);
+    eq_tableau_.set_termination_test(t);
+}
 
 uint32_t Solver::random()
 {
@@ -70,7 +76,7 @@ bool Solver::check_integrality(BranchLemma &lemma)
     }
     lemma.term = la::LinearCombination();
     Number value;
-    if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(lemma.term, value)) {
+    if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
         ++num_cuts_;
         lemma.var = 0;
         lemma.floor = la::floor(value);
@@ -107,8 +113,8 @@ la::LaProof *Solver::take_conflict_proof()
 
 bool Solver::eliminate_equalities()
 {
-    def_tableau_.reset();
-    // Tag ids of the tableau -> the constraints behind each equation.
+    // The asserted equalities (equal lower and upper bounds) over integers.
+    std::vector<la::LinearCombination> inputs;
     std::vector<std::vector<int>> sources(1);
     std::set<int> seen;
     for (const auto &entry : simplex_.constraint_stack_) {
@@ -131,7 +137,7 @@ bool Solver::eliminate_equalities()
         bool all_int = !def.empty();
         Number scale(1L);
         for (const auto &e : def.entries()) {
-            all_int = all_int && is_integer_var(e.var);
+            all_int = all_int && counts_as_integer(e.var);
             scale = la::lcm(scale, la::denominator(e.coeff));
         }
         if (!all_int) {
@@ -140,18 +146,38 @@ bool Solver::eliminate_equalities()
         scale = la::lcm(scale, la::denominator(lo.c()));
         def.add_constant(la::negate(lo.c()));
         def.scale(scale);
-        const int id = static_cast<int>(sources.size());
         const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
         sources.push_back(l == u ? std::vector<int>{l} : std::vector<int>{l, u});
-        def_tableau_.add_equation(id, def);
+        inputs.push_back(std::move(def));
     }
-    if (sources.size() == 1 || def_tableau_.solve()) {
+    bool same = eq_solved_ && inputs.size() == eq_inputs_.size();
+    for (std::size_t i = 0; same && i < inputs.size(); ++i) {
+        same = inputs[i].equals(eq_inputs_[i]) && sources[i + 1] == eq_sources_[i + 1];
+    }
+    if (same) {
+        return true;
+    }
+    // A different system: the rewritings made through the old one are stale.
+    subst_cache_.clear();
+    subst_positions_.clear();
+    eq_tableau_.reset();
+    eq_solved_ = false;
+    eq_inputs_ = std::move(inputs);
+    eq_sources_ = std::move(sources);
+    for (std::size_t i = 0; i < eq_inputs_.size(); ++i) {
+        eq_tableau_.add_equation(static_cast<int>(i + 1), eq_inputs_[i]);
+    }
+    if (eq_inputs_.empty() || eq_tableau_.solve()) {
+        eq_solved_ = true;
         return true;
     }
     std::set<int> c;
-    for (int id : def_tableau_.conflict()) {
-        c.insert(sources[id].begin(), sources[id].end());
+    for (int id : eq_tableau_.conflict()) {
+        c.insert(eq_sources_[id].begin(), eq_sources_[id].end());
     }
+    // The failed elimination leaves no solved form to substitute with.
+    eq_tableau_.reset();
+    eq_inputs_.clear();
     ++num_eq_conflicts_;
     set_conflict(std::vector<int>(c.begin(), c.end()), nullptr);
     return false;
@@ -172,7 +198,7 @@ bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
         const la::BoundConstraint *rec = simplex_.find_constraint(i);
         BoundValue val;
         simplex_.get_value(rec->var, val);
-        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(rec->var)) {
+        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(slacks_, rec->var)) {
             x = rec->var;
             diseq = i;
             low = rec->bound.c();
@@ -185,23 +211,24 @@ bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
     return false;
 }
 
-bool Solver::find_cut(la::LinearCombination &term, Number &value)
+bool Solver::find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term,
+                      Number &value)
 {
-    def_tableau_.reset();
+    cut_tableau_.reset();
     std::vector<la::LinearCombination> rows;
     std::set<int> seen;
     Number alpha(0L);
     long count = 0;
-    for (const auto &entry : simplex_.constraint_stack_) {
-        const la::BoundConstraint *rec = simplex_.find_constraint(entry.index);
+    for (const auto &entry : simplex.constraint_stack_) {
+        const la::BoundConstraint *rec = simplex.find_constraint(entry.index);
         if (!rec || !seen.insert(entry.index).second || rec->kind() == la::DISEQ ||
             (rec->flags & la::BoundConstraint::INACTIVE) || !rec->bound.k().is_zero() ||
-            !has_integer_definition(rec->var)) {
+            !has_integer_definition(slacks, rec->var)) {
             continue;
         }
         la::LinearCombination row =
-            slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var) : la::LinearCombination();
-        if (!slacks_.has_slack(rec->var)) {
+            slacks.has_slack(rec->var) ? slacks.slack_definition(rec->var) : la::LinearCombination();
+        if (!slacks.has_slack(rec->var)) {
             row.add(Number(1L), rec->var);
         }
         row.add_constant(la::negate(rec->bound.c()));
@@ -214,19 +241,19 @@ bool Solver::find_cut(la::LinearCombination &term, Number &value)
             }
         }
         BoundValue val;
-        simplex_.get_value(rec->var, val);
+        simplex.get_value(rec->var, val);
         if (BoundValue::compare(val, rec->bound) == 0) {
             rows.push_back(row);
-            def_tableau_.add_equation(static_cast<int>(rows.size()), row);
+            cut_tableau_.add_equation(static_cast<int>(rows.size()), row);
         }
     }
     alpha *= Number(100L * count);
-    if (rows.empty() || def_tableau_.solve()) {
+    if (rows.empty() || cut_tableau_.solve()) {
         return false;
     }
     la::LinearCombination proof;
-    const auto &ids = def_tableau_.conflict();
-    const auto &mult = def_tableau_.conflict_multipliers();
+    const auto &ids = cut_tableau_.conflict();
+    const auto &mult = cut_tableau_.conflict_multipliers();
     for (std::size_t i = 0; i < ids.size(); ++i) {
         proof.add_multiple(rows[ids[i] - 1], mult[i]);
     }
@@ -252,13 +279,13 @@ bool Solver::find_cut(la::LinearCombination &term, Number &value)
     return !value.is_integer();
 }
 
-bool Solver::has_integer_definition(int var) const
+bool Solver::has_integer_definition(const la::SlackTable &slacks, int var) const
 {
-    if (!slacks_.has_slack(var)) {
-        return is_integer_var(var);
+    if (!slacks.has_slack(var)) {
+        return counts_as_integer(var);
     }
-    for (const auto &e : slacks_.slack_definition(var).entries()) {
-        if (!is_integer_var(e.var) || !e.coeff.is_integer()) {
+    for (const auto &e : slacks.slack_definition(var).entries()) {
+        if (!counts_as_integer(e.var) || !e.coeff.is_integer()) {
             return false;
         }
     }
@@ -271,7 +298,7 @@ void Solver::record_model()
     model_ = simplex_.model_values();
 }
 
-Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof)
+Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof)
 {
     proof = nullptr;
     if (!simplex_.check(false)) {
@@ -285,7 +312,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
         record_model();
         return SAT;
     }
-    if (limit > 0 && num_branches_ >= limit) {
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth) {
         return UNDEF;
     }
     ++num_branches_;
@@ -293,7 +320,8 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
     next_index_ += 2;
     la::LinearCombination cut;
     Number cut_value;
-    const bool use_cut = cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(cut, cut_value);
+    const bool use_cut =
+        cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(simplex_, slacks_, cut, cut_value);
     if (use_cut) {
         // Branch on the cut term instead of on one variable.
         ++num_cuts_;
@@ -319,7 +347,7 @@ Solver::Result Solver::bb_node(long limit, std::vector<int> &conflict, la::LaPro
             proofs[side] = simplex_proof();
             r = UNSAT;
         } else {
-            r = bb_node(limit, confl[side], proofs[side]);
+            r = bb_node(limit, depth + 1, confl[side], proofs[side]);
         }
         simplex_.pop_constraint();
         if (r != UNSAT) {
@@ -367,7 +395,10 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
     num_branches_ = 0;
     std::vector<int> c;
     la::LaProof *p = nullptr;
-    Result r = bb_node(limit, c, p);
+    Result r = bb_node(limit, 0, c, p);
+    if (r == SAT) {
+        status_ = 4;
+    }
     if (r == UNSAT) {
         ++num_bb_conflicts_;
         set_conflict(c, p);
@@ -379,6 +410,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
 
 Solver::Result Solver::check(long limit)
 {
+    status_ = 0;
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_, simplex_proof());
         return UNSAT;
@@ -387,22 +419,27 @@ Solver::Result Solver::check(long limit)
     Number low, high;
     if (!find_branch(x, diseq, low, high)) {
         record_model();
+        status_ = 1;
         return SAT;
     }
-    if (equality_elimination_ && !proofs_enabled_ && !eliminate_equalities()) {
-        return UNSAT;
+    if (equality_elimination_ && !proofs_enabled_) {
+        if (!eliminate_equalities()) {
+            return UNSAT;
+        }
+        switch (check_with_substitution({}, true)) {
+        case UNSAT:
+            return UNSAT;
+        case SAT:
+            return SAT;
+        default:
+            break;
+        }
     }
-    return check_with_branch_and_bound(limit);
-}
-
-bool Solver::get_model_value(int var, Number &out) const
-{
-    auto it = model_.find(var);
-    if (it == model_.end()) {
-        return false;
+    const Result r = check_with_branch_and_bound(limit);
+    if (r == SAT) {
+        status_ = 4;
     }
-    out = it->second;
-    return true;
+    return r;
 }
 
 void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &out) const
@@ -413,6 +450,11 @@ void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &ou
     out.emplace_back("laz equality elimination conflicts", text(num_eq_conflicts_));
     out.emplace_back("laz branch and bound conflicts", text(num_bb_conflicts_));
     out.emplace_back("laz cuts from proofs", text(num_cuts_));
+    out.emplace_back("num equality elimination + tightening conflicts", text(num_subst_conflicts_));
+    out.emplace_back("num internal branch and bound calls", text(num_ibb_calls_));
+    out.emplace_back("num internal branch and bound conflicts", text(num_ibb_conflicts_));
+    out.emplace_back("num internal branch and bound timeouts", text(num_ibb_timeouts_));
+    out.emplace_back("num internal branch and bound branches", text(num_ibb_branches_));
 }
 
 bool tighten_integer_constraint(la::Constraint &c)

@@ -18,6 +18,8 @@
 #include "smt/theory/laz/DiophantineTableau.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +35,34 @@ struct BranchLemma {
     int var = 0;
     la::LinearCombination term;
     Number floor;
+};
+
+// Fresh integer variables for the solved form of the equalities, drawn from
+// the LA variable counter so that they can live in the simplex; released ids
+// are reused last in, first out.
+class CounterBackedFreshVarProvider : public FreshVarProvider {
+public:
+    explicit CounterBackedFreshVarProvider(la::VariableCounter &counter) : counter_(counter) {}
+    int fresh_var() override
+    {
+        if (!released_.empty()) {
+            int v = released_.back();
+            released_.pop_back();
+            return v;
+        }
+        return counter_.new_var();
+    }
+    void release_var(int v) override { released_.push_back(v); }
+
+private:
+    la::VariableCounter &counter_;
+    std::vector<int> released_;
+};
+
+// Branching statistics of a variable in the internal branch and bound: the
+// score is max(-a/c, -b/d) over the non-zero divisors.
+struct BranchStats {
+    unsigned a = 0, b = 0, c = 0, d = 0;
 };
 
 class Solver {
@@ -64,35 +94,105 @@ public:
     // True when the assignment is integral; otherwise fills the lemma (on a
     // cut term when the cuts mode allows and one exists).
     bool check_integrality(BranchLemma &lemma);
-    // Depth-first branch and bound on the simplex; limit 0 is unlimited.
+    // Depth-first branch and bound on the simplex; limit 0 is unlimited
+    // (branches still end at a fixed depth with UNDEF).
     Result check_with_branch_and_bound(long limit);
-    // The whole integer check: simplex, integrality, equalities, branch and
-    // bound (limit as above).
+    // The whole integer check: simplex, integrality, equalities, the
+    // substitution with the internal branch and bound, and the branch and
+    // bound on the simplex itself (limit as above).
     Result check(long limit);
+
+    // After eliminate_equalities: the asserted integer constraints rewritten
+    // through the solved equalities, tightened and checked on the simplex
+    // (pushed and popped again within the call); when consistent and allowed,
+    // the internal branch and bound on a private simplex. SAT: an integral
+    // model is known; UNSAT: conflict(); UNDEF: no decision. Constraints whose
+    // literal is in `ignored` are left alone (lookup set with set_literal_of).
+    Result check_with_substitution(const std::unordered_set<std::uintptr_t> &ignored, bool allow_internal_bb);
+    // Bounded branch and bound on a private simplex rebuilt from the asserted
+    // constraints: 1 integral model, 0 gave up, -1 conflict (in conflict()).
+    int internal_bb(const std::unordered_set<std::uintptr_t> &ignored, long limit);
+    void set_internal_branch_and_bound(bool on, long limit_option)
+    {
+        internal_bb_enabled_ = on;
+        internal_bb_limit_option_ = limit_option;
+    }
+    void set_literal_of(std::function<std::uintptr_t(int)> f) { literal_of_ = std::move(f); }
+    // A new bound was pushed: the integrality status no longer holds.
+    void invalidate() { status_ = 0; }
+    void on_pop(int index);
+    // 0 unknown, 1 integral simplex assignment, 2 integral with fresh
+    // variables of the solved equalities, 3 model of the internal search,
+    // 4 model recorded by the branch and bound on the simplex.
+    int status() const { return status_; }
+    const DiophantineTableau &eq_tableau() const { return eq_tableau_; }
 
     const std::vector<int> &conflict() const { return conflict_; }
     // The proof of the last conflict (one reference for the caller), or null.
     la::LaProof *take_conflict_proof();
+    // Model queries after a successful integer check (refused before one).
     bool get_model_value(int var, Number &out) const;
+    bool value_of(int var, la::BoundValue &out) const;
+    bool values_equal(int first, int second) const;
+    // The variables theory combination compares get different values where
+    // the problem allows (substituted ones through the variables of their
+    // definitions).
+    void build_abstract_model(const std::vector<int> &vars);
     void get_statistics(std::vector<std::pair<std::string, std::string>> &out) const;
     long num_branches() const { return num_branches_; }
+    // Branches and pivots of the internal search, over the solver's life.
+    long num_internal_branches() const { return num_ibb_branches_; }
+    long num_internal_pivots() const { return num_ibb_pivots_; }
 
 private:
     int pick_violated();
-    Result bb_node(long limit, std::vector<int> &conflict, la::LaProof *&proof);
+    // One node of the branch and bound on the simplex; nodes deeper than
+    // max_branch_depth give no decision (the search is undecided, never a
+    // stack overflow on problems where branching does not converge).
+    Result bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof);
+    static constexpr int max_branch_depth = 1000;
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
     // The simplex's conflict proof with a reference for the caller (null
     // without proofs).
     la::LaProof *simplex_proof() const;
     void record_model();
-    bool has_integer_definition(int var) const;
+    bool has_integer_definition(const la::SlackTable &slacks, int var) const;
     // The next split: a non-integral integer variable, or an integer
     // disequality on its forbidden value; false when there is none.
     bool find_branch(int &x, int &diseq, Number &low, Number &high);
     // A term with integer coefficients whose value at the current vertex is
     // not an integer, from the refutation of the constraints tight there.
-    bool find_cut(la::LinearCombination &term, Number &value);
+    bool find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term,
+                  Number &value);
     uint32_t random();
+
+    // The constraint behind an index: one the solver made, or the simplex's
+    // bound read back through the slack definitions.
+    la::Constraint constraint(int index) const;
+    // The integer normal form of an all-integer LE/GE/EQ constraint as
+    // lhs + z (meaning lhs + z REL 0); false for any other constraint.
+    bool integer_row(int index, la::LinearCombination &row, la::ConstraintKind &kind) const;
+    bool all_integer(const la::Constraint &c) const;
+    bool counts_as_integer(int var) const { return is_integer_var(var) || eq_tableau_.is_fresh(var); }
+    // The asserted constraint indices in trail order, each once.
+    std::vector<int> outer_list() const;
+    bool is_ignored(const std::unordered_set<std::uintptr_t> &ignored, int index) const;
+    void translate_conflict_one_level();
+    bool internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored);
+    bool push_bb_frame(bool branch_on_proofs);
+    int choose_branch_var();
+    bool collect_internal_violations();
+    void discard_internal_constraints();
+    bool bb_push_and_check(int index);
+    // Values of the internal search's model, with the variables it set aside.
+    void build_internal_model();
+    bool internal_model_satisfies_outer();
+    bool outer_constraints_hold() const;
+    Number definition_value(int var) const;
+    // A substituted variable's definition over the free and fresh
+    // variables; `tags` gets the equations it rests on.
+    la::LinearCombination definition_of(int var, std::vector<int> *tags) const;
+    int new_index() { return next_index_++; }
 
     la::Solver &simplex_;
     la::SlackTable &slacks_;
@@ -101,7 +201,55 @@ private:
     std::vector<int> integer_list_;
     std::vector<int> violated_vars_;
     CounterFreshVarProvider fresh_vars_;
-    DiophantineTableau def_tableau_;
+    DiophantineTableau cut_tableau_;
+    CounterBackedFreshVarProvider eq_fresh_vars_;
+    DiophantineTableau eq_tableau_;
+    std::vector<la::LinearCombination> eq_inputs_;  // equations of the last elimination
+    std::vector<std::vector<int>> eq_sources_;      // tableau tag -> constraint indices
+    bool eq_solved_ = false;
+    TerminationTest *termination_test_ = nullptr;
+    std::function<std::uintptr_t(int)> literal_of_;
+    int status_ = 0;
+
+    // Substitution.
+    std::unordered_map<int, int> subst_cache_;
+    std::vector<int> subst_positions_; // the outer list as last processed
+    std::unordered_map<int, std::vector<int>> derived_from_;
+    std::unordered_map<int, la::Constraint> constraints_;
+
+    // Internal branch and bound.
+    struct BBFrame {
+        int var;
+        int left;
+        int right;
+        std::unordered_set<int> deps;
+    };
+    bool internal_bb_enabled_ = true;
+    long internal_bb_limit_option_ = 1;
+    std::unique_ptr<la::Solver> bb_solver_;
+    std::unique_ptr<la::SimpleVariableCounter> bb_counter_;
+    std::unique_ptr<la::SlackTable> bb_slacks_;
+    std::vector<std::pair<int, std::vector<int>>> bb_redundant_;
+    std::vector<int> bb_asserted_;
+    std::vector<int> bb_vars_; // the problem variables of the private simplex
+    std::vector<int> bb_branch_indices_;
+    std::vector<BBFrame> bb_frames_;
+    std::unordered_map<int, BranchStats> bb_scores_;
+    struct LcHash {
+        std::size_t operator()(const la::LinearCombination &lc) const { return lc.hash(); }
+    };
+    struct LcEq {
+        bool operator()(const la::LinearCombination &a, const la::LinearCombination &b) const { return a.equals(b); }
+    };
+    // Cut terms met during one internal run; one met twice is branched on.
+    std::unordered_set<la::LinearCombination, LcHash, LcEq> bb_unsat_proofs_;
+    std::unordered_map<int, Number> bb_values_;
+    long num_subst_conflicts_ = 0;
+    long num_ibb_calls_ = 0;
+    long num_ibb_conflicts_ = 0;
+    long num_ibb_timeouts_ = 0;
+    long num_ibb_branches_ = 0;
+    long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
     int cuts_mode_ = 2;
     long num_cuts_ = 0;

@@ -9,10 +9,13 @@
 #include "smt/theory/la/tests/la_reference.h"
 #include "smt/theory/laz/DiophantineTableau.h"
 #include "smt/theory/laz/Solver.h"
+#include "smt/utils/Exception.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace qsol;
 using namespace qsol::la;
@@ -122,7 +125,7 @@ struct IntProblem {
 TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
 {
     std::mt19937 rng(424242);
-    int sat = 0, unsat = 0, needed_branching = 0;
+    int sat = 0, unsat = 0, needed_branching = 0, internal = 0;
     long cuts = 0;
     for (int round = 0; round < 500; ++round) {
         const int nvars = 2 + round % 2;
@@ -140,8 +143,13 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
         const bool expected = z_sat_in_box(p.cs, nvars, 3);
         const bool rational = la_ref::q_sat(p.cs);
         p.laz.set_cuts_from_proofs_mode(round % 2 == 0 ? 1 : 2);
+        // the internal search on a private simplex, with its limit rule or
+        // unlimited, or (with the cuts) only the branch and bound on the
+        // simplex itself
+        p.laz.set_internal_branch_and_bound(round % 4 == 1 || round % 4 == 2, round % 3 == 0 ? 0 : 1);
         const laz::Solver::Result r = p.solve();
         cuts += p.laz.num_cuts();
+        internal += p.laz.status() == 3;
         ASSERT_NE(r, laz::Solver::UNDEF);
         ASSERT_EQ(r == laz::Solver::SAT, expected) << "round " << round;
         needed_branching += rational && !expected;
@@ -156,7 +164,8 @@ TEST(LaZ, RandomBoundedProblemsAgainstEnumeration)
     EXPECT_GT(sat, 50);
     EXPECT_GT(unsat, 50);
     EXPECT_GT(needed_branching, 10);
-    EXPECT_GT(cuts, 10);
+    EXPECT_GT(cuts, 5);
+    EXPECT_GT(internal, 10);
 }
 
 // Unbounded problems whose relaxation keeps a fractional vertex under plain
@@ -175,24 +184,32 @@ TEST(LaZ, CutsFromProofsOnUnboundedProblems)
         {{{7, 2, -6}, LE, 3}, {{8, -2, 0}, GE, -1}, {{-1, 0, 0}, LE, -4}},
         {{{5, -2, -1}, LT, -4}, {{0, 0, -4}, LT, 3}, {{6, 0, 2}, GE, 0}},
     };
-    long cuts = 0;
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        IntProblem p(3);
-        p.laz.set_cuts_from_proofs_mode(1);
-        for (const Row &r : problems[i]) {
-            Constraint c;
-            for (int v = 0; v < 3; ++v) {
-                c.lhs.add(Number(r.coeffs[v]), v + 1);
+    // Cuts in the branch and bound on the simplex itself, then in the
+    // internal search (which branches on a cut term the second time it
+    // meets it).
+    for (bool internal : {false, true}) {
+        long cuts = 0;
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            IntProblem p(3);
+            p.laz.set_cuts_from_proofs_mode(1);
+            p.laz.set_internal_branch_and_bound(internal, 0);
+            for (const Row &r : problems[i]) {
+                Constraint c;
+                for (int v = 0; v < 3; ++v) {
+                    c.lhs.add(Number(r.coeffs[v]), v + 1);
+                }
+                c.kind = r.kind;
+                c.rhs = Number(r.rhs);
+                p.add(c);
             }
-            c.kind = r.kind;
-            c.rhs = Number(r.rhs);
-            p.add(c);
+            ASSERT_EQ(p.solve(3000), laz::Solver::SAT) << i << " internal " << internal;
+            cuts += p.laz.num_cuts();
+            p.expect_model();
         }
-        ASSERT_EQ(p.solve(3000), laz::Solver::SAT) << i;
-        cuts += p.laz.num_cuts();
-        p.expect_model();
+        if (!internal) {
+            EXPECT_GT(cuts, 0);
+        }
     }
-    EXPECT_GT(cuts, 0);
 }
 
 // The lemma handed to a search engine excludes the current fractional
@@ -280,6 +297,218 @@ TEST(LaZ, EqualitiesOnUnboundedVariables)
             for (int i : p.conflict) {
                 EXPECT_EQ(p.cs[i - 1].kind, EQ) << c.name << ": the bound is no part of the reason";
             }
+        }
+    }
+}
+
+// x = M y; x + M z >= 1; x + M z + M w <= 1; w >= 0. Rationally x = 1,
+// y = 1/M; through the equality the two inequalities become y + z >= 1 and
+// y + z + w <= 0 over the integers, contradicting w >= 0 without any
+// branching. The reason is all four constraints.
+TEST(LaZ, SubstitutionTightensThroughSolvedEqualities)
+{
+    for (const Number &m : {Number(2L), Number::power_of_two(70)}) {
+        IntProblem p(4);
+        Constraint eq, low, high;
+        eq.lhs.add(Number(1L), 1);
+        eq.lhs.add(la::negate(m), 2);
+        eq.kind = EQ;
+        low.lhs.add(Number(1L), 1);
+        low.lhs.add(m, 3);
+        low.kind = GE;
+        low.rhs = Number(1L);
+        high = low;
+        high.lhs.add(m, 4);
+        high.kind = LE;
+        p.add(eq);
+        p.add(low);
+        p.add(high);
+        p.add(bound(4, GE, 0));
+        ASSERT_TRUE(la_ref::q_sat(p.cs));
+        ASSERT_EQ(p.solve(), laz::Solver::UNSAT) << m;
+        std::vector<int> sorted = p.conflict;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4})) << m;
+        std::vector<std::pair<std::string, std::string>> stats;
+        p.laz.get_statistics(stats);
+        for (const auto &[name, value] : stats) {
+            if (name == "num equality elimination + tightening conflicts") {
+                EXPECT_EQ(value, "1") << m;
+            }
+            if (name == "laz internal branch and bound runs") {
+                EXPECT_EQ(value, "0") << m << ": decided before any branching";
+            }
+        }
+    }
+}
+
+// A search stopped by the termination test at any point of the integer
+// check leaves the simplex with exactly the constraints its owner pushed,
+// and a later check still decides the problem.
+TEST(LaZ, StoppedChecksLeaveTheSimplexAsTheyFoundIt)
+{
+    struct StopAfter : TerminationTest {
+        int left;
+        explicit StopAfter(int n) : left(n) {}
+        void test() override
+        {
+            if (--left < 0) {
+                throw TerminationTest::terminated("stop");
+            }
+        }
+    };
+    bool finished = false;
+    for (int n = 0; !finished && n < 500; ++n) {
+        IntProblem p(4);
+        Constraint eq, low, high;
+        eq.lhs.add(Number(1L), 1);
+        eq.lhs.add(Number(-2L), 2);
+        eq.kind = EQ;
+        low.lhs.add(Number(1L), 1);
+        low.lhs.add(Number(2L), 3);
+        low.kind = GE;
+        low.rhs = Number(1L);
+        high = low;
+        high.lhs.add(Number(2L), 4);
+        high.kind = LE;
+        p.add(eq);
+        p.add(low);
+        p.add(high);
+        p.add(bound(4, GE, 0));
+        for (std::size_t i = 1; i <= p.cs.size(); ++i) {
+            ASSERT_TRUE(p.simplex.push_constraint(static_cast<int>(i)));
+        }
+        const std::size_t height = p.simplex.constraint_stack_.size();
+        StopAfter stop(n);
+        p.simplex.set_termination_test(&stop);
+        p.laz.set_termination_test(&stop);
+        try {
+            EXPECT_EQ(p.laz.check(0), laz::Solver::UNSAT);
+            finished = true;
+        } catch (const TerminationTest::terminated &) {
+            EXPECT_EQ(p.simplex.constraint_stack_.size(), height) << "stopped after " << n;
+            p.simplex.set_termination_test(nullptr);
+            p.laz.set_termination_test(nullptr);
+            EXPECT_EQ(p.laz.check(0), laz::Solver::UNSAT) << "stopped after " << n;
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
+// Box-bounded random systems plus inequalities that bound extra,
+// otherwise free, variables from one side only (some of them also through
+// an equality): the extra inequalities never change the answer, and the
+// internal search sets their variables aside and gives them values after.
+TEST(LaZ, OneSidedVariablesSetAsideByTheInternalSearch)
+{
+    std::mt19937 rng(777);
+    int internal = 0, sat = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int nbox = 2 + round % 2, nfree = 2;
+        IntProblem p(nbox + nfree);
+        std::vector<Constraint> box;
+        for (int v = 1; v <= nbox; ++v) {
+            box.push_back(bound(v, GE, -3));
+            box.push_back(bound(v, LE, 3));
+        }
+        const int m = 2 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < m; ++i) {
+            Constraint c = la_ref::random_constraint(rng, nbox, 5, false);
+            c.rhs = Number(static_cast<long>(rng() % 9) - 4);
+            box.push_back(c);
+        }
+        for (const auto &c : box) {
+            p.add(c);
+        }
+        for (int f = nbox + 1; f <= nbox + nfree; ++f) {
+            const int sign = (round + f) % 2 == 0 ? 1 : -1;
+            for (int k = 0; k < 2; ++k) {
+                Constraint c = la_ref::random_constraint(rng, nbox, 4, false);
+                c.lhs.add(Number(static_cast<long>(sign * (1 + static_cast<int>(rng() % 3)))), f);
+                c.kind = k == 0 ? LE : GE;
+                if (c.kind == GE) {
+                    c.lhs.scale(Number(-1L));
+                }
+                c.rhs = Number(static_cast<long>(rng() % 7) - 3);
+                p.add(c);
+            }
+        }
+        const bool expected = z_sat_in_box(box, nbox, 3);
+        const laz::Solver::Result r = p.solve();
+        ASSERT_EQ(r == laz::Solver::SAT, expected) << "round " << round << p.dump();
+        if (expected) {
+            ++sat;
+            internal += p.laz.status() == 3;
+            p.expect_model();
+        } else {
+            EXPECT_FALSE(z_sat_in_box(p.subset(p.conflict), nbox + nfree, 5)) << "round " << round;
+        }
+    }
+    EXPECT_GT(sat, 30);
+    EXPECT_GT(internal, 10);
+}
+
+// Model queries before a successful integer check are refused; after one,
+// equal and different values are told apart.
+TEST(LaZ, ModelQueriesNeedASuccessfulCheck)
+{
+    IntProblem p(2);
+    Constraint c;
+    c.lhs.add(Number(2L), 1);
+    c.lhs.add(Number(-2L), 2);
+    c.kind = EQ;
+    c.rhs = Number(0L);
+    p.add(c);
+    p.add(bound(1, GE, 1));
+    Number v;
+    EXPECT_THROW(p.laz.get_model_value(1, v), qsol::Exception);
+    ASSERT_EQ(p.solve(), laz::Solver::SAT);
+    p.expect_model();
+    EXPECT_TRUE(p.laz.values_equal(1, 2));
+    p.laz.invalidate();
+    EXPECT_THROW(p.laz.get_model_value(1, v), qsol::Exception);
+}
+
+// Theory combination compares x1..x4, all at 0 after the check: x1 and x2
+// have room in [0, 10] under x1 + x2 <= 15, x3 is pinned to 0, x4 has no
+// lower bound. Afterwards the four values differ, x3 keeps 0 and x4 sits
+// one below the smallest value.
+TEST(LaZ, AbstractModelSpreadsSharedValues)
+{
+    IntProblem p(4);
+    for (int v = 1; v <= 3; ++v) {
+        p.add(bound(v, GE, 0));
+        p.add(bound(v, LE, v == 3 ? 0 : 10));
+    }
+    p.add(bound(4, LE, 5));
+    Constraint sum;
+    sum.lhs.add(Number(1L), 1);
+    sum.lhs.add(Number(1L), 2);
+    sum.kind = LE;
+    sum.rhs = Number(15L);
+    p.add(sum);
+    EXPECT_THROW(p.laz.build_abstract_model({1, 2, 3, 4}), qsol::Exception);
+    ASSERT_EQ(p.solve(), laz::Solver::SAT);
+    for (int v = 2; v <= 4; ++v) {
+        ASSERT_TRUE(p.laz.values_equal(1, v)) << "all start at the same value";
+    }
+    p.laz.build_abstract_model({1, 2, 3, 4});
+    p.expect_model();
+    std::set<std::string> distinct;
+    for (int v = 1; v <= 4; ++v) {
+        Number val;
+        ASSERT_TRUE(p.laz.get_model_value(v, val));
+        distinct.insert(val.to_str());
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+    Number x3, x4;
+    p.laz.get_model_value(3, x3);
+    p.laz.get_model_value(4, x4);
+    EXPECT_EQ(x3, Number(0L));
+    EXPECT_EQ(x4, Number(-1L));
+    for (int a = 1; a <= 4; ++a) {
+        for (int b = a + 1; b <= 4; ++b) {
+            EXPECT_FALSE(p.laz.values_equal(a, b)) << a << " " << b;
         }
     }
 }
@@ -382,6 +611,42 @@ TEST(LaZ, BranchLemmaAndLimit)
     p.add(s);
     EXPECT_EQ(p.solve(), laz::Solver::SAT); // x + y = 2, z = 1
     p.expect_model();
+}
+
+} // namespace
+
+namespace {
+
+// x = 2y and x = 2z + 1 on unbounded variables: every branch of the branch and
+// bound on the simplex leaves a rational point further out, so without the
+// equality elimination the unlimited search must stop undecided at its depth
+// bound (not exhaust the stack); the elimination refutes it at once.
+TEST(LaZ, DivergingBranchAndBoundStopsUndecided)
+{
+    for (bool elimination : {false, true}) {
+        IntProblem p(3);
+        p.laz.set_equality_elimination(elimination);
+        p.laz.set_internal_branch_and_bound(false, 0);
+        Constraint e1;
+        e1.lhs.add(Number(1L), 1);
+        e1.lhs.add(Number(-2L), 2);
+        e1.kind = EQ;
+        e1.rhs = Number(0L);
+        p.add(e1);
+        Constraint e2;
+        e2.lhs.add(Number(1L), 1);
+        e2.lhs.add(Number(-2L), 3);
+        e2.kind = EQ;
+        e2.rhs = Number(1L);
+        p.add(e2);
+        const laz::Solver::Result r = p.solve(0);
+        if (elimination) {
+            EXPECT_EQ(r, laz::Solver::UNSAT);
+        } else {
+            EXPECT_EQ(r, laz::Solver::UNDEF);
+        }
+        EXPECT_EQ(p.simplex.check(false), true) << "the simplex is left consistent";
+    }
 }
 
 } // namespace
