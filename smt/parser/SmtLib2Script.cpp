@@ -269,6 +269,22 @@ void SmtLib2Script::check_sat()
     out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
 }
 
+void SmtLib2Script::check_sat_assumptions(const TermList &terms)
+{
+    last_sat_ = false;
+    bool decidable = all_decidable_;
+    for (Term *t : terms) {
+        decidable = decidable && this->decidable(t);
+    }
+    if (!decidable) {
+        out_ << "unknown\n";
+        return;
+    }
+    int r = env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end()));
+    last_sat_ = r == 1;
+    out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
+}
+
 void SmtLib2Script::push(std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {

@@ -31,6 +31,7 @@ public:
 
     void assert_formula(Term *term) override;
     void check_sat() override;
+    void check_sat_assumptions(const TermList &terms) override;
     void push(std::int32_t count) override;
     void pop(std::int32_t count) override;
     void get_value(const TextList &terms) override;

@@ -2,6 +2,7 @@
 // (global mode) or per scope (scoped mode), term definitions, check
 // commands, interpolation groups and an unusable trace file.
 #include "smt/env/Environment.h"
+#include "smt/parser/SmtLib2Script.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,59 @@ TEST(ApiTracer, GlobalDeclarationsDefineEveryTermOnce)
                 EXPECT_TRUE(defined.count(name)) << name << " in " << l;
             }
         }
+    }
+}
+
+// The answers of a traced session, and those of its trace read back as a
+// script in a fresh environment.
+TEST(ApiTracer, TracesReplayToTheSameAnswers)
+{
+    for (int mode : {1, 3}) {
+        Traced t(mode, mode == 1);
+        std::string live;
+        auto answer = [&](int r) { live += r == 1 ? "sat\n" : r == 0 ? "unsat\n" : "unknown\n"; };
+        {
+            Environment env(t.config);
+            TermManager &tm = env.get_term_manager();
+            Type *u = env.declare_type("S");
+            Decl *f = env.declare_function("f", tm.get_function_type({u}, u));
+            Term *a = tm.make_constant(env.declare_function("a", u));
+            Term *b = tm.make_constant(env.declare_function("b", u));
+            Term *x = tm.make_constant(env.declare_function("x", tm.get_real_type()));
+            Term *p = tm.make_constant(env.declare_function("p", tm.get_bool_type()));
+            TermList args_a{a}, args_b{b};
+            Term *fa = tm.make_uninterpreted_function(f, args_a);
+            Term *fb = tm.make_uninterpreted_function(f, args_b);
+            env.assert_formula(tm.make_or(p, tm.make_leq(x, tm.make_number(Number(3L)))));
+            env.assert_formula(tm.make_or(tm.make_not(p), tm.make_equal(a, b)));
+            answer(env.solve());
+            env.push_backtrack_point();
+            env.assert_formula(tm.make_not(tm.make_equal(fa, fb)));
+            env.assert_formula(tm.make_leq(tm.make_number(Number(5L)), x));
+            answer(env.solve());
+            env.pop_backtrack_point();
+            answer(env.solve_with_assumptions({tm.make_not(p)}));
+            answer(env.solve_with_assumptions({p, tm.make_not(tm.make_equal(fa, fb))}));
+            answer(env.solve());
+        }
+        EXPECT_EQ(live, "sat\nunsat\nsat\nunsat\nsat\n") << mode;
+        Configuration config;
+        config.model_generation = true;
+        Environment replay(config);
+        std::ostringstream out;
+        SmtLib2Script runner(replay, out);
+        std::istringstream in(read_file(t.path));
+        runner.run(in);
+        std::string answers;
+        std::istringstream lines(out.str());
+        for (std::string l; std::getline(lines, l);) {
+            if (l == "sat" || l == "unsat" || l == "unknown") {
+                answers += l + "\n";
+            } else {
+                EXPECT_EQ(l.rfind("(error", 0), std::string::npos) << "mode " << mode << ": " << l;
+            }
+        }
+        EXPECT_EQ(answers, live) << "mode " << mode << "\n" << read_file(t.path);
     }
 }
 
