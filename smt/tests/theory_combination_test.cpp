@@ -4,6 +4,7 @@
 // applications agreeing with the arithmetic values of their arguments
 // (applications of one function to equal values have equal values).
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/theory/StdTheoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,10 @@ struct Session {
     std::ostringstream out;
     std::unique_ptr<SmtLib2Script> runner;
 
-    explicit Session(int policy = 2, bool models = true)
+    explicit Session(int policy = 2, bool models = true, bool eq_propagation = true)
     {
         config.model_generation = models;
+        config.theory.eq_propagation = eq_propagation;
         config.theory.interface_eq_policy = policy;
         env = std::make_unique<Environment>(config);
         runner = std::make_unique<SmtLib2Script>(*env, out);
@@ -144,6 +146,33 @@ TEST(TheoryCombination, FunctionsOverReals)
     for (int policy : {0, 1, 2}) {
         for (const Case &c : cases) {
             run_case(c, policy);
+        }
+    }
+}
+
+// The cardinality checker runs with model generation, the equality hub with
+// equality propagation; answers and models stay right either way.
+TEST(TheoryCombination, CardinalityCheckerAndEqualityHubFollowTheOptions)
+{
+    const std::vector<std::string> sat{"(<= x y)", "(not (= (f x) (f y)))", "(= (f z) (+ x 1))"};
+    for (bool models : {false, true}) {
+        for (bool hub : {false, true}) {
+            SCOPED_TRACE(std::string(models ? "models" : "no models") + (hub ? ", hub" : ", no hub"));
+            Session s(2, models, hub);
+            std::string script = "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)"
+                                 "(declare-fun f (Real) Real)";
+            for (const auto &a : sat) {
+                script += "(assert " + a + ")";
+            }
+            ASSERT_EQ(s.run(script + "(check-sat)"), "sat\n");
+            auto *m = dynamic_cast<StdTheoryManager *>(s.env->get_theory_manager());
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->cardinality_checker() != nullptr, models);
+            EXPECT_EQ(m->eq_hub() != nullptr, hub);
+            if (models) {
+                expect_model_satisfies(s, sat);
+            }
+            EXPECT_EQ(s.run("(assert (= x y))(check-sat)"), "unsat\n");
         }
     }
 }

@@ -25,6 +25,23 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
     enabled_.push_back(config_->theory.la.enabled);
     solver_stats_.resize(solvers_.size());
+    if (config_->theory.eq_propagation) {
+        eq_hub_ = std::make_unique<EqPropagationHub>();
+        for (std::size_t i = 0; i < solvers_.size(); ++i) {
+            if (enabled_[i]) {
+                eq_hub_->add_solver(solvers_[i].get());
+                solvers_[i]->set_eq_listener(eq_hub_.get());
+            }
+        }
+    }
+    if ((config_->model_generation || config_->theory.arr.mode == 1) && enabled_[0]) {
+        cardinality_ = std::make_unique<CardinalityChecker>(&euf_->egraph());
+        for (std::size_t i = 1; i < solvers_.size(); ++i) {
+            if (enabled_[i]) {
+                cardinality_->add_solver(solvers_[i].get());
+            }
+        }
+    }
 }
 
 StdTheoryManager::~StdTheoryManager() = default;
@@ -41,6 +58,9 @@ void StdTheoryManager::set_logger(LogStream *logger)
     logger_ = logger;
     for (auto &s : solvers_) {
         s->set_logger(logger);
+    }
+    if (cardinality_) {
+        cardinality_->set_logger(logger);
     }
 }
 
@@ -220,10 +240,16 @@ void StdTheoryManager::cancel_until(int level)
         logger_->endl();
     }
     level_ = level;
+    if (eq_hub_) {
+        eq_hub_->set_busy();
+    }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->cancel_until(static_cast<unsigned>(level));
         }
+    }
+    if (eq_hub_) {
+        eq_hub_->flush();
     }
     conflict_solver_ = -1;
     implying_solver_ = 0;
@@ -348,31 +374,38 @@ bool StdTheoryManager::has_pending_lemma()
             return true;
         }
     }
-    return false;
+    return cardinality_ && cardinality_->has_lemmas();
 }
 
 LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, bool &permanent)
 {
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (!enabled_[i] || !solvers_[i]->has_pending()) {
-            continue;
+    std::vector<TheoryLit> clause;
+    LemmaDescriptor d;
+    std::size_t origin = CARDINALITY;
+    for (std::size_t i = 0; i < solvers_.size() && origin == CARDINALITY; ++i) {
+        if (enabled_[i] && solvers_[i]->has_pending()) {
+            d = solvers_[i]->get_lemmas(clause);
+            origin = i;
         }
-        std::vector<TheoryLit> clause;
-        LemmaDescriptor d = solvers_[i]->get_lemmas(clause);
-        dump_theory_lemma(0, clause, true);
-        lits.clear();
-        for (TheoryLit l : clause) {
-            int var;
-            dpll_->var_of_term(theory_lit_atom(l), var);
-            lits.push_back(2 * var + (theory_lit_negated(l) ? 1 : 0));
-        }
-        track = true;
-        permanent = (d.flags & LEMMA_GHOST) != 0 && (d.flags & LEMMA_NOT_PERMANENT) == 0;
-        LemmaHandle h = next_lemma_++;
-        lemmas_[h] = {i, d.handle};
-        return h;
     }
-    throw error("no pending theory lemma");
+    if (origin == CARDINALITY) {
+        if (!cardinality_ || !cardinality_->has_lemmas()) {
+            throw error("no pending theory lemma");
+        }
+        d = cardinality_->next_lemma(clause);
+    }
+    dump_theory_lemma(0, clause, true);
+    lits.clear();
+    for (TheoryLit l : clause) {
+        int var;
+        dpll_->var_of_term(theory_lit_atom(l), var);
+        lits.push_back(2 * var + (theory_lit_negated(l) ? 1 : 0));
+    }
+    track = true;
+    permanent = (d.flags & LEMMA_GHOST) != 0 && (d.flags & LEMMA_NOT_PERMANENT) == 0;
+    LemmaHandle h = next_lemma_++;
+    lemmas_[h] = {origin, d.handle};
+    return h;
 }
 
 proof::Proof *StdTheoryManager::lemma_proof(LemmaHandle h)
@@ -381,6 +414,9 @@ proof::Proof *StdTheoryManager::lemma_proof(LemmaHandle h)
     if (it == lemmas_.end()) {
         return nullptr;
     }
+    if (it->second.first == CARDINALITY) {
+        return new dpll::proof::TheoryProof(nullptr, cardinality_->lemma_proof());
+    }
     return wrap_proof(it->second.first, solvers_[it->second.first]->lemma_proof(it->second.second));
 }
 
@@ -388,7 +424,11 @@ void StdTheoryManager::retract_lemma(LemmaHandle h)
 {
     auto it = lemmas_.find(h);
     if (it != lemmas_.end()) {
-        solvers_[it->second.first]->retract_lemma(it->second.second);
+        if (it->second.first == CARDINALITY) {
+            cardinality_->retract_lemma();
+        } else {
+            solvers_[it->second.first]->retract_lemma(it->second.second);
+        }
         lemmas_.erase(it);
     }
 }
@@ -432,6 +472,9 @@ ProofGraphNode *StdTheoryManager::export_theory_proof(ProofManager &pm, proof::P
 Term *StdTheoryManager::interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p)
 {
     auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
+    if (tp && !tp->get_solver() && cardinality_) {
+        return cardinality_->interpolate(classifier, tp->get_proof());
+    }
     if (!tp || !tp->get_solver()) {
         throw error("interpolation not supported for this theory lemma");
     }

@@ -11,6 +11,8 @@
 // literals are atom addresses with bit 0 set for a negated atom.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
+#include "smt/theory/CardinalityChecker.h"
+#include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/TheoryManager.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/euf/EufSolverInterface.h"
@@ -39,6 +41,12 @@ public:
     void set_termination_test(TerminationTest *test);
     void set_polarity_checker(PolarityChecker *pc);
     EufSolverInterface *euf_solver() { return euf_; }
+    // Present with model generation (or arrays in lemmas-on-demand mode)
+    // when the equality theory is enabled.
+    CardinalityChecker *cardinality_checker() { return cardinality_.get(); }
+    // Present with theory.eq_propagation on; every enabled solver reports
+    // the equalities it derives through it.
+    EqPropagationHub *eq_hub() { return eq_hub_.get(); }
     // The manager's counters (the section with the empty name) and, for
     // every enabled solver, its call counters and its own counters.
     std::vector<std::pair<std::string, StatPairList>> statistics();
@@ -154,6 +162,10 @@ private:
     PolarityChecker *polarity_checker_ = nullptr;
     TerminationTest *termination_test_ = nullptr;
     std::vector<SolverStats> solver_stats_;
+    std::unique_ptr<CardinalityChecker> cardinality_;
+    std::unique_ptr<EqPropagationHub> eq_hub_;
+    // the solver index that marks a lemma of the cardinality checker
+    static constexpr std::size_t CARDINALITY = static_cast<std::size_t>(-1);
 
     std::vector<Term *> interface_list_;
     std::unordered_set<Term *> interface_set_;

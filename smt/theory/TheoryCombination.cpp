@@ -161,7 +161,12 @@ int StdTheoryManager::final_check()
         termination_test_->test();
     }
     bool progress = false;
-    return generate_interface_equalities(progress);
+    int level = generate_interface_equalities(progress);
+    if (level < 0 && cardinality_ && cardinality_->check()) {
+        // the engine takes the cardinality lemmas before it goes on
+        return level_;
+    }
+    return level;
 }
 
 int StdTheoryManager::generate_interface_equalities(bool &progress)
@@ -384,7 +389,21 @@ void StdTheoryManager::compute_model()
     }
 }
 
-void StdTheoryManager::build_model() { compute_model(); }
+void StdTheoryManager::build_model()
+{
+    if (!cardinality_) {
+        compute_model();
+        return;
+    }
+    cardinality_->prepare_model();
+    try {
+        compute_model();
+    } catch (...) {
+        cardinality_->restore_model();
+        throw;
+    }
+    cardinality_->restore_model();
+}
 
 Term *StdTheoryManager::interface_model_value(Term *t)
 {

@@ -36,6 +36,7 @@ void TheorySolver::set_logger(LogStream *l)
 
 void TheorySolver::set_termination_test(TerminationTest *test) { termination_test = test; }
 void TheorySolver::set_polarity_checker(PolarityChecker *pc) { polarity_checker = pc; }
+void TheorySolver::set_eq_listener(EqPropagationHub *hub) { eq_listener = hub; }
 TellAtomResult TheorySolver::tell_atom(Term *) { return {}; }
 
 void TheorySolver::retract_atom(Term *atom)

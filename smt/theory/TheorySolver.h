@@ -54,6 +54,7 @@ struct LemmaDescriptor {
 using StatPairList = std::vector<std::pair<std::string, std::string>>;
 
 class TheoryEq;
+class EqPropagationHub;
 class ProofManager;
 struct ProofGraphNode;
 
@@ -84,6 +85,8 @@ public:
     virtual void set_logger(LogStream *logger);
     virtual void set_termination_test(TerminationTest *test);
     virtual void set_polarity_checker(PolarityChecker *pc);
+    // Where the solver reports the equalities between terms it derives.
+    virtual void set_eq_listener(EqPropagationHub *hub);
     virtual TellAtomResult tell_atom(Term *atom);
     virtual void retract_atom(Term *atom);
     virtual void new_level();
@@ -124,6 +127,7 @@ protected:
     bool owns_logger = true;
     TerminationTest *termination_test = nullptr;
     PolarityChecker *polarity_checker = nullptr;
+    EqPropagationHub *eq_listener = nullptr;
 };
 
 // An equality between two terms that one theory derived and can explain.

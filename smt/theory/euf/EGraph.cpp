@@ -140,6 +140,13 @@ void Solver::add_atom(Term *atom)
         Atom &a = atoms_[atom_index_[atom]];
         if (a.retracted) {
             a.retracted = false;
+            // its terms may have left the graph with a level
+            if (a.boolean) {
+                add_term(atom);
+            } else {
+                add_term(atom->get_arg(0));
+                add_term(atom->get_arg(1));
+            }
             insert_atom(atom_index_[atom]);
             propagate();
         }
@@ -529,7 +536,9 @@ void Solver::undo(const UndoEntry &e)
             nodes_[root(node_of(t->get_arg(i)))].uses.pop_back();
         }
         nodes_[e.a].in_graph = false;
-        readd_nodes_.push_back(e.a);
+        if (readd_) {
+            readd_nodes_.push_back(e.a);
+        }
         break;
     }
     case Undo::AddAtom: {
@@ -538,7 +547,11 @@ void Solver::undo(const UndoEntry &e)
             nodes_[root(a.y)].atoms.pop_back();
             nodes_[root(a.x)].atoms.pop_back();
         }
-        readd_atoms_.push_back(e.a);
+        if (readd_) {
+            readd_atoms_.push_back(e.a);
+        } else {
+            atoms_[e.a].retracted = true;
+        }
         break;
     }
     case Undo::Diseq:

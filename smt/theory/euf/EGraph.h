@@ -87,6 +87,11 @@ public:
     void new_level();
     void backtrack(unsigned level);
     unsigned level() const { return static_cast<unsigned>(level_marks_.size()); }
+    // With re-adding off, terms and atoms added above the level backtracked
+    // to leave the graph with the level (an atom left so is added again by
+    // the next add_atom).
+    void set_readd_mode(bool on) { readd_ = on; }
+    bool readd_mode() const { return readd_; }
 
     // The congruences the last conflict explanation used, each pair ordered
     // by term id, those on the conflict's own path first; the flag tells
@@ -207,6 +212,7 @@ private:
     std::vector<std::uint32_t> key_;
     std::uint64_t merges_ = 0, congruences_ = 0;
     bool record_congruences_ = false;
+    bool readd_ = true;
     bool top_congruence_ = false;
     std::vector<std::pair<Term *, Term *>> used_congruences_;
 };
