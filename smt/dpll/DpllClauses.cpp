@@ -62,8 +62,14 @@ void DpllSolver::resort_clause(DpllClause *c)
 
 bool DpllSolver::locked(const DpllClause *c) const
 {
-    int v = lit_var((*c)[0]);
-    return reasons_[v] == c && !lbool_undef(assigns_[v]);
+    // Propagation through a binary clause leaves the literals in place, so
+    // the implied literal of a binary reason may sit in either slot.
+    auto reason_of = [this, c](int lit) {
+        int v = lit_var(lit);
+        return reasons_[v] == c && !lbool_undef(assigns_[v]);
+    };
+    unsigned n = c->size();
+    return n > 0 && (reason_of((*c)[0]) || (n == 2 && reason_of((*c)[1])));
 }
 
 DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool track)

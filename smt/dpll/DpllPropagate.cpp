@@ -108,6 +108,10 @@ DpllClause *DpllSolver::propagate()
             }
             ++n_visits;
             DpllClause *c = i->clause();
+            if (i + 1 != end && !i[1].binary()) {
+                // The next clause is most likely read too: start its load now.
+                __builtin_prefetch(i[1].clause());
+            }
             if (i->binary()) {
                 ++n_bin;
                 *j++ = *i++;

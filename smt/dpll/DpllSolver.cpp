@@ -293,16 +293,6 @@ int DpllSolver::btpoint_vars(std::vector<int> &out) const
     return static_cast<int>(out.size());
 }
 
-void DpllSolver::enqueue(int p, DpllClause *reason)
-{
-    int v = lit_var(p);
-    assigns_[v] = static_cast<lbool>(p & 1);
-    levels_[v] = decision_level();
-    reasons_[v] = reason;
-    trail_pos_[v] = static_cast<int>(trail_.size());
-    trail_.push_back(p);
-}
-
 void DpllSolver::new_decision_level()
 {
     if (theory_manager_) {

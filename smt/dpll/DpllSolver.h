@@ -113,7 +113,16 @@ public:
     void set_phase(int var, std::uint8_t p) { phase_[var] = p; }
 
     // --- assignment and clauses
-    void enqueue(int lit, DpllClause *reason);
+    // Inline: unit propagation calls it for every implied literal.
+    void enqueue(int lit, DpllClause *reason)
+    {
+        int v = lit_var(lit);
+        assigns_[v] = static_cast<lbool>(lit & 1);
+        levels_[v] = decision_level();
+        reasons_[v] = reason;
+        trail_pos_[v] = static_cast<int>(trail_.size());
+        trail_.push_back(lit);
+    }
     void new_decision_level();
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return static_cast<lbool>(assigns_[lit >> 1] ^ (lit & 1)); }
