@@ -5,6 +5,7 @@
 // SMT-LIB 2 script, with global declarations (every term defined once as
 // ".<id>") or scoped ones (terms printed whole, declarations following
 // push and pop).
+#include "smt/env/ConfigurationSetter.h"
 #include "smt/parser/TermPrinter.h"
 #include "smt/terms/TermManager.h"
 
@@ -18,6 +19,25 @@
 namespace qsol {
 
 class Environment;
+
+// The configuration block at the head of a trace: every option but the
+// tracing ones, each value as text, handed to `line`, which writes it in
+// the trace's own syntax (texts escaped by `escape`).
+class TraceConfigPrinter : public ConfigurationSetter::ConfigEntryPrinter {
+public:
+    void print_bool(std::ostream &out, const std::string &name, bool value) override;
+    void print_int(std::ostream &out, const std::string &name, int value) override;
+    void print_unsigned(std::ostream &out, const std::string &name, std::uint32_t value) override;
+    void print_double(std::ostream &out, const std::string &name, double value) override;
+    void print_text(std::ostream &out, const std::string &name, const std::string &value) override;
+
+protected:
+    virtual std::string escape(const std::string &text) const = 0;
+    virtual void line(std::ostream &out, const std::string &name, const std::string &value) const = 0;
+
+private:
+    void put(std::ostream &out, const std::string &name, const std::string &value) const;
+};
 
 class ApiTracer {
 public:

@@ -26,39 +26,12 @@ std::string c_escaped(const std::string &text)
     return out;
 }
 
-// "qsol_set_option(cfg, "name", "value");" for every option but the
-// tracing ones.
-class TraceConfigPrinter : public ConfigurationSetter::ConfigEntryPrinter {
-public:
-    void print_bool(std::ostream &out, const std::string &name, bool value) override
+// "qsol_set_option(cfg, "name", "value");" with C string escapes.
+class CConfigPrinter : public TraceConfigPrinter {
+protected:
+    std::string escape(const std::string &text) const override { return c_escaped(text); }
+    void line(std::ostream &out, const std::string &name, const std::string &value) const override
     {
-        put(out, name, value ? "true" : "false");
-    }
-    void print_int(std::ostream &out, const std::string &name, int value) override
-    {
-        put(out, name, std::to_string(value));
-    }
-    void print_unsigned(std::ostream &out, const std::string &name, std::uint32_t value) override
-    {
-        put(out, name, std::to_string(value));
-    }
-    void print_double(std::ostream &out, const std::string &name, double value) override
-    {
-        std::ostringstream text;
-        text << value;
-        put(out, name, text.str());
-    }
-    void print_text(std::ostream &out, const std::string &name, const std::string &value) override
-    {
-        put(out, name, c_escaped(value));
-    }
-
-private:
-    static void put(std::ostream &out, const std::string &name, const std::string &value)
-    {
-        if (name.rfind("debug.api_call_trace", 0) == 0) {
-            return;
-        }
         out << tracer_indent(1) << "qsol_set_option(cfg, \"" << name << "\", \"" << value << "\");\n";
     }
 };
@@ -171,7 +144,7 @@ CApiTracer::CApiTracer(Environment *env, TermManager &tm, std::ostream &out, boo
     }
     write_lines(out_, prologue_helpers);
     if (dump_config && env) {
-        TraceConfigPrinter printer;
+        CConfigPrinter printer;
         ConfigurationSetter::print_entries(env->get_config(), out_, printer);
     } else {
         out_ << tracer_indent(1) << "/* set config settings here */\n";

@@ -10,47 +10,58 @@ namespace qsol {
 
 ApiTracer::~ApiTracer() = default;
 
+void TraceConfigPrinter::print_bool(std::ostream &out, const std::string &name, bool value)
+{
+    put(out, name, value ? "true" : "false");
+}
+
+void TraceConfigPrinter::print_int(std::ostream &out, const std::string &name, int value)
+{
+    put(out, name, std::to_string(value));
+}
+
+void TraceConfigPrinter::print_unsigned(std::ostream &out, const std::string &name, std::uint32_t value)
+{
+    put(out, name, std::to_string(value));
+}
+
+void TraceConfigPrinter::print_double(std::ostream &out, const std::string &name, double value)
+{
+    std::ostringstream text;
+    text << value;
+    put(out, name, text.str());
+}
+
+void TraceConfigPrinter::print_text(std::ostream &out, const std::string &name, const std::string &value)
+{
+    put(out, name, escape(value));
+}
+
+void TraceConfigPrinter::put(std::ostream &out, const std::string &name, const std::string &value) const
+{
+    if (name.rfind("debug.api_call_trace", 0) != 0) {
+        line(out, name, value);
+    }
+}
+
 namespace {
 
-// "(set-option :config "name=value")" for every option but the tracing ones.
-class TraceConfigPrinter : public ConfigurationSetter::ConfigEntryPrinter {
-public:
-    void print_bool(std::ostream &out, const std::string &name, bool value) override
-    {
-        put(out, name, value ? "true" : "false");
-    }
-    void print_int(std::ostream &out, const std::string &name, int value) override
-    {
-        put(out, name, std::to_string(value));
-    }
-    void print_unsigned(std::ostream &out, const std::string &name, std::uint32_t value) override
-    {
-        put(out, name, std::to_string(value));
-    }
-    void print_double(std::ostream &out, const std::string &name, double value) override
-    {
-        std::ostringstream text;
-        text << value;
-        put(out, name, text.str());
-    }
-    void print_text(std::ostream &out, const std::string &name, const std::string &value) override
+// "(set-option :config "name=value")"; double quotes in texts escaped.
+class SmtLib2ConfigPrinter : public TraceConfigPrinter {
+protected:
+    std::string escape(const std::string &text) const override
     {
         std::string escaped;
-        for (char ch : value) {
+        for (char ch : text) {
             if (ch == '"') {
                 escaped += '\\';
             }
             escaped += ch;
         }
-        put(out, name, escaped);
+        return escaped;
     }
-
-private:
-    static void put(std::ostream &out, const std::string &name, const std::string &value)
+    void line(std::ostream &out, const std::string &name, const std::string &value) const override
     {
-        if (name.rfind("debug.api_call_trace", 0) == 0) {
-            return;
-        }
         out << "(set-option :config \"" << name << "=" << value << "\")\n";
     }
 };
@@ -84,7 +95,7 @@ SmtLib2ApiTracer::SmtLib2ApiTracer(Environment *env, TermManager &tm, std::ostre
         out_ << "(set-option :global-decls true)\n";
     }
     if (dump_config && env) {
-        TraceConfigPrinter printer;
+        SmtLib2ConfigPrinter printer;
         ConfigurationSetter::print_entries(env->get_config(), out_, printer);
         out_ << "\n";
     }

@@ -55,45 +55,16 @@ Term *NnfConverter::remove_iff(Term *formula)
         return d == tm_.get_and_decl() || d == tm_.get_or_decl() || d == tm_.get_not_decl() ||
                d == tm_.get_iff_decl();
     };
-    std::vector<Term *> stack{formula};
-    TermList args;
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        if (iff_free_.contains(t)) {
-            stack.pop_back();
-            continue;
-        }
-        if (!connective(t)) {
-            iff_free_[t] = t;
-            stack.pop_back();
-            continue;
-        }
-        bool missing = false;
-        for (Term *a : *t) {
-            if (!iff_free_.contains(a)) {
-                stack.push_back(a);
-                missing = true;
+    return rebuild_term(
+        formula, [&](Term *t) { return connective(t) ? nullptr : t; },
+        [&](Term *t, TermList &args) {
+            if (t->decl != tm_.get_iff_decl()) {
+                return tm_.make_term(t->decl, args);
             }
-        }
-        if (missing) {
-            continue;
-        }
-        stack.pop_back();
-        args.clear();
-        for (Term *a : *t) {
-            args.push_back(iff_free_[a]);
-        }
-        Term *image;
-        if (t->decl == tm_.get_iff_decl()) {
             Term *x = args[0];
             Term *y = args[1];
-            image = tm_.make_and(tm_.make_or(tm_.make_not(x), y), tm_.make_or(tm_.make_not(y), x));
-        } else {
-            image = tm_.make_term(t->decl, args);
-        }
-        iff_free_[t] = image;
-    }
-    return iff_free_[formula];
+            return tm_.make_and(tm_.make_or(tm_.make_not(x), y), tm_.make_or(tm_.make_not(y), x));
+        });
 }
 
 Term *NnfConverter::push_negations(Term *formula)

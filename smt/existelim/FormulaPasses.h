@@ -99,6 +99,46 @@ private:
     std::vector<Term *> visited_;
 };
 
+// Rebuilds a term bottom-up with an explicit stack: leaf(t) gives the image
+// of a term it takes care of itself (the walk does not enter it) or null;
+// combine(t, args) makes the image of any other term from the images of its
+// arguments. Each distinct sub-term is handled once.
+template <class Leaf, class Combine> Term *rebuild_term(Term *root, Leaf &&leaf, Combine &&combine)
+{
+    TermMap images;
+    std::vector<Term *> stack{root};
+    TermList args;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        if (images.contains(t)) {
+            stack.pop_back();
+            continue;
+        }
+        if (Term *image = leaf(t)) {
+            images[t] = image;
+            stack.pop_back();
+            continue;
+        }
+        bool missing = false;
+        for (Term *a : *t) {
+            if (!images.contains(a)) {
+                stack.push_back(a);
+                missing = true;
+            }
+        }
+        if (missing) {
+            continue;
+        }
+        stack.pop_back();
+        args.clear();
+        for (Term *a : *t) {
+            args.push_back(images[a]);
+        }
+        images[t] = combine(t, args);
+    }
+    return images[root];
+}
+
 // Every user constant of a formula.
 class ConstantCollector {
 public:
@@ -135,7 +175,6 @@ private:
     Term *push_negations(Term *formula);
 
     TermManager &tm_;
-    TermMap iff_free_;
     HashMap<std::uintptr_t, Term *> polar_;
 };
 

@@ -85,40 +85,17 @@ public:
 private:
     Term *primed_copy(Term *atom, bool &replaced)
     {
-        TermMap cache;
-        std::vector<Term *> stack{atom};
-        TermList args;
-        while (!stack.empty()) {
-            Term *t = stack.back();
-            if (cache.contains(t)) {
-                stack.pop_back();
-                continue;
-            }
-            auto c = constants_.find(t);
-            if (c != constants_.end()) {
-                cache[t] = c->second;
-                replaced = true;
-                stack.pop_back();
-                continue;
-            }
-            bool missing = false;
-            for (Term *a : *t) {
-                if (!cache.contains(a)) {
-                    stack.push_back(a);
-                    missing = true;
+        return rebuild_term(
+            atom,
+            [&](Term *t) -> Term * {
+                auto c = constants_.find(t);
+                if (c == constants_.end()) {
+                    return nullptr;
                 }
-            }
-            if (missing) {
-                continue;
-            }
-            stack.pop_back();
-            args.clear();
-            for (Term *a : *t) {
-                args.push_back(cache[a]);
-            }
-            cache[t] = t->get_arity() ? tm_.make_term(t->decl, args) : t;
-        }
-        return cache[atom];
+                replaced = true;
+                return c->second;
+            },
+            [&](Term *t, TermList &args) { return t->get_arity() ? tm_.make_term(t->decl, args) : t; });
     }
 
     TermManager &tm_;

@@ -21,7 +21,6 @@ Number times(const Number &a, const Number &b)
 // manager's simplifying hook off.
 template <class F> Term *rebuild(TermManager &tm, Term *root, F &&image_of)
 {
-    TermMap images;
     const bool hook = tm.get_hook_enabled();
     tm.set_hook_enabled(false);
     struct Restore {
@@ -29,40 +28,14 @@ template <class F> Term *rebuild(TermManager &tm, Term *root, F &&image_of)
         bool hook;
         ~Restore() { tm.set_hook_enabled(hook); }
     } restore{tm, hook};
-    std::vector<Term *> stack{root};
-    TermList args;
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        if (images.contains(t)) {
-            stack.pop_back();
-            continue;
-        }
-        if (Term *image = image_of(t)) {
-            images[t] = image;
-            stack.pop_back();
-            continue;
-        }
-        bool missing = false;
-        for (Term *a : *t) {
-            if (!images.contains(a)) {
-                stack.push_back(a);
-                missing = true;
+    return rebuild_term(root, image_of, [&](Term *t, TermList &args) {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] != t->get_arg(static_cast<unsigned>(i))) {
+                return tm.make_term(t->decl, args);
             }
         }
-        if (missing) {
-            continue;
-        }
-        stack.pop_back();
-        args.clear();
-        bool changed = false;
-        for (Term *a : *t) {
-            Term *image = images[a];
-            changed = changed || image != a;
-            args.push_back(image);
-        }
-        images[t] = changed ? tm.make_term(t->decl, args) : t;
-    }
-    return images[root];
+        return t;
+    });
 }
 
 } // namespace
