@@ -9,23 +9,15 @@ using namespace qsol::api;
 
 namespace {
 
-// Runs f(record); a library error gives the error term and, unlike the
-// other functions, leaves the environment's last error untouched.
+// A library error gives the error term and, unlike the other functions,
+// leaves the environment's last error untouched.
 template <class F> qsol_term quiet(qsol_env e, F &&f)
 {
-    EnvRecord *rec = record_of(e);
-    if (!rec) {
-        return error_term;
-    }
-    try {
-        return wrap(f(*rec));
-    } catch (const Exception &) {
-    } catch (const std::bad_alloc &) {
-    }
-    return error_term;
+    return guarded(e, error_term, [&](EnvRecord &r) { return wrap(f(r)); }, true);
 }
 
 } // namespace
+
 
 extern "C" {
 

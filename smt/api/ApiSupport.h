@@ -92,8 +92,9 @@ inline EnvRecord *record_of(qsol_env e)
     return env_is_live(rec) ? rec : nullptr;
 }
 
-// Runs f(record) and turns a library error into the error value.
-template <class R, class F> R guarded(qsol_env e, R error_value, F &&f)
+// Runs f(record) and turns a library error into the error value; the
+// error's text becomes the environment's last error unless `quiet`.
+template <class R, class F> R guarded(qsol_env e, R error_value, F &&f, bool quiet = false)
 {
     EnvRecord *rec = record_of(e);
     if (!rec) {
@@ -102,9 +103,13 @@ template <class R, class F> R guarded(qsol_env e, R error_value, F &&f)
     try {
         return f(*rec);
     } catch (const Exception &ex) {
-        rec->last_error = ex.message();
+        if (!quiet) {
+            rec->last_error = ex.message();
+        }
     } catch (const std::bad_alloc &) {
-        rec->last_error = "out of memory";
+        if (!quiet) {
+            rec->last_error = "out of memory";
+        }
     }
     return error_value;
 }

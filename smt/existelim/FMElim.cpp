@@ -20,13 +20,6 @@ LiteralWord word_of(Term *t, bool negated)
 
 bool strict(la::ConstraintKind k) { return k == la::LT || k == la::GT; }
 
-Number times(const Number &a, const Number &b)
-{
-    Number r = a;
-    r *= b;
-    return r;
-}
-
 } // namespace
 
 FMElim::FMElim(TermManager &tm, LogStream &log, Term *, const std::vector<Term *> &elim_vars,
@@ -61,14 +54,14 @@ FMElim::Record *FMElim::new_record()
     return r;
 }
 
-FMElim::Record *FMElim::constraint_of_id(int id, const Record &mapped)
+FMElim::Record *FMElim::constraint_of_id(int id, Term *atom, bool negated)
 {
     auto it = record_of_id_.find(id);
     if (it != record_of_id_.end()) {
         return it->second;
     }
     Record *r = new_record();
-    *r = mapped;
+    *r = mapper_.to_constraint(atom, negated);
     record_of_id_[id] = r;
     id_of_record_[r] = id;
     return r;
@@ -138,10 +131,10 @@ FMElim::Record *FMElim::resolve(int x, const Record &c1, const Record &c2)
     auto oriented_add = [&](const Record &c, const Number &factor) {
         const bool flip = c.kind == la::GE || c.kind == la::GT;
         for (const auto &e : c.lhs.entries()) {
-            const Number k = times(e.coeff, factor);
+            const Number k = la::mul(e.coeff, factor);
             r->lhs.add(flip ? la::negate(k) : k, e.var);
         }
-        const Number bound = times(c.rhs, factor);
+        const Number bound = la::mul(c.rhs, factor);
         r->rhs += flip ? la::negate(bound) : bound;
     };
     oriented_add(c1, abs_b);
@@ -274,10 +267,10 @@ void FMElim::substitute_variable(Record &s, int v, const Record &def)
     s.lhs.add(la::negate(k), v);
     for (const auto &e : def.lhs.entries()) {
         if (e.var != v) {
-            s.lhs.add(times(k, e.coeff), e.var);
+            s.lhs.add(la::mul(k, e.coeff), e.var);
         }
     }
-    s.rhs += times(k, def.rhs);
+    s.rhs += la::mul(k, def.rhs);
 }
 
 void FMElim::build_definitions(const std::vector<Record *> &equalities, DefinitionMap &defs)
@@ -345,10 +338,10 @@ FMElim::Record *FMElim::substitute_definitions(Record *p, const DefinitionMap &d
         }
         for (const auto &de : d->second.lhs.entries()) {
             if (de.var != e.var) {
-                r->lhs.add(times(e.coeff, de.coeff), de.var);
+                r->lhs.add(la::mul(e.coeff, de.coeff), de.var);
             }
         }
-        r->rhs += times(e.coeff, d->second.rhs);
+        r->rhs += la::mul(e.coeff, d->second.rhs);
     }
     r->rhs += p->rhs;
     return r;
@@ -429,7 +422,7 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
         const int id = mapper_.index_of_literal(atom, negated, nullptr);
         mapper_.index_of_literal(atom, !negated, nullptr);
         max_id_ = std::max(max_id_, id + 1);
-        Record *c = record_of_id_.count(id) ? record_of_id_[id] : constraint_of_id(id, mapper_.to_constraint(atom, negated));
+        Record *c = constraint_of_id(id, atom, negated);
         const bool mentions = std::any_of(c->lhs.entries().begin(), c->lhs.entries().end(),
                                           [&](const auto &e) { return eliminated_ids_.count(e.var) != 0; });
         if (mentions) {

@@ -61,7 +61,9 @@ private:
 
     void minimize_model(const std::vector<LiteralWord> &cube, std::vector<bool> &removed);
     bool is_eliminated_atom(Term *atom) const { return eliminated_terms_.count(atom) != 0; }
-    Record *constraint_of_id(int id, const Record &mapped);
+    // The record of a cube literal's constraint id, made from the literal
+    // the first time.
+    Record *constraint_of_id(int id, Term *atom, bool negated);
     void release_constraint(Record *r);
     Record *new_record();
     static Number bound_coefficient(int x, const Record &c);

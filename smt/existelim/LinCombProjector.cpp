@@ -8,13 +8,6 @@ namespace qsol::existelim {
 
 namespace {
 
-Number times(const Number &a, const Number &b)
-{
-    Number r = a;
-    r *= b;
-    return r;
-}
-
 // Rebuilds a formula bottom-up: image_of gives the new term of a sub-term
 // it handles (and the walk does not enter it) or null; other terms are made
 // again from their arguments' images when one changed, with the term
@@ -43,7 +36,7 @@ template <class F> Term *rebuild(TermManager &tm, Term *root, F &&image_of)
 LinCombProjector::LinCombProjector(Environment &env, LogStream &log, Term *formula,
                                    const std::vector<Term *> &variables, BoolSimplifier *simplifier)
     : env_(env), tm_(env.get_term_manager()), log_(log), simplifier_(simplifier), formula_(formula),
-      variables_(variables), to_eliminate_(variables.begin(), variables.end()), mapper_(tm_)
+      variables_(variables), mapper_(tm_)
 {
 }
 
@@ -86,7 +79,7 @@ bool LinCombProjector::value_of(const la::LinearCombination &lin, const Number &
         if (it == model.end() || !tm_.term_is_number(it->second->decl, &v)) {
             return false;
         }
-        out += times(e.coeff, v);
+        out += la::mul(e.coeff, v);
     }
     return true;
 }
@@ -103,13 +96,13 @@ void LinCombProjector::add_bound(BoundSet &set, Term *atom, bool negated, int x)
     Number m(-1L);
     m /= cx;
     la::ConstraintKind kind = m.sign() < 0 ? la::mirror_kind(c.kind) : c.kind;
-    Bound b{kind, nullptr, {}, la::negate(times(c.rhs, m))};
+    Bound b{kind, nullptr, {}, la::negate(la::mul(c.rhs, m))};
     Term *t = tm_.make_number(b.constant);
     for (const auto &e : c.lhs.entries()) {
         if (e.var == x) {
             continue;
         }
-        const Number k = times(e.coeff, m);
+        const Number k = la::mul(e.coeff, m);
         b.lin.add(k, e.var);
         t = tm_.make_plus(t, tm_.make_times(tm_.make_number(k), mapper_.term_of_var(e.var)));
     }
@@ -266,27 +259,22 @@ Term *LinCombProjector::substitute_bound(Term *g, int x, const BoundChoice &choi
 
 void LinCombProjector::collect_bounds(Term *g, int x, BoundSet &set)
 {
-    TermSet seen;
-    std::vector<Term *> stack{g};
     auto arith = [&](Term *t) { return is_arith_atom(tm_, t) && t->get_arg(0)->get_type() != tm_.get_bool_type(); };
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (!seen.insert(t).inserted) {
-            continue;
+    auto visit = [&](Term *t, bool pre) {
+        if (!pre) {
+            return static_cast<int>(WALK_DESCEND);
         }
         if (t->decl == tm_.get_not_decl() && arith(t->get_arg(0))) {
             add_bound(set, t->get_arg(0), true, x);
-            continue;
+            return static_cast<int>(WALK_SKIP);
         }
         if (arith(t)) {
             add_bound(set, t, false, x);
-            continue;
+            return static_cast<int>(WALK_SKIP);
         }
-        if (t->get_type() == tm_.get_bool_type()) {
-            stack.insert(stack.end(), t->begin(), t->end());
-        }
-    }
+        return static_cast<int>(t->get_type() == tm_.get_bool_type() ? WALK_DESCEND : WALK_SKIP);
+    };
+    TermWalker<decltype(visit)>(visit).walk(g, false);
 }
 
 Term *LinCombProjector::replace_constant(Term *g, Term *x, Term *value)
@@ -296,16 +284,13 @@ Term *LinCombProjector::replace_constant(Term *g, Term *x, Term *value)
 
 std::size_t LinCombProjector::term_count(Term *g)
 {
-    TermSet seen;
-    std::vector<Term *> stack{g};
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (seen.insert(t).inserted) {
-            stack.insert(stack.end(), t->begin(), t->end());
-        }
-    }
-    return seen.size();
+    std::size_t count = 0;
+    auto visit = [&](Term *, bool pre) {
+        count += pre ? 1 : 0;
+        return static_cast<int>(WALK_DESCEND);
+    };
+    TermWalker<decltype(visit)>(visit).walk(g, false);
+    return count;
 }
 
 Term *LinCombProjector::project_model(const ModelMap &model)
@@ -387,25 +372,13 @@ Term *LinCombProjector::project_model(const ModelMap &model)
     }
 
     // A general formula: the variables that occur in it first.
-    std::unordered_map<Term *, int> score;
-    {
-        TermSet seen;
-        std::vector<Term *> stack{f};
-        while (!stack.empty()) {
-            Term *t = stack.back();
-            stack.pop_back();
-            if (seen.insert(t).inserted) {
-                if (to_eliminate_.count(t)) {
-                    score[t] = 1;
-                }
-                stack.insert(stack.end(), t->begin(), t->end());
-            }
-        }
-    }
+    TermSet occurring;
+    ConstantCollector collect(tm_, occurring);
+    TermWalker<ConstantCollector>(collect).walk(f, false);
     std::sort(vars.begin(), vars.end(), [&](Term *a, Term *b) {
-        const int sa = score.count(a) ? 1 : 0;
-        const int sb = score.count(b) ? 1 : 0;
-        return sa != sb ? sa > sb : a->id > b->id;
+        const bool sa = occurring.contains(a);
+        const bool sb = occurring.contains(b);
+        return sa != sb ? sa : a->id > b->id;
     });
     Term *g = f;
     for (Term *x : vars) {

@@ -12,7 +12,6 @@
 #include "smt/utils/LogStream.h"
 
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -72,7 +71,6 @@ private:
     BoolSimplifier *simplifier_;
     Term *formula_;
     std::vector<Term *> variables_;
-    std::unordered_set<Term *> to_eliminate_;
     la::LinearTermMapper mapper_;
 };
 

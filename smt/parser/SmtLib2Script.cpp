@@ -264,7 +264,11 @@ void SmtLib2Script::check_sat()
         out_ << "unknown\n";
         return;
     }
-    int r = env_.solve();
+    answer(env_.solve());
+}
+
+void SmtLib2Script::answer(int r)
+{
     last_sat_ = r == 1;
     out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
 }
@@ -280,9 +284,7 @@ void SmtLib2Script::check_sat_assumptions(const TermList &terms)
         out_ << "unknown\n";
         return;
     }
-    int r = env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end()));
-    last_sat_ = r == 1;
-    out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
+    answer(env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end())));
 }
 
 void SmtLib2Script::push(std::int32_t count)

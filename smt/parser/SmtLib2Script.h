@@ -42,6 +42,8 @@ public:
     Decl *declare_fun(const std::string &name, Type *type) override;
 
 private:
+    // Prints a solver answer (1 sat, 0 unsat, else unknown) and keeps it.
+    void answer(int r);
     void run_command(const std::string &text, int line);
     std::string value_text(Term *v);
 

@@ -101,6 +101,13 @@ Number int_div(long k, const Number &x)
     return r;
 }
 
+Number mul(const Number &x, const Number &y)
+{
+    Number r(x);
+    r *= y;
+    return r;
+}
+
 Number div(const Number &x, const Number &y)
 {
     Number r(x);

@@ -18,6 +18,7 @@ Number numerator(const Number &x);
 Number denominator(const Number &x);
 Number reciprocal(const Number &x);
 Number int_div(long k, const Number &x);
+Number mul(const Number &x, const Number &y);
 Number div(const Number &x, const Number &y);
 // True when the integer g (non-zero) divides the integer x.
 bool divides(const Number &g, const Number &x);
