@@ -11,6 +11,7 @@
 //   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
 //   la::Interpolator itp;
 //   Interpolant i = itp.get_interpolant(ctx, proof);
+#include "smt/itp/TermClassifier.h"
 #include "smt/theory/la/BoundValue.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LinearCombination.h"
@@ -24,12 +25,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qsol::itp {
-
-// Class of a symbol or term in an interpolation problem.
-enum TermClass { A_LOCAL = 0, B_LOCAL = 1, AB_COMMON = 2, AB_MIXED = 3, UNKNOWN = 4 };
-
-} // namespace qsol::itp
 
 namespace qsol::la {
 
