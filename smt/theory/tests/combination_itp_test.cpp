@@ -160,7 +160,7 @@ TEST(CombinationInterpolation, RandomProblems)
         };
         const char *decls = sort[0] == 'R' ? real_decls : int_decls;
         int checked = 0, refused = 0;
-        for (int round = 0; round < 80; ++round) {
+        for (int round = 0; round < 150; ++round) {
             std::vector<std::string> a, b;
             for (int n = 3 + pick(3); n > 0; --n) {
                 a.push_back(literal(true));
@@ -319,6 +319,31 @@ private:
     std::map<const Node *, std::vector<Term *>> done_;
 };
 
+// Solves the unsatisfiable formulas with proofs and replays the refutation;
+// false when the engine made none (the preprocessing decided). The rules of
+// the theory proofs met go to rules.
+bool replay_refutation(TermManager &tm, const std::vector<Term *> &formulas, std::set<std::string> &rules)
+{
+    Configuration config;
+    config.proof_generation = true;
+    // keep the problems whole for the engine and the theories
+    config.preprocessor.toplevel_propagation = false;
+    config.preprocessor.free_input_propagation = false;
+    Environment env(config, &tm);
+    for (Term *f : formulas) {
+        env.assert_formula(f);
+    }
+    EXPECT_EQ(env.solve(), 0);
+    ProofManager pm(&tm, env.get_dpll(), env.get_theory_manager(), env.get_dpll()->get_proof());
+    if (!pm.root()) {
+        return false;
+    }
+    ProofReplay replay(tm);
+    EXPECT_TRUE(replay.replay(pm.root()).empty()) << "the root is not the empty clause";
+    rules.insert(replay.rules.begin(), replay.rules.end());
+    return true;
+}
+
 TEST(CombinationProofs, RefutationsReplayDownToTheEmptyClause)
 {
     const std::vector<ItpCase> cases = {
@@ -350,25 +375,51 @@ TEST(CombinationProofs, RefutationsReplayDownToTheEmptyClause)
         std::vector<Term *> all = parse(parser, c.decls, c.a);
         std::vector<Term *> more = parse(parser, "", c.b);
         all.insert(all.end(), more.begin(), more.end());
-        Configuration config;
-        config.proof_generation = true;
-        // keep the problems whole for the engine and the theories
-        config.preprocessor.toplevel_propagation = false;
-        config.preprocessor.free_input_propagation = false;
-        Environment env(config, &tm);
-        for (Term *f : all) {
-            env.assert_formula(f);
-        }
-        ASSERT_EQ(env.solve(), 0);
-        ProofManager pm(&tm, env.get_dpll(), env.get_theory_manager(), env.get_dpll()->get_proof());
-        ASSERT_NE(pm.root(), nullptr);
-        ProofReplay replay(tm);
-        EXPECT_TRUE(replay.replay(pm.root()).empty()) << "the root is not the empty clause";
-        rules.insert(replay.rules.begin(), replay.rules.end());
+        EXPECT_TRUE(replay_refutation(tm, all, rules)) << "no refutation";
     }
     // the arithmetic's own proofs took part
     EXPECT_TRUE(rules.count("la-comb")) << "no linear combination exported";
     EXPECT_TRUE(rules.count("la-eq-split")) << "no equality split exported";
+}
+
+// The unsatisfiable arithmetic problems of the shared corpus (with and
+// without functions): their conjuncts split into an A half and a B half
+// give interpolants the solver checks, and their refutations replay.
+TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
+{
+    const std::filesystem::path root = smtlib_corpus_root();
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus at " << root;
+    }
+    int checked = 0, declined = 0, replayed = 0;
+    auto check = [&](const std::string &, TermManager &tm, const std::vector<Term *> &parts) {
+        const auto half = static_cast<std::ptrdiff_t>(parts.size() / 2);
+        std::vector<Term *> a(parts.begin(), parts.begin() + half), b(parts.begin() + half, parts.end());
+        Configuration with_itp;
+        with_itp.interpolation = true;
+        Environment env(with_itp, &tm);
+        testing_itp::StepBudget budget2(200000);
+        env.set_termination_test(&budget2);
+        const int ga = testing_itp::assert_in_groups(env, a, b);
+        Term *itp = nullptr;
+        try {
+            ASSERT_EQ(env.solve(), 0);
+            itp = env.get_interpolant({ga});
+        } catch (const Exception &) {
+            ++declined; // an integer search that gives up without cuts
+            return;
+        }
+        testing_itp::expect_interpolant(tm, a, b, itp);
+        ++checked;
+
+        std::set<std::string> rules;
+        replayed += replay_refutation(tm, parts, rules) ? 1 : 0;
+    };
+    testing_itp::for_each_unsat_corpus_problem({"QF_LRA", "QF_LIA", "QF_UFLRA", "QF_UFLIA", "QF_RDL", "QF_IDL"}, 12000,
+                                               check);
+    EXPECT_GT(checked, 5);
+    EXPECT_LE(declined, checked / 2);
+    EXPECT_GT(replayed, 5);
 }
 
 } // namespace

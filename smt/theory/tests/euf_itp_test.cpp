@@ -681,28 +681,8 @@ TEST(EufInterpolation, ThroughTheFunctionInterface)
 
 namespace {
 
-// Stops a search after a number of steps.
-struct StepBudget : TerminationTest {
-    long left;
-    explicit StepBudget(long steps) : left(steps) {}
-    void test() override
-    {
-        if (--left < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-};
-
-void conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)
-{
-    if (f->get_decl() == tm.get_and_decl()) {
-        for (unsigned i = 0; i < f->get_arity(); ++i) {
-            conjuncts(tm, f->get_arg(i), out);
-        }
-    } else {
-        out.push_back(f);
-    }
-}
+using testing_itp::conjuncts;
+using testing_itp::StepBudget;
 
 } // namespace
 
@@ -716,41 +696,9 @@ TEST(EufInterpolation, CorpusProblemsSplitInTwo)
     if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
-    std::ifstream tsv(root / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);
     int checked = 0;
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string file, logic, status;
-        std::getline(row, file, '\t');
-        std::getline(row, logic, '\t');
-        std::getline(row, status, '\t');
-        if (logic != "QF_UF" || status != "unsat" || std::filesystem::file_size(root / file) > 4000) {
-            continue;
-        }
-        SCOPED_TRACE(file);
-        Configuration plain;
-        Environment parsed(plain);
-        TermManager &tm = parsed.get_term_manager();
-        tm.set_no_bool_arguments(false);
-        StepBudget budget(200000);
-        parsed.set_termination_test(&budget);
-        std::ifstream in(root / file);
-        std::ostringstream out;
-        SmtLib2Script script(parsed, out);
-        script.run(in);
-        if (out.str() != "unsat\n") {
-            continue; // refused or out of budget
-        }
-        std::vector<Term *> asserted, parts;
-        parsed.get_asserted_formulas(asserted);
-        for (Term *f : asserted) {
-            conjuncts(tm, f, parts);
-        }
-        if (parts.size() < 2) {
-            continue;
-        }
+    testing_itp::for_each_unsat_corpus_problem({"QF_UF"}, 4000, [&](const std::string &, TermManager &tm,
+                                                                    const std::vector<Term *> &parts) {
         std::vector<Term *> a(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2));
         std::vector<Term *> b(parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2), parts.end());
         Configuration with_itp;
@@ -763,6 +711,6 @@ TEST(EufInterpolation, CorpusProblemsSplitInTwo)
         Term *itp = env.get_interpolant({ga});
         testing_itp::expect_interpolant(tm, a, b, itp);
         ++checked;
-    }
+    });
     EXPECT_GT(checked, 5);
 }
