@@ -297,6 +297,9 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
         std::swap(ra, rb);
         std::swap(a, b);
     }
+    if (root_selector_) {
+        select_root(ra, rb, a, b);
+    }
     reroot(a);
     nodes_[a].pf_parent = b;
     nodes_[a].pf_reason = reason;
@@ -336,6 +339,19 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     }
     if (clash.active) {
         set_conflict(clash.x, clash.y, clash.lit);
+    }
+}
+
+EqRootSelector::~EqRootSelector() = default;
+
+void Solver::select_root(std::uint32_t &ra, std::uint32_t &rb, std::uint32_t &a, std::uint32_t &b)
+{
+    RootNode first{rb, false, nodes_[rb].size, nodes_[rb].term};
+    RootNode second{ra, false, nodes_[ra].size, nodes_[ra].term};
+    root_selector_->choose_root(first, second);
+    if (first.stamp == ra) {
+        std::swap(ra, rb);
+        std::swap(a, b);
     }
 }
 

@@ -32,6 +32,22 @@ inline Term *lit_atom(Lit l) { return reinterpret_cast<Term *>(l & ~Lit(1)); }
 inline bool lit_negated(Lit l) { return (l & 1) != 0; }
 inline Lit make_lit(Term *atom, bool negated) { return reinterpret_cast<Lit>(atom) | (negated ? 1 : 0); }
 
+// A class representative as a root selector sees it when two classes merge.
+struct RootNode {
+    std::uint32_t stamp;     // unique, increasing in the order nodes were made
+    bool internal;           // a node of the graph's own, without a user term
+    std::uint32_t class_size;
+    Term *term;
+};
+
+// Chooses which of two merging representatives represents the merged class.
+class EqRootSelector {
+public:
+    virtual ~EqRootSelector();
+    // On return first is the new representative, second the one merged into it.
+    virtual void choose_root(RootNode &first, RootNode &second) = 0;
+};
+
 class Solver {
 public:
     explicit Solver(TermManager &tm);
@@ -45,6 +61,9 @@ public:
     // used_congruences).
     void set_record_congruences(bool on) { record_congruences_ = on; }
     TermManager &term_manager() { return tm_; }
+    // Steers the choice of representatives at every merge (not owned); null
+    // restores the graph's own rule.
+    void set_root_selector(EqRootSelector *selector) { root_selector_ = selector; }
 
     // Adds a term and its arguments (once).
     void add_term(Term *t);
@@ -188,6 +207,9 @@ private:
     EqProof *edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo);
     std::uint32_t atom_of(Lit l) const;
     void log_merge(std::uint32_t a, std::uint32_t b, Lit reason);
+    // Lets the root selector reorder a merge of class ra into class rb (a in
+    // ra, b in rb).
+    void select_root(std::uint32_t &ra, std::uint32_t &rb, std::uint32_t &a, std::uint32_t &b);
 
     TermManager &tm_;
     LogStream *logger_ = nullptr;
@@ -215,6 +237,7 @@ private:
     bool readd_ = true;
     bool top_congruence_ = false;
     std::vector<std::pair<Term *, Term *>> used_congruences_;
+    EqRootSelector *root_selector_ = nullptr;
 };
 
 } // namespace qsol::euf
