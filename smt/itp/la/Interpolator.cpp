@@ -12,6 +12,72 @@
 
 namespace qsol::la {
 
+namespace {
+
+// One conjunct of a lemma's negation: a literal as (atom, negated).
+struct Conjunct {
+    Term *atom;
+    bool negated;
+};
+
+Term *conjunct_term(TermManager &tm, const Conjunct &c, bool negate_it)
+{
+    return c.negated != negate_it ? tm.make_not(c.atom) : c.atom;
+}
+
+// Interpolant of the conjunction `cs` (unsatisfiable) split by the sides of
+// its atoms; `what` names the lemma in errors.
+Term *split_conjunction(TermManager &tm, const itp::TermClassifier &classifier, const std::vector<Conjunct> &cs,
+                        const char *what)
+{
+    std::vector<const Conjunct *> in_a, in_b;
+    for (const auto &c : cs) {
+        itp::TermClass k = classifier.classify(c.atom);
+        if (k == itp::UNKNOWN) {
+            k = classifier.classify_deep(c.atom);
+        }
+        if (itp::TermClassifier::is_in_a(k)) {
+            in_a.push_back(&c);
+        } else if (itp::TermClassifier::is_in_b(k)) {
+            in_b.push_back(&c);
+        } else {
+            throw Interpolator::error(std::string("AB-mixed term in ") + what);
+        }
+    }
+    if (in_b.empty()) {
+        return tm.make_false();
+    }
+    if (in_a.empty()) {
+        return tm.make_true();
+    }
+    if (in_a.size() == 1) {
+        return conjunct_term(tm, *in_a[0], false);
+    }
+    // Two A conjuncts refuted with one B conjunct: A implies its negation.
+    return conjunct_term(tm, *in_b[0], true);
+}
+
+} // namespace
+
+Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma)
+{
+    std::vector<Conjunct> cs;
+    for (std::uintptr_t l : {lemma.l1, lemma.l2, lemma.l3}) {
+        if (l != 0) {
+            // The negation of the literal.
+            cs.push_back(Conjunct{reinterpret_cast<Term *>(l & ~std::uintptr_t(1)), (l & 1) == 0});
+        }
+    }
+    return split_conjunction(tm, classifier, cs, "LaZBBLemma");
+}
+
+Term *Interpolator::itp_eq_split_lemma(TermManager &tm, const itp::TermClassifier &classifier,
+                                       const LaEqSplitLemma &lemma)
+{
+    return split_conjunction(tm, classifier, {{lemma.e, true}, {lemma.p, false}, {lemma.q, false}},
+                             "LaEqSplitLemma");
+}
+
 Interpolant Interpolant::atom(const LinearCombination &lc, bool strict)
 {
     if (lc.empty()) {
@@ -25,6 +91,39 @@ Interpolant Interpolant::atom(const LinearCombination &lc, bool strict)
     a.lc = lc;
     a.strict = strict;
     return a;
+}
+
+Interpolant Interpolant::constant(bool value)
+{
+    Interpolant c;
+    c.kind = value ? AND : OR;
+    return c;
+}
+
+Interpolant Interpolant::equation(const LinearCombination &lc)
+{
+    if (lc.empty()) {
+        return constant(lc.constant().is_zero());
+    }
+    Interpolant e;
+    e.kind = EQUAL;
+    e.lc = lc;
+    return e;
+}
+
+Interpolant Interpolant::congruence(const LinearCombination &lc, const Number &modulus)
+{
+    if (modulus == Number(1L)) {
+        return constant(true);
+    }
+    if (lc.empty()) {
+        return constant(divides(modulus, lc.constant()));
+    }
+    Interpolant e;
+    e.kind = CONGR;
+    e.lc = lc;
+    e.modulus = modulus;
+    return e;
 }
 
 Interpolant Interpolant::join(Kind kind, Interpolant a, Interpolant b)
@@ -55,19 +154,22 @@ Interpolant Interpolant::join(Kind kind, Interpolant a, Interpolant b)
 
 bool Interpolant::eval(const std::map<int, Number> &values) const
 {
-    switch (kind) {
-    case ATOM: {
-        Number s = lc.constant();
-        for (const auto &e : lc.entries()) {
-            auto it = values.find(e.var);
-            if (it != values.end()) {
-                Number t = it->second;
-                t *= e.coeff;
-                s += t;
-            }
+    Number s = lc.constant();
+    for (const auto &e : lc.entries()) {
+        auto it = values.find(e.var);
+        if (it != values.end()) {
+            Number t = it->second;
+            t *= e.coeff;
+            s += t;
         }
-        return strict ? s.sign() > 0 : s.sign() >= 0;
     }
+    switch (kind) {
+    case ATOM:
+        return strict ? s.sign() > 0 : s.sign() >= 0;
+    case EQUAL:
+        return s.is_zero();
+    case CONGR:
+        return divides(modulus, s);
     case AND:
         return std::all_of(args.begin(), args.end(), [&](const Interpolant &i) { return i.eval(values); });
     case OR:
@@ -96,12 +198,14 @@ std::vector<int> Interpolant::variables() const
 std::string Interpolant::to_string() const
 {
     switch (kind) {
-    case ATOM: {
+    case ATOM:
+    case EQUAL:
+    case CONGR: {
         std::string body = lc.to_string(true);
         body.resize(body.size() - 4); // " = 0"
         std::string s(1, '(');
         s += body;
-        s += strict ? " > 0)" : " >= 0)";
+        s += kind == EQUAL ? " = 0)" : kind == CONGR ? " = 0 mod " + modulus.to_str() + ")" : strict ? " > 0)" : " >= 0)";
         return s;
     }
     case AND:
@@ -216,7 +320,95 @@ void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearComb
         }
         return;
     }
+    if (auto *f = dynamic_cast<const LaFakeHyp *>(p)) {
+        if (ctx_->is_a(f->index)) {
+            sum.add_multiple(*f->definition, factor);
+        }
+        return;
+    }
+    if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
+        // The implied literal's derivation refuted together with its negation.
+        const Hyp &hy = hyp(ci->index);
+        if (hy.in_a) {
+            LinearCombination neg = hyp_form(hy.bound, ci->eq_dir);
+            neg.scale(Number(-1L));
+            neg.add(Number(-1L), delta_var);
+            sum.add_multiple(neg, factor);
+        }
+        farkas_sum(ci->proof, factor, sum);
+        return;
+    }
     throw error("interpolation: unsupported proof node in a linear combination");
+}
+
+Interpolant Interpolator::itp_laz_equation(const LinearCombination &lc) const
+{
+    LinearCombination common;
+    Number g(0L);
+    for (const auto &e : lc.entries()) {
+        const itp::TermClass k = ctx_->var_class(e.var);
+        if (k == itp::AB_COMMON || k == itp::B_LOCAL) {
+            common.add(e.coeff, e.var);
+        } else {
+            g = gcd(g, e.coeff);
+        }
+    }
+    common.add_constant(lc.constant());
+    // sum(common) + sum(local) + k = 0 over the integers: sum(common) + k is
+    // a multiple of the local coefficients' gcd.
+    return g.is_zero() ? Interpolant::equation(common) : Interpolant::congruence(common, g);
+}
+
+Interpolant Interpolator::itp_eq_sub_proof(const laz::LaZEqSubProof &p)
+{
+    if (p.equations.empty()) {
+        return Interpolant::constant(true);
+    }
+    // An equality read from two bounds on different sides (lhs >= rhs in
+    // one, lhs <= rhs in the other) is over common variables: it is counted
+    // as an A equality, and the case where A's bound is strict is added as
+    // a disjunct.
+    LinearCombination a_part;
+    Interpolant escapes = Interpolant::constant(false);
+    bool any_a = false, all_a = true;
+    for (const auto &eq : p.equations) {
+        const Hyp &h = hyp(eq.index);
+        const Hyp *u = eq.upper != 0 ? &hyp(eq.upper) : nullptr;
+        const bool in_a = h.in_a || (u && u->in_a);
+        if (!in_a) {
+            all_a = false;
+            continue;
+        }
+        any_a = true;
+        LinearCombination form = ctx_->definition(h.bound.var);
+        form.add_constant(negate(h.bound.bound.c()));
+        a_part.add_multiple(form, eq.coeff);
+        if (u && h.in_a != u->in_a) {
+            // lhs - rhs > 0 for A's lower bound, rhs - lhs > 0 for its upper.
+            if (!h.in_a) {
+                form.scale(Number(-1L));
+            }
+            escapes = Interpolant::join(Interpolant::OR, std::move(escapes), Interpolant::atom(form, true));
+        }
+    }
+    Interpolant core;
+    if (!any_a) {
+        core = Interpolant::constant(true);
+    } else if (all_a) {
+        core = Interpolant::constant(false);
+    } else {
+        // An integer multiple of the A part: the refuting combination stays
+        // refuting when scaled.
+        Number scale = denominator(a_part.constant());
+        for (const auto &e : a_part.entries()) {
+            scale = lcm(scale, denominator(e.coeff));
+        }
+        if (scale != Number(1L)) {
+            a_part.scale(scale);
+        }
+        core = itp_laz_equation(a_part);
+    }
+    return Interpolant::join(Interpolant::OR, std::move(core), std::move(escapes));
 }
 
 Interpolant Interpolator::walk(const LaProof *p)
@@ -224,6 +416,9 @@ Interpolant Interpolator::walk(const LaProof *p)
     if (auto *n = dynamic_cast<const LaNeq *>(p)) {
         Interpolant a = walk(n->proof1), b = walk(n->proof2);
         return Interpolant::join(hyp(n->index).in_a ? Interpolant::OR : Interpolant::AND, std::move(a), std::move(b));
+    }
+    if (auto *eq = dynamic_cast<const laz::LaZEqSubProof *>(p)) {
+        return itp_eq_sub_proof(*eq);
     }
     if (auto *bb = dynamic_cast<const laz::LaZInternalBBProof *>(p)) {
         const bool in_a = bb->diseq_index != 0 ? hyp(bb->diseq_index).in_a

@@ -6,11 +6,17 @@
 // Case splits combine the interpolants of their two refutations: a split of
 // the A side (an A disequality, or a branch on a variable that is not
 // B-local) by disjunction, a split of the B side by conjunction.
+// Integer conflicts of the equality elimination give congruences: the A
+// equalities' share of the refuting combination, with its A-local variables
+// projected away, holds modulo the gcd of their coefficients. The lemmas of
+// the integer solver (branches, equality splits) are interpolated from the
+// sides of their literals.
 //
 // Usage:
 //   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
 //   la::Interpolator itp;
 //   Interpolant i = itp.get_interpolant(ctx, proof);
+#include "smt/itp/TermClassifier.h"
 #include "smt/theory/la/BoundValue.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LinearCombination.h"
@@ -24,25 +30,32 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qsol::itp {
-
-// Class of a symbol or term in an interpolation problem.
-enum TermClass { A_LOCAL = 0, B_LOCAL = 1, AB_COMMON = 2, AB_MIXED = 3, UNKNOWN = 4 };
-
-} // namespace qsol::itp
+namespace qsol::laz {
+class LaZBBLemma;
+class LaZEqSubProof;
+} // namespace qsol::laz
 
 namespace qsol::la {
 
-// A Boolean combination of linear atoms "lc >= 0" or "lc > 0" (lc with its
-// constant). An AND without arguments is true, an OR without arguments false.
+class LaEqSplitLemma;
+
+// A Boolean combination of linear atoms "lc >= 0" or "lc > 0", equations
+// "lc = 0" and congruences "lc = 0 (mod modulus)" (lc with its constant;
+// the last two over integer variables with integer coefficients). An AND
+// without arguments is true, an OR without arguments false.
 struct Interpolant {
-    enum Kind { ATOM, AND, OR };
+    enum Kind { ATOM, AND, OR, EQUAL, CONGR };
     Kind kind = AND;
     LinearCombination lc;
     bool strict = false;
+    Number modulus;
     std::vector<Interpolant> args;
 
     static Interpolant atom(const LinearCombination &lc, bool strict);
+    static Interpolant equation(const LinearCombination &lc);
+    // Modulus > 0; modulus 1 is true.
+    static Interpolant congruence(const LinearCombination &lc, const Number &modulus);
+    static Interpolant constant(bool value);
     static Interpolant join(Kind kind, Interpolant a, Interpolant b);
     bool is_true() const { return kind == AND && args.empty(); }
     bool is_false() const { return kind == OR && args.empty(); }
@@ -94,6 +107,13 @@ public:
     // The interpolant of the refutation `proof` (not consumed).
     Interpolant get_interpolant(const ItpContext &ctx, const LaProof *proof);
 
+    // Interpolants of the lemmas of the integer solver: the negation of the
+    // clause split by the sides of its atoms (the classifier's sides, or
+    // their symbols' for atoms it does not hold; common atoms count as A).
+    static Term *itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma);
+    static Term *itp_eq_split_lemma(TermManager &tm, const itp::TermClassifier &classifier,
+                                    const LaEqSplitLemma &lemma);
+
     // The infinitesimal's variable in partial sums.
     static constexpr int delta_var = -1;
 
@@ -107,6 +127,10 @@ private:
     void farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum);
     const Hyp &hyp(int index);
     LinearCombination hyp_form(const BoundConstraint &b, int eq_dir) const;
+    Interpolant itp_eq_sub_proof(const laz::LaZEqSubProof &p);
+    // The congruence or equation over the common variables that the integer
+    // equation lc = 0 implies once its other variables are projected away.
+    Interpolant itp_laz_equation(const LinearCombination &lc) const;
 
     const ItpContext *ctx_ = nullptr;
     std::unordered_map<int, Hyp> hyps_;

@@ -18,8 +18,10 @@ Term *LaItpMapper::atom_term(const Interpolant &atom) const
         integer = integer && t->get_type() == tm_.get_int_type();
         scale = lcm(scale, denominator(e.coeff));
     }
+    Number modulus = atom.modulus;
     if (integer) {
         lc.scale(scale);
+        modulus *= scale; // lc = 0 (mod m) is s*lc = 0 (mod s*m)
     }
     Term *sum = nullptr;
     for (const auto &e : lc.entries()) {
@@ -28,6 +30,15 @@ Term *LaItpMapper::atom_term(const Interpolant &atom) const
         sum = sum ? tm_.make_plus(sum, prod) : prod;
     }
     Number k = negate(lc.constant());
+    if (atom.kind == Interpolant::EQUAL) {
+        return tm_.make_equal(sum, tm_.make_number(k));
+    }
+    if (atom.kind == Interpolant::CONGR) {
+        // The remainder in [0, modulus).
+        Number r = k;
+        r -= mul(modulus, floor(div(k, modulus)));
+        return tm_.make_int_modular_congruence(modulus, sum, tm_.make_number(r));
+    }
     if (integer && !k.is_integer()) {
         // Over the integers sum >= k is sum >= ceil(k); sum > k is sum >= floor(k) + 1.
         Number r = atom.strict ? floor(k) : ceil(k);
@@ -44,6 +55,8 @@ Term *LaItpMapper::to_term(const Interpolant &itp) const
 {
     switch (itp.kind) {
     case Interpolant::ATOM:
+    case Interpolant::EQUAL:
+    case Interpolant::CONGR:
         return atom_term(itp);
     case Interpolant::AND:
     case Interpolant::OR: {

@@ -10,6 +10,7 @@
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
+#include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/laz/Solver.h"
 
 #include <functional>
@@ -339,6 +340,251 @@ TEST(LaInterpolation, InterpolantsAsTerms)
             EXPECT_EQ(i.eval(pt), la_ref::holds(back, pt)) << tm.term_to_string(t) << " at " << pt[vx];
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Equalities over the integers that have rational solutions but no integer
+// one: the refutation comes from the equality elimination, and its
+// interpolant is a congruence or an equation over the shared variables.
+TEST(LaInterpolation, IntegerOnlyInfeasibleEqualities)
+{
+    std::mt19937 rng(2718);
+    int done = 0, congruences = 0, from_elimination = 0;
+    auto coeff = [&](int span) { return static_cast<long>(rng() % (2 * span + 1)) - span; };
+    for (int round = 0; round < 4000 && done < 60; ++round) {
+        SplitProblem p(true);
+        // Within the box [-3, 3] (so that the checks below see every point),
+        // local variables get coefficients that share a factor, so that the
+        // local parts only reach a residue class of the shared ones.
+        for (int v = 1; v <= 6; ++v) {
+            for (const bool in_a : {true, false}) {
+                if ((in_a && v >= 5) || (!in_a && v <= 2)) {
+                    continue;
+                }
+                Constraint lo;
+                lo.lhs.add(Number(1L), v);
+                lo.kind = GE;
+                lo.rhs = Number(-3L);
+                Constraint hi = lo;
+                hi.kind = LE;
+                hi.rhs = Number(3L);
+                p.add(lo, in_a);
+                p.add(hi, in_a);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            const bool in_a = side == 0;
+            const long f = 2 + static_cast<long>(rng() % 2);
+            const int neqs = 1 + static_cast<int>(rng() % 2);
+            for (int k = 0; k < neqs; ++k) {
+                Constraint c;
+                c.kind = la::EQ;
+                const int local0 = in_a ? 1 : 5;
+                c.lhs.add(Number(f * (coeff(2) | 1)), local0);
+                if (rng() % 2) {
+                    c.lhs.add(Number(f * coeff(2)), local0 + 1);
+                }
+                c.lhs.add(Number(coeff(3)), 3);
+                if (rng() % 2) {
+                    c.lhs.add(Number(coeff(3)), 4);
+                }
+                c.rhs = Number(coeff(4));
+                p.add(c, in_a);
+            }
+        }
+        if (!la_ref::q_sat(p.all) || p.solve()) {
+            continue;
+        }
+        ++done;
+        from_elimination += dynamic_cast<laz::LaZEqSubProof *>(p.proof) != nullptr;
+        Interpolant i = p.interpolate();
+        congruences += i.to_string().find("mod") != std::string::npos;
+        expect_shared_only(i);
+        EXPECT_FALSE(z_point(p.a, i, false, 3)) << "A does not imply " << i.to_string() << " (round " << round << ")";
+        EXPECT_FALSE(z_point(p.b, i, true, 3)) << i.to_string() << " is consistent with B (round " << round << ")";
+    }
+    EXPECT_GE(done, 60);
+    EXPECT_GT(from_elimination, 30);
+    EXPECT_GT(congruences, 10);
+}
+
+// Equalities read from two bounds: x3 >= 1 in A, x3 <= 1 in B, with
+// x3 = 2 x1 (A) or x4 = 2 x5 + x3 + 1 (B; x4 shared and odd by A).
+TEST(LaInterpolation, EqualityFromBoundsOnBothSides)
+{
+    for (int round = 0; round < 2; ++round) {
+        SplitProblem p(true);
+        auto c = [](std::vector<std::pair<long, int>> lhs, ConstraintKind k, long rhs) {
+            Constraint r;
+            for (auto [a, v] : lhs) {
+                r.lhs.add(Number(a), v);
+            }
+            r.kind = k;
+            r.rhs = Number(rhs);
+            return r;
+        };
+        p.add(c({{1, 3}}, GE, 1), true);
+        p.add(c({{1, 3}}, LE, 1), false);
+        if (round == 0) {
+            p.add(c({{1, 3}, {-2, 1}}, la::EQ, 0), true);
+        } else {
+            p.add(c({{1, 4}, {-2, 1}}, la::EQ, 1), true);
+            p.add(c({{1, 4}, {-2, 5}, {-1, 3}}, la::EQ, 1), false);
+        }
+        for (int v = 1; v <= 6; ++v) {
+            p.add(c({{1, v}}, GE, -3), v <= 4);
+            p.add(c({{1, v}}, LE, 3), v >= 3);
+        }
+        ASSERT_FALSE(p.solve());
+        ASSERT_NE(dynamic_cast<laz::LaZEqSubProof *>(p.proof), nullptr) << round;
+        Interpolant i = p.interpolate();
+        expect_shared_only(i);
+        EXPECT_FALSE(z_point(p.a, i, false, 3)) << "A does not imply " << i.to_string();
+        EXPECT_FALSE(z_point(p.b, i, true, 3)) << i.to_string() << " is consistent with B";
+    }
+}
+
+// A context over a fixed table of bound constraints on problem variables.
+class TableContext : public ItpContext {
+public:
+    void add(int index, int var, long bound, int kind, bool in_a)
+    {
+        BoundConstraint b;
+        b.var = var;
+        b.bound = BoundValue::make(Number(bound), 0L);
+        b.flags = static_cast<uint8_t>(kind);
+        rows_[index] = {b, in_a};
+    }
+    bool is_a(int index) const override { return rows_.at(index).second; }
+    itp::TermClass var_class(int) const override { return itp::AB_COMMON; }
+    const BoundConstraint &constraint(int index) const override { return rows_.at(index).first; }
+    LinearCombination definition(int var) const override
+    {
+        LinearCombination lc;
+        lc.add(Number(1L), var);
+        return lc;
+    }
+
+private:
+    std::map<int, std::pair<BoundConstraint, bool>> rows_;
+};
+
+// An implied literal's refutation and a split equality's halves: the
+// negated implied literal counts on its side, a fake hypothesis with its
+// own combination on its side.
+TEST(LaInterpolation, ImpliedLiteralsAndFakeHypotheses)
+{
+    struct Case {
+        bool hyp_in_a;     // x <= 0
+        bool implied_in_a; // x <= 5, refuted by x > 5
+        const char *itp;
+    };
+    for (const Case &c : {Case{true, false, "(-1*x1 + 0 >= 0)"}, Case{false, true, "(1*x1 + -5 > 0)"},
+                          Case{true, true, "false"}, Case{false, false, "true"}}) {
+        TableContext ctx;
+        ctx.add(1, 1, 0, UPPER, c.hyp_in_a);
+        ctx.add(3, 1, 5, UPPER, c.implied_in_a);
+        LaProof *p = new LaCombImp(3, 0, new LaHyp(1, 0));
+        EXPECT_EQ(Interpolator().get_interpolant(ctx, p).to_string(), c.itp);
+        p->release();
+    }
+    // x - k >= 0 (a fake A hypothesis) against k - x - 1 >= 0 (B).
+    TableContext ctx;
+    ctx.add(2, 1, 1, UPPER, false);
+    ctx.add(4, 1, 0, LOWER, true);
+    auto *def = new LinearCombination;
+    def->add(Number(1L), 1);
+    def->add(Number(-1L), 2);
+    LaProof *p = new LaComb(nullptr, new LaFakeHyp(4, 0, def), nullptr, new LaHyp(2, 0));
+    EXPECT_EQ(Interpolator().get_interpolant(ctx, p).to_string(), "(1*x1 + -1*x2 >= 0)");
+    p->release();
+}
+
+// A: x = 2y, B: x = 2z + 1 has no integer solution; the interpolant says
+// that x is even, as a term of the term manager.
+TEST(LaInterpolation, ParityInterpolantAsTerm)
+{
+    TermManager tm;
+    LinearTermMapper mapper(tm);
+    Type *type = tm.get_int_type();
+    Term *x = tm.make_constant(tm.make_symbol("x", type));
+    Term *y = tm.make_constant(tm.make_symbol("y", type));
+    Term *z = tm.make_constant(tm.make_symbol("z", type));
+    Term *two = tm.make_int_number(2);
+    std::vector<Term *> atoms = {tm.make_equal(x, tm.make_times(two, y)),
+                                 tm.make_equal(x, tm.make_plus(tm.make_times(two, z), tm.make_int_number(1)))};
+    Solver simplex(true, 0);
+    SlackTable slacks(mapper);
+    laz::Solver laz(simplex, slacks, true, 1);
+    for (Term *t : atoms) {
+        Constraint c;
+        const int idx = mapper.map_literal(t, false, &c, true);
+        laz::tighten_integer_constraint(c);
+        ASSERT_TRUE(slacks.tell(simplex, idx, c, true));
+    }
+    for (Term *v : {x, y, z}) {
+        laz.set_integer_var(mapper.var_of_term(v, true));
+    }
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(simplex.push_constraint(i));
+    }
+    ASSERT_EQ(laz.check(0), laz::Solver::UNSAT);
+    LaProof *proof = laz.take_conflict_proof();
+    ASSERT_NE(dynamic_cast<laz::LaZEqSubProof *>(proof), nullptr);
+    const int vx = mapper.var_of_term(x, true), vy = mapper.var_of_term(y, true);
+    SimplexItpContext ctx(
+        simplex, slacks, [](int i) { return i == 1; },
+        [&](int v) { return v == vx ? itp::AB_COMMON : (v == vy ? itp::A_LOCAL : itp::B_LOCAL); });
+    Interpolant i = Interpolator().get_interpolant(ctx, proof);
+    proof->release();
+    for (long v = -4; v <= 4; ++v) {
+        EXPECT_EQ(i.eval({{vx, Number(v)}}), v % 2 == 0) << i.to_string();
+    }
+    Term *t = LaItpMapper(tm, mapper).to_term(i);
+    Number modulus;
+    ASSERT_TRUE(tm.is_int_mod_congr_decl(t->get_decl(), &modulus)) << tm.term_to_string(t);
+    EXPECT_EQ(modulus, Number(2L));
+}
+
+// The lemmas of the integer solver: the negated clause split by sides.
+TEST(LaInterpolation, LemmaInterpolants)
+{
+    TermManager tm;
+    Type *type = tm.get_int_type();
+    Term *a = tm.make_constant(tm.make_symbol("a", type));
+    Term *s = tm.make_constant(tm.make_symbol("s", type));
+    Term *b = tm.make_constant(tm.make_symbol("b", type));
+    Term *zero = tm.make_int_number(0);
+    itp::TermClassifier cl(tm);
+    cl.add_formula_to_a(tm.make_leq(a, s));
+    cl.add_formula_to_b(tm.make_leq(s, b));
+    Term *pa = tm.make_leq(a, zero), *pb = tm.make_leq(b, zero), *ps = tm.make_leq(s, zero);
+    auto lit = [](Term *t, bool neg) { return reinterpret_cast<std::uintptr_t>(t) | (neg ? 1u : 0u); };
+    struct Case {
+        std::uintptr_t l1, l2, l3;
+        Term *want;
+    };
+    const std::vector<Case> bb = {
+        {lit(pa, false), lit(pb, true), 0, tm.make_not(pa)},  // one literal per side
+        {lit(pa, true), lit(pb, false), 0, pa},               // a negated A literal
+        {lit(pa, false), lit(ps, true), 0, tm.make_false()},  // shared atoms count as A
+        {lit(pb, false), lit(pb, true), 0, tm.make_true()},   // all B
+        {lit(pa, false), lit(ps, false), lit(pb, true), tm.make_not(pb)}, // two A, one B
+    };
+    for (const Case &c : bb) {
+        EXPECT_EQ(Interpolator::itp_bb_lemma(tm, cl, laz::LaZBBLemma(c.l1, c.l2, c.l3)), c.want)
+            << tm.term_to_string(c.want);
+    }
+    Term *ea = tm.make_equal(a, s), *p = tm.make_leq(a, s), *q = tm.make_leq(s, a);
+    Term *eb = tm.make_equal(b, s), *pb2 = tm.make_leq(b, s), *qb = tm.make_leq(s, b);
+    EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(ea, pb2, qb)), tm.make_not(ea));
+    EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(eb, p, q)), eb);
+    EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(eb, pb2, qb)), tm.make_true());
+    Term *ab = tm.make_equal(a, b);
+    EXPECT_THROW(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(ab, p, q)), Interpolator::error);
 }
 
 } // namespace

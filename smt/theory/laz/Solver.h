@@ -152,6 +152,9 @@ private:
     Result bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof);
     static constexpr int max_branch_depth = 1000;
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
+    // The refutation of the equalities of the last failed elimination, or
+    // null when the tableau's multipliers do not make one.
+    la::LaProof *equality_conflict_proof() const;
     // The simplex's conflict proof with a reference for the caller (null
     // without proofs).
     la::LaProof *simplex_proof() const;
