@@ -4,6 +4,7 @@
 // as variable -1, and a negative coefficient on it makes the sum strict.
 #include "smt/itp/la/Interpolator.h"
 
+#include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/laz/LaZProof.h"
 
@@ -65,7 +66,7 @@ Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &cla
     for (std::uintptr_t l : {lemma.l1, lemma.l2, lemma.l3}) {
         if (l != 0) {
             // The negation of the literal.
-            cs.push_back(Conjunct{reinterpret_cast<Term *>(l & ~std::uintptr_t(1)), (l & 1) == 0});
+            cs.push_back(Conjunct{literal_atom(l), !literal_negated(l)});
         }
     }
     return split_conjunction(tm, classifier, cs, "LaZBBLemma");
@@ -297,6 +298,9 @@ LinearCombination Interpolator::hyp_form(const BoundConstraint &b, int eq_dir) c
 void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum)
 {
     if (auto *h = dynamic_cast<const LaHyp *>(p)) {
+        if (h->index == true_index) {
+            return;
+        }
         const Hyp &hy = hyp(h->index);
         if (!hy.in_a) {
             return;
@@ -415,7 +419,7 @@ Interpolant Interpolator::walk(const LaProof *p)
 {
     if (auto *n = dynamic_cast<const LaNeq *>(p)) {
         Interpolant a = walk(n->proof1), b = walk(n->proof2);
-        return Interpolant::join(hyp(n->index).in_a ? Interpolant::OR : Interpolant::AND, std::move(a), std::move(b));
+        return Interpolant::join(ctx_->is_a(n->index) ? Interpolant::OR : Interpolant::AND, std::move(a), std::move(b));
     }
     if (auto *eq = dynamic_cast<const laz::LaZEqSubProof *>(p)) {
         return itp_eq_sub_proof(*eq);

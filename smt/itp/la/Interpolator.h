@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,7 @@ class LaZEqSubProof;
 namespace qsol::la {
 
 class LaEqSplitLemma;
+class LaItpMapper;
 
 // A Boolean combination of linear atoms "lc >= 0" or "lc > 0", equations
 // "lc = 0" and congruences "lc = 0 (mod modulus)" (lc with its constant;
@@ -116,6 +118,20 @@ public:
 
     // The infinitesimal's variable in partial sums.
     static constexpr int delta_var = -1;
+    // The index of the trivially true constraint 0 >= 0.
+    static constexpr int true_index = -1;
+
+    // Splits the refutation `proof` of a disequality a != b whose atom
+    // a = b is AB-mixed (a with symbols of A, b of B) into a refutation of
+    // a != k from A hypotheses and one of b != k from B hypotheses, for a
+    // term k over the common symbols: returns both (new references), enters
+    // (a, b, k) in `map` and tells the classifier that a = k is an A atom
+    // and b = k a B atom. Any other proof comes back (second result null)
+    // with every hypothesis on an equality split before replaced by the sum
+    // of its two halves. Throws error when the proof cannot be split.
+    std::pair<LaProof *, LaProof *> split_proof(const ItpContext &ctx, LaItpMapper &mapper,
+                                                itp::TermClassifier &classifier, const LaProof *proof,
+                                                itp::EqItpMap &map);
 
 private:
     struct Hyp {
@@ -131,6 +147,15 @@ private:
     // The congruence or equation over the common variables that the integer
     // equation lc = 0 implies once its other variables are projected away.
     Interpolant itp_laz_equation(const LinearCombination &lc) const;
+
+    struct SplitWalk;
+    // The A and B parts of one refutation (new references; B null when
+    // not splitting).
+    std::pair<LaProof *, LaProof *> split_node(const LaProof *p, const Number &factor, SplitWalk &w);
+    // The two halves a = k, b = k of a hypothesis on the equality `atom`
+    // split before as (a, b, k).
+    std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const itp::EqItpMap::Entry &e,
+                                                         SplitWalk &w);
 
     const ItpContext *ctx_ = nullptr;
     std::unordered_map<int, Hyp> hyps_;

@@ -21,7 +21,7 @@ Term *LaProofExporter::literal_term(int index, bool negate) const
     if (lit == 0) {
         return nullptr;
     }
-    Term *atom = reinterpret_cast<Term *>(lit & ~static_cast<Literal>(1));
+    Term *atom = literal_atom(lit);
     return literal_negated(lit) != negate ? tm_.make_not(atom) : atom;
 }
 
@@ -130,6 +130,30 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
             children.push_back(literal(b->diseq_index, false));
         }
         return all() ? pm.make_rule("la-branch-and-bound", children) : nullptr;
+    }
+    if (auto *d = dynamic_cast<laz::LaZEqSubProof *>(p)) {
+        for (const auto &e : d->equations) {
+            children.push_back(number(e.coeff));
+            children.push_back(literal(e.index, false));
+            if (e.upper != 0) {
+                children.push_back(literal(e.upper, false));
+            }
+        }
+        return all() ? pm.make_rule("la-dioph", children) : nullptr;
+    }
+    if (auto *l = dynamic_cast<laz::LaZBBLemma *>(p)) {
+        if (l->l1 == 0 || l->l2 == 0) {
+            return nullptr;
+        }
+        for (std::uintptr_t lit : {l->l1, l->l2, l->l3}) {
+            if (lit != 0) {
+                children.push_back(pm.make_term(literal_negated(lit) ? tm_.make_not(literal_atom(lit)) : literal_atom(lit)));
+            }
+        }
+        return pm.make_rule("la-branch-and-bound-lemma", children);
+    }
+    if (auto *l = dynamic_cast<LaEqSplitLemma *>(p)) {
+        return pm.make_rule("la-spliteq", {pm.make_term(l->e), pm.make_term(l->p), pm.make_term(l->q)});
     }
     return nullptr; // e.g. the interpolator's own hypotheses
 }

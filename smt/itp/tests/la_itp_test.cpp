@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace qsol;
 using namespace qsol::la;
@@ -585,6 +586,179 @@ TEST(LaInterpolation, LemmaInterpolants)
     EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(eb, pb2, qb)), tm.make_true());
     Term *ab = tm.make_equal(a, b);
     EXPECT_THROW(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(ab, p, q)), Interpolator::error);
+}
+
+} // namespace
+
+namespace {
+
+// A problem over terms: literals told to a simplex with proofs, each on a
+// side of the classifier.
+struct TermProblem {
+    TermProblem() : mapper(tm), simplex(true, 0), slacks(mapper), itp_mapper(tm, mapper), classifier(tm) {}
+    Term *var(const char *name)
+    {
+        Term *t = tm.make_constant(tm.make_symbol(name, tm.get_real_type()));
+        return t;
+    }
+    Term *lin(std::vector<std::pair<long, Term *>> sum, long k)
+    {
+        Term *s = tm.make_int_number(k);
+        for (auto [c, t] : sum) {
+            s = tm.make_plus(s, tm.make_times(tm.make_int_number(c), t));
+        }
+        return s;
+    }
+    // side: 'A', 'B', or 0 for a literal no side holds.
+    int tell(Term *atom, bool negated, char side)
+    {
+        Constraint c;
+        const int idx = mapper.map_literal(atom, negated, &c, true);
+        if (told.insert(idx).second) {
+            EXPECT_TRUE(slacks.tell(simplex, idx, c, false));
+        }
+        Term *lit = negated ? tm.make_not(atom) : atom;
+        if (side == 'A') {
+            classifier.add_formula_to_a(lit);
+        } else if (side == 'B') {
+            classifier.add_formula_to_b(lit);
+        }
+        return idx;
+    }
+    // Pushes the constraints and returns the refutation (null when they
+    // are consistent); everything is popped again.
+    LaProof *refute(const std::vector<int> &indices)
+    {
+        std::size_t pushed = 0;
+        bool ok = true;
+        for (int i : indices) {
+            ++pushed;
+            if (!(ok = simplex.push_constraint(i))) {
+                break;
+            }
+        }
+        ok = ok && simplex.check(false);
+        LaProof *p = ok ? nullptr : simplex.conflict_proof_;
+        if (p) {
+            p->add_ref();
+        }
+        while (pushed-- > 0) {
+            simplex.pop_constraint();
+        }
+        return p;
+    }
+    TermManager tm;
+    LinearTermMapper mapper;
+    Solver simplex;
+    SlackTable slacks;
+    LaItpMapper itp_mapper;
+    itp::TermClassifier classifier;
+    itp::EqItpMap map;
+    std::set<int> told;
+};
+
+// Every hypothesis counted as A: the interpolant is false exactly when each
+// refuted case sums to a contradiction.
+class EverythingInA : public ItpContext {
+public:
+    explicit EverythingInA(const ItpContext &c) : c_(c) {}
+    bool is_a(int) const override { return true; }
+    itp::TermClass var_class(int v) const override { return c_.var_class(v); }
+    const BoundConstraint &constraint(int i) const override { return c_.constraint(i); }
+    LinearCombination definition(int v) const override { return c_.definition(v); }
+
+private:
+    const ItpContext &c_;
+};
+
+// A: a = x + 1, B: 2b = 2x + 2 (x shared) refute a != b. The split gives
+// k = x + 1 with a refutation of a != k from A alone and one of b != k from
+// B alone; a later refutation using a = b is rewritten over the halves and
+// interpolated over x.
+TEST(LaInterpolation, SplitOfAnAbMixedEquality)
+{
+    for (bool reversed : {false, true}) {
+        TermProblem p;
+        Term *a = p.var("a"), *b = p.var("b"), *x = p.var("x");
+        Term *eq = reversed ? p.tm.make_equal(b, a) : p.tm.make_equal(a, b);
+        const int ia = p.tell(p.tm.make_equal(a, p.lin({{1, x}}, 1)), false, 'A');
+        const int ib = p.tell(p.tm.make_equal(p.lin({{2, b}}, 0), p.lin({{2, x}}, 2)), false, 'B');
+        const int ineq = p.tell(eq, true, 0);
+        LaProof *proof = p.refute({ia, ib, ineq});
+        ASSERT_NE(dynamic_cast<LaNeq *>(proof), nullptr);
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        EXPECT_THROW(Interpolator().get_interpolant(ctx, proof), Interpolator::error);
+        Interpolator itp;
+        auto [pa, pb] = itp.split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map);
+        proof->release();
+        ASSERT_NE(pa, nullptr);
+        ASSERT_NE(pb, nullptr);
+        const itp::EqItpMap::Entry *e = p.map.lookup(eq);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->a, a);
+        EXPECT_EQ(e->b, b);
+        LinearCombination k, want;
+        ASSERT_TRUE(p.itp_mapper.linearize(e->s, k));
+        want.add(Number(1L), p.mapper.var_of_term(x, true));
+        want.add_constant(Number(1L));
+        EXPECT_TRUE(k.equals(want)) << k.to_string(true);
+        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(a, e->s)), itp::A_LOCAL);
+        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(b, e->s)), itp::B_LOCAL);
+        // Each part refutes its half with its own side's hypotheses only.
+        EXPECT_TRUE(itp.get_interpolant(ctx, pa).is_false());
+        EXPECT_TRUE(itp.get_interpolant(ctx, pb).is_true());
+        EXPECT_TRUE(itp.get_interpolant(EverythingInA(ctx), pb).is_false());
+        pa->release();
+        pb->release();
+
+        // A: a >= 5, B: b <= 3, with a = b.
+        const int ilo = p.tell(p.tm.make_leq(p.tm.make_int_number(5), a), false, 'A');
+        const int ihi = p.tell(p.tm.make_leq(b, p.tm.make_int_number(3)), false, 'B');
+        const int ieq = p.tell(eq, false, 0);
+        LaProof *second = p.refute({ilo, ihi, ieq});
+        ASSERT_NE(second, nullptr);
+        EXPECT_THROW(Interpolator().get_interpolant(ctx, second), Interpolator::error);
+        auto [rewritten, none] = itp.split_proof(ctx, p.itp_mapper, p.classifier, second, p.map);
+        second->release();
+        EXPECT_EQ(none, nullptr);
+        Interpolant i = itp.get_interpolant(ctx, rewritten);
+        rewritten->release();
+        const int vx = p.mapper.var_of_term(x, true);
+        ASSERT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
+        for (long v = -3; v <= 8; ++v) {
+            if (v >= 4 || v <= 2) { // a = x + 1 >= 5 against b = x + 1 <= 3
+                EXPECT_EQ(i.eval({{vx, Number(v)}}), v >= 4) << i.to_string() << " at " << v;
+            }
+        }
+        // A hypothesis on the negation of a split equality has no halves.
+        LaProof *negated = new LaComb(nullptr, new LaHyp(ineq, 1), nullptr, new LaHyp(ilo, 0));
+        EXPECT_THROW(itp.split_proof(ctx, p.itp_mapper, p.classifier, negated, p.map), Interpolator::error);
+        negated->release();
+    }
+}
+
+// Equalities that A and B do not pin to one common term are refused.
+TEST(LaInterpolation, SplitRefusals)
+{
+    TermProblem p;
+    Term *a = p.var("a"), *b = p.var("b"), *x = p.var("x"), *y = p.var("y");
+    // A: x <= a <= y, B: y <= b <= x: a = b only under both.
+    std::vector<int> idx = {
+        p.tell(p.tm.make_leq(x, a), false, 'A'), p.tell(p.tm.make_leq(a, y), false, 'A'),
+        p.tell(p.tm.make_leq(y, b), false, 'B'), p.tell(p.tm.make_leq(b, x), false, 'B'),
+        p.tell(p.tm.make_equal(a, b), true, 0)};
+    LaProof *proof = p.refute(idx);
+    ASSERT_NE(proof, nullptr);
+    ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+    ASSERT_NE(dynamic_cast<LaNeq *>(proof), nullptr);
+    EXPECT_THROW(Interpolator().split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map), Interpolator::error);
+    EXPECT_EQ(p.map.lookup(p.tm.make_equal(a, b)), nullptr);
+    proof->release();
+    // A proof node of a kind the splitting does not know.
+    LaProof *bb = new laz::LaZInternalBBProof(1, Number(0L), Number(1L), 0, 7, 8, new LaHyp(idx[0], 0),
+                                               new LaHyp(idx[1], 0));
+    EXPECT_THROW(Interpolator().split_proof(ctx, p.itp_mapper, p.classifier, bb, p.map), Interpolator::error);
+    bb->release();
 }
 
 } // namespace

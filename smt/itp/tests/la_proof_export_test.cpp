@@ -103,6 +103,21 @@ TEST(LaProofExport, RulesOfEveryNode)
         {"disequality split", [&] { return new LaNeq(iq, new LaHyp(ia, 0), new LaHyp(ib, 0)); },
          "la-neq(" + Q + ", la-hyp(" + A + "), la-hyp(" + B + "))"},
         {"interpolator hypothesis", [&] { return new LaFakeHyp(ia, 0, nullptr); }, "null"},
+        {"integer equalities",
+         [&] {
+             return new laz::LaZEqSubProof({{iq, 0, Number(2L)}, {ib, ia, Number(-1L)}});
+         },
+         "la-dioph(2, " + Q + ", -1, " + B + ", " + A + ")"},
+        {"branch lemma",
+         [&] { return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, true)); },
+         "la-branch-and-bound-lemma(" + A + ", " + notB + ")"},
+        {"branch lemma of three literals",
+         [&] { return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, false), make_literal(q, true)); },
+         "la-branch-and-bound-lemma(" + A + ", " + B + ", " + notQ + ")"},
+        {"branch lemma without its second literal", [&] { return new laz::LaZBBLemma(make_literal(a, false), 0); },
+         "null"},
+        {"equality split lemma", [&] { return new LaEqSplitLemma(q, a, b); },
+         "la-spliteq(" + Q + ", " + A + ", " + B + ")"},
         {"index without a literal", [&] { return new LaComb(nullptr, new LaHyp(ia, 0), nullptr, new LaHyp(999, 0)); },
          "null"},
     };
