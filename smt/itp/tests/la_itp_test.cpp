@@ -13,6 +13,7 @@
 #include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/laz/Solver.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -459,11 +460,21 @@ public:
         b.flags = static_cast<uint8_t>(kind);
         rows_[index] = {b, in_a};
     }
+    void define(int var, const LinearCombination &lc) { defs_[var] = lc; }
+    void set_class(int var, itp::TermClass k) { classes_[var] = k; }
     bool is_a(int index) const override { return rows_.at(index).second; }
-    itp::TermClass var_class(int) const override { return itp::AB_COMMON; }
+    itp::TermClass var_class(int var) const override
+    {
+        auto it = classes_.find(var);
+        return it == classes_.end() ? itp::AB_COMMON : it->second;
+    }
     const BoundConstraint &constraint(int index) const override { return rows_.at(index).first; }
     LinearCombination definition(int var) const override
     {
+        auto it = defs_.find(var);
+        if (it != defs_.end()) {
+            return it->second;
+        }
         LinearCombination lc;
         lc.add(Number(1L), var);
         return lc;
@@ -471,7 +482,61 @@ public:
 
 private:
     std::map<int, std::pair<BoundConstraint, bool>> rows_;
+    std::map<int, LinearCombination> defs_;
+    std::map<int, itp::TermClass> classes_;
 };
+
+// Refutations of integer equalities: the A equalities' share of the
+// refuting combination, projected on the common variables.
+TEST(LaInterpolation, EquationProjections)
+{
+    // x1 A-local, x2 common, x3 B-local; slacks 10 = 2x1 + 3x2, 11 = 3x2 - 2x3,
+    // 12 = 4x1 + 2x2, 13 = 2x2 - 4x3.
+    auto lc = [](std::vector<std::pair<long, int>> es) {
+        LinearCombination r;
+        for (auto [c, v] : es) {
+            r.add(Number(c), v);
+        }
+        return r;
+    };
+    struct Case {
+        const char *name;
+        std::vector<laz::LaZEqSubProof::Equation> eqs;
+        bool a10, a11;
+        std::string itp;
+    };
+    using Eq = laz::LaZEqSubProof::Equation;
+    const Number quarter = la::div(Number(1L), Number(4L));
+    const std::vector<Case> cases = {
+        {"no equation", {}, true, false, "true"},
+        // 2x1 + 3x2 = 5 (A) and 3x2 - 2x3 = 0 (B): 2x1 + 2x3 = 5.
+        {"congruence", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, true, false, "(3*x2 + -5 = 0 mod 2)"},
+        {"swapped sides", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, false, true, "(-3*x2 + 0 = 0 mod 2)"},
+        {"all in A", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, true, true, "false"},
+        {"all in B", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, false, false, "true"},
+        // A quarter of 4x1 + 2x2 = 2 (A) and of 2x2 - 4x3 = 0 (B): x1 + x3 = 1/2;
+        // A's share x1 + x2/2 - 1/2 scaled back to integers.
+        {"rational multipliers", {Eq{3, 0, quarter}, Eq{4, 0, la::negate(quarter)}}, true, false,
+         "(1*x2 + -1 = 0 mod 2)"},
+    };
+    for (const Case &c : cases) {
+        TableContext ctx;
+        // The local variables go with the sides of their equalities.
+        ctx.set_class(1, c.a10 || !c.a11 ? itp::A_LOCAL : itp::B_LOCAL);
+        ctx.set_class(3, c.a10 || !c.a11 ? itp::B_LOCAL : itp::A_LOCAL);
+        ctx.define(10, lc({{2, 1}, {3, 2}}));
+        ctx.define(11, lc({{3, 2}, {-2, 3}}));
+        ctx.define(12, lc({{4, 1}, {2, 2}}));
+        ctx.define(13, lc({{2, 2}, {-4, 3}}));
+        ctx.add(1, 10, 5, EQUAL, c.a10);
+        ctx.add(2, 11, 0, EQUAL, c.a11);
+        ctx.add(3, 12, 2, EQUAL, c.a10);
+        ctx.add(4, 13, 0, EQUAL, c.a11);
+        LaProof *p = new laz::LaZEqSubProof(c.eqs);
+        EXPECT_EQ(Interpolator().get_interpolant(ctx, p).to_string(), c.itp) << c.name;
+        p->release();
+    }
+}
 
 // An implied literal's refutation and a split equality's halves: the
 // negated implied literal counts on its side, a fake hypothesis with its
@@ -759,6 +824,62 @@ TEST(LaInterpolation, SplitRefusals)
                                                new LaHyp(idx[1], 0));
     EXPECT_THROW(Interpolator().split_proof(ctx, p.itp_mapper, p.classifier, bb, p.map), Interpolator::error);
     bb->release();
+}
+
+} // namespace
+
+namespace {
+
+// Random AB-mixed equalities a = b that A and B pin to one common term
+// through chains of local definitions: every split gives that term, an A
+// part refuted by A alone and a B part refuted by B alone.
+TEST(LaInterpolation, SplitsOfRandomMixedEqualities)
+{
+    std::mt19937 rng(99);
+    auto coeff = [&]() { return static_cast<long>(rng() % 7) - 3; };
+    int split = 0;
+    for (int round = 0; round < 60; ++round) {
+        TermProblem p;
+        Term *a = p.var("a"), *b = p.var("b"), *x = p.var("x"), *y = p.var("y");
+        Term *u = p.var("u"), *v = p.var("v");
+        const long cx = coeff(), cy = coeff(), c0 = coeff();
+        const long ku = 1 + static_cast<long>(rng() % 3), kv = 1 + static_cast<long>(rng() % 3);
+        std::vector<int> idx;
+        // A: ku*u = ku*cx*x + ku*c0, a = u + cy*y;  B: b - v = cx*x + c0, kv*v = kv*cy*y
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{ku, u}}, 0), p.lin({{ku * cx, x}}, ku * c0)), false, 'A'));
+        idx.push_back(p.tell(p.tm.make_equal(a, p.lin({{1, u}, {cy, y}}, 0)), false, 'A'));
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{1, b}, {-1, v}}, 0), p.lin({{cx, x}}, c0)), false, 'B'));
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{kv, v}}, 0), p.lin({{kv * cy, y}}, 0)), false, 'B'));
+        // Bounds that take part in no refutation of a != b.
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(coeff() - 10), x), false, rng() % 2 ? 'A' : 'B'));
+        Term *eq = rng() % 2 ? p.tm.make_equal(a, b) : p.tm.make_equal(b, a);
+        idx.push_back(p.tell(eq, true, 0));
+        std::shuffle(idx.begin(), idx.end() - 1, rng);
+        LaProof *proof = p.refute(idx);
+        ASSERT_NE(proof, nullptr) << round;
+        if (!dynamic_cast<LaNeq *>(proof)) {
+            proof->release();
+            continue;
+        }
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        Interpolator itp;
+        auto [pa, pb] = itp.split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map);
+        proof->release();
+        ++split;
+        const itp::EqItpMap::Entry *e = p.map.lookup(eq);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->a, a);
+        LinearCombination k, want;
+        ASSERT_TRUE(p.itp_mapper.linearize(e->s, k));
+        ASSERT_TRUE(p.itp_mapper.linearize(p.lin({{cx, x}, {cy, y}}, c0), want));
+        EXPECT_TRUE(k.equals(want)) << k.to_string(true) << " round " << round;
+        EXPECT_TRUE(itp.get_interpolant(ctx, pa).is_false()) << round;
+        EXPECT_TRUE(itp.get_interpolant(ctx, pb).is_true()) << round;
+        EXPECT_TRUE(itp.get_interpolant(EverythingInA(ctx), pb).is_false()) << round;
+        pa->release();
+        pb->release();
+    }
+    EXPECT_GT(split, 40);
 }
 
 } // namespace
