@@ -295,6 +295,18 @@ LinearCombination Interpolator::hyp_form(const BoundConstraint &b, int eq_dir) c
     return lc;
 }
 
+std::pair<Number, Number> Interpolator::premise_factors(const LaComb &c, const Number &factor)
+{
+    std::pair<Number, Number> f(factor, factor);
+    if (c.coeff1) {
+        f.first *= *c.coeff1;
+    }
+    if (c.coeff2) {
+        f.second *= *c.coeff2;
+    }
+    return f;
+}
+
 void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum)
 {
     if (auto *h = dynamic_cast<const LaHyp *>(p)) {
@@ -309,13 +321,7 @@ void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearComb
         return;
     }
     if (auto *c = dynamic_cast<const LaComb *>(p)) {
-        Number f1 = factor, f2 = factor;
-        if (c->coeff1) {
-            f1 *= *c->coeff1;
-        }
-        if (c->coeff2) {
-            f2 *= *c->coeff2;
-        }
+        const auto [f1, f2] = premise_factors(*c, factor);
         if (!f1.is_zero()) {
             farkas_sum(c->proof1, f1, sum);
         }

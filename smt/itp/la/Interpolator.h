@@ -141,6 +141,9 @@ private:
     Interpolant walk(const LaProof *p);
     // Adds factor * (A part of the Farkas combination p) to sum.
     void farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum);
+    // The multipliers of a combination's two premises when the combination
+    // itself is taken `factor` times.
+    static std::pair<Number, Number> premise_factors(const LaComb &c, const Number &factor);
     const Hyp &hyp(int index);
     LinearCombination hyp_form(const BoundConstraint &b, int eq_dir) const;
     Interpolant itp_eq_sub_proof(const laz::LaZEqSubProof &p);

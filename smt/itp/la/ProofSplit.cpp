@@ -162,13 +162,7 @@ std::pair<LaProof *, LaProof *> Interpolator::split_node(const LaProof *p, const
         return side(ctx_->is_a(f->index), f, *f->definition);
     }
     if (auto *c = dynamic_cast<const LaComb *>(p)) {
-        Number f1 = factor, f2 = factor;
-        if (c->coeff1) {
-            f1 *= *c->coeff1;
-        }
-        if (c->coeff2) {
-            f2 *= *c->coeff2;
-        }
+        const auto [f1, f2] = premise_factors(*c, factor);
         auto r1 = split_node(c->proof1, f1, w);
         Owned a1(r1.first), b1(r1.second);
         auto r2 = split_node(c->proof2, f2, w);

@@ -4,6 +4,7 @@
 // (Fourier-Motzkin over the rationals; enumeration of a bounded integer box
 // over the integers).
 #include "smt/itp/la/Interpolator.h"
+#include "smt/env/Environment.h"
 #include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
@@ -660,10 +661,17 @@ namespace {
 // A problem over terms: literals told to a simplex with proofs, each on a
 // side of the classifier.
 struct TermProblem {
-    TermProblem() : mapper(tm), simplex(true, 0), slacks(mapper), itp_mapper(tm, mapper), classifier(tm) {}
+    explicit TermProblem(bool integer = false)
+        : integer(integer), host(config), tm(host.get_term_manager()), mapper(tm), simplex(true, 0), slacks(mapper), laz(simplex, slacks, true, 5),
+          itp_mapper(tm, mapper), classifier(tm)
+    {
+    }
     Term *var(const char *name)
     {
-        Term *t = tm.make_constant(tm.make_symbol(name, tm.get_real_type()));
+        Term *t = tm.make_constant(tm.make_symbol(name, integer ? tm.get_int_type() : tm.get_real_type()));
+        if (integer) {
+            laz.set_integer_var(mapper.var_of_term(t, false));
+        }
         return t;
     }
     Term *lin(std::vector<std::pair<long, Term *>> sum, long k)
@@ -679,14 +687,19 @@ struct TermProblem {
     {
         Constraint c;
         const int idx = mapper.map_literal(atom, negated, &c, true);
+        if (integer) {
+            laz::tighten_integer_constraint(c);
+        }
         if (told.insert(idx).second) {
-            EXPECT_TRUE(slacks.tell(simplex, idx, c, false));
+            EXPECT_TRUE(slacks.tell(simplex, idx, c, integer));
         }
         Term *lit = negated ? tm.make_not(atom) : atom;
         if (side == 'A') {
             classifier.add_formula_to_a(lit);
+            a.push_back(lit);
         } else if (side == 'B') {
             classifier.add_formula_to_b(lit);
+            b.push_back(lit);
         }
         return idx;
     }
@@ -702,21 +715,31 @@ struct TermProblem {
                 break;
             }
         }
-        ok = ok && simplex.check(false);
-        LaProof *p = ok ? nullptr : simplex.conflict_proof_;
-        if (p) {
+        LaProof *p = nullptr;
+        if (!ok || !simplex.check(false)) {
+            p = simplex.conflict_proof_;
             p->add_ref();
+        } else if (integer) {
+            const laz::Solver::Result r = laz.check(0);
+            undecided = r == laz::Solver::UNDEF;
+            p = r == laz::Solver::UNSAT ? laz.take_conflict_proof() : nullptr;
         }
         while (pushed-- > 0) {
             simplex.pop_constraint();
         }
         return p;
     }
-    TermManager tm;
+    bool integer;
+    bool undecided = false;
+    Configuration config;
+    Environment host; // owns the terms, for the checks by the solver
+    TermManager &tm;
     LinearTermMapper mapper;
     Solver simplex;
     SlackTable slacks;
+    laz::Solver laz;
     LaItpMapper itp_mapper;
+    std::vector<Term *> a, b; // the literals of the sides
     itp::TermClassifier classifier;
     itp::EqItpMap map;
     std::set<int> told;
@@ -880,6 +903,100 @@ TEST(LaInterpolation, SplitsOfRandomMixedEqualities)
         pb->release();
     }
     EXPECT_GT(split, 40);
+}
+
+} // namespace
+
+namespace {
+
+// Answer of a conjunction in a fresh environment over the same terms (0 is
+// unsatisfiable).
+int solve_alone(TermManager &tm, const std::vector<Term *> &formulas)
+{
+    Configuration config;
+    Environment env(config, &tm);
+    for (Term *f : formulas) {
+        env.assert_formula(f);
+    }
+    return env.solve();
+}
+
+void user_symbols(TermManager &tm, Term *t, std::set<Decl *> &out)
+{
+    std::vector<Term *> stack{t};
+    while (!stack.empty()) {
+        Term *x = stack.back();
+        stack.pop_back();
+        if (!tm.is_internal_decl(x->get_decl()) && x->get_arity() == 0) {
+            out.insert(x->get_decl());
+        }
+        for (Term *arg : *x) {
+            stack.push_back(arg);
+        }
+    }
+}
+
+// Random integer problems over terms split in two groups, refuted by the
+// integer solver with proofs (integer equalities, branch and bound); every
+// interpolant, as a term, is checked by the solver itself: A and not I and
+// I and B are unsatisfiable, and I speaks of shared symbols only.
+TEST(LaInterpolation, IntegerInterpolantsCheckedBySolver)
+{
+    std::mt19937 rng(1234);
+    auto coeff = [&](int span) { return static_cast<long>(rng() % (2 * span + 1)) - span; };
+    int done = 0, congruences = 0;
+    for (int round = 0; round < 4000 && done < 40; ++round) {
+        TermProblem p(true);
+        Term *x[7];
+        const char *names[] = {"", "x1", "x2", "x3", "x4", "x5", "x6"};
+        for (int v = 1; v <= 6; ++v) {
+            x[v] = p.var(names[v]);
+        }
+        std::vector<int> idx;
+        for (const char side : {'A', 'B'}) {
+            const int local = side == 'A' ? 1 : 5;
+            for (int v : {local, local + 1, 3, 4}) {
+                idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-4), x[v]), false, side));
+                idx.push_back(p.tell(p.tm.make_leq(x[v], p.tm.make_int_number(4)), false, side));
+            }
+            const long f = 2 + static_cast<long>(rng() % 2);
+            Term *lhs = p.lin({{f * (coeff(2) | 1), x[local]}, {f * coeff(2), x[local + 1]}, {coeff(3), x[3]},
+                               {coeff(3), x[4]}},
+                              0);
+            Term *atom = rng() % 3 != 0 ? p.tm.make_equal(lhs, p.tm.make_int_number(coeff(4)))
+                                        : p.tm.make_leq(lhs, p.tm.make_int_number(coeff(4)));
+            if (atom == p.tm.make_true() || atom == p.tm.make_false()) {
+                idx.clear(); // simplified away: draw again
+                break;
+            }
+            idx.push_back(p.tell(atom, rng() % 4 == 0, side));
+        }
+        if (idx.empty()) {
+            continue;
+        }
+        LaProof *proof = p.refute(idx);
+        if (!proof) {
+            continue;
+        }
+        ++done;
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        Interpolant i = Interpolator().get_interpolant(ctx, proof);
+        proof->release();
+        congruences += i.to_string().find("mod") != std::string::npos;
+        Term *t = p.itp_mapper.to_term(i);
+        std::vector<Term *> a_not_i = p.a, b_and_i = p.b;
+        a_not_i.push_back(p.tm.make_not(t));
+        b_and_i.push_back(t);
+        EXPECT_EQ(solve_alone(p.tm, a_not_i), 0) << "A implies " << p.tm.term_to_string(t) << " round " << round;
+        EXPECT_EQ(solve_alone(p.tm, b_and_i), 0) << p.tm.term_to_string(t) << " and B, round " << round;
+        std::set<Decl *> syms;
+        user_symbols(p.tm, t, syms);
+        for (Decl *d : syms) {
+            EXPECT_TRUE(d == x[3]->get_decl() || d == x[4]->get_decl()) << p.tm.term_to_string(t);
+        }
+    }
+    EXPECT_GE(done, 40);
+    EXPECT_GT(congruences, 5);
 }
 
 } // namespace
