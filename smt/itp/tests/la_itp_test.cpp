@@ -402,7 +402,18 @@ TEST(LaInterpolation, IntegerOnlyInfeasibleEqualities)
             continue;
         }
         ++done;
-        from_elimination += dynamic_cast<laz::LaZEqSubProof *>(p.proof) != nullptr;
+        if (auto *eq = dynamic_cast<laz::LaZEqSubProof *>(p.proof)) {
+            ++from_elimination;
+            // The conflict names what the refutation uses.
+            std::set<int> used;
+            for (const auto &e : eq->equations) {
+                used.insert(e.index);
+                if (e.upper != 0) {
+                    used.insert(e.upper);
+                }
+            }
+            EXPECT_EQ(std::vector<int>(used.begin(), used.end()), p.laz.conflict()) << round;
+        }
         Interpolant i = p.interpolate();
         congruences += i.to_string().find("mod") != std::string::npos;
         expect_shared_only(i);

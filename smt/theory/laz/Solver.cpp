@@ -180,9 +180,19 @@ bool Solver::eliminate_equalities()
     // The failed elimination leaves no solved form to substitute with.
     eq_tableau_.reset();
     eq_inputs_.clear();
-    if (proofs_enabled_ && !proof) {
-        // No refutation to show for it: the branch and bound decides.
-        return true;
+    if (proofs_enabled_) {
+        if (!proof) {
+            // No refutation to show for it: the branch and bound decides.
+            return true;
+        }
+        // The conflict is what the refutation uses.
+        c.clear();
+        for (const auto &e : static_cast<LaZEqSubProof *>(proof)->equations) {
+            c.insert(e.index);
+            if (e.upper != 0) {
+                c.insert(e.upper);
+            }
+        }
     }
     ++num_eq_conflicts_;
     set_conflict(std::vector<int>(c.begin(), c.end()), proof);
