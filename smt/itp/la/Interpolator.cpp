@@ -206,7 +206,11 @@ std::string Interpolant::to_string() const
         body.resize(body.size() - 4); // " = 0"
         std::string s(1, '(');
         s += body;
-        s += kind == EQUAL ? " = 0)" : kind == CONGR ? " = 0 mod " + modulus.to_str() + ")" : strict ? " > 0)" : " >= 0)";
+        if (kind == ATOM) {
+            s += strict ? " > 0)" : " >= 0)";
+        } else {
+            s += kind == EQUAL ? " = 0)" : " = 0 mod " + modulus.to_str() + ")";
+        }
         return s;
     }
     case AND:

@@ -16,6 +16,9 @@
 //   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
 //   la::Interpolator itp;
 //   Interpolant i = itp.get_interpolant(ctx, proof);
+// or, with the sides from a term classifier (see LaItpMapper.h):
+//   ClassifierItpContext ctx(simplex, slacks, itp_mapper, classifier);
+//   auto [pa, pb] = itp.split_proof(ctx, itp_mapper, classifier, proof, eq_map);
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/la/BoundValue.h"
 #include "smt/theory/la/LaProof.h"
@@ -26,9 +29,9 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qsol::laz {

@@ -147,7 +147,8 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
         }
         for (std::uintptr_t lit : {l->l1, l->l2, l->l3}) {
             if (lit != 0) {
-                children.push_back(pm.make_term(literal_negated(lit) ? tm_.make_not(literal_atom(lit)) : literal_atom(lit)));
+                Term *atom = literal_atom(lit);
+                children.push_back(pm.make_term(literal_negated(lit) ? tm_.make_not(atom) : atom));
             }
         }
         return pm.make_rule("la-branch-and-bound-lemma", children);

@@ -673,8 +673,8 @@ namespace {
 // side of the classifier.
 struct TermProblem {
     explicit TermProblem(bool integer = false)
-        : integer(integer), host(config), tm(host.get_term_manager()), mapper(tm), simplex(true, 0), slacks(mapper), laz(simplex, slacks, true, 5),
-          itp_mapper(tm, mapper), classifier(tm)
+        : integer(integer), host(config), tm(host.get_term_manager()), mapper(tm), simplex(true, 0), slacks(mapper),
+          laz(simplex, slacks, true, 5), itp_mapper(tm, mapper), classifier(tm)
     {
     }
     Term *var(const char *name)
