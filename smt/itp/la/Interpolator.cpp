@@ -153,7 +153,9 @@ Interpolant Interpolant::join(Kind kind, Interpolant a, Interpolant b)
     return r;
 }
 
-bool Interpolant::eval(const std::map<int, Number> &values) const
+namespace {
+
+Number value_of(const LinearCombination &lc, const std::map<int, Number> &values)
 {
     Number s = lc.constant();
     for (const auto &e : lc.entries()) {
@@ -164,6 +166,24 @@ bool Interpolant::eval(const std::map<int, Number> &values) const
             s += t;
         }
     }
+    return s;
+}
+
+} // namespace
+
+bool Interpolant::eval(const std::map<int, Number> &values) const
+{
+    if (!floors.empty()) {
+        // The floor terms' values first, then the formula without them.
+        std::map<int, Number> all = values;
+        for (const auto &[x, f] : floors) {
+            all[x] = floor(div(value_of(f.first, values), f.second));
+        }
+        Interpolant plain = *this;
+        plain.floors.clear();
+        return plain.eval(all);
+    }
+    const Number s = value_of(lc, values);
     switch (kind) {
     case ATOM:
         return strict ? s.sign() > 0 : s.sign() >= 0;
@@ -182,12 +202,19 @@ bool Interpolant::eval(const std::map<int, Number> &values) const
 std::vector<int> Interpolant::variables() const
 {
     std::set<int> vars;
+    for (const auto &f : floors) {
+        for (const auto &e : f.second.first.entries()) {
+            vars.insert(e.var);
+        }
+    }
     std::vector<const Interpolant *> todo{this};
     while (!todo.empty()) {
         const Interpolant *i = todo.back();
         todo.pop_back();
         for (const auto &e : i->lc.entries()) {
-            vars.insert(e.var);
+            if (!floors.count(e.var)) {
+                vars.insert(e.var);
+            }
         }
         for (const auto &a : i->args) {
             todo.push_back(&a);
@@ -198,6 +225,17 @@ std::vector<int> Interpolant::variables() const
 
 std::string Interpolant::to_string() const
 {
+    if (!floors.empty()) {
+        Interpolant plain = *this;
+        plain.floors.clear();
+        std::string s = plain.to_string();
+        for (const auto &[x, f] : floors) {
+            std::string num = f.first.to_string(true);
+            num.resize(num.size() - 4); // " = 0"
+            s += " [x" + std::to_string(x) + " = floor((" + num + ") / " + f.second.to_str() + ")]";
+        }
+        return s;
+    }
     switch (kind) {
     case ATOM:
     case EQUAL:
@@ -340,6 +378,10 @@ void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearComb
         }
         return;
     }
+    if (auto *t = dynamic_cast<const laz::LaZTighteningProof *>(p)) {
+        sum.add_multiple(tightening_part(*t), factor);
+        return;
+    }
     if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
         // The implied literal's derivation refuted together with its negation.
         const Hyp &hy = hyp(ci->index);
@@ -373,56 +415,136 @@ Interpolant Interpolator::itp_laz_equation(const LinearCombination &lc) const
     return g.is_zero() ? Interpolant::equation(common) : Interpolant::congruence(common, g);
 }
 
-Interpolant Interpolator::itp_eq_sub_proof(const laz::LaZEqSubProof &p)
+LinearCombination Interpolator::equation_form(const laz::LaZEqSubProof::Equation &eq, bool &in_a)
 {
-    if (p.equations.empty()) {
-        return Interpolant::constant(true);
-    }
     // An equality read from two bounds on different sides (lhs >= rhs in
     // one, lhs <= rhs in the other) is over common variables: it is counted
-    // as an A equality, and the case where A's bound is strict is added as
-    // a disjunct.
+    // as an A equality, and the case where A's bound is strict joins the
+    // interpolant as a disjunct.
+    const Hyp &h = hyp(eq.index);
+    const Hyp *u = eq.upper != 0 ? &hyp(eq.upper) : nullptr;
+    in_a = h.in_a || (u && u->in_a);
+    LinearCombination form = ctx_->definition(h.bound.var);
+    form.add_constant(negate(h.bound.bound.c()));
+    if (u && h.in_a != u->in_a) {
+        // lhs - rhs > 0 for A's lower bound, rhs - lhs > 0 for its upper.
+        LinearCombination strict = form;
+        if (!h.in_a) {
+            strict.scale(Number(-1L));
+        }
+        escapes_ = Interpolant::join(Interpolant::OR, std::move(escapes_), Interpolant::atom(strict, true));
+    }
+    return form;
+}
+
+Interpolant Interpolator::itp_eq_sub_proof(const laz::LaZEqSubProof &p)
+{
     LinearCombination a_part;
-    Interpolant escapes = Interpolant::constant(false);
     bool any_a = false, all_a = true;
     for (const auto &eq : p.equations) {
-        const Hyp &h = hyp(eq.index);
-        const Hyp *u = eq.upper != 0 ? &hyp(eq.upper) : nullptr;
-        const bool in_a = h.in_a || (u && u->in_a);
-        if (!in_a) {
-            all_a = false;
-            continue;
-        }
-        any_a = true;
-        LinearCombination form = ctx_->definition(h.bound.var);
-        form.add_constant(negate(h.bound.bound.c()));
-        a_part.add_multiple(form, eq.coeff);
-        if (u && h.in_a != u->in_a) {
-            // lhs - rhs > 0 for A's lower bound, rhs - lhs > 0 for its upper.
-            if (!h.in_a) {
-                form.scale(Number(-1L));
-            }
-            escapes = Interpolant::join(Interpolant::OR, std::move(escapes), Interpolant::atom(form, true));
+        bool in_a;
+        const LinearCombination form = equation_form(eq, in_a);
+        any_a = any_a || in_a;
+        all_a = all_a && in_a;
+        if (in_a) {
+            a_part.add_multiple(form, eq.coeff);
         }
     }
-    Interpolant core;
     if (!any_a) {
-        core = Interpolant::constant(true);
-    } else if (all_a) {
-        core = Interpolant::constant(false);
-    } else {
-        // An integer multiple of the A part: the refuting combination stays
-        // refuting when scaled.
-        Number scale = denominator(a_part.constant());
-        for (const auto &e : a_part.entries()) {
-            scale = lcm(scale, denominator(e.coeff));
-        }
-        if (scale != Number(1L)) {
-            a_part.scale(scale);
-        }
-        core = itp_laz_equation(a_part);
+        return Interpolant::constant(true);
     }
-    return Interpolant::join(Interpolant::OR, std::move(core), std::move(escapes));
+    if (all_a) {
+        return Interpolant::constant(false);
+    }
+    // An integer multiple of the A part: the refuting combination stays
+    // refuting when scaled.
+    Number scale = denominator(a_part.constant());
+    for (const auto &e : a_part.entries()) {
+        scale = lcm(scale, denominator(e.coeff));
+    }
+    if (scale != Number(1L)) {
+        a_part.scale(scale);
+    }
+    return itp_laz_equation(a_part);
+}
+
+namespace {
+
+// The form of "lc >= 0" (strict when the infinitesimal's coefficient is
+// negative) over integer values: non-strict, with its constant rounded.
+LinearCombination tightened(LinearCombination lc)
+{
+    const Number d = lc.coeff(Interpolator::delta_var);
+    if (!d.is_zero()) {
+        lc.add(negate(d), Interpolator::delta_var);
+    }
+    const Number k = lc.constant();
+    Number t = d.sign() < 0 ? ceil(k) : floor(k);
+    if (d.sign() < 0) {
+        t -= 1L;
+    }
+    t -= k;
+    lc.add_constant(t);
+    return lc;
+}
+
+} // namespace
+
+LinearCombination Interpolator::tightening_part(const laz::LaZTighteningProof &t)
+{
+    // total = source + sum(coeff * equality), divided by the factor: A's
+    // share of it, divided too, with the fractional part over common
+    // variables rounded down as one floor term.
+    const Hyp &src = hyp(t.source);
+    LinearCombination source = hyp_form(src.bound, 0);
+    source.scale(t.source_factor);
+    source = tightened(source);
+    LinearCombination total = source, a_part;
+    if (src.in_a) {
+        a_part = source;
+    }
+    for (const auto &eq : t.equations) {
+        bool in_a;
+        const LinearCombination form = equation_form(eq, in_a);
+        total.add_multiple(form, eq.coeff);
+        if (in_a) {
+            a_part.add_multiple(form, eq.coeff);
+        }
+    }
+    const Number g = t.factor.is_zero() ? Number(1L) : t.factor;
+    for (const auto &e : total.entries()) {
+        if (!div(e.coeff, g).is_integer()) {
+            throw error("interpolation: tightened constraint without integer coefficients");
+        }
+    }
+    LinearCombination r, frac;
+    Number scale(1L);
+    for (const auto &e : a_part.entries()) {
+        const Number q = div(e.coeff, g);
+        const itp::TermClass k = ctx_->var_class(e.var);
+        if (!q.is_integer() && (k == itp::AB_COMMON || k == itp::B_LOCAL)) {
+            frac.add(q, e.var);
+            scale = lcm(scale, denominator(q));
+        } else {
+            r.add(q, e.var);
+        }
+    }
+    const Number c = div(a_part.constant(), g);
+    if (frac.empty()) {
+        r.add_constant(floor(c));
+        return r;
+    }
+    if (c.is_integer()) {
+        r.add_constant(c);
+    } else {
+        frac.add_constant(c);
+        scale = lcm(scale, denominator(c));
+    }
+    frac.scale(scale);
+    const int x = -2 - static_cast<int>(floors_.size());
+    floors_.emplace(x, std::make_pair(std::move(frac), scale));
+    r.add(Number(1L), x);
+    return r;
 }
 
 Interpolant Interpolator::walk(const LaProof *p)
@@ -470,7 +592,12 @@ Interpolant Interpolator::get_interpolant(const ItpContext &ctx, const LaProof *
     ctx_ = &ctx;
     hyps_.clear();
     branch_hyps_.clear();
-    Interpolant r = walk(proof);
+    floors_.clear();
+    escapes_ = Interpolant::constant(false);
+    Interpolant core = walk(proof);
+    Interpolant r = Interpolant::join(Interpolant::OR, std::move(core), std::move(escapes_));
+    r.floors = std::move(floors_);
+    floors_.clear();
     ctx_ = nullptr;
     return r;
 }

@@ -8,9 +8,12 @@
 // B-local) by disjunction, a split of the B side by conjunction.
 // Integer conflicts of the equality elimination give congruences: the A
 // equalities' share of the refuting combination, with its A-local variables
-// projected away, holds modulo the gcd of their coefficients. The lemmas of
-// the integer solver (branches, equality splits) are interpolated from the
-// sides of their literals.
+// projected away, holds modulo the gcd of their coefficients. A constraint
+// the integer solver derived by substituting equalities and rounding counts
+// with A's share of its derivation, divided and rounded down where it is
+// integral and with one floor term over the common variables where it is
+// not. The lemmas of the integer solver (branches, equality splits) are
+// interpolated from the sides of their literals.
 //
 // Usage:
 //   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
@@ -34,10 +37,7 @@
 #include <utility>
 #include <vector>
 
-namespace qsol::laz {
-class LaZBBLemma;
-class LaZEqSubProof;
-} // namespace qsol::laz
+#include "smt/theory/laz/LaZProof.h"
 
 namespace qsol::la {
 
@@ -55,6 +55,9 @@ struct Interpolant {
     bool strict = false;
     Number modulus;
     std::vector<Interpolant> args;
+    // At the root: the variables (ids below -1) that stand for floor terms,
+    // floor(num / den) with num an integer combination of problem variables.
+    std::map<int, std::pair<LinearCombination, Number>> floors;
 
     static Interpolant atom(const LinearCombination &lc, bool strict);
     static Interpolant equation(const LinearCombination &lc);
@@ -150,6 +153,11 @@ private:
     const Hyp &hyp(int index);
     LinearCombination hyp_form(const BoundConstraint &b, int eq_dir) const;
     Interpolant itp_eq_sub_proof(const laz::LaZEqSubProof &p);
+    // lhs - rhs of an integer equality of a refutation; in_a when A holds it.
+    LinearCombination equation_form(const laz::LaZEqSubProof::Equation &eq, bool &in_a);
+    // A's share of a tightened constraint (with a floor term over common
+    // variables where it is not integral).
+    LinearCombination tightening_part(const laz::LaZTighteningProof &t);
     // The congruence or equation over the common variables that the integer
     // equation lc = 0 implies once its other variables are projected away.
     Interpolant itp_laz_equation(const LinearCombination &lc) const;
@@ -164,6 +172,9 @@ private:
                                                          SplitWalk &w);
 
     const ItpContext *ctx_ = nullptr;
+    std::map<int, std::pair<LinearCombination, Number>> floors_;
+    // Disjuncts of equalities read from bounds on both sides.
+    Interpolant escapes_;
     std::unordered_map<int, Hyp> hyps_;
     std::unordered_map<int, Hyp> branch_hyps_;
 };

@@ -5,13 +5,19 @@
 
 namespace qsol::la {
 
-Term *LaItpMapper::atom_term(const Interpolant &atom) const
+Term *LaItpMapper::var_term(int var, const std::map<int, Term *> &floors) const
+{
+    auto it = floors.find(var);
+    return it != floors.end() ? it->second : mapper_.term_of_var(var);
+}
+
+Term *LaItpMapper::atom_term(const Interpolant &atom, const std::map<int, Term *> &floors) const
 {
     LinearCombination lc = atom.lc;
     bool integer = true;
     Number scale(1L);
     for (const auto &e : lc.entries()) {
-        Term *t = mapper_.term_of_var(e.var);
+        Term *t = var_term(e.var, floors);
         if (!t) {
             throw Interpolator::error("interpolation: variable x" + std::to_string(e.var) + " has no term");
         }
@@ -25,7 +31,7 @@ Term *LaItpMapper::atom_term(const Interpolant &atom) const
     }
     Term *sum = nullptr;
     for (const auto &e : lc.entries()) {
-        Term *t = mapper_.term_of_var(e.var);
+        Term *t = var_term(e.var, floors);
         Term *prod = e.coeff == Number(1L) ? t : tm_.make_times(tm_.make_number(e.coeff), t);
         sum = sum ? tm_.make_plus(sum, prod) : prod;
     }
@@ -53,17 +59,26 @@ Term *LaItpMapper::atom_term(const Interpolant &atom) const
 
 Term *LaItpMapper::to_term(const Interpolant &itp) const
 {
+    std::map<int, Term *> floors;
+    for (const auto &[x, f] : itp.floors) {
+        floors[x] = tm_.make_floor(tm_.make_times(tm_.make_number(reciprocal(f.second)), sum_term(f.first)));
+    }
+    return to_term(itp, floors);
+}
+
+Term *LaItpMapper::to_term(const Interpolant &itp, const std::map<int, Term *> &floors) const
+{
     switch (itp.kind) {
     case Interpolant::ATOM:
     case Interpolant::EQUAL:
     case Interpolant::CONGR:
-        return atom_term(itp);
+        return atom_term(itp, floors);
     case Interpolant::AND:
     case Interpolant::OR: {
         const bool conj = itp.kind == Interpolant::AND;
         Term *r = nullptr;
         for (const auto &a : itp.args) {
-            Term *t = to_term(a);
+            Term *t = to_term(a, floors);
             r = r ? (conj ? tm_.make_and(r, t) : tm_.make_or(r, t)) : t;
         }
         return r ? r : (conj ? tm_.make_true() : tm_.make_false());

@@ -11,6 +11,7 @@
 #include "smt/terms/TermManager.h"
 #include "smt/theory/la/LinearTermMapper.h"
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
     Term *sum_term(const LinearCombination &lc) const;
 
 private:
-    Term *atom_term(const Interpolant &atom) const;
+    // The term of a variable: a floor term of the interpolant or a mapped one.
+    Term *var_term(int var, const std::map<int, Term *> &floors) const;
+    Term *atom_term(const Interpolant &atom, const std::map<int, Term *> &floors) const;
+    Term *to_term(const Interpolant &itp, const std::map<int, Term *> &floors) const;
 
     TermManager &tm_;
     LinearTermMapper &mapper_;

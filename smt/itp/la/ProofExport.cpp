@@ -131,15 +131,23 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
         }
         return all() ? pm.make_rule("la-branch-and-bound", children) : nullptr;
     }
-    if (auto *d = dynamic_cast<laz::LaZEqSubProof *>(p)) {
-        for (const auto &e : d->equations) {
+    auto equations = [&](const std::vector<laz::LaZEqSubProof::Equation> &eqs) {
+        for (const auto &e : eqs) {
             children.push_back(number(e.coeff));
             children.push_back(literal(e.index, false));
             if (e.upper != 0) {
                 children.push_back(literal(e.upper, false));
             }
         }
+    };
+    if (auto *d = dynamic_cast<laz::LaZEqSubProof *>(p)) {
+        equations(d->equations);
         return all() ? pm.make_rule("la-dioph", children) : nullptr;
+    }
+    if (auto *t = dynamic_cast<laz::LaZTighteningProof *>(p)) {
+        children = {number(t->factor), number(t->source_factor), literal(t->source, false)};
+        equations(t->equations);
+        return all() ? pm.make_rule("la-tight", children) : nullptr;
     }
     if (auto *l = dynamic_cast<laz::LaZBBLemma *>(p)) {
         if (l->l1 == 0 || l->l2 == 0) {

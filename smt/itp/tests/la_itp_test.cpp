@@ -947,6 +947,49 @@ void user_symbols(TermManager &tm, Term *t, std::set<Decl *> &out)
     }
 }
 
+// A implies the interpolant, the interpolant and B are contradictory (both
+// decided by the solver on the interpolant's term), and the term has no
+// symbol but the shared ones.
+void check_by_solver(TermProblem &p, const Interpolant &i, const std::vector<Term *> &shared, int round)
+{
+    Term *t = p.itp_mapper.to_term(i);
+    std::vector<Term *> a_not_i = p.a, b_and_i = p.b;
+    a_not_i.push_back(p.tm.make_not(t));
+    b_and_i.push_back(t);
+    EXPECT_EQ(solve_alone(p.tm, a_not_i), 0) << "A implies " << p.tm.term_to_string(t) << " round " << round;
+    EXPECT_EQ(solve_alone(p.tm, b_and_i), 0) << p.tm.term_to_string(t) << " and B, round " << round;
+    std::set<Decl *> syms;
+    user_symbols(p.tm, t, syms);
+    for (Decl *d : syms) {
+        EXPECT_TRUE(std::any_of(shared.begin(), shared.end(), [&](Term *x) { return x->get_decl() == d; }))
+            << p.tm.term_to_string(t);
+    }
+}
+
+// Whether the proof has a node of class T.
+template <class T> bool has_node(const LaProof *p)
+{
+    if (!p) {
+        return false;
+    }
+    if (dynamic_cast<const T *>(p)) {
+        return true;
+    }
+    if (auto *c = dynamic_cast<const LaComb *>(p)) {
+        return has_node<T>(c->proof1) || has_node<T>(c->proof2);
+    }
+    if (auto *n = dynamic_cast<const LaNeq *>(p)) {
+        return has_node<T>(n->proof1) || has_node<T>(n->proof2);
+    }
+    if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
+        return has_node<T>(ci->proof);
+    }
+    if (auto *b = dynamic_cast<const laz::LaZInternalBBProof *>(p)) {
+        return has_node<T>(b->left) || has_node<T>(b->right);
+    }
+    return false;
+}
+
 // Random integer problems over terms split in two groups, refuted by the
 // integer solver with proofs (integer equalities, branch and bound); every
 // interpolant, as a term, is checked by the solver itself: A and not I and
@@ -994,20 +1037,81 @@ TEST(LaInterpolation, IntegerInterpolantsCheckedBySolver)
         Interpolant i = Interpolator().get_interpolant(ctx, proof);
         proof->release();
         congruences += i.to_string().find("mod") != std::string::npos;
-        Term *t = p.itp_mapper.to_term(i);
-        std::vector<Term *> a_not_i = p.a, b_and_i = p.b;
-        a_not_i.push_back(p.tm.make_not(t));
-        b_and_i.push_back(t);
-        EXPECT_EQ(solve_alone(p.tm, a_not_i), 0) << "A implies " << p.tm.term_to_string(t) << " round " << round;
-        EXPECT_EQ(solve_alone(p.tm, b_and_i), 0) << p.tm.term_to_string(t) << " and B, round " << round;
-        std::set<Decl *> syms;
-        user_symbols(p.tm, t, syms);
-        for (Decl *d : syms) {
-            EXPECT_TRUE(d == x[3]->get_decl() || d == x[4]->get_decl()) << p.tm.term_to_string(t);
-        }
+        check_by_solver(p, i, {x[3], x[4]}, round);
     }
     EXPECT_GE(done, 40);
     EXPECT_GT(congruences, 5);
+}
+
+} // namespace
+
+namespace {
+
+// Equalities whose solved form, substituted into the other side's bounds
+// and tightened, refutes them: x = f*(b1*y + b2*z) + r on one side, and
+// bounds lo <= x + f*v <= hi that leave out the residue r on the other
+// (the local variables unbounded, so that only the tightening decides).
+// The interpolants have floor terms; each is checked by the solver.
+TEST(LaInterpolation, TighteningInterpolantsCheckedBySolver)
+{
+    std::mt19937 rng(777);
+    auto pick = [&](long lo, long hi) { return lo + static_cast<long>(rng() % (hi - lo + 1)); };
+    int done = 0, tightened = 0, with_floors = 0;
+    for (int round = 0; round < 200 && done < 30; ++round) {
+        TermProblem p(true);
+        Term *x = p.var("x"), *s = p.var("s"), *y = p.var("y"), *z = p.var("z"), *v = p.var("v");
+        const long f = pick(2, 5), r = pick(0, f - 1), b1 = pick(1, 3), b2 = pick(-3, 3);
+        const long lo = r + 1 + f * pick(-2, 2), hi = lo + f - 2;
+        const char eq_side = rng() % 2 ? 'A' : 'B', bound_side = eq_side == 'A' ? 'B' : 'A';
+        // s shared: x + s on both sides when cs is not 0.
+        const long cs = pick(0, 1);
+        std::vector<int> idx;
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{1, x}, {cs, s}}, 0), p.lin({{f * b1, y}, {f * b2, z}}, r)), false,
+                             eq_side));
+        Term *bounded = p.lin({{1, x}, {cs, s}, {f * pick(0, 1), v}}, 0);
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(lo), bounded), false, bound_side));
+        idx.push_back(p.tell(p.tm.make_leq(bounded, p.tm.make_int_number(hi)), false, bound_side));
+        // The shared symbols occur on both sides.
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), x), false, eq_side));
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), s), false, eq_side));
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), s), false, bound_side));
+        std::shuffle(idx.begin(), idx.end(), rng);
+        LaProof *proof = p.refute(idx);
+        ASSERT_NE(proof, nullptr) << round;
+        ++done;
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        Interpolant i = Interpolator().get_interpolant(ctx, proof);
+        tightened += has_node<laz::LaZTighteningProof>(proof);
+        proof->release();
+        with_floors += !i.floors.empty();
+        check_by_solver(p, i, {x, s}, round);
+    }
+    EXPECT_GE(done, 30);
+    EXPECT_GT(tightened, 15);
+    EXPECT_GT(with_floors, 10);
+}
+
+// x = 3y + 3z in A, 1 <= x <= 2 in B: A's shares of the two tightened
+// bounds sum to floor(-x/3) + floor(x/3) >= 0, that is, 3 divides x.
+TEST(LaInterpolation, FloorInterpolantOfTightenedBounds)
+{
+    TermProblem p(true);
+    Term *x = p.var("x"), *y = p.var("y"), *z = p.var("z");
+    std::vector<int> idx = {p.tell(p.tm.make_equal(x, p.lin({{3, y}, {3, z}}, 0)), false, 'A'),
+                            p.tell(p.tm.make_leq(p.tm.make_int_number(1), x), false, 'B'),
+                            p.tell(p.tm.make_leq(x, p.tm.make_int_number(2)), false, 'B')};
+    LaProof *proof = p.refute(idx);
+    ASSERT_NE(proof, nullptr);
+    EXPECT_TRUE(has_node<laz::LaZTighteningProof>(proof));
+    ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+    Interpolant i = Interpolator().get_interpolant(ctx, proof);
+    proof->release();
+    const int vx = p.mapper.var_of_term(x, true);
+    EXPECT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
+    for (long v = -7; v <= 7; ++v) {
+        EXPECT_EQ(i.eval({{vx, Number(v)}}), v % 3 == 0) << i.to_string() << " at " << v;
+    }
+    check_by_solver(p, i, {x}, 0);
 }
 
 } // namespace

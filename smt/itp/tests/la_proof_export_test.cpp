@@ -108,6 +108,9 @@ TEST(LaProofExport, RulesOfEveryNode)
              return new laz::LaZEqSubProof({{iq, 0, Number(2L)}, {ib, ia, Number(-1L)}});
          },
          "la-dioph(2, " + Q + ", -1, " + B + ", " + A + ")"},
+        {"tightened constraint",
+         [&] { return new laz::LaZTighteningProof(ia, Number(2L), {{iq, 0, Number(-1L)}}, Number(3L)); },
+         "la-tight(3, 2, " + A + ", -1, " + Q + ")"},
         {"branch lemma",
          [&] { return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, true)); },
          "la-branch-and-bound-lemma(" + A + ", " + notB + ")"},

@@ -56,6 +56,24 @@ public:
     const std::vector<Equation> equations;
 };
 
+// A constraint derived by substituting solved equalities into an asserted
+// inequality, in the reading "form >= 0": the source constraint's form
+// times source_factor (integer coefficients, constant rounded down) plus
+// each equality's lhs - rhs times its coefficient, divided by `factor`
+// (0: not divided) with the constant rounded down.
+class LaZTighteningProof : public la::LaProof {
+public:
+    LaZTighteningProof(int source, const Number &source_factor, std::vector<LaZEqSubProof::Equation> equations,
+                       const Number &factor)
+        : source(source), source_factor(source_factor), equations(std::move(equations)), factor(factor)
+    {
+    }
+    const int source;
+    const Number source_factor;
+    const std::vector<LaZEqSubProof::Equation> equations;
+    const Number factor;
+};
+
 // The branch-and-bound lemma l1 or l2 (or l3): literals are term pointers
 // with the lowest bit set for the negated polarity; l3 is 0 for a
 // two-literal lemma.

@@ -160,6 +160,7 @@ bool Solver::eliminate_equalities()
     }
     // A different system: the rewritings made through the old one are stale.
     subst_cache_.clear();
+    tightenings_.clear();
     subst_positions_.clear();
     eq_tableau_.reset();
     eq_solved_ = false;
@@ -316,27 +317,34 @@ la::LaProof *Solver::equality_conflict_proof() const
         if (y[j].is_zero()) {
             continue;
         }
-        const la::LinearCombination &in = eq_inputs_[ids[j] - 1];
-        const std::vector<int> &src = eq_sources_[ids[j]];
-        const la::BoundConstraint *rec = simplex_.find_constraint(src[0]);
-        if (in.empty() || !rec) {
+        eqs.emplace_back();
+        if (!equation_of_tag(ids[j], y[j], eqs.back())) {
             return nullptr;
         }
-        // The input is s * (definition - bound): the constraint's multiplier
-        // is s times the input's.
-        const auto &first = in.entries().front();
-        const Number def_coeff =
-            slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var).coeff(first.var) : Number(1L);
-        if (def_coeff.is_zero()) {
-            return nullptr;
-        }
-        LaZEqSubProof::Equation e;
-        e.index = src[0];
-        e.upper = src.size() > 1 ? src[1] : 0;
-        e.coeff = la::mul(y[j], la::div(first.coeff, def_coeff));
-        eqs.push_back(std::move(e));
     }
     return new LaZEqSubProof(std::move(eqs));
+}
+
+bool Solver::equation_of_tag(int tag, const Number &mult, LaZEqSubProof::Equation &out) const
+{
+    const la::LinearCombination &in = eq_inputs_[tag - 1];
+    const std::vector<int> &src = eq_sources_[tag];
+    const la::BoundConstraint *rec = simplex_.find_constraint(src[0]);
+    if (in.empty() || !rec) {
+        return false;
+    }
+    // The input is s * (definition - bound): the constraint's multiplier is
+    // s times the input's.
+    const auto &first = in.entries().front();
+    const Number def_coeff =
+        slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var).coeff(first.var) : Number(1L);
+    if (def_coeff.is_zero()) {
+        return false;
+    }
+    out.index = src[0];
+    out.upper = src.size() > 1 ? src[1] : 0;
+    out.coeff = la::mul(mult, la::div(first.coeff, def_coeff));
+    return true;
 }
 
 bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
@@ -580,6 +588,11 @@ Solver::Result Solver::check(long limit)
     }
     if (equality_elimination_) {
         if (!eliminate_equalities()) {
+            return UNSAT;
+        }
+        // With proofs: the inequalities rewritten through the equalities and
+        // tightened, without the internal search.
+        if (proofs_enabled_ && check_with_substitution({}, false) == UNSAT) {
             return UNSAT;
         }
     }
