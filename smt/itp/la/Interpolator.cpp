@@ -4,6 +4,7 @@
 // as variable -1, and a negative coefficient on it makes the sum strict.
 #include "smt/itp/la/Interpolator.h"
 
+#include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/laz/LaZProof.h"
 
@@ -11,6 +12,72 @@
 #include <set>
 
 namespace qsol::la {
+
+namespace {
+
+// One conjunct of a lemma's negation: a literal as (atom, negated).
+struct Conjunct {
+    Term *atom;
+    bool negated;
+};
+
+Term *conjunct_term(TermManager &tm, const Conjunct &c, bool negate_it)
+{
+    return c.negated != negate_it ? tm.make_not(c.atom) : c.atom;
+}
+
+// Interpolant of the conjunction `cs` (unsatisfiable) split by the sides of
+// its atoms; `what` names the lemma in errors.
+Term *split_conjunction(TermManager &tm, const itp::TermClassifier &classifier, const std::vector<Conjunct> &cs,
+                        const char *what)
+{
+    std::vector<const Conjunct *> in_a, in_b;
+    for (const auto &c : cs) {
+        itp::TermClass k = classifier.classify(c.atom);
+        if (k == itp::UNKNOWN) {
+            k = classifier.classify_deep(c.atom);
+        }
+        if (itp::TermClassifier::is_in_a(k)) {
+            in_a.push_back(&c);
+        } else if (itp::TermClassifier::is_in_b(k)) {
+            in_b.push_back(&c);
+        } else {
+            throw Interpolator::error(std::string("AB-mixed term in ") + what);
+        }
+    }
+    if (in_b.empty()) {
+        return tm.make_false();
+    }
+    if (in_a.empty()) {
+        return tm.make_true();
+    }
+    if (in_a.size() == 1) {
+        return conjunct_term(tm, *in_a[0], false);
+    }
+    // Two A conjuncts refuted with one B conjunct: A implies its negation.
+    return conjunct_term(tm, *in_b[0], true);
+}
+
+} // namespace
+
+Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma)
+{
+    std::vector<Conjunct> cs;
+    for (std::uintptr_t l : {lemma.l1, lemma.l2, lemma.l3}) {
+        if (l != 0) {
+            // The negation of the literal.
+            cs.push_back(Conjunct{literal_atom(l), !literal_negated(l)});
+        }
+    }
+    return split_conjunction(tm, classifier, cs, "LaZBBLemma");
+}
+
+Term *Interpolator::itp_eq_split_lemma(TermManager &tm, const itp::TermClassifier &classifier,
+                                       const LaEqSplitLemma &lemma)
+{
+    return split_conjunction(tm, classifier, {{lemma.e, true}, {lemma.p, false}, {lemma.q, false}},
+                             "LaEqSplitLemma");
+}
 
 Interpolant Interpolant::atom(const LinearCombination &lc, bool strict)
 {
@@ -25,6 +92,39 @@ Interpolant Interpolant::atom(const LinearCombination &lc, bool strict)
     a.lc = lc;
     a.strict = strict;
     return a;
+}
+
+Interpolant Interpolant::constant(bool value)
+{
+    Interpolant c;
+    c.kind = value ? AND : OR;
+    return c;
+}
+
+Interpolant Interpolant::equation(const LinearCombination &lc)
+{
+    if (lc.empty()) {
+        return constant(lc.constant().is_zero());
+    }
+    Interpolant e;
+    e.kind = EQUAL;
+    e.lc = lc;
+    return e;
+}
+
+Interpolant Interpolant::congruence(const LinearCombination &lc, const Number &modulus)
+{
+    if (modulus == Number(1L)) {
+        return constant(true);
+    }
+    if (lc.empty()) {
+        return constant(divides(modulus, lc.constant()));
+    }
+    Interpolant e;
+    e.kind = CONGR;
+    e.lc = lc;
+    e.modulus = modulus;
+    return e;
 }
 
 Interpolant Interpolant::join(Kind kind, Interpolant a, Interpolant b)
@@ -53,21 +153,44 @@ Interpolant Interpolant::join(Kind kind, Interpolant a, Interpolant b)
     return r;
 }
 
+namespace {
+
+Number value_of(const LinearCombination &lc, const std::map<int, Number> &values)
+{
+    Number s = lc.constant();
+    for (const auto &e : lc.entries()) {
+        auto it = values.find(e.var);
+        if (it != values.end()) {
+            Number t = it->second;
+            t *= e.coeff;
+            s += t;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
 bool Interpolant::eval(const std::map<int, Number> &values) const
 {
-    switch (kind) {
-    case ATOM: {
-        Number s = lc.constant();
-        for (const auto &e : lc.entries()) {
-            auto it = values.find(e.var);
-            if (it != values.end()) {
-                Number t = it->second;
-                t *= e.coeff;
-                s += t;
-            }
+    if (!floors.empty()) {
+        // The floor terms' values first, then the formula without them.
+        std::map<int, Number> all = values;
+        for (const auto &[x, f] : floors) {
+            all[x] = floor(div(value_of(f.first, values), f.second));
         }
-        return strict ? s.sign() > 0 : s.sign() >= 0;
+        Interpolant plain = *this;
+        plain.floors.clear();
+        return plain.eval(all);
     }
+    const Number s = value_of(lc, values);
+    switch (kind) {
+    case ATOM:
+        return strict ? s.sign() > 0 : s.sign() >= 0;
+    case EQUAL:
+        return s.is_zero();
+    case CONGR:
+        return divides(modulus, s);
     case AND:
         return std::all_of(args.begin(), args.end(), [&](const Interpolant &i) { return i.eval(values); });
     case OR:
@@ -79,12 +202,19 @@ bool Interpolant::eval(const std::map<int, Number> &values) const
 std::vector<int> Interpolant::variables() const
 {
     std::set<int> vars;
+    for (const auto &f : floors) {
+        for (const auto &e : f.second.first.entries()) {
+            vars.insert(e.var);
+        }
+    }
     std::vector<const Interpolant *> todo{this};
     while (!todo.empty()) {
         const Interpolant *i = todo.back();
         todo.pop_back();
         for (const auto &e : i->lc.entries()) {
-            vars.insert(e.var);
+            if (!floors.count(e.var)) {
+                vars.insert(e.var);
+            }
         }
         for (const auto &a : i->args) {
             todo.push_back(&a);
@@ -95,13 +225,30 @@ std::vector<int> Interpolant::variables() const
 
 std::string Interpolant::to_string() const
 {
+    if (!floors.empty()) {
+        Interpolant plain = *this;
+        plain.floors.clear();
+        std::string s = plain.to_string();
+        for (const auto &[x, f] : floors) {
+            std::string num = f.first.to_string(true);
+            num.resize(num.size() - 4); // " = 0"
+            s += " [x" + std::to_string(x) + " = floor((" + num + ") / " + f.second.to_str() + ")]";
+        }
+        return s;
+    }
     switch (kind) {
-    case ATOM: {
+    case ATOM:
+    case EQUAL:
+    case CONGR: {
         std::string body = lc.to_string(true);
         body.resize(body.size() - 4); // " = 0"
         std::string s(1, '(');
         s += body;
-        s += strict ? " > 0)" : " >= 0)";
+        if (kind == ATOM) {
+            s += strict ? " > 0)" : " >= 0)";
+        } else {
+            s += kind == EQUAL ? " = 0)" : " = 0 mod " + modulus.to_str() + ")";
+        }
         return s;
     }
     case AND:
@@ -190,9 +337,24 @@ LinearCombination Interpolator::hyp_form(const BoundConstraint &b, int eq_dir) c
     return lc;
 }
 
+std::pair<Number, Number> Interpolator::premise_factors(const LaComb &c, const Number &factor)
+{
+    std::pair<Number, Number> f(factor, factor);
+    if (c.coeff1) {
+        f.first *= *c.coeff1;
+    }
+    if (c.coeff2) {
+        f.second *= *c.coeff2;
+    }
+    return f;
+}
+
 void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum)
 {
     if (auto *h = dynamic_cast<const LaHyp *>(p)) {
+        if (h->index == true_index) {
+            return;
+        }
         const Hyp &hy = hyp(h->index);
         if (!hy.in_a) {
             return;
@@ -201,13 +363,7 @@ void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearComb
         return;
     }
     if (auto *c = dynamic_cast<const LaComb *>(p)) {
-        Number f1 = factor, f2 = factor;
-        if (c->coeff1) {
-            f1 *= *c->coeff1;
-        }
-        if (c->coeff2) {
-            f2 *= *c->coeff2;
-        }
+        const auto [f1, f2] = premise_factors(*c, factor);
         if (!f1.is_zero()) {
             farkas_sum(c->proof1, f1, sum);
         }
@@ -216,14 +372,189 @@ void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearComb
         }
         return;
     }
+    if (auto *f = dynamic_cast<const LaFakeHyp *>(p)) {
+        if (ctx_->is_a(f->index)) {
+            sum.add_multiple(*f->definition, factor);
+        }
+        return;
+    }
+    if (auto *t = dynamic_cast<const laz::LaZTighteningProof *>(p)) {
+        sum.add_multiple(tightening_part(*t), factor);
+        return;
+    }
+    if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
+        // The implied literal's derivation refuted together with its negation.
+        const Hyp &hy = hyp(ci->index);
+        if (hy.in_a) {
+            LinearCombination neg = hyp_form(hy.bound, ci->eq_dir);
+            neg.scale(Number(-1L));
+            neg.add(Number(-1L), delta_var);
+            sum.add_multiple(neg, factor);
+        }
+        farkas_sum(ci->proof, factor, sum);
+        return;
+    }
     throw error("interpolation: unsupported proof node in a linear combination");
+}
+
+Interpolant Interpolator::itp_laz_equation(const LinearCombination &lc) const
+{
+    LinearCombination common;
+    Number g(0L);
+    for (const auto &e : lc.entries()) {
+        const itp::TermClass k = ctx_->var_class(e.var);
+        if (k == itp::AB_COMMON || k == itp::B_LOCAL) {
+            common.add(e.coeff, e.var);
+        } else {
+            g = gcd(g, e.coeff);
+        }
+    }
+    common.add_constant(lc.constant());
+    // sum(common) + sum(local) + k = 0 over the integers: sum(common) + k is
+    // a multiple of the local coefficients' gcd.
+    return g.is_zero() ? Interpolant::equation(common) : Interpolant::congruence(common, g);
+}
+
+LinearCombination Interpolator::equation_form(const laz::LaZEqSubProof::Equation &eq, bool &in_a)
+{
+    // An equality read from two bounds on different sides (lhs >= rhs in
+    // one, lhs <= rhs in the other) is over common variables: it is counted
+    // as an A equality, and the case where A's bound is strict joins the
+    // interpolant as a disjunct.
+    const Hyp &h = hyp(eq.index);
+    const Hyp *u = eq.upper != 0 ? &hyp(eq.upper) : nullptr;
+    in_a = h.in_a || (u && u->in_a);
+    LinearCombination form = ctx_->definition(h.bound.var);
+    form.add_constant(negate(h.bound.bound.c()));
+    if (u && h.in_a != u->in_a) {
+        // lhs - rhs > 0 for A's lower bound, rhs - lhs > 0 for its upper.
+        LinearCombination strict = form;
+        if (!h.in_a) {
+            strict.scale(Number(-1L));
+        }
+        escapes_ = Interpolant::join(Interpolant::OR, std::move(escapes_), Interpolant::atom(strict, true));
+    }
+    return form;
+}
+
+Interpolant Interpolator::itp_eq_sub_proof(const laz::LaZEqSubProof &p)
+{
+    LinearCombination a_part;
+    bool any_a = false, all_a = true;
+    for (const auto &eq : p.equations) {
+        bool in_a;
+        const LinearCombination form = equation_form(eq, in_a);
+        any_a = any_a || in_a;
+        all_a = all_a && in_a;
+        if (in_a) {
+            a_part.add_multiple(form, eq.coeff);
+        }
+    }
+    if (!any_a) {
+        return Interpolant::constant(true);
+    }
+    if (all_a) {
+        return Interpolant::constant(false);
+    }
+    // An integer multiple of the A part: the refuting combination stays
+    // refuting when scaled.
+    Number scale = denominator(a_part.constant());
+    for (const auto &e : a_part.entries()) {
+        scale = lcm(scale, denominator(e.coeff));
+    }
+    if (scale != Number(1L)) {
+        a_part.scale(scale);
+    }
+    return itp_laz_equation(a_part);
+}
+
+namespace {
+
+// The form of "lc >= 0" (strict when the infinitesimal's coefficient is
+// negative) over integer values: non-strict, with its constant rounded.
+LinearCombination tightened(LinearCombination lc)
+{
+    const Number d = lc.coeff(Interpolator::delta_var);
+    if (!d.is_zero()) {
+        lc.add(negate(d), Interpolator::delta_var);
+    }
+    const Number k = lc.constant();
+    Number t = d.sign() < 0 ? ceil(k) : floor(k);
+    if (d.sign() < 0) {
+        t -= 1L;
+    }
+    t -= k;
+    lc.add_constant(t);
+    return lc;
+}
+
+} // namespace
+
+LinearCombination Interpolator::tightening_part(const laz::LaZTighteningProof &t)
+{
+    // total = source + sum(coeff * equality), divided by the factor: A's
+    // share of it, divided too, with the fractional part over common
+    // variables rounded down as one floor term.
+    const Hyp &src = hyp(t.source);
+    LinearCombination source = hyp_form(src.bound, 0);
+    source.scale(t.source_factor);
+    source = tightened(source);
+    LinearCombination total = source, a_part;
+    if (src.in_a) {
+        a_part = source;
+    }
+    for (const auto &eq : t.equations) {
+        bool in_a;
+        const LinearCombination form = equation_form(eq, in_a);
+        total.add_multiple(form, eq.coeff);
+        if (in_a) {
+            a_part.add_multiple(form, eq.coeff);
+        }
+    }
+    const Number g = t.factor.is_zero() ? Number(1L) : t.factor;
+    for (const auto &e : total.entries()) {
+        if (!div(e.coeff, g).is_integer()) {
+            throw error("interpolation: tightened constraint without integer coefficients");
+        }
+    }
+    LinearCombination r, frac;
+    Number scale(1L);
+    for (const auto &e : a_part.entries()) {
+        const Number q = div(e.coeff, g);
+        const itp::TermClass k = ctx_->var_class(e.var);
+        if (!q.is_integer() && (k == itp::AB_COMMON || k == itp::B_LOCAL)) {
+            frac.add(q, e.var);
+            scale = lcm(scale, denominator(q));
+        } else {
+            r.add(q, e.var);
+        }
+    }
+    const Number c = div(a_part.constant(), g);
+    if (frac.empty()) {
+        r.add_constant(floor(c));
+        return r;
+    }
+    if (c.is_integer()) {
+        r.add_constant(c);
+    } else {
+        frac.add_constant(c);
+        scale = lcm(scale, denominator(c));
+    }
+    frac.scale(scale);
+    const int x = -2 - static_cast<int>(floors_.size());
+    floors_.emplace(x, std::make_pair(std::move(frac), scale));
+    r.add(Number(1L), x);
+    return r;
 }
 
 Interpolant Interpolator::walk(const LaProof *p)
 {
     if (auto *n = dynamic_cast<const LaNeq *>(p)) {
         Interpolant a = walk(n->proof1), b = walk(n->proof2);
-        return Interpolant::join(hyp(n->index).in_a ? Interpolant::OR : Interpolant::AND, std::move(a), std::move(b));
+        return Interpolant::join(ctx_->is_a(n->index) ? Interpolant::OR : Interpolant::AND, std::move(a), std::move(b));
+    }
+    if (auto *eq = dynamic_cast<const laz::LaZEqSubProof *>(p)) {
+        return itp_eq_sub_proof(*eq);
     }
     if (auto *bb = dynamic_cast<const laz::LaZInternalBBProof *>(p)) {
         const bool in_a = bb->diseq_index != 0 ? hyp(bb->diseq_index).in_a
@@ -261,7 +592,12 @@ Interpolant Interpolator::get_interpolant(const ItpContext &ctx, const LaProof *
     ctx_ = &ctx;
     hyps_.clear();
     branch_hyps_.clear();
-    Interpolant r = walk(proof);
+    floors_.clear();
+    escapes_ = Interpolant::constant(false);
+    Interpolant core = walk(proof);
+    Interpolant r = Interpolant::join(Interpolant::OR, std::move(core), std::move(escapes_));
+    r.floors = std::move(floors_);
+    floors_.clear();
     ctx_ = nullptr;
     return r;
 }

@@ -6,11 +6,22 @@
 // Case splits combine the interpolants of their two refutations: a split of
 // the A side (an A disequality, or a branch on a variable that is not
 // B-local) by disjunction, a split of the B side by conjunction.
+// Integer conflicts of the equality elimination give congruences: the A
+// equalities' share of the refuting combination, with its A-local variables
+// projected away, holds modulo the gcd of their coefficients. A constraint
+// the integer solver derived by substituting equalities and rounding counts
+// with A's share of its derivation, divided and rounded down where it is
+// integral and with one floor term over the common variables where it is
+// not. The lemmas of the integer solver (branches, equality splits) are
+// interpolated from the sides of their literals.
 //
 // Usage:
 //   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
 //   la::Interpolator itp;
 //   Interpolant i = itp.get_interpolant(ctx, proof);
+// or, with the sides from a term classifier (see LaItpMapper.h):
+//   ClassifierItpContext ctx(simplex, slacks, itp_mapper, classifier);
+//   auto [pa, pb] = itp.split_proof(ctx, itp_mapper, classifier, proof, eq_map);
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/la/BoundValue.h"
 #include "smt/theory/la/LaProof.h"
@@ -23,21 +34,36 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "smt/theory/laz/LaZProof.h"
 
 namespace qsol::la {
 
-// A Boolean combination of linear atoms "lc >= 0" or "lc > 0" (lc with its
-// constant). An AND without arguments is true, an OR without arguments false.
+class LaEqSplitLemma;
+class LaItpMapper;
+
+// A Boolean combination of linear atoms "lc >= 0" or "lc > 0", equations
+// "lc = 0" and congruences "lc = 0 (mod modulus)" (lc with its constant;
+// the last two over integer variables with integer coefficients). An AND
+// without arguments is true, an OR without arguments false.
 struct Interpolant {
-    enum Kind { ATOM, AND, OR };
+    enum Kind { ATOM, AND, OR, EQUAL, CONGR };
     Kind kind = AND;
     LinearCombination lc;
     bool strict = false;
+    Number modulus;
     std::vector<Interpolant> args;
+    // At the root: the variables (ids below -1) that stand for floor terms,
+    // floor(num / den) with num an integer combination of problem variables.
+    std::map<int, std::pair<LinearCombination, Number>> floors;
 
     static Interpolant atom(const LinearCombination &lc, bool strict);
+    static Interpolant equation(const LinearCombination &lc);
+    // Modulus > 0; modulus 1 is true.
+    static Interpolant congruence(const LinearCombination &lc, const Number &modulus);
+    static Interpolant constant(bool value);
     static Interpolant join(Kind kind, Interpolant a, Interpolant b);
     bool is_true() const { return kind == AND && args.empty(); }
     bool is_false() const { return kind == OR && args.empty(); }
@@ -89,8 +115,29 @@ public:
     // The interpolant of the refutation `proof` (not consumed).
     Interpolant get_interpolant(const ItpContext &ctx, const LaProof *proof);
 
+    // Interpolants of the lemmas of the integer solver: the negation of the
+    // clause split by the sides of its atoms (the classifier's sides, or
+    // their symbols' for atoms it does not hold; common atoms count as A).
+    static Term *itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma);
+    static Term *itp_eq_split_lemma(TermManager &tm, const itp::TermClassifier &classifier,
+                                    const LaEqSplitLemma &lemma);
+
     // The infinitesimal's variable in partial sums.
     static constexpr int delta_var = -1;
+    // The index of the trivially true constraint 0 >= 0.
+    static constexpr int true_index = -1;
+
+    // Splits the refutation `proof` of a disequality a != b whose atom
+    // a = b is AB-mixed (a with symbols of A, b of B) into a refutation of
+    // a != k from A hypotheses and one of b != k from B hypotheses, for a
+    // term k over the common symbols: returns both (new references), enters
+    // (a, b, k) in `map` and tells the classifier that a = k is an A atom
+    // and b = k a B atom. Any other proof comes back (second result null)
+    // with every hypothesis on an equality split before replaced by the sum
+    // of its two halves. Throws error when the proof cannot be split.
+    std::pair<LaProof *, LaProof *> split_proof(const ItpContext &ctx, LaItpMapper &mapper,
+                                                itp::TermClassifier &classifier, const LaProof *proof,
+                                                itp::EqItpMap &map);
 
 private:
     struct Hyp {
@@ -100,10 +147,34 @@ private:
     Interpolant walk(const LaProof *p);
     // Adds factor * (A part of the Farkas combination p) to sum.
     void farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum);
+    // The multipliers of a combination's two premises when the combination
+    // itself is taken `factor` times.
+    static std::pair<Number, Number> premise_factors(const LaComb &c, const Number &factor);
     const Hyp &hyp(int index);
     LinearCombination hyp_form(const BoundConstraint &b, int eq_dir) const;
+    Interpolant itp_eq_sub_proof(const laz::LaZEqSubProof &p);
+    // lhs - rhs of an integer equality of a refutation; in_a when A holds it.
+    LinearCombination equation_form(const laz::LaZEqSubProof::Equation &eq, bool &in_a);
+    // A's share of a tightened constraint (with a floor term over common
+    // variables where it is not integral).
+    LinearCombination tightening_part(const laz::LaZTighteningProof &t);
+    // The congruence or equation over the common variables that the integer
+    // equation lc = 0 implies once its other variables are projected away.
+    Interpolant itp_laz_equation(const LinearCombination &lc) const;
+
+    struct SplitWalk;
+    // The A and B parts of one refutation (new references; B null when
+    // not splitting).
+    std::pair<LaProof *, LaProof *> split_node(const LaProof *p, const Number &factor, SplitWalk &w);
+    // The two halves a = k, b = k of a hypothesis on the equality `atom`
+    // split before as (a, b, k).
+    std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const itp::EqItpMap::Entry &e,
+                                                         SplitWalk &w);
 
     const ItpContext *ctx_ = nullptr;
+    std::map<int, std::pair<LinearCombination, Number>> floors_;
+    // Disjuncts of equalities read from bounds on both sides.
+    Interpolant escapes_;
     std::unordered_map<int, Hyp> hyps_;
     std::unordered_map<int, Hyp> branch_hyps_;
 };

@@ -21,7 +21,7 @@ Term *LaProofExporter::literal_term(int index, bool negate) const
     if (lit == 0) {
         return nullptr;
     }
-    Term *atom = reinterpret_cast<Term *>(lit & ~static_cast<Literal>(1));
+    Term *atom = literal_atom(lit);
     return literal_negated(lit) != negate ? tm_.make_not(atom) : atom;
 }
 
@@ -130,6 +130,39 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
             children.push_back(literal(b->diseq_index, false));
         }
         return all() ? pm.make_rule("la-branch-and-bound", children) : nullptr;
+    }
+    auto equations = [&](const std::vector<laz::LaZEqSubProof::Equation> &eqs) {
+        for (const auto &e : eqs) {
+            children.push_back(number(e.coeff));
+            children.push_back(literal(e.index, false));
+            if (e.upper != 0) {
+                children.push_back(literal(e.upper, false));
+            }
+        }
+    };
+    if (auto *d = dynamic_cast<laz::LaZEqSubProof *>(p)) {
+        equations(d->equations);
+        return all() ? pm.make_rule("la-dioph", children) : nullptr;
+    }
+    if (auto *t = dynamic_cast<laz::LaZTighteningProof *>(p)) {
+        children = {number(t->factor), number(t->source_factor), literal(t->source, false)};
+        equations(t->equations);
+        return all() ? pm.make_rule("la-tight", children) : nullptr;
+    }
+    if (auto *l = dynamic_cast<laz::LaZBBLemma *>(p)) {
+        if (l->l1 == 0 || l->l2 == 0) {
+            return nullptr;
+        }
+        for (std::uintptr_t lit : {l->l1, l->l2, l->l3}) {
+            if (lit != 0) {
+                Term *atom = literal_atom(lit);
+                children.push_back(pm.make_term(literal_negated(lit) ? tm_.make_not(atom) : atom));
+            }
+        }
+        return pm.make_rule("la-branch-and-bound-lemma", children);
+    }
+    if (auto *l = dynamic_cast<LaEqSplitLemma *>(p)) {
+        return pm.make_rule("la-spliteq", {pm.make_term(l->e), pm.make_term(l->p), pm.make_term(l->q)});
     }
     return nullptr; // e.g. the interpolator's own hypotheses
 }

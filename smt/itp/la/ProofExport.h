@@ -9,6 +9,12 @@
 //   disequality split     "la-neq"(lit, p1, p2)
 //   integer branch        "la-branch-and-bound"(x <= low, p1, x >= high, p2
 //                         [, the split disequality's literal])
+//   integer equalities    "la-dioph"(c1, eq1, c2, eq2, ...), an equality read
+//                         from two bounds naming both of them after its c
+//   tightened constraint  "la-tight"(factor, f, source, c1, eq1, ...): f times
+//                         the source plus the equalities, divided by factor
+//   branch lemma          "la-branch-and-bound-lemma"(l1, l2 [, l3])
+//   equality split lemma  "la-spliteq"(a = b, p, q)
 // A sub-proof shared by several premises is exported once.
 //
 // Usage:

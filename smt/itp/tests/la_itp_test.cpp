@@ -4,17 +4,21 @@
 // (Fourier-Motzkin over the rationals; enumeration of a bounded integer box
 // over the integers).
 #include "smt/itp/la/Interpolator.h"
+#include "smt/env/Environment.h"
 #include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
+#include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/laz/Solver.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace qsol;
 using namespace qsol::la;
@@ -339,6 +343,775 @@ TEST(LaInterpolation, InterpolantsAsTerms)
             EXPECT_EQ(i.eval(pt), la_ref::holds(back, pt)) << tm.term_to_string(t) << " at " << pt[vx];
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Equalities over the integers that have rational solutions but no integer
+// one: the refutation comes from the equality elimination, and its
+// interpolant is a congruence or an equation over the shared variables.
+TEST(LaInterpolation, IntegerOnlyInfeasibleEqualities)
+{
+    std::mt19937 rng(2718);
+    int done = 0, congruences = 0, from_elimination = 0;
+    auto coeff = [&](int span) { return static_cast<long>(rng() % (2 * span + 1)) - span; };
+    for (int round = 0; round < 4000 && done < 60; ++round) {
+        SplitProblem p(true);
+        // Within the box [-3, 3] (so that the checks below see every point),
+        // local variables get coefficients that share a factor, so that the
+        // local parts only reach a residue class of the shared ones.
+        for (int v = 1; v <= 6; ++v) {
+            for (const bool in_a : {true, false}) {
+                if ((in_a && v >= 5) || (!in_a && v <= 2)) {
+                    continue;
+                }
+                Constraint lo;
+                lo.lhs.add(Number(1L), v);
+                lo.kind = GE;
+                lo.rhs = Number(-3L);
+                Constraint hi = lo;
+                hi.kind = LE;
+                hi.rhs = Number(3L);
+                p.add(lo, in_a);
+                p.add(hi, in_a);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            const bool in_a = side == 0;
+            const long f = 2 + static_cast<long>(rng() % 2);
+            const int neqs = 1 + static_cast<int>(rng() % 2);
+            for (int k = 0; k < neqs; ++k) {
+                Constraint c;
+                c.kind = la::EQ;
+                const int local0 = in_a ? 1 : 5;
+                c.lhs.add(Number(f * (coeff(2) | 1)), local0);
+                if (rng() % 2) {
+                    c.lhs.add(Number(f * coeff(2)), local0 + 1);
+                }
+                c.lhs.add(Number(coeff(3)), 3);
+                if (rng() % 2) {
+                    c.lhs.add(Number(coeff(3)), 4);
+                }
+                c.rhs = Number(coeff(4));
+                p.add(c, in_a);
+            }
+        }
+        if (!la_ref::q_sat(p.all) || p.solve()) {
+            continue;
+        }
+        ++done;
+        if (auto *eq = dynamic_cast<laz::LaZEqSubProof *>(p.proof)) {
+            ++from_elimination;
+            // The conflict names what the refutation uses.
+            std::set<int> used;
+            for (const auto &e : eq->equations) {
+                used.insert(e.index);
+                if (e.upper != 0) {
+                    used.insert(e.upper);
+                }
+            }
+            EXPECT_EQ(std::vector<int>(used.begin(), used.end()), p.laz.conflict()) << round;
+        }
+        Interpolant i = p.interpolate();
+        congruences += i.to_string().find("mod") != std::string::npos;
+        expect_shared_only(i);
+        EXPECT_FALSE(z_point(p.a, i, false, 3)) << "A does not imply " << i.to_string() << " (round " << round << ")";
+        EXPECT_FALSE(z_point(p.b, i, true, 3)) << i.to_string() << " is consistent with B (round " << round << ")";
+    }
+    EXPECT_GE(done, 60);
+    EXPECT_GT(from_elimination, 30);
+    EXPECT_GT(congruences, 10);
+}
+
+// Equalities read from two bounds: x3 >= 1 in A, x3 <= 1 in B, with
+// x3 = 2 x1 (A) or x4 = 2 x5 + x3 + 1 (B; x4 shared and odd by A).
+TEST(LaInterpolation, EqualityFromBoundsOnBothSides)
+{
+    for (int round = 0; round < 2; ++round) {
+        SplitProblem p(true);
+        auto c = [](std::vector<std::pair<long, int>> lhs, ConstraintKind k, long rhs) {
+            Constraint r;
+            for (auto [a, v] : lhs) {
+                r.lhs.add(Number(a), v);
+            }
+            r.kind = k;
+            r.rhs = Number(rhs);
+            return r;
+        };
+        p.add(c({{1, 3}}, GE, 1), true);
+        p.add(c({{1, 3}}, LE, 1), false);
+        if (round == 0) {
+            p.add(c({{1, 3}, {-2, 1}}, la::EQ, 0), true);
+        } else {
+            p.add(c({{1, 4}, {-2, 1}}, la::EQ, 1), true);
+            p.add(c({{1, 4}, {-2, 5}, {-1, 3}}, la::EQ, 1), false);
+        }
+        for (int v = 1; v <= 6; ++v) {
+            p.add(c({{1, v}}, GE, -3), v <= 4);
+            p.add(c({{1, v}}, LE, 3), v >= 3);
+        }
+        ASSERT_FALSE(p.solve());
+        ASSERT_NE(dynamic_cast<laz::LaZEqSubProof *>(p.proof), nullptr) << round;
+        Interpolant i = p.interpolate();
+        expect_shared_only(i);
+        EXPECT_FALSE(z_point(p.a, i, false, 3)) << "A does not imply " << i.to_string();
+        EXPECT_FALSE(z_point(p.b, i, true, 3)) << i.to_string() << " is consistent with B";
+    }
+}
+
+// A context over a fixed table of bound constraints on problem variables.
+class TableContext : public ItpContext {
+public:
+    void add(int index, int var, long bound, int kind, bool in_a)
+    {
+        BoundConstraint b;
+        b.var = var;
+        b.bound = BoundValue::make(Number(bound), 0L);
+        b.flags = static_cast<uint8_t>(kind);
+        rows_[index] = {b, in_a};
+    }
+    void define(int var, const LinearCombination &lc) { defs_[var] = lc; }
+    void set_class(int var, itp::TermClass k) { classes_[var] = k; }
+    bool is_a(int index) const override { return rows_.at(index).second; }
+    itp::TermClass var_class(int var) const override
+    {
+        auto it = classes_.find(var);
+        return it == classes_.end() ? itp::AB_COMMON : it->second;
+    }
+    const BoundConstraint &constraint(int index) const override { return rows_.at(index).first; }
+    LinearCombination definition(int var) const override
+    {
+        auto it = defs_.find(var);
+        if (it != defs_.end()) {
+            return it->second;
+        }
+        LinearCombination lc;
+        lc.add(Number(1L), var);
+        return lc;
+    }
+
+private:
+    std::map<int, std::pair<BoundConstraint, bool>> rows_;
+    std::map<int, LinearCombination> defs_;
+    std::map<int, itp::TermClass> classes_;
+};
+
+// Refutations of integer equalities: the A equalities' share of the
+// refuting combination, projected on the common variables.
+TEST(LaInterpolation, EquationProjections)
+{
+    // x1 A-local, x2 common, x3 B-local; slacks 10 = 2x1 + 3x2, 11 = 3x2 - 2x3,
+    // 12 = 4x1 + 2x2, 13 = 2x2 - 4x3.
+    auto lc = [](std::vector<std::pair<long, int>> es) {
+        LinearCombination r;
+        for (auto [c, v] : es) {
+            r.add(Number(c), v);
+        }
+        return r;
+    };
+    struct Case {
+        const char *name;
+        std::vector<laz::LaZEqSubProof::Equation> eqs;
+        bool a10, a11;
+        std::string itp;
+    };
+    using Eq = laz::LaZEqSubProof::Equation;
+    const Number quarter = la::div(Number(1L), Number(4L));
+    const std::vector<Case> cases = {
+        {"no equation", {}, true, false, "true"},
+        // 2x1 + 3x2 = 5 (A) and 3x2 - 2x3 = 0 (B): 2x1 + 2x3 = 5.
+        {"congruence", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, true, false, "(3*x2 + -5 = 0 mod 2)"},
+        {"swapped sides", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, false, true, "(-3*x2 + 0 = 0 mod 2)"},
+        {"all in A", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, true, true, "false"},
+        {"all in B", {Eq{1, 0, Number(1L)}, Eq{2, 0, Number(-1L)}}, false, false, "true"},
+        // A quarter of 4x1 + 2x2 = 2 (A) and of 2x2 - 4x3 = 0 (B): x1 + x3 = 1/2;
+        // A's share x1 + x2/2 - 1/2 scaled back to integers.
+        {"rational multipliers", {Eq{3, 0, quarter}, Eq{4, 0, la::negate(quarter)}}, true, false,
+         "(1*x2 + -1 = 0 mod 2)"},
+    };
+    for (const Case &c : cases) {
+        TableContext ctx;
+        // The local variables go with the sides of their equalities.
+        ctx.set_class(1, c.a10 || !c.a11 ? itp::A_LOCAL : itp::B_LOCAL);
+        ctx.set_class(3, c.a10 || !c.a11 ? itp::B_LOCAL : itp::A_LOCAL);
+        ctx.define(10, lc({{2, 1}, {3, 2}}));
+        ctx.define(11, lc({{3, 2}, {-2, 3}}));
+        ctx.define(12, lc({{4, 1}, {2, 2}}));
+        ctx.define(13, lc({{2, 2}, {-4, 3}}));
+        ctx.add(1, 10, 5, EQUAL, c.a10);
+        ctx.add(2, 11, 0, EQUAL, c.a11);
+        ctx.add(3, 12, 2, EQUAL, c.a10);
+        ctx.add(4, 13, 0, EQUAL, c.a11);
+        LaProof *p = new laz::LaZEqSubProof(c.eqs);
+        EXPECT_EQ(Interpolator().get_interpolant(ctx, p).to_string(), c.itp) << c.name;
+        p->release();
+    }
+}
+
+// An implied literal's refutation and a split equality's halves: the
+// negated implied literal counts on its side, a fake hypothesis with its
+// own combination on its side.
+TEST(LaInterpolation, ImpliedLiteralsAndFakeHypotheses)
+{
+    struct Case {
+        bool hyp_in_a;     // x <= 0
+        bool implied_in_a; // x <= 5, refuted by x > 5
+        const char *itp;
+    };
+    for (const Case &c : {Case{true, false, "(-1*x1 + 0 >= 0)"}, Case{false, true, "(1*x1 + -5 > 0)"},
+                          Case{true, true, "false"}, Case{false, false, "true"}}) {
+        TableContext ctx;
+        ctx.add(1, 1, 0, UPPER, c.hyp_in_a);
+        ctx.add(3, 1, 5, UPPER, c.implied_in_a);
+        LaProof *p = new LaCombImp(3, 0, new LaHyp(1, 0));
+        EXPECT_EQ(Interpolator().get_interpolant(ctx, p).to_string(), c.itp);
+        p->release();
+    }
+    // x - k >= 0 (a fake A hypothesis) against k - x - 1 >= 0 (B).
+    TableContext ctx;
+    ctx.add(2, 1, 1, UPPER, false);
+    ctx.add(4, 1, 0, LOWER, true);
+    auto *def = new LinearCombination;
+    def->add(Number(1L), 1);
+    def->add(Number(-1L), 2);
+    LaProof *p = new LaComb(nullptr, new LaFakeHyp(4, 0, def), nullptr, new LaHyp(2, 0));
+    EXPECT_EQ(Interpolator().get_interpolant(ctx, p).to_string(), "(1*x1 + -1*x2 >= 0)");
+    p->release();
+}
+
+// A: x = 2y, B: x = 2z + 1 has no integer solution; the interpolant says
+// that x is even, as a term of the term manager.
+TEST(LaInterpolation, ParityInterpolantAsTerm)
+{
+    TermManager tm;
+    LinearTermMapper mapper(tm);
+    Type *type = tm.get_int_type();
+    Term *x = tm.make_constant(tm.make_symbol("x", type));
+    Term *y = tm.make_constant(tm.make_symbol("y", type));
+    Term *z = tm.make_constant(tm.make_symbol("z", type));
+    Term *two = tm.make_int_number(2);
+    std::vector<Term *> atoms = {tm.make_equal(x, tm.make_times(two, y)),
+                                 tm.make_equal(x, tm.make_plus(tm.make_times(two, z), tm.make_int_number(1)))};
+    Solver simplex(true, 0);
+    SlackTable slacks(mapper);
+    laz::Solver laz(simplex, slacks, true, 1);
+    for (Term *t : atoms) {
+        Constraint c;
+        const int idx = mapper.map_literal(t, false, &c, true);
+        laz::tighten_integer_constraint(c);
+        ASSERT_TRUE(slacks.tell(simplex, idx, c, true));
+    }
+    for (Term *v : {x, y, z}) {
+        laz.set_integer_var(mapper.var_of_term(v, true));
+    }
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(simplex.push_constraint(i));
+    }
+    ASSERT_EQ(laz.check(0), laz::Solver::UNSAT);
+    LaProof *proof = laz.take_conflict_proof();
+    ASSERT_NE(dynamic_cast<laz::LaZEqSubProof *>(proof), nullptr);
+    const int vx = mapper.var_of_term(x, true), vy = mapper.var_of_term(y, true);
+    SimplexItpContext ctx(
+        simplex, slacks, [](int i) { return i == 1; },
+        [&](int v) { return v == vx ? itp::AB_COMMON : (v == vy ? itp::A_LOCAL : itp::B_LOCAL); });
+    Interpolant i = Interpolator().get_interpolant(ctx, proof);
+    proof->release();
+    for (long v = -4; v <= 4; ++v) {
+        EXPECT_EQ(i.eval({{vx, Number(v)}}), v % 2 == 0) << i.to_string();
+    }
+    Term *t = LaItpMapper(tm, mapper).to_term(i);
+    Number modulus;
+    ASSERT_TRUE(tm.is_int_mod_congr_decl(t->get_decl(), &modulus)) << tm.term_to_string(t);
+    EXPECT_EQ(modulus, Number(2L));
+}
+
+// The lemmas of the integer solver: the negated clause split by sides.
+TEST(LaInterpolation, LemmaInterpolants)
+{
+    TermManager tm;
+    Type *type = tm.get_int_type();
+    Term *a = tm.make_constant(tm.make_symbol("a", type));
+    Term *s = tm.make_constant(tm.make_symbol("s", type));
+    Term *b = tm.make_constant(tm.make_symbol("b", type));
+    Term *zero = tm.make_int_number(0);
+    itp::TermClassifier cl(tm);
+    cl.add_formula_to_a(tm.make_leq(a, s));
+    cl.add_formula_to_b(tm.make_leq(s, b));
+    Term *pa = tm.make_leq(a, zero), *pb = tm.make_leq(b, zero), *ps = tm.make_leq(s, zero);
+    auto lit = [](Term *t, bool neg) { return reinterpret_cast<std::uintptr_t>(t) | (neg ? 1u : 0u); };
+    struct Case {
+        std::uintptr_t l1, l2, l3;
+        Term *want;
+    };
+    const std::vector<Case> bb = {
+        {lit(pa, false), lit(pb, true), 0, tm.make_not(pa)},  // one literal per side
+        {lit(pa, true), lit(pb, false), 0, pa},               // a negated A literal
+        {lit(pa, false), lit(ps, true), 0, tm.make_false()},  // shared atoms count as A
+        {lit(pb, false), lit(pb, true), 0, tm.make_true()},   // all B
+        {lit(pa, false), lit(ps, false), lit(pb, true), tm.make_not(pb)}, // two A, one B
+    };
+    for (const Case &c : bb) {
+        EXPECT_EQ(Interpolator::itp_bb_lemma(tm, cl, laz::LaZBBLemma(c.l1, c.l2, c.l3)), c.want)
+            << tm.term_to_string(c.want);
+    }
+    Term *ea = tm.make_equal(a, s), *p = tm.make_leq(a, s), *q = tm.make_leq(s, a);
+    Term *eb = tm.make_equal(b, s), *pb2 = tm.make_leq(b, s), *qb = tm.make_leq(s, b);
+    EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(ea, pb2, qb)), tm.make_not(ea));
+    EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(eb, p, q)), eb);
+    EXPECT_EQ(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(eb, pb2, qb)), tm.make_true());
+    Term *ab = tm.make_equal(a, b);
+    EXPECT_THROW(Interpolator::itp_eq_split_lemma(tm, cl, LaEqSplitLemma(ab, p, q)), Interpolator::error);
+}
+
+} // namespace
+
+namespace {
+
+// A problem over terms: literals told to a simplex with proofs, each on a
+// side of the classifier.
+struct TermProblem {
+    explicit TermProblem(bool integer = false)
+        : integer(integer), host(config), tm(host.get_term_manager()), mapper(tm), simplex(true, 0), slacks(mapper),
+          laz(simplex, slacks, true, 5), itp_mapper(tm, mapper), classifier(tm)
+    {
+    }
+    Term *var(const char *name)
+    {
+        Term *t = tm.make_constant(tm.make_symbol(name, integer ? tm.get_int_type() : tm.get_real_type()));
+        if (integer) {
+            laz.set_integer_var(mapper.var_of_term(t, false));
+        }
+        return t;
+    }
+    Term *lin(std::vector<std::pair<long, Term *>> sum, long k)
+    {
+        Term *s = tm.make_int_number(k);
+        for (auto [c, t] : sum) {
+            s = tm.make_plus(s, tm.make_times(tm.make_int_number(c), t));
+        }
+        return s;
+    }
+    // side: 'A', 'B', or 0 for a literal no side holds.
+    int tell(Term *atom, bool negated, char side)
+    {
+        Constraint c;
+        const int idx = mapper.map_literal(atom, negated, &c, true);
+        if (integer) {
+            laz::tighten_integer_constraint(c);
+        }
+        if (told.insert(idx).second) {
+            EXPECT_TRUE(slacks.tell(simplex, idx, c, integer));
+        }
+        Term *lit = negated ? tm.make_not(atom) : atom;
+        if (side == 'A') {
+            classifier.add_formula_to_a(lit);
+            a.push_back(lit);
+        } else if (side == 'B') {
+            classifier.add_formula_to_b(lit);
+            b.push_back(lit);
+        }
+        return idx;
+    }
+    // Pushes the constraints and returns the refutation (null when they
+    // are consistent); everything is popped again.
+    LaProof *refute(const std::vector<int> &indices)
+    {
+        std::size_t pushed = 0;
+        bool ok = true;
+        for (int i : indices) {
+            ++pushed;
+            if (!(ok = simplex.push_constraint(i))) {
+                break;
+            }
+        }
+        LaProof *p = nullptr;
+        if (!ok || !simplex.check(false)) {
+            p = simplex.conflict_proof_;
+            p->add_ref();
+        } else if (integer) {
+            const laz::Solver::Result r = laz.check(0);
+            undecided = r == laz::Solver::UNDEF;
+            p = r == laz::Solver::UNSAT ? laz.take_conflict_proof() : nullptr;
+        }
+        while (pushed-- > 0) {
+            simplex.pop_constraint();
+        }
+        return p;
+    }
+    bool integer;
+    bool undecided = false;
+    Configuration config;
+    Environment host; // owns the terms, for the checks by the solver
+    TermManager &tm;
+    LinearTermMapper mapper;
+    Solver simplex;
+    SlackTable slacks;
+    laz::Solver laz;
+    LaItpMapper itp_mapper;
+    std::vector<Term *> a, b; // the literals of the sides
+    itp::TermClassifier classifier;
+    itp::EqItpMap map;
+    std::set<int> told;
+};
+
+// Every hypothesis counted as A: the interpolant is false exactly when each
+// refuted case sums to a contradiction.
+class EverythingInA : public ItpContext {
+public:
+    explicit EverythingInA(const ItpContext &c) : c_(c) {}
+    bool is_a(int) const override { return true; }
+    itp::TermClass var_class(int v) const override { return c_.var_class(v); }
+    const BoundConstraint &constraint(int i) const override { return c_.constraint(i); }
+    LinearCombination definition(int v) const override { return c_.definition(v); }
+
+private:
+    const ItpContext &c_;
+};
+
+// A: a = x + 1, B: 2b = 2x + 2 (x shared) refute a != b. The split gives
+// k = x + 1 with a refutation of a != k from A alone and one of b != k from
+// B alone; a later refutation using a = b is rewritten over the halves and
+// interpolated over x.
+TEST(LaInterpolation, SplitOfAnAbMixedEquality)
+{
+    for (bool reversed : {false, true}) {
+        TermProblem p;
+        Term *a = p.var("a"), *b = p.var("b"), *x = p.var("x");
+        Term *eq = reversed ? p.tm.make_equal(b, a) : p.tm.make_equal(a, b);
+        const int ia = p.tell(p.tm.make_equal(a, p.lin({{1, x}}, 1)), false, 'A');
+        const int ib = p.tell(p.tm.make_equal(p.lin({{2, b}}, 0), p.lin({{2, x}}, 2)), false, 'B');
+        const int ineq = p.tell(eq, true, 0);
+        LaProof *proof = p.refute({ia, ib, ineq});
+        ASSERT_NE(dynamic_cast<LaNeq *>(proof), nullptr);
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        EXPECT_THROW(Interpolator().get_interpolant(ctx, proof), Interpolator::error);
+        Interpolator itp;
+        auto [pa, pb] = itp.split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map);
+        proof->release();
+        ASSERT_NE(pa, nullptr);
+        ASSERT_NE(pb, nullptr);
+        const itp::EqItpMap::Entry *e = p.map.lookup(eq);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->a, a);
+        EXPECT_EQ(e->b, b);
+        LinearCombination k, want;
+        ASSERT_TRUE(p.itp_mapper.linearize(e->s, k));
+        want.add(Number(1L), p.mapper.var_of_term(x, true));
+        want.add_constant(Number(1L));
+        EXPECT_TRUE(k.equals(want)) << k.to_string(true);
+        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(a, e->s)), itp::A_LOCAL);
+        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(b, e->s)), itp::B_LOCAL);
+        // Each part refutes its half with its own side's hypotheses only.
+        EXPECT_TRUE(itp.get_interpolant(ctx, pa).is_false());
+        EXPECT_TRUE(itp.get_interpolant(ctx, pb).is_true());
+        EXPECT_TRUE(itp.get_interpolant(EverythingInA(ctx), pb).is_false());
+        pa->release();
+        pb->release();
+
+        // A: a >= 5, B: b <= 3, with a = b.
+        const int ilo = p.tell(p.tm.make_leq(p.tm.make_int_number(5), a), false, 'A');
+        const int ihi = p.tell(p.tm.make_leq(b, p.tm.make_int_number(3)), false, 'B');
+        const int ieq = p.tell(eq, false, 0);
+        LaProof *second = p.refute({ilo, ihi, ieq});
+        ASSERT_NE(second, nullptr);
+        EXPECT_THROW(Interpolator().get_interpolant(ctx, second), Interpolator::error);
+        auto [rewritten, none] = itp.split_proof(ctx, p.itp_mapper, p.classifier, second, p.map);
+        second->release();
+        EXPECT_EQ(none, nullptr);
+        Interpolant i = itp.get_interpolant(ctx, rewritten);
+        rewritten->release();
+        const int vx = p.mapper.var_of_term(x, true);
+        ASSERT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
+        for (long v = -3; v <= 8; ++v) {
+            if (v >= 4 || v <= 2) { // a = x + 1 >= 5 against b = x + 1 <= 3
+                EXPECT_EQ(i.eval({{vx, Number(v)}}), v >= 4) << i.to_string() << " at " << v;
+            }
+        }
+        // A hypothesis on the negation of a split equality has no halves.
+        LaProof *negated = new LaComb(nullptr, new LaHyp(ineq, 1), nullptr, new LaHyp(ilo, 0));
+        EXPECT_THROW(itp.split_proof(ctx, p.itp_mapper, p.classifier, negated, p.map), Interpolator::error);
+        negated->release();
+    }
+}
+
+// Equalities that A and B do not pin to one common term are refused.
+TEST(LaInterpolation, SplitRefusals)
+{
+    TermProblem p;
+    Term *a = p.var("a"), *b = p.var("b"), *x = p.var("x"), *y = p.var("y");
+    // A: x <= a <= y, B: y <= b <= x: a = b only under both.
+    std::vector<int> idx = {
+        p.tell(p.tm.make_leq(x, a), false, 'A'), p.tell(p.tm.make_leq(a, y), false, 'A'),
+        p.tell(p.tm.make_leq(y, b), false, 'B'), p.tell(p.tm.make_leq(b, x), false, 'B'),
+        p.tell(p.tm.make_equal(a, b), true, 0)};
+    LaProof *proof = p.refute(idx);
+    ASSERT_NE(proof, nullptr);
+    ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+    ASSERT_NE(dynamic_cast<LaNeq *>(proof), nullptr);
+    EXPECT_THROW(Interpolator().split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map), Interpolator::error);
+    EXPECT_EQ(p.map.lookup(p.tm.make_equal(a, b)), nullptr);
+    proof->release();
+    // A proof node of a kind the splitting does not know.
+    LaProof *bb = new laz::LaZInternalBBProof(1, Number(0L), Number(1L), 0, 7, 8, new LaHyp(idx[0], 0),
+                                               new LaHyp(idx[1], 0));
+    EXPECT_THROW(Interpolator().split_proof(ctx, p.itp_mapper, p.classifier, bb, p.map), Interpolator::error);
+    bb->release();
+}
+
+} // namespace
+
+namespace {
+
+// Random AB-mixed equalities a = b that A and B pin to one common term
+// through chains of local definitions: every split gives that term, an A
+// part refuted by A alone and a B part refuted by B alone.
+TEST(LaInterpolation, SplitsOfRandomMixedEqualities)
+{
+    std::mt19937 rng(99);
+    auto coeff = [&]() { return static_cast<long>(rng() % 7) - 3; };
+    int split = 0;
+    for (int round = 0; round < 60; ++round) {
+        TermProblem p;
+        Term *a = p.var("a"), *b = p.var("b"), *x = p.var("x"), *y = p.var("y");
+        Term *u = p.var("u"), *v = p.var("v");
+        const long cx = coeff(), cy = coeff(), c0 = coeff();
+        const long ku = 1 + static_cast<long>(rng() % 3), kv = 1 + static_cast<long>(rng() % 3);
+        std::vector<int> idx;
+        // A: ku*u = ku*cx*x + ku*c0, a = u + cy*y;  B: b - v = cx*x + c0, kv*v = kv*cy*y
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{ku, u}}, 0), p.lin({{ku * cx, x}}, ku * c0)), false, 'A'));
+        idx.push_back(p.tell(p.tm.make_equal(a, p.lin({{1, u}, {cy, y}}, 0)), false, 'A'));
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{1, b}, {-1, v}}, 0), p.lin({{cx, x}}, c0)), false, 'B'));
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{kv, v}}, 0), p.lin({{kv * cy, y}}, 0)), false, 'B'));
+        // Bounds that take part in no refutation of a != b.
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(coeff() - 10), x), false, rng() % 2 ? 'A' : 'B'));
+        Term *eq = rng() % 2 ? p.tm.make_equal(a, b) : p.tm.make_equal(b, a);
+        idx.push_back(p.tell(eq, true, 0));
+        std::shuffle(idx.begin(), idx.end() - 1, rng);
+        LaProof *proof = p.refute(idx);
+        ASSERT_NE(proof, nullptr) << round;
+        if (!dynamic_cast<LaNeq *>(proof)) {
+            proof->release();
+            continue;
+        }
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        Interpolator itp;
+        auto [pa, pb] = itp.split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map);
+        proof->release();
+        ++split;
+        const itp::EqItpMap::Entry *e = p.map.lookup(eq);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->a, a);
+        LinearCombination k, want;
+        ASSERT_TRUE(p.itp_mapper.linearize(e->s, k));
+        ASSERT_TRUE(p.itp_mapper.linearize(p.lin({{cx, x}, {cy, y}}, c0), want));
+        EXPECT_TRUE(k.equals(want)) << k.to_string(true) << " round " << round;
+        EXPECT_TRUE(itp.get_interpolant(ctx, pa).is_false()) << round;
+        EXPECT_TRUE(itp.get_interpolant(ctx, pb).is_true()) << round;
+        EXPECT_TRUE(itp.get_interpolant(EverythingInA(ctx), pb).is_false()) << round;
+        pa->release();
+        pb->release();
+    }
+    EXPECT_GT(split, 40);
+}
+
+} // namespace
+
+namespace {
+
+// Answer of a conjunction in a fresh environment over the same terms (0 is
+// unsatisfiable).
+int solve_alone(TermManager &tm, const std::vector<Term *> &formulas)
+{
+    Configuration config;
+    Environment env(config, &tm);
+    for (Term *f : formulas) {
+        env.assert_formula(f);
+    }
+    return env.solve();
+}
+
+void user_symbols(TermManager &tm, Term *t, std::set<Decl *> &out)
+{
+    std::vector<Term *> stack{t};
+    while (!stack.empty()) {
+        Term *x = stack.back();
+        stack.pop_back();
+        if (!tm.is_internal_decl(x->get_decl()) && x->get_arity() == 0) {
+            out.insert(x->get_decl());
+        }
+        for (Term *arg : *x) {
+            stack.push_back(arg);
+        }
+    }
+}
+
+// A implies the interpolant, the interpolant and B are contradictory (both
+// decided by the solver on the interpolant's term), and the term has no
+// symbol but the shared ones.
+void check_by_solver(TermProblem &p, const Interpolant &i, const std::vector<Term *> &shared, int round)
+{
+    Term *t = p.itp_mapper.to_term(i);
+    std::vector<Term *> a_not_i = p.a, b_and_i = p.b;
+    a_not_i.push_back(p.tm.make_not(t));
+    b_and_i.push_back(t);
+    EXPECT_EQ(solve_alone(p.tm, a_not_i), 0) << "A implies " << p.tm.term_to_string(t) << " round " << round;
+    EXPECT_EQ(solve_alone(p.tm, b_and_i), 0) << p.tm.term_to_string(t) << " and B, round " << round;
+    std::set<Decl *> syms;
+    user_symbols(p.tm, t, syms);
+    for (Decl *d : syms) {
+        EXPECT_TRUE(std::any_of(shared.begin(), shared.end(), [&](Term *x) { return x->get_decl() == d; }))
+            << p.tm.term_to_string(t);
+    }
+}
+
+// Whether the proof has a node of class T.
+template <class T> bool has_node(const LaProof *p)
+{
+    if (!p) {
+        return false;
+    }
+    if (dynamic_cast<const T *>(p)) {
+        return true;
+    }
+    if (auto *c = dynamic_cast<const LaComb *>(p)) {
+        return has_node<T>(c->proof1) || has_node<T>(c->proof2);
+    }
+    if (auto *n = dynamic_cast<const LaNeq *>(p)) {
+        return has_node<T>(n->proof1) || has_node<T>(n->proof2);
+    }
+    if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
+        return has_node<T>(ci->proof);
+    }
+    if (auto *b = dynamic_cast<const laz::LaZInternalBBProof *>(p)) {
+        return has_node<T>(b->left) || has_node<T>(b->right);
+    }
+    return false;
+}
+
+// Random integer problems over terms split in two groups, refuted by the
+// integer solver with proofs (integer equalities, branch and bound); every
+// interpolant, as a term, is checked by the solver itself: A and not I and
+// I and B are unsatisfiable, and I speaks of shared symbols only.
+TEST(LaInterpolation, IntegerInterpolantsCheckedBySolver)
+{
+    std::mt19937 rng(1234);
+    auto coeff = [&](int span) { return static_cast<long>(rng() % (2 * span + 1)) - span; };
+    int done = 0, congruences = 0;
+    for (int round = 0; round < 4000 && done < 40; ++round) {
+        TermProblem p(true);
+        Term *x[7];
+        const char *names[] = {"", "x1", "x2", "x3", "x4", "x5", "x6"};
+        for (int v = 1; v <= 6; ++v) {
+            x[v] = p.var(names[v]);
+        }
+        std::vector<int> idx;
+        for (const char side : {'A', 'B'}) {
+            const int local = side == 'A' ? 1 : 5;
+            for (int v : {local, local + 1, 3, 4}) {
+                idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-4), x[v]), false, side));
+                idx.push_back(p.tell(p.tm.make_leq(x[v], p.tm.make_int_number(4)), false, side));
+            }
+            const long f = 2 + static_cast<long>(rng() % 2);
+            Term *lhs = p.lin({{f * (coeff(2) | 1), x[local]}, {f * coeff(2), x[local + 1]}, {coeff(3), x[3]},
+                               {coeff(3), x[4]}},
+                              0);
+            Term *atom = rng() % 3 != 0 ? p.tm.make_equal(lhs, p.tm.make_int_number(coeff(4)))
+                                        : p.tm.make_leq(lhs, p.tm.make_int_number(coeff(4)));
+            if (atom == p.tm.make_true() || atom == p.tm.make_false()) {
+                idx.clear(); // simplified away: draw again
+                break;
+            }
+            idx.push_back(p.tell(atom, rng() % 4 == 0, side));
+        }
+        if (idx.empty()) {
+            continue;
+        }
+        LaProof *proof = p.refute(idx);
+        if (!proof) {
+            continue;
+        }
+        ++done;
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        Interpolant i = Interpolator().get_interpolant(ctx, proof);
+        proof->release();
+        congruences += i.to_string().find("mod") != std::string::npos;
+        check_by_solver(p, i, {x[3], x[4]}, round);
+    }
+    EXPECT_GE(done, 40);
+    EXPECT_GT(congruences, 5);
+}
+
+} // namespace
+
+namespace {
+
+// Equalities whose solved form, substituted into the other side's bounds
+// and tightened, refutes them: x = f*(b1*y + b2*z) + r on one side, and
+// bounds lo <= x + f*v <= hi that leave out the residue r on the other
+// (the local variables unbounded, so that only the tightening decides).
+// The interpolants have floor terms; each is checked by the solver.
+TEST(LaInterpolation, TighteningInterpolantsCheckedBySolver)
+{
+    std::mt19937 rng(777);
+    auto pick = [&](long lo, long hi) { return lo + static_cast<long>(rng() % (hi - lo + 1)); };
+    int done = 0, tightened = 0, with_floors = 0;
+    for (int round = 0; round < 200 && done < 30; ++round) {
+        TermProblem p(true);
+        Term *x = p.var("x"), *s = p.var("s"), *y = p.var("y"), *z = p.var("z"), *v = p.var("v");
+        const long f = pick(2, 5), r = pick(0, f - 1), b1 = pick(1, 3), b2 = pick(-3, 3);
+        const long lo = r + 1 + f * pick(-2, 2), hi = lo + f - 2;
+        const char eq_side = rng() % 2 ? 'A' : 'B', bound_side = eq_side == 'A' ? 'B' : 'A';
+        // s shared: x + s on both sides when cs is not 0.
+        const long cs = pick(0, 1);
+        std::vector<int> idx;
+        idx.push_back(p.tell(p.tm.make_equal(p.lin({{1, x}, {cs, s}}, 0), p.lin({{f * b1, y}, {f * b2, z}}, r)), false,
+                             eq_side));
+        Term *bounded = p.lin({{1, x}, {cs, s}, {f * pick(0, 1), v}}, 0);
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(lo), bounded), false, bound_side));
+        idx.push_back(p.tell(p.tm.make_leq(bounded, p.tm.make_int_number(hi)), false, bound_side));
+        // The shared symbols occur on both sides.
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), x), false, eq_side));
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), s), false, eq_side));
+        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), s), false, bound_side));
+        std::shuffle(idx.begin(), idx.end(), rng);
+        LaProof *proof = p.refute(idx);
+        ASSERT_NE(proof, nullptr) << round;
+        ++done;
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        Interpolant i = Interpolator().get_interpolant(ctx, proof);
+        tightened += has_node<laz::LaZTighteningProof>(proof);
+        proof->release();
+        with_floors += !i.floors.empty();
+        check_by_solver(p, i, {x, s}, round);
+    }
+    EXPECT_GE(done, 30);
+    EXPECT_GT(tightened, 15);
+    EXPECT_GT(with_floors, 10);
+}
+
+// x = 3y + 3z in A, 1 <= x <= 2 in B: A's shares of the two tightened
+// bounds sum to floor(-x/3) + floor(x/3) >= 0, that is, 3 divides x.
+TEST(LaInterpolation, FloorInterpolantOfTightenedBounds)
+{
+    TermProblem p(true);
+    Term *x = p.var("x"), *y = p.var("y"), *z = p.var("z");
+    std::vector<int> idx = {p.tell(p.tm.make_equal(x, p.lin({{3, y}, {3, z}}, 0)), false, 'A'),
+                            p.tell(p.tm.make_leq(p.tm.make_int_number(1), x), false, 'B'),
+                            p.tell(p.tm.make_leq(x, p.tm.make_int_number(2)), false, 'B')};
+    LaProof *proof = p.refute(idx);
+    ASSERT_NE(proof, nullptr);
+    EXPECT_TRUE(has_node<laz::LaZTighteningProof>(proof));
+    ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+    Interpolant i = Interpolator().get_interpolant(ctx, proof);
+    proof->release();
+    const int vx = p.mapper.var_of_term(x, true);
+    EXPECT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
+    for (long v = -7; v <= 7; ++v) {
+        EXPECT_EQ(i.eval({{vx, Number(v)}}), v % 3 == 0) << i.to_string() << " at " << v;
+    }
+    check_by_solver(p, i, {x}, 0);
 }
 
 } // namespace

@@ -7,6 +7,14 @@
 #include "smt/theory/la/LaProof.h"
 #include "smt/utils/Number.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace qsol {
+class Term;
+}
+
 namespace qsol::laz {
 
 class LaZInternalBBProof : public la::LaProof {
@@ -32,4 +40,59 @@ public:
     la::LaProof *const right;
 };
 
+// The integer equalities of `indices` have no integer solution: the sum of
+// coefficient * (lhs - rhs) over them is an equation whose coefficients are
+// integers with a gcd that does not divide its constant. An equality the
+// solver read from a pair of bounds lhs >= rhs, lhs <= rhs names both
+// constraints (`upper` the second one, 0 for an equality constraint).
+class LaZEqSubProof : public la::LaProof {
+public:
+    struct Equation {
+        int index = 0;
+        int upper = 0;
+        Number coeff;
+    };
+    explicit LaZEqSubProof(std::vector<Equation> equations) : equations(std::move(equations)) {}
+    const std::vector<Equation> equations;
+};
+
+// A constraint derived by substituting solved equalities into an asserted
+// inequality, in the reading "form >= 0": the source constraint's form
+// times source_factor (integer coefficients, constant rounded down) plus
+// each equality's lhs - rhs times its coefficient, divided by `factor`
+// (0: not divided) with the constant rounded down.
+class LaZTighteningProof : public la::LaProof {
+public:
+    LaZTighteningProof(int source, const Number &source_factor, std::vector<LaZEqSubProof::Equation> equations,
+                       const Number &factor)
+        : source(source), source_factor(source_factor), equations(std::move(equations)), factor(factor)
+    {
+    }
+    const int source;
+    const Number source_factor;
+    const std::vector<LaZEqSubProof::Equation> equations;
+    const Number factor;
+};
+
+// The branch-and-bound lemma l1 or l2 (or l3): literals are term pointers
+// with the lowest bit set for the negated polarity; l3 is 0 for a
+// two-literal lemma.
+class LaZBBLemma : public la::LaProof {
+public:
+    LaZBBLemma(std::uintptr_t l1, std::uintptr_t l2, std::uintptr_t l3 = 0) : l1(l1), l2(l2), l3(l3) {}
+    const std::uintptr_t l1, l2, l3;
+};
+
 } // namespace qsol::laz
+
+namespace qsol::la {
+
+// The equality-split lemma e or not p or not q, where e is the equality
+// a = b and p, q are the atoms a <= b and a >= b.
+class LaEqSplitLemma : public LaProof {
+public:
+    LaEqSplitLemma(Term *e, Term *p, Term *q) : e(e), p(p), q(q) {}
+    Term *const e, *const p, *const q;
+};
+
+} // namespace qsol::la

@@ -9,6 +9,7 @@
 #include "smt/theory/laz/LaZProof.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -159,6 +160,7 @@ bool Solver::eliminate_equalities()
     }
     // A different system: the rewritings made through the old one are stale.
     subst_cache_.clear();
+    tightenings_.clear();
     subst_positions_.clear();
     eq_tableau_.reset();
     eq_solved_ = false;
@@ -175,12 +177,174 @@ bool Solver::eliminate_equalities()
     for (int id : eq_tableau_.conflict()) {
         c.insert(eq_sources_[id].begin(), eq_sources_[id].end());
     }
+    la::LaProof *proof = proofs_enabled_ ? equality_conflict_proof() : nullptr;
     // The failed elimination leaves no solved form to substitute with.
     eq_tableau_.reset();
     eq_inputs_.clear();
+    if (proofs_enabled_) {
+        if (!proof) {
+            // No refutation to show for it: the branch and bound decides.
+            return true;
+        }
+        // The conflict is what the refutation uses.
+        c.clear();
+        for (const auto &e : static_cast<LaZEqSubProof *>(proof)->equations) {
+            c.insert(e.index);
+            if (e.upper != 0) {
+                c.insert(e.upper);
+            }
+        }
+    }
     ++num_eq_conflicts_;
-    set_conflict(std::vector<int>(c.begin(), c.end()), nullptr);
+    set_conflict(std::vector<int>(c.begin(), c.end()), proof);
     return false;
+}
+
+namespace {
+
+// Rational multipliers y of the integer equations in_i(x) + k_i = 0 such
+// that sum(y_i * in_i) has integer coefficients and sum(y_i * k_i) is not an
+// integer: the proof that they have no integer solution. False when there
+// is none (the equations have an integer solution or no rational one).
+// Integer column operations bring the system to lower-triangular form; the
+// solution of each pivot row is a combination of the rows, and the first
+// one that is not integral is the certificate.
+bool diophantine_certificate(const std::vector<const la::LinearCombination *> &eqs, std::vector<Number> &y)
+{
+    std::map<int, std::size_t> col_of;
+    for (const auto *e : eqs) {
+        for (const auto &en : e->entries()) {
+            col_of.emplace(en.var, col_of.size());
+        }
+    }
+    const std::size_t m = eqs.size(), n = col_of.size();
+    std::vector<std::vector<Number>> a(m, std::vector<Number>(n, Number(0L)));
+    std::vector<Number> b(m, Number(0L));
+    for (std::size_t r = 0; r < m; ++r) {
+        for (const auto &en : eqs[r]->entries()) {
+            a[r][col_of[en.var]] = en.coeff;
+        }
+        b[r] = la::negate(eqs[r]->constant());
+    }
+    std::vector<bool> is_pivot(n, false);
+    std::vector<std::pair<std::size_t, std::size_t>> pivots;
+    std::vector<std::vector<Number>> ys;
+    for (std::size_t r = 0; r < m; ++r) {
+        std::size_t p = n;
+        for (;;) {
+            p = n;
+            for (std::size_t c = 0; c < n; ++c) {
+                if (!is_pivot[c] && !a[r][c].is_zero() &&
+                    (p == n || la::abs(a[r][c]) < la::abs(a[r][p]))) {
+                    p = c;
+                }
+            }
+            bool reduced = true;
+            for (std::size_t c = 0; p != n && c < n; ++c) {
+                if (c == p || is_pivot[c] || a[r][c].is_zero()) {
+                    continue;
+                }
+                const Number q = la::floor(la::div(a[r][c], a[r][p]));
+                for (std::size_t i = 0; i < m; ++i) {
+                    if (!a[i][p].is_zero()) {
+                        a[i][c] -= la::mul(q, a[i][p]);
+                    }
+                }
+                reduced = reduced && a[r][c].is_zero();
+            }
+            if (reduced) {
+                break;
+            }
+        }
+        if (p == n) {
+            continue; // a combination of the rows before
+        }
+        std::vector<Number> yk(m, Number(0L));
+        yk[r] = Number(1L);
+        for (std::size_t i = 0; i < pivots.size(); ++i) {
+            const Number &f = a[r][pivots[i].second];
+            if (f.is_zero()) {
+                continue;
+            }
+            for (std::size_t j = 0; j < m; ++j) {
+                if (!ys[i][j].is_zero()) {
+                    yk[j] -= la::mul(f, ys[i][j]);
+                }
+            }
+        }
+        Number z(0L);
+        for (std::size_t j = 0; j < m; ++j) {
+            yk[j] = la::div(yk[j], a[r][p]);
+            z += la::mul(yk[j], b[j]);
+        }
+        if (!z.is_integer()) {
+            y = std::move(yk);
+            return true;
+        }
+        is_pivot[p] = true;
+        pivots.emplace_back(r, p);
+        ys.push_back(std::move(yk));
+    }
+    return false;
+}
+
+} // namespace
+
+la::LaProof *Solver::equality_conflict_proof() const
+{
+    // The equalities the tableau names first, all of them when those alone
+    // give no certificate.
+    std::vector<int> ids = eq_tableau_.conflict();
+    std::vector<Number> y;
+    auto certify = [&]() {
+        std::vector<const la::LinearCombination *> eqs;
+        for (int id : ids) {
+            eqs.push_back(&eq_inputs_[id - 1]);
+        }
+        return diophantine_certificate(eqs, y);
+    };
+    if (!certify()) {
+        ids.clear();
+        for (std::size_t i = 1; i <= eq_inputs_.size(); ++i) {
+            ids.push_back(static_cast<int>(i));
+        }
+        if (!certify()) {
+            return nullptr;
+        }
+    }
+    std::vector<LaZEqSubProof::Equation> eqs;
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+        if (y[j].is_zero()) {
+            continue;
+        }
+        eqs.emplace_back();
+        if (!equation_of_tag(ids[j], y[j], eqs.back())) {
+            return nullptr;
+        }
+    }
+    return new LaZEqSubProof(std::move(eqs));
+}
+
+bool Solver::equation_of_tag(int tag, const Number &mult, LaZEqSubProof::Equation &out) const
+{
+    const la::LinearCombination &in = eq_inputs_[tag - 1];
+    const std::vector<int> &src = eq_sources_[tag];
+    const la::BoundConstraint *rec = simplex_.find_constraint(src[0]);
+    if (in.empty() || !rec) {
+        return false;
+    }
+    // The input is s * (definition - bound): the constraint's multiplier is
+    // s times the input's.
+    const auto &first = in.entries().front();
+    const Number def_coeff =
+        slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var).coeff(first.var) : Number(1L);
+    if (def_coeff.is_zero()) {
+        return false;
+    }
+    out.index = src[0];
+    out.upper = src.size() > 1 ? src[1] : 0;
+    out.coeff = la::mul(mult, la::div(first.coeff, def_coeff));
+    return true;
 }
 
 bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
@@ -422,10 +586,17 @@ Solver::Result Solver::check(long limit)
         status_ = 1;
         return SAT;
     }
-    if (equality_elimination_ && !proofs_enabled_) {
+    if (equality_elimination_) {
         if (!eliminate_equalities()) {
             return UNSAT;
         }
+        // With proofs: the inequalities rewritten through the equalities and
+        // tightened, without the internal search.
+        if (proofs_enabled_ && check_with_substitution({}, false) == UNSAT) {
+            return UNSAT;
+        }
+    }
+    if (equality_elimination_ && !proofs_enabled_) {
         switch (check_with_substitution({}, true)) {
         case UNSAT:
             return UNSAT;

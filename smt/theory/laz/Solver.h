@@ -16,6 +16,7 @@
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/laz/DiophantineTableau.h"
+#include "smt/theory/laz/LaZProof.h"
 
 #include <cstdint>
 #include <functional>
@@ -108,6 +109,8 @@ public:
     // the internal branch and bound on a private simplex. SAT: an integral
     // model is known; UNSAT: conflict(); UNDEF: no decision. Constraints whose
     // literal is in `ignored` are left alone (lookup set with set_literal_of).
+    // With proofs, the derivations of the rewritten constraints make the
+    // conflict's proof, and there is no internal branch and bound.
     Result check_with_substitution(const std::unordered_set<std::uintptr_t> &ignored, bool allow_internal_bb);
     // Bounded branch and bound on a private simplex rebuilt from the asserted
     // constraints: 1 integral model, 0 gave up, -1 conflict (in conflict()).
@@ -152,6 +155,26 @@ private:
     Result bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof);
     static constexpr int max_branch_depth = 1000;
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
+    // The refutation of the equalities of the last failed elimination, or
+    // null when the tableau's multipliers do not make one.
+    la::LaProof *equality_conflict_proof() const;
+    // The equality constraint(s) behind the tableau's input `tag` with the
+    // multiplier of their lhs - rhs for `mult` times the input; false when
+    // they cannot be named.
+    bool equation_of_tag(int tag, const Number &mult, LaZEqSubProof::Equation &out) const;
+    struct Tightening;
+    // How the substitution derived a constraint from `source` (its integer
+    // row, rewritten with the tableau's inputs `tags` times `multipliers`,
+    // divided by g); false when the derivation cannot be stated over the
+    // problem's variables.
+    bool make_tightening(int source, la::ConstraintKind kind, const la::LinearCombination &row,
+                         const std::vector<int> &tags, const std::vector<Number> &multipliers, const Number &g,
+                         Tightening &out) const;
+    // The proof of derived constraint `index` (null without one).
+    la::LaProof *tightening_proof(int index) const;
+    // A copy of a simplex proof whose hypotheses on derived constraints are
+    // their derivations (a new reference).
+    la::LaProof *translate_proof(la::LaProof *p) const;
     // The simplex's conflict proof with a reference for the caller (null
     // without proofs).
     la::LaProof *simplex_proof() const;
@@ -215,6 +238,13 @@ private:
     std::unordered_map<int, int> subst_cache_;
     std::vector<int> subst_positions_; // the outer list as last processed
     std::unordered_map<int, std::vector<int>> derived_from_;
+    struct Tightening {
+        int source = 0;
+        Number source_factor;
+        std::vector<LaZEqSubProof::Equation> equations;
+        Number factor;
+    };
+    std::unordered_map<int, Tightening> tightenings_; // with proofs, by derived index
     std::unordered_map<int, la::Constraint> constraints_;
 
     // Internal branch and bound.

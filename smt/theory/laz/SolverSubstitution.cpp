@@ -165,11 +165,6 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
     if (status_ != 0) {
         return SAT;
     }
-    if (proofs_enabled_) {
-        // rewritten constraints carry no proofs: leave the decision to the
-        // branch and bound on the simplex
-        return UNDEF;
-    }
     const std::vector<int> outer = outer_list();
     // Positions whose constraint changed since the last call are rewritten
     // afresh.
@@ -207,6 +202,12 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             for (const auto &e : out.entries()) {
                 g = la::gcd(g, e.coeff);
             }
+            Tightening proof_of;
+            if (proofs_enabled_ && !make_tightening(k, kind, row, tags, multipliers, g, proof_of)) {
+                // not provable: left out
+                subst_cache_.erase(k);
+                continue;
+            }
             Number z = out.constant();
             for (const auto &e : out.entries()) {
                 r.lhs.add(g.is_zero() ? e.coeff : la::div(e.coeff, g), e.var);
@@ -219,6 +220,9 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             if (la::LinearTermMapper::is_trivially_false(r)) {
                 conflict_ = ids;
                 derived_from_[0] = ids;
+                if (proofs_enabled_) {
+                    tightenings_[0] = std::move(proof_of);
+                }
                 subst_cache_[k] = 0;
                 conflict = true;
                 break;
@@ -226,6 +230,9 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             const int l = new_index();
             constraints_[l] = r;
             derived_from_[l] = std::move(ids);
+            if (proofs_enabled_) {
+                tightenings_[l] = std::move(proof_of);
+            }
             subst_cache_[k] = l;
             if (!la::LinearTermMapper::is_trivially_true(r)) {
                 to_push.push_back(l);
@@ -248,7 +255,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
     if (conflict) {
         ++num_subst_conflicts_;
         la::release_proof(conflict_proof_);
-        conflict_proof_ = nullptr;
+        conflict_proof_ = proofs_enabled_ ? tightening_proof(0) : nullptr;
         return UNSAT;
     }
     Result answer = UNDEF;
@@ -264,12 +271,12 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             conflict_ = simplex_.conflict_;
             translate_conflict_one_level();
             la::release_proof(conflict_proof_);
-            conflict_proof_ = nullptr;
+            conflict_proof_ = proofs_enabled_ ? translate_proof(simplex_.conflict_proof_) : nullptr;
             answer = UNSAT;
             break;
         }
     }
-    if (answer == UNDEF && allow_internal_bb && internal_bb_enabled_) {
+    if (answer == UNDEF && allow_internal_bb && internal_bb_enabled_ && !proofs_enabled_) {
         long limit = internal_bb_limit_option_;
         if (limit == 1) {
             limit = std::min<long>(1000, std::max<long>(100, static_cast<long>(slacks_.used_vars().size())));
@@ -285,6 +292,74 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
     }
     guard.pop_all();
     return answer;
+}
+
+bool Solver::make_tightening(int source, la::ConstraintKind kind, const la::LinearCombination &row,
+                             const std::vector<int> &tags, const std::vector<Number> &multipliers, const Number &g,
+                             Tightening &out) const
+{
+    const la::Constraint c = constraint(source);
+    if (row.empty() || c.lhs.empty()) {
+        return false;
+    }
+    const auto &first = row.entries().front();
+    const Number lhs_coeff = c.lhs.coeff(first.var);
+    if (lhs_coeff.is_zero()) {
+        return false;
+    }
+    // In the reading "form >= 0" a GE row is the form, an LE row its negation.
+    const Number sign(kind == la::GE ? 1L : -1L);
+    la::LinearCombination total = row;
+    out.equations.clear();
+    for (std::size_t j = 0; j < tags.size(); ++j) {
+        total.add_multiple(eq_inputs_[tags[j] - 1], multipliers[j]);
+        out.equations.emplace_back();
+        if (!equation_of_tag(tags[j], la::mul(sign, multipliers[j]), out.equations.back())) {
+            return false;
+        }
+    }
+    for (const auto &e : total.entries()) {
+        if (!e.coeff.is_zero() && (g.is_zero() || !la::div(e.coeff, g).is_integer())) {
+            return false;
+        }
+    }
+    out.source = source;
+    out.source_factor = la::div(first.coeff, lhs_coeff);
+    out.factor = g;
+    return true;
+}
+
+la::LaProof *Solver::tightening_proof(int index) const
+{
+    auto it = tightenings_.find(index);
+    if (it == tightenings_.end()) {
+        return nullptr;
+    }
+    const Tightening &t = it->second;
+    return new LaZTighteningProof(t.source, t.source_factor, t.equations, t.factor);
+}
+
+la::LaProof *Solver::translate_proof(la::LaProof *p) const
+{
+    if (!p) {
+        return nullptr;
+    }
+    if (auto *h = dynamic_cast<la::LaHyp *>(p)) {
+        if (la::LaProof *t = tightening_proof(h->index)) {
+            return t;
+        }
+    } else if (auto *c = dynamic_cast<la::LaComb *>(p)) {
+        auto copy = [](const std::unique_ptr<Number> &n) { return n ? new Number(*n) : nullptr; };
+        la::LaProof *p1 = translate_proof(c->proof1);
+        return new la::LaComb(copy(c->coeff1), p1, copy(c->coeff2), translate_proof(c->proof2));
+    } else if (auto *ci = dynamic_cast<la::LaCombImp *>(p)) {
+        return new la::LaCombImp(ci->index, ci->eq_dir, translate_proof(ci->proof));
+    } else if (auto *n = dynamic_cast<la::LaNeq *>(p)) {
+        la::LaProof *p1 = translate_proof(n->proof1);
+        return new la::LaNeq(n->index, p1, translate_proof(n->proof2));
+    }
+    p->add_ref();
+    return p;
 }
 
 bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored)
