@@ -104,11 +104,6 @@ TEST(SmtLib2Script, CorpusAnswers)
         if (file == "QF_LRA/regress4__bug143.smtv1.smt2") {
             continue;
         }
-        // functions over integers whose integer checks take tens of seconds
-        if (file.rfind("QF_UFLIA/regress2__hash_sat_", 0) == 0 ||
-            file == "QF_UFLIA/regress2__javafe.ast.StandardPrettyPrint.319_no_forall.smt2") {
-            continue;
-        }
         std::ifstream in(root / file);
         Configuration config;
         // models of the problems over functions are built and checked

@@ -20,9 +20,20 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     // implied bounds are refuted by proofs that interpolation does not read
     simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
+    dormant_ = config_->detect_euf_fragment;
 }
 
-LaSolverInterface::~LaSolverInterface() = default;
+LaSolverInterface::~LaSolverInterface()
+{
+    for (auto &e : eq_of_index_) {
+        if (e.second) {
+            e.second->dispose();
+        }
+    }
+    if (pending_eq_conflict_) {
+        pending_eq_conflict_->dispose();
+    }
+}
 
 void LaSolverInterface::set_logger(LogStream *l)
 {
@@ -53,32 +64,67 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
     if (!is_arith_atom(*term_manager, atom)) {
         return r;
     }
+    TermManager &tm = *term_manager;
     if (!mapper_.is_mapped_atom(atom)) {
         log_line(4, "LA") << "tell_atom: ";
-        logger->write_term(*term_manager, atom);
+        logger->write_term(tm, atom);
         logger->endl();
     }
-    map_polarity(atom, false);
+    la::Constraint c;
+    const bool told = map_polarity(atom, false, &c);
     Type *arg = nullptr;
-    if (term_manager->is_equal_decl(atom->get_decl(), &arg) &&
-        (arg == term_manager->get_int_type() || config_->split_rat_eq)) {
-        if (split_atoms_.insert(atom).second) {
-            queue_split(atom);
+    const bool equality = tm.is_equal_decl(atom->get_decl(), &arg);
+    if (equality && (arg == tm.get_int_type() || config_->split_rat_eq)) {
+        if (told && !split_atoms_.contains(atom)) {
+            split_atoms_.emplace(atom, SplitEquality{c.lhs, c.rhs});
         }
     } else {
-        map_polarity(atom, true);
+        map_polarity(atom, true, nullptr);
+    }
+    if (!has_alien_) {
+        for (const auto &e : c.lhs.entries()) {
+            Term *t = mapper_.term_of_var(e.var);
+            if (t && !tm.is_constant_decl(t->get_decl()) && !tm.is_term_ite_decl(t->get_decl())) {
+                has_alien_ = true;
+                alien_atom_ = atom;
+                break;
+            }
+        }
+    }
+    if (dormant_) {
+        auto known = [&](Term *side) {
+            return tm.term_is_number(side->get_decl()) || mapper_.var_of_term(side, true) > 0;
+        };
+        if (!equality || !known(atom->get_arg(0)) || !known(atom->get_arg(1))) {
+            wake_up(atom);
+        }
+    }
+    if (equality) {
+        Term *a = atom->get_arg(0), *b = atom->get_arg(1);
+        if (a->get_id() > b->get_id()) {
+            std::swap(a, b);
+        }
+        auto it = eq_table_.find((static_cast<std::uint64_t>(a->get_id()) << 32) | b->get_id());
+        if (it != eq_table_.end()) {
+            // the atom's own assignment asserts the equality from now on
+            it->second.asserts = false;
+        }
     }
     r.owned = true;
     r.wants_assignments = true;
     return r;
 }
 
-void LaSolverInterface::map_polarity(Term *atom, bool negated)
+bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out)
 {
     la::Constraint c;
     const int index = mapper_.map_literal(atom, negated, &c, true);
-    if (index_state_.count(index) != 0) {
-        return;
+    if (out) {
+        *out = c;
+    }
+    auto known = index_state_.find(index);
+    if (known != index_state_.end()) {
+        return known->second == TOLD;
     }
     bool integer = !c.lhs.empty();
     for (const auto &e : c.lhs.entries()) {
@@ -94,14 +140,15 @@ void LaSolverInterface::map_polarity(Term *atom, bool negated)
         // an equality without integer solutions, or a disequality that
         // always holds over the integers
         index_state_[index] = c.kind == la::EQ ? ALWAYS_FALSE : ALWAYS_TRUE;
-        return;
+        return false;
     }
     if (c.lhs.empty()) {
         index_state_[index] = la::LinearTermMapper::is_trivially_false(c) ? ALWAYS_FALSE : ALWAYS_TRUE;
-        return;
+        return false;
     }
     slacks_.tell(simplex_, index, c, integer);
     index_state_[index] = TOLD;
+    return true;
 }
 
 void LaSolverInterface::retract_atom(Term *atom)
@@ -110,10 +157,31 @@ void LaSolverInterface::retract_atom(Term *atom)
     // and the slack table give indices and variables back only in stack
     // order, and an unasserted constraint costs the simplex nothing. A split
     // still to hand out goes with its equality.
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "retract_atom: ";
+        logger->write_term(*term_manager, atom);
+        logger->endl();
+    }
     split_atoms_.erase(atom);
+    split_given_.erase(atom);
     if (pending_set_.erase(atom) != 0) {
         pending_splits_.erase(std::find(pending_splits_.begin(), pending_splits_.end(), atom));
     }
+    if (atom == alien_atom_) {
+        has_alien_ = false;
+        alien_atom_ = nullptr;
+    }
+    if (atom == waker_) {
+        dormant_ = true;
+        waker_ = nullptr;
+    }
+}
+
+void LaSolverInterface::wake_up(Term *waker)
+{
+    dormant_ = false;
+    waker_ = waker;
+    // what was assumed meanwhile is asserted by the next check
 }
 
 void LaSolverInterface::queue_split(Term *eq)
@@ -121,6 +189,12 @@ void LaSolverInterface::queue_split(Term *eq)
     if (pending_set_.insert(eq).second) {
         pending_splits_.push_back(eq);
     }
+}
+
+bool LaSolverInterface::pure_positive(Term *eq) const
+{
+    return (config_->pure_equality_filtering || (config_->owner && config_->owner->pure_literal_filtering)) && polarity_checker &&
+           polarity_checker->get_polarity(eq) == 2;
 }
 
 bool LaSolverInterface::has_pending() { return last_check_ && !in_conflict_ && !pending_splits_.empty(); }
@@ -133,6 +207,7 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     Term *e = pending_splits_.back();
     pending_splits_.pop_back();
     pending_set_.erase(e);
+    split_given_.insert(e);
     ++num_splits_;
     TermManager &tm = *term_manager;
     // the two inequalities exactly as written, whatever the simplifier
@@ -160,35 +235,74 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 void LaSolverInterface::retract_lemma(std::int32_t handle)
 {
     Term *e = lemma_terms_.at(static_cast<std::size_t>(handle));
+    split_given_.erase(e);
     if (split_atoms_.contains(e)) {
         queue_split(e);
     }
 }
 
-void LaSolverInterface::new_level() { level_marks_.push_back(pushed_.size()); }
+void LaSolverInterface::new_level() { level_marks_.push_back({assumed_.size(), delayed_.size(), disequalities_.size()}); }
 
-void LaSolverInterface::pop_to(std::size_t height)
+void LaSolverInterface::pop_asserted(std::size_t height)
 {
-    while (pushed_.size() > height) {
+    while (asserted_ > height) {
         simplex_.pop_constraint();
-        pushed_.pop_back();
+        --asserted_;
     }
 }
 
 void LaSolverInterface::cancel_until(unsigned level)
 {
     if (level < level_marks_.size()) {
-        pop_to(level_marks_[level]);
+        const LevelMark m = level_marks_[level];
+        pop_asserted(m.assumed);
+        assumed_.resize(std::min(assumed_.size(), m.assumed));
+        delayed_.resize(m.delayed);
+        disequalities_.resize(m.disequalities);
         level_marks_.resize(level);
     }
     in_conflict_ = false;
     conflict_.clear();
+    if (pending_eq_conflict_) {
+        pending_eq_conflict_->dispose();
+        pending_eq_conflict_ = nullptr;
+    }
+}
+
+void LaSolverInterface::push_backtrack_point() {}
+
+bool LaSolverInterface::is_delayed_alien(Term *eq)
+{
+    TermManager &tm = *term_manager;
+    if (!config_->delay_alien || !tm.is_equal_decl(eq->get_decl())) {
+        return false;
+    }
+    auto plain = [&](Term *t) { return tm.is_constant_decl(t->get_decl()) || tm.is_term_ite_decl(t->get_decl()); };
+    Term *a = eq->get_arg(0), *b = eq->get_arg(1);
+    const bool alien_a = detect_alien(a), alien_b = detect_alien(b);
+    return (alien_a && alien_b) || (alien_a && plain(b)) || (alien_b && plain(a));
 }
 
 bool LaSolverInterface::assume_literal(TheoryLit lit)
 {
     if (in_conflict_) {
         return false;
+    }
+    Term *atom = theory_lit_atom(lit);
+    if (theory_lit_negated(lit)) {
+        auto split = split_atoms_.find(atom);
+        if (split != split_atoms_.end()) {
+            // a disequality: split only when a model violates it
+            if (logger->verbosity >= 4) {
+                log_line(4, "LA") << "ignoring: !";
+                logger->write_term(*term_manager, atom);
+                logger->endl();
+            }
+            if (!pure_positive(atom)) {
+                disequalities_.push_back(atom);
+            }
+            return true;
+        }
     }
     const int index = mapper_.index_of_bound_literal(static_cast<la::Literal>(lit));
     auto st = index_state_.find(index);
@@ -202,13 +316,100 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
         keep_unit_conflict(lit);
         return false;
     }
-    pushed_.push_back(index);
-    if (!simplex_.push_constraint(index)) {
-        set_conflict(simplex_.conflict_);
-        keep_conflict_proof(simplex_.conflict_proof_);
-        return false;
+    if (!dormant_ && is_delayed_alien(atom)) {
+        delayed_.push_back(index);
+    } else {
+        assumed_.push_back(index);
     }
     return true;
+}
+
+bool LaSolverInterface::assume_equality(const TheoryEq &eq)
+{
+    if (!has_alien_) {
+        return true;
+    }
+    if (in_conflict_ || simplex_.inconsistent_) {
+        return false;
+    }
+    std::vector<int> &queue = !dormant_ && config_->delay_alien ? delayed_ : assumed_;
+    Term *a = eq.lhs(), *b = eq.rhs();
+    const std::uint64_t key = (static_cast<std::uint64_t>(a->get_id()) << 32) | b->get_id();
+    auto it = eq_table_.find(key);
+    if (it != eq_table_.end()) {
+        if (it->second.asserts) {
+            queue.push_back(it->second.index);
+        }
+        return true;
+    }
+    TermManager &tm = *term_manager;
+    if (a->get_type() != tm.get_int_type() && a->get_type() != tm.get_real_type()) {
+        return true;
+    }
+    Term *e = tm.make_equal(a, b);
+    if (e == tm.make_true()) {
+        return true;
+    }
+    if (e != tm.make_false() && mapper_.index_of_bound_literal(la::make_literal(e, false)) != 0) {
+        // an atom of the equality exists: its assignment speaks for it
+        return true;
+    }
+    IndexState state = ALWAYS_FALSE;
+    int index = 0;
+    if (e != tm.make_false()) {
+        la::Constraint c;
+        index = mapper_.index_of_theory_eq(a, b, &c);
+        auto known = index_state_.find(index);
+        if (known != index_state_.end()) {
+            state = known->second;
+        } else {
+            bool integer = !c.lhs.empty();
+            for (const auto &entry : c.lhs.entries()) {
+                integer = integer && integer_.is_integer_var(entry.var);
+            }
+            if ((integer && !laz::tighten_integer_constraint(c)) || c.lhs.empty()) {
+                state = c.lhs.empty() && la::LinearTermMapper::is_trivially_true(c) ? ALWAYS_TRUE : ALWAYS_FALSE;
+            } else {
+                slacks_.tell(simplex_, index, c, integer);
+                simplex_.set_interface_eq(index, true);
+                state = TOLD;
+            }
+            index_state_[index] = state;
+        }
+    }
+    if (state == ALWAYS_TRUE) {
+        return true;
+    }
+    if (state == ALWAYS_FALSE) {
+        pending_eq_conflict_ = eq.clone();
+        return false;
+    }
+    eq_table_[key] = {index, true};
+    auto [slot, fresh] = eq_of_index_.try_emplace(index, nullptr);
+    if (!fresh && slot->second) {
+        slot->second->dispose();
+    }
+    slot->second = eq.clone();
+    queue.push_back(index);
+    return true;
+}
+
+void LaSolverInterface::expand(const std::vector<int> &indices, std::vector<TheoryLit> &out) const
+{
+    for (int i : indices) {
+        auto eq = eq_of_index_.find(i);
+        if (eq != eq_of_index_.end() && mapper_.literal_of_index(i) == 0) {
+            std::vector<TheoryLit> why;
+            eq->second->explain(why);
+            out.insert(out.end(), why.begin(), why.end());
+            continue;
+        }
+        la::Literal l = mapper_.literal_of_index(i);
+        if (l == 0) {
+            throw error("LA conflict over the unknown constraint " + std::to_string(i));
+        }
+        out.push_back(static_cast<TheoryLit>(l));
+    }
 }
 
 void LaSolverInterface::set_conflict(const std::vector<int> &indices)
@@ -216,12 +417,16 @@ void LaSolverInterface::set_conflict(const std::vector<int> &indices)
     in_conflict_ = true;
     ++num_conflicts_;
     conflict_.clear();
-    for (int i : indices) {
-        la::Literal l = mapper_.literal_of_index(i);
-        if (l == 0) {
-            throw error("LA conflict over the unknown constraint " + std::to_string(i));
+    expand(indices, conflict_);
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "get_conflict(Q): ";
+        for (TheoryLit l : conflict_) {
+            if (theory_lit_negated(l)) {
+                *logger << "!";
+            }
+            logger->write_term(*term_manager, theory_lit_atom(l)) << " ";
         }
-        conflict_.push_back(static_cast<TheoryLit>(l));
+        logger->endl();
     }
 }
 
@@ -231,20 +436,80 @@ bool LaSolverInterface::check(bool partial)
     return last_check_;
 }
 
+bool LaSolverInterface::assert_index(int index)
+{
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "assume: ";
+        const la::Literal l = mapper_.literal_of_index(index);
+        if (l == 0) {
+            *logger << "constraint " << index;
+        } else {
+            if (la::literal_negated(l)) {
+                *logger << "!";
+            }
+            logger->write_term(*term_manager, la::literal_atom(l));
+        }
+        logger->endl();
+    }
+    return simplex_.push_constraint(index);
+}
+
 bool LaSolverInterface::check_once(bool partial)
 {
-    if (in_conflict_) {
+    if (in_conflict_ || pending_eq_conflict_) {
         return false;
     }
+    if (dormant_) {
+        return true;
+    }
     ++num_checks_;
+    while (asserted_ < assumed_.size()) {
+        // the failed assertion stays on the simplex's trail and is popped
+        // with its level
+        if (!assert_index(assumed_[asserted_++])) {
+            set_conflict(simplex_.conflict_);
+            keep_conflict_proof(simplex_.conflict_proof_);
+            return false;
+        }
+    }
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_);
         keep_conflict_proof(simplex_.conflict_proof_);
         return false;
     }
-    if (partial || !has_integers_) {
+    if (partial) {
         return true;
     }
+    // the equalities between alien terms hold for this check only
+    std::size_t temporary = 0;
+    bool ok = true;
+    for (int index : delayed_) {
+        ++temporary;
+        if (!assert_index(index)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && temporary != 0) {
+        ok = simplex_.check(false);
+    }
+    if (!ok) {
+        set_conflict(simplex_.conflict_);
+        keep_conflict_proof(simplex_.conflict_proof_);
+    } else if (has_integers_) {
+        ok = integer_check();
+    }
+    if (ok) {
+        split_violated_disequalities();
+    }
+    for (; temporary != 0; --temporary) {
+        simplex_.pop_constraint();
+    }
+    return ok;
+}
+
+bool LaSolverInterface::integer_check()
+{
     switch (integer_.check(branch_limit)) {
     case laz::Solver::UNSAT:
         set_conflict(integer_.conflict());
@@ -263,7 +528,55 @@ bool LaSolverInterface::check_once(bool partial)
     }
 }
 
-void LaSolverInterface::get_conflict(std::vector<TheoryLit> &out) { out = conflict_; }
+bool LaSolverInterface::model_differs(const la::LinearCombination &lhs, const Number &rhs) const
+{
+    // the values compute_model gives
+    const bool integer = has_integers_ && integer_.status() != 0;
+    la::BoundValue sum;
+    for (const auto &e : lhs.entries()) {
+        la::BoundValue v;
+        Number n;
+        if (integer && integer_.get_model_value(e.var, n)) {
+            v = la::BoundValue::make(n, 0L);
+        } else if (!simplex_.get_value(e.var, v)) {
+            continue;
+        }
+        sum.add_scaled(v, e.coeff);
+    }
+    return la::BoundValue::compare(sum, la::BoundValue::make(rhs, 0L)) != 0;
+}
+
+bool LaSolverInterface::split_violated_disequalities()
+{
+    bool any = false;
+    for (Term *eq : disequalities_) {
+        // a lemma handed out stays with the engine until it gives it back
+        if (pending_set_.contains(eq) || split_given_.contains(eq)) {
+            continue;
+        }
+        const SplitEquality &s = split_atoms_.at(eq);
+        if (!model_differs(s.lhs, s.rhs)) {
+            queue_split(eq);
+            ++num_lazy_splits_;
+            any = true;
+        }
+    }
+    return any;
+}
+
+void LaSolverInterface::get_conflict(std::vector<TheoryLit> &out)
+{
+    if (pending_eq_conflict_) {
+        // an interface equality false by its numbers: the literals that
+        // made the other theory derive it
+        out.clear();
+        pending_eq_conflict_->explain(out);
+        pending_eq_conflict_->dispose();
+        pending_eq_conflict_ = nullptr;
+        return;
+    }
+    out = conflict_;
+}
 
 TheoryLit LaSolverInterface::next_implied()
 {
@@ -271,8 +584,9 @@ TheoryLit LaSolverInterface::next_implied()
         const la::ImpliedConstraint &e = simplex_.implied_[static_cast<std::size_t>(simplex_.next_implied_++)];
         const la::Literal l = mapper_.literal_of_index(e.index);
         // only a literal of a told atom whose reasons are literals too
-        if (l == 0 || !std::all_of(e.premises.begin(), e.premises.end(),
-                                   [&](int p) { return mapper_.literal_of_index(p) != 0; })) {
+        if (l == 0 || !std::all_of(e.premises.begin(), e.premises.end(), [&](int p) {
+                return mapper_.literal_of_index(p) != 0 || eq_of_index_.contains(p);
+            })) {
             continue;
         }
         last_implied_ = e.index;
@@ -317,16 +631,26 @@ bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
         return false;
     }
     out.clear();
-    for (int p : it->second) {
-        out.push_back(static_cast<TheoryLit>(mapper_.literal_of_index(p)));
-    }
+    expand(it->second, out);
     return true;
 }
 
 void LaSolverInterface::compute_model()
 {
     model_.clear();
-    simplex_.build_model({});
+    if (dormant_) {
+        return;
+    }
+    // the disequalities keep their sides apart in the model (integer
+    // models have no infinitesimal to choose)
+    std::vector<la::LinearCombination> apart;
+    const bool integer = has_integers_ && integer_.status() != 0;
+    for (Term *eq : integer ? std::vector<Term *>{} : disequalities_) {
+        const SplitEquality &s = split_atoms_.at(eq);
+        apart.push_back(s.lhs);
+        apart.back().add_constant(s.rhs);
+    }
+    simplex_.build_model(apart);
     for (int v = 1; v < mapper_.next_var(); ++v) {
         if (!mapper_.term_of_var(v)) {
             continue;
@@ -376,6 +700,9 @@ bool LaSolverInterface::evaluate(Term *t, Number &out)
 
 Term *LaSolverInterface::model_value(Term *t)
 {
+    if (dormant_) {
+        return nullptr;
+    }
     Type *type = t->get_type();
     if (type != term_manager->get_int_type() && type != term_manager->get_real_type()) {
         return nullptr;
@@ -388,6 +715,9 @@ void LaSolverInterface::build_abstract_model() { compute_model(); }
 
 bool LaSolverInterface::model_equal(Term *a, Term *b)
 {
+    if (dormant_) {
+        return false;
+    }
     Number va, vb;
     return evaluate(a, va) && evaluate(b, vb) && va.equals(vb);
 }
@@ -429,6 +759,9 @@ void LaSolverInterface::add_interface_term(Term *t)
         mapper_.var_of_term(t, false);
     }
     interface_terms_.insert(t);
+    if (dormant_ && !tm.term_is_number(d)) {
+        wake_up(nullptr);
+    }
 }
 
 void LaSolverInterface::remove_interface_term(Term *t) { interface_terms_.erase(t); }
@@ -447,6 +780,7 @@ bool LaSolverInterface::equality_relevant(Term *a, Term *b)
 StatPairList LaSolverInterface::statistics()
 {
     StatPairList out{{"checks", std::to_string(num_checks_)},
+                     {"disequalities split on demand", std::to_string(num_lazy_splits_)},
                      {"conflicts", std::to_string(num_conflicts_)},
                      {"implications", std::to_string(num_implied_)},
                      {"num equalities split", std::to_string(num_splits_)}};

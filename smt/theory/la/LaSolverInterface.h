@@ -2,12 +2,22 @@
 // qsol::LaSolverInterface: linear arithmetic over the rationals and the
 // integers as a theory solver of the theory manager. Arithmetic atoms
 // (equalities between Int or Real terms and the "<=" of both sorts) are
-// mapped to simplex constraints, one per polarity; the constraint of an
-// assumed literal is pushed on the simplex and popped when the manager
-// backtracks past its level. Checks run the simplex and, when integer
-// variables occur, the integer solver (equality elimination and branch and
-// bound); a conflict is the set of assumed literals behind the failing
-// constraints. The model gives every arithmetic variable its value.
+// mapped to simplex constraints, one per polarity. An assumed literal is
+// queued and reaches the simplex only at the next check, so that what the
+// search cancels before checking costs nothing; the manager's backtracking
+// pops what was asserted past its level. Checks run the simplex and, when
+// integer variables occur, the integer solver (equality elimination and
+// branch and bound); a conflict is the set of assumed literals behind the
+// failing constraints. The model gives every arithmetic variable its value.
+//
+// The negation of an equality a = b is no constraint: a complete check whose
+// model gives a and b one value asks for the lemma a = b or not a <= b or not
+// b <= a, and a disequality the model already respects costs nothing.
+// Interface equalities that another theory derives become constraints of
+// their own, explained by that theory. With theory.la.detect_euf_fragment the
+// solver sleeps while every atom is an equality between terms it already
+// knows or numerals, and with theory.la.delay_alien the equalities between
+// terms of other theories reach the simplex only in complete checks.
 #include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/la/LinearTermMapper.h"
@@ -34,7 +44,9 @@ public:
     void retract_atom(Term *atom) override;
     void new_level() override;
     void cancel_until(unsigned level) override;
+    void push_backtrack_point() override;
     bool assume_literal(TheoryLit lit) override;
+    bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
@@ -62,17 +74,40 @@ public:
     // Whether the atom is one this solver decides.
     static bool is_arith_atom(TermManager &tm, Term *atom);
 
+    // Whether the solver still waits for an atom that needs arithmetic.
+    bool dormant() const { return dormant_; }
+    // Number of assumed constraints not yet asserted in the simplex.
+    std::size_t num_queued() const { return assumed_.size() - asserted_; }
+    // Number of constraints asserted in the simplex.
+    std::size_t num_asserted() const { return asserted_; }
+
 private:
     // What became of a constraint index: told to the simplex, or decided
     // by its numbers alone.
     enum IndexState : unsigned char { TOLD, ALWAYS_TRUE, ALWAYS_FALSE };
 
-    void map_polarity(Term *atom, bool negated);
+    // Maps one polarity of an atom to a constraint; false when the
+    // constraint is decided by its numbers alone.
+    bool map_polarity(Term *atom, bool negated, la::Constraint *out);
     // Puts an equality on the list of splits still to hand out (once).
     void queue_split(Term *eq);
+    // Whether the equality occurs only positively and its negation may be
+    // ignored.
+    bool pure_positive(Term *eq) const;
+    bool is_delayed_alien(Term *eq);
+    void wake_up(Term *waker);
+    // The literals behind constraint indices: an interface equality's
+    // constraint stands for the literals that explain the equality.
+    void expand(const std::vector<int> &indices, std::vector<TheoryLit> &out) const;
     void set_conflict(const std::vector<int> &indices);
+    bool assert_index(int index);
     bool check_once(bool partial);
-    void pop_to(std::size_t height);
+    bool integer_check();
+    // Queues the split of every assumed disequality that the current model
+    // violates; true when one was queued.
+    bool split_violated_disequalities();
+    bool model_differs(const la::LinearCombination &lhs, const Number &rhs) const;
+    void pop_asserted(std::size_t height);
     // The model value of a linear term over the variables' values.
     bool evaluate(Term *t, Number &out);
 
@@ -83,8 +118,19 @@ private:
     laz::Solver integer_;
     bool has_integers_ = false;
     std::unordered_map<int, IndexState> index_state_;
-    std::vector<int> pushed_;             // indices pushed on the simplex, in order
-    std::vector<std::size_t> level_marks_; // pushed_.size() at each new level
+    // Assumed constraint indices in order; the first asserted_ of them are
+    // asserted in the simplex, the others wait for the next check.
+    std::vector<int> assumed_;
+    std::size_t asserted_ = 0;
+    // Interface equalities between alien terms, asserted only for the
+    // duration of a complete check.
+    std::vector<int> delayed_;
+    // Equalities assumed false and split only once a model violates them.
+    std::vector<Term *> disequalities_;
+    struct LevelMark {
+        std::size_t assumed, delayed, disequalities;
+    };
+    std::vector<LevelMark> level_marks_;
     bool in_conflict_ = false;
     std::vector<TheoryLit> conflict_;
     std::unordered_map<int, Number> model_;
@@ -96,9 +142,14 @@ private:
     long num_implied_ = 0;
     // Equality splitting: the negation of an equality a = b is not a
     // constraint but the lemma a = b or not a <= b or not b <= a.
-    std::unordered_set<Term *> split_atoms_;
+    struct SplitEquality {
+        la::LinearCombination lhs;
+        Number rhs;
+    };
+    std::unordered_map<Term *, SplitEquality> split_atoms_;
     std::vector<Term *> pending_splits_;
     std::unordered_set<Term *> pending_set_;
+    std::unordered_set<Term *> split_given_; // splits the engine holds
     std::vector<Term *> lemma_terms_; // by lemma handle
     bool last_check_ = true;
     long num_splits_ = 0;
@@ -116,6 +167,23 @@ private:
     proof::ProofPtr conflict_proof_;
     proof::ProofPtr lemma_proof_;
     std::unordered_map<int, proof::ProofPtr> explanation_proofs_;
+    long num_lazy_splits_ = 0;
+    // Dormant mode: the atom that woke the solver up.
+    bool dormant_ = false;
+    Term *waker_ = nullptr;
+    // Interface equalities: the constraint of each (terms ordered by id) and
+    // whether assuming the equality asserts it (not when an atom of the
+    // same equality was told), and the owned equality of each constraint.
+    struct EqEntry {
+        int index;
+        bool asserts;
+    };
+    std::unordered_map<std::uint64_t, EqEntry> eq_table_;
+    std::unordered_map<int, TheoryEq *> eq_of_index_;
+    // An assumed interface equality that is false by its numbers.
+    TheoryEq *pending_eq_conflict_ = nullptr;
+    bool has_alien_ = false;
+    Term *alien_atom_ = nullptr;
 };
 
 } // namespace qsol

@@ -183,8 +183,6 @@ ProofGraphNode *LaSolverInterface::export_proof(ProofManager &pm, proof::Proof *
     ProofGraphNode *n = nullptr;
     if (auto *u = dynamic_cast<la::LaUnitLemma *>(p)) {
         n = pm.make_rule("la-unit", {pm.make_term(literal_term(tm, u->literal))});
-    } else if (auto *s = dynamic_cast<la::LaEqSplitLemma *>(p)) {
-        n = pm.make_rule("la-eq-split", {pm.make_term(s->equality), pm.make_term(s->first), pm.make_term(s->second)});
     } else if (auto *lp = dynamic_cast<la::LaProof *>(p)) {
         n = la::LaProofExporter(tm, mapper_, &slacks_).export_proof(pm, lp);
     }

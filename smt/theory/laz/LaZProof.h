@@ -85,14 +85,3 @@ public:
 
 } // namespace qsol::laz
 
-namespace qsol::la {
-
-// The equality-split lemma e or not p or not q, where e is the equality
-// a = b and p, q are the atoms a <= b and a >= b.
-class LaEqSplitLemma : public LaProof {
-public:
-    LaEqSplitLemma(Term *e, Term *p, Term *q) : e(e), p(p), q(q) {}
-    Term *const e, *const p, *const q;
-};
-
-} // namespace qsol::la

@@ -379,7 +379,7 @@ TEST(CombinationProofs, RefutationsReplayDownToTheEmptyClause)
     }
     // the arithmetic's own proofs took part
     EXPECT_TRUE(rules.count("la-comb")) << "no linear combination exported";
-    EXPECT_TRUE(rules.count("la-eq-split")) << "no equality split exported";
+    EXPECT_TRUE(rules.count("la-spliteq")) << "no equality split exported";
 }
 
 // The unsatisfiable arithmetic problems of the shared corpus (with and

@@ -77,6 +77,8 @@ TEST_F(LaProofs, AnEqualitySplitCarriesItsThreeAtomsOnce)
     Term *e = tm.make_equal(x, y);
     la->tell_atom(e);
     la->new_level();
+    // the split comes when the model violates the disequality
+    ASSERT_TRUE(la->assume_literal(make_theory_lit(e, true)));
     ASSERT_TRUE(la->check(false));
     ASSERT_TRUE(la->has_pending());
     std::vector<TheoryLit> clause;
@@ -89,7 +91,7 @@ TEST_F(LaProofs, AnEqualitySplitCarriesItsThreeAtomsOnce)
     EXPECT_EQ(split->equality, e);
     EXPECT_EQ(clause[1], make_theory_lit(split->first, true));
     EXPECT_EQ(clause[2], make_theory_lit(split->second, true));
-    EXPECT_EQ(rule(p), "la-eq-split");
+    EXPECT_EQ(rule(p), "la-spliteq");
 
     // x and y on both sides; the equality's negation in B, the two bounds
     // in A: the interpolant is the conjunction of the bounds

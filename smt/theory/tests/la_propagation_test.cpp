@@ -116,7 +116,8 @@ TEST(LaPropagation, DeductionOff)
 
 namespace {
 
-// The negation of an equality is left to a lemma: a = b, or a < b, or b < a.
+// The negation of an equality is left to a lemma: a = b, or a < b, or b < a,
+// asked for once a complete check's model gives a and b one value.
 TEST(LaEqualitySplit, LemmaAndRetraction)
 {
     struct Case {
@@ -142,6 +143,15 @@ TEST(LaEqualitySplit, LemmaAndRetraction)
         s.tell_atom(e);
         s.push_backtrack_point();
         ASSERT_TRUE(s.check(true));
+        // nothing to split while the negation is not assumed
+        EXPECT_FALSE(s.has_pending());
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(make_theory_lit(e, true)));
+        // a partial check leaves the disequality alone; the complete one
+        // finds x = y = 0
+        ASSERT_TRUE(s.check(true));
+        EXPECT_FALSE(s.has_pending());
+        ASSERT_TRUE(s.check(false));
         ASSERT_EQ(s.has_pending(), c.split);
         if (!c.split) {
             continue;
@@ -161,10 +171,6 @@ TEST(LaEqualitySplit, LemmaAndRetraction)
         // the lemma given back asks for the split again
         s.retract_lemma(d.handle);
         EXPECT_TRUE(s.has_pending());
-        // the negated equality asserts nothing by itself
-        s.new_level();
-        EXPECT_TRUE(s.assume_literal(make_theory_lit(e, true)));
-        EXPECT_TRUE(s.check(false));
         bool found = false;
         for (auto &[name, value] : s.statistics()) {
             found = found || (name == "num equalities split" && value == "1");

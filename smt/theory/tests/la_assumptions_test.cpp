@@ -1,0 +1,268 @@
+// The arithmetic solver as the theory manager drives it: assumptions wait
+// for the next check, the solver sleeps while only equalities between known
+// terms arrive, equalities between alien terms count only in complete
+// checks, and interface equalities of another theory are explained by that
+// theory. Then small combined problems under these options, each model
+// checked against its assertions.
+#include "smt/env/Environment.h"
+#include "smt/parser/SmtLib2Script.h"
+#include "smt/theory/la/LaSolverInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace qsol;
+
+namespace {
+
+// An equality another theory derived from one literal.
+class FixedEq : public TheoryEq {
+public:
+    FixedEq(Term *a, Term *b, TheoryLit why) : TheoryEq(a, b), why_(why) {}
+    void explain(std::vector<TheoryLit> &out) const override { out.push_back(why_); }
+    TheoryEq *clone() const override { return new FixedEq(*this); }
+
+private:
+    TheoryLit why_;
+};
+
+struct Terms {
+    TermManager tm;
+    Term *x, *y, *fx, *gy;
+    Term *num(long v) { return tm.make_number(Number(v)); }
+    Terms()
+    {
+        Type *real = tm.get_real_type();
+        x = tm.make_constant(tm.make_symbol("x", real));
+        y = tm.make_constant(tm.make_symbol("y", real));
+        Decl *f = tm.make_symbol("f", tm.get_function_type({real}, real));
+        Decl *g = tm.make_symbol("g", tm.get_function_type({real}, real));
+        TermList ax{x}, ay{y};
+        fx = tm.make_term(f, ax);
+        gy = tm.make_term(g, ay);
+    }
+};
+
+TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
+TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
+
+bool contains(const std::vector<TheoryLit> &v, TheoryLit l) { return std::find(v.begin(), v.end(), l) != v.end(); }
+
+// Assumptions reach the simplex at the next check; what the search cancels
+// before it never does, and a contradiction shows at the check.
+TEST(LaAssumptions, QueuedUntilTheCheck)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *low = t.tm.make_leq(t.x, t.num(0));  // x <= 0
+    Term *high = t.tm.make_leq(t.num(1), t.x); // 1 <= x
+    s.tell_atom(low);
+    s.tell_atom(high);
+    s.push_backtrack_point();
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(low)));
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(high)));
+    EXPECT_EQ(s.num_queued(), 2u);
+    EXPECT_EQ(s.num_asserted(), 0u);
+    // cancelled before any check: only the first level's assumption is left
+    s.cancel_until(1);
+    EXPECT_EQ(s.num_queued(), 1u);
+    ASSERT_TRUE(s.check(true));
+    EXPECT_EQ(s.num_asserted(), 1u);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(high)));
+    ASSERT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(conflict.size(), 2u);
+    EXPECT_TRUE(contains(conflict, pos(low)) && contains(conflict, pos(high)));
+    s.cancel_until(1);
+    EXPECT_EQ(s.num_asserted(), 1u);
+    EXPECT_TRUE(s.check(false));
+}
+
+// Asleep while every atom is an equality between numerals and known terms;
+// the first other atom wakes the solver, which then asserts what waited.
+TEST(LaAssumptions, DormantUntilAnInequality)
+{
+    Terms t;
+    LaConfig config;
+    config.detect_euf_fragment = true;
+    LaSolverInterface s(&config, &t.tm);
+    Term *x3 = t.tm.make_equal(t.x, t.num(3));
+    Term *yx = t.tm.make_equal(t.y, t.x);
+    Term *y4 = t.tm.make_equal(t.y, t.num(4));
+    s.tell_atom(x3);
+    s.tell_atom(y4);
+    s.tell_atom(yx);
+    EXPECT_TRUE(s.dormant());
+    s.push_backtrack_point();
+    s.new_level();
+    for (Term *a : {x3, yx, y4}) {
+        EXPECT_TRUE(s.assume_literal(pos(a)));
+    }
+    // contradictory, but nothing reached the simplex
+    EXPECT_TRUE(s.check(false));
+    EXPECT_EQ(s.model_value(t.x), nullptr);
+    EXPECT_FALSE(s.model_equal(t.x, t.y));
+    Term *leq = t.tm.make_leq(t.x, t.y);
+    s.tell_atom(leq);
+    EXPECT_FALSE(s.dormant());
+    EXPECT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(conflict.size(), 3u);
+    s.cancel_until(0);
+    s.retract_atom(leq);
+    EXPECT_TRUE(s.dormant());
+}
+
+// With delay_alien, an equality between applications of functions reaches
+// the simplex only during a complete check, and leaves it again after.
+TEST(LaAssumptions, AlienEqualitiesOnlyInCompleteChecks)
+{
+    Terms t;
+    LaConfig config;
+    config.delay_alien = true;
+    LaSolverInterface s(&config, &t.tm);
+    Term *same = t.tm.make_equal(t.fx, t.gy);
+    Term *f_low = t.tm.make_leq(t.fx, t.num(0));
+    Term *g_high = t.tm.make_leq(t.num(2), t.gy);
+    for (Term *a : {same, f_low, g_high}) {
+        s.tell_atom(a);
+    }
+    s.push_backtrack_point();
+    s.new_level();
+    for (Term *a : {same, f_low, g_high}) {
+        EXPECT_TRUE(s.assume_literal(pos(a)));
+    }
+    EXPECT_EQ(s.num_queued(), 2u);
+    ASSERT_TRUE(s.check(true));
+    EXPECT_EQ(s.num_asserted(), 2u);
+    ASSERT_FALSE(s.check(false));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_TRUE(contains(conflict, pos(same)));
+    EXPECT_EQ(s.num_asserted(), 2u);
+    // without the upper bound on f(x) the complete check passes and the
+    // simplex holds what it held before
+    s.cancel_until(0);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(same)));
+    EXPECT_TRUE(s.assume_literal(pos(g_high)));
+    ASSERT_TRUE(s.check(false));
+    EXPECT_EQ(s.num_asserted(), 1u);
+}
+
+// An interface equality from another theory becomes a constraint of its
+// own; a conflict through it names the literals that explain it. An
+// equality of two different numerals is a conflict by itself.
+TEST(LaAssumptions, InterfaceEqualities)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *f_low = t.tm.make_leq(t.fx, t.num(0));
+    Term *y_high = t.tm.make_leq(t.num(1), t.y);
+    Term *reason = t.tm.make_constant(t.tm.make_symbol("p", t.tm.get_bool_type()));
+    // before an atom over an alien term, nothing to do
+    EXPECT_TRUE(s.assume_equality(FixedEq(t.fx, t.y, pos(reason))));
+    EXPECT_EQ(s.num_queued(), 0u);
+    s.tell_atom(f_low);
+    s.tell_atom(y_high);
+    s.push_backtrack_point();
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(f_low)));
+    EXPECT_TRUE(s.assume_literal(pos(y_high)));
+    EXPECT_TRUE(s.assume_equality(FixedEq(t.fx, t.y, pos(reason))));
+    ASSERT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(conflict.size(), 3u);
+    EXPECT_TRUE(contains(conflict, pos(reason)));
+    EXPECT_TRUE(contains(conflict, pos(f_low)) && contains(conflict, pos(y_high)));
+    // the same equality again, after backtracking, reuses its constraint
+    s.cancel_until(0);
+    s.new_level();
+    EXPECT_TRUE(s.assume_equality(FixedEq(t.fx, t.y, neg(reason))));
+    EXPECT_TRUE(s.check(false));
+    s.cancel_until(0);
+    s.new_level();
+    EXPECT_FALSE(s.assume_equality(FixedEq(t.num(1), t.num(2), pos(reason))));
+    EXPECT_FALSE(s.check(true));
+    s.get_conflict(conflict);
+    EXPECT_EQ(conflict, std::vector<TheoryLit>{pos(reason)});
+    s.cancel_until(0);
+    EXPECT_TRUE(s.check(true));
+}
+
+// Combined problems under the options of the arithmetic solver: the
+// expected answer, and a model in which every assertion holds.
+TEST(LaAssumptions, CombinedProblemsUnderTheOptions)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> assertions;
+        const char *answer;
+    } cases[] = {
+        {"disequality kept by the model", {"(<= 0 a 2)", "(<= 0 b 2)", "(not (= a b))", "(= (f a) b)"}, "sat"},
+        {"disequalities force values", {"(<= 0 a 1)", "(<= 0 b 1)", "(<= 0 c 1)", "(distinct a b c)"}, "unsat"},
+        {"pigeonhole through functions",
+         {"(<= 0 a 1)", "(<= 0 b 1)", "(<= 0 c 1)", "(distinct (f a) (f b) (f c))"},
+         "unsat"},
+        {"function values apart", {"(distinct (f a) (f b) (f c))", "(<= 0 (f a) 2)", "(<= 0 (f b) 2)"}, "sat"},
+        {"equalities only", {"(= (f a) b)", "(= (f b) a)", "(= a 1)", "(not (= (f (f a)) 1))"}, "unsat"},
+        {"equalities only, sat", {"(= (f a) b)", "(= (f b) c)", "(not (= a c))"}, "sat"},
+        {"alien equality in the final check", {"(= (f a) (g b))", "(<= (f a) 0)", "(< 1 (g b))"}, "unsat"},
+        {"alien equality, sat", {"(= (f a) (g b))", "(<= (f a) 0)", "(< (g b) 1)", "(not (= a b))"}, "sat"},
+        {"parity", {"(= (* 2 (f a)) (+ (* 2 b) 1))"}, "unsat"},
+    };
+    struct Options {
+        const char *name;
+        bool dormant, delay;
+    } options[] = {{"defaults", false, false}, {"dormant", true, false}, {"delayed aliens", false, true}};
+    const std::string decls = "(declare-fun a () Int)(declare-fun b () Int)(declare-fun c () Int)"
+                              "(declare-fun f (Int) Int)(declare-fun g (Int) Int)";
+    for (const Options &o : options) {
+        SCOPED_TRACE(o.name);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            Configuration config;
+            config.model_generation = true;
+            config.theory.la.detect_euf_fragment = o.dormant;
+            config.theory.la.delay_alien = o.delay;
+            Environment env(config);
+            std::ostringstream out;
+            SmtLib2Script runner(env, out);
+            std::string script = decls;
+            for (const char *a : c.assertions) {
+                script += std::string("(assert ") + a + ")";
+            }
+            std::istringstream in(script + "(check-sat)");
+            runner.run(in);
+            ASSERT_EQ(out.str(), std::string(c.answer) + "\n");
+            if (std::string(c.answer) != "sat") {
+                continue;
+            }
+            out.str("");
+            std::string values = "(get-value (";
+            for (const char *a : c.assertions) {
+                values += std::string(" ") + a;
+            }
+            std::istringstream query(values + "))");
+            runner.run(query);
+            const std::string got = out.str();
+            for (const char *a : c.assertions) {
+                EXPECT_NE(got.find(std::string(a) + " true)"), std::string::npos) << got;
+            }
+            EXPECT_EQ(got.find(" false)"), std::string::npos) << got;
+            EXPECT_EQ(got.find("(error"), std::string::npos) << got;
+        }
+    }
+}
+
+} // namespace
