@@ -18,7 +18,12 @@ namespace qsol::la {
 class LinearCombination {
 public:
     struct Entry {
-        int var;
+        Entry() = default;
+        Entry(int v, const Number &c) : var(v), coeff(c) {}
+        int var = 0;
+        // Where the tableau keeps this entry's row in the variable's column
+        // (meaningful only for rows attached to a tableau).
+        int pos = 0;
         Number coeff;
     };
     using Entries = std::vector<Entry>;

@@ -1,7 +1,8 @@
-// The sparse tableau (see Tableau.h). A pivot first widens the columns of the
-// pivot row's variables by the rows of the entering column (a superset of
-// the true occurrences), then eliminates the entering variable from those
-// rows and marks dead only what the eliminations report as cancelled.
+// The sparse tableau (see Tableau.h). A column is an unordered list of row
+// words; every row entry keeps the position of its word. Removing an
+// occurrence marks its word dead and links it into the column's free slots,
+// which later occurrences reuse, so neither needs a search. A pivot touches
+// only the columns whose occurrences really change.
 #include "smt/theory/la/Tableau.h"
 
 #include <algorithm>
@@ -38,63 +39,45 @@ Tableau::Column &Tableau::column_for(int v)
     return columns_[v];
 }
 
-namespace {
-std::vector<int>::iterator find_word(std::vector<int> &occ, int r)
-{
-    return std::lower_bound(occ.begin(), occ.end(), 2 * r, [](int w, int key) { return (w & ~1) < key; });
-}
-} // namespace
-
 void Tableau::attach_row(int v, LinearCombination *row)
 {
     slot(v);
     rows_[v] = row;
-    for (const auto &e : row->entries()) {
+    for (auto &e : row->entries()) {
         if (e.var <= 0 || e.var == v) {
             continue;
         }
-        Column &col = column_for(e.var);
-        auto it = find_word(col.occurrences, v);
-        if (it == col.occurrences.end() || (*it >> 1) != v) {
-            col.occurrences.insert(it, 2 * v);
-            ++col.live;
-        } else if (*it & 1) {
-            *it &= ~1;
-            ++col.live;
-        }
+        e.pos = add_occurrence(e.var, v);
     }
 }
 
-void Tableau::mark_dead(Column &col, int r)
+int Tableau::add_occurrence(int v, int r)
 {
-    auto it = find_word(col.occurrences, r);
-    if (it == col.occurrences.end() || (*it >> 1) != r || (*it & 1)) {
-        return;
+    Column &col = column_for(v);
+    ++col.live;
+    if (col.free_slot >= 0) {
+        const int pos = col.free_slot;
+        col.free_slot = (col.occurrences[static_cast<std::size_t>(pos)] >> 1) - 1;
+        col.occurrences[static_cast<std::size_t>(pos)] = 2 * r;
+        return pos;
     }
-    *it |= 1;
-    --col.live;
-    if (col.live * 4 < static_cast<int>(col.occurrences.size())) {
-        std::vector<int> live;
-        live.reserve(col.live);
-        for (int w : col.occurrences) {
-            if (!(w & 1)) {
-                live.push_back(w);
-            }
-        }
-        col.occurrences.swap(live);
-    }
+    col.occurrences.push_back(2 * r);
+    return static_cast<int>(col.occurrences.size()) - 1;
 }
 
-void Tableau::erase_if_empty(int v)
+void Tableau::remove_occurrence(int v, int pos)
 {
-    if (v <= 0 || v >= static_cast<int>(columns_.size())) {
-        return;
-    }
     Column &col = columns_[v];
-    if (col.live == 0 && !col.occurrences.empty()) {
+    assert(pos < static_cast<int>(col.occurrences.size()) && !(col.occurrences[static_cast<std::size_t>(pos)] & 1) &&
+           "column position out of range");
+    if (--col.live == 0) {
         col.occurrences.clear();
-        col.occurrences.shrink_to_fit();
+        col.free_slot = -1;
+        return;
     }
+    // A dead word links to the next free slot (stored plus one).
+    col.occurrences[static_cast<std::size_t>(pos)] = 2 * (col.free_slot + 1) + 1;
+    col.free_slot = pos;
 }
 
 LinearCombination *Tableau::detach_row(int v)
@@ -104,8 +87,7 @@ LinearCombination *Tableau::detach_row(int v)
         if (e.var <= 0 || e.var == v || e.var >= static_cast<int>(columns_.size())) {
             continue;
         }
-        mark_dead(columns_[e.var], v);
-        erase_if_empty(e.var);
+        remove_occurrence(e.var, e.pos);
     }
     if (is_basic(v)) {
         rows_[v] = nullptr;
@@ -115,59 +97,86 @@ LinearCombination *Tableau::detach_row(int v)
     return row;
 }
 
+// Row t += c * prow, where c is t's coefficient of e and prow is solved for e
+// (coefficient -1), so e leaves t. Columns follow: variables brought into t
+// get t appended to their column, cancelled ones lose it.
+void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e)
+{
+    LinearCombination &row = *rows_[t];
+    auto &entries = row.entries();
+    const Number c = row.coeff(e);
+    const int mode = c == Number(1L) ? 1 : (c == Number(-1L) ? -1 : 0);
+    scratch_.clear();
+    scratch_.reserve(entries.size() + prow.size());
+    cancelled_.clear();
+    auto i = entries.begin(), ie = entries.end();
+    auto j = prow.entries().begin(), je = prow.entries().end();
+    while (i != ie || j != je) {
+        if (j == je || (i != ie && i->var < j->var)) {
+            scratch_.push_back(std::move(*i));
+            ++i;
+        } else if (i == ie || j->var < i->var) {
+            // t cannot hold the variable of the pivot row's head only
+            // through e itself, which this branch never sees.
+            scratch_.emplace_back(j->var, j->coeff);
+            Number &k = scratch_.back().coeff;
+            if (mode == -1) {
+                k *= Number(-1L);
+            } else if (mode == 0) {
+                k *= c;
+            }
+            if (j->var > 0) {
+                scratch_.back().pos = add_occurrence(j->var, t);
+            }
+            ++j;
+        } else {
+            if (i->var != e) {
+                if (mode == 1) {
+                    i->coeff += j->coeff;
+                } else if (mode == -1) {
+                    i->coeff -= j->coeff;
+                } else {
+                    Number k = j->coeff;
+                    k *= c;
+                    i->coeff += k;
+                }
+                if (i->coeff.is_zero()) {
+                    if (i->var > 0) {
+                        cancelled_.emplace_back(i->var, i->pos);
+                    }
+                } else {
+                    scratch_.push_back(std::move(*i));
+                }
+            }
+            ++i;
+            ++j;
+        }
+    }
+    entries.swap(scratch_);
+    scratch_.clear();
+    for (const auto &[v, pos] : cancelled_) {
+        remove_occurrence(v, pos);
+    }
+}
+
 void Tableau::eliminate_column(LinearCombination *prow, int e)
 {
     if (e >= static_cast<int>(columns_.size()) || columns_[e].live == 0) {
         return;
     }
-    std::vector<int> erows;
-    erows.reserve(columns_[e].live);
+    erows_.clear();
     for (int w : columns_[e].occurrences) {
         if (!(w & 1)) {
-            erows.push_back(w >> 1);
+            erows_.push_back(w >> 1);
         }
     }
-    for (const auto &en : prow->entries()) {
-        int x = en.var;
-        if (x <= 0 || x == e) {
-            continue;
-        }
-        Column &col = column_for(x);
-        std::vector<int> merged;
-        merged.reserve(col.live + erows.size());
-        auto i = col.occurrences.begin();
-        auto j = erows.begin();
-        while (i != col.occurrences.end() || j != erows.end()) {
-            if (i != col.occurrences.end() && (*i & 1)) {
-                ++i;
-                continue;
-            }
-            if (j == erows.end() || (i != col.occurrences.end() && (*i >> 1) < *j)) {
-                merged.push_back(*i++);
-            } else if (i == col.occurrences.end() || *j < (*i >> 1)) {
-                merged.push_back(2 * *j++);
-            } else {
-                merged.push_back(*i++);
-                ++j;
-            }
-        }
-        col.occurrences.swap(merged);
-        col.live = static_cast<int>(col.occurrences.size());
-    }
-    for (int t : erows) {
-        cancelled_.clear();
-        rows_[t]->eliminate(e, *prow, &cancelled_, scratch_);
-        scratch_.clear();
-        for (int y : cancelled_) {
-            if (y > 0 && y < static_cast<int>(columns_.size())) {
-                mark_dead(columns_[y], t);
-                erase_if_empty(y);
-            }
-        }
+    for (int t : erows_) {
+        eliminate_in_row(t, *prow, e);
     }
     Column &ecol = columns_[e];
     ecol.occurrences.clear();
     ecol.live = 0;
+    ecol.free_slot = -1;
 }
 
 void Tableau::pivot(int leaving, int entering)
@@ -284,9 +293,9 @@ int Tableau::choose_row(int v)
         if (w & 1) {
             continue;
         }
-        int r = w >> 1;
-        std::size_t len = rows_[r]->size();
-        if (best < 0 || len < best_len) {
+        const int r = w >> 1;
+        const std::size_t len = rows_[r]->size();
+        if (best < 0 || len < best_len || (len == best_len && r < best)) {
             best = r;
             best_len = len;
         }

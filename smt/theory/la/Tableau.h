@@ -2,9 +2,10 @@
 // The sparse tableau of the simplex: every basic variable has a row that
 // expresses it as a combination of non-basic variables (a LinearCombination
 // with that head, coefficient -1 on it), every non-basic variable a column
-// listing the rows it occurs in. Column words are 2*row plus a dead bit,
-// sorted by row; removal only marks a word dead and a column is compacted
-// when fewer than a quarter of its words are live.
+// listing the rows it occurs in. Column words are 2*row plus a dead bit, in
+// no particular order; `live` counts the words without the dead bit, and
+// readers skip dead words. Each entry of an attached row holds the position
+// of its row's word in the variable's column.
 #include "smt/theory/la/LinearCombination.h"
 
 #include <list>
@@ -20,6 +21,7 @@ public:
     struct Column {
         std::vector<int> occurrences;
         int live = 0;
+        int free_slot = -1; // first dead word to reuse, -1 when none
     };
 
     Tableau() = default;
@@ -58,8 +60,9 @@ public:
 private:
     void slot(int v);
     Column &column_for(int v);
-    void mark_dead(Column &col, int row);
-    void erase_if_empty(int v);
+    int add_occurrence(int v, int row);
+    void remove_occurrence(int v, int pos);
+    void eliminate_in_row(int t, const LinearCombination &prow, int e);
     void eliminate_column(LinearCombination *prow, int e);
     int choose_row(int v);
 
@@ -72,7 +75,8 @@ private:
     std::unordered_map<int, int> saved_index_;
     bool saved_rows_integral_ = true;
     bool active_ = false;
-    std::vector<int> cancelled_;
+    std::vector<std::pair<int, int>> cancelled_;
+    std::vector<int> erows_;
     LinearCombination::Entries scratch_;
     Column empty_column_;
 };
