@@ -125,6 +125,7 @@ int qsol_sat_var_of_term(qsol_sat s, qsol_term t)
         }
         int var = -1;
         x.engine->var_of_term(static_cast<Term *>(t.repr), var);
+        x.engine->set_var_flag(var, true);
         return var + 1;
     });
 }
@@ -275,7 +276,8 @@ int qsol_sat_build_model(qsol_sat s)
             return -1;
         }
         x.model.reset();
-        x.model = std::make_unique<ModelStore>(&x.env->get_term_manager(), nullptr, x.engine.get(), x.theory.get());
+        x.model = std::make_unique<ModelStore>(&x.env->get_term_manager(), nullptr, nullptr, x.engine.get(),
+                                               x.theory.get());
         return 0;
     });
 }

@@ -472,17 +472,26 @@ int DpllSolver::reduce_learnts()
     std::size_t k = static_cast<std::size_t>(static_cast<double>(n) * reduce_fraction_);
     std::size_t j = 0;
     int removed = 0;
+    // The dropped clauses leave the watch lists together, then go one by one
+    // in their sorted order (a removal with retract never declines).
+    std::vector<DpllClause *> dropped;
     for (std::size_t i = 0; i < n; ++i) {
         DpllClause *c = learnts_[i];
         bool glue = c->lbd() == 1 || c->lbd() == 2;
         bool drop = !glue && !locked(c) && (i < k || c->activity() < limit) && c->size() > 1;
-        if (drop && remove_clause(c, true)) {
-            ++removed;
+        if (drop) {
+            dropped.push_back(c);
         } else {
             learnts_[j++] = c;
         }
     }
     learnts_.resize(j);
+    std::vector<DpllClause *> order(dropped);
+    detach_clauses(dropped);
+    for (DpllClause *c : order) {
+        remove_detached(c, true);
+        ++removed;
+    }
     if (logger_->verbosity >= 2) {
         log(2) << "reduced clause db (removed " << removed << " / " << n << " learnt clauses)";
         logger_->endl();

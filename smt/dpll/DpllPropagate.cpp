@@ -33,6 +33,12 @@ void DpllSolver::detach_clause(DpllClause *c)
             ws.erase(it);
         }
     }
+    uncount_detached(c);
+}
+
+void DpllSolver::uncount_detached(const DpllClause *c)
+{
+    const DpllClause &cl = *c;
     if (cl.learnt()) {
         learnt_literals_ -= cl.size();
         if (cl.tlemma()) {
@@ -43,11 +49,32 @@ void DpllSolver::detach_clause(DpllClause *c)
     }
 }
 
+void DpllSolver::detach_clauses(std::vector<DpllClause *> &cs)
+{
+    // One pass over the watch lists instead of one search per watcher; the
+    // watchers that stay keep their order, as with detach_clause.
+    std::sort(cs.begin(), cs.end());
+    for (std::vector<Watcher> &ws : watches_) {
+        auto out = std::remove_if(ws.begin(), ws.end(), [&cs](const Watcher &w) {
+            return std::binary_search(cs.begin(), cs.end(), w.clause());
+        });
+        ws.erase(out, ws.end());
+    }
+    for (const DpllClause *c : cs) {
+        uncount_detached(c);
+    }
+}
+
 bool DpllSolver::remove_clause(DpllClause *c, bool retract)
 {
     if (c->size() > 1) {
         detach_clause(c);
     }
+    return remove_detached(c, retract);
+}
+
+bool DpllSolver::remove_detached(DpllClause *c, bool retract)
+{
     if (preprocessor_ && !c->learnt()) {
         preprocessor_->clause_removed(c);
     }

@@ -134,6 +134,9 @@ public:
     DpllClause *propagate();
     void attach_clause(DpllClause *c);
     void detach_clause(DpllClause *c);
+    // Detaches every clause of the list (of two or more literals each, all
+    // attached); sorts the list.
+    void detach_clauses(std::vector<DpllClause *> &cs);
     bool remove_clause(DpllClause *c, bool retract);
     void sort_by_trail_pos(int *lits, std::size_t n);
     void sort_watch_order(int *lits, std::size_t n);
@@ -233,6 +236,11 @@ protected:
     }
     void analyze(DpllClause *confl, int &bt_level);
     bool propagate_at_base();
+    // The literal counts of a clause just taken out of the watch lists.
+    void uncount_detached(const DpllClause *c);
+    // remove_clause for a clause that is already detached (or has one
+    // literal); with retract false a kept theory lemma is attached again.
+    bool remove_detached(DpllClause *c, bool retract);
     // Sorts a clause into watch order, re-hanging it when it is attached.
     void resort_clause(DpllClause *c);
     // A learnt theory clause, attached when it has two literals or more,

@@ -29,6 +29,8 @@ int DpllClauseSink::term_to_var(Term *t)
             dpll_->set_phase(v, 1);
         }
     }
+    // the model store reads the values of the input's atoms
+    dpll_->set_var_flag(v, true);
     return v;
 }
 
@@ -617,9 +619,8 @@ void Environment::after_sat()
 {
     status_ = 1;
     if (config_.model_generation || config_.bool_model_generation) {
-        model_store_ = std::make_unique<ModelStore>(tm_, trail_.get(), dpll_.get(),
-                                                    config_.model_generation ? theory_ : nullptr);
-        model_store_->set_free_coder(free_coder_.get());
+        model_store_ = std::make_unique<ModelStore>(tm_, trail_.get(), free_coder_.get(), dpll_.get(),
+                                                    config_.model_generation ? theory_ : nullptr, polarity_.get());
         model_store_->set_termination_test(termination_test_);
         model_store_->set_logger(&logger_);
     }
@@ -696,6 +697,7 @@ int Environment::literal_of_assumption(Term *a)
     int v = dpll_->find_var_of_term(t);
     if (v < 0) {
         dpll_->var_of_term(t, v);
+        dpll_->set_var_flag(v, true);
     }
     dpll_->set_frozen(v, true);
     return mk_lit(v, negated);

@@ -121,6 +121,8 @@ public:
     Term *get_model_value(Term *t);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
+    // The asserted formulas, in order; null entries mark backtrack points.
+    const std::vector<Term *> &assertion_stack() const { return stack_; }
     int all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &important);
     int diversify_models(ModelFoundHook *hook, const std::vector<Term *> &diversifiers);
 

@@ -88,6 +88,7 @@ int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &
                 << "WARNING: unknown allsat important symbol: " << term_repr_short(g) << ", assuming it is unconstrained";
             logger_.endl();
             dpll_->var_of_term(g, v);
+            dpll_->set_var_flag(v, true);
         }
         vars.push_back(v);
     }
@@ -231,6 +232,7 @@ void Environment::add_preferred_for_branching(Term *t)
     int v = dpll_->find_var_of_term(t);
     if (v < 0) {
         dpll_->var_of_term(t, v);
+        dpll_->set_var_flag(v, true);
     }
     dpll_->add_preferred_var(v);
 }

@@ -13,23 +13,25 @@ AdHocCalculator::~AdHocCalculator() = default;
 
 bool AdHocCalculator::is_free(Term *&t)
 {
-    if (Term *v = store_->known_value(t)) {
-        t = v;
+    Term *n = store_->normalize(t);
+    if (store_->is_model_value(n)) {
+        t = n;
         return false;
     }
     if (coder_ && coder_->is_free_input(t)) {
         return true;
     }
-    t = store_->get_value(t);
+    int counter = 0;
+    store_->complete_value(n, &counter);
+    t = store_->normalize(t);
     return false;
 }
 
 void AdHocCalculator::set_value(Term *term, Term *value)
 {
-    if (LogStream *log = store_->logger()) {
-        log->set_section("MODELSTORE").set_level(2) << "MODELSTORE - calculated adhoc " << term_repr_short(term)
-                                                    << " := " << term_repr_short(value) << " ..";
-        log->endl();
+    if (LogStream &log = store_->logger(2); log.admitted()) {
+        log << "calculated adhoc " << term_repr_short(term) << " := " << term_repr_short(value) << " ..";
+        log.endl();
     }
     store_->assign_value(term, value);
 }

@@ -1,6 +1,11 @@
-// Building the model and evaluating terms in it (iterative post-order walk
-// with a memo table, so deep formulas cost no recursion).
+// Building the model in the model e-graph, checking it against the
+// assertions, answering value queries and listing the model.
 #include "smt/model/ModelStore.h"
+
+#include "smt/model/ModelRootSelector.h"
+#include "smt/model/TermCollector.h"
+#include "smt/preprocess/PolarityChecker.h"
+#include "smt/theory/InterfaceEq.h"
 
 #include <algorithm>
 
@@ -8,10 +13,169 @@ namespace qsol {
 
 ModelStore::error::~error() = default;
 
-ModelStore::ModelStore(TermManager *tm, RewriteTrail *trail, DpllSolver *dpll, TheoryManager *theory)
-    : tm_(tm), trail_(trail), dpll_(dpll), theory_(theory)
+namespace {
+
+// Installs a simplifier as the enabled hook for one scope; with only_if_off,
+// only when the term manager folds nothing by itself.
+class HookScope {
+public:
+    HookScope(TermManager &tm, TermSimplifier *s, bool only_if_off)
+        : tm_(tm), hook_(tm.get_hook()), enabled_(tm.get_hook_enabled())
+    {
+        if (!only_if_off || !hook_ || !enabled_) {
+            tm_.set_hook(s);
+            tm_.set_hook_enabled(true);
+        }
+    }
+    ~HookScope()
+    {
+        tm_.set_hook_enabled(enabled_);
+        tm_.set_hook(hook_);
+    }
+    HookScope(const HookScope &) = delete;
+    HookScope &operator=(const HookScope &) = delete;
+
+private:
+    TermManager &tm_;
+    TermSimplifier *hook_;
+    bool enabled_;
+};
+
+} // namespace
+
+ModelStore::ModelStore(TermManager *tm, RewriteTrail *trail, FreeCoder *free_coder, DpllSolver *dpll,
+                       TheoryManager *theory, PolarityChecker *polarity)
+    : tm_(tm), trail_(trail), free_coder_(free_coder), dpll_(dpll), theory_(theory), polarity_(polarity),
+      own_logger_(std::make_unique<LogStream>()), logger_(own_logger_.get()),
+      egraph_(std::make_unique<euf::Solver>(*tm)), simplifier_(*tm)
 {
+    root_selector_ = std::make_unique<ModelRootSelector>(tm_, egraph_.get());
+    egraph_->set_root_selector(root_selector_.get());
     register_calculators();
+}
+
+ModelStore::~ModelStore()
+{
+    calculators_.clear();
+    egraph_->set_root_selector(nullptr);
+}
+
+void ModelStore::set_logger(LogStream *l)
+{
+    own_logger_.reset();
+    logger_ = l;
+}
+
+LogStream &ModelStore::logger(int level)
+{
+    logger_->set_section("MODELSTORE").set_level(level);
+    if (logger_->admitted()) {
+        *logger_ << "MODELSTORE - ";
+    }
+    return *logger_;
+}
+
+bool ModelStore::is_bool_constant(Term *t) const
+{
+    return t->get_arity() == 0 && tm_->is_constant_decl(t->get_decl()) && t->get_type() == tm_->get_bool_type();
+}
+
+bool ModelStore::is_egraph_term(Term *t) const
+{
+    switch (tm_->get_decl_tag(t->get_decl())) {
+    case TRUE:
+    case FALSE:
+    case AND:
+    case OR:
+    case NOT:
+    case IFF:
+        return false;
+    default:
+        return !is_bool_constant(t);
+    }
+}
+
+Term *ModelStore::representative(Term *t)
+{
+    if (!is_egraph_term(t)) {
+        return t;
+    }
+    if (!egraph_->has_term(t)) {
+        egraph_->add_term(t);
+    }
+    return egraph_->find(t);
+}
+
+void ModelStore::sort_by_id(std::vector<Term *> &terms) const
+{
+    std::sort(terms.begin(), terms.end(), [](Term *a, Term *b) { return a->get_id() < b->get_id(); });
+}
+
+void ModelStore::assert_in_egraph(Term *t, bool polarity)
+{
+    if (t == tm_->make_true() || t == tm_->make_false()) {
+        if ((t == tm_->make_true()) != polarity) {
+            throw error("Invalid model");
+        }
+        return;
+    }
+    egraph_->add_atom(t);
+    egraph_->assert_literal(euf::make_lit(t, !polarity));
+    if (egraph_->in_conflict()) {
+        throw error("Invalid model");
+    }
+}
+
+bool ModelStore::equality_conflicts(Term *a, Term *b)
+{
+    Term *e = make_equal_with_hook(*tm_, a, b);
+    if (e == tm_->make_true() || e == tm_->make_false()) {
+        return e == tm_->make_false();
+    }
+    unsigned level = egraph_->level();
+    egraph_->new_level();
+    egraph_->add_atom(e);
+    egraph_->assert_literal(euf::make_lit(e, false));
+    bool conflict = egraph_->in_conflict();
+    egraph_->backtrack(level);
+    return conflict;
+}
+
+void ModelStore::collect_model_terms()
+{
+    model_terms_.clear();
+    {
+        TermCollector collect(*tm_, model_terms_,
+                              theory_ ? TermCollector::Mode::Uninterpreted : TermCollector::Mode::Boolean, false);
+        for (Term *f : assertions_) {
+            collect.run(f);
+        }
+    }
+    if (!dpll_) {
+        return;
+    }
+    TermCollector theory_collect(*tm_, theory_terms_, TermCollector::Mode::NonBoolean, false);
+    for (int v = 0; v < dpll_->num_vars(); ++v) {
+        Term *t = dpll_->test_var_flag(v) ? dpll_->var_term(v) : nullptr;
+        if (!t || t->get_type() != tm_->get_bool_type()) {
+            continue;
+        }
+        switch (tm_->get_decl_tag(t->get_decl())) {
+        case TRUE:
+        case FALSE:
+        case AND:
+        case OR:
+        case NOT:
+        case IFF:
+            continue;
+        default:
+            break;
+        }
+        atom_vars_.push_back(v);
+        if (theory_) {
+            theory_collect.run(t);
+        }
+    }
 }
 
 void ModelStore::build_model()
@@ -19,218 +183,275 @@ void ModelStore::build_model()
     if (built_) {
         return;
     }
-    if (logger_) {
-        logger_->set_section("MODELSTORE").set_level(2) << "MODELSTORE - building model";
-        logger_->endl();
-    }
-    // Eliminated terms take their replacement's value, newest step first.
-    if (trail_) {
-        const auto &steps = trail_->steps();
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            if (!*it || !(*it)->is_model_relevant()) {
-                continue;
-            }
-            if ((*it)->is_inverse()) {
-                replay_inverse_step(*it);
-            } else {
-                Term *v = eval((*it)->get_replacement());
-                fixed_[(*it)->get_term()] = v;
-                values_[(*it)->get_term()] = v;
-            }
-        }
-    }
-    // The applications the theories valued fix their functions first.
-    if (theory_) {
-        std::vector<Term *> applications;
-        theory_->model_applications(applications);
-        for (Term *a : applications) {
-            eval(a);
-        }
-    }
-    // The constants of the assertions, by increasing identifier.
-    std::vector<Term *> constants;
-    TermSet seen;
-    std::vector<Term *> stack(assertions_.begin(), assertions_.end());
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (!seen.insert(t).inserted) {
+    built_ = true;
+    HookScope folding(*tm_, &simplifier_, true);
+    model_map_.clear();
+    collect_model_terms();
+    // the engine's truth values
+    for (int v : atom_vars_) {
+        lbool value = dpll_->model_value(v);
+        if (lbool_undef(value)) {
             continue;
         }
-        if (t->get_arity() == 0 && tm_->is_constant_decl(t->decl)) {
-            constants.push_back(t);
+        Term *t = dpll_->var_term(v);
+        bool truth = value == l_True;
+        Term *b = truth ? tm_->make_true() : tm_->make_false();
+        if (is_bool_constant(t)) {
+            model_map_[t] = b;
         }
-        for (Term *a : *t) {
-            stack.push_back(a);
+        if (LogStream &log = logger(4); log.admitted()) {
+            log << "DPLL MODEL: ";
+            log.write_term(*tm_, t) << " ";
+            log.write_term(*tm_, b);
+            log.endl();
+        }
+        if (!theory_) {
+            continue;
+        }
+        if (is_bool_constant(t) || !polarity_) {
+            assert_in_egraph(t, truth);
+            continue;
+        }
+        // an atom that occurs in one polarity only needs no value against it
+        int polarity = polarity_->get_polarity(t);
+        if ((polarity == 2 && !truth) || (polarity == 1 && truth)) {
+            continue;
+        }
+        assert_in_egraph(t, truth);
+    }
+    // the theories' values
+    if (theory_) {
+        for (Term *t : theory_terms_) {
+            Term *u = theory_->model_value(t);
+            if (!u || u == t) {
+                if (!egraph_->has_term(t)) {
+                    if (LogStream &log = logger(4); log.admitted()) {
+                        log << "Unassigned: ";
+                        log.write_term(*tm_, t);
+                        log.endl();
+                    }
+                    egraph_->add_term(t);
+                }
+                continue;
+            }
+            Term *e = make_equal_with_hook(*tm_, t, u);
+            if (LogStream &log = logger(4); log.admitted()) {
+                log << "THEORY MODEL: ";
+                log.write_term(*tm_, e);
+                log.endl();
+            }
+            assert_in_egraph(e, true);
         }
     }
-    std::sort(constants.begin(), constants.end(), [](Term *a, Term *b) { return a->id < b->id; });
-    for (Term *c : constants) {
-        if (termination_test_) {
-            termination_test_->test();
-        }
-        assignments_.emplace_back(c, eval(c));
+    // every class takes the value of its representative's evaluation
+    std::vector<Term *> reps;
+    egraph_->class_representatives(reps);
+    sort_by_id(reps);
+    for (Term *r : reps) {
+        normalize(r);
     }
-    built_ = true;
+    int counter = 0;
+    replay_trail(counter);
+    sort_by_id(model_terms_);
+    for (Term *t : model_terms_) {
+        Term *v = normalize(t);
+        if (is_egraph_term(t) && !egraph_->has_term(t)) {
+            egraph_->add_term(t);
+        }
+        if (is_bool_constant(t) && !model_map_.contains(t) && !is_model_value(v)) {
+            model_map_[t] = complete_value(v, &counter);
+        }
+    }
+    // classes without a value get fresh ones, one each
+    reps.clear();
+    egraph_->class_representatives(reps);
+    sort_by_id(reps);
+    for (Term *r : reps) {
+        Term *v = normalize(r);
+        if (!is_model_value(v)) {
+            counter = assign_value(v, counter, true);
+        }
+    }
 }
 
-Term *ModelStore::get_value(Term *t) { return eval(t); }
+void ModelStore::replay_trail(int &counter)
+{
+    if (!trail_) {
+        return;
+    }
+    struct Step {
+        Term *term, *replacement;
+        bool inverse;
+    };
+    std::vector<Step> steps;
+    for (RewriteStep *s : trail_->steps()) {
+        if (s && s->is_model_relevant()) {
+            steps.push_back({s->get_term(), s->get_replacement(), s->is_inverse()});
+        }
+    }
+    Type *boolean = tm_->get_bool_type();
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        Term *x = it->term, *r = it->replacement;
+        if (!theory_ && x->get_type() != boolean) {
+            continue;
+        }
+        if (it->inverse) {
+            replay_inverse_step(x, r);
+            continue;
+        }
+        if (LogStream &log = logger(4); log.admitted()) {
+            log << "Working reversing top: ";
+            log.write_term(*tm_, x) << " <== ";
+            log.write_term(*tm_, r);
+            log.endl();
+        }
+        Term *p = normalize(r);
+        if (x->get_type() == boolean && is_bool_constant(x)) {
+            if (!is_model_value(p)) {
+                p = complete_value(p, &counter);
+            }
+            model_map_[x] = p;
+        } else if (x->get_type() == boolean) {
+            if (!theory_) {
+                continue;
+            }
+            if (LogStream &log = logger(4); log.admitted()) {
+                log << "REWRITE: ";
+                log.write_term(*tm_, x) << " --> ";
+                log.write_term(*tm_, p);
+                log.endl();
+            }
+            representative(x);
+            if (p == tm_->make_true() || p == tm_->make_false()) {
+                assert_in_egraph(x, p == tm_->make_true());
+            }
+        } else {
+            if (!is_model_value(p)) {
+                p = complete_value(p, &counter);
+            }
+            Term *e = make_equal_with_hook(*tm_, x, p);
+            if (LogStream &log = logger(4); log.admitted()) {
+                log << "REWRITE: ";
+                log.write_term(*tm_, e);
+                log.endl();
+            }
+            assert_in_egraph(e, true);
+        }
+    }
+}
 
 bool ModelStore::check_model()
 {
-    return std::all_of(assertions_.begin(), assertions_.end(), [this](Term *f) { return eval(f) == tm_->make_true(); });
-}
-
-Term *ModelStore::default_value(Type *type)
-{
-    unsigned width = 0;
-    if (type == tm_->get_bool_type()) {
-        return tm_->make_false();
-    }
-    if (type == tm_->get_int_type() || type == tm_->get_real_type()) {
-        return tm_->make_number(Number(0L));
-    }
-    if (tm_->is_bv_type(type, &width)) {
-        return tm_->make_bv_number(Number(0L), width);
-    }
-    if (type == tm_->get_fprounding_type()) {
-        return tm_->make_round_nearest_even();
-    }
-    unsigned e = 0, s = 0;
-    if (tm_->is_fp_type(type, &e, &s)) {
-        return tm_->make_fp_number(Number(0L), e, s);
-    }
-    Type *index = nullptr, *element = nullptr;
-    if (tm_->is_array_type(type, &index, &element)) {
-        return tm_->make_array_const(type, default_value(element));
-    }
-    std::string name(1, '@');
-    name.append(std::to_string(fresh_counter_++));
-    Decl *d = tm_->make_symbol(name, type);
-    return tm_->make_constant(d);
-}
-
-Term *ModelStore::value_of_atom(Term *t)
-{
-    int v = dpll_ ? dpll_->find_var_of_term(t) : -1;
-    if (v >= 0) {
-        lbool b = dpll_->model_value(v);
-        if (!lbool_undef(b)) {
-            return bool_term(b == l_True);
+    HookScope folding(*tm_, &simplifier_, true);
+    Term *tt = tm_->make_true();
+    for (Term *f : assertions_) {
+        std::vector<Term *> stack{f};
+        while (!stack.empty()) {
+            Term *s = stack.back();
+            stack.pop_back();
+            if (tm_->get_decl_tag(s->get_decl()) == AND) {
+                stack.insert(stack.end(), s->begin(), s->end());
+                continue;
+            }
+            Term *v = normalize(s);
+            if (v != tt) {
+                if (LogStream &log = logger(2); log.admitted()) {
+                    log << "Not satsfied: " << term_repr(v);
+                    log.endl();
+                }
+                return false;
+            }
         }
     }
-    return nullptr;
+    return true;
 }
 
-Term *ModelStore::eval(Term *root)
+Term *ModelStore::get_value(Term *t)
 {
-    auto hit = values_.find(root);
-    if (hit != values_.end()) {
+    HookScope folding(*tm_, &simplifier_, false);
+    // a store queried before it was built builds first, as its owner would
+    build_model();
+    auto hit = model_map_.find(t);
+    if (hit != model_map_.end()) {
         return hit->second;
     }
-    std::vector<std::pair<Term *, bool>> stack{{root, false}};
-    std::vector<Term *> args;
-    while (!stack.empty()) {
-        auto [t, expanded] = stack.back();
-        if (values_.contains(t)) {
-            stack.pop_back();
-            continue;
-        }
-        if (!expanded) {
-            stack.back().second = true;
-            for (Term *a : *t) {
-                if (!values_.contains(a)) {
-                    stack.emplace_back(a, false);
-                }
+    Term *v = normalize(t);
+    if (!is_model_value(v)) {
+        Term *completed = complete_value(v);
+        if (is_model_value(completed)) {
+            v = completed;
+        } else {
+            Term *a = abstract_value(completed);
+            Term *e = make_equal_with_hook(*tm_, a, completed);
+            if (e != tm_->make_true()) {
+                assert_in_egraph(e, true);
             }
-            continue;
+            v = a;
         }
-        stack.pop_back();
-        args.clear();
-        for (Term *a : *t) {
-            args.push_back(values_.find(a)->second);
-        }
-        values_[t] = eval_node(t, args);
     }
-    return values_.find(root)->second;
+    model_map_[t] = v;
+    return v;
 }
 
-Term *ModelStore::eval_node(Term *t, const std::vector<Term *> &args)
+Term *ModelStore::known_value(Term *t)
 {
-    Decl *d = t->decl;
-    Term *tt = tm_->make_true();
-    if (d == tm_->get_true_decl() || d == tm_->get_false_decl()) {
-        return t;
-    }
-    if (d == tm_->get_not_decl()) {
-        return bool_term(args[0] != tt);
-    }
-    if (d == tm_->get_and_decl()) {
-        return bool_term(std::all_of(args.begin(), args.end(), [tt](Term *a) { return a == tt; }));
-    }
-    if (d == tm_->get_or_decl()) {
-        return bool_term(std::any_of(args.begin(), args.end(), [tt](Term *a) { return a == tt; }));
-    }
-    if (d == tm_->get_iff_decl()) {
-        return bool_term(args[0] == args[1]);
-    }
-    if (tm_->term_is_number(d) || tm_->is_model_value(t, true)) {
-        return t;
-    }
-    Type *type = t->get_type();
-    // Booleans the engine decided keep the engine's value.
-    if (type == tm_->get_bool_type()) {
-        if (Term *v = value_of_atom(t)) {
-            return v;
+    Term *v = normalize(t);
+    return is_model_value(v) ? v : nullptr;
+}
+
+void ModelStore::assign_value(Term *t, Term *value)
+{
+    if (t->get_type() == tm_->get_bool_type()) {
+        model_map_[t] = value;
+        if (is_bool_constant(t)) {
+            return;
         }
+        assert_in_egraph(t, value == tm_->make_true());
+        return;
     }
-    if (theory_ && t->get_arity() == 0) {
-        Term *v = theory_->model_value(t);
-        if (v && v != t && tm_->is_model_value(v, true)) {
-            return v;
+    assert_in_egraph(make_equal_with_hook(*tm_, t, value), true);
+}
+
+void ModelStore::prepare_iteration()
+{
+    if (!iteration_terms_.empty()) {
+        return;
+    }
+    build_model();
+    std::vector<Term *> args;
+    for (Term *t : model_terms_) {
+        if (t->get_arity() == 0) {
+            iteration_terms_.push_back(t);
+            continue;
         }
-    }
-    if (t->get_arity() == 0) {
-        return default_value(type);
-    }
-    Term *ite_cond = nullptr;
-    if (tm_->is_term_ite_decl(d)) {
-        ite_cond = args[0];
-        return ite_cond == tt ? args[1] : args[2];
-    }
-    if (tm_->is_equal_decl(d) && tm_->is_model_value(args[0], true) && tm_->is_model_value(args[1], true)) {
-        return bool_term(args[0] == args[1]);
-    }
-    if (tm_->is_uf_decl(d)) {
-        auto key = std::make_pair(d, args);
-        auto it = function_values_.find(key);
-        if (it != function_values_.end()) {
-            return it->second;
+        args.clear();
+        for (Term *a : *t) {
+            args.push_back(get_value(a));
         }
-        Term *v = nullptr;
-        if (theory_) {
-            Term *tv = theory_->model_value(t);
-            if (tv && tv != t && tm_->is_model_value(tv, true)) {
-                v = tv;
-            }
-        }
-        v = v ? v : default_value(type);
-        function_values_[key] = v;
-        return v;
+        HookScope folding(*tm_, &simplifier_, false);
+        iteration_terms_.push_back(tm_->make_term(t->get_decl(), args));
     }
-    // Interpreted operators over values fold through the simplifier.
-    std::vector<Term *> a(args);
-    Term *folded = tm_->make_term(d, a);
-    if (tm_->is_model_value(folded, true)) {
-        return folded;
+    std::sort(iteration_terms_.begin(), iteration_terms_.end(), [](Term *a, Term *b) {
+        return a->get_decl()->get_id() != b->get_decl()->get_id() ? a->get_decl()->get_id() < b->get_decl()->get_id()
+                                                                  : a->get_id() < b->get_id();
+    });
+    iteration_terms_.erase(std::unique(iteration_terms_.begin(), iteration_terms_.end()), iteration_terms_.end());
+    iteration_values_.clear();
+    for (Term *t : iteration_terms_) {
+        iteration_values_.emplace_back(t, get_value(t));
     }
-    if (theory_) {
-        Term *tv = theory_->model_value(t);
-        if (tv && tm_->is_model_value(tv, true)) {
-            return tv;
-        }
-    }
-    return default_value(type);
+}
+
+ModelStore::iterator ModelStore::begin()
+{
+    prepare_iteration();
+    return iteration_values_.begin();
+}
+
+ModelStore::iterator ModelStore::end()
+{
+    prepare_iteration();
+    return iteration_values_.end();
 }
 
 } // namespace qsol

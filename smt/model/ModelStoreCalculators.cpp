@@ -62,54 +62,23 @@ void ModelStore::set_free_coder(FreeCoder *coder)
     register_calculators();
 }
 
-bool ModelStore::is_value(Term *t) const
+void ModelStore::replay_inverse_step(Term *x, Term *r)
 {
-    return t == tm_->make_true() || t == tm_->make_false() || tm_->term_is_number(t->get_decl());
-}
-
-Term *ModelStore::known_value(Term *t)
-{
-    if (is_value(t)) {
-        return t;
+    // the fresh variable's value is wanted of the replaced application
+    Term *wanted = normalize(x);
+    if (!is_model_value(wanted)) {
+        int counter = 0;
+        complete_value(x, &counter);
+        wanted = normalize(x);
     }
-    auto it = fixed_.find(t);
-    return it == fixed_.end() ? nullptr : it->second;
-}
-
-void ModelStore::assign_value(Term *t, Term *value)
-{
-    Term *old = known_value(t);
-    if (old && old != value) {
-        throw error("Invalid model");
-    }
-    fixed_[t] = value;
-    values_[t] = value;
-}
-
-void ModelStore::forget_derived_values()
-{
-    values_.clear();
-    for (auto &entry : fixed_) {
-        values_[entry.first] = entry.second;
-    }
-}
-
-void ModelStore::replay_inverse_step(RewriteStep *step)
-{
-    // The fresh variable's value is wanted of the replaced application.
-    Term *wanted = eval(step->get_term());
-    Term *application = step->get_replacement();
-    forget_derived_values();
-    if (eval(application) == wanted) {
+    if (normalize(r) == wanted) {
         return;
     }
-    forget_derived_values();
-    auto it = calculators_.find(tm_->get_decl_tag(application->get_decl()));
+    auto it = calculators_.find(tm_->get_decl_tag(r->get_decl()));
     if (it == calculators_.end()) {
-        throw error("no value can be computed for " + term_repr_short(application));
+        throw error("no value can be computed for " + term_repr_short(r));
     }
-    it->second->calculate(application, wanted);
-    forget_derived_values();
+    it->second->calculate(r, wanted);
 }
 
 } // namespace qsol

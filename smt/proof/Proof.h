@@ -4,6 +4,7 @@
 // it. A node starts with one reference, owned by its maker; a holder that
 // keeps a node in a chain or a map raises the count with `ref`.
 #include <cstdint>
+#include <memory>
 
 namespace qsol::proof {
 
@@ -39,5 +40,11 @@ inline void release(Proof *p)
         p->release();
     }
 }
+
+// Holds one reference of a node and releases it when it goes.
+struct ProofReleaser {
+    void operator()(Proof *p) const { p->release(); }
+};
+using ProofPtr = std::unique_ptr<Proof, ProofReleaser>;
 
 } // namespace qsol::proof

@@ -7,6 +7,7 @@
 #include "smt/preprocess/FreeCoder.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/tests/bv_eval.h"
+#include "smt/tests/model_support.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,20 @@ struct FreeStep : RewriteStep {
     bool is_inverse() override { return true; }
 };
 
+// A replacement whose term takes the replacement's value, as top-level
+// propagation records it.
+struct FixStep : RewriteStep {
+    Term *term, *value;
+    FixStep(Term *t, Term *v) : term(t), value(v) {}
+    void undo() override {}
+    Term *get_term() override { return term; }
+    Term *get_replacement() override { return value; }
+    bool is_inverse() override { return false; }
+};
+
 struct AdHocTest : ::testing::Test {
     TermManager tm;
+    testing::ValuelessTheory theory;
     StdTermSimplifier simp{tm};
     SetFreeCoder coder;
     AdHocTest()
@@ -198,10 +211,14 @@ TEST_F(AdHocTest, EveryOperatorTakesEveryWantedValue)
                     SCOPED_TRACE(std::string(c.name) + " pattern " + std::to_string(pattern) + " known " +
                                  std::to_string(known) + " wanted " + std::to_string(want));
                     coder.free.clear();
+                    // The known arguments and the fresh variable get their
+                    // values from steps replayed before the free step.
                     RewriteTrail trail;
-                    ModelStore store(&tm, &trail, nullptr, nullptr);
-                    store.set_free_coder(&coder);
+                    ModelStore store(&tm, &trail, &coder, nullptr, &theory);
                     testing::BvEval eval(tm);
+                    Term *fresh = var("fresh_" + tag + "_" + std::to_string(want), app->get_type());
+                    trail.add_step(new FreeStep(fresh, app));
+                    trail.add_step(new FixStep(fresh, wanted));
                     unsigned rest = known;
                     for (unsigned i = 0; i < c.arity; ++i) {
                         if (pattern >> i & 1) {
@@ -211,11 +228,9 @@ TEST_F(AdHocTest, EveryOperatorTakesEveryWantedValue)
                         unsigned span = c.boolean_args ? 2 : 1u << w;
                         unsigned v = rest % span;
                         rest /= span;
-                        store.assign_value(args[i], c.boolean_args ? (v ? tm.make_true() : tm.make_false()) : bv(v, w));
+                        trail.add_step(
+                            new FixStep(args[i], c.boolean_args ? (v ? tm.make_true() : tm.make_false()) : bv(v, w)));
                     }
-                    Term *fresh = var("fresh_" + tag + "_" + std::to_string(want), app->get_type());
-                    store.assign_value(fresh, wanted);
-                    trail.add_step(new FreeStep(fresh, app));
                     // Does any choice of the free arguments give the wanted value?
                     bool exists = false;
                     unsigned free_span = 1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "smt/tests/model_check.h"
 #include "smt/tests/smtlib_corpus.h"
 
 #include <cstdlib>
@@ -110,9 +111,9 @@ TEST(SmtLib2Script, CorpusAnswers)
         }
         std::ifstream in(root / file);
         Configuration config;
-        // models of the problems that mix functions with arithmetic are built
-        // and checked against the assertions
-        const bool combined = logic == "QF_UFLRA" || logic == "QF_UFLIA";
+        // models of the problems over functions are built and checked
+        // against the assertions
+        const bool combined = logic == "QF_UF" || logic == "QF_UFLRA" || logic == "QF_UFLIA";
         config.model_generation = combined;
         Environment env(config);
         env.get_term_manager().set_no_bool_arguments(false);
@@ -136,12 +137,9 @@ TEST(SmtLib2Script, CorpusAnswers)
             continue;
         }
         EXPECT_EQ(answer, status + "\n");
-        // (error1: the theories' model satisfies every atom the search
-        // assigned and every application they saw agrees with its
-        // arguments, but the model store's evaluation of the original
-        // assertions disagrees; left for preprocessing and the model store)
-        if (combined && answer == "sat\n" && file != "QF_UFLIA/regress1__uflia__error1.smtv1.smt2") {
+        if (combined && answer == "sat\n") {
             EXPECT_NO_THROW(env.model_begin());
+            EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
         }
         ++answered;
     }

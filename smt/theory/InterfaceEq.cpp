@@ -4,6 +4,7 @@
 namespace qsol {
 
 InterfaceEqSimplifier::~InterfaceEqSimplifier() = default;
+PlainTheoryEq::~PlainTheoryEq() = default;
 
 Term *InterfaceEqSimplifier::simplify(Decl *d, std::vector<Term *> &args)
 {

@@ -5,6 +5,7 @@
 // two numerals folds to true or false, and no other simplifier of the term
 // manager takes part.
 #include "smt/terms/TermManager.h"
+#include "smt/theory/TheorySolver.h"
 
 namespace qsol {
 
@@ -19,5 +20,15 @@ private:
 };
 
 Term *make_equal_with_hook(TermManager &tm, Term *a, Term *b);
+
+// An equality that stands for itself: the equalities a proof split puts in
+// place of a mixed one. It explains itself by no literal.
+class PlainTheoryEq : public TheoryEq {
+public:
+    PlainTheoryEq(Term *a, Term *b) : TheoryEq(a, b) {}
+    ~PlainTheoryEq() override;
+    void explain(std::vector<TheoryLit> &) const override {}
+    TheoryEq *clone() const override { return new PlainTheoryEq(lhs(), rhs()); }
+};
 
 } // namespace qsol

@@ -455,42 +455,6 @@ void StdTheoryManager::dump_theory_lemma(TheoryLit lit, const std::vector<Theory
     write_dump_file(name, text.str());
 }
 
-// --- proofs and interpolation of theory lemmas
-
-ProofGraphNode *StdTheoryManager::export_theory_proof(ProofManager &pm, proof::Proof *p)
-{
-    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
-    if (!tp || !tp->get_proof() || !tp->get_solver()) {
-        return nullptr;
-    }
-    if (ProofGraphNode *n = pm.find(tp->get_proof())) {
-        return n;
-    }
-    return tp->get_solver()->export_proof(pm, tp->get_proof());
-}
-
-Term *StdTheoryManager::interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p)
-{
-    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
-    if (tp && !tp->get_solver() && cardinality_) {
-        return cardinality_->interpolate(classifier, tp->get_proof());
-    }
-    if (!tp || !tp->get_solver()) {
-        throw error("interpolation not supported for this theory lemma");
-    }
-    return tp->get_solver()->interpolate(classifier, tp->get_proof());
-}
-
-std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_theory_proof(itp::TermClassifier &classifier,
-                                                                               proof::Proof *p, itp::EqItpMap &map)
-{
-    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
-    if (!tp || !tp->get_solver()) {
-        throw error("proof splitting not supported for this theory lemma");
-    }
-    auto [a, b] = tp->get_solver()->split_proof(classifier, tp->get_proof(), map);
-    return {a ? new dpll::proof::TheoryProof(tp->get_solver(), a) : nullptr,
-            b ? new dpll::proof::TheoryProof(tp->get_solver(), b) : nullptr};
-}
+// --- proofs and interpolation of theory lemmas: see TheoryCombination.cpp
 
 } // namespace qsol

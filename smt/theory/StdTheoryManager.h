@@ -11,6 +11,7 @@
 // literals are atom addresses with bit 0 set for a negated atom.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
+#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/CardinalityChecker.h"
 #include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/TheoryManager.h"
@@ -98,12 +99,17 @@ public:
     // Whether a and b occur as arguments of one function in one position.
     bool pairwise_filter(Term *a, Term *b) const;
 
-    // Proof output and interpolation of theory lemmas: a theory proof goes
-    // to the solver that made it.
+    // Proof output and interpolation of theory lemmas (TheoryCombination.cpp):
+    // a theory proof goes to the solver that made it; a chain of theories
+    // combined through interface equalities is walked here. Proofs handed
+    // out carry one reference for the caller.
     ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
     Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p);
     std::pair<proof::Proof *, proof::Proof *> split_theory_proof(itp::TermClassifier &classifier, proof::Proof *p,
                                                                  itp::EqItpMap &map);
+    std::pair<proof::Proof *, proof::Proof *> split_chain(itp::TermClassifier &classifier,
+                                                          proof::TheoryCombinationChain &c, itp::EqItpMap &map);
+    Term *interpolate_chain(itp::TermClassifier &classifier, proof::TheoryCombinationChain &c);
 
     // With debug.dump_theory_lemmas on: writes a conflict (literal 0), an
     // explanation of a literal, or a lemma's clause (lemma form) as an
@@ -142,6 +148,8 @@ private:
     void add_interface_equality(Term *a, Term *b, int &level, unsigned &created);
     void add_extra_equalities(int policy);
     bool value_hidden(int var, Term *eq);
+    // Puts the equality of a chain step on a side of the classifier.
+    void register_step_equality(itp::TermClassifier &classifier, Term *eq);
 
     Configuration *config_;
     TermManager *tm_;

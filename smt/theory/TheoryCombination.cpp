@@ -3,7 +3,13 @@
 // which their models disagree, made engine atoms at the final check, and the
 // model of all theories, in which every equality class that holds an
 // arithmetic term takes that term's arithmetic value and the other classes
-// take values of their own, apart from every value in use.
+// take values of their own, apart from every value in use. Last, the proofs
+// of theory lemmas for output and interpolation, with the chains of theories
+// that took part through interface equalities.
+#include "smt/dpll/DpllProof.h"
+#include "smt/itp/SymbolClass.h"
+#include "smt/itp/TermClassifier.h"
+#include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/la/RationalHelpers.h"
@@ -445,6 +451,226 @@ Term *StdTheoryManager::model_value(Term *t)
     }
     Term *v = euf_->model_value(t);
     return v ? v : t;
+}
+
+// --- proofs and interpolation of theory lemmas
+
+namespace {
+
+using dpll::proof::TheoryProof;
+using proof::TheoryCombinationChain;
+
+TheoryCombinationChain *chain_of(TheoryProof *tp)
+{
+    return tp ? dynamic_cast<TheoryCombinationChain *>(tp->get_proof()) : nullptr;
+}
+
+// The theory proofs an operation made, released when it ends.
+struct Made {
+    std::vector<proof::Proof *> proofs;
+    proof::Proof *keep(proof::Proof *p)
+    {
+        if (p) {
+            proofs.push_back(p);
+        }
+        return p;
+    }
+    ~Made()
+    {
+        for (proof::Proof *p : proofs) {
+            p->release();
+        }
+    }
+};
+
+} // namespace
+
+ProofGraphNode *StdTheoryManager::export_theory_proof(ProofManager &pm, proof::Proof *p)
+{
+    auto *tp = dynamic_cast<TheoryProof *>(p);
+    if (!tp || !tp->get_proof()) {
+        return nullptr;
+    }
+    if (ProofGraphNode *n = pm.find(tp->get_proof())) {
+        return n;
+    }
+    TheoryCombinationChain *c = chain_of(tp);
+    if (!c) {
+        return tp->get_solver() ? tp->get_solver()->export_proof(pm, tp->get_proof()) : nullptr;
+    }
+    std::vector<ProofGraphNode *> children;
+    ProofGraphNode *head = export_theory_proof(pm, c->head());
+    if (!head) {
+        return nullptr;
+    }
+    children.push_back(head);
+    for (const auto &[eq, sub] : c->steps()) {
+        children.push_back(pm.make_term(make_equal_with_hook(*tm_, eq->lhs(), eq->rhs())));
+        ProofGraphNode *n = export_theory_proof(pm, sub);
+        if (!n) {
+            return nullptr;
+        }
+        children.push_back(n);
+    }
+    ProofGraphNode *n = pm.make_rule("nelson-oppen", children);
+    pm.record(c, n);
+    return n;
+}
+
+// An equality the engine knows keeps the side the interpolation gave its
+// atom; any other goes to the side of its symbols, or, when they mix, each
+// of its sides to its own.
+void StdTheoryManager::register_step_equality(itp::TermClassifier &classifier, Term *eq)
+{
+    if (dpll_->find_var_of_term(eq) >= 0 && classifier.classify(eq) != itp::UNKNOWN) {
+        return;
+    }
+    auto add = [&](Term *t, itp::TermClass k) {
+        if (k == itp::A_LOCAL || k == itp::AB_COMMON) {
+            classifier.add_to_a(t);
+        }
+        if (k == itp::B_LOCAL || k == itp::AB_COMMON) {
+            classifier.add_to_b(t);
+        }
+    };
+    const itp::TermClass k = itp::symbol_class(classifier, eq);
+    if (k != itp::AB_MIXED && k != itp::UNKNOWN) {
+        add(eq, k);
+        return;
+    }
+    for (Term *side : *eq) {
+        add(side, itp::symbol_class(classifier, side));
+    }
+}
+
+std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_theory_proof(itp::TermClassifier &classifier,
+                                                                               proof::Proof *p, itp::EqItpMap &map)
+{
+    auto *tp = dynamic_cast<TheoryProof *>(p);
+    if (!tp) {
+        throw error("proof splitting not supported for this theory lemma");
+    }
+    std::pair<proof::Proof *, proof::Proof *> parts;
+    if (TheoryCombinationChain *c = chain_of(tp)) {
+        parts = split_chain(classifier, *c, map);
+    } else if (tp->get_solver()) {
+        parts = tp->get_solver()->split_proof(classifier, tp->get_proof(), map);
+    } else {
+        throw error("proof splitting not supported for this theory lemma");
+    }
+    return {parts.first ? new TheoryProof(tp->get_solver(), parts.first) : nullptr,
+            parts.second ? new TheoryProof(tp->get_solver(), parts.second) : nullptr};
+}
+
+std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::TermClassifier &classifier,
+                                                                        TheoryCombinationChain &c, itp::EqItpMap &map)
+{
+    itp::EqItpMap local = map;
+    for (const auto &step : c.steps()) {
+        local.erase(make_equal_with_hook(*tm_, step.first->lhs(), step.first->rhs()));
+    }
+    // the steps of the parts: each owns its equality and one proof reference
+    std::vector<TheoryCombinationChain::Step> steps;
+    auto drop_steps = [&]() {
+        for (auto &[eq, p] : steps) {
+            eq->dispose();
+            proof::release(p);
+        }
+    };
+    proof::Proof *a0 = nullptr, *b0 = nullptr;
+    try {
+        for (const auto &[eq, sub] : c.steps()) {
+            Term *f = make_equal_with_hook(*tm_, eq->lhs(), eq->rhs());
+            register_step_equality(classifier, f);
+            auto [a, b] = split_theory_proof(classifier, sub, local);
+            if (!b) {
+                steps.emplace_back(eq->clone(), a);
+                continue;
+            }
+            const itp::EqItpMap::Entry *e = local.lookup(f);
+            if (!e) {
+                proof::release(a);
+                b->release();
+                throw error("split of an interface equality without its middle term");
+            }
+            steps.emplace_back(new PlainTheoryEq(e->a, e->s), a);
+            steps.emplace_back(new PlainTheoryEq(e->b, e->s), b);
+        }
+        std::tie(a0, b0) = split_theory_proof(classifier, c.head(), local);
+    } catch (...) {
+        drop_steps();
+        throw;
+    }
+    auto *a_part = new TheoryCombinationChain(a0);
+    TheoryCombinationChain *b_part = b0 ? new TheoryCombinationChain(b0) : nullptr;
+    for (auto &[eq, p] : steps) {
+        if (b_part) {
+            b_part->add_step(eq->clone(), p ? p->ref() : nullptr);
+        }
+        a_part->add_step(eq, p);
+    }
+    return {a_part, b_part};
+}
+
+Term *StdTheoryManager::interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    auto *tp = dynamic_cast<TheoryProof *>(p);
+    if (!tp) {
+        throw error("interpolation not supported for this theory lemma");
+    }
+    if (TheoryCombinationChain *c = chain_of(tp)) {
+        return interpolate_chain(classifier, *c);
+    }
+    if (tp->get_solver()) {
+        return tp->get_solver()->interpolate(classifier, tp->get_proof());
+    }
+    if (cardinality_) {
+        return cardinality_->interpolate(classifier, tp->get_proof());
+    }
+    throw error("interpolation not supported for this theory lemma");
+}
+
+Term *StdTheoryManager::interpolate_chain(itp::TermClassifier &classifier, TheoryCombinationChain &c)
+{
+    itp::EqItpMap local;
+    local.set_classifier(&classifier);
+    Made made;
+    std::vector<std::pair<Term *, Term *>> partial; // (equality, interpolant of its proof's A part)
+    for (const auto &[eq, sub] : c.steps()) {
+        Term *f = make_equal_with_hook(*tm_, eq->lhs(), eq->rhs());
+        register_step_equality(classifier, f);
+        auto [a, b] = split_theory_proof(classifier, sub, local);
+        made.keep(a);
+        made.keep(b);
+        Term *ia = interpolate_theory_proof(classifier, a);
+        const itp::EqItpMap::Entry *e = local.lookup(f);
+        if (b && !e) {
+            throw error("split of an interface equality without its middle term");
+        }
+        partial.emplace_back(e ? make_equal_with_hook(*tm_, e->a, e->s) : f, ia);
+        if (b) {
+            partial.emplace_back(make_equal_with_hook(*tm_, e->b, e->s), interpolate_theory_proof(classifier, b));
+        }
+    }
+    auto [a0, b0] = split_theory_proof(classifier, c.head(), local);
+    made.keep(a0);
+    made.keep(b0);
+    Term *itp = interpolate_theory_proof(classifier, a0);
+    for (auto [g, ig] : partial) {
+        // an equality a split made is judged by its symbols
+        itp::TermClass k = classifier.classify(g);
+        if (k == itp::UNKNOWN) {
+            k = itp::symbol_class(classifier, g);
+        }
+        if (itp::TermClassifier::is_in_b(k)) {
+            itp = tm_->make_and(itp, ig);
+        } else if (itp::TermClassifier::is_in_a(k)) {
+            itp = tm_->make_or(itp, ig);
+        } else {
+            throw error("AB-mixed TheoryEq has not been split");
+        }
+    }
+    return itp;
 }
 
 } // namespace qsol

@@ -9,17 +9,9 @@
 
 namespace qsol::euf {
 
-std::size_t Solver::KeyHash::operator()(const std::vector<std::uint32_t> &k) const
-{
-    std::size_t h = 0x9e3779b97f4a7c15ULL;
-    for (std::uint32_t v : k) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    }
-    return h;
-}
-
 Solver::Solver(TermManager &tm) : tm_(tm)
 {
+    sigs_.resize(64);
     true_node_ = add_node(tm_.make_true());
     false_node_ = add_node(tm_.make_false());
     // true and false are different values: a disequality that needs no literal
@@ -76,6 +68,12 @@ std::uint32_t Solver::add_node(Term *t)
         n = static_cast<std::uint32_t>(nodes_.size());
         nodes_.emplace_back();
         nodes_.back().term = t;
+        nodes_.back().decl = static_cast<std::uint32_t>(t->get_decl()->id);
+        nodes_.back().args = static_cast<std::uint32_t>(arg_nodes_.size());
+        for (Term *a : *t) {
+            arg_nodes_.push_back(node_of(a));
+        }
+        roots_.push_back(n);
         marks_.push_back(0);
         edge_marks_.push_back(0);
         std::uint32_t id = t->get_id();
@@ -90,22 +88,12 @@ std::uint32_t Solver::add_node(Term *t)
     return n;
 }
 
-void Solver::signature(std::uint32_t n, std::vector<std::uint32_t> &key) const
-{
-    const Term *t = nodes_[n].term;
-    key.clear();
-    key.push_back(t->get_decl()->id);
-    for (Term *a : *t) {
-        key.push_back(root(node_of(a)));
-    }
-}
-
 void Solver::insert_node(std::uint32_t n)
 {
     {
         Node &nd = nodes_[n];
         nd.in_graph = true;
-        nd.root = n;
+        roots_[n] = n;
         nd.next = n;
         nd.size = 1;
         nd.pf_parent = NONE;
@@ -123,21 +111,101 @@ void Solver::insert_node(std::uint32_t n)
     insert_signature(n);
 }
 
+std::uint32_t Solver::signature_hash(std::uint32_t n) const
+{
+    const Node &nd = nodes_[n];
+    std::uint64_t h = (0x9e3779b97f4a7c15ULL ^ nd.decl) * 0xff51afd7ed558ccdULL;
+    const std::uint32_t *arg = arg_nodes_.data() + nd.args;
+    for (unsigned i = 0, k = nd.term->get_arity(); i < k; ++i) {
+        h = (h ^ roots_[arg[i]]) * 0xff51afd7ed558ccdULL;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+bool Solver::congruent(std::uint32_t m, std::uint32_t n) const
+{
+    const Node &a = nodes_[m], &b = nodes_[n];
+    const unsigned k = a.term->get_arity();
+    if (a.decl != b.decl || k != b.term->get_arity()) {
+        return false;
+    }
+    const std::uint32_t *x = arg_nodes_.data() + a.args, *y = arg_nodes_.data() + b.args;
+    for (unsigned i = 0; i < k; ++i) {
+        if (roots_[x[i]] != roots_[y[i]]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The table keeps the entry of an application after its arguments' classes
+// were merged into others: such an entry no longer matches any current
+// signature (a class that stopped being a root appears in none), and it
+// matches again once backtracking has split the classes, until the undo
+// record of its insertion removes it.
+std::size_t Solver::find_signature(std::uint32_t n, std::uint32_t h) const
+{
+    const std::size_t mask = sigs_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const SigSlot &s = sigs_[i];
+        if (s.node == NONE || (s.hash == h && congruent(s.node, n))) {
+            return i;
+        }
+    }
+}
+
+void Solver::grow_signatures()
+{
+    std::vector<SigSlot> old(sigs_.size() * 2);
+    old.swap(sigs_);
+    const std::size_t mask = sigs_.size() - 1;
+    for (const SigSlot &s : old) {
+        if (s.node != NONE) {
+            std::size_t i = s.hash & mask;
+            while (sigs_[i].node != NONE) {
+                i = (i + 1) & mask;
+            }
+            sigs_[i] = s;
+        }
+    }
+}
+
+void Solver::erase_signature_slot(std::size_t i)
+{
+    // backward-shift deletion keeps every probe sequence unbroken
+    const std::size_t mask = sigs_.size() - 1;
+    for (std::size_t j = (i + 1) & mask; sigs_[j].node != NONE; j = (j + 1) & mask) {
+        std::size_t home = sigs_[j].hash & mask;
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            sigs_[i] = sigs_[j];
+            i = j;
+        }
+    }
+    sigs_[i] = SigSlot{};
+    --sig_count_;
+}
+
 void Solver::insert_signature(std::uint32_t n)
 {
-    signature(n, key_);
-    auto [it, inserted] = sigs_.try_emplace(key_, n);
-    if (inserted) {
-        undo_.push_back({Undo::Signature, n, 0, 0, 0, 0, 0, 0, 0});
-    } else if (root(it->second) != root(n)) {
-        pending_.push_back({n, it->second, CONGRUENCE});
+    std::uint32_t h = signature_hash(n);
+    std::size_t i = find_signature(n, h);
+    if (sigs_[i].node != NONE) {
+        if (root(sigs_[i].node) != root(n)) {
+            pending_.push_back({n, sigs_[i].node, CONGRUENCE});
+        }
+        return;
+    }
+    sigs_[i] = {n, h};
+    undo_.push_back({Undo::Signature, n, 0, 0, 0, 0, 0, 0, 0});
+    if (++sig_count_ * 2 > sigs_.size()) {
+        grow_signatures();
     }
 }
 
 void Solver::add_atom(Term *atom)
 {
-    if (atom_index_.contains(atom)) {
-        Atom &a = atoms_[atom_index_[atom]];
+    if (std::uint32_t known = atom_index(atom); known != NONE) {
+        Atom &a = atoms_[known];
         if (a.retracted) {
             a.retracted = false;
             // its terms may have left the graph with a level
@@ -147,7 +215,7 @@ void Solver::add_atom(Term *atom)
                 add_term(atom->get_arg(0));
                 add_term(atom->get_arg(1));
             }
-            insert_atom(atom_index_[atom]);
+            insert_atom(known);
             propagate();
         }
         return;
@@ -168,7 +236,11 @@ void Solver::add_atom(Term *atom)
     }
     std::uint32_t i = static_cast<std::uint32_t>(atoms_.size());
     atoms_.push_back(a);
-    atom_index_[atom] = i;
+    std::uint32_t id = atom->get_id();
+    if (id >= atom_by_term_id_.size()) {
+        atom_by_term_id_.resize(std::max<std::size_t>(id + 1, 2 * atom_by_term_id_.size()), NONE);
+    }
+    atom_by_term_id_[id] = i;
     insert_atom(i);
     propagate();
 }
@@ -178,24 +250,22 @@ void Solver::insert_atom(std::uint32_t i)
     undo_.push_back({Undo::AddAtom, i, 0, 0, 0, 0, 0, 0, 0});
     Atom &a = atoms_[i];
     if (!a.boolean) {
-        nodes_[root(a.x)].atoms.push_back(i);
-        nodes_[root(a.y)].atoms.push_back(i);
+        nodes_[root(a.x)].atoms.push_back({i, a.x, a.y});
+        nodes_[root(a.y)].atoms.push_back({i, a.x, a.y});
     }
     check_atom(i);
 }
 
 void Solver::remove_atom(Term *atom)
 {
-    auto it = atom_index_.find(atom);
-    if (it != atom_index_.end()) {
-        atoms_[it->second].retracted = true;
+    if (std::uint32_t i = atom_index(atom); i != NONE) {
+        atoms_[i].retracted = true;
     }
 }
 
 std::uint32_t Solver::atom_of(Lit l) const
 {
-    auto it = atom_index_.find(lit_atom(l));
-    return it == atom_index_.end() ? NONE : it->second;
+    return atom_index(lit_atom(l));
 }
 
 bool Solver::assert_literal(Lit l)
@@ -207,12 +277,16 @@ bool Solver::assert_literal(Lit l)
     if (i == NONE) {
         return true;
     }
+    bool neg = lit_negated(l);
+    // A disequality the graph derived itself (or was told before) already
+    // separates the two classes: recording it again changes nothing.
+    const bool separated = neg && atoms_[i].known_false && !atoms_[i].boolean;
     if (!atoms_[i].known) {
         atoms_[i].known = true;
+        atoms_[i].known_false = neg;
         undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
     }
     const Atom &a = atoms_[i];
-    bool neg = lit_negated(l);
     if (logger_ && logger_->verbosity >= 4) {
         logger_->set_section("EUF_SOLVER").set_level(4) << "EUF_SOLVER - asserting ";
         logger_->write_term(tm_, a.atom) << (neg ? " (false)" : " (true)");
@@ -227,6 +301,9 @@ bool Solver::assert_literal(Lit l)
         if (rx == ry) {
             set_conflict(a.x, a.y, l);
             return false;
+        }
+        if (separated) {
+            return true;
         }
         nodes_[rx].diseqs.push_back({a.x, a.y, l});
         nodes_[ry].diseqs.push_back({a.x, a.y, l});
@@ -297,6 +374,9 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
         std::swap(ra, rb);
         std::swap(a, b);
     }
+    if (root_selector_) {
+        select_root(ra, rb, a, b);
+    }
     reroot(a);
     nodes_[a].pf_parent = b;
     nodes_[a].pf_reason = reason;
@@ -308,7 +388,7 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     }
     std::uint32_t n = ra;
     do {
-        nodes_[n].root = rb;
+        roots_[n] = rb;
         n = nodes_[n].next;
     } while (n != ra);
     std::swap(nodes_[ra].next, nodes_[rb].next);
@@ -326,10 +406,12 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
         nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
     }
     for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
-        std::uint32_t at = nodes_[ra].atoms[i];
+        AtomRef at = nodes_[ra].atoms[i];
         nodes_[rb].atoms.push_back(at);
-        check_atom(at);
-        check_atom_diseq(at);
+        if (!atoms_[at.atom].known) {
+            check_atom(at.atom);
+            check_atom_diseq(at.atom);
+        }
     }
     if (bool_a != bool_b) {
         check_bool_class(rb);
@@ -339,14 +421,26 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     }
 }
 
+EqRootSelector::~EqRootSelector() = default;
+
+void Solver::select_root(std::uint32_t &ra, std::uint32_t &rb, std::uint32_t &a, std::uint32_t &b)
+{
+    RootNode first{rb, false, nodes_[rb].size, nodes_[rb].term};
+    RootNode second{ra, false, nodes_[ra].size, nodes_[ra].term};
+    root_selector_->choose_root(first, second);
+    if (first.stamp == ra) {
+        std::swap(ra, rb);
+        std::swap(a, b);
+    }
+}
+
 void Solver::check_bool_class(std::uint32_t r)
 {
     std::uint32_t n = r;
     do {
         if (nodes_[n].bool_atom) {
-            auto it = atom_index_.find(nodes_[n].term);
-            if (it != atom_index_.end()) {
-                check_atom(it->second);
+            if (std::uint32_t i = atom_index(nodes_[n].term); i != NONE) {
+                check_atom(i);
             }
         }
         n = nodes_[n].next;
@@ -375,6 +469,7 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 {
     Atom &a = atoms_[i];
     a.known = true;
+    a.known_false = negated;
     a.ex = x;
     a.ey = y;
     if (!negated || a.boolean) {
@@ -388,24 +483,23 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 void Solver::propagate_diseq(const Diseq &d)
 {
     std::uint32_t rx = root(d.x), ry = root(d.y);
-    const std::vector<std::uint32_t> &list =
+    if (rx == ry) {
+        return;
+    }
+    const std::vector<AtomRef> &list =
         nodes_[rx].atoms.size() <= nodes_[ry].atoms.size() ? nodes_[rx].atoms : nodes_[ry].atoms;
+    // every atom of the list has one side in the class walked: the test of
+    // the other side's root decides, the atom record is read only then
+    const std::uint32_t rs = rx ^ ry;
     for (std::size_t k = 0; k < list.size(); ++k) {
-        Atom &a = atoms_[list[k]];
-        if (a.known || a.retracted || a.boolean) {
+        const AtomRef &ref = list[k];
+        std::uint32_t sx = root(ref.x), sy = root(ref.y);
+        if ((sx ^ sy) != rs || (sx != rx && sx != ry)) {
             continue;
         }
-        std::uint32_t sx = root(a.x), sy = root(a.y);
-        if (sx == rx && sy == ry) {
-            a.fx = a.y;
-            a.fy = d.y;
-            a.flit = d.lit;
-            imply(list[k], true, a.x, d.x);
-        } else if (sx == ry && sy == rx) {
-            a.fx = a.y;
-            a.fy = d.x;
-            a.flit = d.lit;
-            imply(list[k], true, a.x, d.y);
+        const Atom &a = atoms_[ref.atom];
+        if (!a.known && !a.retracted) {
+            imply_separated(ref.atom, d);
         }
     }
 }
@@ -422,9 +516,23 @@ void Solver::check_atom_diseq(std::uint32_t i)
     for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
         std::uint32_t rx = root(d.x), ry = root(d.y);
         if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
-            propagate_diseq(d);
+            imply_separated(i, d);
             return;
         }
+    }
+}
+
+void Solver::imply_separated(std::uint32_t i, const Diseq &d)
+{
+    Atom &a = atoms_[i];
+    a.fx = a.y;
+    a.flit = d.lit;
+    if (root(a.x) == root(d.x)) {
+        a.fy = d.y;
+        imply(i, true, a.x, d.x);
+    } else {
+        a.fy = d.x;
+        imply(i, true, a.x, d.y);
     }
 }
 
@@ -516,17 +624,25 @@ void Solver::undo(const UndoEntry &e)
         nodes_[rb].size -= nodes_[ra].size;
         std::uint32_t n = ra;
         do {
-            nodes_[n].root = ra;
+            roots_[n] = ra;
             n = nodes_[n].next;
         } while (n != ra);
         remove_edge(e.c, e.d);
         break;
     }
     case Undo::Signature: {
-        signature(e.a, key_);
-        auto it = sigs_.find(key_);
-        if (it != sigs_.end() && it->second == e.a) {
-            sigs_.erase(it);
+        // The roots are back to those of the insertion, so the entry lies on
+        // the probe sequence of its signature. The application may have a
+        // second entry there (made under a later signature, still stale):
+        // the hash tells them apart, and two entries of equal hash serve the
+        // same look-ups, so either may go.
+        const std::uint32_t h = signature_hash(e.a);
+        const std::size_t mask = sigs_.size() - 1;
+        for (std::size_t i = h & mask; sigs_[i].node != NONE; i = (i + 1) & mask) {
+            if (sigs_[i].node == e.a && sigs_[i].hash == h) {
+                erase_signature_slot(i);
+                break;
+            }
         }
         break;
     }
@@ -560,6 +676,7 @@ void Solver::undo(const UndoEntry &e)
         break;
     case Undo::Known:
         atoms_[e.a].known = false;
+        atoms_[e.a].known_false = false;
         break;
     }
 }
@@ -619,7 +736,7 @@ void Solver::class_representatives(std::vector<Term *> &out) const
 {
     out.clear();
     for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
-        if (nodes_[n].in_graph && nodes_[n].root == n) {
+        if (nodes_[n].in_graph && roots_[n] == n) {
             out.push_back(nodes_[n].term);
         }
     }

@@ -32,6 +32,22 @@ inline Term *lit_atom(Lit l) { return reinterpret_cast<Term *>(l & ~Lit(1)); }
 inline bool lit_negated(Lit l) { return (l & 1) != 0; }
 inline Lit make_lit(Term *atom, bool negated) { return reinterpret_cast<Lit>(atom) | (negated ? 1 : 0); }
 
+// A class representative as a root selector sees it when two classes merge.
+struct RootNode {
+    std::uint32_t stamp;     // unique, increasing in the order nodes were made
+    bool internal;           // a node of the graph's own, without a user term
+    std::uint32_t class_size;
+    Term *term;
+};
+
+// Chooses which of two merging representatives represents the merged class.
+class EqRootSelector {
+public:
+    virtual ~EqRootSelector();
+    // On return first is the new representative, second the one merged into it.
+    virtual void choose_root(RootNode &first, RootNode &second) = 0;
+};
+
 class Solver {
 public:
     explicit Solver(TermManager &tm);
@@ -45,6 +61,9 @@ public:
     // used_congruences).
     void set_record_congruences(bool on) { record_congruences_ = on; }
     TermManager &term_manager() { return tm_; }
+    // Steers the choice of representatives at every merge (not owned); null
+    // restores the graph's own rule.
+    void set_root_selector(EqRootSelector *selector) { root_selector_ = selector; }
 
     // Adds a term and its arguments (once).
     void add_term(Term *t);
@@ -53,7 +72,7 @@ public:
     // soon as the graph decides it. Adds its terms.
     void add_atom(Term *atom);
     void remove_atom(Term *atom);
-    bool is_atom(Term *atom) const { return atom_index_.contains(atom); }
+    bool is_atom(Term *atom) const { return atom_index(atom) != NONE; }
 
     // Asserts a literal over a watched atom; false when the graph became
     // inconsistent (then get_conflict works until the next backtrack).
@@ -117,16 +136,26 @@ private:
         std::uint32_t x, y;
         Lit lit;
     };
+    // The class root of every node is kept apart from the node records
+    // (roots_), so that the root look-ups of signatures, disequalities and
+    // atoms read a dense array.
+    // A watched equality in the list of a class, with its sides, so that a
+    // walk over the list compares roots without reading the atom records.
+    struct AtomRef {
+        std::uint32_t atom, x, y;
+    };
     struct Node {
         Term *term;
-        std::uint32_t root, next, size;
+        std::uint32_t decl; // the symbol's id
+        std::uint32_t args; // where the argument nodes start in arg_nodes_
+        std::uint32_t next, size;
         std::uint32_t numeral = NONE; // at a root: the numeral of the class
         std::uint32_t pf_parent = NONE;
         Lit pf_reason = 0;
         bool bool_atom = false; // a watched Boolean application
         bool in_graph = false;
         std::vector<std::uint32_t> uses;  // at a root: applications over the class
-        std::vector<std::uint32_t> atoms; // at a root: watched equalities over the class
+        std::vector<AtomRef> atoms;       // at a root: watched equalities over the class
         std::vector<Diseq> diseqs;        // at a root
     };
     struct Atom {
@@ -134,6 +163,7 @@ private:
         std::uint32_t x, y; // the sides (for a Boolean application: itself and true)
         bool boolean = false;
         bool known = false; // asserted or implied
+        bool known_false = false; // known, with the negative polarity
         bool retracted = false;
         // an implication is explained by ex = ey, and for a negated
         // equality also by fx = fy and the disequality literal flit
@@ -155,16 +185,32 @@ private:
         std::uint32_t x = NONE, y = NONE;
         Lit lit = 0;
     };
-    struct KeyHash {
-        std::size_t operator()(const std::vector<std::uint32_t> &k) const;
+    // One slot of the signature table: an application and the hash of the
+    // signature it was entered under (NONE in node: empty).
+    struct SigSlot {
+        std::uint32_t node = NONE;
+        std::uint32_t hash = 0;
     };
 
     std::uint32_t node_of(Term *t) const;
     std::uint32_t add_node(Term *t);
     void insert_node(std::uint32_t n);
     void insert_atom(std::uint32_t a);
-    std::uint32_t root(std::uint32_t n) const { return nodes_[n].root; }
-    void signature(std::uint32_t n, std::vector<std::uint32_t> &key) const;
+    std::uint32_t root(std::uint32_t n) const { return roots_[n]; }
+    std::uint32_t atom_index(Term *atom) const
+    {
+        std::uint32_t id = atom->get_id();
+        return id < atom_by_term_id_.size() ? atom_by_term_id_[id] : NONE;
+    }
+    // The hash of a node's signature (its symbol and its arguments' roots).
+    std::uint32_t signature_hash(std::uint32_t n) const;
+    // Whether two nodes have the same signature under the current roots.
+    bool congruent(std::uint32_t m, std::uint32_t n) const;
+    // The slot of an application with the signature of n (hash h), or the
+    // empty slot that ends its probe sequence.
+    std::size_t find_signature(std::uint32_t n, std::uint32_t h) const;
+    void erase_signature_slot(std::size_t i);
+    void grow_signatures();
     // Enters an application under its signature, or queues its congruence
     // with the application already there.
     void insert_signature(std::uint32_t n);
@@ -179,6 +225,9 @@ private:
     void propagate_diseq(const Diseq &d);
     // Implies a watched equality false when a disequality separates its sides.
     void check_atom_diseq(std::uint32_t a);
+    // Implies watched equality i false by disequality d between its sides'
+    // classes.
+    void imply_separated(std::uint32_t i, const Diseq &d);
     void set_conflict(std::uint32_t x, std::uint32_t y, Lit lit);
     void undo(const UndoEntry &e);
     void remove_edge(std::uint32_t a, std::uint32_t b);
@@ -188,15 +237,22 @@ private:
     EqProof *edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo);
     std::uint32_t atom_of(Lit l) const;
     void log_merge(std::uint32_t a, std::uint32_t b, Lit reason);
+    // Lets the root selector reorder a merge of class ra into class rb (a in
+    // ra, b in rb).
+    void select_root(std::uint32_t &ra, std::uint32_t &rb, std::uint32_t &a, std::uint32_t &b);
 
     TermManager &tm_;
     LogStream *logger_ = nullptr;
     bool proofs_ = false;
     std::vector<Node> nodes_;
+    std::vector<std::uint32_t> roots_;
+    std::vector<std::uint32_t> arg_nodes_;
     std::vector<std::uint32_t> node_by_term_id_;
     std::vector<Atom> atoms_;
-    std::unordered_map<Term *, std::uint32_t> atom_index_;
-    std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, KeyHash> sigs_;
+    std::vector<std::uint32_t> atom_by_term_id_;
+    // open addressing, linear probing, capacity a power of two
+    std::vector<SigSlot> sigs_;
+    std::size_t sig_count_ = 0;
     std::vector<UndoEntry> undo_;
     std::vector<std::size_t> level_marks_;
     std::vector<Pending> pending_;
@@ -209,12 +265,12 @@ private:
     std::vector<std::uint32_t> edge_marks_;
     std::uint32_t edge_stamp_ = 0;
     std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
-    std::vector<std::uint32_t> key_;
     std::uint64_t merges_ = 0, congruences_ = 0;
     bool record_congruences_ = false;
     bool readd_ = true;
     bool top_congruence_ = false;
     std::vector<std::pair<Term *, Term *>> used_congruences_;
+    EqRootSelector *root_selector_ = nullptr;
 };
 
 } // namespace qsol::euf

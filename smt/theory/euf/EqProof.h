@@ -95,6 +95,47 @@ private:
     EqProof *proof_;
 };
 
+// A false `<=` atom over two terms shown equal to numerals whose order
+// makes it true: proof1 shows the atom's left side equal to numeral1,
+// proof2 its right side equal to numeral2 (null where the side is the
+// numeral itself), and numeral1 <= numeral2 holds.
+class EqNumericRel : public EqProof {
+public:
+    EqNumericRel(Term *n1, Term *n2, Term *atom, EqProof *p1, EqProof *p2)
+        : n1_(n1), n2_(n2), atom_(atom), proof1_(p1), proof2_(p2)
+    {
+    }
+    ~EqNumericRel() override;
+    Term *lhs() const override { return n1_; }
+    Term *rhs() const override { return n2_; }
+    Term *atom() const { return atom_; }
+    EqProof *proof1() const { return proof1_; }
+    EqProof *proof2() const { return proof2_; }
+
+private:
+    Term *n1_, *n2_, *atom_;
+    EqProof *proof1_, *proof2_;
+};
+
+// A conflict kept as its literals (atoms or their negations); the detailed
+// proof is made on demand by replaying the literals in the e-graph.
+class EqConflict : public EqProof {
+public:
+    // The literals with the last one put first.
+    EqConflict(Solver *graph, const std::vector<Term *> &literals);
+    // The literals followed by the negation of atom.
+    EqConflict(Solver *graph, Term *atom, const std::vector<Term *> &literals);
+    ~EqConflict() override;
+    const std::vector<Term *> &literals() const { return literals_; }
+    // A proof of the conflict, one reference for the caller. Throws when the
+    // literals are consistent together.
+    EqProof *get_proof() const;
+
+private:
+    Solver *graph_;
+    std::vector<Term *> literals_;
+};
+
 // The lemma of a dynamic Ackermann expansion: the two applications are
 // equal when their arguments are.
 class EqDynAck : public EqProof {

@@ -666,6 +666,8 @@ Term *Interpolator::get_interpolant(itp::TermClassifier *classifier, EqProof *re
         b_side = itp::TermClassifier::is_in_b(classifier_->classify_deep(nn->lhs())) &&
                  itp::TermClassifier::is_in_b(classifier_->classify_deep(nn->rhs()));
         p = nn->proof();
+    } else if (dynamic_cast<EqNumericRel *>(refutation)) {
+        throw error("EqNumericRel unsupported");
     } else {
         throw error("unrecognized proof");
     }

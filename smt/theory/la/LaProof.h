@@ -1,37 +1,25 @@
 #pragma once
-// Proof nodes of linear-arithmetic conflicts and implications. Nodes are
-// immutable and reference-counted: a node starts with one reference, adopts
-// the references it is given for its premises and releases them when it is
-// destroyed. The run-time class of a node is its rule.
-//
-// LaProof carries its own reference count; the library-wide proof base will
-// take its place once the proof subsystem exists.
+// Proof nodes of linear-arithmetic conflicts, implications and lemmas.
+// Nodes are immutable proof::Proof nodes: a node starts with one reference,
+// adopts the references it is given for its premises and releases them when
+// it is destroyed. The run-time class of a node is its rule.
+#include "smt/proof/Proof.h"
+#include "smt/terms/Term.h"
 #include "smt/theory/la/LinearCombination.h"
 #include "smt/utils/Number.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qsol::la {
 
-class LaProof {
+class LaProof : public proof::Proof {
 public:
     LaProof() = default;
-    LaProof(const LaProof &) = delete;
-    LaProof &operator=(const LaProof &) = delete;
-    virtual ~LaProof() = default;
+    ~LaProof() override = default;
 
-    void add_ref() { ++refs_; }
-    // Drops one reference; deletes the node at zero.
-    void release()
-    {
-        if (--refs_ == 0) {
-            delete this;
-        }
-    }
-    int refs() const { return refs_; }
-
-private:
-    int refs_ = 1;
+    void add_ref() { ref(); }
+    std::uint32_t refs() const { return refcount(); }
 };
 
 // Releases p when it is not null.
@@ -102,6 +90,31 @@ public:
     const int index;
     const int eq_dir;
     const std::unique_ptr<LinearCombination> definition;
+};
+
+} // namespace qsol::la
+
+namespace qsol::la {
+
+// The lemma of one literal that holds by its constants alone (its atom
+// compares numbers, or has no integer solution): `literal` is the atom's
+// address with bit 0 set when the lemma is its negation.
+class LaUnitLemma : public LaProof {
+public:
+    explicit LaUnitLemma(std::uintptr_t literal) : literal(literal) {}
+    Term *atom() const { return reinterpret_cast<Term *>(literal & ~std::uintptr_t(1)); }
+    bool negated() const { return (literal & 1) != 0; }
+    const std::uintptr_t literal;
+};
+
+// The split of an equality: equality, or not first, or not second, where
+// equality is a = b, first a <= b and second b <= a.
+class LaEqSplitLemma : public LaProof {
+public:
+    LaEqSplitLemma(Term *equality, Term *first, Term *second) : equality(equality), first(first), second(second) {}
+    Term *const equality;
+    Term *const first;
+    Term *const second;
 };
 
 } // namespace qsol::la

@@ -12,11 +12,13 @@ constexpr long branch_limit = 100000;
 } // namespace
 
 LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
-    : TheorySolver(tm), config_(config), mapper_(*tm), simplex_(false, 0), slacks_(mapper_),
-      integer_(simplex_, slacks_, false, 0)
+    : TheorySolver(tm), config_(config), mapper_(*tm), simplex_(proofs_wanted(config), 0), slacks_(mapper_),
+      integer_(simplex_, slacks_, proofs_wanted(config), 0)
 {
+    proofs_ = proofs_wanted(config_);
     simplex_.pivoting_threshold_ = config_->pivoting_greedy_threshold;
-    simplex_.deduction_level_ = config_->deduction_enabled ? 2 : 0;
+    // implied bounds are refuted by proofs that interpolation does not read
+    simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
 }
 
@@ -151,10 +153,9 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_COPY_DECISION | LEMMA_ITP_GROUPS;
     d.related_term = e;
     lemma_terms_.push_back(e);
+    keep_split_proof(e, l1, l2);
     return d;
 }
-
-proof::Proof *LaSolverInterface::lemma_proof(std::int32_t) { return nullptr; }
 
 void LaSolverInterface::retract_lemma(std::int32_t handle)
 {
@@ -198,11 +199,13 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
         in_conflict_ = true;
         conflict_.assign(1, lit);
         ++num_conflicts_;
+        keep_unit_conflict(lit);
         return false;
     }
     pushed_.push_back(index);
     if (!simplex_.push_constraint(index)) {
         set_conflict(simplex_.conflict_);
+        keep_conflict_proof(simplex_.conflict_proof_);
         return false;
     }
     return true;
@@ -236,6 +239,7 @@ bool LaSolverInterface::check_once(bool partial)
     ++num_checks_;
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_);
+        keep_conflict_proof(simplex_.conflict_proof_);
         return false;
     }
     if (partial || !has_integers_) {
@@ -244,6 +248,11 @@ bool LaSolverInterface::check_once(bool partial)
     switch (integer_.check(branch_limit)) {
     case laz::Solver::UNSAT:
         set_conflict(integer_.conflict());
+        if (proofs_) {
+            la::LaProof *p = integer_.take_conflict_proof();
+            keep_conflict_proof(p);
+            la::release_proof(p);
+        }
         return false;
     case laz::Solver::SAT:
         return true;
@@ -255,8 +264,6 @@ bool LaSolverInterface::check_once(bool partial)
 }
 
 void LaSolverInterface::get_conflict(std::vector<TheoryLit> &out) { out = conflict_; }
-
-proof::Proof *LaSolverInterface::conflict_proof() { return nullptr; }
 
 TheoryLit LaSolverInterface::next_implied()
 {
@@ -300,6 +307,7 @@ bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
     }
     if (entry) {
         explanations_[k] = entry->premises;
+        keep_explanation_proof(k);
     }
     auto it = explanations_.find(k);
     if (it == explanations_.end()) {
@@ -314,8 +322,6 @@ bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
     }
     return true;
 }
-
-proof::Proof *LaSolverInterface::explanation_proof(TheoryLit) { return nullptr; }
 
 void LaSolverInterface::compute_model()
 {

@@ -54,6 +54,10 @@ public:
     void remove_interface_term(Term *t) override;
     bool equality_relevant(Term *a, Term *b) override;
     StatPairList statistics() override;
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
+    std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                          itp::EqItpMap &map) override;
+    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     // Whether the atom is one this solver decides.
     static bool is_arith_atom(TermManager &tm, Term *atom);
@@ -100,6 +104,18 @@ private:
     long num_splits_ = 0;
     long num_checks_ = 0;
     long num_conflicts_ = 0;
+    // Proofs (LaSolverProofs.cpp), kept with proof generation on: of the
+    // last conflict, of the last lemma, and of every literal explained.
+    static bool proofs_wanted(const LaConfig *config);
+    static bool interpolating(const LaConfig *config);
+    void keep_conflict_proof(la::LaProof *p);
+    void keep_unit_conflict(TheoryLit lit);
+    void keep_explanation_proof(int index);
+    void keep_split_proof(Term *eq, Term *first, Term *second);
+    bool proofs_ = false;
+    proof::ProofPtr conflict_proof_;
+    proof::ProofPtr lemma_proof_;
+    std::unordered_map<int, proof::ProofPtr> explanation_proofs_;
 };
 
 } // namespace qsol

@@ -40,7 +40,7 @@ struct Universe {
             terms.push_back(app(f, {c}));
             terms.push_back(app(f, {app(f, {c})}));
         }
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i <= consts; ++i) {
             Term *a = cs[rng() % cs.size()], *b = cs[rng() % cs.size()];
             Term *ga = app(g, {a, b});
             terms.push_back(ga);
@@ -48,7 +48,7 @@ struct Universe {
         }
         std::sort(terms.begin(), terms.end());
         terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 3 * consts; ++i) {
             Term *a = terms[rng() % terms.size()], *b = terms[rng() % terms.size()];
             if (a != b) {
                 atoms.push_back(tm.make_equal(a, b));
@@ -257,12 +257,11 @@ bool replay_conflicts(TermManager &tm, const std::vector<Lit> &lits)
     return eg.in_conflict();
 }
 
-class EGraphRandom : public ::testing::TestWithParam<unsigned> {};
-
-TEST_P(EGraphRandom, MatchesReferenceClosureThroughLevels)
+// One random run: consts constants in the universe, steps steps.
+void check_random_run(unsigned seed, int consts, int steps)
 {
-    std::mt19937 rng(GetParam());
-    Universe un(rng);
+    std::mt19937 rng(seed);
+    Universe un(rng, consts);
     euf::Solver eg(un.tm);
     eg.set_proofs_enabled(true);
     std::vector<Term *> told(un.atoms.begin(), un.atoms.begin() + static_cast<long>(un.atoms.size() / 2));
@@ -272,7 +271,7 @@ TEST_P(EGraphRandom, MatchesReferenceClosureThroughLevels)
     std::vector<std::vector<Lit>> levels(1); // literals asserted per level
     eg.new_level();
     levels.emplace_back();
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < steps; ++step) {
         int action = static_cast<int>(rng() % 10);
         if (action < 2) {
             eg.new_level();
@@ -364,7 +363,21 @@ TEST_P(EGraphRandom, MatchesReferenceClosureThroughLevels)
     }
 }
 
+class EGraphRandom : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(EGraphRandom, MatchesReferenceClosureThroughLevels) { check_random_run(GetParam(), 4, 300); }
+
 INSTANTIATE_TEST_SUITE_P(Seeds, EGraphRandom, ::testing::Range(1u, 41u));
+
+// Many constants: the signature table grows past its first size, and
+// applications over merged classes are entered again under new signatures
+// and taken out through many backtracks.
+TEST(EGraph, ManyConstantsMatchReferenceThroughLevels)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        check_random_run(seed + 1000, 16, 300);
+    }
+}
 
 // The e-graph's own classes, checked exhaustively in both directions on a
 // universe where every term is below some asserted literal.

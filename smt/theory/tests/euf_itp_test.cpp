@@ -12,6 +12,7 @@
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/theory/euf/Interpolator.h"
+#include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 namespace {
 
 using namespace qsol;
+using testing_itp::solve_alone;
 
 // Formulas over a fixed vocabulary, written as s-expressions: constants
 // a..e and x, y, z of sort U, f and g (U -> U), h (U U -> U), p (U -> Bool),
@@ -118,36 +120,6 @@ private:
     std::map<std::string, Decl *> decls_;
 };
 
-void user_symbols(TermManager &tm, Term *t, std::set<Decl *> &out)
-{
-    std::vector<Term *> stack{t};
-    std::unordered_set<Term *> seen;
-    while (!stack.empty()) {
-        Term *x = stack.back();
-        stack.pop_back();
-        if (!seen.insert(x).second) {
-            continue;
-        }
-        if (!tm.is_internal_decl(x->get_decl())) {
-            out.insert(x->get_decl());
-        }
-        for (unsigned i = 0; i < x->get_arity(); ++i) {
-            stack.push_back(x->get_arg(i));
-        }
-    }
-}
-
-// Solves a conjunction in a fresh environment on the same term manager.
-int solve_alone(TermManager &tm, const std::vector<Term *> &formulas)
-{
-    Configuration config;
-    Environment env(config, &tm);
-    for (Term *f : formulas) {
-        env.assert_formula(f);
-    }
-    return env.solve();
-}
-
 // Solves A and B as two interpolation groups; on unsat, checks the
 // interpolant. Returns the answer.
 int check_interpolant(const std::vector<std::string> &a_text, const std::vector<std::string> &b_text)
@@ -174,23 +146,7 @@ int check_interpolant(const std::vector<std::string> &a_text, const std::vector<
         return r;
     }
     Term *itp = env.get_interpolant({ga});
-    std::vector<Term *> a_not_i = a;
-    a_not_i.push_back(tm.make_not(itp));
-    EXPECT_EQ(solve_alone(tm, a_not_i), 0) << "A implies I: " << tm.term_to_string(itp);
-    std::vector<Term *> b_and_i = b;
-    b_and_i.push_back(itp);
-    EXPECT_EQ(solve_alone(tm, b_and_i), 0) << "I and B unsat: " << tm.term_to_string(itp);
-    std::set<Decl *> sa, sb, si;
-    for (Term *f : a) {
-        user_symbols(tm, f, sa);
-    }
-    for (Term *f : b) {
-        user_symbols(tm, f, sb);
-    }
-    user_symbols(tm, itp, si);
-    for (Decl *d : si) {
-        EXPECT_TRUE(sa.count(d) && sb.count(d)) << "I uses a local symbol: " << tm.term_to_string(itp);
-    }
+    testing_itp::expect_interpolant(tm, a, b, itp);
     return r;
 }
 
@@ -725,28 +681,8 @@ TEST(EufInterpolation, ThroughTheFunctionInterface)
 
 namespace {
 
-// Stops a search after a number of steps.
-struct StepBudget : TerminationTest {
-    long left;
-    explicit StepBudget(long steps) : left(steps) {}
-    void test() override
-    {
-        if (--left < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-};
-
-void conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)
-{
-    if (f->get_decl() == tm.get_and_decl()) {
-        for (unsigned i = 0; i < f->get_arity(); ++i) {
-            conjuncts(tm, f->get_arg(i), out);
-        }
-    } else {
-        out.push_back(f);
-    }
-}
+using testing_itp::conjuncts;
+using testing_itp::StepBudget;
 
 } // namespace
 
@@ -760,41 +696,9 @@ TEST(EufInterpolation, CorpusProblemsSplitInTwo)
     if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
-    std::ifstream tsv(root / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);
     int checked = 0;
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string file, logic, status;
-        std::getline(row, file, '\t');
-        std::getline(row, logic, '\t');
-        std::getline(row, status, '\t');
-        if (logic != "QF_UF" || status != "unsat" || std::filesystem::file_size(root / file) > 4000) {
-            continue;
-        }
-        SCOPED_TRACE(file);
-        Configuration plain;
-        Environment parsed(plain);
-        TermManager &tm = parsed.get_term_manager();
-        tm.set_no_bool_arguments(false);
-        StepBudget budget(200000);
-        parsed.set_termination_test(&budget);
-        std::ifstream in(root / file);
-        std::ostringstream out;
-        SmtLib2Script script(parsed, out);
-        script.run(in);
-        if (out.str() != "unsat\n") {
-            continue; // refused or out of budget
-        }
-        std::vector<Term *> asserted, parts;
-        parsed.get_asserted_formulas(asserted);
-        for (Term *f : asserted) {
-            conjuncts(tm, f, parts);
-        }
-        if (parts.size() < 2) {
-            continue;
-        }
+    testing_itp::for_each_unsat_corpus_problem({"QF_UF"}, 4000, [&](const std::string &, TermManager &tm,
+                                                                    const std::vector<Term *> &parts) {
         std::vector<Term *> a(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2));
         std::vector<Term *> b(parts.begin() + static_cast<std::ptrdiff_t>(parts.size() / 2), parts.end());
         Configuration with_itp;
@@ -802,34 +706,11 @@ TEST(EufInterpolation, CorpusProblemsSplitInTwo)
         Environment env(with_itp, &tm);
         StepBudget budget2(200000);
         env.set_termination_test(&budget2);
-        int ga = env.create_itp_group(), gb = env.create_itp_group();
-        env.set_itp_group(ga);
-        for (Term *f : a) {
-            env.assert_formula(f);
-        }
-        env.set_itp_group(gb);
-        for (Term *f : b) {
-            env.assert_formula(f);
-        }
+        const int ga = testing_itp::assert_in_groups(env, a, b);
         ASSERT_EQ(env.solve(), 0);
         Term *itp = env.get_interpolant({ga});
-        std::vector<Term *> a_not_i = a, b_and_i = b;
-        a_not_i.push_back(tm.make_not(itp));
-        b_and_i.push_back(itp);
-        EXPECT_EQ(solve_alone(tm, a_not_i), 0) << "A implies I";
-        EXPECT_EQ(solve_alone(tm, b_and_i), 0) << "I and B unsat";
-        std::set<Decl *> sa, sb, si;
-        for (Term *f : a) {
-            user_symbols(tm, f, sa);
-        }
-        for (Term *f : b) {
-            user_symbols(tm, f, sb);
-        }
-        user_symbols(tm, itp, si);
-        for (Decl *d : si) {
-            EXPECT_TRUE(sa.count(d) && sb.count(d)) << "I uses a local symbol";
-        }
+        testing_itp::expect_interpolant(tm, a, b, itp);
         ++checked;
-    }
+    });
     EXPECT_GT(checked, 5);
 }

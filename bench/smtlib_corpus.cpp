@@ -1,0 +1,248 @@
+// The SMT-LIB corpus driver: runs qsol_smt2 on every problem of one logic
+// (or of all logics) of ../shared/smtlib (its expected.tsv), checks each
+// answer against the recorded status and prints per problem the CPU time,
+// the z3 time of the corpus and their ratio, then the solved count, the
+// number of wrong answers and the ratio of the total times.
+//
+//   smtlib_corpus [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]...
+//                 [--timeout SECONDS] [--only NAME]... [--z3 PATH]
+//
+// The default logic is QF_UF. Each problem runs in a child process given an
+// argument vector (no shell), limited to the timeout in CPU seconds; the
+// times are CPU times of the child, process start included, so a loaded
+// machine changes them little. With --z3, the given z3 binary also runs
+// every problem (same limits) and its time is printed beside the others.
+// An answer printed after an error line is reported as "error", not judged.
+// Exit status: 0 when no answer is wrong, 1 otherwise, 2 on a usage error.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef QSOL_SMT2_BINARY
+#define QSOL_SMT2_BINARY "qsol_smt2"
+#endif
+#ifndef SMTLIB_DIR
+#define SMTLIB_DIR "../shared/smtlib"
+#endif
+
+namespace {
+
+struct Problem {
+    std::string file; // relative to the corpus folder
+    std::string logic;
+    std::string status;
+    double z3_s = 0;
+};
+
+struct Run {
+    std::string answer = "?"; // "sat", "unsat", "unknown", "timeout" or "?"
+    bool error = false;       // the output has an error line
+    double cpu_s = 0;
+};
+
+std::vector<Problem> read_expected(const std::string &dir)
+{
+    std::vector<Problem> out;
+    std::ifstream in(dir + "/expected.tsv");
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        Problem p;
+        if (std::getline(row, p.file, '\t') && std::getline(row, p.logic, '\t') && std::getline(row, p.status, '\t') &&
+            (row >> p.z3_s)) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// Runs program FILE with its output going to a temporary file; the answer
+// is the first output line that is "sat", "unsat" or "unknown".
+Run run_solver(const std::string &program, const std::string &file, double timeout_s)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/smtlib_corpus.XXXXXX";
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    int out_fd = mkstemp(name.data());
+    if (out_fd < 0) {
+        std::perror("mkstemp");
+        std::exit(2);
+    }
+    Run result;
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (pid == 0) {
+        struct rlimit cpu {};
+        cpu.rlim_cur = static_cast<rlim_t>(timeout_s) + 1;
+        cpu.rlim_max = cpu.rlim_cur + 1;
+        setrlimit(RLIMIT_CPU, &cpu);
+        dup2(out_fd, 1);
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 2);
+            close(null_fd);
+        }
+        close(out_fd);
+        std::vector<const char *> argv{program.c_str(), file.c_str(), nullptr};
+        execv(program.c_str(), const_cast<char *const *>(argv.data()));
+        _exit(127);
+    }
+    close(out_fd);
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    struct rusage usage {};
+    bool timed_out = false;
+    for (;;) {
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
+            break;
+        }
+        // the CPU limit stops a running child; this guards against one
+        // that stops running
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 20 * timeout_s + 10) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
+        timed_out = true;
+    }
+    std::ifstream in(name.data());
+    std::string line;
+    while (!timed_out && std::getline(in, line)) {
+        result.error = result.error || line.rfind("(error", 0) == 0;
+        if (line == "sat" || line == "unsat" || line == "unknown") {
+            result.answer = line;
+            break;
+        }
+    }
+    in.close();
+    std::remove(name.data());
+    if (timed_out || result.cpu_s > timeout_s) {
+        result.answer = "timeout";
+    }
+    return result;
+}
+
+const char *verdict(const Problem &p, const Run &r)
+{
+    if (r.error) {
+        return "error";
+    }
+    if (r.answer == p.status) {
+        return "ok";
+    }
+    if (r.answer == "sat" || r.answer == "unsat") {
+        return "WRONG";
+    }
+    return r.answer == "timeout" ? "TIMEOUT" : r.answer == "unknown" ? "unknown" : "error";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string solver = QSOL_SMT2_BINARY, dir = SMTLIB_DIR, z3;
+    std::vector<std::string> logics, only;
+    double timeout_s = 60;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--solver") {
+            solver = value();
+        } else if (a == "--dir") {
+            dir = value();
+        } else if (a == "--logic") {
+            logics.push_back(value());
+        } else if (a == "--timeout") {
+            timeout_s = std::atof(value().c_str());
+        } else if (a == "--only") {
+            only.push_back(value());
+        } else if (a == "--z3") {
+            z3 = value();
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]... [--timeout S] "
+                         "[--only NAME]... [--z3 PATH]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (logics.empty()) {
+        logics.push_back("QF_UF");
+    }
+    const bool all = std::find(logics.begin(), logics.end(), "all") != logics.end();
+    std::vector<Problem> problems = read_expected(dir);
+    if (problems.empty()) {
+        std::fprintf(stderr, "no problems: %s/expected.tsv is missing or empty\n", dir.c_str());
+        return 2;
+    }
+    std::printf("%-62s %-6s %-7s %8s %7s %7s", "problem", "expect", "answer", "cpu_s", "z3col_s", "x_z3col");
+    if (!z3.empty()) {
+        std::printf(" %7s %7s", "z3_s", "x_z3");
+    }
+    std::printf("  verdict\n");
+    int count = 0, solved = 0, wrong = 0, errors = 0;
+    double total = 0, total_col = 0, total_z3 = 0;
+    for (const Problem &p : problems) {
+        if (!all && std::find(logics.begin(), logics.end(), p.logic) == logics.end()) {
+            continue;
+        }
+        std::string stem = p.file.substr(p.file.find('/') + 1);
+        stem = stem.substr(0, stem.find(".smt"));
+        if (!only.empty() && std::find(only.begin(), only.end(), stem) == only.end()) {
+            continue;
+        }
+        Run r = run_solver(solver, dir + "/" + p.file, timeout_s);
+        const char *v = verdict(p, r);
+        ++count;
+        solved += !r.error && r.answer == p.status;
+        wrong += std::string(v) == "WRONG";
+        errors += r.error;
+        total += r.cpu_s;
+        total_col += p.z3_s;
+        std::printf("%-62s %-6s %-7s %8.2f %7.2f %7.2f", p.file.c_str(), p.status.c_str(), r.answer.c_str(), r.cpu_s,
+                    p.z3_s, p.z3_s > 0 ? r.cpu_s / p.z3_s : 0.0);
+        if (!z3.empty()) {
+            Run ref = run_solver(z3, dir + "/" + p.file, timeout_s);
+            total_z3 += ref.cpu_s;
+            std::printf(" %7.2f %7.2f", ref.cpu_s, ref.cpu_s > 0 ? r.cpu_s / ref.cpu_s : 0.0);
+        }
+        std::printf("  %s\n", v);
+        std::fflush(stdout);
+    }
+    std::printf("solved %d / %d, wrong %d, errors %d; total %.2f s against %.2f s in the z3 column: ratio %.2f\n",
+                solved, count, wrong, errors, total, total_col, total_col > 0 ? total / total_col : 0.0);
+    if (!z3.empty()) {
+        std::printf("z3 here: total %.2f s, ratio %.2f\n", total_z3, total_z3 > 0 ? total / total_z3 : 0.0);
+    }
+    return wrong == 0 ? 0 : 1;
+}

@@ -1,0 +1,278 @@
+// Evaluating terms in the model and completing missing values.
+#include "smt/model/ModelStore.h"
+
+#include "smt/model/TermCollector.h"
+#include "smt/theory/InterfaceEq.h"
+
+namespace qsol {
+
+namespace {
+
+// Two abstract values are equal exactly when they are the same constant;
+// everything else goes to the hook installed before. In place for the
+// lifetime of the object.
+class ModelTermSimplifier : public TermSimplifier {
+public:
+    explicit ModelTermSimplifier(TermManager &tm) : tm_(tm), previous_(tm.get_hook()) { tm_.set_hook(this); }
+    ~ModelTermSimplifier() override { tm_.set_hook(previous_); }
+    ModelTermSimplifier(const ModelTermSimplifier &) = delete;
+    ModelTermSimplifier &operator=(const ModelTermSimplifier &) = delete;
+
+    Term *simplify(Decl *d, std::vector<Term *> &args) override
+    {
+        if (tm_.get_decl_tag(d) == EQ && args.size() == 2 && args[0]->get_decl()->get_name()[0] == '@' &&
+            args[1]->get_decl()->get_name()[0] == '@') {
+            return args[0]->get_decl() == args[1]->get_decl() ? tm_.make_true() : tm_.make_false();
+        }
+        return previous_ ? previous_->simplify(d, args) : nullptr;
+    }
+
+private:
+    TermManager &tm_;
+    TermSimplifier *previous_;
+};
+
+std::string abstract_name(int n)
+{
+    std::string name(1, '@');
+    name.append(std::to_string(n));
+    return name;
+}
+
+} // namespace
+
+Term *ModelStore::normalize(Term *t)
+{
+    ModelTermSimplifier hook(*tm_);
+    Term *tt = tm_->make_true(), *ff = tm_->make_false();
+    norm_cache_.clear();
+    norm_cache_[tt] = tt;
+    norm_cache_[ff] = ff;
+    if (LogStream &log = logger(4); log.admitted()) {
+        log << "get normalized: " << t->get_id();
+        log.endl();
+    }
+    Term *s = representative(t);
+    norm_stack_.clear();
+    norm_stack_.push_back(s);
+    // terms whose arguments are being evaluated: a class whose value would
+    // depend on itself stands for itself
+    TermSet open;
+    while (!norm_stack_.empty()) {
+        Term *d = norm_stack_.back();
+        if (norm_cache_.contains(d)) {
+            norm_stack_.pop_back();
+            continue;
+        }
+        norm_args_.clear();
+        bool ready = true;
+        for (Term *a : *d) {
+            a = representative(a);
+            auto it = norm_cache_.find(a);
+            if (it != norm_cache_.end()) {
+                norm_args_.push_back(it->second);
+            } else if (open.contains(a)) {
+                norm_args_.push_back(a);
+            } else {
+                norm_stack_.push_back(a);
+                ready = false;
+            }
+        }
+        if (!ready) {
+            open.insert(d);
+            continue;
+        }
+        if (LogStream &log = logger(4); log.admitted()) {
+            log << "normalizing: " << d->get_id();
+            log.endl();
+        }
+        norm_stack_.pop_back();
+        if (is_bool_constant(d)) {
+            auto it = model_map_.find(d);
+            norm_cache_[d] = it != model_map_.end() ? it->second : d;
+            continue;
+        }
+        TermList args(norm_args_);
+        Term *f = representative(tm_->make_term(d->get_decl(), args));
+        if (f != d && f->get_type() != tm_->get_bool_type()) {
+            // d's class takes the value its operator gives
+            assert_in_egraph(make_equal_with_hook(*tm_, d, f), true);
+        }
+        norm_cache_[d] = f;
+    }
+    return norm_cache_.find(s)->second;
+}
+
+Term *ModelStore::make_value(const Number &n, Type *type)
+{
+    unsigned width = 0, e = 0, s = 0;
+    if (type == tm_->get_int_type() || type == tm_->get_real_type()) {
+        return tm_->make_number(n);
+    }
+    if (tm_->is_bv_type(type, &width)) {
+        return tm_->make_bv_number(n, width);
+    }
+    tm_->is_fp_type(type, &e, &s);
+    return tm_->make_fp_number(n, e, s);
+}
+
+Term *ModelStore::default_value(Type *type)
+{
+    Type *index = nullptr, *element = nullptr;
+    if (type == tm_->get_bool_type()) {
+        return tm_->make_false();
+    }
+    if (type == tm_->get_fprounding_type()) {
+        return tm_->make_round_nearest_even();
+    }
+    if (is_numeric(type)) {
+        return make_small_value(0, type);
+    }
+    if (tm_->is_array_type(type, &index, &element)) {
+        return tm_->make_array_const(type, default_value(element));
+    }
+    return abstract_value(type);
+}
+
+bool ModelStore::is_numeric(Type *type) const
+{
+    return type == tm_->get_int_type() || type == tm_->get_real_type() || tm_->is_bv_type(type) ||
+           tm_->is_fp_type(type);
+}
+
+Term *ModelStore::fresh_abstract(int &n, Type *type)
+{
+    // the first name "@n" from n on that is free or names a constant of type
+    Signature &sig = tm_->get_signature();
+    for (Decl *d = sig.find_symbol((abstract_name(n)).c_str());
+         d && (d->get_arity() != 0 || decl_result_type(d) != type);
+         d = sig.find_symbol((abstract_name(n)).c_str())) {
+        ++n;
+    }
+    return tm_->make_constant(tm_->make_symbol(abstract_name(n), type));
+}
+
+Term *ModelStore::complete_value(Term *t, int *counter)
+{
+    std::vector<Term *> terms;
+    TermCollector(*tm_, terms, TermCollector::Mode::All, true).run(t);
+    for (Term *s : terms) {
+        if (egraph_->has_term(s)) {
+            Term *v = normalize(egraph_->find(s));
+            if (!is_model_value(v)) {
+                int next = assign_value(v, counter ? *counter : 0, counter != nullptr);
+                if (counter) {
+                    *counter = next;
+                }
+            }
+            continue;
+        }
+        Term *v = normalize(s);
+        if (is_model_value(v)) {
+            model_map_[s] = v;
+        } else if (!model_map_.contains(v)) {
+            Term *d = default_value(s->get_type());
+            model_map_[s] = d;
+            model_map_[v] = d;
+        }
+    }
+    Term *v = normalize(egraph_->has_term(t) ? egraph_->find(t) : t);
+    if (!is_model_value(v)) {
+        Term *d = default_value(t->get_type());
+        model_map_[t] = d;
+        model_map_[v] = d;
+        return d;
+    }
+    model_map_[t] = v;
+    return v;
+}
+
+int ModelStore::assign_value(Term *t, int counter, bool distinct)
+{
+    Type *type = t->get_type();
+    Type *index = nullptr, *element = nullptr;
+    if (type == tm_->get_bool_type()) {
+        if (t != tm_->make_true() && t != tm_->make_false()) {
+            assert_in_egraph(t, true);
+        }
+        return counter;
+    }
+    if (tm_->is_array_type(type, &index, &element)) {
+        // one element constant per array type
+        Term *k = tm_->make_constant(tm_->make_symbol(".model-arr-const-elem." + type_repr(type), element));
+        Term *m = normalize(k);
+        if (!is_model_value(m)) {
+            counter = assign_value(k, counter, false);
+            m = normalize(k);
+        }
+        assert_in_egraph(make_equal_with_hook(*tm_, t, tm_->make_array_const(type, m)), true);
+        return counter;
+    }
+    if (!is_numeric(type)) {
+        // an uninterpreted sort: the abstract values "@0", "@1", ...
+        int n = counter;
+        Term *a = fresh_abstract(n, type);
+        while (distinct && egraph_->has_term(a)) {
+            ++n;
+            a = tm_->make_constant(tm_->make_symbol(abstract_name(n), type));
+        }
+        assert_in_egraph(make_equal_with_hook(*tm_, t, a), true);
+        return n;
+    }
+    if (tm_->term_is_number(t->get_decl())) {
+        return counter;
+    }
+    Number size;
+    bool finite = tm_->get_type_cardinality(type, &size) || tm_->is_fp_type(type);
+    if (finite) {
+        Term *r = nullptr;
+        long i = counter;
+        for (; Number(i) < size; ++i) {
+            Term *candidate = make_value(Number(i), type);
+            if (!distinct || !egraph_->has_term(candidate)) {
+                r = candidate;
+                break;
+            }
+        }
+        if (!r && !distinct && Number(0L) < size) {
+            r = make_small_value(0, type);
+        }
+        for (long j = 0; !r && Number(j) < size; ++j, ++i) {
+            Term *candidate = make_value(Number(j), type);
+            if (!egraph_->has_term(candidate) || !equality_conflicts(candidate, t)) {
+                r = candidate;
+            }
+        }
+        if (!r) {
+            throw error("Impossible to assign a concrete model value to " + term_repr(t));
+        }
+        assert_in_egraph(make_equal_with_hook(*tm_, t, r), true);
+        return static_cast<int>(i);
+    }
+    Term *r = make_small_value(counter, type);
+    while (distinct && egraph_->has_term(r)) {
+        r = make_small_value(++counter, type);
+    }
+    assert_in_egraph(make_equal_with_hook(*tm_, t, r), true);
+    return counter;
+}
+
+Term *ModelStore::abstract_value(Type *type)
+{
+    if (type == tm_->get_bool_type()) {
+        return tm_->make_true();
+    }
+    if (is_numeric(type)) {
+        return make_small_value(0, type);
+    }
+    auto hit = default_values_.find(type);
+    if (hit != default_values_.end()) {
+        return hit->second;
+    }
+    int n = 0;
+    Term *a = fresh_abstract(n, type);
+    default_values_[type] = a;
+    return a;
+}
+
+} // namespace qsol

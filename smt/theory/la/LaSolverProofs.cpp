@@ -1,0 +1,197 @@
+// Proofs of the LA solver's conflicts, implications and lemmas, their
+// interpolants and their nodes in the proof graph.
+//
+// A conflict's proof is the simplex's or the integer solver's refutation of
+// the conflict's constraints; a literal that its constants alone make false
+// is refuted by the unit lemma of its negation. An implied literal's proof
+// is the simplex's refutation of its negation with its reasons. A split
+// lemma a = b or not a <= b or not b <= a carries the three atoms.
+#include "smt/itp/SymbolClass.h"
+#include "smt/itp/la/Interpolator.h"
+#include "smt/itp/la/LaItpMapper.h"
+#include "smt/itp/la/ProofExport.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/theory/la/LaSolverInterface.h"
+
+namespace qsol {
+
+bool LaSolverInterface::proofs_wanted(const LaConfig *config)
+{
+    // unsat cores turn proof generation on but read no theory proofs, and
+    // the integer solver gives up its cuts while it writes proofs
+    const Configuration *root = config && config->owner ? config->owner->owner : nullptr;
+    return root && (root->interpolation || (root->proof_generation && root->unsat_core_generation == 0));
+}
+
+bool LaSolverInterface::interpolating(const LaConfig *config)
+{
+    const Configuration *root = config && config->owner ? config->owner->owner : nullptr;
+    return root && root->interpolation;
+}
+
+void LaSolverInterface::keep_conflict_proof(la::LaProof *p)
+{
+    conflict_proof_.reset(proofs_ && p ? p->ref() : nullptr);
+}
+
+void LaSolverInterface::keep_unit_conflict(TheoryLit lit)
+{
+    // the literal is false by its numbers: its negation is a unit lemma
+    conflict_proof_.reset(proofs_ ? new la::LaUnitLemma(lit ^ 1) : nullptr);
+}
+
+void LaSolverInterface::keep_explanation_proof(int index)
+{
+    if (!proofs_) {
+        return;
+    }
+    for (const auto &[k, p] : simplex_.implied_proofs_) {
+        if (k == index) {
+            explanation_proofs_[index].reset(p->ref());
+            return;
+        }
+    }
+    explanation_proofs_.erase(index);
+}
+
+void LaSolverInterface::keep_split_proof(Term *eq, Term *first, Term *second)
+{
+    lemma_proof_.reset(proofs_ ? new la::LaEqSplitLemma(eq, first, second) : nullptr);
+}
+
+proof::Proof *LaSolverInterface::conflict_proof()
+{
+    return conflict_proof_ ? conflict_proof_->ref() : nullptr;
+}
+
+proof::Proof *LaSolverInterface::explanation_proof(TheoryLit lit)
+{
+    const int k = mapper_.index_of_bound_literal(static_cast<la::Literal>(lit));
+    auto it = explanation_proofs_.find(k);
+    return it == explanation_proofs_.end() ? nullptr : it->second->ref();
+}
+
+proof::Proof *LaSolverInterface::lemma_proof(std::int32_t)
+{
+    return lemma_proof_.release();
+}
+
+// --- interpolation
+
+namespace {
+
+Term *literal_term(TermManager &tm, TheoryLit l)
+{
+    Term *atom = theory_lit_atom(l);
+    return theory_lit_negated(l) ? tm.make_not(atom) : atom;
+}
+
+// A literal of a refuted set that belongs to A: its atom was classified A.
+bool atom_in_a(const itp::TermClassifier &c, Term *atom)
+{
+    return c.classify(atom) == itp::A_LOCAL;
+}
+
+bool over_shared_symbols(itp::TermClassifier &c, Term *t) { return itp::symbol_class(c, t) == itp::AB_COMMON; }
+
+// The interpolant of a refuted set of literals that hold together in no
+// model of the theory, where every literal of A shares all its symbols with
+// B when both sides have some: the conjunction of the A literals.
+Term *literal_set_interpolant(itp::TermClassifier &c, const std::vector<TheoryLit> &refuted)
+{
+    TermManager &tm = c.term_manager();
+    std::vector<Term *> a;
+    bool any_b = false;
+    for (TheoryLit l : refuted) {
+        if (atom_in_a(c, theory_lit_atom(l))) {
+            a.push_back(literal_term(tm, l));
+        } else {
+            any_b = true;
+        }
+    }
+    if (!any_b) {
+        return tm.make_false();
+    }
+    Term *itp = tm.make_true();
+    for (Term *t : a) {
+        if (!over_shared_symbols(c, t)) {
+            throw TheorySolver::error("la: AB-mixed term in a lemma to interpolate");
+        }
+        itp = tm.make_and(itp, t);
+    }
+    return itp;
+}
+
+} // namespace
+
+Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    TermManager &tm = *term_manager;
+    if (auto *u = dynamic_cast<la::LaUnitLemma *>(p)) {
+        return literal_set_interpolant(classifier, {u->literal ^ 1});
+    }
+    if (auto *s = dynamic_cast<la::LaEqSplitLemma *>(p)) {
+        return literal_set_interpolant(
+            classifier,
+            {make_theory_lit(s->equality, true), make_theory_lit(s->first, false), make_theory_lit(s->second, false)});
+    }
+    auto *lp = dynamic_cast<la::LaProof *>(p);
+    if (!lp) {
+        throw error("la: interpolation of a proof of another theory");
+    }
+    auto is_a = [&](int index) {
+        const la::Literal l = mapper_.literal_of_index(index);
+        return l != 0 && atom_in_a(classifier, la::literal_atom(l));
+    };
+    auto var_class = [&](int var) {
+        Term *t = mapper_.term_of_var(var);
+        return t ? classifier.classify_deep(t, false) : itp::AB_COMMON;
+    };
+    la::SimplexItpContext context(simplex_, slacks_, is_a, var_class);
+    la::Interpolator interpolator;
+    Term *itp;
+    try {
+        itp = la::LaItpMapper(tm, mapper_).to_term(interpolator.get_interpolant(context, lp));
+    } catch (const la::Interpolator::error &e) {
+        throw error(std::string("la: ") + e.what());
+    }
+    // a partial interpolant speaks of the symbols both sides share only
+    if (!over_shared_symbols(classifier, itp)) {
+        throw error("la: AB-mixed term in the interpolant");
+    }
+    return itp;
+}
+
+std::pair<proof::Proof *, proof::Proof *> LaSolverInterface::split_proof(itp::TermClassifier &, proof::Proof *p,
+                                                                         itp::EqItpMap &)
+{
+    // a refutation over literals of one side each needs no split
+    return {p ? p->ref() : nullptr, nullptr};
+}
+
+// --- proof output
+
+ProofGraphNode *LaSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
+{
+    if (!p) {
+        return nullptr;
+    }
+    if (ProofGraphNode *n = pm.find(p)) {
+        return n;
+    }
+    TermManager &tm = *term_manager;
+    ProofGraphNode *n = nullptr;
+    if (auto *u = dynamic_cast<la::LaUnitLemma *>(p)) {
+        n = pm.make_rule("la-unit", {pm.make_term(literal_term(tm, u->literal))});
+    } else if (auto *s = dynamic_cast<la::LaEqSplitLemma *>(p)) {
+        n = pm.make_rule("la-eq-split", {pm.make_term(s->equality), pm.make_term(s->first), pm.make_term(s->second)});
+    } else if (auto *lp = dynamic_cast<la::LaProof *>(p)) {
+        n = la::LaProofExporter(tm, mapper_, &slacks_).export_proof(pm, lp);
+    }
+    if (n) {
+        pm.record(p, n);
+    }
+    return n;
+}
+
+} // namespace qsol

@@ -1,0 +1,153 @@
+// Proofs of the arithmetic solver: the proof of each kind of conflict and
+// lemma, its node in the proof graph and its interpolant (checked by the
+// solver itself), and no proofs at all while proof generation is off.
+#include "smt/itp/TermClassifier.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/theory/la/LaProof.h"
+#include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/tests/itp_check.h"
+
+#include <gtest/gtest.h>
+
+using namespace qsol;
+
+namespace {
+
+struct LaProofs : ::testing::Test {
+    Configuration config;
+    Configuration host_config;
+    Environment host{host_config}; // terms the checks can solve with
+    TermManager &tm = host.get_term_manager();
+    Term *x = var("x"), *y = var("y");
+    std::unique_ptr<LaSolverInterface> la;
+    itp::TermClassifier classifier{tm};
+
+    LaProofs()
+    {
+        config.proof_generation = true;
+        la = std::make_unique<LaSolverInterface>(&config.theory.la, &tm);
+    }
+    Term *var(const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_int_type())); }
+    Term *num(long v) { return tm.make_int_number(v); }
+    std::string rule(proof::Proof *p)
+    {
+        ProofManager pm(&tm, nullptr, nullptr, nullptr);
+        ProofGraphNode *n = la->export_proof(pm, p);
+        return n ? n->name : "none";
+    }
+};
+
+TEST_F(LaProofs, ALiteralItsNumbersRefuteIsRefutedByItsNegationsUnitLemma)
+{
+    // 2x = 2y + 1 has no integer solution (built as written)
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *atom = tm.make_equal(tm.make_plus(x, x), tm.make_plus(tm.make_times(num(2), y), num(1)));
+    tm.set_hook_enabled(hook);
+    la->tell_atom(atom);
+    la->new_level();
+    const TheoryLit lit = make_theory_lit(atom, false);
+    ASSERT_FALSE(la->assume_literal(lit));
+    std::vector<TheoryLit> conflict;
+    la->get_conflict(conflict);
+    EXPECT_EQ(conflict, std::vector<TheoryLit>{lit});
+    proof::Proof *p = la->conflict_proof();
+    auto *unit = dynamic_cast<la::LaUnitLemma *>(p);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->atom(), atom);
+    EXPECT_TRUE(unit->negated());
+    {
+        ProofManager pm(&tm, nullptr, nullptr, nullptr);
+        ProofGraphNode *n = la->export_proof(pm, p);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->name, "la-unit");
+        ASSERT_EQ(n->children.size(), 1u);
+        EXPECT_EQ(n->children[0]->term, tm.make_not(atom));
+    }
+    // the refuted literal alone: false when it is A's, true when B's
+    classifier.set_class(atom, itp::A_LOCAL);
+    EXPECT_EQ(la->interpolate(classifier, p), tm.make_false());
+    classifier.set_class(atom, itp::B_LOCAL);
+    EXPECT_EQ(la->interpolate(classifier, p), tm.make_true());
+    p->release();
+}
+
+TEST_F(LaProofs, AnEqualitySplitCarriesItsThreeAtomsOnce)
+{
+    Term *e = tm.make_equal(x, y);
+    la->tell_atom(e);
+    la->new_level();
+    ASSERT_TRUE(la->check(false));
+    ASSERT_TRUE(la->has_pending());
+    std::vector<TheoryLit> clause;
+    LemmaDescriptor d = la->get_lemmas(clause);
+    ASSERT_EQ(clause.size(), 3u);
+    proof::Proof *p = la->lemma_proof(d.handle);
+    EXPECT_EQ(la->lemma_proof(d.handle), nullptr);
+    auto *split = dynamic_cast<la::LaEqSplitLemma *>(p);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->equality, e);
+    EXPECT_EQ(clause[1], make_theory_lit(split->first, true));
+    EXPECT_EQ(clause[2], make_theory_lit(split->second, true));
+    EXPECT_EQ(rule(p), "la-eq-split");
+
+    // x and y on both sides; the equality's negation in B, the two bounds
+    // in A: the interpolant is the conjunction of the bounds
+    classifier.add_formula_to_a(tm.make_and(split->first, split->second));
+    classifier.add_formula_to_b(tm.make_not(e));
+    classifier.set_class(e, itp::B_LOCAL);
+    classifier.set_class(split->first, itp::A_LOCAL);
+    classifier.set_class(split->second, itp::A_LOCAL);
+    Term *itp = la->interpolate(classifier, p);
+    testing_itp::expect_interpolant(tm, {split->first, split->second}, {tm.make_not(e)}, itp);
+    // everything in A: false; everything in B: true
+    classifier.set_class(e, itp::A_LOCAL);
+    EXPECT_EQ(la->interpolate(classifier, p), tm.make_false());
+    for (Term *t : {e, split->first, split->second}) {
+        classifier.set_class(t, itp::B_LOCAL);
+    }
+    EXPECT_EQ(la->interpolate(classifier, p), tm.make_true());
+    p->release();
+}
+
+TEST_F(LaProofs, ASimplexConflictIsInterpolatedOverItsSides)
+{
+    Term *a1 = tm.make_leq(x, y), *a2 = tm.make_leq(y, num(1)), *b1 = tm.make_leq(num(2), x);
+    for (Term *t : {a1, a2, b1}) {
+        la->tell_atom(t);
+    }
+    la->new_level();
+    bool consistent = la->assume_literal(make_theory_lit(a1, false)) &&
+                      la->assume_literal(make_theory_lit(a2, false)) &&
+                      la->assume_literal(make_theory_lit(b1, false)) && la->check(false);
+    ASSERT_FALSE(consistent);
+    std::vector<TheoryLit> conflict;
+    la->get_conflict(conflict);
+    proof::Proof *p = la->conflict_proof();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rule(p), "la-comb");
+    classifier.add_formula_to_a(tm.make_and(a1, a2));
+    classifier.add_formula_to_b(b1);
+    classifier.set_class(a1, itp::A_LOCAL);
+    classifier.set_class(a2, itp::A_LOCAL);
+    classifier.set_class(b1, itp::B_LOCAL);
+    testing_itp::expect_interpolant(tm, {a1, a2}, {b1}, la->interpolate(classifier, p));
+    p->release();
+}
+
+TEST_F(LaProofs, NoProofsWhileProofGenerationIsOff)
+{
+    config.proof_generation = false;
+    la = std::make_unique<LaSolverInterface>(&config.theory.la, &tm);
+    Term *a = tm.make_leq(x, num(1)), *b = tm.make_leq(num(2), x);
+    la->tell_atom(a);
+    la->tell_atom(b);
+    la->new_level();
+    EXPECT_FALSE(la->assume_literal(make_theory_lit(a, false)) && la->assume_literal(make_theory_lit(b, false)) &&
+                 la->check(false));
+    std::vector<TheoryLit> conflict;
+    la->get_conflict(conflict);
+    EXPECT_EQ(la->conflict_proof(), nullptr);
+}
+
+} // namespace
