@@ -75,7 +75,7 @@ Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &cla
 Term *Interpolator::itp_eq_split_lemma(TermManager &tm, const itp::TermClassifier &classifier,
                                        const LaEqSplitLemma &lemma)
 {
-    return split_conjunction(tm, classifier, {{lemma.e, true}, {lemma.p, false}, {lemma.q, false}},
+    return split_conjunction(tm, classifier, {{lemma.equality, true}, {lemma.first, false}, {lemma.second, false}},
                              "LaEqSplitLemma");
 }
 

@@ -162,7 +162,7 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
         return pm.make_rule("la-branch-and-bound-lemma", children);
     }
     if (auto *l = dynamic_cast<LaEqSplitLemma *>(p)) {
-        return pm.make_rule("la-spliteq", {pm.make_term(l->e), pm.make_term(l->p), pm.make_term(l->q)});
+        return pm.make_rule("la-spliteq", {pm.make_term(l->equality), pm.make_term(l->first), pm.make_term(l->second)});
     }
     return nullptr; // e.g. the interpolator's own hypotheses
 }

@@ -11,6 +11,7 @@
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
+#include "smt/theory/tests/itp_check.h"
 #include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/laz/Solver.h"
 
@@ -920,32 +921,8 @@ TEST(LaInterpolation, SplitsOfRandomMixedEqualities)
 
 namespace {
 
-// Answer of a conjunction in a fresh environment over the same terms (0 is
-// unsatisfiable).
-int solve_alone(TermManager &tm, const std::vector<Term *> &formulas)
-{
-    Configuration config;
-    Environment env(config, &tm);
-    for (Term *f : formulas) {
-        env.assert_formula(f);
-    }
-    return env.solve();
-}
-
-void user_symbols(TermManager &tm, Term *t, std::set<Decl *> &out)
-{
-    std::vector<Term *> stack{t};
-    while (!stack.empty()) {
-        Term *x = stack.back();
-        stack.pop_back();
-        if (!tm.is_internal_decl(x->get_decl()) && x->get_arity() == 0) {
-            out.insert(x->get_decl());
-        }
-        for (Term *arg : *x) {
-            stack.push_back(arg);
-        }
-    }
-}
+using testing_itp::solve_alone;
+using testing_itp::user_symbols;
 
 // A implies the interpolant, the interpolant and B are contradictory (both
 // decided by the solver on the interpolant's term), and the term has no

@@ -11,10 +11,6 @@
 #include <utility>
 #include <vector>
 
-namespace qsol {
-class Term;
-}
-
 namespace qsol::laz {
 
 class LaZInternalBBProof : public la::LaProof {
@@ -84,15 +80,3 @@ public:
 };
 
 } // namespace qsol::laz
-
-namespace qsol::la {
-
-// The equality-split lemma e or not p or not q, where e is the equality
-// a = b and p, q are the atoms a <= b and a >= b.
-class LaEqSplitLemma : public LaProof {
-public:
-    LaEqSplitLemma(Term *e, Term *p, Term *q) : e(e), p(p), q(q) {}
-    Term *const e, *const p, *const q;
-};
-
-} // namespace qsol::la
