@@ -517,6 +517,50 @@ LinearCombination Interpolator::tightening_part(const laz::LaZTighteningProof &t
             throw error("interpolation: tightened constraint without integer coefficients");
         }
     }
+    if (!use_floor_) {
+        // Without floor terms: all of it on one side, or all of it over
+        // common variables (A's share then the whole, on condition of B's),
+        // or A's share less a bounded integer variable that the end of the
+        // interpolation enumerates.
+        LinearCombination b_part = total;
+        b_part.add_multiple(a_part, Number(-1L));
+        bool all_common = true;
+        for (const LinearCombination *lc : {&total, &b_part}) {
+            for (const auto &e : lc->entries()) {
+                all_common = all_common && ctx_->var_class(e.var) == itp::AB_COMMON;
+            }
+        }
+        if (a_part.empty() && a_part.constant().is_zero()) {
+            return a_part;
+        }
+        if (b_part.empty() && b_part.constant().is_zero()) {
+            a_part = total;
+        } else if (all_common) {
+            LinearCombination negated = b_part;
+            negated.scale(Number(-1L));
+            escapes_ = Interpolant::join(Interpolant::OR, std::move(escapes_), Interpolant::atom(negated, true));
+            a_part = total;
+        } else if (!t.factor.is_zero()) {
+            // A's share s is an integer; x = s mod d makes (s - x) / d an
+            // integer, which A keeps >= 0.
+            for (const auto &e : a_part.entries()) {
+                if (!e.coeff.is_integer()) {
+                    throw error("interpolation: tightened constraint needs floor terms");
+                }
+            }
+            Number down = floor(a_part.constant());
+            down -= a_part.constant();
+            a_part.add_constant(down);
+            const Number d = abs(t.factor);
+            const int x = next_aux_var_--;
+            fresh_.emplace(x, FreshBound{d, a_part});
+            a_part.add(Number(-1L), x);
+            a_part.scale(reciprocal(d));
+            return a_part;
+        } else {
+            return a_part;
+        }
+    }
     LinearCombination r, frac;
     Number scale(1L);
     for (const auto &e : a_part.entries()) {
@@ -541,7 +585,7 @@ LinearCombination Interpolator::tightening_part(const laz::LaZTighteningProof &t
         scale = lcm(scale, denominator(c));
     }
     frac.scale(scale);
-    const int x = -2 - static_cast<int>(floors_.size());
+    const int x = next_aux_var_--;
     floors_.emplace(x, std::make_pair(std::move(frac), scale));
     r.add(Number(1L), x);
     return r;
@@ -577,11 +621,78 @@ Interpolant Interpolator::walk(const LaProof *p)
     }
     LinearCombination sum;
     farkas_sum(p, Number(1L), sum);
+    return fresh_.empty() ? sum_atom(sum) : eliminate_fresh(sum);
+}
+
+Interpolant Interpolator::sum_atom(LinearCombination sum)
+{
     const Number dk = sum.coeff(delta_var);
     if (!dk.is_zero()) {
         sum.add(la::negate(dk), delta_var);
     }
     return Interpolant::atom(sum, dk.sign() < 0);
+}
+
+Interpolant Interpolator::eliminate_fresh(const LinearCombination &sum)
+{
+    // Each remainder x = s mod d (s A's share that introduced it) runs over
+    // 0 .. d-1 with the congruence of s's common part that it needs; the sum
+    // falls as x grows, so the largest value needs no congruence.
+    struct Choice {
+        int var;
+        Number coeff, value, modulus;
+        LinearCombination common; // s without its local variables (multiples of d)
+    };
+    std::vector<Choice> choices;
+    LinearCombination rest;
+    for (const auto &e : sum.entries()) {
+        auto it = fresh_.find(e.var);
+        if (it == fresh_.end()) {
+            rest.add(e.coeff, e.var);
+            continue;
+        }
+        Choice c{e.var, e.coeff, Number(0L), it->second.modulus, {}};
+        for (const auto &x : it->second.a_part.entries()) {
+            const itp::TermClass k = ctx_->var_class(x.var);
+            if (k == itp::AB_COMMON || k == itp::B_LOCAL) {
+                c.common.add(x.coeff, x.var);
+            }
+        }
+        c.common.add_constant(it->second.a_part.constant());
+        choices.push_back(std::move(c));
+    }
+    rest.add_constant(sum.constant());
+    Interpolant result = Interpolant::constant(false);
+    for (;;) {
+        LinearCombination lc = rest;
+        Interpolant conj = Interpolant::constant(true);
+        for (const Choice &c : choices) {
+            lc.add_constant(mul(c.coeff, c.value));
+            Number last = c.modulus;
+            last -= 1L;
+            if (c.value < last) {
+                LinearCombination rel = c.common;
+                rel.add_constant(negate(c.value));
+                conj = Interpolant::join(Interpolant::AND, std::move(conj), Interpolant::congruence(rel, c.modulus));
+            }
+        }
+        Interpolant inst = Interpolant::join(Interpolant::AND, std::move(conj), sum_atom(lc));
+        result = Interpolant::join(Interpolant::OR, std::move(result), std::move(inst));
+        // The next assignment, the last choice moving fastest.
+        std::size_t i = choices.size();
+        while (i > 0) {
+            Number last = choices[i - 1].modulus;
+            last -= 1L;
+            if (choices[i - 1].value < last) {
+                break;
+            }
+            choices[--i].value = Number(0L);
+        }
+        if (i == 0) {
+            return result;
+        }
+        choices[i - 1].value += 1L;
+    }
 }
 
 Interpolant Interpolator::get_interpolant(const ItpContext &ctx, const LaProof *proof)
@@ -593,11 +704,14 @@ Interpolant Interpolator::get_interpolant(const ItpContext &ctx, const LaProof *
     hyps_.clear();
     branch_hyps_.clear();
     floors_.clear();
+    fresh_.clear();
+    next_aux_var_ = -2;
     escapes_ = Interpolant::constant(false);
     Interpolant core = walk(proof);
     Interpolant r = Interpolant::join(Interpolant::OR, std::move(core), std::move(escapes_));
     r.floors = std::move(floors_);
     floors_.clear();
+    fresh_.clear();
     ctx_ = nullptr;
     return r;
 }

@@ -12,8 +12,10 @@
 // the integer solver derived by substituting equalities and rounding counts
 // with A's share of its derivation, divided and rounded down where it is
 // integral and with one floor term over the common variables where it is
-// not. The lemmas of the integer solver (branches, equality splits) are
-// interpolated from the sides of their literals.
+// not (without floor terms: less its remainder modulo the divisor, and the
+// remainders are enumerated with the congruences they need). The lemmas of
+// the integer solver (branches, equality splits) are interpolated from the
+// sides of their literals.
 //
 // Usage:
 //   SimplexItpContext ctx(simplex, slacks, is_a, var_class);
@@ -112,6 +114,10 @@ public:
         explicit error(const std::string &msg) : Exception(msg) {}
     };
 
+    // Without floor terms, the integer rounding of constraints derived from
+    // both sides is eliminated by enumerating its remainders instead.
+    explicit Interpolator(bool use_floor = true) : use_floor_(use_floor) {}
+
     // The interpolant of the refutation `proof` (not consumed).
     Interpolant get_interpolant(const ItpContext &ctx, const LaProof *proof);
 
@@ -171,8 +177,21 @@ private:
     std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const itp::EqItpMap::Entry &e,
                                                          SplitWalk &w);
 
+    // A Farkas sum as an atom (strict by its infinitesimal).
+    static Interpolant sum_atom(LinearCombination sum);
+    // A Farkas sum over bounded integer variables of tightened constraints
+    // as the disjunction over their values.
+    Interpolant eliminate_fresh(const LinearCombination &sum);
+
+    bool use_floor_;
     const ItpContext *ctx_ = nullptr;
+    int next_aux_var_ = -2; // floor terms and bounded variables: -2, -3, ...
     std::map<int, std::pair<LinearCombination, Number>> floors_;
+    struct FreshBound {
+        Number modulus;
+        LinearCombination a_part;
+    };
+    std::map<int, FreshBound> fresh_;
     // Disjuncts of equalities read from bounds on both sides.
     Interpolant escapes_;
     std::unordered_map<int, Hyp> hyps_;

@@ -11,6 +11,7 @@
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
+#include "smt/theory/tests/itp_check.h"
 #include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/laz/Solver.h"
 
@@ -920,32 +921,8 @@ TEST(LaInterpolation, SplitsOfRandomMixedEqualities)
 
 namespace {
 
-// Answer of a conjunction in a fresh environment over the same terms (0 is
-// unsatisfiable).
-int solve_alone(TermManager &tm, const std::vector<Term *> &formulas)
-{
-    Configuration config;
-    Environment env(config, &tm);
-    for (Term *f : formulas) {
-        env.assert_formula(f);
-    }
-    return env.solve();
-}
-
-void user_symbols(TermManager &tm, Term *t, std::set<Decl *> &out)
-{
-    std::vector<Term *> stack{t};
-    while (!stack.empty()) {
-        Term *x = stack.back();
-        stack.pop_back();
-        if (!tm.is_internal_decl(x->get_decl()) && x->get_arity() == 0) {
-            out.insert(x->get_decl());
-        }
-        for (Term *arg : *x) {
-            stack.push_back(arg);
-        }
-    }
-}
+using testing_itp::solve_alone;
+using testing_itp::user_symbols;
 
 // A implies the interpolant, the interpolant and B are contradictory (both
 // decided by the solver on the interpolant's term), and the term has no
@@ -1050,13 +1027,13 @@ namespace {
 // Equalities whose solved form, substituted into the other side's bounds
 // and tightened, refutes them: x = f*(b1*y + b2*z) + r on one side, and
 // bounds lo <= x + f*v <= hi that leave out the residue r on the other
-// (the local variables unbounded, so that only the tightening decides).
+// (the substitution comes before any branching).
 // The interpolants have floor terms; each is checked by the solver.
 TEST(LaInterpolation, TighteningInterpolantsCheckedBySolver)
 {
     std::mt19937 rng(777);
     auto pick = [&](long lo, long hi) { return lo + static_cast<long>(rng() % (hi - lo + 1)); };
-    int done = 0, tightened = 0, with_floors = 0;
+    int done = 0, tightened = 0, with_floors = 0, enumerated = 0;
     for (int round = 0; round < 200 && done < 30; ++round) {
         TermProblem p(true);
         Term *x = p.var("x"), *s = p.var("s"), *y = p.var("y"), *z = p.var("z"), *v = p.var("v");
@@ -1071,24 +1048,39 @@ TEST(LaInterpolation, TighteningInterpolantsCheckedBySolver)
         Term *bounded = p.lin({{1, x}, {cs, s}, {f * pick(0, 1), v}}, 0);
         idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(lo), bounded), false, bound_side));
         idx.push_back(p.tell(p.tm.make_leq(bounded, p.tm.make_int_number(hi)), false, bound_side));
-        // The shared symbols occur on both sides.
-        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), x), false, eq_side));
-        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), s), false, eq_side));
-        idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-100), s), false, bound_side));
+        // Wide boxes (so that the checks by the solver end), the shared
+        // symbols' on both sides.
+        auto box = [&](Term *t, char side) {
+            idx.push_back(p.tell(p.tm.make_leq(p.tm.make_int_number(-60), t), false, side));
+            idx.push_back(p.tell(p.tm.make_leq(t, p.tm.make_int_number(60)), false, side));
+        };
+        for (Term *t : {x, s}) {
+            box(t, 'A');
+            box(t, 'B');
+        }
+        box(y, eq_side);
+        box(z, eq_side);
+        box(v, bound_side);
         std::shuffle(idx.begin(), idx.end(), rng);
         LaProof *proof = p.refute(idx);
         ASSERT_NE(proof, nullptr) << round;
         ++done;
         ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
         Interpolant i = Interpolator().get_interpolant(ctx, proof);
-        tightened += has_node<laz::LaZTighteningProof>(proof);
-        proof->release();
         with_floors += !i.floors.empty();
         check_by_solver(p, i, {x, s}, round);
+        // Without floor terms: the rounding enumerated.
+        Interpolant e = Interpolator(false).get_interpolant(ctx, proof);
+        EXPECT_TRUE(e.floors.empty());
+        enumerated += e.to_string().find("mod") != std::string::npos;
+        check_by_solver(p, e, {x, s}, round);
+        tightened += has_node<laz::LaZTighteningProof>(proof);
+        proof->release();
     }
     EXPECT_GE(done, 30);
     EXPECT_GT(tightened, 15);
     EXPECT_GT(with_floors, 10);
+    EXPECT_GT(enumerated, 10);
 }
 
 // x = 3y + 3z in A, 1 <= x <= 2 in B: A's shares of the two tightened
@@ -1104,14 +1096,20 @@ TEST(LaInterpolation, FloorInterpolantOfTightenedBounds)
     ASSERT_NE(proof, nullptr);
     EXPECT_TRUE(has_node<laz::LaZTighteningProof>(proof));
     ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
-    Interpolant i = Interpolator().get_interpolant(ctx, proof);
-    proof->release();
     const int vx = p.mapper.var_of_term(x, true);
-    EXPECT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
-    for (long v = -7; v <= 7; ++v) {
-        EXPECT_EQ(i.eval({{vx, Number(v)}}), v % 3 == 0) << i.to_string() << " at " << v;
+    for (bool use_floor : {true, false}) {
+        Interpolant i = Interpolator(use_floor).get_interpolant(ctx, proof);
+        EXPECT_EQ(i.variables(), std::vector<int>{vx}) << i.to_string();
+        EXPECT_EQ(i.floors.empty(), !use_floor);
+        for (long v = -7; v <= 7; ++v) {
+            // A allows the multiples of 3, B the values 1 and 2.
+            if (v % 3 == 0 || v == 1 || v == 2) {
+                EXPECT_EQ(i.eval({{vx, Number(v)}}), v % 3 == 0) << i.to_string() << " at " << v;
+            }
+        }
+        check_by_solver(p, i, {x}, use_floor);
     }
-    check_by_solver(p, i, {x}, 0);
+    proof->release();
 }
 
 } // namespace

@@ -11,10 +11,6 @@
 #include <utility>
 #include <vector>
 
-namespace qsol {
-class Term;
-}
-
 namespace qsol::laz {
 
 class LaZInternalBBProof : public la::LaProof {
@@ -84,4 +80,3 @@ public:
 };
 
 } // namespace qsol::laz
-
