@@ -500,7 +500,42 @@ bool LaSolverInterface::check_once(bool partial)
     for (; temporary != 0; --temporary) {
         simplex_.pop_constraint();
     }
+    // products of variables are variables of their own to the simplex: a
+    // model that does not multiply out is no answer
+    if (ok && pending_splits_.empty() && !mapper_.nonlinear_vars().empty() && !eval_nonlinear()) {
+        throw error("sat, but with non-linear terms");
+    }
     return ok;
+}
+
+bool LaSolverInterface::eval_nonlinear()
+{
+    compute_model();
+    for (int v : mapper_.nonlinear_vars()) {
+        Term *t = mapper_.term_of_var(v);
+        if (!t) {
+            continue;
+        }
+        auto it = model_.find(v);
+        const Number expected = it == model_.end() ? Number(0L) : it->second;
+        Number actual(1L);
+        bool known = true;
+        for (Term *a : *t) {
+            Number value;
+            known = known && evaluate(a, value);
+            actual *= value;
+        }
+        if (known && !actual.equals(expected)) {
+            if (logger->verbosity >= 2) {
+                log_line(2, "LA") << "eval_nonlinear: evaluation of ";
+                logger->write_term(*term_manager, t) << " gives " << actual.to_str() << ", but expected is "
+                                                     << expected.to_str();
+                logger->endl();
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 bool LaSolverInterface::integer_check()

@@ -102,6 +102,9 @@ private:
     // Queues the split of every assumed disequality that the current model
     // violates; true when one was queued.
     bool split_violated_disequalities();
+    // Whether every product of variables has the product of its factors'
+    // values in the model.
+    bool eval_nonlinear();
     bool model_differs(const la::LinearCombination &lhs, const Number &rhs) const;
     void pop_asserted(std::size_t height);
     // The model value of a linear term over the variables' values.

@@ -266,3 +266,41 @@ TEST(LaAssumptions, CombinedProblemsUnderTheOptions)
 }
 
 } // namespace
+
+namespace {
+
+// A product of two variables is a variable of its own to the simplex; the
+// complete check refuses a model whose product does not multiply out.
+TEST(LaAssumptions, ProductsMultiplyOutInCompleteChecks)
+{
+    for (long product : {5L, 6L}) {
+        SCOPED_TRACE(product);
+        Terms t;
+        LaConfig config;
+        LaSolverInterface s(&config, &t.tm);
+        Term *xy = t.tm.make_equal(t.tm.make_times(t.x, t.y), t.num(product));
+        Term *x2 = t.tm.make_equal(t.x, t.num(2));
+        Term *y3 = t.tm.make_equal(t.y, t.num(3));
+        for (Term *a : {xy, x2, y3}) {
+            s.tell_atom(a);
+        }
+        s.push_backtrack_point();
+        s.new_level();
+        for (Term *a : {xy, x2, y3}) {
+            EXPECT_TRUE(s.assume_literal(pos(a)));
+        }
+        EXPECT_TRUE(s.check(true));
+        if (product == 6) {
+            EXPECT_TRUE(s.check(false));
+            continue;
+        }
+        try {
+            s.check(false);
+            ADD_FAILURE() << "no error";
+        } catch (const TheorySolver::error &e) {
+            EXPECT_STREQ(e.what(), "sat, but with non-linear terms");
+        }
+    }
+}
+
+} // namespace
