@@ -256,8 +256,8 @@ void LaSolverInterface::cancel_until(unsigned level)
         const LevelMark m = level_marks_[level];
         pop_asserted(m.assumed);
         assumed_.resize(std::min(assumed_.size(), m.assumed));
-        delayed_.resize(m.delayed);
-        disequalities_.resize(m.disequalities);
+        delayed_.resize(std::min(delayed_.size(), m.delayed));
+        disequalities_.resize(std::min(disequalities_.size(), m.disequalities));
         level_marks_.resize(level);
     }
     in_conflict_ = false;
@@ -431,6 +431,10 @@ void LaSolverInterface::set_conflict(const std::vector<int> &indices)
 bool LaSolverInterface::check(bool partial)
 {
     last_check_ = check_once(partial);
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "check(" << (partial ? 1 : 0) << "): " << (last_check_ ? 1 : 0);
+        logger->endl();
+    }
     return last_check_;
 }
 
@@ -579,8 +583,8 @@ bool LaSolverInterface::split_violated_disequalities()
         if (pending_set_.contains(eq) || split_given_.contains(eq)) {
             continue;
         }
-        const SplitEquality &s = split_atoms_.at(eq);
-        if (!model_differs(s.lhs, s.rhs)) {
+        auto s = split_atoms_.find(eq);
+        if (s != split_atoms_.end() && !model_differs(s->second.lhs, s->second.rhs)) {
             queue_split(eq);
             ++num_lazy_splits_;
             any = true;
@@ -674,9 +678,11 @@ void LaSolverInterface::compute_model()
     std::vector<la::LinearCombination> apart;
     const bool integer = has_integers_ && integer_.status() != 0;
     for (Term *eq : integer ? std::vector<Term *>{} : disequalities_) {
-        const SplitEquality &s = split_atoms_.at(eq);
-        apart.push_back(s.lhs);
-        apart.back().add_constant(s.rhs);
+        auto s = split_atoms_.find(eq);
+        if (s != split_atoms_.end()) {
+            apart.push_back(s->second.lhs);
+            apart.back().add_constant(s->second.rhs);
+        }
     }
     simplex_.build_model(apart);
     for (int v = 1; v < mapper_.next_var(); ++v) {
@@ -807,11 +813,11 @@ bool LaSolverInterface::equality_relevant(Term *a, Term *b)
 
 StatPairList LaSolverInterface::statistics()
 {
-    StatPairList out{{"checks", std::to_string(num_checks_)},
+    StatPairList out{{"num equalities split", std::to_string(num_splits_)},
+                     {"checks", std::to_string(num_checks_)},
                      {"disequalities split on demand", std::to_string(num_lazy_splits_)},
                      {"conflicts", std::to_string(num_conflicts_)},
-                     {"implications", std::to_string(num_implied_)},
-                     {"num equalities split", std::to_string(num_splits_)}};
+                     {"implications", std::to_string(num_implied_)}};
     simplex_.get_statistics(out);
     if (has_integers_) {
         integer_.get_statistics(out);
