@@ -327,3 +327,53 @@ TEST(LaAssumptions, DisequalitiesAcrossBacktrackPoints)
 }
 
 } // namespace
+
+namespace {
+
+Number value_of(LaSolverInterface &s, TermManager &tm, Term *t)
+{
+    Term *v = s.model_value(t);
+    Number n;
+    EXPECT_TRUE(v && tm.term_is_number(v->get_decl(), &n));
+    return n;
+}
+
+// Interface terms that the asserted constraints tie together only by
+// differences move as a group to values of their own; a term bounded by a
+// number keeps its value; the constraints hold throughout.
+TEST(LaAssumptions, ModelsKeepInterfaceGroupsApart)
+{
+    Terms t;
+    Term *z = t.tm.make_constant(t.tm.make_symbol("z", t.tm.get_real_type()));
+    Term *w = t.tm.make_constant(t.tm.make_symbol("w", t.tm.get_real_type()));
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *xy = t.tm.make_leq(t.x, t.y);
+    Term *z5 = t.tm.make_leq(z, t.num(5));
+    Term *z0 = t.tm.make_leq(t.num(0), z);
+    for (Term *a : {xy, z5, z0}) {
+        s.tell_atom(a);
+    }
+    for (Term *i : {t.x, t.y, z, w}) {
+        s.add_interface_term(i);
+    }
+    s.push_backtrack_point();
+    s.new_level();
+    for (Term *a : {xy, z5, z0}) {
+        EXPECT_TRUE(s.assume_literal(pos(a)));
+    }
+    ASSERT_TRUE(s.check(false));
+    s.build_abstract_model();
+    const Number x = value_of(s, t.tm, t.x), y = value_of(s, t.tm, t.y);
+    const Number vz = value_of(s, t.tm, z), vw = value_of(s, t.tm, w);
+    EXPECT_FALSE(y < x);
+    EXPECT_FALSE(vz < Number(0L));
+    EXPECT_FALSE(Number(5L) < vz);
+    EXPECT_FALSE(x.equals(vz));
+    EXPECT_FALSE(x.equals(vw));
+    EXPECT_FALSE(vw.equals(vz));
+    EXPECT_FALSE(s.model_equal(t.x, w));
+    EXPECT_FALSE(s.model_equal(z, w));
+}
+
+} // namespace
