@@ -2,7 +2,10 @@
 // simplex and integer checks, conflicts and models.
 #include "smt/theory/la/LaSolverInterface.h"
 
+#include "smt/theory/la/RationalHelpers.h"
+
 #include <algorithm>
+#include <map>
 
 namespace qsol {
 
@@ -148,8 +151,11 @@ bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *o
     }
     slacks_.tell(simplex_, index, c, integer);
     index_state_[index] = TOLD;
+    remember_vars(index, c.lhs);
     return true;
 }
+
+void LaSolverInterface::remember_vars(int index, const la::LinearCombination &lhs) { constraint_lhs_[index] = lhs; }
 
 void LaSolverInterface::retract_atom(Term *atom)
 {
@@ -257,8 +263,8 @@ void LaSolverInterface::cancel_until(unsigned level)
         const LevelMark m = level_marks_[level];
         pop_asserted(m.assumed);
         assumed_.resize(std::min(assumed_.size(), m.assumed));
-        delayed_.resize(m.delayed);
-        disequalities_.resize(m.disequalities);
+        delayed_.resize(std::min(delayed_.size(), m.delayed));
+        disequalities_.resize(std::min(disequalities_.size(), m.disequalities));
         level_marks_.resize(level);
     }
     in_conflict_ = false;
@@ -372,6 +378,7 @@ bool LaSolverInterface::assume_equality(const TheoryEq &eq)
             } else {
                 slacks_.tell(simplex_, index, c, integer);
                 simplex_.set_interface_eq(index, true);
+                remember_vars(index, c.lhs);
                 state = TOLD;
             }
             index_state_[index] = state;
@@ -433,6 +440,10 @@ void LaSolverInterface::set_conflict(const std::vector<int> &indices)
 bool LaSolverInterface::check(bool partial)
 {
     last_check_ = check_once(partial);
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "check(" << (partial ? 1 : 0) << "): " << (last_check_ ? 1 : 0);
+        logger->endl();
+    }
     return last_check_;
 }
 
@@ -505,7 +516,42 @@ bool LaSolverInterface::check_once(bool partial)
     for (; temporary != 0; --temporary) {
         simplex_.pop_constraint();
     }
+    // products of variables are variables of their own to the simplex: a
+    // model that does not multiply out is no answer
+    if (ok && pending_splits_.empty() && !mapper_.nonlinear_vars().empty() && !eval_nonlinear()) {
+        throw error("sat, but with non-linear terms");
+    }
     return ok;
+}
+
+bool LaSolverInterface::eval_nonlinear()
+{
+    compute_model();
+    for (int v : mapper_.nonlinear_vars()) {
+        Term *t = mapper_.term_of_var(v);
+        if (!t) {
+            continue;
+        }
+        auto it = model_.find(v);
+        const Number expected = it == model_.end() ? Number(0L) : it->second;
+        Number actual(1L);
+        bool known = true;
+        for (Term *a : *t) {
+            Number value;
+            known = known && evaluate(a, value);
+            actual *= value;
+        }
+        if (known && !actual.equals(expected)) {
+            if (logger->verbosity >= 2) {
+                log_line(2, "LA") << "eval_nonlinear: evaluation of ";
+                logger->write_term(*term_manager, t) << " gives " << actual.to_str() << ", but expected is "
+                                                     << expected.to_str();
+                logger->endl();
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 bool LaSolverInterface::integer_check()
@@ -554,8 +600,8 @@ bool LaSolverInterface::split_violated_disequalities()
         if (pending_set_.contains(eq) || split_given_.contains(eq)) {
             continue;
         }
-        const SplitEquality &s = split_atoms_.at(eq);
-        if (!model_differs(s.lhs, s.rhs)) {
+        auto s = split_atoms_.find(eq);
+        if (s != split_atoms_.end() && !model_differs(s->second.lhs, s->second.rhs)) {
             queue_split(eq);
             ++num_lazy_splits_;
             any = true;
@@ -646,9 +692,11 @@ void LaSolverInterface::compute_model()
     std::vector<la::LinearCombination> apart;
     const bool integer = has_integers_ && integer_.status() != 0;
     for (Term *eq : integer ? std::vector<Term *>{} : disequalities_) {
-        const SplitEquality &s = split_atoms_.at(eq);
-        apart.push_back(s.lhs);
-        apart.back().add_constant(s.rhs);
+        auto s = split_atoms_.find(eq);
+        if (s != split_atoms_.end()) {
+            apart.push_back(s->second.lhs);
+            apart.back().add_constant(s->second.rhs);
+        }
     }
     simplex_.build_model(apart);
     for (int v = 1; v < mapper_.next_var(); ++v) {
@@ -660,6 +708,129 @@ void LaSolverInterface::compute_model()
         const bool integer = has_integers_ && integer_.status() != 0;
         if ((integer && integer_.get_model_value(v, value)) || simplex_.get_model_value(v, value)) {
             model_[v] = value;
+        }
+    }
+    spread_free_values();
+}
+
+void LaSolverInterface::spread_free_values()
+{
+    // a product's value follows from its factors'
+    if (interface_terms_.empty() || !mapper_.nonlinear_vars().empty()) {
+        return;
+    }
+    // Variables that share an asserted constraint or an assumed disequality
+    // form one group. Every constraint of a group whose coefficients sum to
+    // zero keeps its value when all variables of the group move by the same
+    // amount, so such a group can move as a whole.
+    std::unordered_map<int, int> parent;
+    auto find = [&](int v) {
+        auto it = parent.try_emplace(v, v).first;
+        while (it->second != it->first) {
+            auto up = parent.find(it->second);
+            it->second = up->second;
+            it = up;
+        }
+        return it->first;
+    };
+    std::unordered_set<int> pinned;
+    std::vector<std::pair<int, bool>> joins; // first variable, movable
+    auto mention = [&](const la::LinearCombination &lhs) {
+        if (lhs.empty()) {
+            return;
+        }
+        Number sum(0L);
+        const int first = find(lhs.entries().front().var);
+        for (const auto &e : lhs.entries()) {
+            sum += e.coeff;
+            const int r = find(e.var);
+            if (r != first) {
+                parent[r] = first;
+            }
+        }
+        joins.emplace_back(first, sum.is_zero());
+    };
+    auto mention_index = [&](int index) {
+        auto it = constraint_lhs_.find(index);
+        if (it != constraint_lhs_.end()) {
+            mention(it->second);
+        }
+    };
+    for (std::size_t i = 0; i < asserted_; ++i) {
+        mention_index(assumed_[i]);
+    }
+    for (int index : delayed_) {
+        mention_index(index);
+    }
+    for (Term *eq : disequalities_) {
+        auto s = split_atoms_.find(eq);
+        if (s != split_atoms_.end()) {
+            mention(s->second.lhs);
+        }
+    }
+    for (const auto &[v, movable] : joins) {
+        if (!movable) {
+            pinned.insert(find(v));
+        }
+    }
+    auto value_of = [&](int v) {
+        auto it = model_.find(v);
+        return it == model_.end() ? Number(0L) : it->second;
+    };
+    std::map<Number, int> shared; // value -> interface variables having it
+    std::vector<int> candidates;
+    for (Term *t : interface_terms_) {
+        const int v = mapper_.var_of_term(t, true);
+        if (v > 0) {
+            ++shared[value_of(v)];
+            candidates.push_back(v);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::unordered_map<int, std::vector<int>> members;
+    for (const auto &entry : parent) {
+        members[find(entry.first)].push_back(entry.first);
+    }
+    Number top(0L);
+    for (const auto &[v, value] : model_) {
+        if (top < value) {
+            top = value;
+        }
+    }
+    top = la::floor(top);
+    std::unordered_set<int> moved;
+    for (int v : candidates) {
+        const int root = find(v);
+        if (pinned.contains(root) || moved.contains(root) || shared[value_of(v)] < 2) {
+            continue;
+        }
+        moved.insert(root);
+        std::vector<int> group = members[root];
+        if (group.empty()) {
+            group.push_back(v);
+        }
+        // the group moves by a whole number to above every value so far
+        Number low = value_of(group.front());
+        for (int w : group) {
+            if (value_of(w) < low) {
+                low = value_of(w);
+            }
+        }
+        Number shift = top;
+        shift += 1L;
+        shift -= la::floor(low);
+        for (int w : group) {
+            Number value = value_of(w);
+            --shared[value];
+            value += shift;
+            ++shared[value];
+            model_[w] = value;
+            if (top < value) {
+                top = la::floor(value);
+                if (top < value) {
+                    top += 1L;
+                }
+            }
         }
     }
 }
@@ -779,11 +950,11 @@ bool LaSolverInterface::equality_relevant(Term *a, Term *b)
 
 StatPairList LaSolverInterface::statistics()
 {
-    StatPairList out{{"checks", std::to_string(num_checks_)},
+    StatPairList out{{"num equalities split", std::to_string(num_splits_)},
+                     {"checks", std::to_string(num_checks_)},
                      {"disequalities split on demand", std::to_string(num_lazy_splits_)},
                      {"conflicts", std::to_string(num_conflicts_)},
-                     {"implications", std::to_string(num_implied_)},
-                     {"num equalities split", std::to_string(num_splits_)}};
+                     {"implications", std::to_string(num_implied_)}};
     simplex_.get_statistics(out);
     if (has_integers_) {
         integer_.get_statistics(out);

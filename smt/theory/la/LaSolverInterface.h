@@ -106,6 +106,16 @@ private:
     // Queues the split of every assumed disequality that the current model
     // violates; true when one was queued.
     bool split_violated_disequalities();
+    // Whether every product of variables has the product of its factors'
+    // values in the model.
+    bool eval_nonlinear();
+    // Keeps a constraint's left side, for telling which variables the
+    // asserted constraints tie together.
+    void remember_vars(int index, const la::LinearCombination &lhs);
+    // Moves the groups of variables that asserted constraints tie together
+    // only by differences, and whose interface variables share a value with
+    // another one, to values of their own.
+    void spread_free_values();
     bool model_differs(const la::LinearCombination &lhs, const Number &rhs) const;
     void pop_asserted(std::size_t height);
     // The model value of a linear term over the variables' values.
@@ -118,6 +128,7 @@ private:
     laz::Solver integer_;
     bool has_integers_ = false;
     std::unordered_map<int, IndexState> index_state_;
+    std::unordered_map<int, la::LinearCombination> constraint_lhs_;
     // Assumed constraint indices in order; the first asserted_ of them are
     // asserted in the simplex, the others wait for the next check.
     std::vector<int> assumed_;

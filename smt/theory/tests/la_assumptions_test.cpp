@@ -266,3 +266,114 @@ TEST(LaAssumptions, CombinedProblemsUnderTheOptions)
 }
 
 } // namespace
+
+namespace {
+
+// A product of two variables is a variable of its own to the simplex; the
+// complete check refuses a model whose product does not multiply out.
+TEST(LaAssumptions, ProductsMultiplyOutInCompleteChecks)
+{
+    for (long product : {5L, 6L}) {
+        SCOPED_TRACE(product);
+        Terms t;
+        LaConfig config;
+        LaSolverInterface s(&config, &t.tm);
+        Term *xy = t.tm.make_equal(t.tm.make_times(t.x, t.y), t.num(product));
+        Term *x2 = t.tm.make_equal(t.x, t.num(2));
+        Term *y3 = t.tm.make_equal(t.y, t.num(3));
+        for (Term *a : {xy, x2, y3}) {
+            s.tell_atom(a);
+        }
+        s.push_backtrack_point();
+        s.new_level();
+        for (Term *a : {xy, x2, y3}) {
+            EXPECT_TRUE(s.assume_literal(pos(a)));
+        }
+        EXPECT_TRUE(s.check(true));
+        if (product == 6) {
+            EXPECT_TRUE(s.check(false));
+            continue;
+        }
+        try {
+            s.check(false);
+            ADD_FAILURE() << "no error";
+        } catch (const TheorySolver::error &e) {
+            EXPECT_STREQ(e.what(), "sat, but with non-linear terms");
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Disequalities under backtrack points: a split asked for inside a point
+// serves again after it is popped, and the answers follow the assertions.
+TEST(LaAssumptions, DisequalitiesAcrossBacktrackPoints)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in("(declare-fun x () Int)(declare-fun y () Int)(declare-fun f (Int) Int)"
+                          "(assert (<= 0 x 1))(assert (<= 0 y 1))(assert (not (= (f x) (f y))))"
+                          "(push 1)(assert (= x y))(check-sat)(pop 1)"
+                          "(push 1)(assert (not (= x 1)))(check-sat)(pop 1)"
+                          "(check-sat)(get-value ((= (f x) (f y)) (= x y)))"
+                          "(push 1)(assert (= y 0))(check-sat)(get-value ((= x 1)))(pop 1)");
+    runner.run(in);
+    EXPECT_EQ(out.str(), "unsat\nsat\nsat\n(((= (f x) (f y)) false)\n ((= x y) false))\nsat\n(((= x 1) true))\n");
+}
+
+} // namespace
+
+namespace {
+
+Number value_of(LaSolverInterface &s, TermManager &tm, Term *t)
+{
+    Term *v = s.model_value(t);
+    Number n;
+    EXPECT_TRUE(v && tm.term_is_number(v->get_decl(), &n));
+    return n;
+}
+
+// Interface terms that the asserted constraints tie together only by
+// differences move as a group to values of their own; a term bounded by a
+// number keeps its value; the constraints hold throughout.
+TEST(LaAssumptions, ModelsKeepInterfaceGroupsApart)
+{
+    Terms t;
+    Term *z = t.tm.make_constant(t.tm.make_symbol("z", t.tm.get_real_type()));
+    Term *w = t.tm.make_constant(t.tm.make_symbol("w", t.tm.get_real_type()));
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *xy = t.tm.make_leq(t.x, t.y);
+    Term *z5 = t.tm.make_leq(z, t.num(5));
+    Term *z0 = t.tm.make_leq(t.num(0), z);
+    for (Term *a : {xy, z5, z0}) {
+        s.tell_atom(a);
+    }
+    for (Term *i : {t.x, t.y, z, w}) {
+        s.add_interface_term(i);
+    }
+    s.push_backtrack_point();
+    s.new_level();
+    for (Term *a : {xy, z5, z0}) {
+        EXPECT_TRUE(s.assume_literal(pos(a)));
+    }
+    ASSERT_TRUE(s.check(false));
+    s.build_abstract_model();
+    const Number x = value_of(s, t.tm, t.x), y = value_of(s, t.tm, t.y);
+    const Number vz = value_of(s, t.tm, z), vw = value_of(s, t.tm, w);
+    EXPECT_FALSE(y < x);
+    EXPECT_FALSE(vz < Number(0L));
+    EXPECT_FALSE(Number(5L) < vz);
+    EXPECT_FALSE(x.equals(vz));
+    EXPECT_FALSE(x.equals(vw));
+    EXPECT_FALSE(vw.equals(vz));
+    EXPECT_FALSE(s.model_equal(t.x, w));
+    EXPECT_FALSE(s.model_equal(z, w));
+}
+
+} // namespace
