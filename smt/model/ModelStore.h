@@ -124,6 +124,14 @@ private:
     // a constant of the type; n is left at it.
     Term *fresh_abstract(int &n, Type *type);
     void sort_by_id(std::vector<Term *> &terms) const;
+    // A level 4 line: the text, t, and when u is given the separator and u.
+    void log_terms(const char *text, Term *t, const char *between = nullptr, Term *u = nullptr);
+    // The term manager's hook when it folds terms, else the store's own
+    // simplifier.
+    TermSimplifier *folding_hook()
+    {
+        return tm_->get_hook_enabled() && tm_->get_hook() ? tm_->get_hook() : &simplifier_;
+    }
 
     TermManager *tm_;
     RewriteTrail *trail_;

@@ -98,7 +98,7 @@ struct FixStep : RewriteStep {
 
 struct AdHocTest : ::testing::Test {
     TermManager tm;
-    testing::ValuelessTheory theory;
+    testing::TableTheory theory;
     StdTermSimplifier simp{tm};
     SetFreeCoder coder;
     AdHocTest()

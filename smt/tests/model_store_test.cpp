@@ -183,7 +183,7 @@ TEST_F(ModelStoreTest, RepresentativesAreTheTermsValuesComeFrom)
 
 // A store over a theory with the given values.
 struct TheoryStore : ModelStoreTest {
-    testing::ValuelessTheory theory;
+    testing::TableTheory theory;
     RewriteTrail trail;
     ModelStore store{&tm, &trail, nullptr, &dpll, &theory};
 };
