@@ -156,7 +156,16 @@ private:
     HashMap<Type *, Term *> default_values_;
     std::map<SymbolTag, std::unique_ptr<adhoccalculator::AdHocCalculator>> calculators_;
     std::vector<Term *> norm_stack_, norm_args_;
-    TermMap norm_cache_;
+    // The memo of one normalize call: entries of older calls (epochs) count
+    // as absent; a null value marks a term whose arguments are being
+    // evaluated.
+    struct NormEntry {
+        unsigned epoch = 0;
+        Term *value = nullptr;
+    };
+    const NormEntry *norm_entry(Term *t) const;
+    HashMap<Term *, NormEntry, TermIdHash> norm_cache_;
+    unsigned norm_epoch_ = 0;
 };
 
 } // namespace qsol
