@@ -4,8 +4,8 @@
 
 #include "smt/model/ModelRootSelector.h"
 #include "smt/model/TermCollector.h"
-#include "smt/terms/HookScope.h"
 #include "smt/preprocess/PolarityChecker.h"
+#include "smt/terms/HookScope.h"
 #include "smt/theory/InterfaceEq.h"
 
 #include <algorithm>
@@ -33,6 +33,12 @@ ModelStore::~ModelStore()
 
 void ModelStore::set_logger(LogStream *l)
 {
+    if (!l) {
+        // no logger given: the store's own, silent one
+        own_logger_ = std::make_unique<LogStream>();
+        logger_ = own_logger_.get();
+        return;
+    }
     own_logger_.reset();
     logger_ = l;
 }
