@@ -575,9 +575,7 @@ void Environment::encode_and_add(Term *f)
 
 bool Environment::is_bool_connective(const Term *t) const
 {
-    Decl *d = t->decl;
-    return d == tm_->get_true_decl() || d == tm_->get_false_decl() || d == tm_->get_and_decl() ||
-           d == tm_->get_or_decl() || d == tm_->get_not_decl() || d == tm_->get_iff_decl();
+    return tm_->is_bool_connective_decl(t->decl);
 }
 
 // --- search

@@ -5,6 +5,7 @@
 #include "smt/model/ModelRootSelector.h"
 #include "smt/model/TermCollector.h"
 #include "smt/preprocess/PolarityChecker.h"
+#include "smt/terms/HookScope.h"
 #include "smt/theory/InterfaceEq.h"
 
 #include <algorithm>
@@ -12,36 +13,6 @@
 namespace qsol {
 
 ModelStore::error::~error() = default;
-
-namespace {
-
-// Installs a simplifier as the enabled hook for one scope; with only_if_off,
-// only when the term manager folds nothing by itself.
-class HookScope {
-public:
-    HookScope(TermManager &tm, TermSimplifier *s, bool only_if_off)
-        : tm_(tm), hook_(tm.get_hook()), enabled_(tm.get_hook_enabled())
-    {
-        if (!only_if_off || !hook_ || !enabled_) {
-            tm_.set_hook(s);
-            tm_.set_hook_enabled(true);
-        }
-    }
-    ~HookScope()
-    {
-        tm_.set_hook_enabled(enabled_);
-        tm_.set_hook(hook_);
-    }
-    HookScope(const HookScope &) = delete;
-    HookScope &operator=(const HookScope &) = delete;
-
-private:
-    TermManager &tm_;
-    TermSimplifier *hook_;
-    bool enabled_;
-};
-
-} // namespace
 
 ModelStore::ModelStore(TermManager *tm, RewriteTrail *trail, FreeCoder *free_coder, DpllSolver *dpll,
                        TheoryManager *theory, PolarityChecker *polarity)
@@ -62,8 +33,29 @@ ModelStore::~ModelStore()
 
 void ModelStore::set_logger(LogStream *l)
 {
+    if (!l) {
+        // no logger given: the store's own, silent one
+        own_logger_ = std::make_unique<LogStream>();
+        logger_ = own_logger_.get();
+        return;
+    }
     own_logger_.reset();
     logger_ = l;
+}
+
+void ModelStore::log_terms(const char *text, Term *t, const char *between, Term *u)
+{
+    LogStream &log = logger(4);
+    if (!log.admitted()) {
+        return;
+    }
+    log << text;
+    log.write_term(*tm_, t);
+    if (u) {
+        log << between;
+        log.write_term(*tm_, u);
+    }
+    log.endl();
 }
 
 LogStream &ModelStore::logger(int level)
@@ -82,17 +74,7 @@ bool ModelStore::is_bool_constant(Term *t) const
 
 bool ModelStore::is_egraph_term(Term *t) const
 {
-    switch (tm_->get_decl_tag(t->get_decl())) {
-    case TRUE:
-    case FALSE:
-    case AND:
-    case OR:
-    case NOT:
-    case IFF:
-        return false;
-    default:
-        return !is_bool_constant(t);
-    }
+    return !tm_->is_bool_connective_decl(t->get_decl()) && !is_bool_constant(t);
 }
 
 Term *ModelStore::representative(Term *t)
@@ -157,19 +139,8 @@ void ModelStore::collect_model_terms()
     TermCollector theory_collect(*tm_, theory_terms_, TermCollector::Mode::NonBoolean, false);
     for (int v = 0; v < dpll_->num_vars(); ++v) {
         Term *t = dpll_->test_var_flag(v) ? dpll_->var_term(v) : nullptr;
-        if (!t || t->get_type() != tm_->get_bool_type()) {
+        if (!t || t->get_type() != tm_->get_bool_type() || tm_->is_bool_connective_decl(t->get_decl())) {
             continue;
-        }
-        switch (tm_->get_decl_tag(t->get_decl())) {
-        case TRUE:
-        case FALSE:
-        case AND:
-        case OR:
-        case NOT:
-        case IFF:
-            continue;
-        default:
-            break;
         }
         atom_vars_.push_back(v);
         if (theory_) {
@@ -184,7 +155,7 @@ void ModelStore::build_model()
         return;
     }
     built_ = true;
-    HookScope folding(*tm_, &simplifier_, true);
+    HookScope folding(*tm_, folding_hook());
     model_map_.clear();
     collect_model_terms();
     // the engine's truth values
@@ -199,12 +170,7 @@ void ModelStore::build_model()
         if (is_bool_constant(t)) {
             model_map_[t] = b;
         }
-        if (LogStream &log = logger(4); log.admitted()) {
-            log << "DPLL MODEL: ";
-            log.write_term(*tm_, t) << " ";
-            log.write_term(*tm_, b);
-            log.endl();
-        }
+        log_terms("DPLL MODEL: ", t, " ", b);
         if (!theory_) {
             continue;
         }
@@ -225,21 +191,13 @@ void ModelStore::build_model()
             Term *u = theory_->model_value(t);
             if (!u || u == t) {
                 if (!egraph_->has_term(t)) {
-                    if (LogStream &log = logger(4); log.admitted()) {
-                        log << "Unassigned: ";
-                        log.write_term(*tm_, t);
-                        log.endl();
-                    }
+                    log_terms("Unassigned: ", t);
                     egraph_->add_term(t);
                 }
                 continue;
             }
             Term *e = make_equal_with_hook(*tm_, t, u);
-            if (LogStream &log = logger(4); log.admitted()) {
-                log << "THEORY MODEL: ";
-                log.write_term(*tm_, e);
-                log.endl();
-            }
+            log_terms("THEORY MODEL: ", e);
             assert_in_egraph(e, true);
         }
     }
@@ -299,12 +257,7 @@ void ModelStore::replay_trail(int &counter)
             replay_inverse_step(x, r);
             continue;
         }
-        if (LogStream &log = logger(4); log.admitted()) {
-            log << "Working reversing top: ";
-            log.write_term(*tm_, x) << " <== ";
-            log.write_term(*tm_, r);
-            log.endl();
-        }
+        log_terms("Working reversing top: ", x, " <== ", r);
         Term *p = normalize(r);
         if (x->get_type() == boolean && is_bool_constant(x)) {
             if (!is_model_value(p)) {
@@ -315,12 +268,7 @@ void ModelStore::replay_trail(int &counter)
             if (!theory_) {
                 continue;
             }
-            if (LogStream &log = logger(4); log.admitted()) {
-                log << "REWRITE: ";
-                log.write_term(*tm_, x) << " --> ";
-                log.write_term(*tm_, p);
-                log.endl();
-            }
+            log_terms("REWRITE: ", x, " --> ", p);
             representative(x);
             if (p == tm_->make_true() || p == tm_->make_false()) {
                 assert_in_egraph(x, p == tm_->make_true());
@@ -330,11 +278,7 @@ void ModelStore::replay_trail(int &counter)
                 p = complete_value(p, &counter);
             }
             Term *e = make_equal_with_hook(*tm_, x, p);
-            if (LogStream &log = logger(4); log.admitted()) {
-                log << "REWRITE: ";
-                log.write_term(*tm_, e);
-                log.endl();
-            }
+            log_terms("REWRITE: ", e);
             assert_in_egraph(e, true);
         }
     }
@@ -342,7 +286,7 @@ void ModelStore::replay_trail(int &counter)
 
 bool ModelStore::check_model()
 {
-    HookScope folding(*tm_, &simplifier_, true);
+    HookScope folding(*tm_, folding_hook());
     Term *tt = tm_->make_true();
     for (Term *f : assertions_) {
         std::vector<Term *> stack{f};
@@ -368,7 +312,7 @@ bool ModelStore::check_model()
 
 Term *ModelStore::get_value(Term *t)
 {
-    HookScope folding(*tm_, &simplifier_, false);
+    HookScope folding(*tm_, &simplifier_);
     // a store queried before it was built builds first, as its owner would
     build_model();
     auto hit = model_map_.find(t);
@@ -428,7 +372,7 @@ void ModelStore::prepare_iteration()
         for (Term *a : *t) {
             args.push_back(get_value(a));
         }
-        HookScope folding(*tm_, &simplifier_, false);
+        HookScope folding(*tm_, &simplifier_);
         iteration_terms_.push_back(tm_->make_term(t->get_decl(), args));
     }
     std::sort(iteration_terms_.begin(), iteration_terms_.end(), [](Term *a, Term *b) {

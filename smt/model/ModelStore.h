@@ -124,6 +124,14 @@ private:
     // a constant of the type; n is left at it.
     Term *fresh_abstract(int &n, Type *type);
     void sort_by_id(std::vector<Term *> &terms) const;
+    // A level 4 line: the text, t, and when u is given the separator and u.
+    void log_terms(const char *text, Term *t, const char *between = nullptr, Term *u = nullptr);
+    // The term manager's hook when it folds terms, else the store's own
+    // simplifier.
+    TermSimplifier *folding_hook()
+    {
+        return tm_->get_hook_enabled() && tm_->get_hook() ? tm_->get_hook() : &simplifier_;
+    }
 
     TermManager *tm_;
     RewriteTrail *trail_;
@@ -148,7 +156,16 @@ private:
     HashMap<Type *, Term *> default_values_;
     std::map<SymbolTag, std::unique_ptr<adhoccalculator::AdHocCalculator>> calculators_;
     std::vector<Term *> norm_stack_, norm_args_;
-    TermMap norm_cache_;
+    // The memo of one normalize call: entries of older calls (epochs) count
+    // as absent; a null value marks a term whose arguments are being
+    // evaluated.
+    struct NormEntry {
+        unsigned epoch = 0;
+        Term *value = nullptr;
+    };
+    const NormEntry *norm_entry(Term *t) const;
+    HashMap<Term *, NormEntry, TermIdHash> norm_cache_;
+    unsigned norm_epoch_ = 0;
 };
 
 } // namespace qsol

@@ -41,13 +41,20 @@ std::string abstract_name(int n)
 
 } // namespace
 
+const ModelStore::NormEntry *ModelStore::norm_entry(Term *t) const
+{
+    auto it = norm_cache_.find(t);
+    return it != norm_cache_.end() && it->second.epoch == norm_epoch_ ? &it->second : nullptr;
+}
+
 Term *ModelStore::normalize(Term *t)
 {
     ModelTermSimplifier hook(*tm_);
     Term *tt = tm_->make_true(), *ff = tm_->make_false();
-    norm_cache_.clear();
-    norm_cache_[tt] = tt;
-    norm_cache_[ff] = ff;
+    // a new epoch empties the memo of the previous call
+    ++norm_epoch_;
+    norm_cache_[tt] = {norm_epoch_, tt};
+    norm_cache_[ff] = {norm_epoch_, ff};
     if (LogStream &log = logger(4); log.admitted()) {
         log << "get normalized: " << t->get_id();
         log.endl();
@@ -55,12 +62,9 @@ Term *ModelStore::normalize(Term *t)
     Term *s = representative(t);
     norm_stack_.clear();
     norm_stack_.push_back(s);
-    // terms whose arguments are being evaluated: a class whose value would
-    // depend on itself stands for itself
-    TermSet open;
     while (!norm_stack_.empty()) {
         Term *d = norm_stack_.back();
-        if (norm_cache_.contains(d)) {
+        if (const NormEntry *e = norm_entry(d); e && e->value) {
             norm_stack_.pop_back();
             continue;
         }
@@ -68,18 +72,17 @@ Term *ModelStore::normalize(Term *t)
         bool ready = true;
         for (Term *a : *d) {
             a = representative(a);
-            auto it = norm_cache_.find(a);
-            if (it != norm_cache_.end()) {
-                norm_args_.push_back(it->second);
-            } else if (open.contains(a)) {
-                norm_args_.push_back(a);
+            if (const NormEntry *e = norm_entry(a)) {
+                // an argument still being evaluated (a class whose value
+                // would depend on itself) stands for itself
+                norm_args_.push_back(e->value ? e->value : a);
             } else {
                 norm_stack_.push_back(a);
                 ready = false;
             }
         }
         if (!ready) {
-            open.insert(d);
+            norm_cache_[d] = {norm_epoch_, nullptr};
             continue;
         }
         if (LogStream &log = logger(4); log.admitted()) {
@@ -89,7 +92,7 @@ Term *ModelStore::normalize(Term *t)
         norm_stack_.pop_back();
         if (is_bool_constant(d)) {
             auto it = model_map_.find(d);
-            norm_cache_[d] = it != model_map_.end() ? it->second : d;
+            norm_cache_[d] = {norm_epoch_, it != model_map_.end() ? it->second : d};
             continue;
         }
         TermList args(norm_args_);
@@ -98,9 +101,9 @@ Term *ModelStore::normalize(Term *t)
             // d's class takes the value its operator gives
             assert_in_egraph(make_equal_with_hook(*tm_, d, f), true);
         }
-        norm_cache_[d] = f;
+        norm_cache_[d] = {norm_epoch_, f};
     }
-    return norm_cache_.find(s)->second;
+    return norm_entry(s)->value;
 }
 
 Term *ModelStore::make_value(const Number &n, Type *type)

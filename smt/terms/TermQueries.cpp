@@ -90,6 +90,12 @@ bool TermManager::is_equal_decl(const Decl *d, Type **arg) const
     return true;
 }
 
+bool TermManager::is_bool_connective_decl(const Decl *d) const
+{
+    return d == d_true_ || d == d_false_ || d == get_and_decl() || d == get_or_decl() || d == get_not_decl() ||
+           d == get_iff_decl();
+}
+
 bool TermManager::is_term_ite_decl(const Decl *d, Type **branch) const
 {
     if (!ite_decls_.contains(const_cast<Decl *>(d))) {

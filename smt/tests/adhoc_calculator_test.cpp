@@ -74,31 +74,23 @@ struct SetFreeCoder : FreeCoder {
     bool is_free_input(Term *t) override { return free.count(t) != 0; }
 };
 
-// The replacement of an application by a fresh variable, as free-input
-// propagation records it.
-struct FreeStep : RewriteStep {
-    Term *fresh, *application;
-    FreeStep(Term *f, Term *a) : fresh(f), application(a) {}
-    void undo() override {}
-    Term *get_term() override { return fresh; }
-    Term *get_replacement() override { return application; }
-    bool is_inverse() override { return true; }
-};
-
-// A replacement whose term takes the replacement's value, as top-level
-// propagation records it.
-struct FixStep : RewriteStep {
-    Term *term, *value;
-    FixStep(Term *t, Term *v) : term(t), value(v) {}
+// A step of the rewrite trail: free-input propagation records the
+// replacement of an application by a fresh variable as an inverse step (the
+// application must take the variable's value); top-level propagation
+// records a term that takes its replacement's value.
+struct TrailStep : RewriteStep {
+    Term *term, *replacement;
+    bool inverse;
+    TrailStep(Term *t, Term *r, bool inv) : term(t), replacement(r), inverse(inv) {}
     void undo() override {}
     Term *get_term() override { return term; }
-    Term *get_replacement() override { return value; }
-    bool is_inverse() override { return false; }
+    Term *get_replacement() override { return replacement; }
+    bool is_inverse() override { return inverse; }
 };
 
 struct AdHocTest : ::testing::Test {
     TermManager tm;
-    testing::ValuelessTheory theory;
+    testing::TableTheory theory;
     StdTermSimplifier simp{tm};
     SetFreeCoder coder;
     AdHocTest()
@@ -217,8 +209,8 @@ TEST_F(AdHocTest, EveryOperatorTakesEveryWantedValue)
                     ModelStore store(&tm, &trail, &coder, nullptr, &theory);
                     testing::BvEval eval(tm);
                     Term *fresh = var("fresh_" + tag + "_" + std::to_string(want), app->get_type());
-                    trail.add_step(new FreeStep(fresh, app));
-                    trail.add_step(new FixStep(fresh, wanted));
+                    trail.add_step(new TrailStep(fresh, app, true));
+                    trail.add_step(new TrailStep(fresh, wanted, false));
                     unsigned rest = known;
                     for (unsigned i = 0; i < c.arity; ++i) {
                         if (pattern >> i & 1) {
@@ -228,8 +220,8 @@ TEST_F(AdHocTest, EveryOperatorTakesEveryWantedValue)
                         unsigned span = c.boolean_args ? 2 : 1u << w;
                         unsigned v = rest % span;
                         rest /= span;
-                        trail.add_step(
-                            new FixStep(args[i], c.boolean_args ? (v ? tm.make_true() : tm.make_false()) : bv(v, w)));
+                        Term *value = c.boolean_args ? (v ? tm.make_true() : tm.make_false()) : bv(v, w);
+                        trail.add_step(new TrailStep(args[i], value, false));
                     }
                     // Does any choice of the free arguments give the wanted value?
                     bool exists = false;

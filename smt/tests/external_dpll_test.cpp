@@ -6,6 +6,7 @@
 // order, and the refusals.
 #include "smt/dpll/ExternalDpllEngineHook.h"
 #include "smt/env/Environment.h"
+#include "smt/tests/model_support.h"
 
 #include <gtest/gtest.h>
 
@@ -363,26 +364,9 @@ TEST(ExternalDpll, EntryPointsAndClauseOrder)
 }
 
 // A theory manager with one pending lemma and nothing else to say.
-struct OneLemmaTheory : TheoryManager {
+struct OneLemmaTheory : testing::TableTheory {
     std::vector<int> lemma;
     bool pending = true;
-    void register_atom(Term *, int) override {}
-    void forget_atom(Term *, int) override {}
-    std::size_t num_tracked_vars() const override { return 0; }
-    bool is_filtered_var(int) const override { return true; }
-    void assert_literal(int, bool) override {}
-    void new_level() override {}
-    void cancel_until(int) override {}
-    void push_backtrack_point() override {}
-    void pop_backtrack_point() override {}
-    void partial_check() override {}
-    void complete_check() override {}
-    bool has_conflict() const override { return false; }
-    void get_conflict(std::vector<int> &) override {}
-    proof::Proof *conflict_proof() override { return nullptr; }
-    int next_implied() override { return lit_Undef; }
-    bool explain(int, bool, std::vector<int> &) override { return false; }
-    proof::Proof *explanation_proof(int) override { return nullptr; }
     bool has_pending_lemma() override { return pending; }
     LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override
     {
@@ -392,11 +376,6 @@ struct OneLemmaTheory : TheoryManager {
         permanent = true;
         return 0;
     }
-    proof::Proof *lemma_proof(LemmaHandle) override { return nullptr; }
-    void retract_lemma(LemmaHandle) override {}
-    int combine_theories() override { return -1; }
-    void build_model() override {}
-    Term *model_value(Term *t) override { return t; }
 };
 
 // An outside engine that, when a clause arrives during a callback, asks to

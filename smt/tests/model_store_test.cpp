@@ -183,7 +183,7 @@ TEST_F(ModelStoreTest, RepresentativesAreTheTermsValuesComeFrom)
 
 // A store over a theory with the given values.
 struct TheoryStore : ModelStoreTest {
-    testing::ValuelessTheory theory;
+    testing::TableTheory theory;
     RewriteTrail trail;
     ModelStore store{&tm, &trail, nullptr, &dpll, &theory};
 };
@@ -210,6 +210,31 @@ TEST_F(TheoryStore, CompletionGivesFreshDistinctValuesAndKeepsThem)
     Term *d = constant("d", U);
     store.get_value(d);
     EXPECT_EQ(store.get_value(a), va);
+}
+
+TEST_F(TheoryStore, FreshValuesSkipTakenNamesAndArraysShareOneConstant)
+{
+    store.build_model();
+    Type *U = tm.get_type_by_name("U", false);
+    Term *a = constant("a", U), *b = constant("b", U), *c = constant("c", U);
+    // "@1" already stands in the model: the fresh values are @0, then @2.
+    store.egraph().add_term(constant("@1", U));
+    int next = store.assign_value(a, 0, true);
+    EXPECT_EQ(store.egraph().find(a), constant("@0", U));
+    next = store.assign_value(b, next, true);
+    EXPECT_EQ(store.egraph().find(b), constant("@2", U));
+    // without distinct a value may be shared
+    store.assign_value(c, 0, false);
+    EXPECT_EQ(store.egraph().find(c), constant("@0", U));
+    // a Boolean constant nobody valued evaluates to itself
+    Term *p = boolean("p");
+    EXPECT_EQ(store.normalize(p), p);
+    // every array of a type is completed with the same constant array
+    Type *A = tm.get_array_type(tm.get_int_type(), tm.get_int_type());
+    Term *m = constant("m", A), *n = constant("n", A);
+    Term *vm = store.get_value(m), *vn = store.get_value(n);
+    EXPECT_EQ(vm, vn);
+    EXPECT_TRUE(store.is_model_value(vm)) << term_repr(vm);
 }
 
 TEST_F(TheoryStore, TheoryValuesFoldThroughOperatorsAndFunctions)

@@ -1,13 +1,14 @@
 #pragma once
-// A theory manager for model store tests: no atoms, no conflicts, and the
+// A theory manager for tests: no atoms, no conflicts, no lemmas, and the
 // values of a table (a term without an entry has none).
+#include "smt/dpll/DpllClause.h"
 #include "smt/theory/TheoryManager.h"
 
 #include <unordered_map>
 
 namespace qsol::testing {
 
-struct ValuelessTheory : TheoryManager {
+struct TableTheory : TheoryManager {
     std::unordered_map<Term *, Term *> values;
     void register_atom(Term *, int) override {}
     void forget_atom(Term *, int) override {}
@@ -23,7 +24,7 @@ struct ValuelessTheory : TheoryManager {
     bool has_conflict() const override { return false; }
     void get_conflict(std::vector<int> &) override {}
     proof::Proof *conflict_proof() override { return nullptr; }
-    int next_implied() override { return -2; }
+    int next_implied() override { return lit_Undef; }
     bool explain(int, bool, std::vector<int> &) override { return false; }
     proof::Proof *explanation_proof(int) override { return nullptr; }
     bool has_pending_lemma() override { return false; }

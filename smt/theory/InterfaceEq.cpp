@@ -1,6 +1,8 @@
 // The canonical equality of two terms.
 #include "smt/theory/InterfaceEq.h"
 
+#include "smt/terms/HookScope.h"
+
 namespace qsol {
 
 InterfaceEqSimplifier::~InterfaceEqSimplifier() = default;
@@ -34,30 +36,6 @@ Term *InterfaceEqSimplifier::simplify(Decl *d, std::vector<Term *> &args)
     std::vector<Term *> ordered = swap ? std::vector<Term *>{y, x} : std::vector<Term *>{x, y};
     return tm_.make_raw_term(d, ordered);
 }
-
-namespace {
-// Installs a simplifier as the term manager's hook for one scope.
-class HookScope {
-public:
-    HookScope(TermManager &tm, TermSimplifier *s) : tm_(tm), hook_(tm.get_hook()), enabled_(tm.get_hook_enabled())
-    {
-        tm_.set_hook(s);
-        tm_.set_hook_enabled(true);
-    }
-    ~HookScope()
-    {
-        tm_.set_hook_enabled(enabled_);
-        tm_.set_hook(hook_);
-    }
-    HookScope(const HookScope &) = delete;
-    HookScope &operator=(const HookScope &) = delete;
-
-private:
-    TermManager &tm_;
-    TermSimplifier *hook_;
-    bool enabled_;
-};
-} // namespace
 
 Term *make_equal_with_hook(TermManager &tm, Term *a, Term *b)
 {
