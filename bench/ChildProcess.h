@@ -15,6 +15,23 @@
 #include <thread>
 #include <vector>
 
+// A file of the given text created (exclusively) in the temporary
+// directory, its name starting with stem; exits when it cannot be made.
+inline std::string child_temp_file(const std::string& stem, const std::string& text) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + stem + ".XXXXXX";
+  std::vector<char> buf(path.begin(), path.end());
+  buf.push_back('\0');
+  int fd = mkstemp(buf.data());
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(2);
+  }
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::perror("write");
+  close(fd);
+  return buf.data();
+}
+
 struct ChildRun {
   int status = 0;        // as wait4 gives it
   double cpu_s = 0;      // user and system time of the child

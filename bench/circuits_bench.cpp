@@ -68,21 +68,7 @@ std::vector<Circuit> read_reference(const std::string& dir) {
   return out;
 }
 
-// A file of the given text created (exclusively) in the temporary directory.
-std::string temp_file(const std::string& text) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/circuits_bench.XXXXXX";
-  std::vector<char> buf(path.begin(), path.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if (fd < 0) {
-    std::perror("mkstemp");
-    std::exit(2);
-  }
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::perror("write");
-  close(fd);
-  return buf.data();
-}
+std::string temp_file(const std::string& text) { return child_temp_file("circuits_bench", text); }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path);

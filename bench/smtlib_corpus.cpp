@@ -70,13 +70,10 @@ std::vector<Problem> read_expected(const std::string &dir)
 // is the first output line that is "sat", "unsat" or "unknown".
 Run run_solver(const std::string &program, const std::string &file, double timeout_s)
 {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/smtlib_corpus.XXXXXX";
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    int out_fd = mkstemp(name.data());
+    const std::string name = child_temp_file("smtlib_corpus", "");
+    int out_fd = open(name.c_str(), O_WRONLY | O_TRUNC);
     if (out_fd < 0) {
-        std::perror("mkstemp");
+        std::perror(name.c_str());
         std::exit(2);
     }
     Run result;
@@ -88,7 +85,7 @@ Run run_solver(const std::string &program, const std::string &file, double timeo
     }
     result.cpu_s = child.cpu_s;
     const bool timed_out = child.timed_out;
-    std::ifstream in(name.data());
+    std::ifstream in(name);
     std::string line;
     while (!timed_out && std::getline(in, line)) {
         result.error = result.error || line.rfind("(error", 0) == 0;
@@ -98,7 +95,7 @@ Run run_solver(const std::string &program, const std::string &file, double timeo
         }
     }
     in.close();
-    std::remove(name.data());
+    std::remove(name.c_str());
     if (timed_out) {
         result.answer = "timeout";
     }
