@@ -31,6 +31,8 @@
 #include <tuple>
 #include <vector>
 
+#include "ChildProcess.h"
+
 #ifndef VANTOR_BINARY
 #define VANTOR_BINARY "vantor"
 #endif
@@ -66,21 +68,7 @@ std::vector<Circuit> read_reference(const std::string& dir) {
   return out;
 }
 
-// A file of the given text created (exclusively) in the temporary directory.
-std::string temp_file(const std::string& text) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/circuits_bench.XXXXXX";
-  std::vector<char> buf(path.begin(), path.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if (fd < 0) {
-    std::perror("mkstemp");
-    std::exit(2);
-  }
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::perror("write");
-  close(fd);
-  return buf.data();
-}
+std::string temp_file(const std::string& text) { return child_temp_file("circuits_bench", text); }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path);
@@ -93,47 +81,20 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
   std::string commands = temp_file("read_model -i " + model + "\ngo\ncheck_invar\nprint_bdd_stats\nquit\n");
   std::string output = temp_file("");
   Run result;
-  pid_t pid = fork();
-  if (pid == 0) {
-    // The limit is on CPU time (the machine may be shared); the wall-clock
-    // limit below only guards against a child that stops running.
-    struct rlimit cpu {};
-    cpu.rlim_cur = static_cast<rlim_t>(timeout_s) + 1;
-    cpu.rlim_max = cpu.rlim_cur + 1;
-    setrlimit(RLIMIT_CPU, &cpu);
-    int fd = open(output.c_str(), O_WRONLY | O_TRUNC);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-      close(fd);
-    }
-    std::vector<const char*> argv{vantor.c_str()};
-    if (dynamic) argv.push_back("-dynamic");
-    argv.push_back("-source");
-    argv.push_back(commands.c_str());
-    argv.push_back(nullptr);
-    execv(vantor.c_str(), const_cast<char* const*>(argv.data()));
-    _exit(127);
+  // The limit is on CPU time (the machine may be shared).
+  std::vector<std::string> argv{vantor};
+  if (dynamic) argv.push_back("-dynamic");
+  argv.push_back("-source");
+  argv.push_back(commands);
+  int fd = open(output.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) {
+    std::perror(output.c_str());
+    std::exit(2);
   }
-  auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  struct rusage usage {};
-  bool timed_out = false;
-  for (;;) {
-    pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 20 * timeout_s) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) timed_out = true;
-  if (result.cpu_s > timeout_s) timed_out = true;
+  ChildRun child = run_child(argv, fd, fd, timeout_s);
+  close(fd);
+  result.cpu_s = child.cpu_s;
+  bool timed_out = child.timed_out;
   std::string text = slurp(output);
   std::remove(commands.c_str());
   std::remove(output.c_str());

@@ -15,20 +15,17 @@
 // An answer printed after an error line is reported as "error", not judged.
 // Exit status: 0 when no answer is wrong, 1 otherwise, 2 on a usage error.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "ChildProcess.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -73,63 +70,22 @@ std::vector<Problem> read_expected(const std::string &dir)
 // is the first output line that is "sat", "unsat" or "unknown".
 Run run_solver(const std::string &program, const std::string &file, double timeout_s)
 {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/smtlib_corpus.XXXXXX";
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    int out_fd = mkstemp(name.data());
+    const std::string name = child_temp_file("smtlib_corpus", "");
+    int out_fd = open(name.c_str(), O_WRONLY | O_TRUNC);
     if (out_fd < 0) {
-        std::perror("mkstemp");
+        std::perror(name.c_str());
         std::exit(2);
     }
     Run result;
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        std::exit(2);
-    }
-    if (pid == 0) {
-        struct rlimit cpu {};
-        cpu.rlim_cur = static_cast<rlim_t>(timeout_s) + 1;
-        cpu.rlim_max = cpu.rlim_cur + 1;
-        setrlimit(RLIMIT_CPU, &cpu);
-        dup2(out_fd, 1);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) {
-            dup2(null_fd, 2);
-            close(null_fd);
-        }
-        close(out_fd);
-        std::vector<const char *> argv{program.c_str(), file.c_str(), nullptr};
-        execv(program.c_str(), const_cast<char *const *>(argv.data()));
-        _exit(127);
-    }
+    int null_fd = open("/dev/null", O_WRONLY);
+    ChildRun child = run_child({program, file}, out_fd, null_fd < 0 ? out_fd : null_fd, timeout_s);
     close(out_fd);
-    auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    struct rusage usage {};
-    bool timed_out = false;
-    for (;;) {
-        pid_t done = wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) {
-            break;
-        }
-        // the CPU limit stops a running child; this guards against one
-        // that stops running
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 20 * timeout_s + 10) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
-            timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (null_fd >= 0) {
+        close(null_fd);
     }
-    result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
-        timed_out = true;
-    }
-    std::ifstream in(name.data());
+    result.cpu_s = child.cpu_s;
+    const bool timed_out = child.timed_out;
+    std::ifstream in(name);
     std::string line;
     while (!timed_out && std::getline(in, line)) {
         result.error = result.error || line.rfind("(error", 0) == 0;
@@ -139,8 +95,8 @@ Run run_solver(const std::string &program, const std::string &file, double timeo
         }
     }
     in.close();
-    std::remove(name.data());
-    if (timed_out || result.cpu_s > timeout_s) {
+    std::remove(name.c_str());
+    if (timed_out) {
         result.answer = "timeout";
     }
     return result;

@@ -135,8 +135,9 @@ DpllClause *DpllSolver::propagate()
             }
             ++n_visits;
             DpllClause *c = i->clause();
-            if (i + 1 != end && !i[1].binary()) {
-                // The next clause is most likely read too: start its load now.
+            if (i + 1 != end && !i[1].binary() && value_of_lit(i[1].blocker) != l_True) {
+                // The next clause is read too unless its blocker is true:
+                // start its load now.
                 __builtin_prefetch(i[1].clause());
             }
             if (i->binary()) {

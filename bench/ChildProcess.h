@@ -1,0 +1,84 @@
+// What the corpus drivers share: one program run as a child process, given
+// an argument vector (no shell), under a limit in CPU seconds, with its CPU
+// time taken from the kernel's account of the child.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A file of the given text created (exclusively) in the temporary
+// directory, its name starting with stem; exits when it cannot be made.
+inline std::string child_temp_file(const std::string& stem, const std::string& text) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + stem + ".XXXXXX";
+  std::vector<char> buf(path.begin(), path.end());
+  buf.push_back('\0');
+  int fd = mkstemp(buf.data());
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(2);
+  }
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::perror("write");
+  close(fd);
+  return buf.data();
+}
+
+struct ChildRun {
+  int status = 0;        // as wait4 gives it
+  double cpu_s = 0;      // user and system time of the child
+  bool timed_out = false;
+};
+
+// Runs argv[0] with the arguments argv, its standard output going to out_fd
+// and its standard error to err_fd (both left open for the caller). The
+// CPU limit stops a running child; a wall-clock guard of 20 times the limit
+// stops one that does not run.
+inline ChildRun run_child(const std::vector<std::string>& argv, int out_fd, int err_fd, double timeout_s) {
+  ChildRun run;
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(2);
+  }
+  if (pid == 0) {
+    struct rlimit cpu {};
+    cpu.rlim_cur = static_cast<rlim_t>(timeout_s) + 1;
+    cpu.rlim_max = cpu.rlim_cur + 1;
+    setrlimit(RLIMIT_CPU, &cpu);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    std::vector<const char*> args;
+    for (const std::string& a : argv) args.push_back(a.c_str());
+    args.push_back(nullptr);
+    execv(args[0], const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  auto start = std::chrono::steady_clock::now();
+  struct rusage usage {};
+  for (;;) {
+    if (wait4(pid, &run.status, WNOHANG, &usage) == pid) break;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 20 * timeout_s + 10) {
+      kill(pid, SIGKILL);
+      wait4(pid, &run.status, 0, &usage);
+      run.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  run.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (WIFSIGNALED(run.status) && (WTERMSIG(run.status) == SIGXCPU || WTERMSIG(run.status) == SIGKILL)) {
+    run.timed_out = true;
+  }
+  if (run.cpu_s > timeout_s) run.timed_out = true;
+  return run;
+}
