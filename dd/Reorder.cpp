@@ -66,8 +66,23 @@ class Reorderer {
     // Take out the affected nodes of a with the four cofactors of each,
     // read while the node and its children are at hand, and free the dead.
     moves_.clear();
-    for (Ref& head : ta.buckets) {
-      Ref* link = &head;
+    // The scan of a large level is bound by loads of scattered nodes: the
+    // chain heads some buckets ahead, and their children a little later,
+    // are asked for early.
+    constexpr size_t kHeadsAhead = 16, kChildrenAhead = 8, kPrefetchFrom = 1 << 14;
+    const size_t nbuckets = ta.buckets.size();
+    const bool ahead = ta.keys >= kPrefetchFrom;
+    for (size_t i = 0; i < nbuckets; ++i) {
+      if (ahead && i + kHeadsAhead < nbuckets) {
+        if (Node* p = ta.buckets[i + kHeadsAhead]) __builtin_prefetch(p);
+      }
+      if (ahead && i + kChildrenAhead < nbuckets) {
+        if (Node* p = ta.buckets[i + kChildrenAhead]) {
+          __builtin_prefetch(regular(p->then_));
+          __builtin_prefetch(regular(p->else_));
+        }
+      }
+      Ref* link = &ta.buckets[i];
       while (Node* n = *link) {
         if (n->ref == 0) {  // dead: its children were released already
           *link = n->next;
