@@ -32,8 +32,6 @@ constexpr size_t kMinDeadForGc = 100000;
 constexpr uint64_t kMissesPerSlotToGrow = 4;
 // Fewest new nodes an operation may make before it can be stopped to reorder.
 constexpr size_t kMinGrowthStop = 4096;
-// A reordering that leaves more than this share of the nodes gained little.
-constexpr double kLittleGain = 0.9;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -399,7 +397,7 @@ size_t Manager::after_growth_stop(size_t keys_at_start) {
   ++stats_.restarts;
   size_t before = live_count();  // the attempt's nodes are all dead
   reduce_heap(method_, 1);
-  if (static_cast<double>(live_count()) > kLittleGain * static_cast<double>(before)) return kNoStop / 2;
+  if (static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before)) return kNoStop / 2;
   return 2 * made;
 }
 

@@ -621,11 +621,15 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   // Worth its cost where many variables are independent of each other
   // (next-state copies, inputs of separate functions).
   if (size() > kInteractionMinVars) r.compute_interactions();
+  const size_t before = live_count();
   r.run(method, &root_group_, 0, static_cast<int>(size()));
   --depth_;
   sweep_dead_nodes();
   ++reorderings_;
-  next_reorder_ = std::max<size_t>(2 * live_count(), 4004);
+  // The next reordering waits for the store to double, or to grow four
+  // times over when this one found little to gain.
+  const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);
+  next_reorder_ = std::max<size_t>((little_gain ? 4 : 2) * live_count(), 4004);
   stats_.reorder_time_ms +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return true;
