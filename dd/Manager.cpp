@@ -376,14 +376,14 @@ Manager::Scope::Scope(Manager& m) : m_(m) {
 
 // Sets the node count at which the restartable operation beginning now is
 // stopped: once the store has passed the reordering threshold and the
-// operation has made as many nodes as the store held (smaller steps wait
-// for the next safe point), or after the given allowance of new nodes when
-// that is more.  Returns the node count at the start.
+// operation has made twice as many nodes as the store held (smaller steps
+// wait for the next safe point), or after the given allowance of new nodes
+// when that is more.  Returns the node count at the start.
 size_t Manager::arm_growth_stop(size_t allowance) {
   if (autodyn_ && no_reorder_ == 0 && method_ != ReorderMethod::None) {
     size_t measure = params_.count_dead ? keys_ : live_count();
     size_t room = next_reorder_ > measure ? next_reorder_ - measure : 0;
-    stop_at_keys_ = keys_ + std::max({room, measure, allowance, kMinGrowthStop});
+    stop_at_keys_ = keys_ + std::max({room, 2 * measure, allowance, kMinGrowthStop});
   }
   return keys_;
 }

@@ -242,6 +242,21 @@ bool eval_wide(dd::Ref f, const std::vector<bool>& a) {
   return !parity;
 }
 
+// Sums of products x_i y_i over the pairs [first, last), with x_i the
+// variable base + i and y_i the variable base + i + pairs: every x before
+// every y, the worst order for them.
+dd::Ref pair_sum(dd::Manager& m, unsigned base, int pairs, int first, int last) {
+  dd::Ref f = m.ref_copy(m.logic_zero());
+  for (int i = first; i < last; ++i) {
+    dd::Ref t = m.bdd_and(m.projection(base + i), m.projection(base + i + pairs));
+    dd::Ref g = m.bdd_or(f, t);
+    m.deref(t);
+    m.deref(f);
+    f = g;
+  }
+  return f;
+}
+
 // With more variables than the interaction test needs, sifting skips the
 // swaps of variables no diagram shares: three independent sums of products
 // (each exponential in the natural order), untouched variables between
@@ -252,17 +267,7 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   constexpr unsigned kVars = 100;
   dd::Ref last = m.ithvar(kVars - 1);
   m.deref(last);
-  auto sum = [&](unsigned base, int pairs) {
-    dd::Ref f = m.ref_copy(m.logic_zero());
-    for (int i = 0; i < pairs; ++i) {
-      dd::Ref t = m.bdd_and(m.projection(base + i), m.projection(base + i + pairs));
-      dd::Ref g = m.bdd_or(f, t);
-      m.deref(t);
-      m.deref(f);
-      f = g;
-    }
-    return f;
-  };
+  auto sum = [&](unsigned base, int pairs) { return pair_sum(m, base, pairs, 0, pairs); };
   std::vector<dd::Ref> roots{sum(0, 8), sum(30, 8), sum(70, 7)};
   roots.push_back(m.bdd_xor(m.projection(3), m.projection(75)));
   std::vector<int> before;
@@ -303,21 +308,6 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
 
 namespace {
 
-// Sums of products x_i y_i over the pairs [first, last), with x_i the
-// variable i and y_i the variable i + pairs: every x before every y, the
-// worst order for them.
-dd::Ref pair_sum(dd::Manager& m, int pairs, int first, int last) {
-  dd::Ref f = m.ref_copy(m.logic_zero());
-  for (int i = first; i < last; ++i) {
-    dd::Ref t = m.bdd_and(m.projection(i), m.projection(i + pairs));
-    dd::Ref g = m.bdd_or(f, t);
-    m.deref(t);
-    m.deref(f);
-    f = g;
-  }
-  return f;
-}
-
 // Under dynamic reordering, an operation whose new nodes carry the store
 // past the threshold is stopped, the variables are reordered and the
 // operation runs again: the disjunction of two halves of the sum would
@@ -329,7 +319,7 @@ TEST(ReorderInsideOperations, AnOperationThatGrowsTheStoreIsReorderedAndRunAgain
     dd::Manager m;
     dd::Ref last = m.ithvar(2 * kPairs - 1);
     m.deref(last);
-    dd::Ref lo = pair_sum(m, kPairs, 0, kPairs / 2), hi = pair_sum(m, kPairs, kPairs / 2, kPairs);
+    dd::Ref lo = pair_sum(m, 0, kPairs, 0, kPairs / 2), hi = pair_sum(m, 0, kPairs, kPairs / 2, kPairs);
     dd::Ref add_lo = m.bdd_to_add(lo);
     m.autodyn_enable(dd::ReorderMethod::Sift);
     m.set_next_reordering(m.live_count() + 100);
