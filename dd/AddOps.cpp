@@ -93,26 +93,22 @@ Ref bool_rec(Manager& m, BoolOp op, Ref f, Ref g) {
 
 Ref Manager::add_and(Ref f, Ref g) {
   if (null_arg(*this, "add_and", "f", f) || null_arg(*this, "add_and", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(bool_rec(*this, BoolOp::And, f, g));
+  return restartable([&] { return bool_rec(*this, BoolOp::And, f, g); });
 }
 
 Ref Manager::add_or(Ref f, Ref g) {
   if (null_arg(*this, "add_or", "f", f) || null_arg(*this, "add_or", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(bool_rec(*this, BoolOp::Or, f, g));
+  return restartable([&] { return bool_rec(*this, BoolOp::Or, f, g); });
 }
 
 Ref Manager::add_xor(Ref f, Ref g) {
   if (null_arg(*this, "add_xor", "f", f) || null_arg(*this, "add_xor", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(bool_rec(*this, BoolOp::Xor, f, g));
+  return restartable([&] { return bool_rec(*this, BoolOp::Xor, f, g); });
 }
 
 Ref Manager::add_not(Ref f) {
   if (null_arg(*this, "add_not", "f", f)) return nullptr;
-  Scope s(*this);
-  return s.ret(bool_rec(*this, BoolOp::Xor, one_, f));
+  return restartable([&] { return bool_rec(*this, BoolOp::Xor, one_, f); });
 }
 
 // ------------------------------------------------------------------ ite
@@ -146,8 +142,7 @@ Ref Manager::add_ite(Ref f, Ref g, Ref h) {
   if (null_arg(*this, "add_ite", "f", f) || null_arg(*this, "add_ite", "g", g) ||
       null_arg(*this, "add_ite", "h", h))
     return nullptr;
-  Scope s(*this);
-  return s.ret(add_ite_rec(f, g, h));
+  return restartable([&] { return add_ite_rec(f, g, h); });
 }
 
 // ---------------------------------------------------------- conversions
@@ -186,20 +181,17 @@ Ref to_bdd_rec(Manager& m, Ref f) {
 
 Ref Manager::bdd_to_add(Ref f) {
   if (null_bdd_arg(*this, "bdd_to_add", "f", f)) return nullptr;
-  Scope s(*this);
-  return s.ret(to_add_rec(*this, f, one_, add_false_, detail::kBddToAdd));
+  return restartable([&] { return to_add_rec(*this, f, one_, add_false_, detail::kBddToAdd); });
 }
 
 Ref Manager::bdd_to_01_add(Ref f) {
   if (null_bdd_arg(*this, "bdd_to_01_add", "f", f)) return nullptr;
-  Scope s(*this);
-  return s.ret(to_add_rec(*this, f, number_one_, number_zero_, detail::kBddTo01));
+  return restartable([&] { return to_add_rec(*this, f, number_one_, number_zero_, detail::kBddTo01); });
 }
 
 Ref Manager::add_to_bdd(Ref f) {
   if (null_arg(*this, "add_to_bdd", "f", f)) return nullptr;
-  Scope s(*this);
-  return s.ret(to_bdd_rec(*this, f));
+  return restartable([&] { return to_bdd_rec(*this, f); });
 }
 
 // ---------------------------------------------------- apply, abstraction
@@ -222,8 +214,7 @@ Ref Manager::add_apply(LeafOp op, Ref f, Ref g, void* data) {
     return nullptr;
   }
   if (null_arg(*this, "add_apply", "f", f) || null_arg(*this, "add_apply", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(apply_rec(op, f, g, data));
+  return restartable([&] { return apply_rec(op, f, g, data); });
 }
 
 namespace {
@@ -265,8 +256,7 @@ Ref Manager::add_abstract(LeafOp op, Ref f, Ref cube, void* data) {
     std::fprintf(err_, "Error: Can only abstract cubes");
     return nullptr;
   }
-  Scope s(*this);
-  return s.ret(abstract_rec(*this, op, f, cube, data));
+  return restartable([&] { return abstract_rec(*this, op, f, cube, data); });
 }
 
 // ------------------------------------------- if-then, leaves, cube diff

@@ -187,28 +187,24 @@ Ref Manager::bdd_not(Ref f) {
 
 Ref Manager::bdd_and(Ref f, Ref g) {
   if (null_arg(*this, "bdd_and", "f", f) || null_arg(*this, "bdd_and", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(and_rec(f, g));
+  return restartable([&] { return and_rec(f, g); });
 }
 
 Ref Manager::bdd_or(Ref f, Ref g) {
   if (null_arg(*this, "bdd_or", "f", f) || null_arg(*this, "bdd_or", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(or_rec(f, g));
+  return restartable([&] { return or_rec(f, g); });
 }
 
 Ref Manager::bdd_xor(Ref f, Ref g) {
   if (null_arg(*this, "bdd_xor", "f", f) || null_arg(*this, "bdd_xor", "g", g)) return nullptr;
-  Scope s(*this);
-  return s.ret(xor_rec(f, g));
+  return restartable([&] { return xor_rec(f, g); });
 }
 
 Ref Manager::bdd_ite(Ref f, Ref g, Ref h) {
   if (null_arg(*this, "bdd_ite", "f", f) || null_arg(*this, "bdd_ite", "g", g) ||
       null_arg(*this, "bdd_ite", "h", h))
     return nullptr;
-  Scope s(*this);
-  return s.ret(ite_rec(f, g, h));
+  return restartable([&] { return ite_rec(f, g, h); });
 }
 
 Ref Manager::bdd_exist(Ref f, Ref cube) {
@@ -217,8 +213,7 @@ Ref Manager::bdd_exist(Ref f, Ref cube) {
     std::fprintf(err_, "Error: Can only abstract positive cubes\n");
     return nullptr;
   }
-  Scope s(*this);
-  return s.ret(exist_rec(f, cube));
+  return restartable([&] { return exist_rec(f, cube); });
 }
 
 Ref Manager::bdd_forall(Ref f, Ref cube) {
@@ -227,8 +222,7 @@ Ref Manager::bdd_forall(Ref f, Ref cube) {
     std::fprintf(err_, "Error: Can only abstract positive cubes\n");
     return nullptr;
   }
-  Scope s(*this);
-  return s.ret(complement(exist_rec(complement(f), cube)));
+  return restartable([&] { return complement(exist_rec(complement(f), cube)); });
 }
 
 Ref Manager::bdd_and_abstract(Ref f, Ref g, Ref cube) {
@@ -239,8 +233,7 @@ Ref Manager::bdd_and_abstract(Ref f, Ref g, Ref cube) {
     std::fprintf(err_, "Error: Can only abstract positive cubes\n");
     return nullptr;
   }
-  Scope s(*this);
-  return s.ret(and_abs_rec(f, g, cube));
+  return restartable([&] { return and_abs_rec(f, g, cube); });
 }
 
 }  // namespace dd

@@ -74,9 +74,7 @@ Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
     std::fprintf(err_, "dd::Manager::bdd_permute: invalid permutation entry\n");
     return nullptr;
   }
-  Scope s(*this);
-  Renamer r(*this, target, false);
-  Ref res = s.ret(r.run(f));
+  Ref res = restartable([&] { return Renamer(*this, target, false).run(f); });
   for (Ref h : held) deref(h);
   return res;
 }
@@ -88,9 +86,7 @@ Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
     std::fprintf(err_, "dd::Manager::add_permute: invalid permutation entry\n");
     return nullptr;
   }
-  Scope s(*this);
-  Renamer r(*this, target, true);
-  Ref res = s.ret(r.run(f));
+  Ref res = restartable([&] { return Renamer(*this, target, true).run(f); });
   for (Ref h : held) deref(h);
   return res;
 }
@@ -143,8 +139,7 @@ Ref Manager::bdd_compose(Ref f, Ref g, unsigned index) {
     std::fprintf(err_, "dd::Manager::bdd_compose: index %u is not a variable\n", index);
     return nullptr;
   }
-  Scope s(*this);
-  return s.ret(compose_rec(*this, f, g, vars_[index], perm_[index]));
+  return restartable([&] { return compose_rec(*this, f, g, vars_[index], perm_[index]); });
 }
 
 // -------------------------------------------------- constrain, restrict
@@ -217,8 +212,7 @@ Ref Manager::bdd_cofactor(Ref f, Ref g) {
     std::fprintf(err_, "dd::Manager::bdd_cofactor: the cofactor of an empty set\n");
     return nullptr;
   }
-  Scope s(*this);
-  return s.ret(constrain_rec(*this, f, g));
+  return restartable([&] { return constrain_rec(*this, f, g); });
 }
 
 Ref Manager::bdd_restrict(Ref f, Ref care) {

@@ -10,7 +10,8 @@
 // start dead, so the recursive steps never touch counts; the operation
 // references its result on the way out.  Dead nodes stay in the tables
 // (and may be found again) until a collection, which only runs between
-// operations.
+// operations: an operation stopped for growing too much (see restartable)
+// has ended before its nodes are collected.
 #include "dd/dd.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ constexpr size_t kChunkNodes = detail::kHugePage / sizeof(Node);
 constexpr size_t kMaxLoad = 1;          // keys per bucket before growing
 constexpr size_t kMinDeadForGc = 100000;
 constexpr uint64_t kMissesPerSlotToGrow = 4;
+// Fewest new nodes an operation may make before it can be stopped to reorder.
+constexpr size_t kMinGrowthStop = 4096;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -143,6 +146,8 @@ Ref Manager::unique_inter(unsigned index, Ref t, Ref e) {
   size_t b = bucket_of(st, t, e);
   for (Ref n = st.buckets[b]; n; n = n->next)
     if (n->then_ == t && n->else_ == e) return n;
+  if (keys_ >= stop_at_keys_) [[unlikely]]
+    throw GrowthStop{};
   if (st.keys >= st.buckets.size() * kMaxLoad && st.buckets.size() < (size_t(1) << 30)) {
     grow_subtable(st);
     b = bucket_of(st, t, e);
@@ -367,6 +372,33 @@ Manager::Scope::Scope(Manager& m) : m_(m) {
     m_.misses_at_entry_ = m_.stats_.cache_lookups - m_.stats_.cache_hits;
   }
   ++m_.depth_;
+}
+
+// Sets the node count at which the restartable operation beginning now is
+// stopped: once the store has passed the reordering threshold and the
+// operation has made twice as many nodes as the store held (smaller steps
+// wait for the next safe point), or after the given allowance of new nodes
+// when that is more.  Returns the node count at the start.
+size_t Manager::arm_growth_stop(size_t allowance) {
+  if (autodyn_ && no_reorder_ == 0 && method_ != ReorderMethod::None) {
+    size_t measure = params_.count_dead ? keys_ : live_count();
+    size_t room = next_reorder_ > measure ? next_reorder_ - measure : 0;
+    stop_at_keys_ = keys_ + std::max({room, 2 * measure, allowance, kMinGrowthStop});
+  }
+  return keys_;
+}
+
+// After a dropped attempt (the operation's scope has ended): reorders, which
+// frees the attempt's nodes, and returns the allowance of the next attempt.
+// A reordering that hardly shrank the diagrams held is not tried again
+// within the same operation.
+size_t Manager::after_growth_stop(size_t keys_at_start) {
+  size_t made = keys_ - keys_at_start;
+  ++stats_.restarts;
+  size_t before = live_count();  // the attempt's nodes are all dead
+  reduce_heap(method_, 1);
+  if (static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before)) return kNoStop / 2;
+  return 2 * made;
 }
 
 void Manager::safe_point() {

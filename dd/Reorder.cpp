@@ -66,8 +66,23 @@ class Reorderer {
     // Take out the affected nodes of a with the four cofactors of each,
     // read while the node and its children are at hand, and free the dead.
     moves_.clear();
-    for (Ref& head : ta.buckets) {
-      Ref* link = &head;
+    // The scan of a large level is bound by loads of scattered nodes: the
+    // chain heads some buckets ahead, and their children a little later,
+    // are asked for early.
+    constexpr size_t kHeadsAhead = 16, kChildrenAhead = 8, kPrefetchFrom = 1 << 14;
+    const size_t nbuckets = ta.buckets.size();
+    const bool ahead = ta.keys >= kPrefetchFrom;
+    for (size_t i = 0; i < nbuckets; ++i) {
+      if (ahead && i + kHeadsAhead < nbuckets) {
+        if (Node* p = ta.buckets[i + kHeadsAhead]) __builtin_prefetch(p);
+      }
+      if (ahead && i + kChildrenAhead < nbuckets) {
+        if (Node* p = ta.buckets[i + kChildrenAhead]) {
+          __builtin_prefetch(regular(p->then_));
+          __builtin_prefetch(regular(p->else_));
+        }
+      }
+      Ref* link = &ta.buckets[i];
       while (Node* n = *link) {
         if (n->ref == 0) {  // dead: its children were released already
           *link = n->next;
@@ -606,11 +621,15 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   // Worth its cost where many variables are independent of each other
   // (next-state copies, inputs of separate functions).
   if (size() > kInteractionMinVars) r.compute_interactions();
+  const size_t before = live_count();
   r.run(method, &root_group_, 0, static_cast<int>(size()));
   --depth_;
   sweep_dead_nodes();
   ++reorderings_;
-  next_reorder_ = std::max<size_t>(2 * live_count(), 4004);
+  // The next reordering waits for the store to double, or to grow four
+  // times over when this one found little to gain.
+  const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);
+  next_reorder_ = std::max<size_t>((little_gain ? 4 : 2) * live_count(), 4004);
   stats_.reorder_time_ms +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return true;

@@ -21,9 +21,10 @@
 //  * The type-error and fatal-error callbacks may throw; the manager stays
 //    consistent (intermediate nodes simply become garbage).
 //  * Garbage collection and dynamic reordering happen only at the entry of
-//    a top-level operation, never in the middle of one, so handles the
-//    caller holds referenced are never invalidated; unreferenced handles
-//    may be reclaimed at the next operation.  Reordering keeps every node's
+//    a top-level operation, or when an operation that makes many nodes is
+//    stopped (under dynamic reordering) to reorder and run again from the
+//    start; so handles the caller holds referenced are never invalidated;
+//    unreferenced handles may be reclaimed at the next operation.  Reordering keeps every node's
 //    identity and function, but the children of a node may change: a child
 //    read with then_of()/else_of() must be referenced before it is passed
 //    to an operation, unless reordering is held off (NoReorder).
@@ -173,6 +174,7 @@ struct Statistics {
   uint64_t gc_runs = 0, nodes_freed = 0, swaps = 0;
   double gc_time_ms = 0, reorder_time_ms = 0;
   size_t peak_nodes = 0, peak_live = 0;
+  uint64_t restarts = 0;  // operations stopped to reorder and run again
 };
 
 class Manager {
@@ -367,7 +369,9 @@ class Manager {
   class Scope {
    public:
     explicit Scope(Manager& m);
-    ~Scope() { --m_.depth_; }
+    ~Scope() {
+      if (--m_.depth_ == 0) m_.stop_at_keys_ = kNoStop;
+    }
     Ref ret(Ref r) {
       if (r) m_.ref(r);
       return r;
@@ -375,6 +379,16 @@ class Manager {
    private:
     Manager& m_;
   };
+  // Runs the body of a top-level operation that only makes nodes (it
+  // references none and has no other effect).  Under dynamic reordering,
+  // an attempt that makes enough nodes to carry the store past the
+  // reordering threshold is dropped (its nodes are all dead), the
+  // variables are reordered, and the body runs again, allowed twice as
+  // many nodes as the dropped attempt made: so memory that grows inside a
+  // long operation is reordered and collected without waiting for its end.
+  template <class Body>
+  Ref restartable(Body body);
+
   // Holds off automatic reordering for its lifetime.
   class NoReorder {
    public:
@@ -391,6 +405,12 @@ class Manager {
     size_t keys = 0;
     unsigned shift = 0;  // 64 - log2(buckets)
   };
+
+  // Thrown by node creation to drop the attempt of a restartable operation.
+  struct GrowthStop {};
+  static constexpr size_t kNoStop = ~size_t(0);
+  size_t arm_growth_stop(size_t allowance);
+  size_t after_growth_stop(size_t keys_at_start);
 
   Node* new_node();
   void free_node(Node* n);
@@ -447,6 +467,7 @@ class Manager {
 
   int depth_ = 0;
   int no_reorder_ = 0;
+  size_t stop_at_keys_ = kNoStop;  // node count that stops a restartable attempt
   bool autodyn_ = false;
   ReorderMethod method_ = ReorderMethod::Sift;
   int reorderings_ = 0;
@@ -459,6 +480,22 @@ class Manager {
 };
 
 // ---- template implementation ----
+template <class Body>
+Ref Manager::restartable(Body body) {
+  size_t allowance = 0;
+  for (;;) {
+    size_t keys_at_start = keys_;
+    try {
+      Scope s(*this);
+      if (depth_ == 1) keys_at_start = arm_growth_stop(allowance);
+      return s.ret(body());
+    } catch (const GrowthStop&) {
+      if (depth_ > 0) throw;  // an enclosing operation restarts
+      allowance = after_growth_stop(keys_at_start);
+    }
+  }
+}
+
 template <class Visit>
 void Manager::foreach_cube(Ref f, Visit visit) {
   NoReorder hold(*this);

@@ -17,6 +17,11 @@ enum Tag : uintptr_t {
   kAddAnd, kAddOr, kAddXor, kAddRestrict, kMakePrime, kSwapVars,
 };
 
+// A reordering that leaves more than this share of the live nodes gained
+// little: the next one waits longer, and an operation stopped to reorder
+// is not stopped again.
+inline constexpr double kLittleGain = 0.9;
+
 // The two cofactors of f with respect to the variable at level top: the
 // children (complemented when f is) when f's top variable sits there, f
 // itself otherwise.

@@ -3,6 +3,7 @@
 // diagram built in a bad order, and shuffles impose the order asked for.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "dd/dd.h"
@@ -241,6 +242,21 @@ bool eval_wide(dd::Ref f, const std::vector<bool>& a) {
   return !parity;
 }
 
+// Sums of products x_i y_i over the pairs [first, last), with x_i the
+// variable base + i and y_i the variable base + i + pairs: every x before
+// every y, the worst order for them.
+dd::Ref pair_sum(dd::Manager& m, unsigned base, int pairs, int first, int last) {
+  dd::Ref f = m.ref_copy(m.logic_zero());
+  for (int i = first; i < last; ++i) {
+    dd::Ref t = m.bdd_and(m.projection(base + i), m.projection(base + i + pairs));
+    dd::Ref g = m.bdd_or(f, t);
+    m.deref(t);
+    m.deref(f);
+    f = g;
+  }
+  return f;
+}
+
 // With more variables than the interaction test needs, sifting skips the
 // swaps of variables no diagram shares: three independent sums of products
 // (each exponential in the natural order), untouched variables between
@@ -251,17 +267,7 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   constexpr unsigned kVars = 100;
   dd::Ref last = m.ithvar(kVars - 1);
   m.deref(last);
-  auto sum = [&](unsigned base, int pairs) {
-    dd::Ref f = m.ref_copy(m.logic_zero());
-    for (int i = 0; i < pairs; ++i) {
-      dd::Ref t = m.bdd_and(m.projection(base + i), m.projection(base + i + pairs));
-      dd::Ref g = m.bdd_or(f, t);
-      m.deref(t);
-      m.deref(f);
-      f = g;
-    }
-    return f;
-  };
+  auto sum = [&](unsigned base, int pairs) { return pair_sum(m, base, pairs, 0, pairs); };
   std::vector<dd::Ref> roots{sum(0, 8), sum(30, 8), sum(70, 7)};
   roots.push_back(m.bdd_xor(m.projection(3), m.projection(75)));
   std::vector<int> before;
@@ -296,6 +302,60 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   for (dd::Ref r : roots) m.deref(r);
   m.collect_garbage();
   EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Under dynamic reordering, an operation whose new nodes carry the store
+// past the threshold is stopped, the variables are reordered and the
+// operation runs again: the disjunction of two halves of the sum would
+// make 2^15 nodes in the bad order and ends with a small diagram.
+// Held off (NoReorder), the operation runs through.
+TEST(ReorderInsideOperations, AnOperationThatGrowsTheStoreIsReorderedAndRunAgain) {
+  constexpr int kPairs = 14;
+  for (bool hold : {false, true}) {
+    dd::Manager m;
+    dd::Ref last = m.ithvar(2 * kPairs - 1);
+    m.deref(last);
+    dd::Ref lo = pair_sum(m, 0, kPairs, 0, kPairs / 2), hi = pair_sum(m, 0, kPairs, kPairs / 2, kPairs);
+    dd::Ref add_lo = m.bdd_to_add(lo);
+    m.autodyn_enable(dd::ReorderMethod::Sift);
+    m.set_next_reordering(m.live_count() + 100);
+    std::optional<dd::Manager::NoReorder> held;
+    if (hold) held.emplace(m);
+    dd::Ref f = m.bdd_or(lo, hi);
+    dd::Ref add_hi = m.bdd_to_add(hi);
+    m.set_next_reordering(m.live_count() + 100);
+    dd::Ref g = m.add_or(add_lo, add_hi);
+    if (hold) {
+      EXPECT_EQ(m.statistics().restarts, 0u);
+      EXPECT_EQ(m.reorderings(), 0);
+      EXPECT_EQ(m.dag_size(f), (1 << (kPairs + 1)) - 1);
+    } else {
+      EXPECT_GE(m.statistics().restarts, 1u);
+      EXPECT_GE(m.reorderings(), 1);
+      EXPECT_LT(m.dag_size(f), 4 * kPairs);
+    }
+    std::string why;
+    EXPECT_TRUE(m.debug_check(&why)) << why;
+    std::mt19937 rng(11);
+    for (int k = 0; k < 500; ++k) {
+      std::vector<bool> a(2 * kPairs);
+      for (auto&& v : a) v = rng() & 1u;
+      bool want = false;
+      for (int i = 0; i < kPairs; ++i) want = want || (a[i] && a[i + kPairs]);
+      ASSERT_EQ(eval_wide(f, a), want);
+      dd::Node* n = dd::regular(g);
+      while (n->index != dd::kLeafIndex) n = dd::regular(a[n->index] ? n->then_ : n->else_);
+      ASSERT_EQ(n, dd::regular(want ? m.add_true() : m.add_false()));
+    }
+    held.reset();
+    for (dd::Ref r : {lo, hi, f, add_lo, add_hi, g}) m.deref(r);
+    m.collect_garbage();
+    EXPECT_EQ(m.check_zero_ref(), 0u);
+  }
 }
 
 }  // namespace
