@@ -49,18 +49,6 @@ mpz_ptr scratch(int i)
     return s.z[i];
 }
 
-long gcd_cache[1024][1024];
-
-unsigned long plain_gcd(unsigned long x, unsigned long y)
-{
-    while (y != 0) {
-        unsigned long r = x % y;
-        x = y;
-        y = r;
-    }
-    return x;
-}
-
 bool fits_machine_mpz(mpz_srcptr z) { return mpz_fits_slong_p(z) && mpz_cmp_si(z, MINW) != 0; }
 
 } // namespace
@@ -88,15 +76,13 @@ Number::Number(const mpq_t q) : a_(0), b_(1)
     canonicalize();
 }
 
-Number::Number(const Number &o) : a_(o.a_), b_(o.b_)
+void Number::copy_big(const Number &o)
 {
-    if (o.is_big()) {
-        b_ = 1;
-        assign_mpz_pair(o.bnum(), o.bden());
-    }
+    b_ = 1;
+    assign_mpz_pair(o.bnum(), o.bden());
 }
 
-Number &Number::operator=(const Number &o)
+Number &Number::assign_slow(const Number &o)
 {
     if (this == &o) {
         return *this;
@@ -134,7 +120,6 @@ Number &Number::operator=(long v)
     return *this;
 }
 
-Number::~Number() { release_big(); }
 
 void Number::release_big()
 {
@@ -282,28 +267,24 @@ Number Number::from_str(const std::string &text)
 
 long Number::gcd(long a, long b)
 {
+    // Binary gcd: shifts and subtractions only.
     unsigned long x = a < 0 ? 0ul - static_cast<unsigned long>(a) : static_cast<unsigned long>(a);
     unsigned long y = b < 0 ? 0ul - static_cast<unsigned long>(b) : static_cast<unsigned long>(b);
-    if (y == 0) {
-        return static_cast<long>(x);
+    if (x == 0 || y == 0) {
+        return static_cast<long>(x | y);
     }
-    for (;;) {
-        if (x <= 1023 && y <= 1023) {
-            long c = gcd_cache[x][y];
-            if (c != 0) {
-                return c;
-            }
-            c = static_cast<long>(plain_gcd(x, y));
-            gcd_cache[x][y] = c;
-            gcd_cache[y][x] = c;
+    const int shift = __builtin_ctzl(x | y);
+    x >>= __builtin_ctzl(x);
+    do {
+        y >>= __builtin_ctzl(y);
+        if (x > y) {
+            const unsigned long t = x;
+            x = y;
+            y = t;
         }
-        unsigned long r = x % y;
-        if (r == 0) {
-            return static_cast<long>(y);
-        }
-        x = y;
-        y = r;
-    }
+        y -= x;
+    } while (y != 0);
+    return static_cast<long>(x << shift);
 }
 
 Number Number::power_of_two(unsigned k)
@@ -396,17 +377,6 @@ void Number::big_add_sub(const Number &o, bool subtract)
     canonicalize();
 }
 
-Number &Number::operator+=(const Number &o)
-{
-    add_sub(o, false);
-    return *this;
-}
-
-Number &Number::operator-=(const Number &o)
-{
-    add_sub(o, true);
-    return *this;
-}
 
 Number &Number::operator+=(long v) { return *this += Number(v); }
 Number &Number::operator-=(long v) { return *this -= Number(v); }
@@ -418,7 +388,7 @@ Number Number::operator-(long v) const
     return r;
 }
 
-Number &Number::operator*=(const Number &o)
+Number &Number::multiply(const Number &o)
 {
     if (!is_big() && !o.is_big()) {
         long p = a_, q = b_, r = o.a_, s = o.b_;
@@ -497,17 +467,11 @@ Number &Number::multiply_int(long v) { return *this *= Number(v); }
 
 // ---- comparison ---------------------------------------------------------------------
 
-int Number::sign() const
-{
-    if (!is_big()) {
-        return (a_ > 0) - (a_ < 0);
-    }
-    return mpz_sgn(bnum());
-}
+int Number::big_sign() const { return mpz_sgn(bnum()); }
 
-bool Number::is_integer() const { return is_big() ? mpz_cmp_ui(bden(), 1) == 0 : b_ == 1; }
+bool Number::big_is_integer() const { return mpz_cmp_ui(bden(), 1) == 0; }
 
-bool Number::operator<(const Number &o) const
+bool Number::less_slow(const Number &o) const
 {
     int s1 = sign(), s2 = o.sign();
     if (s1 < 0 && s2 >= 0) {
@@ -547,7 +511,7 @@ bool Number::operator<(const Number &o) const
     return mpz_cmp(l, r) < 0;
 }
 
-bool Number::equals(const Number &o) const
+bool Number::equals_slow(const Number &o) const
 {
     if (!is_big() && !o.is_big()) {
         return a_ == o.a_ && b_ == o.b_;

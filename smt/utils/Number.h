@@ -3,8 +3,8 @@
 // machine words (never the most negative one) live inline and are computed
 // with overflow-checked machine arithmetic; any other value lives in a GMP
 // rational on the heap. Both forms always hold the canonical fraction.
-// Small gcds are cached in a process-wide table; big-form temporaries use
-// four process-wide scratch integers (the library is single-threaded).
+// Big-form temporaries use four process-wide scratch integers (the library
+// is single-threaded).
 #include <cstddef>
 #include <gmp.h>
 #include <iosfwd>
@@ -17,10 +17,47 @@ public:
     Number() : a_(0), b_(1) {}
     Number(long v);
     explicit Number(const mpq_t q);
-    Number(const Number &o);
-    Number &operator=(const Number &o);
+    Number(const Number &o) : a_(o.a_), b_(o.b_)
+    {
+        if (b_ == 0) {
+            copy_big(o);
+        }
+    }
+    Number(Number &&o) noexcept : a_(o.a_), b_(o.b_)
+    {
+        o.a_ = 0;
+        o.b_ = 1;
+    }
+    Number &operator=(const Number &o)
+    {
+        if (b_ != 0 && o.b_ != 0) {
+            a_ = o.a_;
+            b_ = o.b_;
+            return *this;
+        }
+        return assign_slow(o);
+    }
+    // A big target keeps its form (its value is set in place).
+    Number &operator=(Number &&o) noexcept
+    {
+        if (b_ == 0) {
+            return assign_slow(o);
+        }
+        if (this != &o) {
+            a_ = o.a_;
+            b_ = o.b_;
+            o.a_ = 0;
+            o.b_ = 1;
+        }
+        return *this;
+    }
     Number &operator=(long v);
-    ~Number();
+    ~Number()
+    {
+        if (b_ == 0) {
+            release_big();
+        }
+    }
 
     static Number from_str(const std::string &text);
     static Number power_of_two(unsigned k);
@@ -40,25 +77,71 @@ public:
     bool normalize_overflow();
     void canonicalize();
 
-    Number &operator+=(const Number &o);
-    Number &operator-=(const Number &o);
-    Number &operator*=(const Number &o);
+    // Integers of machine size take the inline path; everything else the
+    // general one.
+    Number &operator+=(const Number &o)
+    {
+        long r;
+        if (b_ == 1 && o.b_ == 1 && !__builtin_add_overflow(a_, o.a_, &r) && r != MIN_WORD) {
+            a_ = r;
+            return *this;
+        }
+        add_sub(o, false);
+        return *this;
+    }
+    Number &operator-=(const Number &o)
+    {
+        long r;
+        if (b_ == 1 && o.b_ == 1 && !__builtin_sub_overflow(a_, o.a_, &r) && r != MIN_WORD) {
+            a_ = r;
+            return *this;
+        }
+        add_sub(o, true);
+        return *this;
+    }
+    Number &operator*=(const Number &o)
+    {
+        long r;
+        if (b_ == 1 && o.b_ == 1 && !__builtin_mul_overflow(a_, o.a_, &r) && r != MIN_WORD) {
+            a_ = r;
+            return *this;
+        }
+        return multiply(o);
+    }
     Number &operator/=(const Number &o);
     Number &operator+=(long v);
     Number &operator-=(long v);
     Number operator-(long v) const;
     Number &multiply_int(long v);
 
-    bool operator<(const Number &o) const;
-    bool equals(const Number &o) const;
+    bool operator<(const Number &o) const
+    {
+        if (b_ == 1 && o.b_ == 1) {
+            return a_ < o.a_;
+        }
+        return less_slow(o);
+    }
+    bool equals(const Number &o) const
+    {
+        if (b_ != 0 && o.b_ != 0) {
+            return a_ == o.a_ && b_ == o.b_;
+        }
+        return equals_slow(o);
+    }
     bool operator==(const Number &o) const { return equals(o); }
     bool operator!=(const Number &o) const { return !equals(o); }
     bool greater_or_equal(const Number &o) const { return equals(o) || o < *this; }
-    int compare(const Number &o) const { return *this < o ? -1 : (equals(o) ? 0 : 1); }
+    int compare(const Number &o) const
+    {
+        if (b_ == 1 && o.b_ == 1) {
+            return (a_ > o.a_) - (a_ < o.a_);
+        }
+        return *this < o ? -1 : (equals(o) ? 0 : 1);
+    }
 
-    bool is_integer() const;
-    int sign() const;
-    bool is_zero() const { return sign() == 0; }
+    bool is_integer() const { return b_ == 1 || (b_ == 0 && big_is_integer()); }
+    int sign() const { return b_ != 0 ? (a_ > 0) - (a_ < 0) : big_sign(); }
+    bool is_zero() const { return b_ != 0 ? a_ == 0 : big_sign() == 0; }
 
     // Integer and bit operations on the numerator (two's complement).
     bool test_bit(unsigned long k) const;
@@ -85,6 +168,14 @@ public:
 
 private:
     static constexpr unsigned W = sizeof(long) * 8;
+    static constexpr long MIN_WORD = -__LONG_MAX__ - 1L;
+    void copy_big(const Number &o);
+    Number &assign_slow(const Number &o);
+    Number &multiply(const Number &o);
+    bool less_slow(const Number &o) const;
+    bool equals_slow(const Number &o) const;
+    bool big_is_integer() const;
+    int big_sign() const;
     mpq_ptr big() const { return reinterpret_cast<mpq_ptr>(a_); }
     mpz_ptr bnum() const { return mpq_numref(big()); }
     mpz_ptr bden() const { return mpq_denref(big()); }

@@ -17,23 +17,6 @@ BoundValue BoundValue::make(const Number &c, const Number &k)
     return v;
 }
 
-int BoundValue::compare(const BoundValue &a, const BoundValue &b, bool may_be_infinite)
-{
-    if (may_be_infinite || a.inf_ || b.inf_) {
-        if (a.inf_ != b.inf_) {
-            return a.inf_ < b.inf_ ? -1 : 1;
-        }
-        if (a.inf_) {
-            return 0;
-        }
-    }
-    int r = a.c_.compare(b.c_);
-    if (r != 0) {
-        return r;
-    }
-    return a.k_.compare(b.k_);
-}
-
 void BoundValue::add_to(BoundValue &a, const BoundValue &b)
 {
     if (a.inf_) {

@@ -28,7 +28,19 @@ public:
     const Number &k() const { return k_; }
 
     // -1, 0 or +1; with may_be_infinite clear both operands must be finite.
-    static int compare(const BoundValue &a, const BoundValue &b, bool may_be_infinite = true);
+    static int compare(const BoundValue &a, const BoundValue &b, bool may_be_infinite = true)
+    {
+        if (may_be_infinite || a.inf_ || b.inf_) {
+            if (a.inf_ != b.inf_) {
+                return a.inf_ < b.inf_ ? -1 : 1;
+            }
+            if (a.inf_) {
+                return 0;
+            }
+        }
+        const int r = a.c_.compare(b.c_);
+        return r != 0 ? r : a.k_.compare(b.k_);
+    }
     // a += b; an infinite a stays, an infinite b wins.
     static void add_to(BoundValue &a, const BoundValue &b);
     static BoundValue sum(const BoundValue &a, const BoundValue &b);

@@ -186,52 +186,12 @@ void LinearCombination::eliminate(int v, const LinearCombination &row, std::vect
 void LinearCombination::eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled,
                                   Entries &scratch)
 {
-    const Number c = coeff(v);
-    const int mode = c == Number(1L) ? 1 : (c == Number(-1L) ? -1 : 0);
-    auto bring = [&](const Number &a) {
-        Number r = a;
-        if (mode == -1) {
-            r *= Number(-1L);
-        } else if (mode == 0) {
-            r *= c;
-        }
-        return r;
-    };
-    scratch.clear();
-    scratch.reserve(entries_.size() + row.entries_.size());
-    auto i = entries_.begin(), ie = entries_.end();
-    auto j = row.entries_.begin(), je = row.entries_.end();
-    while (i != ie || j != je) {
-        if (j == je || (i != ie && i->var < j->var)) {
-            scratch.push_back(std::move(*i));
-            ++i;
-        } else if (i == ie || j->var < i->var) {
-            scratch.push_back(Entry{j->var, bring(j->coeff)});
-            ++j;
-        } else {
-            if (i->var != v) {
-                if (mode == 1) {
-                    i->coeff += j->coeff;
-                } else if (mode == -1) {
-                    i->coeff -= j->coeff;
-                } else {
-                    Number t = j->coeff;
-                    t *= c;
-                    i->coeff += t;
-                }
-                if (i->coeff.is_zero()) {
-                    if (cancelled) {
-                        cancelled->push_back(i->var);
-                    }
-                } else {
-                    scratch.push_back(std::move(*i));
-                }
-            }
-            ++i;
-            ++j;
-        }
-    }
-    entries_.swap(scratch);
+    eliminate_with(v, row, scratch, [](Entry &) {},
+                   [&](const Entry &e) {
+                       if (cancelled) {
+                           cancelled->push_back(e.var);
+                       }
+                   });
 }
 
 void LinearCombination::substitute(int v, const LinearCombination &def)

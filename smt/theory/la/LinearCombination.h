@@ -62,6 +62,12 @@ public:
     void solve_for(int v);
     void eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled);
     void eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled, Entries &scratch);
+    // The merge behind eliminate: on_added sees each entry brought in from
+    // row (already scaled), on_cancelled each entry whose coefficient became
+    // zero (before it is dropped). Entries of v itself are dropped silently.
+    template <class Added, class Cancelled>
+    void eliminate_with(int v, const LinearCombination &row, Entries &scratch, Added &&on_added,
+                        Cancelled &&on_cancelled);
     void substitute(int v, const LinearCombination &def);
     void clear_head() { head_ = -1; }
 
@@ -77,5 +83,54 @@ private:
 };
 
 std::ostream &operator<<(std::ostream &os, const LinearCombination &lc);
+
+template <class Added, class Cancelled>
+void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entries &scratch, Added &&on_added,
+                                       Cancelled &&on_cancelled)
+{
+    const Number c = coeff(v);
+    const int mode = c == Number(1L) ? 1 : (c == Number(-1L) ? -1 : 0);
+    scratch.clear();
+    scratch.reserve(entries_.size() + row.entries_.size());
+    auto i = entries_.begin(), ie = entries_.end();
+    auto j = row.entries_.begin(), je = row.entries_.end();
+    while (i != ie || j != je) {
+        if (j == je || (i != ie && i->var < j->var)) {
+            scratch.push_back(std::move(*i));
+            ++i;
+        } else if (i == ie || j->var < i->var) {
+            scratch.emplace_back(j->var, j->coeff);
+            Number &k = scratch.back().coeff;
+            if (mode == -1) {
+                k *= Number(-1L);
+            } else if (mode == 0) {
+                k *= c;
+            }
+            on_added(scratch.back());
+            ++j;
+        } else {
+            if (i->var != v) {
+                if (mode == 1) {
+                    i->coeff += j->coeff;
+                } else if (mode == -1) {
+                    i->coeff -= j->coeff;
+                } else {
+                    Number t = j->coeff;
+                    t *= c;
+                    i->coeff += t;
+                }
+                if (i->coeff.is_zero()) {
+                    on_cancelled(*i);
+                } else {
+                    scratch.push_back(std::move(*i));
+                }
+            }
+            ++i;
+            ++j;
+        }
+    }
+    entries_.swap(scratch);
+}
+
 
 } // namespace qsol::la

@@ -102,57 +102,19 @@ LinearCombination *Tableau::detach_row(int v)
 // get t appended to their column, cancelled ones lose it.
 void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e)
 {
-    LinearCombination &row = *rows_[t];
-    auto &entries = row.entries();
-    const Number c = row.coeff(e);
-    const int mode = c == Number(1L) ? 1 : (c == Number(-1L) ? -1 : 0);
-    scratch_.clear();
-    scratch_.reserve(entries.size() + prow.size());
     cancelled_.clear();
-    auto i = entries.begin(), ie = entries.end();
-    auto j = prow.entries().begin(), je = prow.entries().end();
-    while (i != ie || j != je) {
-        if (j == je || (i != ie && i->var < j->var)) {
-            scratch_.push_back(std::move(*i));
-            ++i;
-        } else if (i == ie || j->var < i->var) {
-            // t cannot hold the variable of the pivot row's head only
-            // through e itself, which this branch never sees.
-            scratch_.emplace_back(j->var, j->coeff);
-            Number &k = scratch_.back().coeff;
-            if (mode == -1) {
-                k *= Number(-1L);
-            } else if (mode == 0) {
-                k *= c;
+    rows_[t]->eliminate_with(
+        e, prow, scratch_,
+        [&](LinearCombination::Entry &n) {
+            if (n.var > 0) {
+                n.pos = add_occurrence(n.var, t);
             }
-            if (j->var > 0) {
-                scratch_.back().pos = add_occurrence(j->var, t);
+        },
+        [&](const LinearCombination::Entry &x) {
+            if (x.var > 0) {
+                cancelled_.emplace_back(x.var, x.pos);
             }
-            ++j;
-        } else {
-            if (i->var != e) {
-                if (mode == 1) {
-                    i->coeff += j->coeff;
-                } else if (mode == -1) {
-                    i->coeff -= j->coeff;
-                } else {
-                    Number k = j->coeff;
-                    k *= c;
-                    i->coeff += k;
-                }
-                if (i->coeff.is_zero()) {
-                    if (i->var > 0) {
-                        cancelled_.emplace_back(i->var, i->pos);
-                    }
-                } else {
-                    scratch_.push_back(std::move(*i));
-                }
-            }
-            ++i;
-            ++j;
-        }
-    }
-    entries.swap(scratch_);
+        });
     scratch_.clear();
     for (const auto &[v, pos] : cancelled_) {
         remove_occurrence(v, pos);

@@ -11,6 +11,7 @@
 #include "smt/theory/la/tests/la_reference.h"
 #include "smt/utils/Exception.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,122 @@ TEST(Tableau, PivotKeepsColumnsExact)
     EXPECT_FALSE(t.is_basic(7));
     EXPECT_EQ(t.column(4).live, 0);
     EXPECT_EQ(t.num_variables(), 5); // x1, s6 basic; s5, x2, x3 columns
+}
+
+// Every live column word names a row holding the variable, whose entry
+// points back at the word; every row entry of a non-basic variable has such
+// a word; and `live` counts the live words.
+void expect_columns_match_rows(const Tableau &t, int max_var)
+{
+    for (int v = 1; v <= max_var; ++v) {
+        const Tableau::Column &col = t.column(v);
+        int live = 0;
+        for (std::size_t p = 0; p < col.occurrences.size(); ++p) {
+            const int w = col.occurrences[p];
+            if (w & 1) {
+                continue;
+            }
+            ++live;
+            const int r = w >> 1;
+            ASSERT_TRUE(t.is_basic(r)) << "x" << v << " lists row " << r;
+            const auto &es = t.row(r)->entries();
+            auto it = std::find_if(es.begin(), es.end(), [&](const auto &e) { return e.var == v; });
+            ASSERT_NE(it, es.end()) << "x" << v << " not in row " << r;
+            EXPECT_EQ(it->pos, static_cast<int>(p));
+        }
+        EXPECT_EQ(live, col.live) << "x" << v;
+        if (t.is_basic(v)) {
+            EXPECT_EQ(col.live, 0) << "basic x" << v << " has a column";
+            for (const auto &e : t.row(v)->entries()) {
+                if (e.var == v) {
+                    continue;
+                }
+                ASSERT_FALSE(t.is_basic(e.var)) << "basic x" << e.var << " in row " << v;
+                const auto &occ = t.column(e.var).occurrences;
+                ASSERT_LT(e.pos, static_cast<int>(occ.size()));
+                EXPECT_EQ(occ[static_cast<std::size_t>(e.pos)], 2 * v);
+            }
+        }
+    }
+}
+
+TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
+{
+    // Rows s = sum of random terms over x1..x8; random pivots and removals;
+    // after each step the columns match the rows and a fixed solution of
+    // the original rows still satisfies every current row.
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<long> coef(-4, 4);
+        const int nx = 8, ns = 10, max_var = nx + ns;
+        std::vector<Number> value(max_var + 1);
+        for (int v = 1; v <= nx; ++v) {
+            value[v] = Number(coef(rng));
+        }
+        Tableau t;
+        for (int s = nx + 1; s <= max_var; ++s) {
+            LinearCombination r;
+            for (int k = 0; k < 4; ++k) {
+                const long a = coef(rng);
+                r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
+            }
+            if (r.empty()) {
+                r.add(Number(1L), 1);
+            }
+            Number sv(0L);
+            for (const auto &e : r.entries()) {
+                Number p = e.coeff;
+                p *= value[e.var];
+                sv += p;
+            }
+            value[s] = sv;
+            r.add(Number(-1L), s);
+            r.solve_for(s);
+            t.add_equation(r, false, nullptr);
+        }
+        t.activate();
+        expect_columns_match_rows(t, max_var);
+        for (int step = 0; step < 60; ++step) {
+            std::vector<int> basics;
+            for (int v = 1; v <= max_var; ++v) {
+                if (t.is_basic(v) && t.row(v)->size() > 1) {
+                    basics.push_back(v);
+                }
+            }
+            if (basics.empty()) {
+                break;
+            }
+            const int b = basics[rng() % basics.size()];
+            const auto &es = t.row(b)->entries();
+            std::vector<int> cands;
+            for (const auto &e : es) {
+                if (e.var != b) {
+                    cands.push_back(e.var);
+                }
+            }
+            const int e = cands[rng() % cands.size()];
+            if (step % 17 == 16) {
+                t.remove_variable(e);
+            } else {
+                t.pivot(b, e);
+                EXPECT_TRUE(t.is_basic(e));
+                EXPECT_FALSE(t.is_basic(b));
+            }
+            expect_columns_match_rows(t, max_var);
+            for (int v = 1; v <= max_var; ++v) {
+                if (!t.is_basic(v)) {
+                    continue;
+                }
+                Number sum(0L);
+                for (const auto &en : t.row(v)->entries()) {
+                    Number p = en.coeff;
+                    p *= value[en.var];
+                    sum += p;
+                }
+                EXPECT_TRUE(sum.is_zero()) << "seed " << seed << " step " << step << " row " << v;
+            }
+        }
+    }
 }
 
 // A problem given to a fresh solver through the slack table.
