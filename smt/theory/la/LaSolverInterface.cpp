@@ -2,6 +2,7 @@
 // simplex and integer checks, conflicts and models.
 #include "smt/theory/la/LaSolverInterface.h"
 
+#include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 
 namespace qsol {
 
-namespace {
-// Branch and bound nodes one complete check may explore.
-constexpr long branch_limit = 100000;
-} // namespace
 
 LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     : TheorySolver(tm), config_(config), mapper_(*tm), simplex_(proofs_wanted(config), 0), slacks_(mapper_),
@@ -203,10 +200,33 @@ bool LaSolverInterface::pure_positive(Term *eq) const
            polarity_checker->get_polarity(eq) == 2;
 }
 
-bool LaSolverInterface::has_pending() { return last_check_ && !in_conflict_ && !pending_splits_.empty(); }
+bool LaSolverInterface::has_pending()
+{
+    return last_check_ && !in_conflict_ && (!branch_lemma_.empty() || !pending_splits_.empty());
+}
 
 LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 {
+    lemma_proof_.reset();
+    if (!branch_lemma_.empty()) {
+        out.clear();
+        for (Term *t : branch_lemma_) {
+            out.push_back(make_theory_lit(t, false));
+        }
+        if (logger->verbosity >= 4) {
+            log_line(4, "LA") << "branch: ";
+            logger->write_term(*term_manager, branch_lemma_[0]);
+            logger->endl();
+        }
+        LemmaDescriptor d;
+        d.handle = static_cast<std::int32_t>(lemma_terms_.size());
+        d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
+        d.related_term = out.size() == 3 ? branch_lemma_[0] : nullptr;
+        lemma_terms_.push_back(branch_lemma_[0]);
+        keep_branch_proof(out);
+        branch_lemma_.clear();
+        return d;
+    }
     if (pending_splits_.empty()) {
         throw error("no pending LA lemma");
     }
@@ -518,7 +538,8 @@ bool LaSolverInterface::check_once(bool partial)
     }
     // products of variables are variables of their own to the simplex: a
     // model that does not multiply out is no answer
-    if (ok && pending_splits_.empty() && !mapper_.nonlinear_vars().empty() && !eval_nonlinear()) {
+    if (ok && pending_splits_.empty() && branch_lemma_.empty() && !mapper_.nonlinear_vars().empty() &&
+        !eval_nonlinear()) {
         throw error("sat, but with non-linear terms");
     }
     return ok;
@@ -556,7 +577,7 @@ bool LaSolverInterface::eval_nonlinear()
 
 bool LaSolverInterface::integer_check()
 {
-    switch (integer_.check(branch_limit)) {
+    switch (integer_.check(branch_limit_)) {
     case laz::Solver::UNSAT:
         set_conflict(integer_.conflict());
         if (proofs_) {
@@ -568,10 +589,63 @@ bool LaSolverInterface::integer_check()
     case laz::Solver::SAT:
         return true;
     default:
-        // no integer answer within the bound: the search stops with an
-        // unknown result rather than a guess
+        // no integer answer within the bound: the search branches instead;
+        // where it can't, it stops with an unknown result rather than a guess
+        if (make_branch_lemma()) {
+            return true;
+        }
         throw TerminationTest::terminated("LA: integer branch and bound gave up");
     }
+}
+
+bool LaSolverInterface::make_branch_lemma()
+{
+    laz::BranchLemma b;
+    if (integer_.check_integrality(b)) {
+        return false;
+    }
+    la::LinearCombination lc;
+    auto add = [&](const Number &coeff, int var) {
+        Number c = coeff;
+        if (slacks_.has_slack(var)) {
+            for (const auto &e : slacks_.slack_definition(var).entries()) {
+                Number d = e.coeff;
+                d *= c;
+                lc.add(d, e.var);
+            }
+        } else {
+            lc.add(c, var);
+        }
+    };
+    if (b.term.empty()) {
+        add(Number(1L), b.var);
+    } else {
+        for (const auto &e : b.term.entries()) {
+            add(e.coeff, e.var);
+        }
+    }
+    if (lc.empty()) {
+        return false;
+    }
+    for (const auto &e : lc.entries()) {
+        if (!mapper_.term_of_var(e.var)) {
+            return false;
+        }
+    }
+    TermManager &tm = *term_manager;
+    // the two bounds exactly as written: a simplifier may turn k + 1 <= t
+    // into the negation of t <= k over the integers
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *t = la::LaItpMapper(tm, mapper_).sum_term(lc);
+    Number above = b.floor;
+    above += Number(1L);
+    Term *low = tm.make_leq(t, tm.make_number(b.floor));
+    Term *high = tm.make_leq(tm.make_number(above), t);
+    tm.set_hook_enabled(hook);
+    branch_lemma_ = {low, high};
+    ++num_branch_lemmas_;
+    return true;
 }
 
 bool LaSolverInterface::model_differs(const la::LinearCombination &lhs, const Number &rhs) const

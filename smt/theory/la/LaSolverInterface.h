@@ -80,6 +80,10 @@ public:
     std::size_t num_queued() const { return assumed_.size() - asserted_; }
     // Number of constraints asserted in the simplex.
     std::size_t num_asserted() const { return asserted_; }
+    // Branches the integer solver may take on its own in one check before it
+    // hands the search a branch-and-bound lemma instead.
+    void set_branch_limit(long limit) { branch_limit_ = limit; }
+    long num_branch_lemmas() const { return num_branch_lemmas_; }
 
 private:
     // What became of a constraint index: told to the simplex, or decided
@@ -103,6 +107,10 @@ private:
     bool assert_index(int index);
     bool check_once(bool partial);
     bool integer_check();
+    // Turns the integer solver's branching choice into the lemma
+    // (t <= k) or (k + 1 <= t) over terms; false when the choice has no such
+    // form (a disequality, or a variable without a term).
+    bool make_branch_lemma();
     // Queues the split of every assumed disequality that the current model
     // violates; true when one was queued.
     bool split_violated_disequalities();
@@ -174,11 +182,17 @@ private:
     void keep_unit_conflict(TheoryLit lit);
     void keep_explanation_proof(int index);
     void keep_split_proof(Term *eq, Term *first, Term *second);
+    void keep_branch_proof(const std::vector<TheoryLit> &clause);
     bool proofs_ = false;
     proof::ProofPtr conflict_proof_;
     proof::ProofPtr lemma_proof_;
     std::unordered_map<int, proof::ProofPtr> explanation_proofs_;
     long num_lazy_splits_ = 0;
+    // The branch-and-bound lemma waiting to be handed out: its two atoms,
+    // both positive in the clause.
+    std::vector<Term *> branch_lemma_;
+    long branch_limit_ = 100000;
+    long num_branch_lemmas_ = 0;
     // Dormant mode: the atom that woke the solver up.
     bool dormant_ = false;
     Term *waker_ = nullptr;

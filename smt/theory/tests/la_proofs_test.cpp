@@ -5,6 +5,7 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,99 @@ TEST_F(LaProofs, ASimplexConflictIsInterpolatedOverItsSides)
     classifier.set_class(b1, itp::B_LOCAL);
     testing_itp::expect_interpolant(tm, {a1, a2}, {b1}, la->interpolate(classifier, p));
     p->release();
+}
+
+TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
+{
+    // 1 <= 3x - 2y <= 2 and 1 <= 2x + 3y <= 5 hold for no integers near
+    // the rational vertices: one branch of its own is not enough
+    la->set_branch_limit(1);
+    Term *f = tm.make_plus(tm.make_times(num(3), x), tm.make_times(num(-2), y));
+    Term *g = tm.make_plus(tm.make_times(num(2), x), tm.make_times(num(3), y));
+    std::vector<Term *> atoms{tm.make_leq(num(1), f), tm.make_leq(f, num(2)), tm.make_leq(num(1), g),
+                              tm.make_leq(g, num(5))};
+    for (Term *a : atoms) {
+        la->tell_atom(a);
+    }
+    la->new_level();
+    for (Term *a : atoms) {
+        ASSERT_TRUE(la->assume_literal(make_theory_lit(a, false)));
+    }
+    ASSERT_TRUE(la->check(false));
+    ASSERT_TRUE(la->has_pending());
+    std::vector<TheoryLit> clause;
+    LemmaDescriptor d = la->get_lemmas(clause);
+    EXPECT_EQ(d.flags, LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS);
+    EXPECT_EQ(d.related_term, nullptr);
+    EXPECT_FALSE(la->has_pending());
+    EXPECT_EQ(la->num_branch_lemmas(), 1);
+    ASSERT_EQ(clause.size(), 2u);
+    Term *low = theory_lit_atom(clause[0]), *high = theory_lit_atom(clause[1]);
+    EXPECT_FALSE(theory_lit_negated(clause[0]));
+    EXPECT_FALSE(theory_lit_negated(clause[1]));
+    // t <= k or k + 1 <= t over the same term: no integer falls between
+    ASSERT_EQ(low->get_arity(), 2u);
+    ASSERT_EQ(high->get_arity(), 2u);
+    EXPECT_EQ(low->get_arg(0), high->get_arg(1));
+    Term *gap = tm.make_and(tm.make_not(low), tm.make_not(high));
+    EXPECT_EQ(testing_itp::solve_alone(tm, {gap}), 0);
+
+    proof::Proof *p = la->lemma_proof(d.handle);
+    EXPECT_EQ(la->lemma_proof(d.handle), nullptr);
+    auto *bb = dynamic_cast<laz::LaZBBLemma *>(p);
+    ASSERT_NE(bb, nullptr);
+    EXPECT_EQ(bb->l1, clause[0]);
+    EXPECT_EQ(bb->l2, clause[1]);
+    EXPECT_EQ(bb->l3, 0u);
+    {
+        ProofManager pm(&tm, nullptr, nullptr, nullptr);
+        ProofGraphNode *n = la->export_proof(pm, p);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->name, "la-branch-and-bound-lemma");
+        ASSERT_EQ(n->children.size(), 2u);
+        EXPECT_EQ(n->children[0]->term, low);
+        EXPECT_EQ(n->children[1]->term, high);
+    }
+    // the refuted gap split between the sides
+    classifier.add_formula_to_a(tm.make_not(low));
+    classifier.add_formula_to_b(tm.make_not(high));
+    classifier.set_class(low, itp::A_LOCAL);
+    classifier.set_class(high, itp::B_LOCAL);
+    testing_itp::expect_interpolant(tm, {tm.make_not(low)}, {tm.make_not(high)}, la->interpolate(classifier, p));
+    classifier.set_class(high, itp::A_LOCAL);
+    EXPECT_EQ(la->interpolate(classifier, p), tm.make_false());
+    p->release();
+
+    // the search takes the lemma: its atoms are told; with both false the
+    // integers refute the level, with the upper one true a model is found
+    la->tell_atom(low);
+    la->tell_atom(high);
+    la->new_level();
+    EXPECT_FALSE(la->assume_literal(make_theory_lit(low, true)) && la->assume_literal(make_theory_lit(high, true)) &&
+                 la->check(false));
+    la->cancel_until(1);
+    la->new_level();
+    ASSERT_TRUE(la->assume_literal(make_theory_lit(high, false)));
+    bool decided = la->check(false);
+    while (decided && la->has_pending()) {
+        // a further branch: take its upper side too
+        clause.clear();
+        la->get_lemmas(clause);
+        Term *up = theory_lit_atom(clause[1]);
+        la->tell_atom(theory_lit_atom(clause[0]));
+        la->tell_atom(up);
+        la->new_level();
+        ASSERT_TRUE(la->assume_literal(make_theory_lit(up, false)));
+        decided = la->check(false);
+    }
+    ASSERT_TRUE(decided);
+    // x = y = 1 is the only integer solution
+    la->compute_model();
+    for (Term *v : {x, y}) {
+        Term *value = la->model_value(v);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value, num(1));
+    }
 }
 
 TEST_F(LaProofs, NoProofsWhileProofGenerationIsOff)
