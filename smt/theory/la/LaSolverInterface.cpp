@@ -71,7 +71,12 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         logger->endl();
     }
     la::Constraint c;
-    const bool told = map_polarity(atom, false, &c);
+    IndexState state = TOLD;
+    const bool told = map_polarity(atom, false, &c, &state);
+    if (!told && unit_atoms_.insert(atom).second) {
+        // its numbers decide the atom: the search learns so once
+        unit_lemmas_.push_back(make_theory_lit(atom, state == ALWAYS_FALSE));
+    }
     Type *arg = nullptr;
     const bool equality = tm.is_equal_decl(atom->get_decl(), &arg);
     if (equality && (arg == tm.get_int_type() || config_->split_rat_eq)) {
@@ -115,7 +120,7 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
     return r;
 }
 
-bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out)
+bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out, IndexState *state)
 {
     la::Constraint c;
     const int index = mapper_.map_literal(atom, negated, &c, true);
@@ -123,9 +128,17 @@ bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *o
         *out = c;
     }
     auto known = index_state_.find(index);
-    if (known != index_state_.end()) {
-        return known->second == TOLD;
+    if (known == index_state_.end()) {
+        known = index_state_.emplace(index, tell_index(index, c)).first;
     }
+    if (state) {
+        *state = known->second;
+    }
+    return known->second == TOLD;
+}
+
+LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Constraint &c)
+{
     bool integer = !c.lhs.empty();
     for (const auto &e : c.lhs.entries()) {
         Term *t = mapper_.term_of_var(e.var);
@@ -139,17 +152,14 @@ bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *o
     if (integer && !laz::tighten_integer_constraint(c)) {
         // an equality without integer solutions, or a disequality that
         // always holds over the integers
-        index_state_[index] = c.kind == la::EQ ? ALWAYS_FALSE : ALWAYS_TRUE;
-        return false;
+        return c.kind == la::EQ ? ALWAYS_FALSE : ALWAYS_TRUE;
     }
     if (c.lhs.empty()) {
-        index_state_[index] = la::LinearTermMapper::is_trivially_false(c) ? ALWAYS_FALSE : ALWAYS_TRUE;
-        return false;
+        return la::LinearTermMapper::is_trivially_false(c) ? ALWAYS_FALSE : ALWAYS_TRUE;
     }
     slacks_.tell(simplex_, index, c, integer);
-    index_state_[index] = TOLD;
     remember_vars(index, c.lhs);
-    return true;
+    return TOLD;
 }
 
 void LaSolverInterface::remember_vars(int index, const la::LinearCombination &lhs) { constraint_lhs_[index] = lhs; }
@@ -167,6 +177,9 @@ void LaSolverInterface::retract_atom(Term *atom)
     }
     split_atoms_.erase(atom);
     split_given_.erase(atom);
+    if (unit_atoms_.erase(atom) != 0) {
+        std::erase_if(unit_lemmas_, [&](TheoryLit l) { return theory_lit_atom(l) == atom; });
+    }
     if (pending_set_.erase(atom) != 0) {
         pending_splits_.erase(std::find(pending_splits_.begin(), pending_splits_.end(), atom));
     }
@@ -202,7 +215,8 @@ bool LaSolverInterface::pure_positive(Term *eq) const
 
 bool LaSolverInterface::has_pending()
 {
-    return last_check_ && !in_conflict_ && (!branch_lemma_.empty() || !pending_splits_.empty());
+    return last_check_ && !in_conflict_ &&
+           (!branch_lemma_.empty() || !unit_lemmas_.empty() || !pending_splits_.empty());
 }
 
 LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
@@ -225,6 +239,18 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         lemma_terms_.push_back(branch_lemma_[0]);
         keep_branch_proof(out);
         branch_lemma_.clear();
+        return d;
+    }
+    if (!unit_lemmas_.empty()) {
+        const TheoryLit l = unit_lemmas_.back();
+        unit_lemmas_.pop_back();
+        out = {l};
+        LemmaDescriptor d;
+        d.handle = static_cast<std::int32_t>(lemma_terms_.size());
+        d.flags = 0;
+        d.related_term = nullptr;
+        lemma_terms_.push_back(theory_lit_atom(l));
+        keep_unit_lemma_proof(l);
         return d;
     }
     if (pending_splits_.empty()) {

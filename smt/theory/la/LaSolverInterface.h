@@ -92,7 +92,10 @@ private:
 
     // Maps one polarity of an atom to a constraint; false when the
     // constraint is decided by its numbers alone.
-    bool map_polarity(Term *atom, bool negated, la::Constraint *out);
+    bool map_polarity(Term *atom, bool negated, la::Constraint *out, IndexState *state = nullptr);
+    // Gives a newly mapped constraint to the simplex unless its numbers
+    // alone decide it.
+    IndexState tell_index(int index, la::Constraint &c);
     // Puts an equality on the list of splits still to hand out (once).
     void queue_split(Term *eq);
     // Whether the equality occurs only positively and its negation may be
@@ -183,6 +186,7 @@ private:
     void keep_explanation_proof(int index);
     void keep_split_proof(Term *eq, Term *first, Term *second);
     void keep_branch_proof(const std::vector<TheoryLit> &clause);
+    void keep_unit_lemma_proof(TheoryLit lit);
     bool proofs_ = false;
     proof::ProofPtr conflict_proof_;
     proof::ProofPtr lemma_proof_;
@@ -191,6 +195,10 @@ private:
     // The branch-and-bound lemma waiting to be handed out: its two atoms,
     // both positive in the clause.
     std::vector<Term *> branch_lemma_;
+    // Unit lemmas: the literal of each told atom its numbers decide, still to
+    // hand out (newest last), and the told atoms that had theirs.
+    std::vector<TheoryLit> unit_lemmas_;
+    std::unordered_set<Term *> unit_atoms_;
     long branch_limit_ = 100000;
     long num_branch_lemmas_ = 0;
     // Dormant mode: the atom that woke the solver up.

@@ -59,6 +59,11 @@ void LaSolverInterface::keep_split_proof(Term *eq, Term *first, Term *second)
     lemma_proof_.reset(proofs_ ? new la::LaEqSplitLemma(eq, first, second) : nullptr);
 }
 
+void LaSolverInterface::keep_unit_lemma_proof(TheoryLit lit)
+{
+    lemma_proof_.reset(proofs_ ? new la::LaUnitLemma(lit) : nullptr);
+}
+
 void LaSolverInterface::keep_branch_proof(const std::vector<TheoryLit> &clause)
 {
     if (!proofs_ || clause.size() < 2) {

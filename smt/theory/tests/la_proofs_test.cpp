@@ -30,6 +30,7 @@ struct LaProofs : ::testing::Test {
     }
     Term *var(const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_int_type())); }
     Term *num(long v) { return tm.make_int_number(v); }
+    Term *literal_term(TheoryLit l) { return theory_lit_negated(l) ? tm.make_not(theory_lit_atom(l)) : theory_lit_atom(l); }
     std::string rule(proof::Proof *p)
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
@@ -229,6 +230,65 @@ TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value, num(1));
     }
+}
+
+TEST_F(LaProofs, AtomsTheirNumbersDecideAreHandedOutOnceAsUnitLemmas)
+{
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false); // the atoms as written
+    struct Case {
+        const char *name;
+        Term *atom;
+        bool holds;
+    } cases[] = {
+        {"3 <= 5", tm.make_leq(num(3), num(5)), true},
+        {"5 <= 3", tm.make_leq(num(5), num(3)), false},
+        {"2 = 2", tm.make_equal(num(2), tm.make_plus(num(1), num(1))), true},
+        {"2x = 2y + 1 over the integers",
+         tm.make_equal(tm.make_plus(x, x), tm.make_plus(tm.make_times(num(2), y), num(1))), false},
+    };
+    tm.set_hook_enabled(hook);
+    Term *plain = tm.make_leq(x, y); // has variables: no lemma
+    la->tell_atom(plain);
+    for (const Case &c : cases) {
+        la->tell_atom(c.atom);
+        la->tell_atom(c.atom); // told again: still one lemma
+    }
+    // a lemma dropped with its atom, and made again when the atom comes back
+    la->retract_atom(cases[1].atom);
+    la->tell_atom(cases[1].atom);
+    std::vector<Term *> order;
+    while (la->has_pending()) {
+        std::vector<TheoryLit> clause;
+        LemmaDescriptor d = la->get_lemmas(clause);
+        ASSERT_EQ(clause.size(), 1u);
+        EXPECT_EQ(d.flags, 0u);
+        Term *atom = theory_lit_atom(clause[0]);
+        order.push_back(atom);
+        const Case *c = nullptr;
+        for (const Case &k : cases) {
+            c = k.atom == atom ? &k : c;
+        }
+        ASSERT_NE(c, nullptr) << "a lemma on " << tm.term_to_string(atom);
+        SCOPED_TRACE(c->name);
+        EXPECT_EQ(theory_lit_negated(clause[0]), !c->holds);
+        // the lemma is valid: its negation has no model
+        Term *lemma = literal_term(clause[0]);
+        EXPECT_EQ(testing_itp::solve_alone(tm, {tm.make_not(lemma)}), 0);
+        proof::Proof *p = la->lemma_proof(d.handle);
+        auto *unit = dynamic_cast<la::LaUnitLemma *>(p);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->literal, clause[0]);
+        EXPECT_EQ(rule(p), "la-unit");
+        // the lemma's negation refuted alone: false in A, true in B
+        classifier.set_class(atom, itp::A_LOCAL);
+        EXPECT_EQ(la->interpolate(classifier, p), tm.make_false());
+        classifier.set_class(atom, itp::B_LOCAL);
+        EXPECT_EQ(la->interpolate(classifier, p), tm.make_true());
+        p->release();
+    }
+    // newest first
+    EXPECT_EQ(order, (std::vector<Term *>{cases[1].atom, cases[3].atom, cases[2].atom, cases[0].atom}));
 }
 
 TEST_F(LaProofs, NoProofsWhileProofGenerationIsOff)
