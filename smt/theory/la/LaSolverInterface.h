@@ -7,8 +7,12 @@
 // search cancels before checking costs nothing; the manager's backtracking
 // pops what was asserted past its level. Checks run the simplex and, when
 // integer variables occur, the integer solver (equality elimination and
-// branch and bound); a conflict is the set of assumed literals behind the
-// failing constraints. The model gives every arithmetic variable its value.
+// branch and bound); a branch the integer solver does not settle within its
+// bound goes to the search as the lemma t <= k or k + 1 <= t. A conflict is
+// the set of assumed literals behind the failing constraints. An atom its
+// numbers alone decide (3 <= 5, or 2x = 2y + 1 over the integers) is handed
+// out once as a unit lemma. The model gives every arithmetic variable its
+// value.
 //
 // The negation of an equality a = b is no constraint: a complete check whose
 // model gives a and b one value asks for the lemma a = b or not a <= b or not

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qsol;
 
 namespace {
@@ -30,6 +32,11 @@ struct LaProofs : ::testing::Test {
     }
     Term *var(const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_int_type())); }
     Term *num(long v) { return tm.make_int_number(v); }
+    bool integer_value(Term *t, long &out)
+    {
+        Number n;
+        return t && tm.term_is_number(t->get_decl(), &n) && n.is_integer() && n.get_int(out);
+    }
     Term *literal_term(TheoryLit l) { return theory_lit_negated(l) ? tm.make_not(theory_lit_atom(l)) : theory_lit_atom(l); }
     std::string rule(proof::Proof *p)
     {
@@ -229,6 +236,103 @@ TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
         Term *value = la->model_value(v);
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value, num(1));
+    }
+}
+
+// lo <= a x + b y <= hi
+struct Band {
+    long a, b, lo, hi;
+};
+
+// Small integer problems decided by a search that takes every branch lemma
+// the solver hands out: the answers agree with enumeration, every model
+// satisfies the problem, and every lemma holds over the integers.
+TEST_F(LaProofs, ASearchOnBranchLemmasDecidesSmallIntegerProblems)
+{
+    struct Case {
+        const char *name;
+        std::vector<Band> bands;
+    } cases[] = {
+        {"one solution", {{3, -2, 1, 2}, {2, 3, 1, 5}}},
+        {"narrow strips", {{5, -3, 2, 3}, {3, 4, 7, 9}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"strips crossing between points", {{4, -3, 1, 2}, {2, 5, 4, 5}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"steep strips", {{7, -5, 3, 4}, {3, 2, 10, 11}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"no point in a thin box", {{2, 2, 1, 1}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"a point five branches away", {{-6, 5, -2, 0}, {7, -6, 1, 2}, {1, 0, -8, 8}, {0, 1, -8, 8}}},
+        {"crossing strips without a point", {{6, 7, 3, 4}, {-7, -6, 8, 10}, {1, 0, -8, 8}, {0, 1, -8, 8}}},
+        {"parallel-ish strips without a point", {{-3, 5, 4, 6}, {-6, 5, 6, 8}, {1, 0, -8, 8}, {0, 1, -8, 8}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        la = std::make_unique<LaSolverInterface>(&config.theory.la, &tm);
+        la->set_branch_limit(1);
+        auto holds = [&](const Band &b, long vx, long vy) {
+            const long v = b.a * vx + b.b * vy;
+            return b.lo <= v && v <= b.hi;
+        };
+        bool expected = false;
+        for (long vx = -20; vx <= 20; ++vx) {
+            for (long vy = -20; vy <= 20; ++vy) {
+                bool all = true;
+                for (const Band &b : c.bands) {
+                    all = all && holds(b, vx, vy);
+                }
+                expected = expected || all;
+            }
+        }
+        std::vector<Term *> atoms;
+        for (const Band &b : c.bands) {
+            Term *f = tm.make_plus(tm.make_times(num(b.a), x), tm.make_times(num(b.b), y));
+            atoms.push_back(tm.make_leq(num(b.lo), f));
+            atoms.push_back(tm.make_leq(f, num(b.hi)));
+        }
+        for (Term *a : atoms) {
+            la->tell_atom(a);
+        }
+        la->new_level();
+        bool consistent = true;
+        for (Term *a : atoms) {
+            consistent = consistent && la->assume_literal(make_theory_lit(a, false));
+        }
+        int lemmas = 0;
+        std::function<bool(unsigned)> search = [&](unsigned depth) {
+            if (!la->check(false)) {
+                return false;
+            }
+            if (!la->has_pending()) {
+                la->compute_model();
+                long vx = 0, vy = 0;
+                EXPECT_TRUE(integer_value(la->model_value(x), vx));
+                EXPECT_TRUE(integer_value(la->model_value(y), vy));
+                for (const Band &b : c.bands) {
+                    EXPECT_TRUE(holds(b, vx, vy)) << vx << ", " << vy;
+                }
+                return true;
+            }
+            EXPECT_LT(depth, 60u) << "the branches do not end";
+            if (depth >= 60) {
+                return false;
+            }
+            std::vector<TheoryLit> clause;
+            la->get_lemmas(clause);
+            ++lemmas;
+            std::vector<Term *> negated;
+            for (TheoryLit l : clause) {
+                la->tell_atom(theory_lit_atom(l));
+                negated.push_back(tm.make_not(literal_term(l)));
+            }
+            EXPECT_EQ(testing_itp::solve_alone(tm, {tm.make_and(negated[0], negated[1])}), 0);
+            for (TheoryLit l : clause) {
+                la->new_level();
+                if (la->assume_literal(l) && search(depth + 1)) {
+                    return true;
+                }
+                la->cancel_until(depth);
+            }
+            return false;
+        };
+        EXPECT_EQ(consistent && search(1), expected);
+        EXPECT_EQ(la->num_branch_lemmas(), lemmas);
     }
 }
 
