@@ -2,6 +2,7 @@
 // simplex and integer checks, conflicts and models.
 #include "smt/theory/la/LaSolverInterface.h"
 
+#include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 
 namespace qsol {
 
-namespace {
-// Branch and bound nodes one complete check may explore.
-constexpr long branch_limit = 100000;
-} // namespace
 
 LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     : TheorySolver(tm), config_(config), mapper_(*tm), simplex_(proofs_wanted(config), 0), slacks_(mapper_),
@@ -74,7 +71,12 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         logger->endl();
     }
     la::Constraint c;
-    const bool told = map_polarity(atom, false, &c);
+    IndexState state = TOLD;
+    const bool told = map_polarity(atom, false, &c, &state);
+    if (!told && unit_atoms_.insert(atom).second) {
+        // its numbers decide the atom: the search learns so once
+        unit_lemmas_.push_back(make_theory_lit(atom, state == ALWAYS_FALSE));
+    }
     Type *arg = nullptr;
     const bool equality = tm.is_equal_decl(atom->get_decl(), &arg);
     if (equality && (arg == tm.get_int_type() || config_->split_rat_eq)) {
@@ -118,7 +120,7 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
     return r;
 }
 
-bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out)
+bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out, IndexState *state)
 {
     la::Constraint c;
     const int index = mapper_.map_literal(atom, negated, &c, true);
@@ -126,9 +128,17 @@ bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *o
         *out = c;
     }
     auto known = index_state_.find(index);
-    if (known != index_state_.end()) {
-        return known->second == TOLD;
+    if (known == index_state_.end()) {
+        known = index_state_.emplace(index, tell_index(index, c)).first;
     }
+    if (state) {
+        *state = known->second;
+    }
+    return known->second == TOLD;
+}
+
+LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Constraint &c)
+{
     bool integer = !c.lhs.empty();
     for (const auto &e : c.lhs.entries()) {
         Term *t = mapper_.term_of_var(e.var);
@@ -142,17 +152,14 @@ bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *o
     if (integer && !laz::tighten_integer_constraint(c)) {
         // an equality without integer solutions, or a disequality that
         // always holds over the integers
-        index_state_[index] = c.kind == la::EQ ? ALWAYS_FALSE : ALWAYS_TRUE;
-        return false;
+        return c.kind == la::EQ ? ALWAYS_FALSE : ALWAYS_TRUE;
     }
     if (c.lhs.empty()) {
-        index_state_[index] = la::LinearTermMapper::is_trivially_false(c) ? ALWAYS_FALSE : ALWAYS_TRUE;
-        return false;
+        return la::LinearTermMapper::is_trivially_false(c) ? ALWAYS_FALSE : ALWAYS_TRUE;
     }
     slacks_.tell(simplex_, index, c, integer);
-    index_state_[index] = TOLD;
     remember_vars(index, c.lhs);
-    return true;
+    return TOLD;
 }
 
 void LaSolverInterface::remember_vars(int index, const la::LinearCombination &lhs) { constraint_lhs_[index] = lhs; }
@@ -170,6 +177,9 @@ void LaSolverInterface::retract_atom(Term *atom)
     }
     split_atoms_.erase(atom);
     split_given_.erase(atom);
+    if (unit_atoms_.erase(atom) != 0) {
+        std::erase_if(unit_lemmas_, [&](TheoryLit l) { return theory_lit_atom(l) == atom; });
+    }
     if (pending_set_.erase(atom) != 0) {
         pending_splits_.erase(std::find(pending_splits_.begin(), pending_splits_.end(), atom));
     }
@@ -203,10 +213,46 @@ bool LaSolverInterface::pure_positive(Term *eq) const
            polarity_checker->get_polarity(eq) == 2;
 }
 
-bool LaSolverInterface::has_pending() { return last_check_ && !in_conflict_ && !pending_splits_.empty(); }
+bool LaSolverInterface::has_pending()
+{
+    return last_check_ && !in_conflict_ &&
+           (!branch_lemma_.empty() || !unit_lemmas_.empty() || !pending_splits_.empty());
+}
 
 LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 {
+    lemma_proof_.reset();
+    if (!branch_lemma_.empty()) {
+        out.clear();
+        for (Term *t : branch_lemma_) {
+            out.push_back(make_theory_lit(t, false));
+        }
+        if (logger->verbosity >= 4) {
+            log_line(4, "LA") << "branch: ";
+            logger->write_term(*term_manager, branch_lemma_[0]);
+            logger->endl();
+        }
+        LemmaDescriptor d;
+        d.handle = static_cast<std::int32_t>(lemma_terms_.size());
+        d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
+        d.related_term = out.size() == 3 ? branch_lemma_[0] : nullptr;
+        lemma_terms_.push_back(branch_lemma_[0]);
+        keep_branch_proof(out);
+        branch_lemma_.clear();
+        return d;
+    }
+    if (!unit_lemmas_.empty()) {
+        const TheoryLit l = unit_lemmas_.back();
+        unit_lemmas_.pop_back();
+        out = {l};
+        LemmaDescriptor d;
+        d.handle = static_cast<std::int32_t>(lemma_terms_.size());
+        d.flags = 0;
+        d.related_term = nullptr;
+        lemma_terms_.push_back(theory_lit_atom(l));
+        keep_unit_lemma_proof(l);
+        return d;
+    }
     if (pending_splits_.empty()) {
         throw error("no pending LA lemma");
     }
@@ -518,7 +564,8 @@ bool LaSolverInterface::check_once(bool partial)
     }
     // products of variables are variables of their own to the simplex: a
     // model that does not multiply out is no answer
-    if (ok && pending_splits_.empty() && !mapper_.nonlinear_vars().empty() && !eval_nonlinear()) {
+    if (ok && pending_splits_.empty() && branch_lemma_.empty() && !mapper_.nonlinear_vars().empty() &&
+        !eval_nonlinear()) {
         throw error("sat, but with non-linear terms");
     }
     return ok;
@@ -556,7 +603,7 @@ bool LaSolverInterface::eval_nonlinear()
 
 bool LaSolverInterface::integer_check()
 {
-    switch (integer_.check(branch_limit)) {
+    switch (integer_.check(branch_limit_)) {
     case laz::Solver::UNSAT:
         set_conflict(integer_.conflict());
         if (proofs_) {
@@ -568,10 +615,63 @@ bool LaSolverInterface::integer_check()
     case laz::Solver::SAT:
         return true;
     default:
-        // no integer answer within the bound: the search stops with an
-        // unknown result rather than a guess
+        // no integer answer within the bound: the search branches instead;
+        // where it can't, it stops with an unknown result rather than a guess
+        if (make_branch_lemma()) {
+            return true;
+        }
         throw TerminationTest::terminated("LA: integer branch and bound gave up");
     }
+}
+
+bool LaSolverInterface::make_branch_lemma()
+{
+    laz::BranchLemma b;
+    if (integer_.check_integrality(b)) {
+        return false;
+    }
+    la::LinearCombination lc;
+    auto add = [&](const Number &coeff, int var) {
+        Number c = coeff;
+        if (slacks_.has_slack(var)) {
+            for (const auto &e : slacks_.slack_definition(var).entries()) {
+                Number d = e.coeff;
+                d *= c;
+                lc.add(d, e.var);
+            }
+        } else {
+            lc.add(c, var);
+        }
+    };
+    if (b.term.empty()) {
+        add(Number(1L), b.var);
+    } else {
+        for (const auto &e : b.term.entries()) {
+            add(e.coeff, e.var);
+        }
+    }
+    if (lc.empty()) {
+        return false;
+    }
+    for (const auto &e : lc.entries()) {
+        if (!mapper_.term_of_var(e.var)) {
+            return false;
+        }
+    }
+    TermManager &tm = *term_manager;
+    // the two bounds exactly as written: a simplifier may turn k + 1 <= t
+    // into the negation of t <= k over the integers
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *t = la::LaItpMapper(tm, mapper_).sum_term(lc);
+    Number above = b.floor;
+    above += Number(1L);
+    Term *low = tm.make_leq(t, tm.make_number(b.floor));
+    Term *high = tm.make_leq(tm.make_number(above), t);
+    tm.set_hook_enabled(hook);
+    branch_lemma_ = {low, high};
+    ++num_branch_lemmas_;
+    return true;
 }
 
 bool LaSolverInterface::model_differs(const la::LinearCombination &lhs, const Number &rhs) const

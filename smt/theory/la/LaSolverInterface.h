@@ -7,8 +7,12 @@
 // search cancels before checking costs nothing; the manager's backtracking
 // pops what was asserted past its level. Checks run the simplex and, when
 // integer variables occur, the integer solver (equality elimination and
-// branch and bound); a conflict is the set of assumed literals behind the
-// failing constraints. The model gives every arithmetic variable its value.
+// branch and bound); a branch the integer solver does not settle within its
+// bound goes to the search as the lemma t <= k or k + 1 <= t. A conflict is
+// the set of assumed literals behind the failing constraints. An atom its
+// numbers alone decide (3 <= 5, or 2x = 2y + 1 over the integers) is handed
+// out once as a unit lemma. The model gives every arithmetic variable its
+// value.
 //
 // The negation of an equality a = b is no constraint: a complete check whose
 // model gives a and b one value asks for the lemma a = b or not a <= b or not
@@ -80,6 +84,10 @@ public:
     std::size_t num_queued() const { return assumed_.size() - asserted_; }
     // Number of constraints asserted in the simplex.
     std::size_t num_asserted() const { return asserted_; }
+    // Branches the integer solver may take on its own in one check before it
+    // hands the search a branch-and-bound lemma instead.
+    void set_branch_limit(long limit) { branch_limit_ = limit; }
+    long num_branch_lemmas() const { return num_branch_lemmas_; }
 
 private:
     // What became of a constraint index: told to the simplex, or decided
@@ -88,7 +96,10 @@ private:
 
     // Maps one polarity of an atom to a constraint; false when the
     // constraint is decided by its numbers alone.
-    bool map_polarity(Term *atom, bool negated, la::Constraint *out);
+    bool map_polarity(Term *atom, bool negated, la::Constraint *out, IndexState *state = nullptr);
+    // Gives a newly mapped constraint to the simplex unless its numbers
+    // alone decide it.
+    IndexState tell_index(int index, la::Constraint &c);
     // Puts an equality on the list of splits still to hand out (once).
     void queue_split(Term *eq);
     // Whether the equality occurs only positively and its negation may be
@@ -103,6 +114,10 @@ private:
     bool assert_index(int index);
     bool check_once(bool partial);
     bool integer_check();
+    // Turns the integer solver's branching choice into the lemma
+    // (t <= k) or (k + 1 <= t) over terms; false when the choice has no such
+    // form (a disequality, or a variable without a term).
+    bool make_branch_lemma();
     // Queues the split of every assumed disequality that the current model
     // violates; true when one was queued.
     bool split_violated_disequalities();
@@ -174,11 +189,22 @@ private:
     void keep_unit_conflict(TheoryLit lit);
     void keep_explanation_proof(int index);
     void keep_split_proof(Term *eq, Term *first, Term *second);
+    void keep_branch_proof(const std::vector<TheoryLit> &clause);
+    void keep_unit_lemma_proof(TheoryLit lit);
     bool proofs_ = false;
     proof::ProofPtr conflict_proof_;
     proof::ProofPtr lemma_proof_;
     std::unordered_map<int, proof::ProofPtr> explanation_proofs_;
     long num_lazy_splits_ = 0;
+    // The branch-and-bound lemma waiting to be handed out: its two atoms,
+    // both positive in the clause.
+    std::vector<Term *> branch_lemma_;
+    // Unit lemmas: the literal of each told atom its numbers decide, still to
+    // hand out (newest last), and the told atoms that had theirs.
+    std::vector<TheoryLit> unit_lemmas_;
+    std::unordered_set<Term *> unit_atoms_;
+    long branch_limit_ = 100000;
+    long num_branch_lemmas_ = 0;
     // Dormant mode: the atom that woke the solver up.
     bool dormant_ = false;
     Term *waker_ = nullptr;

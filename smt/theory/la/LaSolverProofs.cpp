@@ -59,6 +59,20 @@ void LaSolverInterface::keep_split_proof(Term *eq, Term *first, Term *second)
     lemma_proof_.reset(proofs_ ? new la::LaEqSplitLemma(eq, first, second) : nullptr);
 }
 
+void LaSolverInterface::keep_unit_lemma_proof(TheoryLit lit)
+{
+    lemma_proof_.reset(proofs_ ? new la::LaUnitLemma(lit) : nullptr);
+}
+
+void LaSolverInterface::keep_branch_proof(const std::vector<TheoryLit> &clause)
+{
+    if (!proofs_ || clause.size() < 2) {
+        lemma_proof_.reset();
+        return;
+    }
+    lemma_proof_.reset(new laz::LaZBBLemma(clause[0], clause[1], clause.size() == 3 ? clause[2] : 0));
+}
+
 proof::Proof *LaSolverInterface::conflict_proof()
 {
     return conflict_proof_ ? conflict_proof_->ref() : nullptr;
@@ -134,6 +148,13 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
         return literal_set_interpolant(
             classifier,
             {make_theory_lit(s->equality, true), make_theory_lit(s->first, false), make_theory_lit(s->second, false)});
+    }
+    if (auto *b = dynamic_cast<laz::LaZBBLemma *>(p)) {
+        try {
+            return la::Interpolator::itp_bb_lemma(tm, classifier, *b);
+        } catch (const la::Interpolator::error &e) {
+            throw error(std::string("la: ") + e.what());
+        }
     }
     auto *lp = dynamic_cast<la::LaProof *>(p);
     if (!lp) {

@@ -5,9 +5,12 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qsol;
 
@@ -29,6 +32,12 @@ struct LaProofs : ::testing::Test {
     }
     Term *var(const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_int_type())); }
     Term *num(long v) { return tm.make_int_number(v); }
+    bool integer_value(Term *t, long &out)
+    {
+        Number n;
+        return t && tm.term_is_number(t->get_decl(), &n) && n.is_integer() && n.get_int(out);
+    }
+    Term *literal_term(TheoryLit l) { return theory_lit_negated(l) ? tm.make_not(theory_lit_atom(l)) : theory_lit_atom(l); }
     std::string rule(proof::Proof *p)
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
@@ -135,6 +144,255 @@ TEST_F(LaProofs, ASimplexConflictIsInterpolatedOverItsSides)
     classifier.set_class(b1, itp::B_LOCAL);
     testing_itp::expect_interpolant(tm, {a1, a2}, {b1}, la->interpolate(classifier, p));
     p->release();
+}
+
+TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
+{
+    // 1 <= 3x - 2y <= 2 and 1 <= 2x + 3y <= 5 hold for no integers near
+    // the rational vertices: one branch of its own is not enough
+    la->set_branch_limit(1);
+    Term *f = tm.make_plus(tm.make_times(num(3), x), tm.make_times(num(-2), y));
+    Term *g = tm.make_plus(tm.make_times(num(2), x), tm.make_times(num(3), y));
+    std::vector<Term *> atoms{tm.make_leq(num(1), f), tm.make_leq(f, num(2)), tm.make_leq(num(1), g),
+                              tm.make_leq(g, num(5))};
+    for (Term *a : atoms) {
+        la->tell_atom(a);
+    }
+    la->new_level();
+    for (Term *a : atoms) {
+        ASSERT_TRUE(la->assume_literal(make_theory_lit(a, false)));
+    }
+    ASSERT_TRUE(la->check(false));
+    ASSERT_TRUE(la->has_pending());
+    std::vector<TheoryLit> clause;
+    LemmaDescriptor d = la->get_lemmas(clause);
+    EXPECT_EQ(d.flags, LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS);
+    EXPECT_EQ(d.related_term, nullptr);
+    EXPECT_FALSE(la->has_pending());
+    EXPECT_EQ(la->num_branch_lemmas(), 1);
+    ASSERT_EQ(clause.size(), 2u);
+    Term *low = theory_lit_atom(clause[0]), *high = theory_lit_atom(clause[1]);
+    EXPECT_FALSE(theory_lit_negated(clause[0]));
+    EXPECT_FALSE(theory_lit_negated(clause[1]));
+    // t <= k or k + 1 <= t over the same term: no integer falls between
+    ASSERT_EQ(low->get_arity(), 2u);
+    ASSERT_EQ(high->get_arity(), 2u);
+    EXPECT_EQ(low->get_arg(0), high->get_arg(1));
+    Term *gap = tm.make_and(tm.make_not(low), tm.make_not(high));
+    EXPECT_EQ(testing_itp::solve_alone(tm, {gap}), 0);
+
+    proof::Proof *p = la->lemma_proof(d.handle);
+    EXPECT_EQ(la->lemma_proof(d.handle), nullptr);
+    auto *bb = dynamic_cast<laz::LaZBBLemma *>(p);
+    ASSERT_NE(bb, nullptr);
+    EXPECT_EQ(bb->l1, clause[0]);
+    EXPECT_EQ(bb->l2, clause[1]);
+    EXPECT_EQ(bb->l3, 0u);
+    {
+        ProofManager pm(&tm, nullptr, nullptr, nullptr);
+        ProofGraphNode *n = la->export_proof(pm, p);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->name, "la-branch-and-bound-lemma");
+        ASSERT_EQ(n->children.size(), 2u);
+        EXPECT_EQ(n->children[0]->term, low);
+        EXPECT_EQ(n->children[1]->term, high);
+    }
+    // the refuted gap split between the sides
+    classifier.add_formula_to_a(tm.make_not(low));
+    classifier.add_formula_to_b(tm.make_not(high));
+    classifier.set_class(low, itp::A_LOCAL);
+    classifier.set_class(high, itp::B_LOCAL);
+    testing_itp::expect_interpolant(tm, {tm.make_not(low)}, {tm.make_not(high)}, la->interpolate(classifier, p));
+    classifier.set_class(high, itp::A_LOCAL);
+    EXPECT_EQ(la->interpolate(classifier, p), tm.make_false());
+    p->release();
+
+    // the search takes the lemma: its atoms are told; with both false the
+    // integers refute the level, with the upper one true a model is found
+    la->tell_atom(low);
+    la->tell_atom(high);
+    la->new_level();
+    EXPECT_FALSE(la->assume_literal(make_theory_lit(low, true)) && la->assume_literal(make_theory_lit(high, true)) &&
+                 la->check(false));
+    la->cancel_until(1);
+    la->new_level();
+    ASSERT_TRUE(la->assume_literal(make_theory_lit(high, false)));
+    bool decided = la->check(false);
+    while (decided && la->has_pending()) {
+        // a further branch: take its upper side too
+        clause.clear();
+        la->get_lemmas(clause);
+        Term *up = theory_lit_atom(clause[1]);
+        la->tell_atom(theory_lit_atom(clause[0]));
+        la->tell_atom(up);
+        la->new_level();
+        ASSERT_TRUE(la->assume_literal(make_theory_lit(up, false)));
+        decided = la->check(false);
+    }
+    ASSERT_TRUE(decided);
+    // x = y = 1 is the only integer solution
+    la->compute_model();
+    for (Term *v : {x, y}) {
+        Term *value = la->model_value(v);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value, num(1));
+    }
+}
+
+// lo <= a x + b y <= hi
+struct Band {
+    long a, b, lo, hi;
+};
+
+// Small integer problems decided by a search that takes every branch lemma
+// the solver hands out: the answers agree with enumeration, every model
+// satisfies the problem, and every lemma holds over the integers.
+TEST_F(LaProofs, ASearchOnBranchLemmasDecidesSmallIntegerProblems)
+{
+    struct Case {
+        const char *name;
+        std::vector<Band> bands;
+    } cases[] = {
+        {"one solution", {{3, -2, 1, 2}, {2, 3, 1, 5}}},
+        {"narrow strips", {{5, -3, 2, 3}, {3, 4, 7, 9}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"strips crossing between points", {{4, -3, 1, 2}, {2, 5, 4, 5}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"steep strips", {{7, -5, 3, 4}, {3, 2, 10, 11}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"no point in a thin box", {{2, 2, 1, 1}, {1, 0, 0, 6}, {0, 1, 0, 6}}},
+        {"a point five branches away", {{-6, 5, -2, 0}, {7, -6, 1, 2}, {1, 0, -8, 8}, {0, 1, -8, 8}}},
+        {"crossing strips without a point", {{6, 7, 3, 4}, {-7, -6, 8, 10}, {1, 0, -8, 8}, {0, 1, -8, 8}}},
+        {"parallel-ish strips without a point", {{-3, 5, 4, 6}, {-6, 5, 6, 8}, {1, 0, -8, 8}, {0, 1, -8, 8}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        la = std::make_unique<LaSolverInterface>(&config.theory.la, &tm);
+        la->set_branch_limit(1);
+        auto holds = [&](const Band &b, long vx, long vy) {
+            const long v = b.a * vx + b.b * vy;
+            return b.lo <= v && v <= b.hi;
+        };
+        bool expected = false;
+        for (long vx = -20; vx <= 20; ++vx) {
+            for (long vy = -20; vy <= 20; ++vy) {
+                bool all = true;
+                for (const Band &b : c.bands) {
+                    all = all && holds(b, vx, vy);
+                }
+                expected = expected || all;
+            }
+        }
+        std::vector<Term *> atoms;
+        for (const Band &b : c.bands) {
+            Term *f = tm.make_plus(tm.make_times(num(b.a), x), tm.make_times(num(b.b), y));
+            atoms.push_back(tm.make_leq(num(b.lo), f));
+            atoms.push_back(tm.make_leq(f, num(b.hi)));
+        }
+        for (Term *a : atoms) {
+            la->tell_atom(a);
+        }
+        la->new_level();
+        bool consistent = true;
+        for (Term *a : atoms) {
+            consistent = consistent && la->assume_literal(make_theory_lit(a, false));
+        }
+        int lemmas = 0;
+        std::function<bool(unsigned)> search = [&](unsigned depth) {
+            if (!la->check(false)) {
+                return false;
+            }
+            if (!la->has_pending()) {
+                la->compute_model();
+                long vx = 0, vy = 0;
+                EXPECT_TRUE(integer_value(la->model_value(x), vx));
+                EXPECT_TRUE(integer_value(la->model_value(y), vy));
+                for (const Band &b : c.bands) {
+                    EXPECT_TRUE(holds(b, vx, vy)) << vx << ", " << vy;
+                }
+                return true;
+            }
+            EXPECT_LT(depth, 60u) << "the branches do not end";
+            if (depth >= 60) {
+                return false;
+            }
+            std::vector<TheoryLit> clause;
+            la->get_lemmas(clause);
+            ++lemmas;
+            std::vector<Term *> negated;
+            for (TheoryLit l : clause) {
+                la->tell_atom(theory_lit_atom(l));
+                negated.push_back(tm.make_not(literal_term(l)));
+            }
+            EXPECT_EQ(testing_itp::solve_alone(tm, {tm.make_and(negated[0], negated[1])}), 0);
+            for (TheoryLit l : clause) {
+                la->new_level();
+                if (la->assume_literal(l) && search(depth + 1)) {
+                    return true;
+                }
+                la->cancel_until(depth);
+            }
+            return false;
+        };
+        EXPECT_EQ(consistent && search(1), expected);
+        EXPECT_EQ(la->num_branch_lemmas(), lemmas);
+    }
+}
+
+TEST_F(LaProofs, AtomsTheirNumbersDecideAreHandedOutOnceAsUnitLemmas)
+{
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false); // the atoms as written
+    struct Case {
+        const char *name;
+        Term *atom;
+        bool holds;
+    } cases[] = {
+        {"3 <= 5", tm.make_leq(num(3), num(5)), true},
+        {"5 <= 3", tm.make_leq(num(5), num(3)), false},
+        {"2 = 2", tm.make_equal(num(2), tm.make_plus(num(1), num(1))), true},
+        {"2x = 2y + 1 over the integers",
+         tm.make_equal(tm.make_plus(x, x), tm.make_plus(tm.make_times(num(2), y), num(1))), false},
+    };
+    tm.set_hook_enabled(hook);
+    Term *plain = tm.make_leq(x, y); // has variables: no lemma
+    la->tell_atom(plain);
+    for (const Case &c : cases) {
+        la->tell_atom(c.atom);
+        la->tell_atom(c.atom); // told again: still one lemma
+    }
+    // a lemma dropped with its atom, and made again when the atom comes back
+    la->retract_atom(cases[1].atom);
+    la->tell_atom(cases[1].atom);
+    std::vector<Term *> order;
+    while (la->has_pending()) {
+        std::vector<TheoryLit> clause;
+        LemmaDescriptor d = la->get_lemmas(clause);
+        ASSERT_EQ(clause.size(), 1u);
+        EXPECT_EQ(d.flags, 0u);
+        Term *atom = theory_lit_atom(clause[0]);
+        order.push_back(atom);
+        const Case *c = nullptr;
+        for (const Case &k : cases) {
+            c = k.atom == atom ? &k : c;
+        }
+        ASSERT_NE(c, nullptr) << "a lemma on " << tm.term_to_string(atom);
+        SCOPED_TRACE(c->name);
+        EXPECT_EQ(theory_lit_negated(clause[0]), !c->holds);
+        // the lemma is valid: its negation has no model
+        Term *lemma = literal_term(clause[0]);
+        EXPECT_EQ(testing_itp::solve_alone(tm, {tm.make_not(lemma)}), 0);
+        proof::Proof *p = la->lemma_proof(d.handle);
+        auto *unit = dynamic_cast<la::LaUnitLemma *>(p);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->literal, clause[0]);
+        EXPECT_EQ(rule(p), "la-unit");
+        // the lemma's negation refuted alone: false in A, true in B
+        classifier.set_class(atom, itp::A_LOCAL);
+        EXPECT_EQ(la->interpolate(classifier, p), tm.make_false());
+        classifier.set_class(atom, itp::B_LOCAL);
+        EXPECT_EQ(la->interpolate(classifier, p), tm.make_true());
+        p->release();
+    }
+    // newest first
+    EXPECT_EQ(order, (std::vector<Term *>{cases[1].atom, cases[3].atom, cases[2].atom, cases[0].atom}));
 }
 
 TEST_F(LaProofs, NoProofsWhileProofGenerationIsOff)
