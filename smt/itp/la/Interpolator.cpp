@@ -425,11 +425,16 @@ void Interpolator::farkas_pieces(const LaProof *p, const Number &factor, std::ve
     }
     if (auto *c = dynamic_cast<const LaComb *>(p)) {
         const auto [f1, f2] = premise_factors(*c, factor);
+        const std::size_t start = pieces.size();
         if (!f1.is_zero()) {
             farkas_pieces(c->proof1, f1, pieces, b_vars);
         }
         if (!f2.is_zero()) {
             farkas_pieces(c->proof2, f2, pieces, b_vars);
+        }
+        if (mode_ == 1) {
+            // The pieces of this node tied by what B has not shown so far.
+            merge_pieces(pieces, start, b_vars);
         }
         return;
     }
@@ -450,6 +455,7 @@ void Interpolator::farkas_pieces(const LaProof *p, const Number &factor, std::ve
     }
     if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
         // The implied literal's derivation refuted together with its negation.
+        const std::size_t start = pieces.size();
         const Hyp &hy = hyp(ci->index);
         if (hy.in_a) {
             LinearCombination neg = hyp_form(hy.bound, ci->eq_dir);
@@ -460,12 +466,15 @@ void Interpolator::farkas_pieces(const LaProof *p, const Number &factor, std::ve
             note_b(ctx_->definition(hy.bound.var));
         }
         farkas_pieces(ci->proof, factor, pieces, b_vars);
+        if (mode_ == 1) {
+            merge_pieces(pieces, start, b_vars);
+        }
         return;
     }
     throw error("interpolation: unsupported proof node in a linear combination");
 }
 
-void Interpolator::merge_pieces(std::vector<ItpPiece> &pieces, const std::set<int> &b_vars)
+void Interpolator::merge_pieces(std::vector<ItpPiece> &pieces, std::size_t start, const std::set<int> &b_vars)
 {
     // Only problem variables (ids from 1) that no B hypothesis mentions tie
     // pieces together: an A-local variable left in two pieces would make
@@ -474,7 +483,7 @@ void Interpolator::merge_pieces(std::vector<ItpPiece> &pieces, const std::set<in
     for (bool changed = true; changed;) {
         changed = false;
         std::map<int, std::size_t> owner;
-        for (std::size_t i = 0; i < pieces.size() && !changed; ++i) {
+        for (std::size_t i = start; i < pieces.size() && !changed; ++i) {
             for (const auto &e : pieces[i].lc.entries()) {
                 if (!ties(e.var)) {
                     continue;
@@ -490,7 +499,9 @@ void Interpolator::merge_pieces(std::vector<ItpPiece> &pieces, const std::set<in
         }
     }
     // Pieces reduced to 0 >= 0 say nothing.
-    std::erase_if(pieces, [](const ItpPiece &p) { return p.lc.empty() && p.lc.constant().is_zero(); });
+    pieces.erase(std::remove_if(pieces.begin() + static_cast<std::ptrdiff_t>(start), pieces.end(),
+                                [](const ItpPiece &p) { return p.lc.empty() && p.lc.constant().is_zero(); }),
+                 pieces.end());
 }
 
 LinearCombination Interpolator::sum_pieces(const std::vector<ItpPiece> &pieces)
@@ -741,7 +752,7 @@ Interpolant Interpolator::walk(const LaProof *p)
     std::set<int> b_vars;
     farkas_pieces(p, Number(1L), pieces, b_vars);
     if (mode_ == 1) {
-        merge_pieces(pieces, b_vars);
+        merge_pieces(pieces, 0, b_vars);
     }
     return interpolant_of(pieces);
 }

@@ -207,9 +207,10 @@ private:
     // pieces, and collects the variables of its B hypotheses in b_vars.
     void farkas_pieces(const LaProof *p, const Number &factor, std::vector<ItpPiece> &pieces,
                        std::set<int> &b_vars);
-    // Sums pieces that share a variable that is neither the infinitesimal,
-    // nor a floor or remainder variable, nor in b_vars, until none do.
-    static void merge_pieces(std::vector<ItpPiece> &pieces, const std::set<int> &b_vars);
+    // Sums the pieces from `start` on that share a variable that is neither
+    // the infinitesimal, nor a floor or remainder variable, nor in b_vars
+    // (the variables of the B hypotheses met so far), until none do.
+    static void merge_pieces(std::vector<ItpPiece> &pieces, std::size_t start, const std::set<int> &b_vars);
     // The partial interpolant at the root of a Farkas combination.
     Interpolant interpolant_of(const std::vector<ItpPiece> &pieces);
     // The multipliers of a combination's two premises when the combination

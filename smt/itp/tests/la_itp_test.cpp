@@ -1133,16 +1133,17 @@ namespace {
 using testing_itp::solve_alone;
 
 // The constraint lhs <rel> k as a literal told to the problem: rel 0 is <=,
-// 1 is >=, 2 is <, 3 is =. -1 when the atom simplified to a constant.
+// 1 is >=, 2 is <, 3 is =, 4 is !=. -1 when the atom simplified to a
+// constant.
 int tell_rel(TermProblem &p, Term *lhs, int rel, long k, char side)
 {
     Term *n = p.tm.make_int_number(k);
     Term *atom = rel == 0 ? p.tm.make_leq(lhs, n)
-                          : (rel == 3 ? p.tm.make_equal(lhs, n) : p.tm.make_leq(n, lhs)); // < is not (k <= lhs)
+                          : (rel >= 3 ? p.tm.make_equal(lhs, n) : p.tm.make_leq(n, lhs)); // < is not (k <= lhs)
     if (atom == p.tm.make_true() || atom == p.tm.make_false()) {
         return -1;
     }
-    return p.tell(atom, rel == 2, side);
+    return p.tell(atom, rel == 2 || rel == 4, side);
 }
 
 // Random problems over a1, a2 (A only), s1, s2 (shared) and b1, b2 (B only):
@@ -1153,14 +1154,16 @@ void every_mode_checked_by_solver(bool integer, unsigned seed, int wanted)
 {
     std::mt19937 rng(seed);
     auto pick = [&](long lo, long hi) { return lo + static_cast<long>(rng() % (hi - lo + 1)); };
-    int done = 0, split_conjunctions = 0;
+    int done = 0, split_conjunctions = 0, case_splits = 0;
     for (int round = 0; round < 3000 && done < wanted; ++round) {
         TermProblem p(integer);
         Term *a1 = p.var("a1"), *a2 = p.var("a2"), *s1 = p.var("s1"), *s2 = p.var("s2"), *b1 = p.var("b1"),
              *b2 = p.var("b2");
         std::vector<int> idx;
         auto add = [&](Term *lhs, char side) {
-            idx.push_back(tell_rel(p, lhs, static_cast<int>(rng() % 4), pick(-4, 4), side));
+            // Disequalities only over the rationals, where one in A splits
+            // the refutation into two.
+            idx.push_back(tell_rel(p, lhs, static_cast<int>(rng() % (integer ? 4 : 5)), pick(-4, 4), side));
         };
         for (auto [a, s] : {std::pair{a1, s1}, std::pair{a2, s2}}) {
             add(p.lin({{pick(1, 3), s}, {pick(-3, -1), a}}, 0), 'A');
@@ -1169,6 +1172,16 @@ void every_mode_checked_by_solver(bool integer, unsigned seed, int wanted)
         add(p.lin({{pick(-3, 3), s1}, {pick(-3, 3), s2}, {pick(-3, 3), b1}}, 0), 'B');
         add(p.lin({{pick(-3, 3), s1}, {pick(-3, 3), s2}, {pick(-3, 3), b2}}, 0), 'B');
         add(p.lin({{pick(-3, 3), b1}, {pick(-3, 3), b2}}, 0), 'B');
+        if (!integer && round % 3 == 0) {
+            // A disequality of one side that the other side's bounds pin
+            // down: a case split.
+            const char side = rng() % 2 ? 'A' : 'B', other = side == 'A' ? 'B' : 'A';
+            Term *lhs = p.lin({{pick(1, 2), s1}, {pick(-2, 2), s2}}, 0);
+            const long k = pick(-2, 2);
+            idx.push_back(tell_rel(p, lhs, 4, k, side));
+            idx.push_back(tell_rel(p, lhs, 0, k + pick(0, 1), other));
+            idx.push_back(tell_rel(p, lhs, 1, k - pick(0, 1), other));
+        }
         if (integer) {
             for (Term *t : {a1, a2, s1, s2, b1, b2}) {
                 for (char side : {'A', 'B'}) {
@@ -1188,6 +1201,7 @@ void every_mode_checked_by_solver(bool integer, unsigned seed, int wanted)
             continue;
         }
         ++done;
+        case_splits += has_node<LaNeq>(proof);
         ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
         for (bool use_floor : {true, false}) {
             if (!integer && !use_floor) {
@@ -1210,6 +1224,9 @@ void every_mode_checked_by_solver(bool integer, unsigned seed, int wanted)
     }
     EXPECT_GE(done, wanted);
     EXPECT_GT(split_conjunctions, wanted / 10);
+    if (!integer) {
+        EXPECT_GT(case_splits, wanted / 20);
+    }
 }
 
 TEST(LaInterpolationModes, RationalProblemsCheckedBySolver) { every_mode_checked_by_solver(false, 2024, 60); }
@@ -1265,6 +1282,31 @@ TEST(LaInterpolationModes, PartialSumsOfAFixture)
     EXPECT_THROW(itp.get_interpolant(f.ctx, nullptr), Interpolator::error);
     EXPECT_EQ(itp.mode(), 2);
     EXPECT_EQ(itp.get_interpolant(f.ctx, f.proof).to_string(), "(-1*x2 + -1*x3 + 1 > 0)");
+}
+
+// A: s <= 0, s + t <= -1; B: 2s + t >= 1 (s, t shared). Two A pieces over s
+// are summed unless a B hypothesis on s came before them in the walk.
+TEST(LaInterpolationModes, PiecesMergedByWhatBShowedSoFar)
+{
+    TableContext ctx;
+    LinearCombination s_t, s2_t;
+    s_t.add(Number(1L), 2);
+    s_t.add(Number(1L), 3);
+    s2_t.add(Number(2L), 2);
+    s2_t.add(Number(1L), 3);
+    ctx.define(12, s_t);
+    ctx.define(13, s2_t);
+    ctx.add(5, 2, 0, UPPER, true);
+    ctx.add(6, 12, -1, UPPER, true);
+    ctx.add(7, 13, 1, LOWER, false);
+    auto a_part = [] { return new LaComb(nullptr, new LaHyp(5, 0), nullptr, new LaHyp(6, 0)); };
+    LaProof *a_first = new LaComb(nullptr, a_part(), nullptr, new LaHyp(7, 0));
+    LaProof *b_first = new LaComb(nullptr, new LaHyp(7, 0), nullptr, a_part());
+    Interpolator itp(true, 1);
+    EXPECT_EQ(itp.get_interpolant(ctx, a_first).to_string(), "(-2*x2 + -1*x3 + -1 >= 0)");
+    EXPECT_EQ(itp.get_interpolant(ctx, b_first).to_string(), "(and (-1*x2 + 0 >= 0) (-1*x2 + -1*x3 + -1 >= 0))");
+    a_first->release();
+    b_first->release();
 }
 
 // The negation of every kind of interpolant, checked by evaluation.
