@@ -171,6 +171,48 @@ Number value_of(const LinearCombination &lc, const std::map<int, Number> &values
 
 } // namespace
 
+Interpolant Interpolant::negated() const
+{
+    Interpolant r;
+    switch (kind) {
+    case ATOM: {
+        LinearCombination m = lc;
+        m.scale(Number(-1L));
+        r = atom(m, !strict);
+        break;
+    }
+    case EQUAL: {
+        LinearCombination m = lc;
+        m.scale(Number(-1L));
+        r = join(OR, atom(lc, true), atom(m, true));
+        break;
+    }
+    case CONGR: {
+        // Some other residue: lc - k = 0 (mod m) for one k in 1 .. m-1.
+        static const Number limit(256L);
+        if (limit < modulus) {
+            throw Interpolator::error("interpolation: congruence modulus " + modulus.to_str() + " too large to negate");
+        }
+        r = constant(false);
+        for (Number k(1L); k < modulus; k += 1L) {
+            LinearCombination shifted = lc;
+            shifted.add_constant(la::negate(k));
+            r = join(OR, std::move(r), congruence(shifted, modulus));
+        }
+        break;
+    }
+    case AND:
+    case OR:
+        r = constant(kind != AND);
+        for (const auto &a : args) {
+            r = join(kind == AND ? OR : AND, std::move(r), a.negated());
+        }
+        break;
+    }
+    r.floors = floors;
+    return r;
+}
+
 bool Interpolant::eval(const std::map<int, Number> &values) const
 {
     if (!floors.empty()) {
@@ -268,6 +310,12 @@ std::string Interpolant::to_string() const
     return "";
 }
 
+itp::TermClass SwappedItpContext::var_class(int var) const
+{
+    const itp::TermClass k = c_.var_class(var);
+    return k == itp::A_LOCAL ? itp::B_LOCAL : (k == itp::B_LOCAL ? itp::A_LOCAL : k);
+}
+
 const BoundConstraint &SimplexItpContext::constraint(int index) const
 {
     const BoundConstraint *c = simplex_.find_constraint(index);
@@ -349,52 +397,133 @@ std::pair<Number, Number> Interpolator::premise_factors(const LaComb &c, const N
     return f;
 }
 
-void Interpolator::farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum)
+void Interpolator::farkas_pieces(const LaProof *p, const Number &factor, std::vector<ItpPiece> &pieces,
+                                 std::set<int> &b_vars)
 {
+    auto add_piece = [&](LinearCombination lc) {
+        if (factor != Number(1L)) {
+            lc.scale(factor);
+        }
+        pieces.push_back(ItpPiece{std::move(lc)});
+    };
+    auto note_b = [&](const LinearCombination &lc) {
+        for (const auto &e : lc.entries()) {
+            b_vars.insert(e.var);
+        }
+    };
     if (auto *h = dynamic_cast<const LaHyp *>(p)) {
         if (h->index == true_index) {
             return;
         }
         const Hyp &hy = hyp(h->index);
         if (!hy.in_a) {
+            note_b(ctx_->definition(hy.bound.var));
             return;
         }
-        sum.add_multiple(hyp_form(hy.bound, h->eq_dir), factor);
+        add_piece(hyp_form(hy.bound, h->eq_dir));
         return;
     }
     if (auto *c = dynamic_cast<const LaComb *>(p)) {
         const auto [f1, f2] = premise_factors(*c, factor);
+        const std::size_t start = pieces.size();
         if (!f1.is_zero()) {
-            farkas_sum(c->proof1, f1, sum);
+            farkas_pieces(c->proof1, f1, pieces, b_vars);
         }
         if (!f2.is_zero()) {
-            farkas_sum(c->proof2, f2, sum);
+            farkas_pieces(c->proof2, f2, pieces, b_vars);
+        }
+        if (mode_ == 1) {
+            // The pieces of this node tied by what B has not shown so far.
+            merge_pieces(pieces, start, b_vars);
         }
         return;
     }
     if (auto *f = dynamic_cast<const LaFakeHyp *>(p)) {
         if (ctx_->is_a(f->index)) {
-            sum.add_multiple(*f->definition, factor);
+            add_piece(*f->definition);
+        } else {
+            note_b(*f->definition);
         }
         return;
     }
     if (auto *t = dynamic_cast<const laz::LaZTighteningProof *>(p)) {
-        sum.add_multiple(tightening_part(*t), factor);
+        LinearCombination part = tightening_part(*t);
+        if (!part.empty() || !part.constant().is_zero()) {
+            add_piece(std::move(part));
+        }
         return;
     }
     if (auto *ci = dynamic_cast<const LaCombImp *>(p)) {
         // The implied literal's derivation refuted together with its negation.
+        const std::size_t start = pieces.size();
         const Hyp &hy = hyp(ci->index);
         if (hy.in_a) {
             LinearCombination neg = hyp_form(hy.bound, ci->eq_dir);
             neg.scale(Number(-1L));
             neg.add(Number(-1L), delta_var);
-            sum.add_multiple(neg, factor);
+            add_piece(std::move(neg));
+        } else {
+            note_b(ctx_->definition(hy.bound.var));
         }
-        farkas_sum(ci->proof, factor, sum);
+        farkas_pieces(ci->proof, factor, pieces, b_vars);
+        if (mode_ == 1) {
+            merge_pieces(pieces, start, b_vars);
+        }
         return;
     }
     throw error("interpolation: unsupported proof node in a linear combination");
+}
+
+void Interpolator::merge_pieces(std::vector<ItpPiece> &pieces, std::size_t start, const std::set<int> &b_vars)
+{
+    // Only problem variables (ids from 1) that no B hypothesis mentions tie
+    // pieces together: an A-local variable left in two pieces would make
+    // their conjunction speak of it.
+    auto ties = [&](int v) { return v > 0 && !b_vars.count(v); };
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<int, std::size_t> owner;
+        for (std::size_t i = start; i < pieces.size() && !changed; ++i) {
+            for (const auto &e : pieces[i].lc.entries()) {
+                if (!ties(e.var)) {
+                    continue;
+                }
+                auto [it, fresh] = owner.emplace(e.var, i);
+                if (!fresh && it->second != i) {
+                    pieces[it->second].lc.add_multiple(pieces[i].lc, Number(1L));
+                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    // Pieces reduced to 0 >= 0 say nothing.
+    pieces.erase(std::remove_if(pieces.begin() + static_cast<std::ptrdiff_t>(start), pieces.end(),
+                                [](const ItpPiece &p) { return p.lc.empty() && p.lc.constant().is_zero(); }),
+                 pieces.end());
+}
+
+LinearCombination Interpolator::sum_pieces(const std::vector<ItpPiece> &pieces)
+{
+    LinearCombination sum;
+    for (const auto &p : pieces) {
+        sum.add_multiple(p.lc, Number(1L));
+    }
+    return sum;
+}
+
+Interpolant Interpolator::interpolant_of(const std::vector<ItpPiece> &pieces)
+{
+    if (mode_ == 1 && fresh_.empty()) {
+        Interpolant r = Interpolant::constant(true);
+        for (const auto &p : pieces) {
+            r = Interpolant::join(Interpolant::AND, std::move(r), sum_atom(p.lc));
+        }
+        return r;
+    }
+    const LinearCombination sum = sum_pieces(pieces);
+    return fresh_.empty() ? sum_atom(sum) : eliminate_fresh(sum);
 }
 
 Interpolant Interpolator::itp_laz_equation(const LinearCombination &lc) const
@@ -619,9 +748,13 @@ Interpolant Interpolator::walk(const LaProof *p)
         branch_hyps_.erase(bb->right_index);
         return Interpolant::join(in_a ? Interpolant::OR : Interpolant::AND, std::move(a), std::move(b));
     }
-    LinearCombination sum;
-    farkas_sum(p, Number(1L), sum);
-    return fresh_.empty() ? sum_atom(sum) : eliminate_fresh(sum);
+    std::vector<ItpPiece> pieces;
+    std::set<int> b_vars;
+    farkas_pieces(p, Number(1L), pieces, b_vars);
+    if (mode_ == 1) {
+        merge_pieces(pieces, 0, b_vars);
+    }
+    return interpolant_of(pieces);
 }
 
 Interpolant Interpolator::sum_atom(LinearCombination sum)
@@ -699,6 +832,20 @@ Interpolant Interpolator::get_interpolant(const ItpContext &ctx, const LaProof *
 {
     if (!proof) {
         throw error("interpolation: no proof");
+    }
+    if (mode_ == 2) {
+        // B's interpolant, negated, is A's.
+        const SwappedItpContext swapped(ctx);
+        mode_ = 0;
+        Interpolant r;
+        try {
+            r = get_interpolant(swapped, proof);
+        } catch (...) {
+            mode_ = 2;
+            throw;
+        }
+        mode_ = 2;
+        return r.negated();
     }
     ctx_ = &ctx;
     hyps_.clear();

@@ -34,6 +34,8 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +71,10 @@ struct Interpolant {
     static Interpolant join(Kind kind, Interpolant a, Interpolant b);
     bool is_true() const { return kind == AND && args.empty(); }
     bool is_false() const { return kind == OR && args.empty(); }
+    // The negation (floor terms kept). A congruence is negated as the
+    // disjunction of its other residues; throws Interpolator::error when
+    // the modulus is too large for that.
+    Interpolant negated() const;
     bool eval(const std::map<int, Number> &values) const;
     std::vector<int> variables() const;
     std::string to_string() const;
@@ -107,6 +113,26 @@ private:
     std::function<itp::TermClass(int)> var_class_;
 };
 
+// One summand of a partial interpolant: the constraint lc >= 0 (strict by
+// a negative coefficient on the infinitesimal), already multiplied by the
+// factor the proof uses it with.
+struct ItpPiece {
+    LinearCombination lc;
+};
+
+// The context with the roles of A and B exchanged.
+class SwappedItpContext : public ItpContext {
+public:
+    explicit SwappedItpContext(const ItpContext &c) : c_(c) {}
+    bool is_a(int index) const override { return !c_.is_a(index); }
+    itp::TermClass var_class(int var) const override;
+    const BoundConstraint &constraint(int index) const override { return c_.constraint(index); }
+    LinearCombination definition(int var) const override { return c_.definition(var); }
+
+private:
+    const ItpContext &c_;
+};
+
 class Interpolator {
 public:
     class error : public Exception {
@@ -116,7 +142,15 @@ public:
 
     // Without floor terms, the integer rounding of constraints derived from
     // both sides is eliminated by enumerating its remainders instead.
-    explicit Interpolator(bool use_floor = true) : use_floor_(use_floor) {}
+    // Interpolation modes: 0 sums A's hypotheses into one inequality; 1
+    // keeps the sums of hypotheses that share no A-local variable apart and
+    // gives their conjunction; 2 interpolates with the roles of A and B
+    // exchanged and negates the result. Any other value means 0.
+    explicit Interpolator(bool use_floor = true, int mode = 0)
+        : use_floor_(use_floor), mode_(mode >= 0 && mode <= 2 ? mode : 0)
+    {
+    }
+    int mode() const { return mode_; }
 
     // The interpolant of the refutation `proof` (not consumed).
     Interpolant get_interpolant(const ItpContext &ctx, const LaProof *proof);
@@ -127,6 +161,24 @@ public:
     static Term *itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma);
     static Term *itp_eq_split_lemma(TermManager &tm, const itp::TermClassifier &classifier,
                                     const LaEqSplitLemma &lemma);
+
+    // The pieces of a partial interpolant summed into one combination.
+    static LinearCombination sum_pieces(const std::vector<ItpPiece> &pieces);
+
+    // Debugging aids. print_proof writes the proof tree, one node a line,
+    // nested nodes indented by one blank a level, each hypothesis with its
+    // constraint as a combination "lc >= 0".
+    void print_proof(const ItpContext &ctx, const LaProof *proof, std::ostream &out);
+    // Writes five SMT-LIB 1 benchmarks into the working folder:
+    // la_a_imp_itp.NNN.smt (A and not I), la_b_and_itp.NNN.smt (B and I;
+    // both must be unsatisfiable), la_a.NNN.smt, la_b.NNN.smt and
+    // la_itp.NNN.smt, NNN counting this interpolator's calls from 001. A
+    // and B conjoin the literals of the proof's hypotheses (the negated
+    // implied literals of implications included) whose atoms the
+    // classifier puts in B, and the others. False when a file could not
+    // be written.
+    bool dump_check(const LaItpMapper &mapper, const itp::TermClassifier &classifier, const LaProof *proof,
+                    Term *itp);
 
     // The infinitesimal's variable in partial sums.
     static constexpr int delta_var = -1;
@@ -151,8 +203,16 @@ private:
         bool in_a;
     };
     Interpolant walk(const LaProof *p);
-    // Adds factor * (A part of the Farkas combination p) to sum.
-    void farkas_sum(const LaProof *p, const Number &factor, LinearCombination &sum);
+    // Appends the A parts of the Farkas combination p, times factor, as
+    // pieces, and collects the variables of its B hypotheses in b_vars.
+    void farkas_pieces(const LaProof *p, const Number &factor, std::vector<ItpPiece> &pieces,
+                       std::set<int> &b_vars);
+    // Sums the pieces from `start` on that share a variable that is neither
+    // the infinitesimal, nor a floor or remainder variable, nor in b_vars
+    // (the variables of the B hypotheses met so far), until none do.
+    static void merge_pieces(std::vector<ItpPiece> &pieces, std::size_t start, const std::set<int> &b_vars);
+    // The partial interpolant at the root of a Farkas combination.
+    Interpolant interpolant_of(const std::vector<ItpPiece> &pieces);
     // The multipliers of a combination's two premises when the combination
     // itself is taken `factor` times.
     static std::pair<Number, Number> premise_factors(const LaComb &c, const Number &factor);
@@ -183,7 +243,11 @@ private:
     // as the disjunction over their values.
     Interpolant eliminate_fresh(const LinearCombination &sum);
 
+    void print_node(const LaProof *p, int depth, std::ostream &out);
+
     bool use_floor_;
+    int mode_;
+    int dump_counter_ = 1;
     const ItpContext *ctx_ = nullptr;
     int next_aux_var_ = -2; // floor terms and bounded variables: -2, -3, ...
     std::map<int, std::pair<LinearCombination, Number>> floors_;

@@ -14,12 +14,17 @@
 #include "smt/theory/tests/itp_check.h"
 #include "smt/theory/laz/LaZProof.h"
 #include "smt/theory/laz/Solver.h"
+#include "smt/parser/TermPrinter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <sstream>
 
 using namespace qsol;
 using namespace qsol::la;
@@ -1012,9 +1017,13 @@ TEST(LaInterpolation, IntegerInterpolantsCheckedBySolver)
         ++done;
         ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
         Interpolant i = Interpolator().get_interpolant(ctx, proof);
-        proof->release();
         congruences += i.to_string().find("mod") != std::string::npos;
         check_by_solver(p, i, {x[3], x[4]}, round);
+        // The conjunction of partial sums, and B's interpolant negated.
+        for (int mode : {1, 2}) {
+            check_by_solver(p, Interpolator(true, mode).get_interpolant(ctx, proof), {x[3], x[4]}, round);
+        }
+        proof->release();
     }
     EXPECT_GE(done, 40);
     EXPECT_GT(congruences, 5);
@@ -1074,6 +1083,11 @@ TEST(LaInterpolation, TighteningInterpolantsCheckedBySolver)
         EXPECT_TRUE(e.floors.empty());
         enumerated += e.to_string().find("mod") != std::string::npos;
         check_by_solver(p, e, {x, s}, round);
+        for (bool use_floor : {true, false}) {
+            for (int mode : {1, 2}) {
+                check_by_solver(p, Interpolator(use_floor, mode).get_interpolant(ctx, proof), {x, s}, round);
+            }
+        }
         tightened += has_node<laz::LaZTighteningProof>(proof);
         proof->release();
     }
@@ -1109,6 +1123,321 @@ TEST(LaInterpolation, FloorInterpolantOfTightenedBounds)
         }
         check_by_solver(p, i, {x}, use_floor);
     }
+    proof->release();
+}
+
+} // namespace
+
+namespace {
+
+using testing_itp::solve_alone;
+
+// The constraint lhs <rel> k as a literal told to the problem: rel 0 is <=,
+// 1 is >=, 2 is <, 3 is =, 4 is !=. -1 when the atom simplified to a
+// constant.
+int tell_rel(TermProblem &p, Term *lhs, int rel, long k, char side)
+{
+    Term *n = p.tm.make_int_number(k);
+    Term *atom = rel == 0 ? p.tm.make_leq(lhs, n)
+                          : (rel >= 3 ? p.tm.make_equal(lhs, n) : p.tm.make_leq(n, lhs)); // < is not (k <= lhs)
+    if (atom == p.tm.make_true() || atom == p.tm.make_false()) {
+        return -1;
+    }
+    return p.tell(atom, rel == 2 || rel == 4, side);
+}
+
+// Random problems over a1, a2 (A only), s1, s2 (shared) and b1, b2 (B only):
+// A ties each a_j to s_j, B constrains the s_j and its own variables. Every
+// interpolant of every mode is checked by the solver; the conjunction of
+// mode 1 implies the sum of mode 0, which it splits.
+void every_mode_checked_by_solver(bool integer, unsigned seed, int wanted)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&](long lo, long hi) { return lo + static_cast<long>(rng() % (hi - lo + 1)); };
+    int done = 0, split_conjunctions = 0, case_splits = 0;
+    for (int round = 0; round < 3000 && done < wanted; ++round) {
+        TermProblem p(integer);
+        Term *a1 = p.var("a1"), *a2 = p.var("a2"), *s1 = p.var("s1"), *s2 = p.var("s2"), *b1 = p.var("b1"),
+             *b2 = p.var("b2");
+        std::vector<int> idx;
+        auto add = [&](Term *lhs, char side) {
+            // Disequalities only over the rationals, where one in A splits
+            // the refutation into two.
+            idx.push_back(tell_rel(p, lhs, static_cast<int>(rng() % (integer ? 4 : 5)), pick(-4, 4), side));
+        };
+        for (auto [a, s] : {std::pair{a1, s1}, std::pair{a2, s2}}) {
+            add(p.lin({{pick(1, 3), s}, {pick(-3, -1), a}}, 0), 'A');
+            add(p.lin({{pick(-2, 2) | 1, a}}, 0), 'A');
+        }
+        add(p.lin({{pick(-3, 3), s1}, {pick(-3, 3), s2}, {pick(-3, 3), b1}}, 0), 'B');
+        add(p.lin({{pick(-3, 3), s1}, {pick(-3, 3), s2}, {pick(-3, 3), b2}}, 0), 'B');
+        add(p.lin({{pick(-3, 3), b1}, {pick(-3, 3), b2}}, 0), 'B');
+        if (!integer && round % 3 == 0) {
+            // A disequality of one side that the other side's bounds pin
+            // down: a case split.
+            const char side = rng() % 2 ? 'A' : 'B', other = side == 'A' ? 'B' : 'A';
+            Term *lhs = p.lin({{pick(1, 2), s1}, {pick(-2, 2), s2}}, 0);
+            const long k = pick(-2, 2);
+            idx.push_back(tell_rel(p, lhs, 4, k, side));
+            idx.push_back(tell_rel(p, lhs, 0, k + pick(0, 1), other));
+            idx.push_back(tell_rel(p, lhs, 1, k - pick(0, 1), other));
+        }
+        if (integer) {
+            for (Term *t : {a1, a2, s1, s2, b1, b2}) {
+                for (char side : {'A', 'B'}) {
+                    if ((side == 'A' && (t == b1 || t == b2)) || (side == 'B' && (t == a1 || t == a2))) {
+                        continue;
+                    }
+                    idx.push_back(tell_rel(p, t, 1, -5, side));
+                    idx.push_back(tell_rel(p, t, 0, 5, side));
+                }
+            }
+        }
+        if (std::find(idx.begin(), idx.end(), -1) != idx.end()) {
+            continue;
+        }
+        LaProof *proof = p.refute(idx);
+        if (!proof) {
+            continue;
+        }
+        ++done;
+        case_splits += has_node<LaNeq>(proof);
+        ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+        for (bool use_floor : {true, false}) {
+            if (!integer && !use_floor) {
+                continue;
+            }
+            Term *by_mode[3];
+            for (int mode : {0, 1, 2}) {
+                Interpolator itp(use_floor, mode);
+                ASSERT_EQ(itp.mode(), mode);
+                const Interpolant i = itp.get_interpolant(ctx, proof);
+                check_by_solver(p, i, {s1, s2}, round);
+                by_mode[mode] = p.itp_mapper.to_term(i);
+                split_conjunctions += mode == 1 && i.kind == Interpolant::AND && i.args.size() >= 2;
+            }
+            EXPECT_EQ(solve_alone(p.tm, {by_mode[1], p.tm.make_not(by_mode[0])}), 0)
+                << p.tm.term_to_string(by_mode[1]) << " vs " << p.tm.term_to_string(by_mode[0]) << " round "
+                << round;
+        }
+        proof->release();
+    }
+    EXPECT_GE(done, wanted);
+    EXPECT_GT(split_conjunctions, wanted / 10);
+    if (!integer) {
+        EXPECT_GT(case_splits, wanted / 20);
+    }
+}
+
+TEST(LaInterpolationModes, RationalProblemsCheckedBySolver) { every_mode_checked_by_solver(false, 2024, 60); }
+
+TEST(LaInterpolationModes, IntegerProblemsCheckedBySolver) { every_mode_checked_by_solver(true, 99, 30); }
+
+} // namespace
+
+namespace {
+
+// A: a <= 0, s - a <= 0, t <= -1; B: s + t >= 1 (a A-local, s and t shared).
+struct TwoSumsFixture {
+    TwoSumsFixture()
+    {
+        ctx.set_class(1, itp::A_LOCAL);
+        LinearCombination s_minus_a, s_plus_t;
+        s_minus_a.add(Number(1L), 2);
+        s_minus_a.add(Number(-1L), 1);
+        s_plus_t.add(Number(1L), 2);
+        s_plus_t.add(Number(1L), 3);
+        ctx.define(10, s_minus_a);
+        ctx.define(11, s_plus_t);
+        ctx.add(1, 1, 0, UPPER, true);
+        ctx.add(2, 10, 0, UPPER, true);
+        ctx.add(3, 3, -1, UPPER, true);
+        ctx.add(4, 11, 1, LOWER, false);
+        proof = new LaComb(nullptr, new LaComb(nullptr, new LaHyp(1, 0), nullptr, new LaHyp(2, 0)), nullptr,
+                           new LaComb(nullptr, new LaHyp(3, 0), nullptr, new LaHyp(4, 0)));
+    }
+    ~TwoSumsFixture() { proof->release(); }
+    TableContext ctx;
+    LaProof *proof;
+};
+
+// Mode 0 sums all of A's share; mode 1 sums only the hypotheses tied by the
+// A-local a and keeps the bound on t apart; mode 2 negates B's share.
+TEST(LaInterpolationModes, PartialSumsOfAFixture)
+{
+    TwoSumsFixture f;
+    struct Case {
+        int mode;
+        const char *itp;
+    };
+    for (const Case &c : {Case{0, "(-1*x2 + -1*x3 + -1 >= 0)"}, Case{1, "(and (-1*x2 >= 0) (-1*x3 + -1 >= 0))"},
+                          Case{2, "(-1*x2 + -1*x3 + 1 > 0)"}, Case{7, "(-1*x2 + -1*x3 + -1 >= 0)"}}) {
+        Interpolator itp(true, c.mode);
+        EXPECT_EQ(itp.get_interpolant(f.ctx, f.proof).to_string(), c.itp) << "mode " << c.mode;
+        // A request after another gives the same.
+        EXPECT_EQ(itp.get_interpolant(f.ctx, f.proof).to_string(), c.itp) << "mode " << c.mode;
+    }
+    // Errors of the swapped request leave the mode as it was.
+    Interpolator itp(true, 2);
+    EXPECT_THROW(itp.get_interpolant(f.ctx, nullptr), Interpolator::error);
+    EXPECT_EQ(itp.mode(), 2);
+    EXPECT_EQ(itp.get_interpolant(f.ctx, f.proof).to_string(), "(-1*x2 + -1*x3 + 1 > 0)");
+}
+
+// A: s <= 0, s + t <= -1; B: 2s + t >= 1 (s, t shared). Two A pieces over s
+// are summed unless a B hypothesis on s came before them in the walk.
+TEST(LaInterpolationModes, PiecesMergedByWhatBShowedSoFar)
+{
+    TableContext ctx;
+    LinearCombination s_t, s2_t;
+    s_t.add(Number(1L), 2);
+    s_t.add(Number(1L), 3);
+    s2_t.add(Number(2L), 2);
+    s2_t.add(Number(1L), 3);
+    ctx.define(12, s_t);
+    ctx.define(13, s2_t);
+    ctx.add(5, 2, 0, UPPER, true);
+    ctx.add(6, 12, -1, UPPER, true);
+    ctx.add(7, 13, 1, LOWER, false);
+    auto a_part = [] { return new LaComb(nullptr, new LaHyp(5, 0), nullptr, new LaHyp(6, 0)); };
+    LaProof *a_first = new LaComb(nullptr, a_part(), nullptr, new LaHyp(7, 0));
+    LaProof *b_first = new LaComb(nullptr, new LaHyp(7, 0), nullptr, a_part());
+    Interpolator itp(true, 1);
+    EXPECT_EQ(itp.get_interpolant(ctx, a_first).to_string(), "(-2*x2 + -1*x3 + -1 >= 0)");
+    EXPECT_EQ(itp.get_interpolant(ctx, b_first).to_string(), "(and (-1*x2 + 0 >= 0) (-1*x2 + -1*x3 + -1 >= 0))");
+    a_first->release();
+    b_first->release();
+}
+
+// The negation of every kind of interpolant, checked by evaluation.
+TEST(LaInterpolationModes, NegatedInterpolants)
+{
+    LinearCombination x_minus_1;
+    x_minus_1.add(Number(1L), 1);
+    x_minus_1.add_constant(Number(-1L));
+    LinearCombination y;
+    y.add(Number(1L), 2);
+    const std::vector<Interpolant> cases = {
+        Interpolant::atom(x_minus_1, false),
+        Interpolant::atom(x_minus_1, true),
+        Interpolant::equation(x_minus_1),
+        Interpolant::congruence(x_minus_1, Number(3L)),
+        Interpolant::join(Interpolant::AND, Interpolant::atom(x_minus_1, false), Interpolant::atom(y, true)),
+        Interpolant::join(Interpolant::OR, Interpolant::equation(y), Interpolant::congruence(x_minus_1, Number(2L))),
+        Interpolant::constant(true),
+        Interpolant::constant(false),
+    };
+    for (const Interpolant &i : cases) {
+        const Interpolant n = i.negated();
+        for (long x = -4; x <= 4; ++x) {
+            for (long v = -2; v <= 2; ++v) {
+                const std::map<int, Number> pt{{1, Number(x)}, {2, Number(v)}};
+                EXPECT_NE(i.eval(pt), n.eval(pt)) << i.to_string() << " / " << n.to_string() << " at " << x << "," << v;
+            }
+        }
+    }
+    EXPECT_THROW(Interpolant::congruence(x_minus_1, Number(100000L)).negated(), Interpolator::error);
+}
+
+// The proof tree, each hypothesis with its combination (read "lc >= 0").
+TEST(LaInterpolationDebug, ProofPrinter)
+{
+    TwoSumsFixture f;
+    std::ostringstream out;
+    Interpolator().print_proof(f.ctx, f.proof, out);
+    EXPECT_EQ(out.str(), "(LACOMB: 1 1\n"
+                         " (LACOMB: 1 1\n"
+                         "  (LAHYP: 1 0 -> -1*x1 + 0 = 0)\n"
+                         "  (LAHYP: 2 0 -> 1*x1 + -1*x2 + 0 = 0))\n"
+                         " (LACOMB: 1 1\n"
+                         "  (LAHYP: 3 0 -> -1*x3 + -1 = 0)\n"
+                         "  (LAHYP: 4 0 -> 1*x2 + 1*x3 + -1 = 0)))\n");
+    // The other rules; a missing premise prints as unknown.
+    auto *def = new LinearCombination;
+    def->add(Number(1L), 1);
+    LaProof *p = new LaNeq(5, new LaComb(new Number(2L), new LaFakeHyp(4, 1, def), nullptr, new LaHyp(-1, 0)),
+                           new LaCombImp(3, 0,
+                                         new laz::LaZTighteningProof(
+                                             2, Number(1L), {laz::LaZEqSubProof::Equation{1, 0, Number(-3L)}},
+                                             Number(3L))));
+    std::ostringstream out2;
+    Interpolator().print_proof(f.ctx, p, out2);
+    EXPECT_EQ(out2.str(), "(LANEQ: 5\n"
+                          " (LACOMB: 2 1\n"
+                          "  (LAFAKEHYP: 4 1 1*x1 = 0)\n"
+                          "  (LAHYP: -1 0 -> EMPTY))\n"
+                          " (LACOMBIMP: 3 0 -> -1*x3 + -1 = 0\n"
+                          "  (LATIGHTHYP: 2 -3*1 )))\n");
+    p->release();
+    std::ostringstream out3;
+    Interpolator().print_proof(f.ctx, nullptr, out3);
+    EXPECT_EQ(out3.str().rfind("(UNKNOWN: ", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::string file_text(const std::string &name)
+{
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs in a fresh folder, back to the old working folder at the end.
+struct InTempFolder {
+    InTempFolder()
+    {
+        old = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "la_dump_XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        std::filesystem::current_path(dir);
+    }
+    ~InTempFolder()
+    {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path old, dir;
+};
+
+// A: x <= 0, B: 1 <= x. The five benchmarks of each check, numbered by
+// call; a link at a benchmark's name is not followed.
+TEST(LaInterpolationDebug, DumpCheckBenchmarks)
+{
+    TermProblem p;
+    Term *x = p.var("x");
+    Term *a = p.tm.make_leq(x, p.tm.make_int_number(0)), *b = p.tm.make_leq(p.tm.make_int_number(1), x);
+    LaProof *proof = p.refute({p.tell(a, false, 'A'), p.tell(b, false, 'B')});
+    ASSERT_NE(proof, nullptr);
+    ClassifierItpContext ctx(p.simplex, p.slacks, p.itp_mapper, p.classifier);
+    Interpolator itp;
+    Term *i = p.itp_mapper.to_term(itp.get_interpolant(ctx, proof));
+    auto text = [&](Term *f) {
+        std::ostringstream s;
+        SmtLib1TermPrinter(p.tm, nullptr, "QF_LRA", "").print(s, f);
+        return s.str();
+    };
+    InTempFolder tmp;
+    ASSERT_TRUE(itp.dump_check(p.itp_mapper, p.classifier, proof, i));
+    Term *all_a = p.tm.make_and(p.tm.make_true(), a), *all_b = p.tm.make_and(p.tm.make_true(), b);
+    EXPECT_EQ(file_text("la_a_imp_itp.001.smt"), text(p.tm.make_and(all_a, p.tm.make_not(i))));
+    EXPECT_EQ(file_text("la_b_and_itp.001.smt"), text(p.tm.make_and(all_b, i)));
+    EXPECT_EQ(file_text("la_a.001.smt"), text(all_a));
+    EXPECT_EQ(file_text("la_b.001.smt"), text(all_b));
+    EXPECT_EQ(file_text("la_itp.001.smt"), text(i));
+    EXPECT_NE(file_text("la_itp.001.smt").find("QF_LRA"), std::string::npos);
+    ASSERT_TRUE(itp.dump_check(p.itp_mapper, p.classifier, proof, i));
+    EXPECT_EQ(file_text("la_itp.002.smt"), text(i));
+    {
+        std::ofstream("victim") << "keep";
+    }
+    std::filesystem::create_symlink("victim", "la_a.003.smt");
+    EXPECT_FALSE(itp.dump_check(p.itp_mapper, p.classifier, proof, i));
+    EXPECT_EQ(file_text("victim"), "keep");
+    EXPECT_EQ(file_text("la_b.003.smt"), text(all_b));
     proof->release();
 }
 
