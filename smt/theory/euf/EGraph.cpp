@@ -278,12 +278,8 @@ bool Solver::assert_literal(Lit l)
         return true;
     }
     bool neg = lit_negated(l);
-    // A disequality the graph derived itself (or was told before) already
-    // separates the two classes: recording it again changes nothing.
-    const bool separated = neg && atoms_[i].known_false && !atoms_[i].boolean;
     if (!atoms_[i].known) {
         atoms_[i].known = true;
-        atoms_[i].known_false = neg;
         undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
     }
     const Atom &a = atoms_[i];
@@ -301,9 +297,6 @@ bool Solver::assert_literal(Lit l)
         if (rx == ry) {
             set_conflict(a.x, a.y, l);
             return false;
-        }
-        if (separated) {
-            return true;
         }
         nodes_[rx].diseqs.push_back({a.x, a.y, l});
         nodes_[ry].diseqs.push_back({a.x, a.y, l});
@@ -469,7 +462,6 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 {
     Atom &a = atoms_[i];
     a.known = true;
-    a.known_false = negated;
     a.ex = x;
     a.ey = y;
     if (!negated || a.boolean) {
@@ -676,7 +668,6 @@ void Solver::undo(const UndoEntry &e)
         break;
     case Undo::Known:
         atoms_[e.a].known = false;
-        atoms_[e.a].known_false = false;
         break;
     }
 }

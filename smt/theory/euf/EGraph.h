@@ -163,7 +163,6 @@ private:
         std::uint32_t x, y; // the sides (for a Boolean application: itself and true)
         bool boolean = false;
         bool known = false; // asserted or implied
-        bool known_false = false; // known, with the negative polarity
         bool retracted = false;
         // an implication is explained by ex = ey, and for a negated
         // equality also by fx = fy and the disequality literal flit
