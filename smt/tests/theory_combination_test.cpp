@@ -273,6 +273,83 @@ TEST(TheoryCombination, RandomProblemsHaveModels)
     }
 }
 
+// The same random problems with and without the equality hub: the answers
+// agree, and every model satisfies every assertion. With the hub the
+// congruences of the equality theory reach the arithmetic at once, so
+// fewer interface equalities are needed.
+TEST(TheoryCombination, EqualityHubKeepsAnswersAndModels)
+{
+    for (const char *sort : {"Int", "Real"}) {
+        std::mt19937 rng(sort[0] + 17);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        std::function<std::string(int)> term = [&](int depth) -> std::string {
+            switch (pick(depth > 0 ? 5 : 2)) {
+            case 0:
+                return std::string(1, "xyz"[pick(3)]);
+            case 1:
+                return std::to_string(pick(3));
+            case 2:
+            case 3:
+                return "(f " + term(depth - 1) + ")";
+            default:
+                return "(+ " + term(depth - 1) + " " + term(depth - 1) + ")";
+            }
+        };
+        auto literal = [&]() {
+            const char *rel[] = {"=", "<=", "<"};
+            std::string a = std::string("(") + rel[pick(3)] + " " + term(2) + " " + term(2) + ")";
+            return pick(5) < 3 ? a : "(not " + a + ")";
+        };
+        std::string decls = std::string("(declare-fun x () ") + sort + ")(declare-fun y () " + sort +
+                            ")(declare-fun z () " + sort + ")(declare-fun f (" + sort + ") " + sort + ")";
+        int answers[2] = {0, 0};
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::string> texts;
+            for (int n = 2 + pick(5); n > 0; --n) {
+                texts.push_back(pick(10) < 3 ? "(or " + literal() + " " + literal() + ")" : literal());
+            }
+            std::string script = decls;
+            for (const auto &t : texts) {
+                script += "(assert " + t + ")";
+            }
+            SCOPED_TRACE(script);
+            std::string expected;
+            for (bool hub : {false, true}) {
+                Session s(2, true, hub);
+                std::string answer = s.run(script + "(check-sat)");
+                ASSERT_TRUE(answer == "sat\n" || answer == "unsat\n") << answer;
+                if (!hub) {
+                    expected = answer;
+                    ++answers[answer == "sat\n" ? 0 : 1];
+                } else {
+                    EXPECT_EQ(answer, expected);
+                }
+                if (answer == "sat\n") {
+                    expect_model_satisfies(s, texts);
+                }
+            }
+        }
+        EXPECT_GT(answers[0], 0);
+        EXPECT_GT(answers[1], 0);
+    }
+    // a congruence that refutes an arithmetic bound needs no interface
+    // equality once the hub passes it on
+    const std::string text = "(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                             "(assert (<= x y))(assert (or (= x y) (= x (- y 1))))(assert (< (f x) (f y)))"
+                             "(assert (not (= x (- y 1))))(check-sat)";
+    std::string needed[2];
+    for (bool hub : {false, true}) {
+        Session s(2, false, hub);
+        ASSERT_EQ(s.run(text), "unsat\n");
+        auto sections = s.env->search_stats().theories;
+        ASSERT_FALSE(sections.empty());
+        ASSERT_FALSE(sections[0].second.empty());
+        needed[hub ? 1 : 0] = sections[0].second[0].second;
+    }
+    EXPECT_NE(needed[0], "0");
+    EXPECT_EQ(needed[1], "0");
+}
+
 // The manager's counters come first, in a section without a name, then
 // one section per enabled theory with its call counters.
 TEST(TheoryCombination, Statistics)
