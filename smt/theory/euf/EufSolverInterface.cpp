@@ -64,9 +64,10 @@ void EufSolverInterface::set_eq_listener(EqPropagationHub *hub)
     TheorySolver::set_eq_listener(hub);
     egraph_->set_propagator(nullptr);
     propagator_.reset();
-    // proofs of other theories do not yet rest on equalities given to them
+    // proofs and interpolants of other theories do not yet rest on
+    // equalities given to them
     const Configuration *root = options_ && options_->owner ? options_->owner->owner : nullptr;
-    if (hub && !(root && root->proof_generation)) {
+    if (hub && !(root && (root->proof_generation || root->interpolation))) {
         propagator_ = std::make_unique<EufEqPropagator>(this, hub);
         egraph_->set_propagator(propagator_.get());
     }
