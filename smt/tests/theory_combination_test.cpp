@@ -216,49 +216,73 @@ TEST(TheoryCombination, PushAndPop)
 }
 
 // Random small problems over functions, sums, if-then-else terms and
-// numerals: every satisfiable one has a model that satisfies each assertion
-// and keeps the functions functional.
+// numerals, with their declarations.
+struct RandomProblems {
+    std::mt19937 rng;
+    std::string sort;
+
+    RandomProblems(unsigned seed, const char *sort) : rng(seed), sort(sort) {}
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    std::string term(int depth)
+    {
+        switch (pick(depth > 0 ? 6 : 2)) {
+        case 0:
+            return std::string(1, "xyz"[pick(3)]);
+        case 1: {
+            int n = pick(6) - 2;
+            return n >= 0 ? std::to_string(n) : "(- " + std::to_string(-n) + ")";
+        }
+        case 2:
+            return "(f " + term(depth - 1) + ")";
+        case 3:
+            return "(g " + term(depth - 1) + " " + term(depth - 1) + ")";
+        case 4:
+            return "(+ " + term(depth - 1) + " " + term(depth - 1) + ")";
+        default:
+            return "(ite p " + term(depth - 1) + " " + term(depth - 1) + ")";
+        }
+    }
+    std::string literal()
+    {
+        const char *rel[] = {"=", "<=", "<"};
+        std::string a = std::string("(") + rel[pick(3)] + " " + term(2) + " " + term(2) + ")";
+        return pick(5) < 3 ? a : "(not " + a + ")";
+    }
+    std::string declarations() const
+    {
+        return "(declare-fun x () " + sort + ")(declare-fun y () " + sort + ")(declare-fun z () " + sort +
+               ")(declare-fun f (" + sort + ") " + sort + ")(declare-fun g (" + sort + " " + sort + ") " + sort +
+               ")(declare-fun p () Bool)";
+    }
+    // The assertions of one problem and the script that asserts them.
+    std::vector<std::string> assertions()
+    {
+        std::vector<std::string> texts;
+        for (int n = 2 + pick(5); n > 0; --n) {
+            texts.push_back(pick(10) < 3 ? "(or " + literal() + " " + literal() + ")" : literal());
+        }
+        return texts;
+    }
+    std::string script(const std::vector<std::string> &texts) const
+    {
+        std::string out = declarations();
+        for (const auto &t : texts) {
+            out += "(assert " + t + ")";
+        }
+        return out;
+    }
+};
+
+// Every satisfiable random problem has a model that satisfies each
+// assertion and keeps the functions functional.
 TEST(TheoryCombination, RandomProblemsHaveModels)
 {
     for (const char *sort : {"Int", "Real"}) {
-        std::mt19937 rng(sort[0]);
-        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        std::function<std::string(int)> term = [&](int depth) -> std::string {
-            switch (pick(depth > 0 ? 6 : 2)) {
-            case 0:
-                return std::string(1, "xyz"[pick(3)]);
-            case 1: {
-                int n = pick(6) - 2;
-                return n >= 0 ? std::to_string(n) : "(- " + std::to_string(-n) + ")";
-            }
-            case 2:
-                return "(f " + term(depth - 1) + ")";
-            case 3:
-                return "(g " + term(depth - 1) + " " + term(depth - 1) + ")";
-            case 4:
-                return "(+ " + term(depth - 1) + " " + term(depth - 1) + ")";
-            default:
-                return "(ite p " + term(depth - 1) + " " + term(depth - 1) + ")";
-            }
-        };
-        auto literal = [&]() {
-            const char *rel[] = {"=", "<=", "<"};
-            std::string a = std::string("(") + rel[pick(3)] + " " + term(2) + " " + term(2) + ")";
-            return pick(5) < 3 ? a : "(not " + a + ")";
-        };
-        std::string decls = std::string("(declare-fun x () ") + sort + ")(declare-fun y () " + sort +
-                            ")(declare-fun z () " + sort + ")(declare-fun f (" + sort + ") " + sort +
-                            ")(declare-fun g (" + sort + " " + sort + ") " + sort + ")(declare-fun p () Bool)";
+        RandomProblems gen(static_cast<unsigned>(sort[0]), sort);
         int sat = 0;
         for (int round = 0; round < 60; ++round) {
-            std::vector<std::string> texts;
-            for (int n = 2 + pick(5); n > 0; --n) {
-                texts.push_back(pick(10) < 3 ? "(or " + literal() + " " + literal() + ")" : literal());
-            }
-            std::string script = decls;
-            for (const auto &t : texts) {
-                script += "(assert " + t + ")";
-            }
+            std::vector<std::string> texts = gen.assertions();
+            std::string script = gen.script(texts);
             SCOPED_TRACE(script);
             Session s;
             std::string answer = s.run(script + "(check-sat)");
@@ -270,6 +294,83 @@ TEST(TheoryCombination, RandomProblemsHaveModels)
             expect_model_satisfies(s, texts);
         }
         EXPECT_GT(sat, 0);
+    }
+}
+
+// The same random problems with and without the equality hub: the answers
+// agree, and every model satisfies every assertion. With the hub the
+// congruences of the equality theory reach the arithmetic at once, so
+// fewer interface equalities are needed.
+TEST(TheoryCombination, EqualityHubKeepsAnswersAndModels)
+{
+    for (const char *sort : {"Int", "Real"}) {
+        RandomProblems gen(static_cast<unsigned>(sort[0]) + 17, sort);
+        int answers[2] = {0, 0};
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::string> texts = gen.assertions();
+            std::string script = gen.script(texts);
+            SCOPED_TRACE(script);
+            std::string expected;
+            for (bool hub : {false, true}) {
+                Session s(2, true, hub);
+                std::string answer = s.run(script + "(check-sat)");
+                ASSERT_TRUE(answer == "sat\n" || answer == "unsat\n") << answer;
+                if (!hub) {
+                    expected = answer;
+                    ++answers[answer == "sat\n" ? 0 : 1];
+                } else {
+                    EXPECT_EQ(answer, expected);
+                }
+                if (answer == "sat\n") {
+                    expect_model_satisfies(s, texts);
+                }
+            }
+        }
+        EXPECT_GT(answers[0], 0);
+        EXPECT_GT(answers[1], 0);
+    }
+    // a congruence that refutes an arithmetic bound needs no interface
+    // equality once the hub passes it on
+    const std::string text = "(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                             "(assert (<= x y))(assert (or (= x y) (= x (- y 1))))(assert (< (f x) (f y)))"
+                             "(assert (not (= x (- y 1))))(check-sat)";
+    std::string needed[2];
+    for (bool hub : {false, true}) {
+        Session s(2, false, hub);
+        ASSERT_EQ(s.run(text), "unsat\n");
+        auto sections = s.env->search_stats().theories;
+        ASSERT_FALSE(sections.empty());
+        ASSERT_FALSE(sections[0].second.empty());
+        needed[hub ? 1 : 0] = sections[0].second[0].second;
+    }
+    EXPECT_NE(needed[0], "0");
+    EXPECT_EQ(needed[1], "0");
+}
+
+// Proofs of the arithmetic do not rest on equalities handed to it, so with
+// proofs or interpolants the equality theory keeps its congruences to itself;
+// the answer is the same.
+TEST(TheoryCombination, EqualityHubIdleUnderProofGeneration)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode == 0 ? "no proofs" : mode == 1 ? "proofs" : "interpolation");
+        const bool proofs = mode != 0;
+        Configuration config;
+        config.proof_generation = mode == 1;
+        config.interpolation = mode == 2;
+        Environment env(config);
+        std::ostringstream out;
+        SmtLib2Script runner(env, out);
+        std::istringstream in("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                              "(assert (= x y))(assert (< (f x) (f y)))(check-sat)");
+        runner.run(in);
+        if (mode != 2) { // interpolation asks for groups first
+            EXPECT_EQ(out.str(), "unsat\n");
+        }
+        auto *m = dynamic_cast<StdTheoryManager *>(env.get_theory_manager());
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->eq_hub(), nullptr);
+        EXPECT_EQ(m->euf_solver()->egraph().propagator() != nullptr, !proofs);
     }
 }
 

@@ -69,14 +69,24 @@ private:
     // Switches the e-graph's re-adding off for its lifetime.
     class ReaddOff {
     public:
-        explicit ReaddOff(euf::Solver &g) : g_(g), saved_(g.readd_mode()) { g_.set_readd_mode(false); }
-        ~ReaddOff() { g_.set_readd_mode(saved_); }
+        // also keeps the equalities the checker asserts from other theories
+        explicit ReaddOff(euf::Solver &g) : g_(g), saved_(g.readd_mode()), propagator_(g.propagator())
+        {
+            g_.set_readd_mode(false);
+            g_.set_propagator(nullptr);
+        }
+        ~ReaddOff()
+        {
+            g_.set_propagator(propagator_);
+            g_.set_readd_mode(saved_);
+        }
         ReaddOff(const ReaddOff &) = delete;
         ReaddOff &operator=(const ReaddOff &) = delete;
 
     private:
         euf::Solver &g_;
         bool saved_;
+        euf::EqPropagator *propagator_;
     };
 
     void count_classes(const std::vector<Term *> &reps, ClassCount &counts);

@@ -314,7 +314,30 @@ bool Solver::propagate()
         merge(p.a, p.b, p.reason);
     }
     pending_.clear();
+    if (!derived_.empty()) {
+        report_derived();
+    }
     return !conflict_.active;
+}
+
+EqPropagator::~EqPropagator() = default;
+
+void Solver::report_derived()
+{
+    // the receiver may add terms, which propagates again: take the list first
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    pairs.swap(derived_);
+    if (conflict_.active || !propagator_) {
+        return;
+    }
+    const std::uint32_t rf = root(false_node_);
+    for (auto [a, b] : pairs) {
+        // a Boolean application equal to false says nothing another theory uses
+        if (a == rf || b == rf || root(a) != root(b)) {
+            continue;
+        }
+        propagator_->on_equality(nodes_[a].term, nodes_[b].term, static_cast<std::uint32_t>(undo_.size()));
+    }
 }
 
 void Solver::reroot(std::uint32_t n)
@@ -341,6 +364,9 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     ++merges_;
     if (reason == CONGRUENCE) {
         ++congruences_;
+        if (propagator_) {
+            derived_.emplace_back(a, b);
+        }
     }
     log_merge(a, b, reason);
     // a clash found here is reported once the merge is done, so that its
@@ -587,6 +613,7 @@ void Solver::backtrack(unsigned level)
     }
     level_marks_.resize(level);
     pending_.clear();
+    derived_.clear();
     implied_.clear();
     implied_head_ = 0;
     conflict_ = Conflict{};

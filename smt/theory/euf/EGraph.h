@@ -48,6 +48,15 @@ public:
     virtual void choose_root(RootNode &first, RootNode &second) = 0;
 };
 
+// Receives the equalities between terms that the graph derives by
+// congruence (never the asserted ones). The stamp is the height of the undo
+// stack once the equality holds.
+class EqPropagator {
+public:
+    virtual ~EqPropagator();
+    virtual bool on_equality(Term *a, Term *b, std::uint32_t stamp) = 0;
+};
+
 class Solver {
 public:
     explicit Solver(TermManager &tm);
@@ -64,6 +73,9 @@ public:
     // Steers the choice of representatives at every merge (not owned); null
     // restores the graph's own rule.
     void set_root_selector(EqRootSelector *selector) { root_selector_ = selector; }
+    // Where derived equalities go (not owned); null reports none.
+    void set_propagator(EqPropagator *p) { propagator_ = p; }
+    EqPropagator *propagator() const { return propagator_; }
 
     // Adds a term and its arguments (once).
     void add_term(Term *t);
@@ -215,6 +227,8 @@ private:
     void insert_signature(std::uint32_t n);
     bool propagate();
     void merge(std::uint32_t a, std::uint32_t b, Lit reason);
+    // Hands the congruences of the last propagation to the propagator.
+    void report_derived();
     void reroot(std::uint32_t n);
     void check_atom(std::uint32_t a);
     void check_bool_class(std::uint32_t r);
@@ -270,6 +284,9 @@ private:
     bool top_congruence_ = false;
     std::vector<std::pair<Term *, Term *>> used_congruences_;
     EqRootSelector *root_selector_ = nullptr;
+    EqPropagator *propagator_ = nullptr;
+    // congruences merged by the propagation in progress, reported once it ends
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> derived_;
 };
 
 } // namespace qsol::euf

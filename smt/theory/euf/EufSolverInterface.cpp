@@ -4,6 +4,7 @@
 #include "smt/theory/euf/EufSolverInterface.h"
 
 #include "smt/proof/ProofManager.h"
+#include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/euf/Interpolator.h"
 
@@ -21,8 +22,73 @@ EufSolverInterface::EufSolverInterface(EufConfig *options, TermManager *tm)
     egraph_->set_logger(logger);
 }
 
+namespace {
+
+// An equality the graph derived, explained by the graph as it is when asked.
+class EufEq : public TheoryEq {
+public:
+    EufEq(Term *a, Term *b, EufSolverInterface *owner) : TheoryEq(a, b), owner_(owner) {}
+    void explain(std::vector<TheoryLit> &out) const override
+    {
+        std::vector<TheoryLit> why;
+        if (!owner_->explain_equality(lhs(), rhs(), why)) {
+            // a reason missing from a clause would make it wrong
+            throw TheorySolver::error("an equality no longer derived was asked to explain itself");
+        }
+        out.insert(out.end(), why.begin(), why.end());
+    }
+    TheoryEq *clone() const override { return new EufEq(lhs(), rhs(), owner_); }
+
+private:
+    EufSolverInterface *owner_;
+};
+
+// Hands the graph's congruences to the other theories through the hub.
+class EufEqPropagator : public euf::EqPropagator {
+public:
+    EufEqPropagator(EufSolverInterface *owner, EqPropagationHub *hub) : owner_(owner), hub_(hub) {}
+    bool on_equality(Term *a, Term *b, std::uint32_t) override
+    {
+        return hub_->propagate(owner_, EufEq(a, b, owner_));
+    }
+
+private:
+    EufSolverInterface *owner_;
+    EqPropagationHub *hub_;
+};
+
+} // namespace
+
+void EufSolverInterface::set_eq_listener(EqPropagationHub *hub)
+{
+    TheorySolver::set_eq_listener(hub);
+    egraph_->set_propagator(nullptr);
+    propagator_.reset();
+    // proofs and interpolants of other theories do not yet rest on
+    // equalities given to them
+    const Configuration *root = options_ && options_->owner ? options_->owner->owner : nullptr;
+    if (hub && !(root && (root->proof_generation || root->interpolation))) {
+        propagator_ = std::make_unique<EufEqPropagator>(this, hub);
+        egraph_->set_propagator(propagator_.get());
+    }
+}
+
+bool EufSolverInterface::explain_equality(Term *a, Term *b, std::vector<TheoryLit> &out)
+{
+    if (!egraph_->has_term(a) || !egraph_->has_term(b) || !egraph_->are_equal(a, b)) {
+        return false;
+    }
+    std::vector<euf::Lit> lits;
+    egraph_->explain_equal(a, b, lits);
+    std::vector<TheoryLit> expanded;
+    expand_interface_eqs(lits, expanded);
+    out.insert(out.end(), expanded.begin(), expanded.end());
+    return true;
+}
+
 EufSolverInterface::~EufSolverInterface()
 {
+    egraph_->set_propagator(nullptr);
     for (auto &[t, eq] : interface_eqs_) {
         eq->dispose();
     }

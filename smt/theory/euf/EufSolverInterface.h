@@ -47,10 +47,15 @@ public:
     // The Ackermann clause of a pair of applications of one symbol.
     std::uint32_t generate_lemma(std::pair<Term *, Term *> pair, std::vector<TheoryLit> &out);
     std::uint32_t next_lemma_id() { return next_lemma_id_++; }
+    // The literals that make two terms equal in the graph, equalities that
+    // other theories derived replaced by their reasons; false (out
+    // untouched) when the graph does not hold them equal.
+    bool explain_equality(Term *a, Term *b, std::vector<TheoryLit> &out);
 
     std::string name() const override { return "euf"; }
     bool is_euf() const override { return true; }
     void set_logger(LogStream *l) override;
+    void set_eq_listener(EqPropagationHub *hub) override;
     TellAtomResult tell_atom(Term *atom) override;
     void retract_atom(Term *atom) override;
     void new_level() override;
@@ -117,6 +122,7 @@ private:
     std::uint32_t lemmas_generated_ = 0, lemmas_deleted_ = 0;
     std::set<SymbolTag> dyn_ack_tags_;
     std::unique_ptr<euf::Interpolator> interpolator_;
+    std::unique_ptr<euf::EqPropagator> propagator_;
 };
 
 } // namespace qsol

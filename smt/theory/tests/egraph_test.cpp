@@ -477,3 +477,70 @@ TEST(EGraph, ProofStepsReleaseWhatTheyHold)
 }
 
 } // namespace
+
+// Records the derived equalities the graph hands out, checking each against
+// the graph at the moment it arrives.
+struct RecordingPropagator : euf::EqPropagator {
+    euf::Solver *graph = nullptr;
+    std::vector<std::pair<Term *, Term *>> seen;
+    bool on_equality(Term *a, Term *b, std::uint32_t) override
+    {
+        EXPECT_TRUE(graph->are_equal(a, b));
+        EXPECT_FALSE(graph->in_conflict());
+        seen.emplace_back(std::min(a, b), std::max(a, b));
+        return true;
+    }
+};
+
+// Congruences reach the propagator, asserted equalities do not; nothing is
+// reported from an inconsistent graph, after a backtrack took the pair
+// apart, or once the propagator is removed.
+TEST(EGraph, PropagatorHearsDerivedEqualitiesOnly)
+{
+    TermManager tm;
+    Type *u = tm.get_type_by_name("U", false);
+    Decl *f = tm.make_symbol("f", tm.get_function_type({u}, u));
+    auto constant = [&](const char *n) { return tm.make_constant(tm.make_symbol(n, u)); };
+    Term *a = constant("a"), *b = constant("b"), *c = constant("c");
+    auto app = [&](Term *x) {
+        std::vector<Term *> args{x};
+        return tm.make_uninterpreted_function(f, args);
+    };
+    Term *fa = app(a), *fb = app(b), *fc = app(c), *ffa = app(fa), *ffb = app(fb);
+    Term *ab = tm.make_equal(a, b), *bc = tm.make_equal(b, c), *fafc = tm.make_equal(fa, fc);
+    euf::Solver eg(tm);
+    RecordingPropagator rec;
+    rec.graph = &eg;
+    eg.set_propagator(&rec);
+    for (Term *t : {ffa, ffb, fc}) {
+        eg.add_term(t);
+    }
+    for (Term *t : {ab, bc, fafc}) {
+        eg.add_atom(t);
+    }
+    auto pair = [](Term *x, Term *y) { return std::make_pair(std::min(x, y), std::max(x, y)); };
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(ab, false)));
+    std::set<std::pair<Term *, Term *>> seen(rec.seen.begin(), rec.seen.end());
+    EXPECT_EQ(seen, (std::set<std::pair<Term *, Term *>>{pair(fa, fb), pair(ffa, ffb)}));
+    // a term added later meets its congruent application at once
+    rec.seen.clear();
+    eg.backtrack(0);
+    EXPECT_TRUE(rec.seen.empty());
+    EXPECT_FALSE(eg.are_equal(fa, fb));
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(fafc, true)));
+    rec.seen.clear();
+    // b = c merges f(b) and f(c), whose clash with f(a) != f(c) comes only
+    // after a = b: the clash drops what that propagation derived
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(bc, false)));
+    EXPECT_EQ(rec.seen, (std::vector<std::pair<Term *, Term *>>{pair(fb, fc)}));
+    rec.seen.clear();
+    EXPECT_FALSE(eg.assert_literal(euf::make_lit(ab, false)));
+    EXPECT_TRUE(rec.seen.empty());
+    eg.backtrack(0);
+    eg.set_propagator(nullptr);
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(ab, false)));
+    EXPECT_TRUE(rec.seen.empty());
+}
