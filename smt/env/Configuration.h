@@ -91,7 +91,7 @@ struct LaConfig {
     bool split_rat_eq = true;
     bool delay_alien = false;
     int pivoting_greedy_threshold = 0;
-    int extra_int = 0; // engine constant without an option
+    int interpolation_mode = 0; // set by the IC3 module; no option names it
     bool interpolation_laz_use_floor = true;
     bool pure_equality_filtering = false;
     bool detect_euf_fragment = false;

@@ -169,7 +169,7 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
         return t ? classifier.classify_deep(t, false) : itp::AB_COMMON;
     };
     la::SimplexItpContext context(simplex_, slacks_, is_a, var_class);
-    la::Interpolator interpolator;
+    la::Interpolator interpolator(config_->interpolation_laz_use_floor, config_->interpolation_mode);
     Term *itp;
     try {
         itp = la::LaItpMapper(tm, mapper_).to_term(interpolator.get_interpolant(context, lp));
