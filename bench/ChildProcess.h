@@ -15,6 +15,16 @@
 #include <thread>
 #include <vector>
 
+// The value of the command-line option at argv[i], which is argv[i + 1]
+// (i moves past it); exits with a message when the option has none.
+inline std::string option_value(int argc, char** argv, int& i) {
+  if (i + 1 >= argc) {
+    std::fprintf(stderr, "%s needs a value\n", argv[i]);
+    std::exit(2);
+  }
+  return argv[++i];
+}
+
 // A file of the given text created (exclusively) in the temporary
 // directory, its name starting with stem; exits when it cannot be made.
 inline std::string child_temp_file(const std::string& stem, const std::string& text) {

@@ -125,13 +125,7 @@ int main(int argc, char **argv)
     double timeout_s = 60;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+        auto value = [&] { return option_value(argc, argv, i); };
         if (a == "--solver") {
             solver = value();
         } else if (a == "--dir") {
