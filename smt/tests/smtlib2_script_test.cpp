@@ -79,6 +79,36 @@ TEST(SmtLib2Script, ModelOfADeclaredSort)
     EXPECT_NE(out.find("\n  (define-fun y () U "), std::string::npos) << out;
 }
 
+// Sat answers over functions and integers come with models that satisfy
+// every assertion, also where a variable occurs only inside a function's
+// argument (x in (f (+ x (- 1)))) while another argument's value could
+// coincide with that argument's.
+TEST(SmtLib2Script, ModelsOfFunctionsOverIntegers)
+{
+    const char *decls = "(set-option :produce-models true)(set-logic QF_UFLIA)"
+                        "(declare-fun x () Int)(declare-fun y () Int)(declare-fun z () Int)"
+                        "(declare-fun f (Int) Int)(declare-fun g (Int Int) Int)";
+    const char *problems[] = {
+        "(assert (not (<= 1 (f (g (- 2) 3)))))(assert (= (- 2) y))(assert (< 2 (f (+ 3 z))))"
+        "(assert (not (= (- 2) (f 3))))(assert (not (< (f (+ x (- 1))) (+ (+ (- 2) z) 0))))",
+        "(assert (< 2 (f (+ 3 z))))(assert (<= z (f (+ x (- 1)))))(assert (= (f (g x z)) (+ y 1)))",
+    };
+    for (const char *problem : problems) {
+        SCOPED_TRACE(problem);
+        Configuration config;
+        config.model_generation = true;
+        Environment env(config);
+        std::ostringstream out;
+        SmtLib2Script runner(env, out);
+        std::istringstream in(std::string(decls) + problem +
+                              "(check-sat)(get-value (x z (f (+ 3 z)) (f (+ x (- 1)))))(get-model)");
+        runner.run(in);
+        EXPECT_EQ(out.str().rfind("sat\n", 0), 0u) << out.str();
+        EXPECT_EQ(out.str().find("(error"), std::string::npos) << out.str();
+        EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+    }
+}
+
 // Every corpus problem runs; those the environment can decide must get the
 // expected answer, the others are answered unknown (their theories come
 // with the theory solvers).

@@ -273,28 +273,53 @@ struct RandomProblems {
     }
 };
 
-// Every satisfiable random problem has a model that satisfies each
-// assertion and keeps the functions functional.
+// Runs rounds of random problems, each extended by `extra` when given:
+// every answer is sat or unsat, and every sat answer has a model that
+// satisfies each assertion and keeps the functions functional. Returns the
+// number of sat answers.
+int check_random_problems(RandomProblems &gen, int rounds,
+                          const std::function<void(std::vector<std::string> &)> &extra = {})
+{
+    int sat = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::string> texts = gen.assertions();
+        if (extra) {
+            extra(texts);
+        }
+        std::string script = gen.script(texts);
+        SCOPED_TRACE(script);
+        Session s;
+        std::string answer = s.run(script + "(check-sat)");
+        if (answer != "sat\n") {
+            EXPECT_EQ(answer, "unsat\n");
+            continue;
+        }
+        ++sat;
+        expect_model_satisfies(s, texts);
+    }
+    return sat;
+}
+
 TEST(TheoryCombination, RandomProblemsHaveModels)
 {
     for (const char *sort : {"Int", "Real"}) {
         RandomProblems gen(static_cast<unsigned>(sort[0]), sort);
-        int sat = 0;
-        for (int round = 0; round < 60; ++round) {
-            std::vector<std::string> texts = gen.assertions();
-            std::string script = gen.script(texts);
-            SCOPED_TRACE(script);
-            Session s;
-            std::string answer = s.run(script + "(check-sat)");
-            if (answer != "sat\n") {
-                EXPECT_EQ(answer, "unsat\n");
-                continue;
-            }
-            ++sat;
-            expect_model_satisfies(s, texts);
-        }
-        EXPECT_GT(sat, 0);
+        EXPECT_GT(check_random_problems(gen, 60), 0);
     }
+}
+
+// Random integer problems in which a variable may occur only inside the
+// argument of an application (x in (f (+ x (- 1))): the arithmetic still
+// gives such an argument a value, so the theories compare it with the other
+// arguments and applications to equal values keep equal values.
+TEST(TheoryCombination, RandomProblemsWithFreeArguments)
+{
+    RandomProblems gen(41u, "Int");
+    auto free_argument = [&gen](std::vector<std::string> &texts) {
+        texts.push_back("(<= " + gen.term(1) + " (f (+ " + std::string(1, "xyz"[gen.pick(3)]) + " " +
+                        (gen.pick(2) ? "(- 1)" : "3") + ")))");
+    };
+    EXPECT_GT(check_random_problems(gen, 300, free_argument), 0);
 }
 
 // The same random problems with and without the equality hub: the answers

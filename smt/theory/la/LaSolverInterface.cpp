@@ -1024,10 +1024,24 @@ void LaSolverInterface::add_interface_term(Term *t)
         return;
     }
     Decl *d = t->get_decl();
-    const bool linear = tm.term_is_number(d) || d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false) ||
-                        d == tm.get_times_decl(true) || d == tm.get_times_decl(false);
-    if (!linear) {
-        mapper_.var_of_term(t, false);
+    // Every leaf of the term gets a variable, so that the term has a model
+    // value even when no asserted constraint mentions a leaf (x in f(x - 1)
+    // with x free): a term without a value would be left out of the
+    // comparison of the theories' models.
+    std::vector<Term *> stack{t};
+    while (!stack.empty()) {
+        Term *u = stack.back();
+        stack.pop_back();
+        Decl *e = u->get_decl();
+        if (tm.term_is_number(e)) {
+            continue;
+        }
+        if (e == tm.get_plus_decl(true) || e == tm.get_plus_decl(false) || e == tm.get_times_decl(true) ||
+            e == tm.get_times_decl(false)) {
+            stack.insert(stack.end(), u->begin(), u->end());
+            continue;
+        }
+        mapper_.var_of_term(u, false);
     }
     interface_terms_.insert(t);
     if (dormant_ && !tm.term_is_number(d)) {
