@@ -82,7 +82,6 @@ public:
     int combine_theories() override { return final_check(); }
     void build_model() override;
     Term *model_value(Term *t) override;
-    void model_applications(std::vector<Term *> &out) override;
 
     // --- theory combination
     // At a complete assignment every theory accepted: makes engine atoms of

@@ -423,20 +423,6 @@ Term *StdTheoryManager::interface_model_value(Term *t)
     return nullptr;
 }
 
-void StdTheoryManager::model_applications(std::vector<Term *> &out)
-{
-    if (!enabled_[0]) {
-        return;
-    }
-    std::vector<Term *> terms;
-    euf_->egraph().terms(terms);
-    for (Term *t : terms) {
-        if (t->get_arity() > 0 && tm_->is_uf_decl(t->get_decl())) {
-            out.push_back(t);
-        }
-    }
-}
-
 Term *StdTheoryManager::model_value(Term *t)
 {
     if (Term *v = interface_model_value(t)) {

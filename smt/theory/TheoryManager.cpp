@@ -6,6 +6,5 @@ namespace qsol {
 TheoryManager::~TheoryManager() = default;
 
 ProofGraphNode *TheoryManager::export_theory_proof(ProofManager &, proof::Proof *) { return nullptr; }
-void TheoryManager::model_applications(std::vector<Term *> &) {}
 
 } // namespace qsol

@@ -68,11 +68,6 @@ public:
     virtual Term *model_value(Term *t) = 0;
     // The proof-graph node of a theory lemma's proof, or null.
     virtual ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p);
-    // The applications of uninterpreted functions that the theories gave
-    // values: a model evaluates them before any other application, so that
-    // an application the theories never saw (written over a variable that
-    // preprocessing replaced) takes the value of the one they saw.
-    virtual void model_applications(std::vector<Term *> &out);
 };
 
 } // namespace qsol
