@@ -174,12 +174,9 @@ TEST(SmtLib2Parser, ParsesEveryCorpusProblem)
     if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
-    std::ifstream tsv(root / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);
     int parsed = 0;
-    while (std::getline(tsv, line)) {
-        std::string file = line.substr(0, line.find('\t'));
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        const std::string &file = row.file;
         SCOPED_TRACE(file);
         std::ifstream in(root / file);
         TermManager tm;

@@ -118,17 +118,10 @@ TEST(SmtLib2Script, CorpusAnswers)
     if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
-    std::ifstream tsv(root / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);
     int answered = 0;
     int unknown = 0;
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string file, logic, status;
-        std::getline(row, file, '\t');
-        std::getline(row, logic, '\t');
-        std::getline(row, status, '\t');
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        const std::string &file = row.file, &logic = row.logic, &status = row.status;
         SCOPED_TRACE(file);
         // a problem whose simplex pivoting takes minutes
         if (file == "QF_LRA/regress4__bug143.smtv1.smt2") {

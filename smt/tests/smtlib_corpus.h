@@ -3,6 +3,9 @@
 // the tests find it through the source folder CTest names.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 inline std::filesystem::path smtlib_corpus_root()
 {
@@ -11,3 +14,32 @@ inline std::filesystem::path smtlib_corpus_root()
 }
 
 inline bool smtlib_corpus_present() { return std::filesystem::exists(smtlib_corpus_root() / "expected.tsv"); }
+
+// One problem of the corpus as expected.tsv lists it.
+struct SmtlibCorpusRow {
+    std::string file;   // relative to the corpus root
+    std::string logic;
+    std::string status; // "sat" or "unsat"
+};
+
+// The rows of expected.tsv (none when the corpus is absent).
+inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows()
+{
+    std::vector<SmtlibCorpusRow> rows;
+    std::ifstream tsv(smtlib_corpus_root() / "expected.tsv");
+    std::string line;
+    std::getline(tsv, line); // header
+    while (std::getline(tsv, line)) {
+        SmtlibCorpusRow r;
+        std::size_t a = line.find('\t');
+        std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        std::size_t c = b == std::string::npos ? b : line.find('\t', b + 1);
+        r.file = line.substr(0, a);
+        if (b != std::string::npos) {
+            r.logic = line.substr(a + 1, b - a - 1);
+            r.status = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}

@@ -119,15 +119,8 @@ inline void for_each_unsat_corpus_problem(
     const std::function<void(const std::string &, TermManager &, const std::vector<Term *> &)> &fn)
 {
     const std::filesystem::path root = smtlib_corpus_root();
-    std::ifstream tsv(root / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);
-    while (std::getline(tsv, line)) {
-        std::istringstream row(line);
-        std::string file, logic, status;
-        std::getline(row, file, '\t');
-        std::getline(row, logic, '\t');
-        std::getline(row, status, '\t');
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        const std::string &file = row.file, &logic = row.logic, &status = row.status;
         if (!logics.count(logic) || status != "unsat" || std::filesystem::file_size(root / file) > max_size) {
             continue;
         }

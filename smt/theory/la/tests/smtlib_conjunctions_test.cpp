@@ -9,6 +9,7 @@
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
 #include "smt/theory/laz/Solver.h"
+#include "smt/tests/smtlib_corpus.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -247,20 +248,13 @@ std::unique_ptr<Conjunction> read_conjunction(const std::string &path)
 
 TEST(SmtLibConjunctions, ExpectedAnswersAndModels)
 {
-    const char *data = std::getenv("VANTOR_TEST_DATA");
-    const std::filesystem::path dir =
-        std::filesystem::path(data ? data : ".") / ".." / ".." / "shared" / "smtlib";
-    std::ifstream expected(dir / "expected.tsv");
-    if (!expected) {
+    const std::filesystem::path dir = smtlib_corpus_root();
+    if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB collection at " << dir;
     }
-    std::string line;
-    std::getline(expected, line);
     int decided = 0;
-    while (std::getline(expected, line)) {
-        std::istringstream fields(line);
-        std::string file, logic, status;
-        fields >> file >> logic >> status;
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        const std::string &file = row.file, &logic = row.logic, &status = row.status;
         if (logic != "QF_LIA" && logic != "QF_LRA" && logic != "QF_IDL" && logic != "QF_RDL") {
             continue;
         }
