@@ -105,7 +105,8 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
         if (learnt_clause_.size() == 1 && !proofs_on_) {
             enqueue(asserted, nullptr);
         } else {
-            DpllClause *c = new_clause(learnt_clause_, true, false);
+            DpllClause *c = learnt_clause_.size() >= 2 ? new_arena_clause(learnt_clause_, false)
+                                                       : new_clause(learnt_clause_, true, false);
             c->set_lbd(static_cast<unsigned>(lbd_count_));
             if (c->size() == 1) {
                 unit_learnts_.push_back(c);

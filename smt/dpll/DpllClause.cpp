@@ -9,19 +9,11 @@
 
 namespace qsol {
 
-DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma)
+DpllClause *init_clause(std::uint32_t *mem, std::uint32_t tag, bool extended, int id, const int *lits, std::size_t n,
+                        bool learnt, bool tlemma)
 {
-    if (n > DpllClause::MAX_SIZE) {
-        std::ostringstream msg;
-        msg << "max clause size exceeded (size: " << n << ", max: " << DpllClause::MAX_SIZE << ")";
-        throw Exception(msg.str());
-    }
-    std::size_t words = n + (extended ? 6 : 4);
-    void *mem = std::malloc(words * sizeof(std::uint32_t));
-    if (!mem) {
-        throw std::bad_alloc();
-    }
-    auto *c = static_cast<DpllClause *>(mem);
+    mem[0] = tag;
+    auto *c = reinterpret_cast<DpllClause *>(mem + 1);
     c->header = static_cast<std::uint32_t>(n);
     std::uint32_t abstraction = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -42,6 +34,20 @@ DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, b
     return c;
 }
 
+DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma)
+{
+    if (n > DpllClause::MAX_SIZE) {
+        std::ostringstream msg;
+        msg << "max clause size exceeded (size: " << n << ", max: " << DpllClause::MAX_SIZE << ")";
+        throw Exception(msg.str());
+    }
+    void *mem = std::malloc(DpllClause::words(n, extended) * sizeof(std::uint32_t));
+    if (!mem) {
+        throw std::bad_alloc();
+    }
+    return init_clause(static_cast<std::uint32_t *>(mem), DpllClause::NO_TAG, extended, id, lits, n, learnt, tlemma);
+}
+
 DpllClause *make_clause(bool extended, int id, const std::vector<int> &lits, bool learnt, bool tlemma)
 {
     return make_clause(extended, id, lits.data(), lits.size(), learnt, tlemma);
@@ -54,8 +60,8 @@ void release_clause(DpllClause *c)
     }
     std::uint32_t &r = c->refword();
     r = (r & ~DpllClause::REF_MASK) | ((r & DpllClause::REF_MASK) - 1);
-    if ((r & DpllClause::REF_MASK) == 0) {
-        std::free(c);
+    if ((r & DpllClause::REF_MASK) == 0 && (r & DpllClause::ARENA_BIT) == 0) {
+        std::free(&c->tag());
     }
 }
 

@@ -6,13 +6,20 @@
 // the bit of weight 2 undefined; the value of a literal is its variable's
 // byte exclusive-or its sign.
 //
-// A clause of n literals is one block of 32-bit words: the header (size in
-// bits 0-23, LBD in bits 24-31), the literals (the first two are watched),
-// the identifier word (id * 2, plus 1 when the record is extended), the
-// reference word (30-bit count, bit 30 learnt, bit 31 theory lemma), the
-// activity (learnt) or the abstraction (problem clause), and, when extended,
-// the preprocessing state word and the scope variable. Every list, reason
-// in proof mode, proof node or index that keeps a record holds a reference.
+// A clause of n literals is one block of 32-bit words: the tag word (the
+// reference by which the engine's watch lists name the record), the header
+// (size in bits 0-23, LBD in bits 24-31), the literals (the first two are
+// watched), the identifier word (id * 2, plus 1 when the record is
+// extended), the reference word (28-bit count, bit 28 relocated, bit 29
+// arena, bit 30 learnt, bit 31 theory lemma), the activity (learnt) or the
+// abstraction (problem clause), and, when extended, the preprocessing state
+// word and the scope variable. A DpllClause pointer points at the header.
+// Every list, reason in proof mode, proof node or index that keeps a record
+// holds a reference.
+//
+// A record is either allocated on its own (make_clause; freed by the last
+// release) or placed in an engine's clause arena (learnt clauses that only
+// the engine refers to; the arena reclaims them when it is compacted).
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -35,7 +42,9 @@ inline int lit_neg(int lit) { return lit ^ 1; }
 
 struct DpllClause {
     static constexpr unsigned MAX_SIZE = 16777215;
-    static constexpr std::uint32_t REF_MASK = 0x3FFFFFFFu;
+    static constexpr std::uint32_t REF_MASK = 0x0FFFFFFFu;
+    static constexpr std::uint32_t RELOCATED_BIT = 1u << 28;
+    static constexpr std::uint32_t ARENA_BIT = 1u << 29;
     static constexpr std::uint32_t LEARNT_BIT = 1u << 30;
     static constexpr std::uint32_t TLEMMA_BIT = 1u << 31;
 
@@ -67,14 +76,29 @@ struct DpllClause {
     std::int32_t &scope_var() { return w[size() + 4]; }
     std::int32_t scope_var_or_none() const { return extended() ? w[size() + 4] : -1; }
 
+    bool in_arena() const { return (refword() & ARENA_BIT) != 0; }
+    // The word before the header.
+    std::uint32_t &tag() { return reinterpret_cast<std::uint32_t *>(this)[-1]; }
+    std::uint32_t tag() const { return reinterpret_cast<const std::uint32_t *>(this)[-1]; }
+
     void ref() { ++refword(); }
+
+    // Words of a record of n literals, the tag word included.
+    static std::size_t words(std::size_t n, bool extended) { return n + (extended ? 7 : 5); }
+    static constexpr std::uint32_t NO_TAG = 0xFFFFFFFFu;
 };
+
+// Fills a record of n literals at mem (words(n, extended) words) with
+// reference count 1 and the given tag; the result points into mem.
+DpllClause *init_clause(std::uint32_t *mem, std::uint32_t tag, bool extended, int id, const int *lits, std::size_t n,
+                        bool learnt, bool tlemma);
 
 // Makes a record with reference count 1; raises qsol::Exception for a clause
 // of more than MAX_SIZE literals.
 DpllClause *make_clause(bool extended, int id, const std::vector<int> &lits, bool learnt, bool tlemma);
 DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma);
-// Lowers the reference count; frees the record at 0. Null is ignored.
+// Lowers the reference count; frees a record of its own at 0 (an arena
+// record stays where it is until the arena is compacted). Null is ignored.
 void release_clause(DpllClause *c);
 
 // "C17L(~3 5 S:A L:-1 lrnt:1)".

@@ -50,7 +50,9 @@ void DpllSolver::resort_clause(DpllClause *c)
     // The first two literals are the watched ones: an attached clause is
     // taken out of its watch lists while it is reordered.
     auto &ws = watches_[lit_neg(cl[0])];
-    bool attached = std::any_of(ws.begin(), ws.end(), [c](const Watcher &w) { return w.clause() == c; });
+    const std::uint32_t ref = c->tag();
+    bool attached = may_be_attached(c) &&
+                    std::any_of(ws.begin(), ws.end(), [ref](const Watcher &w) { return w.clause_ref() == ref; });
     if (attached) {
         detach_clause(c);
     }
@@ -295,7 +297,10 @@ lbool DpllSolver::add_theory_lemmas()
             }
         }
         sort_watch_order(lits.data(), lits.size());
-        DpllClause *c = new_clause(lits, !permanent, true);
+        // Only the engine refers to a plain lemma: it goes to the arena.
+        bool engine_only =
+            !permanent && !proofs_on_ && !config_->store_tlemmas && !(track && occurrences_);
+        DpllClause *c = engine_only ? new_arena_clause(lits, true) : new_clause(lits, !permanent, true);
         if (handle != 0) {
             tlemma_map_[c->id()] = handle;
         }
@@ -498,6 +503,58 @@ int DpllSolver::reduce_learnts()
     }
     logger_->progress_tick();
     return removed;
+}
+
+void DpllSolver::collect_arena_garbage(bool force)
+{
+    std::size_t live = 0;
+    for (const DpllClause *c : learnts_) {
+        if (c->in_arena()) {
+            live += DpllClause::words(c->size(), c->extended());
+        }
+    }
+    const std::size_t used = arena_.used_words();
+    if (!force && used - std::min(live, used) <= std::max<std::size_t>(live, DpllClauseArena::CHUNK_WORDS / 4)) {
+        return;
+    }
+    // Every arena record is in the learnt list. Each one is copied when it is
+    // first met, following the watch lists, so that the clauses one literal
+    // watches end up side by side; the old copy keeps the new reference in
+    // its activity word.
+    DpllClauseArena fresh;
+    auto moved = [&fresh](DpllClause *c) {
+        if (c->refword() & DpllClause::RELOCATED_BIT) {
+            return fresh.at(static_cast<std::uint32_t>(c->w[c->size() + 2]));
+        }
+        DpllClause *d = fresh.copy(c);
+        c->refword() |= DpllClause::RELOCATED_BIT;
+        c->w[c->size() + 2] = static_cast<std::int32_t>(d->tag());
+        return d;
+    };
+    for (std::vector<Watcher> &ws : watches_) {
+        for (Watcher &w : ws) {
+            if (!(w.ref & WATCH_EXT)) {
+                w.ref = (w.ref & WATCH_BINARY) | moved(arena_.at(w.ref & WATCH_INDEX))->tag();
+            }
+        }
+    }
+    for (std::size_t v = 0; v < reasons_.size(); ++v) {
+        if (reasons_[v] && reasons_[v]->in_arena()) {
+            reasons_[v] = moved(reasons_[v]);
+        }
+    }
+    for (auto *list : {&learnts_, &pending_lemmas_}) {
+        for (DpllClause *&c : *list) {
+            if (c->in_arena()) {
+                c = moved(c);
+            }
+        }
+    }
+    arena_.swap(fresh);
+    if (logger_->verbosity >= 2) {
+        log(2) << "compacted the clause arena (" << used << " -> " << arena_.used_words() << " words)";
+        logger_->endl();
+    }
 }
 
 bool DpllSolver::simplify()

@@ -1,19 +1,68 @@
 // Watch lists and unit propagation. Every attached clause c of two or more
 // literals has one watcher in the list of ~c[0] and one in the list of
-// ~c[1]; a watcher carries a blocker literal whose truth lets propagation
-// skip the clause without touching it, and marks binary clauses so that they
-// are handled without reading the record (two-watched-literal scheme with
-// blockers, as in MiniSat 2.2).
+// ~c[1]; a watcher (8 bytes) carries a blocker literal whose truth lets
+// propagation skip the clause without touching it and a 32-bit reference of
+// the record, marked for binary clauses so that they are handled without
+// reading the record (two-watched-literal scheme with blockers, as in
+// MiniSat 2.2). Records of their own are named through a slot table;
+// learnt records live in the arena, which is compacted after learnt-clause
+// reductions.
 #include "smt/dpll/DpllSolver.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qsol {
+
+std::uint32_t DpllSolver::watch_ref(DpllClause *c)
+{
+    if (c->in_arena() || c->tag() != DpllClause::NO_TAG) {
+        return c->tag();
+    }
+    std::uint32_t slot;
+    if (!ext_free_.empty()) {
+        slot = ext_free_.back();
+        ext_free_.pop_back();
+        ext_clauses_[slot] = c;
+    } else {
+        if (ext_clauses_.size() > WATCH_INDEX) {
+            throw std::bad_alloc();
+        }
+        slot = static_cast<std::uint32_t>(ext_clauses_.size());
+        ext_clauses_.push_back(c);
+    }
+    c->tag() = WATCH_EXT | slot;
+    return c->tag();
+}
+
+void DpllSolver::drop_watch_ref(DpllClause *c)
+{
+    if (c->in_arena() || c->tag() == DpllClause::NO_TAG) {
+        return;
+    }
+    std::uint32_t slot = c->tag() & WATCH_INDEX;
+    ext_clauses_[slot] = nullptr;
+    ext_free_.push_back(slot);
+    c->tag() = DpllClause::NO_TAG;
+}
+
+DpllClause *DpllSolver::new_arena_clause(const std::vector<int> &lits, bool tlemma)
+{
+    DpllClause *c = nullptr;
+    if (lits.size() >= 2 && lits.size() <= DpllClause::MAX_SIZE) {
+        c = arena_.make(extended_clauses(), next_clause_id_, lits.data(), lits.size(), true, tlemma);
+    }
+    if (!c) {
+        return new_clause(lits, true, tlemma);
+    }
+    ++next_clause_id_;
+    return c;
+}
 
 void DpllSolver::attach_clause(DpllClause *c)
 {
     DpllClause &cl = *c;
-    std::uintptr_t ref = reinterpret_cast<std::uintptr_t>(c) | (cl.size() == 2 ? 1u : 0u);
+    std::uint32_t ref = watch_ref(c) | (cl.size() == 2 ? WATCH_BINARY : 0u);
     watches_[lit_neg(cl[0])].push_back({cl[1], ref});
     watches_[lit_neg(cl[1])].push_back({cl[0], ref});
     if (cl.learnt()) {
@@ -26,12 +75,16 @@ void DpllSolver::attach_clause(DpllClause *c)
 void DpllSolver::detach_clause(DpllClause *c)
 {
     DpllClause &cl = *c;
-    for (int i = 0; i < 2; ++i) {
-        auto &ws = watches_[lit_neg(cl[i])];
-        auto it = std::find_if(ws.begin(), ws.end(), [c](const Watcher &w) { return w.clause() == c; });
-        if (it != ws.end()) {
-            ws.erase(it);
+    if (may_be_attached(c)) {
+        const std::uint32_t ref = c->tag();
+        for (int i = 0; i < 2; ++i) {
+            auto &ws = watches_[lit_neg(cl[i])];
+            auto it = std::find_if(ws.begin(), ws.end(), [ref](const Watcher &w) { return w.clause_ref() == ref; });
+            if (it != ws.end()) {
+                ws.erase(it);
+            }
         }
+        drop_watch_ref(c);
     }
     uncount_detached(c);
 }
@@ -54,13 +107,24 @@ void DpllSolver::detach_clauses(std::vector<DpllClause *> &cs)
     // One pass over the watch lists instead of one search per watcher; the
     // watchers that stay keep their order, as with detach_clause.
     std::sort(cs.begin(), cs.end());
-    for (std::vector<Watcher> &ws : watches_) {
-        auto out = std::remove_if(ws.begin(), ws.end(), [&cs](const Watcher &w) {
-            return std::binary_search(cs.begin(), cs.end(), w.clause());
-        });
-        ws.erase(out, ws.end());
+    std::vector<std::uint32_t> refs;
+    refs.reserve(cs.size());
+    for (DpllClause *c : cs) {
+        if (may_be_attached(c)) {
+            refs.push_back(c->tag());
+        }
     }
-    for (const DpllClause *c : cs) {
+    std::sort(refs.begin(), refs.end());
+    if (!refs.empty()) {
+        for (std::vector<Watcher> &ws : watches_) {
+            auto out = std::remove_if(ws.begin(), ws.end(), [&refs](const Watcher &w) {
+                return std::binary_search(refs.begin(), refs.end(), w.clause_ref());
+            });
+            ws.erase(out, ws.end());
+        }
+    }
+    for (DpllClause *c : cs) {
+        drop_watch_ref(c);
         uncount_detached(c);
     }
 }
@@ -134,13 +198,14 @@ DpllClause *DpllSolver::propagate()
                 continue;
             }
             ++n_visits;
-            DpllClause *c = i->clause();
+            const std::uint32_t ref = i->ref;
+            DpllClause *c = clause_at(ref & ~WATCH_BINARY);
             if (i + 1 != end && !i[1].binary() && value_of_lit(i[1].blocker) != l_True) {
-                // The next clause is read too unless its blocker is true:
-                // start its load now.
-                __builtin_prefetch(i[1].clause());
+                // A clause two watchers on is read too unless its blocker is
+                // true: start its load now.
+                __builtin_prefetch(clause_at(i[1].ref));
             }
-            if (i->binary()) {
+            if (ref & WATCH_BINARY) {
                 ++n_bin;
                 *j++ = *i++;
                 if (bv == l_False) {
@@ -179,7 +244,7 @@ DpllClause *DpllSolver::propagate()
                 if (value_of_lit(cl[k]) != l_False) {
                     cl[1] = cl[k];
                     cl[k] = false_lit;
-                    watches_[lit_neg(cl[1])].push_back({first, i->cref});
+                    watches_[lit_neg(cl[1])].push_back({first, ref});
                     moved = true;
                     break;
                 }

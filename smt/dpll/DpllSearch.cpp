@@ -248,9 +248,11 @@ int DpllSolver::search()
                 reduce_interval_ += reduce_interval_inc_;
             }
             reduce_learnts();
+            collect_arena_garbage(arena_always_compact_);
         } else if (max_learnts_ != 0 && max_learnts_ < learnts_.size()) {
             max_learnts_ = static_cast<std::uint32_t>(max_learnts_ * max_learnts_growth_);
             reduce_learnts();
+            collect_arena_garbage(arena_always_compact_);
         }
         int next = lit_Undef;
         for (;;) {

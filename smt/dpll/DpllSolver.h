@@ -16,6 +16,7 @@
 // and the empty clause gets a resolution chain. All-SAT enumerates models
 // projected on important variables, blocking each one.
 #include "smt/dpll/DpllClause.h"
+#include "smt/dpll/DpllClauseArena.h"
 #include "smt/dpll/DpllOccurrenceIndex.h"
 #include "smt/dpll/DpllPreprocessor.h"
 #include "smt/dpll/DpllProof.h"
@@ -200,12 +201,30 @@ public:
     void print_proof(std::ostream &out) const;
 
 protected:
+    // A watcher names its clause by a 32-bit reference: an arena reference,
+    // or (bit 30) the slot of a record of its own in ext_clauses_; bit 31
+    // marks a binary clause, handled without reading the record.
+    static constexpr std::uint32_t WATCH_BINARY = 1u << 31;
+    static constexpr std::uint32_t WATCH_EXT = 1u << 30;
+    static constexpr std::uint32_t WATCH_INDEX = WATCH_EXT - 1;
     struct Watcher {
         int blocker;
-        std::uintptr_t cref; // clause pointer, bit 0 set for a binary clause
-        DpllClause *clause() const { return reinterpret_cast<DpllClause *>(cref & ~std::uintptr_t(1)); }
-        bool binary() const { return (cref & 1u) != 0; }
+        std::uint32_t ref;
+        bool binary() const { return (ref & WATCH_BINARY) != 0; }
+        std::uint32_t clause_ref() const { return ref & ~WATCH_BINARY; }
     };
+    DpllClause *clause_at(std::uint32_t ref) const
+    {
+        std::uint32_t i = ref & WATCH_INDEX;
+        return (ref & WATCH_EXT) ? ext_clauses_[i] : arena_.at(i);
+    }
+    // The reference of a record about to be attached (a record of its own
+    // gets a slot if it has none).
+    std::uint32_t watch_ref(DpllClause *c);
+    // Gives back the slot of a detached record of its own.
+    void drop_watch_ref(DpllClause *c);
+    // Whether the record may have watchers (has a reference).
+    static bool may_be_attached(const DpllClause *c) { return c->in_arena() || c->tag() != DpllClause::NO_TAG; }
 
     LogStream &log(int level, bool with_prefix = true);
     int search();
@@ -234,6 +253,14 @@ protected:
     {
         return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
     }
+    // A learnt record that only the engine will refer to (the learnt list,
+    // watchers, reasons): placed in the arena when it has two literals or
+    // more and there is room.
+    DpllClause *new_arena_clause(const std::vector<int> &lits, bool tlemma);
+    // Moves the live arena records into a fresh arena when the dead ones
+    // take more room than the live ones; every watcher, reason and list
+    // follows. Pointers to arena records held elsewhere become invalid.
+    void collect_arena_garbage(bool force);
     void analyze(DpllClause *confl, int &bt_level);
     bool propagate_at_base();
     // The literal counts of a clause just taken out of the watch lists.
@@ -304,6 +331,10 @@ protected:
     std::vector<std::pair<int, int>> derived_log_;
     std::vector<int> preferred_vars_;
 
+    DpllClauseArena arena_;
+    bool arena_always_compact_ = false; // compaction after every reduction (tests)
+    std::vector<DpllClause *> ext_clauses_;
+    std::vector<std::uint32_t> ext_free_;
     std::vector<DpllClause *> clauses_;
     std::vector<DpllClause *> learnts_;
     std::vector<DpllClause *> unit_learnts_;

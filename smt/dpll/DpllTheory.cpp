@@ -46,7 +46,8 @@ bool DpllSolver::theory_propagate()
 
 DpllClause *DpllSolver::record_theory_clause(const std::vector<int> &lits, qsol::proof::Proof *theory_proof)
 {
-    DpllClause *c = new_clause(lits, true, true);
+    // With proofs on, the proof node keeps the record: it must be one of its own.
+    DpllClause *c = proofs_on_ ? new_clause(lits, true, true) : new_arena_clause(lits, true);
     learnts_.push_back(c);
     if (c->size() > 1) {
         attach_clause(c);
