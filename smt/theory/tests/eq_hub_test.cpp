@@ -18,7 +18,6 @@ class PlainEq : public TheoryEq {
 public:
     PlainEq(Term *a, Term *b) : TheoryEq(a, b) { ++live_copies; }
     ~PlainEq() override { --live_copies; }
-    void explain(std::vector<TheoryLit> &) const override {}
     TheoryEq *clone() const override { return new PlainEq(lhs(), rhs()); }
 };
 
