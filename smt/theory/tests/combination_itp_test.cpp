@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -237,6 +238,39 @@ Outcome check_interpolant(const std::string &decls, const std::vector<std::strin
     return CHECKED;
 }
 
+struct RandomTally {
+    int checked = 0, refused = 0, chains = 0;
+};
+
+// Checks the interpolants of random problems, each side a conjunction of
+// `fewest` to fewest + 2 literals.
+RandomTally check_random_problems(const char *decls, int rounds, int fewest, const std::function<int(int)> &pick,
+                                  const std::function<std::string(bool)> &literal)
+{
+    RandomTally t;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::string> a, b;
+        for (int n = fewest + pick(3); n > 0; --n) {
+            a.push_back(literal(true));
+        }
+        for (int n = fewest + pick(3); n > 0; --n) {
+            b.push_back(literal(false));
+        }
+        std::string text;
+        for (const auto &s : a) {
+            text += " A: " + s;
+        }
+        for (const auto &s : b) {
+            text += " B: " + s;
+        }
+        SCOPED_TRACE(text);
+        const Outcome o = check_interpolant(decls, a, b, nullptr, &t.chains);
+        t.checked += o == CHECKED ? 1 : 0;
+        t.refused += o == REFUSED ? 1 : 0;
+    }
+    return t;
+}
+
 struct ItpCase {
     const char *name;
     const char *decls;
@@ -358,31 +392,10 @@ TEST(CombinationInterpolation, RandomCongruenceProblems)
                 return "(= " + app(a_side) + " (+ " + app(a_side) + " " + std::to_string(1 + pick(2)) + "))";
             }
         };
-        const char *decls = sort[0] == 'R' ? real_decls : int_decls;
-        int checked = 0, refused = 0, chains = 0;
-        for (int round = 0; round < 120; ++round) {
-            std::vector<std::string> a, b;
-            for (int n = 2 + pick(3); n > 0; --n) {
-                a.push_back(literal(true));
-            }
-            for (int n = 2 + pick(3); n > 0; --n) {
-                b.push_back(literal(false));
-            }
-            std::string text;
-            for (const auto &t : a) {
-                text += " A: " + t;
-            }
-            for (const auto &t : b) {
-                text += " B: " + t;
-            }
-            SCOPED_TRACE(text);
-            Outcome o = check_interpolant(decls, a, b, nullptr, &chains);
-            checked += o == CHECKED ? 1 : 0;
-            refused += o == REFUSED ? 1 : 0;
-        }
-        EXPECT_LE(refused, checked / 4);
-        EXPECT_GT(checked, 5);
-        EXPECT_GT(chains, 0) << "no equality was handed between the theories";
+        const RandomTally t = check_random_problems(sort[0] == 'R' ? real_decls : int_decls, 120, 2, pick, literal);
+        EXPECT_LE(t.refused, t.checked / 4);
+        EXPECT_GT(t.checked, 5);
+        EXPECT_GT(t.chains, 0) << "no equality was handed between the theories";
     }
 }
 
@@ -418,31 +431,10 @@ TEST(CombinationInterpolation, RandomProblems)
             std::string l = std::string("(") + rel[pick(3)] + " " + term(a_side) + " " + term(a_side) + ")";
             return pick(4) == 0 ? "(not " + l + ")" : l;
         };
-        const char *decls = sort[0] == 'R' ? real_decls : int_decls;
-        int checked = 0, refused = 0, chains = 0;
-        for (int round = 0; round < 150; ++round) {
-            std::vector<std::string> a, b;
-            for (int n = 3 + pick(3); n > 0; --n) {
-                a.push_back(literal(true));
-            }
-            for (int n = 3 + pick(3); n > 0; --n) {
-                b.push_back(literal(false));
-            }
-            std::string text;
-            for (const auto &s : a) {
-                text += " A: " + s;
-            }
-            for (const auto &s : b) {
-                text += " B: " + s;
-            }
-            SCOPED_TRACE(text);
-            Outcome o = check_interpolant(decls, a, b, nullptr, &chains);
-            checked += o == CHECKED ? 1 : 0;
-            refused += o == REFUSED ? 1 : 0;
-        }
+        const RandomTally t = check_random_problems(sort[0] == 'R' ? real_decls : int_decls, 150, 3, pick, literal);
         // declining is allowed, never a wrong interpolant; today none declines
-        EXPECT_LE(refused, checked / 4);
-        EXPECT_GT(checked, 5);
+        EXPECT_LE(t.refused, t.checked / 4);
+        EXPECT_GT(t.checked, 5);
     }
 }
 
@@ -537,14 +529,15 @@ TEST(CombinationProofs, EqualitiesHandedBetweenTheoriesReplay)
 
 // The unsatisfiable arithmetic problems of the shared corpus (with and
 // without functions): their conjuncts split into an A half and a B half
-// give interpolants the solver checks, and their refutations replay.
+// give interpolants the solver checks, and their refutations replay, chains
+// of theories included.
 TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
 {
     const std::filesystem::path root = smtlib_corpus_root();
     if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
-    int checked = 0, declined = 0, replayed = 0;
+    int checked = 0, declined = 0, replayed = 0, chains = 0;
     auto check = [&](const std::string &, TermManager &tm, const std::vector<Term *> &parts) {
         const auto half = static_cast<std::ptrdiff_t>(parts.size() / 2);
         std::vector<Term *> a(parts.begin(), parts.begin() + half), b(parts.begin() + half, parts.end());
@@ -566,13 +559,15 @@ TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
         ++checked;
 
         std::set<std::string> rules;
-        replayed += replay_refutation(tm, parts, rules) ? 1 : 0;
+        replayed += replay_refutation(tm, parts, rules, &chains) ? 1 : 0;
     };
     testing_itp::for_each_unsat_corpus_problem({"QF_LRA", "QF_LIA", "QF_UFLRA", "QF_UFLIA", "QF_RDL", "QF_IDL"}, 12000,
                                                check);
     EXPECT_GT(checked, 5);
     EXPECT_LE(declined, checked / 2);
     EXPECT_GT(replayed, 5);
+    // the problems with functions hand equalities between the theories
+    EXPECT_GT(chains, 0);
 }
 
 } // namespace
