@@ -537,7 +537,7 @@ TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
     if (!smtlib_corpus_present()) {
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
-    int checked = 0, declined = 0, replayed = 0, chains = 0;
+    int checked = 0, declined = 0, replayed = 0, chains = 0, itp_chains = 0;
     auto check = [&](const std::string &, TermManager &tm, const std::vector<Term *> &parts) {
         const auto half = static_cast<std::ptrdiff_t>(parts.size() / 2);
         std::vector<Term *> a(parts.begin(), parts.begin() + half), b(parts.begin() + half, parts.end());
@@ -557,6 +557,18 @@ TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
         }
         testing_itp::expect_interpolant(tm, a, b, itp);
         ++checked;
+        // the chains the interpolant was read through
+        ProofManager pm(&tm, env.get_dpll(), env.get_theory_manager(), env.get_dpll()->get_proof());
+        std::vector<const Node *> stack{pm.root()};
+        std::set<const Node *> seen;
+        while (!stack.empty()) {
+            const Node *n = stack.back();
+            stack.pop_back();
+            if (n && seen.insert(n).second) {
+                itp_chains += n->name == "nelson-oppen" ? 1 : 0;
+                stack.insert(stack.end(), n->children.begin(), n->children.end());
+            }
+        }
 
         std::set<std::string> rules;
         replayed += replay_refutation(tm, parts, rules, &chains) ? 1 : 0;
@@ -568,6 +580,7 @@ TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
     EXPECT_GT(replayed, 5);
     // the problems with functions hand equalities between the theories
     EXPECT_GT(chains, 0);
+    EXPECT_GT(itp_chains, 0);
 }
 
 } // namespace
