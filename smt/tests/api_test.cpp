@@ -551,6 +551,44 @@ TEST(Api, ProofsOfUnsatisfiabilityWalkDownToClauseHypotheses)
     qsol_destroy_proof_manager(pm);
 }
 
+// Functions and arithmetic: the arithmetic's refutation rests on an equality
+// the equality theory derived by congruence, and the proof shows the chain:
+// the arithmetic's proof, then the equality and the equality theory's proof.
+TEST(Api, ProofsOfCombinedTheoriesShowTheirChains)
+{
+    ApiEnv e(Options{{"proof_generation", "true"}});
+    qsol_term f = qsol_from_smtlib2(e.env, "(declare-fun x () Real)(declare-fun y () Real)"
+                                           "(declare-fun f (Real) Real)"
+                                           "(assert (and (or (= x y) (< 2 y)) (<= y 2) (<= (f x) 0) (<= 1 (f y))))");
+    ASSERT_FALSE(QSOL_ERROR_TERM(f)) << qsol_last_error_message(e.env);
+    qsol_assert_formula(e.env, f);
+    ASSERT_EQ(qsol_solve(e.env), QSOL_UNSAT);
+    qsol_proof_manager pm = qsol_get_proof_manager(e.env);
+    ASSERT_FALSE(QSOL_ERROR_PROOF_MANAGER(pm)) << qsol_last_error_message(e.env);
+    std::vector<qsol_proof> stack{qsol_get_proof(pm)};
+    int chains = 0;
+    while (!stack.empty()) {
+        qsol_proof p = stack.back();
+        stack.pop_back();
+        if (QSOL_ERROR_PROOF(p) || qsol_proof_is_term(p)) {
+            continue;
+        }
+        const int n = qsol_proof_get_arity(p);
+        if (std::string(qsol_proof_get_name(p)) == "nelson-oppen") {
+            ++chains;
+            ASSERT_EQ(n, 3);
+            EXPECT_FALSE(qsol_proof_is_term(qsol_proof_get_child(p, 0)));
+            EXPECT_TRUE(qsol_proof_is_term(qsol_proof_get_child(p, 1)));
+            EXPECT_STREQ(qsol_proof_get_name(qsol_proof_get_child(p, 2)), "euf-neq");
+        }
+        for (int i = 0; i < n; ++i) {
+            stack.push_back(qsol_proof_get_child(p, static_cast<size_t>(i)));
+        }
+    }
+    EXPECT_GT(chains, 0);
+    qsol_destroy_proof_manager(pm);
+}
+
 TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)
 {
     ApiEnv e;

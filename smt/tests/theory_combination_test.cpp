@@ -372,14 +372,13 @@ TEST(TheoryCombination, EqualityHubKeepsAnswersAndModels)
     EXPECT_EQ(needed[1], "0");
 }
 
-// Proofs of the arithmetic do not rest on equalities handed to it, so with
-// proofs or interpolants the equality theory keeps its congruences to itself;
-// the answer is the same.
-TEST(TheoryCombination, EqualityHubIdleUnderProofGeneration)
+// The equality theory hands its congruences to the arithmetic with proofs
+// and interpolants too: the arithmetic's proofs then rest on them through
+// chains of theories.
+TEST(TheoryCombination, EqualityHubRunsUnderProofGeneration)
 {
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode == 0 ? "no proofs" : mode == 1 ? "proofs" : "interpolation");
-        const bool proofs = mode != 0;
         Configuration config;
         config.proof_generation = mode == 1;
         config.interpolation = mode == 2;
@@ -395,7 +394,7 @@ TEST(TheoryCombination, EqualityHubIdleUnderProofGeneration)
         auto *m = dynamic_cast<StdTheoryManager *>(env.get_theory_manager());
         ASSERT_NE(m, nullptr);
         ASSERT_NE(m->eq_hub(), nullptr);
-        EXPECT_EQ(m->euf_solver()->egraph().propagator() != nullptr, !proofs);
+        EXPECT_NE(m->euf_solver()->egraph().propagator(), nullptr);
     }
 }
 

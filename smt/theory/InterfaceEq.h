@@ -22,12 +22,11 @@ private:
 Term *make_equal_with_hook(TermManager &tm, Term *a, Term *b);
 
 // An equality that stands for itself: the equalities a proof split puts in
-// place of a mixed one. It explains itself by no literal.
+// place of a mixed one. No theory derived it, so it has no explanation.
 class PlainTheoryEq : public TheoryEq {
 public:
     PlainTheoryEq(Term *a, Term *b) : TheoryEq(a, b) {}
     ~PlainTheoryEq() override;
-    void explain(std::vector<TheoryLit> &) const override {}
     TheoryEq *clone() const override { return new PlainTheoryEq(lhs(), rhs()); }
 };
 

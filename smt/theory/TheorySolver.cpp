@@ -6,6 +6,8 @@ namespace qsol {
 TheorySolver::error::~error() = default;
 TheoryEq::~TheoryEq() = default;
 
+bool TheoryEq::explain(std::vector<TheoryLit> &, proof::Proof **) const { return false; }
+
 TheorySolver::TheorySolver(TermManager *tm) : term_manager(tm), logger(new LogStream) {}
 
 TheorySolver::~TheorySolver()

@@ -137,8 +137,11 @@ public:
     virtual ~TheoryEq();
     Term *lhs() const { return lhs_; }
     Term *rhs() const { return rhs_; }
-    // The theory literals that entail the equality.
-    virtual void explain(std::vector<TheoryLit> &out) const = 0;
+    // Whether the theory that derived the equality still entails it: then
+    // out (cleared first) holds the theory literals it rests on and, when
+    // proof is not null, *proof a theory proof of it (one reference for the
+    // caller). false leaves both untouched.
+    virtual bool explain(std::vector<TheoryLit> &out, proof::Proof **proof = nullptr) const;
     virtual TheoryEq *clone() const = 0;
     virtual void dispose() { delete this; }
 

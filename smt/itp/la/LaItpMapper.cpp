@@ -106,7 +106,9 @@ int LaItpMapper::fresh_index(Term *atom)
 Literal LaItpMapper::literal_of_index(int index) const
 {
     if (index >= 0) {
-        return mapper_.literal_of_index(index);
+        const Literal l = mapper_.literal_of_index(index);
+        Term *named = l == 0 && names_ ? names_(index) : nullptr;
+        return named ? make_literal(named, false) : l;
     }
     const std::size_t i = static_cast<std::size_t>(-2 - index);
     return index <= -2 && i < fresh_atoms_.size() ? make_literal(fresh_atoms_[i], false) : 0;

@@ -11,8 +11,10 @@
 #include "smt/terms/TermManager.h"
 #include "smt/theory/la/LinearTermMapper.h"
 
+#include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qsol::la {
@@ -29,8 +31,12 @@ public:
 
     // The index of an atom of the splitting (the same atom, the same index).
     int fresh_index(Term *atom);
-    // The literal of a constraint index, mapped or fresh; 0 when it has none.
+    // The literal of a constraint index, mapped, named or fresh; 0 when it
+    // has none.
     Literal literal_of_index(int index) const;
+    // Names the constraints that have no literal of their own (null: no
+    // name), such as those of equalities between interface terms.
+    void set_index_names(std::function<Term *(int)> names) { names_ = std::move(names); }
     // Adds the linear form of an arithmetic term over the mapped variables
     // to `out`; false when a part of it is neither mapped nor linear.
     bool linearize(Term *t, LinearCombination &out) const;
@@ -48,6 +54,7 @@ private:
     LinearTermMapper &mapper_;
     std::unordered_map<Term *, int> fresh_index_of_;
     std::vector<Term *> fresh_atoms_; // index -2 - i
+    std::function<Term *(int)> names_;
 };
 
 // An interpolation problem's sides as a term classifier gives them: a

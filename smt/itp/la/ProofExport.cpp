@@ -19,7 +19,8 @@ Term *LaProofExporter::literal_term(int index, bool negate) const
     }
     const Literal lit = mapper_.literal_of_index(index);
     if (lit == 0) {
-        return nullptr;
+        Term *named = names_ ? names_(index) : nullptr;
+        return named && negate ? tm_.make_not(named) : named;
     }
     Term *atom = literal_atom(lit);
     return literal_negated(lit) != negate ? tm_.make_not(atom) : atom;

@@ -26,7 +26,9 @@
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/SlackTable.h"
 
+#include <functional>
 #include <unordered_map>
+#include <utility>
 
 namespace qsol::laz {
 class LaZInternalBBProof;
@@ -45,6 +47,9 @@ public:
     // unknown rule, a constraint without a literal, a variable without a
     // term); the nodes made up to then stay in the manager.
     ProofManager::Node *export_proof(ProofManager &pm, LaProof *proof);
+    // Names the constraints that have no literal of their own (null: no
+    // name), such as those of equalities between interface terms.
+    void set_index_names(std::function<Term *(int)> names) { names_ = std::move(names); }
 
 private:
     // The literal of a constraint index as a term (null when it has none);
@@ -63,6 +68,7 @@ private:
     const LinearTermMapper &mapper_;
     const SlackTable *slacks_;
     std::unordered_map<int, Term *> bb_terms_;
+    std::function<Term *(int)> names_;
 };
 
 } // namespace qsol::la

@@ -3,6 +3,7 @@
 // e-graph's classes.
 #include "smt/theory/euf/EufSolverInterface.h"
 
+#include "smt/dpll/DpllProof.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/InterfaceEq.h"
@@ -28,14 +29,17 @@ namespace {
 class EufEq : public TheoryEq {
 public:
     EufEq(Term *a, Term *b, EufSolverInterface *owner) : TheoryEq(a, b), owner_(owner) {}
-    void explain(std::vector<TheoryLit> &out) const override
+    bool explain(std::vector<TheoryLit> &out, proof::Proof **proof) const override
     {
         std::vector<TheoryLit> why;
         if (!owner_->explain_equality(lhs(), rhs(), why)) {
-            // a reason missing from a clause would make it wrong
-            throw TheorySolver::error("an equality no longer derived was asked to explain itself");
+            return false;
         }
-        out.insert(out.end(), why.begin(), why.end());
+        out.swap(why);
+        if (proof) {
+            *proof = owner_->equality_proof(lhs(), rhs());
+        }
+        return true;
     }
     TheoryEq *clone() const override { return new EufEq(lhs(), rhs(), owner_); }
 
@@ -64,10 +68,7 @@ void EufSolverInterface::set_eq_listener(EqPropagationHub *hub)
     TheorySolver::set_eq_listener(hub);
     egraph_->set_propagator(nullptr);
     propagator_.reset();
-    // proofs and interpolants of other theories do not yet rest on
-    // equalities given to them
-    const Configuration *root = options_ && options_->owner ? options_->owner->owner : nullptr;
-    if (hub && !(root && (root->proof_generation || root->interpolation))) {
+    if (hub) {
         propagator_ = std::make_unique<EufEqPropagator>(this, hub);
         egraph_->set_propagator(propagator_.get());
     }
@@ -84,6 +85,14 @@ bool EufSolverInterface::explain_equality(Term *a, Term *b, std::vector<TheoryLi
     expand_interface_eqs(lits, expanded);
     out.insert(out.end(), expanded.begin(), expanded.end());
     return true;
+}
+
+proof::Proof *EufSolverInterface::equality_proof(Term *a, Term *b)
+{
+    // the refutation of the equality's negation, as the proofs of implied
+    // equalities are
+    Term *eq = make_equal_with_hook(*term_manager, a, b);
+    return new dpll::proof::TheoryProof(this, new euf::EqNeq(eq, egraph_->prove_equal(a, b), nullptr));
 }
 
 EufSolverInterface::~EufSolverInterface()
@@ -253,8 +262,13 @@ void EufSolverInterface::expand_interface_eqs(const std::vector<euf::Lit> &lits,
     for (euf::Lit l : lits) {
         // an equality another theory derived stands for that theory's reasons
         auto it = theory_lit_negated(l) ? interface_eqs_.end() : interface_eqs_.find(theory_lit_atom(l));
+        std::vector<TheoryLit> why;
         if (it != interface_eqs_.end()) {
-            it->second->explain(out);
+            if (!it->second->explain(why)) {
+                // a reason missing from a clause would make it wrong
+                throw error("an equality no longer derived was asked to explain itself");
+            }
+            out.insert(out.end(), why.begin(), why.end());
         } else {
             out.push_back(l);
         }

@@ -51,6 +51,9 @@ public:
     // other theories derived replaced by their reasons; false (out
     // untouched) when the graph does not hold them equal.
     bool explain_equality(Term *a, Term *b, std::vector<TheoryLit> &out);
+    // The theory proof of an equality the graph holds: the refutation of
+    // its negation (one reference for the caller).
+    proof::Proof *equality_proof(Term *a, Term *b);
 
     std::string name() const override { return "euf"; }
     bool is_euf() const override { return true; }

@@ -33,6 +33,7 @@ LaSolverInterface::~LaSolverInterface()
     if (pending_eq_conflict_) {
         pending_eq_conflict_->dispose();
     }
+    drop_steps(conflict_steps_);
 }
 
 void LaSolverInterface::set_logger(LogStream *l)
@@ -447,14 +448,24 @@ bool LaSolverInterface::assume_equality(const TheoryEq &eq)
     return true;
 }
 
-void LaSolverInterface::expand(const std::vector<int> &indices, std::vector<TheoryLit> &out) const
+void LaSolverInterface::expand(const std::vector<int> &indices, std::vector<TheoryLit> &out, ChainSteps *steps) const
 {
+    const std::size_t start = out.size();
+    bool any_eq = false;
     for (int i : indices) {
         auto eq = eq_of_index_.find(i);
         if (eq != eq_of_index_.end() && mapper_.literal_of_index(i) == 0) {
             std::vector<TheoryLit> why;
-            eq->second->explain(why);
+            proof::Proof *p = nullptr;
+            if (!eq->second->explain(why, steps ? &p : nullptr)) {
+                // a reason missing from a clause would make it wrong
+                throw error("LA: an interface equality its theory no longer derives");
+            }
             out.insert(out.end(), why.begin(), why.end());
+            if (steps) {
+                steps->emplace_back(eq->second->clone(), p);
+            }
+            any_eq = true;
             continue;
         }
         la::Literal l = mapper_.literal_of_index(i);
@@ -463,6 +474,13 @@ void LaSolverInterface::expand(const std::vector<int> &indices, std::vector<Theo
         }
         out.push_back(static_cast<TheoryLit>(l));
     }
+    if (any_eq) {
+        // equalities explained by shared literals give each literal once
+        std::unordered_set<TheoryLit> seen;
+        auto end = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                                  [&](TheoryLit l) { return !seen.insert(l).second; });
+        out.erase(end, out.end());
+    }
 }
 
 void LaSolverInterface::set_conflict(const std::vector<int> &indices)
@@ -470,7 +488,8 @@ void LaSolverInterface::set_conflict(const std::vector<int> &indices)
     in_conflict_ = true;
     ++num_conflicts_;
     conflict_.clear();
-    expand(indices, conflict_);
+    drop_steps(conflict_steps_);
+    expand(indices, conflict_, proofs_ ? &conflict_steps_ : nullptr);
     if (logger->verbosity >= 4) {
         log_line(4, "LA") << "get_conflict(Q): ";
         for (TheoryLit l : conflict_) {
@@ -715,10 +734,17 @@ void LaSolverInterface::get_conflict(std::vector<TheoryLit> &out)
     if (pending_eq_conflict_) {
         // an interface equality false by its numbers: the literals that
         // made the other theory derive it
-        out.clear();
-        pending_eq_conflict_->explain(out);
-        pending_eq_conflict_->dispose();
+        TheoryEq *eq = pending_eq_conflict_;
         pending_eq_conflict_ = nullptr;
+        proof::Proof *p = nullptr;
+        const bool explained = eq->explain(out, proofs_ ? &p : nullptr);
+        if (explained && proofs_) {
+            keep_false_eq_conflict(*eq, p);
+        }
+        eq->dispose();
+        if (!explained) {
+            throw error("LA: an interface equality its theory no longer derives");
+        }
         return;
     }
     out = conflict_;
@@ -777,7 +803,11 @@ bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
         return false;
     }
     out.clear();
-    expand(it->second, out);
+    ChainSteps steps;
+    expand(it->second, out, proofs_ ? &steps : nullptr);
+    if (!steps.empty()) {
+        chain_explanation(k, steps);
+    }
     return true;
 }
 

@@ -36,6 +36,10 @@
 
 namespace qsol {
 
+namespace la {
+class LaItpMapper;
+}
+
 class LaSolverInterface : public TheorySolver {
 public:
     LaSolverInterface(LaConfig *config, TermManager *tm);
@@ -108,8 +112,10 @@ private:
     bool is_delayed_alien(Term *eq);
     void wake_up(Term *waker);
     // The literals behind constraint indices: an interface equality's
-    // constraint stands for the literals that explain the equality.
-    void expand(const std::vector<int> &indices, std::vector<TheoryLit> &out) const;
+    // constraint stands for the literals that explain the equality. With
+    // steps, each such equality goes there with its proof, in order.
+    using ChainSteps = std::vector<std::pair<TheoryEq *, proof::Proof *>>;
+    void expand(const std::vector<int> &indices, std::vector<TheoryLit> &out, ChainSteps *steps = nullptr) const;
     void set_conflict(const std::vector<int> &indices);
     bool assert_index(int index);
     bool check_once(bool partial);
@@ -186,6 +192,20 @@ private:
     static bool proofs_wanted(const LaConfig *config);
     static bool interpolating(const LaConfig *config);
     void keep_conflict_proof(la::LaProof *p);
+    // A proof resting on interface equalities becomes the head of a
+    // theory-combination chain over their proofs (the steps are taken).
+    proof::Proof *chained(proof::Proof *head, ChainSteps &steps);
+    static void drop_steps(ChainSteps &steps);
+    // The equality term of an interface equality's constraint, or null.
+    Term *interface_eq_atom(int index) const;
+    la::LaItpMapper &itp_mapper();
+    // The proof of a conflict that an interface equality false by its
+    // numbers makes: the unit lemma of its negation over the equality's
+    // proof (taken).
+    void keep_false_eq_conflict(const TheoryEq &eq, proof::Proof *eq_proof);
+    // The explanation of the constraint `index` rests on interface
+    // equalities: its proof becomes a chain over theirs (steps taken).
+    void chain_explanation(int index, ChainSteps &steps);
     void keep_unit_conflict(TheoryLit lit);
     void keep_explanation_proof(int index);
     void keep_split_proof(Term *eq, Term *first, Term *second);
@@ -195,6 +215,9 @@ private:
     proof::ProofPtr conflict_proof_;
     proof::ProofPtr lemma_proof_;
     std::unordered_map<int, proof::ProofPtr> explanation_proofs_;
+    // The interface equalities behind the last conflict, with their proofs.
+    ChainSteps conflict_steps_;
+    std::unique_ptr<la::LaItpMapper> itp_mapper_;
     long num_lazy_splits_ = 0;
     // The branch-and-bound lemma waiting to be handed out: its two atoms,
     // both positive in the clause.

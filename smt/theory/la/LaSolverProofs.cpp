@@ -6,11 +6,20 @@
 // is refuted by the unit lemma of its negation. An implied literal's proof
 // is the simplex's refutation of its negation with its reasons. A split
 // lemma a = b or not a <= b or not b <= a carries the three atoms.
+//
+// A proof that uses interface equalities another theory derived (their
+// constraints are hypotheses like any other) is the head of a
+// theory-combination chain whose steps are those equalities with that
+// theory's proofs of them. In the head's output and interpolant such a
+// hypothesis stands for the equality's atom.
+#include "smt/dpll/DpllProof.h"
 #include "smt/itp/SymbolClass.h"
 #include "smt/itp/la/Interpolator.h"
 #include "smt/itp/la/LaItpMapper.h"
 #include "smt/itp/la/ProofExport.h"
 #include "smt/proof/ProofManager.h"
+#include "smt/proof/TheoryCombinationChain.h"
+#include "smt/theory/InterfaceEq.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {
@@ -29,15 +38,82 @@ bool LaSolverInterface::interpolating(const LaConfig *config)
     return root && root->interpolation;
 }
 
+void LaSolverInterface::drop_steps(ChainSteps &steps)
+{
+    for (auto &[eq, p] : steps) {
+        eq->dispose();
+        proof::release(p);
+    }
+    steps.clear();
+}
+
+proof::Proof *LaSolverInterface::chained(proof::Proof *head, ChainSteps &steps)
+{
+    if (steps.empty()) {
+        return head;
+    }
+    auto *chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, head));
+    for (auto &[eq, p] : steps) {
+        chain->add_step(eq, p);
+    }
+    steps.clear();
+    return chain;
+}
+
+Term *LaSolverInterface::interface_eq_atom(int index) const
+{
+    auto it = eq_of_index_.find(index);
+    if (it == eq_of_index_.end() || !it->second || mapper_.literal_of_index(index) != 0) {
+        return nullptr;
+    }
+    return make_equal_with_hook(*term_manager, it->second->lhs(), it->second->rhs());
+}
+
+la::LaItpMapper &LaSolverInterface::itp_mapper()
+{
+    if (!itp_mapper_) {
+        itp_mapper_ = std::make_unique<la::LaItpMapper>(*term_manager, mapper_);
+        itp_mapper_->set_index_names([this](int index) { return interface_eq_atom(index); });
+    }
+    return *itp_mapper_;
+}
+
 void LaSolverInterface::keep_conflict_proof(la::LaProof *p)
 {
-    conflict_proof_.reset(proofs_ && p ? p->ref() : nullptr);
+    conflict_proof_.reset(proofs_ && p ? chained(p->ref(), conflict_steps_) : nullptr);
+    drop_steps(conflict_steps_);
 }
 
 void LaSolverInterface::keep_unit_conflict(TheoryLit lit)
 {
+    drop_steps(conflict_steps_);
     // the literal is false by its numbers: its negation is a unit lemma
     conflict_proof_.reset(proofs_ ? new la::LaUnitLemma(lit ^ 1) : nullptr);
+}
+
+void LaSolverInterface::keep_false_eq_conflict(const TheoryEq &eq, proof::Proof *eq_proof)
+{
+    // the equality's negation holds by its numbers, and the other theory
+    // proves the equality
+    Term *atom = make_equal_with_hook(*term_manager, eq.lhs(), eq.rhs());
+    ChainSteps steps{{eq.clone(), eq_proof}};
+    conflict_proof_.reset(chained(new la::LaUnitLemma(make_theory_lit(atom, true)), steps));
+}
+
+void LaSolverInterface::chain_explanation(int index, ChainSteps &steps)
+{
+    auto it = explanation_proofs_.find(index);
+    if (it == explanation_proofs_.end()) {
+        drop_steps(steps);
+        return;
+    }
+    // an explanation given before left its chain: rebuild it over the
+    // simplex's proof
+    proof::Proof *head = it->second.get();
+    if (auto *c = dynamic_cast<proof::TheoryCombinationChain *>(head)) {
+        head = static_cast<dpll::proof::TheoryProof *>(c->head())->get_proof();
+    }
+    it->second.reset(chained(head->ref(), steps));
 }
 
 void LaSolverInterface::keep_explanation_proof(int index)
@@ -160,9 +236,16 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
     if (!lp) {
         throw error("la: interpolation of a proof of another theory");
     }
+    la::LaItpMapper &names = itp_mapper();
+    // the halves of a split equality are judged by their symbols
     auto is_a = [&](int index) {
-        const la::Literal l = mapper_.literal_of_index(index);
-        return l != 0 && atom_in_a(classifier, la::literal_atom(l));
+        const la::Literal l = names.literal_of_index(index);
+        if (l == 0) {
+            return false;
+        }
+        Term *atom = la::literal_atom(l);
+        const itp::TermClass k = classifier.classify(atom);
+        return (k == itp::UNKNOWN ? classifier.classify_deep(atom) : k) == itp::A_LOCAL;
     };
     auto var_class = [&](int var) {
         Term *t = mapper_.term_of_var(var);
@@ -172,7 +255,7 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
     la::Interpolator interpolator(config_->interpolation_laz_use_floor, config_->interpolation_mode);
     Term *itp;
     try {
-        itp = la::LaItpMapper(tm, mapper_).to_term(interpolator.get_interpolant(context, lp));
+        itp = names.to_term(interpolator.get_interpolant(context, lp));
     } catch (const la::Interpolator::error &e) {
         throw error(std::string("la: ") + e.what());
     }
@@ -183,11 +266,25 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
     return itp;
 }
 
-std::pair<proof::Proof *, proof::Proof *> LaSolverInterface::split_proof(itp::TermClassifier &, proof::Proof *p,
-                                                                         itp::EqItpMap &)
+std::pair<proof::Proof *, proof::Proof *> LaSolverInterface::split_proof(itp::TermClassifier &classifier,
+                                                                         proof::Proof *p, itp::EqItpMap &map)
 {
-    // a refutation over literals of one side each needs no split
-    return {p ? p->ref() : nullptr, nullptr};
+    auto *lp = dynamic_cast<la::LaProof *>(p);
+    // a refutation over literals of one side each needs no split; one over
+    // an interface equality that was split into two halves (the only
+    // entries of the map) sums the halves instead
+    if (!lp || map.empty() || dynamic_cast<la::LaUnitLemma *>(p) || dynamic_cast<la::LaEqSplitLemma *>(p)) {
+        return {p ? p->ref() : nullptr, nullptr};
+    }
+    la::LaItpMapper &names = itp_mapper();
+    la::ClassifierItpContext context(simplex_, slacks_, names, classifier);
+    la::Interpolator interpolator(config_->interpolation_laz_use_floor, config_->interpolation_mode);
+    try {
+        auto [a, b] = interpolator.split_proof(context, names, classifier, lp, map);
+        return {a, b};
+    } catch (const la::Interpolator::error &e) {
+        throw error(std::string("la: ") + e.what());
+    }
 }
 
 // --- proof output
@@ -205,7 +302,9 @@ ProofGraphNode *LaSolverInterface::export_proof(ProofManager &pm, proof::Proof *
     if (auto *u = dynamic_cast<la::LaUnitLemma *>(p)) {
         n = pm.make_rule("la-unit", {pm.make_term(literal_term(tm, u->literal))});
     } else if (auto *lp = dynamic_cast<la::LaProof *>(p)) {
-        n = la::LaProofExporter(tm, mapper_, &slacks_).export_proof(pm, lp);
+        la::LaProofExporter exporter(tm, mapper_, &slacks_);
+        exporter.set_index_names([this](int index) { return interface_eq_atom(index); });
+        n = exporter.export_proof(pm, lp);
     }
     if (n) {
         pm.record(p, n);

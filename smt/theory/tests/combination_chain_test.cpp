@@ -57,7 +57,6 @@ int disposed = 0;
 
 struct CountingEq : TheoryEq {
     CountingEq(Term *a, Term *b) : TheoryEq(a, b) {}
-    void explain(std::vector<TheoryLit> &) const override {}
     TheoryEq *clone() const override { return new CountingEq(lhs(), rhs()); }
     void dispose() override
     {

@@ -1,11 +1,22 @@
 // The equality propagation hub between theory solvers: direct hand-over,
 // refusals, queueing while the manager backtracks and replay in report order,
-// equalities reported during a replay, and the ownership of queued copies.
+// equalities reported during a replay, and the ownership of queued copies;
+// the equalities the EUF solver hands over explain themselves, with a proof,
+// while its graph holds them.
 #include "smt/theory/EqPropagationHub.h"
+
+#include "smt/dpll/DpllProof.h"
+#include "smt/env/Configuration.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/theory/InterfaceEq.h"
+#include "smt/theory/euf/EqProof.h"
+#include "smt/theory/euf/EufSolverInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -18,7 +29,6 @@ class PlainEq : public TheoryEq {
 public:
     PlainEq(Term *a, Term *b) : TheoryEq(a, b) { ++live_copies; }
     ~PlainEq() override { --live_copies; }
-    void explain(std::vector<TheoryLit> &) const override {}
     TheoryEq *clone() const override { return new PlainEq(lhs(), rhs()); }
 };
 
@@ -106,6 +116,100 @@ TEST(EqHub, QueuedCopiesDieWithTheHub)
         EXPECT_EQ(live_copies, 1);
     }
     EXPECT_EQ(live_copies, 0);
+}
+
+// Keeps a copy of every equality it is handed.
+class Keeper : public TheorySolver {
+public:
+    using TheorySolver::TheorySolver;
+    bool assume_equality(const TheoryEq &e) override
+    {
+        kept.emplace_back(e.clone());
+        return true;
+    }
+    struct Dispose {
+        void operator()(TheoryEq *e) const { e->dispose(); }
+    };
+    std::vector<std::unique_ptr<TheoryEq, Dispose>> kept;
+};
+
+TEST(EqHub, CongruencesOfTheEqualityTheoryExplainThemselvesWhileTheGraphHoldsThem)
+{
+    TermManager tm;
+    Configuration config;
+    EufSolverInterface euf(&config.theory.euf, &tm);
+    Keeper keeper(&tm);
+    EqPropagationHub hub;
+    hub.add_solver(&euf);
+    hub.add_solver(&keeper);
+    euf.set_eq_listener(&hub);
+    Type *real = tm.get_real_type();
+    Term *a = tm.make_constant(tm.make_symbol("a", real)), *b = tm.make_constant(tm.make_symbol("b", real)),
+         *c = tm.make_constant(tm.make_symbol("c", real));
+    Decl *f = tm.make_symbol("f", tm.get_function_type({real}, real));
+    TermList args_a{a}, args_c{c};
+    Term *fa = tm.make_term(f, args_a), *fc = tm.make_term(f, args_c);
+    Term *ab = tm.make_equal(a, b), *bc = tm.make_equal(b, c), *fafc = tm.make_equal(fa, fc);
+    for (Term *atom : {ab, bc, fafc}) {
+        euf.tell_atom(atom);
+    }
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(ab, false));
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(bc, false));
+    ASSERT_TRUE(euf.check(true));
+    auto it = std::find_if(keeper.kept.begin(), keeper.kept.end(), [&](const auto &e) {
+        return make_equal_with_hook(tm, e->lhs(), e->rhs()) == make_equal_with_hook(tm, fa, fc);
+    });
+    ASSERT_NE(it, keeper.kept.end()) << "the congruence was not handed over";
+    const TheoryEq &eq = **it;
+
+    std::vector<TheoryLit> why{make_theory_lit(fafc, true)}; // cleared first
+    proof::Proof *p = nullptr;
+    ASSERT_TRUE(eq.explain(why, &p));
+    std::sort(why.begin(), why.end());
+    std::vector<TheoryLit> expected{make_theory_lit(ab, false), make_theory_lit(bc, false)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(why, expected);
+    // the proof refutes the equality's negation from the same literals
+    auto *tp = dynamic_cast<dpll::proof::TheoryProof *>(p);
+    ASSERT_NE(tp, nullptr);
+    EXPECT_EQ(tp->get_solver(), &euf);
+    auto *neq = dynamic_cast<euf::EqNeq *>(tp->get_proof());
+    ASSERT_NE(neq, nullptr);
+    EXPECT_EQ(neq->atom(), make_equal_with_hook(tm, fa, fc));
+    {
+        ProofManager pm(&tm, nullptr, nullptr, nullptr);
+        ProofGraphNode *n = euf.export_proof(pm, neq);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->name, "euf-neq");
+        std::vector<Term *> hyps;
+        std::vector<ProofGraphNode *> stack{n};
+        while (!stack.empty()) {
+            ProofGraphNode *x = stack.back();
+            stack.pop_back();
+            if (x->name == "euf-hyp") {
+                hyps.push_back(x->children.at(0)->term);
+            }
+            stack.insert(stack.end(), x->children.begin(), x->children.end());
+        }
+        std::sort(hyps.begin(), hyps.end());
+        hyps.erase(std::unique(hyps.begin(), hyps.end()), hyps.end());
+        std::vector<Term *> reasons{ab, bc};
+        std::sort(reasons.begin(), reasons.end());
+        EXPECT_EQ(hyps, reasons);
+    }
+    p->release();
+
+    // without b = c the graph no longer holds f(a) = f(c): no explanation,
+    // and the outputs stay as they were
+    euf.cancel_until(1);
+    why.assign(1, make_theory_lit(fafc, true));
+    p = nullptr;
+    EXPECT_FALSE(eq.explain(why, &p));
+    EXPECT_EQ(why, std::vector<TheoryLit>{make_theory_lit(fafc, true)});
+    EXPECT_EQ(p, nullptr);
+    euf.set_eq_listener(nullptr);
 }
 
 } // namespace

@@ -21,7 +21,11 @@ namespace {
 class FixedEq : public TheoryEq {
 public:
     FixedEq(Term *a, Term *b, TheoryLit why) : TheoryEq(a, b), why_(why) {}
-    void explain(std::vector<TheoryLit> &out) const override { out.push_back(why_); }
+    bool explain(std::vector<TheoryLit> &out, proof::Proof ** = nullptr) const override
+    {
+        out.assign(1, why_);
+        return true;
+    }
     TheoryEq *clone() const override { return new FixedEq(*this); }
 
 private:

@@ -1,8 +1,11 @@
 // Proofs of the arithmetic solver: the proof of each kind of conflict and
 // lemma, its node in the proof graph and its interpolant (checked by the
 // solver itself), and no proofs at all while proof generation is off.
+#include "smt/dpll/DpllProof.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/proof/ProofManager.h"
+#include "smt/proof/TheoryCombinationChain.h"
+#include "smt/theory/InterfaceEq.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LaSolverInterface.h"
 #include "smt/theory/laz/LaZProof.h"
@@ -10,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 using namespace qsol;
 
@@ -408,6 +413,161 @@ TEST_F(LaProofs, NoProofsWhileProofGenerationIsOff)
     std::vector<TheoryLit> conflict;
     la->get_conflict(conflict);
     EXPECT_EQ(la->conflict_proof(), nullptr);
+}
+
+// The proof another theory gives of an equality it derived; counts the
+// live ones.
+int live_tokens = 0;
+struct Token : proof::Proof {
+    Token() { ++live_tokens; }
+    ~Token() override { --live_tokens; }
+};
+
+// An equality another theory derived from one literal, with a proof.
+class ProvenEq : public TheoryEq {
+public:
+    ProvenEq(Term *a, Term *b, TheoryLit why) : TheoryEq(a, b), why_(why) {}
+    bool explain(std::vector<TheoryLit> &out, proof::Proof **proof) const override
+    {
+        out.assign(1, why_);
+        if (proof) {
+            *proof = new Token;
+        }
+        return true;
+    }
+    TheoryEq *clone() const override { return new ProvenEq(*this); }
+
+private:
+    TheoryLit why_;
+};
+
+// The chain a proof of the solver is, or fails the test.
+proof::TheoryCombinationChain *chain_of(proof::Proof *p)
+{
+    auto *c = dynamic_cast<proof::TheoryCombinationChain *>(p);
+    EXPECT_NE(c, nullptr) << "not a chain of theories";
+    return c;
+}
+
+// The Boolean leaves of an exported proof.
+std::set<Term *> leaves(ProofGraphNode *n)
+{
+    std::set<Term *> out;
+    std::vector<ProofGraphNode *> stack{n};
+    while (!stack.empty()) {
+        ProofGraphNode *x = stack.back();
+        stack.pop_back();
+        if (x->term) {
+            out.insert(x->term);
+        }
+        stack.insert(stack.end(), x->children.begin(), x->children.end());
+    }
+    return out;
+}
+
+TEST_F(LaProofs, ProofsOverAnEqualityAnotherTheoryHandedAreChainsOverItsProof)
+{
+    live_tokens = 0;
+    Type *int_type = tm.get_int_type();
+    Decl *f = tm.make_symbol("f", tm.get_function_type({int_type}, int_type));
+    TermList args{x};
+    Term *fx = tm.make_term(f, args);
+    Term *reason = tm.make_constant(tm.make_symbol("p", tm.get_bool_type()));
+    Term *f_low = tm.make_leq(fx, num(0)), *y_high = tm.make_leq(num(1), y);
+    Term *near = tm.make_leq(fx, tm.make_plus(y, num(1))); // f(x) <= y + 1
+    Term *eq = make_equal_with_hook(tm, fx, y);
+    for (Term *t : {f_low, y_high, near}) {
+        la->tell_atom(t);
+    }
+    la->push_backtrack_point();
+    la->new_level();
+    ASSERT_TRUE(la->assume_literal(make_theory_lit(f_low, false)));
+    ASSERT_TRUE(la->assume_equality(ProvenEq(fx, y, make_theory_lit(reason, false))));
+    ASSERT_TRUE(la->check(true));
+
+    // f(x) <= y + 1 follows from f(x) = y: explained by the equality's
+    // reason, proved over the equality's proof
+    TheoryLit implied = 0;
+    for (TheoryLit l = la->next_implied(); l != 0; l = la->next_implied()) {
+        if (l == make_theory_lit(near, false)) {
+            implied = l;
+        }
+    }
+    ASSERT_NE(implied, 0u) << "f(x) <= y + 1 was not implied";
+    std::vector<TheoryLit> why;
+    ASSERT_TRUE(la->explain(implied, true, why));
+    EXPECT_EQ(why, std::vector<TheoryLit>{make_theory_lit(reason, false)});
+    proof::Proof *ep = la->explanation_proof(implied);
+    if (auto *c = chain_of(ep)) {
+        ASSERT_EQ(c->steps().size(), 1u);
+        EXPECT_NE(dynamic_cast<Token *>(c->steps()[0].second), nullptr);
+        EXPECT_EQ(make_equal_with_hook(tm, c->steps()[0].first->lhs(), c->steps()[0].first->rhs()), eq);
+    }
+    // explained again: the same chain shape, not a chain of chains
+    ASSERT_TRUE(la->explain(implied, true, why));
+    proof::Proof *again = la->explanation_proof(implied);
+    if (auto *c = chain_of(again)) {
+        auto *head = dynamic_cast<dpll::proof::TheoryProof *>(c->head());
+        ASSERT_NE(head, nullptr);
+        EXPECT_NE(dynamic_cast<la::LaProof *>(head->get_proof()), nullptr);
+    }
+    again->release();
+    ep->release();
+
+    // a conflict through the equality: its head names the equality's atom
+    la->new_level();
+    ASSERT_TRUE(la->assume_literal(make_theory_lit(y_high, false)));
+    ASSERT_FALSE(la->check(true));
+    std::vector<TheoryLit> conflict;
+    la->get_conflict(conflict);
+    std::sort(conflict.begin(), conflict.end());
+    std::vector<TheoryLit> expected{make_theory_lit(f_low, false), make_theory_lit(reason, false),
+                                    make_theory_lit(y_high, false)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(conflict, expected);
+    proof::Proof *cp = la->conflict_proof();
+    if (auto *c = chain_of(cp)) {
+        ASSERT_EQ(c->steps().size(), 1u);
+        auto *head = dynamic_cast<dpll::proof::TheoryProof *>(c->head());
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->get_solver(), la.get());
+        ProofManager pm(&tm, nullptr, nullptr, nullptr);
+        ProofGraphNode *n = la->export_proof(pm, head->get_proof());
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(leaves(n).count(eq)) << "the head does not name the equality";
+        // the head's interpolant, with the equality on A's side
+        classifier.add_formula_to_a(tm.make_and(f_low, eq));
+        classifier.add_formula_to_b(y_high);
+        classifier.set_class(f_low, itp::A_LOCAL);
+        classifier.set_class(eq, itp::A_LOCAL);
+        classifier.set_class(y_high, itp::B_LOCAL);
+        testing_itp::expect_interpolant(tm, {f_low, eq}, {y_high}, la->interpolate(classifier, head->get_proof()));
+    }
+    cp->release();
+
+    // an equality false by its numbers: the unit lemma of its negation over
+    // the equality's proof
+    la->cancel_until(0);
+    la->new_level();
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *twice = tm.make_plus(x, x), *odd = tm.make_plus(tm.make_times(num(2), y), num(1));
+    tm.set_hook_enabled(hook);
+    EXPECT_FALSE(la->assume_equality(ProvenEq(twice, odd, make_theory_lit(reason, false))));
+    EXPECT_FALSE(la->check(true));
+    la->get_conflict(conflict);
+    EXPECT_EQ(conflict, std::vector<TheoryLit>{make_theory_lit(reason, false)});
+    cp = la->conflict_proof();
+    if (auto *c = chain_of(cp)) {
+        ASSERT_EQ(c->steps().size(), 1u);
+        auto *unit = dynamic_cast<la::LaUnitLemma *>(static_cast<dpll::proof::TheoryProof *>(c->head())->get_proof());
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->atom(), make_equal_with_hook(tm, twice, odd));
+        EXPECT_TRUE(unit->negated());
+    }
+    cp->release();
+    la.reset();
+    EXPECT_EQ(live_tokens, 0) << "a proof of a handed equality was lost or kept";
 }
 
 } // namespace
