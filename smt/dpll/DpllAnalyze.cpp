@@ -225,7 +225,8 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             int v = lit_var(q);
             DpllClause *r = reasons_[v];
             bool keep = r == nullptr || r == placeholder_clause_ || (!root_removable && levels_[v] == 0) ||
-                        !lit_redundant(q, abstract_levels, skip_root);
+                        !(proofs_on_ ? lit_redundant(q, abstract_levels, skip_root)
+                                     : lit_redundant_memo(q, abstract_levels, skip_root));
             if (keep) {
                 learnt_clause_[j++] = q;
             } else if (proofs_on_) {
@@ -322,6 +323,73 @@ bool DpllSolver::lit_redundant(int p, std::uint32_t abstract_levels, bool skip_r
         }
     }
     return true;
+}
+
+bool DpllSolver::lit_redundant_memo(int p, std::uint32_t abstract_levels, bool skip_root)
+{
+    // Depth first through the reasons, one frame (literal, next antecedent)
+    // per literal on the current path. A literal whose antecedents all pass
+    // is removable (seen 1); one with an antecedent that cannot be removed
+    // fails (seen 2), and so does every literal on the path above it. Every
+    // new mark goes to analyze_toclear_.
+    analyze_frames_.clear();
+    int q = p;
+    unsigned k = 1;
+    for (;;) {
+        DpllClause &cl = *reasons_[lit_var(q)];
+        if (k == 1 && cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
+            std::swap(cl[0], cl[1]);
+        }
+        bool failed = false, descend = false;
+        int y = lit_Undef;
+        for (; k < cl.size(); ++k) {
+            y = cl[k];
+            int v = lit_var(y);
+            if (seen_[v] == 1 || (skip_root && levels_[v] < 1)) {
+                continue;
+            }
+            DpllClause *ry = reasons_[v];
+            if (seen_[v] == 2 || !ry || ry == placeholder_clause_ ||
+                !(abstract_levels & (1u << (levels_[v] & 31)))) {
+                failed = true;
+            } else {
+                descend = true;
+            }
+            break;
+        }
+        if (descend) {
+            analyze_frames_.emplace_back(q, k + 1);
+            q = y;
+            k = 1;
+            continue;
+        }
+        if (failed) {
+            auto fail = [this](int l) {
+                if (seen_[lit_var(l)] == 0) {
+                    seen_[lit_var(l)] = 2;
+                    analyze_toclear_.push_back(l);
+                }
+            };
+            fail(y);
+            if (q != p) {
+                fail(q);
+            }
+            for (auto &f : analyze_frames_) {
+                if (f.first != p) {
+                    fail(f.first);
+                }
+            }
+            return false;
+        }
+        if (q == p) {
+            return true;
+        }
+        seen_[lit_var(q)] = 1;
+        analyze_toclear_.push_back(q);
+        q = analyze_frames_.back().first;
+        k = analyze_frames_.back().second;
+        analyze_frames_.pop_back();
+    }
 }
 
 void DpllSolver::analyze_root_conflict(DpllClause *confl)

@@ -265,7 +265,7 @@ DpllClause *DpllSolver::propagate()
             }
             enqueue(first, c);
             if (agility) {
-                update_agility(lit_var(b));
+                update_agility(lit_var(first));
             }
         }
         ws.resize(static_cast<std::size_t>(j - ws.data()));

@@ -277,6 +277,10 @@ protected:
     // model_ (the literal's variable counting as it is there now).
     bool needed_in_model(int lit) const;
     bool lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root);
+    // lit_redundant without proofs: the same answer, but the literals found
+    // removable or not on the way keep their mark (seen 1 or 2) for the
+    // following literals of the clause.
+    bool lit_redundant_memo(int p, std::uint32_t abstract_levels, bool skip_root);
     void bump_var(int v);
     void bump_clause(DpllClause *c);
     bool locked(const DpllClause *c) const;
@@ -405,6 +409,7 @@ protected:
     std::uint64_t conflict_budget_ = 0, decision_budget_ = 0, propagation_budget_ = 0;
     std::uint64_t solve_conflicts_ = 0, solve_decisions_ = 0, solve_propagations_ = 0;
     std::vector<int> analyze_stack_, analyze_toclear_, learnt_clause_;
+    std::vector<std::pair<int, unsigned>> analyze_frames_;
     int lbd_stamp_ = 1;
     int lbd_count_ = 0;
     std::vector<int> level_stamps_;

@@ -372,3 +372,48 @@ TEST(Dpll, AllSatTakesClausesFromItsHookDuringSearch)
 
 } // namespace
 } // namespace qsol::testing
+
+namespace qsol::testing {
+namespace {
+
+class AgilityProbe : public DpllSolver {
+public:
+    using DpllSolver::DpllSolver;
+    double agility() const { return agility_; }
+};
+
+TEST(Dpll, AgilityFollowsTheLiteralAClauseImplies)
+{
+    // [x, y, z]: falsifying x moves its watch to z; falsifying y then makes
+    // the clause imply z through a watcher whose blocker is x (false, with
+    // its cached phase). Agility counts a flip only when the implied literal
+    // z goes against its cached phase (false at first); a cached true does
+    // not flip.
+    for (bool cached_true : {false, true}) {
+        Configuration config;
+        config.dpll.restart_strategy = 2;
+        AgilityProbe s(&config.dpll, nullptr);
+        int x = s.new_var(), y = s.new_var(), z = s.new_var();
+        std::vector<int> c{mk_lit(x, false), mk_lit(y, false), mk_lit(z, false)};
+        s.add_clause(c, false, false);
+        if (cached_true) {
+            s.set_phase(z, 0);
+        }
+        s.new_decision_level();
+        s.enqueue(mk_lit(x, true), nullptr);
+        ASSERT_EQ(s.propagate(), nullptr);
+        ASSERT_EQ(s.agility(), 0.0);
+        s.new_decision_level();
+        s.enqueue(mk_lit(y, true), nullptr);
+        ASSERT_EQ(s.propagate(), nullptr);
+        ASSERT_EQ(s.value_of_lit(mk_lit(z, false)), l_True);
+        if (cached_true) {
+            EXPECT_EQ(s.agility(), 0.0);
+        } else {
+            EXPECT_NEAR(s.agility(), 1 - config.dpll.agility_decay, 1e-12);
+        }
+    }
+}
+
+} // namespace
+} // namespace qsol::testing
