@@ -3,6 +3,7 @@
 // the search with its status.
 #include "smt/env/Environment.h"
 #include "smt/preprocess/ContradictionRule.h"
+#include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
 
 #include <algorithm>
@@ -222,6 +223,7 @@ void Environment::destroy_components()
     toplevel_.reset();
     free_coder_.reset();
     encoder_.reset();
+    bool_args_.reset();
     normalizer_.reset();
     stack_.clear();
     groups_.clear();
@@ -547,6 +549,11 @@ void Environment::encode_and_add(Term *f)
     }
     logger_.set_section("").set_level(2) << " constraint encoding...";
     f = encoder_->encode_conjoined(f);
+    std::vector<Term *> argument_defs;
+    if (!bool_args_) {
+        bool_args_ = std::make_unique<BoolArgumentNamer>(*tm_);
+    }
+    f = bool_args_->name_arguments(f, argument_defs);
     logger_.set_section("").set_level(2) << "done";
     logger_.endl();
     logger_.set_section("").set_level(2) << " converting to cnf...";
@@ -566,6 +573,9 @@ void Environment::encode_and_add(Term *f)
         std::vector<Term *> ite_axioms;
         collect_term_ite_axioms(*tm_, f, ite_axioms);
         for (Term *a : ite_axioms) {
+            cnf_->convert(a);
+        }
+        for (Term *a : argument_defs) {
             cnf_->convert(a);
         }
     }

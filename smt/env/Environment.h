@@ -26,6 +26,7 @@
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/terms/TermManager.h"
+#include "smt/theory/BoolArguments.h"
 #include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/TheoryManager.h"
 #include "smt/utils/Exception.h"
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<ToplevelPropagator> toplevel_;
     std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
+    std::unique_ptr<BoolArgumentNamer> bool_args_;
     std::unique_ptr<std::ostream> trace_file_;
     std::unique_ptr<ApiTracer> tracer_; // declared after its stream: destroyed first
     // Preprocessing-only rewrite rules (bit-vector if-then-else lifting, the

@@ -185,7 +185,8 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         }
         partial[p] = i;
     }
-    return partial.at(root);
+    Term *itp = partial.at(root);
+    return bool_args_ ? bool_args_->restore_arguments(itp) : itp;
 }
 
 } // namespace qsol

@@ -227,9 +227,10 @@ bool SmtLib2Script::decidable(Term *t) const
             }
             for (unsigned i = 0; i < x->get_arity(); ++i) {
                 Type *a = x->args[i]->get_type();
-                // A Boolean argument is only tied to its truth value as the
-                // condition of an if-then-else.
-                bool condition = ite && i == 0 && a == tm.get_bool_type();
+                // A Boolean argument is tied to its truth value as the
+                // condition of an if-then-else or the argument of a user
+                // function.
+                bool condition = ((ite && i == 0) || user) && a == tm.get_bool_type();
                 if (!condition && !shared(a)) {
                     return false;
                 }

@@ -1,0 +1,79 @@
+// Uninterpreted functions over Boolean arguments: the answers of small
+// problems whose arguments are constants, predicates, connectives,
+// arithmetic atoms and if-then-else conditions, the models of the
+// satisfiable ones checked against every assertion, and the definitions of
+// the argument names asserted again after a pop.
+#include "smt/parser/SmtLib2Script.h"
+
+#include <gtest/gtest.h>
+
+#include "smt/tests/model_check.h"
+
+#include <sstream>
+
+using namespace qsol;
+
+namespace {
+
+TEST(BoolArguments, AnswersAndModels)
+{
+    const char *decls = "(set-logic QF_UFLIA)(declare-sort U 0)"
+                        "(declare-fun f (Bool) Bool)(declare-fun g (Bool) U)(declare-fun h (Bool Int) Int)"
+                        "(declare-fun P (Bool Bool) Bool)"
+                        "(declare-fun a () Bool)(declare-fun b () Bool)(declare-fun c () Bool)"
+                        "(declare-fun x () Int)";
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *answer;
+    } cases[] = {
+        {"constants only as arguments", "(assert (or (f a) (f b) (f c)))(assert (not (f false)))(assert (not (f true)))",
+         "unsat"},
+        {"connectives of equal value", "(assert (or a b))(assert c)(assert (not (= (f (or a b)) (f (and c true)))))",
+         "unsat"},
+        {"connectives of different values", "(assert (f (and a b)))(assert (not (f a)))", "sat"},
+        {"nested predicates", "(assert (P (P true (P false false)) (P false true)))", "sat"},
+        {"three arguments, two values", "(assert (distinct (g a) (g b) (g c)))", "unsat"},
+        {"two arguments, two values", "(assert (distinct (g a) (g b)))(assert (distinct (g b) (g (not a))))",
+         "unsat"},
+        {"negated argument", "(assert (distinct (g a) (g (not b))))", "sat"},
+        {"if-then-else argument", "(assert (not (f true)))(assert (f (ite (f true) true (f false))))", "unsat"},
+        {"arithmetic atom argument", "(assert (= a (> x 0)))(assert (> (h a x) (h (> x 0) x)))", "unsat"},
+        {"arithmetic atom argument, sat", "(assert (> (h a x) (h (> x 0) x)))(assert (> x 3))", "sat"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration config;
+        config.model_generation = true;
+        Environment env(config);
+        env.get_term_manager().set_no_bool_arguments(false);
+        std::ostringstream out;
+        SmtLib2Script runner(env, out);
+        std::istringstream in(std::string(decls) + c.script + "(check-sat)");
+        runner.run(in);
+        EXPECT_EQ(out.str(), std::string(c.answer) + "\n");
+        if (out.str() == "sat\n") {
+            EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        }
+    }
+}
+
+// A name's definition belongs to the formulas that use it: after the scope
+// that first used it is popped, a later formula brings it back.
+TEST(BoolArguments, DefinitionsAfterPop)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    env.get_term_manager().set_no_bool_arguments(false);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in("(declare-fun f (Bool) Bool)(declare-fun a () Bool)(declare-fun b () Bool)"
+                          "(push 1)(assert (f (or a b)))(check-sat)(pop 1)"
+                          "(assert (f (or a b)))(assert (not (f true)))(check-sat)"
+                          "(assert (or a b))(check-sat)");
+    runner.run(in);
+    EXPECT_EQ(out.str(), "sat\nsat\nunsat\n");
+}
+
+} // namespace

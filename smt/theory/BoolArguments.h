@@ -1,0 +1,41 @@
+#pragma once
+// Boolean arguments of uninterpreted functions. The equality solver knows
+// the value of a Boolean term only through the merge of its atom with true
+// or false, so every Boolean argument of a user function, other than the two
+// constants, is named by a fresh Boolean constant defined by an equivalence
+// with the argument: f(a or b) becomes f(k) together with k <-> (a or b).
+// The engine decides k, the equality solver merges k with the value, and
+// congruence relates f(k) to f(true) or f(false) and to every other
+// application of f to an argument of the same value.
+#include "smt/terms/TermManager.h"
+
+#include <vector>
+
+namespace qsol {
+
+class BoolArgumentNamer {
+public:
+    explicit BoolArgumentNamer(TermManager &tm) : tm_(tm) {}
+
+    // The formula with every Boolean argument of a user function replaced
+    // by its name (the formula itself when it has none); the definitions of
+    // the names it uses are appended to defs, each once per call. An
+    // argument keeps its name for the life of the object.
+    Term *name_arguments(Term *formula, std::vector<Term *> &defs);
+
+    // The term with every name replaced by its argument, names inside
+    // arguments included: an interpolant over the names becomes one over
+    // the symbols of the formulas as they were given.
+    Term *restore_arguments(Term *t);
+
+private:
+    Term *name_of(Term *argument);
+
+    TermManager &tm_;
+    TermMap names_;
+    // the names with their arguments, in the order they were made (an
+    // argument's own arguments are named first)
+    TermList made_, named_;
+};
+
+} // namespace qsol
