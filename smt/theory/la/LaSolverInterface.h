@@ -80,6 +80,17 @@ public:
 
     // Whether the solver still waits for an atom that needs arithmetic.
     bool dormant() const { return dormant_; }
+    // Number of LA variables (terms and slacks) and of constraint indices
+    // in use; retracting atoms gives back what telling them took.
+    int num_variables() const { return mapper_.next_var() - 1; }
+    int num_constraints() const { return mapper_.constraint_count() - 1; }
+    // Number of atoms told and not yet retracted.
+    std::size_t num_told_atoms() const { return live_tells_.size(); }
+    // Whether the split of an equality waits to be handed out.
+    bool split_pending(Term *eq) const { return pending_set_.count(eq) != 0; }
+    // Drops every constraint newer than the given index: interface
+    // equalities made after it and what was derived from them.
+    void retract_constraints_above(int index);
     // Number of assumed constraints not yet asserted in the simplex.
     std::size_t num_queued() const { return assumed_.size() - asserted_; }
     // Number of constraints asserted in the simplex.
@@ -107,6 +118,21 @@ private:
     bool pure_positive(Term *eq) const;
     bool is_delayed_alien(Term *eq);
     void wake_up(Term *waker);
+    // Retraction: an atom's constraints, variables and indices go once every
+    // atom told after it is retracted too (atoms normally go in reverse
+    // order of telling; one retracted early waits, registered and inactive).
+    struct ToldAtom {
+        Term *atom;
+        int vars;              // number of variables before the atom was told
+        bool mapped;           // this telling mapped the atom (else it was mapped)
+        bool live;             // not retracted yet
+        std::uint64_t eq_key;  // interface equality the atom stood for, or 0
+    };
+    void unmap_told(const ToldAtom &told);
+    // Forgets one constraint index everywhere (assumed, simplex, integer
+    // solver, caches).
+    void forget_index(int index);
+    void unassume(int index);
     // The literals behind constraint indices: an interface equality's
     // constraint stands for the literals that explain the equality.
     void expand(const std::vector<int> &indices, std::vector<TheoryLit> &out) const;
@@ -221,6 +247,10 @@ private:
     TheoryEq *pending_eq_conflict_ = nullptr;
     bool has_alien_ = false;
     Term *alien_atom_ = nullptr;
+    std::vector<ToldAtom> told_;
+    std::unordered_map<Term *, int> live_tells_;
+    // The equality each inequality of a handed-out split came from.
+    std::unordered_map<Term *, Term *> split_source_;
 };
 
 } // namespace qsol
