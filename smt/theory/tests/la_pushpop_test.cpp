@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -297,11 +298,34 @@ void check_model(SmtLib2Script &script, std::ostringstream &out, const ScriptGen
     }
 }
 
+// Solver options the incremental runs are made under.
+struct Options {
+    const char *name;
+    void (*set)(Configuration &);
+};
+const Options option_table[] = {
+    {"defaults", [](Configuration &) {}},
+    {"rational disequalities", [](Configuration &c) { c.theory.la.split_rat_eq = false; }},
+    {"asleep until arithmetic", [](Configuration &c) { c.theory.la.detect_euf_fragment = true; }},
+    {"alien equalities delayed", [](Configuration &c) { c.theory.la.delay_alien = true; }},
+    {"no deduction, no equality elimination",
+     [](Configuration &c) {
+         c.theory.la.deduction_enabled = false;
+         c.theory.la.laz_equality_elimination = false;
+     }},
+    {"theory lemmas stored", [](Configuration &c) { c.dpll.store_tlemmas = true; }},
+    {"SAT preprocessor", [](Configuration &c) { c.dpll.preprocessor.mode = 1; }},
+    {"pure literal filtering", [](Configuration &c) { c.theory.pure_literal_filtering = true; }},
+};
+
 void random_scripts(bool integer, bool with_uf, unsigned first_seed, unsigned count)
 {
     for (unsigned seed = first_seed; seed < first_seed + count; ++seed) {
         ScriptGen gen(seed, integer, with_uf);
+        const Options &options = option_table[seed % std::size(option_table)];
+        SCOPED_TRACE(options.name);
         Configuration config;
+        options.set(config);
         config.model_generation = true;
         Environment env(config);
         std::ostringstream out;

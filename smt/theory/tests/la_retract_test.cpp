@@ -257,6 +257,35 @@ TEST(LaRetract, ReverseOrderRestoresCounts)
     EXPECT_EQ(conflict, expected);
 }
 
+// Variable ids go back with their atoms and are handed out again: an id
+// that stood for an integer term and now stands for a rational one (or for a
+// slack) has no integer left in it.
+TEST(LaRetract, ReusedVariablesForgetTheirSort)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *ints = t.tm.make_leq(t.plus(t.i, t.j), t.num(0)); // i, j, and a slack
+    s.tell_atom(ints);
+    const int variables = s.num_variables();
+    s.retract_atom(ints);
+    // 1/3 <= x + y <= 1/2 with x = y: no integer solution, rational ones
+    Term *low = t.tm.make_leq(t.num(1), t.times(3, t.plus(t.x, t.y)));
+    Term *high = t.tm.make_leq(t.times(2, t.plus(t.x, t.y)), t.num(1));
+    Term *same = t.tm.make_equal(t.x, t.y);
+    for (Term *a : {low, high, same}) {
+        s.tell_atom(a);
+    }
+    EXPECT_GE(s.num_variables(), variables);
+    s.push_backtrack_point();
+    s.new_level();
+    for (Term *a : {low, high, same}) {
+        ASSERT_TRUE(s.assume_literal(pos(a)));
+    }
+    EXPECT_TRUE(s.check(false));
+    EXPECT_FALSE(s.has_pending());
+}
+
 // An interface equality assumed after an atom was told becomes a constraint
 // that goes when the atom is retracted; one made before stays. An equality
 // atom stands for an interface equality while it is told, and no longer after.
