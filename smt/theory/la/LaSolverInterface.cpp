@@ -61,7 +61,7 @@ bool LaSolverInterface::is_arith_atom(TermManager &tm, Term *atom)
 TellAtomResult LaSolverInterface::tell_atom(Term *atom)
 {
     TellAtomResult r;
-    if (!is_arith_atom(*term_manager, atom)) {
+    if (!accepts_atom(atom)) {
         return r;
     }
     TermManager &tm = *term_manager;
@@ -94,9 +94,8 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         // its numbers decide the atom: the search learns so once
         unit_lemmas_.push_back(make_theory_lit(atom, state == ALWAYS_FALSE));
     }
-    Type *arg = nullptr;
-    const bool equality = tm.is_equal_decl(atom->get_decl(), &arg);
-    if (equality && (arg == tm.get_int_type() || config_->split_rat_eq)) {
+    const bool equality = tm.is_equal_decl(atom->get_decl());
+    if (equality && (mentions_integers(c) || config_->split_rat_eq)) {
         if (told && !split_atoms_.contains(atom)) {
             split_atoms_.emplace(atom, SplitEquality{c.lhs, c.rhs});
         }
@@ -134,6 +133,23 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         }
     }
     return r;
+}
+
+bool LaSolverInterface::mentions_integers(const la::Constraint &c) const
+{
+    TermManager &tm = *term_manager;
+    for (const auto &e : c.lhs.entries()) {
+        Term *t = mapper_.term_of_var(e.var);
+        if (!t || t->get_type() != tm.get_int_type()) {
+            continue;
+        }
+        const bool numeral_ite = tm.is_term_ite_decl(t->get_decl()) && tm.term_is_number(t->get_arg(1)->get_decl()) &&
+                                 tm.term_is_number(t->get_arg(2)->get_decl());
+        if (!numeral_ite) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out, IndexState *state)
@@ -219,6 +235,7 @@ void LaSolverInterface::unmap_told(const ToldAtom &told)
     Term *atom = told.atom;
     const int p = mapper_.constraint_of_literal(atom, false);
     const int n = mapper_.constraint_of_literal(atom, true);
+    unassume_from(n != 0 ? std::min(p, n) : p, atom);
     retract_constraints_above(std::max(p, n));
     forget_index(n);
     forget_index(p);
@@ -257,6 +274,7 @@ void LaSolverInterface::unmap_told(const ToldAtom &told)
 
 void LaSolverInterface::retract_constraints_above(int index)
 {
+    unassume_from(index + 1, nullptr);
     for (int c = mapper_.constraint_count() - 1; c > index; --c) {
         auto eq = eq_of_index_.find(c);
         if (eq != eq_of_index_.end()) {
@@ -277,7 +295,6 @@ void LaSolverInterface::forget_index(int index)
     if (index <= 0) {
         return;
     }
-    unassume(index);
     integer_.forget_constraint(index);
     slacks_.forget(index, &simplex_);
     index_state_.erase(index);
@@ -286,37 +303,41 @@ void LaSolverInterface::forget_index(int index)
     explanation_proofs_.erase(index);
 }
 
-void LaSolverInterface::unassume(int index)
+void LaSolverInterface::unassume_from(int first, Term *atom)
 {
-    // Normally the search backtracked over the atom before it goes; a literal
-    // it kept at the root goes with the atom.
-    auto drop = [&]<typename T>(std::vector<T> &queue, T item, auto mark_of) {
-        auto first = std::find(queue.begin(), queue.end(), item);
-        if (first == queue.end()) {
+    // Normally the search backtracked over the atoms before they go; a
+    // literal it kept at the root goes with its atom. One pass over each
+    // queue: the constraints dropped together are the newest indices.
+    auto drop = [&]<typename T>(std::vector<T> &queue, auto gone, auto mark_of) {
+        auto first_gone = std::find_if(queue.begin(), queue.end(), gone);
+        if (first_gone == queue.end()) {
             return;
         }
-        const std::size_t pos = static_cast<std::size_t>(first - queue.begin());
+        const std::size_t pos = static_cast<std::size_t>(first_gone - queue.begin());
         if (static_cast<void *>(&queue) == static_cast<void *>(&assumed_) && pos < asserted_) {
             pop_asserted(pos);
         }
-        for (std::size_t i = queue.size(); i-- > pos;) {
-            if (queue[i] != item) {
+        std::size_t kept = pos;
+        for (std::size_t i = pos; i < queue.size(); ++i) {
+            if (!gone(queue[i])) {
+                queue[kept++] = queue[i];
                 continue;
             }
-            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
             for (LevelMark &m : level_marks_) {
                 std::size_t &mark = mark_of(m);
-                if (mark > i) {
+                if (mark > kept) {
                     --mark;
                 }
             }
         }
+        queue.resize(kept);
     };
-    drop(assumed_, index, [](LevelMark &m) -> std::size_t & { return m.assumed; });
-    drop(delayed_, index, [](LevelMark &m) -> std::size_t & { return m.delayed; });
-    const la::Literal lit = mapper_.literal_of_index(index);
-    if (lit != 0) {
-        drop(disequalities_, la::literal_atom(lit), [](LevelMark &m) -> std::size_t & { return m.disequalities; });
+    auto above = [first](int index) { return index >= first; };
+    drop(assumed_, above, [](LevelMark &m) -> std::size_t & { return m.assumed; });
+    drop(delayed_, above, [](LevelMark &m) -> std::size_t & { return m.delayed; });
+    if (atom) {
+        drop(disequalities_, [atom](Term *t) { return t == atom; },
+             [](LevelMark &m) -> std::size_t & { return m.disequalities; });
     }
 }
 

@@ -77,6 +77,10 @@ public:
 
     // Whether the atom is one this solver decides.
     static bool is_arith_atom(TermManager &tm, Term *atom);
+    bool accepts_atom(Term *atom) const { return is_arith_atom(*term_manager, atom); }
+    // Whether a variable of the constraint stands for an integer term (one
+    // that is not an if-then-else between two numerals).
+    bool mentions_integers(const la::Constraint &c) const;
 
     // Whether the solver still waits for an atom that needs arithmetic.
     bool dormant() const { return dormant_; }
@@ -129,10 +133,12 @@ private:
         std::uint64_t eq_key;  // interface equality the atom stood for, or 0
     };
     void unmap_told(const ToldAtom &told);
-    // Forgets one constraint index everywhere (assumed, simplex, integer
-    // solver, caches).
+    // Forgets one constraint index everywhere but in the queues of assumed
+    // constraints (simplex, integer solver, caches).
     void forget_index(int index);
-    void unassume(int index);
+    // Takes the constraints from index first up (and the disequality of the
+    // atom, when given) out of the queues of assumed constraints.
+    void unassume_from(int first, Term *atom);
     // The literals behind constraint indices: an interface equality's
     // constraint stands for the literals that explain the equality.
     void expand(const std::vector<int> &indices, std::vector<TheoryLit> &out) const;

@@ -3,6 +3,7 @@
 // answers what a fresh solver answers for the assertions in scope, and every
 // model satisfies them (checked here with exact rationals, congruence of the
 // function included).
+#include "smt/env/Callbacks.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 
@@ -10,6 +11,7 @@
 
 #include <iterator>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 
@@ -369,6 +371,74 @@ TEST(LaPushPop, ScriptsWithAFunction)
 {
     random_scripts(false, true, 201, 20);
     random_scripts(true, true, 301, 20);
+}
+
+// Enumerations inside backtrack points: all-SAT over arithmetic atoms finds
+// exactly the truth vectors that integer points of the box give them, and
+// what it made (atoms of splits and branches, blocking clauses) goes with
+// the point, round after round.
+class CountModels : public AllSatModelFoundHook {
+public:
+    bool model_found(const std::vector<TaggedTerm> &model) override
+    {
+        std::vector<bool> values;
+        for (TaggedTerm t : model) {
+            values.push_back(!term_tag(t));
+        }
+        seen.insert(values);
+        ++calls;
+        return true;
+    }
+    std::set<std::vector<bool>> seen;
+    int calls = 0;
+};
+
+TEST(LaPushPop, AllSatInsideBacktrackPoints)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Type *integer = tm.get_int_type();
+    Term *x = tm.make_constant(tm.make_symbol("x", integer));
+    Term *y = tm.make_constant(tm.make_symbol("y", integer));
+    auto num = [&](long v) { return tm.make_number(Number(v)); };
+    auto times = [&](long k, Term *t) { return tm.make_times(num(k), t); };
+    for (Term *v : {x, y}) {
+        env.assert_formula(tm.make_leq(num(0), v));
+        env.assert_formula(tm.make_leq(v, num(4)));
+    }
+    // Boolean names for the atoms x <= 0 .. x <= 3 and y <= x
+    std::vector<Term *> important;
+    for (long k = 0; k < 5; ++k) {
+        Term *name = tm.make_constant(tm.make_symbol("p" + std::to_string(k), tm.get_bool_type()));
+        env.assert_formula(tm.make_iff(name, k < 4 ? tm.make_leq(x, num(k)) : tm.make_leq(y, x)));
+        important.push_back(name);
+    }
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 25; ++round) {
+        const long a = static_cast<long>(rng() % 5) - 2, b = static_cast<long>(rng() % 5) - 2;
+        const long r = static_cast<long>(rng() % 7) - 2;
+        const bool equality = rng() % 3 == 0;
+        Term *lhs = tm.make_plus(times(a, x), times(b, y));
+        Term *extra = equality ? tm.make_not(tm.make_equal(lhs, num(r))) : tm.make_leq(lhs, num(r));
+        env.push_backtrack_point();
+        env.assert_formula(extra);
+        CountModels hook;
+        env.all_sat(&hook, important);
+        std::set<std::vector<bool>> expected;
+        for (long vx = 0; vx <= 4; ++vx) {
+            for (long vy = 0; vy <= 4; ++vy) {
+                const long value = a * vx + b * vy;
+                if (equality ? value == r : value > r) {
+                    continue;
+                }
+                expected.insert({vx <= 0, vx <= 1, vx <= 2, vx <= 3, vy <= vx});
+            }
+        }
+        EXPECT_EQ(hook.seen, expected) << "round " << round;
+        EXPECT_EQ(static_cast<std::size_t>(hook.calls), expected.size()) << "round " << round;
+        env.pop_backtrack_point();
+    }
 }
 
 } // namespace

@@ -95,26 +95,37 @@ TEST(LaRetract, UnitLemmasOfDecidedAtoms)
 }
 
 // Which atoms own a constraint for their negation: inequalities always;
-// rational equalities unless theory.la.split_rat_eq splits them; integer
-// equalities never (split whatever the option says).
+// equalities without integer variables unless theory.la.split_rat_eq splits
+// them; integer equalities never (split whatever the option says).
 TEST(LaRetract, NegationsAsConstraintsOrSplits)
 {
     Terms t;
+    // integer if-then-elses between numerals take integer values anyway
+    Term *p = t.tm.make_constant(t.tm.make_symbol("p", t.tm.get_bool_type()));
+    Term *q = t.tm.make_constant(t.tm.make_symbol("q", t.tm.get_bool_type()));
+    Term *ite1 = t.tm.make_term_ite(p, t.num(1), t.num(2)), *ite2 = t.tm.make_term_ite(q, t.num(3), t.num(5));
     struct Case {
         const char *name;
-        bool integer, equality, split_rat_eq;
+        Term *a, *b;
+        bool equality, split_rat_eq;
         int constraints;
     };
     const Case cases[] = {
-        {"rational inequality", false, false, false, 2}, {"integer inequality", true, false, true, 2},
-        {"rational equality", false, true, false, 2},    {"rational equality, split", false, true, true, 1},
-        {"integer equality", true, true, false, 1},      {"integer equality, split", true, true, true, 1},
+        {"rational inequality", t.x, t.y, false, false, 2},
+        {"integer inequality", t.i, t.j, false, true, 2},
+        {"rational equality", t.x, t.y, true, false, 2},
+        {"rational equality, split", t.x, t.y, true, true, 1},
+        {"integer equality", t.i, t.j, true, false, 1},
+        {"integer equality, split", t.i, t.j, true, true, 1},
+        {"integer equality with one if-then-else", ite1, t.j, true, false, 1},
+        {"equality of if-then-elses", ite1, ite2, true, false, 2},
+        {"equality of if-then-elses, split", ite1, ite2, true, true, 1},
     };
     for (const Case &c : cases) {
         LaConfig config;
         config.split_rat_eq = c.split_rat_eq;
         LaSolverInterface s(&config, &t.tm);
-        Term *a = c.integer ? t.i : t.x, *b = c.integer ? t.j : t.y;
+        Term *a = c.a, *b = c.b;
         Term *atom = c.equality ? t.tm.make_equal(a, t.plus(b, t.num(1))) : t.tm.make_leq(a, t.plus(b, t.num(1)));
         s.tell_atom(atom);
         EXPECT_EQ(s.num_constraints(), c.constraints) << c.name;
@@ -398,6 +409,38 @@ TEST(LaRetract, EarlyRetractionAndRepeatedTelling)
     EXPECT_EQ(s.num_variables(), after_a);
     s.retract_atom(a);
     EXPECT_EQ(s.num_variables(), 0);
+}
+
+// A literal the search keeps at the root when its atom goes is taken out of
+// what the simplex holds; the literals around it stay, and levels opened
+// later still cancel what they should.
+TEST(LaRetract, RootLiteralsGoWithTheirAtoms)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *low = t.tm.make_leq(t.num(1), t.x);                  // 1 <= x
+    Term *y_low = t.tm.make_leq(t.num(0), t.y);                // 0 <= y
+    Term *high = t.tm.make_leq(t.plus(t.x, t.y), t.num(0));    // x + y <= 0
+    Term *eq = t.tm.make_equal(t.i, t.j);
+    for (Term *a : {low, y_low, high, eq}) {
+        s.tell_atom(a);
+    }
+    for (TheoryLit l : {pos(low), pos(high), neg(eq), pos(y_low)}) {
+        ASSERT_TRUE(s.assume_literal(l));
+    }
+    ASSERT_FALSE(s.check(true));
+    s.cancel_until(0);
+    s.retract_atom(eq);
+    s.retract_atom(high);
+    EXPECT_EQ(s.num_queued() + s.num_asserted(), 2u);
+    EXPECT_TRUE(s.check(false));
+    s.new_level();
+    ASSERT_TRUE(s.assume_literal(neg(low)));
+    EXPECT_FALSE(s.check(true));
+    s.cancel_until(0);
+    EXPECT_EQ(s.num_queued() + s.num_asserted(), 2u);
+    EXPECT_TRUE(s.check(false));
 }
 
 } // namespace
