@@ -4,6 +4,7 @@
 // so that the solver after retracting is the solver before telling.
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/tests/fixed_eq.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@ namespace {
 TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
 TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
 
-// An equality another theory derived from one literal.
-class FixedEq : public TheoryEq {
-public:
-    FixedEq(Term *a, Term *b, TheoryLit why) : TheoryEq(a, b), why_(why) {}
-    void explain(std::vector<TheoryLit> &out) const override { out.push_back(why_); }
-    TheoryEq *clone() const override { return new FixedEq(*this); }
-
-private:
-    TheoryLit why_;
-};
+using testing_la::FixedEq;
 
 struct Terms {
     TermManager tm;
