@@ -598,7 +598,10 @@ void DpllSolver::purge_clauses_with_lit(std::vector<DpllClause *> &list, int var
 {
     std::size_t j = 0;
     for (DpllClause *c : list) {
-        bool has = std::any_of(c->begin(), c->end(), [var](int l) { return lit_var(l) == var; });
+        // every variable from the selector's up goes with the backtrack
+        // point: so does every clause over one of them (a clause learnt
+        // from decisions on atoms made inside the point has no selector)
+        bool has = std::any_of(c->begin(), c->end(), [var](int l) { return lit_var(l) >= var; });
         if (has) {
             pending_lemmas_.erase(std::remove(pending_lemmas_.begin(), pending_lemmas_.end(), c),
                                   pending_lemmas_.end());

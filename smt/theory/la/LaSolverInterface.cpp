@@ -62,15 +62,32 @@ bool LaSolverInterface::is_arith_atom(TermManager &tm, Term *atom)
 TellAtomResult LaSolverInterface::tell_atom(Term *atom)
 {
     TellAtomResult r;
-    if (!is_arith_atom(*term_manager, atom)) {
+    if (!accepts_atom(atom)) {
         return r;
     }
     TermManager &tm = *term_manager;
-    if (!mapper_.is_mapped_atom(atom)) {
+    r.owned = true;
+    r.wants_assignments = true;
+    if (mapper_.is_mapped_atom(atom)) {
+        // another variable of the search stands for a told atom: its
+        // constraints serve both
+        told_.push_back({atom, mapper_.next_var(), false, true, 0});
+        if (++live_tells_[atom] == 1) {
+            // retracted early and told again: its unit lemma is due again
+            auto state = index_state_.find(mapper_.constraint_of_literal(atom, false));
+            if (state != index_state_.end() && state->second != TOLD && unit_atoms_.insert(atom).second) {
+                unit_lemmas_.push_back(make_theory_lit(atom, state->second == ALWAYS_FALSE));
+            }
+        }
+        return r;
+    }
+    if (logger->verbosity >= 4) {
         log_line(4, "LA") << "tell_atom: ";
         logger->write_term(tm, atom);
         logger->endl();
     }
+    told_.push_back({atom, mapper_.next_var(), true, true, 0});
+    ++live_tells_[atom];
     la::Constraint c;
     IndexState state = TOLD;
     const bool told = map_polarity(atom, false, &c, &state);
@@ -78,9 +95,8 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         // its numbers decide the atom: the search learns so once
         unit_lemmas_.push_back(make_theory_lit(atom, state == ALWAYS_FALSE));
     }
-    Type *arg = nullptr;
-    const bool equality = tm.is_equal_decl(atom->get_decl(), &arg);
-    if (equality && (arg == tm.get_int_type() || config_->split_rat_eq)) {
+    const bool equality = tm.is_equal_decl(atom->get_decl());
+    if (equality && (mentions_integers(c) || config_->split_rat_eq)) {
         if (told && !split_atoms_.contains(atom)) {
             split_atoms_.emplace(atom, SplitEquality{c.lhs, c.rhs});
         }
@@ -111,14 +127,30 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
             std::swap(a, b);
         }
         auto it = eq_table_.find((static_cast<std::uint64_t>(a->get_id()) << 32) | b->get_id());
-        if (it != eq_table_.end()) {
+        if (it != eq_table_.end() && it->second.asserts) {
             // the atom's own assignment asserts the equality from now on
             it->second.asserts = false;
+            told_.back().eq_key = it->first;
         }
     }
-    r.owned = true;
-    r.wants_assignments = true;
     return r;
+}
+
+bool LaSolverInterface::mentions_integers(const la::Constraint &c) const
+{
+    TermManager &tm = *term_manager;
+    for (const auto &e : c.lhs.entries()) {
+        Term *t = mapper_.term_of_var(e.var);
+        if (!t || t->get_type() != tm.get_int_type()) {
+            continue;
+        }
+        const bool numeral_ite = tm.is_term_ite_decl(t->get_decl()) && tm.term_is_number(t->get_arg(1)->get_decl()) &&
+                                 tm.term_is_number(t->get_arg(2)->get_decl());
+        if (!numeral_ite) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *out, IndexState *state)
@@ -167,30 +199,146 @@ void LaSolverInterface::remember_vars(int index, const la::LinearCombination &lh
 
 void LaSolverInterface::retract_atom(Term *atom)
 {
-    // The constraints of the atom stay registered and inactive: the mapper
-    // and the slack table give indices and variables back only in stack
-    // order, and an unasserted constraint costs the simplex nothing. A split
-    // still to hand out goes with its equality.
     if (logger->verbosity >= 4) {
         log_line(4, "LA") << "retract_atom: ";
         logger->write_term(*term_manager, atom);
         logger->endl();
     }
+    auto told = std::find_if(told_.rbegin(), told_.rend(), [&](const ToldAtom &t) { return t.live && t.atom == atom; });
+    if (told == told_.rend()) {
+        return;
+    }
+    told->live = false;
+    auto live = live_tells_.find(atom);
+    if (--live->second == 0) {
+        // no variable of the search stands for the atom any more: nothing
+        // about it is handed out again
+        live_tells_.erase(live);
+        split_given_.erase(atom);
+        if (unit_atoms_.erase(atom) != 0) {
+            std::erase_if(unit_lemmas_, [&](TheoryLit l) { return theory_lit_atom(l) == atom; });
+        }
+        if (pending_set_.erase(atom) != 0) {
+            pending_splits_.erase(std::find(pending_splits_.rbegin(), pending_splits_.rend(), atom).base() - 1);
+        }
+    }
+    while (!told_.empty() && !told_.back().live) {
+        const ToldAtom last = told_.back();
+        told_.pop_back();
+        if (last.mapped) {
+            unmap_told(last);
+        }
+    }
+}
+
+void LaSolverInterface::unmap_told(const ToldAtom &told)
+{
+    Term *atom = told.atom;
+    const int p = mapper_.constraint_of_literal(atom, false);
+    const int n = mapper_.constraint_of_literal(atom, true);
+    unassume_from(n != 0 ? std::min(p, n) : p, atom);
+    retract_constraints_above(std::max(p, n));
+    forget_index(n);
+    forget_index(p);
     split_atoms_.erase(atom);
-    split_given_.erase(atom);
-    if (unit_atoms_.erase(atom) != 0) {
-        std::erase_if(unit_lemmas_, [&](TheoryLit l) { return theory_lit_atom(l) == atom; });
+    auto source = split_source_.find(atom);
+    if (source != split_source_.end()) {
+        // an inequality of a handed-out split: the equality wants its split
+        // again
+        Term *eq = source->second;
+        split_source_.erase(source);
+        if (split_atoms_.contains(eq) && split_given_.erase(eq) != 0) {
+            queue_split(eq);
+        }
     }
-    if (pending_set_.erase(atom) != 0) {
-        pending_splits_.erase(std::find(pending_splits_.begin(), pending_splits_.end(), atom));
+    if (told.eq_key != 0) {
+        auto it = eq_table_.find(told.eq_key);
+        if (it != eq_table_.end()) {
+            it->second.asserts = true;
+        }
     }
-    if (atom == alien_atom_) {
+    mapper_.unmap_term(atom);
+    if (mapper_.next_var() > told.vars) {
+        mapper_.truncate_vars(told.vars);
+    }
+    integer_.truncate_vars(told.vars);
+    slacks_.truncate(told.vars);
+    if (has_alien_ && alien_atom_ == atom) {
         has_alien_ = false;
         alien_atom_ = nullptr;
     }
-    if (atom == waker_) {
+    if (!dormant_ && waker_ == atom) {
         dormant_ = true;
         waker_ = nullptr;
+    }
+}
+
+void LaSolverInterface::retract_constraints_above(int index)
+{
+    unassume_from(index + 1, nullptr);
+    for (int c = mapper_.constraint_count() - 1; c > index; --c) {
+        auto eq = eq_of_index_.find(c);
+        if (eq != eq_of_index_.end()) {
+            if (eq->second) {
+                Term *a = eq->second->lhs(), *b = eq->second->rhs();
+                eq_table_.erase((static_cast<std::uint64_t>(a->get_id()) << 32) | b->get_id());
+                eq->second->dispose();
+            }
+            eq_of_index_.erase(eq);
+        }
+        forget_index(c);
+        mapper_.drop_last_constraint();
+    }
+}
+
+void LaSolverInterface::forget_index(int index)
+{
+    if (index <= 0) {
+        return;
+    }
+    integer_.forget_constraint(index);
+    slacks_.forget(index, &simplex_);
+    index_state_.erase(index);
+    constraint_lhs_.erase(index);
+    explanations_.erase(index);
+    explanation_proofs_.erase(index);
+}
+
+void LaSolverInterface::unassume_from(int first, Term *atom)
+{
+    // Normally the search backtracked over the atoms before they go; a
+    // literal it kept at the root goes with its atom. One pass over each
+    // queue: the constraints dropped together are the newest indices.
+    auto drop = [&]<typename T>(std::vector<T> &queue, auto gone, auto mark_of) {
+        auto first_gone = std::find_if(queue.begin(), queue.end(), gone);
+        if (first_gone == queue.end()) {
+            return;
+        }
+        const std::size_t pos = static_cast<std::size_t>(first_gone - queue.begin());
+        if (static_cast<void *>(&queue) == static_cast<void *>(&assumed_) && pos < asserted_) {
+            pop_asserted(pos);
+        }
+        std::size_t kept = pos;
+        for (std::size_t i = pos; i < queue.size(); ++i) {
+            if (!gone(queue[i])) {
+                queue[kept++] = queue[i];
+                continue;
+            }
+            for (LevelMark &m : level_marks_) {
+                std::size_t &mark = mark_of(m);
+                if (mark > kept) {
+                    --mark;
+                }
+            }
+        }
+        queue.resize(kept);
+    };
+    auto above = [first](int index) { return index >= first; };
+    drop(assumed_, above, [](LevelMark &m) -> std::size_t & { return m.assumed; });
+    drop(delayed_, above, [](LevelMark &m) -> std::size_t & { return m.delayed; });
+    if (atom) {
+        drop(disequalities_, [atom](Term *t) { return t == atom; },
+             [](LevelMark &m) -> std::size_t & { return m.disequalities; });
     }
 }
 
@@ -270,6 +418,8 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     Term *l1 = tm.make_leq(e->get_arg(0), e->get_arg(1));
     Term *l2 = tm.make_leq(e->get_arg(1), e->get_arg(0));
     tm.set_hook_enabled(hook);
+    split_source_[l1] = e;
+    split_source_[l2] = e;
     out = {make_theory_lit(e, false), make_theory_lit(l1, true), make_theory_lit(l2, true)};
     if (logger->verbosity >= 4) {
         log_line(4, "LA") << "split: ";

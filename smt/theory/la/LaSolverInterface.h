@@ -81,9 +81,24 @@ public:
 
     // Whether the atom is one this solver decides.
     static bool is_arith_atom(TermManager &tm, Term *atom);
+    bool accepts_atom(Term *atom) const { return is_arith_atom(*term_manager, atom); }
+    // Whether a variable of the constraint stands for an integer term (one
+    // that is not an if-then-else between two numerals).
+    bool mentions_integers(const la::Constraint &c) const;
 
     // Whether the solver still waits for an atom that needs arithmetic.
     bool dormant() const { return dormant_; }
+    // Number of LA variables (terms and slacks) and of constraint indices
+    // in use; retracting atoms gives back what telling them took.
+    int num_variables() const { return mapper_.next_var() - 1; }
+    int num_constraints() const { return mapper_.constraint_count() - 1; }
+    // Number of atoms told and not yet retracted.
+    std::size_t num_told_atoms() const { return live_tells_.size(); }
+    // Whether the split of an equality waits to be handed out.
+    bool split_pending(Term *eq) const { return pending_set_.count(eq) != 0; }
+    // Drops every constraint newer than the given index: interface
+    // equalities made after it and what was derived from them.
+    void retract_constraints_above(int index);
     // Number of assumed constraints not yet asserted in the simplex.
     std::size_t num_queued() const { return assumed_.size() - asserted_; }
     // Number of constraints asserted in the simplex.
@@ -111,6 +126,23 @@ private:
     bool pure_positive(Term *eq) const;
     bool is_delayed_alien(Term *eq);
     void wake_up(Term *waker);
+    // Retraction: an atom's constraints, variables and indices go once every
+    // atom told after it is retracted too (atoms normally go in reverse
+    // order of telling; one retracted early waits, registered and inactive).
+    struct ToldAtom {
+        Term *atom;
+        int vars;              // number of variables before the atom was told
+        bool mapped;           // this telling mapped the atom (else it was mapped)
+        bool live;             // not retracted yet
+        std::uint64_t eq_key;  // interface equality the atom stood for, or 0
+    };
+    void unmap_told(const ToldAtom &told);
+    // Forgets one constraint index everywhere but in the queues of assumed
+    // constraints (simplex, integer solver, caches).
+    void forget_index(int index);
+    // Takes the constraints from index first up (and the disequality of the
+    // atom, when given) out of the queues of assumed constraints.
+    void unassume_from(int first, Term *atom);
     // The literals behind constraint indices: an interface equality's
     // constraint stands for the literals that explain the equality. With
     // steps, each such equality goes there with its proof, in order.
@@ -244,6 +276,10 @@ private:
     TheoryEq *pending_eq_conflict_ = nullptr;
     bool has_alien_ = false;
     Term *alien_atom_ = nullptr;
+    std::vector<ToldAtom> told_;
+    std::unordered_map<Term *, int> live_tells_;
+    // The equality each inequality of a handed-out split came from.
+    std::unordered_map<Term *, Term *> split_source_;
 };
 
 } // namespace qsol

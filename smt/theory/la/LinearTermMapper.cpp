@@ -59,20 +59,32 @@ Term *LinearTermMapper::term_of_var(int var) const
     return it == term_of_var_.end() ? nullptr : it->second;
 }
 
-void LinearTermMapper::pop_vars(int first)
+void LinearTermMapper::truncate_vars(int count)
 {
-    for (int v = next_var_ - 1; v >= first; --v) {
+    count = std::max(count, 1);
+    for (int v = next_var_ - 1; v >= count; --v) {
         auto it = term_of_var_.find(v);
         if (it != term_of_var_.end()) {
             var_of_term_.erase(it->second->get_id());
             term_of_var_.erase(it);
         }
-        if (!nonlinear_vars_.empty() && nonlinear_vars_.back() == v) {
-            nonlinear_vars_.pop_back();
-        }
     }
-    if (first < next_var_) {
-        next_var_ = first;
+    while (!nonlinear_vars_.empty() && nonlinear_vars_.back() >= count) {
+        nonlinear_vars_.pop_back();
+    }
+    if (count < next_var_) {
+        next_var_ = count;
+    }
+    forget_holes_from(count);
+}
+
+void LinearTermMapper::drop_newest()
+{
+    const int v = --next_var_;
+    auto it = term_of_var_.find(v);
+    if (it != term_of_var_.end()) {
+        var_of_term_.erase(it->second->get_id());
+        term_of_var_.erase(it);
     }
 }
 
@@ -192,7 +204,7 @@ bool LinearTermMapper::to_constraint_no_new_vars(Term *atom, Constraint &out)
     const int mark = next_var_;
     out = to_constraint(atom, false);
     if (next_var_ != mark) {
-        pop_vars(mark);
+        truncate_vars(mark);
         return false;
     }
     return true;
@@ -263,11 +275,26 @@ Constraint LinearTermMapper::constraint_of_index(int index)
     return to_constraint(literal_atom(lit), literal_negated(lit));
 }
 
+int LinearTermMapper::constraint_of_literal(Term *atom, bool negated) const
+{
+    auto it = atom_indices_.find(atom->get_id());
+    if (it == atom_indices_.end()) {
+        return 0;
+    }
+    return negated ? it->second.second : it->second.first;
+}
+
 int LinearTermMapper::index_of_theory_eq(Term *t1, Term *t2, Constraint *out)
 {
     const uint64_t key = (static_cast<uint64_t>(t1->get_id()) << 32) | t2->get_id();
     auto it = theory_eq_indices_.find(key);
-    const int index = it != theory_eq_indices_.end() ? it->second : (theory_eq_indices_[key] = next_index_++);
+    int index;
+    if (it != theory_eq_indices_.end()) {
+        index = it->second;
+    } else {
+        index = theory_eq_indices_[key] = next_index_++;
+        theory_eq_keys_[index] = key;
+    }
     if (out) {
         *out = to_constraint(tm_.make_equal(t1, t2), false);
     }
@@ -277,24 +304,61 @@ int LinearTermMapper::index_of_theory_eq(Term *t1, Term *t2, Constraint *out)
 void LinearTermMapper::unmap_theory_eq(Term *t1, Term *t2)
 {
     const uint64_t key = (static_cast<uint64_t>(t1->get_id()) << 32) | t2->get_id();
-    theory_eq_indices_.erase(key);
+    auto it = theory_eq_indices_.find(key);
+    if (it == theory_eq_indices_.end()) {
+        return;
+    }
+    log(2, "unmapping theory eq: " + tm_.term_to_string(t1) + " = " + tm_.term_to_string(t2));
+    const int index = it->second;
+    theory_eq_indices_.erase(it);
+    theory_eq_keys_.erase(index);
+    if (index == next_index_ - 1) {
+        --next_index_;
+    }
+}
+
+void LinearTermMapper::drop_last_constraint()
+{
+    if (next_index_ <= 1) {
+        return;
+    }
+    const int index = next_index_ - 1;
+    auto eq = theory_eq_keys_.find(index);
+    if (eq != theory_eq_keys_.end()) {
+        log(2, "unmapping theory eq: constr " + std::to_string(index));
+        theory_eq_indices_.erase(eq->second);
+        theory_eq_keys_.erase(eq);
+    }
+    const Literal lit = literal_of_index(index);
+    if (lit != 0) {
+        index_of_literal_.erase(lit);
+        literal_of_index_[index] = 0;
+    }
     --next_index_;
 }
 
-void LinearTermMapper::unmap_atom(Term *atom)
+void LinearTermMapper::unmap_term(Term *atom)
 {
     log(2, "unmapping term: " + tm_.term_to_string(atom));
     auto it = atom_indices_.find(atom->get_id());
+    if (it == atom_indices_.end()) {
+        return;
+    }
     const auto slots = it->second;
     atom_indices_.erase(it);
+    int lowest = next_index_;
     for (int index : {slots.first, slots.second}) {
+        if (index == 0) {
+            continue;
+        }
+        lowest = std::min(lowest, index);
         const Literal lit = literal_of_index(index);
-        if (index != 0 && lit != 0) {
+        if (lit != 0) {
             index_of_literal_.erase(lit);
             literal_of_index_[index] = 0;
         }
     }
-    next_index_ = slots.first != 0 ? slots.first : slots.second;
+    next_index_ = lowest;
 }
 
 bool LinearTermMapper::is_trivially_true(const Constraint &c)

@@ -49,7 +49,8 @@ public:
     int var_of_term(Term *t, bool lookup_only);
     Term *term_of_var(int var) const;
     int new_var() override { return next_var_++; }
-    void pop_vars(int first) override;
+    // Forgets the variables numbered count and up (terms and slacks alike).
+    void truncate_vars(int count);
     int next_var() const { return next_var_; }
     const std::vector<int> &nonlinear_vars() const { return nonlinear_vars_; }
 
@@ -62,17 +63,27 @@ public:
     int index_of_bound_literal(Literal lit) const;
     Literal literal_of_index(int index) const;
     Constraint constraint_of_index(int index);
+    // The constraint index of one polarity of a mapped atom (0 when none).
+    int constraint_of_literal(Term *atom, bool negated) const;
     // The interface equality t1 = t2 (ordered pair), made with make_equal.
     int index_of_theory_eq(Term *t1, Term *t2, Constraint *out);
+    bool is_theory_eq_index(int index) const { return theory_eq_keys_.count(index) != 0; }
     void unmap_theory_eq(Term *t1, Term *t2);
     bool is_mapped_atom(Term *atom) const { return atom_indices_.count(atom->get_id()) != 0; }
-    void unmap_atom(Term *atom);
-    void release_last_index() { --next_index_; }
+    // Forgets both constraints of an atom; they must be the newest indices.
+    void unmap_term(Term *atom);
+    // Number of constraint indices handed out (index 0 is never one).
+    int constraint_count() const { return next_index_; }
+    // Gives back the newest constraint index (an interface equality's
+    // mapping goes with it).
+    void drop_last_constraint();
 
     static bool is_trivially_true(const Constraint &c);
     static bool is_trivially_false(const Constraint &c);
 
 private:
+    int newest() const override { return next_var_ - 1; }
+    void drop_newest() override;
     void log(int level, const std::string &text);
     std::string literal_text(Term *atom, bool negated) const;
     static void merge(LinearCombination &lhs, int var, const Number &c);
@@ -86,6 +97,7 @@ private:
     std::unordered_map<int, Term *> term_of_var_;
     std::unordered_map<uint32_t, std::pair<int, int>> atom_indices_;
     std::unordered_map<uint64_t, int> theory_eq_indices_;
+    std::unordered_map<int, uint64_t> theory_eq_keys_;
     std::vector<Literal> literal_of_index_;
     std::unordered_map<Literal, int> index_of_literal_;
     std::vector<int> nonlinear_vars_;

@@ -137,8 +137,11 @@ void Solver::remove_constraint(int index)
     }
     int var = it->second.var;
     auto &list = var_constraints_[var];
-    if (!list.empty()) {
-        list.pop_back();
+    // the newest constraint of the variable, unless constraints are
+    // forgotten out of the order they came in
+    auto own = std::find(list.rbegin(), list.rend(), index);
+    if (own != list.rend()) {
+        list.erase(std::next(own).base());
     }
     if (list.empty() && !tableau_.is_basic(var) && initialized_) {
         const BoundValue cur_delta = BoundValue::difference(BoundValue::ZERO, cur_beta_[var]);

@@ -280,6 +280,15 @@ int Tableau::remove_variable(int v)
         }
     }
     if (!row) {
+        if (!active_) {
+            // before the tableau is built its rows are only stored
+            for (auto it = row_storage_.begin(); it != row_storage_.end(); ++it) {
+                if (it->head() == v) {
+                    row_storage_.erase(it);
+                    break;
+                }
+            }
+        }
         return left;
     }
     for (auto it = row_storage_.begin(); it != row_storage_.end(); ++it) {

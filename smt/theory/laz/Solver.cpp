@@ -543,8 +543,8 @@ Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict
     la::release_proof(proofs[0]);
     la::release_proof(proofs[1]);
     if (use_cut) {
-        slacks_.retract(ids[1], &simplex_);
-        slacks_.retract(ids[0], &simplex_);
+        slacks_.forget(ids[1], &simplex_);
+        slacks_.forget(ids[0], &simplex_);
     } else {
         simplex_.remove_constraint(ids[1]);
         simplex_.remove_constraint(ids[0]);

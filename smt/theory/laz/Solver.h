@@ -18,6 +18,7 @@
 #include "smt/theory/laz/DiophantineTableau.h"
 #include "smt/theory/laz/LaZProof.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,15 @@ public:
         return counter_.new_var();
     }
     void release_var(int v) override { released_.push_back(v); }
+    // Hands every released id back to the counter (newest first).
+    void give_back_released()
+    {
+        std::sort(released_.begin(), released_.end(), std::greater<int>());
+        for (int v : released_) {
+            counter_.give_back(v);
+        }
+        released_.clear();
+    }
 
 private:
     la::VariableCounter &counter_;
@@ -124,6 +134,13 @@ public:
     // A new bound was pushed: the integrality status no longer holds.
     void invalidate() { status_ = 0; }
     void on_pop(int index);
+    // The owner forgets a constraint: everything derived from the constraints
+    // (rewritten constraints with their slacks, the solved equalities and
+    // their fresh variables) goes, to be derived again by the next check.
+    void forget_constraint(int index);
+    // The variables numbered count and up are gone: none of them is an
+    // integer variable any more.
+    void truncate_vars(int count);
     // 0 unknown, 1 integral simplex assignment, 2 integral with fresh
     // variables of the solved equalities, 3 model of the internal search,
     // 4 model recorded by the branch and bound on the simplex.

@@ -142,6 +142,45 @@ void Solver::on_pop(int index)
     }
 }
 
+void Solver::forget_constraint(int)
+{
+    // Derivations may rest on any constraint: all of them go.
+    if (constraints_.empty() && eq_inputs_.empty() && !eq_solved_ && subst_cache_.empty()) {
+        return;
+    }
+    // Newest first: the slacks of the rewritten constraints go back to the
+    // variable counter in the order they came from it.
+    std::vector<int> derived;
+    derived.reserve(constraints_.size());
+    for (const auto &[l, c] : constraints_) {
+        derived.push_back(l);
+    }
+    std::sort(derived.begin(), derived.end(), std::greater<int>());
+    for (int l : derived) {
+        slacks_.forget(l, &simplex_);
+    }
+    constraints_.clear();
+    derived_from_.clear();
+    tightenings_.clear();
+    subst_cache_.clear();
+    subst_positions_.clear();
+    eq_tableau_.reset();
+    eq_fresh_vars_.give_back_released();
+    eq_solved_ = false;
+    eq_inputs_.clear();
+    eq_sources_.assign(1, {});
+    conflict_.clear();
+    status_ = 0;
+}
+
+void Solver::truncate_vars(int count)
+{
+    for (auto it = integer_vars_.begin(); it != integer_vars_.end();) {
+        it = *it >= count ? integer_vars_.erase(it) : std::next(it);
+    }
+    integer_list_.erase(std::lower_bound(integer_list_.begin(), integer_list_.end(), count), integer_list_.end());
+}
+
 void Solver::translate_conflict_one_level()
 {
     std::vector<int> kept, added;

@@ -7,6 +7,7 @@
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/tests/fixed_eq.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,7 @@ using namespace qsol;
 
 namespace {
 
-// An equality another theory derived from one literal.
-class FixedEq : public TheoryEq {
-public:
-    FixedEq(Term *a, Term *b, TheoryLit why) : TheoryEq(a, b), why_(why) {}
-    bool explain(std::vector<TheoryLit> &out, proof::Proof ** = nullptr) const override
-    {
-        out.assign(1, why_);
-        return true;
-    }
-    TheoryEq *clone() const override { return new FixedEq(*this); }
-
-private:
-    TheoryLit why_;
-};
+using testing_la::FixedEq;
 
 struct Terms {
     TermManager tm;

@@ -363,7 +363,9 @@ TEST_F(LaProofs, AtomsTheirNumbersDecideAreHandedOutOnceAsUnitLemmas)
         la->tell_atom(c.atom);
         la->tell_atom(c.atom); // told again: still one lemma
     }
-    // a lemma dropped with its atom, and made again when the atom comes back
+    // a lemma dropped with its atom (both tellings), and made again when the
+    // atom comes back
+    la->retract_atom(cases[1].atom);
     la->retract_atom(cases[1].atom);
     la->tell_atom(cases[1].atom);
     std::vector<Term *> order;

@@ -71,7 +71,7 @@ TEST(LinearTermMapper, NonLinearProductsAndStackDiscipline)
     EXPECT_EQ(e.mapper.next_var(), mark);
     EXPECT_TRUE(e.mapper.to_constraint_no_new_vars(tm.make_leq(xy, e.num(1)), out));
 
-    e.mapper.pop_vars(1);
+    e.mapper.truncate_vars(1);
     EXPECT_TRUE(e.mapper.nonlinear_vars().empty());
     EXPECT_EQ(e.mapper.var_of_term(e.x, true), 0);
 }
@@ -92,7 +92,7 @@ TEST(LinearTermMapper, IndicesAndLiterals)
     EXPECT_EQ(e.mapper.constraint_of_index(na).to_string(), "1*x1 >= 4");
     const int ib = e.mapper.map_literal(b, false, nullptr, true);
     EXPECT_EQ(ib, na + 1);
-    e.mapper.unmap_atom(b);
+    e.mapper.unmap_term(b);
     EXPECT_FALSE(e.mapper.is_mapped_atom(b));
     EXPECT_EQ(e.mapper.map_literal(b, false, nullptr, false), ib);
     EXPECT_EQ(e.mapper.literal_of_index(1000), 0u);

@@ -467,7 +467,7 @@ TEST(Simplex, RetractionAndRetelling)
                 if (std::find(asserted.begin(), asserted.end(), index) != asserted.end()) {
                     continue;
                 }
-                slacks.retract(index, &solver);
+                slacks.forget(index, &solver);
                 told.pop_back();
                 continue;
             }
