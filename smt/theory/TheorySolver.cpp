@@ -8,6 +8,11 @@ TheoryEq::~TheoryEq() = default;
 
 bool TheoryEq::explain(std::vector<TheoryLit> &, proof::Proof **) const { return false; }
 
+std::string TheoryEq::to_string(const TheoryEq &eq)
+{
+    return "Teq(= " + term_repr(eq.lhs()) + " " + term_repr(eq.rhs()) + ")";
+}
+
 TheorySolver::TheorySolver(TermManager *tm) : term_manager(tm), logger(new LogStream) {}
 
 TheorySolver::~TheorySolver()

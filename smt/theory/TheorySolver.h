@@ -144,6 +144,8 @@ public:
     virtual bool explain(std::vector<TheoryLit> &out, proof::Proof **proof = nullptr) const;
     virtual TheoryEq *clone() const = 0;
     virtual void dispose() { delete this; }
+    // "Teq(= lhs rhs)", for diagnostics.
+    static std::string to_string(const TheoryEq &eq);
 
 private:
     Term *lhs_, *rhs_;

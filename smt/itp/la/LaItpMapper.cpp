@@ -8,7 +8,16 @@ namespace qsol::la {
 Term *LaItpMapper::var_term(int var, const std::map<int, Term *> &floors) const
 {
     auto it = floors.find(var);
-    return it != floors.end() ? it->second : mapper_.term_of_var(var);
+    return it != floors.end() ? it->second : term_of_var(var);
+}
+
+Term *LaItpMapper::term_of_var(int var) const
+{
+    if (var >= first_own_var) {
+        const auto i = static_cast<std::size_t>(var - first_own_var);
+        return i < own_terms_.size() ? own_terms_[i] : nullptr;
+    }
+    return mapper_.term_of_var(var);
 }
 
 Term *LaItpMapper::atom_term(const Interpolant &atom, const std::map<int, Term *> &floors) const
@@ -138,6 +147,15 @@ bool LaItpMapper::linearize(Term *t, LinearCombination &out) const
             } else {
                 return false;
             }
+        } else if (u->get_type() == tm_.get_int_type() || u->get_type() == tm_.get_real_type()) {
+            if (tm_.is_internal_decl(u->get_decl())) {
+                return false; // an operator that is not linear
+            }
+            auto [it, fresh] = own_var_of_.try_emplace(u, first_own_var + static_cast<int>(own_terms_.size()));
+            if (fresh) {
+                own_terms_.push_back(u);
+            }
+            out.add(k, it->second);
         } else {
             return false;
         }
@@ -149,7 +167,7 @@ Term *LaItpMapper::sum_term(const LinearCombination &lc) const
 {
     Term *sum = nullptr;
     for (const auto &e : lc.entries()) {
-        Term *t = mapper_.term_of_var(e.var);
+        Term *t = term_of_var(e.var);
         if (!t) {
             throw Interpolator::error("interpolation: variable x" + std::to_string(e.var) + " has no term");
         }
@@ -187,7 +205,7 @@ bool ClassifierItpContext::is_a(int index) const
 
 itp::TermClass ClassifierItpContext::var_class(int var) const
 {
-    if (Term *t = mapper_.mapper().term_of_var(var)) {
+    if (Term *t = mapper_.term_of_var(var)) {
         return classifier_.classify_deep(t, false);
     }
     if (!slacks_.has_slack(var)) {

@@ -38,8 +38,14 @@ public:
     // name), such as those of equalities between interface terms.
     void set_index_names(std::function<Term *(int)> names) { names_ = std::move(names); }
     // Adds the linear form of an arithmetic term over the mapped variables
-    // to `out`; false when a part of it is neither mapped nor linear.
+    // to `out`; false when a part of it is neither mapped nor linear. An
+    // arithmetic term the arithmetic never saw (the application of a
+    // function that a split chose as a middle term) gets a variable of the
+    // mapper's own, numbered from first_own_var on.
     bool linearize(Term *t, LinearCombination &out) const;
+    // The term of a variable: the linear term mapper's, or one of its own.
+    Term *term_of_var(int var) const;
+    static constexpr int first_own_var = 1 << 30;
     // The term sum(coeff * term) + constant of a combination without the
     // infinitesimal.
     Term *sum_term(const LinearCombination &lc) const;
@@ -55,6 +61,8 @@ private:
     std::unordered_map<Term *, int> fresh_index_of_;
     std::vector<Term *> fresh_atoms_; // index -2 - i
     std::function<Term *(int)> names_;
+    mutable std::unordered_map<Term *, int> own_var_of_;
+    mutable std::vector<Term *> own_terms_; // variable first_own_var + i
 };
 
 // An interpolation problem's sides as a term classifier gives them: a

@@ -954,6 +954,10 @@ bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
     }
     out.clear();
     ChainSteps steps;
+    struct Drop {
+        ChainSteps &steps;
+        ~Drop() { drop_steps(steps); }
+    } drop{steps}; // what an explanation that fails half-way made
     expand(it->second, out, proofs_ ? &steps : nullptr);
     if (!steps.empty()) {
         chain_explanation(k, steps);

@@ -248,7 +248,7 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
         return (k == itp::UNKNOWN ? classifier.classify_deep(atom) : k) == itp::A_LOCAL;
     };
     auto var_class = [&](int var) {
-        Term *t = mapper_.term_of_var(var);
+        Term *t = names.term_of_var(var);
         return t ? classifier.classify_deep(t, false) : itp::AB_COMMON;
     };
     la::SimplexItpContext context(simplex_, slacks_, is_a, var_class);

@@ -70,6 +70,14 @@ struct Fixture {
     Term *c(const char *n) { return tm.make_constant(tm.make_symbol(n, u)); }
 };
 
+TEST(EqHub, AnEqualityIsWrittenWithItsSidesOrderedById)
+{
+    Fixture f;
+    // y was made after x: x comes first whichever way the equality is given
+    EXPECT_EQ(TheoryEq::to_string(PlainEq(f.y, f.x)), "Teq(= " + term_repr(f.x) + " " + term_repr(f.y) + ")");
+    EXPECT_EQ(TheoryEq::to_string(PlainEq(f.y, f.x)), TheoryEq::to_string(PlainEq(f.x, f.y)));
+}
+
 TEST(EqHub, OtherSolversTakeTheEqualityAtOnceUntilOneRefuses)
 {
     Fixture f;
