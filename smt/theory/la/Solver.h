@@ -117,6 +117,9 @@ public:
     // Theory propagation.
     void try_trivial_implications(int index, int var, bool lower);
     bool try_range_implications(int basic);
+    // Derives the constraints on the non-basic variables of a row that the
+    // bounds of its other variables decide (no proofs).
+    void propagate_row_bounds(int basic);
 
     // Models.
     void build_model(const std::vector<LinearCombination> &extra);
@@ -183,7 +186,14 @@ private:
     void pop_bound_entry(int var);
     void pop_bounds_to(int var, int index);
     int threshold() const;
+    // True when a non-basic variable of x's row can move x up (increase) or
+    // down.
+    bool can_repair(int x, bool increase) const;
+    int shortest_blocked_row();
     void add_implied(int index, std::vector<int> premises, LaProof *proof);
+    // True when var has a registered constraint that propagation may derive.
+    bool has_candidates(int var) const;
+    void explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises);
 
     std::vector<std::vector<BoundRecord>> var_bounds_;
     std::vector<BoundValue> saved_beta_;
@@ -203,6 +213,11 @@ private:
     std::unordered_map<int, LaHyp *> hyp_cache_;
     TerminationTest *termination_test_ = nullptr;
     std::vector<int> satisfied_scratch_;
+    // How often each variable left the basis in the current check (only the
+    // variables of left_basis_ are non-zero).
+    static constexpr int kRepeatLimit = 4;
+    std::vector<int> leave_count_;
+    std::vector<int> left_basis_;
     std::vector<int> temp_bound_vars_;
     mutable std::unordered_map<int, BoundValue> value_cache_;
     int failed_push_height_ = -1;

@@ -36,6 +36,7 @@ void Solver::ensure(int var)
     }
     saved_beta_.resize(n);
     cur_beta_.resize(n);
+    leave_count_.resize(n);
     var_constraints_.resize(n);
 }
 

@@ -24,9 +24,14 @@ bool Solver::check(bool partial)
             std::vector<int> rows;
             rows.swap(touched_rows_);
             for (int x : rows) {
-                if (tableau_.is_basic(x) && !try_range_implications(x)) {
-                    ok = false;
-                    break;
+                if (tableau_.is_basic(x)) {
+                    if (!try_range_implications(x)) {
+                        ok = false;
+                        break;
+                    }
+                    if (!proofs_enabled_) {
+                        propagate_row_bounds(x);
+                    }
                 }
             }
         }
@@ -78,22 +83,38 @@ bool Solver::do_check()
     if (!initialized_) {
         setup();
     }
+    // The greedy choices can cycle: once a variable leaves the basis for
+    // the kRepeatLimit-th time in this check, Bland's rule takes over.
+    const int bland_n = threshold();
+    bool bland = false;
+    for (int v : left_basis_) {
+        leave_count_[v] = 0;
+    }
+    left_basis_.clear();
     for (int n = 1;; ++n) {
         if (termination_test_) {
             termination_test_->test();
         }
-        const int x = select_leaving_var(n);
+        const int sel = bland ? std::max(n, bland_n) : n;
+        const int x = select_leaving_var(sel);
         if (x < 1) {
             inconsistent_ = false;
             return true;
         }
+        // A row that cannot be repaired is a conflict now, whatever the
+        // rules would pivot next.
+        if (const int r = shortest_blocked_row(); r > 0) {
+            explain_conflict(r, cur_beta_[r]);
+            inconsistent_ = true;
+            return false;
+        }
         int e;
         BoundValue target;
         if (below_lower(x)) {
-            e = select_entering_var(x, true, n);
+            e = select_entering_var(x, true, sel);
             target = top(x).lower;
         } else if (above_upper(x)) {
-            e = select_entering_var(x, false, n);
+            e = select_entering_var(x, false, sel);
             target = top(x).upper;
         } else {
             continue;
@@ -102,6 +123,12 @@ bool Solver::do_check()
             explain_conflict(x, cur_beta_[x]);
             inconsistent_ = true;
             return false;
+        }
+        if (!bland) {
+            if (leave_count_[x]++ == 0) {
+                left_basis_.push_back(x);
+            }
+            bland = leave_count_[x] >= kRepeatLimit;
         }
         if (deduction_level_ > 0) {
             touch(e);
@@ -119,6 +146,46 @@ bool Solver::do_check()
             mark_violated(e);
         }
     }
+}
+
+bool Solver::can_repair(int x, bool increase) const
+{
+    for (const auto &e : tableau_.row(x)->entries()) {
+        const int y = e.var;
+        if (y == x || tableau_.is_basic(y)) {
+            continue;
+        }
+        const int s = e.coeff.sign();
+        const BoundRecord &b = top(y);
+        const bool up = (s > 0) == increase;
+        if (up ? BoundValue::compare(cur_beta_[y], b.upper) < 0 : BoundValue::compare(cur_beta_[y], b.lower) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every violated basic variable whose row cannot move it gives a conflict;
+// the shortest row gives the smallest explanation. 0 when there is none.
+int Solver::shortest_blocked_row()
+{
+    int best = 0;
+    std::size_t best_len = 0;
+    for (int v : violated_) {
+        if (!tableau_.is_basic(v)) {
+            continue;
+        }
+        const std::size_t len = tableau_.row(v)->size();
+        if (best > 0 && len >= best_len) {
+            continue;
+        }
+        const bool low = below_lower(v);
+        if ((low || above_upper(v)) && !can_repair(v, low)) {
+            best = v;
+            best_len = len;
+        }
+    }
+    return best;
 }
 
 int Solver::select_leaving_var(int n)

@@ -234,4 +234,160 @@ bool Solver::try_range_implications(int x)
     return true;
 }
 
+bool Solver::has_candidates(int var) const
+{
+    for (int t : var_constraints_[var]) {
+        const uint8_t f = constraints_.at(t).flags;
+        if ((f & BoundConstraint::INACTIVE) && !(f & (BoundConstraint::INTERFACE_EQ | BoundConstraint::IMPLIED))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bound of one side of every term a*v of the row but y's: the upper
+// bound of v for a > 0 on the largest side, its lower bound for a < 0; the
+// mirror image on the smallest side.
+void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises)
+{
+    premises.clear();
+    for (const auto &e : row.entries()) {
+        if (e.var == y || e.coeff.is_zero()) {
+            continue;
+        }
+        const bool upper = (e.coeff.sign() > 0) == largest;
+        const int c = upper ? upper_constraint(e.var) : lower_constraint(e.var);
+        if (std::find(premises.begin(), premises.end(), c) == premises.end()) {
+            premises.push_back(c);
+        }
+    }
+}
+
+// The row sum(a*v) = 0 (its basic variable x has coefficient -1) bounds
+// every variable y by the bounds of the others: a_y*y = -rest, where rest
+// lies between the smallest and the largest sum of the other terms. The
+// constraints on non-basic y that these bounds decide are derived, explained
+// by the bounds that give the side used.
+void Solver::propagate_row_bounds(int x)
+{
+    const LinearCombination &row = *tableau_.row(x);
+    bool any = false;
+    for (const auto &e : row.entries()) {
+        if (e.var != x && has_candidates(e.var)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    // Smallest and largest sums of the terms, the infinite terms counted
+    // apart (with the last variable that gave one).
+    BoundValue min_sum, max_sum;
+    int min_inf = 0, max_inf = 0, min_inf_var = 0, max_inf_var = 0;
+    for (const auto &e : row.entries()) {
+        const BoundRecord &b = top(e.var);
+        const bool pos = e.coeff.sign() > 0;
+        const BoundValue &mn = pos ? b.lower : b.upper;
+        const BoundValue &mx = pos ? b.upper : b.lower;
+        if (mn.is_infinite()) {
+            ++min_inf, min_inf_var = e.var;
+        } else {
+            min_sum.add_scaled(mn, e.coeff);
+        }
+        if (mx.is_infinite()) {
+            ++max_inf, max_inf_var = e.var;
+        } else {
+            max_sum.add_scaled(mx, e.coeff);
+        }
+        if (min_inf > 1 && max_inf > 1) {
+            return;
+        }
+    }
+    std::vector<int> premises;
+    for (const auto &e : row.entries()) {
+        const int y = e.var;
+        if (y == x || e.coeff.is_zero() || !has_candidates(y)) {
+            continue;
+        }
+        const BoundRecord &b = top(y);
+        const bool pos = e.coeff.sign() > 0;
+        Number neg = e.coeff;
+        neg *= Number(-1L);
+        // The rest of the row without y's term, on its smallest and largest
+        // side (infinite unless every other term is finite).
+        auto rest = [&](const BoundValue &sum, int inf, int inf_var, const BoundValue &own, BoundValue &out) {
+            if (inf == 0) {
+                out = sum;
+                out.add_scaled(own, neg);
+                return true;
+            }
+            if (inf == 1 && inf_var == y) {
+                out = sum;
+                return true;
+            }
+            return false;
+        };
+        BoundValue rmin, rmax;
+        const bool has_min = rest(min_sum, min_inf, min_inf_var, pos ? b.lower : b.upper, rmin);
+        const bool has_max = rest(max_sum, max_inf, max_inf_var, pos ? b.upper : b.lower, rmax);
+        if (!has_min && !has_max) {
+            continue;
+        }
+        // y = -rest / a: for a > 0 the largest rest gives y's lower bound.
+        Number inv(-1L);
+        inv /= e.coeff;
+        BoundValue lo = BoundValue::MINUS_INF, hi = BoundValue::PLUS_INF;
+        const bool lo_from_max = pos;
+        if (lo_from_max ? has_max : has_min) {
+            lo = BoundValue::scaled(lo_from_max ? rmax : rmin, inv);
+        }
+        if (lo_from_max ? has_min : has_max) {
+            hi = BoundValue::scaled(lo_from_max ? rmin : rmax, inv);
+        }
+        for (int t : var_constraints_[y]) {
+            const BoundConstraint &rec = constraints_.at(t);
+            if (!(rec.flags & BoundConstraint::INACTIVE) ||
+                (rec.flags & (BoundConstraint::INTERFACE_EQ | BoundConstraint::IMPLIED))) {
+                continue;
+            }
+            // 1: by y's lower bound, 2: by its upper bound, 3: by both.
+            int by = 0;
+            switch (rec.kind()) {
+            case LOWER:
+                by = BoundValue::compare(lo, rec.bound) >= 0 ? 1 : 0;
+                break;
+            case UPPER:
+                by = BoundValue::compare(hi, rec.bound) <= 0 ? 2 : 0;
+                break;
+            case DISEQ:
+                by = BoundValue::compare(lo, rec.bound) > 0 ? 1 : (BoundValue::compare(hi, rec.bound) < 0 ? 2 : 0);
+                break;
+            case EQUAL:
+                by = BoundValue::compare(lo, rec.bound) == 0 && BoundValue::compare(hi, rec.bound) == 0 ? 3 : 0;
+                break;
+            }
+            if (by == 0) {
+                continue;
+            }
+            if (by == 3) {
+                std::vector<int> other;
+                explain_row_rest(row, y, true, premises);
+                explain_row_rest(row, y, false, other);
+                for (int c : other) {
+                    if (std::find(premises.begin(), premises.end(), c) == premises.end()) {
+                        premises.push_back(c);
+                    }
+                }
+            } else {
+                explain_row_rest(row, y, (by == 1) == lo_from_max, premises);
+            }
+            if (debug_level_ > 0) {
+                std::fprintf(stderr, "LA - propagate_row_bounds: %d on %d by row %d\n", t, y, x);
+            }
+            add_implied(t, premises, nullptr);
+        }
+    }
+}
+
 } // namespace qsol::la

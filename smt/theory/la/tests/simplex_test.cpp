@@ -12,6 +12,7 @@
 #include "smt/utils/Exception.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -548,6 +549,90 @@ TEST(Simplex, RowConflictNamesRowBounds)
     EXPECT_EQ(p.solver.conflict_, (std::vector<int>{3, 1, 2}));
     ASSERT_NE(p.solver.conflict_proof_, nullptr);
     EXPECT_NE(dynamic_cast<LaComb *>(p.solver.conflict_proof_), nullptr);
+}
+
+// c * x_var REL rhs summed over the given terms.
+Constraint linear(std::initializer_list<std::pair<long, int>> terms, ConstraintKind kind, long rhs)
+{
+    Constraint c;
+    for (const auto &[coeff, var] : terms) {
+        c.lhs.add(Number(coeff), var);
+    }
+    c.kind = kind;
+    c.rhs = Number(rhs);
+    return c;
+}
+
+TEST(Simplex, RowBoundsDecideConstraintsOnEveryRowVariable)
+{
+    // x1 + 2*x2 <= 9 and x2 >= 3 bound x1 (a non-basic variable of the
+    // slack's row) by 3 from above. Constraints 3.. sit on x1 unasserted.
+    struct Case {
+        Constraint c;
+        bool derived;
+    };
+    const std::vector<Case> cases = {
+        {linear({{1, 1}}, LE, 3), true},   {linear({{1, 1}}, LE, 10), true}, {linear({{1, 1}}, LT, 3), false},
+        {linear({{1, 1}}, LT, 4), true},   {linear({{1, 1}}, NEQ, 4), true}, {linear({{1, 1}}, NEQ, 3), false},
+        {linear({{1, 1}}, GT, 3), false},  {linear({{1, 1}}, EQ, 3), false}, {linear({{1, 1}}, GE, -5), false},
+    };
+    for (int deduction : {1, 2}) {
+        Problem p(2);
+        p.solver.deduction_level_ = deduction;
+        p.add(linear({{1, 1}, {2, 2}}, LE, 9));
+        p.add(linear({{1, 2}}, GE, 3));
+        for (const Case &c : cases) {
+            p.add(c.c);
+        }
+        ASSERT_TRUE(p.solver.push_constraint(1));
+        ASSERT_TRUE(p.solver.push_constraint(2));
+        ASSERT_TRUE(p.solver.check(false));
+        std::map<int, std::vector<int>> derived;
+        for (int i = 0; i < p.solver.num_implied_; ++i) {
+            derived[p.solver.implied_[i].index] = p.solver.implied_[i].premises;
+        }
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const int index = static_cast<int>(i) + 3;
+            // Row propagation belongs to the full deduction level.
+            const bool expected = deduction == 2 && cases[i].derived;
+            ASSERT_EQ(derived.count(index) != 0, expected) << deduction << ": " << cases[i].c.to_string();
+            if (!expected) {
+                continue;
+            }
+            std::vector<int> premises = derived[index];
+            std::sort(premises.begin(), premises.end());
+            EXPECT_EQ(premises, (std::vector<int>{1, 2})) << cases[i].c.to_string();
+            std::vector<Constraint> refute = p.subset(premises);
+            Constraint neg = cases[i].c;
+            neg.kind = negate_kind(neg.kind);
+            refute.push_back(neg);
+            EXPECT_FALSE(la_ref::q_sat(refute)) << cases[i].c.to_string();
+        }
+    }
+}
+
+TEST(Simplex, ConflictTakesTheShortestBlockedRow)
+{
+    // x1, x2, x3 <= 0 with x1 + x2 + x3 >= 1 (told first: the smaller slack,
+    // so Bland's rule looks at it first) and x1 + x2 >= 1: both rows are
+    // blocked, the second one names one bound fewer.
+    for (int threshold : {0, 1}) {
+        Problem p(3);
+        p.solver.pivoting_threshold_ = threshold;
+        p.add(linear({{1, 1}, {1, 2}, {1, 3}}, GE, 1));
+        p.add(linear({{1, 1}, {1, 2}}, GE, 1));
+        for (int v = 1; v <= 3; ++v) {
+            p.add(linear({{1, v}}, LE, 0));
+        }
+        for (int i : {3, 4, 5, 1, 2}) {
+            ASSERT_TRUE(p.solver.push_constraint(i));
+        }
+        EXPECT_FALSE(p.solver.check(false));
+        std::vector<int> conflict = p.solver.conflict_;
+        std::sort(conflict.begin(), conflict.end());
+        EXPECT_EQ(conflict, (std::vector<int>{2, 3, 4})) << "threshold " << threshold;
+        expect_conflict(p, true);
+    }
 }
 
 TEST(Simplex, DisequalityNeedsBothSides)
