@@ -37,7 +37,8 @@ TraceOpt* TraceOpt_create_from_env(PellumEnv* env) {
 void TraceOpt_update_from_env(TraceOpt* self, PellumEnv* env) {
   OptsHandler* opts = opt_handler(env);
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-  OStream_flush(self->out);
+  // The stream belongs to the stream manager, which may have closed it
+  // since (the output of a command redirected to a file): never touched.
   OStream_release_stream(self->out);
   OStream_set_stream(self->out, StreamMgr_get_output_stream(streams));
   self->show_defines = get_traces_show_defines(opts);
@@ -62,6 +63,7 @@ void TraceOpt_update_from_env(TraceOpt* self, PellumEnv* env) {
 
 void TraceOpt_destroy(TraceOpt* self) {
   if (self == nullptr) return;
+  OStream_release_stream(self->out);  // not ours, maybe closed already
   OStream_destroy_keep_stream(self->out);
   std::free(self->hiding_prefix);
   free_regexp(self);
@@ -69,7 +71,6 @@ void TraceOpt_destroy(TraceOpt* self) {
 }
 
 void TraceOpt_set_out_stream(TraceOpt* self, std::FILE* file) {
-  OStream_flush(self->out);
   OStream_release_stream(self->out);
   OStream_set_stream(self->out, file);
 }

@@ -4,6 +4,8 @@
 // handling of the evaluator.
 #include <functional>
 
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/enc/utils/BddEncCache.h"
 #include "checker/tests/bddenc/BddEncTestEnv.h"
 
@@ -219,6 +221,110 @@ TEST_F(BddEncEvalTest, RemovingALayerDropsTheMemoOfItsSymbols) {
   ASSERT_NE(kept, nullptr);
   AddArray_destroy(dd, kept);
   EXPECT_EQ(valid(T()), kAll);
+}
+
+// The ADD of a boolean expression built the ADD way: the 0-1 operators of
+// the package over the ADDs of the operands; anything else is evaluated.
+add_ptr reference_add(BddEnc* enc, DDMgr* dd, Node* x) {
+  using Op = add_ptr (*)(DDMgr*, add_ptr, add_ptr);
+  Op op = nullptr;
+  switch (node_get_type(x)) {
+    case AND: op = add_and; break;
+    case OR: op = add_or; break;
+    case XOR: op = add_xor; break;
+    case XNOR: op = add_xnor; break;
+    case IFF: op = add_iff; break;
+    case IMPLIES: op = add_implies; break;
+    case EQUAL: case NOTEQUAL:
+      if (!SymbType_is_boolean(TypeChecker_get_expression_type(enc->type_checker, car(x), nullptr)))
+        return BddEnc_expr_to_add(enc, x, nullptr);
+      op = node_get_type(x) == EQUAL ? add_iff : add_xor;
+      break;
+    case NOT: {
+      add_ptr a = reference_add(enc, dd, car(x));
+      add_ptr r = add_not(dd, a);
+      add_free(dd, a);
+      return r;
+    }
+    default: return BddEnc_expr_to_add(enc, x, nullptr);
+  }
+  add_ptr a = reference_add(enc, dd, car(x));
+  add_ptr b = reference_add(enc, dd, cdr(x));
+  add_ptr r = op(dd, a, b);
+  add_free(dd, a);
+  add_free(dd, b);
+  return r;
+}
+
+// The ADD handed out for a boolean expression is the one the ADD operators
+// give and the 0-1 ADD of its BDD, whichever mix of boolean and leaf
+// operators built it; FAILURE leaves still pass through the boolean
+// operators exactly where they are reachable.
+TEST_F(BddEncEvalTest, BooleanExpressionsGiveTheAddsOfTheirBdds) {
+  SymbLayer* defs = SymbTable_create_layer(st, "defs", SYMB_LAYER_POS_BOTTOM);
+  Node* d = define(defs, "d", op(XOR, b, eq(n, num(1))));
+  Node* exprs[] = {
+      conj(b, neg(c)),
+      op(IMPLIES, neg(d), c),
+      op(XNOR, d, neg(b)),
+      disj(neg(d), eq(e, atom("hi"))),
+      op(IFF, op(CASE, op(COLON, d, c), op(CASE, op(COLON, T(), neg(c)), F())), b),
+      op(EQUAL, b, neg(d)),
+      op(NOTEQUAL, d, c),
+      conj(nxt(b), neg(i)),
+      op(XOR, op(LT, w, uwconst(4, 4)), neg(b)),
+  };
+  for (Node* x : exprs) {
+    SCOPED_TRACE(wff(x));
+    add_ptr a = BddEnc_expr_to_add(enc, x, nullptr);
+    add_ptr expected = nullptr;
+    ASSERT_FALSE(fails([&] { expected = reference_add(enc, dd, x); })) << err_text();
+    EXPECT_EQ(a, expected);
+    bdd_ptr f = bdd(x);
+    add_ptr from_bdd = bdd_to_add(dd, f);
+    EXPECT_EQ(a, from_bdd);
+    // !x gives the complement: the same nodes
+    bdd_ptr g = bdd(neg(x));
+    bdd_ptr not_f = bdd_not(dd, f);
+    EXPECT_EQ(g, not_f);
+    for (bdd_ptr r : {g, not_f, f}) bdd_free(dd, r);
+    for (add_ptr r : {a, expected, from_bdd}) add_free(dd, r);
+  }
+  Node* divides = eq(op(DIVIDE, num(4), n), num(2));  // fails where n = 0
+  EXPECT_TRUE(fails([&] { bdd(conj(b, divides)); }));
+  EXPECT_NE(err_text().find("Division by zero"), std::string::npos);
+  // a false left operand hides the failure, as it did for ADDs
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(conj(conj(b, neg(b)), divides), F())); }));
+  EXPECT_FALSE(fails([&] { EXPECT_EQ(valid(conj(op(NOTEQUAL, n, num(0)), divides)), kAll / 4); }));
+}
+
+// During one evaluation a subexpression is kept only while an operator
+// still needs it: afterwards the memo holds the result, variables and what
+// was memoised before, not the intermediate defines and operators.
+TEST_F(BddEncEvalTest, IntermediateResultsAreDroppedOnceUsed) {
+  SymbLayer* defs = SymbTable_create_layer(st, "defs", SYMB_LAYER_POS_BOTTOM);
+  Node* d1 = define(defs, "d1", conj(b, c));
+  Node* d2 = define(defs, "d2", disj(d1, eq(n, num(1))));
+  Node* d3 = define(defs, "d3", op(XOR, d2, neg(d1)));
+  auto memoised = [&](Node* key) {
+    AddArray* m = BddEncCache_get_evaluation(enc->cache, key);
+    if (m != nullptr) AddArray_destroy(dd, m);
+    return m != nullptr;
+  };
+  auto key = [&](Node* x) { return op(CONTEXT, nullptr, x); };
+  Node* top = conj(d3, neg(d2));
+  EXPECT_FALSE(fails([&] { EXPECT_EQ(valid(top), kAll * 9 / 16); }));  // top is !d2
+  EXPECT_TRUE(memoised(key(top)));
+  EXPECT_TRUE(memoised(key(b)));
+  for (Node* gone : {key(d1), key(d2), key(d3), d1, d2, d3, key(neg(d2)), key(conj(b, c))})
+    EXPECT_FALSE(memoised(gone)) << wff(gone);
+  // evaluated again from scratch, the same functions
+  EXPECT_TRUE(same(d3, op(XOR, disj(conj(b, c), eq(n, num(1))), neg(conj(b, c)))));
+  EXPECT_TRUE(memoised(key(d3)));
+  // memoised before: kept through the next evaluation that uses it
+  bdd_free(dd, bdd(op(IFF, d3, d1)));
+  EXPECT_TRUE(memoised(key(d3)));
+  EXPECT_FALSE(memoised(key(d1)));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/compile/FormulaDependency.h"
@@ -139,6 +140,14 @@ class BddEnc : public BoolEncClient {
   bdd_ptr all_vars_mask_bdd = nullptr;
 
   std::unordered_map<add_ptr, int> scanned_adds;  // keys referenced
+  // Memo keys whose stored array holds one BDD (with complement edges) in
+  // place of a 0-1 ADD: the evaluation of a boolean subexpression.
+  std::unordered_set<Node*> bdd_evaluations;
+  // The evaluation in progress: its nesting depth, the uses its memo keys
+  // still expect, and the keys it stored.
+  int eval_depth = 0;
+  std::unordered_map<Node*, int> pending_uses;
+  std::unordered_set<Node*> eval_stored;
 
  protected:
   ~BddEnc() override;

@@ -8,7 +8,16 @@
 // in the encoder's cache; a symbol whose evaluation is under way is marked,
 // which detects recursive definitions. Errors that depend on the values of
 // variables stay FAILURE leaves until an entry point needs a plain value.
+//
+// A boolean subexpression whose ADD would have only the TRUE and FALSE
+// leaves is evaluated as a BDD instead: with complement edges a
+// subexpression and its negation share every node, and the BDD operations
+// never look at leaves. Such a value is an array of one BDD (memoised as
+// such: its key is in the encoder's bdd_evaluations); it becomes the 0-1
+// ADD of the same function where an operator without a boolean form needs
+// it, and at the entry points that hand out ADDs.
 #include <cstdarg>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/compile/flattening/Flattener.h"
@@ -45,32 +54,124 @@ Node* shared(BddEnc* self, Node* e) {
 
 void set_context_expr(BddEnc* self, Node* e) { ErrorMgr_set_context_expr(bdd_enc_errors(self), e); }
 
+// ---- values: ADD arrays or boolean BDDs ----
+
+struct Value {
+  AddArray* arr = nullptr;  // owned; one BDD when is_bdd
+  bool is_bdd = false;
+};
+
+Value add_value(AddArray* arr) { return {arr, false}; }
+Value bdd_value(bdd_ptr b) { return {AddArray_create_from_add(b), true}; }
+bdd_ptr bdd_of(const Value& v) { return AddArray_get_n(v.arr, 0); }
+void release(DDMgr* dd, Value& v) {
+  if (v.arr != nullptr) AddArray_destroy(dd, v.arr);
+  v.arr = nullptr;
+}
+
+// The ADD array of a value, which is consumed.
+AddArray* to_add_array(DDMgr* dd, Value v) {
+  if (!v.is_bdd) return v.arr;
+  add_ptr a = bdd_to_add(dd, bdd_of(v));
+  AddArray_destroy(dd, v.arr);
+  return AddArray_create_from_add(a);
+}
+
+// Whether every leaf of an ADD is TRUE or FALSE.
+bool is_boolean_add(DDMgr* dd, add_ptr f) {
+  std::vector<add_ptr> stack{f};
+  std::unordered_set<add_ptr> seen;
+  while (!stack.empty()) {
+    add_ptr g = stack.back();
+    stack.pop_back();
+    if (add_is_leaf(dd, g)) {
+      if (!add_is_true(dd, g) && !add_is_false(dd, g)) return false;
+      continue;
+    }
+    if (!seen.insert(g).second) continue;
+    stack.push_back(add_else(dd, g));
+    stack.push_back(add_then(dd, g));
+  }
+  return true;
+}
+
+// Turns a value of one ADD with only the TRUE and FALSE leaves into a BDD;
+// false (and the value unchanged) when it has other leaves or is a word.
+bool make_bdd(DDMgr* dd, Value& v) {
+  if (v.is_bdd) return true;
+  if (v.arr == nullptr || AddArray_get_size(v.arr) != 1) return false;
+  add_ptr a = AddArray_get_n(v.arr, 0);
+  if (!is_boolean_add(dd, a)) return false;
+  bdd_ptr b = add_to_bdd(dd, a);
+  AddArray_destroy(dd, v.arr);
+  v = bdd_value(b);
+  return true;
+}
+
+// The value of an encoded bit (its ADD, whose reference is taken over).
+Value var_value(DDMgr* dd, add_ptr var) {
+  if (!add_is_leaf(dd, var) && add_is_true(dd, add_then(dd, var)) &&
+      add_is_false(dd, add_else(dd, var))) {
+    bdd_ptr b = bdd_new_var_with_index(dd, add_get_index(dd, var));
+    add_free(dd, var);
+    return bdd_value(b);
+  }
+  return add_value(AddArray_create_from_add(var));
+}
+
+using BddBinaryOp = bdd_ptr (*)(DDMgr*, bdd_ptr, bdd_ptr);
+
+Value eval_value(BddEnc* self, Node* expr, Node* context);
+Value eval_recur_value(BddEnc* self, Node* e, Node* ctx);
+Value eval_symbol_value(BddEnc* self, Node* s);
+
 // ---- logical, bitwise and word operators ----
 
-AddArray* eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op) {
+Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBinaryOp bop) {
   ExprMgr* exprs = bdd_enc_exprs(self);
   DDMgr* dd = self->dd;
   Node* l = car(e);
   Node* r = cdr(e);
   if ((op == add_and && ExprMgr_is_false(exprs, r)) || (op == add_or && ExprMgr_is_true(exprs, r)))
-    return bdd_enc_eval(self, r, ctx);
-  AddArray* left = bdd_enc_eval(self, l, ctx);
-  if (AddArray_get_size(left) == 1) {
-    add_ptr a = AddArray_get_n(left, 0);
+    return eval_value(self, r, ctx);
+  Value left = eval_value(self, l, ctx);
+  if (left.is_bdd) {
+    bdd_ptr a = bdd_of(left);
+    if ((op == add_and && bdd_is_false(dd, a)) || (op == add_or && bdd_is_true(dd, a))) return left;
+  } else if (AddArray_get_size(left.arr) == 1) {
+    add_ptr a = AddArray_get_n(left.arr, 0);
     if ((op == add_and && add_is_false(dd, a)) || (op == add_or && add_is_true(dd, a))) return left;
   }
-  AddArray* right = bdd_enc_eval(self, r, ctx);
-  AddArray* res = AddArray_word_apply_binary(dd, left, right, op);
-  AddArray_destroy(dd, left);
-  AddArray_destroy(dd, right);
-  return res;
+  Value right = eval_value(self, r, ctx);
+  if (left.is_bdd && right.is_bdd) {
+    bdd_ptr res = bop(dd, bdd_of(left), bdd_of(right));
+    release(dd, left);
+    release(dd, right);
+    return bdd_value(res);
+  }
+  AddArray* la = to_add_array(dd, left);
+  AddArray* ra = to_add_array(dd, right);
+  AddArray* res = AddArray_word_apply_binary(dd, la, ra, op);
+  AddArray_destroy(dd, la);
+  AddArray_destroy(dd, ra);
+  return add_value(res);
 }
 
-AddArray* eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op) {
+// A leaf operator applied element by element; bop, when given, is its
+// form on two boolean values.
+Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp bop = nullptr) {
   DDMgr* dd = self->dd;
-  AddArray* left = bdd_enc_eval(self, car(e), ctx);
-  AddArray* right = bdd_enc_eval(self, cdr(e), ctx);
+  Value lv = eval_value(self, car(e), ctx);
+  Value rv = eval_value(self, cdr(e), ctx);
   set_context_expr(self, e);
+  if (bop != nullptr && lv.is_bdd && rv.is_bdd) {
+    bdd_ptr res = bop(dd, bdd_of(lv), bdd_of(rv));
+    release(dd, lv);
+    release(dd, rv);
+    return bdd_value(res);
+  }
+  AddArray* left = to_add_array(dd, lv);
+  AddArray* right = to_add_array(dd, rv);
   const int n = AddArray_get_size(left);
   if (AddArray_get_size(right) != n) {
     AddArray_destroy(dd, left);
@@ -83,7 +184,7 @@ AddArray* eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op) {
     add_free(dd, old);
   }
   AddArray_destroy(dd, right);
-  return left;
+  return add_value(left);
 }
 
 using WordOp = AddArray* (*)(DDMgr*, AddArray*, AddArray*);
@@ -100,14 +201,15 @@ AddArray* eval_word(BddEnc* self, Node* e, Node* ctx, WordOp op) {
 }
 
 // An operator with a word form (signed and unsigned) and a leaf form; the
-// type of `decider` chooses.
-AddArray* eval_arith(BddEnc* self, Node* e, Node* ctx, Node* decider, WordOp signed_op,
-                     WordOp unsigned_op, AddLeafOp leaf_op, const char* non_word_error) {
+// type of `decider` chooses; bop is the leaf form's on two boolean values.
+Value eval_arith(BddEnc* self, Node* e, Node* ctx, Node* decider, WordOp signed_op,
+                 WordOp unsigned_op, AddLeafOp leaf_op, const char* non_word_error,
+                 BddBinaryOp bop = nullptr) {
   bool is_signed = false;
   if (bdd_enc_is_bit_vector(self, decider, ctx, &is_signed))
-    return eval_word(self, e, ctx, is_signed ? signed_op : unsigned_op);
+    return add_value(eval_word(self, e, ctx, is_signed ? signed_op : unsigned_op));
   if (leaf_op == nullptr) ErrorMgr_internal_error(bdd_enc_errors(self), "%s", non_word_error);
-  return eval_bitwise(self, e, ctx, leaf_op);
+  return eval_bitwise(self, e, ctx, leaf_op, bop);
 }
 
 AddArray* eval_unary_minus(BddEnc* self, Node* e, Node* ctx) {
@@ -129,41 +231,53 @@ AddArray* eval_unary_minus(BddEnc* self, Node* e, Node* ctx) {
   return operand;
 }
 
-AddArray* eval_case(BddEnc* self, Node* e, Node* ctx) {
+Value eval_case(BddEnc* self, Node* e, Node* ctx) {
   DDMgr* dd = self->dd;
   Node* cond = car(car(e));
   Node* value = cdr(car(e));
   Node* rest = cdr(e);
-  AddArray* k = bdd_enc_eval(self, cond, ctx);
-  add_ptr first = AddArray_get_n(k, 0);
-  if (add_is_true(dd, first)) {
-    AddArray_destroy(dd, k);
-    return bdd_enc_eval(self, value, ctx);
+  Value k = eval_value(self, cond, ctx);
+  const bool always = k.is_bdd ? bdd_is_true(dd, bdd_of(k)) : add_is_true(dd, AddArray_get_n(k.arr, 0));
+  const bool never = k.is_bdd ? bdd_is_false(dd, bdd_of(k)) : add_is_false(dd, AddArray_get_n(k.arr, 0));
+  if (always || never) {
+    release(dd, k);
+    return eval_value(self, always ? value : rest, ctx);
   }
-  if (add_is_false(dd, first)) {
-    AddArray_destroy(dd, k);
-    return bdd_enc_eval(self, rest, ctx);
+  Value then_v = eval_value(self, value, ctx);
+  Value else_v = eval_value(self, rest, ctx);
+  if (k.is_bdd && then_v.is_bdd && else_v.is_bdd) {
+    bdd_ptr res = bdd_ite(dd, bdd_of(k), bdd_of(then_v), bdd_of(else_v));
+    for (Value* v : {&k, &then_v, &else_v}) release(dd, *v);
+    return bdd_value(res);
   }
-  AddArray* then_arr = bdd_enc_eval(self, value, ctx);
-  AddArray* else_arr = bdd_enc_eval(self, rest, ctx);
-  AddArray* res = AddArray_word_ite(dd, k, then_arr, else_arr);
-  AddArray_destroy(dd, k);
+  AddArray* k_arr = to_add_array(dd, k);
+  AddArray* then_arr = to_add_array(dd, then_v);
+  AddArray* else_arr = to_add_array(dd, else_v);
+  AddArray* res = AddArray_word_ite(dd, k_arr, then_arr, else_arr);
+  AddArray_destroy(dd, k_arr);
   AddArray_destroy(dd, then_arr);
   AddArray_destroy(dd, else_arr);
-  return res;
+  return add_value(res);
 }
 
-AddArray* eval_next(BddEnc* self, Node* e, Node* ctx) {
+Value eval_next(BddEnc* self, Node* e, Node* ctx) {
+  DDMgr* dd = self->dd;
   if (BddEncCache_is_var_encoded(self->cache, e))
-    return AddArray_create_from_add(BddEncCache_lookup_var(self->cache, e));
-  AddArray* arr = bdd_enc_eval(self, car(e), ctx);
+    return var_value(dd, BddEncCache_lookup_var(self->cache, e));
+  Value v = eval_value(self, car(e), ctx);
   set_context_expr(self, e);
+  if (v.is_bdd) {
+    bdd_ptr res = BddEnc_state_var_to_next_state_var(self, bdd_of(v));
+    release(dd, v);
+    return bdd_value(res);
+  }
+  AddArray* arr = v.arr;
   for (int i = 0; i < AddArray_get_size(arr); ++i) {
     add_ptr old = AddArray_get_n(arr, i);
     AddArray_set_n(arr, i, BddEnc_state_var_to_next_state_var_add(self, old));
-    add_free(self->dd, old);
+    add_free(dd, old);
   }
-  return arr;
+  return v;
 }
 
 AddArray* eval_unsigned_word(BddEnc* self, Node* e) {
@@ -194,16 +308,16 @@ AddArray* eval_range(BddEnc* self, Node* e, Node* ctx) {
   return leaf_array(self, list);
 }
 
-AddArray* eval_identifier(BddEnc* self, Node* name, Node* ctx) {
+Value eval_identifier(BddEnc* self, Node* name, Node* ctx) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   SymbLookup* lookup = SymbTable_resolve_symbol(st, name, ctx);
   Node* resolved = SymbLookup_get_resolved_name(lookup);
-  AddArray* res = BddEnc_eval_symbol(self, resolved);
-  if (res == nullptr) ErrorMgr_error_undefined(bdd_enc_errors(self), resolved);
+  Value res = eval_symbol_value(self, resolved);
+  if (res.arr == nullptr) ErrorMgr_error_undefined(bdd_enc_errors(self), resolved);
   return res;
 }
 
-AddArray* eval_atom(BddEnc* self, Node* e, Node* ctx) {
+Value eval_atom(BddEnc* self, Node* e, Node* ctx) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   SymbLookup* lookup = SymbTable_resolve_symbol(st, e, ctx);
   if (SymbLookup_is_error(lookup)) SymbLookup_throw_error(lookup, self->environment());
@@ -221,14 +335,14 @@ AddArray* eval_atom(BddEnc* self, Node* e, Node* ctx) {
                        : nullptr;
     if (actual != nullptr) {
       if (constant != nullptr) add_free(self->dd, constant);
-      return bdd_enc_eval(self, actual, ctx);
+      return eval_value(self, actual, ctx);
     }
   }
-  if (constant != nullptr) return AddArray_create_from_add(constant);
+  if (constant != nullptr) return add_value(AddArray_create_from_add(constant));
   return eval_identifier(self, e, ctx);
 }
 
-AddArray* eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
+Value eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
   Node* flat = Compile_flatten_expr(BaseEnc_get_symb_table(self), e, ctx);
   if (flat != nullptr && node_get_type(flat) == node_get_type(e)) {
     // The flattener keeps the operator: evaluating the result again would
@@ -239,16 +353,16 @@ AddArray* eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
                               node_get_type(e));
     // bool(x): a one-bit word is its bit; a number is compared with 0
     AddArray* operand = bdd_enc_eval(self, car(flat), nullptr);
-    if (bdd_enc_is_bit_vector(self, car(flat), nullptr, nullptr)) return operand;
+    if (bdd_enc_is_bit_vector(self, car(flat), nullptr, nullptr)) return add_value(operand);
     DDMgr* dd = self->dd;
     add_ptr zero = add_leaf(dd, NodeMgr_find_node(bdd_enc_nodes(self), NUMBER, node_from_int(0), nullptr));
     set_context_expr(self, e);
     add_ptr res = add_apply(dd, node_not_equal, AddArray_get_n(operand, 0), zero);
     add_free(dd, zero);
     AddArray_destroy(dd, operand);
-    return AddArray_create_from_add(res);
+    return add_value(AddArray_create_from_add(res));
   }
-  return memoised ? bdd_enc_eval(self, flat, nullptr) : bdd_enc_eval_recur(self, flat, nullptr);
+  return memoised ? eval_value(self, flat, nullptr) : eval_recur_value(self, flat, nullptr);
 }
 
 // Leaves of an ADD, collected before they are checked (a check may unwind,
@@ -279,7 +393,7 @@ class ConstantRequired {
   bool saved_;
 };
 
-AddArray* eval_assignment(BddEnc* self, Node* e, Node* ctx) {
+Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   ErrorMgr* errors = bdd_enc_errors(self);
   DDMgr* dd = self->dd;
@@ -303,9 +417,27 @@ AddArray* eval_assignment(BddEnc* self, Node* e, Node* ctx) {
     Logger_inc_indent_size(logger);
     Logger_nlog(logger, printer, "evaluating operands of assignment of %N\n", assigned);
   }
-  AddArray* a = bdd_enc_eval(self, assigned, ctx);
-  AddArray* b = bdd_enc_eval(self, cdr(e), ctx);
+  Value av = eval_value(self, assigned, ctx);
+  Value bv = eval_value(self, cdr(e), ctx);
   SymbType* type = SymbTable_get_var_type(st, name);
+  if (SymbType_get_tag(type) == SYMB_TYPE_BOOLEAN && av.is_bdd && bv.is_bdd) {
+    bdd_ptr r = bdd_iff(dd, bdd_of(av), bdd_of(bv));
+    release(dd, av);
+    release(dd, bv);
+    if (log) {
+      add_ptr as_add = bdd_to_add(dd, r);
+      Logger_nlog(logger, printer, "construction of assignment of %N:\n", assigned);
+      Logger_inc_indent_size(logger);
+      Logger_nlog(logger, printer, "size of assignment of %N = %d ADD nodes\n", assigned,
+                  add_size(dd, as_add));
+      add_free(dd, as_add);
+      Logger_dec_indent_size(logger);
+      Logger_dec_indent_size(logger);
+    }
+    return bdd_value(r);
+  }
+  AddArray* a = to_add_array(dd, av);
+  AddArray* b = to_add_array(dd, bv);
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_ENUM: {
       PellumEnv* env = self->environment();
@@ -343,7 +475,7 @@ AddArray* eval_assignment(BddEnc* self, Node* e, Node* ctx) {
         Logger_dec_indent_size(logger);
         Logger_dec_indent_size(logger);
       }
-      return AddArray_create_from_add(r);
+      return add_value(AddArray_create_from_add(r));
     }
     default:
       Utils_stop_invalid_code(kSource, __LINE__, "bdd_enc_eval_recur");
@@ -388,32 +520,176 @@ bool bdd_enc_is_bit_vector(BddEnc* self, Node* expr, Node* context, bool* is_sig
   return true;
 }
 
-AddArray* bdd_enc_eval(BddEnc* self, Node* expr, Node* context) {
-  if (expr == nullptr) return AddArray_create_from_add(add_true(self->dd));
-  Node* key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, expr);
+namespace {
+
+// ---- the memo ----
+//
+// A top-level evaluation first counts how often each memo key of an
+// operator or a define will be asked for: once per distinct parent (a
+// define's body once). Every look-up spends one use; an entry whose uses
+// are spent is dropped at once (one used once is never stored), so a
+// subexpression's diagram stays referenced only while a parent still
+// needs it. Keys of variables, constants and leaves, keys memoised before
+// and the result itself are not counted and stay. The counts only decide
+// how long entries live: a key asked for more often than counted is
+// evaluated again; one counted too often is dropped when the top-level
+// evaluation ends.
+
+bool is_memoised(BddEnc* self, Node* key) {
+  AddArray* memo = BddEncCache_get_evaluation(self->cache, key);
+  if (memo == nullptr || memo == BddEncCache_evaluating_marker()) return memo != nullptr;
+  AddArray_destroy(self->dd, memo);
+  return true;
+}
+
+// One more use of a key; true when the key is met for the first time and
+// not memoised yet (its operands are to be counted). A key memoised before
+// is marked as not counted (-1).
+bool count_key(BddEnc* self, Node* key) {
+  auto [it, fresh] = self->pending_uses.try_emplace(key, 1);
+  if (!fresh) {
+    if (it->second > 0) ++it->second;
+    return false;
+  }
+  if (!is_memoised(self, key)) return true;
+  it->second = -1;
+  return false;
+}
+
+void count_uses(BddEnc* self, Node* e, Node* ctx) {
+  if (e == nullptr) return;
+  auto first_use = [&] {
+    return count_key(self, NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, ctx, e));
+  };
+  switch (node_get_type(e)) {
+    case ATOM: case DOT: case ARRAY: {
+      SymbTable* st = BaseEnc_get_symb_table(self);
+      SymbLookup* lookup = SymbTable_resolve_symbol(st, e, ctx);
+      if (SymbLookup_is_error(lookup) || SymbLookup_is_undefined(lookup)) return;
+      Node* s = SymbLookup_get_resolved_name(lookup);
+      if (s == nullptr || !SymbTable_is_symbol_define(st, s) || !first_use()) return;
+      if (count_key(self, s))
+        count_uses(self, SymbTable_get_define_body(st, s), SymbTable_get_define_context(st, s));
+      return;
+    }
+    case CONTEXT:
+      if (first_use()) count_uses(self, cdr(e), car(e));
+      return;
+    case CASE: case IFTHENELSE:
+      if (!first_use()) return;
+      count_uses(self, car(car(e)), ctx);
+      count_uses(self, cdr(car(e)), ctx);
+      count_uses(self, cdr(e), ctx);
+      return;
+    case EQDEF: {
+      if (!first_use()) return;
+      Node* lhs = car(e);
+      count_uses(self, node_get_type(lhs) == SMALLINIT ? car(lhs) : lhs, ctx);
+      count_uses(self, cdr(e), ctx);
+      return;
+    }
+    case NEXT: case NOT: case UMINUS: case CAST_WORD1: case CAST_SIGNED: case CAST_UNSIGNED:
+      if (first_use()) count_uses(self, car(e), ctx);
+      return;
+    case CONS: case AND: case OR: case IMPLIES: case IFF: case XOR: case XNOR: case EQUAL:
+    case NOTEQUAL: case LT: case GT: case LE: case GE: case PLUS: case MINUS: case TIMES:
+    case DIVIDE: case MOD: case UNION: case SETIN:
+      if (!first_use()) return;
+      count_uses(self, car(e), ctx);
+      count_uses(self, cdr(e), ctx);
+      return;
+    default: return;  // not counted
+  }
+}
+
+// Spends one use of a key; false when none is left (a key not counted is
+// always kept).
+bool spend_use(BddEnc* self, Node* key) {
+  auto it = self->pending_uses.find(key);
+  return it == self->pending_uses.end() || it->second < 0 || --it->second > 0;
+}
+
+// Stores a copy of a value in the memo under key.
+void remember(BddEnc* self, Node* key, const Value& v) {
+  if (v.is_bdd)
+    self->bdd_evaluations.insert(key);
+  else
+    self->bdd_evaluations.erase(key);
+  BddEncCache_set_evaluation(self->cache, key, AddArray_duplicate(v.arr));
+  if (self->eval_depth > 0) self->eval_stored.insert(key);
+}
+
+void forget(BddEnc* self, Node* key) {
+  BddEncCache_remove_evaluation(self->cache, key);
+  self->bdd_evaluations.erase(key);
+  self->eval_stored.erase(key);
+}
+
+// One level of evaluation; the outermost one ends the top-level
+// evaluation (also when an error unwinds).
+class EvalLevel {
+ public:
+  explicit EvalLevel(BddEnc* self) : self_(self) { ++self_->eval_depth; }
+  ~EvalLevel() {
+    if (--self_->eval_depth > 0) return;
+    self_->pending_uses.clear();
+    self_->eval_stored.clear();
+  }
+  EvalLevel(const EvalLevel&) = delete;
+  EvalLevel& operator=(const EvalLevel&) = delete;
+
+ private:
+  BddEnc* self_;
+};
+
+Value eval_memoised(BddEnc* self, Node* key, Node* expr, Node* context) {
   AddArray* memo = BddEncCache_get_evaluation(self->cache, key);
   if (memo == BddEncCache_evaluating_marker())
     bdd_enc_error(self, "WARNING : THE SAME EXPR IS EVALUATED TWICE!\n");
-  if (memo != nullptr) return memo;
+  if (memo != nullptr) {
+    Value v{memo, self->bdd_evaluations.count(key) != 0};
+    if (!spend_use(self, key)) forget(self, key);
+    return v;
+  }
+  EvalLevel level(self);
   const int saved_line = pellum_yylineno;
   pellum_yylineno = node_get_lineno(expr);
-  AddArray* res = bdd_enc_eval_recur(self, expr, context);
+  Value res = eval_recur_value(self, expr, context);
   pellum_yylineno = saved_line;
-  BddEncCache_set_evaluation(self->cache, key, AddArray_duplicate(res));
+  make_bdd(self->dd, res);
+  if (spend_use(self, key)) remember(self, key, res);
   return res;
 }
 
-AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
+Value eval_value(BddEnc* self, Node* expr, Node* context) {
+  if (expr == nullptr) return bdd_value(bdd_true(self->dd));
+  Node* key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, expr);
+  if (self->eval_depth > 0) return eval_memoised(self, key, expr, context);
+  EvalLevel top(self);
+  count_uses(self, expr, context);
+  self->pending_uses.erase(key);  // the result itself stays
+  Value res = eval_memoised(self, key, expr, context);
+  // the keys counted too often
+  std::vector<Node*> rest;
+  for (Node* k : self->eval_stored) {
+    auto it = self->pending_uses.find(k);
+    if (it != self->pending_uses.end() && it->second > 0) rest.push_back(k);
+  }
+  for (Node* k : rest) forget(self, k);
+  return res;
+}
+
+Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
   DDMgr* dd = self->dd;
-  if (e == nullptr) return AddArray_create_from_add(add_true(dd));
+  if (e == nullptr) return bdd_value(bdd_true(dd));
   switch (node_get_type(e)) {
-    case TRUEEXP: return AddArray_create_from_add(add_true(dd));
-    case FALSEEXP: return AddArray_create_from_add(add_false(dd));
+    case TRUEEXP: return bdd_value(bdd_true(dd));
+    case FALSEEXP: return bdd_value(bdd_false(dd));
     case NUMBER: case FAILURE: case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
-      return leaf_array(self, shared(self, e));
+      return add_value(leaf_array(self, shared(self, e)));
     case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-      return AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e)));
-    case TWODOTS: return eval_range(self, e, ctx);
+      return add_value(AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e))));
+    case TWODOTS: return add_value(eval_range(self, e, ctx));
     case ATOM: return eval_atom(self, e, ctx);
     case DOT: return eval_identifier(self, e, ctx);
     case ARRAY: {
@@ -425,39 +701,45 @@ AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
       // bits are always flat names
       add_ptr var = bdd_enc_get_symbol_add(self, shared(self, e), BDD_ENC_VARIABLE);
       if (var == nullptr) ErrorMgr_error_undefined(bdd_enc_errors(self), e);
-      return AddArray_create_from_add(var);
+      return var_value(dd, var);
     }
-    case CONTEXT: return bdd_enc_eval(self, cdr(e), car(e));
+    case CONTEXT: return eval_value(self, cdr(e), car(e));
     case CONS:
-      if (cdr(e) == nullptr) return bdd_enc_eval(self, car(e), ctx);
-      return eval_logical(self, e, ctx, add_and);
+      if (cdr(e) == nullptr) return eval_value(self, car(e), ctx);
+      return eval_logical(self, e, ctx, add_and, bdd_and);
     case NEXT: return eval_next(self, e, ctx);
-    case AND: return eval_logical(self, e, ctx, add_and);
-    case OR: return eval_logical(self, e, ctx, add_or);
-    case IMPLIES: return eval_logical(self, e, ctx, add_implies);
-    case IFF: return eval_logical(self, e, ctx, add_iff);
-    case XOR: return eval_logical(self, e, ctx, add_xor);
-    case XNOR: return eval_logical(self, e, ctx, add_xnor);
+    case AND: return eval_logical(self, e, ctx, add_and, bdd_and);
+    case OR: return eval_logical(self, e, ctx, add_or, bdd_or);
+    case IMPLIES: return eval_logical(self, e, ctx, add_implies, bdd_imply);
+    case IFF: return eval_logical(self, e, ctx, add_iff, bdd_iff);
+    case XOR: return eval_logical(self, e, ctx, add_xor, bdd_xor);
+    case XNOR: return eval_logical(self, e, ctx, add_xnor, bdd_iff);
     case NOT: {
-      AddArray* operand = bdd_enc_eval(self, car(e), ctx);
+      Value operand = eval_value(self, car(e), ctx);
       set_context_expr(self, e);
-      AddArray* res = AddArray_word_apply_unary(dd, operand, add_not);
-      AddArray_destroy(dd, operand);
-      return res;
+      if (operand.is_bdd) {
+        bdd_ptr res = bdd_not(dd, bdd_of(operand));
+        release(dd, operand);
+        return bdd_value(res);
+      }
+      AddArray* res = AddArray_word_apply_unary(dd, operand.arr, add_not);
+      release(dd, operand);
+      return add_value(res);
     }
     case CASE: case IFTHENELSE: return eval_case(self, e, ctx);
     case EQDEF: return eval_assignment(self, e, ctx);
     case UWCONST: case SWCONST: case WSIZEOF: case CAST_TOINT: case COUNT:
       return eval_flattened(self, e, ctx, false);
     case CAST_BOOL: return eval_flattened(self, e, ctx, true);
-    case CAST_WORD1: case CAST_SIGNED: case CAST_UNSIGNED: return bdd_enc_eval(self, car(e), ctx);
-    case UNSIGNED_WORD: return eval_unsigned_word(self, e);
+    case CAST_WORD1: case CAST_SIGNED: case CAST_UNSIGNED: return eval_value(self, car(e), ctx);
+    case UNSIGNED_WORD: return add_value(eval_unsigned_word(self, e));
 
     case EQUAL:
-      return eval_arith(self, e, ctx, car(e), AddArray_word_equal, AddArray_word_equal, node_equal, "");
+      return eval_arith(self, e, ctx, car(e), AddArray_word_equal, AddArray_word_equal, node_equal, "",
+                        bdd_iff);
     case NOTEQUAL:
       return eval_arith(self, e, ctx, car(e), AddArray_word_notequal, AddArray_word_notequal,
-                        node_not_equal, "");
+                        node_not_equal, "", bdd_xor);
     case LT:
       return eval_arith(self, e, ctx, car(e), AddArray_word_signed_less,
                         AddArray_word_unsigned_less, node_lt, "");
@@ -482,7 +764,7 @@ AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
     case DIVIDE:
       return eval_arith(self, e, ctx, e, AddArray_word_signed_divide,
                         AddArray_word_unsigned_divide, node_divide, "");
-    case UMINUS: return eval_unary_minus(self, e, ctx);
+    case UMINUS: return add_value(eval_unary_minus(self, e, ctx));
     case UNION: return eval_bitwise(self, e, ctx, node_union);
     case SETIN: return eval_bitwise(self, e, ctx, node_setin);
     case COLON: return eval_bitwise(self, e, ctx, node_bit_range);
@@ -508,14 +790,14 @@ AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
     case EXTEND: {
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
-      return eval_word(self, e, ctx,
-                       is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend);
+      return add_value(eval_word(self, e, ctx,
+                                 is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend));
     }
     case WRESIZE: {
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
-      return eval_word(self, e, ctx,
-                       is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize);
+      return add_value(eval_word(self, e, ctx,
+                                 is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize));
     }
     case ATTIME:
       ErrorMgr_internal_error(bdd_enc_errors(self), "unexpected attime node");
@@ -527,14 +809,19 @@ AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
   }
 }
 
-AddArray* BddEnc_eval_symbol(BddEnc* self, Node* s) {
+
+Value eval_symbol_value(BddEnc* self, Node* s) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   ErrorMgr* errors = bdd_enc_errors(self);
   Logger* logger = bdd_enc_logger(self);
   MasterPrinter* printer = bdd_enc_printer(self);
   AddArray* memo = BddEncCache_get_evaluation(self->cache, s);
   if (memo == BddEncCache_evaluating_marker()) ErrorMgr_error_recursively_defined(errors, s);
-  if (memo != nullptr) return memo;
+  if (memo != nullptr) {
+    Value v{memo, self->bdd_evaluations.count(s) != 0};
+    if (!spend_use(self, s)) forget(self, s);
+    return v;
+  }
   if (!SymbTable_is_symbol_declared(st, s)) ErrorMgr_error_undefined(errors, s);
   const bool log = bdd_enc_verbose_above(self, 4);
   if (log) {
@@ -546,57 +833,85 @@ AddArray* BddEnc_eval_symbol(BddEnc* self, Node* s) {
     if (log) Logger_dec_indent_size(logger);
     bdd_enc_error(self, "constant required");
   }
-  AddArray* res = nullptr;
+  Value res;
+  bool marked = false;  // the in-progress marker is stored under s
   if (SymbTable_is_symbol_constant(st, s)) {
     add_ptr c = BddEnc_constant_to_add(self, s);
     if (c == nullptr) c = add_leaf(self->dd, s);  // a constant of no committed layer
-    res = AddArray_create_from_add(c);
+    res = add_value(AddArray_create_from_add(c));
   } else if (SymbTable_is_symbol_define(st, s)) {
     ErrorMgr_io_atom_push(errors, s);
-    res = bdd_enc_eval(self, SymbTable_get_define_body(st, s), SymbTable_get_define_context(st, s));
+    res = eval_value(self, SymbTable_get_define_body(st, s), SymbTable_get_define_context(st, s));
     ErrorMgr_io_atom_pop(errors);
   } else if (SymbTable_is_symbol_var(st, s)) {
     if (SymbType_get_tag(SymbTable_get_var_type(st, s)) == SYMB_TYPE_ARRAY) {
       if (log) Logger_dec_indent_size(logger);
-      return nullptr;
+      return {};
     }
     if (SymbTable_is_var_bool(st, s)) {
       add_ptr var = bdd_enc_get_symbol_add(self, s, BDD_ENC_VARIABLE);
       if (var == nullptr)
         ErrorMgr_internal_error(errors, "BddEnc_eval_symbol: boolean variable without encoding");
-      res = AddArray_create_from_add(var);
+      res = var_value(self->dd, var);
     } else {
       Node* encoding = BoolEnc_get_var_encoding(BoolEncClient_get_bool_enc(self), s);
       if (encoding == nullptr)
         ErrorMgr_internal_error(errors, "BddEnc_eval_symbol: variable without boolean encoding");
       BddEncCache_set_evaluation(self->cache, s, BddEncCache_evaluating_marker());
+      marked = true;
       ErrorMgr_io_atom_push(errors, s);
-      res = bdd_enc_eval(self, encoding, nullptr);
+      res = eval_value(self, encoding, nullptr);
       ErrorMgr_io_atom_pop(errors);
     }
   } else if (SymbTable_is_symbol_parameter(st, s)) {
     BddEncCache_set_evaluation(self->cache, s, BddEncCache_evaluating_marker());
+    marked = true;
     ErrorMgr_io_atom_push(errors, s);
-    res = bdd_enc_eval(self, SymbTable_get_actual_parameter_in_context(st, s), nullptr);
+    res = eval_value(self, SymbTable_get_actual_parameter_in_context(st, s), nullptr);
     ErrorMgr_io_atom_pop(errors);
   } else {
     if (log) Logger_dec_indent_size(logger);
-    return nullptr;
+    return {};
   }
-  BddEncCache_set_evaluation(self->cache, s, AddArray_duplicate(res));
+  if (spend_use(self, s))
+    remember(self, s, res);
+  else if (marked)
+    forget(self, s);
   if (log) {
+    AddArray* as_adds = to_add_array(self->dd, {AddArray_duplicate(res.arr), res.is_bdd});
     Logger_nlog(logger, printer, "size of %N = %u ADD nodes\n", s,
-                static_cast<unsigned>(AddArray_get_add_size(self->dd, res)));
+                static_cast<unsigned>(AddArray_get_add_size(self->dd, as_adds)));
+    AddArray_destroy(self->dd, as_adds);
     Logger_dec_indent_size(logger);
   }
   return res;
+}
+
+}  // namespace
+
+AddArray* bdd_enc_eval(BddEnc* self, Node* expr, Node* context) {
+  return to_add_array(self->dd, eval_value(self, expr, context));
+}
+
+AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
+  return to_add_array(self->dd, eval_recur_value(self, e, ctx));
+}
+
+AddArray* BddEnc_eval_symbol(BddEnc* self, Node* s) {
+  Value v = eval_symbol_value(self, s);
+  return v.arr == nullptr ? nullptr : to_add_array(self->dd, v);
 }
 
 AddArray* BddEnc_expr_to_add_array(BddEnc* self, Node* expr, Node* context) {
   return bdd_enc_eval(self, expr, context);
 }
 
-add_ptr BddEnc_expr_to_add(BddEnc* self, Node* expr, Node* context) {
+namespace {
+// The evaluation of an expression handed out as one diagram: a boolean one
+// as a BDD, anything else as the first ADD of its array, checked for
+// FAILURE leaves (the first one found is raised; an ADD found clean is
+// remembered and not scanned again).
+Value eval_entry(BddEnc* self, Node* expr, Node* context) {
   DDMgr* dd = self->dd;
   Logger* logger = bdd_enc_logger(self);
   MasterPrinter* printer = bdd_enc_printer(self);
@@ -605,9 +920,18 @@ add_ptr BddEnc_expr_to_add(BddEnc* self, Node* expr, Node* context) {
     Logger_inc_indent_size(logger);
     Logger_nlog(logger, printer, "BddEnc: evaluating expression %N\n", expr);
   }
-  AddArray* arr = bdd_enc_eval(self, expr, context);
-  add_ptr res = add_dup(dd, AddArray_get_add(arr));
-  AddArray_destroy(dd, arr);
+  Value v = eval_value(self, expr, context);
+  if (v.is_bdd) {
+    if (log) {
+      add_ptr as_add = bdd_to_add(dd, bdd_of(v));
+      Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, as_add));
+      add_free(dd, as_add);
+      Logger_dec_indent_size(logger);
+    }
+    return v;
+  }
+  add_ptr res = add_dup(dd, AddArray_get_add(v.arr));
+  release(dd, v);
   if (self->scanned_adds.count(res) == 0) {
     Node* failure = nullptr;
     for (Node* leaf : collect_leaves(dd, res)) {
@@ -627,12 +951,27 @@ add_ptr BddEnc_expr_to_add(BddEnc* self, Node* expr, Node* context) {
     Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, res));
     Logger_dec_indent_size(logger);
   }
+  return add_value(AddArray_create_from_add(res));
+}
+}  // namespace
+
+add_ptr BddEnc_expr_to_add(BddEnc* self, Node* expr, Node* context) {
+  AddArray* arr = to_add_array(self->dd, eval_entry(self, expr, context));
+  add_ptr res = add_dup(self->dd, AddArray_get_add(arr));
+  AddArray_destroy(self->dd, arr);
   return res;
 }
 
 bdd_ptr BddEnc_expr_to_bdd(BddEnc* self, Node* expr, Node* context) {
   DDMgr* dd = self->dd;
-  add_ptr add = BddEnc_expr_to_add(self, expr, context);
+  Value v = eval_entry(self, expr, context);
+  if (v.is_bdd) {
+    bdd_ptr res = bdd_dup(dd, bdd_of(v));
+    release(dd, v);
+    return res;
+  }
+  add_ptr add = add_dup(dd, AddArray_get_add(v.arr));
+  release(dd, v);
   bdd_ptr res = nullptr;
   const bool ok = ErrorMgr_catch(bdd_enc_errors(self), [&] { res = add_to_bdd(dd, add); });
   add_free(dd, add);
