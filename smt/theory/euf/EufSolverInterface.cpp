@@ -262,8 +262,8 @@ void EufSolverInterface::expand_interface_eqs(const std::vector<euf::Lit> &lits,
     for (euf::Lit l : lits) {
         // an equality another theory derived stands for that theory's reasons
         auto it = theory_lit_negated(l) ? interface_eqs_.end() : interface_eqs_.find(theory_lit_atom(l));
-        std::vector<TheoryLit> why;
         if (it != interface_eqs_.end()) {
+            std::vector<TheoryLit> why;
             if (!it->second->explain(why)) {
                 // a reason missing from a clause would make it wrong
                 throw error("an equality no longer derived was asked to explain itself");
