@@ -9,11 +9,32 @@
 
 #include "smt/tests/model_check.h"
 
+#include <memory>
 #include <sstream>
+#include <string>
 
 using namespace qsol;
 
 namespace {
+
+// An environment that builds models.
+std::unique_ptr<Environment> with_models()
+{
+    Configuration config;
+    config.model_generation = true;
+    return std::make_unique<Environment>(config);
+}
+
+// The answers of a script run in env, whose functions may take Booleans.
+std::string run_in(Environment &env, const std::string &script)
+{
+    env.get_term_manager().set_no_bool_arguments(false);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in(script);
+    runner.run(in);
+    return out.str();
+}
 
 TEST(BoolArguments, AnswersAndModels)
 {
@@ -43,17 +64,11 @@ TEST(BoolArguments, AnswersAndModels)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Configuration config;
-        config.model_generation = true;
-        Environment env(config);
-        env.get_term_manager().set_no_bool_arguments(false);
-        std::ostringstream out;
-        SmtLib2Script runner(env, out);
-        std::istringstream in(std::string(decls) + c.script + "(check-sat)");
-        runner.run(in);
-        EXPECT_EQ(out.str(), std::string(c.answer) + "\n");
-        if (out.str() == "sat\n") {
-            EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        std::unique_ptr<Environment> env = with_models();
+        std::string out = run_in(*env, std::string(decls) + c.script + "(check-sat)");
+        EXPECT_EQ(out, std::string(c.answer) + "\n");
+        if (out == "sat\n") {
+            EXPECT_EQ(qsol::testing::first_false_assertion(*env), "");
         }
     }
 }
@@ -62,18 +77,11 @@ TEST(BoolArguments, AnswersAndModels)
 // that first used it is popped, a later formula brings it back.
 TEST(BoolArguments, DefinitionsAfterPop)
 {
-    Configuration config;
-    config.model_generation = true;
-    Environment env(config);
-    env.get_term_manager().set_no_bool_arguments(false);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in("(declare-fun f (Bool) Bool)(declare-fun a () Bool)(declare-fun b () Bool)"
+    EXPECT_EQ(run_in(*with_models(), "(declare-fun f (Bool) Bool)(declare-fun a () Bool)(declare-fun b () Bool)"
                           "(push 1)(assert (f (or a b)))(check-sat)(pop 1)"
                           "(assert (f (or a b)))(assert (not (f true)))(check-sat)"
-                          "(assert (or a b))(check-sat)");
-    runner.run(in);
-    EXPECT_EQ(out.str(), "sat\nsat\nunsat\n");
+                          "(assert (or a b))(check-sat)"),
+              "sat\nsat\nunsat\n");
 }
 
 } // namespace

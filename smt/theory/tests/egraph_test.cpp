@@ -268,20 +268,24 @@ void check_random_run(unsigned seed, int consts, int steps)
     for (Term *a : told) {
         eg.add_atom(a);
     }
-    std::vector<std::vector<Lit>> levels(1); // literals asserted per level
+    std::vector<std::vector<Lit>> levels(1);  // literals asserted per level
+    std::vector<std::vector<Term *>> decided(1); // atoms implied per level
     eg.new_level();
     levels.emplace_back();
+    decided.emplace_back();
     for (int step = 0; step < steps; ++step) {
         int action = static_cast<int>(rng() % 10);
         if (action < 2) {
             eg.new_level();
             levels.emplace_back();
+            decided.emplace_back();
             continue;
         }
         if (action == 2 && levels.size() > 1) {
             unsigned to = static_cast<unsigned>(rng() % (levels.size() - 1));
             eg.backtrack(to);
             levels.resize(to + 1);
+            decided.resize(to + 1);
         } else if (action == 3 && told.size() < un.atoms.size()) {
             // atoms told above level 0 survive backtracking
             told.push_back(un.atoms[told.size()]);
@@ -326,6 +330,7 @@ void check_random_run(unsigned seed, int consts, int steps)
             unsigned to = static_cast<unsigned>(rng() % (levels.size() - 1));
             eg.backtrack(to);
             levels.resize(to + 1);
+            decided.resize(to + 1);
             continue;
         }
         for (Term *a : un.terms) {
@@ -336,6 +341,7 @@ void check_random_run(unsigned seed, int consts, int steps)
             }
         }
         for (Lit l = eg.next_implied(); l != 0; l = eg.next_implied()) {
+            decided.back().push_back(euf::lit_atom(l));
             std::vector<Lit> why;
             eg.explain_implied(l, why);
             ASSERT_TRUE(subset_of(why, asserted));
@@ -359,6 +365,22 @@ void check_random_run(unsigned seed, int consts, int steps)
             Term *rhs = eq ? atom->get_arg(1) : (euf::lit_negated(l) ? un.tm.make_false() : un.tm.make_true());
             ASSERT_TRUE(ProofChecker(un.tm, asserted).proves(p, lhs, rhs));
             p->release();
+        }
+        // every told equality whose sides the asserted literals make equal
+        // was handed out
+        std::set<Term *> known;
+        for (Lit l : all) {
+            known.insert(euf::lit_atom(l));
+        }
+        for (auto &lv : decided) {
+            known.insert(lv.begin(), lv.end());
+        }
+        for (Term *a : told) {
+            if (known.contains(a) || !un.tm.is_equal_decl(a->get_decl())) {
+                continue;
+            }
+            ASSERT_FALSE(ref.equal(a->get_arg(0), a->get_arg(1)))
+                << "step " << step << ": " << un.tm.term_to_string(a) << " not implied true";
         }
     }
 }
