@@ -121,6 +121,14 @@ Value var_value(DDMgr* dd, add_ptr var) {
 
 using BddBinaryOp = bdd_ptr (*)(DDMgr*, bdd_ptr, bdd_ptr);
 
+// bop over two boolean values, which are consumed.
+Value apply_bdd(DDMgr* dd, BddBinaryOp bop, Value& left, Value& right) {
+  bdd_ptr res = bop(dd, bdd_of(left), bdd_of(right));
+  release(dd, left);
+  release(dd, right);
+  return bdd_value(res);
+}
+
 Value eval_value(BddEnc* self, Node* expr, Node* context);
 Value eval_recur_value(BddEnc* self, Node* e, Node* ctx);
 Value eval_symbol_value(BddEnc* self, Node* s);
@@ -143,12 +151,7 @@ Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBin
     if ((op == add_and && add_is_false(dd, a)) || (op == add_or && add_is_true(dd, a))) return left;
   }
   Value right = eval_value(self, r, ctx);
-  if (left.is_bdd && right.is_bdd) {
-    bdd_ptr res = bop(dd, bdd_of(left), bdd_of(right));
-    release(dd, left);
-    release(dd, right);
-    return bdd_value(res);
-  }
+  if (left.is_bdd && right.is_bdd) return apply_bdd(dd, bop, left, right);
   AddArray* la = to_add_array(dd, left);
   AddArray* ra = to_add_array(dd, right);
   AddArray* res = AddArray_word_apply_binary(dd, la, ra, op);
@@ -164,12 +167,7 @@ Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp b
   Value lv = eval_value(self, car(e), ctx);
   Value rv = eval_value(self, cdr(e), ctx);
   set_context_expr(self, e);
-  if (bop != nullptr && lv.is_bdd && rv.is_bdd) {
-    bdd_ptr res = bop(dd, bdd_of(lv), bdd_of(rv));
-    release(dd, lv);
-    release(dd, rv);
-    return bdd_value(res);
-  }
+  if (bop != nullptr && lv.is_bdd && rv.is_bdd) return apply_bdd(dd, bop, lv, rv);
   AddArray* left = to_add_array(dd, lv);
   AddArray* right = to_add_array(dd, rv);
   const int n = AddArray_get_size(left);
@@ -421,11 +419,9 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
   Value bv = eval_value(self, cdr(e), ctx);
   SymbType* type = SymbTable_get_var_type(st, name);
   if (SymbType_get_tag(type) == SYMB_TYPE_BOOLEAN && av.is_bdd && bv.is_bdd) {
-    bdd_ptr r = bdd_iff(dd, bdd_of(av), bdd_of(bv));
-    release(dd, av);
-    release(dd, bv);
+    Value r = apply_bdd(dd, bdd_iff, av, bv);
     if (log) {
-      add_ptr as_add = bdd_to_add(dd, r);
+      add_ptr as_add = bdd_to_add(dd, bdd_of(r));
       Logger_nlog(logger, printer, "construction of assignment of %N:\n", assigned);
       Logger_inc_indent_size(logger);
       Logger_nlog(logger, printer, "size of assignment of %N = %d ADD nodes\n", assigned,
@@ -434,7 +430,7 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
       Logger_dec_indent_size(logger);
       Logger_dec_indent_size(logger);
     }
-    return bdd_value(r);
+    return r;
   }
   AddArray* a = to_add_array(dd, av);
   AddArray* b = to_add_array(dd, bv);
@@ -1014,4 +1010,7 @@ int BddEnc_eval_num(BddEnc* self, Node* expr, Node* context) {
   return node_get_int(value);
 }
 
-void BddEnc_clean_evaluation_cache(BddEnc* self) { BddEncCache_clean_evaluation(self->cache); }
+void BddEnc_clean_evaluation_cache(BddEnc* self) {
+  BddEncCache_clean_evaluation(self->cache);
+  self->bdd_evaluations.clear();
+}
