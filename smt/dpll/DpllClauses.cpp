@@ -6,6 +6,7 @@
 #include "smt/dpll/DpllSolver.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qsol {
 
@@ -527,6 +528,9 @@ void DpllSolver::collect_arena_garbage(bool force)
             return fresh.at(static_cast<std::uint32_t>(c->w[c->size() + 2]));
         }
         DpllClause *d = fresh.copy(c);
+        if (!d) {
+            throw std::bad_alloc(); // the live records came from an arena of the same bound
+        }
         c->refword() |= DpllClause::RELOCATED_BIT;
         c->w[c->size() + 2] = static_cast<std::int32_t>(d->tag());
         return d;

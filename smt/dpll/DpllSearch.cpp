@@ -236,8 +236,14 @@ int DpllSolver::search()
         if (decision_level() == base && preprocessor_ && !run_preprocessor()) {
             return l_False;
         }
-        if (decision_level() <= base && !simplify()) {
-            return l_False;
+        if (decision_level() <= base) {
+            const long swept_at = simp_db_assigns_;
+            if (!simplify()) {
+                return l_False;
+            }
+            if (simp_db_assigns_ != swept_at) {
+                collect_arena_garbage(false);
+            }
         }
         std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
         if (solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32)) {
@@ -621,6 +627,8 @@ int DpllSolver::pop_backtrack_point()
         occurrences_->pop();
     }
     search_dirty_ = false;
+    // The learnt clauses of the point are dead now.
+    collect_arena_garbage(false);
     return v;
 }
 

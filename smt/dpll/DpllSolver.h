@@ -259,7 +259,9 @@ protected:
     DpllClause *new_arena_clause(const std::vector<int> &lits, bool tlemma);
     // Moves the live arena records into a fresh arena when the dead ones
     // take more room than the live ones; every watcher, reason and list
-    // follows. Pointers to arena records held elsewhere become invalid.
+    // follows. Pointers to arena records held elsewhere become invalid:
+    // called in a search after reductions and base-level simplifications,
+    // and when a backtrack point is popped.
     void collect_arena_garbage(bool force);
     void analyze(DpllClause *confl, int &bt_level);
     bool propagate_at_base();

@@ -25,6 +25,7 @@ public:
         remove_clause(c, true);
     }
     std::size_t arena_words() const { return arena_.used_words(); }
+    std::uint64_t learnt_literals_ever() const { return tot_literals_; }
 };
 
 struct ProbeEngine {
@@ -147,6 +148,30 @@ TEST(DpllArena, CompactionBetweenBudgetedSearchesUnderBacktrackPoints)
             EXPECT_TRUE(model_satisfies(*e.s, base)) << "seed " << seed;
         }
     }
+}
+
+TEST(DpllArena, PoppedLearntClausesDoNotPileUpAcrossShortSearches)
+{
+    // Many short searches, each under a backtrack point of its own: the
+    // clauses learnt under a point die with it, and no search is long
+    // enough for a reduction. The arena must still stay near its live size.
+    std::mt19937 rng(31);
+    const int vars = 90;
+    ProbeEngine e(false);
+    while (e.s->num_vars() < vars) {
+        e.s->new_var();
+    }
+    for (int round = 0; round < 800; ++round) {
+        e.s->push_backtrack_point();
+        for (auto c : random_3sat(rng, vars, 385)) {
+            e.s->add_clause(c, false, false);
+        }
+        e.s->solve({});
+        e.s->pop_backtrack_point();
+    }
+    // Far more learnt words went through the arena than two chunks hold.
+    ASSERT_GT(e.s->learnt_literals_ever(), 3 * DpllClauseArena::CHUNK_WORDS);
+    EXPECT_LE(e.s->arena_words(), 2 * DpllClauseArena::CHUNK_WORDS);
 }
 
 TEST(DpllArena, ReasonsAndWatchersFollowTheMovedRecords)
