@@ -83,10 +83,9 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         if (told && !split_atoms_.contains(atom)) {
             split_atoms_.emplace(atom, SplitEquality{c.lhs, c.rhs});
         }
+    } else {
+        map_polarity(atom, true, nullptr);
     }
-    // A split equality's negation is never asserted, but its disequality is
-    // registered all the same: bound propagation derives it.
-    map_polarity(atom, true, nullptr);
     if (!has_alien_) {
         for (const auto &e : c.lhs.entries()) {
             Term *t = mapper_.term_of_var(e.var);

@@ -112,6 +112,9 @@ struct BoundRecord {
     int is_upper;
     BoundValue lower;
     BoundValue upper;
+    // The trail heights at which the lower and the upper bound were set.
+    int lower_height = -1;
+    int upper_height = -1;
 };
 
 struct TrailEntry {
@@ -250,6 +253,7 @@ private:
     // True when a non-basic variable of x's row can move x up (increase) or
     // down.
     bool can_repair(int x, bool increase) const;
+    int conflict_height(int x, bool low) const;
     int shortest_blocked_row();
     void add_implied(int index, std::vector<int> premises, LaProof *proof);
     // True when var has a registered constraint that propagation may derive.

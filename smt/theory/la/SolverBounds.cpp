@@ -364,8 +364,10 @@ struct SolverAccess {
             }
             return false;
         }
+        const int height = static_cast<int>(s.constraint_stack_.size());
         s.var_bounds_[var].push_back(
-            upper ? BoundRecord{index, 1, cur.lower, b} : BoundRecord{index, 0, b, cur.upper});
+            upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
+                  : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height});
         bool moved = false;
         if (upper ? s.above_upper(var) : s.below_lower(var)) {
             if (s.tableau_.is_basic(var)) {
