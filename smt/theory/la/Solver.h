@@ -21,9 +21,11 @@
 #include "smt/theory/la/Tableau.h"
 #include "smt/theory/la/TerminationTest.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <iosfwd>
 #include <string>
 #include <unordered_map>
@@ -46,11 +48,73 @@ struct BoundConstraint {
     int kind() const { return flags & KIND_MASK; }
 };
 
+// The registered constraints by index: a flat array for the indices the
+// atom mapper hands out (small and dense), a hash map for the rest (the
+// integer solver numbers its own constraints from far above).
+class ConstraintTable {
+public:
+    static constexpr int kDenseLimit = 1 << 22;
+    BoundConstraint *find(int index)
+    {
+        if (index >= 0 && index < kDenseLimit) {
+            const auto i = static_cast<std::size_t>(index);
+            return i < present_.size() && present_[i] ? &dense_[i] : nullptr;
+        }
+        auto it = sparse_.find(index);
+        return it == sparse_.end() ? nullptr : &it->second;
+    }
+    const BoundConstraint *find(int index) const { return const_cast<ConstraintTable *>(this)->find(index); }
+    BoundConstraint &at(int index)
+    {
+        BoundConstraint *c = find(index);
+        if (!c) {
+            throw std::out_of_range("LA: unknown constraint " + std::to_string(index));
+        }
+        return *c;
+    }
+    const BoundConstraint &at(int index) const { return const_cast<ConstraintTable *>(this)->at(index); }
+    bool count(int index) const { return find(index) != nullptr; }
+    void set(int index, const BoundConstraint &c)
+    {
+        if (index >= 0 && index < kDenseLimit) {
+            const auto i = static_cast<std::size_t>(index);
+            if (i >= present_.size()) {
+                const std::size_t n = std::max<std::size_t>(present_.size() * 2, i + 1);
+                present_.resize(n, 0);
+                dense_.resize(n);
+            }
+            present_[i] = 1;
+            dense_[i] = c;
+        } else {
+            sparse_[index] = c;
+        }
+    }
+    void erase(int index)
+    {
+        if (index >= 0 && index < kDenseLimit) {
+            const auto i = static_cast<std::size_t>(index);
+            if (i < present_.size()) {
+                present_[i] = 0;
+            }
+        } else {
+            sparse_.erase(index);
+        }
+    }
+
+private:
+    std::vector<BoundConstraint> dense_;
+    std::vector<char> present_;
+    std::unordered_map<int, BoundConstraint> sparse_;
+};
+
 struct BoundRecord {
     int index;
     int is_upper;
     BoundValue lower;
     BoundValue upper;
+    // The trail heights at which the lower and the upper bound were set.
+    int lower_height = -1;
+    int upper_height = -1;
 };
 
 struct TrailEntry {
@@ -189,6 +253,7 @@ private:
     // True when a non-basic variable of x's row can move x up (increase) or
     // down.
     bool can_repair(int x, bool increase) const;
+    int conflict_height(int x, bool low) const;
     int shortest_blocked_row();
     void add_implied(int index, std::vector<int> premises, LaProof *proof);
     // True when var has a registered constraint that propagation may derive.
@@ -203,7 +268,7 @@ private:
     bool initialized_ = false;
     int auto_threshold_ = 20;
     std::unordered_set<int> told_equations_;
-    std::unordered_map<int, BoundConstraint> constraints_;
+    ConstraintTable constraints_;
     std::vector<std::vector<int>> var_constraints_;
     std::vector<int> touched_rows_;
     std::unordered_map<int, Number> model_values_;

@@ -81,7 +81,7 @@ void Solver::add_constraint(int index, int var, const BoundValue &bound, BoundKi
     c.var = var;
     c.bound = bound;
     c.flags = static_cast<uint8_t>(kind) | BoundConstraint::INACTIVE;
-    constraints_[index] = c;
+    constraints_.set(index, c);
     var_constraints_[var].push_back(index);
     if (tableau_.is_saved(var)) {
         std::vector<int> restored;
@@ -132,11 +132,11 @@ void Solver::tell_equation(int id, const LinearCombination &row)
 
 void Solver::remove_constraint(int index)
 {
-    auto it = constraints_.find(index);
-    if (it == constraints_.end()) {
+    BoundConstraint *it = constraints_.find(index);
+    if (!it) {
         return;
     }
-    int var = it->second.var;
+    int var = it->var;
     auto &list = var_constraints_[var];
     // the newest constraint of the variable, unless constraints are
     // forgotten out of the order they came in
@@ -162,7 +162,7 @@ void Solver::remove_constraint(int index)
         cur_beta_[var] = BoundValue::ZERO;
         saved_beta_[var] = BoundValue::ZERO;
     }
-    constraints_.erase(it);
+    constraints_.erase(index);
     if (proofs_enabled_) {
         for (int key : {index, -index}) {
             auto h = hyp_cache_.find(key);
@@ -218,21 +218,20 @@ void Solver::remove_equation(int id, int var)
 
 void Solver::set_interface_eq(int index, bool flag)
 {
-    auto it = constraints_.find(index);
-    if (it == constraints_.end()) {
+    BoundConstraint *it = constraints_.find(index);
+    if (!it) {
         return;
     }
     if (flag) {
-        it->second.flags |= BoundConstraint::INTERFACE_EQ;
+        it->flags |= BoundConstraint::INTERFACE_EQ;
     } else {
-        it->second.flags &= static_cast<uint8_t>(~BoundConstraint::INTERFACE_EQ);
+        it->flags &= static_cast<uint8_t>(~BoundConstraint::INTERFACE_EQ);
     }
 }
 
 const BoundConstraint *Solver::find_constraint(int index) const
 {
-    auto it = constraints_.find(index);
-    return it == constraints_.end() ? nullptr : &it->second;
+    return constraints_.find(index);
 }
 
 bool Solver::add_equation(int id)
@@ -247,12 +246,12 @@ bool Solver::add_equation(int id)
 bool Solver::push_constraint(int index)
 {
     ++num_asserted_;
-    auto it = constraints_.find(index);
-    if (it == constraints_.end()) {
+    const BoundConstraint *it = constraints_.find(index);
+    if (!it) {
         std::fprintf(stderr, "LA - push_constraint: unknown constraint %d\n", index);
         std::abort();
     }
-    switch (it->second.kind()) {
+    switch (it->kind()) {
     case LOWER:
         return push_lower_bound(index, nullptr, false);
     case EQUAL:
@@ -368,8 +367,10 @@ struct SolverAccess {
             }
             return false;
         }
+        const int height = static_cast<int>(s.constraint_stack_.size());
         s.var_bounds_[var].push_back(
-            upper ? BoundRecord{index, 1, cur.lower, b} : BoundRecord{index, 0, b, cur.upper});
+            upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
+                  : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height});
         bool moved = false;
         if (upper ? s.above_upper(var) : s.below_lower(var)) {
             if (s.tableau_.is_basic(var)) {
@@ -471,9 +472,8 @@ int Solver::pop_constraint()
     }
     const int height = static_cast<int>(constraint_stack_.size());
     while (num_implied_ > 0 && implied_[num_implied_ - 1].height >= height) {
-        auto it = constraints_.find(implied_[num_implied_ - 1].index);
-        if (it != constraints_.end()) {
-            it->second.flags &= static_cast<uint8_t>(~BoundConstraint::IMPLIED);
+        if (BoundConstraint *it = constraints_.find(implied_[num_implied_ - 1].index)) {
+            it->flags &= static_cast<uint8_t>(~BoundConstraint::IMPLIED);
         }
         --num_implied_;
         if (proofs_enabled_ && !implied_proofs_.empty()) {

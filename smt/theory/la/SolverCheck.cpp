@@ -165,24 +165,44 @@ bool Solver::can_repair(int x, bool increase) const
     return false;
 }
 
-// Every violated basic variable whose row cannot move it gives a conflict;
-// the shortest row gives the smallest explanation. 0 when there is none.
+// The trail height of the newest bound that the conflict of blocked row x
+// would name.
+int Solver::conflict_height(int x, bool low) const
+{
+    int h = low ? top(x).lower_height : top(x).upper_height;
+    for (const auto &e : tableau_.row(x)->entries()) {
+        if (e.var == x || e.coeff.is_zero()) {
+            continue;
+        }
+        const bool use_lower = low == (e.coeff.sign() < 0);
+        h = std::max(h, use_lower ? top(e.var).lower_height : top(e.var).upper_height);
+    }
+    return h;
+}
+
+// Every violated basic variable whose row cannot move it gives a conflict:
+// the one whose bounds were all set earliest lets the search jump back
+// furthest, ties going to the shortest row (the smallest explanation). 0
+// when there is none.
 int Solver::shortest_blocked_row()
 {
     int best = 0;
     std::size_t best_len = 0;
+    int best_height = 0;
     for (int v : violated_) {
         if (!tableau_.is_basic(v)) {
             continue;
         }
-        const std::size_t len = tableau_.row(v)->size();
-        if (best > 0 && len >= best_len) {
+        const bool low = below_lower(v);
+        if (!(low || above_upper(v)) || can_repair(v, low)) {
             continue;
         }
-        const bool low = below_lower(v);
-        if ((low || above_upper(v)) && !can_repair(v, low)) {
+        const std::size_t len = tableau_.row(v)->size();
+        const int height = conflict_height(v, low);
+        if (best == 0 || height < best_height || (height == best_height && len < best_len)) {
             best = v;
             best_len = len;
+            best_height = height;
         }
     }
     return best;

@@ -255,11 +255,10 @@ void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest,
         if (e.var == y || e.coeff.is_zero()) {
             continue;
         }
+        // One bound per variable, and a constraint bounds one variable: no
+        // premise comes twice.
         const bool upper = (e.coeff.sign() > 0) == largest;
-        const int c = upper ? upper_constraint(e.var) : lower_constraint(e.var);
-        if (std::find(premises.begin(), premises.end(), c) == premises.end()) {
-            premises.push_back(c);
-        }
+        premises.push_back(upper ? upper_constraint(e.var) : lower_constraint(e.var));
     }
 }
 

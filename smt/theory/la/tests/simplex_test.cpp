@@ -611,27 +611,39 @@ TEST(Simplex, RowBoundsDecideConstraintsOnEveryRowVariable)
     }
 }
 
-TEST(Simplex, ConflictTakesTheShortestBlockedRow)
+TEST(Simplex, ConflictTakesTheOldestThenShortestBlockedRow)
 {
-    // x1, x2, x3 <= 0 with x1 + x2 + x3 >= 1 (told first: the smaller slack,
-    // so Bland's rule looks at it first) and x1 + x2 >= 1: both rows are
-    // blocked, the second one names one bound fewer.
-    for (int threshold : {0, 1}) {
-        Problem p(3);
-        p.solver.pivoting_threshold_ = threshold;
-        p.add(linear({{1, 1}, {1, 2}, {1, 3}}, GE, 1));
-        p.add(linear({{1, 1}, {1, 2}}, GE, 1));
-        for (int v = 1; v <= 3; ++v) {
-            p.add(linear({{1, v}}, LE, 0));
+    // x1, x2, x3 <= 0 (constraints 3 to 5) with x1 + x2 + x3 >= 1 (1, told
+    // first: the smaller slack, so Bland's rule looks at it first) and
+    // x1 + x2 >= 1 (2): both rows are blocked. The conflict whose newest
+    // bound is oldest wins; between equally old ones, the shorter row.
+    struct Case {
+        std::vector<int> pushes;
+        std::vector<int> conflict;
+    };
+    const std::vector<Case> cases = {
+        {{3, 4, 5, 2, 1}, {2, 3, 4}},    // the short row's bound came first
+        {{1, 3, 4, 5, 2}, {1, 3, 4, 5}}, // the long row's bounds all came first
+        {{1, 2, 3, 4, 5}, {2, 3, 4}},    // x3's bound is newest: only in the long row
+    };
+    for (const Case &c : cases) {
+        for (int threshold : {0, 1}) {
+            Problem p(3);
+            p.solver.pivoting_threshold_ = threshold;
+            p.add(linear({{1, 1}, {1, 2}, {1, 3}}, GE, 1));
+            p.add(linear({{1, 1}, {1, 2}}, GE, 1));
+            for (int v = 1; v <= 3; ++v) {
+                p.add(linear({{1, v}}, LE, 0));
+            }
+            for (int i : c.pushes) {
+                ASSERT_TRUE(p.solver.push_constraint(i));
+            }
+            EXPECT_FALSE(p.solver.check(false));
+            std::vector<int> conflict = p.solver.conflict_;
+            std::sort(conflict.begin(), conflict.end());
+            EXPECT_EQ(conflict, c.conflict) << "threshold " << threshold << ", first push " << c.pushes[0];
+            expect_conflict(p, true);
         }
-        for (int i : {3, 4, 5, 1, 2}) {
-            ASSERT_TRUE(p.solver.push_constraint(i));
-        }
-        EXPECT_FALSE(p.solver.check(false));
-        std::vector<int> conflict = p.solver.conflict_;
-        std::sort(conflict.begin(), conflict.end());
-        EXPECT_EQ(conflict, (std::vector<int>{2, 3, 4})) << "threshold " << threshold;
-        expect_conflict(p, true);
     }
 }
 
