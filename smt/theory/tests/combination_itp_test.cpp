@@ -317,6 +317,34 @@ TEST(CombinationInterpolation, TableOfProblems)
     }
 }
 
+// The sides of the symbols come from every assertion of a side, also from
+// those the refutation never used: h occurs in an unused atom of A and in
+// the part of the refutation that B's atoms make, so it is shared, and the
+// interpolant may speak of it (as it may of y, which occurs in an unused
+// atom of A and in B).
+TEST(CombinationInterpolation, SymbolsOfAssertionsTheRefutationNeverUsed)
+{
+    const std::vector<ItpCase> cases = {
+        {"function of an unused atom of A",
+         real_decls,
+         {"(= a2 a1)", "(= y a2)", "(<= (+ (f a2) 0) (h a1))", "(= x a2)"},
+         {"(= y b2)", "(= b2 x)", "(= (h x) (+ (h b2) 2))"}},
+        {"function of an unused atom of A over the integers",
+         int_decls,
+         {"(= a2 a1)", "(<= (+ (f x) 1) (h a1))", "(= y a2)", "(= z a1)"},
+         {"(<= (+ (h z) 2) (g b1))", "(= x y)", "(= (g x) (+ (g b1) 2))", "(= (g b1) (+ (h y) 1))"}},
+        {"constant of an unused atom of A",
+         real_decls,
+         {"(<= (+ (f x) 2) (h y))", "(= (h x) (+ (h z) 1))"},
+         {"(= x y)", "(= z x)"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(check_interpolant(c.decls, c.a, c.b, &why), CHECKED) << why;
+    }
+}
+
 // Refutations in which the equality theory hands the arithmetic an equality
 // it derived by congruence (and the arithmetic hands the equality theory
 // one it derived from bounds): the arithmetic's proof rests on the derived
