@@ -273,6 +273,20 @@ TEST(ExternalDpll, BooleanProblemsWithPushAndPop)
     EXPECT_GT(solves, 40);
 }
 
+// Three constants a, b and c of an uninterpreted sort S.
+struct Constants {
+    Type *sort;
+    Term *a, *b, *c;
+};
+
+Constants declare_constants(Environment &env)
+{
+    TermManager &tm = env.get_term_manager();
+    Type *s = env.declare_type("S");
+    return {s, tm.make_constant(env.declare_function("a", s)), tm.make_constant(env.declare_function("b", s)),
+            tm.make_constant(env.declare_function("c", s))};
+}
+
 TEST(ExternalDpll, TheoryConflictsReachTheOutsideEngine)
 {
     Configuration config;
@@ -281,10 +295,9 @@ TEST(ExternalDpll, TheoryConflictsReachTheOutsideEngine)
     FakeEngine engine;
     env.set_external_dpll(&engine);
     TermManager &tm = env.get_term_manager();
-    Type *s = env.declare_type("S");
-    Term *a = tm.make_constant(env.declare_function("a", s));
-    Term *b = tm.make_constant(env.declare_function("b", s));
-    Term *c = tm.make_constant(env.declare_function("c", s));
+    const Constants k = declare_constants(env);
+    Type *s = k.sort;
+    Term *a = k.a, *b = k.b, *c = k.c;
     Decl *f = env.declare_function("f", tm.get_function_type({s}, s));
     TermList args_a{a}, args_c{c};
     Term *fa = tm.make_term(f, args_a);
@@ -343,10 +356,8 @@ TEST(ExternalDpll, ClausesLearntInsideAPoppedPointBindNoNewAtom)
         FakeEngine engine;
         env.set_external_dpll(&engine);
         TermManager &tm = env.get_term_manager();
-        Type *s = env.declare_type("S");
-        Term *a = tm.make_constant(env.declare_function("a", s));
-        Term *b = tm.make_constant(env.declare_function("b", s));
-        Term *cc = tm.make_constant(env.declare_function("c", s));
+        const Constants k = declare_constants(env);
+        Term *a = k.a, *b = k.b, *cc = k.c;
         Term *p = tm.make_constant(env.declare_function("p", tm.get_bool_type()));
         env.push_backtrack_point();
         Term *inside = c.inside(tm, a, b, cc, p);

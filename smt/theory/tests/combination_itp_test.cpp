@@ -286,6 +286,16 @@ const char *const int_decls = "(declare-fun x () Int)(declare-fun y () Int)(decl
                               "(declare-fun b2 () Int)(declare-fun f (Int) Int)(declare-fun g (Int) Int)"
                               "(declare-fun h (Int) Int)";
 
+// Every case has an interpolant, and it checks.
+void expect_checked(const std::vector<ItpCase> &cases)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(check_interpolant(c.decls, c.a, c.b, &why), CHECKED) << why;
+    }
+}
+
 TEST(CombinationInterpolation, TableOfProblems)
 {
     const std::vector<ItpCase> cases = {
@@ -310,11 +320,7 @@ TEST(CombinationInterpolation, TableOfProblems)
          {"(<= z y)", "(<= y x)"}},
         {"atom without integer solutions in B", int_decls, {"(<= y x)"}, {"(or (= (+ x x) (+ (* 2 y) 1)) (< x y))"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string why;
-        EXPECT_EQ(check_interpolant(c.decls, c.a, c.b, &why), CHECKED) << why;
-    }
+    expect_checked(cases);
 }
 
 // The sides of the symbols come from every assertion of a side, also from
@@ -338,11 +344,7 @@ TEST(CombinationInterpolation, SymbolsOfAssertionsTheRefutationNeverUsed)
          {"(<= (+ (f x) 2) (h y))", "(= (h x) (+ (h z) 1))"},
          {"(= x y)", "(= z x)"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string why;
-        EXPECT_EQ(check_interpolant(c.decls, c.a, c.b, &why), CHECKED) << why;
-    }
+    expect_checked(cases);
 }
 
 // Refutations in which the equality theory hands the arithmetic an equality
