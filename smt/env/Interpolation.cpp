@@ -115,8 +115,10 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         return lit_sign(l) ? tm_->make_not(t) : t;
     };
 
-    // The sides of the theory lemmas: the symbols of each side's leaves, and
-    // each lemma atom on the side of its variable.
+    // The sides of the theory lemmas: the symbols of every assertion of each
+    // side (an assertion the refutation never used still puts its symbols on
+    // its side), those of each side's leaves (the formulas as the engine got
+    // them), and each lemma atom on the side of its variable.
     itp::TermClassifier classifier(*tm_);
     auto *theories = dynamic_cast<StdTheoryManager *>(theory_);
     bool any_lemma = false;
@@ -126,6 +128,12 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     if (any_lemma) {
         if (!theories) {
             throw error("no unsat proof for computing the interpolant");
+        }
+        for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
+            if (stack_[i]) {
+                a_groups.count(groups_[i]) ? classifier.add_formula_to_a(stack_[i])
+                                           : classifier.add_formula_to_b(stack_[i]);
+            }
         }
         for (auto &[p, leaf] : leaves) {
             if (leaf.theory) {

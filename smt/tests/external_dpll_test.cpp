@@ -273,6 +273,20 @@ TEST(ExternalDpll, BooleanProblemsWithPushAndPop)
     EXPECT_GT(solves, 40);
 }
 
+// Three constants a, b and c of an uninterpreted sort S.
+struct Constants {
+    Type *sort;
+    Term *a, *b, *c;
+};
+
+Constants declare_constants(Environment &env)
+{
+    TermManager &tm = env.get_term_manager();
+    Type *s = env.declare_type("S");
+    return {s, tm.make_constant(env.declare_function("a", s)), tm.make_constant(env.declare_function("b", s)),
+            tm.make_constant(env.declare_function("c", s))};
+}
+
 TEST(ExternalDpll, TheoryConflictsReachTheOutsideEngine)
 {
     Configuration config;
@@ -281,10 +295,9 @@ TEST(ExternalDpll, TheoryConflictsReachTheOutsideEngine)
     FakeEngine engine;
     env.set_external_dpll(&engine);
     TermManager &tm = env.get_term_manager();
-    Type *s = env.declare_type("S");
-    Term *a = tm.make_constant(env.declare_function("a", s));
-    Term *b = tm.make_constant(env.declare_function("b", s));
-    Term *c = tm.make_constant(env.declare_function("c", s));
+    const Constants k = declare_constants(env);
+    Type *s = k.sort;
+    Term *a = k.a, *b = k.b, *c = k.c;
     Decl *f = env.declare_function("f", tm.get_function_type({s}, s));
     TermList args_a{a}, args_c{c};
     Term *fa = tm.make_term(f, args_a);
@@ -305,6 +318,82 @@ TEST(ExternalDpll, TheoryConflictsReachTheOutsideEngine)
     EXPECT_EQ(env.solve_with_assumptions({tm.make_not(p)}), 0);
     EXPECT_EQ(env.solve_with_assumptions({p}), 1);
     EXPECT_GT(engine.solves, 2);
+}
+
+// An outside engine may keep clauses it learnt from decisions on atoms that
+// were made inside a backtrack point, without the point's selector. The
+// variables of a popped point stay allocated and lose their terms, so such a
+// clause binds no atom made again after the pop.
+TEST(ExternalDpll, ClausesLearntInsideAPoppedPointBindNoNewAtom)
+{
+    struct Case {
+        const char *name;
+        std::function<Term *(TermManager &, Term *, Term *, Term *, Term *)> inside, after;
+    };
+    const std::vector<Case> cases = {
+        {"equality refuted inside, asserted after",
+         [](TermManager &tm, Term *a, Term *b, Term *, Term *) { return tm.make_not(tm.make_equal(a, b)); },
+         [](TermManager &tm, Term *a, Term *b, Term *, Term *) { return tm.make_equal(a, b); }},
+        {"Boolean atom refuted inside, asserted after",
+         [](TermManager &tm, Term *, Term *, Term *, Term *p) { return tm.make_not(p); },
+         [](TermManager &, Term *, Term *, Term *, Term *p) { return p; }},
+        {"transitivity inside, its exception after",
+         [](TermManager &tm, Term *a, Term *b, Term *c, Term *p) {
+             return tm.make_and(tm.make_or(p, tm.make_equal(a, b)), tm.make_and(tm.make_not(p), tm.make_equal(b, c)));
+         },
+         [](TermManager &tm, Term *a, Term *b, Term *c, Term *p) {
+             return tm.make_and(p, tm.make_and(tm.make_not(tm.make_equal(a, b)), tm.make_equal(b, c)));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration config;
+        config.model_generation = true;
+        // keep the atoms for the engine
+        config.preprocessor.toplevel_propagation = false;
+        config.preprocessor.free_input_propagation = false;
+        Environment env(config);
+        FakeEngine engine;
+        env.set_external_dpll(&engine);
+        TermManager &tm = env.get_term_manager();
+        const Constants k = declare_constants(env);
+        Term *a = k.a, *b = k.b, *cc = k.c;
+        Term *p = tm.make_constant(env.declare_function("p", tm.get_bool_type()));
+        env.push_backtrack_point();
+        Term *inside = c.inside(tm, a, b, cc, p);
+        env.assert_formula(inside);
+        ASSERT_EQ(env.solve(), 1);
+        EXPECT_EQ(env.get_model_value(inside), tm.make_true());
+        // learn: every clause of the point over its own atoms, selector dropped
+        std::vector<int> selectors;
+        env.get_dpll()->btpoint_vars(selectors);
+        ASSERT_EQ(selectors.size(), 1u);
+        const int sel = selectors.back() + 1;
+        const std::size_t held = engine.clauses.size();
+        for (std::size_t i = 0; i < held; ++i) {
+            const std::vector<int> cl = engine.clauses[i];
+            if (std::find(cl.begin(), cl.end(), -sel) == cl.end()) {
+                continue;
+            }
+            std::vector<int> learnt;
+            bool own = true;
+            for (int l : cl) {
+                own = own && (l == -sel || std::abs(l) > sel);
+                if (l != -sel) {
+                    learnt.push_back(l);
+                }
+            }
+            if (own && !learnt.empty()) {
+                engine.clauses.push_back(learnt);
+            }
+        }
+        ASSERT_GT(engine.clauses.size(), held) << "nothing learnt inside the point";
+        env.pop_backtrack_point();
+        Term *after = c.after(tm, a, b, cc, p);
+        env.assert_formula(after);
+        ASSERT_EQ(env.solve(), 1);
+        EXPECT_EQ(env.get_model_value(after), tm.make_true());
+    }
 }
 
 TEST(ExternalDpll, RefusalsAndReset)

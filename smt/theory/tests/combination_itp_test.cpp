@@ -286,6 +286,16 @@ const char *const int_decls = "(declare-fun x () Int)(declare-fun y () Int)(decl
                               "(declare-fun b2 () Int)(declare-fun f (Int) Int)(declare-fun g (Int) Int)"
                               "(declare-fun h (Int) Int)";
 
+// Every case has an interpolant, and it checks.
+void expect_checked(const std::vector<ItpCase> &cases)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(check_interpolant(c.decls, c.a, c.b, &why), CHECKED) << why;
+    }
+}
+
 TEST(CombinationInterpolation, TableOfProblems)
 {
     const std::vector<ItpCase> cases = {
@@ -310,11 +320,31 @@ TEST(CombinationInterpolation, TableOfProblems)
          {"(<= z y)", "(<= y x)"}},
         {"atom without integer solutions in B", int_decls, {"(<= y x)"}, {"(or (= (+ x x) (+ (* 2 y) 1)) (< x y))"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string why;
-        EXPECT_EQ(check_interpolant(c.decls, c.a, c.b, &why), CHECKED) << why;
-    }
+    expect_checked(cases);
+}
+
+// The sides of the symbols come from every assertion of a side, also from
+// those the refutation never used: h occurs in an unused atom of A and in
+// the part of the refutation that B's atoms make, so it is shared, and the
+// interpolant may speak of it (as it may of y, which occurs in an unused
+// atom of A and in B).
+TEST(CombinationInterpolation, SymbolsOfAssertionsTheRefutationNeverUsed)
+{
+    const std::vector<ItpCase> cases = {
+        {"function of an unused atom of A",
+         real_decls,
+         {"(= a2 a1)", "(= y a2)", "(<= (+ (f a2) 0) (h a1))", "(= x a2)"},
+         {"(= y b2)", "(= b2 x)", "(= (h x) (+ (h b2) 2))"}},
+        {"function of an unused atom of A over the integers",
+         int_decls,
+         {"(= a2 a1)", "(<= (+ (f x) 1) (h a1))", "(= y a2)", "(= z a1)"},
+         {"(<= (+ (h z) 2) (g b1))", "(= x y)", "(= (g x) (+ (g b1) 2))", "(= (g b1) (+ (h y) 1))"}},
+        {"constant of an unused atom of A",
+         real_decls,
+         {"(<= (+ (f x) 2) (h y))", "(= (h x) (+ (h z) 1))"},
+         {"(= x y)", "(= z x)"}},
+    };
+    expect_checked(cases);
 }
 
 // Refutations in which the equality theory hands the arithmetic an equality
