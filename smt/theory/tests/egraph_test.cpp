@@ -331,6 +331,11 @@ void check_random_run(unsigned seed, int consts, int steps)
             eg.backtrack(to);
             levels.resize(to + 1);
             decided.resize(to + 1);
+            // atoms told above the level come back and may be implied at
+            // once: they belong to the level backtracked to
+            for (Lit l = eg.next_implied(); l != 0; l = eg.next_implied()) {
+                decided.back().push_back(euf::lit_atom(l));
+            }
             continue;
         }
         for (Term *a : un.terms) {
