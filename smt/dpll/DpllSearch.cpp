@@ -501,33 +501,37 @@ int DpllSolver::pop_backtrack_point()
     if (preprocessor_) {
         preprocessor_->pop();
     }
-    remove_clauses_with_var(v);
     if (root_fact) {
-        // Undo the level-0 literals from the selector's fact upwards and
-        // keep those whose reasons still stand.
+        // Undo the level-0 literals from the selector's fact upwards. Their
+        // reasons are looked at now, while every clause of the point is still
+        // alive: a reason over a variable of the point goes with the point,
+        // and its literal with it.
         pop_saved_.clear();
         while (!trail_.empty()) {
             int l = trail_.back();
             trail_.pop_back();
             int u = lit_var(l);
-            if (u == v) {
-                assigns_[u] = l_Undef;
-                trail_pos_[u] = -1;
-                reasons_[u] = nullptr;
-                break;
-            }
-            pop_saved_.emplace_back(l, reasons_[u]);
+            DpllClause *r = reasons_[u];
             assigns_[u] = l_Undef;
             trail_pos_[u] = -1;
             reasons_[u] = nullptr;
+            if (u == v) {
+                break;
+            }
+            if (u >= v || (r && r != placeholder_clause_ &&
+                           std::any_of(r->begin(), r->end(), [v](int q) { return lit_var(q) >= v; }))) {
+                continue;
+            }
+            pop_saved_.emplace_back(l, r);
         }
         qhead_ = static_cast<int>(trail_.size());
+    }
+    remove_clauses_with_var(v);
+    if (root_fact) {
+        // Put back the facts whose reasons still stand.
         for (auto it = pop_saved_.rbegin(); it != pop_saved_.rend(); ++it) {
             int l = it->first;
             DpllClause *r = it->second;
-            if (lit_var(l) >= v) {
-                continue;
-            }
             if (!r || r->size() <= 1) {
                 enqueue(l, r);
                 continue;
