@@ -34,6 +34,12 @@ bool DpllSolver::theory_propagate()
     if (!theory_manager_ || theory_manager_->has_conflict()) {
         return false;
     }
+    // Implied literals wait until every selector and assumption level is
+    // open: one found below them would sit on a level that the next
+    // selector or assumption decision does not own.
+    if (assumptions_.size() + static_cast<std::size_t>(num_btpoints()) > static_cast<std::size_t>(decision_level())) {
+        return false;
+    }
     bool any = false;
     for (int l = theory_manager_->next_implied(); l != lit_Undef; l = theory_manager_->next_implied()) {
         if (!lbool_undef(value_of_lit(l))) {
