@@ -411,8 +411,11 @@ int DpllSolver::pick_branch_literal()
         std::uint8_t ph = phase_[v];
         return (ph == 1 || (ph & 2)) ? 1 : 0;
     };
+    // Variables the preprocessor eliminated get their values from its model
+    // extension, never from a decision.
+    auto eliminated = [this](int v) { return preprocessor_ && preprocessor_->is_eliminated(v); };
     for (int v : preferred_vars_) {
-        if (v < num_vars() && lbool_undef(assigns_[v]) && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
+        if (v < num_vars() && lbool_undef(assigns_[v]) && !eliminated(v)) {
             return mk_lit(v, sign_of(v, false) != 0);
         }
     }
@@ -421,7 +424,7 @@ int DpllSolver::pick_branch_literal()
     double r = static_cast<double>(next32() % 2147483647u) / 2147483647.0;
     if (config_->branching_random_frequency > r && !heap_.empty()) {
         int v = heap_[next32() % heap_.size()];
-        if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v]) {
+        if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] && !eliminated(v)) {
             cand = v;
             ++stats_.random_decisions;
             random_polarity = config_->branching_random_ignore_polarity;
@@ -431,7 +434,7 @@ int DpllSolver::pick_branch_literal()
         }
     }
     for (;;) {
-        if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand]) {
+        if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand] && !eliminated(cand)) {
             if (!(config_->ghost_filtering && occurrences_ && occurrences_->is_ghost_var(cand))) {
                 break;
             }

@@ -5,8 +5,6 @@
 // conflicts into clauses.
 #include "smt/dpll/DpllSolver.h"
 
-#include <algorithm>
-
 namespace qsol {
 
 void DpllSolver::notify_theories(bool partial)
@@ -56,21 +54,7 @@ DpllClause *DpllSolver::record_theory_clause(const std::vector<int> &lits, qsol:
 {
     // With proofs on, the proof node keeps the record: it must be one of its own.
     DpllClause *c = proofs_on_ ? new_clause(lits, true, true) : new_arena_clause(lits, true);
-    // The glue of a T-lemma: the distinct levels of its literals, an
-    // unassigned one counting as the current level.
-    ++lbd_stamp_;
-    lbd_count_ = 0;
-    for (int l : lits) {
-        int lv = lbool_undef(assigns_[lit_var(l)]) ? decision_level() : levels_[lit_var(l)];
-        if (static_cast<std::size_t>(lv) >= level_stamps_.size()) {
-            level_stamps_.resize(std::max(level_stamps_.size() * 2, static_cast<std::size_t>(lv) + 1), 0);
-        }
-        if (level_stamps_[lv] != lbd_stamp_) {
-            level_stamps_[lv] = lbd_stamp_;
-            ++lbd_count_;
-        }
-    }
-    c->set_lbd(static_cast<unsigned>(std::min(lbd_count_, 255)));
+    c->set_lbd(static_cast<unsigned>(count_levels(lits)));
     learnts_.push_back(c);
     if (c->size() > 1) {
         attach_clause(c);
