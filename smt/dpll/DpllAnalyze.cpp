@@ -36,6 +36,23 @@ void DpllSolver::bump_clause(DpllClause *c)
     }
 }
 
+int DpllSolver::count_levels(const std::vector<int> &lits)
+{
+    ++lbd_stamp_;
+    lbd_count_ = 0;
+    for (int l : lits) {
+        int lv = lbool_undef(assigns_[lit_var(l)]) ? decision_level() : levels_[lit_var(l)];
+        if (static_cast<std::size_t>(lv) >= level_stamps_.size()) {
+            level_stamps_.resize(std::max(2 * level_stamps_.size(), static_cast<std::size_t>(lv) + 1), 0);
+        }
+        if (level_stamps_[lv] != lbd_stamp_) {
+            level_stamps_[lv] = lbd_stamp_;
+            ++lbd_count_;
+        }
+    }
+    return lbd_count_;
+}
+
 bool DpllSolver::learn_from_conflict(DpllClause *confl)
 {
     DpllClause &cc = *confl;
@@ -78,18 +95,7 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
         learnt_clause_.clear();
         int bt_level = 0;
         analyze(confl, bt_level);
-        ++lbd_stamp_;
-        lbd_count_ = 0;
-        for (int l : learnt_clause_) {
-            int lv = levels_[lit_var(l)];
-            if (static_cast<std::size_t>(lv) >= level_stamps_.size()) {
-                level_stamps_.resize(lv + 1, 0);
-            }
-            if (level_stamps_[lv] != lbd_stamp_) {
-                level_stamps_[lv] = lbd_stamp_;
-                ++lbd_count_;
-            }
-        }
+        count_levels(learnt_clause_);
         backtrack(bt_level);
         if (logger_->verbosity >= 3) {
             log(3) << "backtracking to level " << bt_level;

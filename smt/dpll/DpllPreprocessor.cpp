@@ -705,7 +705,10 @@ void DpllPreprocessor::remove_obsolete_learnts()
     std::size_t j = 0;
     int removed = 0;
     for (DpllClause *c : learnts) {
-        bool keep = c->lbd() == 1 || c->lbd() == 2 || is_locked(c);
+        // A lemma still waiting in the pending list is referred to from
+        // there; it goes only after the flush has asserted it.
+        bool keep = c->lbd() == 1 || c->lbd() == 2 || is_locked(c) ||
+                    std::find(s.pending_lemmas_.begin(), s.pending_lemmas_.end(), c) != s.pending_lemmas_.end();
         if (!keep) {
             bool obsolete = std::any_of(c->begin(), c->end(), [this, &s](int l) {
                 return s.value_of_lit(l) == l_True || step_of_var_[lit_var(l)] != -1;

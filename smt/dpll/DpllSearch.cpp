@@ -411,8 +411,11 @@ int DpllSolver::pick_branch_literal()
         std::uint8_t ph = phase_[v];
         return (ph == 1 || (ph & 2)) ? 1 : 0;
     };
+    // Variables the preprocessor eliminated get their values from its model
+    // extension, never from a decision.
+    auto eliminated = [this](int v) { return preprocessor_ && preprocessor_->is_eliminated(v); };
     for (int v : preferred_vars_) {
-        if (v < num_vars() && lbool_undef(assigns_[v]) && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
+        if (v < num_vars() && lbool_undef(assigns_[v]) && !eliminated(v)) {
             return mk_lit(v, sign_of(v, false) != 0);
         }
     }
@@ -421,7 +424,7 @@ int DpllSolver::pick_branch_literal()
     double r = static_cast<double>(next32() % 2147483647u) / 2147483647.0;
     if (config_->branching_random_frequency > r && !heap_.empty()) {
         int v = heap_[next32() % heap_.size()];
-        if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v]) {
+        if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] && !eliminated(v)) {
             cand = v;
             ++stats_.random_decisions;
             random_polarity = config_->branching_random_ignore_polarity;
@@ -431,7 +434,7 @@ int DpllSolver::pick_branch_literal()
         }
     }
     for (;;) {
-        if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand]) {
+        if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand] && !eliminated(cand)) {
             if (!(config_->ghost_filtering && occurrences_ && occurrences_->is_ghost_var(cand))) {
                 break;
             }
@@ -501,33 +504,37 @@ int DpllSolver::pop_backtrack_point()
     if (preprocessor_) {
         preprocessor_->pop();
     }
-    remove_clauses_with_var(v);
     if (root_fact) {
-        // Undo the level-0 literals from the selector's fact upwards and
-        // keep those whose reasons still stand.
+        // Undo the level-0 literals from the selector's fact upwards. Their
+        // reasons are looked at now, while every clause of the point is still
+        // alive: a reason over a variable of the point goes with the point,
+        // and its literal with it.
         pop_saved_.clear();
         while (!trail_.empty()) {
             int l = trail_.back();
             trail_.pop_back();
             int u = lit_var(l);
-            if (u == v) {
-                assigns_[u] = l_Undef;
-                trail_pos_[u] = -1;
-                reasons_[u] = nullptr;
-                break;
-            }
-            pop_saved_.emplace_back(l, reasons_[u]);
+            DpllClause *r = reasons_[u];
             assigns_[u] = l_Undef;
             trail_pos_[u] = -1;
             reasons_[u] = nullptr;
+            if (u == v) {
+                break;
+            }
+            if (u >= v || (r && r != placeholder_clause_ &&
+                           std::any_of(r->begin(), r->end(), [v](int q) { return lit_var(q) >= v; }))) {
+                continue;
+            }
+            pop_saved_.emplace_back(l, r);
         }
         qhead_ = static_cast<int>(trail_.size());
+    }
+    remove_clauses_with_var(v);
+    if (root_fact) {
+        // Put back the facts whose reasons still stand.
         for (auto it = pop_saved_.rbegin(); it != pop_saved_.rend(); ++it) {
             int l = it->first;
             DpllClause *r = it->second;
-            if (lit_var(l) >= v) {
-                continue;
-            }
             if (!r || r->size() <= 1) {
                 enqueue(l, r);
                 continue;

@@ -285,6 +285,9 @@ protected:
     bool lit_redundant_memo(int p, std::uint32_t abstract_levels, bool skip_root);
     void bump_var(int v);
     void bump_clause(DpllClause *c);
+    // The number of distinct decision levels among the literals (an
+    // unassigned literal counts as the current level): a clause's glue.
+    int count_levels(const std::vector<int> &lits);
     bool locked(const DpllClause *c) const;
     void decide(int lit)
     {

@@ -32,6 +32,12 @@ bool DpllSolver::theory_propagate()
     if (!theory_manager_ || theory_manager_->has_conflict()) {
         return false;
     }
+    // Implied literals wait until every selector and assumption level is
+    // open: one found below them would sit on a level that the next
+    // selector or assumption decision does not own.
+    if (assumptions_.size() + static_cast<std::size_t>(num_btpoints()) > static_cast<std::size_t>(decision_level())) {
+        return false;
+    }
     bool any = false;
     for (int l = theory_manager_->next_implied(); l != lit_Undef; l = theory_manager_->next_implied()) {
         if (!lbool_undef(value_of_lit(l))) {
@@ -48,9 +54,11 @@ DpllClause *DpllSolver::record_theory_clause(const std::vector<int> &lits, qsol:
 {
     // With proofs on, the proof node keeps the record: it must be one of its own.
     DpllClause *c = proofs_on_ ? new_clause(lits, true, true) : new_arena_clause(lits, true);
+    c->set_lbd(static_cast<unsigned>(count_levels(lits)));
     learnts_.push_back(c);
     if (c->size() > 1) {
         attach_clause(c);
+        bump_clause(c);
         ++num_lemma_learnts_;
     }
     if (proofs_on_) {
@@ -68,9 +76,14 @@ DpllClause *DpllSolver::explain_literal(int lit, bool required)
     if (!theory_manager_ || !theory_manager_->explain(lit, required, ants)) {
         return nullptr;
     }
+    // The implied literal first, then its antecedents from the most recently
+    // assigned down, so that the second watch sits on the highest level.
+    sort_watch_order(ants.data(), ants.size());
     std::vector<int> lits{lit};
     for (int a : ants) {
-        lits.push_back(lit_neg(a));
+        if (lits.size() == 1 || lits.back() != lit_neg(a)) {
+            lits.push_back(lit_neg(a));
+        }
     }
     return record_theory_clause(lits, proofs_on_ ? theory_manager_->explanation_proof(lit) : nullptr);
 }

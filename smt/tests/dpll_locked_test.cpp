@@ -36,6 +36,9 @@ TEST(DpllLocked, ReductionKeepsBinaryReasonsWhicheverSlotWasImplied)
         make_atoms(tm, s, 3, 'r');
         DpllClause *c = s.record_theory_clause(tc.lemma, nullptr);
         ASSERT_NE(c, nullptr);
+        // Recorded with every literal unassigned, the lemma counts as glue
+        // (one level); make it an ordinary one so that only the lock keeps it.
+        c->set_lbd(3);
         s.new_decision_level();
         s.enqueue(tc.decision, nullptr);
         ASSERT_EQ(s.propagate(), nullptr);

@@ -49,6 +49,7 @@ public:
     proof::Proof *conflict_proof() override { return nullptr; }
     int next_implied() override
     {
+        ++implied_queries;
         if (as_lemmas_ || static_cast<int>(true_lits().size()) != k_) {
             return lit_Undef;
         }
@@ -84,6 +85,7 @@ public:
     Term *model_value(Term *t) override { return t; }
 
     int explanations = 0;
+    int implied_queries = 0;
 
 private:
     bool is_asserted(int v) const
@@ -173,6 +175,34 @@ TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpll, TheoryEngine, ::testing::Bool());
+
+TEST(DpllTheoryPropagation, WaitsUntilEverySelectorLevelIsOpen)
+{
+    // Two backtrack points; with only the first selector's level open the
+    // theory is not asked for implied literals, with both it is.
+    TermManager tm;
+    Configuration config;
+    AtMostTheory theory(1);
+    DpllSolver s(&config.dpll, &tm);
+    s.set_theory_manager(&theory);
+    make_atoms(tm, s, 3, 'p');
+    s.push_backtrack_point();
+    s.push_backtrack_point();
+    ASSERT_EQ(s.decision_level(), 2);
+    s.backtrack(1);
+    s.enqueue(mk_lit(0, false), nullptr);
+    s.notify_theories(true);
+    const int before = theory.implied_queries;
+    EXPECT_FALSE(s.theory_propagate());
+    EXPECT_EQ(theory.implied_queries, before);
+    EXPECT_TRUE(lbool_undef(s.value_of_lit(mk_lit(1, false))));
+
+    s.new_decision_level();
+    EXPECT_TRUE(s.theory_propagate());
+    EXPECT_GT(theory.implied_queries, before);
+    EXPECT_EQ(s.value_of_lit(mk_lit(1, false)), l_False);
+    EXPECT_EQ(s.value_of_lit(mk_lit(2, false)), l_False);
+}
 
 } // namespace
 } // namespace qsol::testing
