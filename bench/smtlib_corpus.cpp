@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "smt/tests/smtlib_corpus.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -36,12 +37,7 @@
 
 namespace {
 
-struct Problem {
-    std::string file; // relative to the corpus folder
-    std::string logic;
-    std::string status;
-    double z3_s = 0;
-};
+using Problem = SmtlibCorpusRow;
 
 struct Run {
     std::string answer = "?"; // "sat", "unsat", "unknown", "timeout" or "?"
@@ -49,20 +45,11 @@ struct Run {
     double cpu_s = 0;
 };
 
+// The problems of expected.tsv that have a z3 time.
 std::vector<Problem> read_expected(const std::string &dir)
 {
-    std::vector<Problem> out;
-    std::ifstream in(dir + "/expected.tsv");
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        Problem p;
-        if (std::getline(row, p.file, '\t') && std::getline(row, p.logic, '\t') && std::getline(row, p.status, '\t') &&
-            (row >> p.z3_s)) {
-            out.push_back(p);
-        }
-    }
+    std::vector<Problem> out = read_smtlib_expected(dir + "/expected.tsv");
+    std::erase_if(out, [](const Problem &p) { return p.z3_s < 0; });
     return out;
 }
 

@@ -20,13 +20,15 @@ struct SmtlibCorpusRow {
     std::string file;   // relative to the corpus root
     std::string logic;
     std::string status; // "sat" or "unsat"
+    double z3_s = -1;   // the z3 column; -1 when the line has none
 };
 
-// The rows of expected.tsv (none when the corpus is absent).
-inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows()
+// The rows of an expected.tsv file, one per line after the header (none
+// when the file is absent); fields a short line lacks stay empty.
+inline std::vector<SmtlibCorpusRow> read_smtlib_expected(const std::filesystem::path &tsv_path)
 {
     std::vector<SmtlibCorpusRow> rows;
-    std::ifstream tsv(smtlib_corpus_root() / "expected.tsv");
+    std::ifstream tsv(tsv_path);
     std::string line;
     std::getline(tsv, line); // header
     while (std::getline(tsv, line)) {
@@ -39,7 +41,18 @@ inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows()
             r.logic = line.substr(a + 1, b - a - 1);
             r.status = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
         }
+        if (c != std::string::npos) {
+            char *end = nullptr;
+            const char *z3 = line.c_str() + c + 1;
+            double v = std::strtod(z3, &end);
+            if (end != z3) {
+                r.z3_s = v;
+            }
+        }
         rows.push_back(r);
     }
     return rows;
 }
+
+// The rows of the corpus's expected.tsv (none when the corpus is absent).
+inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows() { return read_smtlib_expected(smtlib_corpus_root() / "expected.tsv"); }
