@@ -5,6 +5,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
 
@@ -19,6 +20,30 @@ bool CheckerBase::viol_handler(int /*kind*/, Node* /*expr*/) {
 SymbType* CheckerBase::check_expression(Node* /*expr*/, Node* /*context*/) {
   ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(environment(), ENV_ERROR_MANAGER),
                           "CheckerBase: Pure virtual method check_expression not implemented\n");
+}
+
+SymbType* CheckerBase::check_node(Node* /*expr*/, Node* /*context*/, Node* /*key*/) {
+  ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(environment(), ENV_ERROR_MANAGER),
+                          "CheckerBase: Pure virtual method check_expression not implemented\n");
+}
+
+bool CheckerBase::violation(int kind, Node* expr, Node* context) {
+  return viol_handler(kind, TypeChecker_make_key(type_checker(), expr, context));
+}
+
+SymbType* CheckerBase::memoized_check(Node* expr, Node* context) {
+  TypeChecker* tc = type_checker();
+  Node* key = TypeChecker_make_key(tc, expr, context);
+  SymbType* memo = TypeChecker_lookup_memoized_type(tc, key);
+  if (memo != nullptr) return memo;
+  // The line of the node at hand is the current line while it is typed.
+  struct LineGuard {
+    int saved = pellum_yylineno;
+    ~LineGuard() { pellum_yylineno = saved; }
+  } line_guard;
+  if (node_get_lineno(expr) != 0) pellum_yylineno = node_get_lineno(expr);
+  SymbType* res = check_node(expr, context, key);
+  return TypeChecker_memoize_type(tc, key, res);
 }
 
 TypeChecker* CheckerBase::type_checker() const { return static_cast<TypeChecker*>(master()); }

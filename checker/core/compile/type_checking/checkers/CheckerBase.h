@@ -24,6 +24,15 @@ class CheckerBase : public NodeWalker {
   // Types an operand: by this walker when it covers the node, else by the
   // master.
   SymbType* check_operand(Node* expr, Node* context);
+
+ protected:
+  // Reports a violation on the expression in the context; true for an error.
+  bool violation(int kind, Node* expr, Node* context);
+  // The memoised type of the expression in the context; on a miss it is
+  // typed by check_node with the node's line as the current line.
+  SymbType* memoized_check(Node* expr, Node* context);
+  // Types an expression that has no memoised type; key is its memo key.
+  virtual SymbType* check_node(Node* expr, Node* context, Node* key);
 };
 
 CheckerBase* CheckerBase_create(PellumEnv* env, const char* name, int low, int count);

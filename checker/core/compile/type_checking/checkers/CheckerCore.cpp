@@ -150,23 +150,8 @@ bool checker_core_viol_handler(CheckerBase* self, int kind, Node* expr) {
   return self->viol_handler(kind, expr);
 }
 
-bool CheckerCore::violation(int kind, Node* expr, Node* context) {
-  return viol_handler(kind, TypeChecker_make_key(type_checker(), expr, context));
-}
-
 SymbType* CheckerCore::check_expression(Node* expr, Node* context) {
-  TypeChecker* tc = type_checker();
-  Node* key = TypeChecker_make_key(tc, expr, context);
-  SymbType* memo = TypeChecker_lookup_memoized_type(tc, key);
-  if (memo != nullptr) return memo;
-  // The line of the node at hand is the current line while it is typed.
-  struct LineGuard {
-    int saved = pellum_yylineno;
-    ~LineGuard() { pellum_yylineno = saved; }
-  } line_guard;
-  if (node_get_lineno(expr) != 0) pellum_yylineno = node_get_lineno(expr);
-  SymbType* res = check_node(expr, context, key);
-  return TypeChecker_memoize_type(tc, key, res);
+  return memoized_check(expr, context);
 }
 
 SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {

@@ -18,11 +18,9 @@ class CheckerCore : public CheckerBase {
   virtual void print_operator(std::FILE* out, Node* expr);
 
  protected:
-  // Reports a violation on the expression in the context; true for an error.
-  bool violation(int kind, Node* expr, Node* context);
+  SymbType* check_node(Node* expr, Node* context, Node* key) override;
 
  private:
-  SymbType* check_node(Node* expr, Node* context, Node* key);
   SymbType* check_identifier(Node* expr, Node* context);
   SymbType* check_case(Node* expr, Node* context);
   SymbType* check_function_call(Node* expr, Node* context);

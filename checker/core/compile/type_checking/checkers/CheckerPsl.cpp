@@ -97,26 +97,11 @@ CheckerPsl::CheckerPsl(PellumEnv* env) : CheckerBase(env, "PSL Type Checker", 10
 
 CheckerPsl* CheckerPsl_create(PellumEnv* env) { return new CheckerPsl(env); }
 
-bool CheckerPsl::violation(int kind, Node* expr, Node* context) {
-  return viol_handler(kind, TypeChecker_make_key(type_checker(), expr, context));
-}
-
 SymbType* CheckerPsl::check_expression(Node* expr, Node* context) {
-  TypeChecker* tc = type_checker();
-  Node* key = TypeChecker_make_key(tc, expr, context);
-  SymbType* memo = TypeChecker_lookup_memoized_type(tc, key);
-  if (memo != nullptr) return memo;
-  // The line of the node at hand is the current line while it is typed.
-  struct LineGuard {
-    int saved = pellum_yylineno;
-    ~LineGuard() { pellum_yylineno = saved; }
-  } line_guard;
-  if (node_get_lineno(expr) != 0) pellum_yylineno = node_get_lineno(expr);
-  SymbType* res = check_node(expr, context);
-  return TypeChecker_memoize_type(tc, key, res);
+  return memoized_check(expr, context);
 }
 
-SymbType* CheckerPsl::check_node(Node* expr, Node* context) {
+SymbType* CheckerPsl::check_node(Node* expr, Node* context, Node* /*key*/) {
   PellumEnv* env = environment();
   SymbTable* st = TypeChecker_get_symb_table(type_checker());
   SymbType* const error = SymbTable_get_error_type(env);

@@ -15,8 +15,7 @@ class CheckerPsl : public CheckerBase {
   void print_operator(std::FILE* out, Node* expr);
 
  private:
-  bool violation(int kind, Node* expr, Node* context);
-  SymbType* check_node(Node* expr, Node* context);
+  SymbType* check_node(Node* expr, Node* context, Node* key) override;
   SymbType* check_next_family(Node* expr, Node* context);
   SymbType* check_replicated(Node* expr, Node* context);
 };
