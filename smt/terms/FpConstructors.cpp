@@ -94,8 +94,13 @@ Decl *TermManager::get_fp_equal_decl(unsigned e, unsigned s)
     return get_fp_binary_decl("fpeq", FP_EQ, true, fp_format_[fmt(FP_EQ)], e, s);
 }
 
-Decl *TermManager::get_quad_decl(const char *base, SymbolTag tag, QuadFamily &fam, const UIntQuad &key, Type *fn)
+Decl *TermManager::get_quad_decl(const char *base, SymbolTag tag, QuadFamily &fam, const UIntQuad &key,
+                                 std::initializer_list<Type *> signature)
 {
+    auto it = fam.fwd.find(key);
+    if (it != fam.fwd.end()) {
+        return it->second;
+    }
     std::string name = base;
     for (int i = 0; i < 4; ++i) {
         // positions holding the 0 filler are not part of the name
@@ -105,7 +110,7 @@ Decl *TermManager::get_quad_decl(const char *base, SymbolTag tag, QuadFamily &fa
             name.append("_").append(std::to_string(key.k[i]));
         }
     }
-    Decl *d = make_internal_symbol(name, fn, tag);
+    Decl *d = make_internal_symbol(name, make_fn_type(signature), tag);
     fam.rev[d] = key;
     fam.fwd[key] = d;
     return d;
@@ -115,52 +120,36 @@ Decl *TermManager::get_fp_cast_decl(unsigned e1, unsigned s1, unsigned e2, unsig
 {
     UIntQuad key{{e1, s1, e2, s2}};
     QuadFamily &fam = fp_quad_[CAST];
-    auto it = fam.fwd.find(key);
-    if (it != fam.fwd.end()) {
-        return it->second;
-    }
     Type *f1 = get_fp_type(e1, s1);
     Type *f2 = get_fp_type(e2, s2);
-    return get_quad_decl("fpcast_", FP_CAST, fam, key, make_fn_type({fprounding_, f1, f2}));
+    return get_quad_decl("fpcast_", FP_CAST, fam, key, {fprounding_, f1, f2});
 }
 
 Decl *TermManager::get_fp_to_bv_decl(unsigned e, unsigned s, unsigned w)
 {
     UIntQuad key{{e, s, 0, w}};
     QuadFamily &fam = fp_quad_[TO_BV];
-    auto it = fam.fwd.find(key);
-    if (it != fam.fwd.end()) {
-        return it->second;
-    }
     Type *f = get_fp_type(e, s);
     Type *b = get_bv_type(w);
-    return get_quad_decl("fptobv_", FP_TO_BV, fam, key, make_fn_type({fprounding_, f, b}));
+    return get_quad_decl("fptobv_", FP_TO_BV, fam, key, {fprounding_, f, b});
 }
 
 Decl *TermManager::get_fp_from_ubv_decl(unsigned w, unsigned e, unsigned s)
 {
     UIntQuad key{{0, w, e, s}};
     QuadFamily &fam = fp_quad_[FROM_UBV];
-    auto it = fam.fwd.find(key);
-    if (it != fam.fwd.end()) {
-        return it->second;
-    }
     Type *f = get_fp_type(e, s);
     Type *b = get_bv_type(w);
-    return get_quad_decl("fpfromubv_", FP_FROM_UBV, fam, key, make_fn_type({fprounding_, b, f}));
+    return get_quad_decl("fpfromubv_", FP_FROM_UBV, fam, key, {fprounding_, b, f});
 }
 
 Decl *TermManager::get_fp_from_sbv_decl(unsigned w, unsigned e, unsigned s)
 {
     UIntQuad key{{0, w, e, s}};
     QuadFamily &fam = fp_quad_[FROM_SBV];
-    auto it = fam.fwd.find(key);
-    if (it != fam.fwd.end()) {
-        return it->second;
-    }
     Type *f = get_fp_type(e, s);
     Type *b = get_bv_type(w);
-    return get_quad_decl("fpfromsbv_", FP_FROM_SBV, fam, key, make_fn_type({fprounding_, b, f}));
+    return get_quad_decl("fpfromsbv_", FP_FROM_SBV, fam, key, {fprounding_, b, f});
 }
 
 Decl *TermManager::get_fp_as_ieeebv_decl(unsigned e, unsigned s)
@@ -168,13 +157,9 @@ Decl *TermManager::get_fp_as_ieeebv_decl(unsigned e, unsigned s)
     unsigned w = e + s + 1;
     UIntQuad key{{e, s, 0, w}};
     QuadFamily &fam = fp_quad_[AS_IEEEBV];
-    auto it = fam.fwd.find(key);
-    if (it != fam.fwd.end()) {
-        return it->second;
-    }
     Type *f = get_fp_type(e, s);
     Type *b = get_bv_type(w);
-    return get_quad_decl("fpasbv_", FP_AS_IEEEBV, fam, key, make_fn_type({f, b}));
+    return get_quad_decl("fpasbv_", FP_AS_IEEEBV, fam, key, {f, b});
 }
 
 Decl *TermManager::get_fp_from_ieeebv_decl(unsigned e, unsigned s)
@@ -182,13 +167,9 @@ Decl *TermManager::get_fp_from_ieeebv_decl(unsigned e, unsigned s)
     unsigned w = e + s + 1;
     UIntQuad key{{0, w, e, s}};
     QuadFamily &fam = fp_quad_[FROM_IEEEBV];
-    auto it = fam.fwd.find(key);
-    if (it != fam.fwd.end()) {
-        return it->second;
-    }
     Type *f = get_fp_type(e, s);
     Type *b = get_bv_type(w);
-    return get_quad_decl("fpfromieeebv_", FP_FROM_IEEEBV, fam, key, make_fn_type({b, f}));
+    return get_quad_decl("fpfromieeebv_", FP_FROM_IEEEBV, fam, key, {b, f});
 }
 
 Decl *TermManager::get_int_to_bv_decl(unsigned w)

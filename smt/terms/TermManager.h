@@ -530,7 +530,10 @@ private:
     Term *make_fp_unary(Decl *(TermManager::*get)(unsigned, unsigned), Term *t, const char *op);
     Term *make_fp_rounded(Decl *(TermManager::*get)(unsigned, unsigned), Term *rm, Term *a, Term *b, const char *op);
     Term *make_fp_compare(Decl *(TermManager::*get)(unsigned, unsigned), Term *a, Term *b, const char *op);
-    Decl *get_quad_decl(const char *base, SymbolTag tag, QuadFamily &fam, const UIntQuad &key, Type *fn_type);
+    // The declaration of the family member with the key, made on first use
+    // with the given signature.
+    Decl *get_quad_decl(const char *base, SymbolTag tag, QuadFamily &fam, const UIntQuad &key,
+                        std::initializer_list<Type *> signature);
     Term *make_bv_or_fp_number(const Number &n, unsigned w, unsigned e, unsigned s, bool fp);
 
     TypeUniverse *universe_ = nullptr;

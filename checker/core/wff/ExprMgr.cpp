@@ -226,7 +226,10 @@ Expr_ptr ExprMgr_implies(ExprMgr *self, Expr_ptr a, Expr_ptr b) {
   return ExprMgr_or(self, ExprMgr_not(self, a), b);
 }
 
-Expr_ptr ExprMgr_iff(ExprMgr *self, Expr_ptr a, Expr_ptr b) {
+namespace {
+
+// IFF and XNOR: the same simplifications, their own node type and word op.
+Expr_ptr equivalence(ExprMgr *self, Expr_ptr a, Expr_ptr b, int type, WordBinOp op) {
   if (is_t(self, a))
     return b;
   if (is_t(self, b))
@@ -235,9 +238,15 @@ Expr_ptr ExprMgr_iff(ExprMgr *self, Expr_ptr a, Expr_ptr b) {
     return ExprMgr_not(self, b);
   if (is_f(self, b))
     return ExprMgr_not(self, a);
-  if (Node *r = bitwise(self, a, b, WordNumberMgr_iff))
+  if (Node *r = bitwise(self, a, b, op))
     return r;
-  return find(self, IFF, a, b);
+  return find(self, type, a, b);
+}
+
+}  // namespace
+
+Expr_ptr ExprMgr_iff(ExprMgr *self, Expr_ptr a, Expr_ptr b) {
+  return equivalence(self, a, b, IFF, WordNumberMgr_iff);
 }
 
 Expr_ptr ExprMgr_iff_typed(ExprMgr *self, SymbTable *st, Expr_ptr a, Expr_ptr b) {
@@ -251,17 +260,7 @@ Expr_ptr ExprMgr_iff_typed(ExprMgr *self, SymbTable *st, Expr_ptr a, Expr_ptr b)
 }
 
 Expr_ptr ExprMgr_xnor(ExprMgr *self, Expr_ptr a, Expr_ptr b) {
-  if (is_t(self, a))
-    return b;
-  if (is_t(self, b))
-    return a;
-  if (is_f(self, a))
-    return ExprMgr_not(self, b);
-  if (is_f(self, b))
-    return ExprMgr_not(self, a);
-  if (Node *r = bitwise(self, a, b, WordNumberMgr_xnor))
-    return r;
-  return find(self, XNOR, a, b);
+  return equivalence(self, a, b, XNOR, WordNumberMgr_xnor);
 }
 
 Expr_ptr ExprMgr_xor(ExprMgr *self, Expr_ptr a, Expr_ptr b) {
