@@ -1,0 +1,232 @@
+// Equalities between one variable and a number (x = k): the solver hands the
+// search x = k -> x <= k, x = k -> k <= x and the split, and once the search
+// holds the two implications the simplex sees the bounds instead of the
+// equality, so that a conflict names a bound that other values of x share.
+// Then small problems where variables take one of several values chosen by
+// Boolean bits, answers checked against enumeration of the bits and models
+// against the assertions.
+#include "smt/env/Environment.h"
+#include "smt/parser/SmtLib2Script.h"
+#include "smt/theory/la/LaSolverInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace qsol;
+
+namespace {
+
+struct Terms {
+    TermManager tm;
+    Term *x, *y;
+    Term *num(long v) { return tm.make_number(Number(v)); }
+    Terms()
+    {
+        x = tm.make_constant(tm.make_symbol("x", tm.get_real_type()));
+        y = tm.make_constant(tm.make_symbol("y", tm.get_real_type()));
+    }
+    // The inequality a <= b as the solver writes it (no simplification).
+    Term *leq(Term *a, Term *b)
+    {
+        const bool hook = tm.get_hook_enabled();
+        tm.set_hook_enabled(false);
+        Term *l = tm.make_leq(a, b);
+        tm.set_hook_enabled(hook);
+        return l;
+    }
+};
+
+TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
+TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
+
+// Hands out every waiting lemma as the theory manager does: the new atoms
+// of a lemma are told before the next one is asked for.
+std::vector<std::vector<TheoryLit>> take_lemmas(LaSolverInterface &s, std::vector<std::int32_t> *handles = nullptr)
+{
+    std::vector<std::vector<TheoryLit>> out;
+    while (s.has_pending()) {
+        std::vector<TheoryLit> clause;
+        LemmaDescriptor d = s.get_lemmas(clause);
+        if (handles) {
+            handles->push_back(d.handle);
+        }
+        for (TheoryLit l : clause) {
+            s.tell_atom(theory_lit_atom(l));
+        }
+        out.push_back(clause);
+    }
+    return out;
+}
+
+TEST(LaBoundEqualities, LemmasThenBoundsInConflicts)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *eq = t.tm.make_equal(t.x, t.num(3));
+    Term *low = t.tm.make_leq(t.x, t.num(1)); // x <= 1
+    s.tell_atom(eq);
+    s.tell_atom(low);
+    s.push_backtrack_point();
+    ASSERT_TRUE(s.check(true));
+    Term *upper = t.leq(t.x, t.num(3)), *lower = t.leq(t.num(3), t.x);
+    const auto lemmas = take_lemmas(s);
+    const std::vector<std::vector<TheoryLit>> expected = {
+        {neg(eq), pos(upper)}, {neg(eq), pos(lower)}, {pos(eq), neg(upper), neg(lower)}};
+    EXPECT_EQ(lemmas, expected);
+    // x = 3 alone asserts nothing: its bounds arrive through the search
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(eq)));
+    EXPECT_EQ(s.num_queued(), 0u);
+    EXPECT_TRUE(s.assume_literal(pos(upper)));
+    EXPECT_TRUE(s.assume_literal(pos(lower)));
+    EXPECT_TRUE(s.assume_literal(pos(low)));
+    ASSERT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    std::sort(conflict.begin(), conflict.end());
+    std::vector<TheoryLit> want{pos(lower), pos(low)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(conflict, want);
+    s.cancel_until(0);
+    EXPECT_TRUE(s.check(false));
+}
+
+// Until the search holds both implications, the equality is a constraint of
+// its own; a lemma the search gives back is handed out again.
+TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *eq = t.tm.make_equal(t.x, t.num(3));
+    Term *high = t.tm.make_leq(t.num(4), t.x); // 4 <= x
+    s.tell_atom(eq);
+    s.tell_atom(high);
+    s.push_backtrack_point();
+    std::vector<std::int32_t> handles;
+    const auto lemmas = take_lemmas(s, &handles);
+    ASSERT_EQ(lemmas.size(), 3u);
+    s.retract_lemma(handles[0]);
+    ASSERT_TRUE(s.has_pending());
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(eq)));
+    EXPECT_EQ(s.num_queued(), 1u);
+    EXPECT_TRUE(s.assume_literal(pos(high)));
+    ASSERT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    std::sort(conflict.begin(), conflict.end());
+    std::vector<TheoryLit> want{pos(eq), pos(high)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(conflict, want);
+    s.cancel_until(0);
+    ASSERT_TRUE(s.check(true));
+    EXPECT_EQ(take_lemmas(s), std::vector<std::vector<TheoryLit>>{lemmas[0]});
+}
+
+// Problems of the shape that made the bound form worth having: each
+// variable takes one of a few values that Boolean bits select, under linear
+// constraints between the variables.
+struct Problem {
+    const char *name;
+    int bits;
+    const char *body;
+    const char *answer;
+};
+
+const char *const kDecls = "(declare-fun b0 () Bool)(declare-fun b1 () Bool)(declare-fun b2 () Bool)"
+                           "(declare-fun b3 () Bool)(declare-fun t0 () Real)(declare-fun t1 () Real)"
+                           "(declare-fun t2 () Real)(declare-fun t3 () Real)(declare-fun f () Real)";
+
+// t_i is 0 or c_i by bit i (two bits share t2: four values), and the flow f
+// needs capacity from the chosen values.
+const Problem kProblems[] = {
+    {"capacity reached", 4,
+     "(and (=> (not b0) (= t0 0.0)) (=> b0 (= t0 5.0)) (=> (not b1) (= t1 0.0)) (=> b1 (= t1 3.0))"
+     " (=> (and (not b2) (not b3)) (= t2 0.0)) (=> (and b2 (not b3)) (= t2 2.0))"
+     " (=> (and (not b2) b3) (= t2 4.0)) (=> (and b2 b3) (= t2 7.0))"
+     " (<= f (+ t0 t1 t2)) (<= 9.0 f) (<= (+ t0 t1) 6.0))",
+     "sat"},
+    {"capacity out of reach", 4,
+     "(and (=> (not b0) (= t0 0.0)) (=> b0 (= t0 5.0)) (=> (not b1) (= t1 0.0)) (=> b1 (= t1 3.0))"
+     " (=> (and (not b2) (not b3)) (= t2 0.0)) (=> (and b2 (not b3)) (= t2 2.0))"
+     " (=> (and (not b2) b3) (= t2 4.0)) (=> (and b2 b3) (= t2 7.0))"
+     " (<= f (+ t0 t1 t2)) (<= 9.0 f) (<= (+ t0 t1) 4.0) (<= t2 4.5))",
+     "unsat"},
+    {"costs against a budget", 3,
+     "(and (=> b0 (= t0 4.0)) (=> (not b0) (= t0 1.0)) (=> b1 (= t1 4.0)) (=> (not b1) (= t1 2.0))"
+     " (=> b2 (= t3 5.0)) (=> (not b2) (= t3 0.0)) (<= (+ t0 t1 t3) 7.0) (<= 6.0 (+ t0 t1 t3))"
+     " (not (= t0 t1)))",
+     "sat"},
+    {"costs over the budget", 3,
+     "(and (=> b0 (= t0 4.0)) (=> (not b0) (= t0 1.0)) (=> b1 (= t1 4.0)) (=> (not b1) (= t1 2.0))"
+     " (=> b2 (= t3 5.0)) (=> (not b2) (= t3 0.0)) (<= (+ t0 t1 t3) 7.0) (<= 7.5 (+ t0 t1 t3 t3)) "
+     " (not (= t0 t1)) (or b2 (not (= t3 0.0))))",
+     "unsat"},
+    {"negated equalities", 2,
+     "(and (or (= t0 1.0) (= t0 2.0) (= t0 3.0)) (not (= t0 2.0)) (=> b0 (not (= t0 1.0)))"
+     " (=> b1 (not (= t0 3.0))) (or b0 b1) (<= 1.0 t1) (= (+ t0 t1) 4.5))",
+     "sat"},
+};
+
+std::string run(Environment &env, const std::string &script)
+{
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in(script);
+    runner.run(in);
+    return out.str();
+}
+
+// The answer with the bits fixed one assignment at a time: sat when some
+// assignment leaves the arithmetic satisfiable.
+std::string enumerated(const Problem &p, bool split)
+{
+    for (int m = 0; m < (1 << p.bits); ++m) {
+        Configuration config;
+        config.theory.la.split_rat_eq = split;
+        Environment env(config);
+        std::string script = std::string(kDecls) + "(assert " + p.body + ")";
+        for (int b = 0; b < p.bits; ++b) {
+            script += "(assert " + std::string((m >> b) & 1 ? "" : "(not ") + "b" + std::to_string(b) +
+                      ((m >> b) & 1 ? "" : ")") + ")";
+        }
+        if (run(env, script + "(check-sat)") == "sat\n") {
+            return "sat";
+        }
+    }
+    return "unsat";
+}
+
+TEST(LaBoundEqualities, ValuesChosenByBits)
+{
+    for (bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split equalities" : "disequalities in the simplex");
+        for (const Problem &p : kProblems) {
+            SCOPED_TRACE(p.name);
+            Configuration config;
+            config.model_generation = true;
+            config.theory.la.split_rat_eq = split;
+            Environment env(config);
+            const std::string answer = run(env, std::string(kDecls) + "(assert " + p.body + ")(check-sat)");
+            ASSERT_EQ(answer, std::string(p.answer) + "\n");
+            EXPECT_EQ(enumerated(p, split), p.answer);
+            if (answer != "sat\n") {
+                continue;
+            }
+            Configuration again;
+            again.model_generation = true;
+            again.theory.la.split_rat_eq = split;
+            Environment check(again);
+            const std::string got =
+                run(check, std::string(kDecls) + "(assert " + p.body + ")(check-sat)(get-value (" + p.body + "))");
+            ASSERT_GE(got.size(), 8u);
+            EXPECT_EQ(got.substr(got.size() - 8), " true))\n") << got;
+        }
+    }
+}
+
+} // namespace
