@@ -99,15 +99,12 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
     if (equality && (mentions_integers(c) || config_->split_rat_eq)) {
         if (told && !split_atoms_.contains(atom)) {
             split_atoms_.emplace(atom, SplitEquality{c.lhs, c.rhs});
-            if (c.lhs.size() == 1 && !proofs_ && !pure_positive(atom)) {
-                // x = k stands for its two bounds from the start
-                bound_eqs_.emplace(atom, 0);
-                queue_bound_defs(atom);
-                queue_split(atom);
-            }
         }
     } else {
         map_polarity(atom, true, nullptr);
+    }
+    if (told && c.lhs.size() == 1) {
+        note_bound_atom(atom, c.lhs.entries().front().var, split_atoms_.contains(atom));
     }
     if (!has_alien_) {
         for (const auto &e : c.lhs.entries()) {
@@ -230,6 +227,7 @@ void LaSolverInterface::retract_atom(Term *atom)
         if (bound_eqs_.erase(atom) != 0) {
             std::erase_if(pending_defs_, [&](const BoundDef &d) { return d.eq == atom; });
         }
+        forget_bound_atom(atom);
     }
     while (!told_.empty() && !told_.back().live) {
         const ToldAtom last = told_.back();
@@ -362,6 +360,46 @@ void LaSolverInterface::queue_split(Term *eq)
 {
     if (pending_set_.insert(eq).second) {
         pending_splits_.push_back(eq);
+    }
+}
+
+void LaSolverInterface::note_bound_atom(Term *atom, int var, bool split_equality)
+{
+    if (!bound_atom_var_.emplace(atom, var).second) {
+        return;
+    }
+    BoundVar &b = bound_vars_[var];
+    ++b.atoms;
+    if (split_equality && !proofs_ && !pure_positive(atom)) {
+        b.waiting.push_back(atom);
+    }
+    if (b.atoms < 2) {
+        return;
+    }
+    // A second atom bounds x: from now on the bounds of x = k are worth
+    // atoms of their own, and the split comes with them.
+    for (Term *eq : b.waiting) {
+        bound_eqs_.emplace(eq, 0);
+        queue_bound_defs(eq);
+        queue_split(eq);
+    }
+    b.waiting.clear();
+}
+
+void LaSolverInterface::forget_bound_atom(Term *atom)
+{
+    auto it = bound_atom_var_.find(atom);
+    if (it == bound_atom_var_.end()) {
+        return;
+    }
+    auto b = bound_vars_.find(it->second);
+    bound_atom_var_.erase(it);
+    if (b == bound_vars_.end()) {
+        return;
+    }
+    std::erase(b->second.waiting, atom);
+    if (--b->second.atoms == 0) {
+        bound_vars_.erase(b);
     }
 }
 

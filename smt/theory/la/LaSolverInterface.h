@@ -16,7 +16,10 @@
 //
 // The negation of an equality a = b is no constraint: a complete check whose
 // model gives a and b one value asks for the lemma a = b or not a <= b or not
-// b <= a, and a disequality the model already respects costs nothing.
+// b <= a, and a disequality the model already respects costs nothing. An
+// equality x = k over a variable that other atoms bound too is handed to the
+// search with x <= k and k <= x at once (x = k implies each, the split gives
+// the converse), and the simplex sees the two bounds in its place.
 // Interface equalities that another theory derives become constraints of
 // their own, explained by that theory. With theory.la.detect_euf_fragment the
 // solver sleeps while every atom is an equality between terms it already
@@ -124,6 +127,10 @@ private:
     // Puts the lemmas x = k -> x <= k and x = k -> k <= x of a bound
     // equality that the engine does not hold on the list to hand out.
     void queue_bound_defs(Term *eq);
+    // Counts an atom over the one variable var; the split equalities x = k
+    // among them get their bound form once var has two such atoms.
+    void note_bound_atom(Term *atom, int var, bool split_equality);
+    void forget_bound_atom(Term *atom);
     // The inequality a <= b (upper) or b <= a of the equality a = b.
     Term *split_inequality(Term *eq, bool upper);
     // Whether the equality occurs only positively and its negation may be
@@ -221,17 +228,25 @@ private:
     std::unordered_set<Term *> pending_set_;
     std::unordered_set<Term *> split_given_; // splits the engine holds
     std::vector<Term *> lemma_terms_; // by lemma handle
-    // Bound equalities x = k (one variable): the engine gets x = k -> x <= k
-    // and x = k -> k <= x besides the split, and the simplex sees the two
-    // bounds instead of the equality, so that conflicts name bounds (which
-    // other values of x share) rather than the one value. The word tells
-    // which of the two lemmas the engine holds.
+    // Bound equalities x = k (one variable, which another atom bounds too):
+    // the engine gets x = k -> x <= k and x = k -> k <= x besides the split,
+    // and the simplex sees the two bounds instead of the equality, so that
+    // conflicts name bounds (which other values of x share) rather than the
+    // one value. The word tells which of the two lemmas the engine holds.
     enum : int { UPPER_DEF = 1, LOWER_DEF = 2 };
     struct BoundDef {
         Term *eq;
         int side;
     };
     std::unordered_map<Term *, int> bound_eqs_;
+    // Atoms over one variable, by variable: how many are told and the split
+    // equalities still without their bound form.
+    struct BoundVar {
+        int atoms = 0;
+        std::vector<Term *> waiting;
+    };
+    std::unordered_map<int, BoundVar> bound_vars_;
+    std::unordered_map<Term *, int> bound_atom_var_;
     std::vector<BoundDef> pending_defs_;
     std::vector<unsigned char> lemma_sides_; // by lemma handle: 0 or the side
     bool last_check_ = true;

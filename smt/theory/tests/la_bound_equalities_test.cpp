@@ -127,6 +127,30 @@ TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
     EXPECT_EQ(take_lemmas(s), std::vector<std::vector<TheoryLit>>{lemmas[0]});
 }
 
+// x = k over a variable that no other atom bounds stays one constraint; a
+// second atom over x gives it its bound form.
+TEST(LaBoundEqualities, OnlyOnceAnotherAtomBoundsTheVariable)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *eq = t.tm.make_equal(t.y, t.num(2));
+    s.tell_atom(eq);
+    s.push_backtrack_point();
+    ASSERT_TRUE(s.check(true));
+    EXPECT_FALSE(s.has_pending());
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(eq)));
+    EXPECT_EQ(s.num_queued(), 1u);
+    s.cancel_until(0);
+    s.tell_atom(t.tm.make_leq(t.y, t.num(5)));
+    ASSERT_TRUE(s.check(true));
+    EXPECT_EQ(take_lemmas(s).size(), 3u);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(eq)));
+    EXPECT_EQ(s.num_queued(), 0u);
+}
+
 // Problems of the shape that made the bound form worth having: each
 // variable takes one of a few values that Boolean bits select, under linear
 // constraints between the variables.
