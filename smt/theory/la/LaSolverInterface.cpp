@@ -257,6 +257,12 @@ void LaSolverInterface::unmap_told(const ToldAtom &told)
         if (split_atoms_.contains(eq) && split_given_.erase(eq) != 0) {
             queue_split(eq);
         }
+        auto bound = bound_eqs_.find(eq);
+        if (bound != bound_eqs_.end()) {
+            // x = k no longer has this bound to stand for it
+            bound->second &= ~(atom->get_arg(0) == eq->get_arg(0) ? UPPER_DEF : LOWER_DEF);
+            queue_bound_defs(eq);
+        }
     }
     if (told.eq_key != 0) {
         auto it = eq_table_.find(told.eq_key);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 using namespace qsol;
@@ -39,13 +40,17 @@ struct Terms {
 };
 
 TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
+std::string run(Environment &env, const std::string &script);
 TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
 
 // Hands out every waiting lemma as the theory manager does: the new atoms
-// of a lemma are told before the next one is asked for.
-std::vector<std::vector<TheoryLit>> take_lemmas(LaSolverInterface &s, std::vector<std::int32_t> *handles = nullptr)
+// of a lemma (its inequalities; the tests tell every equality themselves)
+// are told, once, before the next lemma is asked for.
+std::vector<std::vector<TheoryLit>> take_lemmas(TermManager &tm, LaSolverInterface &s,
+                                                std::vector<std::int32_t> *handles = nullptr)
 {
     std::vector<std::vector<TheoryLit>> out;
+    std::set<Term *> told;
     while (s.has_pending()) {
         std::vector<TheoryLit> clause;
         LemmaDescriptor d = s.get_lemmas(clause);
@@ -53,7 +58,10 @@ std::vector<std::vector<TheoryLit>> take_lemmas(LaSolverInterface &s, std::vecto
             handles->push_back(d.handle);
         }
         for (TheoryLit l : clause) {
-            s.tell_atom(theory_lit_atom(l));
+            Term *a = theory_lit_atom(l);
+            if (!tm.is_equal_decl(a->get_decl()) && told.insert(a).second) {
+                s.tell_atom(a);
+            }
         }
         out.push_back(clause);
     }
@@ -72,7 +80,7 @@ TEST(LaBoundEqualities, LemmasThenBoundsInConflicts)
     s.push_backtrack_point();
     ASSERT_TRUE(s.check(true));
     Term *upper = t.leq(t.x, t.num(3)), *lower = t.leq(t.num(3), t.x);
-    const auto lemmas = take_lemmas(s);
+    const auto lemmas = take_lemmas(t.tm, s);
     const std::vector<std::vector<TheoryLit>> expected = {
         {neg(eq), pos(upper)}, {neg(eq), pos(lower)}, {pos(eq), neg(upper), neg(lower)}};
     EXPECT_EQ(lemmas, expected);
@@ -107,7 +115,7 @@ TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
     s.tell_atom(high);
     s.push_backtrack_point();
     std::vector<std::int32_t> handles;
-    const auto lemmas = take_lemmas(s, &handles);
+    const auto lemmas = take_lemmas(t.tm, s, &handles);
     ASSERT_EQ(lemmas.size(), 3u);
     s.retract_lemma(handles[0]);
     ASSERT_TRUE(s.has_pending());
@@ -124,7 +132,44 @@ TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
     EXPECT_EQ(conflict, want);
     s.cancel_until(0);
     ASSERT_TRUE(s.check(true));
-    EXPECT_EQ(take_lemmas(s), std::vector<std::vector<TheoryLit>>{lemmas[0]});
+    EXPECT_EQ(take_lemmas(t.tm, s), std::vector<std::vector<TheoryLit>>{lemmas[0]});
+}
+
+// A bound that goes away takes the bound form of x = k with it until its
+// lemma is handed out again.
+TEST(LaBoundEqualities, RetractedBoundAssertsTheEqualityAgain)
+{
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s(&config, &t.tm);
+    Term *eq = t.tm.make_equal(t.x, t.num(3));
+    s.tell_atom(eq);
+    s.tell_atom(t.tm.make_leq(t.x, t.num(1)));
+    s.push_backtrack_point();
+    ASSERT_TRUE(s.check(true));
+    const auto lemmas = take_lemmas(t.tm, s);
+    ASSERT_EQ(lemmas.size(), 3u);
+    Term *lower = t.leq(t.num(3), t.x);
+    s.retract_atom(lower); // told last
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(eq)));
+    EXPECT_EQ(s.num_queued(), 1u);
+    ASSERT_TRUE(s.check(true));
+    // the split that named the bound comes again too
+    EXPECT_EQ(take_lemmas(t.tm, s), (std::vector<std::vector<TheoryLit>>{lemmas[1], lemmas[2]}));
+}
+
+// Incremental use: the bound form across backtrack points.
+TEST(LaBoundEqualities, AcrossBacktrackPoints)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    const std::string got =
+        run(env, "(declare-fun t () Real)(push 1)(assert (or (= t 1.0) (= t 2.0)))(assert (<= 1.5 t))(check-sat)"
+                 "(get-value (t))(pop 1)(push 1)(assert (= t 1.0))(assert (<= 1.5 t))(check-sat)(pop 1)"
+                 "(assert (= t 3.0))(assert (<= t 4.0))(check-sat)(get-value (t))");
+    EXPECT_EQ(got, "sat\n((t 2))\nunsat\nsat\n((t 3))\n");
 }
 
 // x = k over a variable that no other atom bounds stays one constraint; a
@@ -145,7 +190,7 @@ TEST(LaBoundEqualities, OnlyOnceAnotherAtomBoundsTheVariable)
     s.cancel_until(0);
     s.tell_atom(t.tm.make_leq(t.y, t.num(5)));
     ASSERT_TRUE(s.check(true));
-    EXPECT_EQ(take_lemmas(s).size(), 3u);
+    EXPECT_EQ(take_lemmas(t.tm, s).size(), 3u);
     s.new_level();
     EXPECT_TRUE(s.assume_literal(pos(eq)));
     EXPECT_EQ(s.num_queued(), 0u);
