@@ -104,7 +104,7 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         map_polarity(atom, true, nullptr);
     }
     if (told && c.lhs.size() == 1) {
-        note_bound_atom(atom, c.lhs.entries().front().var, split_atoms_.contains(atom));
+        note_bound_atom(atom, c.lhs.entries().front().var, equality);
     }
     if (!has_alien_) {
         for (const auto &e : c.lhs.entries()) {
@@ -369,25 +369,28 @@ void LaSolverInterface::queue_split(Term *eq)
     }
 }
 
-void LaSolverInterface::note_bound_atom(Term *atom, int var, bool split_equality)
+void LaSolverInterface::note_bound_atom(Term *atom, int var, bool equality)
 {
     if (!bound_atom_var_.emplace(atom, var).second) {
         return;
     }
     BoundVar &b = bound_vars_[var];
     ++b.atoms;
-    if (split_equality && !proofs_ && !pure_positive(atom)) {
+    if (equality && !proofs_) {
         b.waiting.push_back(atom);
     }
     if (b.atoms < 2) {
         return;
     }
     // A second atom bounds x: from now on the bounds of x = k are worth
-    // atoms of their own, and the split comes with them.
+    // atoms of their own, and the split (where the negation is left to it)
+    // comes with them.
     for (Term *eq : b.waiting) {
         bound_eqs_.emplace(eq, 0);
         queue_bound_defs(eq);
-        queue_split(eq);
+        if (split_atoms_.contains(eq) && !pure_positive(eq)) {
+            queue_split(eq);
+        }
     }
     b.waiting.clear();
 }

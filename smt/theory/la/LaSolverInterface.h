@@ -127,9 +127,9 @@ private:
     // Puts the lemmas x = k -> x <= k and x = k -> k <= x of a bound
     // equality that the engine does not hold on the list to hand out.
     void queue_bound_defs(Term *eq);
-    // Counts an atom over the one variable var; the split equalities x = k
-    // among them get their bound form once var has two such atoms.
-    void note_bound_atom(Term *atom, int var, bool split_equality);
+    // Counts an atom over the one variable var; the equalities x = k among
+    // them get their bound form once var has two such atoms.
+    void note_bound_atom(Term *atom, int var, bool equality);
     void forget_bound_atom(Term *atom);
     // The inequality a <= b (upper) or b <= a of the equality a = b.
     Term *split_inequality(Term *eq, bool upper);
