@@ -43,6 +43,27 @@ TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
 std::string run(Environment &env, const std::string &script);
 TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
 
+// A solver over x and y with the default options.
+class LaBoundEqualities : public testing::Test {
+protected:
+    Terms t;
+    LaConfig config;
+    LaSolverInterface s{&config, &t.tm};
+};
+
+std::vector<TheoryLit> sorted(std::vector<TheoryLit> lits)
+{
+    std::sort(lits.begin(), lits.end());
+    return lits;
+}
+
+std::vector<TheoryLit> sorted_conflict(LaSolverInterface &s)
+{
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    return sorted(conflict);
+}
+
 // Hands out every waiting lemma as the theory manager does: the new atoms
 // of a lemma (its inequalities; the tests tell every equality themselves)
 // are told, once, before the next lemma is asked for.
@@ -68,11 +89,8 @@ std::vector<std::vector<TheoryLit>> take_lemmas(TermManager &tm, LaSolverInterfa
     return out;
 }
 
-TEST(LaBoundEqualities, LemmasThenBoundsInConflicts)
+TEST_F(LaBoundEqualities, LemmasThenBoundsInConflicts)
 {
-    Terms t;
-    LaConfig config;
-    LaSolverInterface s(&config, &t.tm);
     Term *eq = t.tm.make_equal(t.x, t.num(3));
     Term *low = t.tm.make_leq(t.x, t.num(1)); // x <= 1
     s.tell_atom(eq);
@@ -92,23 +110,15 @@ TEST(LaBoundEqualities, LemmasThenBoundsInConflicts)
     EXPECT_TRUE(s.assume_literal(pos(lower)));
     EXPECT_TRUE(s.assume_literal(pos(low)));
     ASSERT_FALSE(s.check(true));
-    std::vector<TheoryLit> conflict;
-    s.get_conflict(conflict);
-    std::sort(conflict.begin(), conflict.end());
-    std::vector<TheoryLit> want{pos(lower), pos(low)};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(conflict, want);
+    EXPECT_EQ(sorted_conflict(s), sorted({pos(lower), pos(low)}));
     s.cancel_until(0);
     EXPECT_TRUE(s.check(false));
 }
 
 // Until the search holds both implications, the equality is a constraint of
 // its own; a lemma the search gives back is handed out again.
-TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
+TEST_F(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
 {
-    Terms t;
-    LaConfig config;
-    LaSolverInterface s(&config, &t.tm);
     Term *eq = t.tm.make_equal(t.x, t.num(3));
     Term *high = t.tm.make_leq(t.num(4), t.x); // 4 <= x
     s.tell_atom(eq);
@@ -124,12 +134,7 @@ TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
     EXPECT_EQ(s.num_queued(), 1u);
     EXPECT_TRUE(s.assume_literal(pos(high)));
     ASSERT_FALSE(s.check(true));
-    std::vector<TheoryLit> conflict;
-    s.get_conflict(conflict);
-    std::sort(conflict.begin(), conflict.end());
-    std::vector<TheoryLit> want{pos(eq), pos(high)};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(conflict, want);
+    EXPECT_EQ(sorted_conflict(s), sorted({pos(eq), pos(high)}));
     s.cancel_until(0);
     ASSERT_TRUE(s.check(true));
     EXPECT_EQ(take_lemmas(t.tm, s), std::vector<std::vector<TheoryLit>>{lemmas[0]});
@@ -137,11 +142,8 @@ TEST(LaBoundEqualities, EqualityAssertedWhileItsLemmasAreMissing)
 
 // A bound that goes away takes the bound form of x = k with it until its
 // lemma is handed out again.
-TEST(LaBoundEqualities, RetractedBoundAssertsTheEqualityAgain)
+TEST_F(LaBoundEqualities, RetractedBoundAssertsTheEqualityAgain)
 {
-    Terms t;
-    LaConfig config;
-    LaSolverInterface s(&config, &t.tm);
     Term *eq = t.tm.make_equal(t.x, t.num(3));
     s.tell_atom(eq);
     s.tell_atom(t.tm.make_leq(t.x, t.num(1)));
@@ -160,11 +162,11 @@ TEST(LaBoundEqualities, RetractedBoundAssertsTheEqualityAgain)
 }
 
 // Incremental use: the bound form across backtrack points.
-TEST(LaBoundEqualities, AcrossBacktrackPoints)
+TEST_F(LaBoundEqualities, AcrossBacktrackPoints)
 {
-    Configuration config;
-    config.model_generation = true;
-    Environment env(config);
+    Configuration options;
+    options.model_generation = true;
+    Environment env(options);
     const std::string got =
         run(env, "(declare-fun t () Real)(push 1)(assert (or (= t 1.0) (= t 2.0)))(assert (<= 1.5 t))(check-sat)"
                  "(get-value (t))(pop 1)(push 1)(assert (= t 1.0))(assert (<= 1.5 t))(check-sat)(pop 1)"
@@ -174,11 +176,8 @@ TEST(LaBoundEqualities, AcrossBacktrackPoints)
 
 // x = k over a variable that no other atom bounds stays one constraint; a
 // second atom over x gives it its bound form.
-TEST(LaBoundEqualities, OnlyOnceAnotherAtomBoundsTheVariable)
+TEST_F(LaBoundEqualities, OnlyOnceAnotherAtomBoundsTheVariable)
 {
-    Terms t;
-    LaConfig config;
-    LaSolverInterface s(&config, &t.tm);
     Term *eq = t.tm.make_equal(t.y, t.num(2));
     s.tell_atom(eq);
     s.push_backtrack_point();
@@ -270,16 +269,16 @@ std::string enumerated(const Problem &p, bool split)
     return "unsat";
 }
 
-TEST(LaBoundEqualities, ValuesChosenByBits)
+TEST_F(LaBoundEqualities, ValuesChosenByBits)
 {
     for (bool split : {true, false}) {
         SCOPED_TRACE(split ? "split equalities" : "disequalities in the simplex");
         for (const Problem &p : kProblems) {
             SCOPED_TRACE(p.name);
-            Configuration config;
-            config.model_generation = true;
-            config.theory.la.split_rat_eq = split;
-            Environment env(config);
+            Configuration options;
+            options.model_generation = true;
+            options.theory.la.split_rat_eq = split;
+            Environment env(options);
             const std::string answer = run(env, std::string(kDecls) + "(assert " + p.body + ")(check-sat)");
             ASSERT_EQ(answer, std::string(p.answer) + "\n");
             EXPECT_EQ(enumerated(p, split), p.answer);
