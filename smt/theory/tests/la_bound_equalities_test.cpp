@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -295,6 +296,111 @@ TEST_F(LaBoundEqualities, ValuesChosenByBits)
             EXPECT_EQ(got.substr(got.size() - 8), " true))\n") << got;
         }
     }
+}
+
+// Random problems of the same shape: three variables with two or four
+// values each (chosen by one or two bits), a free variable f, linear
+// constraints c0*t0 + c1*t1 + c2*t2 + a*f <= b (or <), and disequalities
+// t_i != k. The reference fixes the bits one assignment at a time: the
+// constraints then bound f alone.
+TEST_F(LaBoundEqualities, RandomValuesAgainstEnumeration)
+{
+    std::mt19937 rng(20261217);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [](long v) { return v < 0 ? "(- " + std::to_string(-v) + ".0)" : std::to_string(v) + ".0"; };
+    int answers[2] = {0, 0};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        // values[i][m]: the value of t_i under the bits m of t_i
+        std::vector<std::vector<long>> values(3);
+        std::string script = "(declare-fun f () Real)";
+        int bits = 0;
+        std::vector<int> first_bit(3);
+        for (int i = 0; i < 3; ++i) {
+            const int nbits = pick(1, 2);
+            first_bit[i] = bits;
+            script += "(declare-fun t" + std::to_string(i) + " () Real)";
+            for (int m = 0; m < (1 << nbits); ++m) {
+                values[i].push_back(pick(-3, 4));
+                std::string guard = "(and true";
+                for (int b = 0; b < nbits; ++b) {
+                    const std::string bit = std::string("b").append(std::to_string(bits + b));
+                    guard += (m >> b) & 1 ? std::string(" ").append(bit) : std::string(" (not ").append(bit).append(")");
+                }
+                script += "(assert (=> " + guard + ") (= t" + std::to_string(i) + " " + real(values[i][m]) + ")))";
+            }
+            bits += nbits;
+        }
+        for (int b = 0; b < bits; ++b) {
+            script = "(declare-fun b" + std::to_string(b) + " () Bool)" + script;
+        }
+        struct Row {
+            long c[3], a, b;
+            bool strict;
+        };
+        std::vector<Row> rows;
+        for (int k = pick(2, 4); k > 0; --k) {
+            Row r{{pick(-2, 2), pick(-2, 2), pick(-2, 2)}, pick(-1, 1), pick(-4, 6), pick(0, 3) == 0};
+            rows.push_back(r);
+            std::string lhs = "(+";
+            for (int i = 0; i < 3; ++i) {
+                lhs += " (* " + real(r.c[i]) + " t" + std::to_string(i) + ")";
+            }
+            lhs += " (* " + real(r.a) + " f))";
+            script += std::string("(assert (") + (r.strict ? "<" : "<=") + " " + lhs + " " + real(r.b) + "))";
+        }
+        const int avoided = pick(0, 2);
+        const long avoided_value = pick(-3, 4);
+        script += "(assert (not (= t" + std::to_string(avoided) + " " + real(avoided_value) + ")))";
+        // the reference
+        bool expected = false;
+        for (int m = 0; m < (1 << bits) && !expected; ++m) {
+            long t[3];
+            for (int i = 0; i < 3; ++i) {
+                const int nbits = values[i].size() == 2 ? 1 : 2;
+                t[i] = values[i][(m >> first_bit[i]) & ((1 << nbits) - 1)];
+            }
+            if (t[avoided] == avoided_value) {
+                continue;
+            }
+            // a*f <= b - c.t (strict or not): an interval of f
+            bool ok = true;
+            Number lo(-1000000L), hi(1000000L);
+            bool lo_strict = false, hi_strict = false;
+            for (const Row &r : rows) {
+                long rest = r.b;
+                for (int i = 0; i < 3; ++i) {
+                    rest -= r.c[i] * t[i];
+                }
+                if (r.a == 0) {
+                    ok = ok && (r.strict ? 0 < rest : 0 <= rest);
+                } else if (r.a > 0) {
+                    const Number v(rest);
+                    if (v < hi || (v.equals(hi) && r.strict)) {
+                        hi = v, hi_strict = r.strict;
+                    }
+                } else {
+                    const Number v(-rest);
+                    if (lo < v || (v.equals(lo) && r.strict)) {
+                        lo = v, lo_strict = r.strict;
+                    }
+                }
+            }
+            expected = ok && (lo < hi || (lo.equals(hi) && !lo_strict && !hi_strict));
+        }
+        for (bool split : {true, false}) {
+            Configuration options;
+            options.model_generation = true;
+            options.theory.la.split_rat_eq = split;
+            Environment env(options);
+            const std::string got = run(env, script + "(check-sat)");
+            ASSERT_EQ(got, expected ? "sat\n" : "unsat\n") << script;
+        }
+        ++answers[expected ? 1 : 0];
+    }
+    // both answers occur among the rounds
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
 }
 
 } // namespace
