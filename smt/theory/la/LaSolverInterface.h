@@ -239,7 +239,7 @@ private:
         int side;
     };
     std::unordered_map<Term *, int> bound_eqs_;
-    // Atoms over one variable, by variable: how many are told and the split
+    // Atoms over one variable, by variable: how many are told and the
     // equalities still without their bound form.
     struct BoundVar {
         int atoms = 0;
