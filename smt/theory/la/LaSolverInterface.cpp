@@ -103,6 +103,9 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
     } else {
         map_polarity(atom, true, nullptr);
     }
+    if (told && c.lhs.size() == 1) {
+        note_bound_atom(atom, c.lhs.entries().front().var, equality);
+    }
     if (!has_alien_) {
         for (const auto &e : c.lhs.entries()) {
             Term *t = mapper_.term_of_var(e.var);
@@ -221,6 +224,10 @@ void LaSolverInterface::retract_atom(Term *atom)
         if (pending_set_.erase(atom) != 0) {
             pending_splits_.erase(std::find(pending_splits_.rbegin(), pending_splits_.rend(), atom).base() - 1);
         }
+        if (bound_eqs_.erase(atom) != 0) {
+            std::erase_if(pending_defs_, [&](const BoundDef &d) { return d.eq == atom; });
+        }
+        forget_bound_atom(atom);
     }
     while (!told_.empty() && !told_.back().live) {
         const ToldAtom last = told_.back();
@@ -249,6 +256,12 @@ void LaSolverInterface::unmap_told(const ToldAtom &told)
         split_source_.erase(source);
         if (split_atoms_.contains(eq) && split_given_.erase(eq) != 0) {
             queue_split(eq);
+        }
+        auto bound = bound_eqs_.find(eq);
+        if (bound != bound_eqs_.end()) {
+            // x = k no longer has this bound to stand for it
+            bound->second &= ~(atom->get_arg(0) == eq->get_arg(0) ? UPPER_DEF : LOWER_DEF);
+            queue_bound_defs(eq);
         }
     }
     if (told.eq_key != 0) {
@@ -356,6 +369,78 @@ void LaSolverInterface::queue_split(Term *eq)
     }
 }
 
+void LaSolverInterface::note_bound_atom(Term *atom, int var, bool equality)
+{
+    if (!bound_atom_var_.emplace(atom, var).second) {
+        return;
+    }
+    BoundVar &b = bound_vars_[var];
+    ++b.atoms;
+    if (equality && !proofs_) {
+        b.waiting.push_back(atom);
+    }
+    if (b.atoms < 2) {
+        return;
+    }
+    // A second atom bounds x: from now on the bounds of x = k are worth
+    // atoms of their own, and the split (where the negation is left to it)
+    // comes with them.
+    for (Term *eq : b.waiting) {
+        bound_eqs_.emplace(eq, 0);
+        queue_bound_defs(eq);
+        if (split_atoms_.contains(eq) && !pure_positive(eq)) {
+            queue_split(eq);
+        }
+    }
+    b.waiting.clear();
+}
+
+void LaSolverInterface::forget_bound_atom(Term *atom)
+{
+    auto it = bound_atom_var_.find(atom);
+    if (it == bound_atom_var_.end()) {
+        return;
+    }
+    auto b = bound_vars_.find(it->second);
+    bound_atom_var_.erase(it);
+    if (b == bound_vars_.end()) {
+        return;
+    }
+    std::erase(b->second.waiting, atom);
+    if (--b->second.atoms == 0) {
+        bound_vars_.erase(b);
+    }
+}
+
+void LaSolverInterface::queue_bound_defs(Term *eq)
+{
+    auto it = bound_eqs_.find(eq);
+    if (it == bound_eqs_.end()) {
+        return;
+    }
+    // the upper bound's clause comes out first
+    for (int side : {LOWER_DEF, UPPER_DEF}) {
+        const bool waiting = std::any_of(pending_defs_.begin(), pending_defs_.end(),
+                                         [&](const BoundDef &d) { return d.eq == eq && d.side == side; });
+        if (!(it->second & side) && !waiting) {
+            pending_defs_.push_back({eq, side});
+        }
+    }
+}
+
+Term *LaSolverInterface::split_inequality(Term *eq, bool upper)
+{
+    TermManager &tm = *term_manager;
+    // the inequalities exactly as written, whatever the simplifier would
+    // make of them
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *l = upper ? tm.make_leq(eq->get_arg(0), eq->get_arg(1)) : tm.make_leq(eq->get_arg(1), eq->get_arg(0));
+    tm.set_hook_enabled(hook);
+    split_source_[l] = eq;
+    return l;
+}
+
 bool LaSolverInterface::pure_positive(Term *eq) const
 {
     return (config_->pure_equality_filtering || (config_->owner && config_->owner->pure_literal_filtering)) && polarity_checker &&
@@ -365,7 +450,7 @@ bool LaSolverInterface::pure_positive(Term *eq) const
 bool LaSolverInterface::has_pending()
 {
     return last_check_ && !in_conflict_ &&
-           (!branch_lemma_.empty() || !unit_lemmas_.empty() || !pending_splits_.empty());
+           (!branch_lemma_.empty() || !unit_lemmas_.empty() || !pending_defs_.empty() || !pending_splits_.empty());
 }
 
 LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
@@ -402,6 +487,22 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         keep_unit_lemma_proof(l);
         return d;
     }
+    if (!pending_defs_.empty()) {
+        // x = k implies the bound x <= k (or k <= x)
+        const BoundDef def = pending_defs_.back();
+        pending_defs_.pop_back();
+        bound_eqs_[def.eq] |= def.side;
+        Term *bound = split_inequality(def.eq, def.side == UPPER_DEF);
+        out = {make_theory_lit(def.eq, true), make_theory_lit(bound, false)};
+        LemmaDescriptor d;
+        d.handle = static_cast<std::int32_t>(lemma_terms_.size());
+        d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
+        d.related_term = def.eq;
+        lemma_terms_.push_back(def.eq);
+        lemma_sides_.resize(lemma_terms_.size(), 0);
+        lemma_sides_.back() = static_cast<unsigned char>(def.side);
+        return d;
+    }
     if (pending_splits_.empty()) {
         throw error("no pending LA lemma");
     }
@@ -411,15 +512,8 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     split_given_.insert(e);
     ++num_splits_;
     TermManager &tm = *term_manager;
-    // the two inequalities exactly as written, whatever the simplifier
-    // would make of them
-    const bool hook = tm.get_hook_enabled();
-    tm.set_hook_enabled(false);
-    Term *l1 = tm.make_leq(e->get_arg(0), e->get_arg(1));
-    Term *l2 = tm.make_leq(e->get_arg(1), e->get_arg(0));
-    tm.set_hook_enabled(hook);
-    split_source_[l1] = e;
-    split_source_[l2] = e;
+    Term *l1 = split_inequality(e, true);
+    Term *l2 = split_inequality(e, false);
     out = {make_theory_lit(e, false), make_theory_lit(l1, true), make_theory_lit(l2, true)};
     if (logger->verbosity >= 4) {
         log_line(4, "LA") << "split: ";
@@ -438,6 +532,15 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 void LaSolverInterface::retract_lemma(std::int32_t handle)
 {
     Term *e = lemma_terms_.at(static_cast<std::size_t>(handle));
+    const std::size_t h = static_cast<std::size_t>(handle);
+    if (h < lemma_sides_.size() && lemma_sides_[h] != 0) {
+        auto it = bound_eqs_.find(e);
+        if (it != bound_eqs_.end()) {
+            it->second &= ~static_cast<int>(lemma_sides_[h]);
+            queue_bound_defs(e);
+        }
+        return;
+    }
     split_given_.erase(e);
     if (split_atoms_.contains(e)) {
         queue_split(e);
@@ -504,6 +607,14 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
             if (!pure_positive(atom)) {
                 disequalities_.push_back(atom);
             }
+            return true;
+        }
+    }
+    if (!theory_lit_negated(lit)) {
+        auto bound = bound_eqs_.find(atom);
+        if (bound != bound_eqs_.end() && bound->second == (LOWER_DEF | UPPER_DEF)) {
+            // the engine holds x = k -> x <= k and x = k -> k <= x: the two
+            // bounds reach the simplex and explain what x = k would
             return true;
         }
     }
@@ -725,15 +836,18 @@ bool LaSolverInterface::check_once(bool partial)
     } else if (has_integers_) {
         ok = integer_check();
     }
+    // a model that an assumed disequality still waits to be split for is
+    // no answer yet
+    bool waiting = false;
     if (ok) {
-        split_violated_disequalities();
+        waiting = split_violated_disequalities();
     }
     for (; temporary != 0; --temporary) {
         simplex_.pop_constraint();
     }
     // products of variables are variables of their own to the simplex: a
     // model that does not multiply out is no answer
-    if (ok && pending_splits_.empty() && branch_lemma_.empty() && !mapper_.nonlinear_vars().empty() &&
+    if (ok && !waiting && branch_lemma_.empty() && !mapper_.nonlinear_vars().empty() &&
         !eval_nonlinear()) {
         throw error("sat, but with non-linear terms");
     }
@@ -866,15 +980,18 @@ bool LaSolverInterface::split_violated_disequalities()
     bool any = false;
     for (Term *eq : disequalities_) {
         // a lemma handed out stays with the engine until it gives it back
-        if (pending_set_.contains(eq) || split_given_.contains(eq)) {
+        if (split_given_.contains(eq)) {
             continue;
         }
         auto s = split_atoms_.find(eq);
-        if (s != split_atoms_.end() && !model_differs(s->second.lhs, s->second.rhs)) {
+        if (s == split_atoms_.end() || model_differs(s->second.lhs, s->second.rhs)) {
+            continue;
+        }
+        if (!pending_set_.contains(eq)) {
             queue_split(eq);
             ++num_lazy_splits_;
-            any = true;
         }
+        any = true;
     }
     return any;
 }

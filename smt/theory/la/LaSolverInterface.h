@@ -16,7 +16,10 @@
 //
 // The negation of an equality a = b is no constraint: a complete check whose
 // model gives a and b one value asks for the lemma a = b or not a <= b or not
-// b <= a, and a disequality the model already respects costs nothing.
+// b <= a, and a disequality the model already respects costs nothing. An
+// equality x = k over a variable that other atoms bound too is handed to the
+// search with x <= k and k <= x at once (x = k implies each, the split gives
+// the converse), and the simplex sees the two bounds in its place.
 // Interface equalities that another theory derives become constraints of
 // their own, explained by that theory. With theory.la.detect_euf_fragment the
 // solver sleeps while every atom is an equality between terms it already
@@ -121,6 +124,15 @@ private:
     IndexState tell_index(int index, la::Constraint &c);
     // Puts an equality on the list of splits still to hand out (once).
     void queue_split(Term *eq);
+    // Puts the lemmas x = k -> x <= k and x = k -> k <= x of a bound
+    // equality that the engine does not hold on the list to hand out.
+    void queue_bound_defs(Term *eq);
+    // Counts an atom over the one variable var; the equalities x = k among
+    // them get their bound form once var has two such atoms.
+    void note_bound_atom(Term *atom, int var, bool equality);
+    void forget_bound_atom(Term *atom);
+    // The inequality a <= b (upper) or b <= a of the equality a = b.
+    Term *split_inequality(Term *eq, bool upper);
     // Whether the equality occurs only positively and its negation may be
     // ignored.
     bool pure_positive(Term *eq) const;
@@ -157,7 +169,8 @@ private:
     // form (a disequality, or a variable without a term).
     bool make_branch_lemma();
     // Queues the split of every assumed disequality that the current model
-    // violates; true when one was queued.
+    // violates; true when the model violates one whose split the engine does
+    // not hold yet.
     bool split_violated_disequalities();
     // Whether every product of variables has the product of its factors'
     // values in the model.
@@ -215,6 +228,27 @@ private:
     std::unordered_set<Term *> pending_set_;
     std::unordered_set<Term *> split_given_; // splits the engine holds
     std::vector<Term *> lemma_terms_; // by lemma handle
+    // Bound equalities x = k (one variable, which another atom bounds too):
+    // the engine gets x = k -> x <= k and x = k -> k <= x besides the split,
+    // and the simplex sees the two bounds instead of the equality, so that
+    // conflicts name bounds (which other values of x share) rather than the
+    // one value. The word tells which of the two lemmas the engine holds.
+    enum : int { UPPER_DEF = 1, LOWER_DEF = 2 };
+    struct BoundDef {
+        Term *eq;
+        int side;
+    };
+    std::unordered_map<Term *, int> bound_eqs_;
+    // Atoms over one variable, by variable: how many are told and the
+    // equalities still without their bound form.
+    struct BoundVar {
+        int atoms = 0;
+        std::vector<Term *> waiting;
+    };
+    std::unordered_map<int, BoundVar> bound_vars_;
+    std::unordered_map<Term *, int> bound_atom_var_;
+    std::vector<BoundDef> pending_defs_;
+    std::vector<unsigned char> lemma_sides_; // by lemma handle: 0 or the side
     bool last_check_ = true;
     long num_splits_ = 0;
     long num_checks_ = 0;
