@@ -389,16 +389,19 @@ size_t Manager::arm_growth_stop(size_t allowance) {
 }
 
 // After a dropped attempt (the operation's scope has ended): reorders, which
-// frees the attempt's nodes, and returns the allowance of the next attempt.
-// A reordering that hardly shrank the diagrams held is not tried again
-// within the same operation.
+// frees the attempt's nodes, and returns the allowance of the next attempt:
+// twice what the dropped one made, or four times when the reordering hardly
+// shrank the diagrams held (the next reordering is then unlikely to help
+// sooner).  The allowances grow geometrically, so the work thrown away
+// stays below what the last attempt makes, and an attempt that grows far
+// past what it was allowed is still stopped instead of filling memory.
 size_t Manager::after_growth_stop(size_t keys_at_start) {
   size_t made = keys_ - keys_at_start;
   ++stats_.restarts;
   size_t before = live_count();  // the attempt's nodes are all dead
   reduce_heap(method_, 1);
-  if (static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before)) return kNoStop / 2;
-  return 2 * made;
+  const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);
+  return (little_gain ? 4 : 2) * std::max(made, kMinGrowthStop);
 }
 
 void Manager::safe_point() {

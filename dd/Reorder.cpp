@@ -156,11 +156,14 @@ class Reorderer {
   }
 
   // A table that held many more nodes than it does now (a variable that
-  // passed through a bad position) is rebuilt smaller, so that the scans
-  // of the later swaps do not walk mostly empty buckets.
+  // passed through a bad position, or nodes since collected) is rebuilt
+  // smaller once it has four buckets per node or more: a swap walks every
+  // bucket of the upper level, and with tables left at their largest size
+  // that walk, not the nodes, is most of the cost of reordering a store of
+  // a few thousand nodes over a hundred or more variables.
   void shrink_if_sparse(Manager::SubTable& t) {
     size_t want = std::bit_ceil(std::max<size_t>(2 * t.keys, m_.config_.unique_slots));
-    if (t.buckets.size() <= 8 * want) return;
+    if (t.buckets.size() <= 2 * want) return;
     std::vector<Ref, detail::HugeAllocator<Ref>> old(want, nullptr);
     old.swap(t.buckets);
     t.shift = 64 - static_cast<unsigned>(std::countr_zero(want));
