@@ -32,6 +32,14 @@ constexpr size_t kMinDeadForGc = 100000;
 constexpr uint64_t kMissesPerSlotToGrow = 4;
 // Fewest new nodes an operation may make before it can be stopped to reorder.
 constexpr size_t kMinGrowthStop = 4096;
+// An automatic reordering waits until the operations have made, since the
+// last one, at least this share of the nodes that one scanned and moved.
+// Sifting a hundred or more variables scans and moves the nodes of the
+// store hundreds of times over, so without this a store that passes its
+// threshold again soon after each reordering spends nearly all its time
+// sifting; waiting for far more than this leaves operations running too
+// long in orders that make them large.
+constexpr double kReorderWorkShare = 0.02;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -375,30 +383,42 @@ Manager::Scope::Scope(Manager& m) : m_(m) {
 }
 
 // Sets the node count at which the restartable operation beginning now is
-// stopped: once the store has passed the reordering threshold and the
+// stopped: once the store has passed the reordering threshold, the
 // operation has made twice as many nodes as the store held (smaller steps
-// wait for the next safe point), or after the given allowance of new nodes
-// when that is more.  Returns the node count at the start.
+// wait for the next safe point) and the operations since the last
+// reordering have made their share of its work, or after the given
+// allowance of new nodes when that is more.  Returns the node count at the
+// start.
 size_t Manager::arm_growth_stop(size_t allowance) {
   if (autodyn_ && no_reorder_ == 0 && method_ != ReorderMethod::None) {
     size_t measure = params_.count_dead ? keys_ : live_count();
     size_t room = next_reorder_ > measure ? next_reorder_ - measure : 0;
-    stop_at_keys_ = keys_ + std::max({room, 2 * measure, allowance, kMinGrowthStop});
+    size_t owed = static_cast<size_t>(kReorderWorkShare * static_cast<double>(reorder_work_));
+    size_t made = made_since_reorder();
+    size_t unpaid = owed > made ? owed - made : 0;
+    stop_at_keys_ = keys_ + std::max({room, 2 * measure, allowance, kMinGrowthStop, unpaid});
   }
   return keys_;
 }
 
+// Nodes made since the last reordering ended: the store's growth plus what
+// collections freed meanwhile (a collection moves nodes from one to the other).
+size_t Manager::made_since_reorder() const { return keys_ + stats_.nodes_freed - made_mark_; }
+
 // After a dropped attempt (the operation's scope has ended): reorders, which
-// frees the attempt's nodes, and returns the allowance of the next attempt.
-// A reordering that hardly shrank the diagrams held is not tried again
-// within the same operation.
+// frees the attempt's nodes, and returns the allowance of the next attempt:
+// twice what the dropped one made, or four times when the reordering hardly
+// shrank the diagrams held (the next reordering is then unlikely to help
+// sooner).  The allowances grow geometrically, so the work thrown away
+// stays below what the last attempt makes, and an attempt that grows far
+// past what it was allowed is still stopped instead of filling memory.
 size_t Manager::after_growth_stop(size_t keys_at_start) {
   size_t made = keys_ - keys_at_start;
   ++stats_.restarts;
   size_t before = live_count();  // the attempt's nodes are all dead
   reduce_heap(method_, 1);
-  if (static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before)) return kNoStop / 2;
-  return 2 * made;
+  const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);
+  return (little_gain ? 4 : 2) * std::max(made, kMinGrowthStop);
 }
 
 void Manager::safe_point() {
@@ -406,7 +426,9 @@ void Manager::safe_point() {
   if (live > stats_.peak_live) stats_.peak_live = live;
   if (autodyn_ && no_reorder_ == 0) {
     size_t measure = params_.count_dead ? keys_ : live;
-    if (measure >= next_reorder_) reduce_heap(method_, 1);
+    if (measure >= next_reorder_ &&
+        static_cast<double>(made_since_reorder()) >= kReorderWorkShare * static_cast<double>(reorder_work_))
+      reduce_heap(method_, 1);
   }
   if (params_.gc_enabled && dead_ > std::max(kMinDeadForGc, live_count())) collect_garbage();
   // Grow the computed table while it pays off.

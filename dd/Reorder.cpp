@@ -36,6 +36,8 @@ class Reorderer {
   };
 
   size_t measure() const { return m_.live_count(); }
+  // Nodes scanned and moved by the swaps so far.
+  size_t work() const { return work_; }
   bool out_of_swaps() const { return swaps_ >= static_cast<uint64_t>(m_.params_.sift_max_swap); }
 
   // Swaps the variables at levels x and x + 1.  The two tables trade
@@ -63,6 +65,7 @@ class Reorderer {
       return;
     }
     shrink_if_sparse(ta);
+    work_ += ta.keys;
     // Take out the affected nodes of a with the four cofactors of each,
     // read while the node and its children are at hand, and free the dead.
     moves_.clear();
@@ -118,6 +121,7 @@ class Reorderer {
     m.perm_[b] = x;
     m.invperm_[x] = static_cast<int>(b);
     m.invperm_[x + 1] = static_cast<int>(a);
+    work_ += moves_.size();
     Manager::SubTable& nb = m.subtables_[x];
     // The nodes are far apart in memory: the ones a few moves ahead are
     // asked for early, so that their loads overlap.
@@ -156,11 +160,14 @@ class Reorderer {
   }
 
   // A table that held many more nodes than it does now (a variable that
-  // passed through a bad position) is rebuilt smaller, so that the scans
-  // of the later swaps do not walk mostly empty buckets.
+  // passed through a bad position, or nodes since collected) is rebuilt
+  // smaller once it has four buckets per node or more: a swap walks every
+  // bucket of the upper level, and with tables left at their largest size
+  // that walk, not the nodes, is most of the cost of reordering a store of
+  // a few thousand nodes over a hundred or more variables.
   void shrink_if_sparse(Manager::SubTable& t) {
     size_t want = std::bit_ceil(std::max<size_t>(2 * t.keys, m_.config_.unique_slots));
-    if (t.buckets.size() <= 8 * want) return;
+    if (t.buckets.size() <= 2 * want) return;
     std::vector<Ref, detail::HugeAllocator<Ref>> old(want, nullptr);
     old.swap(t.buckets);
     t.shift = 64 - static_cast<unsigned>(std::countr_zero(want));
@@ -532,6 +539,7 @@ class Reorderer {
  private:
   Manager& m_;
   uint64_t swaps_ = 0;
+  size_t work_ = 0;
   // A node of the upper level to rewrite, its children and their cofactors.
   struct Move {
     Node* f;
@@ -626,6 +634,8 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   --depth_;
   sweep_dead_nodes();
   ++reorderings_;
+  reorder_work_ = r.work();
+  made_mark_ = keys_ + stats_.nodes_freed;
   // The next reordering waits for the store to double, or to grow four
   // times over when this one found little to gain.
   const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);

@@ -472,6 +472,12 @@ class Manager {
   ReorderMethod method_ = ReorderMethod::Sift;
   int reorderings_ = 0;
   size_t next_reorder_ = 4004;
+  // The nodes the last reordering scanned and moved, and the count of nodes
+  // ever made when it ended: an automatic reordering waits until the
+  // operations have made a share of that work in new nodes.
+  size_t reorder_work_ = 0;
+  size_t made_mark_ = 0;
+  size_t made_since_reorder() const;
   size_t next_gc_ = 0;
   VarGroup root_group_;
   Parameters params_;

@@ -19,7 +19,7 @@ enum Tag : uintptr_t {
 
 // A reordering that leaves more than this share of the live nodes gained
 // little: the next one waits longer, and an operation stopped to reorder
-// is not stopped again.
+// is allowed more before it is stopped again.
 inline constexpr double kLittleGain = 0.9;
 
 // The two cofactors of f with respect to the variable at level top: the

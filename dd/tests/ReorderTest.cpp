@@ -359,3 +359,47 @@ TEST(ReorderInsideOperations, AnOperationThatGrowsTheStoreIsReorderedAndRunAgain
 }
 
 }  // namespace
+
+namespace {
+
+// An automatic reordering waits until the operations since the last one
+// have made a share of the nodes that one scanned and moved: right after
+// sifting a large store, a store past its threshold is not reordered for
+// an operation that makes one node, and is once the operations have made
+// thousands.  Every diagram keeps its function throughout.
+TEST(ReorderAmortised, AnAutomaticReorderingWaitsUntilTheOperationsPayForTheLastOne) {
+  constexpr int kPairs = 12;
+  dd::Manager m;
+  dd::Ref last = m.ithvar(4 * kPairs - 1);
+  m.deref(last);
+  dd::Ref f = pair_sum(m, 0, kPairs, 0, kPairs);
+  ASSERT_GT(m.dag_size(f), 1 << kPairs);
+  m.autodyn_enable(dd::ReorderMethod::Sift);
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+  const int after_forced = m.reorderings();
+  m.set_next_reordering(1);
+  dd::Ref small = m.bdd_and(m.projection(0), m.projection(kPairs));
+  EXPECT_EQ(m.reorderings(), after_forced) << "one new node does not pay for a reordering";
+  dd::Ref g = pair_sum(m, 2 * kPairs, kPairs, 0, kPairs);
+  EXPECT_GT(m.reorderings(), after_forced) << "thousands of new nodes do";
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  std::mt19937 rng(3);
+  for (int k = 0; k < 300; ++k) {
+    std::vector<bool> a(4 * kPairs);
+    for (auto&& v : a) v = rng() & 1u;
+    bool want_f = false, want_g = false;
+    for (int i = 0; i < kPairs; ++i) {
+      want_f = want_f || (a[i] && a[i + kPairs]);
+      want_g = want_g || (a[2 * kPairs + i] && a[3 * kPairs + i]);
+    }
+    ASSERT_EQ(eval_wide(f, a), want_f);
+    ASSERT_EQ(eval_wide(g, a), want_g);
+    ASSERT_EQ(eval_wide(small, a), a[0] && a[kPairs]);
+  }
+  for (dd::Ref r : {f, g, small}) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
+}  // namespace
