@@ -345,26 +345,99 @@ void Solver::explain_conflict(int x, const BoundValue &value)
         conflict_proof_ = nullptr;
     }
     const bool lower_case = BoundValue::compare(value, top(x).lower) < 0;
-    const int c0 = lower_case ? lower_constraint(x) : upper_constraint(x);
-    conflict_.push_back(c0);
-    if (proofs_enabled_) {
-        conflict_proof_ = hyp_proof(c0, lower_case);
-    }
+    // The blocking bound of every row variable: in the lower case a < 0
+    // blocks at y's lower bound, a > 0 at its upper; x's own violated bound
+    // comes first.
+    blocking_.clear();
+    blocking_.push_back(BlockingBound{x, lower_case, Number(1L), 0});
+    BoundValue reach; // the value the row reaches with every y at its bound
+    bool finite = true;
     for (const auto &e : tableau_.row(x)->entries()) {
         if (e.var == x || e.coeff.is_zero()) {
             continue;
         }
-        const bool neg = e.coeff.sign() < 0;
-        // Lower case: a < 0 blocks at y's lower bound, a > 0 at its upper.
-        const bool use_lower = lower_case ? neg : !neg;
-        const int c = use_lower ? lower_constraint(e.var) : upper_constraint(e.var);
-        conflict_.push_back(c);
-        if (proofs_enabled_) {
-            Number *m = new Number(e.coeff);
-            if (neg) {
+        const bool use_lower = lower_case == (e.coeff.sign() < 0);
+        const BoundValue &b = use_lower ? top(e.var).lower : top(e.var).upper;
+        finite = finite && !b.is_infinite();
+        if (finite) {
+            reach.add_scaled(b, e.coeff);
+        }
+        blocking_.push_back(BlockingBound{e.var, use_lower, e.coeff, 0});
+    }
+    // The row misses x's bound by `slack`: bounds asserted earlier and
+    // weaker than the current ones do as well while the sum of what they
+    // give away stays below it.
+    if (finite) {
+        BoundValue slack = lower_case ? BoundValue::difference(top(x).lower, reach)
+                                      : BoundValue::difference(reach, top(x).upper);
+        weaken_bounds(slack, true);
+    } else {
+        for (BlockingBound &b : blocking_) {
+            b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
+        }
+    }
+    for (const BlockingBound &b : blocking_) {
+        conflict_.push_back(b.index);
+    }
+    if (proofs_enabled_) {
+        conflict_proof_ = hyp_proof(blocking_[0].index, lower_case);
+        for (std::size_t i = 1; i < blocking_.size(); ++i) {
+            const BlockingBound &b = blocking_[i];
+            Number *m = new Number(b.coeff);
+            if (b.coeff.sign() < 0) {
                 *m *= Number(-1L);
             }
-            conflict_proof_ = new LaComb(nullptr, conflict_proof_, m, hyp_proof(c, use_lower));
+            conflict_proof_ = new LaComb(nullptr, conflict_proof_, m, hyp_proof(b.index, b.lower));
+        }
+    }
+}
+
+// Chooses the constraint of each entry of blocking_: the oldest bound of its
+// variable on its side whose distance from the current bound, times the
+// entry's coefficient, the slack still pays for (strictly, or not). The
+// newest bounds are weakened first: they are the ones a conflict or an
+// implication should rather not name.
+void Solver::weaken_bounds(BoundValue slack, bool strict)
+{
+    order_.clear();
+    for (std::size_t i = 0; i < blocking_.size(); ++i) {
+        const BlockingBound &b = blocking_[i];
+        const BoundRecord &r = top(b.var);
+        order_.emplace_back(b.lower ? r.lower_height : r.upper_height, static_cast<int>(i));
+    }
+    std::sort(order_.begin(), order_.end(), std::greater<>());
+    for (const auto &[height, i] : order_) {
+        BlockingBound &b = blocking_[static_cast<std::size_t>(i)];
+        const std::vector<BoundRecord> &stack = var_bounds_[b.var];
+        const BoundValue &cur = b.lower ? stack.back().lower : stack.back().upper;
+        const int side = b.lower ? 0 : 1;
+        b.index = -1;
+        if (BoundValue::compare(slack, BoundValue::ZERO) > 0 || !strict) {
+            for (const BoundRecord &r : stack) {
+                if (r.index == -1 || r.is_upper != side) {
+                    continue;
+                }
+                const BoundValue &old = b.lower ? r.lower : r.upper;
+                if (BoundValue::compare(old, cur) == 0) {
+                    b.index = r.index;
+                    break;
+                }
+                BoundValue loss = BoundValue::scaled(b.lower ? BoundValue::difference(cur, old)
+                                                             : BoundValue::difference(old, cur),
+                                                     b.coeff);
+                if (b.coeff.sign() < 0) {
+                    loss = BoundValue::scaled(loss, Number(-1L));
+                }
+                const int c = BoundValue::compare(loss, slack);
+                if (strict ? c < 0 : c <= 0) {
+                    slack = BoundValue::difference(slack, loss);
+                    b.index = r.index;
+                    break;
+                }
+            }
+        }
+        if (b.index == -1) {
+            b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
         }
     }
 }

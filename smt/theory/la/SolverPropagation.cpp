@@ -204,9 +204,9 @@ bool Solver::try_range_implications(int x)
             break;
         case DISEQ:
             provable = false;
-            if (BoundValue::compare(L, b) > 0 && BoundValue::compare(L, xb.lower) <= 0) {
+            if (BoundValue::compare(L, b) > 0) {
                 side = LOWER;
-            } else if (BoundValue::compare(U, b) < 0 && BoundValue::compare(U, xb.upper) >= 0) {
+            } else if (BoundValue::compare(U, b) < 0) {
                 side = UPPER;
             }
             break;
@@ -228,7 +228,24 @@ bool Solver::try_range_implications(int x)
         }
         std::vector<int> premises;
         LaProof *p = nullptr;
-        explain(side, premises, proofs_enabled_ ? &p : nullptr);
+        if (!proofs_enabled_ && side != EQUAL) {
+            // x >= L > b or x <= U < b for a disequality, x >= L >= b or
+            // x <= U <= b otherwise: what L or U exceeds b by pays for
+            // older bounds.
+            blocking_.clear();
+            for (const auto &e : row.entries()) {
+                if (e.var != x && !e.coeff.is_zero()) {
+                    blocking_.push_back(BlockingBound{e.var, (side == LOWER) == (e.coeff.sign() > 0), e.coeff, 0});
+                }
+            }
+            weaken_bounds(side == LOWER ? BoundValue::difference(L, b) : BoundValue::difference(b, U),
+                          rec.kind() == DISEQ);
+            for (const BlockingBound &bb : blocking_) {
+                premises.push_back(bb.index);
+            }
+        } else {
+            explain(side, premises, proofs_enabled_ ? &p : nullptr);
+        }
         add_implied(t, std::move(premises), p);
     }
     return true;
@@ -247,18 +264,31 @@ bool Solver::has_candidates(int var) const
 
 // The bound of one side of every term a*v of the row but y's: the upper
 // bound of v for a > 0 on the largest side, its lower bound for a < 0; the
-// mirror image on the smallest side.
-void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises)
+// mirror image on the smallest side. With a slack (how far y's derived bound
+// goes beyond the one needed, strictly or not) older and weaker bounds of
+// the other variables take the place of their current ones where it pays.
+void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises,
+                              const BoundValue *slack, bool strict)
 {
     premises.clear();
+    blocking_.clear();
+    const Number &ay = row.coeff(y);
     for (const auto &e : row.entries()) {
         if (e.var == y || e.coeff.is_zero()) {
             continue;
         }
-        // One bound per variable, and a constraint bounds one variable: no
-        // premise comes twice.
         const bool upper = (e.coeff.sign() > 0) == largest;
-        premises.push_back(upper ? upper_constraint(e.var) : lower_constraint(e.var));
+        Number k = e.coeff;
+        k /= ay;
+        blocking_.push_back(BlockingBound{e.var, !upper, std::move(k), 0});
+    }
+    if (slack) {
+        weaken_bounds(*slack, strict);
+    }
+    // One bound per variable, and a constraint bounds one variable: no
+    // premise comes twice.
+    for (BlockingBound &b : blocking_) {
+        premises.push_back(slack ? b.index : b.lower ? lower_constraint(b.var) : upper_constraint(b.var));
     }
 }
 
@@ -379,7 +409,11 @@ void Solver::propagate_row_bounds(int x)
                     }
                 }
             } else {
-                explain_row_rest(row, y, (by == 1) == lo_from_max, premises);
+                // by y's lower bound lo >= b (lo > b for a disequality), or by
+                // its upper bound hi <= b (hi < b)
+                const BoundValue slack = by == 1 ? BoundValue::difference(lo, rec.bound)
+                                                 : BoundValue::difference(rec.bound, hi);
+                explain_row_rest(row, y, (by == 1) == lo_from_max, premises, &slack, rec.kind() == DISEQ);
             }
             if (debug_level_ > 0) {
                 std::fprintf(stderr, "LA - propagate_row_bounds: %d on %d by row %d\n", t, y, x);
