@@ -1,9 +1,11 @@
 // The simplex search (see Solver.h): repair violated basic variables by
 // pivoting, greedy choices (shortest row, fewest column occurrences) for the
-// first T selections of a check and Bland's rule afterwards, which makes the
+// first selections of a check (at most T, and only until a variable has left
+// the basis kRepeatLimit times) and Bland's rule afterwards, which makes the
 // loop finite. A row whose violated basic variable cannot move is a conflict:
 // the violated bound plus the bound of every row variable that blocks it
-// (a Farkas combination with the row's coefficients as multipliers).
+// (a Farkas combination with the row's coefficients as multipliers), each
+// bound the oldest one of its variable that the row's margin allows.
 #include "smt/theory/la/Solver.h"
 
 #include <algorithm>
@@ -83,7 +85,8 @@ bool Solver::do_check()
     if (!initialized_) {
         setup();
     }
-    // The greedy choices can cycle: once a variable leaves the basis for
+    // The greedy choices can cycle, and where rows share many variables
+    // their repairs undo one another: once a variable leaves the basis for
     // the kRepeatLimit-th time in this check, Bland's rule takes over.
     const int bland_n = threshold();
     bool bland = false;
