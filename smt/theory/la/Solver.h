@@ -270,6 +270,8 @@ private:
     void explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises,
                           const BoundValue *slack = nullptr, bool strict = false);
     void weaken_bounds(BoundValue slack, bool strict);
+    // True when var has an older bound on that side than its current one.
+    bool has_older_bound(int var, bool lower) const;
 
     std::vector<std::vector<BoundRecord>> var_bounds_;
     std::vector<BoundValue> saved_beta_;
@@ -290,11 +292,8 @@ private:
     TerminationTest *termination_test_ = nullptr;
     std::vector<int> satisfied_scratch_;
     // How often each variable left the basis in the current check (only the
-    // variables of left_basis_ are non-zero). With 1, the greedy choices
-    // make the first pivot of a check and Bland's rule the rest: on MIP
-    // relaxations (long cost rows over every variable) that does several
-    // times fewer pivots per check than letting the greedy choices go on.
-    static constexpr int kRepeatLimit = 1;
+    // variables of left_basis_ are non-zero).
+    static constexpr int kRepeatLimit = 4;
     std::vector<int> leave_count_;
     std::vector<int> left_basis_;
     std::vector<int> temp_bound_vars_;

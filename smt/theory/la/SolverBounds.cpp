@@ -371,11 +371,13 @@ struct SolverAccess {
         s.var_bounds_[var].push_back(
             upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
                   : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height});
+        bool moved = false;
         if (upper ? s.above_upper(var) : s.below_lower(var)) {
             if (s.tableau_.is_basic(var)) {
                 s.mark_violated(var);
             } else {
                 s.update(var, b);
+                moved = true;
             }
         }
         if (!no_trail) {
@@ -383,16 +385,10 @@ struct SolverAccess {
         }
         if (s.deduction_level_ > 0) {
             s.try_trivial_implications(index, var, !upper);
-            // A tighter bound can decide constraints on the other
-            // variables of the rows it occurs in.
-            if (s.deduction_level_ > 1) {
-                if (s.tableau_.is_basic(var)) {
-                    s.touch(var);
-                } else {
-                    for (int w : s.tableau_.column(var).occurrences) {
-                        if (!(w & 1)) {
-                            s.touch(w >> 1);
-                        }
+            if (moved && s.deduction_level_ > 1) {
+                for (int w : s.tableau_.column(var).occurrences) {
+                    if (!(w & 1)) {
+                        s.touch(w >> 1);
                     }
                 }
             }

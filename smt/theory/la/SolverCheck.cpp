@@ -1,11 +1,9 @@
 // The simplex search (see Solver.h): repair violated basic variables by
 // pivoting, greedy choices (shortest row, fewest column occurrences) for the
-// first selections of a check (at most T, and only until a variable has left
-// the basis kRepeatLimit times) and Bland's rule afterwards, which makes the
+// first T selections of a check and Bland's rule afterwards, which makes the
 // loop finite. A row whose violated basic variable cannot move is a conflict:
 // the violated bound plus the bound of every row variable that blocks it
-// (a Farkas combination with the row's coefficients as multipliers), each
-// bound the oldest one of its variable that the row's margin allows.
+// (a Farkas combination with the row's coefficients as multipliers).
 #include "smt/theory/la/Solver.h"
 
 #include <algorithm>
@@ -85,8 +83,7 @@ bool Solver::do_check()
     if (!initialized_) {
         setup();
     }
-    // The greedy choices can cycle, and where rows share many variables
-    // their repairs undo one another: once a variable leaves the basis for
+    // The greedy choices can cycle: once a variable leaves the basis for
     // the kRepeatLimit-th time in this check, Bland's rule takes over.
     const int bland_n = threshold();
     bool bland = false;
@@ -348,49 +345,26 @@ void Solver::explain_conflict(int x, const BoundValue &value)
         conflict_proof_ = nullptr;
     }
     const bool lower_case = BoundValue::compare(value, top(x).lower) < 0;
-    // The blocking bound of every row variable: in the lower case a < 0
-    // blocks at y's lower bound, a > 0 at its upper; x's own violated bound
-    // comes first.
-    blocking_.clear();
-    blocking_.push_back(BlockingBound{x, lower_case, Number(1L), 0});
-    BoundValue reach; // the value the row reaches with every y at its bound
-    bool finite = true;
+    const int c0 = lower_case ? lower_constraint(x) : upper_constraint(x);
+    conflict_.push_back(c0);
+    if (proofs_enabled_) {
+        conflict_proof_ = hyp_proof(c0, lower_case);
+    }
     for (const auto &e : tableau_.row(x)->entries()) {
         if (e.var == x || e.coeff.is_zero()) {
             continue;
         }
-        const bool use_lower = lower_case == (e.coeff.sign() < 0);
-        const BoundValue &b = use_lower ? top(e.var).lower : top(e.var).upper;
-        finite = finite && !b.is_infinite();
-        if (finite) {
-            reach.add_scaled(b, e.coeff);
-        }
-        blocking_.push_back(BlockingBound{e.var, use_lower, e.coeff, 0});
-    }
-    // The row misses x's bound by `slack`: bounds asserted earlier and
-    // weaker than the current ones do as well while the sum of what they
-    // give away stays below it.
-    if (finite) {
-        BoundValue slack = lower_case ? BoundValue::difference(top(x).lower, reach)
-                                      : BoundValue::difference(reach, top(x).upper);
-        weaken_bounds(slack, true);
-    } else {
-        for (BlockingBound &b : blocking_) {
-            b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
-        }
-    }
-    for (const BlockingBound &b : blocking_) {
-        conflict_.push_back(b.index);
-    }
-    if (proofs_enabled_) {
-        conflict_proof_ = hyp_proof(blocking_[0].index, lower_case);
-        for (std::size_t i = 1; i < blocking_.size(); ++i) {
-            const BlockingBound &b = blocking_[i];
-            Number *m = new Number(b.coeff);
-            if (b.coeff.sign() < 0) {
+        const bool neg = e.coeff.sign() < 0;
+        // Lower case: a < 0 blocks at y's lower bound, a > 0 at its upper.
+        const bool use_lower = lower_case ? neg : !neg;
+        const int c = use_lower ? lower_constraint(e.var) : upper_constraint(e.var);
+        conflict_.push_back(c);
+        if (proofs_enabled_) {
+            Number *m = new Number(e.coeff);
+            if (neg) {
                 *m *= Number(-1L);
             }
-            conflict_proof_ = new LaComb(nullptr, conflict_proof_, m, hyp_proof(b.index, b.lower));
+            conflict_proof_ = new LaComb(nullptr, conflict_proof_, m, hyp_proof(c, use_lower));
         }
     }
 }
@@ -398,10 +372,35 @@ void Solver::explain_conflict(int x, const BoundValue &value)
 // Chooses the constraint of each entry of blocking_: the oldest bound of its
 // variable on its side whose distance from the current bound, times the
 // entry's coefficient, the slack still pays for (strictly, or not). The
-// newest bounds are weakened first: they are the ones a conflict or an
-// implication should rather not name.
+// newest bounds are weakened first: they are the ones an implication should
+// rather not name. (Conflicts keep the current bounds: on the corpus, naming
+// older ones made the searches longer.)
+bool Solver::has_older_bound(int var, bool lower) const
+{
+    const std::vector<BoundRecord> &stack = var_bounds_[var];
+    if (stack.size() < 3) {
+        return false;
+    }
+    const int side = lower ? 0 : 1;
+    int n = 0;
+    for (const BoundRecord &r : stack) {
+        if (r.index != -1 && r.is_upper == side && ++n == 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Solver::weaken_bounds(BoundValue slack, bool strict)
 {
+    bool any = false;
+    for (BlockingBound &b : blocking_) {
+        b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
+        any = any || has_older_bound(b.var, b.lower);
+    }
+    if (!any) {
+        return;
+    }
     order_.clear();
     for (std::size_t i = 0; i < blocking_.size(); ++i) {
         const BlockingBound &b = blocking_[i];
@@ -411,6 +410,9 @@ void Solver::weaken_bounds(BoundValue slack, bool strict)
     std::sort(order_.begin(), order_.end(), std::greater<>());
     for (const auto &[height, i] : order_) {
         BlockingBound &b = blocking_[static_cast<std::size_t>(i)];
+        if (!has_older_bound(b.var, b.lower)) {
+            continue;
+        }
         const std::vector<BoundRecord> &stack = var_bounds_[b.var];
         const BoundValue &cur = b.lower ? stack.back().lower : stack.back().upper;
         const int side = b.lower ? 0 : 1;

@@ -271,24 +271,34 @@ void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest,
                               const BoundValue *slack, bool strict)
 {
     premises.clear();
+    bool older = false;
+    for (const auto &e : row.entries()) {
+        if (e.var == y || e.coeff.is_zero()) {
+            continue;
+        }
+        // One bound per variable, and a constraint bounds one variable: no
+        // premise comes twice.
+        const bool upper = (e.coeff.sign() > 0) == largest;
+        premises.push_back(upper ? upper_constraint(e.var) : lower_constraint(e.var));
+        older = older || (slack && has_older_bound(e.var, !upper));
+    }
+    if (!older) {
+        return;
+    }
     blocking_.clear();
     const Number &ay = row.coeff(y);
     for (const auto &e : row.entries()) {
         if (e.var == y || e.coeff.is_zero()) {
             continue;
         }
-        const bool upper = (e.coeff.sign() > 0) == largest;
         Number k = e.coeff;
         k /= ay;
-        blocking_.push_back(BlockingBound{e.var, !upper, std::move(k), 0});
+        blocking_.push_back(BlockingBound{e.var, (e.coeff.sign() > 0) != largest, std::move(k), 0});
     }
-    if (slack) {
-        weaken_bounds(*slack, strict);
-    }
-    // One bound per variable, and a constraint bounds one variable: no
-    // premise comes twice.
-    for (BlockingBound &b : blocking_) {
-        premises.push_back(slack ? b.index : b.lower ? lower_constraint(b.var) : upper_constraint(b.var));
+    weaken_bounds(*slack, strict);
+    premises.clear();
+    for (const BlockingBound &b : blocking_) {
+        premises.push_back(b.index);
     }
 }
 

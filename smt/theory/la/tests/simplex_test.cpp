@@ -647,22 +647,19 @@ TEST(Simplex, ConflictTakesTheOldestThenShortestBlockedRow)
     }
 }
 
-TEST(Simplex, ConflictsNameTheOldestBoundsThatStillRefute)
+TEST(Simplex, ConflictsNameTheCurrentBoundOfEachVariable)
 {
     // x1 + x2 <= 4 (1) against lower bounds of x1 (2: >= 2, 3: >= 4, 6: >= 3)
-    // and x2 (4: >= 1, 5: >= 3). The row misses its bound by a slack that
-    // pays for replacing the newest bounds by older, weaker ones, as long as
-    // the sum still exceeds 4 strictly.
+    // and x2 (4: >= 1, 5: >= 3), pushed in several orders: whatever came
+    // first, the conflict names the row's bound and the tightest bound of
+    // each variable, and no premise can be left out.
     struct Case {
         std::vector<int> pushes;
         std::vector<int> conflict;
     };
     const std::vector<Case> cases = {
-        {{1, 2, 4, 3, 5}, {1, 3, 4}}, // x2 >= 3 is newest: x2 >= 1 does (4 + 1 > 4)
-        {{1, 4, 5, 2, 3}, {1, 2, 5}}, // x1 >= 4 is newest: x1 >= 2 does (2 + 3 > 4)
-        {{2, 3, 4, 5, 1}, {1, 3, 4}}, // the row's own bound is newest and has no older one
-        {{1, 4, 6, 5}, {1, 5, 6}},    // x2 >= 1 would give 3 + 1 = 4: not beyond 4
-        {{1, 3, 5}, {1, 3, 5}},       // one bound per variable: nothing to choose
+        {{1, 2, 4, 3, 5}, {1, 3, 5}}, {{1, 4, 5, 2, 3}, {1, 3, 5}}, {{2, 3, 4, 5, 1}, {1, 3, 5}},
+        {{1, 4, 6, 5}, {1, 5, 6}},    {{1, 3, 5}, {1, 3, 5}},
     };
     for (const Case &c : cases) {
         for (bool proofs : {false, true}) {
