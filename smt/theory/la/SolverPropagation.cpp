@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 namespace qsol::la {
@@ -260,6 +261,84 @@ bool Solver::has_candidates(int var) const
         }
     }
     return false;
+}
+
+bool Solver::has_older_bound(int var, bool lower) const
+{
+    const std::vector<BoundRecord> &stack = var_bounds_[var];
+    if (stack.size() < 3) {
+        return false;
+    }
+    const int side = lower ? 0 : 1;
+    int n = 0;
+    for (const BoundRecord &r : stack) {
+        if (r.index != -1 && r.is_upper == side && ++n == 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Chooses the constraint of each entry of blocking_: the oldest bound of its
+// variable on its side whose distance from the current bound, times the
+// entry's coefficient, the slack still pays for (strictly, or not). The
+// newest bounds are weakened first: they are the ones an implication should
+// rather not name. (Conflicts keep the current bounds: on the corpus, naming
+// older ones made the searches longer.)
+void Solver::weaken_bounds(BoundValue slack, bool strict)
+{
+    bool any = false;
+    for (BlockingBound &b : blocking_) {
+        b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
+        any = any || has_older_bound(b.var, b.lower);
+    }
+    if (!any) {
+        return;
+    }
+    order_.clear();
+    for (std::size_t i = 0; i < blocking_.size(); ++i) {
+        const BlockingBound &b = blocking_[i];
+        const BoundRecord &r = top(b.var);
+        order_.emplace_back(b.lower ? r.lower_height : r.upper_height, static_cast<int>(i));
+    }
+    std::sort(order_.begin(), order_.end(), std::greater<>());
+    for (const auto &[height, i] : order_) {
+        BlockingBound &b = blocking_[static_cast<std::size_t>(i)];
+        if (!has_older_bound(b.var, b.lower)) {
+            continue;
+        }
+        const std::vector<BoundRecord> &stack = var_bounds_[b.var];
+        const BoundValue &cur = b.lower ? stack.back().lower : stack.back().upper;
+        const int side = b.lower ? 0 : 1;
+        b.index = -1;
+        if (BoundValue::compare(slack, BoundValue::ZERO) > 0 || !strict) {
+            for (const BoundRecord &r : stack) {
+                if (r.index == -1 || r.is_upper != side) {
+                    continue;
+                }
+                const BoundValue &old = b.lower ? r.lower : r.upper;
+                if (BoundValue::compare(old, cur) == 0) {
+                    b.index = r.index;
+                    break;
+                }
+                BoundValue loss = BoundValue::scaled(b.lower ? BoundValue::difference(cur, old)
+                                                             : BoundValue::difference(old, cur),
+                                                     b.coeff);
+                if (b.coeff.sign() < 0) {
+                    loss = BoundValue::scaled(loss, Number(-1L));
+                }
+                const int c = BoundValue::compare(loss, slack);
+                if (strict ? c < 0 : c <= 0) {
+                    slack = BoundValue::difference(slack, loss);
+                    b.index = r.index;
+                    break;
+                }
+            }
+        }
+        if (b.index == -1) {
+            b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
+        }
+    }
 }
 
 // The bound of one side of every term a*v of the row but y's: the upper
