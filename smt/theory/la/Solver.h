@@ -117,6 +117,15 @@ struct BoundRecord {
     int upper_height = -1;
 };
 
+// A bound that an explanation names: the variable, its side, the
+// coefficient it enters the combination with and the chosen constraint.
+struct BlockingBound {
+    int var;
+    bool lower;
+    Number coeff;
+    int index;
+};
+
 struct TrailEntry {
     int index;
     int var;
@@ -258,7 +267,11 @@ private:
     void add_implied(int index, std::vector<int> premises, LaProof *proof);
     // True when var has a registered constraint that propagation may derive.
     bool has_candidates(int var) const;
-    void explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises);
+    void explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises,
+                          const BoundValue *slack = nullptr, bool strict = false);
+    void weaken_bounds(BoundValue slack, bool strict);
+    // True when var has an older bound on that side than its current one.
+    bool has_older_bound(int var, bool lower) const;
 
     std::vector<std::vector<BoundRecord>> var_bounds_;
     std::vector<BoundValue> saved_beta_;
@@ -286,6 +299,8 @@ private:
     std::vector<int> temp_bound_vars_;
     mutable std::unordered_map<int, BoundValue> value_cache_;
     int failed_push_height_ = -1;
+    std::vector<BlockingBound> blocking_;
+    std::vector<std::pair<int, int>> order_;
 };
 
 } // namespace qsol::la

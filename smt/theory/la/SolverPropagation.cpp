@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 namespace qsol::la {
@@ -204,9 +205,9 @@ bool Solver::try_range_implications(int x)
             break;
         case DISEQ:
             provable = false;
-            if (BoundValue::compare(L, b) > 0 && BoundValue::compare(L, xb.lower) <= 0) {
+            if (BoundValue::compare(L, b) > 0) {
                 side = LOWER;
-            } else if (BoundValue::compare(U, b) < 0 && BoundValue::compare(U, xb.upper) >= 0) {
+            } else if (BoundValue::compare(U, b) < 0) {
                 side = UPPER;
             }
             break;
@@ -228,7 +229,24 @@ bool Solver::try_range_implications(int x)
         }
         std::vector<int> premises;
         LaProof *p = nullptr;
-        explain(side, premises, proofs_enabled_ ? &p : nullptr);
+        if (!proofs_enabled_ && side != EQUAL) {
+            // x >= L > b or x <= U < b for a disequality, x >= L >= b or
+            // x <= U <= b otherwise: what L or U exceeds b by pays for
+            // older bounds.
+            blocking_.clear();
+            for (const auto &e : row.entries()) {
+                if (e.var != x && !e.coeff.is_zero()) {
+                    blocking_.push_back(BlockingBound{e.var, (side == LOWER) == (e.coeff.sign() > 0), e.coeff, 0});
+                }
+            }
+            weaken_bounds(side == LOWER ? BoundValue::difference(L, b) : BoundValue::difference(b, U),
+                          rec.kind() == DISEQ);
+            for (const BlockingBound &bb : blocking_) {
+                premises.push_back(bb.index);
+            }
+        } else {
+            explain(side, premises, proofs_enabled_ ? &p : nullptr);
+        }
         add_implied(t, std::move(premises), p);
     }
     return true;
@@ -245,12 +263,94 @@ bool Solver::has_candidates(int var) const
     return false;
 }
 
+bool Solver::has_older_bound(int var, bool lower) const
+{
+    const std::vector<BoundRecord> &stack = var_bounds_[var];
+    if (stack.size() < 3) {
+        return false;
+    }
+    const int side = lower ? 0 : 1;
+    int n = 0;
+    for (const BoundRecord &r : stack) {
+        if (r.index != -1 && r.is_upper == side && ++n == 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Chooses the constraint of each entry of blocking_: the oldest bound of its
+// variable on its side whose distance from the current bound, times the
+// entry's coefficient, the slack still pays for (strictly, or not). The
+// newest bounds are weakened first: they are the ones an implication should
+// rather not name. (Conflicts keep the current bounds: on the corpus, naming
+// older ones made the searches longer.)
+void Solver::weaken_bounds(BoundValue slack, bool strict)
+{
+    bool any = false;
+    for (BlockingBound &b : blocking_) {
+        b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
+        any = any || has_older_bound(b.var, b.lower);
+    }
+    if (!any) {
+        return;
+    }
+    order_.clear();
+    for (std::size_t i = 0; i < blocking_.size(); ++i) {
+        const BlockingBound &b = blocking_[i];
+        const BoundRecord &r = top(b.var);
+        order_.emplace_back(b.lower ? r.lower_height : r.upper_height, static_cast<int>(i));
+    }
+    std::sort(order_.begin(), order_.end(), std::greater<>());
+    for (const auto &[height, i] : order_) {
+        BlockingBound &b = blocking_[static_cast<std::size_t>(i)];
+        if (!has_older_bound(b.var, b.lower)) {
+            continue;
+        }
+        const std::vector<BoundRecord> &stack = var_bounds_[b.var];
+        const BoundValue &cur = b.lower ? stack.back().lower : stack.back().upper;
+        const int side = b.lower ? 0 : 1;
+        b.index = -1;
+        if (BoundValue::compare(slack, BoundValue::ZERO) > 0 || !strict) {
+            for (const BoundRecord &r : stack) {
+                if (r.index == -1 || r.is_upper != side) {
+                    continue;
+                }
+                const BoundValue &old = b.lower ? r.lower : r.upper;
+                if (BoundValue::compare(old, cur) == 0) {
+                    b.index = r.index;
+                    break;
+                }
+                BoundValue loss = BoundValue::scaled(b.lower ? BoundValue::difference(cur, old)
+                                                             : BoundValue::difference(old, cur),
+                                                     b.coeff);
+                if (b.coeff.sign() < 0) {
+                    loss = BoundValue::scaled(loss, Number(-1L));
+                }
+                const int c = BoundValue::compare(loss, slack);
+                if (strict ? c < 0 : c <= 0) {
+                    slack = BoundValue::difference(slack, loss);
+                    b.index = r.index;
+                    break;
+                }
+            }
+        }
+        if (b.index == -1) {
+            b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
+        }
+    }
+}
+
 // The bound of one side of every term a*v of the row but y's: the upper
 // bound of v for a > 0 on the largest side, its lower bound for a < 0; the
-// mirror image on the smallest side.
-void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises)
+// mirror image on the smallest side. With a slack (how far y's derived bound
+// goes beyond the one needed, strictly or not) older and weaker bounds of
+// the other variables take the place of their current ones where it pays.
+void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises,
+                              const BoundValue *slack, bool strict)
 {
     premises.clear();
+    bool older = false;
     for (const auto &e : row.entries()) {
         if (e.var == y || e.coeff.is_zero()) {
             continue;
@@ -259,6 +359,25 @@ void Solver::explain_row_rest(const LinearCombination &row, int y, bool largest,
         // premise comes twice.
         const bool upper = (e.coeff.sign() > 0) == largest;
         premises.push_back(upper ? upper_constraint(e.var) : lower_constraint(e.var));
+        older = older || (slack && has_older_bound(e.var, !upper));
+    }
+    if (!older) {
+        return;
+    }
+    blocking_.clear();
+    const Number &ay = row.coeff(y);
+    for (const auto &e : row.entries()) {
+        if (e.var == y || e.coeff.is_zero()) {
+            continue;
+        }
+        Number k = e.coeff;
+        k /= ay;
+        blocking_.push_back(BlockingBound{e.var, (e.coeff.sign() > 0) != largest, std::move(k), 0});
+    }
+    weaken_bounds(*slack, strict);
+    premises.clear();
+    for (const BlockingBound &b : blocking_) {
+        premises.push_back(b.index);
     }
 }
 
@@ -379,7 +498,11 @@ void Solver::propagate_row_bounds(int x)
                     }
                 }
             } else {
-                explain_row_rest(row, y, (by == 1) == lo_from_max, premises);
+                // by y's lower bound lo >= b (lo > b for a disequality), or by
+                // its upper bound hi <= b (hi < b)
+                const BoundValue slack = by == 1 ? BoundValue::difference(lo, rec.bound)
+                                                 : BoundValue::difference(rec.bound, hi);
+                explain_row_rest(row, y, (by == 1) == lo_from_max, premises, &slack, rec.kind() == DISEQ);
             }
             if (debug_level_ > 0) {
                 std::fprintf(stderr, "LA - propagate_row_bounds: %d on %d by row %d\n", t, y, x);

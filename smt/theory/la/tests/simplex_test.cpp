@@ -647,6 +647,88 @@ TEST(Simplex, ConflictTakesTheOldestThenShortestBlockedRow)
     }
 }
 
+TEST(Simplex, ConflictsNameTheCurrentBoundOfEachVariable)
+{
+    // x1 + x2 <= 4 (1) against lower bounds of x1 (2: >= 2, 3: >= 4, 6: >= 3)
+    // and x2 (4: >= 1, 5: >= 3), pushed in several orders: whatever came
+    // first, the conflict names the row's bound and the tightest bound of
+    // each variable, and no premise can be left out.
+    struct Case {
+        std::vector<int> pushes;
+        std::vector<int> conflict;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 4, 3, 5}, {1, 3, 5}}, {{1, 4, 5, 2, 3}, {1, 3, 5}}, {{2, 3, 4, 5, 1}, {1, 3, 5}},
+        {{1, 4, 6, 5}, {1, 5, 6}},    {{1, 3, 5}, {1, 3, 5}},
+    };
+    for (const Case &c : cases) {
+        for (bool proofs : {false, true}) {
+            Problem p(2, proofs);
+            p.add(linear({{1, 1}, {1, 2}}, LE, 4));
+            p.add(linear({{1, 1}}, GE, 2));
+            p.add(linear({{1, 1}}, GE, 4));
+            p.add(linear({{1, 2}}, GE, 1));
+            p.add(linear({{1, 2}}, GE, 3));
+            p.add(linear({{1, 1}}, GE, 3));
+            bool ok = true;
+            for (int i : c.pushes) {
+                ok = ok && p.solver.push_constraint(i);
+            }
+            ASSERT_TRUE(ok);
+            ASSERT_FALSE(p.solver.check(false));
+            std::vector<int> conflict = p.solver.conflict_;
+            std::sort(conflict.begin(), conflict.end());
+            EXPECT_EQ(conflict, c.conflict) << "first push " << c.pushes[0] << ", proofs " << proofs;
+            expect_conflict(p, true);
+        }
+    }
+}
+
+TEST(Simplex, DerivedConstraintsNameTheOldestBoundsThatStillImply)
+{
+    // x1 + x2 <= 10 (1) with x2 >= 1 (2) and then x2 >= 5 (3) bounds x1 by 5
+    // from above. A target that x1 <= 9 decides too needs only x2 >= 1.
+    // x1 + x2 != 1 (the row's own slack, no bound of its own) follows from
+    // x1 >= 0 (4) and x2 >= 1.
+    struct Case {
+        Constraint c;
+        std::vector<int> premises;
+    };
+    const std::vector<Case> cases = {
+        {linear({{1, 1}}, LE, 9), {1, 2}},   {linear({{1, 1}}, LE, 8), {1, 3}},
+        {linear({{1, 1}}, NEQ, 10), {1, 2}}, {linear({{1, 1}}, NEQ, 9), {1, 3}},
+        {linear({{1, 1}}, LT, 10), {1, 2}},  {linear({{1, 1}, {1, 2}}, NEQ, 0), {2, 4}},
+    };
+    for (const Case &c : cases) {
+        Problem p(2);
+        p.solver.deduction_level_ = 2;
+        p.add(linear({{1, 1}, {1, 2}}, LE, 10));
+        p.add(linear({{1, 2}}, GE, 1));
+        p.add(linear({{1, 2}}, GE, 5));
+        p.add(linear({{1, 1}}, GE, 0));
+        p.add(c.c);
+        for (int i : {1, 2, 4, 3}) {
+            ASSERT_TRUE(p.solver.push_constraint(i));
+        }
+        ASSERT_TRUE(p.solver.check(false));
+        const ImpliedConstraint *found = nullptr;
+        for (int i = 0; i < p.solver.num_implied_; ++i) {
+            if (p.solver.implied_[i].index == 5) {
+                found = &p.solver.implied_[i];
+            }
+        }
+        ASSERT_NE(found, nullptr) << c.c.to_string();
+        std::vector<int> premises = found->premises;
+        std::sort(premises.begin(), premises.end());
+        EXPECT_EQ(premises, c.premises) << c.c.to_string();
+        std::vector<Constraint> refute = p.subset(premises);
+        Constraint neg = c.c;
+        neg.kind = negate_kind(neg.kind);
+        refute.push_back(neg);
+        EXPECT_FALSE(la_ref::q_sat(refute)) << c.c.to_string();
+    }
+}
+
 TEST(Simplex, DisequalityNeedsBothSides)
 {
     Problem p(1, true);
