@@ -123,10 +123,6 @@ TEST(SmtLib2Script, CorpusAnswers)
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
         const std::string &file = row.file, &logic = row.logic, &status = row.status;
         SCOPED_TRACE(file);
-        // a problem whose simplex pivoting takes minutes
-        if (file == "QF_LRA/regress4__bug143.smtv1.smt2") {
-            continue;
-        }
         std::ifstream in(root / file);
         Configuration config;
         // models of the problems over functions are built and checked
