@@ -4,6 +4,7 @@
 // satisfiable ones checked against every assertion, and the definitions of
 // the argument names asserted again after a pop.
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/theory/BoolArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,42 @@ TEST(BoolArguments, DefinitionsAfterPop)
                           "(assert (f (or a b)))(assert (not (f true)))(check-sat)"
                           "(assert (or a b))(check-sat)"),
               "sat\nsat\nunsat\n");
+}
+
+// Formulas are walked only once some user function takes a Boolean: until
+// then they come back as they are, and a function declared later is found.
+TEST(BoolArguments, NamingWaitsForABooleanParameter)
+{
+    TermManager tm;
+    tm.set_no_bool_arguments(false);
+    Type *u = tm.get_type_by_name("U", false);
+    Type *b = tm.get_bool_type();
+    Term *c = tm.make_constant(tm.make_symbol("c", u));
+    Term *p = tm.make_constant(tm.make_symbol("p", b));
+    Term *q = tm.make_constant(tm.make_symbol("q", b));
+    Decl *g = tm.make_symbol("g", tm.get_function_type({u}, u));
+    Decl *h = tm.make_symbol("h", tm.get_function_type({u, u}, b));
+    auto app = [&](Decl *d, TermList args) { return tm.make_uninterpreted_function(d, args); };
+    BoolArgumentNamer namer(tm);
+    std::vector<Term *> defs;
+    Term *plain = tm.make_and(tm.make_or(p, q), app(h, {app(g, {c}), c}));
+    EXPECT_FALSE(namer.has_bool_parameters());
+    EXPECT_EQ(namer.name_arguments(plain, defs), plain);
+    EXPECT_TRUE(defs.empty());
+
+    Decl *f = tm.make_symbol("f", tm.get_function_type({u, b}, u));
+    Term *with_arg = tm.make_equal(app(f, {c, tm.make_or(p, q)}), c);
+    EXPECT_TRUE(namer.has_bool_parameters());
+    Term *named = namer.name_arguments(with_arg, defs);
+    ASSERT_EQ(defs.size(), 1u);
+    EXPECT_NE(named, with_arg);
+    EXPECT_EQ(namer.restore_arguments(named), with_arg);
+    // a function over Booleans declared between two checks still has its
+    // arguments named
+    EXPECT_EQ(run_in(*with_models(), "(declare-sort U 0)(declare-fun a () Bool)(declare-fun b () Bool)"
+                                     "(assert (or a b))(check-sat)"
+                                     "(declare-fun k (Bool) U)(assert (distinct (k a) (k b) (k (not a))))(check-sat)"),
+              "sat\nunsat\n");
 }
 
 } // namespace

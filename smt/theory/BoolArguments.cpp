@@ -45,8 +45,39 @@ Term *BoolArgumentNamer::restore_arguments(Term *t)
     return tm_.substitute_one(t, from, to);
 }
 
+bool BoolArgumentNamer::has_bool_parameters()
+{
+    if (bool_parameters_) {
+        return true;
+    }
+    const Signature &sig = tm_.get_signature();
+    if (sig.next_id() == seen_next_id_ && sig.size() == seen_size_) {
+        return false;
+    }
+    seen_next_id_ = sig.next_id();
+    seen_size_ = sig.size();
+    Type *b = tm_.get_bool_type();
+    sig.for_each([&](Decl *d) {
+        if (bool_parameters_ || !tm_.is_uf_decl(d)) {
+            return;
+        }
+        // a function type lists a head, the parameters, then the result
+        const std::vector<Type *> &parts = d->type->components;
+        for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+            if (parts[i] == b) {
+                bool_parameters_ = true;
+                return;
+            }
+        }
+    });
+    return bool_parameters_;
+}
+
 Term *BoolArgumentNamer::name_arguments(Term *formula, std::vector<Term *> &defs)
 {
+    if (!has_bool_parameters()) {
+        return formula;
+    }
     Type *b = tm_.get_bool_type();
     Term *tt = tm_.make_true(), *ff = tm_.make_false();
     TermMap done;

@@ -9,6 +9,8 @@
 // application of f to an argument of the same value.
 #include "smt/terms/TermManager.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace qsol {
@@ -28,6 +30,11 @@ public:
     // the symbols of the formulas as they were given.
     Term *restore_arguments(Term *t);
 
+    // Whether some declared user function takes a Boolean parameter: when
+    // none does, no formula has an argument to name. Declarations are
+    // looked at again only after the signature changed.
+    bool has_bool_parameters();
+
 private:
     Term *name_of(Term *argument);
 
@@ -36,6 +43,11 @@ private:
     // the names with their arguments, in the order they were made (an
     // argument's own arguments are named first)
     TermList made_, named_;
+    // the signature as last looked at (next id and size), and whether a
+    // user function with a Boolean parameter was seen (it stays so)
+    std::uint32_t seen_next_id_ = 0;
+    std::size_t seen_size_ = 0;
+    bool bool_parameters_ = false;
 };
 
 } // namespace qsol

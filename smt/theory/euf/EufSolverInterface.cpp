@@ -279,8 +279,12 @@ proof::Proof *EufSolverInterface::conflict_proof() { return egraph_->conflict_pr
 
 TheoryLit EufSolverInterface::next_implied() { return egraph_->next_implied(); }
 
-bool EufSolverInterface::explain(TheoryLit lit, bool, std::vector<TheoryLit> &out)
+bool EufSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
 {
+    // reasons are read off the graph only when an analysis needs them
+    if (!required) {
+        return false;
+    }
     std::vector<euf::Lit> lits;
     egraph_->explain_implied(lit, lits);
     expand_interface_eqs(lits, out);

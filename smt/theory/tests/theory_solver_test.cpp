@@ -173,7 +173,10 @@ TEST(EufSolver, ConflictAndImpliedLiteralsThroughLevels)
     std::vector<TheoryLit> expected{make_theory_lit(fafc, false), make_theory_lit(pc, true)};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(implied, expected);
-    std::vector<TheoryLit> why;
+    // at propagation time no reason is given: the vector stays as it was
+    std::vector<TheoryLit> why{make_theory_lit(pa, false)};
+    EXPECT_FALSE(euf.explain(make_theory_lit(fafc, false), false, why));
+    EXPECT_EQ(why, std::vector<TheoryLit>{make_theory_lit(pa, false)});
     ASSERT_TRUE(euf.explain(make_theory_lit(fafc, false), true, why));
     std::sort(why.begin(), why.end());
     std::vector<TheoryLit> chain{make_theory_lit(ab, false), make_theory_lit(bc, false)};
