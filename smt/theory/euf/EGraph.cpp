@@ -254,7 +254,6 @@ void Solver::insert_atom(std::uint32_t i)
         nodes_[root(a.y)].atoms.push_back({i, a.x, a.y});
     }
     check_atom(i);
-    check_atom_diseq(i);
 }
 
 void Solver::remove_atom(Term *atom)
@@ -425,7 +424,6 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     for (std::size_t i = 0; i < nodes_[ra].diseqs.size(); ++i) {
         nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
     }
-    const std::size_t rb_atoms = nodes_[rb].atoms.size();
     for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
         AtomRef at = nodes_[ra].atoms[i];
         nodes_[rb].atoms.push_back(at);
@@ -433,9 +431,6 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
             check_atom(at.atom);
             check_atom_diseq(at.atom);
         }
-    }
-    if (rb_atoms != 0 && !nodes_[ra].diseqs.empty()) {
-        separate_by_moved_diseqs(ra, rb, rb_atoms);
     }
     if (bool_a != bool_b) {
         check_bool_class(rb);
@@ -523,47 +518,6 @@ void Solver::propagate_diseq(const Diseq &d)
         const Atom &a = atoms_[ref.atom];
         if (!a.known && !a.retracted) {
             imply_separated(ref.atom, d);
-        }
-    }
-}
-
-void Solver::separate_by_moved_diseqs(std::uint32_t ra, std::uint32_t rb, std::size_t count)
-{
-    // the classes that ra's disequalities keep apart from the merged class
-    if (++sep_stamp_ == 0) {
-        std::fill(sep_marks_.begin(), sep_marks_.end(), 0);
-        sep_stamp_ = 1;
-    }
-    if (sep_marks_.size() < nodes_.size()) {
-        sep_marks_.resize(nodes_.size(), 0);
-        sep_diseq_.resize(nodes_.size(), 0);
-    }
-    const std::vector<Diseq> &moved = nodes_[ra].diseqs;
-    bool any = false;
-    for (std::size_t k = 0; k < moved.size(); ++k) {
-        std::uint32_t rx = root(moved[k].x), ry = root(moved[k].y);
-        std::uint32_t other = rx == rb ? ry : rx;
-        if (other != rb && sep_marks_[other] != sep_stamp_) {
-            sep_marks_[other] = sep_stamp_;
-            sep_diseq_[other] = static_cast<std::uint32_t>(k);
-            any = true;
-        }
-    }
-    if (!any) {
-        return;
-    }
-    // the watched equalities that were over rb before the merge: those whose
-    // other side lies in a marked class are now false
-    for (std::size_t k = 0; k < count; ++k) {
-        const AtomRef ref = nodes_[rb].atoms[k];
-        std::uint32_t sx = root(ref.x), sy = root(ref.y);
-        std::uint32_t other = sx == rb ? sy : sx;
-        if (other == rb || sep_marks_[other] != sep_stamp_) {
-            continue;
-        }
-        const Atom &a = atoms_[ref.atom];
-        if (!a.known && !a.retracted) {
-            imply_separated(ref.atom, moved[sep_diseq_[other]]);
         }
     }
 }

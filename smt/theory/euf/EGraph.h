@@ -238,9 +238,6 @@ private:
     void propagate_diseq(const Diseq &d);
     // Implies a watched equality false when a disequality separates its sides.
     void check_atom_diseq(std::uint32_t a);
-    // After class ra merged into rb: implies false the watched equalities of
-    // rb's first count entries that one of ra's disequalities now separates.
-    void separate_by_moved_diseqs(std::uint32_t ra, std::uint32_t rb, std::size_t count);
     // Implies watched equality i false by disequality d between its sides'
     // classes.
     void imply_separated(std::uint32_t i, const Diseq &d);
@@ -279,9 +276,6 @@ private:
     std::vector<std::uint32_t> marks_;
     std::uint32_t stamp_ = 0;
     std::vector<std::uint32_t> edge_marks_;
-    // classes marked by separate_by_moved_diseqs, with the disequality
-    std::vector<std::uint32_t> sep_marks_, sep_diseq_;
-    std::uint32_t sep_stamp_ = 0;
     std::uint32_t edge_stamp_ = 0;
     std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
     std::uint64_t merges_ = 0, congruences_ = 0;

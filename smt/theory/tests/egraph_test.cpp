@@ -123,19 +123,6 @@ public:
         return true;
     }
     bool equal(Term *a, Term *b) { return parent_.contains(a) && parent_.contains(b) && find(a) == find(b); }
-    // Whether an asserted disequality (or true != false) keeps the classes
-    // of a and b apart.
-    bool separated(Term *a, Term *b)
-    {
-        if (!parent_.contains(a) || !parent_.contains(b)) {
-            return false;
-        }
-        Term *ra = find(a), *rb = find(b);
-        return std::any_of(diseqs_.begin(), diseqs_.end(), [&](const auto &d) {
-            Term *x = find(d.first), *y = find(d.second);
-            return (x == ra && y == rb) || (x == rb && y == ra);
-        });
-    }
     // Whether the literal follows.
     bool entails(Lit l)
     {
@@ -384,8 +371,8 @@ void check_random_run(unsigned seed, int consts, int steps)
             ASSERT_TRUE(ProofChecker(un.tm, asserted).proves(p, lhs, rhs));
             p->release();
         }
-        // every told equality whose sides the asserted literals make equal,
-        // or keep apart by a disequality, was handed out
+        // every told equality whose sides the asserted literals make equal
+        // was handed out
         std::set<Term *> known;
         for (Lit l : all) {
             known.insert(euf::lit_atom(l));
@@ -399,8 +386,6 @@ void check_random_run(unsigned seed, int consts, int steps)
             }
             ASSERT_FALSE(ref.equal(a->get_arg(0), a->get_arg(1)))
                 << "step " << step << ": " << un.tm.term_to_string(a) << " not implied true";
-            ASSERT_FALSE(ref.separated(a->get_arg(0), a->get_arg(1)))
-                << "step " << step << ": " << un.tm.term_to_string(a) << " not implied false";
         }
     }
 }
