@@ -480,6 +480,24 @@ INSTANTIATE_TEST_SUITE_P(Dpll, MinimisationModes,
                                                               MinimisationCase{"local+binary", false, true, true}),
                                             ::testing::Bool()));
 
+// Loads the clauses, decides each literal on a level of its own (only the
+// last one may end in a conflict) and learns from that conflict.
+void learn_after_decisions(DpllSolver &s, const Cnf &cnf, const std::vector<int> &decisions)
+{
+    for (auto c : cnf) {
+        s.add_clause(c, false, false);
+    }
+    DpllClause *confl = nullptr;
+    for (int l : decisions) {
+        ASSERT_EQ(confl, nullptr);
+        s.new_decision_level();
+        s.enqueue(l, nullptr);
+        confl = s.propagate();
+    }
+    ASSERT_NE(confl, nullptr);
+    ASSERT_TRUE(s.learn_from_conflict(confl));
+}
+
 // Level 1 decides a (a -> y -> x), level 2 decides d (d -> u, u & x -> w)
 // and u & a & w conflict. The first UIP is u and the clause before
 // minimisation is ~u | ~a | ~x; ~x is redundant through y, whose reason
@@ -499,17 +517,7 @@ TEST(Dpll, RecursiveMinimisationReachesFurtherThanTheReasonsOwnLiterals)
                     {mk_lit(d, true), mk_lit(u, false)},
                     {mk_lit(u, true), mk_lit(x, true), mk_lit(w, false)},
                     {mk_lit(u, true), mk_lit(a, true), mk_lit(w, true)}};
-            for (auto c : cnf) {
-                s.add_clause(c, false, false);
-            }
-            s.new_decision_level();
-            s.enqueue(mk_lit(a, false), nullptr);
-            ASSERT_EQ(s.propagate(), nullptr);
-            s.new_decision_level();
-            s.enqueue(mk_lit(d, false), nullptr);
-            DpllClause *confl = s.propagate();
-            ASSERT_NE(confl, nullptr);
-            ASSERT_TRUE(s.learn_from_conflict(confl));
+            learn_after_decisions(s, cnf, {mk_lit(a, false), mk_lit(d, false)});
             ASSERT_FALSE(s.learnts().empty());
             const DpllClause &learnt = *s.learnts().back();
             std::set<int> got(learnt.begin(), learnt.end());
@@ -543,17 +551,7 @@ TEST(Dpll, BinaryMinimisationResolvesWithBinaryClausesOfTheAssertingLiteral)
                 {mk_lit(u, true), mk_lit(t, true), mk_lit(w, false)},
                 {mk_lit(u, true), mk_lit(w, true)},
                 {mk_lit(u, true), mk_lit(t, false)}};
-        for (auto c : cnf) {
-            s.add_clause(c, false, false);
-        }
-        s.new_decision_level();
-            s.enqueue(mk_lit(t, false), nullptr);
-        ASSERT_EQ(s.propagate(), nullptr);
-        s.new_decision_level();
-            s.enqueue(mk_lit(d, false), nullptr);
-        DpllClause *confl = s.propagate();
-        ASSERT_NE(confl, nullptr);
-        ASSERT_TRUE(s.learn_from_conflict(confl));
+        learn_after_decisions(s, cnf, {mk_lit(t, false), mk_lit(d, false)});
         EXPECT_EQ(s.value_of_lit(mk_lit(u, true)), l_True);
         if (binary) {
             EXPECT_EQ(s.decision_level(), 0);
