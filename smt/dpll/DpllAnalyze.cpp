@@ -96,6 +96,12 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
         int bt_level = 0;
         analyze(confl, bt_level);
         count_levels(learnt_clause_);
+        for (int q : glucose_level_lits_) {
+            if (reasons_[lit_var(q)]->lbd() < static_cast<unsigned>(lbd_count_)) {
+                bump_var(lit_var(q));
+            }
+        }
+        glucose_level_lits_.clear();
         backtrack(bt_level);
         if (logger_->verbosity >= 3) {
             log(3) << "backtracking to level " << bt_level;
@@ -155,6 +161,7 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
     BooleanResolutionChain *chain = nullptr;
     bool first = true;
     const int level = decision_level();
+    const bool glucose_bump = config_->glucose_var_activity;
     for (;;) {
         DpllClause &cl = *c;
         if (p != lit_Undef && cl.size() == 2 && lit_var(p) != lit_var(cl[0])) {
@@ -177,6 +184,9 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             seen_[v] = 1;
             if (levels_[v] >= level) {
                 ++path;
+                if (glucose_bump && reasons_[v] && reasons_[v]->learnt()) {
+                    glucose_level_lits_.push_back(q);
+                }
             } else {
                 learnt_clause_.push_back(q);
                 bt_level = std::max(bt_level, levels_[v]);
@@ -202,13 +212,26 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
     }
     learnt_clause_[0] = lit_neg(p);
 
-    // recursive minimisation
+    // minimisation: recursive, or against the reasons' own literals only
+    const bool recursive = config_->engine_switch_a;
     std::size_t before = learnt_clause_.size();
     analyze_toclear_.clear();
     if (!proofs_on_) {
         analyze_toclear_ = learnt_clause_;
     }
-    if (learnt_clause_.size() > 1) {
+    if (learnt_clause_.size() > 1 && !recursive) {
+        std::size_t j = 1;
+        for (std::size_t i = 1; i < learnt_clause_.size(); ++i) {
+            int q = learnt_clause_[i];
+            DpllClause *r = reasons_[lit_var(q)];
+            if (r == nullptr || r == placeholder_clause_ || !lit_locally_redundant(q, skip_root)) {
+                learnt_clause_[j++] = q;
+            } else if (proofs_on_) {
+                analyze_toclear_.push_back(q);
+            }
+        }
+        learnt_clause_.resize(j);
+    } else if (learnt_clause_.size() > 1) {
         std::uint32_t abstract_levels = 0;
         bool has_root = false;
         for (std::size_t i = 1; i < learnt_clause_.size(); ++i) {
@@ -258,6 +281,10 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
         }
     }
 
+    if (config_->glucose_learnt_minimization && !proofs_on_ && learnt_clause_.size() <= 30) {
+        binary_minimize();
+    }
+
     if (learnt_clause_.size() == 1) {
         bt_level = 0;
     } else {
@@ -284,6 +311,72 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             last_chain_ = chain;
         }
     }
+}
+
+bool DpllSolver::lit_locally_redundant(int q, bool skip_root)
+{
+    DpllClause &cl = *reasons_[lit_var(q)];
+    if (cl.size() < 2) {
+        return true;
+    }
+    // a two-literal reason keeps the implied literal first, as the proof
+    // steps of dropped literals expect
+    if (cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
+        std::swap(cl[0], cl[1]);
+    }
+    for (unsigned k = 1; k < cl.size(); ++k) {
+        int v = lit_var(cl[k]);
+        if (!seen_[v] && !(skip_root && levels_[v] < 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DpllSolver::binary_minimize()
+{
+    ++lbd_stamp_;
+    int levels = 0;
+    for (int l : learnt_clause_) {
+        int lv = levels_[lit_var(l)];
+        if (static_cast<std::size_t>(lv) >= level_stamps_.size()) {
+            level_stamps_.resize(std::max(2 * level_stamps_.size(), static_cast<std::size_t>(lv) + 1), 0);
+        }
+        if (level_stamps_[lv] != lbd_stamp_) {
+            level_stamps_[lv] = lbd_stamp_;
+            ++levels;
+        }
+    }
+    if (levels > 6) {
+        return;
+    }
+    for (std::size_t i = 1; i < learnt_clause_.size(); ++i) {
+        seen_[lit_var(learnt_clause_[i])] = 3;
+        analyze_toclear_.push_back(learnt_clause_[i]);
+    }
+    // A binary clause (a | t) with a the asserting literal and t true
+    // resolves with the clause on t: ~t can go.
+    int found = 0;
+    for (const Watcher &w : watches_[lit_neg(learnt_clause_[0])]) {
+        int v = lit_var(w.blocker);
+        if (w.binary() && seen_[v] == 3 && value_of_lit(w.blocker) == l_True) {
+            seen_[v] = 4;
+            ++found;
+        }
+    }
+    if (found == 0) {
+        return;
+    }
+    std::size_t last = learnt_clause_.size() - 1;
+    for (std::size_t i = 1; i <= last;) {
+        if (seen_[lit_var(learnt_clause_[i])] == 4) {
+            std::swap(learnt_clause_[i], learnt_clause_[last]);
+            --last;
+        } else {
+            ++i;
+        }
+    }
+    learnt_clause_.resize(learnt_clause_.size() - static_cast<std::size_t>(found));
 }
 
 bool DpllSolver::lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root)

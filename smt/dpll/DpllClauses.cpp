@@ -470,7 +470,7 @@ int DpllSolver::reduce_learnts()
         return 0;
     }
     double limit = cla_inc_ / static_cast<double>(n);
-    const float w = 1.6f;
+    const float w = static_cast<float>(config_->reduce_factor);
     auto eff = [w](const DpllClause *c) { return c->tlemma() ? c->activity() * w : c->activity(); };
     std::sort(learnts_.begin(), learnts_.end(), [&](const DpllClause *a, const DpllClause *b) {
         return a->size() > 2 && (b->size() == 2 || eff(a) < eff(b));

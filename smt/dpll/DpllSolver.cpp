@@ -25,9 +25,7 @@ DpllSolver::DpllSolver(DpllConfig *config, TermManager *tm)
     : config_(config), owner_config_(config->owner), term_manager_(tm), logger_(new LogStream())
 {
     random_seed_ = static_cast<std::uint32_t>(owner_config_ ? owner_config_->random_seed : 91648253);
-    if (config_->preprocessor.mode != 0) {
-        remove_satisfied_ = false;
-    }
+    remove_satisfied_ = config_->preprocessor.mode == 0 && config_->engine_switch_b;
     if (config_->ghost_filtering || config_->minimize_model || config_->allsat_minimize_model) {
         occurrences_ = new DpllOccurrenceIndex(this);
     }

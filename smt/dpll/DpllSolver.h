@@ -279,6 +279,12 @@ protected:
     // model_ (the literal's variable counting as it is there now).
     bool needed_in_model(int lit) const;
     bool lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root);
+    // Without recursive minimisation: whether every other literal of q's
+    // reason is in the clause (or, under skip_root, of the base level).
+    bool lit_locally_redundant(int q, bool skip_root);
+    // Drops the literals whose negation a binary clause with the asserting
+    // literal implies (dpll.glucose_learnt_minimization).
+    void binary_minimize();
     // lit_redundant without proofs: the same answer, but the literals found
     // removable or not on the way keep their mark (seen 1 or 2) for the
     // following literals of the clause.
@@ -415,6 +421,9 @@ protected:
     std::uint64_t solve_conflicts_ = 0, solve_decisions_ = 0, solve_propagations_ = 0;
     std::vector<int> analyze_stack_, analyze_toclear_, learnt_clause_;
     std::vector<std::pair<int, unsigned>> analyze_frames_;
+    // Current-level literals met in an analysis whose reason is a learnt
+    // clause (dpll.glucose_var_activity).
+    std::vector<int> glucose_level_lits_;
     int lbd_stamp_ = 1;
     int lbd_count_ = 0;
     std::vector<int> level_stamps_;

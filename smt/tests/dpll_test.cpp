@@ -415,5 +415,155 @@ TEST(Dpll, AgilityFollowsTheLiteralAClauseImplies)
     }
 }
 
+
+// Every learnt clause the engine keeps must follow from the clauses.
+bool entailed(const Cnf &cnf, int vars, const DpllClause &learnt)
+{
+    std::vector<int> lits(learnt.begin(), learnt.end());
+    for (std::uint32_t a = 0; a < (1u << vars); ++a) {
+        bool model = std::all_of(cnf.begin(), cnf.end(), [&](const std::vector<int> &c) { return satisfies(c, a); });
+        if (model && !satisfies(lits, a)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct MinimisationCase {
+    const char *name;
+    bool recursive;
+    bool binary;
+    bool glucose_bump;
+};
+
+class MinimisationModes : public ::testing::TestWithParam<std::tuple<MinimisationCase, bool>> {};
+
+TEST_P(MinimisationModes, LearntClausesFollowFromTheClausesAndAnswersAgree)
+{
+    auto [mode, proofs] = GetParam();
+    std::mt19937 rng(23);
+    for (int round = 0; round < 120; ++round) {
+        int vars = 8 + round % 7;
+        Cnf cnf = random_cnf(rng, vars, 3 * vars + round % 20, 3);
+        Configuration config;
+        config.proof_generation = proofs;
+        config.dpll.restart_initial = 5;
+        config.dpll.engine_switch_a = mode.recursive;
+        config.dpll.glucose_learnt_minimization = mode.binary;
+        config.dpll.glucose_var_activity = mode.glucose_bump;
+        DpllSolver s(&config.dpll, nullptr);
+        while (s.num_vars() < vars) {
+            s.new_var();
+        }
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        bool answer = s.solve({});
+        ASSERT_EQ(answer, count_models(cnf, vars) > 0) << mode.name << " round " << round;
+        if (answer) {
+            EXPECT_TRUE(model_satisfies(s, cnf)) << mode.name << " round " << round;
+        } else if (proofs) {
+            ProofReplayer r(cnf, {}, {});
+            EXPECT_TRUE(r.clause_of(s.get_proof()).empty()) << mode.name << " round " << round;
+            EXPECT_TRUE(r.ok()) << mode.name << " round " << round;
+        }
+        for (const DpllClause *c : s.learnts()) {
+            ASSERT_TRUE(entailed(cnf, vars, *c)) << mode.name << " round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpll, MinimisationModes,
+                         ::testing::Combine(::testing::Values(MinimisationCase{"recursive", true, false, false},
+                                                              MinimisationCase{"local", false, false, false},
+                                                              MinimisationCase{"recursive+binary", true, true, true},
+                                                              MinimisationCase{"local+binary", false, true, true}),
+                                            ::testing::Bool()));
+
+// Loads the clauses, decides each literal on a level of its own (only the
+// last one may end in a conflict) and learns from that conflict.
+void learn_after_decisions(DpllSolver &s, const Cnf &cnf, const std::vector<int> &decisions)
+{
+    for (auto c : cnf) {
+        s.add_clause(c, false, false);
+    }
+    DpllClause *confl = nullptr;
+    for (int l : decisions) {
+        ASSERT_EQ(confl, nullptr);
+        s.new_decision_level();
+        s.enqueue(l, nullptr);
+        confl = s.propagate();
+    }
+    ASSERT_NE(confl, nullptr);
+    ASSERT_TRUE(s.learn_from_conflict(confl));
+}
+
+// Level 1 decides a (a -> y -> x), level 2 decides d (d -> u, u & x -> w)
+// and u & a & w conflict. The first UIP is u and the clause before
+// minimisation is ~u | ~a | ~x; ~x is redundant through y, whose reason
+// holds a, which a look at x's reason alone does not see.
+TEST(Dpll, RecursiveMinimisationReachesFurtherThanTheReasonsOwnLiterals)
+{
+    for (bool proofs : {false, true}) {
+        for (bool recursive : {true, false}) {
+            Configuration config;
+            config.proof_generation = proofs;
+            config.dpll.engine_switch_a = recursive;
+            DpllSolver s(&config.dpll, nullptr);
+            int a = s.new_var(), y = s.new_var(), x = s.new_var(), d = s.new_var(), u = s.new_var(),
+                w = s.new_var();
+            Cnf cnf{{mk_lit(a, true), mk_lit(y, false)},
+                    {mk_lit(y, true), mk_lit(x, false)},
+                    {mk_lit(d, true), mk_lit(u, false)},
+                    {mk_lit(u, true), mk_lit(x, true), mk_lit(w, false)},
+                    {mk_lit(u, true), mk_lit(a, true), mk_lit(w, true)}};
+            learn_after_decisions(s, cnf, {mk_lit(a, false), mk_lit(d, false)});
+            ASSERT_FALSE(s.learnts().empty());
+            const DpllClause &learnt = *s.learnts().back();
+            std::set<int> got(learnt.begin(), learnt.end());
+            std::set<int> want{mk_lit(u, true), mk_lit(a, true)};
+            if (!recursive) {
+                want.insert(mk_lit(x, true));
+            }
+            EXPECT_EQ(got, want) << "recursive " << recursive << " proofs " << proofs;
+            EXPECT_EQ(s.level_of(u), 1);
+            EXPECT_EQ(s.value_of_lit(mk_lit(u, true)), l_True);
+            if (proofs) {
+                ProofReplayer r(cnf, {}, {});
+                EXPECT_EQ(r.clause_of(s.clause_proof(s.learnts().back())), want);
+                EXPECT_TRUE(r.ok());
+            }
+        }
+    }
+}
+
+// Level 1 decides t, level 2 decides d (d -> u, u & t -> w) and u & w
+// conflict: the clause learnt is ~u | ~t. With the binary clause ~u | t,
+// binary minimisation drops ~t and the engine asserts ~u at level 0.
+TEST(Dpll, BinaryMinimisationResolvesWithBinaryClausesOfTheAssertingLiteral)
+{
+    for (bool binary : {false, true}) {
+        Configuration config;
+        config.dpll.glucose_learnt_minimization = binary;
+        DpllSolver s(&config.dpll, nullptr);
+        int t = s.new_var(), d = s.new_var(), u = s.new_var(), w = s.new_var();
+        Cnf cnf{{mk_lit(d, true), mk_lit(u, false)},
+                {mk_lit(u, true), mk_lit(t, true), mk_lit(w, false)},
+                {mk_lit(u, true), mk_lit(w, true)},
+                {mk_lit(u, true), mk_lit(t, false)}};
+        learn_after_decisions(s, cnf, {mk_lit(t, false), mk_lit(d, false)});
+        EXPECT_EQ(s.value_of_lit(mk_lit(u, true)), l_True);
+        if (binary) {
+            EXPECT_EQ(s.decision_level(), 0);
+            EXPECT_EQ(s.level_of(u), 0);
+        } else {
+            EXPECT_EQ(s.decision_level(), 1);
+            ASSERT_FALSE(s.learnts().empty());
+            std::set<int> got(s.learnts().back()->begin(), s.learnts().back()->end());
+            EXPECT_EQ(got, (std::set<int>{mk_lit(u, true), mk_lit(t, true)}));
+        }
+    }
+}
+
 } // namespace
 } // namespace qsol::testing
