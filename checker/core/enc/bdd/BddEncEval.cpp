@@ -864,14 +864,7 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
     case NOT: {
       Value operand = eval_value(self, car(e), ctx);
       set_context_expr(self, e);
-      if (operand.is_bdd) {
-        bdd_ptr res = bdd_not(dd, bdd_of(operand));
-        release(dd, operand);
-        return bdd_value(res);
-      }
-      AddArray* res = AddArray_word_apply_unary(dd, operand.arr, add_not);
-      release(dd, operand);
-      return add_value(res);
+      return negate(dd, operand);
     }
     case CASE: case IFTHENELSE: return eval_case(self, e, ctx);
     case EQDEF: return eval_assignment(self, e, ctx);
