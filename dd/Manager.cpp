@@ -58,10 +58,6 @@ Manager::Manager(const Config& config, const LeafValues& leaves, const Callbacks
   perm_[kLeafIndex] = kLeafLevel;
   constants_ = make_subtable(64);
   root_group_.fixed = false;
-  // The largest computed table the growth rule reaches under the hard limit.
-  size_t most = std::bit_floor(std::max<size_t>(params_.max_cache_hard * 4 / 5, 64));
-  cache2_.reserve(most);
-  cache3_.reserve(std::max<size_t>(most / 4, 16));
   grow_cache(config.cache_slots);
   // The four distinguished leaves, permanently referenced.
   number_zero_ = leaf(leaves.number_zero);
@@ -504,12 +500,16 @@ void Manager::purge_cache_of_dead() {
 void Manager::grow_cache(size_t slots) {
   size_t two = std::bit_floor(std::max<size_t>(slots, 64));
   size_t three = std::max<size_t>(two / 4, 16);
-  // Growing keeps the arrays: they were reserved up to the size the hard
-  // limit allows (address space only), so only the added part is new
-  // memory. An entry's slot under the larger mask is its old slot or one in
-  // the added part, which no other old entry can take.
+  // Growing keeps the arrays: the first growth reserves them up to the
+  // size the hard limit allows (address space only), so that only the added
+  // part of each later one is new memory. An entry's slot under the larger
+  // mask is its old slot or one in the added part, which no other old entry
+  // can take.
   const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
-  if (two >= cache2_.size() && three >= cache3_.size()) {
+  if (!cache2_.empty() && two >= cache2_.size() && three >= cache3_.size()) {
+    const size_t most = std::bit_floor(std::max<size_t>(params_.max_cache_hard * 4 / 5, 64));
+    if (two > cache2_.capacity()) cache2_.reserve(std::max(two, most));
+    if (three > cache3_.capacity()) cache3_.reserve(std::max(three, most / 4));
     const size_t old2 = cache2_.size(), old3 = cache3_.size();
     cache2_.resize(two, CacheEntry2{0, nullptr, nullptr, nullptr});
     cache3_.resize(three, CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
