@@ -522,6 +522,42 @@ void Manager::purge_cache_of_dead() {
 void Manager::grow_cache(size_t slots) {
   size_t two = std::bit_floor(std::max<size_t>(slots, 64));
   size_t three = std::max<size_t>(two / 4, 16);
+  // Growing keeps the arrays: the first growth reserves them up to the
+  // size the hard limit allows (address space only), so that only the added
+  // part of each later one is new memory. An entry's slot under the larger
+  // mask is its old slot or one in the added part, which no other old entry
+  // can take.
+  const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
+  if (!cache2_.empty() && two >= cache2_.size() && three >= cache3_.size()) {
+    const size_t most = std::bit_floor(std::max<size_t>(params_.max_cache_hard * 4 / 5, 64));
+    if (two > cache2_.capacity()) cache2_.reserve(std::max(two, most));
+    if (three > cache3_.capacity()) cache3_.reserve(std::max(three, most / 4));
+    const size_t old2 = cache2_.size(), old3 = cache3_.size();
+    cache2_.resize(two, CacheEntry2{0, nullptr, nullptr, nullptr});
+    cache3_.resize(three, CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
+    cache2_mask_ = two - 1;
+    cache3_mask_ = three - 1;
+    for (size_t j = 0; j < old2; ++j) {
+      CacheEntry2& e = cache2_[j];
+      if ((e.tag & stamp_mask) != cache_stamp_) continue;
+      size_t i = cache_hash(e.tag & ~stamp_mask, e.f, e.g, nullptr) & cache2_mask_;
+      if (i == j) continue;
+      cache2_[i] = e;
+      e = CacheEntry2{0, nullptr, nullptr, nullptr};
+    }
+    for (size_t j = 0; j < old3; ++j) {
+      CacheEntry3& e = cache3_[j];
+      if ((e.tag & stamp_mask) != cache_stamp_) continue;
+      size_t i = cache_hash(e.tag & ~stamp_mask, e.f, e.g, e.h) & cache3_mask_;
+      if (i == j) continue;
+      cache3_[i] = e;
+      e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
+    }
+    stats_.cache_lookups = 0;
+    stats_.cache_hits = 0;
+    misses_at_entry_ = 0;
+    return;
+  }
   std::vector<CacheEntry2, detail::HugeAllocator<CacheEntry2>> old2(two, CacheEntry2{0, nullptr, nullptr, nullptr});
   std::vector<CacheEntry3, detail::HugeAllocator<CacheEntry3>> old3(three,
                                                                      CacheEntry3{0, nullptr, nullptr, nullptr, nullptr});
@@ -531,7 +567,6 @@ void Manager::grow_cache(size_t slots) {
   cache3_mask_ = three - 1;
   // The results of the current stamp move over, so that a table grown in
   // the middle of an operation keeps what it has computed so far.
-  const uintptr_t stamp_mask = ~(kCacheStampUnit - 1);
   for (const CacheEntry2& e : old2)
     if ((e.tag & stamp_mask) == cache_stamp_)
       cache2_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, nullptr) & cache2_mask_] = e;

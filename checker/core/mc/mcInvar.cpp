@@ -345,9 +345,15 @@ void walk_layers(BddFsm* fsm, bdd_ptr from, Node* layers, bool forward, Node** p
   McBdd cur(dd, bdd_dup(from));
   for (Node* cell = layers != nullptr ? cdr(layers) : nullptr; cell != nullptr; cell = cdr(cell)) {
     if (mc_path_bdd(cell) == nullptr) ErrorMgr_internal_error(mc_errmgr(env), "%s", nil_error);
-    McBdd image(dd, forward ? BddFsm_get_forward_image(fsm, cur.get())
-                            : BddFsm_get_backward_image(fsm, cur.get()));
-    McBdd meet(dd, bdd_and(dd, image.get(), mc_path_bdd(cell)));
+    // Backwards, the layer (a set of current states) is conjoined to the
+    // source of the preimage: the same meet, with products kept within it.
+    McBdd meet(dd, nullptr);
+    if (forward) {
+      McBdd image(dd, BddFsm_get_forward_image(fsm, cur.get()));
+      meet.reset(bdd_and(dd, image.get(), mc_path_bdd(cell)));
+    } else {
+      meet.reset(BddFsm_get_constrained_backward_image(fsm, cur.get(), mc_path_bdd(cell)));
+    }
     if (meet.is_false()) ErrorMgr_internal_error(mc_errmgr(env), "Intersection == emptyset");
     McBdd next(dd, BddEnc_pick_one_state(enc, meet.get()));
     McBdd inputs(dd, forward ? BddFsm_states_to_states_get_inputs(fsm, cur.get(), next.get())

@@ -327,4 +327,79 @@ TEST_F(BddEncEvalTest, IntermediateResultsAreDroppedOnceUsed) {
   EXPECT_FALSE(memoised(key(d1)));
 }
 
+// !(p & q) & !(!p & !q) is p xor q and !(p & !q) & !(!p & q) its negation:
+// netlists write exclusive ors so, and the evaluator builds them directly.
+// Whatever the form (inline, through defines, operands in either order,
+// constants, shared halves, failures), the result is the function written.
+TEST_F(BddEncEvalTest, ExclusiveOrsWrittenWithConjunctionsKeepTheirFunction) {
+  SymbLayer* defs = SymbTable_create_layer(st, "defs", SYMB_LAYER_POS_BOTTOM);
+  Node* p = eq(n, num(1));
+  Node* q = conj(b, neg(c));
+  auto gadget = [&](Node* x1, Node* x2, Node* y1, Node* y2) {
+    return conj(neg(conj(x1, x2)), neg(conj(y1, y2)));
+  };
+  Node* x_def = define(defs, "xd", conj(p, q));
+  Node* y_def = define(defs, "yd", conj(neg(p), neg(q)));
+  Node* shared = define(defs, "shared", conj(b, c));
+  // a negation built apart from the shared one: written alike, another node
+  Node* apart = NodeMgr_new_node(bdd_enc_nodes(enc), NOT, p, nullptr);
+  struct Case {
+    const char* what;
+    Node* expr;
+    Node* expected;
+  } cases[] = {
+      {"xor", gadget(p, q, neg(p), neg(q)), op(XOR, p, q)},
+      {"crossed", gadget(p, q, neg(q), neg(p)), op(XOR, p, q)},
+      {"negations first", gadget(neg(p), neg(q), p, q), op(XOR, p, q)},
+      {"xnor", gadget(p, neg(q), neg(p), q), op(XNOR, p, q)},
+      {"through defines", conj(neg(x_def), neg(y_def)), op(XOR, p, q)},
+      {"negation apart", gadget(p, q, apart, neg(q)), op(XOR, p, q)},
+      {"constant", gadget(T(), q, F(), neg(q)), neg(q)},
+      {"constant second", gadget(p, F(), neg(p), T()), p},
+      {"not an xor", gadget(p, q, neg(p), q), conj(neg(conj(p, q)), neg(conj(neg(p), q)))},
+      {"shared half", conj(gadget(b, c, neg(b), neg(c)), neg(shared)),
+       conj(op(XOR, b, c), neg(conj(b, c)))},
+      {"nested", gadget(op(XOR, p, q), i, neg(op(XOR, p, q)), neg(i)), op(XOR, op(XOR, p, q), i)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(k.expr, k.expected)); })) << err_text();
+  }
+  // A failure in an operand is reported as the conjunctions report it.
+  Node* divides = eq(op(DIVIDE, num(4), n), num(2));
+  EXPECT_TRUE(fails([&] { bdd(gadget(divides, b, neg(divides), neg(b))); }));
+  EXPECT_NE(err_text().find("Division by zero"), std::string::npos);
+  EXPECT_TRUE(fails([&] { bdd(gadget(b, divides, neg(b), neg(divides))); }));
+  EXPECT_NE(err_text().find("Division by zero"), std::string::npos);
+  EXPECT_TRUE(fails([&] { bdd(gadget(F(), divides, neg(F()), neg(divides))); }));
+  EXPECT_NE(err_text().find("Division by zero"), std::string::npos);
+  // where a false operand hides it in the conjunctions, it stays hidden
+  Node* guarded = conj(op(NOTEQUAL, n, num(0)), divides);
+  EXPECT_FALSE(fails([&] {
+    EXPECT_TRUE(same(gadget(guarded, b, neg(guarded), neg(b)), op(XOR, guarded, b)));
+  })) << err_text();
+}
+
+// An exclusive or built directly leaves nothing of its halves memoised.
+TEST_F(BddEncEvalTest, ExclusiveOrsLeaveNoIntermediateResults) {
+  auto memoised = [&](Node* key) {
+    AddArray* m = BddEncCache_get_evaluation(enc->cache, key);
+    if (m != nullptr) AddArray_destroy(dd, m);
+    return m != nullptr;
+  };
+  auto key = [&](Node* x) { return op(CONTEXT, nullptr, x); };
+  Node* p = eq(n, num(2));
+  Node* x = conj(p, c);
+  Node* y = conj(neg(p), neg(c));
+  Node* top = conj(neg(x), neg(y));
+  bdd_ptr f = bdd(top);
+  bdd_ptr expected = bdd(op(XOR, p, c));
+  EXPECT_EQ(f, expected);
+  bdd_free(dd, f);
+  bdd_free(dd, expected);
+  EXPECT_TRUE(memoised(key(top)));
+  for (Node* gone : {key(x), key(y), key(neg(x)), key(neg(y)), key(p), key(neg(p))})
+    EXPECT_FALSE(memoised(gone)) << wff(gone);
+}
+
 }  // namespace

@@ -267,6 +267,59 @@ JUSTICE c
   }
 }
 
+// The inputs leading from one set of states to another, and preimages met
+// with a set of states, each checked against its definition: the weak
+// backward image met with the source states, quantified over the states.
+TEST_F(BddFsmTest, InputsBetweenStatesAndConstrainedPreimages) {
+  constexpr const char* kModel = R"(MODULE main
+VAR x : 0..3;
+IVAR go : boolean; step : 0..2;
+INVAR x != 2
+ASSIGN
+  init(x) := 0;
+  next(x) := go ? (x + step) mod 4 : x;
+)";
+  ASSERT_TRUE(build(kModel));
+  DDMgr* m = dd();
+  auto inputs_by_definition = [&](bdd_ptr from, bdd_ptr to) {
+    bdd_ptr pairs = BddFsm_get_weak_backward_image(fsm(), to);
+    bdd_and_accumulate(m, &pairs, from);
+    bdd_ptr cube = BddEnc_get_state_frozen_vars_cube(enc());
+    bdd_ptr r = bdd_forsome(m, pairs, cube);
+    for (bdd_ptr b : {pairs, cube}) bdd_free(m, b);
+    return r;
+  };
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* inputs;  // FALSE: none
+  } cases[] = {
+      {"x = 0", "x = 1", "go & step = 1"},
+      {"x = 1", "x = 1", "!go | step = 0"},
+      {"x = 0 | x = 3", "x = 1", "go & (step = 1 | step = 2)"},
+      {"x = 0", "x = 3", "FALSE"},
+      {"x = 1", "x = 2", "FALSE"},  // not a state
+      {"x = 1", "x = 3", "go & step = 2"},
+      {"x = 0 | x = 1", "x = 0 | x = 3", "!go | step = 0 | step = 2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.from) + " -> " + k.to);
+    bdd_ptr from = expr(k.from), to = expr(k.to), expected = expr(k.inputs);
+    bdd_ptr got = BddFsm_states_to_states_get_inputs(fsm(), from, to);
+    bdd_ptr reference = inputs_by_definition(from, to);
+    EXPECT_EQ(got, reference);
+    bdd_ptr got_legal = BddEnc_apply_input_vars_mask(enc(), got);
+    bdd_ptr expected_legal = BddEnc_apply_input_vars_mask(enc(), expected);
+    EXPECT_EQ(got_legal, expected_legal);
+    // the preimage of `to` met with `from`, in one step and in two
+    bdd_ptr met = BddFsm_get_constrained_backward_image(fsm(), to, from);
+    bdd_ptr pre = BddFsm_get_backward_image(fsm(), to);
+    bdd_and_accumulate(m, &pre, from);
+    EXPECT_EQ(met, pre);
+    for (bdd_ptr b : {from, to, expected, got, reference, got_legal, expected_legal, met, pre}) bdd_free(m, b);
+  }
+}
+
 TEST_F(BddFsmTest, WithoutJusticeFairStatesHaveAnInfiniteFuture) {
   ASSERT_TRUE(build(kDeadlock));
   expect_states(BddFsm_get_fair_states(fsm()), "FALSE");

@@ -18,6 +18,7 @@
 // it, and at the entry points that hand out ADDs.
 #include <cstdarg>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "checker/core/compile/flattening/Flattener.h"
@@ -135,29 +136,65 @@ Value eval_symbol_value(BddEnc* self, Node* s);
 
 // ---- logical, bitwise and word operators ----
 
-Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBinaryOp bop) {
-  ExprMgr* exprs = bdd_enc_exprs(self);
-  DDMgr* dd = self->dd;
-  Node* l = car(e);
-  Node* r = cdr(e);
-  if ((op == add_and && ExprMgr_is_false(exprs, r)) || (op == add_or && ExprMgr_is_true(exprs, r)))
-    return eval_value(self, r, ctx);
-  Value left = eval_value(self, l, ctx);
+// Whether the left operand alone decides a conjunction (false) or a
+// disjunction (true).
+bool decides(DDMgr* dd, const Value& left, AddArrayBinaryOp op) {
   if (left.is_bdd) {
     bdd_ptr a = bdd_of(left);
-    if ((op == add_and && bdd_is_false(dd, a)) || (op == add_or && bdd_is_true(dd, a))) return left;
-  } else if (AddArray_get_size(left.arr) == 1) {
-    add_ptr a = AddArray_get_n(left.arr, 0);
-    if ((op == add_and && add_is_false(dd, a)) || (op == add_or && add_is_true(dd, a))) return left;
+    return (op == add_and && bdd_is_false(dd, a)) || (op == add_or && bdd_is_true(dd, a));
   }
-  Value right = eval_value(self, r, ctx);
+  if (AddArray_get_size(left.arr) != 1) return false;
+  add_ptr a = AddArray_get_n(left.arr, 0);
+  return (op == add_and && add_is_false(dd, a)) || (op == add_or && add_is_true(dd, a));
+}
+
+// op over two evaluated operands, which are consumed.
+Value combine_logical(DDMgr* dd, Value& left, Value& right, AddArrayBinaryOp op, BddBinaryOp bop) {
   if (left.is_bdd && right.is_bdd) return apply_bdd(dd, bop, left, right);
   AddArray* la = to_add_array(dd, left);
   AddArray* ra = to_add_array(dd, right);
+  left.arr = right.arr = nullptr;
   AddArray* res = AddArray_word_apply_binary(dd, la, ra, op);
   AddArray_destroy(dd, la);
   AddArray_destroy(dd, ra);
   return add_value(res);
+}
+
+// op with an evaluated left operand (consumed) and the right one still to
+// evaluate, unless the left one decides.
+Value finish_logical(BddEnc* self, Value& left, Node* r, Node* ctx, AddArrayBinaryOp op, BddBinaryOp bop) {
+  if (decides(self->dd, left, op)) return std::exchange(left, Value{});
+  Value right = eval_value(self, r, ctx);
+  return combine_logical(self->dd, left, right, op, bop);
+}
+
+// The negation of a value, which is consumed.
+Value negate(DDMgr* dd, Value& v) {
+  if (v.is_bdd) {
+    bdd_ptr res = bdd_not(dd, bdd_of(v));
+    release(dd, v);
+    return bdd_value(res);
+  }
+  AddArray* res = AddArray_word_apply_unary(dd, v.arr, add_not);
+  release(dd, v);
+  return add_value(res);
+}
+
+Value eval_xor_gadget(BddEnc* self, Node* e, Node* ctx, bool* taken);
+
+Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBinaryOp bop) {
+  ExprMgr* exprs = bdd_enc_exprs(self);
+  Node* l = car(e);
+  Node* r = cdr(e);
+  if ((op == add_and && ExprMgr_is_false(exprs, r)) || (op == add_or && ExprMgr_is_true(exprs, r)))
+    return eval_value(self, r, ctx);
+  if (op == add_and && node_get_type(e) == AND) {
+    bool taken = false;
+    Value v = eval_xor_gadget(self, e, ctx, &taken);
+    if (taken) return v;
+  }
+  Value left = eval_value(self, l, ctx);
+  return finish_logical(self, left, r, ctx, op, bop);
 }
 
 // A leaf operator applied element by element; bop, when given, is its
@@ -638,6 +675,120 @@ class EvalLevel {
   BddEnc* self_;
 };
 
+// ---- exclusive ors written with conjunctions ----
+//
+// !X & !Y, where X is p & q and Y is !p & !q (or X is p & !q and Y is
+// !p & q, in any order), is p xor q: netlists write their exclusive ors so.
+// Evaluated as written, X and Y are conjunctions about as large as the
+// exclusive or, made only to be thrown away. So when X and Y are defines
+// used nowhere else, the exclusive or is taken from p and q; the operands
+// are evaluated in the order the conjunctions would evaluate them, and one
+// that is not a BDD, or is constant, goes back to the conjunctions.
+
+struct Conjunction {
+  Node* a;
+  Node* b;
+  Node* ctx;
+};
+
+// Whether a key is counted once (this is its only parent) and not memoised.
+bool used_only_here(BddEnc* self, Node* key) {
+  auto it = self->pending_uses.find(key);
+  return it != self->pending_uses.end() && it->second == 1 && !is_memoised(self, key);
+}
+
+// An operand !X used only here, where X is a conjunction or names a define
+// used only here whose body is a conjunction.
+bool negated_conjunction(BddEnc* self, Node* operand, Node* ctx, Conjunction* out) {
+  if (operand == nullptr || node_get_type(operand) != NOT) return false;
+  Node* id = car(operand);
+  if (id == nullptr) return false;
+  NodeMgr* nodes = bdd_enc_nodes(self);
+  if (!used_only_here(self, NodeMgr_find_node(nodes, CONTEXT, ctx, operand)) ||
+      !used_only_here(self, NodeMgr_find_node(nodes, CONTEXT, ctx, id)))
+    return false;
+  if (node_get_type(id) == AND) {
+    *out = {car(id), cdr(id), ctx};
+    return true;
+  }
+  if (node_get_type(id) != ATOM && node_get_type(id) != DOT) return false;
+  SymbTable* st = BaseEnc_get_symb_table(self);
+  SymbLookup* lookup = SymbTable_resolve_symbol(st, id, ctx);
+  if (SymbLookup_is_error(lookup) || SymbLookup_is_undefined(lookup)) return false;
+  Node* s = SymbLookup_get_resolved_name(lookup);
+  if (s == nullptr || !SymbTable_is_symbol_define(st, s) || !used_only_here(self, s)) return false;
+  Node* body = SymbTable_get_define_body(st, s);
+  Node* body_ctx = SymbTable_get_define_context(st, s);
+  if (body == nullptr || node_get_type(body) != AND ||
+      !used_only_here(self, NodeMgr_find_node(nodes, CONTEXT, body_ctx, body)))
+    return false;
+  *out = {car(body), cdr(body), body_ctx};
+  return true;
+}
+
+// Whether two expressions are written alike (names, numbers, negations).
+bool written_alike(Node* a, Node* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || node_get_type(a) != node_get_type(b)) return false;
+  switch (node_get_type(a)) {
+    case ATOM: case NUMBER: return car(a) == car(b) && cdr(a) == cdr(b);
+    case DOT: case ARRAY: case NOT: return written_alike(car(a), car(b)) && written_alike(cdr(a), cdr(b));
+    default: return false;
+  }
+}
+
+bool written_negation(Node* a, Node* b) {
+  return (node_get_type(a) == NOT && written_alike(car(a), b)) ||
+         (node_get_type(b) == NOT && written_alike(car(b), a));
+}
+
+Value eval_xor_gadget(BddEnc* self, Node* e, Node* ctx, bool* taken) {
+  Conjunction x, y;
+  if (!negated_conjunction(self, car(e), ctx, &x) || !negated_conjunction(self, cdr(e), ctx, &y) ||
+      x.ctx != y.ctx)
+    return {};
+  if (!(written_negation(x.a, y.a) && written_negation(x.b, y.b)) &&
+      !(written_negation(x.a, y.b) && written_negation(x.b, y.a)))
+    return {};
+  *taken = true;
+  DDMgr* dd = self->dd;
+  auto plain = [&](const Value& v) {
+    return v.is_bdd && !bdd_is_true(dd, bdd_of(v)) && !bdd_is_false(dd, bdd_of(v));
+  };
+  // !X & !Y from X (consumed), with Y evaluated as written.
+  auto from_x = [&](Value& xv) {
+    Value nx = negate(dd, xv);
+    return finish_logical(self, nx, cdr(e), ctx, add_and, bdd_and);
+  };
+  Value x1 = eval_value(self, x.a, x.ctx);
+  if (!plain(x1)) {
+    Value xv = finish_logical(self, x1, x.b, x.ctx, add_and, bdd_and);
+    return from_x(xv);
+  }
+  Value x2 = eval_value(self, x.b, x.ctx);
+  if (!plain(x2)) {
+    Value xv = combine_logical(dd, x1, x2, add_and, bdd_and);
+    return from_x(xv);
+  }
+  Value y1 = eval_value(self, y.a, y.ctx);
+  Value y2 = plain(y1) ? eval_value(self, y.b, y.ctx) : Value{};
+  if (plain(y1) && plain(y2)) {
+    bdd_ptr p = bdd_of(x1), q = bdd_of(x2), np = bdd_of(y1), nq = bdd_of(y2);
+    if ((np == dd::complement(p) && nq == dd::complement(q)) ||
+        (np == dd::complement(q) && nq == dd::complement(p))) {
+      release(dd, y1);
+      release(dd, y2);
+      return apply_bdd(dd, bdd_xor, x1, x2);
+    }
+  }
+  Value xv = combine_logical(dd, x1, x2, add_and, bdd_and);
+  Value yv = y2.arr != nullptr ? combine_logical(dd, y1, y2, add_and, bdd_and)
+                               : finish_logical(self, y1, y.b, y.ctx, add_and, bdd_and);
+  Value nx = negate(dd, xv);
+  Value ny = negate(dd, yv);
+  return combine_logical(dd, nx, ny, add_and, bdd_and);
+}
+
 Value eval_memoised(BddEnc* self, Node* key, Node* expr, Node* context) {
   AddArray* memo = BddEncCache_get_evaluation(self->cache, key);
   if (memo == BddEncCache_evaluating_marker())
@@ -713,14 +864,7 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
     case NOT: {
       Value operand = eval_value(self, car(e), ctx);
       set_context_expr(self, e);
-      if (operand.is_bdd) {
-        bdd_ptr res = bdd_not(dd, bdd_of(operand));
-        release(dd, operand);
-        return bdd_value(res);
-      }
-      AddArray* res = AddArray_word_apply_unary(dd, operand.arr, add_not);
-      release(dd, operand);
-      return add_value(res);
+      return negate(dd, operand);
     }
     case CASE: case IFTHENELSE: return eval_case(self, e, ctx);
     case EQDEF: return eval_assignment(self, e, ctx);

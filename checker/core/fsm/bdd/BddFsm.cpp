@@ -244,8 +244,9 @@ bdd_ptr BddFsm_get_k_backward_image(const BddFsm* self, bdd_ptr states, int k) {
 bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm* self, bdd_ptr cur_states,
                                            bdd_ptr next_states) {
   DDMgr* dd = self->dd;
-  bdd_ptr pairs = BddFsm_get_weak_backward_image(self, next_states);
-  bdd_and_accumulate(dd, &pairs, cur_states);
+  // The weak backward image AND the current states, with the current states
+  // conjoined to the source: the clusters' products then stay within them.
+  bdd_ptr pairs = backward_image(self, next_states, cur_states, true);
   bdd_ptr result = exists_cube(self, pairs, BddEnc_get_state_frozen_vars_cube);
   bdd_free(dd, pairs);
   return result;
