@@ -1,5 +1,8 @@
 // Conflict analysis: first-UIP learning with recursive minimisation (Sörensson
-// and Biere 2009), LBD (Audemard and Simon 2009), activity bumping, the
+// and Biere 2009; through the explanations of theory-implied literals where
+// the theory allows asking for them out of trail order) or minimisation
+// against the reasons' own literals, binary-clause minimisation, LBD
+// (Audemard and Simon 2009), activity bumping, the
 // resolution chains of learnt clauses and of the empty clause when proofs
 // are on, the failed-assumption analysis, and non-chronological
 // backtracking with phase caching.
@@ -253,6 +256,9 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             int q = learnt_clause_[i];
             int v = lit_var(q);
             DpllClause *r = reasons_[v];
+            if (r == placeholder_clause_ && !proofs_on_) {
+                r = explain_for_minimization(q);
+            }
             bool keep = r == nullptr || r == placeholder_clause_ || (!root_removable && levels_[v] == 0) ||
                         !(proofs_on_ ? lit_redundant(q, abstract_levels, skip_root)
                                      : lit_redundant_memo(q, abstract_levels, skip_root));
@@ -379,6 +385,32 @@ void DpllSolver::binary_minimize()
     learnt_clause_.resize(learnt_clause_.size() - static_cast<std::size_t>(found));
 }
 
+DpllClause *DpllSolver::explain_for_minimization(int lit)
+{
+    // Only where the theory allows explaining a literal below the conflict
+    // level out of trail order; the clause then stays the literal's reason.
+    int v = lit_var(lit);
+    // the literal as the theory implied it (the clause being minimised
+    // holds its negation)
+    lit = trail_[static_cast<std::size_t>(trail_pos_[v])];
+    if (theory_manager_ && theory_manager_->explains_any_time(lit)) {
+        if (DpllClause *c = explain_literal(lit, true)) {
+            // A reason must lie before its literal on the trail: an
+            // explanation naming a later literal could close a cycle of
+            // reasons and let the minimisation drop literals it needs.
+            const DpllClause &cl = *c;
+            bool earlier = lit_var(cl[0]) == v;
+            for (std::size_t i = 1; earlier && i < cl.size(); ++i) {
+                earlier = trail_pos_[lit_var(cl[i])] < trail_pos_[v];
+            }
+            if (earlier) {
+                reasons_[v] = c;
+            }
+        }
+    }
+    return reasons_[v];
+}
+
 bool DpllSolver::lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root)
 {
     analyze_stack_.clear();
@@ -448,6 +480,9 @@ bool DpllSolver::lit_redundant_memo(int p, std::uint32_t abstract_levels, bool s
                 continue;
             }
             DpllClause *ry = reasons_[v];
+            if (ry == placeholder_clause_ && seen_[v] == 0 && (abstract_levels & (1u << (levels_[v] & 31)))) {
+                ry = explain_for_minimization(y);
+            }
             if (seen_[v] == 2 || !ry || ry == placeholder_clause_ ||
                 !(abstract_levels & (1u << (levels_[v] & 31)))) {
                 failed = true;

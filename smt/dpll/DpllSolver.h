@@ -282,6 +282,10 @@ protected:
     // Without recursive minimisation: whether every other literal of q's
     // reason is in the clause (or, under skip_root, of the base level).
     bool lit_locally_redundant(int q, bool skip_root);
+    // The reason of a lazily implied literal met by the minimisation: its
+    // explanation, kept as its reason, when the theory allows asking for it
+    // at any time; the placeholder otherwise.
+    DpllClause *explain_for_minimization(int lit);
     // Drops the literals whose negation a binary clause with the asserting
     // literal implies (dpll.glucose_learnt_minimization).
     void binary_minimize();

@@ -12,7 +12,10 @@ namespace {
 
 class AtMostTheory : public TheoryManager {
 public:
-    explicit AtMostTheory(int k, bool as_lemmas = false) : k_(k), as_lemmas_(as_lemmas) {}
+    explicit AtMostTheory(int k, bool as_lemmas = false, bool any_time = false)
+        : k_(k), as_lemmas_(as_lemmas), any_time_(any_time)
+    {
+    }
 
     void register_atom(Term *, int var) override
     {
@@ -69,6 +72,8 @@ public:
         return true;
     }
     proof::Proof *explanation_proof(int) override { return nullptr; }
+    // The K true atoms explain every implied literal as long as it holds.
+    bool explains_any_time(int) const override { return any_time_; }
     bool has_pending_lemma() override { return !lemmas_.empty(); }
     LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override
     {
@@ -122,6 +127,7 @@ private:
 
     int k_;
     bool as_lemmas_;
+    bool any_time_;
     std::vector<bool> known_;
     std::vector<int> atoms_;
     std::vector<int> asserted_;
@@ -132,11 +138,13 @@ private:
     bool conflict_ = false;
 };
 
-class TheoryEngine : public ::testing::TestWithParam<bool> {};
+// (theory gives lemmas instead of implications, explanations allowed at any
+// time so that the minimisation of learnt clauses explains too)
+class TheoryEngine : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
 {
-    bool as_lemmas = GetParam();
+    auto [as_lemmas, any_time] = GetParam();
     TermManager tm;
     std::mt19937 rng(51);
     int explained = 0;
@@ -145,7 +153,7 @@ TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
         int k = 1 + round % 3;
         Cnf cnf = random_cnf(rng, vars, 3 + round % 6, 3);
         Configuration config;
-        AtMostTheory theory(k, as_lemmas);
+        AtMostTheory theory(k, as_lemmas, any_time);
         DpllSolver s(&config.dpll, &tm);
         s.set_theory_manager(&theory);
         make_atoms(tm, s, vars, 't');
@@ -174,7 +182,7 @@ TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpll, TheoryEngine, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Dpll, TheoryEngine, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST(DpllTheoryPropagation, WaitsUntilEverySelectorLevelIsOpen)
 {

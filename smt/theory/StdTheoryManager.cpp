@@ -136,6 +136,7 @@ void StdTheoryManager::register_atom(Term *atom, int var)
             wants_[v] |= 1u << i;
         }
     }
+    solvers_with_atoms_ |= wants_[v];
     if (!generating_ && !tm_equality_vars_.contains(var) && combination_needed()) {
         collected_atoms_.emplace_back(var, collection_trail_.size());
         collect_interface_terms(atom);
@@ -357,6 +358,18 @@ bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
     to_engine(reasons, lits);
     dump_theory_lemma(theory_lit(lit), reasons, false);
     return true;
+}
+
+bool StdTheoryManager::explains_any_time(int lit) const
+{
+    std::size_t v = static_cast<std::size_t>(lit >> 1);
+    if (v >= implied_by_.size() || implied_by_[v] < 0) {
+        return false;
+    }
+    // only while no other solver was ever told atoms: its equalities could
+    // stand behind the implying solver's reasons
+    std::uint32_t own = 1u << static_cast<unsigned>(implied_by_[v]);
+    return (solvers_with_atoms_ & ~own) == 0 && solvers_[static_cast<std::size_t>(implied_by_[v])]->explains_any_time();
 }
 
 proof::Proof *StdTheoryManager::explanation_proof(int lit)

@@ -73,6 +73,7 @@ public:
     int next_implied() override;
     bool explain(int lit, bool required, std::vector<int> &lits) override;
     proof::Proof *explanation_proof(int lit) override;
+    bool explains_any_time(int lit) const override;
 
     bool has_pending_lemma() override;
     LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override;
@@ -160,6 +161,7 @@ private:
     std::vector<Term *> var_atom_;
     std::vector<std::uint32_t> wants_; // per variable: bit i = solver i gets its assignments
     std::vector<std::int8_t> implied_by_;
+    std::uint32_t solvers_with_atoms_ = 0; // bit i: solver i was told an atom
     int conflict_solver_ = -1;
     std::size_t implying_solver_ = 0;
     int level_ = 0;

@@ -54,6 +54,10 @@ public:
     // The antecedents of an implied literal, all true; false when declined.
     virtual bool explain(int lit, bool required, std::vector<int> &lits) = 0;
     virtual proof::Proof *explanation_proof(int lit) = 0;
+    // Whether the implied literal's explanation may be asked for at any
+    // time while the literal holds, in any order with other explanations
+    // (its antecedents are then all assigned before it).
+    virtual bool explains_any_time(int) const { return false; }
 
     virtual bool has_pending_lemma() = 0;
     virtual LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) = 0;

@@ -101,6 +101,9 @@ public:
     virtual TheoryLit next_implied();
     virtual bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out);
     virtual proof::Proof *explanation_proof(TheoryLit lit);
+    // Whether explanations of implied literals stay valid while the literal
+    // holds, whatever was asserted or explained after it.
+    virtual bool explains_any_time() const { return false; }
     virtual bool has_pending();
     virtual LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out);
     virtual proof::Proof *lemma_proof(std::int32_t handle);

@@ -73,6 +73,10 @@ public:
     TheoryLit next_implied() override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
     proof::Proof *explanation_proof(TheoryLit lit) override;
+    // The e-graph's explanations follow paths of its proof forest, which
+    // later merges do not change; equalities another theory handed over are
+    // explained by that theory, which may not allow it.
+    bool explains_any_time() const override { return interface_eqs_.empty(); }
     bool has_pending() override { return !pending_pairs_.empty() || !second_lemma_.empty(); }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     proof::Proof *lemma_proof(std::int32_t handle) override;
