@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 
 using namespace qsol;
@@ -161,3 +163,73 @@ TEST(SmtLib2Script, CorpusAnswers)
 }
 
 } // namespace
+
+namespace {
+
+// A random clause set over equalities between nested applications of two
+// functions to a few constants, with a predicate; many are sat, many unsat.
+std::string random_uf_problem(std::mt19937 &rng)
+{
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int consts = 6 + pick(5);
+    std::function<std::string(int)> term = [&](int depth) -> std::string {
+        const int k = pick(100);
+        if (depth < 2 && k < 25) {
+            return "(f " + term(depth + 1) + " " + term(depth + 1) + ")";
+        }
+        if (depth < 2 && k < 45) {
+            return "(g " + term(depth + 1) + ")";
+        }
+        return "c" + std::to_string(pick(consts));
+    };
+    std::string s = "(declare-sort U 0)";
+    for (int i = 0; i < consts; ++i) {
+        s += "(declare-fun c" + std::to_string(i) + " () U)";
+    }
+    s += "(declare-fun f (U U) U)(declare-fun g (U) U)(declare-fun p (U) Bool)";
+    const int clauses = 100 + pick(121);
+    for (int c = 0; c < clauses; ++c) {
+        s += "(assert (or";
+        for (int n = 2 + pick(3); n > 0; --n) {
+            std::string atom = pick(100) < 15 ? "(p " + term(0) + ")" : "(= " + term(0) + " " + term(0) + ")";
+            s += pick(2) ? " " + atom : " (not " + atom + ")";
+        }
+        s += "))";
+    }
+    return s + "(check-sat)";
+}
+
+} // namespace
+
+// The answers of the search that minimises learnt clauses through the
+// e-graph's explanations agree with those of the search that records proofs
+// (which minimises through clauses only), and every sat answer has a model.
+TEST(SmtLib2Script, RandomUfAnswersAgreeWithTheProofSearch)
+{
+    std::mt19937 rng(2053);
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::string script = random_uf_problem(rng);
+        SCOPED_TRACE(script);
+        std::string answers[2];
+        for (int proofs = 0; proofs < 2; ++proofs) {
+            Configuration config;
+            config.model_generation = proofs == 0;
+            config.proof_generation = proofs == 1;
+            Environment env(config);
+            std::ostringstream out;
+            SmtLib2Script runner(env, out);
+            std::istringstream in(script);
+            runner.run(in);
+            answers[proofs] = out.str();
+            if (proofs == 0 && answers[0] == "sat\n") {
+                EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+            }
+        }
+        ASSERT_EQ(answers[0], answers[1]);
+        (answers[0] == "sat\n" ? sat : unsat) += 1;
+    }
+    // both answers occur, so both kinds of search are compared
+    EXPECT_GT(sat, 0);
+    EXPECT_GT(unsat, 0);
+}
