@@ -124,6 +124,7 @@ struct BlockingBound {
     bool lower;
     Number coeff;
     int index;
+    bool older = false; // the variable has an older bound on that side
 };
 
 struct TrailEntry {

@@ -290,7 +290,8 @@ void Solver::weaken_bounds(BoundValue slack, bool strict)
     bool any = false;
     for (BlockingBound &b : blocking_) {
         b.index = b.lower ? lower_constraint(b.var) : upper_constraint(b.var);
-        any = any || has_older_bound(b.var, b.lower);
+        b.older = has_older_bound(b.var, b.lower);
+        any = any || b.older;
     }
     if (!any) {
         return;
@@ -304,7 +305,7 @@ void Solver::weaken_bounds(BoundValue slack, bool strict)
     std::sort(order_.begin(), order_.end(), std::greater<>());
     for (const auto &[height, i] : order_) {
         BlockingBound &b = blocking_[static_cast<std::size_t>(i)];
-        if (!has_older_bound(b.var, b.lower)) {
+        if (!b.older) {
             continue;
         }
         const std::vector<BoundRecord> &stack = var_bounds_[b.var];
