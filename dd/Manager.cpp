@@ -40,6 +40,10 @@ constexpr size_t kMinGrowthStop = 4096;
 // sifting; waiting for far more than this leaves operations running too
 // long in orders that make them large.
 constexpr double kReorderWorkShare = 0.02;
+// ... but never past the point where the store has grown this many times
+// over what the last reordering left: the cost of sifting grows with the
+// store, so waiting longer than that costs more than it saves.
+constexpr size_t kOwedGrowthCap = 8;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -393,9 +397,7 @@ size_t Manager::arm_growth_stop(size_t allowance) {
   if (autodyn_ && no_reorder_ == 0 && method_ != ReorderMethod::None) {
     size_t measure = params_.count_dead ? keys_ : live_count();
     size_t room = next_reorder_ > measure ? next_reorder_ - measure : 0;
-    size_t owed = static_cast<size_t>(kReorderWorkShare * static_cast<double>(reorder_work_));
-    size_t made = made_since_reorder();
-    size_t unpaid = owed > made ? owed - made : 0;
+    size_t unpaid = owed_nodes(measure);
     stop_at_keys_ = keys_ + std::max({room, 2 * measure, allowance, kMinGrowthStop, unpaid});
   }
   return keys_;
@@ -404,6 +406,16 @@ size_t Manager::arm_growth_stop(size_t allowance) {
 // Nodes made since the last reordering ended: the store's growth plus what
 // collections freed meanwhile (a collection moves nodes from one to the other).
 size_t Manager::made_since_reorder() const { return keys_ + stats_.nodes_freed - made_mark_; }
+
+// New nodes the operations still owe the last reordering before the next
+// one may run, for a store of the given size.
+size_t Manager::owed_nodes(size_t measure) const {
+  size_t owed = static_cast<size_t>(kReorderWorkShare * static_cast<double>(reorder_work_));
+  size_t made = made_since_reorder();
+  size_t unpaid = owed > made ? owed - made : 0;
+  size_t cap = kOwedGrowthCap * live_after_reorder_;
+  return std::min(unpaid, cap > measure ? cap - measure : 0);
+}
 
 // After a dropped attempt (the operation's scope has ended): reorders, which
 // frees the attempt's nodes, and returns the allowance of the next attempt:
@@ -426,9 +438,7 @@ void Manager::safe_point() {
   if (live > stats_.peak_live) stats_.peak_live = live;
   if (autodyn_ && no_reorder_ == 0) {
     size_t measure = params_.count_dead ? keys_ : live;
-    if (measure >= next_reorder_ &&
-        static_cast<double>(made_since_reorder()) >= kReorderWorkShare * static_cast<double>(reorder_work_))
-      reduce_heap(method_, 1);
+    if (measure >= next_reorder_ && owed_nodes(measure) == 0) reduce_heap(method_, 1);
   }
   if (params_.gc_enabled && dead_ > std::max(kMinDeadForGc, live_count())) collect_garbage();
   // Grow the computed table while it pays off.

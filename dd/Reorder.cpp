@@ -636,6 +636,7 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   ++reorderings_;
   reorder_work_ = r.work();
   made_mark_ = keys_ + stats_.nodes_freed;
+  live_after_reorder_ = live_count();
   // The next reordering waits for the store to double, or to grow four
   // times over when this one found little to gain.
   const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);

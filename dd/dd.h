@@ -477,7 +477,9 @@ class Manager {
   // operations have made a share of that work in new nodes.
   size_t reorder_work_ = 0;
   size_t made_mark_ = 0;
+  size_t live_after_reorder_ = 0;
   size_t made_since_reorder() const;
+  size_t owed_nodes(size_t measure) const;
   size_t next_gc_ = 0;
   VarGroup root_group_;
   Parameters params_;

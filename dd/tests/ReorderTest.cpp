@@ -402,4 +402,56 @@ TEST(ReorderAmortised, AnAutomaticReorderingWaitsUntilTheOperationsPayForTheLast
   EXPECT_EQ(m.check_zero_ref(), 0u);
 }
 
+// The wait for the operations to pay for the last reordering ends early
+// once the store has grown eight times over what that reordering left:
+// sifting a large store shrinks it to a few nodes, and a store built
+// afterwards in a bad order is reordered when it passes eight times those
+// few, long before the operations have made their share of the large
+// sifting's work.  The functions keep their values throughout.
+TEST(ReorderAmortised, AStoreGrownEightTimesOverIsReorderedBeforeTheOperationsHavePaid) {
+  constexpr int kPairs = 13, kLate = 10;
+  constexpr unsigned kBase = 4 * kPairs;  // the late sum's variables
+  dd::Manager m;
+  m.deref(m.ithvar(kBase + 2 * kLate - 1));
+  dd::Ref f = pair_sum(m, 0, kPairs, 0, kPairs);
+  ASSERT_GT(m.dag_size(f), 1 << kPairs);
+  m.autodyn_enable(dd::ReorderMethod::Sift);
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+  const size_t left = m.live_count();
+  ASSERT_LT(left, 1000u);
+  const int after_forced = m.reorderings();
+  m.set_next_reordering(1);
+  // Built one small operation at a time; each starts at a safe point.
+  dd::Ref g = m.ref_copy(m.logic_zero());
+  size_t live_at_reordering = 0;
+  for (int i = 0; i < kLate && live_at_reordering == 0; ++i) {
+    const size_t live = m.live_count();
+    dd::Ref t = m.bdd_and(m.projection(kBase + i), m.projection(kBase + i + kLate));
+    if (m.reorderings() > after_forced) live_at_reordering = live;
+    dd::Ref h = m.bdd_or(g, t);
+    if (m.reorderings() > after_forced && live_at_reordering == 0) live_at_reordering = m.live_count();
+    m.deref(t);
+    m.deref(g);
+    g = h;
+  }
+  ASSERT_GT(m.reorderings(), after_forced) << "the late sum grows far past eight times " << left << " nodes";
+  EXPECT_GE(live_at_reordering, 8 * left) << "no reordering before the store has grown eight times over";
+  EXPECT_LT(live_at_reordering, 20 * left) << "the reordering comes soon after";
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  std::mt19937 rng(5);
+  for (int k = 0; k < 300; ++k) {
+    std::vector<bool> a(kBase + 2 * kLate);
+    for (auto&& v : a) v = rng() & 1u;
+    bool want_f = false, want_g = false;
+    for (int i = 0; i < kPairs; ++i) want_f = want_f || (a[i] && a[i + kPairs]);
+    for (int i = 0; i < kLate; ++i) want_g = want_g || (a[kBase + i] && a[kBase + i + kLate]);
+    ASSERT_EQ(eval_wide(f, a), want_f);
+    ASSERT_EQ(eval_wide(g, a), want_g);
+  }
+  for (dd::Ref r : {f, g}) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
 }  // namespace
