@@ -151,6 +151,33 @@ TEST_P(TransImageTest, BackwardImagesMatchTheSuccessorFunction) {
   }
 }
 
+// A set may fix inputs too: an input the set mentions is not quantified out
+// of its relation ahead of the product. Sets over inputs and plain state
+// sets alternate, so that a relation quantified ahead for one is not
+// reused for the other.
+TEST_P(TransImageTest, ImagesOfSetsThatFixInputsKeepThem) {
+  for (int round = 0; round < 2; ++round) {
+    for (unsigned s = 0; s < states(); ++s) {
+      for (unsigned in = 0; in < inputs(); ++in) {
+        bdd_ptr with_input = hold(input_value(in));
+        bdd_ptr from = hold(bdd_and(dd, set_of({s}, false), with_input));
+        EXPECT_EQ(hold(BddTrans_get_forward_state_image(trans_, from)),
+                  hold(next_state(model().successor(s, in))))
+            << "state " << s << ", input " << in;
+        EXPECT_EQ(hold(BddTrans_get_forward_state_image(trans_, set_of({s}, false))),
+                  expected_forward({s}, false));
+        const unsigned target = model().successor(s, in);
+        bdd_ptr to = hold(bdd_and(dd, set_of({target}, true), with_input));
+        std::vector<unsigned> sources;
+        for (unsigned p = 0; p < states(); ++p)
+          if (model().successor(p, in) == target) sources.push_back(p);
+        EXPECT_EQ(hold(BddTrans_get_backward_state_image(trans_, to)), set_of(sources, false))
+            << "target " << target << ", input " << in;
+      }
+    }
+  }
+}
+
 TEST_P(TransImageTest, CountingImagesCountPredecessorPairs) {
   std::vector<unsigned> all;
   for (unsigned s = 0; s < states(); ++s) all.push_back(s);

@@ -43,6 +43,46 @@ bdd_ptr cube_for(const Cluster* c, int kind) {
 
 ClusterList::~ClusterList() {
   for (Cluster* c : clusters_) Cluster_destroy(c);
+  forget_derived();
+}
+
+void ClusterList::forget_derived() const {
+  for (const Derived& d : derived_) {
+    bdd_free(dd_, d.result);
+    if (d.cube != nullptr) bdd_free(dd_, d.cube);
+    bdd_free(dd_, d.trans);
+  }
+  derived_.clear();
+}
+
+// Relations replaced since (their entries are never asked for again) are
+// dropped with the rest once the entries outnumber what the current
+// relations need (a support and one quantified relation each).
+void ClusterList::remember(bdd_ptr trans, bdd_ptr cube, bdd_ptr result) const {
+  if (derived_.size() >= 2 * clusters_.size() + 8) forget_derived();
+  derived_.push_back({bdd_dup(trans), cube != nullptr ? bdd_dup(cube) : nullptr, result});
+}
+
+// Entries are keyed by the relation and the cube (null for a support); both
+// are held referenced, so equal pointers mean equal functions.
+bdd_ptr ClusterList::support_of(bdd_ptr trans) const {
+  for (const Derived& d : derived_)
+    if (d.trans == trans && d.cube == nullptr) return d.result;
+  bdd_ptr supp = bdd_support(dd_, trans);
+  remember(trans, nullptr, supp);
+  return supp;
+}
+
+bdd_ptr ClusterList::quantified(bdd_ptr trans, bdd_ptr cube) const {
+  for (const Derived& d : derived_)
+    if (d.trans == trans && d.cube == cube) return d.result;
+  bdd_ptr q = bdd_forsome(dd_, trans, cube);
+  if (bdd_size(dd_, q) >= bdd_size(dd_, trans)) {
+    bdd_free(dd_, q);
+    q = bdd_dup(trans);
+  }
+  remember(trans, cube, q);
+  return q;
 }
 
 ClusterList* ClusterList_create(DDMgr* dd) {
@@ -156,10 +196,31 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   long max_trans = 0, max_cube = 0, max_product = 0;
 
+  // Inputs that only one relation mentions, and the set does not, can be
+  // quantified out of that relation ahead of the product: the product
+  // reaching it does not depend on them. The quantified relation is made
+  // once and kept; every image after the first is spared the walk through
+  // the inputs' levels (large when the inputs come first in the order).
+  const bool inputs_go = is_state_kind(kind);
+  bdd_ptr mentioned = inputs_go ? bdd_support(dd, s) : nullptr;  // by the set and earlier relations
   bdd_ptr result = bdd_dup(s);
   for (const Cluster* c : self->clusters()) {
     bdd_ptr cube = cube_for(c, kind);
-    bdd_ptr next = bdd_and_abstract(dd, result, c->trans(), cube);
+    bdd_ptr rel = bdd_dup(c->trans());
+    if (inputs_go) {
+      bdd_ptr inputs = bdd_cube_diff(dd, c->quant_state_input(), c->quant_state());
+      bdd_ptr own = bdd_cube_diff(dd, inputs, mentioned);
+      if (!bdd_is_true(dd, own)) {
+        bdd_ptr q = bdd_dup(self->quantified(rel, own));
+        bdd_free(dd, rel);
+        rel = q;
+      }
+      bdd_free(dd, own);
+      bdd_free(dd, inputs);
+      bdd_and_accumulate(dd, &mentioned, self->support_of(c->trans()));
+    }
+    bdd_ptr next = bdd_and_abstract(dd, result, rel, cube);
+    bdd_free(dd, rel);
     bdd_free(dd, result);
     result = next;
     if (verbose) {
@@ -172,6 +233,7 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
       max_product = std::max(max_product, p);
     }
   }
+  if (mentioned != nullptr) bdd_free(dd, mentioned);
   if (verbose) {
     Logger_log(logger, "Max. BDD size for intermediate trans   = %10ld (BDD nodes)\n", max_trans);
     Logger_log(logger, "Max. BDD size for intermediate EX vars = %10ld (BDD nodes)\n", max_cube);

@@ -35,9 +35,22 @@ class ClusterList {
   std::vector<Cluster*>& clusters() { return clusters_; }
   const std::vector<Cluster*>& clusters() const { return clusters_; }
 
+  // A relation's support, remembered per relation.
+  bdd_ptr support_of(bdd_ptr trans) const;
+  // The relation with the variables of the cube quantified, remembered per
+  // relation and cube; the relation itself when that is not smaller.
+  bdd_ptr quantified(bdd_ptr trans, bdd_ptr cube) const;
+
  private:
+  // Borrowed results; the cache holds a reference to every BDD in it.
+  struct Derived {
+    bdd_ptr trans, cube, result;
+  };
+  void remember(bdd_ptr trans, bdd_ptr cube, bdd_ptr result) const;
+  void forget_derived() const;
   DDMgr* dd_;
   std::vector<Cluster*> clusters_;  // owned, in list order
+  mutable std::vector<Derived> derived_;
 };
 
 // Iteration: an index into the list; end when it reaches the length.
