@@ -442,7 +442,7 @@ void Manager::safe_point() {
   }
   if (params_.gc_enabled && dead_ > std::max(kMinDeadForGc, live_count())) collect_garbage();
   // Grow the computed table while it pays off.
-  uint64_t lookups = stats_.cache_lookups, hits = stats_.cache_hits;
+  uint64_t lookups = stats_.cache_lookups - lookups_at_growth_, hits = stats_.cache_hits - hits_at_growth_;
   size_t slots = cache2_.size();
   if (cache_slots() * 2 <= params_.max_cache_hard && lookups > 4 * slots &&
       hits * 100 > params_.min_hit * lookups && keys_ > slots) {
@@ -563,9 +563,7 @@ void Manager::grow_cache(size_t slots) {
       cache3_[i] = e;
       e = CacheEntry3{0, nullptr, nullptr, nullptr, nullptr};
     }
-    stats_.cache_lookups = 0;
-    stats_.cache_hits = 0;
-    misses_at_entry_ = 0;
+    restart_cache_window();
     return;
   }
   std::vector<CacheEntry2, detail::HugeAllocator<CacheEntry2>> old2(two, CacheEntry2{0, nullptr, nullptr, nullptr});
@@ -583,9 +581,15 @@ void Manager::grow_cache(size_t slots) {
   for (const CacheEntry3& e : old3)
     if ((e.tag & stamp_mask) == cache_stamp_)
       cache3_[cache_hash(e.tag & ~stamp_mask, e.f, e.g, e.h) & cache3_mask_] = e;
-  stats_.cache_lookups = 0;
-  stats_.cache_hits = 0;
-  misses_at_entry_ = 0;
+  restart_cache_window();
+}
+
+// The growth heuristics judge the table by the look-ups since its last
+// growth (the statistics keep counting from the start).
+void Manager::restart_cache_window() {
+  lookups_at_growth_ = stats_.cache_lookups;
+  hits_at_growth_ = stats_.cache_hits;
+  misses_at_entry_ = stats_.cache_lookups - stats_.cache_hits;
 }
 
 void Manager::set_max_cache_hard(size_t n) {

@@ -464,6 +464,8 @@ class Manager {
   static constexpr uintptr_t kCacheStampUnit = uintptr_t(1) << 48;
   uintptr_t cache_stamp_ = kCacheStampUnit;
   uint64_t misses_at_entry_ = 0;  // cache misses when the current operation began
+  uint64_t lookups_at_growth_ = 0, hits_at_growth_ = 0;  // the counters at the last growth
+  void restart_cache_window();
 
   int depth_ = 0;
   int no_reorder_ = 0;

@@ -296,6 +296,10 @@ TEST(BddCache, TableGrowsInsideOneLongOperation) {
   EXPECT_EQ(image(tiny), expected);
   EXPECT_GT(after, before);
   EXPECT_GT(tiny.statistics().cache_inserts, 65536u);
+  // The statistics count from the start, through the growths: every insertion
+  // follows a look-up that missed.
+  const auto& st = tiny.statistics();
+  EXPECT_GE(st.cache_lookups - st.cache_hits, st.cache_inserts);
 }
 
 }  // namespace
