@@ -257,6 +257,13 @@ dd::Ref pair_sum(dd::Manager& m, unsigned base, int pairs, int first, int last) 
   return f;
 }
 
+// The value of pair_sum(m, base, pairs, 0, pairs) under the assignment a.
+bool pair_sum_value(const std::vector<bool>& a, unsigned base, int pairs) {
+  for (int i = 0; i < pairs; ++i)
+    if (a[base + i] && a[base + i + pairs]) return true;
+  return false;
+}
+
 // With more variables than the interaction test needs, sifting skips the
 // swaps of variables no diagram shares: three independent sums of products
 // (each exponential in the natural order), untouched variables between
@@ -344,8 +351,7 @@ TEST(ReorderInsideOperations, AnOperationThatGrowsTheStoreIsReorderedAndRunAgain
     for (int k = 0; k < 500; ++k) {
       std::vector<bool> a(2 * kPairs);
       for (auto&& v : a) v = rng() & 1u;
-      bool want = false;
-      for (int i = 0; i < kPairs; ++i) want = want || (a[i] && a[i + kPairs]);
+      const bool want = pair_sum_value(a, 0, kPairs);
       ASSERT_EQ(eval_wide(f, a), want);
       dd::Node* n = dd::regular(g);
       while (n->index != dd::kLeafIndex) n = dd::regular(a[n->index] ? n->then_ : n->else_);
@@ -388,13 +394,8 @@ TEST(ReorderAmortised, AnAutomaticReorderingWaitsUntilTheOperationsPayForTheLast
   for (int k = 0; k < 300; ++k) {
     std::vector<bool> a(4 * kPairs);
     for (auto&& v : a) v = rng() & 1u;
-    bool want_f = false, want_g = false;
-    for (int i = 0; i < kPairs; ++i) {
-      want_f = want_f || (a[i] && a[i + kPairs]);
-      want_g = want_g || (a[2 * kPairs + i] && a[3 * kPairs + i]);
-    }
-    ASSERT_EQ(eval_wide(f, a), want_f);
-    ASSERT_EQ(eval_wide(g, a), want_g);
+    ASSERT_EQ(eval_wide(f, a), pair_sum_value(a, 0, kPairs));
+    ASSERT_EQ(eval_wide(g, a), pair_sum_value(a, 2 * kPairs, kPairs));
     ASSERT_EQ(eval_wide(small, a), a[0] && a[kPairs]);
   }
   for (dd::Ref r : {f, g, small}) m.deref(r);
@@ -443,11 +444,8 @@ TEST(ReorderAmortised, AStoreGrownEightTimesOverIsReorderedBeforeTheOperationsHa
   for (int k = 0; k < 300; ++k) {
     std::vector<bool> a(kBase + 2 * kLate);
     for (auto&& v : a) v = rng() & 1u;
-    bool want_f = false, want_g = false;
-    for (int i = 0; i < kPairs; ++i) want_f = want_f || (a[i] && a[i + kPairs]);
-    for (int i = 0; i < kLate; ++i) want_g = want_g || (a[kBase + i] && a[kBase + i + kLate]);
-    ASSERT_EQ(eval_wide(f, a), want_f);
-    ASSERT_EQ(eval_wide(g, a), want_g);
+    ASSERT_EQ(eval_wide(f, a), pair_sum_value(a, 0, kPairs));
+    ASSERT_EQ(eval_wide(g, a), pair_sum_value(a, kBase, kLate));
   }
   for (dd::Ref r : {f, g}) m.deref(r);
   m.collect_garbage();
