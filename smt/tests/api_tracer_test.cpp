@@ -3,6 +3,7 @@
 // commands, interpolation groups and an unusable trace file.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +141,8 @@ TEST(ApiTracer, TracesReplayToTheSameAnswers)
         Configuration config;
         config.model_generation = true;
         Environment replay(config);
-        std::ostringstream out;
-        SmtLib2Script runner(replay, out);
-        std::istringstream in(read_file(t.path));
-        runner.run(in);
         std::string answers;
-        std::istringstream lines(out.str());
+        std::istringstream lines(testing::run_script(replay, read_file(t.path)));
         for (std::string l; std::getline(lines, l);) {
             if (l == "sat" || l == "unsat" || l == "unknown") {
                 answers += l + "\n";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
 
 #include <memory>
 #include <sstream>
@@ -30,11 +31,7 @@ std::unique_ptr<Environment> with_models()
 std::string run_in(Environment &env, const std::string &script)
 {
     env.get_term_manager().set_no_bool_arguments(false);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    return out.str();
+    return qsol::testing::run_script(env, script);
 }
 
 TEST(BoolArguments, AnswersAndModels)

@@ -8,6 +8,7 @@
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
 #include "smt/tests/model_support.h"
+#include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -323,11 +324,7 @@ TEST(ModelsOfScripts, SatisfyTheirAssertions)
         config.model_generation = true;
         Environment env(config);
         env.get_term_manager().set_no_bool_arguments(false);
-        std::ostringstream out;
-        SmtLib2Script runner(env, out);
-        std::istringstream in(std::string(text) + "(check-sat)");
-        runner.run(in);
-        ASSERT_EQ(out.str(), "sat\n");
+        ASSERT_EQ(testing::run_script(env, std::string(text) + "(check-sat)"), "sat\n");
         ASSERT_NO_THROW(env.model_begin());
         EXPECT_EQ(testing::first_false_assertion(env), "");
     }

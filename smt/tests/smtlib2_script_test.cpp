@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
 #include "smt/tests/smtlib_corpus.h"
 
 #include <cstdlib>
@@ -24,11 +25,7 @@ std::string run(const std::string &script)
     Configuration config;
     config.model_generation = true;
     Environment env(config);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    return out.str();
+    return qsol::testing::run_script(env, script);
 }
 
 TEST(SmtLib2Script, AnswersAndErrors)
@@ -100,13 +97,10 @@ TEST(SmtLib2Script, ModelsOfFunctionsOverIntegers)
         Configuration config;
         config.model_generation = true;
         Environment env(config);
-        std::ostringstream out;
-        SmtLib2Script runner(env, out);
-        std::istringstream in(std::string(decls) + problem +
-                              "(check-sat)(get-value (x z (f (+ 3 z)) (f (+ x (- 1)))))(get-model)");
-        runner.run(in);
-        EXPECT_EQ(out.str().rfind("sat\n", 0), 0u) << out.str();
-        EXPECT_EQ(out.str().find("(error"), std::string::npos) << out.str();
+        const std::string out = qsol::testing::run_script(
+            env, std::string(decls) + problem + "(check-sat)(get-value (x z (f (+ 3 z)) (f (+ x (- 1)))))(get-model)");
+        EXPECT_EQ(out.rfind("sat\n", 0), 0u) << out;
+        EXPECT_EQ(out.find("(error"), std::string::npos) << out;
         EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
     }
 }
@@ -217,11 +211,7 @@ TEST(SmtLib2Script, RandomUfAnswersAgreeWithTheProofSearch)
             config.model_generation = proofs == 0;
             config.proof_generation = proofs == 1;
             Environment env(config);
-            std::ostringstream out;
-            SmtLib2Script runner(env, out);
-            std::istringstream in(script);
-            runner.run(in);
-            answers[proofs] = out.str();
+            answers[proofs] = qsol::testing::run_script(env, script);
             if (proofs == 0 && answers[0] == "sat\n") {
                 EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
             }

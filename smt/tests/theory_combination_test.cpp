@@ -5,6 +5,7 @@
 // (applications of one function to equal values have equal values).
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/theory/StdTheoryManager.h"
+#include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -383,13 +384,11 @@ TEST(TheoryCombination, EqualityHubRunsUnderProofGeneration)
         config.proof_generation = mode == 1;
         config.interpolation = mode == 2;
         Environment env(config);
-        std::ostringstream out;
-        SmtLib2Script runner(env, out);
-        std::istringstream in("(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
-                              "(assert (= x y))(assert (< (f x) (f y)))(check-sat)");
-        runner.run(in);
+        const std::string out = qsol::testing::run_script(
+            env, "(declare-fun x () Real)(declare-fun y () Real)(declare-fun f (Real) Real)"
+                 "(assert (= x y))(assert (< (f x) (f y)))(check-sat)");
         if (mode != 2) { // interpolation asks for groups first
-            EXPECT_EQ(out.str(), "unsat\n");
+            EXPECT_EQ(out, "unsat\n");
         }
         auto *m = dynamic_cast<StdTheoryManager *>(env.get_theory_manager());
         ASSERT_NE(m, nullptr);

@@ -8,6 +8,7 @@
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/theory/la/LaSolverInterface.h"
 #include "smt/theory/tests/fixed_eq.h"
+#include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -306,16 +307,14 @@ TEST(LaAssumptions, DisequalitiesAcrossBacktrackPoints)
     Configuration config;
     config.model_generation = true;
     Environment env(config);
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in("(declare-fun x () Int)(declare-fun y () Int)(declare-fun f (Int) Int)"
-                          "(assert (<= 0 x 1))(assert (<= 0 y 1))(assert (not (= (f x) (f y))))"
-                          "(push 1)(assert (= x y))(check-sat)(pop 1)"
-                          "(push 1)(assert (not (= x 1)))(check-sat)(pop 1)"
-                          "(check-sat)(get-value ((= (f x) (f y)) (= x y)))"
-                          "(push 1)(assert (= y 0))(check-sat)(get-value ((= x 1)))(pop 1)");
-    runner.run(in);
-    EXPECT_EQ(out.str(), "unsat\nsat\nsat\n(((= (f x) (f y)) false)\n ((= x y) false))\nsat\n(((= x 1) true))\n");
+    const std::string out = qsol::testing::run_script(
+        env, "(declare-fun x () Int)(declare-fun y () Int)(declare-fun f (Int) Int)"
+             "(assert (<= 0 x 1))(assert (<= 0 y 1))(assert (not (= (f x) (f y))))"
+             "(push 1)(assert (= x y))(check-sat)(pop 1)"
+             "(push 1)(assert (not (= x 1)))(check-sat)(pop 1)"
+             "(check-sat)(get-value ((= (f x) (f y)) (= x y)))"
+             "(push 1)(assert (= y 0))(check-sat)(get-value ((= x 1)))(pop 1)");
+    EXPECT_EQ(out, "unsat\nsat\nsat\n(((= (f x) (f y)) false)\n ((= x y) false))\nsat\n(((= x 1) true))\n");
 }
 
 } // namespace

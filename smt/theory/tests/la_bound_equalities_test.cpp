@@ -8,6 +8,8 @@
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/tests/raw_leq.h"
+#include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +32,15 @@ struct Terms {
         y = tm.make_constant(tm.make_symbol("y", tm.get_real_type()));
     }
     // The inequality a <= b as the solver writes it (no simplification).
-    Term *leq(Term *a, Term *b)
-    {
-        const bool hook = tm.get_hook_enabled();
-        tm.set_hook_enabled(false);
-        Term *l = tm.make_leq(a, b);
-        tm.set_hook_enabled(hook);
-        return l;
-    }
+    Term *leq(Term *a, Term *b) { return testing_la::raw_leq(tm, a, b); }
 };
 
 TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
-std::string run(Environment &env, const std::string &script);
 TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
+using qsol::testing::run_script;
 
 // A solver over x and y with the default options.
-class LaBoundEqualities : public testing::Test {
+class LaBoundEqualities : public ::testing::Test {
 protected:
     Terms t;
     LaConfig config;
@@ -169,7 +164,7 @@ TEST_F(LaBoundEqualities, AcrossBacktrackPoints)
     options.model_generation = true;
     Environment env(options);
     const std::string got =
-        run(env, "(declare-fun t () Real)(push 1)(assert (or (= t 1.0) (= t 2.0)))(assert (<= 1.5 t))(check-sat)"
+        run_script(env, "(declare-fun t () Real)(push 1)(assert (or (= t 1.0) (= t 2.0)))(assert (<= 1.5 t))(check-sat)"
                  "(get-value (t))(pop 1)(push 1)(assert (= t 1.0))(assert (<= 1.5 t))(check-sat)(pop 1)"
                  "(assert (= t 3.0))(assert (<= t 4.0))(check-sat)(get-value (t))");
     EXPECT_EQ(got, "sat\n((t 2))\nunsat\nsat\n((t 3))\n");
@@ -241,14 +236,6 @@ const Problem kProblems[] = {
      "sat"},
 };
 
-std::string run(Environment &env, const std::string &script)
-{
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    return out.str();
-}
 
 // The answer with the bits fixed one assignment at a time: sat when some
 // assignment leaves the arithmetic satisfiable.
@@ -263,7 +250,7 @@ std::string enumerated(const Problem &p, bool split)
             script += "(assert " + std::string((m >> b) & 1 ? "" : "(not ") + "b" + std::to_string(b) +
                       ((m >> b) & 1 ? "" : ")") + ")";
         }
-        if (run(env, script + "(check-sat)") == "sat\n") {
+        if (run_script(env, script + "(check-sat)") == "sat\n") {
             return "sat";
         }
     }
@@ -280,7 +267,7 @@ TEST_F(LaBoundEqualities, ValuesChosenByBits)
             options.model_generation = true;
             options.theory.la.split_rat_eq = split;
             Environment env(options);
-            const std::string answer = run(env, std::string(kDecls) + "(assert " + p.body + ")(check-sat)");
+            const std::string answer = run_script(env, std::string(kDecls) + "(assert " + p.body + ")(check-sat)");
             ASSERT_EQ(answer, std::string(p.answer) + "\n");
             EXPECT_EQ(enumerated(p, split), p.answer);
             if (answer != "sat\n") {
@@ -290,8 +277,8 @@ TEST_F(LaBoundEqualities, ValuesChosenByBits)
             again.model_generation = true;
             again.theory.la.split_rat_eq = split;
             Environment check(again);
-            const std::string got =
-                run(check, std::string(kDecls) + "(assert " + p.body + ")(check-sat)(get-value (" + p.body + "))");
+            const std::string got = run_script(
+                check, std::string(kDecls) + "(assert " + p.body + ")(check-sat)(get-value (" + p.body + "))");
             ASSERT_GE(got.size(), 8u);
             EXPECT_EQ(got.substr(got.size() - 8), " true))\n") << got;
         }
@@ -393,7 +380,7 @@ TEST_F(LaBoundEqualities, RandomValuesAgainstEnumeration)
             options.model_generation = true;
             options.theory.la.split_rat_eq = split;
             Environment env(options);
-            const std::string got = run(env, script + "(check-sat)");
+            const std::string got = run_script(env, script + "(check-sat)");
             ASSERT_EQ(got, expected ? "sat\n" : "unsat\n") << script;
         }
         ++answers[expected ? 1 : 0];

@@ -5,6 +5,7 @@
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/theory/la/LaSolverInterface.h"
 #include "smt/theory/tests/fixed_eq.h"
+#include "smt/theory/tests/raw_leq.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,7 @@ struct Terms {
     Term *plus(Term *a, Term *b) { return tm.make_plus(a, b); }
     Term *times(long k, Term *a) { return tm.make_times(num(k), a); }
     // The atom exactly as written, whatever the simplifier would make of it.
-    Term *raw_leq(Term *a, Term *b)
-    {
-        const bool hook = tm.get_hook_enabled();
-        tm.set_hook_enabled(false);
-        Term *t = tm.make_leq(a, b);
-        tm.set_hook_enabled(hook);
-        return t;
-    }
+    Term *raw_leq(Term *a, Term *b) { return testing_la::raw_leq(tm, a, b); }
 };
 
 // The unit lemmas the solver has to hand out, in order.
