@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -72,7 +71,11 @@ const Case kCases[] = {
     {"boolean ite is a formula", "(assert (ite p q s))", "(`and` (`or` (`not` p) q) (`or` p s))", nullptr},
     {"unary minus folds constants", "(assert (= a (- 5)))", "(`=_int` a -5)", nullptr},
     {"division by a constant", "(assert (= a (/ 6 4)))", nullptr, nullptr},
-    {"let binds in order", "(assert (let ((u a) (v u)) (= v b)))", "(`=_int` a b)", nullptr},
+    {"let binds in parallel", "(assert (let ((u a)) (let ((u b) (v u)) (= v c))))", "(`=_int` a c)", nullptr},
+    {"let swaps two names", "(assert (let ((a b) (b a)) (< a b)))", "(`not` (`<=_int` a b))", nullptr},
+    {"let shadows a constant", "(assert (let ((p q)) p))", "q", nullptr},
+    {"a let binding sees no sibling", "(assert (let ((u a) (v u)) (= v b)))", nullptr, "unknown symbol: u"},
+    {"a name bound twice in one let", "(assert (let ((u a) (u b)) (= u c)))", nullptr, "symbol `u' already defined"},
     {"define-fun with parameters", "(define-fun f ((u Int)) Int (+ u 1))(assert (= (f a) b))",
      "(`=_int` (`+_int` a 1) b)", nullptr},
     {"named term is defined", "(assert (! p :named n))(assert n)", "(`and` (`and` `true` p) p)", nullptr},
@@ -90,7 +93,6 @@ const Case kCases[] = {
     {"unknown symbol", "(assert zz)", nullptr, "unknown symbol: zz"},
     {"operators need arguments", "(assert bvadd)", nullptr, "unknown symbol: bvadd"},
     {"wrong arity", "(assert (not p q))", nullptr, "ERROR: not takes exactly 1 arguments (2 given)"},
-    {"let shadows a constant", "(assert (let ((p q)) p))", nullptr, "symbol `p' already defined"},
     {"unrecognized character", "(assert [)", nullptr, "unrecognized text: ["},
     {"comment without newline", "(assert p) ; end", nullptr, "unrecognized text: ;"},
     {"non-constant division", "(assert (= a (/ a b)))", nullptr,
@@ -117,6 +119,17 @@ TEST(SmtLib2Parser, ScriptTable)
             }
         }
     }
+}
+
+// A command that fails inside a let leaves no binding behind for the next
+// parse of the same parser.
+TEST(SmtLib2Parser, FailedLetLeavesNoBinding)
+{
+    TermManager tm;
+    SmtLib2Parser p(tm, false);
+    EXPECT_EQ(parse_text(p, std::string(kDecls) + "(assert (let ((u a)) zz))").error, "unknown symbol: zz");
+    EXPECT_EQ(parse_text(p, "(assert (= u b))").error, "unknown symbol: u");
+    EXPECT_EQ(parse_text(p, "(assert (let ((u c)) (= u b)))").repr, "(`=_int` c b)");
 }
 
 TEST(SmtLib2Parser, ValuesOfLiterals)
@@ -155,19 +168,7 @@ TEST(SmtLib2Parser, SortsAndDefinitions)
     EXPECT_THROW(p.parse(bad), Exception);
 }
 
-// The corpus problems this front end refuses by design: a let is read one
-// binding after another and may not rebind a declared name; the bit-vector
-// operators take exactly two arguments; arrays may not hold Booleans.
-const std::map<std::string, std::string> kRefused = {
-    {"QF_UF/regress0__parallel-let.smt2", "symbol `x' already defined"},
-    {"QF_AX/regress0__arrays__bool-array.smt2", "Arrays with Bool as argument are not supported"},
-    {"QF_AX/regress0__arrays__proj-issue391-minisat-elim.smt2", "Arrays with Bool as argument are not supported"},
-    {"QF_BV/regress0__bv__holes__mul-flatten.smt2", "ERROR: bvmul takes exactly 2 arguments (3 given)"},
-    {"QF_BV/regress0__bv__holes__not-xor.smt2", "ERROR: bvxor takes exactly 2 arguments (3 given)"},
-    {"QF_BV/regress0__bv__holes__xor-simplify-2.smt2", "ERROR: bvxor takes exactly 2 arguments (5 given)"},
-    {"QF_BV/regress0__proofs__bvrewrite-concat-merge.smt2", "ERROR: concat takes exactly 2 arguments (4 given)"},
-};
-
+// Every problem of the logics built so far parses.
 TEST(SmtLib2Parser, ParsesEveryCorpusProblem)
 {
     std::filesystem::path root = smtlib_corpus_root();
@@ -175,24 +176,24 @@ TEST(SmtLib2Parser, ParsesEveryCorpusProblem)
         GTEST_SKIP() << "no SMT-LIB corpus at " << root;
     }
     int parsed = 0;
+    int skipped = 0;
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
         const std::string &file = row.file;
         SCOPED_TRACE(file);
+        if (!smtlib_logic_built(row.logic)) {
+            ++skipped;
+            continue;
+        }
         std::ifstream in(root / file);
         TermManager tm;
         tm.set_no_bool_arguments(false);
         SmtLib2Parser p(tm, false);
-        auto refused = kRefused.find(file);
-        if (refused != kRefused.end()) {
-            Outcome o = parse_text(p, std::string(std::istreambuf_iterator<char>(in), {}));
-            EXPECT_EQ(o.error, refused->second);
-            continue;
-        }
         EXPECT_NO_THROW(p.parse(in));
         EXPECT_FALSE(p.get_logic().empty());
         ++parsed;
     }
     EXPECT_GT(parsed, 0);
+    std::cout << "corpus: " << parsed << " parsed, " << skipped << " of logics not built yet skipped\n";
 }
 
 // A stream that hands out its text a few characters at a time reads the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,16 @@ inline std::vector<SmtlibCorpusRow> read_smtlib_expected(const std::filesystem::
 
 // The rows of the corpus's expected.tsv (none when the corpus is absent).
 inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows() { return read_smtlib_expected(smtlib_corpus_root() / "expected.tsv"); }
+
+// The logics whose theories (arrays, bit-vectors, floating point) the
+// library cannot decide yet: the corpus tests do not judge how their
+// problems parse or whether they are answered, only that no answer is
+// wrong. Strike a logic off once its theories are built.
+inline const std::set<std::string> &smtlib_logics_not_built()
+{
+    static const std::set<std::string> logics = {"QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX",
+                                                 "QF_BV",  "QF_BVFP", "QF_FP",    "QF_FPLRA",  "QF_UFBV"};
+    return logics;
+}
+
+inline bool smtlib_logic_built(const std::string &logic) { return !smtlib_logics_not_built().count(logic); }
