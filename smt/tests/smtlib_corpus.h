@@ -58,15 +58,13 @@ inline std::vector<SmtlibCorpusRow> read_smtlib_expected(const std::filesystem::
 // The rows of the corpus's expected.tsv (none when the corpus is absent).
 inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows() { return read_smtlib_expected(smtlib_corpus_root() / "expected.tsv"); }
 
-// The logics whose theories (arrays, bit-vectors, floating point) the
-// library cannot decide yet: the corpus tests do not judge how their
-// problems parse or whether they are answered, only that no answer is
-// wrong. Strike a logic off once its theories are built.
-inline const std::set<std::string> &smtlib_logics_not_built()
+// Logics of the corpus whose theories the library does not decide yet; the
+// corpus tests skip their problems (remove a logic here once it is built).
+inline bool smtlib_logic_built(const std::string &logic)
 {
-    static const std::set<std::string> logics = {"QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX",
-                                                 "QF_BV",  "QF_BVFP", "QF_FP",    "QF_FPLRA",  "QF_UFBV"};
-    return logics;
+    static const std::set<std::string> not_built = {
+        "QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX", "QF_BV",
+        "QF_BVFP", "QF_FP", "QF_FPLRA", "QF_UFBV",
+    };
+    return not_built.count(logic) == 0;
 }
-
-inline bool smtlib_logic_built(const std::string &logic) { return !smtlib_logics_not_built().count(logic); }
