@@ -5,8 +5,8 @@
 // ("-a ic3" is the default; "-h" prints them); "--stats" prints the engine's
 // statistics on the error stream. A justice witness is closed on every latch
 // of the circuit, and every witness is replayed on the circuit before it is
-// printed. Errors (unreadable or malformed circuit, unknown
-// option, engine failure) go to the error stream with exit status 1.
+// printed. Errors (unreadable or malformed circuit, unknown option, engine
+// failure) go to the error stream with exit status 1.
 //
 //   ic3_aiger [--stats] [-OPTION VALUE]... FILE.aig
 #include <cstdio>
