@@ -156,16 +156,12 @@ TEST(SmtLib2Parser, SortsAndDefinitions)
 }
 
 // The corpus problems this front end refuses by design: a let is read one
-// binding after another and may not rebind a declared name; the bit-vector
-// operators take exactly two arguments; arrays may not hold Booleans.
+// binding after another and may not rebind a declared name; arrays may not
+// hold Booleans.
 const std::map<std::string, std::string> kRefused = {
     {"QF_UF/regress0__parallel-let.smt2", "symbol `x' already defined"},
     {"QF_AX/regress0__arrays__bool-array.smt2", "Arrays with Bool as argument are not supported"},
     {"QF_AX/regress0__arrays__proj-issue391-minisat-elim.smt2", "Arrays with Bool as argument are not supported"},
-    {"QF_BV/regress0__bv__holes__mul-flatten.smt2", "ERROR: bvmul takes exactly 2 arguments (3 given)"},
-    {"QF_BV/regress0__bv__holes__not-xor.smt2", "ERROR: bvxor takes exactly 2 arguments (3 given)"},
-    {"QF_BV/regress0__bv__holes__xor-simplify-2.smt2", "ERROR: bvxor takes exactly 2 arguments (5 given)"},
-    {"QF_BV/regress0__proofs__bvrewrite-concat-merge.smt2", "ERROR: concat takes exactly 2 arguments (4 given)"},
 };
 
 TEST(SmtLib2Parser, ParsesEveryCorpusProblem)
