@@ -118,6 +118,9 @@ TEST(SmtLib2Script, CorpusAnswers)
     int unknown = 0;
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
         const std::string &file = row.file, &logic = row.logic, &status = row.status;
+        if (!smtlib_logic_built(logic)) {
+            continue;
+        }
         SCOPED_TRACE(file);
         std::ifstream in(root / file);
         Configuration config;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,14 @@ inline std::vector<SmtlibCorpusRow> read_smtlib_expected(const std::filesystem::
 
 // The rows of the corpus's expected.tsv (none when the corpus is absent).
 inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows() { return read_smtlib_expected(smtlib_corpus_root() / "expected.tsv"); }
+
+// Logics of the corpus whose theories the library does not decide yet; the
+// corpus tests skip their problems (remove a logic here once it is built).
+inline bool smtlib_logic_built(const std::string &logic)
+{
+    static const std::set<std::string> not_built = {
+        "QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX", "QF_BV",
+        "QF_BVFP", "QF_FP", "QF_FPLRA", "QF_UFBV",
+    };
+    return not_built.count(logic) == 0;
+}

@@ -125,6 +125,21 @@ TEST_F(TraceXmlTest, MalformedDocumentsLoadNothingAndTheShellGoesOn) {
   }
 }
 
+// A trace never takes values from another file through an external entity
+// (here a file that holds a valid value): the load fails and names the entity.
+TEST_F(TraceXmlTest, ExternalEntitiesAreRefused) {
+  const std::string other = write_file("value.txt", "TRUE");
+  const std::string path = write_file(
+      "ext.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE counter-example [<!ENTITY v SYSTEM \"" +
+                     other + "\">]>\n<counter-example type=\"0\" desc=\"d\">\n<node>\n"
+                     "<state id=\"1\">\n<value variable=\"x\">&v;</value>\n</state>\n</node>\n"
+                     "</counter-example>\n");
+  EXPECT_EQ(run("read_trace " + path), 1);
+  const std::string text = err();
+  EXPECT_NE(text.find("external entity '" + other + "' is not read\n"), std::string::npos) << text;
+  EXPECT_EQ(TraceMgr_get_size(mgr), 0);
+}
+
 TEST_F(TraceXmlTest, UndefinedSymbolIsOnlyAWarningWithDashU) {
   const std::string path = write_file(
       "u.xml", doc("\t<node>\n\t\t<state id=\"1\">\n\t\t\t<value variable=\"zz\">TRUE</value>\n"

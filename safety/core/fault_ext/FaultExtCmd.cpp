@@ -86,9 +86,13 @@ private:
 } // namespace
 
 int fe_load_document(PellumEnv *env, bool checks, const char *file, FeCheckResult **result) {
-  xmlDocPtr doc = FeXml_parse_file(file);
-  if (doc == nullptr)
+  std::string refusal;
+  xmlDocPtr doc = FeXml_parse_file(file, &refusal);
+  if (doc == nullptr) {
+    if (!refusal.empty())
+      StreamMgr_print_error(streams_of(env), "Error: %s\n", refusal.c_str());
     return 1;
+  }
   auto *strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
   FeMaps *maps = nullptr;
   if (checks) {

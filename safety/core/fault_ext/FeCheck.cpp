@@ -20,6 +20,7 @@
 #include "checker/core/parser/parserInt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
 #include "safety/core/fault_ext/FeNames.h"
@@ -110,15 +111,12 @@ xmlDtdPtr load_dtd(PellumEnv *env) {
     std::free(lib);
   }
   const std::string path = dir + "/" + "fe.dtd";
-  if (!dir.empty() && access(path.c_str(), R_OK) == 0) {
-    return xmlParseDTD(nullptr, reinterpret_cast<const xmlChar *>(path.c_str()));
-  }
+  if (!dir.empty() && access(path.c_str(), R_OK) == 0)
+    return SafeXml_parse_dtd_file(path.c_str());
   if (required)
     ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                           "Unable to find 'fe.dtd' in path '%s'\n", path.c_str());
-  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
-      kFeDtd, static_cast<int>(std::strlen(kFeDtd)), XML_CHAR_ENCODING_NONE);
-  return buffer != nullptr ? xmlIOParseDTD(nullptr, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  return SafeXml_parse_dtd_text(kFeDtd, std::strlen(kFeDtd));
 }
 
 void validate(PellumEnv *env, xmlDocPtr doc, FeCheckResult *result) {
@@ -138,7 +136,10 @@ void validate(PellumEnv *env, xmlDocPtr doc, FeCheckResult *result) {
   ctxt->userData = &st;
   ctxt->error = on_validity_error;
   ctxt->warning = on_validity_warning;
-  xmlValidateDtd(ctxt, doc, dtd);
+  {
+    SafeXmlGuard guard; // validation never loads anything either
+    xmlValidateDtd(ctxt, doc, dtd);
+  }
   xmlFreeValidCtxt(ctxt);
   xmlFreeDtd(dtd);
 }

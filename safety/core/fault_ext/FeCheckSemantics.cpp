@@ -146,6 +146,8 @@ bool is_numeric(Node *type) {
   }
 }
 
+const std::vector<std::unique_ptr<FeEventBinding>> kNoBindings;
+
 class SemanticChecks {
 public:
   SemanticChecks(PellumEnv *env, HrcNode *root, FeMaps *maps, FeCheckResult *result)
@@ -227,12 +229,10 @@ private:
     }
     FeConnectedEvents *ce =
         maps_->connected.count(ext.module) ? maps_->connected[ext.module].get() : nullptr;
-    if (ce == nullptr)
-      return;
     for (auto &fm : ext.fault_models) {
       std::map<xmlNodePtr, std::set<std::string>> bound; // fault mode -> accepted names
       std::vector<xmlNodePtr> order;
-      for (auto &b : ce->bindings) {
+      for (auto &b : ce != nullptr ? ce->bindings : kNoBindings) {
         for (auto &c : b->events) {
           if (c->fault_model != fm.get())
             continue;
@@ -261,13 +261,42 @@ private:
           for (const FeEffectAssignment &a : e->assignments)
             if (a.fm_element == mode)
               accepted.insert(S(a.reads));
+      }
+      // Every local transition is checked, also those of fault modes without
+      // connected events: its trigger must name an event of its own fault
+      // mode (or one of the mode's reads), the only such names its extension
+      // declares; anything else would make an extended model that does not
+      // read back. Guards are checked in fault modes with connected events.
+      for (FeModeEvents &me : fm->mode_events) {
+        std::set<std::string> triggers = own_names(*fm, me);
+        auto guards = bound.find(me.fm_element);
         for (xmlNodePtr t :
-             FeXml_path(mode, {"local_dynamics_model", "transitions", "transition"})) {
-          check_trigger_and_guard(t, accepted, known);
+             FeXml_path(me.fm_element, {"local_dynamics_model", "transitions", "transition"})) {
+          check_trigger(t, triggers);
+          if (guards != bound.end())
+            check_guard(t, guards->second, known);
           check_states(*fm, true, t);
         }
       }
     }
+  }
+
+  // The names a fault mode's own module declares for its transitions: its
+  // local events and its reads.
+  std::set<std::string> own_names(FeFaultModel &fm, const FeModeEvents &me) {
+    std::set<std::string> names;
+    for (xmlNodePtr ev : me.events)
+      names.insert(FeXml_get_prop(ev, "name"));
+    for (auto &in : fm.inputs)
+      for (const auto *reads : {&in->effects_reads, &in->local_reads})
+        for (const FeInputRead &r : *reads)
+          if (r.fm_element == me.fm_element)
+            names.insert(S(r.reads));
+    for (auto &e : fm.effects)
+      for (const FeEffectAssignment &a : e->assignments)
+        if (a.fm_element == me.fm_element)
+          names.insert(S(a.reads));
+    return names;
   }
 
   void check_effect(FeFaultModel &fm, FeEffect &e, HrcNode *nominal,
@@ -324,14 +353,23 @@ private:
 
   void check_trigger_and_guard(xmlNodePtr t, const std::set<std::string> &accepted,
                                const std::set<std::string> &known) {
+    check_trigger(t, accepted);
+    check_guard(t, accepted, known);
+  }
+
+  void check_trigger(xmlNodePtr t, const std::set<std::string> &accepted) {
     xmlNodePtr trigger = FeXml_first(t, {"trigger"});
     const std::string trig = FeXml_node_text(trigger);
-    if (!is_blank(trig)) {
-      Node *name = fe_parse_name(env_, trig);
-      if (name != nullptr && accepted.count(fe_print(env_, name)) == 0)
-        fe_check_create_issue(result_, 13, trigger,
-                              "Trigger symbol '%s' not in the bounded events list", trig.c_str());
-    }
+    if (is_blank(trig))
+      return;
+    Node *name = fe_parse_name(env_, trig);
+    if (name != nullptr && accepted.count(fe_print(env_, name)) == 0)
+      fe_check_create_issue(result_, 13, trigger,
+                            "Trigger symbol '%s' not in the bounded events list", trig.c_str());
+  }
+
+  void check_guard(xmlNodePtr t, const std::set<std::string> &accepted,
+                   const std::set<std::string> &known) {
     xmlNodePtr guard = FeXml_first(t, {"guard"});
     const std::string g = FeXml_node_text(guard);
     if (is_blank(g))

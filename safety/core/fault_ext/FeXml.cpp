@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "checker/core/utils/SafeXml.h"
+
 namespace {
 
 const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
@@ -23,12 +25,16 @@ void collect(xmlNodePtr node, std::initializer_list<const char *> names,
 
 } // namespace
 
-xmlDocPtr FeXml_parse_file(const char *file) {
+xmlDocPtr FeXml_parse_file(const char *file, std::string *refusal) {
   if (file == nullptr)
     return nullptr;
-  // Entities substituted; no network; no messages on stderr.
-  return xmlReadFile(file, nullptr,
-                     XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  // Internal entities substituted, external ones refused; no network; no
+  // messages on stderr.
+  SafeXmlGuard guard;
+  xmlDocPtr doc = SafeXml_read_file(file);
+  if (guard.refused() && refusal != nullptr)
+    *refusal = guard.refusal();
+  return doc;
 }
 
 void FeXml_free_doc(xmlDocPtr doc) {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-// The parsed document, or null when the file cannot be read or is not
-// well-formed XML (libxml2 prints nothing).
-xmlDocPtr FeXml_parse_file(const char *file);
+// The parsed document, or null when the file cannot be read, is not
+// well-formed XML or refers to an external entity, which is never read (then
+// *refusal, when given, names it). libxml2 prints nothing.
+xmlDocPtr FeXml_parse_file(const char *file, std::string *refusal = nullptr);
 void FeXml_free_doc(xmlDocPtr doc);
 
 // Whether the element has the attribute.

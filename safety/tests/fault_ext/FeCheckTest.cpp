@@ -51,6 +51,14 @@ std::string mode(const std::string &name, const std::string &attrs, const std::s
          ldm + "</fault_mode>\n";
 }
 
+// A local dynamics with one unconnected event and one transition.
+std::string unconnected(const std::string &event, const std::string &trigger,
+                        const std::string &to = "fault") {
+  return "<local_dynamics_model><events><event name=\"" + event +
+         "\"/></events><transitions><transition from=\"nominal\" to=\"" + to +
+         "\"><trigger>" + trigger + "</trigger></transition></transitions></local_dynamics_model>";
+}
+
 class FeCheckTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(sh.load(kModel, {})); }
@@ -110,6 +118,23 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        "Trigger symbol 'flop' not in the bounded events list"},
       {"unknown guard symbol", doc(mode("A", "", "v", "boolean", with("flip", "w"))),
        "Guard symbol 'w' not in fault mode's valid symbols"},
+      // Fault modes without connected events have their triggers checked
+      // too: an event their extension does not declare would make a model
+      // that does not read back.
+      {"undeclared trigger without connected events",
+       doc(mode("A", "", "v", "boolean", unconnected("hit", "nope"))),
+       "Trigger symbol 'nope' not in the bounded events list"},
+      {"trigger of another fault mode's event",
+       doc(mode("A", "", "v", "boolean", unconnected("hit", "bump")) +
+           mode("B", "", "level", "0 .. 3", unconnected("bump", "bump"))),
+       "Trigger symbol 'bump' not in the bounded events list"},
+      {"another fault mode's connected event",
+       doc(mode("A", "", "v", "boolean", with("flip", "v")) +
+           mode("B", "", "level", "0 .. 3", unconnected("bump", "flip"))),
+       "Trigger symbol 'flip' not in the bounded events list"},
+      {"local state without connected events",
+       doc(mode("A", "", "v", "boolean", unconnected("hit", "hit", "broken"))),
+       "Invalid transition identificator 'broken'"},
       {"connected event without binds",
        doc(mode("A", "", "v", "boolean",
                 "<local_dynamics_model><events><event name=\"e\" "
@@ -216,6 +241,8 @@ TEST_F(FeCheckTest, ValidProbabilitiesAndTypesPass) {
       doc(mode("A", "", "level", "integer")),
       doc(mode("A", "", "color", "{blue, red}")),
       doc(mode("A", "", "d", "")),
+      doc(mode("A", "", "v", "boolean", unconnected("hit", "hit")) +
+          mode("B", "", "level", "0 .. 3", unconnected("bump", ""))),
   };
   for (const std::string &text : ok) {
     EXPECT_EQ(0, load(text)) << text << sh.err();
@@ -276,6 +303,29 @@ TEST_F(FeCheckTest, ChecksCanBeSkipped) {
   EXPECT_EQ("", sh.err());
   EXPECT_EQ(0, sh.run("_fe_print_doc"));
   EXPECT_NE(std::string::npos, sh.out().find("fm name: A"));
+}
+
+// A document never reads another file through an external entity, with or
+// without the checks: it is refused, the entity named, nothing of the file
+// shown. Its internal entities still work.
+TEST_F(FeCheckTest, ExternalEntitiesAreRefused) {
+  const std::string secret = dir.write("secret.txt", "SECRET_FE_TEXT");
+  std::string text = doc(mode("A", "", "v", "boolean", unconnected("hit", "&p;")));
+  text.insert(text.find("<fault_extension"),
+              "<!DOCTYPE fault_extension [<!ENTITY p SYSTEM \"" + secret + "\">]>\n");
+  for (const char *options : {"", "-c"}) {
+    EXPECT_EQ(1, load(text, options)) << options;
+    EXPECT_EQ("Error: external entity '" + secret + "' is not read\nProblems in parsing XML document '" +
+                  dir.path() + "/fe" + std::to_string(n - 1) + ".xml.'\n",
+              sh.err());
+    EXPECT_EQ(std::string::npos, sh.out().find("SECRET_FE_TEXT"));
+  }
+  std::string internal = doc(mode("&p;", ""));
+  internal.insert(internal.find("<fault_extension"),
+                  "<!DOCTYPE fault_extension [<!ENTITY p \"Stuck\">]>\n");
+  EXPECT_EQ(0, load(internal)) << sh.err();
+  EXPECT_EQ(0, sh.run("_fe_print_doc"));
+  EXPECT_NE(std::string::npos, sh.out().find("fm name: Stuck")) << sh.out();
 }
 
 TEST_F(FeCheckTest, DtdDirectoryHoldsForOneCommand) {

@@ -173,6 +173,51 @@ TEST_F(TaskFileTest, BadTresselFilesAreRefusedWithTheirMessages) {
   }
 }
 
+// Observables are condition expressions: their operators are written with
+// the predefined entities and reach the task decoded.
+TEST_F(TaskFileTest, EntitiesInAttributesReachTheTaskDecoded) {
+  ASSERT_EQ(0, load_tressel("<tressel><fmlist><fm name=\"a&amp;b\" nominal_value=\"&quot;x&quot;\"/>"
+                            "</fmlist><obslist><obs name=\"alarm &amp; reading\"/>"
+                            "<obs name=\"level &gt;= 2 &#38; v &lt; 3\"/></obslist></tressel>"))
+      << sh.err();
+  TresselTask *task = Tressel_get_task();
+  ASSERT_EQ(2u, task->observables.size());
+  EXPECT_EQ("alarm & reading", task->observables[0].name);
+  EXPECT_EQ("level >= 2 & v < 3", task->observables[1].name);
+  EXPECT_STREQ("\"x\"", TresselTask_get_fm_nominal(task, str("a&b")));
+  ASSERT_EQ(0, load_ferlan("<ferlan><fmlist><fm name=\"p &amp; q\" nominal_value=\"&lt;\"/>"
+                           "</fmlist></ferlan>"))
+      << sh.err();
+  EXPECT_EQ("p & q", Ferlan_get_task()->fms[0]->name);
+  EXPECT_STREQ("<", Ferlan_get_nominal_value_from_fm("p & q"));
+}
+
+// A task file never reads another file (nor the network) through an
+// external entity: the load fails and nothing of that file shows.
+TEST_F(TaskFileTest, ExternalEntitiesAreNeverRead) {
+  const std::string secret = sh.write_temp("SECRET_TASK_TEXT");
+  const std::string decl = "<!DOCTYPE tressel [<!ENTITY x SYSTEM \"" + secret + "\">]>\n";
+  const std::string cases[] = {
+      decl + "<tressel><obslist><obs name=\"o\">&x;</obs></obslist></tressel>",
+      decl + "<tressel><obslist><obs name=\"&x;\"/></obslist></tressel>",
+      "<!DOCTYPE tressel [<!ENTITY % p SYSTEM \"" + secret + "\"> %p;]>\n<tressel/>",
+      "<!DOCTYPE tressel [<!ENTITY x SYSTEM \"http://127.0.0.1:9/t\">]>\n"
+      "<tressel><obslist><obs name=\"o\">&x;</obs></obslist></tressel>",
+  };
+  for (const std::string &xml : cases) {
+    EXPECT_NE(0, load_tressel(xml)) << xml;
+    EXPECT_EQ(nullptr, Tressel_get_task());
+    EXPECT_NE(std::string::npos, sh.err().find("Error: ")) << sh.err();
+    EXPECT_EQ(std::string::npos, sh.err().find("SECRET_TASK_TEXT")) << sh.err();
+  }
+  const std::string ferlan = "<!DOCTYPE ferlan [<!ENTITY x SYSTEM \"" + secret +
+                             "\">]>\n<ferlan><fmlist><fm name=\"&x;\" nominal_value=\"0\"/>"
+                             "</fmlist></ferlan>";
+  EXPECT_NE(0, load_ferlan(ferlan));
+  EXPECT_EQ(nullptr, Ferlan_get_task());
+  EXPECT_EQ(std::string::npos, sh.err().find("SECRET_TASK_TEXT")) << sh.err();
+}
+
 TEST_F(TaskFileTest, TresselLoadNeedsAnExistingNamedFile) {
   sh.mark();
   EXPECT_EQ(1, Tressel_load_task(sh.env()));

@@ -10,6 +10,7 @@
 #include "checker/core/trace/loaders/TraceXmlLoader.h"
 
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
 
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "checker/core/trace/plugins/XmlDumpPlugin.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -351,6 +353,11 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
   handler.error = sax_quiet;
   handler.fatalError = sax_quiet;
   parser = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, file_name.c_str());
+  if (parser == nullptr) {
+    std::fclose(file);
+    return nullptr;
+  }
+  SafeXml_use_options(parser);
   parser->_private = this;
   error = false;
   trace = Trace_create(st, "(no description available)", TRACE_TYPE_UNSPECIFIED, symbols, false);
@@ -369,6 +376,7 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
   Logger_log_verbose(PellumEnv_get<Logger>(env, ENV_LOGGER), opts, 4, "xml parser ready\n");
 
   bool complete = false;
+  SafeXmlGuard guard;
   const bool no_unwind = ErrorMgr_catch(errmgr, [&] {
     std::vector<char> block(kReadBufferSize);
     for (;;) {
@@ -379,11 +387,11 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
         return;
       }
       const int rc = xmlParseChunk(parser, block.data(), static_cast<int>(n), n == 0 ? 1 : 0);
-      if (rc != 0 || error) return;
+      if (rc != 0 || error || guard.refused()) return;
       if (n == 0 || std::feof(file)) {
         if (n != 0) {
           // Tell the parser the document ends, so unclosed elements are found.
-          if (xmlParseChunk(parser, nullptr, 0, 1) != 0 || error) return;
+          if (xmlParseChunk(parser, nullptr, 0, 1) != 0 || error || guard.refused()) return;
         }
         complete = true;
         return;
@@ -395,7 +403,10 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
   Trace* result = nullptr;
   if (!complete) {
     const xmlError* last = xmlCtxtGetLastError(parser);
-    if (last != nullptr && last->message != nullptr && last->code != XML_ERR_USER_STOP)
+    if (guard.refused())
+      StreamMgr_print_error(streams(), "At line %d: %s\n", xmlSAX2GetLineNumber(parser),
+                            guard.refusal().c_str());
+    else if (last != nullptr && last->message != nullptr && last->code != XML_ERR_USER_STOP)
       StreamMgr_print_error(streams(), "At line %d: %s", last->line, last->message);
     Trace_destroy(trace);
   } else {

@@ -45,6 +45,7 @@
 #include "checker/core/utils/utils.h"
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
+#include "safety/core/fault_ext/task/MonitorOrder.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
 
 namespace {
@@ -115,10 +116,17 @@ Node *flat_name(PellumEnv *env, Node *id) { return Compile_join_context(env, nul
 SymbTable *symbols(PellumEnv *env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 StreamMgr *streams(PellumEnv *env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-std::string dots_to_underscores(std::string s) {
-  for (char &c : s)
-    if (c == '.')
+// An observable or fault-mode name as a part of a monitor identifier: every
+// "." becomes "_", and so does every character an identifier cannot hold
+// (observables are condition expressions such as "alarm | reading" or
+// "level >= 2", and fault-mode names may hold blanks).
+std::string name_part(std::string s) {
+  for (char &c : s) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '$';
+    if (!kept)
       c = '_';
+  }
   return s;
 }
 
@@ -248,6 +256,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
   }
   if (!s.committed) {
     BaseEnc_commit_layer(bool_enc, SymbLayer_get_name(s.layer));
+    MonitorOrder_place_after_followed(bdd_enc, s.layer, s.fsm);
     BaseEnc_commit_layer(bdd_enc, SymbLayer_get_name(s.layer));
     s.committed = true;
   }
@@ -372,7 +381,7 @@ std::string tressel_history_body(PellumEnv *env) {
       continue;
     }
     const std::string h =
-        fresh_name(env, "_hist_var", counters().history, {dots_to_underscores(name), "TRUE"});
+        fresh_name(env, "_hist_var", counters().history, {name_part(name), "TRUE"});
     TresselTask_add_history_var(task, fm.get(), "TRUE",
                                 UStringMgr_find_string(strings(env), h.c_str()));
     // Without a fault symbol the variable never rises.
@@ -394,7 +403,7 @@ void Tressel_add_guess_vars(PellumEnv *env, int kind) {
         std::string body;
         for (TresselObservable &obs : tressel_task(env)->observables) {
           const std::string g =
-              fresh_name(env, "_guess_var", counters().guess, {dots_to_underscores(obs.name)});
+              fresh_name(env, "_guess_var", counters().guess, {name_part(obs.name)});
           obs.guess_var = g;
           body += "FROZENVAR " + g + " : boolean;\n";
         }
@@ -434,13 +443,13 @@ void Tressel_add_future_vars(PellumEnv *env, int kind) {
                                   name.c_str());
           const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
           const std::string y = fresh_name(env, "_hist_var", counters().future,
-                                           {dots_to_underscores(name), "TRUE", "Future_FM"});
+                                           {name_part(name), "TRUE", "Future_FM"});
           const std::string df = fresh_name(env, "_def_future", counters().future_def,
-                                            {dots_to_underscores(name), "TRUE", "Future_FM"});
-          std::string dfl = "_def_failure_" + dots_to_underscores(name);
+                                            {name_part(name), "TRUE", "Future_FM"});
+          std::string dfl = "_def_failure_" + name_part(name);
           for (int n = 1;
                SymbTable_is_symbol_declared(symbols(env), flat_name(env, fe_id(env, dfl))); ++n)
-            dfl = "_def_failure_" + dots_to_underscores(name) + "_" + std::to_string(n);
+            dfl = "_def_failure_" + name_part(name) + "_" + std::to_string(n);
           TresselTask_add_history_var(task, fm.get(), "TRUE",
                                       UStringMgr_find_string(strings(env), y.c_str()));
           body += "VAR " + y + " : boolean;\n";
@@ -481,7 +490,7 @@ void Ferlan_add_history_vars(PellumEnv *env, int kind) {
           Node *fault = find_fault_symbol(env, fm->name, true);
           const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
           const std::string h = fresh_name(env, "_hist_var", counters().ferlan,
-                                           {dots_to_underscores(fm->name), "TRUE"});
+                                           {name_part(fm->name), "TRUE"});
           fm->history.push_back({"TRUE", h});
           body += "VAR " + h + " : boolean;\n";
           for (const FerlanHistoryEntry &e : fm->history)

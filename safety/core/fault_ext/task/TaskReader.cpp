@@ -1,6 +1,8 @@
 // Chunked SAX reading of task files over libxml2's push parser.
 #include "safety/core/fault_ext/task/TaskReader.h"
 
+#include <libxml/SAX2.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -25,7 +28,11 @@ xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc s
   handler.characters = characters;
   // Not XML_SAX2_MAGIC: the SAX1 element callbacks are the ones called.
   handler.initialized = 1;
-  return xmlCreatePushParserCtxt(&handler, user_data, nullptr, 0, nullptr);
+  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, user_data, nullptr, 0, nullptr);
+  // Entities substituted ("&amp;" reaches the handlers as "&"), external
+  // ones refused under the reader's guard, no network.
+  SafeXml_use_options(ctxt);
+  return ctxt;
 }
 
 void TaskReader_free_parser(xmlParserCtxtPtr ctxt) {
@@ -53,10 +60,17 @@ int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
   }
   char chunk[kChunk];
   bool failed = false;
+  SafeXmlGuard guard;
   for (;;) {
     const size_t n = std::fread(chunk, 1, sizeof chunk, in);
     const bool last = n < sizeof chunk;
     const int rc = xmlParseChunk(ctxt, chunk, static_cast<int>(n), last ? 1 : 0);
+    if (guard.refused()) {
+      StreamMgr_print_error(streams, "Error: %s at line %u\n", guard.refusal().c_str(),
+                            static_cast<unsigned>(xmlSAX2GetLineNumber(ctxt)));
+      failed = true;
+      break;
+    }
     if (rc != 0 || ctxt->wellFormed == 0) {
       const xmlError *err = xmlCtxtGetLastError(ctxt);
       if (err != nullptr && err->message != nullptr) {

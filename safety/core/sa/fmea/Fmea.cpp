@@ -419,6 +419,15 @@ Node* parse_with(PellumEnv* env, const char* prefix_kind, const std::string& tex
   return tree != nullptr && node_get_type(tree) == node_type ? tree : nullptr;
 }
 
+// An observable's condition as one operand: a name as it is, any other
+// expression in parentheses, so that "a <-> b" stays whole under the guess
+// variable's implication.
+std::string whole_condition(const std::string& condition) {
+  const bool name = condition.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789_#$.[]") == std::string::npos;
+  return name ? condition : "(" + condition + ")";
+}
+
 }  // namespace
 
 int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FILE* out, const char* prefix) {
@@ -432,7 +441,8 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   if (!observables.empty()) {
     std::string formula = "AF (";
     for (std::size_t i = 0; i < observables.size(); ++i) {
-      formula += (i == 0 ? "" : " & ") + ("(" + observables[i].second + " -> " + observables[i].first + ")");
+      formula += (i == 0 ? "" : " & ") +
+                 ("(" + observables[i].second + " -> " + whole_condition(observables[i].first) + ")");
     }
     formula += ")";
     Node* tree = parse_with(env, "CTLWFF ", formula, CTLWFF);

@@ -1,0 +1,147 @@
+// Reading XML files without reaching outside them (see SafeXml.h).
+//
+// libxml2 asks one process-wide entity loader for every resource outside the
+// text it parses; the guard swaps in a loader that answers every request with
+// nothing and notes the name. The files themselves are read here and handed
+// to the parser as memory, so the loader never has to tell the document
+// apart from what the document refers to.
+#include "checker/core/utils/SafeXml.h"
+
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct GuardState {
+  int depth = 0;
+  xmlExternalEntityLoader previous = nullptr;
+  bool refused = false;
+  std::string first_refused;
+};
+
+GuardState &state() {
+  static GuardState s;
+  return s;
+}
+
+xmlParserInputPtr refuse_resource(const char *url, const char *id, xmlParserCtxtPtr) {
+  GuardState &s = state();
+  if (!s.refused) {
+    s.refused = true;
+    s.first_refused = url != nullptr ? url : id != nullptr ? id : "";
+  }
+  return nullptr;
+}
+
+bool read_whole_file(const char *file, std::vector<char> &bytes) {
+  std::FILE *in = file != nullptr ? std::fopen(file, "rb") : nullptr;
+  if (in == nullptr)
+    return false;
+  char block[8192];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
+  const bool ok = std::ferror(in) == 0;
+  std::fclose(in);
+  return ok;
+}
+
+std::string trimmed(const char *message) {
+  std::string text = message != nullptr ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
+} // namespace
+
+SafeXmlGuard::SafeXmlGuard() {
+  GuardState &s = state();
+  if (s.depth++ == 0) {
+    s.refused = false;
+    s.first_refused.clear();
+    s.previous = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(refuse_resource);
+  }
+}
+
+SafeXmlGuard::~SafeXmlGuard() {
+  GuardState &s = state();
+  if (--s.depth == 0)
+    xmlSetExternalEntityLoader(s.previous);
+}
+
+bool SafeXmlGuard::refused() const { return state().refused; }
+
+std::string SafeXmlGuard::refusal() const {
+  if (!state().refused)
+    return "";
+  return "external entity '" + state().first_refused + "' is not read";
+}
+
+void SafeXml_use_options(xmlParserCtxtPtr ctxt) {
+  if (ctxt != nullptr)
+    xmlCtxtUseOptions(ctxt, kSafeXmlParseOptions);
+}
+
+xmlDocPtr SafeXml_read_file(const char *file, std::string *why) {
+  std::vector<char> bytes;
+  if (!read_whole_file(file, bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    if (why != nullptr)
+      *why = "cannot read the file";
+    return nullptr;
+  }
+  SafeXmlGuard guard;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) {
+    if (why != nullptr)
+      *why = "cannot create the XML parser";
+    return nullptr;
+  }
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), file,
+                                    nullptr, kSafeXmlParseOptions);
+  std::string reason;
+  if (guard.refused()) {
+    reason = guard.refusal();
+  } else if (doc == nullptr) {
+    const xmlError *err = xmlCtxtGetLastError(ctxt);
+    reason = err != nullptr && err->message != nullptr ? trimmed(err->message)
+                                                       : "not a well-formed XML document";
+  }
+  xmlFreeParserCtxt(ctxt);
+  if (!reason.empty()) {
+    if (doc != nullptr)
+      xmlFreeDoc(doc);
+    if (why != nullptr)
+      *why = reason;
+    return nullptr;
+  }
+  return doc;
+}
+
+xmlDtdPtr SafeXml_parse_dtd_text(const char *text, std::size_t length) {
+  if (text == nullptr)
+    return nullptr;
+  SafeXmlGuard guard;
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(text, static_cast<int>(length), XML_CHAR_ENCODING_NONE);
+  if (buffer == nullptr)
+    return nullptr;
+  // The buffer belongs to the DTD parser from here on, also on failure.
+  xmlDtdPtr dtd = xmlIOParseDTD(nullptr, buffer, XML_CHAR_ENCODING_NONE);
+  if (dtd != nullptr && guard.refused()) {
+    xmlFreeDtd(dtd);
+    return nullptr;
+  }
+  return dtd;
+}
+
+xmlDtdPtr SafeXml_parse_dtd_file(const char *path) {
+  std::vector<char> bytes;
+  if (!read_whole_file(path, bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX))
+    return nullptr;
+  return SafeXml_parse_dtd_text(bytes.data(), bytes.size());
+}

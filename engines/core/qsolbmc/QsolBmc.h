@@ -1,0 +1,29 @@
+// Services of SMT-based bounded model checking that the SMT encoding of the
+// model and its engines share: the creation of an SMT encoder over the
+// model's encodings, expressions placed at a time step, the initial condition
+// at step 0, and the registration of a trace read from the solver's model.
+#pragma once
+
+class PellumEnv;
+class BddEnc;
+class BoolEncClient;
+class QsolEnc;
+class SexpFsm;
+struct Node;
+struct QsolOption;
+class ExprMgr;
+
+// A new encoder over the encoder's boolean encoding, frozen variables held
+// at step 0, with every layer of the boolean encoder committed except its
+// "_bool" layers. The caller destroys it with QsolEnc_destroy.
+QsolEnc* QsolBmc_create_enc(BddEnc* bdd_enc);
+QsolEnc* QsolBmc_create_enc_with_options(BoolEncClient* base_enc, bool interpolation, const QsolOption* options);
+// The expression at the time (an ATTIME node); constants unchanged.
+Node* QsolBmc_expr_at_time(ExprMgr* exprs, Node* expr, int time);
+// INIT, the range masks of the bit-encoded state variables and INVAR, at 0.
+Node* QsolBmc_init_at_time_zero(QsolEnc* enc, SexpFsm* fsm);
+// Registers the trace of the current model over the FSM's symbols; its index.
+int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* desc, int k);
+// Frees the caches of SMT bounded model checking (none are kept yet).
+void QsolBmc_gen_quit();
+void QsolBmc_utils_quit();

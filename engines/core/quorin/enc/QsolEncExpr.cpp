@@ -1,0 +1,777 @@
+// Encoding model expressions as solver terms.
+//
+// A memoised recursive descent over the flattened expression, keyed by the
+// hash-consed (expression @ time, value-context flag). Variables become the
+// timed constants of the encoder; predicates over finite domains (enumerated
+// variables and symbolic constants) are first booleanized over the variables'
+// bits through the BDD encoder, with fresh determinisation variables in a
+// layer committed at the end of the top-level call.
+//
+// A case whose conditions are not exhaustive ends in a FAILURE node. The BDD
+// engine refuses such an expression exactly when some assignment of the
+// variables reaches the FAILURE; the encoder does the same: it builds the
+// condition under which evaluation reaches a FAILURE (conditions along the
+// way included) and, when that condition is satisfiable on its own, reports
+// the failure's message as the BDD engine does. Otherwise the last value of
+// the case stands for the unreachable rest.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/PredicateNormaliser.h"
+#include "checker/core/compile/bool/compileBool.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbLookup.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/set/set.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/RangeCheck.h"
+#include "checker/core/utils/UStringMgr.h"
+#include "checker/core/utils/WordNumber.h"
+#include "engines/core/quorin/enc/QsolEncInt.h"
+#include "engines/core/quorin/enc/qsol_compat.h"
+
+using namespace qsol_enc;
+
+namespace {
+
+constexpr char kDetLayerNumKey[] = "env_qsol_enc_det_layer_num";
+
+class Encoder {
+ public:
+  explicit Encoder(QsolEnc* enc)
+      : enc_(enc),
+        env_(penv(enc)),
+        st_(enc->symb_table()),
+        tc_(SymbTable_get_type_checker(st_)),
+        q_(enc->env) {}
+
+  qsol_term recur(Node* e, int t, bool flag);
+  // The condition under which evaluating e at time t reaches the FAILURE
+  // node target (any FAILURE when target is null).
+  qsol_term failure_reach(Node* e, int t, Node* target);
+  bool has_failure(Node* e);
+
+ private:
+  [[noreturn]] void internal(const char* fmt, int value = 0) {
+    ErrorMgr_internal_error(errors(env_), fmt, "qsol_enc_expr_to_term_recur", value);
+  }
+  [[noreturn]] void constructor_failure(Node* e) {
+    StreamMgr_nprint_error(streams(env_), printer(env_),
+                           "\nQsolEnc: expr_to_term failure.\nMay be related to the linked quorin version\n"
+                           "Expression was:\n%N\n",
+                           e);
+    Qsol_print_error(err_file(env_), q_);
+    ErrorMgr_exit(errors(env_), 1);
+  }
+  SymbType* type_of(Node* e) { return TypeChecker_get_expression_type(tc_, e, nullptr); }
+  bool is_word(Node* e) {
+    SymbType* t = type_of(e);
+    return t != nullptr && SymbType_is_word(t);
+  }
+  bool is_signed(Node* e) {
+    SymbType* t = type_of(e);
+    return t != nullptr && SymbType_is_signed_word(t);
+  }
+  bool is_bool(Node* e) {
+    SymbType* t = type_of(e);
+    return t != nullptr && SymbType_is_boolean(t);
+  }
+  // Words reach the solver only when it decides bit-vectors.
+  void need_words(Node* e) {
+    if (!Qsol_solver_decides_words()) QsolEnc_refuse(enc_, "Word expressions", e);
+  }
+  int shifted_time(int t, Node* time_node) {
+    const int n = node_get_int(time_node);
+    return t == TIME_NEXT ? n + 1 : n;
+  }
+  int next_time(int t) {
+    if (t == TIME_CURRENT) return TIME_NEXT;
+    if (t == TIME_NEXT) ErrorMgr_internal_error(errors(env_), "Shifting twice next");
+    return t + 1;
+  }
+  static int frame_of(int t) { return t == TIME_CURRENT ? 0 : (t == TIME_NEXT ? 1 : t); }
+
+  qsol_term number(Node* n, bool flag);
+  qsol_term symbol(Node* e, int t, bool flag);
+  qsol_term conditional(Node* e, int t, bool flag);
+  qsol_term division(Node* e, int t, bool flag);
+  qsol_term shift(Node* e, int t, bool flag);
+  qsol_term resize(Node* e, int t, bool flag);
+  qsol_term function(Node* e, int t);
+  Node* booleanize_gate(Node* e, int t);
+  Node* same_variable_equality(Node* e, int t);
+  Node* determinize(Node* e);
+  int const_int(Node* e);
+
+  QsolEnc* enc_;
+  PellumEnv* env_;
+  SymbTable* st_;
+  TypeChecker* tc_;
+  qsol_env q_;
+  std::unordered_map<std::pair<Node*, int>, qsol_term, QsolEnc::PairHash> reach_cache_;
+  Node* reach_target_ = nullptr;
+};
+
+bool is_name(int type) {
+  return type == ARRAY || type == ATOM || type == DOT || type == BIT || type == WORDARRAY || type == INTARRAY;
+}
+
+bool is_constant_type(int type) {
+  switch (type) {
+    case FALSEEXP: case TRUEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case UWCONST: case SWCONST:
+      return true;
+    default: return false;
+  }
+}
+
+qsol_term Encoder::number(Node* n, bool flag) {
+  if (n == nullptr) return flag ? qsol_make_number(q_, "1") : qsol_make_true(q_);
+  switch (node_get_type(n)) {
+    case FALSEEXP: return qsol_make_false(q_);
+    case TRUEEXP: return qsol_make_true(q_);
+    case NUMBER: return qsol_make_number(q_, std::to_string(node_get_int(n)).c_str());
+    case NUMBER_REAL: {
+      const std::string text = to_string(env_, n);
+      return qsol_make_number(q_, text.c_str());
+    }
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD: {
+      need_words(n);
+      WordNumber* w = node_to_ptr<WordNumber>(node_get_left(n));
+      char* text = WordNumber_to_based_string(w, 10, false);
+      const char* digits = std::strchr(text, '_');
+      qsol_term r = qsol_make_bv_number(q_, digits == nullptr ? text : digits + 1,
+                                        static_cast<size_t>(WordNumber_get_width(w)), 10);
+      std::free(text);
+      return r;
+    }
+    case NUMBER_FRAC: {
+      const char* text = UString_get_text(node_to_ptr<UString>(node_get_left(n)));
+      return qsol_make_number(q_, std::strlen(text) > 2 ? text + 2 : text);
+    }
+    case NUMBER_EXP: return qsol_compat_number_exp_to_term(q_, env_, n);
+    case UWCONST:
+    case SWCONST: return number(Compile_flatten_expr(st_, n, nullptr), flag);
+    default: break;
+  }
+  ErrorMgr_internal_error(errors(env_), "QsolEnc %s: Unexpected node type [%d]\n", "qsol_enc_number_to_term",
+                          node_get_type(n));
+}
+
+qsol_term Encoder::symbol(Node* e, int t, bool flag) {
+  SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
+  if (SymbLookup_is_error(lookup)) SymbLookup_throw_error(lookup, env_);
+  Node* name = SymbLookup_get_resolved_name(lookup);
+  if (SymbTable_is_symbol_define(st_, name)) {
+    return recur(SymbTable_get_define_expanded_body(st_, name), t, flag);
+  }
+  if (SymbTable_is_symbol_var(st_, name)) {
+    SymbType* type = SymbTable_get_var_type(st_, name);
+    if (SymbType_is_pure_int_enum(type) && BoolEnc_var_has_bits(enc_->bool_enc(), name)) {
+      return recur(BoolEnc_get_var_encoding(enc_->bool_enc(), name), t, flag);
+    }
+    const int time = frame_of(t);
+    QsolEnc_declare_vars_up_to_time(enc_, time);
+    qsol_term term = QsolEnc_find_var_term_at_time(enc_, name, time);
+    if (QSOL_ERROR_TERM(term)) {
+      StreamMgr_nprint_error(streams(env_), printer(env_), "%s:%d:%s unexpected symbol (%N).\n", kSource, __LINE__,
+                             "qsol_enc_symbol_to_term", name);
+      ErrorMgr_internal_error(errors(env_), "Aborting.");
+    }
+    return term;
+  }
+  StreamMgr_nprint_error(streams(env_), printer(env_), "Error: '%N", name);
+  ErrorMgr_internal_error(errors(env_), "' Unknown leaf");
+}
+
+qsol_term Encoder::conditional(Node* e, int t, bool flag) {
+  Node* pair = node_get_left(e);
+  Node* cond = node_get_left(pair);
+  Node* value = node_get_left(pair) == nullptr ? nullptr : node_get_right(pair);
+  Node* rest = node_get_right(e);
+  // A FAILURE rest is unreachable here: the top-level call refuses the
+  // expression when evaluation can reach it (see failure_reach).
+  if (rest != nullptr && node_get_type(rest) == FAILURE) return recur(value, t, flag);
+  qsol_term k = recur(cond, t, false);
+  qsol_term v = recur(value, t, flag);
+  qsol_term w = recur(rest, t, flag);
+  return qsol_compat_make_ite(q_, k, v, w);
+}
+
+int Encoder::const_int(Node* e) {
+  Node* c = Compile_eval_to_constant(st_, e, nullptr);
+  if (c == nullptr || node_get_type(c) != NUMBER) {
+    StreamMgr_nprint_error(streams(env_), printer(env_), "Expected a constant: %N\n", e);
+    ErrorMgr_exit(errors(env_), 1);
+  }
+  return node_get_int(c);
+}
+
+qsol_term Encoder::division(Node* e, int t, bool flag) {
+  Node* l = node_get_left(e);
+  Node* r = node_get_right(e);
+  if (is_word(l)) {
+    need_words(e);
+    qsol_term b = recur(r, t, flag);
+    qsol_term a = recur(l, t, flag);
+    if (node_get_type(e) == DIVIDE) return is_signed(l) ? qsol_make_bv_sdiv(q_, a, b) : qsol_make_bv_udiv(q_, a, b);
+    return is_signed(l) ? qsol_make_bv_srem(q_, a, b) : qsol_make_bv_urem(q_, a, b);
+  }
+  if (node_get_type(e) == MOD) {
+    StreamMgr_print_error(streams(env_), "The \"mod\" operator is only supported among words within the SMT engine\n");
+    ErrorMgr_error_division_by_non_word(errors(env_), e);
+  }
+  Set_t vars = Compile_get_expr_vars(st_, r, nullptr);
+  const bool depends = !Set_is_empty(vars);
+  Set_release(vars);
+  if (depends) ErrorMgr_error_division_by_non_constant(errors(env_), e);
+  qsol_term d = recur(r, t, true);
+  qsol_term zero = qsol_make_number(q_, "0");
+  if (qsol_term_is_true(q_, qsol_make_equal(q_, d, zero))) ErrorMgr_error_division_by_zero(errors(env_), e);
+  qsol_term a = recur(l, t, true);
+  qsol_term q = qsol_compat_make_divide_by_number(q_, a, d);
+  if (QSOL_ERROR_TERM(q)) return q;
+  SymbType* lt = type_of(l);
+  SymbType* rt = type_of(r);
+  const bool integers = lt != nullptr && rt != nullptr && !SymbType_is_real(lt) && !SymbType_is_continuous(lt) &&
+                        !SymbType_is_real(rt) && !SymbType_is_continuous(rt);
+  if (!integers) return q;
+  // Truncation toward zero, as the integer division of the model.
+  qsol_term positive = qsol_make_leq(q_, zero, q);
+  qsol_term down = qsol_make_floor(q_, q);
+  qsol_term up = qsol_compat_make_negate(q_, qsol_make_floor(q_, qsol_compat_make_negate(q_, q)));
+  return qsol_compat_make_ite(q_, positive, down, up);
+}
+
+qsol_term Encoder::shift(Node* e, int t, bool flag) {
+  need_words(e);
+  Node* value = node_get_left(e);
+  Node* amount = node_get_right(e);
+  SymbType* vt = type_of(value);
+  const int wl = SymbType_get_word_width(vt);
+  qsol_term a{nullptr};
+  SymbType* at = type_of(amount);
+  if (at != nullptr && SymbType_is_word(at)) {
+    a = recur(amount, t, flag);
+    const int wr = SymbType_get_word_width(at);
+    if (wr < wl) a = qsol_make_bv_zext(q_, static_cast<size_t>(wl - wr), a);
+    if (wr > wl) {
+      // A wider amount: anything at or above the width shifts every bit out,
+      // so the amount saturates at the width before it is narrowed.
+      qsol_term width = qsol_make_bv_number(q_, std::to_string(wl).c_str(), static_cast<size_t>(wr), 10);
+      qsol_term capped = qsol_make_term_ite(q_, qsol_make_bv_ult(q_, a, width), a, width);
+      a = qsol_make_bv_extract(q_, static_cast<size_t>(wl - 1), 0, capped);
+      if (wl < 64 && (1LL << wl) <= wl) a = qsol_term{nullptr};
+    }
+  } else {
+    a = qsol_make_int_to_bv(q_, static_cast<size_t>(wl), recur(amount, t, true));
+  }
+  qsol_term v = recur(value, t, flag);
+  if (node_get_type(e) == LSHIFT) return qsol_make_bv_lshl(q_, v, a);
+  return SymbType_is_signed_word(vt) ? qsol_make_bv_ashr(q_, v, a) : qsol_make_bv_lshr(q_, v, a);
+}
+
+qsol_term Encoder::resize(Node* e, int t, bool flag) {
+  need_words(e);
+  Node* operand = node_get_left(e);
+  const int m = const_int(node_get_right(e));
+  SymbType* type = type_of(operand);
+  const int w = SymbType_get_word_width(type);
+  qsol_term x = recur(operand, t, flag);
+  if (w == m) return x;
+  const bool sign = SymbType_is_signed_word(type);
+  if (w < m) {
+    return sign ? qsol_make_bv_sext(q_, static_cast<size_t>(m - w), x) : qsol_make_bv_zext(q_, static_cast<size_t>(m - w), x);
+  }
+  if (!sign) return qsol_make_bv_extract(q_, static_cast<size_t>(m - 1), 0, x);
+  qsol_term top = qsol_make_bv_extract(q_, static_cast<size_t>(w - 1), static_cast<size_t>(w - 1), x);
+  if (m == 1) return top;  // only the sign bit remains
+  return qsol_make_bv_concat(q_, top, qsol_make_bv_extract(q_, static_cast<size_t>(m - 2), 0, x));
+}
+
+qsol_term Encoder::function(Node* e, int t) {
+  Node* name = node_get_left(e);
+  FunctionType* sig = SymbTable_get_function_signature(st_, name);
+  if (sig == nullptr || !FunctionType_is_uninterpreted(sig)) {
+    ErrorMgr_report_error(errors(env_), "Interpreted functions not supported yet\n");
+  }
+  auto found = enc_->functions.find(name);
+  if (found == enc_->functions.end() || QSOL_ERROR_DECL(found->second)) {
+    StreamMgr_nprint_error(streams(env_), printer(env_), "The function %N is not declared in the SMT encoding\n", name);
+    ErrorMgr_exit(errors(env_), 1);
+  }
+  SymbType* rep = FunctionType_get_representative_type(sig);
+  const bool wordish = rep != nullptr && SymbType_is_word(rep);
+  ExprMgr* em = exprs(env_);
+  std::vector<qsol_term> args;
+  for (Node* list = node_get_right(e); list != nullptr; list = node_get_right(list)) {
+    Node* arg = node_get_left(list);
+    if (is_bool(arg)) {
+      Node* one = wordish ? ExprMgr_word_constant(em, st_, NUMBER_UNSIGNED_WORD, ExprMgr_number(em, 1), ExprMgr_number(em, 2))
+                          : ExprMgr_number(em, 1);
+      Node* zero = wordish ? ExprMgr_word_constant(em, st_, NUMBER_UNSIGNED_WORD, ExprMgr_number(em, 0), ExprMgr_number(em, 2))
+                           : ExprMgr_number(em, 0);
+      arg = ExprMgr_ite(em, arg, one, zero, st_);
+    }
+    args.push_back(recur(arg, t, true));
+  }
+  return qsol_make_function(q_, found->second, args.data());
+}
+
+Node* Encoder::same_variable_equality(Node* e, int t) {
+  auto strip = [&](Node* side, int* time) -> Node* {
+    *time = t;
+    switch (node_get_type(side)) {
+      case SMALLINIT: return node_get_left(side);
+      case NEXT: *time = t < 0 ? -1 : t + 1; return node_get_left(side);
+      case ATTIME: *time = node_get_int(node_get_right(side)); return node_get_left(side);
+      default: return side;
+    }
+  };
+  int tl = 0, tr = 0;
+  Node* l = strip(node_get_left(e), &tl);
+  Node* r = strip(node_get_right(e), &tr);
+  if (l != r || tl < 0 || tr < 0 || !SymbTable_is_symbol_var(st_, l)) return e;
+  ExprMgr* em = exprs(env_);
+  const bool equal = node_get_type(e) != NOTEQUAL;
+  Node* result = equal ? ExprMgr_true(em) : ExprMgr_false(em);
+  NodeSeq* bits = BoolEnc_var_has_bits(enc_->bool_enc(), l) ? BoolEnc_get_var_bits(enc_->bool_enc(), l)
+                                                             : NodeSeq_create_from_element(l);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* bit = NodeSeq_get_elem_at(bits, it);
+    Node* a = ExprMgr_attime(em, bit, tl, st_);
+    Node* b = ExprMgr_attime(em, bit, tr, st_);
+    result = equal ? ExprMgr_and(em, result, ExprMgr_iff(em, a, b)) : ExprMgr_or(em, result, ExprMgr_xor(em, a, b));
+  }
+  NodeSeq_destroy(bits);
+  if (verbose_at_least(env_, 5)) {
+    Logger_nlog(logger(env_), printer(env_), "rewriting @%d{%N} --> ", t, e);
+    Logger_nlog(logger(env_), printer(env_), "%N\n", result);
+  }
+  return result;
+}
+
+Node* Encoder::determinize(Node* e) {
+  auto* bdd_enc = dynamic_cast<BddEnc*>(enc_->base_enc);
+  if (bdd_enc == nullptr) QsolEnc_refuse(enc_, "Finite-domain predicates over a non-BDD encoding", e);
+  if (enc_->det_layer == nullptr) {
+    int n = PellumEnv_has_value(env_, kDetLayerNumKey) ? node_to_int(static_cast<Node*>(PellumEnv_get_value(env_, kDetLayerNumKey))) - 1 : 1;
+    char name[32];
+    do {
+      std::snprintf(name, sizeof(name), "QSOL_%s_%03d", "determ", n);
+      ++n;
+    } while (SymbTable_has_layer(st_, name));
+    enc_->det_layer = SymbTable_create_layer(st_, name, 3);
+    if (PellumEnv_has_value(env_, kDetLayerNumKey)) PellumEnv_remove_value(env_, kDetLayerNumKey);
+    PellumEnv_set_value(env_, kDetLayerNumKey, node_from_int(n + 1));
+  }
+  SymbLayer* layer = enc_->det_layer;
+  const int before = SymbLayer_get_vars_num(layer);
+  Node* result = Compile_expr_to_bexpr_with_det_layer(bdd_enc, layer, e);
+  if (SymbLayer_get_vars_num(layer) != before) {
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
+      Node* v = SymbLayer_iter_get_symbol(layer, &iter);
+      for (int time = 0; time <= enc_->max_time; ++time) QsolEnc_declare_var_at_time(enc_, v, time);
+      if (!NodeSeq_belongs_to(enc_->state_vars, v)) NodeSeq_append(enc_->state_vars, v);
+    }
+  }
+  return result;
+}
+
+// The expression to dispatch for a predicate: its booleanized form when it
+// has one, the expression itself (or its predicate normalisation) otherwise.
+Node* Encoder::booleanize_gate(Node* e, int t) {
+  if (!SymbTable_contains_enum_vars(st_) && SymbTable_get_constants_num(st_) == 0) return e;
+  if (Compile_is_expr_booleanizable(st_, e, enc_->native_words, nullptr)) {
+    const int type = node_get_type(e);
+    if (type == EQDEF || type == EQUAL || type == NOTEQUAL) {
+      Node* rewritten = same_variable_equality(e, t);
+      if (rewritten != e) return rewritten;
+    }
+    return determinize(e);
+  }
+  auto plain = [&](Node* x) {
+    SymbType* ty = type_of(x);
+    if (ty == nullptr) return false;
+    return SymbType_is_infinite_precision(ty) || SymbType_is_intarray(ty) || SymbType_is_wordarray(ty) ||
+           SymbType_is_boolean(ty) || (SymbType_is_word(ty) && enc_->native_words);
+  };
+  Node* l = node_get_left(e);
+  Node* r = node_get_right(e);
+  if (node_get_type(e) == CAST_BOOL ? plain(l) : (plain(l) && plain(r))) return e;
+  PredicateNormaliser* pn = PredicateNormaliser_create(st_);
+  Node* n = PredicateNormaliser_normalise_expr(pn, e);
+  PredicateNormaliser_destroy(pn);
+  return n;
+}
+
+qsol_term Encoder::recur(Node* e, int t, bool flag) {
+  if (e == nullptr) return number(nullptr, flag);
+  ExprMgr* em = exprs(env_);
+  Node* key_expr = NodeMgr_find_node(nodes(env_), ATTIME, e, NodeMgr_find_node(nodes(env_), NUMBER, node_from_int(t), nullptr));
+  const std::pair<Node*, int> key(key_expr, flag ? 1 : 0);
+  auto cached = enc_->term_cache.find(key);
+  if (cached != enc_->term_cache.end()) return cached->second;
+
+  switch (node_get_type(e)) {
+    case EQDEF: case EQUAL: case NOTEQUAL: case LT: case GT: case LE: case GE: case SETIN: case CAST_BOOL: {
+      Node* gated = booleanize_gate(e, t);
+      if (gated != e) {
+        qsol_term r = recur(gated, t, flag);
+        enc_->term_cache[key] = r;
+        return r;
+      }
+      break;
+    }
+    default: break;
+  }
+
+  Node* l = node_get_left(e);
+  Node* r = node_get_right(e);
+  qsol_term result{nullptr};
+  auto both = [&](bool lf, bool rf, qsol_term* a, qsol_term* b) {
+    *b = recur(r, t, rf);
+    *a = recur(l, t, lf);
+  };
+  qsol_term a{nullptr}, b{nullptr};
+  switch (node_get_type(e)) {
+    case ATTIME: {
+      const int t2 = shifted_time(t, r);
+      QsolEnc_declare_vars_up_to_time(enc_, t2);
+      result = recur(l, t2, flag);
+      break;
+    }
+    case NEXT: {
+      const int t2 = next_time(t);
+      QsolEnc_declare_vars_up_to_time(enc_, frame_of(t2));
+      result = recur(l, t2, flag);
+      break;
+    }
+    case ARRAY: case ATOM: case DOT: case BIT: case WORDARRAY: case INTARRAY:
+      result = symbol(e, t, flag);
+      break;
+    case FALSEEXP: case TRUEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case UWCONST: case SWCONST:
+      result = number(e, flag);
+      break;
+    case CONTEXT:
+      result = recur(r, t, flag);
+      break;
+    case CASE: case IFTHENELSE:
+      result = conditional(e, t, flag);
+      break;
+    case AND: case CONS:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_and(q_, a, b); }
+      else { both(false, false, &a, &b); result = qsol_make_and(q_, a, b); }
+      break;
+    case OR:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_or(q_, a, b); }
+      else { both(false, false, &a, &b); result = qsol_make_or(q_, a, b); }
+      break;
+    case XOR:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_xor(q_, a, b); }
+      else { both(false, false, &a, &b); result = qsol_compat_make_xor(q_, a, b); }
+      break;
+    case IFF: case XNOR:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_not(q_, qsol_make_bv_xor(q_, a, b)); }
+      else { both(false, false, &a, &b); result = qsol_make_iff(q_, a, b); }
+      break;
+    case IMPLIES:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_or(q_, qsol_make_bv_not(q_, a), b); }
+      else { both(false, false, &a, &b); result = qsol_compat_make_implies(q_, a, b); }
+      break;
+    case NOT:
+      if (is_word(l)) { need_words(e); result = qsol_make_bv_not(q_, recur(l, t, flag)); }
+      else result = qsol_make_not(q_, recur(l, t, false));
+      break;
+    case EQDEF:
+      if (l != nullptr && node_get_type(l) == SMALLINIT) {
+        result = recur(NodeMgr_find_node(nodes(env_), EQDEF, node_get_left(l), r), t, flag);
+        break;
+      }
+      [[fallthrough]];
+    case EQUAL:
+    case NOTEQUAL:
+      if (is_bool(l) && is_bool(r)) { both(false, false, &a, &b); result = qsol_make_iff(q_, a, b); }
+      else {
+        if (is_word(l)) need_words(e);
+        both(true, true, &a, &b);
+        result = qsol_make_equal(q_, a, b);
+      }
+      if (node_get_type(e) == NOTEQUAL) result = qsol_make_not(q_, result);
+      break;
+    case LT: case GT: case LE: case GE: {
+      const int type = node_get_type(e);
+      if (is_word(l)) {
+        need_words(e);
+        both(false, false, &a, &b);
+        const bool s = is_signed(l);
+        if (type == LT) result = s ? qsol_make_bv_slt(q_, a, b) : qsol_make_bv_ult(q_, a, b);
+        if (type == GT) result = s ? qsol_make_bv_slt(q_, b, a) : qsol_make_bv_ult(q_, b, a);
+        if (type == LE) result = s ? qsol_make_bv_sleq(q_, a, b) : qsol_make_bv_uleq(q_, a, b);
+        if (type == GE) result = s ? qsol_make_bv_sleq(q_, b, a) : qsol_make_bv_uleq(q_, b, a);
+      } else {
+        both(true, true, &a, &b);
+        if (type == LT) result = qsol_compat_make_lt(q_, a, b);
+        if (type == GT) result = qsol_compat_make_gt(q_, a, b);
+        if (type == LE) result = qsol_make_leq(q_, a, b);
+        if (type == GE) result = qsol_compat_make_geq(q_, a, b);
+      }
+      break;
+    }
+    case PLUS:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_add(q_, a, b); }
+      else { both(true, true, &a, &b); result = qsol_make_plus(q_, a, b); }
+      break;
+    case MINUS:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_sub(q_, a, b); }
+      else { both(true, true, &a, &b); result = qsol_compat_make_minus(q_, a, b); }
+      break;
+    case TIMES:
+      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_mul(q_, a, b); }
+      else { both(true, true, &a, &b); result = qsol_make_times(q_, a, b); }
+      break;
+    case UMINUS:
+      if (is_word(l)) { need_words(e); result = qsol_make_bv_neg(q_, recur(l, t, flag)); }
+      else result = qsol_compat_make_negate(q_, recur(l, t, true));
+      break;
+    case DIVIDE: case MOD:
+      result = division(e, t, flag);
+      break;
+    case LSHIFT: case RSHIFT:
+      result = shift(e, t, flag);
+      break;
+    case LROTATE: case RROTATE:
+      ErrorMgr_internal_error(errors(env_), "Rotation word operations not yet supported by quorin");
+    case BIT_SELECTION: {
+      need_words(e);
+      const int hi = const_int(node_get_left(r));
+      const int lo = const_int(node_get_right(r));
+      result = qsol_make_bv_extract(q_, static_cast<size_t>(hi), static_cast<size_t>(lo), recur(l, t, flag));
+      break;
+    }
+    case CONCATENATION:
+      need_words(e);
+      both(false, false, &a, &b);
+      result = qsol_make_bv_concat(q_, a, b);
+      break;
+    case CAST_WORD1:
+      need_words(e);
+      result = qsol_make_term_ite(q_, recur(l, t, flag), qsol_make_bv_number(q_, "1", 1, 10),
+                                  qsol_make_bv_number(q_, "0", 1, 10));
+      break;
+    case CAST_BOOL: case CAST_TOINT: {
+      Node* flat = Compile_flatten_expr(st_, e, nullptr);
+      if (flat == e) {
+        if (is_word(l)) need_words(e);
+        QsolEnc_refuse(enc_, "Conversions of words", e);
+      }
+      result = recur(flat, t, flag);
+      break;
+    }
+    case CAST_SIGNED: case CAST_UNSIGNED:
+      need_words(e);
+      result = recur(l, t, flag);
+      break;
+    case WSIZEOF:
+      result = number(Compile_flatten_expr(st_, e, nullptr), flag);
+      break;
+    case EXTEND: {
+      need_words(e);
+      const int d = const_int(r);
+      qsol_term x = recur(l, t, flag);
+      result = is_signed(l) ? qsol_make_bv_sext(q_, static_cast<size_t>(d), x) : qsol_make_bv_zext(q_, static_cast<size_t>(d), x);
+      break;
+    }
+    case WRESIZE:
+      result = resize(e, t, flag);
+      break;
+    case FLOOR:
+      result = qsol_make_floor(q_, recur(l, t, flag));
+      break;
+    case CAST_TO_UNSIGNED_WORD:
+      need_words(e);
+      result = qsol_make_int_to_bv(q_, static_cast<size_t>(const_int(r)), recur(l, t, flag));
+      break;
+    case WAREAD: case WAWRITE: case CONST_ARRAY:
+      QsolEnc_refuse(enc_, "Array expressions", e);
+    case NFUNCTION:
+      result = function(e, t);
+      break;
+    case FAILURE:
+      ErrorMgr_internal_error(errors(env_), "%s", ErrorMgr_failure_get_message(errors(env_), e));
+    case SMALLINIT:
+      ErrorMgr_internal_error(errors(env_), "Unexpect init()");
+    case EU: case AU: case EBU: case ABU:
+    case EX: case AX: case EF: case AF: case EG: case AG: case SINCE: case UNTIL: case TRIGGERED: case RELEASES:
+    case EBF: case EBG: case ABF: case ABG: case OP_NEXT: case OP_GLOBAL: case OP_FUTURE: case OP_PREC:
+    case OP_NOTPRECNOT: case OP_HISTORICAL: case OP_ONCE:
+      ErrorMgr_internal_error(errors(env_), "Temporal ops not supported by quorin");
+    case MINU: case MAXU:
+      ErrorMgr_internal_error(errors(env_), "Min/Max operation not supported by quorin");
+    case UNION:
+      ErrorMgr_internal_error(errors(env_), "Sets operation not supported by quorin");
+    default:
+      ErrorMgr_internal_error(errors(env_), "QsolEnc %s: Unexpected node type [%d]\n", "qsol_enc_expr_to_term_recur",
+                              node_get_type(e));
+  }
+  (void)em;
+  if (QSOL_ERROR_TERM(result)) constructor_failure(e);
+  enc_->term_cache[key] = result;
+  return result;
+}
+
+bool Encoder::has_failure(Node* e) {
+  if (e == nullptr) return false;
+  const int type = node_get_type(e);
+  if (type == FAILURE) return true;
+  if (is_constant_type(type)) return false;
+  auto found = enc_->has_failure_memo.find(e);
+  if (found != enc_->has_failure_memo.end()) return found->second;
+  bool result = false;
+  if (is_name(type)) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
+    if (!SymbLookup_is_error(lookup)) {
+      Node* name = SymbLookup_get_resolved_name(lookup);
+      if (SymbTable_is_symbol_define(st_, name)) result = has_failure(SymbTable_get_define_expanded_body(st_, name));
+    }
+  } else if (type == CONTEXT) {
+    result = has_failure(node_get_right(e));
+  } else if (type == ATTIME || type == NFUNCTION) {
+    result = has_failure(node_get_left(e)) || (type == NFUNCTION && has_failure(node_get_right(e)));
+  } else {
+    result = has_failure(node_get_left(e)) || has_failure(node_get_right(e));
+  }
+  enc_->has_failure_memo[e] = result;
+  return result;
+}
+
+// The condition under which evaluating e at time t reaches a FAILURE node.
+qsol_term Encoder::failure_reach(Node* e, int t, Node* target) {
+  if (!has_failure(e)) return qsol_make_false(q_);
+  if (target != reach_target_) {
+    reach_cache_.clear();
+    reach_target_ = target;
+  }
+  const std::pair<Node*, int> key(e, t);
+  auto cached = reach_cache_.find(key);
+  if (cached != reach_cache_.end()) return cached->second;
+  qsol_term result{nullptr};
+  const int type = node_get_type(e);
+  if (type == FAILURE) {
+    result = target == nullptr || target == e ? qsol_make_true(q_) : qsol_make_false(q_);
+  } else if (is_name(type)) {
+    Node* name = SymbLookup_get_resolved_name(SymbTable_resolve_symbol(st_, e, nullptr));
+    result = failure_reach(SymbTable_get_define_expanded_body(st_, name), t, target);
+  } else if (type == CONTEXT) {
+    result = failure_reach(node_get_right(e), t, target);
+  } else if (type == ATTIME) {
+    result = failure_reach(node_get_left(e), shifted_time(t, node_get_right(e)), target);
+  } else if (type == NEXT) {
+    result = failure_reach(node_get_left(e), next_time(t), target);
+  } else if (type == CASE || type == IFTHENELSE) {
+    Node* pair = node_get_left(e);
+    qsol_term k = recur(node_get_left(pair), t, false);
+    qsol_term in_cond = failure_reach(node_get_left(pair), t, target);
+    qsol_term in_then = qsol_make_and(q_, k, failure_reach(node_get_right(pair), t, target));
+    qsol_term in_else = qsol_make_and(q_, qsol_make_not(q_, k), failure_reach(node_get_right(e), t, target));
+    result = qsol_make_or(q_, in_cond, qsol_make_or(q_, in_then, in_else));
+  } else {
+    result = qsol_make_or(q_, failure_reach(node_get_left(e), t, target), failure_reach(node_get_right(e), t, target));
+  }
+  reach_cache_[key] = result;
+  return result;
+}
+
+// The FAILURE nodes of e, defines expanded, in order of appearance.
+void collect_failures(SymbTable* st, Node* e, std::vector<Node*>* out, std::unordered_set<Node*>* seen) {
+  if (e == nullptr || !seen->insert(e).second) return;
+  const int type = node_get_type(e);
+  if (type == FAILURE) {
+    out->push_back(e);
+    return;
+  }
+  if (is_constant_type(type)) return;
+  if (is_name(type)) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(st, e, nullptr);
+    if (SymbLookup_is_error(lookup)) return;
+    Node* name = SymbLookup_get_resolved_name(lookup);
+    if (SymbTable_is_symbol_define(st, name)) collect_failures(st, SymbTable_get_define_expanded_body(st, name), out, seen);
+    return;
+  }
+  collect_failures(st, node_get_left(e), out, seen);
+  collect_failures(st, node_get_right(e), out, seen);
+}
+
+// Whether the formula (a term of env) is satisfiable on its own, decided in
+// a scratch environment so that the encoder's assertions play no part.
+bool satisfiable_alone(qsol_env env, qsol_term formula) {
+  qsol_config cfg = qsol_create_config();
+  qsol_env scratch = qsol_create_env(cfg);
+  qsol_destroy_config(cfg);
+  qsol_term copy = qsol_make_copy_from(scratch, formula, env);
+  bool sat = true;  // when in doubt, refuse
+  if (!QSOL_ERROR_TERM(copy) && qsol_assert_formula(scratch, copy) == 0) sat = qsol_solve(scratch) != QSOL_UNSAT;
+  qsol_destroy_env(scratch);
+  return sat;
+}
+
+}  // namespace
+
+qsol_term QsolEnc_expr_to_term(QsolEnc* self, Node* expr) {
+  PellumEnv* env = penv(self);
+  SymbTable* st = self->symb_table();
+  PredicateNormaliser* pn = PredicateNormaliser_create(st);
+  Node* e = PredicateNormaliser_normalise_expr(pn, expr);
+  PredicateNormaliser_destroy(pn);
+  if (verbose_at_least(env, 7)) {
+    Logger_nlog(logger(env), printer(env), "%s:%d:%s: Normalized expression:\n%N\n\n", kSource, __LINE__,
+                "QsolEnc_expr_to_term", e);
+  }
+  SymbType* type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
+  if (type == nullptr || SymbType_is_error(type)) {
+    StreamMgr_print_error(streams(env), "Attempting to encode a not well typed expression.\n");
+    StreamMgr_nprint_error(streams(env), printer(env), "%N\n", e);
+    ErrorMgr_internal_error(errors(env), "%s", "");
+  }
+  Encoder encoder(self);
+  qsol_term term = encoder.recur(e, TIME_CURRENT, !SymbType_is_boolean(type));
+  if (encoder.has_failure(e)) {
+    qsol_term reach = encoder.failure_reach(e, TIME_CURRENT, nullptr);
+    if (!qsol_term_is_false(self->env, reach) && satisfiable_alone(self->env, reach)) {
+      // Reports the first FAILURE that evaluation can reach, as the BDD
+      // engine reports the first FAILURE leaf it meets.
+      std::vector<Node*> failures;
+      std::unordered_set<Node*> seen;
+      collect_failures(st, e, &failures, &seen);
+      for (Node* failure : failures) {
+        qsol_term one = encoder.failure_reach(e, TIME_CURRENT, failure);
+        if (!qsol_term_is_false(self->env, one) && satisfiable_alone(self->env, one)) {
+          Utils_raise_if_failure_node(env, failure);
+        }
+      }
+      ErrorMgr_report_error(errors(env), "case conditions are not exhaustive\n");
+    }
+  }
+  SymbLayer* det = self->det_layer;
+  if (det != nullptr && SymbLayer_get_vars_num(det) > 0) {
+    const char* name = SymbLayer_get_name(det);
+    BaseEnc_commit_layer(self->bool_enc(), name);
+    BaseEnc_commit_layer(self, name);
+    self->det_layers.push_back(det);
+    self->det_layer = nullptr;
+  }
+  return term;
+}

@@ -1,0 +1,217 @@
+// Solver models as constant expressions, state formulas and traces.
+#include "engines/core/quorin/models/models.h"
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/UStringMgr.h"
+#include "checker/core/utils/WordNumberMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "engines/core/quorin/enc/QsolEncInt.h"
+#include "engines/core/quorin/enc/qsol_compat.h"
+
+using namespace qsol_enc;
+
+namespace {
+
+constexpr char kSourceModels[] = "core/quorin/models/models";
+
+bool read_through_bits(QsolEnc* enc, Node* var) {
+  SymbTable* st = enc->symb_table();
+  if (!SymbTable_is_symbol_var(st, var) || !BoolEnc_var_has_bits(enc->bool_enc(), var)) return false;
+  SymbType* type = SymbTable_get_var_type(st, var);
+  if (SymbType_is_infinite_precision(type) || SymbType_is_wordarray(type) || SymbType_is_intarray(type)) return false;
+  return !(SymbType_is_word(type) && QsolEnc_has_native_word_support(enc));
+}
+
+// The model value of a declared term, or null after reporting the error.
+qsol_term model_value(QsolEnc* enc, qsol_term term) {
+  if (QSOL_ERROR_TERM(term)) {
+    Qsol_print_error(err_file(penv(enc)), enc->env);
+    return term;
+  }
+  qsol_term value = qsol_get_model_value(enc->env, term);
+  if (QSOL_ERROR_TERM(value)) Qsol_print_error(err_file(penv(enc)), enc->env);
+  return value;
+}
+
+Node* bits_value(QsolEnc* enc, Node* var, BitValues* values, int time) {
+  BitValues_reset(values);
+  ExprMgr* em = exprs(penv(enc));
+  NodeSeq* bits = BitValues_get_bits(values);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* bit = NodeSeq_get_elem_at(bits, it);
+    qsol_term value = model_value(enc, QsolEnc_find_var_term_at_time(enc, bit, time));
+    Node* b = QSOL_ERROR_TERM(value) ? ExprMgr_false(em)
+                                     : node_from_ptr(qsol_model_extract_var_assign(enc, bit, value.repr));
+    BitValues_set_from_expr(values, BoolEnc_get_index_from_bit(enc->bool_enc(), bit), b);
+  }
+  (void)var;
+  return BoolEnc_get_value_from_var_bits(enc->bool_enc(), values);
+}
+
+Node* value_at(QsolEnc* enc, Node* var, int time, BitValues* values) {
+  if (read_through_bits(enc, var)) return bits_value(enc, var, values, time);
+  qsol_term term = QsolEnc_find_var_term_at_time(enc, var, time);
+  qsol_term value = model_value(enc, term);
+  return qsol_model_extract_var_assign(enc, var, value.repr);
+}
+
+}  // namespace
+
+Node* qsol_model_extract_var_assign(QsolEnc* enc, Node* var, void* value_repr) {
+  PellumEnv* env = penv(enc);
+  ExprMgr* em = exprs(env);
+  SymbType* type = SymbTable_get_var_type(enc->symb_table(), var);
+  qsol_term value{value_repr};
+  const bool present = value_repr != nullptr;
+  switch (SymbType_get_tag(type)) {
+    case SYMB_TYPE_BOOLEAN: {
+      if (!present || qsol_term_is_false(enc->env, value)) return ExprMgr_false(em);
+      if (qsol_term_is_true(enc->env, value)) return ExprMgr_true(em);
+      if (!qsol_term_is_number(enc->env, value)) PELLUM_INVALID_CODE(kSourceModels);
+      char* text = qsol_term_repr(value);
+      char* end = nullptr;
+      const long v = std::strtol(text, &end, 10);
+      const bool ok = end != text && *end == '\0';
+      qsol_free(text);
+      if (!ok) ErrorMgr_internal_error(errors(env), "Unexpected error in model conversion");
+      return v != 0 ? ExprMgr_true(em) : ExprMgr_false(em);
+    }
+    case SYMB_TYPE_INTEGER:
+      if (!present) return ExprMgr_number(em, 0);
+      return QsolEnc_term_to_timed_expr(enc, value);
+    case SYMB_TYPE_REAL:
+    case SYMB_TYPE_CONTINUOUS: {
+      if (present) return QsolEnc_term_to_timed_expr(enc, value);
+      UString* zero = UStringMgr_find_string(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER), "0.0");
+      return NodeMgr_find_node(nodes(env), NUMBER_REAL, node_from_ptr(zero), nullptr);
+    }
+    case SYMB_TYPE_SIGNED_WORD:
+    case SYMB_TYPE_UNSIGNED_WORD: {
+      const bool sign = SymbType_get_tag(type) == SYMB_TYPE_SIGNED_WORD;
+      WordNumber* w = nullptr;
+      if (present) {
+        char* text = qsol_term_repr(value);
+        w = qsol_term_repr_bv(env, text);
+        if (w == nullptr) {
+          std::string copy(text == nullptr ? "" : text);
+          qsol_free(text);
+          ErrorMgr_internal_error(errors(env), "failed conversion from term: %s", copy.c_str());
+        }
+        qsol_free(text);
+      } else {
+        w = WordNumberMgr_integer_to_word_number(PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR), 0,
+                                                 SymbType_get_word_width(type));
+      }
+      return NodeMgr_find_node(nodes(env), sign ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD, node_from_ptr(w), nullptr);
+    }
+    case SYMB_TYPE_WORDARRAY:
+    case SYMB_TYPE_INTARRAY:
+      return present ? QsolEnc_term_to_timed_expr(enc, value) : nullptr;
+    default: break;
+  }
+  PELLUM_INVALID_CODE(kSourceModels);
+}
+
+Node* qsol_model_var_value_at_time(QsolEnc* enc, Node* var, int time) {
+  if (node_get_type(var) == NEXT) {
+    var = node_get_left(var);
+    ++time;
+  }
+  BitValues* values = read_through_bits(enc, var) ? BitValues_create(enc->bool_enc(), var) : nullptr;
+  Node* result = value_at(enc, var, time, values);
+  if (values != nullptr) BitValues_destroy(values);
+  return result;
+}
+
+Node* qsol_model_state_expr(QsolEnc* enc, NodeSeq* vars) {
+  ExprMgr* em = exprs(penv(enc));
+  SymbTable* st = enc->symb_table();
+  Node* result = ExprMgr_true(em);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* elem = NodeSeq_get_elem_at(vars, it);
+    const bool next = node_get_type(elem) == NEXT;
+    Node* var = next ? node_get_left(elem) : elem;
+    Node* value = qsol_model_var_value_at_time(enc, var, next ? 1 : 0);
+    Node* lhs = next ? ExprMgr_next(em, var, st) : var;
+    result = ExprMgr_and(em, ExprMgr_equal(em, lhs, value, st), result);
+  }
+  return result;
+}
+
+Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace) {
+  PellumEnv* env = penv(enc);
+  SymbTable* st = enc->symb_table();
+  if (k < 0) {
+    ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
+                            __LINE__, "Qsol_fill_trace_from_qsol_model", k);
+  }
+  std::vector<Node*> vars;
+  NodeSeq* symbols = Trace_get_symbols(trace);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* s = NodeSeq_get_elem_at(symbols, it);
+    if (SymbTable_is_symbol_var(st, s)) vars.push_back(s);
+  }
+  if (enc->max_time < k) QsolEnc_declare_vars_up_to_time(enc, k);
+  std::vector<TraceStep> steps{Trace_first_step(trace)};
+  for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
+  std::unordered_map<Node*, BitValues*> bit_values;
+  for (Node* v : vars) {
+    if (read_through_bits(enc, v)) bit_values[v] = BitValues_create(enc->bool_enc(), v);
+  }
+  for (int i = 0; i <= k; ++i) {
+    for (Node* v : vars) {
+      auto bv = bit_values.find(v);
+      if (bv == bit_values.end() && BoolEnc_is_var_bit(v)) continue;
+      Node* value = value_at(enc, v, i, bv == bit_values.end() ? nullptr : bv->second);
+      const int step = SymbTable_is_symbol_input_var(st, v) ? i + 1 : i;
+      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], v, value);
+    }
+  }
+  for (auto& [v, values] : bit_values) BitValues_destroy(values);
+  return trace;
+}
+
+Trace* qsol_model_to_trace(QsolEnc* enc, NodeSeq* symbols, int type, const char* desc, int k) {
+  Trace* trace = Trace_create(enc->symb_table(), desc, type, symbols, false);
+  return Qsol_fill_trace_from_qsol_model(enc, k, trace);
+}
+
+Trace* qsol_model_print_counterexample(QsolEnc* enc, int k) {
+  PellumEnv* env = penv(enc);
+  auto* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  std::vector<const char*> layers = BaseEnc_get_committed_layer_names(enc);
+  for (const char* name : layers) {
+    if (!TraceMgr_has_layer(traces, name)) TraceMgr_register_layer(traces, name);
+  }
+  NodeSeq* vars = NodeSeq_create();
+  SymbTable* st = enc->symb_table();
+  for (const char* name : layers) {
+    SymbLayer* layer = SymbTable_get_layer(st, name);
+    if (layer == nullptr) continue;
+    SymbLayerIter iter;
+    SymbLayer_gen_iter(layer, &iter, STT_STATE_FROZEN_VAR);
+    NodeSeq* part = SymbLayer_iter_to_list(layer, iter);
+    NodeSeq_concat_unique(vars, part);
+    NodeSeq_destroy(part);
+  }
+  Trace* trace = qsol_model_to_trace(enc, vars, TRACE_TYPE_CNTEXAMPLE, "QSOL BMC Counterexample", k);
+  NodeSeq_destroy(vars);
+  StreamMgr_print_output(streams(env), "-- as demonstrated by the following execution sequence\n");
+  TraceMgr_register_trace(traces, trace);
+  TraceMgr_execute_plugin(traces, nullptr, -1, -1);
+  return trace;
+}
