@@ -86,6 +86,26 @@ std::vector<Command> split_commands(std::istream &in)
     return out;
 }
 
+// The command word of a command's text: the symbol after its parenthesis.
+std::string command_word(const std::string &text)
+{
+    std::size_t b = text.find_first_not_of(" \t\r\n(");
+    if (b == std::string::npos) {
+        return {};
+    }
+    std::size_t e = text.find_first_of(" \t\r\n()", b);
+    return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// Whether refusing the command can leave the assertion set other than the
+// script says: every command but the queries and the options can.
+bool shapes_assertions(const std::string &word)
+{
+    const bool query = word.rfind("get-", 0) == 0 || word.rfind("check-", 0) == 0;
+    return !query && word != "set-info" && word != "set-option" && word != "set-logic" && word != "echo" &&
+           word != "exit";
+}
+
 std::string error_text(const std::string &msg)
 {
     std::string s = "(error \"";
@@ -129,6 +149,9 @@ void SmtLib2Script::run_command(const std::string &text, int line)
         }
         out_ << error_text(msg) << "\n";
         pending_values_.clear();
+        if (shapes_assertions(command_word(text))) {
+            answerable_ = false;
+        }
         return;
     }
     for (const TextList &texts : pending_values_) {
@@ -185,6 +208,22 @@ bool linear_arithmetic(TermManager &tm, Term *x)
     return LaSolverInterface::is_arith_atom(tm, x);
 }
 
+// A bit-vector term, or an atom over bit-vectors: the bit-vector solver
+// decides its operators; words reach it as user constants, numerals and
+// if-then-else terms.
+bool bit_vector_term(TermManager &tm, Term *x)
+{
+    Type *type = x->get_type();
+    if (tm.is_bv_type(type)) {
+        SymbolTag tag = tm.get_decl_tag(x->decl);
+        return (tag >= BV_CONCAT && tag <= BV_SEXT) || tm.term_is_number(x->decl) || tm.is_constant_decl(x->decl) ||
+               tm.is_term_ite_decl(x->decl) || tm.is_uf_decl(x->decl);
+    }
+    return x->get_arity() == 2 && type == tm.get_bool_type() && tm.is_bv_type(x->args[0]->get_type()) &&
+           (tm.is_equal_decl(x->decl) || tm.get_decl_tag(x->decl) == BV_ULT || tm.get_decl_tag(x->decl) == BV_ULE ||
+            tm.get_decl_tag(x->decl) == BV_SLT || tm.get_decl_tag(x->decl) == BV_SLE);
+}
+
 } // namespace
 
 bool SmtLib2Script::decidable(Term *t) const
@@ -195,6 +234,7 @@ bool SmtLib2Script::decidable(Term *t) const
     // arithmetic solver, combined with the equality solver where functions
     // take or give numbers.
     const bool la = env_.get_config().theory.la.enabled;
+    const bool bv = env_.get_config().theory.bv.enabled;
     auto shared = [&](Type *ty) {
         if (la && (ty == tm.get_int_type() || ty == tm.get_real_type())) {
             return true;
@@ -215,7 +255,13 @@ bool SmtLib2Script::decidable(Term *t) const
                           d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
         bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
         bool arithmetic = la && linear_arithmetic(tm, x);
-        if (!connective && !bool_constant && !arithmetic) {
+        if (bv && bit_vector_term(tm, x)) {
+            // the bit-vector solver blasts it; user functions over words
+            // wait for the combination of the two theories
+            if (tm.is_uf_decl(d)) {
+                return false;
+            }
+        } else if (!connective && !bool_constant && !arithmetic) {
             Type *result = x->get_type();
             if (result != tm.get_bool_type() && !shared(result)) {
                 return false;
@@ -254,14 +300,14 @@ Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
 
 void SmtLib2Script::assert_formula(Term *term)
 {
-    all_decidable_ = all_decidable_ && decidable(term);
+    answerable_ = answerable_ && decidable(term);
     env_.assert_formula(term);
 }
 
 void SmtLib2Script::check_sat()
 {
     last_sat_ = false;
-    if (!all_decidable_) {
+    if (!answerable_) {
         out_ << "unknown\n";
         return;
     }
@@ -277,7 +323,7 @@ void SmtLib2Script::answer(int r)
 void SmtLib2Script::check_sat_assumptions(const TermList &terms)
 {
     last_sat_ = false;
-    bool decidable = all_decidable_;
+    bool decidable = answerable_;
     for (Term *t : terms) {
         decidable = decidable && this->decidable(t);
     }
@@ -292,19 +338,19 @@ void SmtLib2Script::push(std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         env_.push_backtrack_point();
-        decidable_stack_.push_back(all_decidable_);
+        answerable_stack_.push_back(answerable_);
     }
 }
 
 void SmtLib2Script::pop(std::int32_t count)
 {
-    if (count > static_cast<std::int32_t>(decidable_stack_.size())) {
+    if (count > static_cast<std::int32_t>(answerable_stack_.size())) {
         raise_error(ParserInterface::error("pop of more levels than were pushed"));
     }
     for (std::int32_t i = 0; i < count; ++i) {
         env_.pop_backtrack_point();
-        all_decidable_ = decidable_stack_.back();
-        decidable_stack_.pop_back();
+        answerable_ = answerable_stack_.back();
+        answerable_stack_.pop_back();
     }
     last_sat_ = false;
 }
@@ -355,8 +401,8 @@ void SmtLib2Script::reset_assertions()
         env_.pop_backtrack_point();
     }
     env_.reset();
-    all_decidable_ = true;
-    decidable_stack_.clear();
+    answerable_ = true;
+    answerable_stack_.clear();
     last_sat_ = false;
 }
 
