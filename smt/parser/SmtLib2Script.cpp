@@ -235,8 +235,9 @@ bool SmtLib2Script::decidable(Term *t) const
     // take or give numbers.
     const bool la = env_.get_config().theory.la.enabled;
     const bool bv = env_.get_config().theory.bv.enabled;
+    const bool euf = env_.get_config().theory.euf.enabled;
     auto shared = [&](Type *ty) {
-        if (la && (ty == tm.get_int_type() || ty == tm.get_real_type())) {
+        if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty))) {
             return true;
         }
         return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
@@ -257,8 +258,8 @@ bool SmtLib2Script::decidable(Term *t) const
         bool arithmetic = la && linear_arithmetic(tm, x);
         if (bv && bit_vector_term(tm, x)) {
             // the bit-vector solver blasts it; user functions over words
-            // wait for the combination of the two theories
-            if (tm.is_uf_decl(d)) {
+            // need the equality solver beside it
+            if (tm.is_uf_decl(d) && !euf) {
                 return false;
             }
         } else if (!connective && !bool_constant && !arithmetic) {
