@@ -674,6 +674,9 @@ bool Manager::debug_check(std::string* why) const {
         if (perm_[n->index] != static_cast<int>(l)) return fail("node at the wrong level " + std::to_string(l));
         if (is_complement(n->then_)) return fail("complemented then child at level " + std::to_string(l));
         if (n->then_ == n->else_) return fail("redundant node at level " + std::to_string(l));
+        // A freed node has no children (a leaf's value sits in then_).
+        auto freed = [](Ref c) { return regular(c)->index != kLeafIndex && regular(c)->then_ == nullptr; };
+        if (freed(n->then_) || freed(n->else_)) return fail("child freed at level " + std::to_string(l));
         if (level(n->then_) <= static_cast<int>(l) || level(n->else_) <= static_cast<int>(l))
           return fail("child above its parent at level " + std::to_string(l));
         if (!seen.insert({n->then_, n->else_}).second) return fail("duplicate node at level " + std::to_string(l));

@@ -45,9 +45,8 @@ class Reorderer {
   // rehashing); then every live node of the upper variable a with a child
   // at b is rewritten in place as a node of b over new (or found) nodes of
   // a.  Dead nodes of a are freed on the way (a dead node of a with a child
-  // at b would sit below that child); nodes of b left without a parent stay
-  // dead in their table, where a later scan or the collection that ends the
-  // reordering frees them.  The cost is proportional to the nodes of a.
+  // at b would sit below that child); nodes of b left without a parent are
+  // freed at once (`release`).  The cost is proportional to the nodes of a.
   void swap_levels(int x) {
     Manager& m = m_;
     ++swaps_;
@@ -147,8 +146,8 @@ class Reorderer {
       Ref ne = m.unique(a, mv.f10, mv.f00);
       m.ref(nt);
       m.ref(ne);
-      m.deref(mv.t);
-      m.deref(mv.e);
+      release(mv.t);
+      release(mv.e);
       assert(!is_complement(nt) && "swap_levels: new then child must be regular");
       f->index = b;
       f->then_ = nt;
@@ -157,6 +156,46 @@ class Reorderer {
       m.insert_into(nb, f);
       ++nb.keys;
     }
+  }
+
+  // Drops the reference of a node that a swap rewrote.  A node that dies
+  // here is taken out of its table and freed at once, and then its children
+  // lose its references the same way.  Left dead, it could be freed later
+  // by the scan of its own level while a dead node above (a parent that a
+  // later swap left without parents, not yet scanned) still points at it:
+  // a look-up that matched that parent would revive it onto a freed node.
+  // So a reordering that starts with no dead nodes never holds one, and no
+  // look-up of a swap can revive anything.  Dead leaves wait for the
+  // collection that ends the reordering.
+  void release(Ref f) {
+    Manager& m = m_;
+    Node* n = regular(f);
+    assert(n->ref > 0 && "release: node already dead");
+    if (--n->ref != 0) return;
+    if (n->index == kLeafIndex) {
+      ++m.dead_;
+      return;
+    }
+    Manager::SubTable& st = m.subtables_[m.perm_[n->index]];
+    Ref* link = &st.buckets[m.bucket_of(st, n->then_, n->else_)];
+    while (*link != n) link = &(*link)->next;
+    *link = n->next;
+    --st.keys;
+    --m.keys_;
+    Ref t = n->then_, e = n->else_;
+    m.free_node(n);
+    release(t);
+    release(e);
+  }
+
+  // The swaps of a reordering at the given upper levels, from a collected
+  // store, without the collection that ends a reordering.
+  void swaps_uncollected(std::span<const int> uppers) {
+    m_.clear_cache();
+    m_.sweep_dead_nodes();
+    ++m_.depth_;
+    for (int x : uppers) swap_levels(x);
+    --m_.depth_;
   }
 
   // A table that held many more nodes than it does now (a variable that
@@ -770,5 +809,14 @@ bool Manager::dissolve_group(VarGroup* group) {
   delete group;
   return true;
 }
+
+namespace detail {
+bool swap_levels_uncollected(Manager& m, std::span<const int> uppers) {
+  for (int x : uppers)
+    if (x < 0 || x + 1 >= static_cast<int>(m.size())) return false;
+  Reorderer(m).swaps_uncollected(uppers);
+  return true;
+}
+}  // namespace detail
 
 }  // namespace dd

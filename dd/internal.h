@@ -65,4 +65,10 @@ void visit_nodes(std::span<const Ref> roots, Fn fn) {
   for (Node* n : seen) flip(n);
 }
 
+// For tests: the adjacent swaps of a reordering at the given upper levels,
+// in order, from a collected store but without the collection that ends a
+// reordering, so that the store is seen as the later swaps of a reordering
+// see it.  False (and nothing done) when a level has no level below it.
+bool swap_levels_uncollected(Manager& m, std::span<const int> uppers);
+
 }  // namespace dd::detail

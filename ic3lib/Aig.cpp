@@ -1,6 +1,6 @@
 // And-inverter graph: structural hashing and two-level rewriting of AND
-// requests (after Brummayer and Biere, "Local two-level and-inverter graph
-// minimization without blowup", 2006), cone import and text dumps.
+// requests (local rules over the two levels below a new node that never add
+// nodes), cone import and text dumps.
 #include "ic3lib/Aig.h"
 
 #include <functional>

@@ -1,5 +1,4 @@
-// Avy (Vizel and Gurfinkel, "Interpolating property directed reachability",
-// 2014): bounded model checking whose refutations give interpolation
+// Interpolating property-directed reachability: bounded model checking whose refutations give interpolation
 // sequences, which an IC3 object turns into blocked cubes per level; the
 // cubes strengthen the unrolling in turn. A level that becomes empty closes
 // an inductive invariant; a satisfiable unrolling is a counterexample.

@@ -1,6 +1,6 @@
 // Bounded model checking and k-induction over the unrolled transition
-// system (Biere et al. 1999; Sheeran, Singh and Staalmarck 2000, with simple
-// path constraints added lazily when a step check finds a repeated state).
+// system (induction with simple path constraints, added lazily when a step
+// check finds a repeated state).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
-// IC3 (property-directed reachability, Bradley 2011; "Efficient
-// implementation of property directed reachability", Een, Mishchenko and
-// Brayton 2011) over the library's transition systems.
+// IC3 (property-directed reachability: frames of blocked cubes, relatively
+// inductive generalisation, propagation to a fixed point) over the library's
+// transition systems.
 //
 // Frames are delta-encoded lists of blocked cubes held in several incremental
 // SAT solvers under one activation literal per level: the init solver (the
@@ -8,8 +8,8 @@
 // levels each) and the top solver, in which the property is tested K steps
 // ("-ic3-unroll") after the frame state. Blocked cubes are generalised with
 // unsat cores and the iterative algorithm or MIC with counterexamples to
-// generalisation (Hassan, Bradley and Somenzi 2013); predecessors are lifted
-// with a SAT query (Chockler et al. 2011). The raw counterexample is a chain
+// generalisation; predecessors are lifted to partial cubes with one SAT
+// query against the negated successor. The raw counterexample is a chain
 // of proof obligations, completed by simulation and a bounded run.
 #pragma once
 

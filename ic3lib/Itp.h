@@ -1,7 +1,7 @@
-// Interpolation-based model checking (McMillan, "Interpolation and
-// SAT-based model checking", 2003). For growing bounds k, one proof-logging
-// solver asks whether a state of the reached over-approximation R can, by
-// the first transition and k - 1 more, reach a bad state in the last frames
+// Interpolation-based model checking over proofs of bounded unrollings. For
+// growing bounds k, one proof-logging solver asks whether a state of the
+// reached over-approximation R can, by the first transition and k - 1 more,
+// reach a bad state in the last frames
 // of the window. When it cannot, the interpolant between the first
 // transition with R (A) and the rest (B) is over the latches of frame 1: an
 // over-approximation of the image of R that R grows by. The property holds

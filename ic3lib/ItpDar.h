@@ -1,4 +1,4 @@
-// Dual approximated reachability (Vizel, Grumberg and Shoham 2012): a
+// Dual approximated reachability: a
 // forward sequence F_0, F_1, ... over-approximating the states reachable
 // from the initial states and a backward sequence B_0, B_1, ...
 // over-approximating the states that reach a bad state, lengthened by one

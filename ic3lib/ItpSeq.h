@@ -1,4 +1,4 @@
-// Model checking with interpolation sequences (Vizel and Grumberg 2009): the
+// Model checking with interpolation sequences: the
 // transition relation is unrolled bound by bound in one proof-logging
 // solver, one partition per time frame; each refuted bound gives one
 // interpolant per frame boundary from its single proof, and their

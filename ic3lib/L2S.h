@@ -1,4 +1,4 @@
-// Liveness to safety (Biere, Artho and Schuppan 2002): a lasso-shaped
+// Liveness to safety: a lasso-shaped
 // violation of a liveness property becomes reachability of a bad state in a
 // copy of the model with shadow latches, decided by any safety engine of the
 // library; the inner engine's finite counterexample maps back to a lasso.

@@ -247,7 +247,7 @@ bool Model::read_aiger_file(const char* path) {
   return ok;
 }
 
-// Cardinality: a sorting network (odd-even merge, Batcher 1968) gives the
+// Cardinality: a sorting network (odd-even merge sort) gives the
 // sorted outputs s0 >= s1 >= ...; "at least k" is output k-1 being true. The
 // adder form counts with a ripple-carry binary adder and compares.
 namespace {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "dd/dd.h"
+#include "dd/internal.h"
 
 namespace {
 
@@ -102,6 +103,75 @@ TEST_F(Reorder, EveryMethodKeepsFunctionsAndCanonicalForm) {
     }
   }
   EXPECT_EQ(m.reorderings(), 9);
+}
+
+// Sifting swaps a variable down and back up without collecting between the
+// swaps.  A swap leaves a node without parents when its last parent moves;
+// a later swap frees the nodes of its upper level that are dead.  A node
+// left dead above a node that a later swap frees would point at freed
+// memory, and a look-up that matched it would revive it onto that memory:
+// the store must hold no such node after any sequence of swaps, and
+// look-ups made then must give the right functions.
+TEST_F(Reorder, SwapsLeaveNoDeadNodeOverAFreedOne) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 40; ++round) {
+    int from = static_cast<int>(rng() % kN);
+    std::vector<int> uppers;
+    for (int x = from; x + 1 < kN; ++x) uppers.push_back(x);
+    for (int x = kN - 2; x >= 0; --x) uppers.push_back(x);
+    ASSERT_TRUE(dd::detail::swap_levels_uncollected(m, uppers));
+    std::string what = "round " + std::to_string(round);
+    expect_intact(what.c_str());
+    if (HasFailure()) return;
+    // Operations whose look-ups meet the nodes the swaps left behind.
+    size_t i = rng() % (roots.size() - 1), j = rng() % (roots.size() - 1);
+    dd::Ref both = m.bdd_and(roots[i], roots[j]);
+    dd::Ref one = m.bdd_xor(roots[i], roots[j]);
+    std::vector<bool> want_and(tables[i].size()), want_xor(tables[i].size());
+    for (size_t a = 0; a < want_and.size(); ++a) {
+      want_and[a] = tables[i][a] && tables[j][a];
+      want_xor[a] = tables[i][a] != tables[j][a];
+    }
+    EXPECT_EQ(truth(both), want_and) << what;
+    EXPECT_EQ(truth(one), want_xor) << what;
+    m.deref(both);
+    m.deref(one);
+  }
+  EXPECT_FALSE(dd::detail::swap_levels_uncollected(m, std::vector<int>{kN - 1}));
+}
+
+// The smallest case: f = x0 x1 x2 x4 in the order x0 .. x4.  Swapping
+// levels 0 and 1 leaves the node of x1 (over x2 x4) without a parent;
+// swapping levels 1 and 2 then leaves the node of x2 (over x4) without one;
+// the swaps at 2 and 1 bring x2 above x3 and free that node of x2 without
+// making any node.  Left dead, the node of x1 would still point at it.
+TEST(ReorderSwaps, NodesLeftWithoutParentsDoNotOutliveTheirChildren) {
+  dd::Manager m;
+  std::vector<dd::Ref> x;
+  for (int i = 0; i < 5; ++i) x.push_back(m.ithvar(i));
+  dd::Ref f = m.ref_copy(m.one());
+  for (int i : {4, 2, 1, 0}) {
+    dd::Ref g = m.bdd_and(f, x[i]);
+    m.deref(f);
+    f = g;
+  }
+  ASSERT_TRUE(dd::detail::swap_levels_uncollected(m, std::vector<int>{0, 1, 2, 1}));
+  EXPECT_EQ(m.invperm(0), 1);
+  EXPECT_EQ(m.invperm(1), 3);
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  // A look-up of the node of x1 over a new node of x2 over x4.
+  dd::Ref g = m.bdd_and(x[2], x[4]);
+  dd::Ref h = m.bdd_and(x[1], g);
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  for (unsigned a = 0; a < 32; ++a) {
+    EXPECT_EQ(eval(h, a), (a & 0b10110u) == 0b10110u) << a;
+    EXPECT_EQ(eval(f, a), (a & 0b10111u) == 0b10111u) << a;
+  }
+  for (dd::Ref r : {f, g, h}) m.deref(r);
+  for (dd::Ref r : x) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
 }
 
 TEST_F(Reorder, SiftingShrinksABadOrder) {

@@ -37,7 +37,7 @@ TEST(Options, SetGetAndErrors) {
   EXPECT_EQ(error_of(o, "-a", "l2s-ic3"), "");
   EXPECT_EQ(error_of(o, "-a", "l2s-bmc"), "unknown algorithm `l2s-bmc'");
   EXPECT_EQ(o.algorithm, "l2s-ic3");
-  EXPECT_EQ(error_of(o, "-s", "minisat"), "unknown solver `minisat'");
+  EXPECT_EQ(error_of(o, "-s", "cdcl-plain"), "unknown solver `cdcl-plain'");
   EXPECT_EQ(error_of(o, "-nope", "1"), "unknown option `-nope'");
   Options fresh;
   EXPECT_EQ(fresh.get("-maxdepth"), "0");

@@ -34,13 +34,17 @@ void SmtLib2Parser::raise_error(const ParserInterface::error &e)
 
 namespace {
 
-// Destroys the scanner and detaches it from the parser on every path.
+// Destroys the scanner and detaches it from the parser on every path, and
+// closes the scopes a failed command left open, so that its bindings do not
+// reach the next parse.
 struct ScannerGuard {
     void *&slot;
+    SmtLibTermParser &terms;
     ~ScannerGuard()
     {
         qsol_smtlib2_parser_lex_destroy(slot);
         slot = nullptr;
+        terms.close_scopes();
     }
 };
 
@@ -58,7 +62,7 @@ const TermList &SmtLib2Parser::parse_script(std::istream &in)
     }
     qsol_smtlib2_parser_set_extra(&input, scanner);
     scanner_ = scanner;
-    ScannerGuard guard{scanner_};
+    ScannerGuard guard{scanner_, *term_parser_};
     done_ = false;
     while (!input.end && !done_) {
         qsol_smtlib2_parser_parse(scanner_, this);

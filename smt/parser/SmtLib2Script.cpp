@@ -86,6 +86,26 @@ std::vector<Command> split_commands(std::istream &in)
     return out;
 }
 
+// The command word of a command's text: the symbol after its parenthesis.
+std::string command_word(const std::string &text)
+{
+    std::size_t b = text.find_first_not_of(" \t\r\n(");
+    if (b == std::string::npos) {
+        return {};
+    }
+    std::size_t e = text.find_first_of(" \t\r\n()", b);
+    return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// Whether refusing the command can leave the assertion set other than the
+// script says: every command but the queries and the options can.
+bool shapes_assertions(const std::string &word)
+{
+    const bool query = word.rfind("get-", 0) == 0 || word.rfind("check-", 0) == 0;
+    return !query && word != "set-info" && word != "set-option" && word != "set-logic" && word != "echo" &&
+           word != "exit";
+}
+
 std::string error_text(const std::string &msg)
 {
     std::string s = "(error \"";
@@ -129,6 +149,9 @@ void SmtLib2Script::run_command(const std::string &text, int line)
         }
         out_ << error_text(msg) << "\n";
         pending_values_.clear();
+        if (shapes_assertions(command_word(text))) {
+            answerable_ = false;
+        }
         return;
     }
     for (const TextList &texts : pending_values_) {
@@ -254,14 +277,14 @@ Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
 
 void SmtLib2Script::assert_formula(Term *term)
 {
-    all_decidable_ = all_decidable_ && decidable(term);
+    answerable_ = answerable_ && decidable(term);
     env_.assert_formula(term);
 }
 
 void SmtLib2Script::check_sat()
 {
     last_sat_ = false;
-    if (!all_decidable_) {
+    if (!answerable_) {
         out_ << "unknown\n";
         return;
     }
@@ -277,7 +300,7 @@ void SmtLib2Script::answer(int r)
 void SmtLib2Script::check_sat_assumptions(const TermList &terms)
 {
     last_sat_ = false;
-    bool decidable = all_decidable_;
+    bool decidable = answerable_;
     for (Term *t : terms) {
         decidable = decidable && this->decidable(t);
     }
@@ -292,19 +315,19 @@ void SmtLib2Script::push(std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         env_.push_backtrack_point();
-        decidable_stack_.push_back(all_decidable_);
+        answerable_stack_.push_back(answerable_);
     }
 }
 
 void SmtLib2Script::pop(std::int32_t count)
 {
-    if (count > static_cast<std::int32_t>(decidable_stack_.size())) {
+    if (count > static_cast<std::int32_t>(answerable_stack_.size())) {
         raise_error(ParserInterface::error("pop of more levels than were pushed"));
     }
     for (std::int32_t i = 0; i < count; ++i) {
         env_.pop_backtrack_point();
-        all_decidable_ = decidable_stack_.back();
-        decidable_stack_.pop_back();
+        answerable_ = answerable_stack_.back();
+        answerable_stack_.pop_back();
     }
     last_sat_ = false;
 }
@@ -355,8 +378,8 @@ void SmtLib2Script::reset_assertions()
         env_.pop_backtrack_point();
     }
     env_.reset();
-    all_decidable_ = true;
-    decidable_stack_.clear();
+    answerable_ = true;
+    answerable_stack_.clear();
     last_sat_ = false;
 }
 

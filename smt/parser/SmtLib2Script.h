@@ -4,7 +4,9 @@
 // get-value, get-model and get-info are served; every bad command gets an
 // (error "...") response with its line, and the script goes on with the
 // next command. A problem with atoms of a theory the environment has no
-// solver for is answered unknown, never guessed.
+// solver for is answered unknown, never guessed; so is one in which a
+// refused command (an assertion, declaration, definition, push or pop that
+// raised an error) may have left out part of the problem.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Parser.h"
 #include "smt/parser/TermPrinter.h"
@@ -50,8 +52,11 @@ private:
     Environment &env_;
     std::ostream &out_;
     bool exited_ = false;
-    bool all_decidable_ = true;
-    std::vector<bool> decidable_stack_;
+    // Whether every assertion in force was read and is decidable: false
+    // after an undecidable assertion and after a refused command that may
+    // have left one out, until a pop below it or a reset. Saved per push.
+    bool answerable_ = true;
+    std::vector<bool> answerable_stack_;
     std::vector<Decl *> constants_;
     std::vector<TextList> pending_values_;
     // Writes values, symbols and sorts of answers; its caches serve the whole script.

@@ -114,13 +114,12 @@ void SmtLibTermParser::push_scope()
     is_marker_.push_back(true);
 }
 
-void SmtLibTermParser::bind_symbol(const std::string &name, Term *term, bool binder)
+// A binding shadows declared and defined names of the same spelling (a let
+// as well as a binder): inside its scope the name is the bound term.
+void SmtLibTermParser::bind_symbol(const std::string &name, Term *term, bool)
 {
     if (scope_names_.empty()) {
         raise_error("parse error");
-    }
-    if (!binder && (mgr_.get_signature().find_symbol(name.c_str()) || definitions_.count(name))) {
-        raise_error("symbol " + quoted(name) + " already defined");
     }
     for (std::size_t i = scope_names_.size(); i-- > 0 && !is_marker_[i];) {
         if (scope_names_[i] == name) {
@@ -151,6 +150,13 @@ void SmtLibTermParser::pop_scope(bool binder)
         if (binder && t->get_arity() == 0 && t->decl->name[0] == '\'' && bound_vars_.count(t)) {
             recycled_.push_back(t);
         }
+    }
+}
+
+void SmtLibTermParser::close_scopes()
+{
+    while (!scope_names_.empty()) {
+        pop_scope(false);
     }
 }
 

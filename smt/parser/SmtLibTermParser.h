@@ -46,6 +46,8 @@ public:
     void push_scope();
     void pop_scope(bool binder);
     void bind_symbol(const std::string &name, Term *term, bool binder);
+    // Closes every open scope (those a failed parse left open).
+    void close_scopes();
     // The innermost binding of the name, else its definition (and, when
     // asked, the definition's parameter list, or null); null when neither.
     Term *lookup(const std::string &name, const TermList **params = nullptr) const;

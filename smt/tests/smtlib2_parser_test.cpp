@@ -72,7 +72,11 @@ const Case kCases[] = {
     {"boolean ite is a formula", "(assert (ite p q s))", "(`and` (`or` (`not` p) q) (`or` p s))", nullptr},
     {"unary minus folds constants", "(assert (= a (- 5)))", "(`=_int` a -5)", nullptr},
     {"division by a constant", "(assert (= a (/ 6 4)))", nullptr, nullptr},
-    {"let binds in order", "(assert (let ((u a) (v u)) (= v b)))", "(`=_int` a b)", nullptr},
+    {"let binds in parallel", "(assert (let ((u a)) (let ((u b) (v u)) (= v c))))", "(`=_int` a c)", nullptr},
+    {"let swaps two names", "(assert (let ((a b) (b a)) (< a b)))", "(`not` (`<=_int` a b))", nullptr},
+    {"let shadows a constant", "(assert (let ((p q)) p))", "q", nullptr},
+    {"a let binding sees no sibling", "(assert (let ((u a) (v u)) (= v b)))", nullptr, "unknown symbol: u"},
+    {"a name bound twice in one let", "(assert (let ((u a) (u b)) (= u c)))", nullptr, "symbol `u' already defined"},
     {"define-fun with parameters", "(define-fun f ((u Int)) Int (+ u 1))(assert (= (f a) b))",
      "(`=_int` (`+_int` a 1) b)", nullptr},
     {"named term is defined", "(assert (! p :named n))(assert n)", "(`and` (`and` `true` p) p)", nullptr},
@@ -90,7 +94,6 @@ const Case kCases[] = {
     {"unknown symbol", "(assert zz)", nullptr, "unknown symbol: zz"},
     {"operators need arguments", "(assert bvadd)", nullptr, "unknown symbol: bvadd"},
     {"wrong arity", "(assert (not p q))", nullptr, "ERROR: not takes exactly 1 arguments (2 given)"},
-    {"let shadows a constant", "(assert (let ((p q)) p))", nullptr, "symbol `p' already defined"},
     {"unrecognized character", "(assert [)", nullptr, "unrecognized text: ["},
     {"comment without newline", "(assert p) ; end", nullptr, "unrecognized text: ;"},
     {"non-constant division", "(assert (= a (/ a b)))", nullptr,
@@ -117,6 +120,17 @@ TEST(SmtLib2Parser, ScriptTable)
             }
         }
     }
+}
+
+// A command that fails inside a let leaves no binding behind for the next
+// parse of the same parser.
+TEST(SmtLib2Parser, FailedLetLeavesNoBinding)
+{
+    TermManager tm;
+    SmtLib2Parser p(tm, false);
+    EXPECT_EQ(parse_text(p, std::string(kDecls) + "(assert (let ((u a)) zz))").error, "unknown symbol: zz");
+    EXPECT_EQ(parse_text(p, "(assert (= u b))").error, "unknown symbol: u");
+    EXPECT_EQ(parse_text(p, "(assert (let ((u c)) (= u b)))").repr, "(`=_int` c b)");
 }
 
 TEST(SmtLib2Parser, ValuesOfLiterals)
@@ -155,12 +169,10 @@ TEST(SmtLib2Parser, SortsAndDefinitions)
     EXPECT_THROW(p.parse(bad), Exception);
 }
 
-// The corpus problems this front end refuses by design: a let is read one
-// binding after another and may not rebind a declared name; the bit-vector
+// The corpus problems this front end refuses by design: the bit-vector
 // operators take exactly two arguments. Problems over arrays and floating
 // point are left out until those theories are read.
 const std::map<std::string, std::string> kRefused = {
-    {"QF_UF/regress0__parallel-let.smt2", "symbol `x' already defined"},
     {"QF_BV/regress0__bv__holes__mul-flatten.smt2", "ERROR: bvmul takes exactly 2 arguments (3 given)"},
     {"QF_BV/regress0__bv__holes__not-xor.smt2", "ERROR: bvxor takes exactly 2 arguments (3 given)"},
     {"QF_BV/regress0__bv__holes__xor-simplify-2.smt2", "ERROR: bvxor takes exactly 2 arguments (5 given)"},

@@ -45,8 +45,12 @@ TEST(SmtLib2Script, AnswersAndErrors)
          "sat\n(\n  (define-fun |a b| () Bool true)\n)\n"},
         {"errors go on", "(assert zz)\n(declare-fun p () Bool)\n(assert (and p\n(check-sat)",
          "(error \"unknown symbol: zz (line: 1)\")\n(error \"syntax error, unexpected check-sat (line: 4)\")\n"},
-        {"an error ends only its command", "(declare-fun p () Bool)(declare-fun q () Bool)(assert (not p q))\n(assert p)(check-sat)",
-         "(error \"ERROR: not takes exactly 1 arguments (2 given) (line: 1)\")\nsat\n"},
+        {"an error ends only its command", "(declare-fun p () Bool)(declare-fun q () Bool)(assert (not p q))\n(get-info :name)",
+         "(error \"ERROR: not takes exactly 1 arguments (2 given) (line: 1)\")\n(:name \"Quorin\")\n"},
+        {"a let binds in parallel",
+         "(set-logic QF_UF)(declare-sort U 0)(declare-fun x () U)(declare-fun y () U)(assert (distinct x y))"
+         "(assert (let ((x y) (y x)) (= x y)))(check-sat)",
+         "unsat\n"},
         {"functions over numbers",
          "(declare-fun a () Int)(declare-fun f (Int) Int)(assert (< (f a) 0))(check-sat)", "sat\n"},
         {"theory atoms without a theory solver",
@@ -67,6 +71,56 @@ TEST(SmtLib2Script, AnswersAndErrors)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.script), c.output);
     }
+}
+
+// A let binds all its names at once, and may rebind a declared name: the
+// inner b is the outer a, so the xor holds when p and q differ.
+TEST(SmtLib2Script, ParallelLetModel)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    const std::string out = qsol::testing::run_script(
+        env, "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun a () Bool)"
+             "(assert (let ((a p)) (let ((a q) (b a)) (xor a b))))(check-sat)(get-value (p q))");
+    EXPECT_EQ(out.rfind("sat\n", 0), 0u) << out;
+    EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+}
+
+// After a refused command that may have left part of the problem out, a
+// check-sat answers unknown, never sat for what was read (each script is
+// unsat as written), until a pop below the refusal or a reset.
+TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
+{
+    const char *decls = "(set-logic QF_LIA)(declare-fun x () Int)(declare-fun p () Bool)(assert (> x 0))";
+    struct Case {
+        const char *refused;
+        const char *error;
+    } cases[] = {
+        {"(assert (< x zz))", "unknown symbol: zz"},
+        {"(assert (not p (< x 0)))", "ERROR: not takes exactly 1 arguments (2 given)"},
+        {"(assert (< x (/ 5 0)))", "division by zero"},
+        {"(assert (< (div x 2) (- 1)))", "unknown symbol: div"},
+        {"(assert (< (abs x) 0))", "unknown symbol: abs"},
+        {"(declare-fun y () V)(assert (< x y))", "unknown sort in the declaration of y (line: 1)"},
+        {"(define-fun y () Int (* zz x))(assert (< x y))", "unknown symbol: zz"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refused);
+        const std::string out = run(std::string(decls) + c.refused + "(check-sat)");
+        EXPECT_EQ(out.rfind("(error \"" + std::string(c.error), 0), 0u) << out;
+        EXPECT_TRUE(out.ends_with(")\nunknown\n")) << out;
+    }
+    // the refusal goes with its level; a reset of the assertions forgets it
+    EXPECT_EQ(run(std::string(decls) + "(push 1)(assert zz)(check-sat)(pop 1)(assert (< x 0))(check-sat)"),
+              "(error \"unknown symbol: zz (line: 1)\")\nunknown\nunsat\n");
+    EXPECT_EQ(run(std::string(decls) + "(assert zz)(push 1)(pop 1)(assert (< x 0))(check-sat)"),
+              "(error \"unknown symbol: zz (line: 1)\")\nunknown\n");
+    EXPECT_EQ(run(std::string(decls) + "(assert zz)(reset-assertions)(assert (< x 0))(check-sat)"),
+              "(error \"unknown symbol: zz (line: 1)\")\nsat\n");
+    // a refused query changes nothing
+    EXPECT_EQ(run(std::string(decls) + "(get-model)(assert (< x 0))(check-sat)"),
+              "(error \"no model available (line: 1)\")\nunsat\n");
 }
 
 // A model names the script's own sorts as the script declared them.
@@ -105,9 +159,23 @@ TEST(SmtLib2Script, ModelsOfFunctionsOverIntegers)
     }
 }
 
-// Every corpus problem runs; those the environment can decide must get the
-// expected answer, the others are answered unknown (their theories come
-// with the theory solvers).
+// The answer lines (sat, unsat, unknown) of a script's output.
+std::vector<std::string> answer_lines(const std::string &output)
+{
+    std::vector<std::string> answers;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "sat" || line == "unsat" || line == "unknown") {
+            answers.push_back(line);
+        }
+    }
+    return answers;
+}
+
+// Every corpus problem runs, and no answer is wrong; the problems of the
+// built logics that the environment can decide must get the expected answer
+// (the others are answered unknown: their theories come with the theory
+// solvers).
 TEST(SmtLib2Script, CorpusAnswers)
 {
     std::filesystem::path root = smtlib_corpus_root();
@@ -116,11 +184,9 @@ TEST(SmtLib2Script, CorpusAnswers)
     }
     int answered = 0;
     int unknown = 0;
+    int not_built = 0;
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
         const std::string &file = row.file, &logic = row.logic, &status = row.status;
-        if (!smtlib_logic_built(logic)) {
-            continue;
-        }
         SCOPED_TRACE(file);
         std::ifstream in(root / file);
         Configuration config;
@@ -144,19 +210,28 @@ TEST(SmtLib2Script, CorpusAnswers)
         env.set_termination_test(&budget);
         SmtLib2Script runner(env, out);
         runner.run(in);
-        std::string answer = out.str();
-        if (answer == "unknown\n" || answer.rfind("(error", 0) == 0) {
+        const std::string output = out.str();
+        const std::vector<std::string> answers = answer_lines(output);
+        for (const std::string &a : answers) {
+            EXPECT_TRUE(a == status || a == "unknown") << output;
+        }
+        if (!smtlib_logic_built(logic)) {
+            ++not_built;
+            continue;
+        }
+        if (answers.size() != 1 || answers[0] == "unknown" || output.find("(error") != std::string::npos) {
             ++unknown;
             continue;
         }
-        EXPECT_EQ(answer, status + "\n");
-        if (combined && answer == "sat\n") {
+        EXPECT_EQ(output, status + "\n");
+        if (combined && output == "sat\n") {
             EXPECT_NO_THROW(env.model_begin());
             EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
         }
         ++answered;
     }
-    std::cout << "corpus: " << answered << " answered, " << unknown << " unknown or refused\n";
+    std::cout << "corpus: " << answered << " answered, " << unknown << " unknown or refused, " << not_built
+              << " of logics not built yet not judged\n";
 }
 
 } // namespace

@@ -264,7 +264,23 @@ Interval interval(Node* g, int t, int e, int k, int l, bool inclusive, bool past
 
 be_ptr pltl_at(TableauCtx& c, Node* f, int t, int k, int l);
 
+// a V b on a path without a loop. The path is only a prefix of the runs it
+// stands for, so b up to the bound does not make the release hold: it must
+// be discharged within the prefix, b holding up to and at a time where a
+// holds (b U (a & b)), as G is false there.
+be_ptr pltl_release_no_loop(TableauCtx& c, Node* a, Node* b, int t, int k) {
+  be_ptr R = Be_false(c.mgr);
+  be_ptr b_so_far = Be_true(c.mgr);
+  for (int u = t; u <= k; ++u) {
+    be_ptr bu = pltl_at(c, b, u, k, BMC_NO_LOOPBACK);
+    b_so_far = Be_and(c.mgr, b_so_far, bu);
+    R = Be_or(c.mgr, R, Be_and(c.mgr, b_so_far, pltl_at(c, a, u, k, BMC_NO_LOOPBACK)));
+  }
+  return R;
+}
+
 be_ptr pltl_eval(TableauCtx& c, Node* a, Node* b, int t, int e, int k, int l, bool and_acc, bool past) {
+  if (b != nullptr && and_acc && !past && Bmc_Utils_IsNoLoopback(l)) return pltl_release_no_loop(c, a, b, t, k);
   Node* main = b != nullptr ? b : a;
   const Interval I = interval(main, t, e, k, l, true, past);
   be_ptr R = and_acc ? Be_true(c.mgr) : Be_false(c.mgr);

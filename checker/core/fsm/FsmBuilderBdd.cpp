@@ -184,6 +184,11 @@ BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_f
   assert(self != nullptr && enc != nullptr && sexp_fsm != nullptr &&
          "FsmBuilder_create_bdd_fsm: builder, encoding and FSM are required");
   DDMgr* dd = BddEnc_get_dd_manager(enc);
+  // The layers of the FSM's variables are committed before the cubes are
+  // taken: a layer committed later (when the model was encoded without BDD
+  // variables) would leave its variables out of the cubes, and the images
+  // would not quantify them.
+  commit_layers_of_vars(enc, SexpFsm_get_symb_table(sexp_fsm), SexpFsm_get_vars(sexp_fsm));
   bdd_ptr state_cube = BddEnc_get_state_vars_cube(enc);
   bdd_ptr input_cube = BddEnc_get_input_vars_cube(enc);
   bdd_ptr next_cube = BddEnc_get_next_state_vars_cube(enc);

@@ -230,6 +230,93 @@ TEST_F(BmcVerdictTest, OneProblemAndEveryLoopFormAgree) {
   EXPECT_TRUE(has(m_->out(), " is false\n")) << m_->out();
 }
 
+// x is false at the start and true ever after.
+constexpr char kStep[] = R"(MODULE main
+VAR x : boolean;
+ASSIGN
+  init(x) := FALSE;
+  next(x) := TRUE;
+)";
+
+// x alternates, starting false.
+constexpr char kToggle[] = R"(MODULE main
+VAR x : boolean;
+ASSIGN
+  init(x) := FALSE;
+  next(x) := !x;
+)";
+
+// Past operators mixed with until, release and the other future operators.
+// On a path without a loop the future operators must hold on every
+// continuation of the path: a release there is only satisfied once it is
+// discharged, which is what the negation of a true until needs.
+const LtlCase kPastCases[] = {
+    {kStep, "(TRUE U x) & H TRUE", 4},
+    {kStep, "TRUE U x", 4},
+    {kStep, "F x & O !x", 4},
+    {kStep, "x V (x | Y TRUE)", 4},
+    {kStep, "!x U (x & Y !x)", 4},
+    {kStep, "G (x -> (x S !x))", 4},
+    {kStep, "(Y !x) V x", 4},
+    {kStep, "F (x & Y x & Z Z !x)", 4},
+    {kStep, "G (x -> O !x)", 4},
+    {kStep, "X H x", 4},
+    {kStep, "(O x) U x", 4},
+    {kStep, "F H x", 4},
+    {kStep, "!x V Z !x", 4},
+    {kStep, "X X (x S (x & Y !x))", 4},
+    {kToggle, "G (x -> Y !x)", 4},
+    {kToggle, "G F (x & O !x)", 4},
+    {kToggle, "F (x S !x)", 4},
+    {kToggle, "X (Y !x)", 4},
+    {kToggle, "F G (x T !x)", 4},
+    {kToggle, "G ((Y x) V (x | Y x))", 4},
+    {kToggle, "(H !x) U x", 4},
+    {kToggle, "G (x -> X (Y x))", 4},
+    {kToggle, "G F (Y Y !x & !x)", 4},
+    {kToggle, "(x T !x) V F x", 4},
+    {kToggle, "X G (O x)", 4},
+    {kCounter, "(x < 3 U x = 3) & O x = 0", 6},
+    {kCounter, "F (x = 2 & (x > 0 T x != 5))", 6},
+    {kCounter, "x = 0 V (x < 4 | H x < 4)", 9},
+    {kRing, "(s < 2 U s = 2) | Y TRUE", 5},
+    {kRing, "G (s = 3 -> O s = 2)", 6},
+    {kRing, "(s != 3) V (Z s != 2 | s < 3)", 6},
+};
+
+TEST_F(BmcVerdictTest, PastOperatorsAgreeWithBddUnderEveryTableau) {
+  // The LTL tableau is used for pure-future formulas unless the past form is
+  // forced; the optimised all-loops problem takes shortcuts for shallow
+  // formulas. Every combination must refute exactly the false properties.
+  const std::vector<std::string> settings = {
+      "set bmc_force_pltl_tableau 0; set bmc_optimized_tableau 1",
+      "set bmc_force_pltl_tableau 1; set bmc_optimized_tableau 1",
+      "set bmc_force_pltl_tableau 0; set bmc_optimized_tableau 0",
+      "set bmc_force_pltl_tableau 1; set bmc_optimized_tableau 0",
+  };
+  for_each_case(kPastCases, "check_ltlspec", [&](const LtlCase& c, const std::string& formula, bool holds) {
+    const std::string k = " -k " + std::to_string(c.bound) + " -p " + formula;
+    std::vector<std::string> checks = {"check_ltlspec_sbmc" + k, "check_ltlspec_sbmc_inc -c" + k};
+    for (const std::string& setting : settings) {
+      for (const char* engine : {"check_ltlspec_bmc", "check_ltlspec_bmc_inc"}) {
+        checks.push_back(setting + "; " + engine + k);
+      }
+    }
+    for (const std::string& check : checks) {
+      SCOPED_TRACE(check);
+      EXPECT_EQ(0, m_->run(check)) << m_->err();
+      const std::string out = m_->out();
+      EXPECT_EQ(!holds, has(out, " is false\n")) << out;
+      if (holds) continue;
+      if (check.rfind("check_ltlspec_sbmc_inc", 0) == 0) {
+        // The incremental SBMC trace says where its loop is, or that it has none.
+        EXPECT_NE(has(out, "   the loop starts at state "), has(out, "   the execution has no loop\n")) << out;
+      }
+      expect_last_trace_executes(check);
+    }
+  });
+}
+
 struct InvarCase {
   const char* model;
   const char* formula;

@@ -5,7 +5,6 @@
 // every name a formula uses is declared above it.
 #include "engines/core/quorin/quorinWrite.h"
 
-#include <cctype>
 #include <initializer_list>
 #include <cstdlib>
 #include <string>
@@ -237,22 +236,9 @@ std::string define_section(QsolEnc* enc, SymbLayer* det_layer, const std::vector
 }  // namespace
 
 std::string Qsol_write_timed_name(PellumEnv* env, Node* symbol, int step) {
-  std::string name;
-  for (char c : to_string(env, symbol)) {
-    if (c != '"') name += c;
-  }
-  bool quote = false;
-  for (char c : name) {
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) quote = true;
-  }
-  if (step >= 0) {
-    name += "__AT" + std::to_string(step);
-    return quote ? "\"" + name + "\"" : name;
-  }
-  const size_t at = name.find("__AT");
-  if (at != std::string::npos) name.erase(at);
-  if (quote) name = "\"" + name + "\"";
-  return step == TIME_CURRENT ? name : "next(" + name + ")";
+  // The names of the solver constants of the SMT encoding, so that a dump
+  // read back finds the encoder's declarations.
+  return qsol_enc_timed_name(env, symbol, step == TIME_CURRENT ? TIME_DONT_CARE : step);
 }
 
 Node* quorin_booleanize_enum_preds(QsolEnc* enc, SymbLayer* det_layer, Node* e) {

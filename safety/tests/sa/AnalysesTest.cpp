@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "checker/core/node/node.h"
@@ -174,6 +175,42 @@ TEST(FaultTreeModel, OrderSortsGatesButKeepsPriorityOrder) {
   EXPECT_STREQ("z", ft_get_description(ft_list_get(ft_get_children(pand), 0)));
   FaultTree* long_name = ft_new_basic(env, std::string(1500, 'x').c_str(), "", "", "");
   EXPECT_EQ(1023u, std::string(ft_get_name(long_name)).size());
+}
+
+// The order is that of sorting by repeated selection, swaps included: equal
+// children (events of one description, here) end where the swaps leave
+// them. Checked against that sort done literally on random lists.
+TEST(FaultTreeModel, OrderArrangesEqualChildrenAsSelectionSwapsDo) {
+  SaEnv s;
+  PellumEnv* env = s.env();
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 30);
+    FtList* kids = ft_list_create();
+    std::vector<FaultTree*> expected;
+    for (int i = 0; i < n; ++i) {
+      const std::string description(1, static_cast<char>('a' + rng() % 4));
+      FaultTree* e = ft_new_basic(env, std::to_string(i).c_str(), description.c_str(), "", "");
+      FaultTree* child = e;
+      if (rng() % 3 == 0) {  // a gate over one or two events
+        FtList* gk = ft_list_create();
+        ft_list_append(e, gk);
+        if (rng() % 2 == 0) ft_list_append(ft_new_basic(env, "x", description.c_str(), "", ""), gk);
+        child = ft_new_and(env, "g", "", gk);
+      }
+      ft_list_append(child, kids);
+      expected.push_back(child);
+    }
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+      std::size_t m = i;
+      for (std::size_t j = i + 1; j < expected.size(); ++j)
+        if (ft_cmp(expected[j], expected[m]) < 0) m = j;
+      std::swap(expected[i], expected[m]);
+    }
+    FaultTree* top = ft_new_or(env, "t", "", kids);
+    ft_order(top);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(expected[static_cast<std::size_t>(i)], ft_list_get(kids, i)) << round;
+  }
 }
 
 TEST(SaPackage, SortAndComparators) {

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/core/sa/saFailureVars.h"
@@ -99,6 +101,38 @@ TEST(FaultTreeEngine, OrderOfFailuresMattersOnlyThroughReachability) {
       "  init(b) := FALSE; next(b) := case b : TRUE; a : FALSE; TRUE : {TRUE, FALSE}; esac;\n";
   ASSERT_TRUE(s.load_text(model, SaEnv::task_text({{"fa", "a", 0.5}, {"fb", "b", 0.5}})));
   EXPECT_EQ((CutSets{{"fa", "fb"}}), s.fault_tree("a & b").cut_sets);
+}
+
+// The history variables that the analysis adds sit next to the variables
+// they follow: the reachable states, where each equals its failure
+// variable, stay linear (appended below the model they would need 2^n
+// nodes), and the AND over all of them gives its one cut set.
+TEST(FaultTreeEngine, HistoryVariablesAreInterleavedWithWhatTheyFollow) {
+  constexpr int n = 12;
+  for (bool frozen : {false, true}) {
+    std::string model = frozen ? "MODULE main\nFROZENVAR\n" : "MODULE main\nVAR\n";
+    std::string task = "<tressel>\n<fmlist>\n", top, assign = "ASSIGN\n";
+    std::set<std::string> all;
+    for (int i = 0; i < n; ++i) {
+      const std::string e = "e" + std::to_string(i);
+      model += "  " + e + " : boolean;\n";
+      assign += "  init(" + e + ") := FALSE; next(" + e + ") := case " + e + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+      task += "<fm name=\"" + e + "\" nominal_value=\"FALSE\" probability=\"0.5\"/>\n";
+      top += (i > 0 ? " & " : "") + e;
+      all.insert(e);
+    }
+    if (!frozen) model += assign;
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(model, task + "</fmlist>\n</tressel>\n")) << s.err();
+    BddFsm* fsm = PellumEnv_get<BddFsm>(s.env(), ENV_BDD_FSM);
+    bdd_ptr reach = BddFsm_get_reachable_states(fsm);
+    EXPECT_LE(bdd_size(s.dd(), reach), 4 * n + 2) << (frozen ? "frozen" : "permanent");
+    bdd_free(s.dd(), reach);
+    const SaResult r = s.fault_tree(top);
+    ASSERT_EQ(0, r.status) << s.err();
+    EXPECT_EQ(CutSets{all}, r.cut_sets);
+    EXPECT_NEAR(std::pow(0.5, n), r.probability, 1e-15);
+  }
 }
 
 // Random functions over five failure variables: the minimal configurations

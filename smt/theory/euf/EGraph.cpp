@@ -92,6 +92,7 @@ void Solver::insert_node(std::uint32_t n)
 {
     {
         Node &nd = nodes_[n];
+        ++nodes_created_;
         nd.in_graph = true;
         roots_[n] = n;
         nd.next = n;
@@ -363,7 +364,6 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     }
     ++merges_;
     if (reason == CONGRUENCE) {
-        ++congruences_;
         if (propagator_) {
             derived_.emplace_back(a, b);
         }
@@ -620,6 +620,7 @@ void Solver::backtrack(unsigned level)
     // terms and atoms told above this level stay in the graph
     std::vector<std::uint32_t> nodes(readd_nodes_.rbegin(), readd_nodes_.rend());
     std::vector<std::uint32_t> atoms(readd_atoms_.rbegin(), readd_atoms_.rend());
+    atoms_retold_ += nodes.size() + atoms.size();
     for (std::uint32_t n : nodes) {
         insert_node(n);
     }
@@ -633,6 +634,7 @@ void Solver::undo(const UndoEntry &e)
 {
     switch (e.kind) {
     case Undo::Merge: {
+        ++merges_undone_;
         std::uint32_t ra = e.a, rb = e.b;
         Node &nb = nodes_[rb];
         nb.uses.resize(e.uses);
@@ -671,6 +673,7 @@ void Solver::undo(const UndoEntry &e)
             nodes_[root(node_of(t->get_arg(i)))].uses.pop_back();
         }
         nodes_[e.a].in_graph = false;
+        ++nodes_deleted_;
         if (readd_) {
             readd_nodes_.push_back(e.a);
         }

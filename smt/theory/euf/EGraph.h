@@ -137,8 +137,14 @@ public:
     std::string node_to_string(Term *t);
     LogStream *log(int level);
 
+    // Counters: nodes put into and taken out of the graph (a term told again
+    // after backtracking counts once more), unions made and undone, and
+    // terms and atoms told again after backtracking.
+    std::uint64_t num_nodes_created() const { return nodes_created_; }
+    std::uint64_t num_nodes_deleted() const { return nodes_deleted_; }
     std::uint64_t num_merges() const { return merges_; }
-    std::uint64_t num_congruences() const { return congruences_; }
+    std::uint64_t num_merges_undone() const { return merges_undone_; }
+    std::uint64_t num_atoms_retold() const { return atoms_retold_; }
 
 private:
     static constexpr std::uint32_t NONE = UINT32_MAX;
@@ -278,7 +284,7 @@ private:
     std::vector<std::uint32_t> edge_marks_;
     std::uint32_t edge_stamp_ = 0;
     std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
-    std::uint64_t merges_ = 0, congruences_ = 0;
+    std::uint64_t nodes_created_ = 0, nodes_deleted_ = 0, merges_ = 0, merges_undone_ = 0, atoms_retold_ = 0;
     bool record_congruences_ = false;
     bool readd_ = true;
     bool top_congruence_ = false;

@@ -450,10 +450,13 @@ bool EufSolverInterface::detect_alien(Term *t)
 
 StatPairList EufSolverInterface::statistics()
 {
-    StatPairList out{{"num asserted equalities", std::to_string(asserted_eqs_)},
+    StatPairList out{{"egraph nodes created", std::to_string(egraph_->num_nodes_created())},
+                     {"egraph nodes deleted", std::to_string(egraph_->num_nodes_deleted())},
+                     {"num asserted equalities", std::to_string(asserted_eqs_)},
                      {"num asserted inequalities", std::to_string(asserted_neqs_)},
                      {"num merges", std::to_string(egraph_->num_merges())},
-                     {"num congruences", std::to_string(egraph_->num_congruences())}};
+                     {"num merges undone", std::to_string(egraph_->num_merges_undone())},
+                     {"num atoms retold", std::to_string(egraph_->num_atoms_retold())}};
     if (options_ && options_->dyn_ack != 0) {
         out.emplace_back("dynamic ackermann lemmas generated", std::to_string(lemmas_generated_));
         out.emplace_back("dynamic ackermann lemmas deleted", std::to_string(lemmas_deleted_));

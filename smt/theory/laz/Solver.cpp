@@ -79,10 +79,12 @@ bool Solver::check_integrality(BranchLemma &lemma)
     Number value;
     if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
         ++num_cuts_;
+        ++num_extended_lemmas_;
         lemma.var = 0;
         lemma.floor = la::floor(value);
         return false;
     }
+    ++num_normal_lemmas_;
     lemma.term = la::LinearCombination();
     lemma.var = x;
     simplex_.get_floor(x, lemma.floor);
@@ -564,7 +566,6 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
         status_ = 4;
     }
     if (r == UNSAT) {
-        ++num_bb_conflicts_;
         set_conflict(c, p);
     } else {
         la::release_proof(p);
@@ -616,16 +617,15 @@ Solver::Result Solver::check(long limit)
 void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &out) const
 {
     auto text = [](long v) { return std::to_string(v); };
-    out.emplace_back("laz internal branch and bound runs", text(num_bb_runs_));
-    out.emplace_back("laz internal branches", text(num_branches_));
-    out.emplace_back("laz equality elimination conflicts", text(num_eq_conflicts_));
-    out.emplace_back("laz branch and bound conflicts", text(num_bb_conflicts_));
-    out.emplace_back("laz cuts from proofs", text(num_cuts_));
+    out.emplace_back("num equational conflicts", text(num_eq_conflicts_));
     out.emplace_back("num equality elimination + tightening conflicts", text(num_subst_conflicts_));
     out.emplace_back("num internal branch and bound calls", text(num_ibb_calls_));
-    out.emplace_back("num internal branch and bound conflicts", text(num_ibb_conflicts_));
     out.emplace_back("num internal branch and bound timeouts", text(num_ibb_timeouts_));
+    out.emplace_back("num internal branch and bound conflicts", text(num_ibb_conflicts_));
     out.emplace_back("num internal branch and bound branches", text(num_ibb_branches_));
+    out.emplace_back("num normal branch and bound lemmas", text(num_normal_lemmas_));
+    out.emplace_back("num extended branch and bound lemmas", text(num_extended_lemmas_));
+    out.emplace_back("laz internal branch and bound runs", text(num_bb_runs_));
 }
 
 bool tighten_integer_constraint(la::Constraint &c)

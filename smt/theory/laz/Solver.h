@@ -308,7 +308,7 @@ private:
     long num_branches_ = 0;
     long num_bb_runs_ = 0;
     long num_eq_conflicts_ = 0;
-    long num_bb_conflicts_ = 0;
+    long num_normal_lemmas_ = 0, num_extended_lemmas_ = 0;
 };
 
 // Integer normal form of a constraint over integer variables: coefficients

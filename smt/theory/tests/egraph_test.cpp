@@ -571,3 +571,42 @@ TEST(EGraph, PropagatorHearsDerivedEqualitiesOnly)
     ASSERT_TRUE(eg.assert_literal(euf::make_lit(ab, false)));
     EXPECT_TRUE(rec.seen.empty());
 }
+
+namespace {
+
+// The counters: a level adds f(a) and f(b) and merges a with b (and so f(a)
+// with f(b)); backtracking takes both nodes and both unions out, and in
+// re-add mode tells the two terms again, which creates their nodes anew.
+TEST(EGraph, CountsNodesUnionsAndTermsToldAgain)
+{
+    for (bool readd : {false, true}) {
+        TermManager tm;
+        Type *u = tm.get_type_by_name("U", false);
+        Decl *f = tm.make_symbol("f", tm.get_function_type({u}, u));
+        Term *a = tm.make_constant(tm.make_symbol("a", u)), *b = tm.make_constant(tm.make_symbol("b", u));
+        std::vector<Term *> aa{a}, bb{b};
+        Term *fa = tm.make_uninterpreted_function(f, aa), *fb = tm.make_uninterpreted_function(f, bb);
+        Term *ab = tm.make_equal(a, b);
+        euf::Solver eg(tm);
+        eg.set_readd_mode(readd);
+        eg.add_atom(ab);
+        const std::uint64_t created = eg.num_nodes_created();
+        EXPECT_EQ(eg.num_nodes_deleted(), 0u);
+        eg.new_level();
+        eg.add_term(fa);
+        eg.add_term(fb);
+        EXPECT_EQ(eg.num_nodes_created(), created + 2);
+        ASSERT_TRUE(eg.assert_literal(euf::make_lit(ab, false)));
+        ASSERT_TRUE(eg.are_equal(fa, fb));
+        EXPECT_EQ(eg.num_merges(), 2u);
+        eg.backtrack(0);
+        EXPECT_EQ(eg.num_nodes_deleted(), 2u) << readd;
+        EXPECT_EQ(eg.num_merges_undone(), 2u) << readd;
+        EXPECT_EQ(eg.num_atoms_retold(), readd ? 2u : 0u);
+        EXPECT_EQ(eg.num_nodes_created(), created + (readd ? 4 : 2));
+        EXPECT_EQ(eg.has_term(fa), readd);
+        EXPECT_FALSE(eg.are_equal(a, b));
+    }
+}
+
+} // namespace

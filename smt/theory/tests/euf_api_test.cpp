@@ -408,3 +408,42 @@ TEST(UfSolving, RandomEqualityFormulasAgainstPartitions)
 }
 
 } // namespace
+
+namespace {
+
+// The search statistics carry the equality solver's counters under their
+// names, in order: seven of them, and the two of the dynamic Ackermann
+// lemmas when those are on.
+TEST(UfSolving, StatisticsNameTheEGraphCounters)
+{
+    const std::vector<std::string> seven = {"egraph nodes created", "egraph nodes deleted",
+                                            "num asserted equalities", "num asserted inequalities",
+                                            "num merges", "num merges undone", "num atoms retold"};
+    for (const char *dyn_ack : {"0", "1"}) {
+        UfEnv e(Options{{"theory.euf.dyn_ack", dyn_ack}});
+        qsol_term a = e.c("a"), b = e.c("b"), c = e.c("c");
+        ASSERT_EQ(qsol_assert_formula(e.env, e.eq(a, b)), 0);
+        ASSERT_EQ(qsol_assert_formula(e.env, e.neq(e.app(e.f, b), e.app(e.f, c))), 0);
+        EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+        char *text = qsol_get_search_stats(e.env);
+        ASSERT_NE(text, nullptr);
+        std::string stats(text);
+        qsol_free(text);
+        // printed as ":euf-" and the name with dashes for blanks
+        auto printed = [](std::string name) {
+            std::replace(name.begin(), name.end(), ' ', '-');
+            return ":euf-" + name + " ";
+        };
+        size_t at = 0;
+        for (const std::string &name : seven) {
+            size_t next = stats.find(printed(name), at);
+            ASSERT_NE(next, std::string::npos) << name << " after offset " << at << " in\n" << stats;
+            at = next + name.size();
+        }
+        EXPECT_EQ(stats.find(printed("num congruences")), std::string::npos) << stats;
+        EXPECT_EQ(stats.find(printed("dynamic ackermann lemmas generated")) != std::string::npos, dyn_ack[0] == '1')
+            << stats;
+    }
+}
+
+} // namespace

@@ -646,9 +646,42 @@ class IncSbmc {
   void add(be_ptr be) { Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), be, enc_); }
   void group_add(SatSolverGroup g, be_ptr be) { Bmc_Utils_assert_in_group(solver_, g, be, enc_); }
 
-  void print_counterexample(int k) {
+  // The real time at which the loop variable is true in the model, -1 when
+  // it is true nowhere in 0..k (the path has no loop).
+  int loop_start_in_model(LinkedStack* model, int k) {
+    for (LinkedStackIter it = LinkedStack_first(model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+      const int be_lit = Be_cnf_literal_to_be_literal(mgr_, static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
+      if (be_lit <= 0) continue;
+      const int untimed = BeEnc_index_to_untimed_index(enc_, be_lit - 1);
+      if (untimed < 0 || BeEnc_index_to_name(enc_, untimed) != loop_var_) continue;
+      const int time = BeEnc_index_to_time(enc_, be_lit - 1);
+      if (time >= idx(0) && time <= idx(k)) return time - idx(0);
+    }
+    return -1;
+  }
+
+  // The trace of the model: real times 0..k are its steps; the loop the
+  // loop variable chose is printed and is the only loopback step of the
+  // frozen trace (the state at loop start - 1 is the one the last state
+  // repeats, steps counting from 1).
+  Trace* trace_from_model(int k) {
+    LinkedStack* model = SatSolver_get_model(solver_);
     Trace* trace = Trace_create(st_, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, c_.symbols(), false);
-    Bmc_fill_trace_from_cnf_model_shifted(enc_, SatSolver_get_model(solver_), k, trace, 2);
+    Bmc_fill_trace_from_cnf_model_shifted(enc_, model, k, trace, idx(0));
+    Trace_freeze(trace);
+    const int loop = loop_start_in_model(model, k);
+    if (loop < 0) {
+      OStream_printf(out(env_), "   the execution has no loop\n");
+    } else {
+      OStream_printf(out(env_), "   the loop starts at state %d (that is redundantly printed also as state %d)\n",
+                     loop, k + 1);
+      Trace_step_force_loopback(trace, Trace_ith_step(trace, loop));
+    }
+    return trace;
+  }
+
+  void print_counterexample(int k) {
+    Trace* trace = trace_from_model(k);
     auto* mgr = PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR);
     OStream_printf(out(env_), "-- as demonstrated by the following execution sequence\n");
     TraceMgr_register_trace(mgr, trace);

@@ -310,8 +310,8 @@ qsol_type QsolEnc_type_to_solver_type(QsolEnc* self, SymbType* type) {
   ErrorMgr_internal_error(errors(penv(self)), "Wrong type, or not supported type");
 }
 
-char* qsol_enc_get_var_name_at_time(QsolEnc* self, Node* var, int time) {
-  std::string name = to_string(penv(self), var);
+std::string qsol_enc_timed_name(PellumEnv* env, Node* var, int time) {
+  std::string name = to_string(env, var);
   for (char& c : name) {
     if (c == '"') c = ':';
   }
@@ -331,7 +331,11 @@ char* qsol_enc_get_var_name_at_time(QsolEnc* self, Node* var, int time) {
   if (time >= 0) result += "__AT" + std::to_string(time);
   if (quote) result += '"';
   if (time == TIME_NEXT) result += ")";
-  return strdup(result.c_str());
+  return result;
+}
+
+char* qsol_enc_get_var_name_at_time(QsolEnc* self, Node* var, int time) {
+  return strdup(qsol_enc_timed_name(penv(self), var, time).c_str());
 }
 
 qsol_term QsolEnc_declare_var_at_time(QsolEnc* self, Node* var, int time) {

@@ -23,6 +23,7 @@
 // unwinds to the command's catch point; the encoder stays usable.
 #pragma once
 
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -124,8 +125,13 @@ qsol_term QsolEnc_find_var_term_at_time(QsolEnc* self, Node* var, int time);
 void QsolEnc_term_to_var_time(QsolEnc* self, qsol_term term, Node** var, int* time);
 // The solver type of a symbol type (refused for types the solver lacks).
 qsol_type QsolEnc_type_to_solver_type(QsolEnc* self, SymbType* type);
-// Fresh heap text of the solver name of v at time t (free with free()).
+// Fresh heap text of the solver name of v at time t (free with free()):
+// v printed, its double quotes turned into colons, "__AT" and t appended
+// for t >= 0, the whole between double quotes when it holds a character
+// other than a letter, a digit, '_', '.' or ':'; next(v) for t = -1, the
+// bare name for any other negative t.
 char* qsol_enc_get_var_name_at_time(QsolEnc* self, Node* var, int time);
+std::string qsol_enc_timed_name(PellumEnv* env, Node* var, int time);
 
 // Expressions and terms (QsolEncExpr.cpp, QsolEncDecode.cpp).
 qsol_term QsolEnc_expr_to_term(QsolEnc* self, Node* expr);

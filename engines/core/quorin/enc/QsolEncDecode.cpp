@@ -41,25 +41,18 @@ Node* frac_constant(PellumEnv* env, const std::string& text) {
   return NodeMgr_find_node(nodes(env), NUMBER_FRAC, node_from_ptr(s), nullptr);
 }
 
-// The integer expression of an exact value: a NUMBER when it fits the model's
-// 32-bit numbers, otherwise a sum and product of such numbers (left
-// unfolded, so the value stays exact and of integer type).
+// The integer expression of an exact value: a NUMBER when it fits the
+// model's 32-bit numbers (both bounds included), otherwise the floor of the
+// real constant of the value, which stays exact and of integer type (the
+// expression manager folds integer arithmetic on 32 bits, so a sum or
+// product of NUMBERs would wrap).
 Node* integer_expr(PellumEnv* env, const mpz_t value) {
   NodeMgr* nm = nodes(env);
-  if (mpz_fits_sint_p(value)) return NodeMgr_find_node(nm, NUMBER, node_from_int(mpz_get_si(value)), nullptr);
-  mpz_t q, r;
-  mpz_init(q);
-  mpz_init(r);
-  const long base = 1L << 30;
-  mpz_tdiv_qr_ui(q, r, value, static_cast<unsigned long>(base));
-  if (mpz_sgn(value) < 0) mpz_neg(r, r);  // tdiv gives |r| with the sign of value
-  Node* high = integer_expr(env, q);
-  Node* low_abs = NodeMgr_find_node(nm, NUMBER, node_from_int(static_cast<int>(mpz_get_si(r))), nullptr);
-  Node* scaled = NodeMgr_find_node(nm, TIMES, high, NodeMgr_find_node(nm, NUMBER, node_from_int(static_cast<int>(base)), nullptr));
-  Node* result = mpz_sgn(value) < 0 ? NodeMgr_find_node(nm, MINUS, scaled, low_abs) : NodeMgr_find_node(nm, PLUS, scaled, low_abs);
-  mpz_clear(q);
-  mpz_clear(r);
-  return result;
+  if (mpz_fits_sint_p(value)) return NodeMgr_find_node(nm, NUMBER, node_from_int(static_cast<int>(mpz_get_si(value))), nullptr);
+  char* digits = mpz_get_str(nullptr, 10, value);
+  Node* real = real_constant(env, std::string(digits).append(".0"));
+  std::free(digits);
+  return NodeMgr_find_node(nm, FLOOR, real, nullptr);
 }
 
 class Decoder {

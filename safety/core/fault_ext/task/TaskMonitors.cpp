@@ -45,6 +45,7 @@
 #include "checker/core/utils/utils.h"
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
+#include "safety/core/fault_ext/task/MonitorOrder.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
 
 namespace {
@@ -225,6 +226,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
   }
   if (!s.committed) {
     BaseEnc_commit_layer(bool_enc, SymbLayer_get_name(s.layer));
+    MonitorOrder_place_after_followed(bdd_enc, s.layer, s.fsm);
     BaseEnc_commit_layer(bdd_enc, SymbLayer_get_name(s.layer));
     s.committed = true;
   }

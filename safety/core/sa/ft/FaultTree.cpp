@@ -7,10 +7,13 @@
 // memory at exit.
 #include "safety/core/sa/ft/FaultTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -179,24 +182,59 @@ int ft_cmp(const FaultTree* a, const FaultTree* b) {
   return 0;
 }
 
+namespace {
+
+// The arrangement that sorting by repeated selection gives (for i from 0,
+// the first least element of positions i.. is swapped into position i),
+// computed with O(n log n) comparisons: the elements are ranked by a
+// stable sort into classes of equal elements, then the swaps are replayed
+// with the positions of each class kept ordered. Equal elements end up as
+// the swaps leave them, not in their first order.
+void selection_order(std::vector<FaultTree*>& items) {
+  const std::size_t n = items.size();
+  if (n < 2) return;
+  std::vector<std::size_t> ranked(n);
+  for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [&](std::size_t a, std::size_t b) { return ft_cmp(items[a], items[b]) < 0; });
+  std::vector<std::size_t> class_of(n);
+  std::size_t classes = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (r > 0 && ft_cmp(items[ranked[r - 1]], items[ranked[r]]) != 0) ++classes;
+    class_of[ranked[r]] = classes;
+  }
+  std::vector<std::set<std::size_t>> positions(classes + 1);  // per class, where its members are
+  for (std::size_t i = 0; i < n; ++i) positions[class_of[i]].insert(i);
+  std::vector<std::size_t> at(n);  // position -> original index
+  for (std::size_t i = 0; i < n; ++i) at[i] = i;
+  std::size_t least = 0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    while (positions[least].empty()) ++least;
+    const std::size_t m = *positions[least].begin();
+    positions[least].erase(positions[least].begin());
+    if (m == i) continue;
+    // The element at i is of a later class (else it would be the first).
+    const std::size_t displaced = at[i];
+    std::set<std::size_t>& moved = positions[class_of[displaced]];
+    moved.erase(i);
+    moved.insert(m);
+    at[i] = at[m];
+    at[m] = displaced;
+  }
+  std::vector<FaultTree*> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = items[at[i]];
+  items.swap(sorted);
+}
+
+}  // namespace
+
 void ft_order(FaultTree* tree) {
   if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
   if (tree->type == FT_BASIC || tree->children == nullptr) return;
-  FtList* kids = tree->children;
-  const int n = ft_list_length(kids);
-  for (int i = 0; i < n; ++i) ft_order(ft_list_get(kids, i));
+  std::vector<FaultTree*>& kids = tree->children->items;
+  for (FaultTree* kid : kids) ft_order(kid);
   if (tree->type == FT_PAND) return;  // the order of a priority gate is its meaning
-  for (int i = 0; i + 1 < n; ++i) {
-    int m = i;
-    for (int j = i + 1; j < n; ++j) {
-      if (ft_cmp(ft_list_get(kids, j), ft_list_get(kids, m)) < 0) m = j;
-    }
-    if (m != i) {
-      FaultTree* tmp = ft_list_get(kids, i);
-      ft_list_set(kids, i, ft_list_get(kids, m));
-      ft_list_set(kids, m, tmp);
-    }
-  }
+  selection_order(kids);
 }
 
 void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list) {

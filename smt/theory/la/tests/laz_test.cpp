@@ -251,6 +251,21 @@ TEST(LaZ, BranchLemmasCutTheCurrentVertex)
         EXPECT_LT(BoundValue::compare(BoundValue::make(lemma.floor, 0L), value), 0) << mode;
         EXPECT_LT(BoundValue::compare(value, BoundValue::make(above, 0L)), 0) << mode;
         EXPECT_EQ(mode != 0, lemma.var == 0) << "a cut term in mode " << mode;
+        // the lemma is counted by its kind; the names come in their order
+        std::vector<std::pair<std::string, std::string>> stats;
+        p.laz.get_statistics(stats);
+        const std::vector<std::pair<std::string, std::string>> want = {
+            {"num equational conflicts", "0"},
+            {"num equality elimination + tightening conflicts", "0"},
+            {"num internal branch and bound calls", "0"},
+            {"num internal branch and bound timeouts", "0"},
+            {"num internal branch and bound conflicts", "0"},
+            {"num internal branch and bound branches", "0"},
+            {"num normal branch and bound lemmas", mode == 0 ? "1" : "0"},
+            {"num extended branch and bound lemmas", mode == 0 ? "0" : "1"},
+            {"laz internal branch and bound runs", "0"},
+        };
+        EXPECT_EQ(stats, want) << mode;
     }
 }
 

@@ -1,0 +1,284 @@
+// Static fault trees for the fault-tree benchmark and tests: AND, OR and
+// k-out-of-n gates over basic events with probabilities, subtrees and
+// events shared between gates. One tree is written three ways:
+//  - in the Open-PSA model-exchange XML that fault-tree tools read;
+//  - as an SMV model: one boolean failure variable per basic event, frozen
+//    or with a permanent fault dynamics (FALSE at the start, it may turn
+//    TRUE at any step and stays TRUE), one DEFINE per gate, the top event
+//    as the INVARSPEC !top;
+//  - as a task file with one fault mode per basic event (named after its
+//    variable, no history variable: the analysis adds its own).
+// Variables are declared in the depth-first order of the tree from the top,
+// the order in which related events sit together.
+//
+// Random trees are built bottom-up from a seed: gates take two to five
+// nodes of a pool (mostly removing them, sometimes sharing them) until one
+// node is left. An upper bound on the number of minimal cut sets of every
+// node (sum for OR, product for AND, the elementary symmetric sum for
+// k-out-of-n) keeps the trees near a requested size: a gate whose bound
+// would pass it becomes an OR.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ftcorpus {
+
+enum class GateKind { And, Or, AtLeast };
+
+// An input is a basic event (index >= 0) or a gate (-1 - gate index).
+struct Gate {
+  GateKind kind = GateKind::Or;
+  int k = 0;  // for AtLeast
+  std::vector<int> inputs;
+};
+
+struct Tree {
+  std::string name;
+  std::vector<std::string> probabilities;  // per basic event, as written
+  std::vector<Gate> gates;                 // the last one is the top event
+};
+
+inline std::string event_name(int i) { return std::string("e").append(std::to_string(i + 1)); }
+inline std::string gate_name(const Tree& t, int g) {
+  return g + 1 == static_cast<int>(t.gates.size()) ? std::string("top")
+                                                   : std::string("g").append(std::to_string(g + 1));
+}
+inline int gate_input(int g) { return -1 - g; }
+inline bool is_gate_input(int in) { return in < 0; }
+inline int gate_of(int in) { return -1 - in; }
+
+// The basic events and gates reachable from the top, depth first (each once).
+inline void depth_first(const Tree& t, std::vector<int>* events, std::vector<int>* gates) {
+  std::vector<char> seen_e(t.probabilities.size(), 0), seen_g(t.gates.size(), 0);
+  std::function<void(int)> visit = [&](int g) {
+    if (seen_g[static_cast<std::size_t>(g)]) return;
+    seen_g[static_cast<std::size_t>(g)] = 1;
+    for (int in : t.gates[static_cast<std::size_t>(g)].inputs) {
+      if (is_gate_input(in)) {
+        visit(gate_of(in));
+      } else if (!seen_e[static_cast<std::size_t>(in)]) {
+        seen_e[static_cast<std::size_t>(in)] = 1;
+        events->push_back(in);
+      }
+    }
+    gates->push_back(g);  // children before parents
+  };
+  if (!t.gates.empty()) visit(static_cast<int>(t.gates.size()) - 1);
+}
+
+// The value of the top event when the events of `failed` have failed.
+inline bool top_holds(const Tree& t, const std::vector<char>& failed) {
+  std::vector<char> value(t.gates.size(), 0);
+  std::vector<int> events, gates;
+  depth_first(t, &events, &gates);
+  for (int g : gates) {
+    const Gate& gate = t.gates[static_cast<std::size_t>(g)];
+    int on = 0;
+    for (int in : gate.inputs) {
+      on += is_gate_input(in) ? value[static_cast<std::size_t>(gate_of(in))] : failed[static_cast<std::size_t>(in)];
+    }
+    const int n = static_cast<int>(gate.inputs.size());
+    value[static_cast<std::size_t>(g)] =
+        gate.kind == GateKind::And ? on == n : gate.kind == GateKind::Or ? on > 0 : on >= gate.k;
+  }
+  return !t.gates.empty() && value.back() != 0;
+}
+
+inline std::string open_psa(const Tree& t) {
+  std::string x = "<?xml version=\"1.0\"?>\n<opsa-mef>\n  <define-fault-tree name=\"" + t.name + "\">\n";
+  std::vector<int> events, gates;
+  depth_first(t, &events, &gates);
+  for (auto g = gates.rbegin(); g != gates.rend(); ++g) {
+    const Gate& gate = t.gates[static_cast<std::size_t>(*g)];
+    x += "    <define-gate name=\"" + gate_name(t, *g) + "\">\n      ";
+    x += gate.kind == GateKind::And  ? "<and>\n"
+         : gate.kind == GateKind::Or ? "<or>\n"
+                                     : "<atleast min=\"" + std::to_string(gate.k) + "\">\n";
+    for (int in : gate.inputs) {
+      x += is_gate_input(in) ? "        <gate name=\"" + gate_name(t, gate_of(in)) + "\"/>\n"
+                             : "        <basic-event name=\"" + event_name(in) + "\"/>\n";
+    }
+    x += gate.kind == GateKind::And ? "      </and>\n" : gate.kind == GateKind::Or ? "      </or>\n" : "      </atleast>\n";
+    x += "    </define-gate>\n";
+  }
+  x += "  </define-fault-tree>\n  <model-data>\n";
+  for (int e : events) {
+    x += "    <define-basic-event name=\"" + event_name(e) + "\"><float value=\"" +
+         t.probabilities[static_cast<std::size_t>(e)] + "\"/></define-basic-event>\n";
+  }
+  return x + "  </model-data>\n</opsa-mef>\n";
+}
+
+// The SMV model; `frozen` makes the failure variables frozen, else they
+// have the permanent fault dynamics.
+inline std::string smv_model(const Tree& t, bool frozen) {
+  std::vector<int> events, gates;
+  depth_first(t, &events, &gates);
+  std::string m = "-- fault tree " + t.name + "\nMODULE main\n" + (frozen ? "FROZENVAR\n" : "VAR\n");
+  for (int e : events) m += "  " + event_name(e) + " : boolean;\n";
+  if (!frozen) {
+    m += "ASSIGN\n";
+    for (int e : events) {
+      const std::string v = event_name(e);
+      m += "  init(" + v + ") := FALSE;\n  next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+    }
+  }
+  m += "DEFINE\n";
+  for (int g : gates) {
+    const Gate& gate = t.gates[static_cast<std::size_t>(g)];
+    std::string body;
+    for (int in : gate.inputs) {
+      const std::string name = is_gate_input(in) ? gate_name(t, gate_of(in)) : event_name(in);
+      if (!body.empty()) body += gate.kind == GateKind::And ? " & " : gate.kind == GateKind::Or ? " | " : ", ";
+      body += name;
+    }
+    if (gate.kind == GateKind::AtLeast) body = "count(" + body + ") >= " + std::to_string(gate.k);
+    m += "  " + gate_name(t, g) + " := " + body + ";\n";
+  }
+  return m + "INVARSPEC !top\n";
+}
+
+inline std::string task_file(const Tree& t) {
+  std::vector<int> events, gates;
+  depth_first(t, &events, &gates);
+  std::string x = "<tressel>\n<fmlist>\n";
+  for (int e : events) {
+    x += "<fm name=\"" + event_name(e) + "\" nominal_value=\"FALSE\" probability=\"" +
+         t.probabilities[static_cast<std::size_t>(e)] + "\"/>\n";
+  }
+  return x + "</fmlist>\n</tressel>\n";
+}
+
+// A probability text of two significant digits in [1e-4, 1e-1).
+inline std::string random_probability(std::mt19937& rng) {
+  const int mantissa = 10 + static_cast<int>(rng() % 90);
+  const int exponent = 2 + static_cast<int>(rng() % 3);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d.%de-%d", mantissa / 10, mantissa % 10, exponent);
+  return buf;
+}
+
+// A random tree over `events` basic events whose number of minimal cut sets
+// stays near `cut_set_budget` or below.
+inline Tree random_tree(unsigned seed, int events, double cut_set_budget) {
+  std::mt19937 rng(seed);
+  Tree t;
+  t.name = "rnd" + std::to_string(events) + "_s" + std::to_string(seed);
+  for (int e = 0; e < events; ++e) t.probabilities.push_back(random_probability(rng));
+  std::vector<int> pool;
+  std::vector<double> bound;  // per pool entry: bound on its cut sets
+  for (int e = 0; e < events; ++e) {
+    pool.push_back(e);
+    bound.push_back(1);
+  }
+  auto gate_bound = [](const std::vector<double>& b, GateKind kind, int k) {
+    if (kind == GateKind::Or) {
+      double s = 0;
+      for (double v : b) s += v;
+      return s;
+    }
+    if (kind == GateKind::And) {
+      double p = 1;
+      for (double v : b) p *= v;
+      return p;
+    }
+    std::vector<double> e(static_cast<std::size_t>(k) + 1, 0);  // elementary symmetric sums
+    e[0] = 1;
+    for (double v : b)
+      for (int j = k; j >= 1; --j) e[static_cast<std::size_t>(j)] += e[static_cast<std::size_t>(j) - 1] * v;
+    return e[static_cast<std::size_t>(k)];
+  };
+  while (pool.size() > 1) {
+    const int n = std::min<int>(static_cast<int>(pool.size()), 2 + static_cast<int>(rng() % 4));
+    Gate g;
+    std::vector<double> b;
+    std::vector<std::size_t> taken;
+    std::set<std::size_t> chosen;
+    while (static_cast<int>(chosen.size()) < n) chosen.insert(rng() % pool.size());
+    for (std::size_t i : chosen) {
+      g.inputs.push_back(pool[i]);
+      b.push_back(bound[i]);
+      if (taken.size() < 2 || rng() % 8 != 0) taken.push_back(i);  // else it stays, to be shared
+    }
+    const unsigned pick = rng() % 20;
+    g.kind = pick < 9 ? GateKind::Or : pick < 16 ? GateKind::And : GateKind::AtLeast;
+    if (g.kind == GateKind::AtLeast) {
+      if (n < 3) g.kind = GateKind::And;
+      else g.k = 2 + static_cast<int>(rng() % static_cast<unsigned>(n - 2));
+    }
+    if (gate_bound(b, g.kind, g.k) > cut_set_budget) g.kind = GateKind::Or;
+    const double gb = gate_bound(b, g.kind, g.k);
+    std::sort(taken.rbegin(), taken.rend());
+    for (std::size_t i : taken) {
+      pool.erase(pool.begin() + static_cast<long>(i));
+      bound.erase(bound.begin() + static_cast<long>(i));
+    }
+    t.gates.push_back(g);
+    pool.push_back(gate_input(static_cast<int>(t.gates.size()) - 1));
+    bound.push_back(gb);
+  }
+  if (t.gates.empty() || pool.back() >= 0) {  // a single event: an OR over it
+    Gate g;
+    g.inputs.push_back(pool.back());
+    t.gates.push_back(g);
+  }
+  return t;
+}
+
+// Hand-shaped trees: an AND over n events, a k-out-of-n gate, and an AND of
+// `groups` ORs of `per` events each (per^groups cut sets).
+inline Tree and_tree(int n, const std::string& probability) {
+  Tree t;
+  t.name = "and" + std::to_string(n);
+  Gate g;
+  g.kind = GateKind::And;
+  for (int e = 0; e < n; ++e) {
+    t.probabilities.push_back(probability);
+    g.inputs.push_back(e);
+  }
+  t.gates.push_back(g);
+  return t;
+}
+
+inline Tree at_least_tree(int k, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  Tree t;
+  t.name = "atleast" + std::to_string(k) + "of" + std::to_string(n);
+  Gate g;
+  g.kind = GateKind::AtLeast;
+  g.k = k;
+  for (int e = 0; e < n; ++e) {
+    t.probabilities.push_back(random_probability(rng));
+    g.inputs.push_back(e);
+  }
+  t.gates.push_back(g);
+  return t;
+}
+
+inline Tree product_tree(int groups, int per, unsigned seed) {
+  std::mt19937 rng(seed);
+  Tree t;
+  t.name = "prod" + std::to_string(groups) + "x" + std::to_string(per);
+  Gate top;
+  top.kind = GateKind::And;
+  for (int g = 0; g < groups; ++g) {
+    Gate o;
+    for (int i = 0; i < per; ++i) {
+      o.inputs.push_back(static_cast<int>(t.probabilities.size()));
+      t.probabilities.push_back(random_probability(rng));
+    }
+    t.gates.push_back(o);
+    top.inputs.push_back(gate_input(g));
+  }
+  t.gates.push_back(top);
+  return t;
+}
+
+}  // namespace ftcorpus

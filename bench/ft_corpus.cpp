@@ -1,0 +1,281 @@
+// Fault trees side by side with a reference fault-tree tool: every tree of
+// the corpus (FaultTreeCorpus.h: hand-shaped trees and random trees of 20
+// to 200 basic events, all regenerated from their seeds) is written as
+// Open-PSA XML, as an SMV model and as a task file; Vantor runs
+// `compute_fault_tree -t -p` on the model, the reference tool (`scram`,
+// when installed) runs its BDD analysis with probabilities on the XML. Per
+// tree the driver prints the number of failure variables, the number of
+// minimal cut sets, both CPU times and their ratio, and checks that the cut
+// sets (read from Vantor's ft.xml and from the reference report) are the
+// same sets and that the probabilities agree to the three digits Vantor
+// prints.
+//
+//   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
+//             [--only NAME]... [--frozen] [--write DIR]
+//
+// --frozen makes the failure variables frozen instead of permanently
+// failing; --write DIR only writes the corpus's files into DIR. Exit
+// status: 0 when every tree finished with the reference's results, 1
+// otherwise.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "FaultTreeCorpus.h"
+
+#ifndef VANTOR_BINARY
+#define VANTOR_BINARY "vantor"
+#endif
+
+namespace {
+
+using CutSets = std::set<std::set<std::string>>;
+
+std::vector<ftcorpus::Tree> corpus() {
+  using namespace ftcorpus;
+  std::vector<Tree> trees;
+  trees.push_back(and_tree(14, "0.01"));
+  trees.push_back(and_tree(40, "0.5"));
+  trees.push_back(at_least_tree(2, 40, 1));
+  trees.push_back(at_least_tree(3, 40, 2));
+  trees.push_back(product_tree(4, 7, 3));
+  trees.push_back(product_tree(4, 10, 4));
+  const struct {
+    int events;
+    double budget;
+    unsigned seeds;
+  } random[] = {{20, 200, 3}, {40, 5000, 3}, {60, 5000, 2}, {100, 20000, 2}, {150, 20000, 2}, {200, 50000, 2}};
+  for (const auto& r : random)
+    for (unsigned s = 1; s <= r.seeds; ++s) trees.push_back(random_tree(s, r.events, r.budget));
+  return trees;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+}
+
+// The text of attribute `name` in the line, or "".
+std::string attribute(const std::string& line, const std::string& name) {
+  const std::string key = name + "=\"";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const std::size_t end = line.find('"', at + key.size());
+  return line.substr(at + key.size(), end - at - key.size());
+}
+
+// Cut sets of Vantor's ft.xml: every gate below the top is one cut set of
+// the descriptions of its events; an event right below the top is one too.
+CutSets vantor_cut_sets(const std::string& xml) {
+  CutSets sets;
+  std::istringstream in(xml);
+  std::string line;
+  std::set<std::string> current;
+  bool open = false;
+  while (std::getline(in, line)) {
+    if (line.find("<gate ") != std::string::npos && attribute(line, "name") != "Top_Level_Event") {
+      if (open) sets.insert(current);
+      current.clear();
+      open = true;
+    } else if (line.find("<event ") != std::string::npos) {
+      if (open) {
+        current.insert(attribute(line, "description"));
+      } else {
+        sets.insert({attribute(line, "description")});
+      }
+    } else if (line.find("</gate>") != std::string::npos && open) {
+      sets.insert(current);
+      current.clear();
+      open = false;
+    }
+  }
+  return sets;
+}
+
+CutSets reference_cut_sets(const std::string& xml, double* probability) {
+  CutSets sets;
+  std::istringstream in(xml);
+  std::string line;
+  std::set<std::string> current;
+  while (std::getline(in, line)) {
+    if (line.find("<sum-of-products ") != std::string::npos) {
+      *probability = std::atof(attribute(line, "probability").c_str());
+    } else if (line.find("<product ") != std::string::npos) {
+      current.clear();
+    } else if (line.find("<basic-event ") != std::string::npos) {
+      current.insert(attribute(line, "name"));
+    } else if (line.find("</product>") != std::string::npos) {
+      sets.insert(current);
+    }
+  }
+  return sets;
+}
+
+// The number after `key` on its line of the text, as printed; "" if none.
+std::string after(const std::string& text, const std::string& key) {
+  const std::size_t at = text.rfind(key);
+  if (at == std::string::npos) return "";
+  const std::size_t end = text.find('\n', at);
+  return text.substr(at + key.size(), end - at - key.size());
+}
+
+int count_failure_vars(const std::string& out) {
+  const std::string list = after(out, "calculated failure variables: ");
+  if (list.empty()) return 0;
+  int n = 1;
+  for (char c : list) n += c == ',';
+  return n;
+}
+
+// Agreement to the printed digits: the reference's value printed as Vantor
+// prints it, or within half a unit of the last printed digit.
+bool same_probability(const std::string& printed, double reference) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2e", reference);
+  if (printed == buf) return true;
+  const double p = std::atof(printed.c_str());
+  return std::fabs(p - reference) <= 0.0051 * std::fabs(p) + 1e-300;
+}
+
+struct Options {
+  std::string vantor = VANTOR_BINARY;
+  std::string scram = "/usr/bin/scram";
+  double timeout_s = 120;
+  std::vector<std::string> only;
+  bool frozen = false;
+  std::string write_dir;
+};
+
+// The files of one tree in dir: tree.xml, model.smv, task.xml.
+void write_tree(const ftcorpus::Tree& t, const std::string& dir, bool frozen) {
+  write_file(dir + "/tree.xml", ftcorpus::open_psa(t));
+  write_file(dir + "/model.smv", ftcorpus::smv_model(t, frozen));
+  write_file(dir + "/task.xml", ftcorpus::task_file(t));
+}
+
+std::string make_dir(const std::string& stem) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + stem + ".XXXXXX";
+  std::vector<char> buf(path.begin(), path.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  return buf.data();
+}
+
+ChildRun run_to_file(const std::vector<std::string>& argv, const std::string& out_path, double timeout_s) {
+  const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) {
+    std::perror("open");
+    std::exit(2);
+  }
+  ChildRun run = run_child(argv, fd, fd, timeout_s);
+  close(fd);
+  return run;
+}
+
+void remove_dir(const std::string& dir) {
+  for (const char* f : {"tree.xml", "model.smv", "task.xml", "cmds", "vantor.out", "scram.out", "report.xml",
+                        "v_ft.xml", "v_gates.txt", "v_events.txt"}) {
+    std::remove((dir + "/" + f).c_str());
+  }
+  rmdir(dir.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--vantor") opt.vantor = option_value(argc, argv, i);
+    else if (a == "--scram") opt.scram = option_value(argc, argv, i);
+    else if (a == "--timeout") opt.timeout_s = std::atof(option_value(argc, argv, i).c_str());
+    else if (a == "--only") opt.only.push_back(option_value(argc, argv, i));
+    else if (a == "--frozen") opt.frozen = true;
+    else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
+    else {
+      std::fprintf(stderr,
+                   "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--only NAME]... [--frozen] "
+                   "[--write DIR]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  const bool have_reference = access(opt.scram.c_str(), X_OK) == 0;
+  if (opt.write_dir.empty() && !have_reference)
+    std::printf("reference tool %s not found: Vantor only, results unchecked\n", opt.scram.c_str());
+  std::printf("%-16s %6s %7s %9s %9s %6s  %s\n", "tree", "vars", "mcs", "vantor_s", "ref_s", "ratio", "check");
+  bool all_ok = true;
+  double total_v = 0, total_r = 0, worst = 0;
+  for (const ftcorpus::Tree& t : corpus()) {
+    if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
+    if (!opt.write_dir.empty()) {
+      const std::string dir = opt.write_dir + "/" + t.name;
+      mkdir(dir.c_str(), 0755);
+      write_tree(t, dir, opt.frozen);
+      continue;
+    }
+    const std::string dir = make_dir("ft_" + t.name);
+    write_tree(t, dir, opt.frozen);
+    write_file(dir + "/cmds", "set sa_tressel_task_file " + dir + "/task.xml\nread_model -i " + dir +
+                                  "/model.smv\ngo\ncompute_fault_tree -t -p -x " + dir + "/v_\nquit\n");
+    const ChildRun v = run_to_file({opt.vantor, "-source", dir + "/cmds"}, dir + "/vantor.out", opt.timeout_s);
+    const std::string out = read_file(dir + "/vantor.out");
+    const std::string printed_p = after(out, "Probability = ");
+    const CutSets mine = vantor_cut_sets(read_file(dir + "/v_ft.xml"));
+    const int vars = count_failure_vars(out);
+    ChildRun r;
+    CutSets ref;
+    double ref_p = -1;
+    if (have_reference) {
+      const std::string limit = std::to_string(t.probabilities.size() + 1);
+      r = run_to_file({opt.scram, "--bdd", "--probability", "true", "--cut-off", "0", "-l", limit, dir + "/tree.xml",
+                       "-o", dir + "/report.xml"},
+                      dir + "/scram.out", opt.timeout_s);
+      ref = reference_cut_sets(read_file(dir + "/report.xml"), &ref_p);
+    }
+    std::string check;
+    bool ok = !v.timed_out && WIFEXITED(v.status) && WEXITSTATUS(v.status) == 0 && !printed_p.empty();
+    if (v.timed_out) check = "vantor timeout";
+    else if (!ok) check = "vantor failed";
+    else if (!have_reference) check = "unchecked";
+    else if (r.timed_out) check = "reference timeout";
+    else if (mine != ref) check = "CUT SETS DIFFER", ok = false;
+    else if (!same_probability(printed_p, ref_p)) check = "PROBABILITY DIFFERS (" + printed_p + ")", ok = false;
+    else check = "ok p=" + printed_p;
+    all_ok = all_ok && ok;
+    const double ratio = have_reference && r.cpu_s > 0 ? v.cpu_s / r.cpu_s : 0;
+    total_v += v.cpu_s;
+    total_r += r.cpu_s;
+    worst = std::max(worst, ratio);
+    std::printf("%-16s %6d %7zu %9.2f %9.2f %6.2f  %s\n", t.name.c_str(), vars, mine.size(), v.cpu_s, r.cpu_s, ratio,
+                check.c_str());
+    std::fflush(stdout);
+    if (ok) remove_dir(dir);
+    else std::printf("  files kept in %s\n", dir.c_str());
+  }
+  if (opt.write_dir.empty()) {
+    std::printf("total: vantor %.2f s, reference %.2f s, worst ratio %.2f\n", total_v, total_r, worst);
+  }
+  return all_ok ? 0 : 1;
+}

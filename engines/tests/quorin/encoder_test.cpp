@@ -1,0 +1,215 @@
+// The SMT encoder: timed names, backtrack points, numerals decoded back,
+// non-exhaustive cases judged as the BDD engine judges them, refusals that
+// fail the running command and leave the shell usable.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "engines/tests/quorin/QuorinTestEnv.h"
+
+namespace {
+
+constexpr char kCounter[] = R"(MODULE main
+VAR x : integer; b : boolean; a : array 0..1 of boolean;
+FROZENVAR f : integer;
+INIT x = 0
+TRANS next(x) = x + 1
+)";
+
+TEST(QsolEnc, NamesVariablesPerStepAndQuotesOnlyWhatNeedsIt) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol(kCounter));
+  QsolEnc* enc = m.enc();
+  Node* x = nullptr;
+  Node* a1 = nullptr;
+  // Every encodable variable exists at steps 0 and 1 after the commit.
+  EXPECT_GE(QsolEnc_get_max_time(enc), 1);
+  for (int i = 0; i < static_cast<int>(enc->timed_vars.size()); ++i) {
+    Node* var = node_get_left(enc->timed_vars[static_cast<size_t>(i)]);
+    char* name = qsol_enc_get_var_name_at_time(enc, var, 0);
+    if (std::string(name) == "x__AT0") x = var;
+    if (std::string(name) == "\"a[1]__AT0\"") a1 = var;
+    std::free(name);
+  }
+  ASSERT_NE(nullptr, x);
+  ASSERT_NE(nullptr, a1);
+  char* n3 = qsol_enc_get_var_name_at_time(enc, x, 3);
+  char* nn = qsol_enc_get_var_name_at_time(enc, x, -1);
+  EXPECT_STREQ("x__AT3", n3);
+  EXPECT_STREQ("next(x)", nn);
+  std::free(n3);
+  std::free(nn);
+  // Declaring up to a step declares every variable at every step below it.
+  QsolEnc_declare_vars_up_to_time(enc, 4);
+  EXPECT_EQ(4, QsolEnc_get_max_time(enc));
+  EXPECT_FALSE(QSOL_ERROR_TERM(QsolEnc_find_var_term_at_time(enc, x, 4)));
+  QsolEnc_declare_vars_up_to_time(enc, 2);
+  EXPECT_EQ(4, QsolEnc_get_max_time(enc));
+}
+
+TEST(QsolEnc, FrozenVariablesLiveAtStepZero) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol(kCounter));
+  QsolEnc* enc = m.enc();
+  Node* f = nullptr;
+  for (Node* key : enc->timed_vars) {
+    if (SymbTable_is_symbol_frozen_var(enc->symb_table(), node_get_left(key))) f = node_get_left(key);
+  }
+  ASSERT_NE(nullptr, f);
+  qsol_term t0 = QsolEnc_find_var_term_at_time(enc, f, 0);
+  const size_t before = enc->terms.size();
+  qsol_term t7 = QsolEnc_declare_var_at_time(enc, f, 7);
+  EXPECT_EQ(qsol_term_id(t0), qsol_term_id(t7));
+  EXPECT_EQ(before, enc->terms.size());
+}
+
+TEST(QsolEnc, PopWithoutBacktrackPointIsRefusedAndKeepsDepthZero) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol(kCounter));
+  QsolEnc* enc = m.enc();
+  EXPECT_FALSE(m.guarded([&] { QsolEnc_pop_backtrack_point(enc); }));
+  EXPECT_NE(std::string::npos, m.err().find("no backtrack point to restore"));
+  EXPECT_EQ(0, QsolEnc_get_backtrack_depth(enc));
+  // The encoder still works: a push and a pop bracket an assertion.
+  EXPECT_EQ(0, QsolEnc_push_backtrack_point(enc));
+  EXPECT_EQ(1, QsolEnc_get_backtrack_depth(enc));
+  QsolEnc_pop_backtrack_point(enc);
+  EXPECT_EQ(0, QsolEnc_get_backtrack_depth(enc));
+  EXPECT_FALSE(m.guarded([&] { QsolEnc_pop_backtrack_point(enc); }));
+  EXPECT_EQ(0, QsolEnc_get_backtrack_depth(enc));
+}
+
+TEST(QsolEnc, IntegerNumeralsDecodeAsIntegersWhateverTheirSize) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol(kCounter));
+  QsolEnc* enc = m.enc();
+  TypeChecker* tc = SymbTable_get_type_checker(enc->symb_table());
+  for (const char* text : {"0", "-5", "2147483646", "2147483647", "-2147483647", "-2147483648", "2147483648",
+                           "-2147483649", "5000000000000", "-98765432109876543210"}) {
+    SCOPED_TRACE(text);
+    qsol_term number = qsol_make_number(enc->env, text);
+    Node* expr = QsolEnc_term_to_timed_expr(enc, number);
+    SymbType* type = TypeChecker_get_expression_type(tc, expr, nullptr);
+    ASSERT_NE(nullptr, type);
+    EXPECT_TRUE(SymbType_is_integer(type));
+    // Encoded again, the expression is the same number.
+    qsol_term back = QsolEnc_expr_to_term(enc, expr);
+    QsolEnc_push_backtrack_point(enc);
+    qsol_assert_formula(enc->env, qsol_make_not(enc->env, qsol_make_equal(enc->env, back, number)));
+    EXPECT_EQ(QSOL_UNSAT, QsolEnc_solve(enc));
+    QsolEnc_pop_backtrack_point(enc);
+  }
+}
+
+TEST(QsolEnc, TimedTermsDecodeToTimedAndUntimedVariables) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol(kCounter));
+  QsolEnc* enc = m.enc();
+  Node* x = nullptr;
+  for (Node* key : enc->timed_vars) {
+    char* name = qsol_enc_get_var_name_at_time(enc, node_get_left(key), 0);
+    if (std::string(name) == "x__AT0") x = node_get_left(key);
+    std::free(name);
+  }
+  ASSERT_NE(nullptr, x);
+  QsolEnc_declare_vars_up_to_time(enc, 3);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
+  qsol_term x3 = QsolEnc_find_var_term_at_time(enc, x, 3);
+  EXPECT_EQ(ExprMgr_attime(em, x, 3, enc->symb_table()), QsolEnc_term_to_timed_expr(enc, x3));
+  EXPECT_FALSE(m.guarded([&] { QsolEnc_term_to_untimed_expr(enc, x3); }));
+  EXPECT_NE(std::string::npos, m.err().find("Invalid time variable"));
+  qsol_term x1 = QsolEnc_find_var_term_at_time(enc, x, 1);
+  EXPECT_EQ(ExprMgr_next(em, x, enc->symb_table()), QsolEnc_term_to_untimed_expr(enc, x1));
+}
+
+// A case without a TRUE branch: the BDD engine refuses the model exactly
+// when some assignment reaches the missing branch; the SMT engine must agree.
+struct CaseModel {
+  const char* name;
+  const char* trans;
+  bool reachable;  // whether the missing branch can be reached
+};
+
+class NonExhaustiveCase : public ::testing::TestWithParam<CaseModel> {};
+
+TEST_P(NonExhaustiveCase, BothEnginesAgree) {
+  const CaseModel& c = GetParam();
+  const std::string model = std::string("MODULE main\nVAR x : 0..3; c : boolean;\nINIT x = 0\nTRANS ") + c.trans + "\n";
+  QuorinShell bdd;
+  ASSERT_TRUE(bdd.read_model(model));
+  const int bdd_result = bdd.run("go");
+  const std::string bdd_err = bdd.err();
+  QuorinShell smt;
+  ASSERT_TRUE(smt.read_model(model));
+  ASSERT_EQ(0, smt.run("go_qsol"));
+  ASSERT_EQ(0, smt.run("qsol_pick_state"));
+  const int smt_result = smt.run("qsol_simulate -k 3");
+  const std::string smt_err = smt.err();
+  EXPECT_EQ(c.reachable, bdd_result != 0) << bdd_err;
+  EXPECT_EQ(c.reachable, smt_result != 0) << smt_err;
+  if (c.reachable) {
+    EXPECT_NE(std::string::npos, bdd_err.find("case conditions are not exhaustive"));
+    EXPECT_NE(std::string::npos, smt_err.find("case conditions are not exhaustive"));
+  }
+  // The shell goes on after a refusal.
+  EXPECT_EQ(0, smt.run("echo alive"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NonExhaustiveCase,
+    ::testing::Values(CaseModel{"reachable", "next(x) = case c : (x + 1) mod 4; x = 0 : 2; esac", true},
+                      CaseModel{"covered", "next(x) = case c : (x + 1) mod 4; !c : 2; esac", false},
+                      CaseModel{"guarded", "next(x) = case c : case c : 1; esac; TRUE : 2; esac", false},
+                      CaseModel{"nested_reachable", "next(x) = case c : case x = 0 : 1; esac; TRUE : 2; esac", true},
+                      CaseModel{"boolean", "case c : next(c); esac", true}),
+    [](const ::testing::TestParamInfo<CaseModel>& info) { return std::string(info.param.name); });
+
+TEST(QsolEnc, UnboundedIntegersWithANonExhaustiveCaseAreRefusedOnlyWhenReachable) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : integer; c : boolean;\nINIT x = 0\n"
+                        "TRANS next(x) = case c : x + 1; x <= 0 | x > 0 : 2; esac\n"));
+  EXPECT_EQ(0, m.run("qsol_pick_state"));
+  EXPECT_EQ(0, m.run("qsol_simulate -k 2"));
+  QuorinShell r;
+  ASSERT_TRUE(r.go_qsol("MODULE main\nVAR x : integer; c : boolean;\nINIT x = 0\n"
+                        "TRANS next(x) = case c : x + 1; x < 0 : 2; esac\n"));
+  EXPECT_EQ(0, r.run("qsol_pick_state"));
+  EXPECT_NE(0, r.run("qsol_simulate -k 2"));
+  EXPECT_NE(std::string::npos, r.err().find("case conditions are not exhaustive"));
+}
+
+TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
+  struct Refused {
+    const char* model;
+    const char* command;
+    const char* message;
+  };
+  const Refused table[] = {
+      {"MODULE main\nVAR w : unsigned word[4];\nASSIGN next(w) := w + 0ud4_1;\n", "go_qsol",
+       "are not supported by the SMT solver yet"},
+      {"MODULE main\nVAR x : integer;\nINIT x = 0\nTRANS next(x) = x mod 3\n", "qsol_simulate -k 1",
+       "The \"mod\" operator is only supported among words within the SMT engine"},
+      {"MODULE main\nVAR x : integer; y : integer;\nINIT x = 4\nTRANS next(x) = x / y\n", "qsol_simulate -k 1",
+       "Division by non constant expression"},
+  };
+  for (const Refused& r : table) {
+    SCOPED_TRACE(r.model);
+    QuorinShell m;
+    ASSERT_TRUE(m.read_model(r.model));
+    if (std::string(r.command) != "go_qsol") {
+      ASSERT_EQ(0, m.run("go_qsol"));
+      ASSERT_EQ(0, m.run("qsol_pick_state"));
+    }
+    EXPECT_NE(0, m.run(r.command));
+    EXPECT_NE(std::string::npos, m.err().find(r.message)) << m.err();
+    EXPECT_EQ(0, m.run("echo alive"));
+  }
+}
+
+}  // namespace
