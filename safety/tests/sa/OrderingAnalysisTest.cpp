@@ -22,6 +22,10 @@
 #include <tuple>
 #include <vector>
 
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "safety/core/sa/fmea/fmeaOrder.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/tests/sa/SaEnv.h"
 
 namespace {
@@ -326,6 +330,43 @@ TEST_P(OrderingReference, ScenariosCoverExactlyTheFeasibleOrders) {
   }
   EXPECT_EQ(ordered, listing.orderings.size()) << out;
   EXPECT_GT(checked, 0) << "the model has a cut set of two failures or more\n" << out;
+}
+
+// A cut set without listed events is only named; one with a single event
+// has no pair to order and keeps its static subtree under the next name; the
+// comparison layer is gone afterwards.
+TEST(OrderingAnalysisSteps, CutSetsWithoutPairsKeepTheirStaticTrees) {
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fm0", "f0", 0.1}, {"fm1", "f1", 0.2}})) << s.err();
+  Prop* prop = Prop_create_from_string(s.env(), "f0 | f1", Prop_Invar);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  ASSERT_TRUE(s.guarded([&] {
+    status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &tree,
+                                    nullptr);
+  }));
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status);
+  ASSERT_EQ(2, ft_list_length(ft_get_children(tree)));
+  SaLiteralList single = {{"f1", "TRUE"}};
+  std::vector<SaLiteralList*> table = {nullptr, &single};
+  std::vector<FaultTree*> out(3, nullptr);
+  int cfg = 0, gates = 0;
+  BddFsm* fsm = PellumEnv_get<BddFsm>(s.env(), ENV_BDD_FSM);
+  Node* event = string2node(BddFsm_get_bdd_encoding(fsm), "f1");
+  ASSERT_TRUE(s.guarded([&] { status = compute_orderings(s.env(), fsm, event, &table, 2, tree, &out, &cfg, &gates); }))
+      << s.err();
+  ASSERT_EQ(0, status);
+  EXPECT_STREQ("fault_cfg_1", ft_get_name(out[0]));
+  EXPECT_STREQ("fault_cfg_2", ft_get_name(out[1]));
+  EXPECT_EQ(ft_list_get(ft_get_children(tree), 1), out[1]);
+  EXPECT_EQ(2, cfg);
+  EXPECT_EQ(0, gates);
+  EXPECT_NE(std::string::npos, s.out().find("[No constraint on possible orderings]")) << s.out();
+  SymbTable* st = PellumEnv_get<SymbTable>(s.env(), ENV_SYMB_TABLE);
+  EXPECT_EQ(nullptr, SymbTable_get_layer(st, "_COMPARISON_LAYER_"));
+  EXPECT_FALSE(ordering_tables_exist());
 }
 
 // Seeds whose models have cut sets of two to four failures with various
