@@ -215,3 +215,100 @@ Trace* qsol_model_print_counterexample(QsolEnc* enc, int k) {
   TraceMgr_execute_plugin(traces, nullptr, -1, -1);
   return trace;
 }
+
+namespace {
+
+struct AllSatData {
+  QsolEnc* enc;
+  bool timed;
+  QsolAllSatCallback cb;
+  void* user;
+};
+
+int all_sat_exprs_cb(qsol_term* model, int size, void* data) {
+  auto* d = static_cast<AllSatData*>(data);
+  NodeSeq* literals = NodeSeq_create();
+  for (int i = size - 1; i >= 0; --i) {
+    NodeSeq_append(literals, d->timed ? QsolEnc_term_to_timed_expr(d->enc, model[i])
+                                      : QsolEnc_term_to_untimed_expr(d->enc, model[i]));
+  }
+  const int result = d->cb(literals, d->user);
+  NodeSeq_destroy(literals);
+  return result;
+}
+
+int all_sat(QsolEnc* enc, const std::vector<Node*>& exprs, bool timed, QsolAllSatCallback cb, void* user) {
+  std::vector<qsol_term> important;
+  for (Node* e : exprs) important.push_back(QsolEnc_expr_to_term(enc, e));
+  AllSatData data{enc, timed, cb, user};
+  // The enumeration leaves the assertions unsatisfiable at its level.
+  qsol_push_backtrack_point(enc->env);
+  const int result = qsol_all_sat(enc->env, important.data(), important.size(), all_sat_exprs_cb, &data);
+  qsol_pop_backtrack_point(enc->env);
+  return result;
+}
+
+struct VarsData {
+  QsolEnc* enc;
+  Node* result;
+};
+
+int all_sat_vars_cb(qsol_term* model, int size, void* data) {
+  auto* d = static_cast<VarsData*>(data);
+  QsolEnc* enc = d->enc;
+  ExprMgr* em = exprs(penv(enc));
+  Node* formula = nullptr;
+  Node* group = nullptr;
+  int group_time = -1;
+  auto close = [&]() {
+    if (group != nullptr) formula = ExprMgr_and_nil(em, formula, QsolEnc_make_timed_node(enc, group, group_time));
+    group = nullptr;
+  };
+  for (int i = size - 1; i >= 0; --i) {
+    qsol_term lit = model[i];
+    const bool negated = qsol_term_is_not(enc->env, lit);
+    Node* var = nullptr;
+    int time = -1;
+    QsolEnc_term_to_var_time(enc, negated ? qsol_term_get_arg(lit, 0) : lit, &var, &time);
+    if (var == nullptr) continue;
+    if (group != nullptr && time != group_time) close();
+    group_time = time;
+    group = ExprMgr_and_nil(em, group, negated ? ExprMgr_not(em, var) : var);
+  }
+  close();
+  d->result = ExprMgr_or(em, formula == nullptr ? ExprMgr_true(em) : formula, d->result);
+  return 1;
+}
+
+}  // namespace
+
+int qsol_all_sat_exprs(QsolEnc* enc, const std::vector<Node*>& exprs_in, QsolAllSatCallback cb, void* user_data) {
+  return all_sat(enc, exprs_in, false, cb, user_data);
+}
+
+int qsol_all_sat_timed_exprs(QsolEnc* enc, const std::vector<Node*>& exprs_in, QsolAllSatCallback cb,
+                             void* user_data) {
+  return all_sat(enc, exprs_in, true, cb, user_data);
+}
+
+Node* qsol_all_sat_vars_to_expr(QsolEnc* enc, NodeSeq* vars, int k) {
+  if (k == -1) k = enc->max_time;
+  NodeSeq* expanded = QsolEnc_expand_vars(enc, vars);
+  SymbTable* st = enc->symb_table();
+  std::vector<qsol_term> important;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(expanded, it);
+    SymbType* type = SymbTable_is_symbol_var(st, v) ? SymbTable_get_var_type(st, v) : nullptr;
+    if (type != nullptr && SymbType_is_word(type)) continue;
+    for (int t = 0; t <= k; ++t) {
+      qsol_term term = QsolEnc_find_var_term_at_time(enc, v, t);
+      if (!QSOL_ERROR_TERM(term)) important.push_back(term);
+    }
+  }
+  NodeSeq_destroy(expanded);
+  VarsData data{enc, ExprMgr_false(exprs(penv(enc)))};
+  qsol_push_backtrack_point(enc->env);
+  qsol_all_sat(enc->env, important.data(), important.size(), all_sat_vars_cb, &data);
+  qsol_pop_backtrack_point(enc->env);
+  return data.result;
+}

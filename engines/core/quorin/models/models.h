@@ -8,6 +8,8 @@
 // reported ("Quorin error: ...") and replaced by its type's default.
 #pragma once
 
+#include <vector>
+
 struct Node;
 class NodeSeq;
 class QsolEnc;
@@ -25,3 +27,15 @@ Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace);
 Trace* qsol_model_to_trace(QsolEnc* enc, NodeSeq* symbols, int type, const char* desc, int k);
 // Registers and prints the counterexample of k steps of the current model.
 Trace* qsol_model_print_counterexample(QsolEnc* enc, int k);
+
+// The models of the asserted formulas projected on Boolean expressions: the
+// callback receives each model's literals (decoded timed, or untimed) and
+// its result goes back to the enumeration. The result is the solver's
+// all-models result (-1 error, -2 enumeration not completed).
+using QsolAllSatCallback = int (*)(NodeSeq* literals, void* user_data);
+int qsol_all_sat_exprs(QsolEnc* enc, const std::vector<Node*>& exprs, QsolAllSatCallback cb, void* user_data);
+int qsol_all_sat_timed_exprs(QsolEnc* enc, const std::vector<Node*>& exprs, QsolAllSatCallback cb, void* user_data);
+// The disjunction, over the models projected on the (non-word) encodable
+// variables of the list at steps 0..k (k = -1: the greatest declared step),
+// of each model's assignment grouped by step (var@t nodes).
+Node* qsol_all_sat_vars_to_expr(QsolEnc* enc, NodeSeq* vars, int k);
