@@ -50,7 +50,7 @@ inline std::string gate_name(const Tree& t, int g) {
   return g + 1 == static_cast<int>(t.gates.size()) ? std::string("top")
                                                    : std::string("g").append(std::to_string(g + 1));
 }
-inline int gate_input(int g) { return -1 - g; }
+constexpr int gate_input(int g) { return -1 - g; }
 inline bool is_gate_input(int in) { return in < 0; }
 inline int gate_of(int in) { return -1 - in; }
 

@@ -11,3 +11,17 @@ add_dependencies(smtlib_corpus qsol_smt2)
 target_compile_definitions(smtlib_corpus PRIVATE
   QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>"
   SMTLIB_DIR="${PROJECT_SOURCE_DIR}/../shared/smtlib")
+# qsol_smt2's library options: every configuration answers a small script;
+# an unknown option or a bad value is refused with exit status 2.
+set(QSOL_SMT2_FIXTURE ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_rotate.smt2)
+foreach(eager true false)
+  foreach(mode 0 1 2)
+    add_test(NAME qsol_smt2/bv_eager_${eager}_mode_${mode}
+      COMMAND qsol_smt2 -o theory.bv.eager=${eager} -o theory.bv.bit_blast_mode=${mode} ${QSOL_SMT2_FIXTURE})
+    set_tests_properties(qsol_smt2/bv_eager_${eager}_mode_${mode} PROPERTIES PASS_REGULAR_EXPRESSION "^unsat\n$")
+  endforeach()
+endforeach()
+foreach(bad "no.such.option=1" "theory.bv.bit_blast_mode=7" "theory.bv.eager=maybe" "no_value")
+  add_test(NAME "qsol_smt2/refused_${bad}" COMMAND qsol_smt2 -o ${bad} ${QSOL_SMT2_FIXTURE})
+  set_tests_properties("qsol_smt2/refused_${bad}" PROPERTIES WILL_FAIL TRUE)
+endforeach()

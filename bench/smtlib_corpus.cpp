@@ -6,6 +6,7 @@
 //
 //   smtlib_corpus [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]...
 //                 [--timeout SECONDS] [--only NAME]... [--z3 PATH]
+//                 [--option NAME=VALUE]...
 //
 // The default logic is QF_UF. Each problem runs in a child process given an
 // argument vector (no shell), limited to the timeout in CPU seconds; the
@@ -13,6 +14,8 @@
 // machine changes them little. With --z3, the given z3 binary also runs
 // every problem (same limits) and its time is printed beside the others.
 // An answer printed after an error line is reported as "error", not judged.
+// Each --option is handed to qsol_smt2 as -o NAME=VALUE (a library option,
+// such as theory.bv.eager=false), never to z3.
 // Exit status: 0 when no answer is wrong, 1 otherwise, 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,7 +58,8 @@ std::vector<Problem> read_expected(const std::string &dir)
 
 // Runs program FILE with its output going to a temporary file; the answer
 // is the first output line that is "sat", "unsat" or "unknown".
-Run run_solver(const std::string &program, const std::string &file, double timeout_s)
+Run run_solver(const std::string &program, const std::string &file, double timeout_s,
+               const std::vector<std::string> &options = {})
 {
     const std::string name = child_temp_file("smtlib_corpus", "");
     int out_fd = open(name.c_str(), O_WRONLY | O_TRUNC);
@@ -65,7 +69,13 @@ Run run_solver(const std::string &program, const std::string &file, double timeo
     }
     Run result;
     int null_fd = open("/dev/null", O_WRONLY);
-    ChildRun child = run_child({program, file}, out_fd, null_fd < 0 ? out_fd : null_fd, timeout_s);
+    std::vector<std::string> args{program};
+    for (const std::string &o : options) {
+        args.push_back("-o");
+        args.push_back(o);
+    }
+    args.push_back(file);
+    ChildRun child = run_child(args, out_fd, null_fd < 0 ? out_fd : null_fd, timeout_s);
     close(out_fd);
     if (null_fd >= 0) {
         close(null_fd);
@@ -108,7 +118,7 @@ const char *verdict(const Problem &p, const Run &r)
 int main(int argc, char **argv)
 {
     std::string solver = QSOL_SMT2_BINARY, dir = SMTLIB_DIR, z3;
-    std::vector<std::string> logics, only;
+    std::vector<std::string> logics, only, options;
     double timeout_s = 60;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -125,10 +135,12 @@ int main(int argc, char **argv)
             only.push_back(value());
         } else if (a == "--z3") {
             z3 = value();
+        } else if (a == "--option") {
+            options.push_back(value());
         } else {
             std::fprintf(stderr,
                          "usage: %s [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]... [--timeout S] "
-                         "[--only NAME]... [--z3 PATH]\n",
+                         "[--only NAME]... [--z3 PATH] [--option NAME=VALUE]...\n",
                          argv[0]);
             return 2;
         }
@@ -158,7 +170,7 @@ int main(int argc, char **argv)
         if (!only.empty() && std::find(only.begin(), only.end(), stem) == only.end()) {
             continue;
         }
-        Run r = run_solver(solver, dir + "/" + p.file, timeout_s);
+        Run r = run_solver(solver, dir + "/" + p.file, timeout_s, options);
         const char *v = verdict(p, r);
         ++count;
         solved += !r.error && r.answer == p.status;

@@ -1,31 +1,76 @@
-// qsol_smt2 [FILE]: reads an SMT-LIB 2 script from FILE (or the standard
-// input) and prints the solver's answers, one per query command, as SMT-LIB
-// solvers do. Exits 1 when the file cannot be read.
+// qsol_smt2 [-o NAME=VALUE]... [FILE]: reads an SMT-LIB 2 script from FILE
+// (or the standard input) and prints the solver's answers, one per query
+// command, as SMT-LIB solvers do. Each -o sets a library option by name
+// (theory.bv.eager=false, theory.bv.bit_blast_mode=0, ...) before the
+// environment is built; an unknown name or a bad value is an error (exit
+// 2). Exits 1 when the file cannot be read.
+#include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 
 #include <fstream>
 #include <iostream>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: qsol_smt2 [-o NAME=VALUE]... [FILE]\n";
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2) {
-        std::cerr << "usage: qsol_smt2 [FILE]\n";
+    qsol::ConfigurationSetter setter;
+    setter.add_options();
+    setter.set_option("model_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+    const char *path = nullptr;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i];
+            if (arg == "-o") {
+                if (++i == argc) {
+                    return usage();
+                }
+                std::string setting = argv[i];
+                std::size_t eq = setting.find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    std::cerr << "qsol_smt2: expected NAME=VALUE after -o, got '" << setting << "'\n";
+                    return 2;
+                }
+                setter.set_option(setting.substr(0, eq), setting.substr(eq + 1),
+                                  qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            } else if (path || (arg.size() > 1 && arg[0] == '-')) {
+                return usage();
+            } else {
+                path = argv[i];
+            }
+        }
+    } catch (const qsol::Exception &e) {
+        std::cerr << "qsol_smt2: " << e.message() << "\n";
+        return 2;
+    }
+    qsol::Configuration config;
+    try {
+        setter.apply_to(config);
+    } catch (const qsol::Exception &e) {
+        std::cerr << "qsol_smt2: " << e.message() << "\n";
         return 2;
     }
     std::ifstream file;
-    if (argc == 2) {
-        file.open(argv[1]);
+    if (path) {
+        file.open(path);
         if (!file) {
-            std::cerr << "qsol_smt2: cannot open " << argv[1] << "\n";
+            std::cerr << "qsol_smt2: cannot open " << path << "\n";
             return 1;
         }
     }
-    qsol::Configuration config;
-    config.model_generation = true;
     qsol::Environment env(config);
     env.get_term_manager().set_no_bool_arguments(false);
     qsol::SmtLib2Script script(env, std::cout);
-    script.run(argc == 2 ? static_cast<std::istream &>(file) : std::cin);
+    script.run(path ? static_cast<std::istream &>(file) : std::cin);
     return 0;
 }

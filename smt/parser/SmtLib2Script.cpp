@@ -282,6 +282,22 @@ bool linear_arithmetic(TermManager &tm, Term *x)
     return LaSolverInterface::is_arith_atom(tm, x);
 }
 
+// A bit-vector term, or an atom over bit-vectors: the bit-vector solver
+// decides its operators; words reach it as user constants, numerals and
+// if-then-else terms.
+bool bit_vector_term(TermManager &tm, Term *x)
+{
+    Type *type = x->get_type();
+    if (tm.is_bv_type(type)) {
+        SymbolTag tag = tm.get_decl_tag(x->decl);
+        return (tag >= BV_CONCAT && tag <= BV_SEXT) || tm.term_is_number(x->decl) || tm.is_constant_decl(x->decl) ||
+               tm.is_term_ite_decl(x->decl) || tm.is_uf_decl(x->decl);
+    }
+    return x->get_arity() == 2 && type == tm.get_bool_type() && tm.is_bv_type(x->args[0]->get_type()) &&
+           (tm.is_equal_decl(x->decl) || tm.get_decl_tag(x->decl) == BV_ULT || tm.get_decl_tag(x->decl) == BV_ULE ||
+            tm.get_decl_tag(x->decl) == BV_SLT || tm.get_decl_tag(x->decl) == BV_SLE);
+}
+
 } // namespace
 
 bool SmtLib2Script::decidable(Term *t) const
@@ -292,8 +308,10 @@ bool SmtLib2Script::decidable(Term *t) const
     // arithmetic solver, combined with the equality solver where functions
     // take or give numbers.
     const bool la = env_.get_config().theory.la.enabled;
+    const bool bv = env_.get_config().theory.bv.enabled;
+    const bool euf = env_.get_config().theory.euf.enabled;
     auto shared = [&](Type *ty) {
-        if (la && (ty == tm.get_int_type() || ty == tm.get_real_type())) {
+        if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty))) {
             return true;
         }
         return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
@@ -312,7 +330,13 @@ bool SmtLib2Script::decidable(Term *t) const
                           d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
         bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
         bool arithmetic = la && linear_arithmetic(tm, x);
-        if (!connective && !bool_constant && !arithmetic) {
+        if (bv && bit_vector_term(tm, x)) {
+            // the bit-vector solver blasts it; user functions over words
+            // need the equality solver beside it
+            if (tm.is_uf_decl(d) && !euf) {
+                return false;
+            }
+        } else if (!connective && !bool_constant && !arithmetic) {
             Type *result = x->get_type();
             if (result != tm.get_bool_type() && !shared(result)) {
                 return false;

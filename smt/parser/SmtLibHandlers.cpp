@@ -347,16 +347,16 @@ public:
     }
 };
 
-using BVConcatHandler = Binary<"concat", &TermManager::make_bv_concat>;
+using BVConcatHandler = Fold<"concat", &TermManager::make_bv_concat, 2>; // left-associative
 using BVNotHandler = Unary<"bvnot", &TermManager::make_bv_not>;
 using BVNandHandler = Binary<"bvnand", &TermManager::make_bv_and, false, true>;
 using BVNorHandler = Binary<"bvnor", &TermManager::make_bv_or, false, true>;
-using BVXorHandler = Binary<"bvxor", &TermManager::make_bv_xor>;
+using BVXorHandler = Fold<"bvxor", &TermManager::make_bv_xor, 2>; // left-associative
 using BVXnorHandler = Binary<"bvxnor", &TermManager::make_bv_xor, false, true>;
 using BVNegHandler = Unary<"bvneg", &TermManager::make_bv_neg>;
-using BVAddHandler = Binary<"bvadd", &TermManager::make_bv_add>;
+using BVAddHandler = Fold<"bvadd", &TermManager::make_bv_add, 2>; // left-associative
 using BVSubHandler = Binary<"bvsub", &TermManager::make_bv_sub>;
-using BVMulHandler = Binary<"bvmul", &TermManager::make_bv_mul>;
+using BVMulHandler = Fold<"bvmul", &TermManager::make_bv_mul, 2>; // left-associative
 using BVUdivHandler = Binary<"bvudiv", &TermManager::make_bv_udiv>;
 using BVSdivHandler = Binary<"bvsdiv", &TermManager::make_bv_sdiv>;
 using BVUremHandler = Binary<"bvurem", &TermManager::make_bv_urem>;

@@ -169,14 +169,10 @@ TEST(SmtLib2Parser, SortsAndDefinitions)
     EXPECT_THROW(p.parse(bad), Exception);
 }
 
-// The corpus problems this front end refuses by design: the bit-vector
-// operators take exactly two arguments. Problems over arrays and floating
-// point are left out until those theories are read.
+// The corpus problems this front end refuses by design, with their errors
+// (none at present). Problems over arrays and floating point are left out
+// until those theories are read.
 const std::map<std::string, std::string> kRefused = {
-    {"QF_BV/regress0__bv__holes__mul-flatten.smt2", "ERROR: bvmul takes exactly 2 arguments (3 given)"},
-    {"QF_BV/regress0__bv__holes__not-xor.smt2", "ERROR: bvxor takes exactly 2 arguments (3 given)"},
-    {"QF_BV/regress0__bv__holes__xor-simplify-2.smt2", "ERROR: bvxor takes exactly 2 arguments (5 given)"},
-    {"QF_BV/regress0__proofs__bvrewrite-concat-merge.smt2", "ERROR: concat takes exactly 2 arguments (4 given)"},
 };
 
 TEST(SmtLib2Parser, ParsesEveryCorpusProblem)

@@ -9,6 +9,7 @@
 #include "smt/utils/SafeFile.h"
 
 #include <sstream>
+#include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {
@@ -24,6 +25,8 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     enabled_.push_back(config_->theory.euf.enabled);
     solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
     enabled_.push_back(config_->theory.la.enabled);
+    solvers_.push_back(std::make_unique<BVSolverInterface>(&config_->theory.bv, tm_, dpll_));
+    enabled_.push_back(config_->theory.bv.enabled);
     solver_stats_.resize(solvers_.size());
     if (config_->theory.eq_propagation) {
         eq_hub_ = std::make_unique<EqPropagationHub>();

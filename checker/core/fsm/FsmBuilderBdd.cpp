@@ -10,6 +10,7 @@
 #include <cassert>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -141,6 +142,32 @@ void commit_layers_of_vars(BddEnc* enc, SymbTable* st, Set_t vars) {
   }
 }
 
+// Whether a variable of the expression has infinite precision, asked per
+// conjunct of its AND nodes: a relation is a chain of one conjunct per
+// variable, and one dependency query over the whole chain would memoise a
+// set growing link by link (quadratic in the number of variables).
+bool mentions_infinite_precision(SymbTable* st, Node* expr) {
+  std::vector<Node*> pending{expr};
+  while (!pending.empty()) {
+    Node* e = pending.back();
+    pending.pop_back();
+    if (e == nullptr) continue;
+    if (node_get_type(e) == AND) {
+      pending.push_back(cdr(e));
+      pending.push_back(car(e));
+      continue;
+    }
+    Set_t deps = Compile_get_expr_vars(st, e, nullptr);
+    bool infinite = false;
+    for (Set_Iterator_t it = Set_first_iter(deps); !infinite && !Set_is_end_iter(it); it = Set_next_iter(it)) {
+      infinite = is_infinite_precision(st, Set_get_member(deps, it));
+    }
+    Set_release(deps);
+    if (infinite) return true;
+  }
+  return false;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -227,13 +254,7 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
   }
   Set_release(order);
 
-  Set_t deps = Compile_get_expr_vars(st, trans, nullptr);
-  bool infinite = false;
-  for (Set_Iterator_t it = Set_first_iter(deps); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-    infinite = infinite || is_infinite_precision(st, Set_get_member(deps, it));
-  }
-  Set_release(deps);
-  if (infinite) ErrorMgr_report_error(errors, "%s", kInfiniteBdd);
+  if (mentions_infinite_precision(st, trans)) ErrorMgr_report_error(errors, "%s", kInfiniteBdd);
 
   ClusterList* clusters = clusterize(env, enc, trans);
   ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER));

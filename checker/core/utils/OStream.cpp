@@ -45,7 +45,11 @@ void OStream::print_splitted_node(MasterPrinter* printer, const char* fmt, va_li
       continue;
     }
     if (p[0] != '%') {
-      std::fputc(*p++, stream);
+      // A run of plain text up to the next line end or conversion.
+      const char* q = p;
+      while (*q != '\0' && *q != '%' && *q != '\n') ++q;
+      std::fwrite(p, 1, static_cast<std::size_t>(q - p), stream);
+      p = q;
       continue;
     }
     if (p[1] == '%') {

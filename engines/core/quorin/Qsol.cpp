@@ -6,6 +6,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileRead.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -13,7 +14,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/parser/parser.h"
+#include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceLabel.h"
 #include "checker/core/trace/TraceMgr.h"
@@ -40,12 +41,9 @@ SexpFsm* sexp_fsm(PellumEnv* env) {
 QsolEnc* model_encoder(PellumEnv* env, SexpFsm** fsm) {
   QsolEnc* enc = QsolEnc_get_global(env);
   *fsm = sexp_fsm(env);
-  if (enc == nullptr || *fsm == nullptr || Qsol_check_model_built(env, nullptr) != 0) {
-    Qsol_check_model_built(env, err_file(env));
-    if (Qsol_check_model_built(env, nullptr) == 0) StreamMgr_print_error(streams(env), "SMT model not built. Use the 'go_qsol' command.\n");
-    return nullptr;
-  }
-  return enc;
+  if (enc != nullptr && *fsm != nullptr && Qsol_check_model_built(env, nullptr) == 0) return enc;
+  StreamMgr_print_error(streams(env), "SMT model not built. Use the 'go_qsol' command.\n");
+  return nullptr;
 }
 
 }  // namespace
@@ -105,24 +103,10 @@ int Qsol_go(PellumEnv* env, bool force) {
 }
 
 Node* Qsol_parse_expr(PellumEnv* env, SymbTable* st, const char* text, bool next) {
-  Node* parsed = nullptr;
-  const int rc = next ? Parser_read_next_expr_from_string(env, text, &parsed)
-                      : Parser_read_simple_expr_from_string(env, text, &parsed);
-  if (rc != 0 || parsed == nullptr || node_get_type(parsed) != (next ? NEXTWFF : SIMPWFF)) {
-    StreamMgr_print_error(streams(env), next ? "Parsing error: formula must be \"next expression\".\n"
-                                             : "Parsing error: formula must be \"simple expression\".\n");
-    return nullptr;
-  }
-  Node* expr = node_get_left(parsed);
+  Node* expr = next ? Compile_read_next_expr(env, st, text) : Compile_read_simple_expr(env, st, text);
+  if (expr == nullptr) return nullptr;
   Node* result = nullptr;
-  const bool ok = ErrorMgr_catch(errors(env), [&] {
-    if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), expr, nullptr)) {
-      StreamMgr_print_error(streams(env), "Type System Violation\n");
-      return;
-    }
-    result = Compile_flatten_expr(st, expr, nullptr);
-  });
-  return ok ? result : nullptr;
+  return ErrorMgr_catch(errors(env), [&] { result = Compile_flatten_expr(st, expr, nullptr); }) ? result : nullptr;
 }
 
 int Qsol_write_model(PellumEnv* env, FlatHierarchy* hierarchy, const char* file_name) {
@@ -208,24 +192,26 @@ int Qsol_simulate(PellumEnv* env, TraceMgr* traces, const char* formula, const c
   SexpFsm* fsm = nullptr;
   QsolEnc* enc = model_encoder(env, &fsm);
   if (enc == nullptr) return 1;
-  (void)extend;
-  if (formula != nullptr) {
-    StreamMgr_print_error(streams(env), "Simulation under a temporal formula (-p) is not supported yet\n");
-    return 1;
-  }
-  Node* c = ExprMgr_true(exprs(env));
+  SymbTable* st = enc->symb_table();
+  ExprMgr* em = exprs(env);
+  Node* c = ExprMgr_true(em);
   if (constraint != nullptr) {
-    c = Qsol_parse_expr(env, enc->symb_table(), constraint, !simple_constraint);
+    c = simple_constraint ? Compile_read_simple_expr(env, st, constraint) : Compile_read_next_expr(env, st, constraint);
     if (c == nullptr) {
       StreamMgr_print_error(streams(env), "Parsing error: expected a simple expression.\n");
       return 1;
     }
   }
+  Node* f = Compile_read_property(env, st, formula, Prop_Ltl);
+  if (f == nullptr) return 1;
+  if (!ExprMgr_is_true(em, f) && node_get_type(f) != CONTEXT) f = NodeMgr_find_node(nodes(env), CONTEXT, nullptr, f);
+  Prop* prop = extend ? nullptr : Prop_create_with_type(env, f, Prop_Ltl);
   if (lookahead) {
-    Qsol_simulate_lookahead(fsm, enc, c, simple_constraint, steps);
+    Qsol_simulate_lookahead(fsm, enc, c, simple_constraint, prop, steps);
   } else {
-    Qsol_simulate_stepwise(fsm, enc, c, simple_constraint, steps, mode, all_vars);
+    Qsol_simulate_stepwise(fsm, enc, c, simple_constraint, prop, steps, mode, all_vars);
   }
+  if (prop != nullptr) Prop_destroy(prop);
   if (verbose) TraceMgr_execute_plugin(traces, nullptr, -1, TraceMgr_get_current_trace(traces));
   return 0;
 }

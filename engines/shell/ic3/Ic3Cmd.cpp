@@ -1,6 +1,154 @@
-// The Ic3 command group. Its commands come with the group's engines; until
-// then the group registers nothing.
+// The IC3 command group: check_invar_ic3, check_property_as_invar_ic3 and
+// check_ltlspec_klive. Each handler parses its options into an IC3 option
+// record, picks the properties, runs the list core on the circuit road (the
+// boolean model exported as an AIGER circuit and checked by the IC3 library)
+// and prints every property's verdict. Models with infinite domains, and
+// runs that ask for it with -s, need the SMT engine, which is not available.
 #include "engines/shell/ic3/Ic3Cmd.h"
 
-void Ic3_Cmd_init(PellumEnv* /*env*/) {}
-void Ic3_Cmd_quit(PellumEnv* /*env*/) {}
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/UtilGetopt.h"
+#include "checker/core/cmd/cmd.h"
+#include "checker/core/compile/compileBuild.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Olist.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
+#include "engines/core/ic3/Ic3.h"
+#include "engines/shell/ic3/PropSelect.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+enum class Ic3Command { Invar, PropAsInvar, Klive };
+
+const char* command_name(Ic3Command c) {
+  switch (c) {
+    case Ic3Command::Invar: return "check_invar_ic3";
+    case Ic3Command::PropAsInvar: return "check_property_as_invar_ic3";
+    case Ic3Command::Klive: return "check_ltlspec_klive";
+  }
+  return "";
+}
+
+int usage(PellumEnv* env, Ic3Command c) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: %s [-h] [-n idx | -p \"formula\" | -P \"name\"] [-k bound]%s [-s]\n",
+                        command_name(c), c == Ic3Command::Klive ? "" : " [-a alg] [-g]");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  const char* kind = c == Ic3Command::Invar ? "INVAR" : c == Ic3Command::Klive ? "LTL" : "INVAR or LTL";
+  PropSelect_print_usage_lines(env, kind);
+  if (c == Ic3Command::PropAsInvar)
+    StreamMgr_print_error(s, "\t\tA formula given with -p is read as an LTL formula.\n");
+  StreamMgr_print_error(s, "  -k bound\tBounds the depth of the search (0: no bound).\n");
+  if (c != Ic3Command::Klive) {
+    StreamMgr_print_error(s, "  -a alg\tUses the named algorithm of the IC3 library (default ic3;\n");
+    StreamMgr_print_error(s, "        \talso aic3, bmc, ind, itp, itps, dar, avy).\n");
+    StreamMgr_print_error(s, "  -g \t\tGeneralises clauses with counterexamples to generalisation.\n");
+  }
+  StreamMgr_print_error(s, "  -s \t\tUses the SMT engine.\n");
+  return 1;
+}
+
+int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
+  Ic3Options opts;
+  if (c == Ic3Command::Klive) Ic3_klive_options_init(&opts, env);
+  else Ic3_options_init(&opts, env);
+  PropSelection sel;
+  bool smt = false;
+  std::string algorithm;
+  const char* optstring = c == Ic3Command::Klive ? "hn:p:P:k:s" : "hn:p:P:k:a:gs";
+  UtilGetopt opt;
+  for (int ch; (ch = opt.next(argc, argv, optstring)) != -1;) {
+    switch (ch) {
+      case 'n': case 'p': case 'P':
+        if (!sel.take(ch, opt.optarg)) return usage(env, c);
+        break;
+      case 'k': {
+        int k = 0;
+        if (Utils_parse_int(opt.optarg, &k) != 0 || k < 0) {
+          ErrorMgr_error_invalid_integer_string(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), opt.optarg);
+          return 1;
+        }
+        opts.max_depth = k;
+        break;
+      }
+      case 'a': algorithm = opt.optarg; break;
+      case 'g': opts.generalization = true; break;
+      case 's': smt = true; break;
+      default: return usage(env, c);
+    }
+  }
+  if (opt.optind != argc) return usage(env, c);
+  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
+  if (smt || PropSelect_model_is_infinite(env)) {
+    StreamMgr_print_error(streams_of(env), "The SMT engine of IC3 is not available yet: %s checks finite models only.\n",
+                          command_name(c));
+    return 1;
+  }
+  if (PropSelect_check_bool_model(env, false) != 0) return 1;
+  if (!algorithm.empty()) opts.algorithm = algorithm.c_str();
+  const PropType type = c == Ic3Command::Invar ? Prop_Invar : c == Ic3Command::Klive ? Prop_Ltl : Prop_NoType;
+  std::vector<Prop*> props;
+  if (sel.any()) {
+    Prop* p = PropSelect_resolve(env, sel, type, c == Ic3Command::Invar ? Prop_Invar : Prop_Ltl);
+    if (p == nullptr) return 1;
+    props.push_back(p);
+  } else if (c == Ic3Command::PropAsInvar) {
+    props = PropSelect_all_of_types(env, {Prop_Invar, Prop_Ltl});
+  } else {
+    props = PropSelect_all_of_types(env, {type});
+  }
+  Olist* list = Olist_create();
+  for (Prop* p : props) Olist_append(list, p);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  const bool completed = ErrorMgr_catch(errors, [&] {
+    if (c == Ic3Command::Invar) Ic3_check_invars(env, list, &opts, enc);
+    else if (c == Ic3Command::Klive) Ic3_check_ltlspecs_klive(env, list, &opts, enc);
+    else Ic3_check_props_as_invar(env, list, &opts, enc);
+  });
+  Olist_destroy(list);
+  if (!completed) return 1;
+  int result = 0;
+  for (Prop* p : props)
+    if (Ic3_print_verification_result(env, p) != 0) result = 1;
+  return result;
+}
+
+int Ic3_CommandCheckInvarIc3(PellumEnv* env, int argc, const char** argv) {
+  return run(env, argc, argv, Ic3Command::Invar);
+}
+int Ic3_CommandCheckPropertyAsInvarIc3(PellumEnv* env, int argc, const char** argv) {
+  return run(env, argc, argv, Ic3Command::PropAsInvar);
+}
+int Ic3_CommandCheckLtlspecKlive(PellumEnv* env, int argc, const char** argv) {
+  return run(env, argc, argv, Ic3Command::Klive);
+}
+
+struct CommandEntry {
+  const char* name;
+  CommandHandler handler;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"check_invar_ic3", Ic3_CommandCheckInvarIc3},
+    {"check_property_as_invar_ic3", Ic3_CommandCheckPropertyAsInvarIc3},
+    {"check_ltlspec_klive", Ic3_CommandCheckLtlspecKlive},
+};
+
+}  // namespace
+
+void Ic3_Cmd_init(PellumEnv* env) {
+  for (const CommandEntry& c : kCommands) Cmd_add_command(env, c.name, c.handler, 0, true);
+}
+
+void Ic3_Cmd_quit(PellumEnv* env) {
+  for (const CommandEntry& c : kCommands) Cmd_remove_command(env, c.name);
+}

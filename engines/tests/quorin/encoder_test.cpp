@@ -11,6 +11,15 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "engines/core/quorin/Qsol.h"
+#include "engines/core/quorin/QsolPropRewriter.h"
+#include "engines/core/quorin/models/models.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
 
 namespace {
@@ -210,6 +219,121 @@ TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
     EXPECT_NE(std::string::npos, m.err().find(r.message)) << m.err();
     EXPECT_EQ(0, m.run("echo alive"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A property over an input is rewritten over a monitor that the SMT
+// encoder declares; the monitor layer leaves the encoder and the symbol
+// table with the rewriter.
+TEST(QsolPropRewriter, CommitsTheMonitorLayerToTheEncoderForTheRewritersLifetime) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : 0..3;\nIVAR u : boolean;\nASSIGN init(x) := 0;\n"
+                        "next(x) := u ? (x + 1) mod 4 : x;\n"));
+  QsolEnc* enc = m.enc();
+  SymbTable* st = enc->symb_table();
+  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
+  Node* u = nullptr;
+  for (SymbLayer* layer : SymbTable_get_layers(st)) {
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_INPUT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      u = SymbLayer_iter_get_symbol(layer, &iter);
+    }
+  }
+  ASSERT_NE(nullptr, u);
+  const size_t layers_before = BaseEnc_get_committed_layer_names(enc).size();
+  const int vars_before = NodeSeq_get_length(enc->state_vars);
+  Prop* prop = Prop_create_with_type(m.env(), ExprMgr_or(em, u, ExprMgr_not(em, u)), Prop_Invar);
+  QsolPropRewriter* rw = QsolPropRewriter_create(m.env(), prop, 1, 0, enc, nullptr);
+  Prop* rewritten = nullptr;
+  ASSERT_TRUE(m.guarded([&] { rewritten = Prop_Rewriter_rewrite(rw); })) << m.err();
+  EXPECT_EQ(layers_before + 1, BaseEnc_get_committed_layer_names(enc).size());
+  EXPECT_GT(NodeSeq_get_length(enc->state_vars), vars_before);
+  // The rewritten invariant encodes over the monitors and holds initially.
+  ASSERT_TRUE(m.guarded([&] { QsolEnc_expr_to_term(enc, Prop_get_expr(rewritten)); })) << m.err();
+  Prop_Rewriter_update_original_property(rw);
+  const std::string layer = BaseEnc_get_committed_layer_names(enc).back();
+  QsolPropRewriter_destroy(rw);
+  EXPECT_EQ(layers_before, BaseEnc_get_committed_layer_names(enc).size());
+  EXPECT_EQ(vars_before, NodeSeq_get_length(enc->state_vars));
+  EXPECT_FALSE(SymbTable_has_layer(st, layer.c_str()));
+  Prop_destroy(prop);
+}
+
+}  // namespace
+
+namespace {
+
+// All models over variables: the disjunction of the models of b xor c at
+// step 0 is b xor c at step 0, and the encoder's assertions survive.
+TEST(QsolModels, AllModelsOverVariablesGiveBackTheFormula) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR b : boolean; c : boolean; d : boolean;\n"));
+  QsolEnc* enc = m.enc();
+  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
+  SymbTable* st = enc->symb_table();
+  NodeSeq* vars = NodeSeq_create();
+  Node* b = nullptr;
+  Node* c = nullptr;
+  for (Node* key : enc->timed_vars) {
+    char* name = qsol_enc_get_var_name_at_time(enc, node_get_left(key), 0);
+    if (std::string(name) == "b__AT0") b = node_get_left(key);
+    if (std::string(name) == "c__AT0") c = node_get_left(key);
+    std::free(name);
+  }
+  ASSERT_TRUE(b != nullptr && c != nullptr);
+  NodeSeq_append(vars, b);
+  NodeSeq_append(vars, c);
+  Node* formula = ExprMgr_attime(em, ExprMgr_xor(em, b, c), 0, st);
+  QsolEnc_assert_expr(enc, formula);
+  Node* models = nullptr;
+  ASSERT_TRUE(m.guarded([&] { models = qsol_all_sat_vars_to_expr(enc, vars, 0); })) << m.err();
+  NodeSeq_destroy(vars);
+  EXPECT_EQ(QSOL_SAT, QsolEnc_solve(enc));
+  QsolEnc_reset(enc);
+  QsolEnc_assert_expr(enc, ExprMgr_not(em, ExprMgr_iff(em, models, formula)));
+  EXPECT_EQ(QSOL_UNSAT, QsolEnc_solve(enc));
+}
+
+}  // namespace
+
+namespace {
+
+// All models as a BDD: the models of a formula over bit-encoded and boolean
+// variables give the formula's own BDD.
+TEST(QsolModels, AllModelsAsABddAreTheFormulasBdd) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : 0..2; b : boolean; c : boolean;\n"));
+  QsolEnc* enc = m.enc();
+  SymbTable* st = enc->symb_table();
+  auto* bdd_enc = PellumEnv_get<BddEnc>(m.env(), ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(bdd_enc);
+  Node* expr = nullptr;
+  ASSERT_TRUE(m.guarded([&] { expr = Qsol_parse_expr(m.env(), st, "x = 1 | (b & x != 2)", false); }));
+  ASSERT_NE(nullptr, expr);
+  QsolEnc_assert_expr(enc, expr);
+  NodeSeq* vars = NodeSeq_create();
+  for (Node* key : enc->timed_vars) {
+    Node* v = node_get_left(key);
+    char* name = qsol_enc_get_var_name_at_time(enc, v, 0);
+    const std::string n(name);
+    std::free(name);
+    if (n == "b__AT0" || n.rfind("x.", 0) == 0) {
+      Node* scalar = BoolEnc_is_var_bit(v) ? BoolEnc_get_scalar_var_from_bit(enc->bool_enc(), v) : v;
+      if (!NodeSeq_belongs_to(vars, scalar)) NodeSeq_append(vars, scalar);
+    }
+  }
+  ASSERT_EQ(2, NodeSeq_get_length(vars));
+  bdd_ptr models = nullptr;
+  ASSERT_TRUE(m.guarded([&] { models = qsol_all_sat_vars_to_bdd(enc, vars); })) << m.err();
+  bdd_ptr expected = BddEnc_expr_to_bdd(bdd_enc, expr, nullptr);
+  EXPECT_EQ(expected, models);
+  bdd_free(dd, expected);
+  bdd_free(dd, models);
+  NodeSeq_destroy(vars);
 }
 
 }  // namespace

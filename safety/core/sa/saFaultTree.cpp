@@ -2,8 +2,10 @@
 #include "safety/core/sa/saFaultTree.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -127,11 +129,16 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (usable[i]) create_leaf(task, &leaves[i].first, &leaves[i].second, names[i].c_str());
   }
+  // One basic event per variable and value serves every cut set that holds
+  // it: a leaf is never changed once made (configuration gates are renamed
+  // and sorted, their events are not), so sharing it changes nothing
+  // written, and a tree of thousands of large cut sets stays small.
+  std::map<std::pair<std::size_t, Node*>, FaultTree*> basic_events;
   sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
     FtList* events = ft_list_create();
     const std::vector<Node*> values = reader.values(minterm);
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (!usable[i] || values[i] == nullptr) continue;
+      if (!usable[i] || values[i] == nullptr || values[i] == reader.false_value()) continue;
       auto pt = printed.find(values[i]);
       if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
       const std::string& xt = pt->second;
@@ -152,7 +159,9 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
         const std::string d = "Fail due to CC: " + cc;
         ft_list_append(ft_new_null(env, wrapper, d.c_str(), inner), events);
       } else {
-        ft_list_append(ft_new_basic(env, name.c_str(), description.c_str(), names[i].c_str(), xt.c_str()), events);
+        FaultTree*& event = basic_events[{i, values[i]}];
+        if (event == nullptr) event = ft_new_basic(env, name.c_str(), description.c_str(), names[i].c_str(), xt.c_str());
+        ft_list_append(event, events);
       }
     }
     add_configuration(env, events, top, &counter, &always);

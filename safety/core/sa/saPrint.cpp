@@ -111,6 +111,8 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SymbTable* st = BaseEnc_get_symb_table(enc);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
+  true_ = sa_make_true(nm);
+  false_ = sa_make_false(nm);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     vars_.push_back(v);
@@ -146,13 +148,11 @@ bdd_ptr SaMintermReader::cube(const std::vector<int>& minterm) {
 }
 
 std::vector<Node*> SaMintermReader::values(const std::vector<int>& minterm) {
-  SymbTable* st = BaseEnc_get_symb_table(enc_);
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
   std::vector<Node*> result(vars_.size(), nullptr);
   bdd_ptr c = nullptr;
   for (std::size_t i = 0; i < vars_.size(); ++i) {
     if (fast_pos_[i] >= 0) {
-      result[i] = minterm[static_cast<std::size_t>(fast_pos_[i])] != 0 ? sa_make_true(nm) : sa_make_false(nm);
+      result[i] = minterm[static_cast<std::size_t>(fast_pos_[i])] != 0 ? true_ : false_;
       continue;
     }
     if (c == nullptr) c = cube(minterm);
@@ -243,25 +243,29 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     SaLiteralList literals;
     std::vector<Node*> values;
     if (has_vars) values = reader->values(*minterm);
+    // The conjunction of all values is needed only for the example trace,
+    // the literals only for the ordering table.
+    const bool with_trace = trace_code != 0 && result == 0;
+    const bool keep = collect && table != nullptr && static_cast<std::size_t>(k - 1) < table->size();
     std::string cut_text;
+    int order = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
       Node* value = values[i];
-      if (value == nullptr) continue;
+      if (value == nullptr || (!with_trace && value == reader->false_value())) continue;
       const std::string& vt = var_names[i];
-      const std::string xt = value_text(value);
-      if (!cut_text.empty()) cut_text.append(" & ");
-      cut_text.append(vt).append(" = ").append(xt);
+      const std::string& xt = value_text(value);
+      if (with_trace) {
+        if (!cut_text.empty()) cut_text.append(" & ");
+        cut_text.append(vt).append(" = ").append(xt);
+      }
       if (xt == "FALSE") continue;
-      literals.push_back({vt, xt});
+      ++order;
+      if (keep) literals.push_back({vt, xt});
       OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
     }
-    if (literals.empty()) {
-      OStream_printf(o, "    [cut set with no variables]\n");
-      count_order(env, o, stats, 0);
-    } else {
-      count_order(env, o, stats, static_cast<int>(literals.size()));
-    }
-    if (trace_code != 0 && result == 0) {
+    if (order == 0) OStream_printf(o, "    [cut set with no variables]\n");
+    count_order(env, o, stats, order);
+    if (with_trace) {
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
       std::string body = sa_sprint(env, prop_expr);
@@ -271,10 +275,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       text.append(")");
       if (example_trace(env, prop, text, Prop_Ctl, k, prefix, "show_failure_states") != 0) result = 1;
     }
-    if (collect && literals.size() > 1 && table != nullptr &&
-        static_cast<std::size_t>(k - 1) < table->size()) {
-      (*table)[static_cast<std::size_t>(k - 1)] = new SaLiteralList(literals);
-    }
+    if (keep && literals.size() > 1) (*table)[static_cast<std::size_t>(k - 1)] = new SaLiteralList(literals);
   };
   if (has_vars) {
     // The walk holds reordering off; the trace checks inside it may not run

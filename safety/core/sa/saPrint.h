@@ -34,9 +34,13 @@ class SaMintermReader {
   std::vector<Node*> values(const std::vector<int>& minterm);
   // The minterm as a BDD (referenced).
   bdd_ptr cube(const std::vector<int>& minterm);
+  // The FALSE value that values() gives.
+  Node* false_value() const { return false_; }
 
  private:
   BddEnc* enc_;
+  Node* true_ = nullptr;
+  Node* false_ = nullptr;
   std::vector<Node*> vars_;
   std::vector<unsigned> bits_;
   std::vector<int> fast_pos_;  // per variable: its bit's position, or -1

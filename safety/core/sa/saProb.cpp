@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -110,6 +111,7 @@ struct ProbCtx {
   BddProbability& prob;
   // BDDs of the basic events met, by variable and value text.
   std::unordered_map<std::string, bdd_ptr> events;
+  std::unique_ptr<SaSymbolsByName> symbols;  // made at the first event
   ~ProbCtx() {
     for (auto& e : events) bdd_free(dd, e.second);
   }
@@ -132,26 +134,41 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
       auto it = ctx->events.find(key);
       if (it == ctx->events.end()) {
         NodeMgr* nm = PellumEnv_get<NodeMgr>(ctx->env, ENV_NODE_MGR);
-        Node* var = string2node(ctx->enc, ft_get_variable(node));
+        if (ctx->symbols == nullptr) ctx->symbols = std::make_unique<SaSymbolsByName>(ctx->enc);
+        Node* var = ctx->symbols->find(ft_get_variable(node));
+        if (var == nullptr) var = string2node(ctx->enc, ft_get_variable(node));
         Node* value = is_false ? sa_make_false(nm) : sa_make_true(nm);
         it = ctx->events.emplace(key, sa_var_equal_bdd(ctx->enc, var, value)).first;
       }
       b = bdd_dup(dd, it->second);
     }
   } else {
+    // The children's BDDs are combined pairwise, level by level: a gate over
+    // thousands of cut sets then costs about log2(n) passes over the
+    // growing result instead of n.
     const bool is_or = type == FT_OR;
-    b = is_or ? bdd_false(dd) : bdd_true(dd);
     FtList* kids = ft_get_children(node);
     const int n = kids == nullptr ? 0 : ft_list_length(kids);
-    for (int i = 0; i < n; ++i) {
-      bdd_ptr c = compute_ft_probability_aux(ctx, ft_list_get(kids, i));
-      if (is_or) {
-        bdd_or_accumulate(dd, &b, c);
-      } else {
-        bdd_and_accumulate(dd, &b, c);
+    std::vector<bdd_ptr> parts;
+    parts.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) parts.push_back(compute_ft_probability_aux(ctx, ft_list_get(kids, i)));
+    if (parts.empty()) parts.push_back(is_or ? bdd_false(dd) : bdd_true(dd));
+    while (parts.size() > 1) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < parts.size(); i += 2) {
+        if (i + 1 < parts.size()) {
+          if (is_or) {
+            bdd_or_accumulate(dd, &parts[i], parts[i + 1]);
+          } else {
+            bdd_and_accumulate(dd, &parts[i], parts[i + 1]);
+          }
+          bdd_free(dd, parts[i + 1]);
+        }
+        parts[kept++] = parts[i];
       }
-      bdd_free(dd, c);
+      parts.resize(kept);
     }
+    b = parts.front();
   }
   if (!ctx->top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
@@ -168,7 +185,7 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
-  ProbCtx ctx{env, enc, dd, top_only, prob, {}};
+  ProbCtx ctx{env, enc, dd, top_only, prob, {}, nullptr};
   bdd_ptr b = compute_ft_probability_aux(&ctx, tree);
   if (top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));

@@ -114,7 +114,7 @@ TEST(FaultTreeEngine, HistoryVariablesAreInterleavedWithWhatTheyFollow) {
     std::string task = "<tressel>\n<fmlist>\n", top, assign = "ASSIGN\n";
     std::set<std::string> all;
     for (int i = 0; i < n; ++i) {
-      const std::string e = "e" + std::to_string(i);
+      const std::string e = std::string("e").append(std::to_string(i));
       model += "  " + e + " : boolean;\n";
       assign += "  init(" + e + ") := FALSE; next(" + e + ") := case " + e + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
       task += "<fm name=\"" + e + "\" nominal_value=\"FALSE\" probability=\"0.5\"/>\n";

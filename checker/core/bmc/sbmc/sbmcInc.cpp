@@ -650,7 +650,8 @@ class IncSbmc {
   // it is true nowhere in 0..k (the path has no loop).
   int loop_start_in_model(LinkedStack* model, int k) {
     for (LinkedStackIter it = LinkedStack_first(model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-      const int be_lit = Be_cnf_literal_to_be_literal(mgr_, static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
+      const long cnf_lit = SatSolver_ptr_to_int(LinkedStackIter_element(it));
+      const int be_lit = Be_cnf_literal_to_be_literal(mgr_, static_cast<int>(cnf_lit));
       if (be_lit <= 0) continue;
       const int untimed = BeEnc_index_to_untimed_index(enc_, be_lit - 1);
       if (untimed < 0 || BeEnc_index_to_name(enc_, untimed) != loop_var_) continue;

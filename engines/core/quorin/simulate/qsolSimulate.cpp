@@ -6,8 +6,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/ltl/ltl2smv/ltl2smv.h"
+#include "checker/core/prop/Prop.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/trace/Trace.h"
@@ -25,6 +30,55 @@ namespace {
 
 constexpr char kSourceSim[] = "core/quorin/simulate/qsolSimulate";
 Trace* current_trace = nullptr;
+SexpFsm* constraint_fsm = nullptr;  // the tableau of the last formula
+SymbLayer* sim_layer = nullptr;     // its variables
+int step_counter = 0;
+int lookahead_counter = 0;
+
+void remove_layer(QsolEnc* enc) {
+  if (sim_layer == nullptr) return;
+  const char* name = SymbLayer_get_name(sim_layer);
+  if (enc != nullptr) {
+    for (BaseEnc* e : {static_cast<BaseEnc*>(enc), static_cast<BaseEnc*>(QsolEnc_get_base_enc(enc)),
+                       static_cast<BaseEnc*>(enc->bool_enc())}) {
+      if (BaseEnc_layer_occurs(e, name)) BaseEnc_remove_layer(e, name);
+    }
+    SymbTable_remove_layer(enc->symb_table(), sim_layer);
+  }
+  sim_layer = nullptr;
+}
+
+// Builds the tableau of X formula (the formula itself when TRUE) into a
+// fresh simulation layer committed to the encodings; the start formula of
+// the run is its initial condition.
+void prepare_formula(QsolEnc* enc, Prop* prop, int* counter) {
+  PellumEnv* env = penv(enc);
+  SymbTable* st = enc->symb_table();
+  remove_layer(enc);
+  if (constraint_fsm != nullptr) SexpFsm_destroy(constraint_fsm);
+  constraint_fsm = nullptr;
+  ++*counter;
+  const std::string name = "QsolSimLayer_" + std::to_string(*counter);
+  sim_layer = SymbTable_create_layer(st, name.c_str(), 3);
+  Node* formula = Prop_get_expr(prop);
+  Node* context = nullptr;
+  if (node_get_type(formula) == CONTEXT) {
+    context = node_get_left(formula);
+    formula = node_get_right(formula);
+  }
+  if (!ExprMgr_is_true(exprs(env), formula)) formula = NodeMgr_find_node(nodes(env), OP_NEXT, formula, nullptr);
+  FlatHierarchy* hierarchy = FlatHierarchy_create(st);
+  Ltl_spec_to_hierarchy(env, formula, context, Ltl2smv_translate, sim_layer, hierarchy);
+  if (FlatHierarchy_get_ctlspec(hierarchy) != nullptr) {
+    FlatHierarchy_destroy(hierarchy);
+    ErrorMgr_internal_error(errors(env), "Error: CTL specification in tableau construction (check version of ltl2smv)\n");
+  }
+  constraint_fsm = SexpFsm_create(hierarchy, FlatHierarchy_get_vars(hierarchy));
+  FlatHierarchy_destroy(hierarchy);
+  BaseEnc_commit_layer(enc->bool_enc(), name.c_str());
+  BaseEnc_commit_layer(QsolEnc_get_base_enc(enc), name.c_str());
+  BaseEnc_commit_layer(enc, name.c_str());
+}
 
 Node* or_true(ExprMgr* em, Node* e) { return e == nullptr ? ExprMgr_true(em) : e; }
 
@@ -57,9 +111,19 @@ void print_state_lines(PellumEnv* env, const Trace* trace, TraceStep step, unsig
 
 }  // namespace
 
-void Qsol_simulate_pkg_init() { current_trace = nullptr; }
+void Qsol_simulate_pkg_init() {
+  current_trace = nullptr;
+  constraint_fsm = nullptr;
+  sim_layer = nullptr;
+}
 
-void Qsol_simulate_pkg_quit(PellumEnv* /*env*/) { current_trace = nullptr; }
+void Qsol_simulate_pkg_quit(PellumEnv* env) {
+  current_trace = nullptr;
+  if (constraint_fsm != nullptr) SexpFsm_destroy(constraint_fsm);
+  constraint_fsm = nullptr;
+  remove_layer(QsolEnc_get_global(env));
+  sim_layer = nullptr;
+}
 
 void Qsol_simulate_set_current_trace(Trace* trace) { current_trace = trace; }
 Trace* Qsol_simulate_get_current_trace() { return current_trace; }
@@ -179,12 +243,14 @@ int Qsol_simulate_pick_state(SexpFsm* fsm, QsolEnc* enc, Node* constraint, int m
   return index;
 }
 
-void Qsol_simulate_stepwise(SexpFsm* fsm, QsolEnc* enc, Node* constraint, bool simple, int steps, int mode,
-                            bool all_values) {
+void Qsol_simulate_stepwise(SexpFsm* fsm, QsolEnc* enc, Node* constraint, bool simple, Prop* formula, int steps,
+                            int mode, bool all_values) {
   PellumEnv* env = penv(enc);
   ExprMgr* em = exprs(env);
+  if (formula != nullptr) prepare_formula(enc, formula, &step_counter);
   Node* q = run_constraint(enc, or_true(em, constraint), simple);
   Node* start = state_formula(current_trace, Trace_last_step(current_trace));
+  if (formula != nullptr) start = ExprMgr_and(em, or_true(em, SexpFsm_get_init(constraint_fsm)), start);
   QsolEnc_reset(enc);
   QsolEnc_assert_expr(enc, ExprMgr_and(em, q, Qsol_fsm_transition_frame(env, fsm)));
   QsolEnc_push_backtrack_point(enc);
@@ -209,15 +275,23 @@ void Qsol_simulate_stepwise(SexpFsm* fsm, QsolEnc* enc, Node* constraint, bool s
   StreamMgr_print_error(streams(env), "Simulation is SAT (can be extended)\n");
 }
 
-void Qsol_simulate_lookahead(SexpFsm* fsm, QsolEnc* enc, Node* constraint, bool simple, int steps) {
+void Qsol_simulate_lookahead(SexpFsm* fsm, QsolEnc* enc, Node* constraint, bool simple, Prop* formula, int steps) {
   PellumEnv* env = penv(enc);
   ExprMgr* em = exprs(env);
   SymbTable* st = enc->symb_table();
+  if (formula != nullptr) prepare_formula(enc, formula, &lookahead_counter);
   Node* q = run_constraint(enc, or_true(em, constraint), simple);
+  SexpFsm* tableau = constraint_fsm;
   Node* v = or_true(em, SexpFsm_get_invar(fsm));
-  Node* d = ExprMgr_and(em, or_true(em, SexpFsm_get_trans(fsm)), ExprMgr_next(em, v, st));
+  Node* trans = or_true(em, SexpFsm_get_trans(fsm));
+  if (tableau != nullptr) {
+    v = ExprMgr_and(em, v, or_true(em, SexpFsm_get_invar(tableau)));
+    trans = ExprMgr_and(em, trans, or_true(em, SexpFsm_get_trans(tableau)));
+  }
+  Node* d = ExprMgr_and(em, trans, ExprMgr_next(em, v, st));
   Node* e = ExprMgr_and(em, q, d);
   Node* start = state_formula(current_trace, Trace_last_step(current_trace));
+  if (formula != nullptr) start = ExprMgr_and(em, or_true(em, SexpFsm_get_init(tableau)), start);
   QsolEnc_reset(enc);
   QsolEnc_assert_expr(enc, ExprMgr_attime(em, ExprMgr_and(em, start, v), 0, st));
   if (steps <= 0) {

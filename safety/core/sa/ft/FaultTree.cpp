@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -24,9 +25,28 @@ namespace {
 constexpr const char* kSource = "core/sa/ft/FaultTree";
 constexpr std::size_t kTextMax = 1023;
 
+// Objects allocated in blocks of many (a tree of thousands of cut sets has
+// hundreds of thousands of events), never moved.
+template <class T>
+class Pool {
+ public:
+  T* make() {
+    if (used_ == kBlock || blocks_.empty()) {
+      blocks_.push_back(std::make_unique<T[]>(kBlock));
+      used_ = 0;
+    }
+    return &blocks_.back()[used_++];
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t used_ = 0;
+};
+
 struct Arena {
-  std::deque<std::unique_ptr<FaultTree>> nodes;
-  std::deque<std::unique_ptr<FtList>> lists;
+  Pool<FaultTree> nodes;
+  Pool<FtList> lists;
 };
 
 Arena& arena() {
@@ -41,8 +61,7 @@ std::string cut(const char* text) {
 }
 
 FaultTree* alloc_node() {
-  arena().nodes.push_back(std::make_unique<FaultTree>());
-  return arena().nodes.back().get();
+  return arena().nodes.make();
 }
 
 bool valid_type(unsigned type) { return type >= FT_BASIC && type <= FT_NULL; }
@@ -136,8 +155,7 @@ bool ft_is_false_tree(const FaultTree* t) {
 }
 
 FtList* ft_list_create() {
-  arena().lists.push_back(std::make_unique<FtList>());
-  return arena().lists.back().get();
+  return arena().lists.make();
 }
 void ft_list_append(FaultTree* element, FtList* list) { list->items.push_back(element); }
 int ft_list_length(const FtList* list) { return static_cast<int>(list->items.size()); }
@@ -237,14 +255,26 @@ void ft_order(FaultTree* tree) {
   selection_order(kids);
 }
 
-void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list) {
+namespace {
+
+// The walk of ft_get_leaves_lowlevel with the names already listed kept in
+// a hash set (a tree of thousands of cut sets repeats its events).
+void collect_leaves(FaultTree* tree, FtList* list, std::unordered_set<std::string>* names) {
   if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
   if (tree->type == FT_BASIC) {
-    if (ft_list_find_name(list, tree) < 0) ft_list_append(tree, list);
+    if (names->insert(tree->name).second) ft_list_append(tree, list);
     return;
   }
   if (tree->children == nullptr) return;
-  for (FaultTree* child : tree->children->items) ft_get_leaves_lowlevel(child, list);
+  for (FaultTree* child : tree->children->items) collect_leaves(child, list, names);
+}
+
+}  // namespace
+
+void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list) {
+  std::unordered_set<std::string> names;
+  for (FaultTree* t : list->items) names.insert(t->name);
+  collect_leaves(tree, list, &names);
 }
 
 FtList* ft_get_leaves(FaultTree* tree) {

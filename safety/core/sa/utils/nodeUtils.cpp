@@ -86,6 +86,22 @@ Node* string2node(BddEnc* enc, const char* text) {
   Utils_stop_process(1);
 }
 
+SaSymbolsByName::SaSymbolsByName(BddEnc* enc) {
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  PellumEnv* env = SymbTable_get_environment(st);
+  NodeSeq* syms = SymbTable_get_class_state_frozen_symbols(st, SymbTable_get_class_layer_names(st, nullptr));
+  for (NodeSeqIter it = NodeSeq_get_first_iter(syms); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* sym = NodeSeq_get_elem_at(syms, it);
+    symbols_.emplace(sa_sprint(env, sym), sym);  // the first of a name, as the scan finds it
+  }
+  NodeSeq_destroy(syms);
+}
+
+Node* SaSymbolsByName::find(const std::string& text) const {
+  auto it = symbols_.find(text);
+  return it == symbols_.end() ? nullptr : it->second;
+}
+
 Node* string2dot_node(PellumEnv* env, const char* text) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node* result = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/dd/DDMgr.h"
 
@@ -33,6 +34,17 @@ std::string sa_sprint(PellumEnv* env, Node* node);
 // The state or frozen variable of the default layer class whose printed
 // name is the text; ends the process (status 1) when there is none.
 Node* string2node(BddEnc* enc, const char* text);
+// The symbols string2node finds, by printed name, from one scan: for the
+// callers that look up many names. Null for a name string2node would not
+// find (the caller then calls it, for its message).
+class SaSymbolsByName {
+ public:
+  explicit SaSymbolsByName(BddEnc* enc);
+  Node* find(const std::string& text) const;
+
+ private:
+  std::unordered_map<std::string, Node*> symbols_;
+};
 // "a.b" -> DOT(DOT(NULL, ATOM a), ATOM b).
 Node* string2dot_node(PellumEnv* env, const char* text);
 std::string str_dots_to_underscores(const char* text);

@@ -1,0 +1,77 @@
+// The converter of an AIGER circuit into a flat model: boolean input and state
+// variables in the layer "model", one define per AND gate and per property
+// signal, init and next assignments (or relational INIT and TRANS), the
+// circuit's constraints as INVAR, justice constraints, and the circuit's bad
+// states, outputs and justice properties as invariant and LTL
+// specifications. With monitor recognition on, a circuit written by the
+// boolean-model export is turned back into the model it encodes.
+//
+// The converter of the model read last stays in the environment under
+// "_aig2smv_" (see Aig_read_aiger_model): the export reuses its circuit, and
+// counterexamples are mapped back through it.
+#pragma once
+
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct aiger;
+struct Node;
+class PellumEnv;
+class SymbTable;
+class SymbLayer;
+class FlatHierarchy;
+
+inline constexpr char AIG2SMV_ENV_KEY[] = "_aig2smv_";
+
+class Aig2Smv {
+ public:
+  PellumEnv* env = nullptr;
+  aiger* circuit = nullptr;  // owned
+  std::vector<Node*> var_names;  // by AIGER variable index (null: none)
+  std::unordered_map<Node*, Node*> defines;  // name -> body
+  std::vector<Node*> define_order;
+  std::unordered_map<Node*, Node*> memo;
+  SymbTable* st = nullptr;
+  SymbLayer* layer = nullptr;
+  Node* init = nullptr;
+  Node* trans = nullptr;
+  Node* invar = nullptr;
+  std::vector<std::pair<Node*, Node*>> assigns;  // (init(v) | next(v), value), prepended order
+  std::vector<Node*> outputs;   // names, prepended order
+  std::vector<Node*> bads;
+  std::vector<std::vector<Node*>> justice;
+  std::vector<Node*> fairness;
+  std::vector<Node*> output_signals;  // names of the circuit's outputs (any use)
+  std::unordered_map<Node*, unsigned> known;  // input, latch, gate and output names -> literal
+  bool has_latches = false;
+  bool outputs_are_justice = false;
+  bool recognised = false;
+  bool functional = true;
+  bool monitor_recognition = false;
+  bool processed = false;
+};
+
+Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit);
+void Aig2Smv_destroy(Aig2Smv* self);
+void Aig2Smv_set_relational(Aig2Smv* self, bool relational);
+void Aig2Smv_set_monitor_var_recognition(Aig2Smv* self, bool on);
+aiger* Aig2Smv_get_aiger(Aig2Smv* self);
+SymbTable* Aig2Smv_get_symb_table(Aig2Smv* self);
+// The model name of the literal's variable (null for constants).
+Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal);
+// The expression of a literal (constants, names, negation).
+Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal);
+// The expression with every define of the converter expanded.
+Node* Aig2Smv_expand(Aig2Smv* self, Node* expr);
+// Whether the name is a define of the converter.
+bool Aig2Smv_is_define(Aig2Smv* self, Node* name);
+// Whether the name is one the converter made for an input, latch, gate or output.
+bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name);
+// The literal a known input, latch or gate name stands for (0 when none).
+unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name);
+
+// The command core of "read_aiger_model": 0 on success, 1 on failure.
+int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, bool relational,
+                         bool monitor_recognition);

@@ -1,0 +1,91 @@
+// The IC3 command cores: the option records of the IC3 runs, the cores that
+// check one property with the in-process circuit engine (the boolean model and
+// the property exported as an AIGER circuit and handed to the IC3 library),
+// the list cores of the shell commands, the verdict printer, and the
+// conversion of a circuit counterexample into a trace of the model.
+#pragma once
+
+#include "checker/core/utils/Olist.h"
+
+class PellumEnv;
+class Prop;
+class BddEnc;
+class BoolEnc;
+class BeFsm;
+class ExprMgr;
+class Smv2Aig;
+class Trace;
+struct zorlic3_handle;
+
+// The options of a run on the circuit roads.
+struct Ic3Options {
+  bool binary_aiger = false;
+  bool build_cex = false;
+  int preprocessing = 0;
+  bool generalization = false;
+  int max_solvers = 1;
+  int verbosity = 0;
+  bool liveness = false;
+  bool abstraction = false;
+  bool klive_bmc = false;
+  bool live_extract = false;
+  int live_extract_max = 0;
+  int klive_max = 0;
+  const char* algorithm = nullptr;
+  int max_depth = 0;
+  bool use_portfolio = false;
+};
+
+// The options of a run on the SMT roads.
+struct Ic3SmtRunOptions {
+  bool build_cex = false;
+  int verbosity = 0;
+  int max_frames = 0;
+  int klive_max_k = 0;
+  bool abstraction = true;
+  bool liveness = false;
+  bool klive_bmc = false;
+  bool use_portfolio = false;
+};
+
+// The initialisers fill every field and return the value of counter_examples.
+bool Ic3_options_init(Ic3Options* opts, PellumEnv* env);
+bool Ic3_klive_options_init(Ic3Options* opts, PellumEnv* env);
+bool Ic3_smt_options_init(Ic3SmtRunOptions* opts, PellumEnv* env);
+bool Ic3_smt_options_init_live(Ic3SmtRunOptions* opts, PellumEnv* env);
+
+void Ic3_opt_init(PellumEnv* env);
+void Ic3_opt_quit(PellumEnv* env);
+
+// Hooks of the in-process core: the before hook runs after the engine handle
+// is made and before the circuit is loaded (its answer is ignored); an after
+// hook receives the proof's result and replaces the result handling.
+typedef int (*Ic3BeforeHook)(Smv2Aig* converter, zorlic3_handle** handle, int result, void* data);
+typedef int (*Ic3AfterHook)(Smv2Aig* converter, zorlic3_handle** handle, int result, void* data);
+
+// One property on the in-process circuit engine: sets its status and, for a
+// violated property with build_cex, registers its trace and returns it.
+Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder,
+                          Ic3BeforeHook before, void* before_data, Ic3AfterHook after, void* after_data);
+Trace* Ic3_check_invar_with_hooks(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder,
+                                  Ic3BeforeHook before, void* before_data, Ic3AfterHook after,
+                                  void* after_data);
+Trace* Ic3_check_invar(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder);
+Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder);
+
+// List cores of the circuit road; they return 0.
+int Ic3_check_invars(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+int Ic3_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+int Ic3_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+
+// "-- " and the verdict of the property; 1 for an unsupported property type.
+int Ic3_print_verification_result(PellumEnv* env, Prop* prop);
+// The search-bound callback of the engine (user data: the environment).
+void ic3_search_bound_reached(int bound, void* env);
+
+// A circuit witness (AIGER literals per step, each step ended by 0, the list
+// by an empty step; a liveness witness starts with its loop-back step) as a
+// new trace of the model. `reencoded` says whether the circuit's variables
+// are numbered consecutively as in the written file.
+Trace* ic3_aiger_create_trace_no_bits(PellumEnv* env, const int* witness, const Ic3Options* opts, bool reencoded,
+                                      BoolEnc* bool_enc, Smv2Aig* converter, BeFsm* be_fsm, ExprMgr* exprs);

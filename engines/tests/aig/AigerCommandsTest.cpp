@@ -1,0 +1,259 @@
+// write_aiger_model and read_aiger_model: the written circuits decided on
+// their own by the IC3 library give the BDD engine's verdicts, the names of
+// files, signals and specifications, the literal copy of a circuit read from
+// AIGER, and circuits read from AIGER decided by the BDD engine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aiger/Aiger.h"
+#include "checker/tests/support/ModelShell.h"
+#include "checker/tests/support/ScratchDir.h"
+#include "engines/core/OmbrelCore.h"
+#include "engines/shell/OmbrelShell.h"
+#include "ic3lib/zorlic3.h"
+
+namespace {
+
+class EnginesShell : public ModelShell {
+ public:
+  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
+};
+
+// The IC3 library's answer on a circuit file: 0 holds, 1 violated.
+int decide_file(const std::string& path) {
+  aiger* a = aiger_init();
+  const char* err = aiger_open_and_read_from_file(a, path.c_str());
+  EXPECT_EQ(nullptr, err) << path << ": " << (err ? err : "");
+  zorlic3_handle* h = zorlic3_new();
+  int r = -1;
+  if (err == nullptr && zorlic3_load_aiger(h, a) == 0) r = zorlic3_prove(h, 0);
+  zorlic3_free(h);
+  aiger_reset(a);
+  return r;
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+constexpr char kModel[] = R"(MODULE main
+IVAR i : boolean;
+VAR x : 0..5; b : boolean;
+ASSIGN init(x) := 0; next(x) := case x < 4 : x + 1; TRUE : 0; esac;
+  init(b) := FALSE; next(b) := i;
+INVARSPEC x < 5
+INVARSPEC x < 4
+INVARSPEC !(b & i)
+LTLSPEC G F x = 0
+LTLSPEC F G b
+)";
+
+TEST(WriteAigerModel, WrittenCircuitsGiveTheBddVerdicts) {
+  ScratchDir dir;
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModel)) << m.err();
+  ASSERT_EQ(0, m.run("write_aiger_model -d " + dir.path() + " -p m")) << m.err();
+  // The invariants in database order, then the LTL properties.
+  const std::vector<std::pair<std::string, int>> expect = {{"m_invar_0.aag", 0}, {"m_invar_1.aag", 1},
+                                                           {"m_invar_2.aag", 1}};
+  for (const auto& [file, answer] : expect) {
+    ASSERT_TRUE(exists(dir.path() + "/" + file)) << file;
+    EXPECT_EQ(answer, decide_file(dir.path() + "/" + file)) << file;
+  }
+  // One counter numbers every file written.
+  EXPECT_TRUE(exists(dir.path() + "/m_ltl_3.aag"));
+  EXPECT_TRUE(exists(dir.path() + "/m_ltl_4.aag"));
+  EXPECT_FALSE(exists(dir.path() + "/m_ltl_0.aag"));
+  // An invariant: latches for the initialisation and model-valid signals,
+  // one fresh input per state variable, one bad output.
+  aiger* a = aiger_init();
+  ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/m_invar_0.aag").c_str()));
+  EXPECT_EQ(1u, a->num_bad);
+  EXPECT_EQ(0u, a->num_justice);
+  std::vector<std::string> names;
+  for (const aiger_symbol& s : a->latches) names.push_back(s.name);
+  for (const aiger_symbol& s : a->inputs) names.push_back(s.name);
+  for (const char* n : {"__aig_initialized__", "__aig_model_valid__", "__aig_next_x.0"})
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), n)) << n;
+  aiger_reset(a);
+  // An LTL property: one justice property starting with TRUE and model valid.
+  a = aiger_init();
+  ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/m_ltl_4.aag").c_str()));
+  EXPECT_EQ(0u, a->num_bad);
+  ASSERT_EQ(1u, a->num_justice);
+  ASSERT_GE(a->justice[0].lits.size(), 2u);
+  EXPECT_EQ(1u, a->justice[0].lits[0]);
+  aiger_reset(a);
+  EXPECT_EQ(0, decide_file(dir.path() + "/m_invar_0.aag"));
+}
+
+TEST(WriteAigerModel, OptionsSelectFilesAndForms) {
+  ScratchDir dir;
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModel)) << m.err();
+  ASSERT_EQ(0, m.run("write_aiger_model -b -i -d " + dir.path() + " -p bin")) << m.err();
+  EXPECT_TRUE(exists(dir.path() + "/bin_invar_2.aig"));
+  EXPECT_FALSE(exists(dir.path() + "/bin_ltl_0.aig"));
+  EXPECT_EQ(1, decide_file(dir.path() + "/bin_invar_1.aig"));
+  ASSERT_EQ(0, m.run("write_aiger_model -l -d " + dir.path() + " -p l")) << m.err();
+  EXPECT_TRUE(exists(dir.path() + "/l_ltl_1.aag"));
+  EXPECT_FALSE(exists(dir.path() + "/l_ltl_2.aag"));
+  EXPECT_FALSE(exists(dir.path() + "/l_invar_0.aag"));
+  ASSERT_EQ(0, m.run("write_aiger_model -n 4 -d " + dir.path() + " -p one")) << m.err();
+  EXPECT_TRUE(exists(dir.path() + "/one_invar_0.aag"));
+  EXPECT_EQ(1, decide_file(dir.path() + "/one_invar_0.aag"));
+  // The model alone: one justice property without literals.
+  ASSERT_EQ(0, m.run("write_aiger_model -f alone -d " + dir.path())) << m.err();
+  aiger* a = aiger_init();
+  ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/alone.aag").c_str()));
+  EXPECT_EQ(0u, a->num_bad);
+  ASSERT_EQ(1u, a->num_justice);
+  EXPECT_TRUE(a->justice[0].lits.empty());
+  aiger_reset(a);
+  // An unwritable folder warns and goes on.
+  EXPECT_EQ(0, m.run("write_aiger_model -i -d " + dir.path() + "/missing/dir -p x"));
+  EXPECT_NE(std::string::npos, m.err().find("cannot be opened for writing")) << m.err();
+  EXPECT_EQ(1, m.run("write_aiger_model -i -l"));
+  EXPECT_EQ(1, m.run("write_aiger_model -h"));
+  EXPECT_NE(std::string::npos, m.err().find("usage: write_aiger_model [-h]"));
+}
+
+TEST(WriteAigerModel, NewEncodingMakesFunctionalLatches) {
+  ScratchDir dir;
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModel)) << m.err();
+  ASSERT_EQ(0, m.run("set smv2aig_new_encoding 1")) << m.err();
+  ASSERT_EQ(0, m.run("write_aiger_model -i -d " + dir.path() + " -p n")) << m.err();
+  for (const auto& [file, answer] : std::vector<std::pair<std::string, int>>{
+           {"n_invar_0.aag", 0}, {"n_invar_1.aag", 1}, {"n_invar_2.aag", 1}}) {
+    EXPECT_EQ(answer, decide_file(dir.path() + "/" + file)) << file;
+  }
+  aiger* a = aiger_init();
+  ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/n_invar_0.aag").c_str()));
+  // next(b) <-> i defines b; x's next bits are a case expression, not a definition.
+  bool x_input = false;
+  for (const aiger_symbol& s : a->inputs) {
+    EXPECT_NE("__aig_next_b", s.name);
+    x_input = x_input || s.name.rfind("__aig_next_x", 0) == 0;
+  }
+  EXPECT_TRUE(x_input);
+  aiger_reset(a);
+  // The IC3 check under the new encoding agrees too.
+  ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  EXPECT_EQ(2, [&] {
+    const std::string out = m.out();
+    int n = 0;
+    for (size_t at = out.find(" is false"); at != std::string::npos; at = out.find(" is false", at + 1)) ++n;
+    return n;
+  }());
+}
+
+// Two bad properties, one output (ignored), a named input, an uninitialised
+// latch and one justice property.
+constexpr char kCircuit[] = R"(aag 5 2 2 1 1 2 0 1 0
+2
+4
+6 10
+8 8 8
+6
+6
+8
+1
+2
+10 2 7
+i0 go
+l1 cnt
+b0 reached
+)";
+
+TEST(ReadAigerModel, NamesSpecificationsAndVerdicts) {
+  EnginesShell m;
+  const std::string file = m.write_temp(kCircuit);
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + file)) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("AIG input file cotains 2 bads 1 justice constraints, 0 fairness "
+                                            "constraints, and 1 outputs.")) << m.out();
+  EXPECT_EQ(1, m.run("read_aiger_model -i " + file));
+  EXPECT_NE(std::string::npos, m.err().find("A model has already been read"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("show_property")) << m.err();
+  const std::string props = m.out();
+  // bad 0 is "reached" (named), bad 1 the generated "_aiger_o1__".
+  EXPECT_NE(std::string::npos, props.find("AIGER_ALWAYS_1")) << props;
+  EXPECT_NE(std::string::npos, props.find("AIGER_ALWAYS_0")) << props;
+  EXPECT_NE(std::string::npos, props.find("AIGER_JUSTICE_0")) << props;
+  EXPECT_LT(props.find("!reached"), props.find("!_aiger_o1__")) << props;
+  ASSERT_EQ(0, m.run("check_invar -P AIGER_ALWAYS_1")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+  ASSERT_EQ(0, m.run("check_invar_ic3 -P AIGER_ALWAYS_1")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+  ASSERT_EQ(0, m.run("execute_traces 2")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out();
+  // "cnt" is uninitialised: the second bad (cnt itself) is reachable at once.
+  ASSERT_EQ(0, m.run("check_invar -P AIGER_ALWAYS_0")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+  ASSERT_EQ(0, m.run("check_ltlspec")) << m.err();
+  const std::string bdd_ltl = m.out();
+  ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
+  EXPECT_EQ(bdd_ltl.find("is true") != std::string::npos, m.out().find("is true") != std::string::npos)
+      << bdd_ltl << m.out();
+}
+
+TEST(ReadAigerModel, ExportCopiesTheSourceCircuit) {
+  ScratchDir dir;
+  EnginesShell m;
+  const std::string file = m.write_temp(kCircuit);
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + file)) << m.err();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("write_aiger_model -i -d " + dir.path() + " -p d")) << m.err();
+  aiger* a = aiger_init();
+  ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/d_invar_0.aag").c_str()));
+  EXPECT_EQ(2u, a->num_latches);  // the source's, no initialisation latch
+  EXPECT_EQ(2u, a->num_inputs);
+  EXPECT_EQ(1u, a->num_bad);
+  aiger_reset(a);
+}
+
+TEST(ReadAigerModel, ErrorsAndRelationalForm) {
+  EnginesShell m;
+  EXPECT_EQ(1, m.run("read_aiger_model -i " + m.write_temp("aag 1 1 0 1\n")));
+  EXPECT_NE(std::string::npos, m.err().find("ERROR: ")) << m.err();
+  EXPECT_EQ(1, m.run("read_aiger_model -i /nonexistent/file.aag"));
+  EXPECT_EQ(1, m.run("read_aiger_model -x"));
+  ASSERT_EQ(0, m.run("read_aiger_model -r -i " + m.write_temp("aag 2 1 1 1 0\n2\n4 2\n4\n"))) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("AIG input file cotains 1 output")) << m.out();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar -P AIGER_ALWAYS")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+}
+
+std::string corpus_dir() {
+  const char* data = std::getenv("VANTOR_TEST_DATA");
+  std::string dir = std::string(data != nullptr ? data : ".") + "/../../../../shared/bench/circuits";
+  return exists(dir + "/ref.tsv") ? dir : "";
+}
+
+TEST(ReadAigerModel, CorpusCircuitsGiveTheReferenceBddVerdict) {
+  const std::string dir = corpus_dir();
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  for (const auto& [file, verdict] :
+       std::vector<std::pair<std::string, std::string>>{{"c627", "true"}, {"c600", "false"}, {"c688", "true"}}) {
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + dir + "/" + file + ".aig")) << m.err();
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("check_invar")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is " + verdict)) << file << m.out();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The IC3 commands on the circuit road: verdicts against the BDD engine on a
+// table of small models, counterexamples re-executed on the BDD machine,
+// k-liveness against the LTL checker, the option refusals, and a few
+// circuits of the shared corpus against their reference verdicts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker/tests/support/ModelShell.h"
+#include "engines/core/OmbrelCore.h"
+#include "engines/shell/OmbrelShell.h"
+
+namespace {
+
+class EnginesShell : public ModelShell {
+ public:
+  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
+};
+
+// The verdicts ("true", "false", "unknown") of the "-- ..." result lines,
+// keyed by the property's text (engines print properties in their own order).
+std::map<std::string, std::string> verdicts(const std::string& out) {
+  std::map<std::string, std::string> v;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("-- ", 0) != 0) continue;
+    std::string verdict;
+    size_t at = std::string::npos;
+    for (const char* word : {"true", "false", "unknown"}) {
+      at = line.rfind(std::string(" is ") + word);
+      if (at != std::string::npos) {
+        verdict = word;
+        break;
+      }
+    }
+    if (verdict.empty()) continue;
+    std::string key = line.substr(3, at - 3);
+    for (const char* head : {"LTL specification ", "specification ", "invariant "})
+      if (key.rfind(head, 0) == 0) key = key.substr(std::string(head).size());
+    while (!key.empty() && key.front() == ' ') key.erase(key.begin());
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    v[key] = verdict;
+  }
+  return v;
+}
+
+using Verdicts = std::map<std::string, std::string>;
+
+struct ModelCase {
+  const char* name;
+  const char* model;
+};
+
+// Each model's invariants (and LTL properties) in database order.
+const ModelCase kInvariantModels[] = {
+    {"counter", R"(MODULE main
+VAR x : 0..7;
+ASSIGN init(x) := 0; next(x) := case x < 5 : x + 1; TRUE : 0; esac;
+INVARSPEC x < 6
+INVARSPEC x < 5
+INVARSPEC x != 3 | next(x) = 4
+)"},
+    {"inputs", R"(MODULE main
+IVAR i : boolean; j : {a, b, c};
+VAR s : boolean; w : unsigned word[3];
+ASSIGN init(s) := FALSE; next(s) := i;
+  init(w) := 0ud3_0; next(w) := case j = c : w + 0ud3_1; TRUE : w; esac;
+INVARSPEC !(s & i)
+INVARSPEC w < 0ud3_3
+INVARSPEC w != 0ud3_7 | s
+)"},
+    {"enum_invar", R"(MODULE main
+VAR st : {idle, busy, done}; f : boolean;
+ASSIGN init(st) := idle;
+  next(st) := case st = idle : {idle, busy}; st = busy : done; TRUE : idle; esac;
+  next(f) := st = done;
+INVAR !(st = done & f)
+INVARSPEC st = done -> !f
+INVARSPEC !(st = busy & f)
+INVARSPEC st != done
+)"},
+    {"frozen_and_trans", R"(MODULE main
+FROZENVAR k : 0..3;
+VAR c : 0..3;
+INIT c = 0
+TRANS next(c) = (c + 1) mod 4 | next(c) = c
+INVARSPEC c <= k | k < 2
+INVARSPEC c < 4
+)"},
+};
+
+class InvariantVerdicts : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(InvariantVerdicts, AgreeWithBddAndTracesReexecute) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(GetParam().model)) << m.err();
+  ASSERT_EQ(0, m.run("check_invar")) << m.err();
+  const Verdicts bdd = verdicts(m.out());
+  ASSERT_FALSE(bdd.empty());
+  ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  const std::string ic3_out = m.out();
+  EXPECT_EQ(bdd, verdicts(ic3_out)) << ic3_out;
+  // The IC3 traces come after the BDD ones: re-execute each of them.
+  int falses = 0;
+  for (const auto& [prop, v] : bdd) falses += v == "false";
+  for (int t = falses + 1; t <= 2 * falses; ++t) {
+    EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << m.err();
+  }
+  // The library's other engines decide the same invariants.
+  for (const char* alg : {"aic3", "bmc -k 20"}) {
+    ASSERT_EQ(0, m.run(std::string("check_invar_ic3 -a ") + alg)) << m.err();
+    const Verdicts got = verdicts(m.out());
+    ASSERT_EQ(bdd.size(), got.size()) << alg << m.out();
+    for (const auto& [prop, v] : got)
+      if (v != "unknown") EXPECT_EQ(bdd.at(prop), v) << alg << " " << prop;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, InvariantVerdicts, ::testing::ValuesIn(kInvariantModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const ModelCase kLivenessModels[] = {
+    {"ring", R"(MODULE main
+IVAR go : boolean;
+VAR x : 0..3; y : boolean;
+ASSIGN init(x) := 0; next(x) := case x < 3 : x + 1; TRUE : 0; esac;
+  init(y) := FALSE; next(y) := go;
+LTLSPEC G F (x = 2)
+LTLSPEC F G (x = 1)
+LTLSPEC G F y
+LTLSPEC G (x = 3 -> F x = 0)
+)"},
+    {"fair_choice", R"(MODULE main
+VAR p : {a, b}; q : boolean;
+ASSIGN init(p) := a; next(p) := {a, b}; init(q) := FALSE; next(q) := p = b;
+JUSTICE p = b
+LTLSPEC G F q
+LTLSPEC F G (p = a)
+LTLSPEC G (p = b -> X q)
+)"},
+    {"stuck", R"(MODULE main
+VAR c : 0..2;
+ASSIGN init(c) := 0; next(c) := case c = 2 : 2; TRUE : c + 1; esac;
+LTLSPEC F G (c = 2)
+LTLSPEC G F (c = 0)
+)"},
+};
+
+class LivenessVerdicts : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(LivenessVerdicts, KLivenessAgreesWithLtlChecker) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(GetParam().model)) << m.err();
+  ASSERT_EQ(0, m.run("set use_coi_size_sorting 0")) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec")) << m.err();
+  const Verdicts bdd = verdicts(m.out());
+  ASSERT_FALSE(bdd.empty());
+  ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
+  EXPECT_EQ(bdd, verdicts(m.out())) << m.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LivenessVerdicts, ::testing::ValuesIn(kLivenessModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Ic3Commands, PropertiesAsInvariantsAndSelection) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kLivenessModels[0].model)) << m.err();
+  // G p is rewritten into an invariant; G F p cannot be.
+  ASSERT_EQ(0, m.run("check_property_as_invar_ic3 -p \"G x <= 3\"")) << m.err();
+  EXPECT_EQ((Verdicts{{"G x <= 3", "true"}}), verdicts(m.out()));
+  ASSERT_EQ(0, m.run("check_property_as_invar_ic3 -p \"G x < 3\"")) << m.err();
+  EXPECT_EQ((Verdicts{{"G x < 3", "false"}}), verdicts(m.out()));
+  ASSERT_EQ(0, m.run("check_property_as_invar_ic3 -n 0")) << m.err();
+  EXPECT_NE(std::string::npos, m.err().find("cannot be converted into INVARSPEC. Skipping it."));
+  EXPECT_EQ((Verdicts{{"G ( F x = 2)", "unknown"}}), verdicts(m.out()));
+  ASSERT_EQ(0, m.run("check_invar_ic3 -p \"x < 3\"")) << m.err();
+  EXPECT_EQ((Verdicts{{"x < 3", "false"}}), verdicts(m.out()));
+  // Without counterexamples the trace is suppressed.
+  ASSERT_EQ(0, m.run("unset counter_examples"));
+  ASSERT_EQ(0, m.run("check_invar_ic3 -p \"x < 2\"")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("-- (trace generation was suppressed)")) << m.out();
+}
+
+TEST(Ic3Commands, RefusalsAndUsage) {
+  EnginesShell m;
+  EXPECT_EQ(1, m.run("check_invar_ic3"));  // no model yet
+  ASSERT_TRUE(m.build_model(kInvariantModels[0].model)) << m.err();
+  EXPECT_EQ(1, m.run("check_invar_ic3 -h"));
+  EXPECT_NE(std::string::npos, m.err().find("usage: check_invar_ic3 [-h]"));
+  EXPECT_EQ(1, m.run("check_invar_ic3 -n 0 -n 1"));
+  EXPECT_EQ(1, m.run("check_invar_ic3 extra"));
+  EXPECT_EQ(1, m.run("check_invar_ic3 -k -3"));
+  EXPECT_EQ(1, m.run("check_ltlspec_klive -a ic3"));
+  EXPECT_EQ(1, m.run("check_invar_ic3 -s"));
+  EXPECT_NE(std::string::npos, m.err().find("SMT engine")) << m.err();
+  EXPECT_EQ(1, m.run("check_invar_ic3 -P nosuchname"));
+  EXPECT_EQ(1, m.run("check_ltlspec_klive -n 0"));  // an invariant, not LTL
+}
+
+TEST(Ic3Commands, InfiniteModelsNeedTheSmtEngine) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model("MODULE main\nVAR x : integer;\nASSIGN init(x) := 0; next(x) := x + 1;\n"
+                           "INVARSPEC x >= 0\n"));
+  ASSERT_EQ(0, m.run("flatten_hierarchy")) << m.err();
+  ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+  EXPECT_EQ(1, m.run("check_invar_ic3"));
+  EXPECT_NE(std::string::npos, m.err().find("SMT engine of IC3 is not available yet")) << m.err();
+}
+
+// A few circuits of the shared corpus (skipped when the corpus is absent).
+std::string corpus_dir() {
+  const char* data = std::getenv("VANTOR_TEST_DATA");
+  std::string dir = std::string(data != nullptr ? data : ".") + "/../../../../shared/bench/circuits";
+  return std::ifstream(dir + "/ref.tsv").good() ? dir : "";
+}
+
+TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
+  const std::string dir = corpus_dir();
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  for (const auto& [file, verdict] : std::vector<std::pair<std::string, std::string>>{
+           {"c627", "true"}, {"c600", "false"}, {"c688", "true"}, {"c604", "false"}, {"c629", "false"}}) {
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_model -i " + dir + "/" + file + ".smv")) << m.err();
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+    const Verdicts got = verdicts(m.out());
+    ASSERT_EQ(1u, got.size()) << m.out();
+    EXPECT_EQ(verdict, got.begin()->second) << file;
+    if (verdict == "false") {
+      ASSERT_EQ(0, m.run("execute_traces")) << m.err();
+      EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << file << m.err();
+    }
+  }
+}
+
+}  // namespace

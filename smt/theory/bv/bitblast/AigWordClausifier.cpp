@@ -1,0 +1,227 @@
+// The graph bit-blaster: words of graph edges, and the conversion of cones
+// to clauses (per-node Tseitin variables, or cut-based covers).
+#include "smt/theory/bv/bitblast/AigWordClausifier.h"
+#include "smt/theory/bv/bitblast/WordClausifier.h"
+
+namespace qsol::bv {
+
+AigWordClausifier::AigWordClausifier(TermManager *tm, bool logic_synthesis)
+    : BlastCore<AigGates>(tm, gates_, "BV:AIG Word clausifier - "), logic_synthesis_(logic_synthesis)
+{
+    gates_.aig = &aig_;
+}
+
+AigWordClausifier::~AigWordClausifier() = default;
+
+BitLit AigWordClausifier::edge_literal(AigEdge e) const
+{
+    if (e == aig_.true_node()) {
+        return LIT_TRUE;
+    }
+    if (e == aig_.false_node()) {
+        return LIT_FALSE;
+    }
+    auto it = node_literals_.find(aig_regular(e));
+    if (it == node_literals_.end()) {
+        return LIT_NONE;
+    }
+    return aig_is_negated(e) ? -it->second : it->second;
+}
+
+void AigWordClausifier::set_literal(std::uint32_t node, BitLit l)
+{
+    node_literals_[node] = l;
+    if (!scopes_.empty()) {
+        scopes_.back().push_back(node);
+    }
+}
+
+void AigWordClausifier::pop_scope()
+{
+    if (scopes_.empty()) {
+        return;
+    }
+    for (std::uint32_t n : scopes_.back()) {
+        node_literals_.erase(n);
+    }
+    scopes_.pop_back();
+}
+
+bool AigWordClausifier::get_bits(Term *t, BitVec &out)
+{
+    if (has_encoder(tm_->get_decl_tag(t->get_decl())) && t->get_arity() > 0) {
+        return false;
+    }
+    const Word *w = find_bits(t);
+    if (!w) {
+        return false;
+    }
+    out.assign(w->size(), LIT_NONE);
+    for (std::size_t i = 0; i < w->size(); ++i) {
+        out[i] = edge_literal((*w)[i]);
+    }
+    return true;
+}
+
+BitLit AigWordClausifier::convert_tseitin(AigEdge root, ClauseSink &sink, AigEdge preset_node, BitLit preset)
+{
+    std::vector<std::uint32_t> stack{aig_regular(root)};
+    while (!stack.empty()) {
+        std::uint32_t n = stack.back();
+        if (node_literals_.contains(n)) {
+            stack.pop_back();
+            continue;
+        }
+        const AigNode &node = aig_.node(n);
+        if (node.is_leaf()) {
+            stack.pop_back();
+            set_literal(n, n == preset_node ? preset : sink.new_var());
+            continue;
+        }
+        std::uint32_t a = aig_regular(node.left), b = aig_regular(node.right);
+        bool pushed = false;
+        for (std::uint32_t c : {a, b}) {
+            if (!node_literals_.contains(c)) {
+                stack.push_back(c);
+                pushed = true;
+            }
+        }
+        if (pushed) {
+            continue;
+        }
+        stack.pop_back();
+        BitLit la = edge_literal(node.left), lb = edge_literal(node.right);
+        BitLit v = n == preset_node ? preset : sink.new_var();
+        sink.add_clause2(-v, la);
+        sink.add_clause2(-v, lb);
+        sink.add_clause3(v, -la, -lb);
+        set_literal(n, v);
+    }
+    return edge_literal(root);
+}
+
+// The cut-based conversion's view of the node literals and of the sink.
+class AigWordClausifier::CutSink : public AigCnfSink {
+public:
+    CutSink(AigWordClausifier &owner, ClauseSink &sink, AigEdge preset_node, BitLit preset)
+        : owner_(owner), sink_(sink), preset_node_(preset_node), preset_(preset)
+    {
+    }
+    bool is_encoded(std::uint32_t node) override { return owner_.node_literals_.contains(node); }
+    void define(std::uint32_t node) override { ensure_var(node); }
+    void ensure_var(std::uint32_t node) override
+    {
+        if (!is_encoded(node)) {
+            owner_.set_literal(node, node == preset_node_ ? preset_ : sink_.new_var());
+        }
+    }
+    void begin_clause() override { sink_.buffer().clear(); }
+    void add_literal(std::uint32_t node, bool negated) override
+    {
+        BitLit l = owner_.edge_literal(node);
+        sink_.buffer().push_back(negated ? -l : l);
+    }
+    void end_clause() override { sink_.add_clause(); }
+    void finish(std::uint32_t, bool) override {}
+
+private:
+    AigWordClausifier &owner_;
+    ClauseSink &sink_;
+    AigEdge preset_node_;
+    BitLit preset_;
+};
+
+BitLit AigWordClausifier::convert(AigEdge e, ClauseSink &sink, AigEdge preset_node, BitLit preset)
+{
+    if (e == aig_.true_node() || e == aig_.false_node()) {
+        return edge_literal(e);
+    }
+    if (BitLit l = edge_literal(e)) {
+        return l;
+    }
+    if (!logic_synthesis_) {
+        return convert_tseitin(e, sink, preset_node, preset);
+    }
+    CutSink cuts(*this, sink, preset_node, preset);
+    aig_.to_cnf(e, cuts, 8, true);
+    return edge_literal(e);
+}
+
+void AigWordClausifier::convert_as(AigEdge e, BitLit l, ClauseSink &sink)
+{
+    const std::uint32_t n = aig_regular(e);
+    BitLit r;
+    if (l != LIT_NONE && !node_literals_.contains(n) && e != aig_.true_node() && e != aig_.false_node()) {
+        r = convert(e, sink, n, aig_is_negated(e) ? -l : l);
+        if (r == l) {
+            return;
+        }
+    } else {
+        r = convert(e, sink, 0, LIT_NONE);
+    }
+    if (l != LIT_NONE) {
+        sink.add_clause2(-r, l);
+        sink.add_clause2(-l, r);
+    }
+}
+
+BitLit AigWordClausifier::clausify(Term *t, ClauseSink &sink)
+{
+    AigEdge e = walk(t)[0];
+    if (e == aig_.true_node() || e == aig_.false_node()) {
+        return edge_literal(e);
+    }
+    BitLit l = LIT_NONE;
+    if (t->get_type() == tm_->get_bool_type() && sink.atom_literal(t, l)) {
+        convert_as(e, l, sink);
+        return l;
+    }
+    return convert(e, sink, 0, LIT_NONE);
+}
+
+bool AigWordClausifier::encode_equality(BitLit l, Term *a, Term *b, ClauseSink &sink)
+{
+    const Word &x = walk(a);
+    const Word &y = walk(b);
+    AigEdge eq = circuits_.equal(x, y);
+    if (eq == aig_.false_node()) {
+        return false;
+    }
+    if (eq == aig_.true_node()) {
+        sink.buffer().assign({l});
+        sink.add_clause();
+        return true;
+    }
+    convert_as(eq, l, sink);
+    return true;
+}
+
+bool AigWordClausifier::copy_bits(Term *t, BitVec &out, ClauseSink &sink)
+{
+    const Word &w = walk(t);
+    Word inputs(w.size());
+    for (AigEdge &x : inputs) {
+        x = fresh();
+    }
+    AigEdge eq = circuits_.equal(inputs, w);
+    BitLit r = convert(eq, sink, 0, LIT_NONE);
+    sink.buffer().assign({r});
+    sink.add_clause();
+    out.resize(w.size());
+    bool all = true;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        out[i] = edge_literal(inputs[i]);
+        all = all && out[i] != LIT_NONE;
+    }
+    return all;
+}
+
+WordClausifierInterface *make_word_clausifier(TermManager *tm, int bit_blast_mode)
+{
+    if (bit_blast_mode == 0) {
+        return new class WordClausifier(tm);
+    }
+    return new AigWordClausifier(tm, bit_blast_mode == 2);
+}
+
+} // namespace qsol::bv

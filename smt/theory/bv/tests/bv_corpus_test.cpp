@@ -1,0 +1,89 @@
+// The QF_BV and QF_UFBV problems of the shared SMT-LIB corpus under six
+// configurations (each bit-blast mode, eager and lazy): every problem gets
+// its expected answer within a budget of search steps, and every sat
+// answer's model satisfies the assertions.
+#include "smt/env/ConfigurationSetter.h"
+#include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
+#include "smt/tests/smtlib_corpus.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace qsol {
+namespace {
+
+struct BvConfigCase {
+    int bit_blast_mode;
+    bool eager;
+};
+
+// The lazy solver sees the if-then-else terms of the two largest random
+// problems only through the main engine's equalities and needs seconds on
+// each; the corpus driver (bench/smtlib_corpus --option theory.bv.eager=false)
+// runs them.
+bool heavy_for_lazy(const std::string &file) { return file.find("regress3__bv-fuzz1") != std::string::npos; }
+
+class BvCorpus : public ::testing::TestWithParam<BvConfigCase> {};
+
+TEST_P(BvCorpus, ExpectedAnswersAndModels)
+{
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus at " << smtlib_corpus_root();
+    }
+    const BvConfigCase c = GetParam();
+    int solved = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        if ((row.logic != "QF_BV" && row.logic != "QF_UFBV") || (!c.eager && heavy_for_lazy(row.file))) {
+            continue;
+        }
+        SCOPED_TRACE(row.file);
+        std::ifstream in(smtlib_corpus_root() / row.file);
+        std::stringstream text;
+        text << in.rdbuf();
+        Configuration config;
+        config.model_generation = true;
+        config.theory.bv.bit_blast_mode = c.bit_blast_mode;
+        config.theory.bv.eager = c.eager;
+        Environment env(config);
+        env.get_term_manager().set_no_bool_arguments(false);
+        // the time limit of a problem, as a budget of search steps
+        struct Budget : TerminationTest {
+            long left = 3000000;
+            void test() override
+            {
+                if (--left < 0) {
+                    throw terminated("step budget spent");
+                }
+            }
+        } budget;
+        env.set_termination_test(&budget);
+        const std::string answer = testing::run_script(env, text.str());
+        ASSERT_EQ(answer.substr(0, answer.find('\n') + 1), row.status + "\n");
+        if (row.status == "sat") {
+            ASSERT_NO_THROW(env.model_begin());
+            EXPECT_EQ(testing::first_false_assertion(env), "");
+        }
+        ++solved;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "QF_BV and QF_UFBV, mode " << c.bit_blast_mode << (c.eager ? " eager" : " lazy") << ": " << solved
+              << " solved in " << seconds << " s\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, BvCorpus,
+                         ::testing::Values(BvConfigCase{0, true}, BvConfigCase{1, true}, BvConfigCase{2, true},
+                                           BvConfigCase{0, false}, BvConfigCase{1, false},
+                                           BvConfigCase{2, false}),
+                         [](const ::testing::TestParamInfo<BvConfigCase> &i) {
+                             return "mode" + std::to_string(i.param.bit_blast_mode) +
+                                    (i.param.eager ? "_eager" : "_lazy");
+                         });
+
+} // namespace
+} // namespace qsol
