@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
 
 AigerSim::AigerSim(aiger* a) : a_(a), values_(a->maxvar + 1, 0), order_(aiger_topological_ands(a)) {}
 
@@ -98,17 +99,13 @@ bool aiger_replay_witness(aiger* a, const std::string& witness, std::string& why
   }
   AigerSim sim(a);
   if (!sim.set_state(lines[2], why)) return false;
-  // Justice: the states before each step, and per step which of the
-  // justice and fairness literals held.
+  // Justice: the states before each step (every latch), and per step
+  // which of the justice and fairness literals held.
   std::vector<std::vector<unsigned char>> states;
   std::vector<std::vector<unsigned char>> held;
-  // Latches outside the cone of the properties never influence them: the
-  // loop is checked on the latches of the cone.
-  std::vector<unsigned char> coi = aiger_coi(a);
   auto state_of = [&]() {
     std::vector<unsigned char> st;
-    for (auto& l : a->latches)
-      if (coi[l.lit >> 1]) st.push_back(sim.value(l.lit));
+    for (auto& l : a->latches) st.push_back(sim.value(l.lit));
     return st;
   };
   for (size_t s = 3; s + 1 < end; s++) {
@@ -147,23 +144,90 @@ bool aiger_replay_witness(aiger* a, const std::string& witness, std::string& why
   return false;
 }
 
-std::string aiger_witness_text(aiger* a, const std::vector<std::vector<unsigned>>& steps, const std::string& prop) {
+namespace {
+
+// The values a step's literals give, by variable index (-1: none).
+std::vector<int> step_values(aiger* a, const std::vector<unsigned>& step) {
   std::vector<int> value(a->maxvar + 1, -1);
+  for (unsigned l : step)
+    if (l > 1 && (l >> 1) <= a->maxvar) value[l >> 1] = (l & 1u) ? 0 : 1;
+  return value;
+}
+
+// The latch line of a first step: a latch without value takes its reset
+// value, or `open` when uninitialised.
+std::string latch_line(aiger* a, const std::vector<int>& value, char open) {
+  std::string out;
+  for (auto& latch : a->latches) {
+    int v = value[latch.lit >> 1];
+    if (v < 0) v = latch.reset == latch.lit ? -1 : static_cast<int>(latch.reset);
+    out += v < 0 ? open : static_cast<char>('0' + v);
+  }
+  return out;
+}
+
+// The input line of a step: inputs without value are 0.
+std::string input_line(aiger* a, const std::vector<int>& value) {
+  std::string out;
+  for (auto& in : a->inputs) out += value[in.lit >> 1] == 1 ? '1' : '0';
+  return out;
+}
+
+}  // namespace
+
+bool aiger_close_lasso(aiger* a, std::vector<std::vector<unsigned>>& steps, int& loop, std::string& why,
+                       size_t max_steps) {
+  if (loop < 0 || static_cast<size_t>(loop) >= steps.size()) {
+    why = "the loop-back step " + std::to_string(loop) + " is not a step of the " + std::to_string(steps.size()) +
+          "-step lasso";
+    return false;
+  }
+  const std::string start = latch_line(a, step_values(a, steps[0]), '0');
+  for (size_t i = 0; i < start.size(); i++) steps[0].push_back(a->latches[i].lit + (start[i] == '1' ? 0 : 1));
+  AigerSim sim(a);
+  if (!sim.set_state(start, why)) return false;
+  auto state = [&]() {
+    std::string st;
+    for (auto& l : a->latches) st += sim.value(l.lit) ? '1' : '0';
+    return st;
+  };
+  auto run = [&](size_t k) {
+    if (!sim.evaluate(input_line(a, step_values(a, steps[k])), why)) return false;
+    sim.advance();
+    return true;
+  };
+  const size_t first = static_cast<size_t>(loop), period = steps.size() - first;
+  // The state at the start of each copy of the loop, and the copy's step.
+  std::unordered_map<std::string, size_t> copies;
+  for (size_t k = 0; k < steps.size(); k++) {
+    if (k == first) copies.emplace(state(), k);
+    if (!run(k)) return false;
+  }
+  for (;;) {
+    auto it = copies.find(state());
+    if (it != copies.end()) {
+      loop = static_cast<int>(it->second);
+      return true;
+    }
+    if (steps.size() + period > max_steps) {
+      why = "the loop does not close on every latch within " + std::to_string(max_steps) + " steps";
+      return false;
+    }
+    copies.emplace(state(), steps.size());
+    for (size_t k = first; k < first + period; k++) {
+      std::vector<unsigned> copy = steps[k];
+      steps.push_back(std::move(copy));
+      if (!run(steps.size() - 1)) return false;
+    }
+  }
+}
+
+std::string aiger_witness_text(aiger* a, const std::vector<std::vector<unsigned>>& steps, const std::string& prop) {
   std::string out = "1\n" + prop + "\n";
   for (size_t s = 0; s < steps.size(); s++) {
-    std::fill(value.begin(), value.end(), -1);
-    for (unsigned l : steps[s])
-      if (l > 1 && (l >> 1) <= a->maxvar) value[l >> 1] = (l & 1u) ? 0 : 1;
-    if (s == 0) {
-      for (auto& latch : a->latches) {
-        int v = value[latch.lit >> 1];
-        if (v < 0) v = latch.reset == latch.lit ? -1 : static_cast<int>(latch.reset);
-        out += v < 0 ? 'x' : static_cast<char>('0' + v);
-      }
-      out += "\n";
-    }
-    for (auto& in : a->inputs) out += value[in.lit >> 1] == 1 ? '1' : '0';
-    out += "\n";
+    std::vector<int> value = step_values(a, steps[s]);
+    if (s == 0) out += latch_line(a, value, 'x') + "\n";
+    out += input_line(a, value) + "\n";
   }
   return out + ".\n";
 }

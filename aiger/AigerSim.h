@@ -10,9 +10,10 @@
 // property (or, without bad-state literals, the single output) is true at
 // some step while every invariant constraint held up to and including it.
 // A justice witness ("j0") holds when the state after its last step equals
-// the state before some step s (on the latches in the cone of the
-// properties) and every justice and fairness literal is true at some step
-// from s on.
+// the state before some step s on every latch (latches outside the cone of
+// the properties included: the lasso is a path of the whole circuit) and
+// every justice and fairness literal is true at some step from s on.
+// `aiger_close_lasso` makes such a witness out of a lasso found on the cone.
 #pragma once
 
 #include <string>
@@ -43,6 +44,21 @@ class AigerSim {
 
 // Replays a witness on the circuit; true when it shows the violation.
 bool aiger_replay_witness(aiger* a, const std::string& witness, std::string& why);
+
+// Closes a lasso on every latch. `steps` (AIGER literals per step, as
+// `aiger_witness_text` reads them) loops back to step `loop` on the latches
+// that its property depends on; latches outside that cone need not repeat
+// there. The loop's steps are repeated, with the same inputs, until the
+// state after the last step equals, on every latch, the state at the start
+// of one of the loop's copies, which `loop` then names: each copy holds
+// every step of the loop, so the justice and fairness events the loop met.
+// Step 0 receives the initial value of every latch (0 for an uninitialised
+// latch that it leaves open), so that the witness text gives them all.
+// False, with a message, when `loop` is not a step of the lasso, an initial
+// value contradicts a reset value, or no copy closes the loop within
+// `max_steps` steps.
+bool aiger_close_lasso(aiger* a, std::vector<std::vector<unsigned>>& steps, int& loop, std::string& why,
+                       size_t max_steps = size_t(1) << 20);
 
 // The witness text of a violation of property `prop` ("b0"...): step 0 gives
 // the latch line (a latch without value takes its reset value, or x when

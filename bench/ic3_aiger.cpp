@@ -3,9 +3,10 @@
 // property holds, "1" followed by the witness in the AIGER witness format
 // when it is violated, "2" when unknown. Options are the library's own
 // ("-a ic3" is the default; "-h" prints them); "--stats" prints the engine's
-// statistics on the error stream. Every witness is replayed on the circuit
-// before it is printed. Errors (unreadable or malformed circuit, unknown
-// option, engine failure) go to the error stream with exit status 1.
+// statistics on the error stream. A justice witness is closed on every latch
+// of the circuit, and every witness is replayed on the circuit before it is
+// printed. Errors (unreadable or malformed circuit, unknown option, engine
+// failure) go to the error stream with exit status 1.
 //
 //   ic3_aiger [--stats] [-OPTION VALUE]... FILE.aig
 #include <cstdio>
@@ -92,13 +93,8 @@ int main(int argc, char** argv) {
     std::cout << r << std::endl;
     return 0;
   }
-  int* w = zorlic3_get_witness(h);
-  if (!w) return fail(zorlic3_last_error(h));
-  int loop = -1;
-  std::string text =
-      aiger_witness_text(a, zorlic3::zorlic3_witness_groups(w, justice, &loop), justice ? "j0" : "b0");
-  zorlic3_free_memory(w);
-  std::string why;
+  std::string text, why;
+  if (!zorlic3::zorlic3_aiger_witness_text(h, a, justice, text, why)) return fail("internal error: " + why);
   if (!aiger_replay_witness(a, text, why)) return fail("internal error: the witness does not replay (" + why + ")");
   std::cout << text << std::flush;
   return 0;

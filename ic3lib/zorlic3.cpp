@@ -210,11 +210,15 @@ int* zorlic3_get_witness(zorlic3_handle* h) {
     if (loop >= 0) a[k++] = loop;
     const AigManager& aig = h->model.aig();
     for (const LitVec& g : groups) {
-      if (g.empty()) a[k++] = 1;
+      const size_t start = k;
       for (AigEdge l : g) {
         unsigned v = aig.label(l);
         if (v <= h->model.max_label) a[k++] = static_cast<int>(2 * v + (l & 1u));
       }
+      // A group left without literals (empty, or only of signals the checks
+      // added, such as the free input of a justice monitor) is the constant
+      // true, not the end of the list: a lasso step must stay a step.
+      if (k == start) a[k++] = 1;
       a[k++] = 0;
     }
     a[k++] = 0;

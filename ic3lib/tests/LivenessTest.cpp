@@ -93,13 +93,8 @@ TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
       ASSERT_EQ(r, lasso ? 1 : 0) << name << " " << zorlic3_last_error(h) << "\n" << text;
       decided[name]++;
       if (r == 1) {
-        int* w = zorlic3_get_witness(h);
-        ASSERT_NE(w, nullptr) << name << "\n" << text;
-        int loop = -1;
-        std::string wt = aiger_witness_text(c.a, zorlic3::zorlic3_witness_groups(w, true, &loop), "j0");
-        zorlic3_free_memory(w);
-        EXPECT_GE(loop, 0) << name;
-        std::string why;
+        std::string wt, why;
+        ASSERT_TRUE(zorlic3::zorlic3_aiger_witness_text(h, c.a, true, wt, why)) << name << ": " << why << "\n" << text;
         EXPECT_TRUE(aiger_replay_witness(c.a, wt, why)) << name << ": " << why << "\n" << wt << text;
       }
       zorlic3_free(h);
@@ -200,12 +195,8 @@ TEST(Liveness, SmallFixturesDecidedAlikeByEveryEngine) {
         EXPECT_EQ(stats_of(h)["live_reached_k"], f.k) << name;
       }
       if (r == 1) {
-        int* w = zorlic3_get_witness(h);
-        ASSERT_NE(w, nullptr) << name;
-        int loop = -1;
-        std::string wt = aiger_witness_text(c.a, zorlic3::zorlic3_witness_groups(w, true, &loop), "j0");
-        zorlic3_free_memory(w);
-        std::string why;
+        std::string wt, why;
+        ASSERT_TRUE(zorlic3::zorlic3_aiger_witness_text(h, c.a, true, wt, why)) << name << ": " << why;
         EXPECT_TRUE(aiger_replay_witness(c.a, wt, why)) << name << ": " << why << "\n" << wt;
       }
       zorlic3_free(h);

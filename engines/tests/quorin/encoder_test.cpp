@@ -15,6 +15,9 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/models/models.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
@@ -293,6 +296,44 @@ TEST(QsolModels, AllModelsOverVariablesGiveBackTheFormula) {
   QsolEnc_reset(enc);
   QsolEnc_assert_expr(enc, ExprMgr_not(em, ExprMgr_iff(em, models, formula)));
   EXPECT_EQ(QSOL_UNSAT, QsolEnc_solve(enc));
+}
+
+}  // namespace
+
+namespace {
+
+// All models as a BDD: the models of a formula over bit-encoded and boolean
+// variables give the formula's own BDD.
+TEST(QsolModels, AllModelsAsABddAreTheFormulasBdd) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : 0..2; b : boolean; c : boolean;\n"));
+  QsolEnc* enc = m.enc();
+  SymbTable* st = enc->symb_table();
+  auto* bdd_enc = PellumEnv_get<BddEnc>(m.env(), ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(bdd_enc);
+  Node* expr = nullptr;
+  ASSERT_TRUE(m.guarded([&] { expr = Qsol_parse_expr(m.env(), st, "x = 1 | (b & x != 2)", false); }));
+  ASSERT_NE(nullptr, expr);
+  QsolEnc_assert_expr(enc, expr);
+  NodeSeq* vars = NodeSeq_create();
+  for (Node* key : enc->timed_vars) {
+    Node* v = node_get_left(key);
+    char* name = qsol_enc_get_var_name_at_time(enc, v, 0);
+    const std::string n(name);
+    std::free(name);
+    if (n == "b__AT0" || n.rfind("x.", 0) == 0) {
+      Node* scalar = BoolEnc_is_var_bit(v) ? BoolEnc_get_scalar_var_from_bit(enc->bool_enc(), v) : v;
+      if (!NodeSeq_belongs_to(vars, scalar)) NodeSeq_append(vars, scalar);
+    }
+  }
+  ASSERT_EQ(2, NodeSeq_get_length(vars));
+  bdd_ptr models = nullptr;
+  ASSERT_TRUE(m.guarded([&] { models = qsol_all_sat_vars_to_bdd(enc, vars); })) << m.err();
+  bdd_ptr expected = BddEnc_expr_to_bdd(bdd_enc, expr, nullptr);
+  EXPECT_EQ(expected, models);
+  bdd_free(dd, expected);
+  bdd_free(dd, models);
+  NodeSeq_destroy(vars);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
@@ -115,7 +117,7 @@ QsolEnc::~QsolEnc() {
     det_layer = nullptr;
   }
   NodeSeq_destroy(state_vars);
-  if (search != nullptr) qsol_bool_search_destroy(static_cast<qsol_bool_search>(search));
+  if (search != nullptr) qsol_bool_search_destroy(search);
   qsol_destroy_env(env);
   qsol_destroy_config(config);
 }
@@ -202,6 +204,15 @@ QsolEnc* QsolEnc_create(BoolEncClient* base_enc, bool interpolation, bool frozen
 QsolEnc* QsolEnc_create_default(BoolEncClient* base_enc, bool frozen_at_zero) {
   return QsolEnc_create(base_enc, false, frozen_at_zero, nullptr);
 }
+
+QsolEnc* QsolEnc_create_with_search(BoolEncClient* base_enc, bool /*flag*/) {
+  QsolEnc* enc = QsolEnc_create(base_enc, false, true, nullptr);
+  enc->search = qsol_bool_search_create(enc->env);
+  enc->native_words = false;
+  return enc;
+}
+
+qsol_bool_search QsolEnc_get_search(const QsolEnc* self) { return self->search; }
 
 void QsolEnc_destroy(QsolEnc* self) { Object_destroy(self, nullptr); }
 
@@ -400,6 +411,32 @@ void QsolEnc_term_to_var_time(QsolEnc* self, qsol_term term, Node** var, int* ti
   Node* key = self->timed_vars[static_cast<size_t>(found->second - 1)];
   *var = node_get_left(key);
   *time = node_get_int(node_get_right(key));
+}
+
+std::vector<qsol_term> QsolEnc_get_var_terms_by_time(QsolEnc* self, Node* var) {
+  std::vector<qsol_term> result;
+  for (int t = 0; t <= self->max_time; ++t) result.push_back(QsolEnc_find_var_term_at_time(self, var, t));
+  return result;
+}
+
+Node* QsolEnc_add_var_masks(QsolEnc* self, Node* expr) {
+  PellumEnv* e = penv(self);
+  ExprMgr* em = exprs(e);
+  SymbTable* st = self->symb_table();
+  Set_t deps = Compile_get_expr_dependencies(st, expr, nullptr, VFT_CNIF, true);
+  Node* result = expr;
+  for (Set_Iterator_t it = Set_first_iter(deps); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* dep = Set_get_member(deps, it);
+    const int type = node_get_type(dep);
+    Node* var = type == ATTIME || type == NEXT ? node_get_left(dep) : dep;
+    if (!SymbTable_is_symbol_var(st, var) || !BoolEnc_var_has_bits(self->bool_enc(), var)) continue;
+    Node* mask = BoolEnc_get_var_mask(self->bool_enc(), var);
+    if (type == ATTIME) mask = ExprMgr_attime(em, mask, ExprMgr_attime_get_time(em, dep), st);
+    if (type == NEXT) mask = ExprMgr_next(em, mask, st);
+    result = ExprMgr_and(em, result, mask);
+  }
+  Set_release(deps);
+  return result;
 }
 
 Node* QsolEnc_untime_expr(QsolEnc* self, Node* expr) {

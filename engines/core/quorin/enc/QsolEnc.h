@@ -23,6 +23,7 @@
 // unwinds to the command's catch point; the encoder stays usable.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -77,7 +78,7 @@ class QsolEnc : public BoolEncClient {
   std::unordered_map<Node*, qsol_decl> functions;   // function name -> declaration
   std::unordered_map<Node*, bool> has_failure_memo;  // expressions holding a FAILURE node
   bool frozen_at_zero;
-  void* search = nullptr;            // the search variant's object (qsol_bool_search*)
+  qsol_bool_search search = nullptr;  // the search variant's object, owned
 
  protected:
   ~QsolEnc() override;
@@ -90,6 +91,11 @@ class QsolEnc : public BoolEncClient {
 QsolEnc* QsolEnc_create(BoolEncClient* base_enc, bool interpolation, bool frozen_at_zero,
                         const QsolOption* options);
 QsolEnc* QsolEnc_create_default(BoolEncClient* base_enc, bool frozen_at_zero);
+// An encoder (frozen variables at step 0, no native words) with an
+// incremental Boolean search object over its environment; the flag has no
+// effect.
+QsolEnc* QsolEnc_create_with_search(BoolEncClient* base_enc, bool flag);
+qsol_bool_search QsolEnc_get_search(const QsolEnc* self);
 void QsolEnc_destroy(QsolEnc* self);
 // The encoder under "+<_qsol_enc", or null.
 QsolEnc* QsolEnc_get_global(PellumEnv* env);
@@ -123,6 +129,12 @@ void QsolEnc_declare_vars_up_to_time(QsolEnc* self, int time);
 qsol_term QsolEnc_find_var_term_at_time(QsolEnc* self, Node* var, int time);
 // For a declared timed-variable term its variable and time; else null and -1.
 void QsolEnc_term_to_var_time(QsolEnc* self, qsol_term term, Node** var, int* time);
+// The terms of the variable at steps 0..max_time (an entry per step, the
+// error term where it has none); empty while nothing is declared.
+std::vector<qsol_term> QsolEnc_get_var_terms_by_time(QsolEnc* self, Node* var);
+// The expression conjoined with the range masks of the variables it
+// depends on (v@t's mask at t, next(v)'s under next).
+Node* QsolEnc_add_var_masks(QsolEnc* self, Node* expr);
 // The solver type of a symbol type (refused for types the solver lacks).
 qsol_type QsolEnc_type_to_solver_type(QsolEnc* self, SymbType* type);
 // Fresh heap text of the solver name of v at time t (free with free()):
@@ -140,6 +152,9 @@ Node* QsolEnc_term_to_timed_expr(QsolEnc* self, qsol_term term);
 Node* QsolEnc_term_to_untimed_expr(QsolEnc* self, qsol_term term);
 Node* QsolEnc_eval_expr(QsolEnc* self, Node* expr);
 Node* QsolEnc_get_dpll_clauses_as_exprs(QsolEnc* self);
+// The formula of an SMT-LIB 2 script (or SMT-LIB 1 benchmark) read by the
+// library, decoded untimed relative to its earliest step; null on failure.
+Node* QsolEnc_parse_smtlib_file(QsolEnc* self, std::FILE* in, bool smtlib2);
 Node* QsolEnc_untime_expr(QsolEnc* self, Node* expr);
 Node* QsolEnc_untime_expr_at(QsolEnc* self, Node* expr, int time);
 

@@ -283,3 +283,12 @@ Node* QsolEnc_get_dpll_clauses_as_exprs(QsolEnc* self) {
   qsol_free(clauses);
   return list;
 }
+
+Node* QsolEnc_parse_smtlib_file(QsolEnc* self, std::FILE* in, bool smtlib2) {
+  qsol_term term = smtlib2 ? qsol_from_smtlib2_file(self->env, in) : qsol_from_smtlib1_file(self->env, in);
+  if (QSOL_ERROR_TERM(term)) {
+    Qsol_print_error(err_file(penv(self)), self->env);
+    return nullptr;
+  }
+  return QsolEnc_term_to_expr(self, term);
+}

@@ -419,7 +419,6 @@ Node* Encoder::booleanize_gate(Node* e, int t) {
 
 qsol_term Encoder::recur(Node* e, int t, bool flag) {
   if (e == nullptr) return number(nullptr, flag);
-  ExprMgr* em = exprs(env_);
   Node* key_expr = NodeMgr_find_node(nodes(env_), ATTIME, e, NodeMgr_find_node(nodes(env_), NUMBER, node_from_int(t), nullptr));
   const std::pair<Node*, int> key(key_expr, flag ? 1 : 0);
   auto cached = enc_->term_cache.find(key);
@@ -627,7 +626,6 @@ qsol_term Encoder::recur(Node* e, int t, bool flag) {
       ErrorMgr_internal_error(errors(env_), "QsolEnc %s: Unexpected node type [%d]\n", "qsol_enc_expr_to_term_recur",
                               node_get_type(e));
   }
-  (void)em;
   if (QSOL_ERROR_TERM(result)) constructor_failure(e);
   enc_->term_cache[key] = result;
   return result;

@@ -89,6 +89,29 @@ qsol_term qsol_compat_number_exp_to_term(qsol_env env, PellumEnv* /*penv*/, Node
   return qsol_make_times(env, qsol_make_number(env, mantissa.c_str()), qsol_make_number(env, power.c_str()));
 }
 
+qsol_type qsol_compat_type_from_code(qsol_env env, int code) {
+  if (code == 0) return qsol_get_bool_type(env);
+  if (code == 2) return qsol_get_integer_type(env);
+  if (code == 3) return qsol_get_rational_type(env);
+  if (code >= 6) return qsol_get_bv_type(env, static_cast<size_t>(code - 5));
+  return qsol_type{nullptr};
+}
+
+int qsol_compat_type_to_code(qsol_env env, qsol_type type) {
+  size_t width = 0;
+  if (qsol_is_bool_type(env, type)) return 0;
+  if (qsol_is_integer_type(env, type)) return 2;
+  if (qsol_is_rational_type(env, type)) return 3;
+  if (qsol_is_bv_type(env, type, &width)) return static_cast<int>(width) + 5;
+  return 1;
+}
+
+qsol_decl qsol_compat_declare_function(qsol_env env, const char* name, qsol_type result, int argc, qsol_type* args) {
+  qsol_type ftype = qsol_get_function_type(env, args, static_cast<size_t>(argc), result);
+  if (QSOL_ERROR_TYPE(ftype)) return qsol_decl{nullptr};
+  return qsol_declare_function(env, name, ftype);
+}
+
 int qsol_compat_enable_theory(qsol_env /*env*/, int /*theory*/) { return 0; }
 
 int qsol_compat_get_dpll_clauses(qsol_env env, qsol_term** clauses) {

@@ -28,6 +28,12 @@ qsol_term qsol_compat_make_ite(qsol_env env, qsol_term c, qsol_term t, qsol_term
 // The numeral of a NUMBER_EXP node (mantissa times ten to the exponent).
 qsol_term qsol_compat_number_exp_to_term(qsol_env env, PellumEnv* penv, Node* number);
 
+// Type codes: 0 Boolean, 2 integer, 3 rational, width + 5 for a bit-vector
+// (6 and above), 1 for anything else (no type is made from 1, 4 or 5).
+qsol_type qsol_compat_type_from_code(qsol_env env, int code);
+int qsol_compat_type_to_code(qsol_env env, qsol_type type);
+qsol_decl qsol_compat_declare_function(qsol_env env, const char* name, qsol_type result, int argc, qsol_type* args);
+
 // Nothing to enable: every theory the solver has is on. Returns 0.
 int qsol_compat_enable_theory(qsol_env env, int theory);
 // The solver's DPLL clauses as disjunction terms; their count, or -1.

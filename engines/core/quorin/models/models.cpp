@@ -8,6 +8,7 @@
 
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/trace/Trace.h"
@@ -47,36 +48,33 @@ qsol_term model_value(QsolEnc* enc, qsol_term term) {
   return value;
 }
 
-Node* bits_value(QsolEnc* enc, Node* var, BitValues* values, int time) {
+Node* bits_value(QsolEnc* enc, BitValues* values, int time) {
   BitValues_reset(values);
   ExprMgr* em = exprs(penv(enc));
   NodeSeq* bits = BitValues_get_bits(values);
   for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* bit = NodeSeq_get_elem_at(bits, it);
     qsol_term value = model_value(enc, QsolEnc_find_var_term_at_time(enc, bit, time));
-    Node* b = QSOL_ERROR_TERM(value) ? ExprMgr_false(em)
-                                     : node_from_ptr(qsol_model_extract_var_assign(enc, bit, value.repr));
+    Node* b = QSOL_ERROR_TERM(value) ? ExprMgr_false(em) : qsol_model_extract_var_assign(enc, bit, value);
     BitValues_set_from_expr(values, BoolEnc_get_index_from_bit(enc->bool_enc(), bit), b);
   }
-  (void)var;
   return BoolEnc_get_value_from_var_bits(enc->bool_enc(), values);
 }
 
 Node* value_at(QsolEnc* enc, Node* var, int time, BitValues* values) {
-  if (read_through_bits(enc, var)) return bits_value(enc, var, values, time);
+  if (read_through_bits(enc, var)) return bits_value(enc, values, time);
   qsol_term term = QsolEnc_find_var_term_at_time(enc, var, time);
   qsol_term value = model_value(enc, term);
-  return qsol_model_extract_var_assign(enc, var, value.repr);
+  return qsol_model_extract_var_assign(enc, var, value);
 }
 
 }  // namespace
 
-Node* qsol_model_extract_var_assign(QsolEnc* enc, Node* var, void* value_repr) {
+Node* qsol_model_extract_var_assign(QsolEnc* enc, Node* var, qsol_term value) {
   PellumEnv* env = penv(enc);
   ExprMgr* em = exprs(env);
   SymbType* type = SymbTable_get_var_type(enc->symb_table(), var);
-  qsol_term value{value_repr};
-  const bool present = value_repr != nullptr;
+  const bool present = !QSOL_ERROR_TERM(value);
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_BOOLEAN: {
       if (!present || qsol_term_is_false(enc->env, value)) return ExprMgr_false(em);
@@ -311,4 +309,103 @@ Node* qsol_all_sat_vars_to_expr(QsolEnc* enc, NodeSeq* vars, int k) {
   qsol_all_sat(enc->env, important.data(), important.size(), all_sat_vars_cb, &data);
   qsol_pop_backtrack_point(enc->env);
   return data.result;
+}
+
+namespace {
+
+struct BddData {
+  QsolEnc* enc;
+  DDMgr* dd;
+  BddEnc* bdd_enc;
+  bdd_ptr result;
+};
+
+int all_sat_bdd_cb(qsol_term* model, int size, void* data) {
+  auto* d = static_cast<BddData*>(data);
+  QsolEnc* enc = d->enc;
+  ExprMgr* em = exprs(penv(enc));
+  bdd_ptr cube = bdd_true(d->dd);
+  for (int i = size - 1; i >= 0; --i) {
+    const bool negated = qsol_term_is_not(enc->env, model[i]);
+    Node* var = nullptr;
+    int time = -1;
+    QsolEnc_term_to_var_time(enc, negated ? qsol_term_get_arg(model[i], 0) : model[i], &var, &time);
+    if (var == nullptr) continue;
+    Node* name = time == 1 ? ExprMgr_next(em, var, enc->symb_table()) : var;
+    bdd_ptr lit = BddEnc_expr_to_bdd(d->bdd_enc, name, nullptr);
+    if (negated) {
+      bdd_ptr neg = bdd_not(d->dd, lit);
+      bdd_free(d->dd, lit);
+      lit = neg;
+    }
+    bdd_and_accumulate(d->dd, &cube, lit);
+    bdd_free(d->dd, lit);
+  }
+  bdd_or_accumulate(d->dd, &d->result, cube);
+  bdd_free(d->dd, cube);
+  return 1;
+}
+
+// The important terms of the (non-word) encodable variables of var at step t.
+void important_terms(QsolEnc* enc, Node* var, int t, std::vector<qsol_term>* out) {
+  NodeSeq* one = NodeSeq_create_from_element(var);
+  NodeSeq* expanded = QsolEnc_expand_vars(enc, one);
+  NodeSeq_destroy(one);
+  QsolEnc_declare_vars_up_to_time(enc, t);
+  SymbTable* st = enc->symb_table();
+  for (NodeSeqIter it = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(expanded, it);
+    if (SymbTable_is_symbol_var(st, v) && SymbType_is_word(SymbTable_get_var_type(st, v))) continue;
+    qsol_term term = QsolEnc_find_var_term_at_time(enc, v, t);
+    if (!QSOL_ERROR_TERM(term)) out->push_back(term);
+  }
+  NodeSeq_destroy(expanded);
+}
+
+bdd_ptr all_sat_bdd(QsolEnc* enc, const std::vector<qsol_term>& important) {
+  auto* bdd_enc = dynamic_cast<BddEnc*>(QsolEnc_get_base_enc(enc));
+  if (bdd_enc == nullptr) QsolEnc_refuse(enc, "Models as BDDs over a non-BDD encoding", nullptr);
+  DDMgr* dd = BddEnc_get_dd_manager(bdd_enc);
+  BddData data{enc, dd, bdd_enc, bdd_false(dd)};
+  qsol_push_backtrack_point(enc->env);
+  const int result = qsol_all_sat(enc->env, const_cast<qsol_term*>(important.data()), important.size(),
+                                  all_sat_bdd_cb, &data);
+  qsol_pop_backtrack_point(enc->env);
+  if (result == -2) {
+    bdd_free(dd, data.result);
+    return bdd_true(dd);
+  }
+  return data.result;
+}
+
+}  // namespace
+
+bdd_ptr qsol_all_sat_vars_to_bdd(QsolEnc* enc, NodeSeq* vars) {
+  std::vector<qsol_term> important;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* e = NodeSeq_get_elem_at(vars, it);
+    switch (node_get_type(e)) {
+      case NEXT: important_terms(enc, node_get_left(e), 1, &important); break;
+      case ATTIME:
+        important_terms(enc, node_get_left(e), ExprMgr_attime_get_time(exprs(penv(enc)), e), &important);
+        break;
+      case ATOM: case DOT: case ARRAY: case BIT: important_terms(enc, e, 0, &important); break;
+      default: ErrorMgr_report_error(errors(penv(enc)), "Unknown variable type found in passed list");
+    }
+  }
+  return all_sat_bdd(enc, important);
+}
+
+bdd_ptr qsol_all_sat_vars_print_bdd(QsolEnc* enc, NodeSeq* vars, int k) {
+  QsolEnc_declare_vars_up_to_time(enc, k);
+  std::vector<qsol_term> important;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    for (int t = 0; t <= k; ++t) important_terms(enc, NodeSeq_get_elem_at(vars, it), t, &important);
+  }
+  bdd_ptr result = all_sat_bdd(enc, important);
+  StreamMgr* s = streams(penv(enc));
+  StreamMgr_print_output(s, "\n***********************************************************\n");
+  dd_print_minterms(BddEnc_get_dd_manager(dynamic_cast<BddEnc*>(QsolEnc_get_base_enc(enc))), result);
+  StreamMgr_print_output(s, "***********************************************************\n");
+  return result;
 }

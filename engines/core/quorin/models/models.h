@@ -10,13 +10,17 @@
 
 #include <vector>
 
+#include "checker/core/dd/DDMgr.h"
+#include "smt/api/quorin.h"
+
 struct Node;
 class NodeSeq;
 class QsolEnc;
 class Trace;
 
-// The constant of the variable's type for a value term (null: the default).
-Node* qsol_model_extract_var_assign(QsolEnc* enc, Node* var, void* value_term);
+// The constant of the variable's type for a value term (the error term:
+// the type's default; arrays have none and give null).
+Node* qsol_model_extract_var_assign(QsolEnc* enc, Node* var, qsol_term value);
 // The value of a variable (or next of one, read one step later) at a step.
 Node* qsol_model_var_value_at_time(QsolEnc* enc, Node* var, int time);
 // The conjunction of v = value over the list (next(v) reads step 1).
@@ -39,3 +43,10 @@ int qsol_all_sat_timed_exprs(QsolEnc* enc, const std::vector<Node*>& exprs, Qsol
 // variables of the list at steps 0..k (k = -1: the greatest declared step),
 // of each model's assignment grouped by step (var@t nodes).
 Node* qsol_all_sat_vars_to_expr(QsolEnc* enc, NodeSeq* vars, int k);
+
+// The disjunction, as a BDD of the encoder's base encoding, of the models
+// projected on the listed variables (each a variable at step 0, next of one
+// at step 1, or var@t); the true BDD when the enumeration did not complete.
+bdd_ptr qsol_all_sat_vars_to_bdd(QsolEnc* enc, NodeSeq* vars);
+// The same over every listed variable at steps 0..k, its minterms printed.
+bdd_ptr qsol_all_sat_vars_print_bdd(QsolEnc* enc, NodeSeq* vars, int k);
