@@ -7,23 +7,15 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "aiger/Aiger.h"
-#include "checker/tests/support/ModelShell.h"
 #include "checker/tests/support/ScratchDir.h"
-#include "engines/core/OmbrelCore.h"
-#include "engines/shell/OmbrelShell.h"
+#include "engines/tests/EnginesShell.h"
 #include "ic3lib/zorlic3.h"
 
 namespace {
-
-class EnginesShell : public ModelShell {
- public:
-  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
-};
 
 // The IC3 library's answer on a circuit file: 0 holds, 1 violated.
 int decide_file(const std::string& path) {
@@ -39,13 +31,6 @@ int decide_file(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr char kModel[] = R"(MODULE main
 IVAR i : boolean;
@@ -277,14 +262,8 @@ INVARSPEC x < 5
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 
-std::string corpus_dir() {
-  const char* data = std::getenv("VANTOR_TEST_DATA");
-  std::string dir = std::string(data != nullptr ? data : ".") + "/../../../../shared/bench/circuits";
-  return exists(dir + "/ref.tsv") ? dir : "";
-}
-
 TEST(ReadAigerModel, CorpusCircuitsGiveTheReferenceBddVerdict) {
-  const std::string dir = corpus_dir();
+  const std::string dir = engines_corpus_dir();
   if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
   for (const auto& [file, verdict] :
        std::vector<std::pair<std::string, std::string>>{{"c627", "true"}, {"c600", "false"}, {"c688", "true"}}) {
