@@ -88,48 +88,48 @@ class BddProbability {
     // memo of its own: the same arithmetic, without filling the shared memo
     // with nodes no other function has.
     Scratch scratch;
-    double v = 0;
-    if (eval(f, scratch, &v)) return v;
+    if (fits(f, scratch)) return eval(f, scratch);
     return eval_shared(f);
   }
 
  private:
   struct Scratch {
     static constexpr int kSize = 32;
-    std::pair<Ref, double> entries[kSize];
+    struct Entry {
+      Ref node;
+      double value;
+      bool known;
+    };
+    Entry entries[kSize];
     int used = 0;
+    Entry* find(Ref r) {
+      for (int i = 0; i < used; ++i)
+        if (entries[i].node == r) return &entries[i];
+      return nullptr;
+    }
   };
 
-  // False when the function has more nodes than the scratch memo holds.
-  bool eval(Ref f, Scratch& memo, double* out) {
-    if (f == m_.one()) {
-      *out = 1.0;
-      return true;
-    }
-    if (f == m_.logic_zero()) {
-      *out = 0.0;
-      return true;
-    }
+  // Enters the nodes of f in the scratch memo; false when they do not fit.
+  bool fits(Ref f, Scratch& memo) {
+    if (f == m_.one() || f == m_.logic_zero()) return true;
     Ref r = dd::regular(f);
-    double pr = 0;
-    bool known = false;
-    for (int i = 0; i < memo.used && !known; ++i) {
-      if (memo.entries[i].first == r) {
-        pr = memo.entries[i].second;
-        known = true;
-      }
-    }
-    if (!known) {
-      if (memo.used == Scratch::kSize) return false;
-      double p0 = 0, p1 = 0;
-      if (!eval(cof0(r), memo, &p0) || !eval(cof1(r), memo, &p1)) return false;
+    if (memo.find(r) != nullptr) return true;
+    if (memo.used == Scratch::kSize) return false;
+    memo.entries[memo.used++] = {r, 0.0, false};
+    return fits(cof0(r), memo) && fits(cof1(r), memo);
+  }
+
+  double eval(Ref f, Scratch& memo) {
+    if (f == m_.one()) return 1.0;
+    if (f == m_.logic_zero()) return 0.0;
+    Ref r = dd::regular(f);
+    Scratch::Entry* e = memo.find(r);
+    if (!e->known) {
       const long double p = probs_.of(dd::node_index(r));
-      pr = static_cast<double>((1.0L - p) * p0 + p * p1);
-      if (memo.used == Scratch::kSize) return false;
-      memo.entries[memo.used++] = {r, pr};
+      e->value = static_cast<double>((1.0L - p) * eval(cof0(r), memo) + p * eval(cof1(r), memo));
+      e->known = true;
     }
-    *out = dd::is_complement(f) ? 1.0 - pr : pr;
-    return true;
+    return dd::is_complement(f) ? 1.0 - e->value : e->value;
   }
 
   double eval_shared(Ref f) {
