@@ -149,12 +149,11 @@ qsol_term Encoder::number(Node* n, bool flag) {
     case NUMBER_SIGNED_WORD: {
       need_words(n);
       WordNumber* w = node_to_ptr<WordNumber>(node_get_left(n));
-      char* text = WordNumber_to_based_string(w, 10, false);
-      const char* digits = std::strchr(text, '_');
-      qsol_term r = qsol_make_bv_number(q_, digits == nullptr ? text : digits + 1,
-                                        static_cast<size_t>(WordNumber_get_width(w)), 10);
-      std::free(text);
-      return r;
+      // the text lives in the word numbers' shared buffer: copied, never freed
+      const std::string text = WordNumber_to_based_string(w, 10, false);
+      const std::size_t digits = text.find('_');
+      return qsol_make_bv_number(q_, digits == std::string::npos ? text.c_str() : text.c_str() + digits + 1,
+                                 static_cast<size_t>(WordNumber_get_width(w)), 10);
     }
     case NUMBER_FRAC: {
       const char* text = UString_get_text(node_to_ptr<UString>(node_get_left(n)));
