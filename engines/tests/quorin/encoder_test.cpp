@@ -200,8 +200,9 @@ TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
     const char* message;
   };
   const Refused table[] = {
-      {"MODULE main\nVAR w : unsigned word[4];\nASSIGN next(w) := w + 0ud4_1;\n", "go_qsol",
-       "are not supported by the SMT solver yet"},
+      {"MODULE main\nVAR m : array word[2] of unsigned word[4]; i : unsigned word[2];\n"
+       "ASSIGN next(m) := WRITE(m, i, 0ud4_1);\n",
+       "go_qsol", "Array variables are not supported by the SMT solver yet"},
       {"MODULE main\nVAR x : integer;\nINIT x = 0\nTRANS next(x) = x mod 3\n", "qsol_simulate -k 1",
        "The \"mod\" operator is only supported among words within the SMT engine"},
       {"MODULE main\nVAR x : integer; y : integer;\nINIT x = 4\nTRANS next(x) = x / y\n", "qsol_simulate -k 1",

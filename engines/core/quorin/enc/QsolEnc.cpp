@@ -62,7 +62,9 @@ NodeSeq* layer_vars(QsolEnc* self, const char* layer_name) {
 
 }  // namespace
 
-bool Qsol_solver_decides_words() { return false; }
+bool Qsol_solver_decides_words() { return true; }
+
+bool Qsol_solver_decides_arrays() { return false; }
 
 void QsolEnc_refuse(QsolEnc* self, const char* what, Node* expr) {
   PellumEnv* env = penv(self);
@@ -304,7 +306,7 @@ qsol_type QsolEnc_type_to_solver_type(QsolEnc* self, SymbType* type) {
       return qsol_get_bv_type(env, static_cast<size_t>(SymbType_get_word_width(type)));
     case SYMB_TYPE_WORDARRAY:
     case SYMB_TYPE_INTARRAY: {
-      if (!Qsol_solver_decides_words()) QsolEnc_refuse(self, "Array variables", nullptr);
+      if (!Qsol_solver_decides_arrays()) QsolEnc_refuse(self, "Array variables", nullptr);
       const bool words = SymbType_get_tag(type) == SYMB_TYPE_WORDARRAY;
       qsol_type index = words ? qsol_get_bv_type(env, static_cast<size_t>(SymbType_get_wordarray_awidth(type)))
                               : qsol_get_integer_type(env);
