@@ -197,6 +197,11 @@ int ModelStore::assign_value(Term *t, int counter, bool distinct)
     if (type == tm_->get_bool_type()) {
         if (t != tm_->make_true() && t != tm_->make_false()) {
             assert_in_egraph(t, true);
+            if (is_bool_constant(t)) {
+                // constants take their values from the map, also inside
+                // the terms evaluated after this one
+                model_map_[t] = tm_->make_true();
+            }
         }
         return counter;
     }

@@ -5,6 +5,7 @@
 
 #include "smt/theory/la/LaSolverInterface.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unordered_set>
 
@@ -165,7 +166,8 @@ void SmtLib2Script::run_command(const std::string &text, int line)
             try {
                 const TermList &terms = parse_script(term_in);
                 Term *v = terms.empty() ? nullptr : env_.get_model_value(terms[0]);
-                out_ << (i ? "\n " : "") << "(" << texts[i] << " " << value_text(v) << ")";
+                out_ << (i ? "\n " : "") << "(" << texts[i] << " "
+                     << value_text(v, terms.empty() ? nullptr : terms[0]->get_type()) << ")";
             } catch (const std::exception &e) {
                 out_ << (i ? "\n " : "") << "(" << texts[i] << " " << error_text(e.what()) << ")";
             }
@@ -175,14 +177,86 @@ void SmtLib2Script::run_command(const std::string &text, int line)
     pending_values_.clear();
 }
 
-std::string SmtLib2Script::value_text(Term *v)
+namespace {
+
+// A rational as an SMT-LIB decimal: "2.0", "0.25", "(- 3.5)", and
+// "(/ 1.0 3.0)" when no decimal is exact.
+std::string real_text(const Number &q)
+{
+    Number mag = q;
+    const bool negative = q.sign() < 0;
+    if (negative) {
+        mag = Number(0L);
+        mag -= q;
+    }
+    const std::string t = mag.to_str();
+    const std::size_t slash = t.find('/');
+    std::string body;
+    if (slash == std::string::npos) {
+        body = t + ".0";
+    } else {
+        // num/den is a finite decimal when den has no prime factor but 2 and 5
+        Number num = Number::from_str(t.substr(0, slash));
+        Number den = Number::from_str(t.substr(slash + 1));
+        Number rest = den;
+        unsigned digits = 0;
+        for (const long p : {2L, 5L}) {
+            for (unsigned k = 0;; ++k) {
+                Number quotient = rest;
+                quotient /= Number(p);
+                if (!quotient.is_integer()) {
+                    digits = std::max(digits, k);
+                    break;
+                }
+                rest = quotient;
+            }
+        }
+        if (!rest.equals(Number(1L))) {
+            body = "(/ " + num.to_str() + ".0 " + den.to_str() + ".0)";
+        } else {
+            Number scaled = mag;
+            for (unsigned k = 0; k < digits; ++k) {
+                scaled *= Number(10L);
+            }
+            std::string d = scaled.to_str();
+            d.insert(0, digits + 1 > d.size() ? digits + 1 - d.size() : 0, '0');
+            body = d.substr(0, d.size() - digits) + "." + d.substr(d.size() - digits);
+        }
+    }
+    return negative ? "(- " + body + ")" : body;
+}
+
+} // namespace
+
+std::string SmtLib2Script::value_text(Term *v, Type *sort)
 {
     if (!v) {
         return "?";
     }
+    TermManager &tm = manager();
+    Number q;
+    if (sort == tm.get_real_type() && tm.term_is_number(v->decl, &q)) {
+        return real_text(q);
+    }
+    if (v->get_arity() == 0 && v->decl->name[0] == '@' && !tm.is_internal_decl(v->decl)) {
+        // a value of an uninterpreted sort: "@" with its sort and its number
+        // among the values of that sort this model printed before
+        auto [it, fresh] = abstract_names_.try_emplace(v);
+        if (fresh) {
+            it->second = printer_.quote_symbol("@" + sort_name(v->get_type()) + "_" +
+                                               std::to_string(abstract_counts_[v->get_type()]++));
+        }
+        return it->second;
+    }
     std::ostringstream text;
     printer_.print_term(text, v, false);
     return text.str();
+}
+
+std::string SmtLib2Script::sort_name(Type *sort)
+{
+    std::string name = printer_.sort_text(sort);
+    return name.empty() ? printer_.quote_symbol(sort->get_name()) : name;
 }
 
 namespace {
@@ -235,8 +309,9 @@ bool SmtLib2Script::decidable(Term *t) const
     // take or give numbers.
     const bool la = env_.get_config().theory.la.enabled;
     const bool bv = env_.get_config().theory.bv.enabled;
+    const bool euf = env_.get_config().theory.euf.enabled;
     auto shared = [&](Type *ty) {
-        if (la && (ty == tm.get_int_type() || ty == tm.get_real_type())) {
+        if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty))) {
             return true;
         }
         return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
@@ -257,8 +332,8 @@ bool SmtLib2Script::decidable(Term *t) const
         bool arithmetic = la && linear_arithmetic(tm, x);
         if (bv && bit_vector_term(tm, x)) {
             // the bit-vector solver blasts it; user functions over words
-            // wait for the combination of the two theories
-            if (tm.is_uf_decl(d)) {
+            // need the equality solver beside it
+            if (tm.is_uf_decl(d) && !euf) {
                 return false;
             }
         } else if (!connective && !bool_constant && !arithmetic) {
@@ -292,9 +367,7 @@ bool SmtLib2Script::decidable(Term *t) const
 Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
 {
     Decl *d = SmtLib2Parser::declare_fun(name, type);
-    if (d->get_arity() == 0) {
-        constants_.push_back(d);
-    }
+    declared_.push_back(d);
     return d;
 }
 
@@ -317,6 +390,8 @@ void SmtLib2Script::check_sat()
 void SmtLib2Script::answer(int r)
 {
     last_sat_ = r == 1;
+    abstract_names_.clear();
+    abstract_counts_.clear();
     out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
 }
 
@@ -362,18 +437,70 @@ void SmtLib2Script::get_model()
     if (!last_sat_) {
         raise_error(ParserInterface::error("no model available"));
     }
-    out_ << "(\n";
-    for (Decl *d : constants_) {
-        Term *c = manager().make_constant(d);
-        Term *v = env_.get_model_value(c);
-        // A script's own sorts keep the names the script gave them.
-        std::string sort = printer_.sort_text(c->get_type());
-        if (sort.empty()) {
-            sort = printer_.quote_symbol(c->get_type()->get_name());
+    TermManager &tm = manager();
+    // the values of the functions at the arguments the model holds
+    std::unordered_map<Decl *, std::vector<std::pair<Term *, Term *>>> tables;
+    for (auto it = env_.model_begin(), end = env_.model_end(); it != end; ++it) {
+        if (it->first->get_arity() > 0 && tm.is_uf_decl(it->first->decl)) {
+            tables[it->first->decl].emplace_back(it->first, it->second);
         }
-        out_ << "  (define-fun " << printer_.quote_symbol(d->name) << " () " << sort << " " << value_text(v) << ")\n";
     }
-    out_ << ")\n";
+    // the whole text is made before any of it is printed, so that an error
+    // prints alone
+    std::ostringstream text;
+    text << "(\n";
+    for (Decl *d : declared_) {
+        Type *result = decl_result_type(d);
+        const std::string name = printer_.quote_symbol(d->name);
+        if (d->get_arity() == 0) {
+            Term *v = env_.get_model_value(tm.make_constant(d));
+            text << "  (define-fun " << name << " () " << sort_name(result) << " " << value_text(v, result) << ")\n";
+            continue;
+        }
+        text << "  (define-fun " << name << " (";
+        for (unsigned i = 0; i < d->get_arity(); ++i) {
+            text << (i ? " " : "") << "(_arg" << i << " " << sort_name(d->type->components[i + 1]) << ")";
+        }
+        text << ") " << sort_name(result) << " ";
+        const auto &table = tables[d];
+        std::string body = table.empty() ? default_text(result) : value_text(table.back().second, result);
+        for (std::size_t k = table.size(); k-- > 1;) {
+            const auto &[app, value] = table[k - 1];
+            std::string guard;
+            for (unsigned i = 0; i < app->get_arity(); ++i) {
+                Term *a = app->args[i];
+                guard += std::string(i ? " " : "") + "(= _arg" + std::to_string(i) + " " +
+                         value_text(a, a->get_type()) + ")";
+            }
+            if (app->get_arity() > 1) {
+                guard = "(and " + guard + ")";
+            }
+            body = "(ite " + guard + " " + value_text(value, result) + " " + body + ")";
+        }
+        text << body << ")\n";
+    }
+    text << ")\n";
+    out_ << text.str();
+}
+
+std::string SmtLib2Script::default_text(Type *sort)
+{
+    TermManager &tm = manager();
+    if (sort == tm.get_bool_type()) {
+        return "false";
+    }
+    if (sort == tm.get_int_type()) {
+        return "0";
+    }
+    if (sort == tm.get_real_type()) {
+        return "0.0";
+    }
+    unsigned width = 0;
+    if (tm.is_bv_type(sort, &width)) {
+        return "(_ bv0 " + std::to_string(width) + ")";
+    }
+    // an element of an uninterpreted sort that no other value names
+    return printer_.quote_symbol("@" + sort_name(sort) + "_" + std::to_string(abstract_counts_[sort]++));
 }
 
 void SmtLib2Script::get_info(const std::string &keyword)

@@ -14,6 +14,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qsol {
@@ -47,7 +48,12 @@ private:
     // Prints a solver answer (1 sat, 0 unsat, else unknown) and keeps it.
     void answer(int r);
     void run_command(const std::string &text, int line);
-    std::string value_text(Term *v);
+    // The text of a model value of the sort: Real values as decimals,
+    // values of uninterpreted sorts as "@", the sort, "_" and a number.
+    std::string value_text(Term *v, Type *sort);
+    std::string sort_name(Type *sort);
+    // Some value of the sort, for a function the model holds no value of.
+    std::string default_text(Type *sort);
 
     Environment &env_;
     std::ostream &out_;
@@ -57,7 +63,11 @@ private:
     // have left one out, until a pop below it or a reset. Saved per push.
     bool answerable_ = true;
     std::vector<bool> answerable_stack_;
-    std::vector<Decl *> constants_;
+    std::vector<Decl *> declared_;
+    // The names given to the values of uninterpreted sorts since the last
+    // check-sat, and how many each sort has.
+    std::unordered_map<Term *, std::string> abstract_names_;
+    std::unordered_map<Type *, unsigned> abstract_counts_;
     std::vector<TextList> pending_values_;
     // Writes values, symbols and sorts of answers; its caches serve the whole script.
     SmtLib2TermPrinter printer_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "smt/tests/model_check.h"
+#include "smt/tests/random_script.h"
 #include "smt/tests/script_run.h"
 #include "smt/tests/smtlib_corpus.h"
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 
 using namespace qsol;
@@ -121,6 +124,114 @@ TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
     // a refused query changes nothing
     EXPECT_EQ(run(std::string(decls) + "(get-model)(assert (< x 0))(check-sat)"),
               "(error \"no model available (line: 1)\")\nunsat\n");
+}
+
+// The script that checks a printed model: the model's definitions stand for
+// the declarations, every value of the sort U is a distinct constant, and
+// the assertions must be satisfiable, which they are exactly when they hold
+// (nothing is left open but which of the distinct values is which).
+std::string model_check_script(const qsol::testing::RandomScript &script, const std::string &model)
+{
+    std::string s = script.logic;
+    if (script.declarations.find("declare-sort U") != std::string::npos) {
+        s += "(declare-sort U 0)";
+        std::set<std::string> values;
+        const std::regex value("@U_[0-9]+");
+        for (auto it = std::sregex_iterator(model.begin(), model.end(), value); it != std::sregex_iterator(); ++it) {
+            values.insert(it->str());
+        }
+        for (const std::string &v : values) {
+            s += "(declare-fun " + v + " () U)";
+        }
+        if (values.size() > 1) {
+            s += "(assert (distinct";
+            for (const std::string &v : values) {
+                s += " " + v;
+            }
+            s += "))";
+        }
+    }
+    // the model without its outer parentheses: one define-fun a line
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  (define-fun ", 0) == 0) {
+            s += line;
+        }
+    }
+    return s + script.assertions + "(check-sat)";
+}
+
+// Models satisfy every assertion, also where a constant does not matter or
+// an if-then-else's condition is left to the model (a solver that completes
+// the if-then-else before its condition gives z a value of its own), in the
+// integer, real and uninterpreted logics alike.
+TEST(SmtLib2Script, ModelsOfIfThenElse)
+{
+    for (const char *sort : {"Int", "Real", "U"}) {
+        SCOPED_TRACE(sort);
+        Configuration config;
+        config.model_generation = true;
+        Environment env(config);
+        const std::string out = qsol::testing::run_script(
+            env, std::string("(declare-sort U 0)(declare-fun b () Bool)(declare-fun c () Bool)") +
+                     "(declare-fun x () " + sort + ")(declare-fun y () " + sort + ")(declare-fun z () " + sort +
+                     ")(assert (= (ite b x y) z))(check-sat)(get-model)(get-value (c z (ite b x y)))");
+        EXPECT_EQ(out.rfind("sat\n(\n", 0), 0u) << out;
+        EXPECT_EQ(out.find("(error"), std::string::npos) << out;
+        EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+    }
+}
+
+// get-model lists the functions too (a table over the arguments the model
+// holds), Real values as decimals and the values of a declared sort by one
+// kind of name; get-value names them alike.
+TEST(SmtLib2Script, ModelText)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    env.get_term_manager().set_no_bool_arguments(false);
+    const std::string out = qsol::testing::run_script(
+        env, "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)(declare-fun f (U Bool) U)"
+            "(declare-fun g (Real) Int)(declare-fun x () Real)(declare-fun y () Real)(declare-fun w () Real)"
+            "(assert (distinct a b (f a true)))(assert (= (f b false) a))(assert (= x (/ 1 3)))(assert (= y (- 3)))"
+            "(assert (= w 2.125))(assert (= (g 0.5) 7))(check-sat)(get-model)(get-value (a (f a true) y))");
+    EXPECT_EQ(out, "sat\n(\n"
+                   "  (define-fun a () U @U_0)\n"
+                   "  (define-fun b () U @U_1)\n"
+                   "  (define-fun f ((_arg0 U) (_arg1 Bool)) U (ite (and (= _arg0 @U_0) (= _arg1 true)) @U_2 @U_0))\n"
+                   "  (define-fun g ((_arg0 Real)) Int 7)\n"
+                   "  (define-fun x () Real (/ 1.0 3.0))\n"
+                   "  (define-fun y () Real (- 3.0))\n"
+                   "  (define-fun w () Real 2.125)\n"
+                   ")\n"
+                   "((a @U_0)\n ((f a true) @U_2)\n (y (- 3.0)))\n");
+}
+
+// Random scripts over the built logics: every sat answer comes with a
+// model that holds in the environment and whose printed text, read back as
+// definitions, satisfies the assertions.
+TEST(SmtLib2Script, RandomModelsSatisfyTheirScripts)
+{
+    std::mt19937 rng(1);
+    int sat = 0;
+    for (int round = 0; round < 500; ++round) {
+        const qsol::testing::RandomScript script = qsol::testing::random_script(rng);
+        SCOPED_TRACE(script.text());
+        Configuration config;
+        config.model_generation = true;
+        Environment env(config);
+        const std::string out = qsol::testing::run_script(env, script.text());
+        if (out.rfind("sat\n", 0) != 0) {
+            EXPECT_EQ(out.rfind("unsat\n", 0), 0u) << out;
+            continue;
+        }
+        ++sat;
+        ASSERT_EQ(out.find("(error"), std::string::npos) << out;
+        EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        EXPECT_EQ(run(model_check_script(script, out)), "sat\n") << out;
+    }
+    EXPECT_GT(sat, 100);
 }
 
 // A model names the script's own sorts as the script declared them.

@@ -141,6 +141,8 @@ private:
     };
     bool combination_needed() const;
     bool is_arith(Term *t) const;
+    // An arithmetic or bit-vector term: one that theory combination shares.
+    bool is_shared(Term *t) const;
     void collect_interface_terms(Term *atom);
     void make_interface_term(Term *t);
     void undo_collection(std::size_t mark);

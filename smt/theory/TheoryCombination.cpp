@@ -38,11 +38,17 @@ bool StdTheoryManager::is_arith(Term *t) const
     return type == tm_->get_int_type() || type == tm_->get_real_type();
 }
 
+bool StdTheoryManager::is_shared(Term *t) const
+{
+    return is_arith(t) || (config_->theory.bv.enabled && tm_->is_bv_type(t->get_type()));
+}
+
 // --- interface terms
 
-// An arithmetic application of an uninterpreted function, and each of its
-// arithmetic arguments, is a term both sides reason about: the equality
-// theory through congruence, the arithmetic through its constraints.
+// An arithmetic (or bit-vector) application of an uninterpreted function,
+// and each of its arithmetic (or bit-vector) arguments, is a term both sides
+// reason about: the equality theory through congruence, the other theory
+// through its constraints.
 void StdTheoryManager::collect_interface_terms(Term *atom)
 {
     std::vector<Term *> stack{atom};
@@ -55,12 +61,12 @@ void StdTheoryManager::collect_interface_terms(Term *atom)
         collection_trail_.push_back({CollectionRecord::VISITED, t});
         Decl *d = t->get_decl();
         if (t->get_arity() > 0 && tm_->is_uf_decl(d)) {
-            if (is_arith(t)) {
+            if (is_shared(t)) {
                 make_interface_term(t);
             }
             for (unsigned k = 0; k < t->get_arity(); ++k) {
                 Term *c = t->get_arg(k);
-                if (!is_arith(c)) {
+                if (!is_shared(c)) {
                     continue;
                 }
                 make_interface_term(c);
@@ -368,7 +374,7 @@ void StdTheoryManager::compute_model()
     std::unordered_map<Term *, Term *> root_value;
     Number next(0L);
     for (Term *t : terms) {
-        if (!is_arith(t)) {
+        if (!is_shared(t)) {
             continue;
         }
         Term *v = interface_model_value(t);
@@ -376,6 +382,9 @@ void StdTheoryManager::compute_model()
             continue;
         }
         root_value.try_emplace(graph.find(t), v);
+        if (!is_arith(t)) {
+            continue;
+        }
         Number n;
         if (tm_->term_is_number(v->get_decl(), &n) && !(n < next)) {
             next = la::floor(n);
@@ -384,6 +393,11 @@ void StdTheoryManager::compute_model()
     }
     for (Term *t : terms) {
         if (!is_arith(t)) {
+            // a bit-vector class keeps the value its members' bits give
+            auto it = is_shared(t) ? root_value.find(graph.find(t)) : root_value.end();
+            if (it != root_value.end()) {
+                class_values_[t] = it->second;
+            }
             continue;
         }
         auto [it, fresh] = root_value.try_emplace(graph.find(t), nullptr);

@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <string>
 
+#include "checker/core/bmc/Bmc.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -18,6 +20,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
+#include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/TracePkg.h"
@@ -86,6 +89,67 @@ int example_trace(PellumEnv* env, Prop* prop, const std::string& text, PropType 
   const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                                  [&] { PropDb_verify_prop_at_index(db, index); });
   if (!ok) StreamMgr_print_error(streams, "\nProperty verification failure (prop. %d)!\n", index);
+  if (TraceMgr_get_size(traces) == before) {
+    StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
+    return 1;
+  }
+  sa_write_trace_file(env, TraceMgr_get_size(traces) - 1, generate_file_name(prefix, 0, k));
+  return 0;
+}
+
+// Example trace of a bounded engine: the first trace registered since the
+// run began with a state inside the event under the configuration, printed
+// and written to the file of number k; else the property "the event never
+// holds under the configuration" checked by bounded model checking.
+int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, const std::string& config,
+                          int k, const char* prefix, const SaTraceSearch& search) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  std::string target("(");
+  target.append(event).append(")");
+  if (!config.empty()) target.append(" & ").append(config);
+  Node* parsed = sa_parse_text(env, target, "SIMPWFF ");
+  if (parsed == nullptr) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function show_failure_states\n");
+    return 1;
+  }
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  bdd_ptr u = BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr);
+  bdd_ptr not_u = bdd_not(dd, u);
+  bdd_free(dd, u);
+  int hit = -1;
+  for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
+    Trace* t = TraceMgr_get_trace_at_index(traces, i);
+    for (TraceStep s = Trace_first_step(t); s != nullptr && hit < 0; s = Trace_step_next(t, s)) {
+      bdd_ptr b = BddEnc_expr_to_bdd(enc, Trace_step_to_formula(t, s, TRACE_MASK_STATE_FROZEN_VARS), nullptr);
+      bdd_ptr outside = bdd_and(dd, b, not_u);
+      if (bdd_is_false(dd, outside) != 0) hit = i;
+      bdd_free(dd, outside);
+      bdd_free(dd, b);
+    }
+  }
+  bdd_free(dd, not_u);
+  if (hit >= 0) {
+    TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), hit);
+    sa_write_trace_file(env, hit, generate_file_name(prefix, 0, k));
+    return 0;
+  }
+  const int before = TraceMgr_get_size(traces);
+  Prop* check = Prop_create_from_string(env, std::string("G !(").append(target).append(")").c_str(), Prop_Ltl);
+  if (check == nullptr) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function show_failure_states\n");
+    return 1;
+  }
+  Prop_set_scalar_sexp_fsm(check, Prop_get_scalar_sexp_fsm(prop));
+  Prop_set_bool_sexp_fsm(check, Prop_get_bool_sexp_fsm(prop));
+  Prop_set_be_fsm(check, Prop_get_be_fsm(prop));
+  const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    Bmc_GenSolveLtl(env, check, search.bound, search.loop, true, true, BMC_DUMP_NONE, nullptr);
+  });
+  Prop_destroy(check);
+  if (!ok) StreamMgr_print_error(streams, "\nBMC property verification failure!\n");
   if (TraceMgr_get_size(traces) == before) {
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return 1;
@@ -195,7 +259,8 @@ void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& fil
 int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
                         const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
                         std::FILE* out, int trace_code, const char* prefix, bool collect,
-                        std::vector<SaLiteralList*>* table, SaStatistics* stats) {
+                        std::vector<SaLiteralList*>* table, SaStatistics* stats,
+                        const SaTraceSearch* search) {
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   Listing listing(env, out);
@@ -269,11 +334,18 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
       std::string body = sa_sprint(env, prop_expr);
-      std::string text("AG ! ((");
-      text.append(body).append(")");
-      if (!cut_text.empty()) text.append(" & ").append(cut_text);
-      text.append(")");
-      if (example_trace(env, prop, text, Prop_Ctl, k, prefix, "show_failure_states") != 0) result = 1;
+      if (trace_code == 5) {
+        const SaTraceSearch fallback;
+        if (bounded_example_trace(env, prop, body, cut_text, k, prefix, search != nullptr ? *search : fallback) != 0) {
+          result = 1;
+        }
+      } else {
+        std::string text("AG ! ((");
+        text.append(body).append(")");
+        if (!cut_text.empty()) text.append(" & ").append(cut_text);
+        text.append(")");
+        if (example_trace(env, prop, text, Prop_Ctl, k, prefix, "show_failure_states") != 0) result = 1;
+      }
     }
     if (keep && literals.size() > 1) (*table)[static_cast<std::size_t>(k - 1)] = new SaLiteralList(literals);
   };

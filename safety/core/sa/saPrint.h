@@ -49,10 +49,21 @@ class SaMintermReader {
 // The DD indices of a cube, top first.
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube);
 
+// Where the example traces of a bounded engine come from: the traces
+// registered since first_trace, else a bounded check with bound and loop.
+struct SaTraceSearch {
+  int first_trace = 0;
+  int bound = 10;
+  int loop = 0;
+};
+
+// Trace codes: 0 none, 1 BDD check of a CTL property, 5 a registered trace
+// through the cut set (see SaTraceSearch), else a SAT bounded check.
 int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
                         const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
                         std::FILE* out, int trace_code, const char* prefix, bool collect,
-                        std::vector<SaLiteralList*>* table, SaStatistics* stats);
+                        std::vector<SaLiteralList*>* table, SaStatistics* stats,
+                        const SaTraceSearch* search = nullptr);
 int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,
                            std::FILE* out, int trace_kind, const char* prefix,
                            std::vector<SaLiteralList>* literals, SaStatistics* stats);

@@ -1,6 +1,6 @@
 // The safety-analysis commands: fault trees and prime implicants with the
-// BDD engine, the fault variables, and the commands of the SAT, SMT and
-// parametric engines, which answer that their engine is not available.
+// BDD and SAT engines, the fault variables, and the commands of the engines
+// not built yet, which answer that their engine is not available.
 #include "safety/shell/sa/SaCmd.h"
 
 #include <initializer_list>
@@ -18,6 +18,7 @@
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/saBddFt.h"
+#include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saOptAlloc.h"
 #include "safety/shell/sa/SaCmdOptions.h"
@@ -119,6 +120,52 @@ const FtCommand kComputePrimeImplicants{
         SA_OPT_S | SA_OPT_O | SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR,
     true};
 
+// The run shared by the fault-tree commands once their options are read and
+// the model is prepared: with the output redirected, the engine runs on
+// every selected top-level event under a catch point, the status goes back
+// to the database's property, and the tree's probability and files are
+// written. 1 when an engine fails (no later event is analysed).
+template <class Before, class Engine>
+int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, const char* internal_error,
+                   Before&& before, Engine&& engine) {
+  const std::string* file = opts.has_output_file ? &opts.output_file : nullptr;
+  return sa_with_output(env, opts.pager, file, [&]() -> int {
+    before();
+    std::vector<SaTle> list;
+    if (!sa_cmd_get_tle_list(env, opts, given, &list)) return 1;
+    int result = 0;
+    ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+    for (std::size_t k = 0; k < list.size() && result == 0; ++k) {
+      const std::string prefix = sa_run_prefix(opts.prefix, list.size(), k);
+      FaultTree* tree = nullptr;
+      bdd_ptr bdd = nullptr;
+      int status = 1;
+      const bool completed = ErrorMgr_catch(errmgr, [&] { status = engine(list[k].prop, prefix.c_str(), &tree, &bdd); });
+      if (!completed) {
+        StreamMgr_print_error(streams_of(env), "%s", internal_error);
+        status = 1;
+      }
+      if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
+      if (bdd != nullptr) {
+        bdd_free(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), bdd);
+      }
+      if (status != 0) {
+        result = 1;
+        break;
+      }
+      if (opts.generate_tree && tree != nullptr) {
+        const bool ok = ErrorMgr_catch(errmgr, [&] {
+          sa_cmd_compute_probability_and_write(env, tree, Sa_get_task(env), prefix.c_str(), opts.probability,
+                                               opts.no_ordering, opts.symbolic);
+        });
+        if (!ok) result = 1;
+      }
+    }
+    for (SaTle& t : list) sa_cmd_free_tle(&t);
+    return result;
+  });
+}
+
 // The run shared by the BDD fault-tree commands.
 int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool primes) {
   OptsHandler* opts_handler = opt_handler(env);
@@ -148,57 +195,68 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
   if (parsed == SA_PARSE_USAGE) return usage(env, c);
   if (parsed == SA_PARSE_FAILED) return 1;
   if (Sa_prepare_analysis(env, SA_ENGINE_BDD, !dcoi, true, dcoi, false) != 0) return 1;
-  const std::string* file = opts.has_output_file ? &opts.output_file : nullptr;
   // The cone-of-influence search runs without forward_search; the value
   // found is put back afterwards.
   const bool forward = OptsHandler_get_bool_option_value(opts_handler, "forward_search");
-  const int result = sa_with_output(env, opts.pager, file, [&]() -> int {
-    if (dcoi) OptsHandler_set_bool_option_value(opt_handler(env), "forward_search", false);
-    std::vector<SaTle> list;
-    if (!sa_cmd_get_tle_list(env, opts, given, &list)) return 1;
-    int result = 0;
-    ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-    for (std::size_t k = 0; k < list.size() && result == 0; ++k) {
-      const std::string prefix = sa_run_prefix(opts.prefix, list.size(), k);
-      FaultTree* tree = nullptr;
-      bdd_ptr bdd = nullptr;
-      int engine = 1;
-      const bool completed = ErrorMgr_catch(errmgr, [&] {
+  const int result = analyse_events(
+      env, opts, given, primes ? "Internal error in ComputePrimeImplicants\n" : "Internal error in ComputeFaultTree\n",
+      [&] {
+        if (dcoi) OptsHandler_set_bool_option_value(opt_handler(env), "forward_search", false);
+      },
+      [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
         if (primes) {
-          engine = compute_prime_implicants_bdd(env, list[k].prop, dcoi, layering, opts.generate_tree,
-                                                opts.traces, -1, nullptr, prefix.c_str(), &tree);
-        } else {
-          engine = compute_fault_tree_bdd(env, list[k].prop, dcoi, layering, opts.generate_tree, opts.ordered,
-                                          opts.traces, opts.dynamic, opts.failures, nullptr, prefix.c_str(),
-                                          &tree, &bdd);
+          return compute_prime_implicants_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.traces, -1, nullptr,
+                                              prefix, tree);
         }
+        return compute_fault_tree_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.ordered, opts.traces,
+                                      opts.dynamic, opts.failures, nullptr, prefix, tree, bdd);
       });
-      if (!completed) {
-        StreamMgr_print_error(streams_of(env), primes ? "Internal error in ComputePrimeImplicants\n"
-                                                      : "Internal error in ComputeFaultTree\n");
-        engine = 1;
-      }
-      if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
-      if (bdd != nullptr) {
-        bdd_free(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), bdd);
-      }
-      if (engine != 0) {
-        result = 1;
-        break;
-      }
-      if (opts.generate_tree && tree != nullptr) {
-        const bool ok = ErrorMgr_catch(errmgr, [&] {
-          sa_cmd_compute_probability_and_write(env, tree, Sa_get_task(env), prefix.c_str(), opts.probability,
-                                               opts.no_ordering, opts.symbolic);
-        });
-        if (!ok) result = 1;
-      }
-    }
-    for (SaTle& t : list) sa_cmd_free_tle(&t);
-    return result;
-  });
   if (dcoi && forward) OptsHandler_set_bool_option_value(opts_handler, "forward_search", true);
   return result;
+}
+
+constexpr unsigned kSatAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_K | SA_OPT_L | SA_OPT_T | SA_OPT_N | SA_OPT_D |
+                                 SA_OPT_t | SA_OPT_Q | SA_OPT_E | SA_OPT_P | SA_OPT_S | SA_OPT_X | SA_OPT_n |
+                                 SA_OPT_PN | SA_OPT_NEXT_EXPR;
+
+std::string bmc_usage_line(const char* name) {
+  return std::string("usage: ").append(name).append(
+      " [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] [-d] [-t [-Q]] [-e] [-p [-S]] "
+      "[-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n");
+}
+
+const FtCommand kComputeFaultTreeBmc{"compute_fault_tree_bmc", bmc_usage_line("compute_fault_tree_bmc"),
+                                     "h m o k l T N d t Q e p S x n P expr", kSatAllowed, false};
+const FtCommand kComputeFaultTreeBmcInc{"compute_fault_tree_bmc_inc", bmc_usage_line("compute_fault_tree_bmc_inc"),
+                                        "h m o k l T N d t Q e p S x n P expr", kSatAllowed, false};
+
+// The SAT-based fault-tree commands (bounded model checking on a fresh or
+// on an incremental solver).
+int run_sat_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool incremental) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  SaCmdOptions opts;
+  sa_cmd_options_init(env, &opts);
+  int counter = 0;
+  unsigned given = 0;
+  const int parsed = sa_cmd_options_handling(env, argc, argv, c.allowed, &counter, &opts, &given);
+  if (parsed == SA_PARSE_USAGE) return usage(env, c);
+  if (parsed == SA_PARSE_FAILED) return 1;
+  if (Sa_prepare_analysis(env, SA_ENGINE_BMC, true, true, false, false) != 0) return 1;
+  return analyse_events(
+      env, opts, given, "Internal error in command\n", [] {},
+      [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
+        auto engine = incremental ? ComputeFaultTreeBmcInc : ComputeFaultTreeBmc;
+        return engine(env, prop, opts.bound, opts.loopback, opts.max_cut_sets, opts.generate_tree, opts.ordered,
+                      opts.traces, opts.probability, opts.dynamic, opts.failures, nullptr, prefix, tree, bdd);
+      });
+}
+
+int CommandComputeFaultTreeBmc(PellumEnv* env, int argc, const char** argv) {
+  return run_sat_command(env, argc, argv, kComputeFaultTreeBmc, false);
+}
+
+int CommandComputeFaultTreeBmcInc(PellumEnv* env, int argc, const char** argv) {
+  return run_sat_command(env, argc, argv, kComputeFaultTreeBmcInc, true);
 }
 
 int CommandComputeFaultTree(PellumEnv* env, int argc, const char** argv) {
@@ -245,12 +303,6 @@ struct Unavailable {
 };
 
 const Unavailable kUnavailable[] = {
-    {"compute_fault_tree_bmc", "SAT-based",
-     "usage: compute_fault_tree_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] [-d] "
-     "[-t [-Q]] [-e] [-p [-S]] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
-    {"compute_fault_tree_bmc_inc", "SAT-based",
-     "usage: compute_fault_tree_bmc_inc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] "
-     "[-d] [-t [-Q]] [-e] [-p [-S]] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
     {"compute_fault_tree_sbmc_inc", "SAT-based",
      "usage: compute_fault_tree_sbmc_inc [-h] [-m| -o file] [-k length] [-T mcs] [-d] [-t [-Q]] [-e] "
      "[-p [-S]] [-V] [-c] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
@@ -309,8 +361,8 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"show_fault_variables", CommandShowFaultVariables},
       {"compute_fault_tree", CommandComputeFaultTree},
       {"compute_prime_implicants", CommandComputePrimeImplicants},
-      {"compute_fault_tree_bmc", CommandUnavailable},
-      {"compute_fault_tree_bmc_inc", CommandUnavailable},
+      {"compute_fault_tree_bmc", CommandComputeFaultTreeBmc},
+      {"compute_fault_tree_bmc_inc", CommandComputeFaultTreeBmcInc},
       {"compute_fault_tree_sbmc_inc", CommandUnavailable},
       {"compute_fault_tree_bmc_bdd", Cmd_disabled_command},
       {"compute_fault_tree_bmc_inc_bdd", Cmd_disabled_command},

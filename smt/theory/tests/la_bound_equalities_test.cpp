@@ -167,7 +167,7 @@ TEST_F(LaBoundEqualities, AcrossBacktrackPoints)
         run_script(env, "(declare-fun t () Real)(push 1)(assert (or (= t 1.0) (= t 2.0)))(assert (<= 1.5 t))(check-sat)"
                  "(get-value (t))(pop 1)(push 1)(assert (= t 1.0))(assert (<= 1.5 t))(check-sat)(pop 1)"
                  "(assert (= t 3.0))(assert (<= t 4.0))(check-sat)(get-value (t))");
-    EXPECT_EQ(got, "sat\n((t 2))\nunsat\nsat\n((t 3))\n");
+    EXPECT_EQ(got, "sat\n((t 2.0))\nunsat\nsat\n((t 3.0))\n");
 }
 
 // x = k over a variable that no other atom bounds stays one constraint; a

@@ -180,36 +180,6 @@ bool depends_on_input(PellumEnv *env, Node *symbol) {
   return input;
 }
 
-// Parses the declarations as the body of a module and registers it under
-// module_name. Internal error when the generated text does not parse.
-void register_module(PellumEnv *env, const std::string &module_name, const std::string &body) {
-  char *file = nullptr;
-  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &file);
-  auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-  if (f == nullptr)
-    ErrorMgr_internal_error(errmgr, "cannot create a temporary file for the monitor");
-  std::fputs("MODULE fe_monitor\n", f);
-  std::fputs(body.c_str(), f);
-  std::fclose(f);
-  Node *saved = parsed_tree;
-  int failed = 1;
-  Node *module = nullptr;
-  ErrorMgr_catch(errmgr, [&] {
-    failed = Parser_parse_model_file(env, file);
-    if (failed == 0 && parsed_tree != nullptr)
-      module = car(parsed_tree);
-  });
-  parsed_tree = saved;
-  std::remove(file);
-  std::free(file);
-  if (failed != 0 || module == nullptr || node_get_type(module) != MODULE)
-    ErrorMgr_internal_error(errmgr, "the monitor module %s does not parse", module_name.c_str());
-  NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  Node *sections = node_list_reverse(cdr(module));
-  Node *definition = NodeMgr_new_lined_node(nodes, LAMBDA, nullptr, sections, 0);
-  Compile_register_module(env, fe_atom(env, module_name), definition);
-}
-
 struct MonitorSpec {
   const char *layer;
   const char *det_layer;
@@ -247,7 +217,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     s.det_made = true;
   }
   if (!s.module_built) {
-    register_module(env, spec.module, body());
+    TaskMonitors_register_module(env, spec.module, body());
     FlatHierarchy *fh = Compile_build_flat_hierarchy(env, st, s.layer, fe_atom(env, spec.module),
                                                      nullptr, nullptr, false, true, false, nullptr);
     s.fsm = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
@@ -395,6 +365,34 @@ std::string tressel_history_body(PellumEnv *env) {
 }
 
 } // namespace
+
+void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name, const std::string &body) {
+  char *file = nullptr;
+  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &file);
+  auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  if (f == nullptr)
+    ErrorMgr_internal_error(errmgr, "cannot create a temporary file for the monitor");
+  std::fputs("MODULE fe_monitor\n", f);
+  std::fputs(body.c_str(), f);
+  std::fclose(f);
+  Node *saved = parsed_tree;
+  int failed = 1;
+  Node *module = nullptr;
+  ErrorMgr_catch(errmgr, [&] {
+    failed = Parser_parse_model_file(env, file);
+    if (failed == 0 && parsed_tree != nullptr)
+      module = car(parsed_tree);
+  });
+  parsed_tree = saved;
+  std::remove(file);
+  std::free(file);
+  if (failed != 0 || module == nullptr || node_get_type(module) != MODULE)
+    ErrorMgr_internal_error(errmgr, "the monitor module %s does not parse", module_name.c_str());
+  NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  Node *sections = node_list_reverse(cdr(module));
+  Node *definition = NodeMgr_new_lined_node(nodes, LAMBDA, nullptr, sections, 0);
+  Compile_register_module(env, fe_atom(env, module_name), definition);
+}
 
 void Tressel_add_guess_vars(PellumEnv *env, int kind) {
   install(

@@ -17,7 +17,16 @@
 // and one FSM. A loaded task and a built model are required.
 #pragma once
 
+#include <string>
+
 class PellumEnv;
+
+// Parses the declarations (SMV sections) as the body of a module and
+// registers the module under module_name, to be instantiated into a layer
+// with Compile_build_flat_hierarchy. Internal error when the generated text
+// does not parse. Used by the monitors and the ordering analysis.
+void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name,
+                                  const std::string &body);
 
 void Tressel_add_guess_vars(PellumEnv *env, int engine_kind);
 void Tressel_add_history_vars(PellumEnv *env, int engine_kind);

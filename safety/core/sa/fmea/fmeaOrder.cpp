@@ -1,31 +1,53 @@
 // Ordering records and the ordering analysis.
 //
 // For a minimal cut set with events e1..en, every pair (ea, eb) gets an
-// order variable that records whether ea failed before, after or together
-// with eb on the way to the top-level event; consistency variables (a
-// position 1..n per event) rule out cyclic orders. The orders compatible
-// with reaching the event are read off as prime implicants over the order
-// variables and become priority-AND gates of a dynamic fault tree.
+// order variable that records whether ea occurred before, after or together
+// with eb on the way to the top-level event. A comparison module, composed
+// synchronously with the model, holds them: an auxiliary variable per pair
+// latches the relation at the first step where either event holds, the
+// order variable reads it off ("simult" while neither has occurred), and a
+// comparison variable per pair states the relation that a free position
+// 1..n per event (its consistency variable) gives, so that the comparison
+// variables range exactly over the orders that ranks can realise. The
+// reachable states where the event holds with all failures present give the
+// possible values of the order variables; the cyclic (inconsistent) values
+// are added as don't-cares, the other variables abstracted away, and the
+// prime implicants of what remains, made irredundant over the consistent
+// values, are the ordering scenarios that become priority-AND gates of a
+// dynamic fault tree.
 #include "safety/core/sa/fmea/fmeaOrder.h"
 
 #include <cstdio>
-#include <algorithm>
-#include <functional>
 #include <memory>
+#include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileFlatten.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
-#include "checker/core/mc/mc.h"
-#include "checker/core/utils/StreamMgr.h"
-#include "safety/core/sa/SaTask.h"
-#include "safety/core/sa/saFaultTree.h"
-#include "safety/core/sa/saPrint.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trans/bdd/BddTrans.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "safety/core/fault_ext/task/TaskMonitors.h"
+#include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saPrimes.h"
+#include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -40,12 +62,16 @@ std::unique_ptr<Tables> g_tables;
 
 std::string printed(PellumEnv* env, Node* n) { return n == nullptr ? std::string() : sa_sprint(env, n); }
 
-Node* fresh_name(SymbTable* st, const char* pattern_text, int* counter) {
+// A fresh identifier: the text made by format(counter), the counter
+// incremented before each attempt until the symbol table does not declare
+// the name.
+template <class Format>
+Node* fresh_name(SymbTable* st, int* counter, Format format) {
   PellumEnv* env = SymbTable_get_environment(st);
   while (true) {
     ++*counter;
     char buf[1024];
-    PELLUM_CHECK_SNPRINTF(std::snprintf(buf, sizeof buf, pattern_text, *counter), sizeof buf, kSource);
+    PELLUM_CHECK_SNPRINTF(format(buf, sizeof buf, *counter), sizeof buf, kSource);
     Node* name = string2dot_node(env, buf);
     if (!SymbTable_is_symbol_declared(st, name)) return name;
   }
@@ -107,226 +133,385 @@ bool ordering_is_aux_var(PellumEnv* env, const char* name) {
 }
 
 Node* generate_fresh_consistency_aux_name(SymbTable* st, const char* name, const char* value) {
-  const std::string pattern = str_dots_to_underscores(name) + "_#_" + str_dots_to_underscores(value) +
-                              "_#_%d_consistency_aux";
-  return fresh_name(st, pattern.c_str(), &g_consistency_counter);
+  const std::string n = str_dots_to_underscores(name);
+  const std::string v = str_dots_to_underscores(value);
+  return fresh_name(st, &g_consistency_counter, [&](char* buf, std::size_t size, int counter) {
+    return std::snprintf(buf, size, "%s_#_%s_#_%d_%s", n.c_str(), v.c_str(), counter, "consistency_aux");
+  });
 }
 
 Node* generate_fresh_order_variable_name(SymbTable* st, const char* name1, const char* value1,
                                          const char* name2, const char* value2, int* counter,
                                          const char* suffix) {
-  const std::string pattern = str_dots_to_underscores(name1) + "_#_" + str_dots_to_underscores(value1) + "_#_" +
-                              str_dots_to_underscores(name2) + "_#_" + str_dots_to_underscores(value2) +
-                              "_#_%d_" + suffix;
-  return fresh_name(st, pattern.c_str(), counter);
+  const std::string n1 = str_dots_to_underscores(name1), v1 = str_dots_to_underscores(value1);
+  const std::string n2 = str_dots_to_underscores(name2), v2 = str_dots_to_underscores(value2);
+  return fresh_name(st, counter, [&](char* buf, std::size_t size, int c) {
+    return std::snprintf(buf, size, "%s_#_%s_#_%s_#_%s_#_%d_%s", n1.c_str(), v1.c_str(), n2.c_str(),
+                         v2.c_str(), c, suffix);
+  });
+}
+
+int compute_consistent_orderings(PellumEnv* env, bdd_ptr input, NodeSeq* /*ignored*/, bdd_ptr comparison_cube,
+                                 bdd_ptr* consistent, bdd_ptr* inconsistent) {
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  // K: every comparison variable agrees with its order variable.
+  Node* k_expr = sa_make_true(nm);
+  if (g_tables) {
+    for (const OrderingRecord& r : g_tables->order_records) {
+      k_expr = sa_make_and(nm, k_expr, sa_make_equal(nm, r.comparison_aux, r.order));
+    }
+  }
+  bdd_ptr k_full = BddEnc_expr_to_bdd(enc, k_expr, nullptr);
+  bdd_ptr others = nullptr;
+  get_failure_variables(enc, is_order_or_comparison_var, nullptr, nullptr, &others);
+  bdd_ptr k = bdd_forsome(dd, k_full, others);
+  bdd_free(dd, k_full);
+  bdd_free(dd, others);
+  bdd_ptr both = bdd_and(dd, input, k);
+  bdd_free(dd, k);
+  *consistent = bdd_forsome(dd, both, comparison_cube);
+  bdd_free(dd, both);
+  *inconsistent = bdd_not(dd, *consistent);
+  return 0;
 }
 
 namespace {
 
-// The relation of every pair (a < b) of events under a weak order given by
-// the events' ranks.
-std::vector<int> relations_of(const std::vector<int>& rank) {
-  std::vector<int> rel;
-  for (std::size_t a = 0; a < rank.size(); ++a)
-    for (std::size_t b = a + 1; b < rank.size(); ++b) rel.push_back(rank[a] < rank[b] ? 0 : (rank[a] > rank[b] ? 1 : 2));
-  return rel;
-}
+constexpr char kComparisonLayer[] = "_COMPARISON_LAYER_";
+constexpr char kModelClass[] = "Model Class";
 
-const char* const kRelations[] = {"before", "after", "simult"};
-
-// Every weak order of n events as ranks 0..m-1 (each rank used).
-void weak_orders(std::size_t n, std::vector<std::vector<int>>* out) {
-  std::vector<int> rank(n, 0);
-  std::function<void(std::size_t)> go = [&](std::size_t i) {
-    if (i == n) {
-      int top = -1;
-      for (int r : rank) top = std::max(top, r);
-      std::vector<bool> used(static_cast<std::size_t>(top + 1), false);
-      for (int r : rank) used[static_cast<std::size_t>(r)] = true;
-      for (bool u : used) {
-        if (!u) return;
-      }
-      out->push_back(rank);
-      return;
-    }
-    for (int r = 0; r < static_cast<int>(n); ++r) {
-      rank[i] = r;
-      go(i + 1);
-    }
-  };
-  go(0);
-}
-
-// Whether the events can become TRUE in the weak order (blocks of equal
-// rank at the same step, the others FALSE until their turn) from an initial
-// state, and the event then hold with all of them TRUE.
-bool order_feasible(BddFsm* fsm, const std::vector<bdd_ptr>& events, const std::vector<int>& rank, bdd_ptr tle) {
-  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
-  int blocks = 0;
-  for (int r : rank) blocks = std::max(blocks, r + 1);
-  auto config = [&](int k) {  // events of rank < k TRUE, the others FALSE
-    bdd_ptr c = bdd_true(dd);
-    for (std::size_t e = 0; e < events.size(); ++e) {
-      bdd_ptr lit = rank[e] < k ? bdd_dup(dd, events[e]) : bdd_not(dd, events[e]);
-      bdd_and_accumulate(dd, &c, lit);
-      bdd_free(dd, lit);
-    }
-    return c;
-  };
-  bdd_ptr c = config(blocks);
-  bdd_ptr goal = bdd_and(dd, c, tle);
-  bdd_ptr psi = ef(fsm, goal);
-  bdd_free(dd, goal);
-  bdd_free(dd, c);
-  for (int k = blocks - 1; k >= 0; --k) {
-    bdd_ptr ck = config(k);
-    bdd_ptr step = ex(fsm, psi);
-    bdd_ptr target = bdd_and(dd, ck, step);
-    bdd_free(dd, psi);
-    psi = eu(fsm, ck, target);
-    for (bdd_ptr b : {ck, step, target}) bdd_free(dd, b);
-  }
-  bdd_ptr init = BddFsm_get_init(fsm);
-  const bool feasible = bdd_intersected(dd, init, psi) != 0;
-  bdd_free(dd, init);
-  bdd_free(dd, psi);
-  return feasible;
-}
-
-// A small prime cover of the feasible relation vectors, the infeasible
-// consistent ones excluded and the inconsistent ones free: cubes over the
-// pair relations (-1 = any) chosen greedily, fewest literals first.
-std::vector<std::vector<int>> cover(const std::vector<std::vector<int>>& yes, const std::vector<std::vector<int>>& no,
-                                    std::size_t pairs) {
-  auto covers = [](const std::vector<int>& cube, const std::vector<int>& v) {
-    for (std::size_t i = 0; i < cube.size(); ++i) {
-      if (cube[i] >= 0 && cube[i] != v[i]) return false;
-    }
-    return true;
-  };
-  std::vector<std::vector<int>> candidates;
-  std::vector<int> cube(pairs, -1);
-  std::function<void(std::size_t)> gen = [&](std::size_t i) {
-    if (i == pairs) {
-      for (const auto& v : no) {
-        if (covers(cube, v)) return;
-      }
-      for (const auto& v : yes) {
-        if (covers(cube, v)) {
-          candidates.push_back(cube);
-          return;
-        }
-      }
-      return;
-    }
-    for (int r = -1; r < 3; ++r) {
-      cube[i] = r;
-      gen(i + 1);
-    }
-  };
-  gen(0);
-  auto size = [](const std::vector<int>& c) {
-    int n = 0;
-    for (int x : c) n += x >= 0 ? 1 : 0;
-    return n;
-  };
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&](const auto& a, const auto& b) { return size(a) < size(b); });
-  std::vector<bool> done(yes.size(), false);
-  std::vector<std::vector<int>> chosen;
-  for (const auto& c : candidates) {
-    bool useful = false;
-    for (std::size_t i = 0; i < yes.size(); ++i) {
-      if (!done[i] && covers(c, yes[i])) {
-        done[i] = true;
-        useful = true;
-      }
-    }
-    if (useful) chosen.push_back(c);
-  }
-  return chosen;
-}
-
+int g_order_aux_counter = 0;
 int g_order_counter = 0;
+int g_comparison_counter = 0;
+int g_module_counter = 0;
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+void step(PellumEnv* env, const char* text) {
+  StreamMgr_print_output(streams_of(env), "%s", text);
+  StreamMgr_flush_streams(streams_of(env));
+}
+
+void done(PellumEnv* env, int count = -1, const char* what = nullptr) {
+  if (what == nullptr) {
+    StreamMgr_print_output(streams_of(env), "done!\n");
+  } else {
+    StreamMgr_print_output(streams_of(env), "done! [#%d %s]\n", count, what);
+  }
+  StreamMgr_flush_streams(streams_of(env));
+}
+
+// Sets vars_order_type to its kind without bit interleaving for its
+// lifetime.
+class OrderKindWithoutInterleaving {
+ public:
+  explicit OrderKindWithoutInterleaving(PellumEnv* env) : env_(env), saved_(get_vars_order_type(env)) {
+    switch (saved_) {
+      case VARS_ORD_INPUTS_BEFORE_BI: set_vars_order_type(env, VARS_ORD_INPUTS_BEFORE); break;
+      case VARS_ORD_INPUTS_AFTER_BI: set_vars_order_type(env, VARS_ORD_INPUTS_AFTER); break;
+      case VARS_ORD_TOPOLOGICAL_BI: set_vars_order_type(env, VARS_ORD_TOPOLOGICAL); break;
+      default: break;
+    }
+  }
+  ~OrderKindWithoutInterleaving() { set_vars_order_type(env_, saved_); }
+  OrderKindWithoutInterleaving(const OrderKindWithoutInterleaving&) = delete;
+  OrderKindWithoutInterleaving& operator=(const OrderKindWithoutInterleaving&) = delete;
+
+ private:
+  PellumEnv* env_;
+  int saved_;
+};
+
+// Removes the comparison layer from the encodings, the trace manager and
+// the symbol table, when it exists.
+void remove_comparison_layer(PellumEnv* env, BddEnc* enc) {
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  SymbLayer* layer = SymbTable_get_layer(st, kComparisonLayer);
+  if (layer == nullptr) return;
+  if (BaseEnc_layer_occurs(enc, kComparisonLayer)) BaseEnc_remove_layer(enc, kComparisonLayer);
+  BaseEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  if (bool_enc != nullptr && BaseEnc_layer_occurs(bool_enc, kComparisonLayer)) {
+    BaseEnc_remove_layer(bool_enc, kComparisonLayer);
+  }
+  auto* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  if (traces != nullptr && TraceMgr_has_layer(traces, kComparisonLayer)) {
+    TraceMgr_unregister_layer(traces, kComparisonLayer);
+  }
+  SymbTable_remove_layer(st, layer);
+}
+
+// The analysis of one cut set: its comparison layer, product machine and
+// BDDs, released (and the layer removed) however the analysis ends.
+class CutSetAnalysis {
+ public:
+  CutSetAnalysis(PellumEnv* env, BddFsm* fsm) : env_(env), fsm_(fsm) {
+    enc_ = BddFsm_get_bdd_encoding(fsm);
+    dd_ = BddEnc_get_dd_manager(enc_);
+    st_ = BaseEnc_get_symb_table(enc_);
+    nm_ = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  }
+  ~CutSetAnalysis() {
+    for (bdd_ptr b : bdds_) bdd_free(dd_, b);
+    if (product_ != nullptr) BddFsm_destroy(product_);
+    if (fo_vars_ != nullptr) NodeSeq_destroy(fo_vars_);
+    if (order_vars_ != nullptr) NodeSeq_destroy(order_vars_);
+    remove_comparison_layer(env_, enc_);
+    ordering_tables_free();
+  }
+  CutSetAnalysis(const CutSetAnalysis&) = delete;
+  CutSetAnalysis& operator=(const CutSetAnalysis&) = delete;
+
+  // Steps 1-14 for the cut set's events; out receives its dynamic tree.
+  int run(Node* tle, const SaLiteralList& events, FaultTree* child, FaultTree** out, int* cfg_counter,
+          int* gate_counter);
+
+ private:
+  bdd_ptr keep(bdd_ptr b) {
+    bdds_.push_back(b);
+    return b;
+  }
+  // Replaces a kept BDD by another (the old one is released).
+  void replace(bdd_ptr* slot, bdd_ptr b) {
+    for (bdd_ptr& k : bdds_) {
+      if (k == *slot) {
+        bdd_free(dd_, k);
+        k = b;
+        *slot = b;
+        return;
+      }
+    }
+    *slot = keep(b);
+  }
+  bdd_ptr exists_all_but(SaNameFilter filter, bdd_ptr s) {
+    bdd_ptr others = nullptr;
+    get_failure_variables(enc_, filter, nullptr, nullptr, &others);
+    bdd_ptr r = bdd_forsome(dd_, s, others);
+    bdd_free(dd_, others);
+    return r;
+  }
+  void build_comparison_machine(const std::vector<Node*>& vars, const std::vector<Node*>& values,
+                                const std::vector<Node*>& consistency);
+
+  PellumEnv* env_;
+  BddFsm* fsm_;
+  BddEnc* enc_;
+  DDMgr* dd_;
+  SymbTable* st_;
+  NodeMgr* nm_;
+  BddFsm* product_ = nullptr;
+  NodeSeq* fo_vars_ = nullptr;
+  NodeSeq* order_vars_ = nullptr;
+  std::vector<bdd_ptr> bdds_;
+};
+
+// The comparison module of the cut set (step 3), instantiated into the
+// comparison layer, encoded and composed with the model's machine (step 4).
+void CutSetAnalysis::build_comparison_machine(const std::vector<Node*>& vars, const std::vector<Node*>& values,
+                                              const std::vector<Node*>& consistency) {
+  const std::size_t n = vars.size();
+  auto text = [&](Node* node) { return sa_sprint(env_, node); };
+  auto holds = [&](std::size_t e) { return text(vars[e]) + " = " + text(values[e]); };
+  auto absent = [&](std::size_t e) { return text(vars[e]) + " != " + text(values[e]); };
+  std::string body;
+  for (Node* c : consistency) body += "VAR " + text(c) + " : 1.." + std::to_string(n) + ";\n";
+  std::size_t pair = 0;
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t b = a + 1; b < n; ++b, ++pair) {
+      const OrderingRecord& r = g_tables->order_records[pair];
+      const std::string oa = text(r.order_aux), o = text(r.order), ca = text(r.comparison_aux);
+      body += "VAR " + oa + " : {indiff, before, after, simult};\n";
+      body += "ASSIGN\n  init(" + oa + ") := indiff;\n  next(" + oa + ") := case " + oa +
+              " = indiff : case (" + holds(a) + " & " + absent(b) + ") : before; (" + absent(a) + " & " +
+              holds(b) + ") : after; (" + holds(a) + " & " + holds(b) + ") : simult; TRUE : indiff; esac; TRUE : " +
+              oa + "; esac;\n";
+      body += "VAR " + o + " : {before, after, simult};\n";
+      body += "ASSIGN\n  " + o + " := case " + oa + " = indiff : simult; TRUE : " + oa + "; esac;\n";
+      body += "VAR " + ca + " : {before, after, simult};\n";
+      body += "ASSIGN\n  " + ca + " := case " + text(consistency[a]) + " < " + text(consistency[b]) +
+              " : before; " + text(consistency[a]) + " = " + text(consistency[b]) + " : simult; TRUE : after; esac;\n";
+    }
+  }
+  char name[1024];
+  PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, " COMPARISON_MODULE_%d ", ++g_module_counter), sizeof name,
+                        kSource);
+  TaskMonitors_register_module(env_, name, body);
+  SymbLayer* layer = SymbTable_get_layer(st_, kComparisonLayer);
+  FlatHierarchy* fh = Compile_build_flat_hierarchy(env_, st_, layer, Compile_make_atom(env_, name), nullptr, nullptr,
+                                                   false, true, false, nullptr);
+  SexpFsm* sexp = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  FlatHierarchy_destroy(fh);
+  {
+    // The bits of each comparison variable stay together: interleaving the
+    // bits of all the layer's variables by significance (the "_bi" order
+    // kinds) makes the module's invariants exponentially larger.
+    OrderKindWithoutInterleaving order_kind(env_);
+    BaseEnc_commit_layer(BoolEncClient_get_bool_enc(enc_), kComparisonLayer);
+    BaseEnc_commit_layer(enc_, kComparisonLayer);
+  }
+  product_ = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env_, ENV_FSM_BUILDER), enc_, sexp,
+                                       TransBase_get_type(BddFsm_get_trans(fsm_)));
+  SexpFsm_destroy(sexp);
+  BddFsm_apply_synchronous_product(product_, fsm_);
+}
+
+int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child, FaultTree** out,
+                        int* cfg_counter, int* gate_counter) {
+  // Step 1: the ordering lists and the comparison layer (a layer left by an
+  // analysis that an error stopped goes first).
+  remove_comparison_layer(env_, enc_);
+  ordering_tables_create();
+  SymbTable_create_layer(st_, kComparisonLayer, SYMB_LAYER_POS_BOTTOM);
+  SymbTable_add_layer_to_class(st_, kComparisonLayer, kModelClass);
+  TraceMgr_register_layer(PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR), kComparisonLayer);
+
+  // Step 2: the events and their consistency variables.
+  std::vector<Node*> vars, values, consistency;
+  for (const SaLiteral& l : events) {
+    Node* var = string2node(enc_, l.var.c_str());
+    Node* value = nullptr;
+    NodeSeq* range = sa_var_values(enc_, var);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(range); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      if (sa_sprint(env_, NodeSeq_get_elem_at(range, it)) == l.value) value = NodeSeq_get_elem_at(range, it);
+    }
+    NodeSeq_destroy(range);
+    if (value == nullptr) PELLUM_INVALID_CODE(kSource);
+    vars.push_back(var);
+    values.push_back(value);
+    Node* c = generate_fresh_consistency_aux_name(st_, l.var.c_str(), l.value.c_str());
+    ordering_add_consistency(c);
+    consistency.push_back(c);
+  }
+  // Step 3: one ordering record per pair.
+  for (std::size_t a = 0; a < events.size(); ++a) {
+    for (std::size_t b = a + 1; b < events.size(); ++b) {
+      const SaLiteral& x = events[a];
+      const SaLiteral& y = events[b];
+      OrderingRecord rec;
+      rec.order_aux = generate_fresh_order_variable_name(st_, x.var.c_str(), x.value.c_str(), y.var.c_str(),
+                                                         y.value.c_str(), &g_order_aux_counter, "order_aux");
+      rec.order = generate_fresh_order_variable_name(st_, x.var.c_str(), x.value.c_str(), y.var.c_str(),
+                                                     y.value.c_str(), &g_order_counter, "order");
+      rec.comparison_aux = generate_fresh_order_variable_name(st_, x.var.c_str(), x.value.c_str(), y.var.c_str(),
+                                                              y.value.c_str(), &g_comparison_counter,
+                                                              "comparison_aux");
+      rec.name1 = x.var;
+      rec.value1 = x.value;
+      rec.name2 = y.var;
+      rec.value2 = y.value;
+      ordering_add_record(rec);
+    }
+  }
+  // Step 4.
+  build_comparison_machine(vars, values, consistency);
+
+  // Step 5: the analysed event.
+  Node* d = tle;
+  for (std::size_t e = 0; e < vars.size(); ++e) d = sa_make_and(nm_, d, sa_make_equal(nm_, vars[e], values[e]));
+
+  // Step 6.
+  step(env_, "\nEvaluating specification ... ");
+  bdd_ptr s = keep(fsm_expr_states(product_, d));
+  done(env_);
+
+  // Step 7.
+  step(env_, "\nComputing consistent values of order variables ... ");
+  bdd_ptr comparison_cube = nullptr;
+  get_failure_variables(enc_, is_comparison_var, nullptr, &comparison_cube, nullptr);
+  keep(comparison_cube);
+  bdd_ptr input = keep(exists_all_but(is_comparison_var, s));
+  bdd_ptr consistent = nullptr, inconsistent = nullptr;
+  compute_consistent_orderings(env_, input, nullptr, comparison_cube, &consistent, &inconsistent);
+  keep(consistent);
+  keep(inconsistent);
+  done(env_);
+
+  // Step 8.
+  step(env_, "\nExtending specification with inconsistent values ... ");
+  replace(&s, bdd_or(dd_, s, inconsistent));
+  done(env_);
+
+  // Step 9.
+  step(env_, "\nAbstracting non-failure variables ... ");
+  replace(&s, exists_all_but(is_failure_or_order_var, s));
+  done(env_);
+  step(env_, "\nAbstracting non-ordering variables ... ");
+  replace(&s, exists_all_but(is_order_var, s));
+  done(env_);
+
+  // Step 10: prime implicants, as for the prime-implicant engine.
+  get_failure_variables(enc_, is_failure_or_order_var, &fo_vars_, nullptr, nullptr);
+  step(env_, "\nConverting final specification into add ... ");
+  done(env_);
+  step(env_, "\nComputing prime implicants ... ");
+  SaCubeSet cubes = bdd2prime_cubes(enc_, s);
+  done(env_, static_cast<int>(cubes.size()), "add cubes");
+  step(env_, "\nBuilding primes set ... ");
+  SaImplicantSet primes = cubes2primes_set(enc_, &cubes, fo_vars_, consistent, consistent);
+  done(env_, static_cast<int>(primes.size()), "implicants");
+  step(env_, "\nCalling simplification procedure ... ");
+  SaImplicantSet simplified = simplify_primes_set(primes);
+  done(env_, static_cast<int>(simplified.size()), "implicants");
+
+  // Step 11. The order variables alone are enough for the covering test:
+  // the consistent set depends on nothing else.
+  SaStatistics stats;
+  std::vector<SaLiteralList> first;
+  int result = print_prime_implicants(env_, d, simplified, fo_vars_, nullptr, 0, "", &first, &stats);
+  if (result != 0) return result;
+  order_vars_ = NodeSeq_create();
+  for (const OrderingRecord& r : g_tables->order_records) NodeSeq_append(order_vars_, r.order);
+  step(env_, "\nCalling extended simplification procedure ... ");
+  SaImplicantSet irredundant = irredundant_primes(enc_, simplified, order_vars_, consistent);
+  done(env_, static_cast<int>(irredundant.size()), "implicants");
+  std::vector<SaLiteralList> chosen;
+  result = print_prime_implicants(env_, d, irredundant, fo_vars_, nullptr, 0, "", &chosen, &stats);
+  if (result != 0) return result;
+
+  // Step 12.
+  if (chosen.empty()) {
+    StreamMgr* streams = streams_of(env_);
+    StreamMgr_print_output(streams, "Ordering analysis must give some prime implicants\n");
+    StreamMgr_print_output(streams, "at the very least an empty one (i.e. no orderings)\n");
+    StreamMgr_print_output(streams, "However, none is generated.\n");
+    PELLUM_INVALID_CODE(kSource);
+  }
+
+  // Step 13.
+  std::vector<SaScenario> scenarios;
+  for (const SaLiteralList& list : chosen) {
+    SaScenario scenario;
+    for (const SaLiteral& l : list) scenario.emplace_back(l.var, l.value);
+    scenarios.push_back(scenario);
+  }
+  print_ordering_analysis(env_, nullptr, scenarios);
+  *out = PrimesSet2DynamicFT(Sa_get_task(env_), scenarios, events, child, cfg_counter, gate_counter);
+  // Step 14: the destructor removes the layer and frees the lists.
+  return 0;
+}
 
 }  // namespace
 
 int compute_orderings(PellumEnv* env, BddFsm* fsm, Node* tle, std::vector<SaLiteralList*>* table, int m,
                       FaultTree* tree, std::vector<FaultTree*>* out, int* cfg_counter, int* gate_counter) {
-  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
-  SymbTable* st = BaseEnc_get_symb_table(enc);
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   FtList* kids = ft_get_children(tree);
   for (int i = 0; i < m && kids != nullptr && i < ft_list_length(kids); ++i) {
     FaultTree* child = ft_list_get(kids, i);
-    const SaLiteralList* literals =
+    const SaLiteralList* events =
         table != nullptr && static_cast<std::size_t>(i) < table->size() ? (*table)[static_cast<std::size_t>(i)] : nullptr;
-    bool usable = literals != nullptr && literals->size() > 1 && literals->size() <= 4;
-    for (std::size_t e = 0; usable && e < literals->size(); ++e) usable = (*literals)[e].value == "TRUE";
-    if (!usable) {
+    FaultTree** slot = &(*out)[static_cast<std::size_t>(i)];
+    if (events == nullptr || events->empty()) {
       char name[1024];
       ++*cfg_counter;
       PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, "fault_cfg_%d", *cfg_counter), sizeof name, kSource);
       ft_set_name(child, name);
-      (*out)[static_cast<std::size_t>(i)] = child;
+      *slot = child;
       continue;
     }
-    ordering_tables_create();
-    const std::size_t n = literals->size();
-    std::vector<bdd_ptr> events;
-    for (const SaLiteral& l : *literals) {
-      Node* var = string2node(enc, l.var.c_str());
-      ordering_add_consistency(generate_fresh_consistency_aux_name(st, l.var.c_str(), l.value.c_str()));
-      events.push_back(sa_var_equal_bdd(enc, var, sa_make_true(nm)));
-    }
-    std::vector<std::string> order_names;
-    for (std::size_t a = 0; a < n; ++a)
-      for (std::size_t b = a + 1; b < n; ++b) {
-        const SaLiteral& x = (*literals)[a];
-        const SaLiteral& y = (*literals)[b];
-        OrderingRecord rec;
-        rec.order_aux = generate_fresh_order_variable_name(st, x.var.c_str(), x.value.c_str(), y.var.c_str(),
-                                                           y.value.c_str(), &g_order_counter, "order_aux");
-        rec.order = generate_fresh_order_variable_name(st, x.var.c_str(), x.value.c_str(), y.var.c_str(),
-                                                       y.value.c_str(), &g_order_counter, "order");
-        rec.comparison_aux = generate_fresh_order_variable_name(st, x.var.c_str(), x.value.c_str(), y.var.c_str(),
-                                                                y.value.c_str(), &g_order_counter, "comparison_aux");
-        rec.name1 = x.var;
-        rec.value1 = x.value;
-        rec.name2 = y.var;
-        rec.value2 = y.value;
-        order_names.push_back(sa_sprint(env, rec.order));
-        ordering_add_record(rec);
-      }
-    StreamMgr_print_output(streams, "\nEvaluating specification ... ");
-    StreamMgr_flush_streams(streams);
-    bdd_ptr tle_bdd = BddEnc_expr_to_bdd(enc, tle, nullptr);
-    std::vector<std::vector<int>> orders, yes, no;
-    weak_orders(n, &orders);
-    for (const auto& rank : orders) {
-      (order_feasible(fsm, events, rank, tle_bdd) ? yes : no).push_back(relations_of(rank));
-    }
-    bdd_free(dd, tle_bdd);
-    for (bdd_ptr e : events) bdd_free(dd, e);
-    StreamMgr_print_output(streams, "done!\n");
-    StreamMgr_print_output(streams, "\nComputing consistent values of order variables ... ");
-    std::vector<SaScenario> scenarios;
-    for (const auto& cube : cover(yes, no, order_names.size())) {
-      SaScenario s;
-      for (std::size_t p = 0; p < cube.size(); ++p) {
-        if (cube[p] >= 0) s.emplace_back(order_names[p], kRelations[cube[p]]);
-      }
-      scenarios.push_back(s);
-    }
-    if (scenarios.empty()) scenarios.emplace_back();  // no order reaches the event: no constraint to show
-    StreamMgr_print_output(streams, "done!\n");
-    print_ordering_analysis(env, nullptr, scenarios);
-    (*out)[static_cast<std::size_t>(i)] =
-        PrimesSet2DynamicFT(Sa_get_task(env), scenarios, *literals, child, cfg_counter, gate_counter);
-    ordering_tables_free();
+    CutSetAnalysis analysis(env, fsm);
+    const int result = analysis.run(tle, *events, child, slot, cfg_counter, gate_counter);
+    if (result != 0) return result;
   }
   return 0;
 }

@@ -15,6 +15,7 @@ class PellumEnv;
 class BddFsm;
 class FaultTree;
 class SymbTable;
+class NodeSeq;
 struct Node;
 
 // One failure event of a cut set: printed variable and value.
@@ -53,6 +54,14 @@ Node* generate_fresh_consistency_aux_name(SymbTable* st, const char* name, const
 Node* generate_fresh_order_variable_name(SymbTable* st, const char* name1, const char* value1,
                                          const char* name2, const char* value2, int* counter,
                                          const char* suffix);
+
+// The values of the order variables that some ranking of the events
+// realises: input is a BDD over the comparison variables (their reachable
+// values), comparison_cube their cube; *consistent and *inconsistent (its
+// complement) are new BDDs over the order variables. The list is unused.
+// Answers 0.
+int compute_consistent_orderings(PellumEnv* env, bdd_ptr input, NodeSeq* ignored, bdd_ptr comparison_cube,
+                                 bdd_ptr* consistent, bdd_ptr* inconsistent);
 
 // For every minimal cut set with listed events, the dynamic fault tree of
 // the orders in which its failures lead to the event; out[i] receives the

@@ -104,7 +104,10 @@ void WordClausifier::encoded(Term *t, Word &w)
     }
     gates_.sink->add_clause2(-w[0], a);
     gates_.sink->add_clause2(-a, w[0]);
-    w[0] = a;
+    if (w[0] != LIT_TRUE && w[0] != LIT_FALSE) {
+        // a constant stays visible, so the solver can hand it back as a lemma
+        w[0] = a;
+    }
 }
 
 bool WordClausifier::get_bits(Term *t, BitVec &out)

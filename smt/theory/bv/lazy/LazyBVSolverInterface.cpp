@@ -211,6 +211,17 @@ bool LazyBVSolverInterface::detect_alien(Term *t)
                                               tm.term_is_number(t->get_decl())));
 }
 
+void LazyBVSolverInterface::add_interface_term(Term *t)
+{
+    if (!term_manager->is_bv_type(t->get_type())) {
+        return;
+    }
+    // literals for every bit, so the inner model gives the term its value
+    clausifier_->ensure_clausified(t, sink_);
+    BitVec copies;
+    clausifier_->copy_bits(t, copies, sink_);
+}
+
 StatPairList LazyBVSolverInterface::statistics()
 {
     return {{"num checks", std::to_string(checks_)},

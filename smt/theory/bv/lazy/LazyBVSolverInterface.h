@@ -54,10 +54,13 @@ public:
     bool has_pending() override { return !lemma_queue_.empty(); }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     void retract_lemma(std::int32_t) override {}
+    // The inner engine's model of the last complete check is the model.
     void compute_model() override {}
+    void build_abstract_model() override {}
     Term *model_value(Term *t) override;
     bool model_equal(Term *a, Term *b) override;
     bool detect_alien(Term *t) override;
+    void add_interface_term(Term *t) override;
     StatPairList statistics() override;
 
     // The model value of a term as the inner engine's last model gives it

@@ -1,7 +1,7 @@
-// The QF_BV problems of the shared SMT-LIB corpus under six configurations
-// (each bit-blast mode, eager and lazy): every problem gets its expected
-// answer within a budget of search steps, and every sat answer's model
-// satisfies the assertions.
+// The QF_BV and QF_UFBV problems of the shared SMT-LIB corpus under six
+// configurations (each bit-blast mode, eager and lazy): every problem gets
+// its expected answer within a budget of search steps, and every sat
+// answer's model satisfies the assertions.
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/tests/model_check.h"
 #include "smt/tests/script_run.h"
@@ -39,7 +39,7 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
     int solved = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
-        if (row.logic != "QF_BV" || (!c.eager && heavy_for_lazy(row.file))) {
+        if ((row.logic != "QF_BV" && row.logic != "QF_UFBV") || (!c.eager && heavy_for_lazy(row.file))) {
             continue;
         }
         SCOPED_TRACE(row.file);
@@ -72,7 +72,7 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
         ++solved;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "QF_BV, mode " << c.bit_blast_mode << (c.eager ? " eager" : " lazy") << ": " << solved
+    std::cout << "QF_BV and QF_UFBV, mode " << c.bit_blast_mode << (c.eager ? " eager" : " lazy") << ": " << solved
               << " solved in " << seconds << " s\n";
 }
 

@@ -1,0 +1,258 @@
+// The SAT-based fault-tree engines (see saBmcFt.h). At one bound the search
+// is repeated until no path reaches the event under an unexplained
+// configuration; then the bound grows, up to k.
+#include "safety/core/sa/saBmcFt.h"
+
+#include <string>
+
+#include "checker/core/be/be.h"
+#include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/bmcModel.h"
+#include "checker/core/bmc/bmcTableau.h"
+#include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/mc/mc.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/sat/SatIncSolver.h"
+#include "checker/core/sat/SatSolver.h"
+#include "checker/core/sat/sat.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "safety/core/sa/saBoundedFt.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+OStream* out_of(PellumEnv* env) { return StreamMgr_get_output_ostream(streams_of(env)); }
+
+// The machine, encoding and language of the search.
+struct Search {
+  SaBoundedFt& run;
+  BeFsm* fsm;
+  BeEnc* enc;
+  BeMgr* mgr;
+
+  explicit Search(SaBoundedFt& r)
+      : run(r), fsm(Prop_get_be_fsm(r.search())), enc(BeFsm_get_be_encoding(fsm)), mgr(BeEnc_get_be_manager(enc)) {}
+  PellumEnv* env() const { return run.env(); }
+};
+
+// The loop made absolute for the bound, with the generation log; false
+// (after the warning) when the loop does not fit the bound.
+bool announce(PellumEnv* env, int k, int l, int* h, std::string* loop_text) {
+  char text[16];
+  Bmc_Utils_ConvertLoopFromInteger(l, text, sizeof text);
+  *loop_text = text;
+  *h = Bmc_Utils_RelLoopToAbsLoop(l, k);
+  const bool single = Bmc_Utils_IsSingleLoopback(*h);
+  const bool valid = !single || (*h >= 0 && *h < k);
+  if (opt_verbose_level_above(env, 0)) {
+    Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+    if (Bmc_Utils_IsNoLoopback(*h)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", k);
+    } else if (Bmc_Utils_IsAllLoopbacks(*h)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
+    } else if (valid) {
+      Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", k, text);
+    }
+  }
+  if (!valid) {
+    StreamMgr_print_error(streams_of(env), "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n",
+                          k, text);
+  }
+  return valid;
+}
+
+void print_no_mcs(const Search& s, int k, int l, const std::string& loop_text) {
+  PellumEnv* env = s.env();
+  std::string suffix;
+  if (Bmc_Utils_IsNoLoopback(l)) {
+    suffix = " and no loop";
+  } else if (Bmc_Utils_IsSingleLoopback(l)) {
+    suffix = " and loop at " + loop_text;
+  }
+  if (suffix.size() > 15) suffix.resize(15);
+  StreamMgr_print_output(streams_of(env), "-- no mcs found with bound %d%s", k, suffix.c_str());
+  if (opt_verbose_level_above(env, 2)) {
+    Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+    Logger_log(logger, " for ");
+    Mc_print_specification_header(Logger_get_ostream(logger), s.run.search(), get_prop_print_method(env));
+  }
+  StreamMgr_print_output(streams_of(env), "\n");
+}
+
+// Solves with the failure variables at time k decided first; true when
+// satisfiable, other answers than the two are raised as errors.
+bool solve(const Search& s, SatSolver* solver, int k) {
+  LinkedStack* preferred = get_preferred_variables_at_time(s.enc, s.run.failure_vars(), k);
+  SatSolver_set_preferred_variables(solver, preferred);
+  const int result = SatSolver_solve_all_groups(solver);
+  SatSolver_clear_preferred_variables(solver);
+  LinkedStack_destroy(preferred);
+  if (result == SAT_RESULT_SATISFIABLE) return true;
+  if (result == SAT_RESULT_UNSATISFIABLE) return false;
+  Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
+}
+
+// The path found: the search property is false, and its counterexample is
+// registered (and printed with counter_examples).
+Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k) {
+  PellumEnv* env = s.env();
+  Prop* search = s.run.search();
+  OStream_printf(out_of(env), "-- ");
+  Mc_print_specification_header(out_of(env), search, get_prop_print_method(env));
+  OStream_printf(out_of(env), "  is false\n");
+  Prop_set_status(search, Prop_False);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  Trace* trace = Bmc_create_trace_from_cnf_model(s.enc, solver, problem, k, "BMC Counterexample",
+                                                 Bmc_Utils_trace_symbols(env, search));
+  TraceMgr_register_trace(traces, trace);
+  if (get_counter_examples(env)) {
+    OStream_printf(out_of(env), "-- as demonstrated by the following execution sequence\n");
+    TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
+  }
+  Prop_set_trace(search, Trace_get_id(trace));
+  return trace;
+}
+
+// One bound on a fresh solver: the path, or null.
+Trace* find_mcs_bmc(const Search& s, int k, int l) {
+  PellumEnv* env = s.env();
+  int h = 0;
+  std::string loop_text;
+  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
+  be_ptr problem = Bmc_Utils_apply_inlining_for_solving(
+      s.mgr, Bmc_Gen_LtlBoundedProblem(s.fsm, s.run.target_formula(), k, h));
+  SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
+  if (solver == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
+  }
+  struct Guard {
+    SatSolver* solver;
+    ~Guard() { SatSolver_destroy(solver); }
+  } guard{solver};
+  BeCnf* cnf = Be_convert_to_cnf(s.mgr, problem, 1);
+  SatSolver_add(solver, cnf, SatSolver_get_permanent_group(solver));
+  SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
+  BeCnf_destroy(cnf);
+  if (solve(s, solver, k)) return counterexample(s, solver, problem, k);
+  print_no_mcs(s, k, l, loop_text);
+  return nullptr;
+}
+
+// The incremental solver: the initial states and the transitions up to the
+// last bound stay; each search adds the target of its bound in a group of
+// its own.
+struct IncState {
+  SatIncSolver* solver = nullptr;
+  be_ptr init = nullptr;
+  int unrolled = 0;
+};
+
+Trace* find_mcs_bmc_inc(const Search& s, IncState* inc, int k, int l) {
+  PellumEnv* env = s.env();
+  int h = 0;
+  std::string loop_text;
+  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
+  SatSolver* solver = inc->solver;
+  if (inc->unrolled < k) {
+    // Pieces asserted apart keep their inlined equalities (assert_in_group).
+    Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver),
+                              Bmc_Model_GetUnrolling(s.fsm, inc->unrolled, k), s.enc);
+    inc->unrolled = k;
+  }
+  be_ptr tableau = Bmc_Tableau_GetLtl(s.fsm, s.run.target_formula(), k, h);
+  const SatSolverGroup group = SatIncSolver_create_group(inc->solver);
+  Bmc_Utils_assert_in_group(solver, group, tableau, s.enc);
+  Trace* trace = nullptr;
+  if (solve(s, solver, k)) {
+    trace = counterexample(s, solver, Be_and(s.mgr, inc->init, tableau), k);
+  } else {
+    print_no_mcs(s, k, l, loop_text);
+  }
+  SatIncSolver_destroy_group(inc->solver, group);
+  return trace;
+}
+
+template <class Step>
+int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool incremental, Step&& step_fn,
+               FaultTree** out_tree, bdd_ptr* out_bdd) {
+  bool ok = true;
+  SaBoundedFt run(env, prop, FSM_TYPE_BE, options, &ok);
+  if (!ok) return 1;
+  if (NodeSeq_is_empty(run.failure_vars())) {
+    StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
+  }
+  Search s(run);
+  IncState inc;
+  struct IncGuard {
+    IncState& inc;
+    ~IncGuard() {
+      if (inc.solver != nullptr) SatSolver_destroy(inc.solver);
+    }
+  } inc_guard{inc};
+  if (incremental) {
+    inc.solver = Sat_create_inc_solver(env, get_sat_solver(env));
+    if (inc.solver == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+      return 1;
+    }
+    inc.init = Bmc_Model_GetInitAtTime0(s.fsm);
+    Bmc_Utils_assert_in_group(inc.solver, SatSolver_get_permanent_group(inc.solver), inc.init, s.enc);
+  }
+  for (int b = 0; b <= options.bound;) {
+    Trace* trace = step_fn(s, &inc, b);
+    if (trace != nullptr) {
+      if (!run.take_trace(trace)) break;
+      continue;
+    }
+    if (++b > options.bound) run.print_exhausted();
+  }
+  return run.finish(5, out_tree, out_bdd);
+}
+
+SaBoundedOptions options_of(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces, bool dynamic,
+                            int failures, const char* prefix) {
+  SaBoundedOptions o;
+  o.bound = k;
+  o.loop = l;
+  o.max_cut_sets = max_cut_sets;
+  o.build_tree = build_tree;
+  o.order_tree = order;
+  o.traces = traces;
+  o.dynamic = dynamic;
+  o.failures = failures;
+  o.prefix = prefix != nullptr ? prefix : "";
+  return o;
+}
+
+}  // namespace
+
+int ComputeFaultTreeBmc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_sets, bool build_tree, bool order,
+                        bool traces, bool /*probability*/, bool dynamic, int failures, std::FILE* /*out*/,
+                        const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
+  const SaBoundedOptions o = options_of(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
+  return run_engine(
+      env, prop, o, false, [&](const Search& s, IncState*, int b) { return find_mcs_bmc(s, b, l); }, out_tree,
+      out_bdd);
+}
+
+int ComputeFaultTreeBmcInc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_sets, bool build_tree,
+                           bool order, bool traces, bool /*probability*/, bool dynamic, int failures,
+                           std::FILE* /*out*/, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
+  const SaBoundedOptions o = options_of(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
+  return run_engine(
+      env, prop, o, true, [&](const Search& s, IncState* inc, int b) { return find_mcs_bmc_inc(s, inc, b, l); },
+      out_tree, out_bdd);
+}

@@ -1,0 +1,23 @@
+// Minimal cut sets by SAT-based bounded model checking: for growing bounds,
+// every path from the initial states to a state of the top-level event
+// under a configuration not yet explained gives one cut set (see
+// saBoundedFt.h). ComputeFaultTreeBmc builds every problem on a fresh
+// solver; ComputeFaultTreeBmcInc keeps one incremental solver whose
+// permanent part holds the initial states and the unrolled transitions.
+// 0 on success, 1 on failure (after a message).
+#pragma once
+
+#include <cstdio>
+
+#include "checker/core/dd/DDMgr.h"
+
+class PellumEnv;
+class FaultTree;
+class Prop;
+
+int ComputeFaultTreeBmc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_sets, bool build_tree, bool order,
+                        bool traces, bool probability, bool dynamic, int failures, std::FILE* out,
+                        const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);
+int ComputeFaultTreeBmcInc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_sets, bool build_tree,
+                           bool order, bool traces, bool probability, bool dynamic, int failures,
+                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);

@@ -1,0 +1,259 @@
+// The run of one top-level event shared by the bounded fault-tree engines:
+// set-up, the target of the search, cut-set extraction from a path, and the
+// result phase (see saBoundedFt.h).
+#include "safety/core/sa/saBoundedFt.h"
+
+#include <string>
+
+#include "checker/core/be/be.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/bool/compileBool.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/Wff.h"
+#include "checker/core/wff/exprSymb.h"
+#include "safety/core/sa/SaPkg.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saPrimes.h"
+#include "safety/core/sa/saPrint.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+bool is_boolean_event(PellumEnv* env, Node* tle) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  TypeChecker* tc = SymbTable_get_type_checker(st);
+  SymbType* type = TypeChecker_is_expression_wellformed(tc, tle, nullptr)
+                       ? TypeChecker_get_expression_type(tc, tle, nullptr)
+                       : nullptr;
+  if (type != nullptr && !SymbType_is_error(type) && SymbType_is_boolean(type)) return true;
+  StreamMgr_print_error(streams_of(env), "Error: the top level event \"%s\" is not a boolean expression\n",
+                        sa_sprint(env, tle).c_str());
+  return false;
+}
+
+}  // namespace
+
+SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoundedOptions& options, bool* ok)
+    : env_(env), options_(options), original_(prop) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  enc_ = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  dd_ = BddEnc_get_dd_manager(enc_);
+  first_trace_ = TraceMgr_get_size(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR));
+  tle_ = Prop_get_flattened_expr(prop, st);
+  *ok = is_boolean_event(env, tle_);
+  if (*ok && expr_st::depends_on_inputs_or_next(st, tle_, nullptr)) {
+    rewriter_ = Prop_Rewriter_create(env, prop, 1, 0, fsm_kinds, enc_);
+    Prop_Rewriter_set_model_class(rewriter_);
+    Prop_Rewriter_unset_first_flag(rewriter_);  // monitors start FALSE
+    work_ = Prop_Rewriter_rewrite(rewriter_);
+    tle_ = Prop_get_flattened_expr(work_, st);
+  } else {
+    copy_ = Prop_copy(prop);
+    work_ = copy_;
+  }
+  get_failure_variables(enc_, is_failure_var, &vars_, &fcube_, &nfcube_);
+  union_ = bdd_false(dd_);
+  constraint_ = BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr);
+  // NOT (F tle), with the machines of the event.
+  Node* f = NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
+  search_ = Prop_create_with_type(env, sa_make_not(nm, f), Prop_Ltl);
+  auto take = [&](Prop* from) {
+    if (from == nullptr) return;
+    if (Prop_get_be_fsm(search_) == nullptr && Prop_get_be_fsm(from) != nullptr) {
+      Prop_set_be_fsm(search_, Prop_get_be_fsm(from));
+    }
+    if (Prop_get_bool_sexp_fsm(search_) == nullptr && Prop_get_bool_sexp_fsm(from) != nullptr) {
+      Prop_set_bool_sexp_fsm(search_, Prop_get_bool_sexp_fsm(from));
+    }
+    if (Prop_get_scalar_sexp_fsm(search_) == nullptr && Prop_get_scalar_sexp_fsm(from) != nullptr) {
+      Prop_set_scalar_sexp_fsm(search_, Prop_get_scalar_sexp_fsm(from));
+    }
+    if (Prop_get_bdd_fsm(search_) == nullptr && Prop_get_bdd_fsm(from) != nullptr) {
+      Prop_set_bdd_fsm(search_, Prop_get_bdd_fsm(from));
+    }
+  };
+  take(work_);
+  take(prop);
+  if (Prop_get_be_fsm(search_) == nullptr) Prop_set_be_fsm(search_, PellumEnv_get<BeFsm>(env, ENV_BE_FSM));
+  if (Prop_get_bool_sexp_fsm(search_) == nullptr) {
+    Prop_set_bool_sexp_fsm(search_, PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
+  }
+}
+
+SaBoundedFt::~SaBoundedFt() {
+  // Status and trace of the search go to the command's property.
+  if (search_ != nullptr) {
+    Prop_set_status(work_, Prop_get_status(search_));
+    Prop_set_trace(work_, Prop_get_trace(search_));
+    Prop_destroy(search_);
+  }
+  if (rewriter_ != nullptr) {
+    Prop_Rewriter_update_original_property(rewriter_);
+    Prop_Rewriter_destroy(rewriter_);
+  } else if (copy_ != nullptr) {
+    Prop_set_status(original_, Prop_get_status(copy_));
+    Prop_set_trace(original_, Prop_get_trace(copy_));
+    Prop_destroy(copy_);
+  }
+  for (bdd_ptr b : {fcube_, nfcube_, union_, constraint_}) {
+    if (b != nullptr) bdd_free(dd_, b);
+  }
+  if (vars_ != nullptr) NodeSeq_destroy(vars_);
+}
+
+Node* SaBoundedFt::target_condition() const {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* target = tle_;
+  for (Node* cs : blocks_) target = sa_make_and(nm, target, sa_make_not(nm, cs));
+  return Compile_expr_to_bexpr(enc_, target);
+}
+
+Node* SaBoundedFt::target_formula() const {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  return Wff_to_nnf(env_, NodeMgr_find_node(nm, OP_FUTURE, target_condition(), nullptr));
+}
+
+bool SaBoundedFt::take_trace(Trace* trace) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  StreamMgr* streams = streams_of(env_);
+  // The first step inside the target; the search formula guarantees one,
+  // the last step stands in should the trace lack it.
+  bdd_ptr state = nullptr;
+  bdd_ptr not_target = bdd_not(dd_, constraint_);
+  for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s)) {
+    Node* f = Trace_step_to_formula(trace, s, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
+    bdd_ptr b = BddEnc_expr_to_bdd(enc_, f, nullptr);
+    bdd_ptr outside = bdd_and(dd_, b, not_target);
+    const bool inside = bdd_is_false(dd_, outside) != 0;
+    bdd_free(dd_, outside);
+    if (state != nullptr) bdd_free(dd_, state);
+    state = b;
+    if (inside) break;
+  }
+  bdd_free(dd_, not_target);
+  if (state == nullptr) return false;
+  bdd_ptr config = bdd_forsome(dd_, state, nfcube_);
+  bdd_free(dd_, state);
+  bdd_ptr minimal = nullptr;
+  if (!NodeSeq_is_empty(vars_)) {
+    minimal_failure_configs(enc_, config, vars_, fcube_, &minimal);
+  } else {
+    minimal = bdd_dup(dd_, config);
+  }
+  // The cut set: its failure variables that are not FALSE.
+  Node* cs = sa_make_true(nm);
+  int order = 0;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars_, it);
+    Node* value = sa_var_value_in(enc_, minimal, v);
+    if (value == nullptr || node_get_type(value) == FALSEEXP) continue;
+    cs = sa_make_and(nm, cs, sa_make_equal(nm, v, value));
+    ++order;
+  }
+  bdd_free(dd_, minimal);
+  // -N: configurations with more active failures are blocked, not kept.
+  if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config);
+  bdd_free(dd_, config);
+  if (order == 0) {
+    // Every path is explained by the empty cut set: nothing is left to find.
+    StreamMgr_print_error(streams, "\nImplicant with no variables found: exiting\n");
+    ++found_;
+    return false;
+  }
+  blocks_.push_back(cs);
+  bdd_ptr cs_bdd = BddEnc_expr_to_bdd(enc_, cs, nullptr);
+  bdd_ptr not_cs = bdd_not(dd_, cs_bdd);
+  bdd_and_accumulate(dd_, &constraint_, not_cs);
+  bdd_free(dd_, not_cs);
+  bdd_free(dd_, cs_bdd);
+  ++found_;
+  if (options_.max_cut_sets > 0 && found_ >= options_.max_cut_sets) {
+    StreamMgr_print_error(streams, "\nComputed %d cut sets: exiting\n", found_);
+    return false;
+  }
+  return true;
+}
+
+void SaBoundedFt::print_exhausted() const {
+  StreamMgr_print_output(streams_of(env_), found_ > 0 ? "-- no further mcs found\n" : "-- no mcs found\n");
+}
+
+int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) {
+  StreamMgr* streams = streams_of(env_);
+  bdd_ptr mask = vars_mask_bdd(enc_, vars_);
+  bdd_and_accumulate(dd_, &union_, mask);
+  bdd_free(dd_, mask);
+  const std::vector<unsigned> bits = sa_cube_indices(dd_, fcube_);
+  const double n_configs = bdd_count_minterm(dd_, union_, static_cast<int>(bits.size()));
+  int result = 0;
+  if (n_configs > 1000) {
+    StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
+  } else {
+    result = show_failure_states(env_, work_, tle_, union_, bits, vars_, "\n***************  CUT SETS  *************\n",
+                                 nullptr, 0, options_.prefix, false, nullptr, nullptr);
+  }
+  if (result != 0) return result;
+  bdd_ptr mcs = nullptr;
+  if (!NodeSeq_is_empty(vars_)) {
+    minimal_failure_configs(enc_, union_, vars_, fcube_, &mcs);
+  } else {
+    mcs = bdd_dup(dd_, union_);
+  }
+  SaStatistics stats(kSaMaxOrder + 3, 0);
+  SaTraceSearch search{first_trace_, options_.bound, options_.loop};
+  result = show_failure_states(env_, work_, tle_, mcs, bits, vars_,
+                               "\n***************  MINIMAL CUT SETS  *************\n", nullptr,
+                               options_.traces ? trace_code : 0, options_.prefix, false, nullptr, &stats, &search);
+  if (result == 0) {
+    print_statistics(env_, nullptr, stats);
+    if (options_.build_tree) {
+      FaultTree* tree = nullptr;
+      ArrayOfStates2FaultTree(Sa_get_task(env_), enc_, mcs, bits, vars_, &tree, tle_);
+      OptsHandler* opts = opt_handler(env_);
+      if (options_.order_tree && (Sa_opt_is_tressel_mode(opts) || !Sa_opt_get_ferlan(opts))) {
+        const bool chatty = opt_verbose_level_above(env_, 1);
+        if (chatty) Logger_log(PellumEnv_get<Logger>(env_, ENV_LOGGER), "\nOrdering fault tree ...");
+        ft_order(tree);
+        if (chatty) StreamMgr_print_output(streams, "done!\n");
+      }
+      if (out_tree != nullptr) *out_tree = tree;
+    }
+    if (out_bdd != nullptr) *out_bdd = bdd_dup(dd_, mcs);
+  }
+  bdd_free(dd_, mcs);
+  return result;
+}
+
+LinkedStack* get_preferred_variables_at_time(BeEnc* be_enc, NodeSeq* vars, int k) {
+  BeMgr* mgr = BeEnc_get_be_manager(be_enc);
+  LinkedStack* result = LinkedStack_create();
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (BeEnc_name_to_index(be_enc, v) < 0) continue;
+    be_ptr timed = BeEnc_name_to_timed(be_enc, v, k);
+    const int literal = Be_index_to_cnf_var(mgr, BeEnc_var_to_index(be_enc, timed));
+    if (literal > 0) LinkedStack_push(result, node_from_int(literal));
+  }
+  return result;
+}

@@ -1,0 +1,103 @@
+// What the bounded fault-tree engines (SAT and SBMC) share: the run of one
+// top-level event, the search it hands to the solver, the cut set read off
+// each path found, and the result phase that minimises, lists and turns the
+// cut sets into a fault tree.
+//
+// A path is asked for that reaches a state where the event holds under a
+// failure configuration not yet explained: F (tle & !cs_1 & ... & !cs_n),
+// with cs_i the cut sets found so far. The blocking thus holds at whichever
+// time step the event is reached, so a cut set is never reported twice,
+// also when failures can clear again, and no configuration that reaches the
+// event only through an explained one is lost. The configuration at the
+// first such step of the path is the next cut set.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "checker/core/dd/DDMgr.h"
+
+class PellumEnv;
+class BddEnc;
+class FaultTree;
+class NodeSeq;
+class Prop;
+class Prop_Rewriter;
+class Trace;
+struct Node;
+
+// The options every bounded engine takes from its command.
+struct SaBoundedOptions {
+  int bound = 10;          // -k
+  int loop = 0;            // -l (a loop value; SBMC covers every loop)
+  int max_cut_sets = 0;    // -T, 0 for no limit
+  bool build_tree = false; // -t
+  bool order_tree = true;  // not -Q
+  bool traces = false;     // -e
+  bool dynamic = false;    // -d
+  int failures = -1;       // -N: at most that many active failures, -1 for no limit
+  const char* prefix = "";
+};
+
+class SaBoundedFt {
+ public:
+  // Takes the event of prop (rewritten when it reads inputs or next
+  // states, with machines of the given kinds). *ok is false after a message
+  // when the event is not a boolean expression.
+  SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoundedOptions& options, bool* ok);
+  ~SaBoundedFt();
+  SaBoundedFt(const SaBoundedFt&) = delete;
+  SaBoundedFt& operator=(const SaBoundedFt&) = delete;
+
+  PellumEnv* env() const { return env_; }
+  // The property the engine works on (rewritten or a copy) and its event.
+  Prop* work() const { return work_; }
+  Node* tle() const { return tle_; }
+  // The search property NOT (F tle): never registered in the database.
+  Prop* search() const { return search_; }
+  NodeSeq* failure_vars() const { return vars_; }
+  const SaBoundedOptions& options() const { return options_; }
+
+  // The booleanized formula, in negation normal form, whose bounded
+  // models are the paths still to find: F (tle & !cs_1 & ... & !cs_n).
+  Node* target_formula() const;
+  // The target state condition tle & !cs_1 & ... & !cs_n (booleanized).
+  Node* target_condition() const;
+
+  // The cut set of a path reaching the target; false when the search ends
+  // (limit reached, or the empty cut set explains every path).
+  bool take_trace(Trace* trace);
+  int found() const { return found_; }
+  // "-- no further mcs found" / "-- no mcs found".
+  void print_exhausted() const;
+
+  // Minimises, lists (example traces with trace_code when -e), and builds
+  // the tree. 0 or the listing's failure.
+  int finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd);
+
+ private:
+  PellumEnv* env_;
+  SaBoundedOptions options_;
+  Prop* original_;
+  Prop_Rewriter* rewriter_ = nullptr;
+  Prop* copy_ = nullptr;
+  Prop* work_ = nullptr;
+  Prop* search_ = nullptr;
+  Node* tle_ = nullptr;
+  BddEnc* enc_ = nullptr;
+  DDMgr* dd_ = nullptr;
+  NodeSeq* vars_ = nullptr;
+  bdd_ptr fcube_ = nullptr;
+  bdd_ptr nfcube_ = nullptr;
+  bdd_ptr union_ = nullptr;
+  bdd_ptr constraint_ = nullptr;
+  std::vector<Node*> blocks_;  // the cut sets found, as expressions
+  int found_ = 0;
+  int first_trace_ = 0;
+};
+
+// The CNF variables of the boolean failure variables at time k (for the
+// solver's preferred decisions); the caller destroys the stack.
+class LinkedStack;
+class BeEnc;
+LinkedStack* get_preferred_variables_at_time(BeEnc* be_enc, NodeSeq* vars, int k);
