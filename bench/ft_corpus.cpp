@@ -11,8 +11,10 @@
 // prints.
 //
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
-//             [--only NAME]... [--frozen] [--write DIR]
+//             [--repeat N] [--only NAME]... [--frozen] [--write DIR]
 //
+// Each tool runs N times (3 by default), the two interleaved, and the least
+// CPU time of each is reported: on a loaded machine single runs vary by 2x.
 // --frozen makes the failure variables frozen instead of permanently
 // failing; --write DIR only writes the corpus's files into DIR. Exit
 // status: 0 when every tree finished with the reference's results, 1
@@ -21,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,8 @@ std::vector<ftcorpus::Tree> corpus() {
   trees.push_back(at_least_tree(3, 40, 2));
   trees.push_back(product_tree(4, 7, 3));
   trees.push_back(product_tree(4, 10, 4));
+  trees.push_back(at_least_tree(4, 25, 5));
+  trees.push_back(product_tree(3, 36, 6));
   const struct {
     int events;
     double budget;
@@ -158,6 +163,7 @@ struct Options {
   std::string vantor = VANTOR_BINARY;
   std::string scram = "/usr/bin/scram";
   double timeout_s = 120;
+  int repeat = 3;
   std::vector<std::string> only;
   bool frozen = false;
   std::string write_dir;
@@ -210,12 +216,13 @@ int main(int argc, char** argv) {
     if (a == "--vantor") opt.vantor = option_value(argc, argv, i);
     else if (a == "--scram") opt.scram = option_value(argc, argv, i);
     else if (a == "--timeout") opt.timeout_s = std::atof(option_value(argc, argv, i).c_str());
+    else if (a == "--repeat") opt.repeat = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
     else if (a == "--only") opt.only.push_back(option_value(argc, argv, i));
     else if (a == "--frozen") opt.frozen = true;
     else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
     else {
       std::fprintf(stderr,
-                   "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--only NAME]... [--frozen] "
+                   "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... [--frozen] "
                    "[--write DIR]\n",
                    argv[0]);
       return 2;
@@ -239,21 +246,30 @@ int main(int argc, char** argv) {
     write_tree(t, dir, opt.frozen);
     write_file(dir + "/cmds", "set sa_tressel_task_file " + dir + "/task.xml\nread_model -i " + dir +
                                   "/model.smv\ngo\ncompute_fault_tree -t -p -x " + dir + "/v_\nquit\n");
-    const ChildRun v = run_to_file({opt.vantor, "-source", dir + "/cmds"}, dir + "/vantor.out", opt.timeout_s);
+    // The least CPU time of the runs; a run that fails or times out counts.
+    auto least = [](ChildRun* best, const ChildRun& run, int k) {
+      if (k > 0 && (best->timed_out || best->status != 0)) return;
+      if (k == 0 || run.timed_out || run.status != 0 || run.cpu_s < best->cpu_s) *best = run;
+    };
+    ChildRun v, r;
+    const std::string limit = std::to_string(t.probabilities.size() + 1);
+    for (int k = 0; k < opt.repeat; ++k) {
+      least(&v, run_to_file({opt.vantor, "-source", dir + "/cmds"}, dir + "/vantor.out", opt.timeout_s), k);
+      if (v.timed_out) break;
+      if (!have_reference) continue;
+      least(&r,
+            run_to_file({opt.scram, "--bdd", "--probability", "true", "--cut-off", "0", "-l", limit,
+                         dir + "/tree.xml", "-o", dir + "/report.xml"},
+                        dir + "/scram.out", opt.timeout_s),
+            k);
+    }
     const std::string out = read_file(dir + "/vantor.out");
     const std::string printed_p = after(out, "Probability = ");
     const CutSets mine = vantor_cut_sets(read_file(dir + "/v_ft.xml"));
     const int vars = count_failure_vars(out);
-    ChildRun r;
     CutSets ref;
     double ref_p = -1;
-    if (have_reference) {
-      const std::string limit = std::to_string(t.probabilities.size() + 1);
-      r = run_to_file({opt.scram, "--bdd", "--probability", "true", "--cut-off", "0", "-l", limit, dir + "/tree.xml",
-                       "-o", dir + "/report.xml"},
-                      dir + "/scram.out", opt.timeout_s);
-      ref = reference_cut_sets(read_file(dir + "/report.xml"), &ref_p);
-    }
+    if (have_reference) ref = reference_cut_sets(read_file(dir + "/report.xml"), &ref_p);
     std::string check;
     bool ok = !v.timed_out && WIFEXITED(v.status) && WEXITSTATUS(v.status) == 0 && !printed_p.empty();
     if (v.timed_out) check = "vantor timeout";

@@ -44,9 +44,9 @@ class Reorderer {
   // places (a node's bucket depends only on its children, so they need no
   // rehashing); then every live node of the upper variable a with a child
   // at b is rewritten in place as a node of b over new (or found) nodes of
-  // a.  Dead nodes of a are freed on the way (a dead node of a with a child
-  // at b would sit below that child); nodes of b left without a parent are
-  // freed at once (`release`).  The cost is proportional to the nodes of a.
+  // a.  Nodes of b left without a parent are freed at once (`release`);
+  // since a reordering starts from a collected store, no table holds a dead
+  // node while it runs.  The cost is proportional to the nodes of a.
   void swap_levels(int x) {
     Manager& m = m_;
     ++swaps_;
@@ -66,7 +66,7 @@ class Reorderer {
     shrink_if_sparse(ta);
     work_ += ta.keys;
     // Take out the affected nodes of a with the four cofactors of each,
-    // read while the node and its children are at hand, and free the dead.
+    // read while the node and its children are at hand.
     moves_.clear();
     // The scan of a large level is bound by loads of scattered nodes: the
     // chain heads some buckets ahead, and their children a little later,
@@ -86,14 +86,7 @@ class Reorderer {
       }
       Ref* link = &ta.buckets[i];
       while (Node* n = *link) {
-        if (n->ref == 0) {  // dead: its children were released already
-          *link = n->next;
-          m.free_node(n);
-          --ta.keys;
-          --m.keys_;
-          --m.dead_;
-          continue;
-        }
+        assert(n->ref != 0 && "swap_levels: a dead node in a reordering");
         Ref t = n->then_, e = n->else_;
         bool tb = regular(t)->index == b, eb = regular(e)->index == b;
         if (!tb && !eb) {

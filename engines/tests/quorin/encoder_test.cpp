@@ -193,6 +193,20 @@ TEST(QsolEnc, UnboundedIntegersWithANonExhaustiveCaseAreRefusedOnlyWhenReachable
   EXPECT_NE(std::string::npos, r.err().find("case conditions are not exhaustive"));
 }
 
+// Words reach the bit-vector solver: an SMT simulation of a model over
+// signed and unsigned words (wrapping products, arithmetic shifts, negative
+// constants) gives a trace that the BDD engine executes again.
+TEST(QsolEnc, WordModelsSimulateAndTheirTracesReexecute) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR w : unsigned word[4]; s : signed word[3]; b : boolean;\n"
+                        "ASSIGN init(w) := 0ud4_3; init(s) := -0sd3_2;\n"
+                        "next(w) := b ? w + 0ud4_1 : w * 0ud4_3;\nnext(s) := s >> 1;\n"));
+  ASSERT_EQ(0, m.run("qsol_pick_state"));
+  ASSERT_EQ(0, m.run("qsol_simulate -k 4"));
+  ASSERT_EQ(0, m.run("execute_traces"));
+  EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully")) << m.out();
+}
+
 TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
   struct Refused {
     const char* model;
@@ -200,9 +214,8 @@ TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
     const char* message;
   };
   const Refused table[] = {
-      {"MODULE main\nVAR m : array word[2] of unsigned word[4]; i : unsigned word[2];\n"
-       "ASSIGN next(m) := WRITE(m, i, 0ud4_1);\n",
-       "go_qsol", "Array variables are not supported by the SMT solver yet"},
+      {"MODULE main\nVAR a : array word[2] of word[4];\nASSIGN next(a) := a;\n", "go_qsol",
+       "are not supported by the SMT solver yet"},
       {"MODULE main\nVAR x : integer;\nINIT x = 0\nTRANS next(x) = x mod 3\n", "qsol_simulate -k 1",
        "The \"mod\" operator is only supported among words within the SMT engine"},
       {"MODULE main\nVAR x : integer; y : integer;\nINIT x = 4\nTRANS next(x) = x / y\n", "qsol_simulate -k 1",

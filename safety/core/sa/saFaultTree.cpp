@@ -137,6 +137,9 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
     FtList* events = ft_list_create();
     const std::vector<Node*> values = reader.values(minterm);
+    std::size_t at_most = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) at_most += values[i] != reader.false_value() ? 1 : 0;
+    events->items.reserve(at_most);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!usable[i] || values[i] == nullptr || values[i] == reader.false_value()) continue;
       auto pt = printed.find(values[i]);

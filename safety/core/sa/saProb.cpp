@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -81,6 +82,55 @@ class BddProbability {
   BddProbability(const BddProbability&) = delete;
   BddProbability& operator=(const BddProbability&) = delete;
   double operator()(Ref f) {
+    // A small function (the cube of a cut set) is evaluated with a scratch
+    // memo of its own: the same arithmetic, without filling the shared memo
+    // with nodes no other function has.
+    Scratch scratch;
+    double v = 0;
+    if (eval(f, scratch, &v)) return v;
+    return eval_shared(f);
+  }
+
+ private:
+  struct Scratch {
+    static constexpr int kSize = 32;
+    std::pair<Ref, double> entries[kSize];
+    int used = 0;
+  };
+
+  // False when the function has more nodes than the scratch memo holds.
+  bool eval(Ref f, Scratch& memo, double* out) {
+    if (f == m_.one()) {
+      *out = 1.0;
+      return true;
+    }
+    if (f == m_.logic_zero()) {
+      *out = 0.0;
+      return true;
+    }
+    Ref r = dd::regular(f);
+    double pr = 0;
+    bool known = false;
+    for (int i = 0; i < memo.used && !known; ++i) {
+      if (memo.entries[i].first == r) {
+        pr = memo.entries[i].second;
+        known = true;
+      }
+    }
+    if (!known) {
+      if (memo.used == Scratch::kSize) return false;
+      double p0 = 0, p1 = 0;
+      if (!eval(cof0(r), memo, &p0) || !eval(cof1(r), memo, &p1)) return false;
+      const long double p = probs_.of(dd::node_index(r));
+      pr = static_cast<double>((1.0L - p) * p0 + p * p1);
+      if (memo.used == Scratch::kSize) return false;
+      memo.entries[memo.used++] = {r, pr};
+    }
+    *out = dd::is_complement(f) ? 1.0 - pr : pr;
+    return true;
+  }
+
+  double eval_shared(Ref f) {
     if (f == m_.one()) return 1.0;
     if (f == m_.logic_zero()) return 0.0;
     Ref r = dd::regular(f);
@@ -90,14 +140,13 @@ class BddProbability {
       pr = it->second;
     } else {
       const long double p = probs_.of(dd::node_index(r));
-      const long double v = (1.0L - p) * (*this)(cof0(r)) + p * (*this)(cof1(r));
+      const long double v = (1.0L - p) * eval_shared(cof0(r)) + p * eval_shared(cof1(r));
       pr = static_cast<double>(v);
       memo_.emplace(m_.ref_copy(r), pr);
     }
     return dd::is_complement(f) ? 1.0 - pr : pr;
   }
 
- private:
   dd::Manager& m_;
   VarProbabilities& probs_;
   std::unordered_map<Ref, double> memo_;

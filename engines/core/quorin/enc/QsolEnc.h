@@ -177,10 +177,10 @@ int QsolEnc_write_smtlib2_named(QsolEnc* self, int count, Node** exprs, char** n
 int QsolEnc_write_smtlib1(QsolEnc* self, Node* expr, std::FILE* out);
 int QsolEnc_write_smtlib1_commented(QsolEnc* self, Node* expr, const char* comment, std::FILE* out);
 
-// Whether the solver decides bit-vector terms and array terms. Until it
-// does, words under native word support (arrays: word arrays and integer
-// arrays) are refused.
+// Whether the solver decides bit-vector terms (words under native word
+// support). Until it does, words are refused.
 bool Qsol_solver_decides_words();
+// Whether the solver decides the array theory (word and integer arrays).
 bool Qsol_solver_decides_arrays();
 // Reports, as an error of the running command, that the construct is not
 // supported by the SMT solver yet. Does not return.

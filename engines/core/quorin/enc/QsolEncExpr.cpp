@@ -149,11 +149,11 @@ qsol_term Encoder::number(Node* n, bool flag) {
     case NUMBER_SIGNED_WORD: {
       need_words(n);
       WordNumber* w = node_to_ptr<WordNumber>(node_get_left(n));
-      // The printer's buffer is shared: copy the digits out of it.
-      const std::string text(WordNumber_to_based_string(w, 10, false));
-      const size_t underscore = text.find('_');
-      const std::string digits = underscore == std::string::npos ? text : text.substr(underscore + 1);
-      return qsol_make_bv_number(q_, digits.c_str(), static_cast<size_t>(WordNumber_get_width(w)), 10);
+      // the text lives in the word numbers' shared buffer: copied, never freed
+      const std::string text = WordNumber_to_based_string(w, 10, false);
+      const std::size_t digits = text.find('_');
+      return qsol_make_bv_number(q_, digits == std::string::npos ? text.c_str() : text.c_str() + digits + 1,
+                                 static_cast<size_t>(WordNumber_get_width(w)), 10);
     }
     case NUMBER_FRAC: {
       const char* text = UString_get_text(node_to_ptr<UString>(node_get_left(n)));
@@ -271,6 +271,7 @@ qsol_term Encoder::shift(Node* e, int t, bool flag) {
       qsol_term width = qsol_make_bv_number(q_, std::to_string(wl).c_str(), static_cast<size_t>(wr), 10);
       qsol_term capped = qsol_make_term_ite(q_, qsol_make_bv_ult(q_, a, width), a, width);
       a = qsol_make_bv_extract(q_, static_cast<size_t>(wl - 1), 0, capped);
+      if (wl < 64 && (1LL << wl) <= wl) a = qsol_term{nullptr};
     }
   } else {
     a = qsol_make_int_to_bv(q_, static_cast<size_t>(wl), recur(amount, t, true));

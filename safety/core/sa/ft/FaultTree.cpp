@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -54,6 +53,12 @@ Arena& arena() {
   return a;
 }
 
+// The interned texts (never freed: nodes live until exit).
+const std::string* intern(const std::string& text) {
+  static std::unordered_set<std::string>* texts = new std::unordered_set<std::string>();
+  return &*texts->insert(text).first;
+}
+
 std::string cut(const char* text) {
   if (text == nullptr) return std::string();
   const std::size_t n = strnlen(text, kTextMax);
@@ -71,6 +76,16 @@ StreamMgr* streams_of(const FaultTree* t) {
 }
 
 }  // namespace
+
+FtText::FtText() {
+  static const std::string* empty = intern(std::string());
+  text_ = empty;
+}
+
+FtText& FtText::operator=(const std::string& text) {
+  text_ = intern(text);
+  return *this;
+}
 
 FaultTree* ft_create(PellumEnv* env, const char* name, const char* description,
                      const char* variable, const char* value, unsigned type, FtList* children) {
@@ -112,7 +127,7 @@ FaultTree* ft_new_empty(PellumEnv* env) {
   t->env = env;
   t->type = FT_NONE;
   t->page_flag = 0;
-  t->coords.assign(200, {0, 0});
+  t->coords = std::make_unique<std::vector<std::pair<int, int>>>(200, std::make_pair(0, 0));
   return t;
 }
 
@@ -206,36 +221,65 @@ namespace {
 // the first least element of positions i.. is swapped into position i),
 // computed with O(n log n) comparisons: the elements are ranked by a
 // stable sort into classes of equal elements, then the swaps are replayed
-// with the positions of each class kept ordered. Equal elements end up as
-// the swaps leave them, not in their first order.
+// with the positions of each class in a min-heap (one slice of a shared
+// array per class). Equal elements end up as the swaps leave them, not in
+// their first order.
 void selection_order(std::vector<FaultTree*>& items) {
   const std::size_t n = items.size();
   if (n < 2) return;
+  if (n <= 16) {  // few enough to sort literally, without allocating
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      std::size_t m = i;
+      for (std::size_t j = i + 1; j < n; ++j)
+        if (ft_cmp(items[j], items[m]) < 0) m = j;
+      std::swap(items[i], items[m]);
+    }
+    return;
+  }
   std::vector<std::size_t> ranked(n);
   for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
   std::stable_sort(ranked.begin(), ranked.end(),
                    [&](std::size_t a, std::size_t b) { return ft_cmp(items[a], items[b]) < 0; });
   std::vector<std::size_t> class_of(n);
-  std::size_t classes = 0;
+  std::vector<std::size_t> start{0};  // class c's heap is heap[start[c], start[c] + size[c])
   for (std::size_t r = 0; r < n; ++r) {
-    if (r > 0 && ft_cmp(items[ranked[r - 1]], items[ranked[r]]) != 0) ++classes;
-    class_of[ranked[r]] = classes;
+    if (r > 0 && ft_cmp(items[ranked[r - 1]], items[ranked[r]]) != 0) start.push_back(r);
+    class_of[ranked[r]] = start.size() - 1;
   }
-  std::vector<std::set<std::size_t>> positions(classes + 1);  // per class, where its members are
-  for (std::size_t i = 0; i < n; ++i) positions[class_of[i]].insert(i);
+  const std::size_t classes = start.size();
+  std::vector<std::size_t> size(classes, 0), heap(n);
+  for (std::size_t i = 0; i < n; ++i) {  // increasing positions: each slice is already a heap
+    const std::size_t c = class_of[i];
+    heap[start[c] + size[c]++] = i;
+  }
+  // Puts `value` at the top of class c's heap and sifts it down.
+  auto replace_top = [&](std::size_t c, std::size_t value) {
+    std::size_t* h = heap.data() + start[c];
+    const std::size_t count = size[c];
+    std::size_t k = 0;
+    for (;;) {
+      std::size_t child = 2 * k + 1;
+      if (child >= count) break;
+      if (child + 1 < count && h[child + 1] < h[child]) ++child;
+      if (h[child] >= value) break;
+      h[k] = h[child];
+      k = child;
+    }
+    h[k] = value;
+  };
   std::vector<std::size_t> at(n);  // position -> original index
   for (std::size_t i = 0; i < n; ++i) at[i] = i;
   std::size_t least = 0;
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    while (positions[least].empty()) ++least;
-    const std::size_t m = *positions[least].begin();
-    positions[least].erase(positions[least].begin());
+    while (size[least] == 0) ++least;
+    const std::size_t m = heap[start[least]];
+    const std::size_t last = heap[start[least] + --size[least]];
+    if (size[least] > 0) replace_top(least, last);
     if (m == i) continue;
-    // The element at i is of a later class (else it would be the first).
+    // The element at i is of a later class, and i is the least position
+    // of that class (every smaller position is placed).
     const std::size_t displaced = at[i];
-    std::set<std::size_t>& moved = positions[class_of[displaced]];
-    moved.erase(i);
-    moved.insert(m);
+    replace_top(class_of[displaced], m);
     at[i] = at[m];
     at[m] = displaced;
   }
@@ -316,7 +360,7 @@ void ft_print_node(const FaultTree* node) {
   StreamMgr_print_output(s, "  name:        %s\n", node->name.c_str());
   StreamMgr_print_output(s, "  description: %s\n", node->description.c_str());
   StreamMgr_print_output(s, "  type         %s\n\n", ft_type2string(node->env, node->type));
-  for (const auto& c : node->coords) {
+  for (const auto& c : node->coords != nullptr ? *node->coords : std::vector<std::pair<int, int>>()) {
     if (c.first == 0 || c.second == 0) break;
     StreamMgr_print_output(s, "  coord.x       %d\n", c.first);
     StreamMgr_print_output(s, "  coord.y       %d\n", c.second);

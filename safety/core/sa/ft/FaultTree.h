@@ -7,6 +7,7 @@
 // analyses; the arena below releases them at exit).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,31 @@ class FtList {
   std::vector<FaultTree*> items;
 };
 
+// A text of nodes, held once per distinct text for the process: the events
+// of a large tree repeat a few descriptions, variables and values.
+class FtText {
+ public:
+  FtText();  // the empty text
+  FtText& operator=(const std::string& text);
+  const char* c_str() const { return text_->c_str(); }
+  bool operator==(const char* other) const { return *text_ == other; }
+
+ private:
+  const std::string* text_;
+};
+
 class FaultTree {
  public:
   PellumEnv* env = nullptr;
   std::string name;
-  std::string description;
-  std::string variable;
-  std::string value;
+  FtText description;
+  FtText variable;
+  FtText value;
   unsigned type = FT_NONE;
   double probability = -1.0;
   unsigned short page_flag = 1;
-  std::vector<std::pair<int, int>> coords;  // layout positions (only ft_new_empty has room)
+  // Layout positions; only ft_new_empty makes room for them.
+  std::unique_ptr<std::vector<std::pair<int, int>>> coords;
   FtList* children = nullptr;
 };
 
