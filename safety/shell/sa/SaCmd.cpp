@@ -230,9 +230,20 @@ const FtCommand kComputeFaultTreeBmc{"compute_fault_tree_bmc", bmc_usage_line("c
 const FtCommand kComputeFaultTreeBmcInc{"compute_fault_tree_bmc_inc", bmc_usage_line("compute_fault_tree_bmc_inc"),
                                         "h m o k l T N d t Q e p S x n P expr", kSatAllowed, false};
 
+constexpr unsigned kSbmcAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_K | SA_OPT_T | SA_OPT_N | SA_OPT_D | SA_OPT_t |
+                                  SA_OPT_Q | SA_OPT_E | SA_OPT_P | SA_OPT_S | SA_OPT_VV | SA_OPT_B | SA_OPT_C |
+                                  SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR;
+
+const FtCommand kComputeFaultTreeSbmcInc{
+    "compute_fault_tree_sbmc_inc",
+    "usage: compute_fault_tree_sbmc_inc [-h] [-m| -o file] [-k length] [-T mcs] [-d] [-t [-Q]] [-e] [-p [-S]] [-V] "
+    "[-c] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n",
+    "h m o k T N d t Q e p S V B c x n P expr", kSbmcAllowed, false};
+
 // The SAT-based fault-tree commands (bounded model checking on a fresh or
-// on an incremental solver).
-int run_sat_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool incremental) {
+// on an incremental solver, and the incremental engine with a completeness
+// check).
+int run_sat_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool sbmc, bool incremental) {
   if (Sa_check_mode_options(env) != 0) return 1;
   SaCmdOptions opts;
   sa_cmd_options_init(env, &opts);
@@ -245,6 +256,12 @@ int run_sat_command(PellumEnv* env, int argc, const char** argv, const FtCommand
   return analyse_events(
       env, opts, given, "Internal error in command\n", [] {},
       [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
+        if (sbmc) {
+          return ComputeFaultTreeSbmcInc(env, prop, opts.bound, opts.max_cut_sets, opts.virtual_unrolling,
+                                         opts.blocking_all_steps, opts.completeness, opts.generate_tree,
+                                         opts.ordered, opts.traces, opts.probability, opts.dynamic, opts.failures,
+                                         nullptr, prefix, tree, bdd);
+        }
         auto engine = incremental ? ComputeFaultTreeBmcInc : ComputeFaultTreeBmc;
         return engine(env, prop, opts.bound, opts.loopback, opts.max_cut_sets, opts.generate_tree, opts.ordered,
                       opts.traces, opts.probability, opts.dynamic, opts.failures, nullptr, prefix, tree, bdd);
@@ -252,11 +269,15 @@ int run_sat_command(PellumEnv* env, int argc, const char** argv, const FtCommand
 }
 
 int CommandComputeFaultTreeBmc(PellumEnv* env, int argc, const char** argv) {
-  return run_sat_command(env, argc, argv, kComputeFaultTreeBmc, false);
+  return run_sat_command(env, argc, argv, kComputeFaultTreeBmc, false, false);
 }
 
 int CommandComputeFaultTreeBmcInc(PellumEnv* env, int argc, const char** argv) {
-  return run_sat_command(env, argc, argv, kComputeFaultTreeBmcInc, true);
+  return run_sat_command(env, argc, argv, kComputeFaultTreeBmcInc, false, true);
+}
+
+int CommandComputeFaultTreeSbmcInc(PellumEnv* env, int argc, const char** argv) {
+  return run_sat_command(env, argc, argv, kComputeFaultTreeSbmcInc, true, true);
 }
 
 int CommandComputeFaultTree(PellumEnv* env, int argc, const char** argv) {
@@ -303,9 +324,6 @@ struct Unavailable {
 };
 
 const Unavailable kUnavailable[] = {
-    {"compute_fault_tree_sbmc_inc", "SAT-based",
-     "usage: compute_fault_tree_sbmc_inc [-h] [-m| -o file] [-k length] [-T mcs] [-d] [-t [-Q]] [-e] "
-     "[-p [-S]] [-V] [-c] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
     {"compute_fault_tree_qsol_bmc", "SMT-based",
      "usage: compute_fault_tree_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] "
      "[-t [-Q]] [-e] [-p [-S]] [-M] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
@@ -363,7 +381,7 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_prime_implicants", CommandComputePrimeImplicants},
       {"compute_fault_tree_bmc", CommandComputeFaultTreeBmc},
       {"compute_fault_tree_bmc_inc", CommandComputeFaultTreeBmcInc},
-      {"compute_fault_tree_sbmc_inc", CommandUnavailable},
+      {"compute_fault_tree_sbmc_inc", CommandComputeFaultTreeSbmcInc},
       {"compute_fault_tree_bmc_bdd", Cmd_disabled_command},
       {"compute_fault_tree_bmc_inc_bdd", Cmd_disabled_command},
       {"compute_fault_tree_sbmc_inc_bdd", Cmd_disabled_command},

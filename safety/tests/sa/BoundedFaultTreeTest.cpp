@@ -38,6 +38,13 @@ const BoundedEngine kEngines[] = {
        return ComputeFaultTreeBmcInc(env, prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, n, nullptr, "", tree,
                                      bdd);
      }},
+    // With the completeness check and a bound well past the last cut set:
+    // the run must end by proof without losing one.
+    {"sbmc_inc", "compute_fault_tree_sbmc_inc -c",
+     [](PellumEnv* env, Prop* prop, int k, int n, FaultTree** tree, bdd_ptr* bdd) {
+       return ComputeFaultTreeSbmcInc(env, prop, k + 20, 0, true, false, true, true, true, false, false, false, n,
+                                      nullptr, "", tree, bdd);
+     }},
 };
 
 // An environment ready for both the BDD and the bounded engines.
@@ -192,9 +199,12 @@ TEST(BoundedFaultTree, SearchPropertyDoesNotStayInTheDatabase) {
     PropDb* db = PellumEnv_get<PropDb>(s.env(), ENV_PROP_DB);
     ASSERT_EQ(1, PropDb_get_size(db));
     for (int run = 0; run < 2; ++run) {
-      ASSERT_EQ(0, s.run(std::string(e.command) + " -k 2")) << s.err();
+      ASSERT_EQ(0, s.run(std::string(e.command) + " -k 5")) << s.err();
       EXPECT_EQ(1, PropDb_get_size(db)) << e.name;
       EXPECT_EQ(std::string::npos, s.out().find("minimal cut sets for specification  F")) << s.out();
+    if (std::string(e.name) == "sbmc_inc") {
+      EXPECT_NE(std::string::npos, s.out().find("-- no further mcs exist\n")) << "proved complete\n" << s.out();
+    }
     }
   }
 }
