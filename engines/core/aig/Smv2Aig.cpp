@@ -673,7 +673,7 @@ bool gf_terms(Node* conj, std::vector<Node*>& out) {
 
 bool try_direct(Smv2Aig* c, Prop* prop, Node* expr) {
   Aig2Smv* reader = reader_of(c->env);
-  if (reader == nullptr) return false;
+  if (reader == nullptr || reader->recognised) return false;
   ExprMgr* em = exprs_of(c->env);
   if (Prop_get_type(prop) == Prop_Invar) {
     // An invariant over inputs goes through its monitor, so that the trace

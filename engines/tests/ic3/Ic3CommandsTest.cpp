@@ -11,45 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "checker/tests/support/ModelShell.h"
-#include "engines/core/OmbrelCore.h"
-#include "engines/shell/OmbrelShell.h"
+#include "engines/tests/EnginesShell.h"
 
 namespace {
 
-class EnginesShell : public ModelShell {
- public:
-  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
-};
-
-// The verdicts ("true", "false", "unknown") of the "-- ..." result lines,
-// keyed by the property's text (engines print properties in their own order).
-std::map<std::string, std::string> verdicts(const std::string& out) {
-  std::map<std::string, std::string> v;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("-- ", 0) != 0) continue;
-    std::string verdict;
-    size_t at = std::string::npos;
-    for (const char* word : {"true", "false", "unknown"}) {
-      at = line.rfind(std::string(" is ") + word);
-      if (at != std::string::npos) {
-        verdict = word;
-        break;
-      }
-    }
-    if (verdict.empty()) continue;
-    std::string key = line.substr(3, at - 3);
-    for (const char* head : {"LTL specification ", "specification ", "invariant "})
-      if (key.rfind(head, 0) == 0) key = key.substr(std::string(head).size());
-    while (!key.empty() && key.front() == ' ') key.erase(key.begin());
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    v[key] = verdict;
-  }
-  return v;
-}
-
 using Verdicts = std::map<std::string, std::string>;
+
+Verdicts verdicts(const std::string& out) { return engines_verdicts(out); }
 
 struct ModelCase {
   const char* name;
@@ -117,8 +85,9 @@ TEST_P(InvariantVerdicts, AgreeWithBddAndTracesReexecute) {
     ASSERT_EQ(0, m.run(std::string("check_invar_ic3 -a ") + alg)) << m.err();
     const Verdicts got = verdicts(m.out());
     ASSERT_EQ(bdd.size(), got.size()) << alg << m.out();
-    for (const auto& [prop, v] : got)
+    for (const auto& [prop, v] : got) {
       if (v != "unknown") EXPECT_EQ(bdd.at(prop), v) << alg << " " << prop;
+    }
   }
 }
 
@@ -214,14 +183,8 @@ TEST(Ic3Commands, InfiniteModelsNeedTheSmtEngine) {
 }
 
 // A few circuits of the shared corpus (skipped when the corpus is absent).
-std::string corpus_dir() {
-  const char* data = std::getenv("VANTOR_TEST_DATA");
-  std::string dir = std::string(data != nullptr ? data : ".") + "/../../../../shared/bench/circuits";
-  return std::ifstream(dir + "/ref.tsv").good() ? dir : "";
-}
-
 TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
-  const std::string dir = corpus_dir();
+  const std::string dir = engines_corpus_dir();
   if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
   for (const auto& [file, verdict] : std::vector<std::pair<std::string, std::string>>{
            {"c627", "true"}, {"c600", "false"}, {"c688", "true"}, {"c604", "false"}, {"c629", "false"}}) {

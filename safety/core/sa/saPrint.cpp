@@ -355,6 +355,9 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     const bool with_trace = trace_code != 0 && result == 0;
     const bool keep = collect && table != nullptr && static_cast<std::size_t>(k - 1) < table->size();
     std::string cut_text;
+    // Without indentation the lines of the cut set go out as one text.
+    const bool batch = OStream_get_indent_size(o) == 0;
+    std::string lines;
     int order = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
       Node* value = values[i];
@@ -368,8 +371,13 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       if (xt == "FALSE") continue;
       ++order;
       if (keep) literals.push_back({vt, xt});
-      OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
+      if (batch) {
+        lines.append("    ").append(vt).append(" = ").append(xt).append("\n");
+      } else {
+        OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
+      }
     }
+    if (!lines.empty()) OStream_printf(o, "%s", lines.c_str());
     if (order == 0) OStream_printf(o, "    [cut set with no variables]\n");
     count_order(env, o, stats, order);
     if (with_trace) {
