@@ -1,7 +1,12 @@
-// A whole environment for a fuzz target: brought up with the given layer
-// packages for one input, its output and error streams thrown away, the
-// input written to a temporary file that commands name with "%f". Taken down
-// again after the input, so no state carries over from one input to the next.
+// A whole environment for a fuzz target: brought up once with the given
+// layer packages (bringing it up costs far more than an input), its output
+// and error streams thrown away, each input written to a temporary file that
+// commands name with "%f". begin() starts an input: the previous input's
+// files are removed and "reset" discards its model, so nothing carries over.
+//
+//   static FuzzShell& shell = FuzzShell::once({});
+//   shell.begin();
+//   shell.run("read_model -i %f", shell.write_temp(data, size));
 #pragma once
 
 #include <unistd.h>
@@ -48,12 +53,30 @@ class FuzzShell {
   }
 
   ~FuzzShell() {
+    // The manager closes streams it is given: take the sink back first.
+    StreamMgr_release_error_stream(streams_);
     StreamMgr_set_error_stream(streams_, stderr);
+    StreamMgr_release_output_stream(streams_);
     StreamMgr_set_output_stream(streams_, stdout);
     PellumCore_quit(env_);
     PellumEnv_destroy(env_);
     std::fclose(sink_);
     for (const std::string& f : files_) std::remove(f.c_str());
+  }
+
+  // The process's one environment (never taken down: the process's end
+  // reclaims it, with no order of static destructors to mind).
+  static FuzzShell& once(const std::vector<PellumCoreInitPair>& layers) {
+    static FuzzShell* shell = new FuzzShell(layers);
+    return *shell;
+  }
+
+  // Starts an input: the previous input's files removed, the system reset.
+  void begin() {
+    for (const std::string& f : files_) std::remove(f.c_str());
+    files_.clear();
+    if (used_ && run("reset") != 0) std::abort();
+    used_ = true;
   }
 
   FuzzShell(const FuzzShell&) = delete;
@@ -109,6 +132,7 @@ class FuzzShell {
   StreamMgr* streams_ = nullptr;
   std::FILE* sink_ = nullptr;
   std::vector<std::string> files_;
+  bool used_ = false;
 };
 
 // The packages of the engines and safety layers, above the shell's.

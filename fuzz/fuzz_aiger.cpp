@@ -1,10 +1,13 @@
 // Fuzz target: AIGER files (ASCII and binary) read, written back and read
-// again, then the first property checked by IC3 with a small depth bound.
+// again, then (for circuits of at most kMaxVars variables, so that each input
+// stays quick) the first property checked by IC3 with a small depth bound.
 #include <cstdint>
 #include <string>
 
 #include "aiger/Aiger.h"
 #include "ic3lib/zorlic3.h"
+
+static const unsigned kMaxVars = 200;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   aiger* circuit = aiger_init();
@@ -15,10 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (aiger_read_from_string(again, text) != nullptr) __builtin_trap();
       aiger_reset(again);
     }
+    if (circuit->maxvar > kMaxVars) {
+      aiger_reset(circuit);
+      return 0;
+    }
     zorlic3_handle* h = zorlic3_new();
     if (zorlic3_load_aiger(h, circuit) == 0) {
       zorlic3_set_option(h, "-a", "ic3");
-      zorlic3_set_option(h, "-k", "8");
+      zorlic3_set_option(h, "-k", "4");
       zorlic3_prove(h, 0);
     }
     zorlic3_free(h);

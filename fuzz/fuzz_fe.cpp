@@ -7,7 +7,8 @@
 #include "safety/shell/VantorShell.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzShell shell(VANTOR_FUZZ_SAFETY_LAYERS);
+  static FuzzShell& shell = FuzzShell::once(VANTOR_FUZZ_SAFETY_LAYERS);
+  shell.begin();
   shell.load_model({});
   const std::string file = shell.write_temp(data, size);
   if (shell.run("fe_load_doc -i %f", file) == 0) {

@@ -4,7 +4,8 @@
 #include "fuzz/FuzzShell.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzShell shell({});
+  static FuzzShell& shell = FuzzShell::once({});
+  shell.begin();
   shell.load_model({"encode_variables"});
   const std::string file = shell.write_temp(data, size);
   IdListParser* parser = IdListParser_create(shell.env());

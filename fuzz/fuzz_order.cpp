@@ -3,7 +3,8 @@
 #include "fuzz/FuzzShell.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzShell shell({});
+  static FuzzShell& shell = FuzzShell::once({});
+  shell.begin();
   shell.load_model({});
   const std::string file = shell.write_temp(data, size);
   if (shell.run("encode_variables -i %f", file) == 0) shell.run("build_model");

@@ -3,7 +3,8 @@
 #include "fuzz/FuzzShell.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzShell shell({});
+  static FuzzShell& shell = FuzzShell::once({});
+  shell.begin();
   const std::string file = shell.write_temp(data, size);
   if (shell.run_all({"read_model -i %f", "flatten_hierarchy", "encode_variables", "build_model"}, file)) {
     shell.run("check_ctlspec -n 0");

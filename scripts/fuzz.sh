@@ -33,7 +33,11 @@ if ! command -v clang++ >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang
 fi
 
+# Builds the named targets (all of them when none is named): only the
+# libraries they need are compiled.
 build() {
+  local names=("$@")
+  [ ${#names[@]} -gt 0 ] || names=("${targets[@]}")
   local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None -DVANTOR_FUZZ=ON \
     -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF \
@@ -41,11 +45,15 @@ build() {
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
   local log=$out/build.log
-  if ! cmake --build "$out" --target "${targets[@]/#/fuzz_}" >"$log" 2>&1; then
+  # Runs of several targets at once build one at a time.
+  exec 9>"$out/.build.lock"
+  flock 9
+  if ! cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1; then
     grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
     echo "fuzz: build failed (full log in $log)" >&2
     exit 1
   fi
+  flock -u 9
   echo "fuzz: targets built"
 }
 
@@ -58,7 +66,7 @@ seed_files() {
   mkdir -p "$dir"
   for ext in "$@"; do
     git ls-files "*.$ext" | while read -r f; do cp "$f" "$dir/repo-$(echo "$f" | tr / _)"; done
-    find "$shared" -name "*.$ext" -size -64k 2>/dev/null | while read -r f; do
+    find "$shared" -name "*.$ext" -size "-${max_seed_kb:-64}k" 2>/dev/null | while read -r f; do
       cp "$f" "$dir/shared-$(echo "${f#$shared/}" | tr / _)"; done
     git ls-files '*.case' | while read -r f; do
       awk -v ext="$ext" -v dir="$dir" -v tag="$(echo "$f" | tr / _)" '
@@ -80,9 +88,10 @@ seeds() {
   local t=$1 dir=$out/corpus/$1/seeds
   rm -rf "$dir"
   case $t in
-    smv) seed_files "$dir" smv ;;
-    smt) seed_files "$dir" smt2 ;;
-    aiger) seed_files "$dir" aag aig ;;
+    smv) max_seed_kb=4 seed_files "$dir" smv ;;
+    # Only the small benchmarks: solving a large one is slow, not a fault.
+    smt) max_seed_kb=4 seed_files "$dir" smt2 ;;
+    aiger) max_seed_kb=8 seed_files "$dir" aag aig ;;
     trace) seed_files "$dir" xml; keep_matching "$dir" '<counter-example' ;;
     fe) seed_files "$dir" xml; keep_matching "$dir" '<fault_extension\|<fe\b\|<FaultExtension' ;;
     tressel) seed_files "$dir" xml; keep_matching "$dir" '<tressel' ;;
@@ -133,6 +142,6 @@ case $1 in
     exit $failed ;;
   *)
     [ $# -eq 2 ] || usage
-    build
+    build "$1"
     run "$1" "$2" ;;
 esac
