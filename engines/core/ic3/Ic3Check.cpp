@@ -266,7 +266,9 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
           StreamMgr_print_error(streams_of(env), "The IC3 engine gave a counterexample that does not simulate.\n");
           break;
         }
-        trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, reencoded(circuit), bool_enc, converter,
+        // Only a copied circuit keeps the file's numbering its index map follows.
+        const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
+        trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter,
                                                be_fsm, PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
         TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
         Prop_set_trace(prop, Trace_get_id(trace));

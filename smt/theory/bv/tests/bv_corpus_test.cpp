@@ -77,8 +77,8 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
 }
 
 // Atoms blasted inside a backtrack point leave with it: a product asserted
-// again after a pop is blasted again, an unsat scope leaves no trace, and
-// the last model satisfies what stays asserted.
+// again after a pop is blasted again and constrains as before, an unsat
+// scope leaves no trace, and the last model satisfies what stays asserted.
 TEST_P(BvCorpus, BacktrackPointsDropTheirCircuits)
 {
     const BvConfigCase c = GetParam();
@@ -98,6 +98,12 @@ TEST_P(BvCorpus, BacktrackPointsDropTheirCircuits)
         (check-sat)
         (pop 1)
         (push 1)
+        (assert (= (bvmul x y) #x21))
+        (assert (= x #x03))
+        (assert (= y #x05))
+        (check-sat)
+        (pop 1)
+        (push 1)
         (assert (= (bvadd x y) #x00))
         (assert (= (bvmul x y) #x21))
         (check-sat)
@@ -110,7 +116,7 @@ TEST_P(BvCorpus, BacktrackPointsDropTheirCircuits)
         (assert (= x #x03))
         (assert (bvult #x80 (bvmul x y)))
         (check-sat))");
-    EXPECT_EQ(answer, "sat\nunsat\nsat\nsat\n");
+    EXPECT_EQ(answer, "sat\nunsat\nunsat\nsat\nsat\n");
     EXPECT_EQ(testing::first_false_assertion(env), "");
 }
 
