@@ -3,8 +3,8 @@
 // ~c[1]; a watcher (8 bytes) carries a blocker literal whose truth lets
 // propagation skip the clause without touching it and a 32-bit reference of
 // the record, marked for binary clauses so that they are handled without
-// reading the record (two-watched-literal scheme with blockers, as in
-// MiniSat 2.2). Records of their own are named through a slot table;
+// reading the record (the two-watched-literal scheme with blocker
+// literals). Records of their own are named through a slot table;
 // learnt records live in the arena, which is compacted after learnt-clause
 // reductions.
 #include "smt/dpll/DpllSolver.h"

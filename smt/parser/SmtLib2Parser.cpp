@@ -149,6 +149,11 @@ Type *SmtLib2Parser::instantiate(const SortDef &def, const std::unordered_map<Ty
 
 void SmtLib2Parser::declare_sort(const std::string &name, unsigned arity)
 {
+    // each parameter position is a sort of its own: arities are kept small
+    if (arity > kMaxSortArity) {
+        raise_error(ParserInterface::error("the arity of sort " + name + " is above " +
+                                           std::to_string(kMaxSortArity)));
+    }
     Type *s = mgr_.get_type_by_name(name, false);
     if (arity == 0) {
         return;
@@ -222,6 +227,20 @@ void SmtLib2Parser::push_scope(int) { term_parser_->push_scope(); }
 
 void SmtLib2Parser::pop_scope(int kind) { term_parser_->pop_scope(kind == 1); }
 
+namespace {
+
+// Whether a logic's only numbers are the integers: its arithmetic is integer
+// difference logic or linear or non-linear integer arithmetic, without the
+// reals beside them.
+bool integer_logic(const std::string &logic)
+{
+    const bool integers = logic.find("IDL") != std::string::npos || logic.find("LIA") != std::string::npos ||
+                          logic.find("NIA") != std::string::npos;
+    return integers && logic.find("IRA") == std::string::npos;
+}
+
+} // namespace
+
 Term *SmtLib2Parser::make_symbol_term(const std::string &name, Type *sort)
 {
     return make_indexed_application(name, sort, NumberList(), TermList());
@@ -240,10 +259,20 @@ Term *SmtLib2Parser::make_application(const std::string &name, Type *sort, const
 Term *SmtLib2Parser::make_indexed_application(const std::string &name, Type *sort, const NumberList &indices,
                                               const TermList &args)
 {
+    if (name == "/" && !args.empty() && integer_logic(logic_) && !term_parser_->lookup(name) &&
+        !mgr_.get_signature().find_symbol(name.c_str())) {
+        raise_error(ParserInterface::error("/ is not an operator of the logic " + logic_));
+    }
     return term_parser_->make_term(name, sort, indices, args);
 }
 
-Term *SmtLib2Parser::make_number(const std::string &text) { return term_parser_->make_number(text, 10); }
+Term *SmtLib2Parser::make_number(const std::string &text)
+{
+    if (text.find('.') != std::string::npos && integer_logic(logic_)) {
+        raise_error(ParserInterface::error("the decimal " + text + " is not a term of the logic " + logic_));
+    }
+    return term_parser_->make_number(text, 10);
+}
 
 Term *SmtLib2Parser::make_bv_number(const std::string &digits, unsigned width, unsigned base)
 {
@@ -329,6 +358,9 @@ Type *SmtLib2Parser::make_parametric_sort(const std::string &name, const TypeLis
     if (sorts.empty()) {
         raise_error(ParserInterface::error("parse error"));
     }
+    if (std::find(sorts.begin(), sorts.end(), nullptr) != sorts.end()) {
+        return nullptr; // an unknown sort inside: the user of the sort says so
+    }
     if (name == "Array") {
         if (sorts.size() != 2) {
             raise_error(ParserInterface::error("wrong number of parameters for sort Array"));
@@ -353,6 +385,9 @@ Type *SmtLib2Parser::make_function_type(const TypeList &sorts)
 {
     if (sorts.empty()) {
         raise_error(ParserInterface::error("parse error"));
+    }
+    if (std::find(sorts.begin(), sorts.end(), nullptr) != sorts.end()) {
+        return nullptr; // an unknown sort: the declaration says which
     }
     if (sorts.size() == 1) {
         return sorts[0];

@@ -23,6 +23,9 @@ namespace qsol {
 
 class SmtLib2Parser : public SmtLib2AbstractParser, public ParserInterface {
 public:
+    // The largest arity of a declared sort.
+    static constexpr unsigned kMaxSortArity = 1024;
+
     SmtLib2Parser(TermManager &mgr, bool keep_named);
     ~SmtLib2Parser() override;
 

@@ -102,11 +102,13 @@ TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
     } cases[] = {
         {"(assert (< x zz))", "unknown symbol: zz"},
         {"(assert (not p (< x 0)))", "ERROR: not takes exactly 1 arguments (2 given)"},
-        {"(assert (< x (/ 5 0)))", "division by zero"},
         {"(assert (< (div x 2) (- 1)))", "unknown symbol: div"},
         {"(assert (< (abs x) 0))", "unknown symbol: abs"},
         {"(declare-fun y () V)(assert (< x y))", "unknown sort in the declaration of y (line: 1)"},
         {"(define-fun y () Int (* zz x))(assert (< x y))", "unknown symbol: zz"},
+        {"(declare-fun f (V) Int)(assert (< x (f x)))", "unknown sort in the declaration of f (line: 1)"},
+        {"(declare-sort V 4294967296)", "the arity of sort V is above 1024 (line: 1)"},
+        {"(assert (< x 0.5))", "the decimal 0.5 is not a term of the logic QF_LIA (line: 1)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.refused);
@@ -114,6 +116,9 @@ TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
         EXPECT_EQ(out.rfind("(error \"" + std::string(c.error), 0), 0u) << out;
         EXPECT_TRUE(out.ends_with(")\nunknown\n")) << out;
     }
+    EXPECT_EQ(run("(set-logic QF_LRA)(declare-fun x () Real)(assert (> x 0.0))(assert (< x (/ 5 0)))"
+                  "(assert (< x 0.0))(check-sat)"),
+              "(error \"division by zero (line: 1)\")\nunknown\n");
     // the refusal goes with its level; a reset of the assertions forgets it
     EXPECT_EQ(run(std::string(decls) + "(push 1)(assert zz)(check-sat)(pop 1)(assert (< x 0))(check-sat)"),
               "(error \"unknown symbol: zz (line: 1)\")\nunknown\nunsat\n");
@@ -164,21 +169,26 @@ std::string model_check_script(const qsol::testing::RandomScript &script, const 
 // Models satisfy every assertion, also where a constant does not matter or
 // an if-then-else's condition is left to the model (a solver that completes
 // the if-then-else before its condition gives z a value of its own), in the
-// integer, real and uninterpreted logics alike.
+// integer, real and uninterpreted logics alike. With c = b asserted as
+// well, neither matters; a model that left b without a value failed its own
+// check ("invalid model") after get-model had printed its opening
+// parenthesis.
 TEST(SmtLib2Script, ModelsOfIfThenElse)
 {
     for (const char *sort : {"Int", "Real", "U"}) {
-        SCOPED_TRACE(sort);
-        Configuration config;
-        config.model_generation = true;
-        Environment env(config);
-        const std::string out = qsol::testing::run_script(
-            env, std::string("(declare-sort U 0)(declare-fun b () Bool)(declare-fun c () Bool)") +
-                     "(declare-fun x () " + sort + ")(declare-fun y () " + sort + ")(declare-fun z () " + sort +
-                     ")(assert (= (ite b x y) z))(check-sat)(get-model)(get-value (c z (ite b x y)))");
-        EXPECT_EQ(out.rfind("sat\n(\n", 0), 0u) << out;
-        EXPECT_EQ(out.find("(error"), std::string::npos) << out;
-        EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        for (const char *more : {"", "(assert (= c b))"}) {
+            SCOPED_TRACE(std::string(sort) + more);
+            Configuration config;
+            config.model_generation = true;
+            Environment env(config);
+            const std::string out = qsol::testing::run_script(
+                env, std::string("(declare-sort U 0)(declare-fun b () Bool)(declare-fun c () Bool)") +
+                         "(declare-fun x () " + sort + ")(declare-fun y () " + sort + ")(declare-fun z () " + sort +
+                         ")(assert (= (ite b x y) z))" + more + "(check-sat)(get-model)(get-value (c z (ite b x y)))");
+            EXPECT_EQ(out.rfind("sat\n(\n", 0), 0u) << out;
+            EXPECT_EQ(out.find("(error"), std::string::npos) << out;
+            EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        }
     }
 }
 

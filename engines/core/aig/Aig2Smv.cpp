@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -96,6 +97,30 @@ void add_define(Aig2Smv* c, Node* name, Node* body) {
   if (c->defines.emplace(name, body).second) c->define_order.push_back(name);
 }
 
+void recognise_monitors(Aig2Smv* c);
+Node* expand(Aig2Smv* c, Node* e);
+
+// Whether the expression mentions one of the names.
+bool mentions(Node* e, const std::unordered_set<Node*>& names) {
+  std::unordered_set<Node*> seen;
+  std::vector<Node*> todo{e};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    if (n == nullptr || !seen.insert(n).second) continue;
+    switch (node_get_type(n)) {
+      case DOT: case ATOM:
+        if (names.count(n) != 0) return true;
+        break;
+      case TRUEEXP: case FALSEEXP: case NUMBER: break;
+      default:
+        todo.push_back(car(n));
+        todo.push_back(cdr(n));
+    }
+  }
+  return false;
+}
+
 void process(Aig2Smv* c) {
   if (c->processed) return;
   PellumEnv* env = c->env;
@@ -177,10 +202,139 @@ void process(Aig2Smv* c) {
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
     }
   }
-  for (const aiger_symbol& k : a->constraints)
-    c->invar = c->invar == nullptr ? Aig2Smv_lit_to_expr(c, k.lit)
-                                   : ExprMgr_and(em, c->invar, Aig2Smv_lit_to_expr(c, k.lit));
+  // A constraint over inputs cannot be an invariant of the model language:
+  // it constrains every transition instead.
+  std::unordered_set<Node*> input_names;
+  for (const aiger_symbol& i : a->inputs) input_names.insert(c->var_names[i.lit / 2]);
+  for (const aiger_symbol& k : a->constraints) {
+    Node* e = Aig2Smv_lit_to_expr(c, k.lit);
+    Node*& section = mentions(expand(c, e), input_names) ? c->input_constraints : c->invar;
+    section = section == nullptr ? e : ExprMgr_and(em, section, e);
+  }
   c->processed = true;
+  if (c->monitor_recognition) recognise_monitors(c);
+}
+
+std::string mvr_text(Aig2Smv* c, Node* n) { return printed(c->env, n); }
+
+// The size of an expression printed as a tree, up to `limit`.
+size_t tree_size(Node* e, std::unordered_map<Node*, size_t>& memo, size_t limit) {
+  if (e == nullptr) return 0;
+  if (auto it = memo.find(e); it != memo.end()) return it->second;
+  size_t n = 1;
+  switch (node_get_type(e)) {
+    case DOT: case ATOM: case TRUEEXP: case FALSEEXP: case NUMBER: break;
+    default:
+      n += tree_size(car(e), memo, limit);
+      if (n < limit) n += tree_size(cdr(e), memo, limit);
+  }
+  if (n > limit) n = limit;
+  memo[e] = n;
+  return n;
+}
+
+// Substitution over the expanded circuit: names mapped by `leaf`, the
+// boolean connectives rebuilt with the simplifying constructors.
+Node* substitute(Aig2Smv* c, Node* e, const std::unordered_map<Node*, Node*>& leaf,
+                 std::unordered_map<Node*, Node*>& memo) {
+  if (e == nullptr) return nullptr;
+  if (auto it = memo.find(e); it != memo.end()) return it->second;
+  ExprMgr* em = exprs_of(c->env);
+  Node* r = nullptr;
+  switch (node_get_type(e)) {
+    case DOT: case ATOM: {
+      auto it = leaf.find(e);
+      r = it != leaf.end() ? it->second : e;
+      break;
+    }
+    case TRUEEXP: case FALSEEXP: case NUMBER: r = e; break;
+    case NOT: r = ExprMgr_not(em, substitute(c, car(e), leaf, memo)); break;
+    case AND: r = ExprMgr_and(em, substitute(c, car(e), leaf, memo), substitute(c, cdr(e), leaf, memo)); break;
+    case IFF: r = ExprMgr_iff(em, substitute(c, car(e), leaf, memo), substitute(c, cdr(e), leaf, memo)); break;
+    case NEXT: r = next_of(c->env, substitute(c, car(e), leaf, memo)); break;
+    default: PELLUM_INVALID_CODE(kSource);
+  }
+  memo[e] = r;
+  return r;
+}
+
+// Monitor-variable recognition: a circuit written by the export of the
+// boolean model is turned back into the relation it encodes.
+void recognise_monitors(Aig2Smv* c) {
+  PellumEnv* env = c->env;
+  ExprMgr* em = exprs_of(env);
+  StreamMgr* s = streams_of(env);
+  aiger* a = c->circuit;
+  std::vector<Node*> init_candidates;
+  std::vector<std::pair<Node*, Node*>> unrecognised;  // latch, next (null: none)
+  std::unordered_map<Node*, Node*> choice;            // input -> its latch
+  std::unordered_set<Node*> inputs;
+  for (const aiger_symbol& i : a->inputs) inputs.insert(c->var_names[i.lit / 2]);
+  for (const aiger_symbol& l : a->latches) {
+    Node* v = c->var_names[l.lit / 2];
+    Node* next = Aig2Smv_lit_to_expr(c, l.next);
+    const std::string vt = mvr_text(c, v), nt = mvr_text(c, next);
+    if (l.reset != 0) {
+      StreamMgr_print_output(s, "[MVR] Pattern not recognized for variable '%s'\n", vt.c_str());
+      StreamMgr_print_output(s, "-- Next value is '%s'\n", nt.c_str());
+      unrecognised.emplace_back(v, nullptr);
+    } else if (inputs.count(next) != 0) {
+      StreamMgr_print_output(s, "[MVR] \"next(%s) := %s\" -> ", vt.c_str(), nt.c_str());
+      StreamMgr_print_output(s, "Non determinism pattern recognized\n");
+      choice[next] = v;
+    } else if (l.next == 1) {
+      StreamMgr_print_output(s, "[MVR] \"next(%s) := TRUE\" -> Aiger initialized pattern recognized\n", vt.c_str());
+      init_candidates.push_back(v);
+    } else {
+      StreamMgr_print_output(s, "[MVR] Pattern not recognized for variable '%s'\n", vt.c_str());
+      StreamMgr_print_output(s, "-- Next value is '%s'\n", nt.c_str());
+      unrecognised.emplace_back(v, next);
+    }
+  }
+  auto refuse = [&] { StreamMgr_print_output(s, "[MVR] Cannot apply Monitor Variables Recognition\n"); };
+  if (a->num_constraints != 0 || init_candidates.size() != 1 || unrecognised.size() != 1 ||
+      unrecognised[0].second == nullptr) {
+    refuse();
+    return;
+  }
+  Node* I = init_candidates[0];
+  Node* V = unrecognised[0].first;
+  Node* N = expand(c, unrecognised[0].second);
+  // The model text holds the relations as trees: refuse what would not fit.
+  std::unordered_map<Node*, size_t> sizes;
+  constexpr size_t kLimit = 5000000;
+  if (tree_size(N, sizes, kLimit) >= kLimit) {
+    refuse();
+    return;
+  }
+  StreamMgr_print_output(s, "[MVR] Using \"%s\" as initialization variable\n", mvr_text(c, I).c_str());
+  StreamMgr_print_output(s, "[MVR] Using \"%s\" as model valid variable\n", mvr_text(c, V).c_str());
+  StreamMgr_print_output(s, "[MVR] Init Substitution\n");
+  std::unordered_map<Node*, Node*> leaf{{I, ExprMgr_false(em)}};
+  for (const auto& [in, latch] : choice) leaf[in] = latch;
+  std::unordered_map<Node*, Node*> memo;
+  c->init = substitute(c, N, leaf, memo);
+  StreamMgr_print_output(s, "[MVR] Trans Substitution\n");
+  leaf = {{I, ExprMgr_true(em)}, {V, ExprMgr_true(em)}};
+  for (const auto& [in, latch] : choice) leaf[in] = next_of(env, latch);
+  memo.clear();
+  c->trans = substitute(c, N, leaf, memo);
+  StreamMgr_print_output(s, "[MVR] Outputs Substitution\n");
+  std::unordered_map<Node*, Node*> current{{I, ExprMgr_true(em)}, {V, ExprMgr_true(em)}};
+  memo.clear();
+  // The outputs, and also the bad, justice and fairness signals, become
+  // expressions over the remaining variables.
+  for (Node* n : c->define_order)
+    if (c->known.count(n) == 0 || std::find(c->output_signals.begin(), c->output_signals.end(), n) !=
+                                      c->output_signals.end())
+      c->signal_exprs[n] = substitute(c, expand(c, n), current, memo);
+  StreamMgr_print_output(s, "[MVR] Cleanup: Removing monitor variables\n");
+  c->removed[I] = I;
+  c->removed[V] = V;
+  StreamMgr_print_output(s, "[MVR] Cleanup: Removing unused input variables\n");
+  for (const auto& [in, latch] : choice) c->removed[in] = in;
+  c->recognised = true;
+  c->functional = false;
 }
 
 // The model as text of the model language.
@@ -189,15 +343,21 @@ std::string model_text(Aig2Smv* c) {
   ExprMgr* em = exprs_of(env);
   aiger* a = c->circuit;
   std::string t = "MODULE main\n";
-  if (a->num_inputs > 0) {
-    t += "IVAR\n";
-    for (const aiger_symbol& s : a->inputs) t += "  " + printed(env, c->var_names[s.lit / 2]) + " : boolean;\n";
-  }
-  if (a->num_latches > 0) {
-    t += "VAR\n";
-    for (const aiger_symbol& s : a->latches) t += "  " + printed(env, c->var_names[s.lit / 2]) + " : boolean;\n";
-  }
-  if (!c->define_order.empty()) {
+  auto kept = [&](unsigned lit) { return c->removed.count(c->var_names[lit / 2]) == 0; };
+  std::string ivars, vars;
+  for (const aiger_symbol& s : a->inputs)
+    if (kept(s.lit)) ivars += "  " + printed(env, c->var_names[s.lit / 2]) + " : boolean;\n";
+  for (const aiger_symbol& s : a->latches)
+    if (kept(s.lit)) vars += "  " + printed(env, c->var_names[s.lit / 2]) + " : boolean;\n";
+  if (!ivars.empty()) t += "IVAR\n" + ivars;
+  if (!vars.empty()) t += "VAR\n" + vars;
+  // A signal of the properties: its name, or its expression once the
+  // monitors are recognised (no define is declared then).
+  auto signal = [&](Node* n) {
+    auto it = c->signal_exprs.find(n);
+    return it != c->signal_exprs.end() ? "(" + printed(env, it->second) + ")" : printed(env, n);
+  };
+  if (!c->recognised && !c->define_order.empty()) {
     t += "DEFINE\n";
     for (Node* n : c->define_order) t += "  " + printed(env, n) + " := " + printed(env, c->defines[n]) + ";\n";
   }
@@ -216,24 +376,25 @@ std::string model_text(Aig2Smv* c) {
     if (!ExprMgr_is_true(em, c->trans)) t += "TRANS\n  " + printed(env, c->trans) + "\n";
   }
   if (c->invar != nullptr) t += "INVAR\n  " + printed(env, c->invar) + "\n";
+  if (c->input_constraints != nullptr) t += "TRANS\n  " + printed(env, c->input_constraints) + "\n";
   std::vector<Node*> justice_constraints;
   if (c->outputs_are_justice)
     for (auto it = c->outputs.rbegin(); it != c->outputs.rend(); ++it) justice_constraints.push_back(*it);
   for (auto it = c->fairness.rbegin(); it != c->fairness.rend(); ++it) justice_constraints.push_back(*it);
-  for (Node* j : justice_constraints) t += "JUSTICE\n  " + printed(env, j) + ";\n";
+  for (Node* j : justice_constraints) t += "JUSTICE\n  " + signal(j) + ";\n";
   if (!c->outputs_are_justice && c->outputs.size() == 1)
-    t += "INVARSPEC NAME AIGER_ALWAYS := !" + printed(env, c->outputs[0]) + ";\n";
+    t += "INVARSPEC NAME AIGER_ALWAYS := !" + signal(c->outputs[0]) + ";\n";
   const int nb = static_cast<int>(c->bads.size());
   for (int i = 0; i < nb; ++i)  // bads are held last first
     t += "INVARSPEC NAME AIGER_ALWAYS_" + std::to_string(i) + " := !" +
-         printed(env, c->bads[static_cast<size_t>(nb - 1 - i)]) + ";\n";
+         signal(c->bads[static_cast<size_t>(nb - 1 - i)]) + ";\n";
   if (c->outputs_are_justice) t += "LTLSPEC NAME AIGER_LTL_SPEC := !(F FALSE);\n";
   const int nj = static_cast<int>(c->justice.size());
   for (int i = 0; i < nj; ++i) {
     const std::vector<Node*>& names = c->justice[static_cast<size_t>(nj - 1 - i)];
     std::string conj;
     for (auto it = names.rbegin(); it != names.rend(); ++it)
-      conj += (conj.empty() ? "" : " & ") + std::string("(G F ") + printed(env, *it) + ")";
+      conj += (conj.empty() ? "" : " & ") + std::string("(G F ") + signal(*it) + ")";
     if (conj.empty()) conj = "TRUE";
     t += "LTLSPEC NAME AIGER_JUSTICE_" + std::to_string(i) + " := !(" + conj + ");\n";
   }

@@ -38,6 +38,7 @@ class Aig2Smv {
   Node* init = nullptr;
   Node* trans = nullptr;
   Node* invar = nullptr;
+  Node* input_constraints = nullptr;  // constraints over inputs (a TRANS)
   std::vector<std::pair<Node*, Node*>> assigns;  // (init(v) | next(v), value), prepended order
   std::vector<Node*> outputs;   // names, prepended order
   std::vector<Node*> bads;
@@ -47,7 +48,11 @@ class Aig2Smv {
   std::unordered_map<Node*, unsigned> known;  // input, latch, gate and output names -> literal
   bool has_latches = false;
   bool outputs_are_justice = false;
-  bool recognised = false;
+  bool recognised = false;  // monitor recognition applied
+  // With recognition applied: the removed latches and inputs, and the
+  // property signals as expressions over the remaining variables.
+  std::unordered_map<Node*, Node*> removed;
+  std::unordered_map<Node*, Node*> signal_exprs;
   bool functional = true;
   bool monitor_recognition = false;
   bool processed = false;

@@ -7,23 +7,15 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "aiger/Aiger.h"
-#include "checker/tests/support/ModelShell.h"
 #include "checker/tests/support/ScratchDir.h"
-#include "engines/core/OmbrelCore.h"
-#include "engines/shell/OmbrelShell.h"
+#include "engines/tests/EnginesShell.h"
 #include "ic3lib/zorlic3.h"
 
 namespace {
-
-class EnginesShell : public ModelShell {
- public:
-  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
-};
 
 // The IC3 library's answer on a circuit file: 0 holds, 1 violated.
 int decide_file(const std::string& path) {
@@ -39,13 +31,6 @@ int decide_file(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr char kModel[] = R"(MODULE main
 IVAR i : boolean;
@@ -237,14 +222,48 @@ TEST(ReadAigerModel, ErrorsAndRelationalForm) {
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 
-std::string corpus_dir() {
-  const char* data = std::getenv("VANTOR_TEST_DATA");
-  std::string dir = std::string(data != nullptr ? data : ".") + "/../../../../shared/bench/circuits";
-  return exists(dir + "/ref.tsv") ? dir : "";
+TEST(ReadAigerModel, MonitorRecognitionGivesBackTheEncodedModel) {
+  ScratchDir dir;
+  {
+    EnginesShell w;
+    ASSERT_TRUE(w.build_model(R"(MODULE main
+VAR x : 0..5;
+ASSIGN init(x) := 0; next(x) := case x < 4 : x + 1; TRUE : 0; esac;
+INVARSPEC x < 4
+INVARSPEC x < 5
+)")) << w.err();
+    ASSERT_EQ(0, w.run("write_aiger_model -d " + dir.path() + " -p c")) << w.err();
+  }
+  for (const auto& [file, verdict] :
+       std::vector<std::pair<std::string, std::string>>{{"c_invar_0.aag", "false"}, {"c_invar_1.aag", "true"}}) {
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -m -i " + dir.path() + "/" + file)) << m.err();
+    const std::string out = m.out();
+    EXPECT_NE(std::string::npos, out.find("[MVR] Using \"__aig_initialized__\" as initialization variable")) << out;
+    EXPECT_NE(std::string::npos, out.find("[MVR] Using \"__aig_model_valid__\" as model valid variable")) << out;
+    EXPECT_NE(std::string::npos, out.find("Non determinism pattern recognized")) << out;
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("show_vars")) << m.err();
+    EXPECT_EQ(std::string::npos, m.out().find("__aig_")) << m.out();  // monitors and choice inputs removed
+    ASSERT_EQ(0, m.run("check_invar")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is " + verdict)) << file << m.out();
+    ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is " + verdict)) << file << m.out();
+  }
+  // A circuit with a constraint section never applies recognition.
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -m -i " + m.write_temp("aag 2 1 1 0 0 1 1\n2\n4 1\n4\n2\n"))) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("[MVR] Cannot apply Monitor Variables Recognition")) << m.out();
+  // Its constraint mentions the input: it constrains the transitions.
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+  ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 
 TEST(ReadAigerModel, CorpusCircuitsGiveTheReferenceBddVerdict) {
-  const std::string dir = corpus_dir();
+  const std::string dir = engines_corpus_dir();
   if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
   for (const auto& [file, verdict] :
        std::vector<std::pair<std::string, std::string>>{{"c627", "true"}, {"c600", "false"}, {"c688", "true"}}) {

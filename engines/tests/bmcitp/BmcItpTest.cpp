@@ -7,36 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "checker/tests/support/ModelShell.h"
-#include "engines/core/OmbrelCore.h"
-#include "engines/shell/OmbrelShell.h"
+#include "engines/tests/EnginesShell.h"
 
 namespace {
 
-class EnginesShell : public ModelShell {
- public:
-  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
-};
-
-// Property text -> "true" / "false" of the "-- invariant ..." lines.
-std::map<std::string, std::string> verdicts(const std::string& out) {
-  std::map<std::string, std::string> v;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("-- invariant ", 0) != 0) continue;
-    size_t at = line.find(" is true");
-    std::string verdict = "true";
-    if (at == std::string::npos) {
-      at = line.find(" is false");
-      verdict = "false";
-    }
-    if (at == std::string::npos) continue;
-    std::string key = line.substr(13, at - 13);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    v[key] = verdict;
-  }
-  return v;
-}
+std::map<std::string, std::string> verdicts(const std::string& out) { return engines_verdicts(out); }
 
 constexpr const char* kModels[] = {
     R"(MODULE main

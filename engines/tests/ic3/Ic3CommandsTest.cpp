@@ -11,45 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "checker/tests/support/ModelShell.h"
-#include "engines/core/OmbrelCore.h"
-#include "engines/shell/OmbrelShell.h"
+#include "engines/tests/EnginesShell.h"
 
 namespace {
 
-class EnginesShell : public ModelShell {
- public:
-  EnginesShell() : ModelShell({{OmbrelCore_init, OmbrelCore_quit}, {OmbrelShell_init, OmbrelShell_quit}}) {}
-};
-
-// The verdicts ("true", "false", "unknown") of the "-- ..." result lines,
-// keyed by the property's text (engines print properties in their own order).
-std::map<std::string, std::string> verdicts(const std::string& out) {
-  std::map<std::string, std::string> v;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("-- ", 0) != 0) continue;
-    std::string verdict;
-    size_t at = std::string::npos;
-    for (const char* word : {"true", "false", "unknown"}) {
-      at = line.rfind(std::string(" is ") + word);
-      if (at != std::string::npos) {
-        verdict = word;
-        break;
-      }
-    }
-    if (verdict.empty()) continue;
-    std::string key = line.substr(3, at - 3);
-    for (const char* head : {"LTL specification ", "specification ", "invariant "})
-      if (key.rfind(head, 0) == 0) key = key.substr(std::string(head).size());
-    while (!key.empty() && key.front() == ' ') key.erase(key.begin());
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    v[key] = verdict;
-  }
-  return v;
-}
-
 using Verdicts = std::map<std::string, std::string>;
+
+Verdicts verdicts(const std::string& out) { return engines_verdicts(out); }
 
 struct ModelCase {
   const char* name;
@@ -84,6 +52,15 @@ INVARSPEC st = done -> !f
 INVARSPEC !(st = busy & f)
 INVARSPEC st != done
 )"},
+    {"nondeterministic", R"(MODULE main
+VAR x : 0..3; y : {p, q, r};
+ASSIGN init(x) := {1, 2}; next(x) := case x = 3 : {0, 1}; TRUE : x; esac;
+  init(y) := {q, r}; next(y) := case y = q : {p, r}; TRUE : y; esac;
+INVARSPEC x != 2
+INVARSPEC x > 0
+INVARSPEC y != p
+INVARSPEC y != q | x != 0
+)"},
     {"frozen_and_trans", R"(MODULE main
 FROZENVAR k : 0..3;
 VAR c : 0..3;
@@ -117,8 +94,9 @@ TEST_P(InvariantVerdicts, AgreeWithBddAndTracesReexecute) {
     ASSERT_EQ(0, m.run(std::string("check_invar_ic3 -a ") + alg)) << m.err();
     const Verdicts got = verdicts(m.out());
     ASSERT_EQ(bdd.size(), got.size()) << alg << m.out();
-    for (const auto& [prop, v] : got)
+    for (const auto& [prop, v] : got) {
       if (v != "unknown") EXPECT_EQ(bdd.at(prop), v) << alg << " " << prop;
+    }
   }
 }
 
@@ -144,6 +122,15 @@ LTLSPEC G F q
 LTLSPEC F G (p = a)
 LTLSPEC G (p = b -> X q)
 )"},
+    {"inputs_in_formulas", R"(MODULE main
+IVAR i : boolean;
+VAR b : boolean; c : 0..2;
+ASSIGN init(b) := FALSE; next(b) := i;
+  init(c) := 0; next(c) := case i & c < 2 : c + 1; !i : 0; TRUE : c; esac;
+LTLSPEC G (i -> X b)
+LTLSPEC F G !i
+LTLSPEC G (c = 2 -> X (c = 0 | i))
+)"},
     {"stuck", R"(MODULE main
 VAR c : 0..2;
 ASSIGN init(c) := 0; next(c) := case c = 2 : 2; TRUE : c + 1; esac;
@@ -163,6 +150,13 @@ TEST_P(LivenessVerdicts, KLivenessAgreesWithLtlChecker) {
   ASSERT_FALSE(bdd.empty());
   ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
   EXPECT_EQ(bdd, verdicts(m.out())) << m.out();
+  // The lasso counterexamples come after the BDD ones; they re-execute.
+  int falses = 0;
+  for (const auto& [prop, v] : bdd) falses += v == "false";
+  for (int t = falses + 1; t <= 2 * falses; ++t) {
+    EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << m.err();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LivenessVerdicts, ::testing::ValuesIn(kLivenessModels),
@@ -214,14 +208,8 @@ TEST(Ic3Commands, InfiniteModelsNeedTheSmtEngine) {
 }
 
 // A few circuits of the shared corpus (skipped when the corpus is absent).
-std::string corpus_dir() {
-  const char* data = std::getenv("VANTOR_TEST_DATA");
-  std::string dir = std::string(data != nullptr ? data : ".") + "/../../../../shared/bench/circuits";
-  return std::ifstream(dir + "/ref.tsv").good() ? dir : "";
-}
-
 TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
-  const std::string dir = corpus_dir();
+  const std::string dir = engines_corpus_dir();
   if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
   for (const auto& [file, verdict] : std::vector<std::pair<std::string, std::string>>{
            {"c627", "true"}, {"c600", "false"}, {"c688", "true"}, {"c604", "false"}, {"c629", "false"}}) {

@@ -4,9 +4,11 @@
 #include "safety/core/sa/saBmcFt.h"
 
 #include <string>
+#include <vector>
 
 #include "checker/core/be/be.h"
 #include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/bmcConv.h"
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcTableau.h"
 #include "checker/core/bmc/bmcUtils.h"
@@ -222,6 +224,96 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
   return run.finish(5, out_tree, out_bdd);
 }
 
+// The incremental simple-path engine: the unrolling and the initial states
+// are permanent; the search of a bound puts "the target holds at some step
+// up to k" in a group of its own. The completeness check asks for a path
+// of k + 1 distinct states from the initial ones that avoids the target
+// before its last step: when none exists, every target state is reachable
+// within k - 1 steps, where the search found nothing more, and the run ends
+// with the search property proved.
+class SbmcSearch {
+ public:
+  SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver) {
+    Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
+                              s_.enc);
+    state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
+  }
+
+  // One bound: the path, or null; *terminated when the check proved that no
+  // further path exists.
+  Trace* step(int k, bool completeness, bool* terminated) {
+    PellumEnv* env = s_.env();
+    if (opt_verbose_level_above(env, 0)) {
+      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
+                 k);
+    }
+    if (unrolled_ < k) {
+      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
+                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
+      unrolled_ = k;
+    }
+    be_ptr target = Bmc_Conv_BexprToBe(s_.enc, s_.run.target_condition());
+    if (completeness && proves_completion(k, target)) {
+      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
+      header_line("  is true\n");
+      Prop_set_status(s_.run.search(), Prop_True);
+      StreamMgr_flush_streams(streams_of(env));
+      *terminated = true;
+      return nullptr;
+    }
+    be_ptr somewhere = Be_false(s_.mgr);
+    for (int i = 0; i <= k; ++i) somewhere = Be_or(s_.mgr, somewhere, BeEnc_untimed_expr_to_timed(s_.enc, target, i));
+    const SatSolverGroup group = SatIncSolver_create_group(solver_);
+    Bmc_Utils_assert_in_group(solver_, group, somewhere, s_.enc);
+    Trace* trace = nullptr;
+    if (solve(s_, solver_, k)) {
+      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
+      trace = counterexample(s_, solver_, somewhere, k);
+    } else {
+      print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    }
+    SatIncSolver_destroy_group(solver_, group);
+    return trace;
+  }
+
+ private:
+  void header_line(const char* verdict) {
+    PellumEnv* env = s_.env();
+    OStream_printf(out_of(env), "-- ");
+    Mc_print_specification_header(out_of(env), s_.run.search(), get_prop_print_method(env));
+    OStream_printf(out_of(env), "%s", verdict);
+  }
+
+  bool proves_completion(int k, be_ptr target) {
+    PellumEnv* env = s_.env();
+    const SatSolverGroup group = SatIncSolver_create_group(solver_);
+    for (int j = 1; j <= k; ++j) {
+      Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
+    }
+    for (int i = 0; i < k; ++i) {
+      Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, target, i)),
+                                s_.enc);
+    }
+    const bool open = solve(s_, solver_, k);
+    SatIncSolver_destroy_group(solver_, group);
+    if (open) {
+      StreamMgr_print_output(streams_of(env), "-- could not terminate yet with bound %d", k);
+      if (opt_verbose_level_above(env, 2)) {
+        Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+        Logger_log(logger, " for ");
+        Mc_print_specification_header(Logger_get_ostream(logger), s_.run.search(), get_prop_print_method(env));
+      }
+      StreamMgr_print_output(streams_of(env), "\n");
+    }
+    return !open;
+  }
+
+  Search& s_;
+  SatIncSolver* solver_;
+  std::vector<be_ptr> state_vars_;
+  int unrolled_ = 0;
+};
+
 SaBoundedOptions options_of(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces, bool dynamic,
                             int failures, const char* prefix) {
   SaBoundedOptions o;
@@ -255,4 +347,48 @@ int ComputeFaultTreeBmcInc(PellumEnv* env, Prop* prop, int k, int l, int max_cut
   return run_engine(
       env, prop, o, true, [&](const Search& s, IncState* inc, int b) { return find_mcs_bmc_inc(s, inc, b, l); },
       out_tree, out_bdd);
+}
+
+int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets, bool /*virtual_unrolling*/,
+                            bool /*blocking_all_steps*/, bool completeness, bool build_tree, bool order, bool traces,
+                            bool /*probability*/, bool dynamic, int failures, std::FILE* /*out*/,
+                            const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
+  const SaBoundedOptions o = options_of(k, Bmc_Utils_GetAllLoopbacks(), max_cut_sets, build_tree, order, traces,
+                                        dynamic, failures, prefix);
+  bool ok = true;
+  SaBoundedFt run(env, prop, FSM_TYPE_BE, o, &ok);
+  if (!ok) return 1;
+  SatIncSolver* solver = Sat_create_inc_solver(env, get_sat_solver(env));
+  if (solver == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+    return 1;
+  }
+  struct Guard {
+    SatIncSolver* solver;
+    ~Guard() { SatSolver_destroy(solver); }
+  } guard{solver};
+  if (NodeSeq_is_empty(run.failure_vars())) {
+    StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
+  }
+  Search s(run);
+  SbmcSearch sbmc(s, solver);
+  bool first_at_bound = true;
+  for (int b = 0; b <= k;) {
+    bool terminated = false;
+    Trace* trace = sbmc.step(b, completeness && first_at_bound, &terminated);
+    first_at_bound = false;
+    if (trace != nullptr) {
+      if (!run.take_trace(trace)) break;
+      continue;
+    }
+    if (terminated) {
+      StreamMgr_print_error(streams_of(env), "-- induction complete\n");
+      StreamMgr_print_output(streams_of(env), run.found() > 0 ? "-- no further mcs exist\n" : "-- no mcs exist\n");
+      break;
+    }
+    first_at_bound = true;
+    if (opt_verbose_level_above(env, 1)) StreamMgr_print_error(streams_of(env), "Deleting k-dependent stuff\n");
+    if (++b > k) run.print_exhausted();
+  }
+  return run.finish(5, out_tree, out_bdd);
 }

@@ -2,8 +2,7 @@
 //
 // When every failure variable is a boolean encoded by one BDD variable (the
 // case of the monitors' history variables), the minimal configurations and
-// the upward closure are computed by the memoised recursions of Rauzy
-// ("New algorithms for fault tree analysis", 1993):
+// the upward closure are computed by memoised recursions over the BDD:
 //   up(f)  = ite(x, up(f1) | up(f0), up(f0))
 //   min(f) = ite(x, min(f1) & !up(f0), min(f0))
 // which stay linear in the size of the BDD whatever the number of cut sets.

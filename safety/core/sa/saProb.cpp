@@ -48,9 +48,10 @@ class VarProbabilities {
 
   // Probability of the variable's fault mode; 0 (logged) without one.
   double of(unsigned index) {
+    if (auto known = found_.find(index); known != found_.end()) return known->second;
     const std::string& n = name(index);
     if (task_ != nullptr && task_->var_fm_name(n.c_str()) != nullptr) {
-      return task_->var_probability(n.c_str());
+      return found_.emplace(index, task_->var_probability(n.c_str())).first->second;
     }
     Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
     if (opt_verbose_level_at_least(env_, 1)) Logger_log(logger, "No probability found for monitor var: %s", n.c_str());
@@ -67,6 +68,7 @@ class VarProbabilities {
   SaTask* task_;
   BddEnc* enc_;
   std::unordered_map<unsigned, std::string> names_;
+  std::unordered_map<unsigned, double> found_;  // probabilities of variables with a fault mode
 };
 
 Ref cof1(Ref f) { return dd::complement_if(dd::Manager::then_of(f), dd::is_complement(f)); }
@@ -86,48 +88,48 @@ class BddProbability {
     // memo of its own: the same arithmetic, without filling the shared memo
     // with nodes no other function has.
     Scratch scratch;
-    double v = 0;
-    if (eval(f, scratch, &v)) return v;
+    if (fits(f, scratch)) return eval(f, scratch);
     return eval_shared(f);
   }
 
  private:
   struct Scratch {
     static constexpr int kSize = 32;
-    std::pair<Ref, double> entries[kSize];
+    struct Entry {
+      Ref node;
+      double value;
+      bool known;
+    };
+    Entry entries[kSize];
     int used = 0;
+    Entry* find(Ref r) {
+      for (int i = 0; i < used; ++i)
+        if (entries[i].node == r) return &entries[i];
+      return nullptr;
+    }
   };
 
-  // False when the function has more nodes than the scratch memo holds.
-  bool eval(Ref f, Scratch& memo, double* out) {
-    if (f == m_.one()) {
-      *out = 1.0;
-      return true;
-    }
-    if (f == m_.logic_zero()) {
-      *out = 0.0;
-      return true;
-    }
+  // Enters the nodes of f in the scratch memo; false when they do not fit.
+  bool fits(Ref f, Scratch& memo) {
+    if (f == m_.one() || f == m_.logic_zero()) return true;
     Ref r = dd::regular(f);
-    double pr = 0;
-    bool known = false;
-    for (int i = 0; i < memo.used && !known; ++i) {
-      if (memo.entries[i].first == r) {
-        pr = memo.entries[i].second;
-        known = true;
-      }
-    }
-    if (!known) {
-      if (memo.used == Scratch::kSize) return false;
-      double p0 = 0, p1 = 0;
-      if (!eval(cof0(r), memo, &p0) || !eval(cof1(r), memo, &p1)) return false;
+    if (memo.find(r) != nullptr) return true;
+    if (memo.used == Scratch::kSize) return false;
+    memo.entries[memo.used++] = {r, 0.0, false};
+    return fits(cof0(r), memo) && fits(cof1(r), memo);
+  }
+
+  double eval(Ref f, Scratch& memo) {
+    if (f == m_.one()) return 1.0;
+    if (f == m_.logic_zero()) return 0.0;
+    Ref r = dd::regular(f);
+    Scratch::Entry* e = memo.find(r);
+    if (!e->known) {
       const long double p = probs_.of(dd::node_index(r));
-      pr = static_cast<double>((1.0L - p) * p0 + p * p1);
-      if (memo.used == Scratch::kSize) return false;
-      memo.entries[memo.used++] = {r, pr};
+      e->value = static_cast<double>((1.0L - p) * eval(cof0(r), memo) + p * eval(cof1(r), memo));
+      e->known = true;
     }
-    *out = dd::is_complement(f) ? 1.0 - pr : pr;
-    return true;
+    return dd::is_complement(f) ? 1.0 - e->value : e->value;
   }
 
   double eval_shared(Ref f) {
@@ -161,8 +163,10 @@ struct ProbCtx {
   // BDDs of the basic events met, by variable and value text.
   std::unordered_map<std::string, bdd_ptr> events;
   std::unique_ptr<SaSymbolsByName> symbols;  // made at the first event
+  std::unordered_map<const FaultTree*, bdd_ptr> basics;  // the BDD of every basic event node met
   ~ProbCtx() {
     for (auto& e : events) bdd_free(dd, e.second);
+    for (auto& e : basics) bdd_free(dd, e.second);
   }
 };
 
@@ -172,6 +176,9 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
   if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
   bdd_ptr b;
   if (type == FT_BASIC) {
+    // An event shared by many cut sets is evaluated (and given its
+    // probability) once.
+    if (auto seen = ctx->basics.find(node); seen != ctx->basics.end()) return bdd_dup(dd, seen->second);
     if (ft_is_true_event(node)) {
       b = bdd_true(dd);
     } else if (ft_is_false_event(node)) {
@@ -202,6 +209,20 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
     parts.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) parts.push_back(compute_ft_probability_aux(ctx, ft_list_get(kids, i)));
     if (parts.empty()) parts.push_back(is_or ? bdd_false(dd) : bdd_true(dd));
+    // A conjunction of single positive variables (a cut set of boolean
+    // failure variables) is their cube, made in one step.
+    dd::Manager& m = *DDMgr_get_dd_manager(dd);
+    std::vector<unsigned> literals;
+    for (bdd_ptr part : parts) {
+      if (is_or || dd::is_leaf(part) || dd::is_complement(part) || dd::Manager::then_of(part) != m.one() ||
+          dd::Manager::else_of(part) != m.logic_zero())
+        break;
+      literals.push_back(dd::node_index(part));
+    }
+    if (parts.size() > 1 && literals.size() == parts.size()) {
+      for (bdd_ptr part : parts) bdd_free(dd, part);
+      parts.assign(1, m.bdd_cube_from_indices(literals));
+    }
     while (parts.size() > 1) {
       std::size_t kept = 0;
       for (std::size_t i = 0; i < parts.size(); i += 2) {
@@ -223,6 +244,7 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
     ft_set_probability(node, ctx->prob(b));
   }
+  if (type == FT_BASIC) ctx->basics.emplace(node, bdd_dup(dd, b));
   return b;
 }
 
@@ -234,7 +256,7 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
-  ProbCtx ctx{env, enc, dd, top_only, prob, {}, nullptr};
+  ProbCtx ctx{env, enc, dd, top_only, prob, {}, nullptr, {}};
   bdd_ptr b = compute_ft_probability_aux(&ctx, tree);
   if (top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));

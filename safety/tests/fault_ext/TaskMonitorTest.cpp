@@ -155,6 +155,22 @@ TEST_F(TaskMonitorTest, HistoryVariableGivenByTheTaskMustBeABooleanStateVariable
       << other.err();
 }
 
+// A history variable of the file that stops the monitor leaves the task as
+// it was: running again reports the same problem, not a variable the first
+// run made up.
+TEST_F(TaskMonitorTest, StoppedHistoryMonitorLeavesTheTaskAsItWas) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/>"
+                              "<fm name=\"fy\" nominal_value=\"FALSE\" history=\"nope\"/>"
+                              "</fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env()));
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_FALSE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << run;
+    EXPECT_NE(std::string::npos, sh.err().find("History variable not found: nope\n")) << sh.err();
+    EXPECT_TRUE(Tressel_get_task()->fms[0]->history.empty()) << run;
+  }
+}
+
 TEST_F(TaskMonitorTest, MonitorsNeedABuiltModel) {
   FeShell bare;
   ASSERT_TRUE(bare.load(kModel, {}));

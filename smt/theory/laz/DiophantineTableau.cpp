@@ -1,6 +1,8 @@
-// Integer solvability of linear equations (see DiophantineTableau.h),
-// after the unimodular elimination of Pugh's Omega test and Griggio's
-// equality elimination for LA(Z).
+// Integer solvability of linear equations (see DiophantineTableau.h) by
+// unimodular elimination: each step eliminates a variable through the
+// smallest absolute coefficient of an equation, splitting the equation with
+// a fresh integer variable when that coefficient is not +-1, until every
+// equation is solved or one has no integer solution.
 #include "smt/theory/laz/DiophantineTableau.h"
 
 #include "smt/theory/la/RationalHelpers.h"

@@ -324,6 +324,10 @@ std::string tressel_history_body(PellumEnv *env) {
   TresselTask *task = tressel_task(env);
   SymbTable *st = symbols(env);
   std::string body;
+  // The new variables join their fault modes once every fault mode is
+  // through: a history variable of the file that stops the command leaves
+  // the task as it was, so that running again reports the same problem.
+  std::vector<std::pair<TresselFm *, string_ptr>> added;
   for (auto &fm : task->fms) {
     const std::string name = UString_get_text(fm->name);
     Node *fault = find_fault_symbol(env, name, false);
@@ -352,8 +356,7 @@ std::string tressel_history_body(PellumEnv *env) {
     }
     const std::string h =
         fresh_name(env, "_hist_var", counters().history, {name_part(name), "TRUE"});
-    TresselTask_add_history_var(task, fm.get(), "TRUE",
-                                UStringMgr_find_string(strings(env), h.c_str()));
+    added.emplace_back(fm.get(), UStringMgr_find_string(strings(env), h.c_str()));
     // Without a fault symbol the variable never rises.
     const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
     const std::string init = fault != nullptr && !input ? F : "FALSE";
@@ -361,6 +364,8 @@ std::string tressel_history_body(PellumEnv *env) {
     body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
             ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
   }
+  for (auto &[fm, h] : added)
+    TresselTask_add_history_var(task, fm, "TRUE", h);
   return body;
 }
 

@@ -263,7 +263,8 @@ class CutSetAnalysis {
   CutSetAnalysis(const CutSetAnalysis&) = delete;
   CutSetAnalysis& operator=(const CutSetAnalysis&) = delete;
 
-  // Steps 1-14 for the cut set's events; out receives its dynamic tree.
+  // Analyses the cut set's events; *out receives its dynamic tree. 0, or
+  // the printer's result.
   int run(Node* tle, const SaLiteralList& events, FaultTree* child, FaultTree** out, int* cfg_counter,
           int* gate_counter);
 
@@ -306,8 +307,8 @@ class CutSetAnalysis {
   std::vector<bdd_ptr> bdds_;
 };
 
-// The comparison module of the cut set (step 3), instantiated into the
-// comparison layer, encoded and composed with the model's machine (step 4).
+// The comparison module of the cut set, instantiated into the comparison
+// layer, encoded and composed with the model's machine.
 void CutSetAnalysis::build_comparison_machine(const std::vector<Node*>& vars, const std::vector<Node*>& values,
                                               const std::vector<Node*>& consistency) {
   const std::size_t n = vars.size();
@@ -358,7 +359,7 @@ void CutSetAnalysis::build_comparison_machine(const std::vector<Node*>& vars, co
 
 int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child, FaultTree** out,
                         int* cfg_counter, int* gate_counter) {
-  // Step 1: the ordering lists and the comparison layer (a layer left by an
+  // The ordering lists and the comparison layer (a layer left by an
   // analysis that an error stopped goes first).
   remove_comparison_layer(env_, enc_);
   ordering_tables_create();
@@ -366,7 +367,7 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   SymbTable_add_layer_to_class(st_, kComparisonLayer, kModelClass);
   TraceMgr_register_layer(PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR), kComparisonLayer);
 
-  // Step 2: the events and their consistency variables.
+  // The events and their consistency variables.
   std::vector<Node*> vars, values, consistency;
   for (const SaLiteral& l : events) {
     Node* var = string2node(enc_, l.var.c_str());
@@ -383,7 +384,7 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
     ordering_add_consistency(c);
     consistency.push_back(c);
   }
-  // Step 3: one ordering record per pair.
+  // One ordering record per pair.
   for (std::size_t a = 0; a < events.size(); ++a) {
     for (std::size_t b = a + 1; b < events.size(); ++b) {
       const SaLiteral& x = events[a];
@@ -403,19 +404,19 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
       ordering_add_record(rec);
     }
   }
-  // Step 4.
+  // The machine of the model with the comparison module.
   build_comparison_machine(vars, values, consistency);
 
-  // Step 5: the analysed event.
+  // The analysed event: the top-level event with every failure present.
   Node* d = tle;
   for (std::size_t e = 0; e < vars.size(); ++e) d = sa_make_and(nm_, d, sa_make_equal(nm_, vars[e], values[e]));
 
-  // Step 6.
+  // Where it is reached.
   step(env_, "\nEvaluating specification ... ");
   bdd_ptr s = keep(fsm_expr_states(product_, d));
   done(env_);
 
-  // Step 7.
+  // The values of the order variables that a ranking realises.
   step(env_, "\nComputing consistent values of order variables ... ");
   bdd_ptr comparison_cube = nullptr;
   get_failure_variables(enc_, is_comparison_var, nullptr, &comparison_cube, nullptr);
@@ -427,12 +428,12 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   keep(inconsistent);
   done(env_);
 
-  // Step 8.
+  // The inconsistent values become don't-cares.
   step(env_, "\nExtending specification with inconsistent values ... ");
   replace(&s, bdd_or(dd_, s, inconsistent));
   done(env_);
 
-  // Step 9.
+  // Only the order variables stay.
   step(env_, "\nAbstracting non-failure variables ... ");
   replace(&s, exists_all_but(is_failure_or_order_var, s));
   done(env_);
@@ -440,7 +441,7 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   replace(&s, exists_all_but(is_order_var, s));
   done(env_);
 
-  // Step 10: prime implicants, as for the prime-implicant engine.
+  // Prime implicants, as the prime-implicant engine computes them.
   get_failure_variables(enc_, is_failure_or_order_var, &fo_vars_, nullptr, nullptr);
   step(env_, "\nConverting final specification into add ... ");
   done(env_);
@@ -454,7 +455,8 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   SaImplicantSet simplified = simplify_primes_set(primes);
   done(env_, static_cast<int>(simplified.size()), "implicants");
 
-  // Step 11. The order variables alone are enough for the covering test:
+  // Printed, then made irredundant over the consistent values and printed
+  // again. The order variables alone are enough for the covering test:
   // the consistent set depends on nothing else.
   SaStatistics stats;
   std::vector<SaLiteralList> first;
@@ -469,7 +471,7 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   result = print_prime_implicants(env_, d, irredundant, fo_vars_, nullptr, 0, "", &chosen, &stats);
   if (result != 0) return result;
 
-  // Step 12.
+  // An empty cover cannot happen: the cut set is reachable.
   if (chosen.empty()) {
     StreamMgr* streams = streams_of(env_);
     StreamMgr_print_output(streams, "Ordering analysis must give some prime implicants\n");
@@ -478,7 +480,7 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
     PELLUM_INVALID_CODE(kSource);
   }
 
-  // Step 13.
+  // The scenarios, their listing and the dynamic tree.
   std::vector<SaScenario> scenarios;
   for (const SaLiteralList& list : chosen) {
     SaScenario scenario;
@@ -487,7 +489,7 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   }
   print_ordering_analysis(env_, nullptr, scenarios);
   *out = PrimesSet2DynamicFT(Sa_get_task(env_), scenarios, events, child, cfg_counter, gate_counter);
-  // Step 14: the destructor removes the layer and frees the lists.
+  // The destructor removes the layer and frees the lists.
   return 0;
 }
 

@@ -77,21 +77,30 @@ void ft_element2xml(std::FILE* out, FaultTree* node, int depth) {
   const unsigned type = ft_get_type(node);
   if (type == FT_NONE) PELLUM_INVALID_CODE("core/sa/ft/FaultTree2xml");
   if (type > FT_NULL) return;
-  std::string indent;
-  for (int i = 0; i <= depth; ++i) indent += "  ";
+  // Written piece by piece (a tree of many cut sets makes a large file).
+  const std::string indent(2 * static_cast<std::size_t>(depth + 1), ' ');
+  auto put = [out](const char* text) { std::fputs(text, out); };
+  put(indent.c_str());
   if (type == FT_BASIC) {
-    std::fprintf(out, "%s<event name=\"%s\" description=\"%s\"/>\n", indent.c_str(), ft_get_name(node),
-                 ft_get_description(node));
+    put("<event name=\"");
+    put(ft_get_name(node));
+    put("\" description=\"");
+    put(ft_get_description(node));
+    put("\"/>\n");
     return;
   }
-  std::fprintf(out, "%s<gate type=\"%s\" name=\"%s\" description=\"", indent.c_str(),
-               ft_type2string(ft_get_env(node), type), ft_get_name(node));
+  put("<gate type=\"");
+  put(ft_type2string(ft_get_env(node), type));
+  put("\" name=\"");
+  put(ft_get_name(node));
+  put("\" description=\"");
   write_escaped(out, ft_get_description(node));
-  std::fprintf(out, "\" page=\"%s\">\n", ft_get_page_flag(node) == 2 ? "On" : "Off");
+  put(ft_get_page_flag(node) == 2 ? "\" page=\"On\">\n" : "\" page=\"Off\">\n");
   if (FtList* kids = ft_get_children(node); kids != nullptr) {
     for (FaultTree* child : kids->items) ft_element2xml(out, child, depth + 1);
   }
-  std::fprintf(out, "%s</gate>\n", indent.c_str());
+  put(indent.c_str());
+  put("</gate>\n");
 }
 
 void fault_tree2GatesTable_lowlevel(std::FILE* out, FaultTree* node, bool with_probabilities) {
