@@ -169,21 +169,26 @@ std::string model_check_script(const qsol::testing::RandomScript &script, const 
 // Models satisfy every assertion, also where a constant does not matter or
 // an if-then-else's condition is left to the model (a solver that completes
 // the if-then-else before its condition gives z a value of its own), in the
-// integer, real and uninterpreted logics alike.
+// integer, real and uninterpreted logics alike. With c = b asserted as
+// well, neither matters; a model that left b without a value failed its own
+// check ("invalid model") after get-model had printed its opening
+// parenthesis.
 TEST(SmtLib2Script, ModelsOfIfThenElse)
 {
     for (const char *sort : {"Int", "Real", "U"}) {
-        SCOPED_TRACE(sort);
-        Configuration config;
-        config.model_generation = true;
-        Environment env(config);
-        const std::string out = qsol::testing::run_script(
-            env, std::string("(declare-sort U 0)(declare-fun b () Bool)(declare-fun c () Bool)") +
-                     "(declare-fun x () " + sort + ")(declare-fun y () " + sort + ")(declare-fun z () " + sort +
-                     ")(assert (= (ite b x y) z))(check-sat)(get-model)(get-value (c z (ite b x y)))");
-        EXPECT_EQ(out.rfind("sat\n(\n", 0), 0u) << out;
-        EXPECT_EQ(out.find("(error"), std::string::npos) << out;
-        EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        for (const char *more : {"", "(assert (= c b))"}) {
+            SCOPED_TRACE(std::string(sort) + more);
+            Configuration config;
+            config.model_generation = true;
+            Environment env(config);
+            const std::string out = qsol::testing::run_script(
+                env, std::string("(declare-sort U 0)(declare-fun b () Bool)(declare-fun c () Bool)") +
+                         "(declare-fun x () " + sort + ")(declare-fun y () " + sort + ")(declare-fun z () " + sort +
+                         ")(assert (= (ite b x y) z))" + more + "(check-sat)(get-model)(get-value (c z (ite b x y)))");
+            EXPECT_EQ(out.rfind("sat\n(\n", 0), 0u) << out;
+            EXPECT_EQ(out.find("(error"), std::string::npos) << out;
+            EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+        }
     }
 }
 

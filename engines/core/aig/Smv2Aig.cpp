@@ -606,9 +606,32 @@ void build_encoded(Smv2Aig* c) {
     Node* f = on_trans.run(d.next);
     c->next_state[d.var] = ExprMgr_ite(em, not_initialized, d.init, f, c->st);
   }
-  c->next_state[c->model_valid] =
-      ExprMgr_ite(em, not_initialized, init2 != nullptr ? init2 : ExprMgr_true(em),
-                  and_of(env, c->model_valid, trans2), c->st);
+  // An initial condition over inputs (a tableau's, say) speaks of the
+  // inputs of the model's first step, which the circuit reads one step
+  // later than the initial state's fresh inputs: it is checked then, on the
+  // latches and inputs of the circuit's first step, and the properties see
+  // the model as valid only with it.
+  std::unordered_set<Node*> init_support;
+  {
+    std::unordered_set<Node*> seen;
+    collect_support(init, init_support, seen);
+  }
+  bool init_on_inputs = false;
+  for (Node* v : init_support) init_on_inputs = init_on_inputs || c->input_set.count(v) != 0;
+  if (!init_on_inputs) {
+    c->next_state[c->model_valid] =
+        ExprMgr_ite(em, not_initialized, init2 != nullptr ? init2 : ExprMgr_true(em),
+                    and_of(env, c->model_valid, trans2), c->st);
+  } else {
+    Node* first = top_name(env, "__aig_first_step__");
+    c->next_state[first] = not_initialized;
+    c->latch_order.insert(c->latch_order.begin() + 2, first);
+    Node* valid_now = ExprMgr_and(em, c->model_valid, ExprMgr_implies(em, first, init));
+    c->next_state[c->model_valid] =
+        ExprMgr_ite(em, not_initialized, ExprMgr_true(em), and_of(env, valid_now, trans2), c->st);
+    Substitution valid(env, false, [&](Node* v, bool) -> Node* { return v == c->model_valid ? valid_now : nullptr; });
+    for (Node*& p : c->properties) p = valid.run(p);
+  }
   for (Node* v : c->latch_order) var_to_aig(c, v, false);
 }
 

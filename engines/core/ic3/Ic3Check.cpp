@@ -8,6 +8,7 @@
 #include "aiger/Aiger.h"
 #include "aiger/AigerSim.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -265,7 +266,9 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
           StreamMgr_print_error(streams_of(env), "The IC3 engine gave a counterexample that does not simulate.\n");
           break;
         }
-        trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, reencoded(circuit), bool_enc, converter,
+        // Only a copied circuit keeps the file's numbering its index map follows.
+        const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
+        trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter,
                                                be_fsm, PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
         TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
         Prop_set_trace(prop, Trace_get_id(trace));
@@ -299,7 +302,21 @@ Trace* Ic3_check_invar(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEn
 }
 
 Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_lib_check_prop(env, prop, opts, encoder, nullptr, nullptr, nullptr, nullptr);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  if (!Prop_needs_rewriting(st, prop))
+    return ic3_lib_check_prop(env, prop, opts, encoder, nullptr, nullptr, nullptr, nullptr);
+  // The tableau would read inputs at the next time, which the circuit has
+  // not read yet: the inputs and next operators become monitor variables.
+  Prop_compute_scalar_sexp_fsm(env, prop);
+  Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BOOL_SEXP, encoder);
+  Trace* trace = nullptr;
+  const bool completed = ErrorMgr_catch(errors_of(env), [&] {
+    trace = ic3_lib_check_prop(env, Prop_Rewriter_rewrite(rw), opts, encoder, nullptr, nullptr, nullptr, nullptr);
+  });
+  Prop_Rewriter_update_original_property(rw);
+  Prop_Rewriter_destroy(rw);
+  if (!completed) ErrorMgr_exit(errors_of(env), 1);
+  return trace;
 }
 
 // ---------------------------------------------------------------------------

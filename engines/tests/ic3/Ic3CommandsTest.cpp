@@ -52,6 +52,15 @@ INVARSPEC st = done -> !f
 INVARSPEC !(st = busy & f)
 INVARSPEC st != done
 )"},
+    {"nondeterministic", R"(MODULE main
+VAR x : 0..3; y : {p, q, r};
+ASSIGN init(x) := {1, 2}; next(x) := case x = 3 : {0, 1}; TRUE : x; esac;
+  init(y) := {q, r}; next(y) := case y = q : {p, r}; TRUE : y; esac;
+INVARSPEC x != 2
+INVARSPEC x > 0
+INVARSPEC y != p
+INVARSPEC y != q | x != 0
+)"},
     {"frozen_and_trans", R"(MODULE main
 FROZENVAR k : 0..3;
 VAR c : 0..3;
@@ -113,6 +122,15 @@ LTLSPEC G F q
 LTLSPEC F G (p = a)
 LTLSPEC G (p = b -> X q)
 )"},
+    {"inputs_in_formulas", R"(MODULE main
+IVAR i : boolean;
+VAR b : boolean; c : 0..2;
+ASSIGN init(b) := FALSE; next(b) := i;
+  init(c) := 0; next(c) := case i & c < 2 : c + 1; !i : 0; TRUE : c; esac;
+LTLSPEC G (i -> X b)
+LTLSPEC F G !i
+LTLSPEC G (c = 2 -> X (c = 0 | i))
+)"},
     {"stuck", R"(MODULE main
 VAR c : 0..2;
 ASSIGN init(c) := 0; next(c) := case c = 2 : 2; TRUE : c + 1; esac;
@@ -132,6 +150,13 @@ TEST_P(LivenessVerdicts, KLivenessAgreesWithLtlChecker) {
   ASSERT_FALSE(bdd.empty());
   ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
   EXPECT_EQ(bdd, verdicts(m.out())) << m.out();
+  // The lasso counterexamples come after the BDD ones; they re-execute.
+  int falses = 0;
+  for (const auto& [prop, v] : bdd) falses += v == "false";
+  for (int t = falses + 1; t <= 2 * falses; ++t) {
+    EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << m.err();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LivenessVerdicts, ::testing::ValuesIn(kLivenessModels),

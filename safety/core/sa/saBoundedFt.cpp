@@ -74,7 +74,7 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
   }
   get_failure_variables(enc_, is_failure_var, &vars_, &fcube_, &nfcube_);
   union_ = bdd_false(dd_);
-  constraint_ = BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr);
+  constraint_ = options.bdd_states ? BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr) : nullptr;
   // NOT (F tle), with the machines of the event.
   Node* f = NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
   search_ = Prop_create_with_type(env, sa_make_not(nm, f), Prop_Ltl);
@@ -122,12 +122,14 @@ SaBoundedFt::~SaBoundedFt() {
   if (vars_ != nullptr) NodeSeq_destroy(vars_);
 }
 
-Node* SaBoundedFt::target_condition() const {
+Node* SaBoundedFt::target_expr() const {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* target = tle_;
   for (Node* cs : blocks_) target = sa_make_and(nm, target, sa_make_not(nm, cs));
-  return Compile_expr_to_bexpr(enc_, target);
+  return target;
 }
+
+Node* SaBoundedFt::target_condition() const { return Compile_expr_to_bexpr(enc_, target_expr()); }
 
 Node* SaBoundedFt::target_formula() const {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
@@ -135,8 +137,6 @@ Node* SaBoundedFt::target_formula() const {
 }
 
 bool SaBoundedFt::take_trace(Trace* trace) {
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  StreamMgr* streams = streams_of(env_);
   // The first step inside the target; the search formula guarantees one,
   // the last step stands in should the trace lack it.
   bdd_ptr state = nullptr;
@@ -155,8 +155,28 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   if (state == nullptr) return false;
   bdd_ptr config = bdd_forsome(dd_, state, nfcube_);
   bdd_free(dd_, state);
+  return take_config(config);
+}
+
+bool SaBoundedFt::take_last_config(Trace* trace) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  TraceStep last = Trace_last_step(trace);
+  Node* config = sa_make_true(nm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars_, it);
+    Node* value = last != nullptr ? Trace_step_get_value(trace, last, v) : nullptr;
+    if (value != nullptr) config = sa_make_and(nm, config, sa_make_equal(nm, v, value));
+  }
+  return take_config(BddEnc_expr_to_bdd(enc_, config, nullptr));
+}
+
+// Takes (and releases) a failure configuration: its cut set joins the
+// union and the blocking list.
+bool SaBoundedFt::take_config(bdd_ptr config) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  StreamMgr* streams = streams_of(env_);
   bdd_ptr minimal = nullptr;
-  if (!NodeSeq_is_empty(vars_)) {
+  if (options_.minimise && !NodeSeq_is_empty(vars_)) {
     minimal_failure_configs(enc_, config, vars_, fcube_, &minimal);
   } else {
     minimal = bdd_dup(dd_, config);
@@ -167,26 +187,29 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
     Node* value = sa_var_value_in(enc_, minimal, v);
-    if (value == nullptr || node_get_type(value) == FALSEEXP) continue;
-    cs = sa_make_and(nm, cs, sa_make_equal(nm, v, value));
-    ++order;
+    if (value == nullptr) continue;
+    const bool off = node_get_type(value) == FALSEEXP;
+    if (!off || !options_.minimise) cs = sa_make_and(nm, cs, sa_make_equal(nm, v, value));
+    if (!off) ++order;
   }
   bdd_free(dd_, minimal);
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config);
   bdd_free(dd_, config);
-  if (order == 0) {
+  if (order == 0 && options_.minimise) {
     // Every path is explained by the empty cut set: nothing is left to find.
     StreamMgr_print_error(streams, "\nImplicant with no variables found: exiting\n");
     ++found_;
     return false;
   }
   blocks_.push_back(cs);
-  bdd_ptr cs_bdd = BddEnc_expr_to_bdd(enc_, cs, nullptr);
-  bdd_ptr not_cs = bdd_not(dd_, cs_bdd);
-  bdd_and_accumulate(dd_, &constraint_, not_cs);
-  bdd_free(dd_, not_cs);
-  bdd_free(dd_, cs_bdd);
+  if (constraint_ != nullptr) {
+    bdd_ptr cs_bdd = BddEnc_expr_to_bdd(enc_, cs, nullptr);
+    bdd_ptr not_cs = bdd_not(dd_, cs_bdd);
+    bdd_and_accumulate(dd_, &constraint_, not_cs);
+    bdd_free(dd_, not_cs);
+    bdd_free(dd_, cs_bdd);
+  }
   ++found_;
   if (options_.max_cut_sets > 0 && found_ >= options_.max_cut_sets) {
     StreamMgr_print_error(streams, "\nComputed %d cut sets: exiting\n", found_);
@@ -215,7 +238,7 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   }
   if (result != 0) return result;
   bdd_ptr mcs = nullptr;
-  if (!NodeSeq_is_empty(vars_)) {
+  if (options_.minimise && !NodeSeq_is_empty(vars_)) {
     minimal_failure_configs(enc_, union_, vars_, fcube_, &mcs);
   } else {
     mcs = bdd_dup(dd_, union_);

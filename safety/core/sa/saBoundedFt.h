@@ -37,6 +37,11 @@ struct SaBoundedOptions {
   bool dynamic = false;    // -d
   int failures = -1;       // -N: at most that many active failures, -1 for no limit
   const char* prefix = "";
+  // SMT engines: the model's states may have no BDD (infinite domains), so
+  // cut sets are read from the failure variables alone.
+  bool bdd_states = true;
+  // Off (-M): the full failure assignments found are kept, not minimised.
+  bool minimise = true;
 };
 
 class SaBoundedFt {
@@ -61,12 +66,16 @@ class SaBoundedFt {
   // The booleanized formula, in negation normal form, whose bounded
   // models are the paths still to find: F (tle & !cs_1 & ... & !cs_n).
   Node* target_formula() const;
-  // The target state condition tle & !cs_1 & ... & !cs_n (booleanized).
+  // The target state condition tle & !cs_1 & ... & !cs_n, as an expression
+  // of the model and booleanized.
+  Node* target_expr() const;
   Node* target_condition() const;
 
   // The cut set of a path reaching the target; false when the search ends
   // (limit reached, or the empty cut set explains every path).
   bool take_trace(Trace* trace);
+  // The same from the failure variables' values at the trace's last step.
+  bool take_last_config(Trace* trace);
   int found() const { return found_; }
   // "-- no further mcs found" / "-- no mcs found".
   void print_exhausted() const;
@@ -93,6 +102,7 @@ class SaBoundedFt {
   bdd_ptr constraint_ = nullptr;
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   int found_ = 0;
+  bool take_config(bdd_ptr config);
   int first_trace_ = 0;
 };
 

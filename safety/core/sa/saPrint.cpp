@@ -158,6 +158,48 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, 
   return 0;
 }
 
+// Example trace of the SMT engine: the first trace registered since the run
+// began whose last step's failure configuration is the cut set's.
+int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& config, int k, const char* prefix,
+                              const SaTraceSearch& search) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  Node* parsed = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  bdd_ptr u = parsed == nullptr ? bdd_true(dd)
+                                : BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr);
+  bdd_ptr not_u = bdd_not(dd, u);
+  bdd_free(dd, u);
+  int hit = -1;
+  for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
+    Trace* t = TraceMgr_get_trace_at_index(traces, i);
+    TraceStep last = Trace_last_step(t);
+    if (last == nullptr) continue;
+    Node* last_config = sa_make_true(nm);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars, it);
+      Node* value = Trace_step_get_value(t, last, v);
+      if (value != nullptr) last_config = sa_make_and(nm, last_config, sa_make_equal(nm, v, value));
+    }
+    bdd_ptr b = BddEnc_expr_to_bdd(enc, last_config, nullptr);
+    bdd_ptr outside = bdd_and(dd, b, not_u);
+    if (bdd_is_false(dd, outside) != 0) hit = i;
+    bdd_free(dd, outside);
+    bdd_free(dd, b);
+  }
+  bdd_free(dd, not_u);
+  if (hit < 0) {
+    StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
+    return 1;
+  }
+  TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), hit);
+  sa_write_trace_file(env, hit, generate_file_name(prefix, 0, k));
+  return 0;
+}
+
 }  // namespace
 
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
@@ -342,11 +384,12 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
       std::string body = sa_sprint(env, prop_expr);
+      const SaTraceSearch fallback;
+      const SaTraceSearch& where = search != nullptr ? *search : fallback;
       if (trace_code == 5) {
-        const SaTraceSearch fallback;
-        if (bounded_example_trace(env, prop, body, cut_text, k, prefix, search != nullptr ? *search : fallback) != 0) {
-          result = 1;
-        }
+        if (bounded_example_trace(env, prop, body, cut_text, k, prefix, where) != 0) result = 1;
+      } else if (trace_code == 6) {
+        if (last_config_example_trace(env, vars, cut_text, k, prefix, where) != 0) result = 1;
       } else {
         std::string text("AG ! ((");
         text.append(body).append(")");

@@ -58,7 +58,8 @@ struct SaTraceSearch {
 };
 
 // Trace codes: 0 none, 1 BDD check of a CTL property, 5 a registered trace
-// through the cut set (see SaTraceSearch), else a SAT bounded check.
+// through the cut set (see SaTraceSearch), else a SAT bounded check, 6 a
+// registered trace that ends in the cut set's configuration.
 int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
                         const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
                         std::FILE* out, int trace_code, const char* prefix, bool collect,

@@ -19,6 +19,7 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saOptAlloc.h"
 #include "safety/shell/sa/SaCmdOptions.h"
@@ -280,6 +281,42 @@ int CommandComputeFaultTreeSbmcInc(PellumEnv* env, int argc, const char** argv) 
   return run_sat_command(env, argc, argv, kComputeFaultTreeSbmcInc, true, true);
 }
 
+constexpr unsigned kQsolAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_K | SA_OPT_L | SA_OPT_T | SA_OPT_N | SA_OPT_t |
+                                  SA_OPT_Q | SA_OPT_E | SA_OPT_P | SA_OPT_S | SA_OPT_MM | SA_OPT_X | SA_OPT_n |
+                                  SA_OPT_PN | SA_OPT_NEXT_EXPR;
+
+const FtCommand kComputeFaultTreeQsolBmc{
+    "compute_fault_tree_qsol_bmc",
+    "usage: compute_fault_tree_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] "
+    "[-t [-Q]] [-e] [-p [-S]] [-M] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n",
+    "h m o k l T N t Q M e p S x n P expr", kQsolAllowed, false};
+
+// The SMT-based fault-tree command: SMT bounded model checking on the
+// model's SMT encoding (go_qsol).
+int CommandComputeFaultTreeQsolBmc(PellumEnv* env, int argc, const char** argv) {
+  const FtCommand& c = kComputeFaultTreeQsolBmc;
+  if (Sa_check_mode_options(env) != 0) return 1;
+  SaCmdOptions opts;
+  sa_cmd_options_init(env, &opts);
+  int counter = 0;
+  unsigned given = 0;
+  const int parsed = sa_cmd_options_handling(env, argc, argv, c.allowed, &counter, &opts, &given);
+  if (parsed == SA_PARSE_USAGE) return usage(env, c);
+  if (parsed == SA_PARSE_FAILED) return 1;
+  if (Sa_opt_get_ferlan(opt_handler(env))) {
+    StreamMgr_print_error(streams_of(env), "Command %s not enabled in FERLAN mode\n", c.name);
+    return 1;
+  }
+  if (Sa_prepare_analysis(env, SA_ENGINE_SMT, true, true, false, false) != 0) return 1;
+  return analyse_events(
+      env, opts, given, "Internal error in CommandComputeFaultTreeQsolBmc\n", [] {},
+      [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
+        return find_mcs_qsol_bmc_invar(env, prop, opts.monotonic, opts.bound, opts.loopback, opts.max_cut_sets,
+                                       opts.generate_tree, opts.ordered, opts.traces, opts.probability,
+                                       opts.failures, nullptr, prefix, tree, bdd);
+      });
+}
+
 int CommandComputeFaultTree(PellumEnv* env, int argc, const char** argv) {
   return run_bdd_command(env, argc, argv, kComputeFaultTree, false);
 }
@@ -324,18 +361,12 @@ struct Unavailable {
 };
 
 const Unavailable kUnavailable[] = {
-    {"compute_fault_tree_qsol_bmc", "SMT-based",
-     "usage: compute_fault_tree_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-N NR_FAIL] "
-     "[-t [-Q]] [-e] [-p [-S]] [-M] [-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n"},
     {"compute_fmea_table_qsol_bmc", "SMT-based",
      "usage: compute_fmea_table_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-N NR_FAIL] [-t] [-e] "
      "[-x \"prefix_string\"] [-n <props> | \"next-expr\" ... \"next-expr\"]\n"},
     {"compute_fault_detection_qsol_bmc", "SMT-based",
      "usage: compute_fault_detection_qsol_bmc [-h] [-d float | -c string] [-m| -o file] [-k length] "
      "[-l loopback] [-t] [-x \"prefix_string\"]]\"next-expr\"\n"},
-    {"compute_fault_isolation_qsol_bmc", "SMT-based",
-     "usage: compute_fault_isolation_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-t [-Q]] "
-     "[-e] [-p [-S]] [-x \"prefix_string\"]\n"},
     {"compute_fault_tree_param", "parametric",
      "usage: compute_fault_tree_param [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-N NR_FAIL] "
      "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
@@ -369,6 +400,7 @@ int CommandUnavailable(PellumEnv* env, int argc, const char** argv) {
 int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** argv);
 
 void Sa_Cmd_init(PellumEnv* env) {
   struct Entry {
@@ -385,13 +417,13 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_fault_tree_bmc_bdd", Cmd_disabled_command},
       {"compute_fault_tree_bmc_inc_bdd", Cmd_disabled_command},
       {"compute_fault_tree_sbmc_inc_bdd", Cmd_disabled_command},
-      {"compute_fault_tree_qsol_bmc", CommandUnavailable},
+      {"compute_fault_tree_qsol_bmc", CommandComputeFaultTreeQsolBmc},
       {"compute_fmea_table", CommandComputeFmeaTable},
       {"compute_fmea_table_qsol_bmc", CommandUnavailable},
       {"compute_fault_detection", CommandComputeFaultDetection},
       {"compute_fault_detection_qsol_bmc", CommandUnavailable},
       {"compute_fault_isolation", CommandComputeFaultIsolation},
-      {"compute_fault_isolation_qsol_bmc", CommandUnavailable},
+      {"compute_fault_isolation_qsol_bmc", CommandComputeFaultIsolationQsolBmc},
       {"compute_fault_tree_param", CommandUnavailable},
       {"compute_fault_tree_param_klive", CommandUnavailable},
       {"compute_prime_implicants_param", CommandUnavailable},

@@ -14,7 +14,10 @@
 
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/prop/PropDb.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "engines/core/quorin/Qsol.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 
 namespace {
@@ -45,6 +48,11 @@ const BoundedEngine kEngines[] = {
        return ComputeFaultTreeSbmcInc(env, prop, k + 20, 0, true, false, true, true, true, false, false, false, n,
                                       nullptr, "", tree, bdd);
      }},
+    {"qsol_bmc", "compute_fault_tree_qsol_bmc",
+     [](PellumEnv* env, Prop* prop, int k, int n, FaultTree** tree, bdd_ptr* bdd) {
+       return find_mcs_qsol_bmc_invar(env, prop, true, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, n, nullptr,
+                                      "", tree, bdd);
+     }},
 };
 
 // An environment ready for both the BDD and the bounded engines.
@@ -52,13 +60,15 @@ class BoundedEnv : public SaEnv {
  public:
   bool load_both(const std::string& model, const std::string& task) {
     return load_text(model, task) && run("build_boolean_model") == 0 && run("bmc_setup") == 0 &&
-           Sa_prepare_analysis(env(), SA_ENGINE_BMC, true, true, false, false) == 0;
+           Sa_prepare_analysis(env(), SA_ENGINE_BMC, true, true, false, false) == 0 && Qsol_go(env(), false) == 0 &&
+           Sa_prepare_analysis(env(), SA_ENGINE_SMT, true, true, false, false) == 0;
   }
   bool load_both(const std::vector<SaFaultMode>& modes, const std::string& extra = "") {
     return load_both(latched_model(modes, extra), task_text(modes));
   }
 
   std::string engine_out;  // what the last bounded engine printed
+  int engine_paths = 0;    // and the paths it registered
 
   SaResult bounded(const BoundedEngine& e, const std::string& event, int bound, int failures = -1) {
     SaResult r;
@@ -66,8 +76,11 @@ class BoundedEnv : public SaEnv {
     if (prop == nullptr) return r;
     Prop_set_environment_fsms(env(), prop);
     bdd_ptr f = nullptr;
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
     guarded([&] { r.status = e.run(env(), prop, bound, failures, &r.tree, &f); });
     engine_out = out();
+    engine_paths = TraceMgr_get_size(traces) - before;
     if (f != nullptr) bdd_free(dd(), f);
     Prop_destroy(prop);
     if (r.status == 0 && r.tree != nullptr) {
@@ -156,10 +169,7 @@ TEST(BoundedFaultTree, FailuresThatClearAreFoundOnceAndNotLost) {
     const SaResult r = s.bounded(e, "a | b", 5);
     expect_same(bdd, r, e.name);
     // One path per cut set: the search never reports {a} again.
-    std::size_t paths = 0;
-    const std::string& out = s.engine_out;
-    for (std::size_t p = out.find("is false"); p != std::string::npos; p = out.find("is false", p + 1)) ++paths;
-    EXPECT_EQ(2u, paths) << e.name << "\n" << out;
+    EXPECT_EQ(2, s.engine_paths) << e.name << "\n" << s.engine_out;
   }
 }
 
@@ -188,6 +198,30 @@ TEST(BoundedFaultTree, FailureLimitKeepsTheSmallCutSets) {
     EXPECT_EQ((CutSets{{"fa", "fb"}, {"fc"}}), s.bounded(e, "(a & b) | c", 3, 2).cut_sets) << e.name;
     EXPECT_EQ(CutSets{}, s.bounded(e, "(a & b) | c", 3, 0).cut_sets) << e.name;
   }
+}
+
+// The SMT engine on a model the BDD engine cannot take (an unbounded
+// integer): the cut sets and the probability computed from them by hand.
+TEST(BoundedFaultTree, SmtEngineOnUnboundedIntegers) {
+  const std::string model =
+      "MODULE main\nIVAR u1 : boolean; u2 : boolean; u3 : boolean;\n"
+      "VAR f1 : boolean; f2 : boolean; f3 : boolean; x : integer;\nASSIGN\n"
+      "  init(f1) := FALSE; next(f1) := f1 | u1;\n  init(f2) := FALSE; next(f2) := f2 | u2;\n"
+      "  init(f3) := FALSE; next(f3) := f3 | u3;\n  init(x) := 0; next(x) := x + 1;\n"
+      "DEFINE fm1 := f1; fm2 := f2; fm3 := f3;\n";
+  BoundedEnv s;
+  s.set_option("sa_tressel_task_file",
+               s.write_temp(SaEnv::task_text({{"fm1", "f1", 0.1}, {"fm2", "f2", 0.2}, {"fm3", "f3", 0.01}})));
+  ASSERT_TRUE(s.read_model(model) && s.run("flatten_hierarchy") == 0 && s.run("encode_variables") == 0) << s.err();
+  ASSERT_EQ(0, Qsol_go(s.env(), false)) << s.err();
+  ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  const BoundedEngine& smt = kEngines[3];
+  // f3 counts only once x has passed 3, which takes four steps.
+  const SaResult r = s.bounded(smt, "f1 & f2 | f3 & x > 3", 6);
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_EQ((CutSets{{"fm1", "fm2"}, {"fm3"}}), r.cut_sets);
+  EXPECT_NEAR(0.01 + 0.02 - 0.01 * 0.02, r.probability, 1e-12);
+  EXPECT_EQ((CutSets{{"fm1", "fm2"}}), s.bounded(smt, "f1 & f2 | f3 & x > 3", 3).cut_sets) << "x > 3 is beyond 3 steps";
 }
 
 // The command analyses the database's properties and adds none: a second

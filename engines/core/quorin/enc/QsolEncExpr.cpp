@@ -271,7 +271,6 @@ qsol_term Encoder::shift(Node* e, int t, bool flag) {
       qsol_term width = qsol_make_bv_number(q_, std::to_string(wl).c_str(), static_cast<size_t>(wr), 10);
       qsol_term capped = qsol_make_term_ite(q_, qsol_make_bv_ult(q_, a, width), a, width);
       a = qsol_make_bv_extract(q_, static_cast<size_t>(wl - 1), 0, capped);
-      if (wl < 64 && (1LL << wl) <= wl) a = qsol_term{nullptr};
     }
   } else {
     a = qsol_make_int_to_bv(q_, static_cast<size_t>(wl), recur(amount, t, true));

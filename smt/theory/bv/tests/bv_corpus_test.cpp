@@ -76,6 +76,50 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
               << " solved in " << seconds << " s\n";
 }
 
+// Atoms blasted inside a backtrack point leave with it: a product asserted
+// again after a pop is blasted again and constrains as before, an unsat
+// scope leaves no trace, and the last model satisfies what stays asserted.
+TEST_P(BvCorpus, BacktrackPointsDropTheirCircuits)
+{
+    const BvConfigCase c = GetParam();
+    Configuration config;
+    config.model_generation = true;
+    config.theory.bv.bit_blast_mode = c.bit_blast_mode;
+    config.theory.bv.eager = c.eager;
+    Environment env(config);
+    const std::string answer = testing::run_script(env, R"(
+        (set-logic QF_BV)
+        (declare-fun x () (_ BitVec 8))
+        (declare-fun y () (_ BitVec 8))
+        (assert (bvult x #x10))
+        (push 1)
+        (assert (= (bvmul x y) #x21))
+        (assert (bvult y #x05))
+        (check-sat)
+        (pop 1)
+        (push 1)
+        (assert (= (bvmul x y) #x21))
+        (assert (= x #x03))
+        (assert (= y #x05))
+        (check-sat)
+        (pop 1)
+        (push 1)
+        (assert (= (bvadd x y) #x00))
+        (assert (= (bvmul x y) #x21))
+        (check-sat)
+        (pop 1)
+        (push 1)
+        (assert (= (bvmul x y) #x21))
+        (assert (bvult y #x05))
+        (check-sat)
+        (pop 1)
+        (assert (= x #x03))
+        (assert (bvult #x80 (bvmul x y)))
+        (check-sat))");
+    EXPECT_EQ(answer, "sat\nunsat\nunsat\nsat\nsat\n");
+    EXPECT_EQ(testing::first_false_assertion(env), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Configurations, BvCorpus,
                          ::testing::Values(BvConfigCase{0, true}, BvConfigCase{1, true}, BvConfigCase{2, true},
                                            BvConfigCase{0, false}, BvConfigCase{1, false},

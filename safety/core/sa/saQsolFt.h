@@ -1,0 +1,20 @@
+// Minimal cut sets with SMT-based bounded model checking, on the model's SMT
+// encoding, so that models with unbounded integers or reals are analysed
+// too. One encoding keeps the initial states and the transitions unrolled
+// so far; each search asserts, under a backtrack point, that the event holds
+// at the last step under a configuration not yet explained (see
+// saBoundedFt.h). 0 on success, 1 on failure (after a message).
+#pragma once
+
+#include <cstdio>
+
+#include "checker/core/dd/DDMgr.h"
+
+class PellumEnv;
+class FaultTree;
+class Prop;
+
+// minimise off (-M) keeps the full failure assignments found.
+int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, int l, int max_cut_sets,
+                            bool build_tree, bool order, bool traces, bool probability, int failures, std::FILE* out,
+                            const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Coverage-guided fuzzing of one input format (clang's libFuzzer with
+# AddressSanitizer and UBSan), in its own build folder build-fuzz/ (only the
+# libraries the targets need).
+#
+#   scripts/fuzz.sh TARGET SECONDS   run one target (smv smt aiger trace fe
+#                                    tressel ferlan order idlist)
+#   scripts/fuzz.sh all SECONDS      run every target in turn
+#   scripts/fuzz.sh build            only build the targets
+#
+# Seeds are copied from the project's test inputs and ../shared corpora into
+# build-fuzz/corpus/TARGET/seeds at each run; what the fuzzer learns is kept
+# in build-fuzz/corpus/TARGET/learned. A crash, a sanitizer report, a time-out
+# or out-of-memory leaves its input in build-fuzz/findings/TARGET/, is
+# printed, and makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-fuzz
+targets=(smv smt aiger trace fe tressel ferlan order idlist)
+shared=${VANTOR_SHARED:-$root/../../shared}
+[ -d "$shared" ] || shared=/work/shared
+
+usage() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS | build   (targets: ${targets[*]})" >&2; exit 2; }
+[ $# -ge 1 ] || usage
+
+scripts/setup.sh
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: installing clang"
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang
+fi
+
+build() {
+  local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+  cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None -DVANTOR_FUZZ=ON \
+    -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  local log=$out/build.log
+  if ! cmake --build "$out" --target "${targets[@]/#/fuzz_}" >"$log" 2>&1; then
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
+    echo "fuzz: build failed (full log in $log)" >&2
+    exit 1
+  fi
+  echo "fuzz: targets built"
+}
+
+# The files of the given extensions among the repository's test inputs and
+# the shared corpora, plus the files of that extension embedded in the
+# end-to-end cases ("--- file NAME" sections), into the folder $1.
+seed_files() {
+  local dir=$1; shift
+  local ext
+  mkdir -p "$dir"
+  for ext in "$@"; do
+    git ls-files "*.$ext" | while read -r f; do cp "$f" "$dir/repo-$(echo "$f" | tr / _)"; done
+    find "$shared" -name "*.$ext" -size -64k 2>/dev/null | while read -r f; do
+      cp "$f" "$dir/shared-$(echo "${f#$shared/}" | tr / _)"; done
+    git ls-files '*.case' | while read -r f; do
+      awk -v ext="$ext" -v dir="$dir" -v tag="$(echo "$f" | tr / _)" '
+        /^--- / { if (name != "") close(name); name = "";
+                  if ($2 == "file" && $3 ~ ("\\." ext "$")) name = dir "/case-" tag "-" $3; next }
+        name != "" { print > name }' "$f"
+    done
+  done
+}
+
+# Keeps in the folder $1 only the files whose text matches the pattern $2.
+keep_matching() {
+  local f
+  for f in "$1"/*; do [ -e "$f" ] && ! grep -q -- "$2" "$f" && rm -f "$f"; done
+  return 0
+}
+
+seeds() {
+  local t=$1 dir=$out/corpus/$1/seeds
+  rm -rf "$dir"
+  case $t in
+    smv) seed_files "$dir" smv ;;
+    smt) seed_files "$dir" smt2 ;;
+    aiger) seed_files "$dir" aag aig ;;
+    trace) seed_files "$dir" xml; keep_matching "$dir" '<counter-example' ;;
+    fe) seed_files "$dir" xml; keep_matching "$dir" '<fault_extension\|<fe\b\|<FaultExtension' ;;
+    tressel) seed_files "$dir" xml; keep_matching "$dir" '<tressel' ;;
+    ferlan) seed_files "$dir" xml; keep_matching "$dir" '<ferlan' ;;
+    order) seed_files "$dir" ord ;;
+    idlist) seed_files "$dir" txt ;;
+  esac
+  # A seed naming variables of the target's own model (fuzz/FuzzShell.h),
+  # for the formats the project keeps no files of.
+  printf 'x\nb\nfa\nw.1\nfb\nw\n' >"$dir/own-model-names"
+}
+
+run() {
+  local t=$1 seconds=$2
+  local bin=$out/fuzz/fuzz_$t findings=$out/findings/$t learned=$out/corpus/$t/learned
+  [ -x "$bin" ] || { echo "fuzz: no target $t" >&2; usage; }
+  seeds "$t"
+  mkdir -p "$findings" "$learned"
+  rm -f "$findings"/*
+  local log=$out/fuzz-$t.log status=0
+  echo "fuzz: $t for ${seconds}s ($(ls "$out/corpus/$t/seeds" | wc -l) seeds)"
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$learned" "$out/corpus/$t/seeds" \
+      >"$log" 2>&1 || status=$?
+  grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $t /" || true
+  if [ "$status" != 0 ] || [ -n "$(ls -A "$findings")" ]; then
+    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|==[0-9]+==' "$log" | head -40 >&2 || true
+    local f
+    for f in "$findings"/*; do
+      [ -e "$f" ] || continue
+      echo "fuzz: finding of $t kept in $f:" >&2
+      head -c 4000 "$f" | cat -v >&2
+      echo >&2
+    done
+    echo "fuzz: $t failed (log in $log)" >&2
+    return 1
+  fi
+}
+
+case $1 in
+  build) build ;;
+  all)
+    [ $# -eq 2 ] || usage
+    build
+    failed=0
+    for t in "${targets[@]}"; do run "$t" "$2" || failed=1; done
+    exit $failed ;;
+  *)
+    [ $# -eq 2 ] || usage
+    build
+    run "$1" "$2" ;;
+esac
