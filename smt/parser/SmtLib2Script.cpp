@@ -5,6 +5,7 @@
 
 #include "smt/theory/la/LaSolverInterface.h"
 
+#include <functional>
 #include <algorithm>
 #include <sstream>
 #include <unordered_set>
@@ -310,7 +311,15 @@ bool SmtLib2Script::decidable(Term *t) const
     const bool la = env_.get_config().theory.la.enabled;
     const bool bv = env_.get_config().theory.bv.enabled;
     const bool euf = env_.get_config().theory.euf.enabled;
-    auto shared = [&](Type *ty) {
+    const bool arr = euf && env_.get_config().theory.arr.enabled;
+    std::function<bool(Type *)> shared = [&](Type *ty) {
+        Type *index = nullptr, *element = nullptr;
+        if (arr && tm.is_array_type(ty, &index, &element)) {
+            // words inside arrays need the bit-vector solver combined
+            // with the equality solver, not built yet
+            auto part = [&](Type *p) { return p == tm.get_bool_type() || (!tm.is_bv_type(p) && shared(p)); };
+            return part(index) && part(element);
+        }
         if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty))) {
             return true;
         }
@@ -342,7 +351,8 @@ bool SmtLib2Script::decidable(Term *t) const
                 return false;
             }
             bool ite = tm.is_term_ite_decl(d);
-            bool user = !tm.is_internal_decl(d);
+            bool array_op = arr && (tm.is_array_read_decl(d) || tm.is_array_write_decl(d) || tm.is_array_const_decl(d));
+            bool user = !tm.is_internal_decl(d) || array_op;
             if (!ite && !user && !tm.is_equal_decl(d)) {
                 return false;
             }

@@ -93,19 +93,6 @@ struct EngineInput {
   EngineInput& operator=(const EngineInput&) = delete;
 };
 
-// False (after a message) when the event is not a boolean expression.
-bool check_boolean_event(PellumEnv* env, Node* tle) {
-  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  TypeChecker* tc = SymbTable_get_type_checker(st);
-  SymbType* type = TypeChecker_is_expression_wellformed(tc, tle, nullptr)
-                       ? TypeChecker_get_expression_type(tc, tle, nullptr)
-                       : nullptr;
-  if (type != nullptr && !SymbType_is_error(type) && SymbType_is_boolean(type)) return true;
-  StreamMgr_print_error(streams_of(env), "Error: the top level event \"%s\" is not a boolean expression\n",
-                        sa_sprint(env, tle).c_str());
-  return false;
-}
-
 std::string join_vars(PellumEnv* env, NodeSeq* vars) {
   std::string text;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
@@ -225,6 +212,18 @@ bdd_ptr failure_state_set(EngineInput& in, NodeSeq* vars, bdd_ptr non_failure_cu
 
 }  // namespace
 
+bool sa_check_boolean_event(PellumEnv* env, Node* tle) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  TypeChecker* tc = SymbTable_get_type_checker(st);
+  SymbType* type = TypeChecker_is_expression_wellformed(tc, tle, nullptr)
+                       ? TypeChecker_get_expression_type(tc, tle, nullptr)
+                       : nullptr;
+  if (type != nullptr && !SymbType_is_error(type) && SymbType_is_boolean(type)) return true;
+  StreamMgr_print_error(streams_of(env), "Error: the top level event \"%s\" is not a boolean expression\n",
+                        sa_sprint(env, tle).c_str());
+  return false;
+}
+
 void layered_reachability(PellumEnv* env, BddFsm* fsm, Node* target, NodeSeq* failure_vars,
                           bdd_ptr non_failure_cube, bdd_ptr* result, bool state_mask, int pruning) {
   BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
@@ -289,7 +288,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
                            bool build_tree, bool order_tree, bool traces, bool ordering, int /*ignored*/,
                            std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
   EngineInput in(env, prop, true);
-  if (!check_boolean_event(env, in.tle)) return 1;
+  if (!sa_check_boolean_event(env, in.tle)) return 1;
   DDMgr* dd = in.dd;
   StreamMgr* streams = streams_of(env);
   NodeSeq* vars = nullptr;
@@ -369,7 +368,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
                                  bool build_tree, bool traces, int /*ignored*/, std::FILE* out,
                                  const char* prefix, FaultTree** out_tree) {
   EngineInput in(env, prop, false);
-  if (!check_boolean_event(env, in.tle)) return 1;
+  if (!sa_check_boolean_event(env, in.tle)) return 1;
   DDMgr* dd = in.dd;
   NodeSeq* vars = nullptr;
   bdd_ptr fcube = nullptr, nfcube = nullptr;

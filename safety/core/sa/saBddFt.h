@@ -22,6 +22,10 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
                                  bool build_tree, bool traces, int ignored, std::FILE* out,
                                  const char* prefix, FaultTree** out_tree);
 
+// False (after a message) when the top-level event is not a boolean
+// expression.
+bool sa_check_boolean_event(PellumEnv* env, Node* tle);
+
 // Pruning variants of the layered searches.
 enum SaPruning { SA_PRUNE_MONOTONE = 0, SA_PRUNE_PRIMES = 1 };
 

@@ -29,6 +29,7 @@
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
 #include "safety/core/sa/saPrimes.h"
@@ -38,18 +39,6 @@
 namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-
-bool is_boolean_event(PellumEnv* env, Node* tle) {
-  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  TypeChecker* tc = SymbTable_get_type_checker(st);
-  SymbType* type = TypeChecker_is_expression_wellformed(tc, tle, nullptr)
-                       ? TypeChecker_get_expression_type(tc, tle, nullptr)
-                       : nullptr;
-  if (type != nullptr && !SymbType_is_error(type) && SymbType_is_boolean(type)) return true;
-  StreamMgr_print_error(streams_of(env), "Error: the top level event \"%s\" is not a boolean expression\n",
-                        sa_sprint(env, tle).c_str());
-  return false;
-}
 
 }  // namespace
 
@@ -61,7 +50,7 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
   dd_ = BddEnc_get_dd_manager(enc_);
   first_trace_ = TraceMgr_get_size(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR));
   tle_ = Prop_get_flattened_expr(prop, st);
-  *ok = is_boolean_event(env, tle_);
+  *ok = sa_check_boolean_event(env, tle_);
   if (*ok && expr_st::depends_on_inputs_or_next(st, tle_, nullptr)) {
     rewriter_ = Prop_Rewriter_create(env, prop, 1, 0, fsm_kinds, enc_);
     Prop_Rewriter_set_model_class(rewriter_);

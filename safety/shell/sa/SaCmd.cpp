@@ -367,9 +367,6 @@ const Unavailable kUnavailable[] = {
     {"compute_fault_detection_qsol_bmc", "SMT-based",
      "usage: compute_fault_detection_qsol_bmc [-h] [-d float | -c string] [-m| -o file] [-k length] "
      "[-l loopback] [-t] [-x \"prefix_string\"]]\"next-expr\"\n"},
-    {"compute_fault_isolation_qsol_bmc", "SMT-based",
-     "usage: compute_fault_isolation_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] [-t [-Q]] "
-     "[-e] [-p [-S]] [-x \"prefix_string\"]\n"},
     {"compute_fault_tree_param", "parametric",
      "usage: compute_fault_tree_param [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-N NR_FAIL] "
      "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
@@ -403,6 +400,7 @@ int CommandUnavailable(PellumEnv* env, int argc, const char** argv) {
 int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** argv);
 
 void Sa_Cmd_init(PellumEnv* env) {
   struct Entry {
@@ -425,7 +423,7 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_fault_detection", CommandComputeFaultDetection},
       {"compute_fault_detection_qsol_bmc", CommandUnavailable},
       {"compute_fault_isolation", CommandComputeFaultIsolation},
-      {"compute_fault_isolation_qsol_bmc", CommandUnavailable},
+      {"compute_fault_isolation_qsol_bmc", CommandComputeFaultIsolationQsolBmc},
       {"compute_fault_tree_param", CommandUnavailable},
       {"compute_fault_tree_param_klive", CommandUnavailable},
       {"compute_prime_implicants_param", CommandUnavailable},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/node/node.h"
@@ -19,12 +20,14 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/fmea/Fmea.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** argv);
 
 namespace {
 
@@ -66,6 +69,21 @@ int usage_isolation(PellumEnv* env) {
               "   -h \t\tPrints the command usage\n"});
   for (const char* l : kPagerLines) lines(env, {l});
   return lines(env, {"   -o file\tWrites the generated output to \"file\"\n", "   -t \t\tGenerates fault trees\n",
+                     "   -Q \t\tDisables construction of ordered FT and computes probability\n",
+                     "      \t\t only for the top level event (to speedup computation)\n",
+                     "   -e \t\tPrints counterexample traces\n", "   -p \t\tComputes probability\n",
+                     "   -S \t\tComputes probability also in symbolic form (python and octave/matlab)\n",
+                     "   -x prefix \tPrefixes generated file names with \"prefix\"\n"});
+}
+
+int usage_isolation_qsol(PellumEnv* env) {
+  lines(env, {"usage: compute_fault_isolation_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-T mcs] "
+              "[-t [-Q]] [-e] [-p [-S]] [-x \"prefix_string\"]\n",
+              "   -h \t\tPrints the command usage\n"});
+  for (const char* l : kPagerLines) lines(env, {l});
+  return lines(env, {"   -o file\tWrites the generated output to \"file\"\n", "   -k length \tset problem length to length\n",
+                     "   -l loop \tset loopback value to loop\n",
+                     "   -T mcs \tlimit number of cut sets to be computed to mcs\n", "   -t \t\tGenerates fault trees\n",
                      "   -Q \t\tDisables construction of ordered FT and computes probability\n",
                      "      \t\t only for the top level event (to speedup computation)\n",
                      "   -e \t\tPrints counterexample traces\n", "   -p \t\tComputes probability\n",
@@ -281,5 +299,83 @@ int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv) {
   return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
     return Sa_compute_fault_isolation(env, dcoi, layering, trees, ordered, traces, probability, false, symbolic,
                                       prefix.c_str(), "compute_fault_isolation");
+  });
+}
+
+// Fault isolation with the SMT engine: the fault tree of every observable
+// of the task, by SMT bounded model checking.
+int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** argv) {
+  const char* kName = "compute_fault_isolation_qsol_bmc";
+  if (Sa_check_mode_options(env) != 0) return 1;
+  if (ferlan_refusal(env, kName)) return 1;
+  SaCmdOptions defaults;
+  sa_cmd_options_init(env, &defaults);
+  int bound = defaults.bound, max_cut_sets = 0;
+  bool trees = false, ordered = true, symbolic = false, traces = false, probability = false, monotonic = true;
+  bool ltl = false;
+  std::string loop_text, prefix;
+  Redirect out;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "hmo:k:l:T:tQepSMLx:")) != -1;) {
+    switch (c) {
+      case 'k':
+        if (Utils_parse_int(opt.optarg, &bound) != 0 || bound < 0) {
+          StreamMgr_print_error(streams_of(env), "Option -k: invalid number error\n");
+          return usage_isolation_qsol(env);
+        }
+        break;
+      case 'T':
+        if (Utils_parse_int(opt.optarg, &max_cut_sets) != 0) {
+          StreamMgr_print_error(streams_of(env), "Option -T: invalid number error\n");
+          return usage_isolation_qsol(env);
+        }
+        if (max_cut_sets < 0) {
+          StreamMgr_print_error(streams_of(env), "Option -T: number must be positive\n");
+          return usage_isolation_qsol(env);
+        }
+        break;
+      case 'l': loop_text = opt.optarg; break;
+      case 't': trees = true; break;
+      case 'Q': ordered = false; break;
+      case 'S': symbolic = true; break;
+      case 'e': traces = true; break;
+      case 'p': probability = true; break;
+      case 'M': monotonic = false; break;
+      case 'L': ltl = true; break;
+      case 'm':
+      case 'o':
+        if (!out.take(env, c, opt.optarg)) return usage_isolation_qsol(env);
+        break;
+      case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultIsolationQsolBmc"); break;
+      default: return usage_isolation_qsol(env);
+    }
+  }
+  if (opt.optind < argc) return usage_isolation_qsol(env);
+  int loop = defaults.loopback;
+  if (!loop_text.empty()) {
+    int outcome = BMC_OUTCOME_FAILURE;
+    loop = Bmc_Utils_ConvertLoopFromString(loop_text.c_str(), &outcome);
+    if (outcome != BMC_OUTCOME_SUCCESS) {
+      StreamMgr_print_error(streams_of(env), "Option -l: invalid number error\n");
+      return 1;
+    }
+    if (Bmc_Utils_check_k_l(bound, Bmc_Utils_RelLoopToAbsLoop(loop, bound)) != BMC_OUTCOME_SUCCESS) {
+      StreamMgr_print_error(streams_of(env), "Options -k -l: invalid numbers error\n");
+      return 1;
+    }
+  }
+  if (ltl) {
+    // Observables as LTL top-level events need an SMT LTL engine.
+    StreamMgr_print_error(streams_of(env), "Error: option -L needs the SMT LTL engine, which is not available\n");
+    return 1;
+  }
+  if (Sa_prepare_analysis(env, SA_ENGINE_SMT, true, true, false, false) != 0) return 1;
+  return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
+    return sa_fault_isolation_each(
+        env, trees, probability, false, symbolic, prefix.c_str(), "ComputeFaultIsolationQsolBmc",
+        [&](Prop* prop, const char* obs_prefix, FaultTree** ft, bdd_ptr* fbdd) {
+          return find_mcs_qsol_bmc_invar(env, prop, monotonic, bound, loop, max_cut_sets, trees, ordered, traces,
+                                         probability, -1, nullptr, obs_prefix, ft, fbdd);
+        });
   });
 }

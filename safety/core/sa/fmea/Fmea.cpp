@@ -514,13 +514,9 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   return result;
 }
 
-int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool trees, bool ordered,
-                               bool traces, bool probability, bool flag_a, bool symbolic,
-                               const char* prefix, const char* caller) {
+int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool flag_a, bool symbolic,
+                            const char* prefix, const char* caller, const SaIsolationEngine& engine) {
   StreamMgr* streams = streams_of(env);
-  OptsHandler* opts = opt_handler(env);
-  const bool forward = OptsHandler_get_bool_option_value(opts, "forward_search");
-  if (dcoi) OptsHandler_set_bool_option_value(opts, "forward_search", false);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
   DDMgr* dd = BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
@@ -539,8 +535,7 @@ int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool tr
     bdd_ptr fbdd = nullptr;
     int r = 1;
     const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
-      r = compute_fault_tree_bdd(env, prop, dcoi, layering, trees, ordered, traces, false, -1, nullptr,
-                                 obs_prefix.c_str(), &ft, &fbdd);
+      r = engine(prop, obs_prefix.c_str(), &ft, &fbdd);
       if (r == 0 && trees && ft != nullptr) {
         bdd_ptr pb = nullptr;
         if (probability) {
@@ -562,6 +557,21 @@ int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool tr
     Prop_destroy(prop);
     result = r;
   }
+  return result;
+}
+
+int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool trees, bool ordered,
+                               bool traces, bool probability, bool flag_a, bool symbolic,
+                               const char* prefix, const char* caller) {
+  OptsHandler* opts = opt_handler(env);
+  const bool forward = OptsHandler_get_bool_option_value(opts, "forward_search");
+  if (dcoi) OptsHandler_set_bool_option_value(opts, "forward_search", false);
+  const int result = sa_fault_isolation_each(
+      env, trees, probability, flag_a, symbolic, prefix, caller,
+      [&](Prop* prop, const char* obs_prefix, FaultTree** ft, bdd_ptr* fbdd) {
+        return compute_fault_tree_bdd(env, prop, dcoi, layering, trees, ordered, traces, false, -1, nullptr,
+                                      obs_prefix, ft, fbdd);
+      });
   if (dcoi && forward) OptsHandler_set_bool_option_value(opts, "forward_search", true);
   return result;
 }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
+#include "checker/core/dd/DDMgr.h"
+
+class FaultTree;
 class PellumEnv;
+class Prop;
 class NodeSeq;
 struct Node;
 
@@ -28,3 +33,9 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
 int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool trees, bool ordered,
                                bool traces, bool probability, bool flag_a, bool symbolic,
                                const char* prefix, const char* caller);
+// The loop of fault isolation with any fault-tree engine: each observable
+// of the task is a top-level event; the engine's tree gets its probability
+// and files under the prefix "<prefix>_<n>_". The result of the last one.
+using SaIsolationEngine = std::function<int(Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd)>;
+int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool flag_a, bool symbolic,
+                            const char* prefix, const char* caller, const SaIsolationEngine& engine);
