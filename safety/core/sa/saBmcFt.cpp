@@ -314,27 +314,13 @@ class SbmcSearch {
   int unrolled_ = 0;
 };
 
-SaBoundedOptions options_of(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces, bool dynamic,
-                            int failures, const char* prefix) {
-  SaBoundedOptions o;
-  o.bound = k;
-  o.loop = l;
-  o.max_cut_sets = max_cut_sets;
-  o.build_tree = build_tree;
-  o.order_tree = order;
-  o.traces = traces;
-  o.dynamic = dynamic;
-  o.failures = failures;
-  o.prefix = prefix != nullptr ? prefix : "";
-  return o;
-}
-
 }  // namespace
 
 int ComputeFaultTreeBmc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_sets, bool build_tree, bool order,
                         bool traces, bool /*probability*/, bool dynamic, int failures, std::FILE* /*out*/,
                         const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
-  const SaBoundedOptions o = options_of(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
+  const SaBoundedOptions o =
+      sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
   return run_engine(
       env, prop, o, false, [&](const Search& s, IncState*, int b) { return find_mcs_bmc(s, b, l); }, out_tree,
       out_bdd);
@@ -343,7 +329,8 @@ int ComputeFaultTreeBmc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_se
 int ComputeFaultTreeBmcInc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_sets, bool build_tree,
                            bool order, bool traces, bool /*probability*/, bool dynamic, int failures,
                            std::FILE* /*out*/, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
-  const SaBoundedOptions o = options_of(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
+  const SaBoundedOptions o =
+      sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
   return run_engine(
       env, prop, o, true, [&](const Search& s, IncState* inc, int b) { return find_mcs_bmc_inc(s, inc, b, l); },
       out_tree, out_bdd);
@@ -353,8 +340,8 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
                             bool /*blocking_all_steps*/, bool completeness, bool build_tree, bool order, bool traces,
                             bool /*probability*/, bool dynamic, int failures, std::FILE* /*out*/,
                             const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
-  const SaBoundedOptions o = options_of(k, Bmc_Utils_GetAllLoopbacks(), max_cut_sets, build_tree, order, traces,
-                                        dynamic, failures, prefix);
+  const SaBoundedOptions o = sa_bounded_options(k, Bmc_Utils_GetAllLoopbacks(), max_cut_sets, build_tree, order,
+                                                traces, dynamic, failures, prefix);
   bool ok = true;
   SaBoundedFt run(env, prop, FSM_TYPE_BE, o, &ok);
   if (!ok) return 1;

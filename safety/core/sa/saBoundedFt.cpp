@@ -42,6 +42,21 @@ StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV
 
 }  // namespace
 
+SaBoundedOptions sa_bounded_options(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces,
+                                    bool dynamic, int failures, const char* prefix) {
+  SaBoundedOptions o;
+  o.bound = k;
+  o.loop = l;
+  o.max_cut_sets = max_cut_sets;
+  o.build_tree = build_tree;
+  o.order_tree = order;
+  o.traces = traces;
+  o.dynamic = dynamic;
+  o.failures = failures;
+  o.prefix = prefix != nullptr ? prefix : "";
+  return o;
+}
+
 SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoundedOptions& options, bool* ok)
     : env_(env), options_(options), original_(prop) {
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);

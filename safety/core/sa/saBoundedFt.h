@@ -44,6 +44,11 @@ struct SaBoundedOptions {
   bool minimise = true;
 };
 
+// The options of a command's arguments (the SMT engines set their two
+// fields after).
+SaBoundedOptions sa_bounded_options(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces,
+                                    bool dynamic, int failures, const char* prefix);
+
 class SaBoundedFt {
  public:
   // Takes the event of prop (rewritten when it reads inputs or next

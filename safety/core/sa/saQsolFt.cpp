@@ -104,15 +104,7 @@ Trace* counterexample(SaBoundedFt& run, SexpFsm* fsm, QsolEnc* enc, int b) {
 int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, int l, int max_cut_sets,
                             bool build_tree, bool order, bool traces, bool /*probability*/, int failures,
                             std::FILE* /*out*/, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
-  SaBoundedOptions o;
-  o.bound = k;
-  o.loop = l;
-  o.max_cut_sets = max_cut_sets;
-  o.build_tree = build_tree;
-  o.order_tree = order;
-  o.traces = traces;
-  o.failures = failures;
-  o.prefix = prefix != nullptr ? prefix : "";
+  SaBoundedOptions o = sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, false, failures, prefix);
   o.bdd_states = false;
   o.minimise = minimise;
   bool ok = true;
