@@ -88,7 +88,9 @@ seeds() {
   local t=$1 dir=$out/corpus/$1/seeds
   rm -rf "$dir"
   case $t in
-    smv) max_seed_kb=4 seed_files "$dir" smv ;;
+    # Small models only: a circuit of many inputs builds slowly on the BDD
+    # machine (the target has no node limit yet).
+    smv) max_seed_kb=2 seed_files "$dir" smv ;;
     # Only the small benchmarks: solving a large one is slow, not a fault.
     smt) max_seed_kb=4 seed_files "$dir" smt2 ;;
     aiger) max_seed_kb=8 seed_files "$dir" aag aig ;;
