@@ -625,7 +625,6 @@ void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &ou
     out.emplace_back("num internal branch and bound branches", text(num_ibb_branches_));
     out.emplace_back("num normal branch and bound lemmas", text(num_normal_lemmas_));
     out.emplace_back("num extended branch and bound lemmas", text(num_extended_lemmas_));
-    out.emplace_back("laz internal branch and bound runs", text(num_bb_runs_));
 }
 
 bool tighten_integer_constraint(la::Constraint &c)

@@ -163,6 +163,7 @@ public:
     // Branches and pivots of the internal search, over the solver's life.
     long num_internal_branches() const { return num_ibb_branches_; }
     long num_internal_pivots() const { return num_ibb_pivots_; }
+    long num_branch_and_bound_runs() const { return num_bb_runs_; }
 
 private:
     int pick_violated();

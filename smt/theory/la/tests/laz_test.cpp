@@ -263,7 +263,6 @@ TEST(LaZ, BranchLemmasCutTheCurrentVertex)
             {"num internal branch and bound branches", "0"},
             {"num normal branch and bound lemmas", mode == 0 ? "1" : "0"},
             {"num extended branch and bound lemmas", mode == 0 ? "0" : "1"},
-            {"laz internal branch and bound runs", "0"},
         };
         EXPECT_EQ(stats, want) << mode;
     }
@@ -350,10 +349,8 @@ TEST(LaZ, SubstitutionTightensThroughSolvedEqualities)
             if (name == "num equality elimination + tightening conflicts") {
                 EXPECT_EQ(value, "1") << m;
             }
-            if (name == "laz internal branch and bound runs") {
-                EXPECT_EQ(value, "0") << m << ": decided before any branching";
-            }
         }
+        EXPECT_EQ(p.laz.num_branch_and_bound_runs(), 0) << m << ": decided before any branching";
     }
 }
 
