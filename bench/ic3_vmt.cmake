@@ -3,3 +3,8 @@
 add_executable(ic3_vmt ${CMAKE_CURRENT_SOURCE_DIR}/ic3_vmt.cpp)
 vantor_target_defaults(ic3_vmt)
 target_link_libraries(ic3_vmt PRIVATE qsol)
+
+# Circuits of the AIGER corpus as annotated scripts, for comparisons.
+add_executable(aig2vmt ${CMAKE_CURRENT_SOURCE_DIR}/aig2vmt.cpp)
+vantor_target_defaults(aig2vmt)
+target_link_libraries(aig2vmt PRIVATE qsol aiger)

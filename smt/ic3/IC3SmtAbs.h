@@ -24,81 +24,98 @@
 #include <memory>
 #include <vector>
 
-namespace qsol {
+namespace qsol
+{
 class Environment;
 }
 
-namespace qsol::ic3 {
+namespace qsol::ic3
+{
 
-class IC3SmtAbs : public Prover {
+class IC3SmtAbs : public Prover
+{
 public:
-  IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact = false);
-  ~IC3SmtAbs() override;
-  Tribool prove(int prop_idx) override;
-  bool get_counterexample(Witness &out) override;
-  bool get_witness(Witness &out) override;
-  StatList get_stats() override;
-  void set_search_bound_callback(SearchBoundCallback *cb) override { bound_cb_ = cb; }
-  void add_predicates(const std::vector<Term *> &preds) override;
+    IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact = false);
+    ~IC3SmtAbs() override;
+    Tribool prove(int prop_idx) override;
+    bool get_counterexample(Witness &out) override;
+    bool get_witness(Witness &out) override;
+    StatList get_stats() override;
+    void set_search_bound_callback(SearchBoundCallback *cb) override { bound_cb_ = cb; }
+    void add_predicates(const std::vector<Term *> &preds) override;
 
-  SmtItpAbsRefiner &refiner() { return *refiner_; }
+    SmtItpAbsRefiner &refiner() { return *refiner_; }
 
 private:
-  struct Obligation {
-    Cube cube;
-    int level;
-    Obligation *next; // towards the bad state
-  };
-  enum class BlockResult { Blocked, Counterexample, Refined };
+    struct Obligation {
+        Cube cube;
+        int level;
+        Obligation *next; // towards the bad state
+    };
+    enum class BlockResult { Blocked, Counterexample, Refined };
 
-  void setup(int prop_idx);
-  void add_solver_predicates(const std::vector<Term *> &preds);
-  Term *frame_act(int level);
-  std::vector<Term *> frame_assumptions(int level);
-  int solve(const std::vector<Term *> &assumptions);
-  Cube model_cube();
-  bool intersects_init(const Cube &c);
-  // Whether c is unreachable from F_{level-1} in one step (outside c);
-  // on success `core` is the part of c the refutation needed.
-  bool relative_inductive(const Cube &c, int level, Cube *core);
-  Cube generalize(const Cube &c, const Cube &core, int level);
-  void add_blocked(const Cube &c, int level);
-  BlockResult block(Cube bad, int level);
-  BlockResult handle_abstract_cex(Obligation *start);
-  bool propagate(int k);
-  bool blocked_syntactically(const Cube &c, int level) const;
-  Term *next_literal(Term *l);
-  void disable_pending();
+    void setup(int prop_idx);
+    // K-liveness: the property "eventually always f" holds when, for some K,
+    // f is false at most K times on every path; the model gets a counter of
+    // those steps and IC3 proves "counter <= K" for K = min_k, min_k+1, ...
+    Tribool prove_klive(int prop_idx);
+    void add_solver_predicates(const std::vector<Term *> &preds);
+    Term *frame_act(int level);
+    std::vector<Term *> frame_assumptions(int level);
+    int solve(const std::vector<Term *> &assumptions);
+    Cube model_cube();
+    bool intersects_init(const Cube &c);
+    // Whether c is unreachable from F_{level-1} in one step (outside c);
+    // on success `core` is the part of c the refutation needed.
+    bool relative_inductive(const Cube &c, int level, Cube *core);
+    Cube generalize(const Cube &c, const Cube &core, int level);
+    void add_blocked(const Cube &c, int level);
+    BlockResult block(Cube bad, int level);
+    BlockResult handle_abstract_cex(Obligation *start);
+    bool propagate(int k);
+    bool blocked_syntactically(const Cube &c, int level) const;
+    // The solver literal standing for a cube literal (over the current or
+    // the next state): the predicate itself when it is an atom, else a label
+    // constant equivalent to it.
+    Term *assumption(Term *l, bool next);
+    Term *label(Term *f);
+    Term *fresh_bool(const std::string &base);
+    void disable_pending();
 
-  SmtModelManager &m_;
-  const OptionsManager &opts_;
-  bool exact_;
-  Unroller unroller_;
-  std::unique_ptr<SmtItpAbsRefiner> refiner_;
-  std::unique_ptr<Environment> env_;
-  SearchBoundCallback *bound_cb_ = nullptr;
-  std::vector<Term *> pending_preds_;
-  Term *pending_disable_ = nullptr; // the clause of the last satisfiable query
+    SmtModelManager &m_;
+    const OptionsManager &opts_;
+    bool exact_;
+    Unroller unroller_;
+    std::unique_ptr<SmtItpAbsRefiner> refiner_;
+    std::unique_ptr<Environment> env_;
+    SearchBoundCallback *bound_cb_ = nullptr;
+    std::vector<Term *> pending_preds_;
+    Term *pending_disable_ = nullptr; // the clause of the last satisfiable query
 
-  Term *property_ = nullptr;
-  Term *act_init_ = nullptr, *act_trans_ = nullptr, *act_bad_ = nullptr;
-  std::vector<Term *> acts_;              // activation literal per frame
-  std::vector<std::vector<Cube>> frames_; // cubes blocked exactly at each level
-  std::vector<Term *> preds_;
-  TermMap next_pred_;
-  std::vector<std::unique_ptr<Obligation>> obligations_;
-  Witness cex_, invariant_;
-  int invariant_level_ = -1;
+    Term *property_ = nullptr;
+    Term *act_init_ = nullptr, *act_trans_ = nullptr, *act_bad_ = nullptr;
+    std::vector<Term *> acts_;              // activation literal per frame
+    std::vector<std::vector<Cube>> frames_; // cubes blocked exactly at each level
+    std::vector<Term *> preds_;
+    TermMap next_pred_, cur_label_, next_label_;
+    std::vector<std::unique_ptr<Obligation>> obligations_;
+    Witness cex_, invariant_;
+    int invariant_level_ = -1;
+    long klive_k_ = -1;
+    std::unique_ptr<SmtModelManager> klive_model_;
 
-  // statistics
-  long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
-  double solve_time_ = 0, refine_time_ = 0;
+    // statistics
+    unsigned long fresh_count_ = 0;
+    long num_undefined_ = 0; // predicate values the solver left undefined
+    long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
+    double solve_time_ = 0, refine_time_ = 0;
 };
 
 // The Boolean prover: IC3 with the state variables as predicates.
-class IC3Sat : public IC3SmtAbs {
+class IC3Sat : public IC3SmtAbs
+{
 public:
-  IC3Sat(SmtModelManager &m, const OptionsManager &opts) : IC3SmtAbs(m, opts, true) {}
+    IC3Sat(SmtModelManager &m, const OptionsManager &opts) : IC3SmtAbs(m, opts, true) {}
 };
 
 } // namespace qsol::ic3

@@ -15,52 +15,48 @@
 #include <utility>
 #include <vector>
 
-namespace qsol::ic3 {
+namespace qsol::ic3
+{
 
 // The solver configurations by role.
-enum QsolSolverRole {
-  ROLE_SOLVER = 0,
-  ROLE_QELIM = 1,
-  ROLE_ITP = 2,
-  ROLE_ITPGEN = 3,
-  ROLE_DUALRAIL = 4
-};
+enum QsolSolverRole { ROLE_SOLVER = 0, ROLE_QELIM = 1, ROLE_ITP = 2, ROLE_ITPGEN = 3, ROLE_DUALRAIL = 4 };
 
-class OptionsManager {
+class OptionsManager
+{
 public:
-  OptionsManager();
+    OptionsManager();
 
-  // Throws on an unknown section, option or a bad value.
-  void set_option(const std::string &section, const std::string &name, const std::string &value);
-  // Reads "[section]" headers and "key = value" lines ('#' comments);
-  // false when a setting was refused.
-  bool read_config(std::istream &in);
-  // Checks the values that depend on each other and the solver sections;
-  // throws the first problem found.
-  void apply(unsigned feature_mask);
-  void print_help(std::ostream &out) const;
+    // Throws on an unknown section, option or a bad value.
+    void set_option(const std::string &section, const std::string &name, const std::string &value);
+    // Reads "[section]" headers and "key = value" lines ('#' comments);
+    // false when a setting was refused.
+    bool read_config(std::istream &in);
+    // Checks the values that depend on each other and the solver sections;
+    // throws the first problem found.
+    void apply(unsigned feature_mask);
+    void print_help(std::ostream &out) const;
 
-  bool get_bool(const std::string &section, const std::string &name) const;
-  long get_int(const std::string &section, const std::string &name) const;
-  std::string get_text(const std::string &section, const std::string &name) const;
+    bool get_bool(const std::string &section, const std::string &name) const;
+    long get_int(const std::string &section, const std::string &name) const;
+    std::string get_text(const std::string &section, const std::string &name) const;
 
-  // A solver configuration for the role, with the user's library settings.
-  void solver_config(QsolSolverRole role, Configuration &out) const;
+    // A solver configuration for the role, with the user's library settings.
+    void solver_config(QsolSolverRole role, Configuration &out) const;
 
 private:
-  struct Value {
-    std::string text;
-    int priority = 3;
-  };
-  void set_at(const std::string &section, const std::string &name, const std::string &value,
-              int priority);
-  std::map<std::string, Value> values_; // "section.name" -> value
-  // Library settings: section ("quorin" or a role name), key, value, priority.
-  struct LibEntry {
-    std::string section, key, value;
-    int priority;
-  };
-  std::vector<LibEntry> lib_;
+    struct Value {
+        std::string text;
+        int priority = 3;
+    };
+    void set_at(const std::string &section, const std::string &name, const std::string &value, int priority);
+    std::map<std::string, Value> values_; // "section.name" -> value
+    unsigned features_ = 0;               // of the model last applied
+    // Library settings: section ("quorin" or a role name), key, value, priority.
+    struct LibEntry {
+        std::string section, key, value;
+        int priority;
+    };
+    std::vector<LibEntry> lib_;
 };
 
 } // namespace qsol::ic3

@@ -10,22 +10,24 @@
 
 #include <memory>
 
-namespace qsol::ic3 {
+namespace qsol::ic3
+{
 
 // Throws for unknown or unbuilt modes and for models the engine refuses.
 std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts, int mode);
 
-class WitnessChecker {
+class WitnessChecker
+{
 public:
-  WitnessChecker(SmtModelManager &m, const OptionsManager &opts) : m_(m), opts_(opts) {}
-  bool check_invariant(const Witness &clauses, Term *property);
-  bool check_counterexample(const Witness &steps, Term *property);
-  // Checks the kept witness of the property by its holds mark.
-  bool check(int prop_idx);
+    WitnessChecker(SmtModelManager &m, const OptionsManager &opts) : m_(m), opts_(opts) {}
+    bool check_invariant(const Witness &clauses, Term *property);
+    bool check_counterexample(const Witness &steps, Term *property);
+    // Checks the kept witness of the property by its holds mark.
+    bool check(int prop_idx);
 
 private:
-  SmtModelManager &m_;
-  const OptionsManager &opts_;
+    SmtModelManager &m_;
+    const OptionsManager &opts_;
 };
 
 } // namespace qsol::ic3

@@ -11,32 +11,34 @@
 
 #include <vector>
 
-namespace qsol::ic3 {
+namespace qsol::ic3
+{
 
-class Unroller {
+class Unroller
+{
 public:
-  explicit Unroller(SmtModelManager &m) : m_(m) {}
+    explicit Unroller(SmtModelManager &m) : m_(m) {}
 
-  // The time-t copy of a state or input variable (created on first use).
-  Term *var_at(Term *v, int t);
-  // The time-t copy if it was made, else null.
-  Term *find_var_at(Term *v, int t) const;
-  Term *at(Term *f, int t);
-  // f with every timed copy replaced by its variable.
-  Term *untime(Term *f);
+    // The time-t copy of a state or input variable (created on first use).
+    Term *var_at(Term *v, int t);
+    // The time-t copy if it was made, else null.
+    Term *find_var_at(Term *v, int t) const;
+    Term *at(Term *f, int t);
+    // f with every timed copy replaced by its variable.
+    Term *untime(Term *f);
 
-  // The abstraction's copies: state variables to ".acur", next-state
-  // variables to ".anext" (inputs stay).
-  Term *abs_current(Term *f);
-  Term *abs_next(Term *f);
+    // The abstraction's copies: state variables to ".acur", next-state
+    // variables to ".anext" (inputs stay).
+    Term *abs_current(Term *f);
+    Term *abs_next(Term *f);
 
 private:
-  Term *fresh_copy(Term *v, const std::string &suffix);
-  TermMap &frame(int t);
-  SmtModelManager &m_;
-  std::vector<TermMap> frames_;
-  TermMap untime_, cur_, next_;
-  bool abs_ready_ = false;
+    Term *fresh_copy(Term *v, const std::string &suffix);
+    TermMap &frame(int t);
+    SmtModelManager &m_;
+    std::vector<TermMap> frames_;
+    TermMap untime_, cur_, next_;
+    bool abs_ready_ = false;
 };
 
 } // namespace qsol::ic3

@@ -9,24 +9,28 @@
 #include <string>
 #include <vector>
 
-namespace qsol::ic3::test {
+namespace qsol::ic3::test
+{
 
 enum class Expect { Safe, Unsafe, Unknown };
 
 struct Ic3Case {
-  const char *name;
-  const char *script;
-  Expect expect;
-  int cex_length; // steps of a shortest counterexample (0: any)
+    const char *name;
+    const char *script;
+    Expect expect;
+    int cex_length; // steps of a shortest counterexample (0: any)
+    // Also by bounded model checking (the arithmetic solver needs time
+    // exponential in the depth on chains of if-then-else increments).
+    bool bmc = true;
 };
 
 struct Handle {
-  qsol_env env;
-  qsol_ic3 h;
-  Handle();
-  ~Handle();
-  Handle(const Handle &) = delete;
-  Handle &operator=(const Handle &) = delete;
+    qsol_env env;
+    qsol_ic3 h;
+    Handle();
+    ~Handle();
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
 };
 
 // The groups of a witness array (each ended by a null term).
@@ -36,6 +40,6 @@ std::vector<std::vector<qsol_term>> groups_of(const qsol_term *w);
 // solver's check.
 bool witness_checks(qsol_ic3 h, int prop, bool holds, const std::vector<std::vector<qsol_term>> &w);
 
-void run_case(const Ic3Case &c, int mode);
+void run_case(const Ic3Case &c, int mode, const char *key = nullptr, const char *value = nullptr);
 
 } // namespace qsol::ic3::test
