@@ -198,10 +198,25 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
   return result;
 }
 
+// The decoded result must be free of the eliminated variables: the
+// library leaves terms it cannot project (non-linear ones) in place.
+Node* checked(QsolEnc* enc, Node* result, Set_t vars, int engine) {
+  PellumEnv* env = QsolEnc_get_environment(enc);
+  Set_t left = Set_intersection(Qe_get_free_vars(env, result), vars);
+  const bool clean = Set_is_empty(left);
+  Set_release(left);
+  if (!clean) {
+    fail(env, "The SMT library could not eliminate the quantified variables (engine \"%s\").\n",
+         engine == QE_QSOL_FM ? "fm" : "lw");
+  }
+  return result;
+}
+
 Node* eliminate(QsolEnc* enc, Node* expr, Set_t vars, const QeQsolParams& p, bool timed) {
   qsol_term t = exist_elim(enc, expr, vars, p.engine, p.toplevel_propagation, p.boolean_simplifications,
                            p.remove_redundant_constraints);
-  return timed ? QsolEnc_term_to_timed_expr(enc, t) : QsolEnc_term_to_untimed_expr(enc, t);
+  return checked(enc, timed ? QsolEnc_term_to_timed_expr(enc, t) : QsolEnc_term_to_untimed_expr(enc, t), vars,
+                 p.engine);
 }
 
 Node* project(QsolEnc* enc, Node* expr, Set_t keep, bool timed) {
@@ -291,12 +306,16 @@ Node* Qe_Qsol_project_cubes_timed(QsolEnc* enc, Set_t keep) { return project_cub
 
 Node* Qe_Qsol_exist_elim_expr(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool toplevel_propagation,
                               bool boolean_simplifications, bool remove_redundant_constraints) {
-  return QsolEnc_term_to_untimed_expr(enc, exist_elim(enc, expr, vars, engine, toplevel_propagation,
-                                                      boolean_simplifications, remove_redundant_constraints));
+  return checked(enc,
+                 QsolEnc_term_to_untimed_expr(enc, exist_elim(enc, expr, vars, engine, toplevel_propagation,
+                                                              boolean_simplifications, remove_redundant_constraints)),
+                 vars, engine);
 }
 
 Node* Qe_Qsol_exist_elim_timed_expr(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool toplevel_propagation,
                                     bool boolean_simplifications, bool remove_redundant_constraints) {
-  return QsolEnc_term_to_timed_expr(enc, exist_elim(enc, expr, vars, engine, toplevel_propagation,
-                                                    boolean_simplifications, remove_redundant_constraints));
+  return checked(enc,
+                 QsolEnc_term_to_timed_expr(enc, exist_elim(enc, expr, vars, engine, toplevel_propagation,
+                                                            boolean_simplifications, remove_redundant_constraints)),
+                 vars, engine);
 }
