@@ -20,6 +20,7 @@
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/synth/FDIRConf.h"
@@ -267,8 +268,15 @@ int synth_dump_hrc(PellumEnv* env, HrcNode* node, const char* file) {
     }
   }
   HrcDumper* dumper = HrcDumperSmv_create(env, out);
-  Hrc_dump_hierarchy(node, dumper);
+  const bool done = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] { Hrc_dump_hierarchy(node, dumper); });
+  // The stream is closed here, not by the dumper.
+  std::fflush(out);
+  dumper->out = nullptr;
   HrcDumper_destroy(dumper);
+  if (!done) {
+    if (file != nullptr) std::fclose(out);
+    return 1;
+  }
   if (file != nullptr) {
     if (std::fclose(out) != 0) {
       StreamMgr_print_error(s, "Error: cannot write file \"%s\".\n", file);
