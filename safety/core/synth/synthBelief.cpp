@@ -69,8 +69,13 @@ std::vector<ObsClass> split_by_observation(SynthBeliefExplorer* x, const SynthBd
   return std::vector<ObsClass>(out.rbegin(), out.rend());
 }
 
+// The location of a class's belief (created when new). A transition from
+// the source belief carries the input observation of the step, the state
+// observation after it (next) and, under current-state observation, the
+// observation of the source class it leaves from (current).
 SynthAutomatonLoc* add_belief(PellumEnv* env, SynthBeliefExplorer* x, const ObsClass& c, bool initial,
-                              NodeSeq* observables, std::vector<SynthBelief*>& work, SynthBelief* source) {
+                              NodeSeq* observables, std::vector<SynthBelief*>& work, SynthBelief* source,
+                              const SynthBdd* source_obs) {
   SynthBelief* b = nullptr;
   SynthAutomatonLoc* loc = nullptr;
   auto found = x->states_to_belief.find(c.members.get());
@@ -100,8 +105,8 @@ SynthAutomatonLoc* add_belief(PellumEnv* env, SynthBeliefExplorer* x, const ObsC
   if (x->observation == SYNTH_OBS_NEXT || x->observation == SYNTH_OBS_BOTH) {
     SynthAutomatonLabel_set_next_cond(label, synth_bdd_to_expr(env, c.state_part, observables));
   }
-  if (x->observation == SYNTH_OBS_CURRENT || x->observation == SYNTH_OBS_BOTH) {
-    SynthAutomatonLabel_set_current_cond(label, synth_bdd_to_expr(env, c.state_part, observables));
+  if ((x->observation == SYNTH_OBS_CURRENT || x->observation == SYNTH_OBS_BOTH) && source_obs != nullptr) {
+    SynthAutomatonLabel_set_current_cond(label, synth_bdd_to_expr(env, *source_obs, observables));
   }
   SynthAutomatonLoc* from = nullptr;
   for (auto& [belief, l] : x->belief_to_loc) {
@@ -186,10 +191,10 @@ SynthBeliefExplorer* Synth_build_belief_explorer(PellumEnv* env, SynthAccessible
   SynthBdd init(dd, BddFsm_get_init(model));
   init = init & SynthBdd(dd, BddFsm_get_state_constraints(model));
   if (split_initial) {
-    for (const ObsClass& c : split_by_observation(x, init, true)) add_belief(env, x, c, true, observables, work, nullptr);
+    for (const ObsClass& c : split_by_observation(x, init, true)) add_belief(env, x, c, true, observables, work, nullptr, nullptr);
   } else {
     ObsClass c{SynthBdd::one(dd), SynthBdd::one(dd), init};
-    add_belief(env, x, c, true, observables, work, nullptr);
+    add_belief(env, x, c, true, observables, work, nullptr, nullptr);
   }
   BddTrans* trans = BddFsm_get_trans(filter->observable_fsm);
   SynthBdd constraints = SynthBdd(dd, BddFsm_get_state_constraints(filter->observable_fsm)) &
@@ -198,19 +203,19 @@ SynthBeliefExplorer* Synth_build_belief_explorer(PellumEnv* env, SynthAccessible
     SynthBelief* b = work.back();
     work.pop_back();
     synth_silent_closure(env, b, filter->silent_fsm);
-    std::vector<SynthBdd> sources;
+    std::vector<ObsClass> sources;
     switch (observation) {
       case SYNTH_OBS_CURRENT:
-      case SYNTH_OBS_BOTH:
-        for (ObsClass& c : split_by_observation(x, b->closure, true)) sources.push_back(c.members);
-        break;
-      case SYNTH_OBS_NEXT: sources.push_back(b->closure); break;
+      case SYNTH_OBS_BOTH: sources = split_by_observation(x, b->closure, true); break;
+      case SYNTH_OBS_NEXT: sources.push_back(ObsClass{SynthBdd::one(dd), SynthBdd::one(dd), b->closure}); break;
       default: SYNTH_INVALID();
     }
-    for (const SynthBdd& src : sources) {
-      SynthBdd image(dd, BddTrans_get_forward_state_input_image(trans, src.get()));
+    for (const ObsClass& src : sources) {
+      SynthBdd image(dd, BddTrans_get_forward_state_input_image(trans, src.members.get()));
       SynthBdd s = SynthBdd(dd, BddEnc_next_state_var_to_state_var(enc, image.get())) & constraints;
-      for (const ObsClass& c : split_by_observation(x, s, false)) add_belief(env, x, c, false, observables, work, b);
+      for (const ObsClass& c : split_by_observation(x, s, false)) {
+        add_belief(env, x, c, false, observables, work, b, &src.state_part);
+      }
     }
   }
   NodeSeq_destroy(observables);

@@ -95,10 +95,16 @@ struct Search {
     return std::vector<std::pair<SynthBdd, SynthBdd>>(out.rbegin(), out.rend());
   }
 
+  // The (input, next state) pairs of the actions that are legal in every
+  // state of the closure. An action is a valuation of the controllables;
+  // the other inputs are the environment's, which picks one that the
+  // constraints allow (an observation input that follows the state, say).
   SynthBdd applicable_successors(const SynthBdd& closure) {
     SynthBdd states_cube = synth_cube_or_true(dd, BddEnc_get_state_frozen_vars_cube(enc));
-    SynthBdd legal_inputs = !((closure & !legal).exists(states_cube));
-    SynthBdd source = closure & legal_inputs;
+    SynthBdd inputs = synth_cube_or_true(dd, BddEnc_get_input_vars_cube(enc));
+    SynthBdd environment(dd, bdd_cube_diff(dd, inputs.get(), ctrl_cube.get()));
+    SynthBdd legal_actions = !((closure & !legal.exists(environment)).exists(states_cube));
+    SynthBdd source = closure & legal_actions & legal;
     BddFsm* obs = filter->observable_fsm;
     SynthBdd image(dd, BddTrans_get_forward_state_input_image(BddFsm_get_trans(obs), source.get()));
     return SynthBdd(dd, BddEnc_next_state_var_to_state_var(enc, image.get())) &
