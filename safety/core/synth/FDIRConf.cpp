@@ -100,6 +100,15 @@ Node* FDIRConf_find_trigger_event(FDIRConf* self, Node* name) {
   return nullptr;
 }
 
+bool fdirconf_has_alarm(FDIRConf* self, const SynthPlanSpec* plan) {
+  if (plan == nullptr || !plan->has_alarm) return false;
+  for (FDIRConfAlarm* a : self->alarms) {
+    const std::string name = self->string_keys != 0 ? a->name_text : synth_sprint(self->env, a->name);
+    if (name == plan->alarm_name) return true;
+  }
+  return false;
+}
+
 Node* FDIRConf_instance_name(FDIRConf* self) { return atom(self->env, "fdirconf"); }
 
 FDIRConf* Synth_build_fdirconf(PellumEnv* env, SynthSpec* spec) {
@@ -157,10 +166,13 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
     Node* e = (*it)->expr;
     if (e == nullptr) continue;
     if (node_get_type(e) == ATOM) continue;
-    Set_t deps = Compile_get_expr_dependencies(st, e, nullptr, 0x10, false);
+    Set_t deps = Compile_get_expr_dependencies(st, e, nullptr, VFT_CNIF | VFT_DEFINE, false);
     for (Set_Iterator_t si = Set_first_iter(deps); !Set_is_end_iter(si); si = Set_next_iter(si)) {
       auto* s = static_cast<Node*>(Set_get_member(deps, si));
-      if (node_get_type(s) == ATOM || table.count(s) != 0) continue;
+      // Names of the configuration itself (alarm names) stay; model
+      // symbols, top-level variables included, become parameters.
+      const bool own = node_get_type(s) == ATOM && !SymbTable_is_symbol_var(st, s);
+      if (own || table.count(s) != 0) continue;
       table[s] = synth_quoted_name(env, s);
       order.push_back(s);
     }
@@ -169,10 +181,17 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
     HrcNode_add_formal_parameter(n, pair(table[s], nullptr));
     HrcNode_add_actual_parameter(n, pair(table[s], nullptr));
   }
+  // A plan's trigger is active only while its alarm's flag and the global
+  // flag are set, as in the Drosk component.
   for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
-    const std::string name = synth_sprint(env, (*it)->name);
-    Node* e = (*it)->expr != nullptr ? (*it)->expr : ExprMgr_true(em);
-    HrcNode_add_define(n, pair(atom(env, name + "_TRIGGER"), synth_rewrite_with_params(env, e, table)));
+    FDIRConfTrigger* t = *it;
+    const std::string name = synth_sprint(env, t->name);
+    Node* e = synth_rewrite_with_params(env, t->expr != nullptr ? t->expr : ExprMgr_true(em), table);
+    if (t->plan_spec != nullptr) {
+      if (fdirconf_has_alarm(self, t->plan_spec)) e = node(AND, e, atom(env, t->plan_spec->alarm_name + "_enabled"));
+      e = node(AND, e, global);
+    }
+    HrcNode_add_define(n, pair(atom(env, name + "_TRIGGER"), e));
   }
   HrcNode_add_formal_parameter(n, pair(en_global, nullptr));
   HrcNode_add_formal_parameter(n, pair(dis_global, nullptr));

@@ -67,4 +67,6 @@ FDIRConf* Synth_build_fdirconf(PellumEnv* env, SynthSpec* spec);
 HrcNode* FDIRConf_to_hrc(FDIRConf* self);
 DroskComponentImp* FDIRConf_to_drosk(FDIRConf* self);
 void FDIRConf_print(FDIRConf* self);
+// Whether the plan names an alarm of the configuration.
+bool fdirconf_has_alarm(FDIRConf* self, const SynthPlanSpec* plan);
 std::string fdirconf_monitor_guard(std::string& condition, const std::string& alarm, bool underscore);

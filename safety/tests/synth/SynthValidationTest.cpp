@@ -8,9 +8,12 @@
 // others hold vacuously).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "safety/core/synth/FDIRConf.h"
+#include "safety/core/synth/synthInt.h"
 #include "safety/tests/synth/SynthFixtures.h"
 
 using namespace synth_test;
@@ -53,6 +56,23 @@ const ValidationCase kCases[] = {
      true, "flow & broken = a"},
 };
 
+// Checks every property of the written model; the model's text.
+std::string check_written_model(ModelShell& m, const std::string& file, const char* reachable) {
+  ModelShell check(safety_layer());
+  EXPECT_EQ(0, check.run("read_model -i " + file)) << check.err();
+  EXPECT_EQ(0, check.run("go")) << check.err();
+  EXPECT_EQ(0, check.run("check_ltlspec"));
+  std::string results = check.out();
+  EXPECT_EQ(0, check.run("check_invar"));
+  results += check.out();
+  EXPECT_FALSE(contains(results, "is false")) << results;
+  EXPECT_TRUE(contains(results, "is true")) << results;
+  EXPECT_EQ(0, check.run(std::string("check_invar -p \"!(") + reachable + ")\""));
+  EXPECT_TRUE(contains(check.out(), "is false")) << check.out();
+  (void)m;
+  return results;
+}
+
 class SynthValidationTest : public ::testing::TestWithParam<ValidationCase> {};
 
 TEST_P(SynthValidationTest, EveryValidationPropertyHolds) {
@@ -65,21 +85,39 @@ TEST_P(SynthValidationTest, EveryValidationPropertyHolds) {
   if (c.recovery) steps.push_back("synth_FR");
   steps.push_back("synth_dump_fdir -c -o " + file);
   ASSERT_TRUE(m.load(c.model, steps));
-
-  ModelShell check(safety_layer());
-  ASSERT_EQ(0, check.run("read_model -i " + file)) << check.err();
-  ASSERT_EQ(0, check.run("go")) << check.err();
-  ASSERT_EQ(0, check.run("check_ltlspec"));
-  std::string results = check.out();
-  ASSERT_EQ(0, check.run("check_invar"));
-  results += check.out();
-  EXPECT_FALSE(contains(results, "is false")) << results;
-  EXPECT_TRUE(contains(results, "is true")) << results;
+  const std::string results = check_written_model(m, file, c.reachable);
   if (c.recovery) {
     EXPECT_TRUE(contains(results, " F ")) << "no recovery property:\n" << results;
   }
-  ASSERT_EQ(0, check.run(std::string("check_invar -p \"!(") + c.reachable + ")\""));
-  EXPECT_TRUE(contains(check.out(), "is false")) << check.out();
+}
+
+// With an FDIR configuration: the recovery module reads its trigger from the
+// configuration instance, the enable flags start set, a started recovery
+// masks the triggers and a completed one unmasks them.
+TEST(SynthValidation, ConfigurationModule) {
+  ModelShell m(safety_layer());
+  const std::string file = m.write_temp("");
+  ASSERT_TRUE(m.load(kValve, {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
+                              "synth_edit_alarms_spec -n no_flow -a !flow",
+                              "synth_edit_plans_spec -a -n P -i stuck&!backup -g flow -t !flow -m no_flow", "go"}));
+  SynthSpec* spec = synth_get_spec(m.env(), false);
+  ASSERT_NE(nullptr, spec);
+  spec->fdir_conf = Synth_build_fdirconf(m.env(), spec);
+  for (const char* line : {"synth_FD", "synth_FR"}) ASSERT_EQ(0, m.run(line)) << m.err();
+  ASSERT_EQ(0, m.run("synth_dump_fdir -c -o " + file)) << m.err();
+  std::FILE* f = std::fopen(file.c_str(), "r");
+  ASSERT_NE(nullptr, f);
+  std::string text;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(ch));
+  std::fclose(f);
+  for (const char* part : {"myfr : __FR(\"flow\", \"sw\", fdirconf.P_TRIGGER)", "INIT global_enabled",
+                           "INIT no_flow_enabled", "myfr.X_Recovery_completed, myfr.X_Recovery_started)"}) {
+    EXPECT_TRUE(contains(text, part)) << part << " in:\n" << text;
+  }
+  const std::string results = check_written_model(m, file, "backup");
+  EXPECT_TRUE(contains(results, "fdirconf.P_TRIGGER")) << results;
+  FDIRConf_destroy(spec->fdir_conf);
+  spec->fdir_conf = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthValidationTest, ::testing::ValuesIn(kCases),
