@@ -166,6 +166,8 @@ Automaton* Automaton_create_label_loop(const AutomataOptions* options, Node* exp
 Automaton* Automaton_create_label_step(const AutomataOptions* options, Node* expr);
 // The automaton of a SERE node tree of the PSL parser.
 Automaton* Automaton_from_sere(const AutomataOptions* options, Node* sere);
+// The same, under the name the temporal-logic translations use.
+Automaton* Automaton_build_from_sere(const AutomataOptions* options, Node* sere);
 // Not provided (internal errors).
 Node* automaton_automa2sere(const Automaton* a);
 Node* automaton_automaton2smv(const Automaton* a);
