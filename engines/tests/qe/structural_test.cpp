@@ -278,4 +278,47 @@ TEST_F(Structural, NormaliserSharesExistsNodes) {
   EXPECT_EQ(print(f("a & b")), print(mark));
 }
 
+TEST_F(Structural, ClusterMatrixShowsWhereVariablesOccur) {
+  QeStructuralParams p = fm();
+  p.low_level = false;
+  p.analyze_conjuncts = true;
+  ASSERT_EQ(0, m.run("set verbose_level 2"));
+  Node* r = nullptr;
+  ASSERT_TRUE(m.guarded([&] { r = Qe_Structural_quantifier_elimination(p, env(), f("exists x, z : (x > y & z < y & a)")); }))
+      << m.err();
+  const std::string out = m.out();
+  ASSERT_EQ(0, m.run("set verbose_level 0"));
+  // Bound x and z, then y, a, b, c, s: the free part, then the clusters.
+  const size_t free_row = out.find(".. .1...  a\n");
+  const size_t z_row = out.find(".x 2....  z < y\n");
+  const size_t x_row = out.find("x. 2....  x > y\n");
+  EXPECT_TRUE(free_row != std::string::npos && free_row < z_row && z_row < x_row && x_row != std::string::npos) << "[" << out << "]";
+  EXPECT_TRUE(equivalent(r, f("a")));
+  StructuralAbstraction* ctx = context(p);
+  structural_print_cluster_list(ctx, f("a & TRUE & (b | c)"));
+  EXPECT_EQ("cluster 0\t:\tsize 2\ncluster 1\t:\tsize 3\n", m.out());
+  StructuralAbstraction_destroy(ctx);
+}
+
+TEST_F(Structural, ConstantsConvertToAndFromTerms) {
+  qsol_env lib = QsolEnc_get_qsol_env(m.enc());
+  EXPECT_EQ(print(f("-f'3/4")), print(structural_number_term_to_node(env(), qsol_make_number(lib, "-3/4"))));
+  // An integer term becomes a fraction that reads back.
+  EXPECT_EQ(print(f("f'5/1")), print(structural_number_term_to_node(env(), qsol_make_number(lib, "5"))));
+  for (const char* constant : {"f'1/2", "2.5", "1e3"}) {
+    Node* c = f(constant);
+    EXPECT_TRUE(structural_is_real_constant(c)) << constant;
+    qsol_term t = structural_real_constant_to_term(env(), lib, c);
+    EXPECT_FALSE(QSOL_ERROR_TERM(t)) << constant;
+  }
+  EXPECT_EQ(f("TRUE"), boolean_constant_term_to_node(env(), lib, qsol_make_true(lib)));
+  EXPECT_EQ(f("FALSE"), boolean_constant_term_to_node(env(), lib, qsol_make_false(lib)));
+  EXPECT_FALSE(m.guarded([&] { boolean_constant_term_to_node(env(), lib, qsol_make_number(lib, "1")); }));
+  EXPECT_NE(std::string::npos, m.err().find("not boolean-constant term")) << m.err();
+  EXPECT_FALSE(m.guarded([&] { structural_real_constant_to_term(env(), lib, f("3")); }));
+  SymbTable* st = PellumEnv_get<SymbTable>(env(), ENV_SYMB_TABLE);
+  EXPECT_TRUE(structural_is_boolean(st, f("x > y")));
+  EXPECT_FALSE(structural_is_real(st, f("x + y")));
+}
+
 }  // namespace
