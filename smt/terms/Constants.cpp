@@ -95,16 +95,11 @@ Term *TermManager::make_fp_minus_inf(unsigned e, unsigned s)
 
 Term *TermManager::make_fp_rat_number(const Number &q, unsigned e, unsigned s, Term *rounding)
 {
-    int code = -1;
-    for (int i = 0; i < 4; ++i) {
-        if (rounding->decl == rm_[i]) {
-            code = i;
-        }
-    }
+    int code = rounding_code(rounding->decl);
     if (code < 0) {
         throw error("unsupported rounding mode: " + term_repr_short(rounding));
     }
-    IEEEFloat f = IEEEFloat::from_rational(q, e, s, code);
+    IEEEFloat f = IEEEFloat::from_number(q, e, s, code);
     return make_fp_number(f.get_bits(), e, s);
 }
 
