@@ -72,6 +72,13 @@ Term *FpBvEagerSolver::encode(Term *t)
         sink_.add_clause();
     }
     std::vector<Term *> fresh;
+    if (encoder_.take_new_leaf_words(fresh)) {
+        for (Term *w : fresh) { // every bit of a leaf gets a literal, for models
+            BitVec bits;
+            blaster_->ensure_clausified(w, sink_);
+            blaster_->copy_bits(w, bits, sink_);
+        }
+    }
     if (combination_ && encoder_.take_new_bv_terms(fresh)) {
         for (Term *b : fresh) {
             combination_->tell_interface_term(b);

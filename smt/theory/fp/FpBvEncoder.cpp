@@ -145,7 +145,19 @@ Term *FpBvEncoder::arg(Term *t, unsigned i) const { return cache_.at(t->get_arg(
 Term *FpBvEncoder::fresh(const char *prefix, unsigned &counter, unsigned w)
 {
     std::string name = std::string(".") + prefix + std::to_string(counter++);
-    return tm_->make_constant(tm_->make_fresh_symbol(name, tm_->get_bv_type(w)));
+    Term *v = tm_->make_constant(tm_->make_fresh_symbol(name, tm_->get_bv_type(w)));
+    new_leaf_words_.push_back(v);
+    return v;
+}
+
+bool FpBvEncoder::take_new_leaf_words(std::vector<Term *> &out)
+{
+    if (new_leaf_words_.empty()) {
+        return false;
+    }
+    out.swap(new_leaf_words_);
+    new_leaf_words_.clear();
+    return true;
 }
 
 Term *FpBvEncoder::encode_leaf(Term *t)

@@ -46,6 +46,9 @@ public:
     void backtrack_to(Term *t);
     // The bit-vector terms that became fresh words since the last call.
     bool take_new_bv_terms(std::vector<Term *> &out);
+    // The fresh words of leaves made since the last call (floats, rounding
+    // modes, words), whose bits a solver keeps for reading models back.
+    bool take_new_leaf_words(std::vector<Term *> &out);
     void set_logger(LogStream *logger) { logger_ = logger; }
     void set_peer(TheorySolver *peer) { peer_ = peer; }
 
@@ -120,6 +123,7 @@ private:
     std::vector<Term *> trail_;
     std::vector<Term *> side_;
     std::vector<Term *> new_bv_terms_;
+    std::vector<Term *> new_leaf_words_;
     unsigned next_r_ = 1, next_f_ = 1;
 };
 

@@ -76,6 +76,13 @@ BitLit FpBvLazySolver::encode(Term *t)
     }
     BitLit b = bv_terms_.get_bool_type() == q->get_type() ? blaster_->clausify(q, sink_) : bv::LIT_NONE;
     std::vector<Term *> fresh;
+    if (encoder_.take_new_leaf_words(fresh)) {
+        for (Term *w : fresh) { // every bit of a leaf gets a literal, for models
+            BitVec bits;
+            blaster_->ensure_clausified(w, sink_);
+            blaster_->copy_bits(w, bits, sink_);
+        }
+    }
     if (combination_ && encoder_.take_new_bv_terms(fresh)) {
         for (Term *v : fresh) {
             combination_->tell_interface_term(v);
