@@ -7,7 +7,6 @@
 // if-then-else as a formula. Handlers never fold constants, except unary
 // minus and division by a constant.
 #include "smt/parser/SmtLibTermParser.h"
-#include "smt/theory/fp/IEEEFloat.h"
 
 namespace qsol {
 
@@ -723,7 +722,7 @@ public:
         if (!v[0].is_zero()) {
             bits += Number::power_of_two(w[1] + w[2]);
         }
-        return m.make_fp_number(IEEEFloat::canonical_bits(bits, w[1], w[2]), w[1], w[2]);
+        return m.make_fp_number(bits, w[1], w[2]);
     }
 };
 

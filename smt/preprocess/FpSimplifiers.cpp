@@ -168,7 +168,7 @@ FP_UNARY(FpAsIEEEBvSimpl, {
 FP_UNARY(FpFromIEEEBvSimpl, {
     unsigned e = 0, s = 0;
     tm.is_fp_from_ieeebv_decl(d, &e, &s);
-    return tm.make_fp_number(IEEEFloat::canonical_bits(bits, e, s), e, s);
+    return tm.make_fp_number(bits, e, s);
 })
 
 class FpClassify : public FpUnary {

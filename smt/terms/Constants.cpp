@@ -69,6 +69,10 @@ Term *TermManager::make_bv_number(const Number &n, unsigned width) { return make
 
 Term *TermManager::make_fp_number(const Number &bits, unsigned e, unsigned s)
 {
+    // every NaN pattern stands for the one NaN
+    if (bits.is_integer() && bits.sign() >= 0 && bits.fits_bits(e + s + 1)) {
+        return make_bv_or_fp_number(IEEEFloat::canonical_bits(bits, e, s), e + s + 1, e, s, true);
+    }
     return make_bv_or_fp_number(bits, e + s + 1, e, s, true);
 }
 
