@@ -30,6 +30,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/ExprMgr.h"
 
 namespace {
 
@@ -297,5 +298,45 @@ SexpFsm* ModelSimplifier_simplify_sexp_fsm(SexpFsm* fsm) {
   SexpFsm* result = ModelSimplifierExpr_build_sexp_fsm(simp);
   ModelSimplifierExpr_release_define_caches(simp);
   ModelSimplifierExpr_destroy(simp);
+  return result;
+}
+
+SexpFsm* ModelSimplifierExpr_build_sexp_fsm_over_source(ModelSimplifierExpr* self) {
+  PellumEnv* env = self->env;
+  auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  FlatHierarchy* fh = FlatHierarchy_copy(self->new_hierarchy);
+  FlatHierarchy_set_symb_table(fh, self->source_symb_table);
+  // The variables in the source order.
+  std::vector<Node*> kept = members(FlatHierarchy_get_vars(fh));
+  for (Node* v : kept) FlatHierarchy_remove_var(fh, v);
+  for (Node* v : members(SexpFsm_get_vars(self->source_fsm))) FlatHierarchy_add_var(fh, v);
+  for (Node* v : kept) FlatHierarchy_add_var(fh, v);
+  for (Node* var : self->removed_order) {
+    Node* fact = self->removed_vars[var];
+    Node* eq = ExprMgr_equal(em, var, node_get_right(fact), self->source_symb_table);
+    // A fact over an input may name next-state values: it is a transition
+    // constraint; the others hold in every state.
+    if (SymbTable_is_symbol_input_var(self->source_symb_table, var)) FlatHierarchy_add_to_trans(fh, eq);
+    else FlatHierarchy_add_to_invar(fh, eq);
+  }
+  SexpFsm* fsm = FsmBuilder_create_scalar_sexp_fsm(self->fsm_builder, fh, FlatHierarchy_get_vars(fh));
+  FlatHierarchy_destroy(fh);
+  return fsm;
+}
+
+SexpFsm* ModelSimplifier_simplify_sexp_fsm_over_source(SexpFsm* fsm) {
+  ModelSimplifierExpr* simp = ModelSimplifierExpr_create(fsm);
+  ErrorMgr* errors = PellumEnv_get<ErrorMgr>(simp->env, ENV_ERROR_MANAGER);
+  SexpFsm* result = nullptr;
+  const bool ok = ErrorMgr_catch(errors, [&] {
+    ModelSimplifierExpr_learn(simp);
+    model_simplifier_build_new_language(simp);
+    result = ModelSimplifierExpr_build_sexp_fsm_over_source(simp);
+  });
+  ModelSimplifierExpr_release_define_caches(simp);
+  SymbTable* table = simp->new_symb_table;
+  ModelSimplifierExpr_destroy(simp);
+  if (table != nullptr) SymbTable_destroy(table);
+  if (!ok) ErrorMgr_exit(errors, 1);
   return result;
 }

@@ -87,6 +87,14 @@ Node* ModelSimplifierExpr_get_removed_fact(const ModelSimplifierExpr* self, Node
 // the caller.
 SexpFsm* ModelSimplifier_simplify_sexp_fsm(SexpFsm* fsm);
 
+// The simplified machine over the source symbol table: the new hierarchy
+// with every removed variable kept as a variable constrained by its learned
+// fact (INVAR, or TRANS for an input), so that the source encodings and the
+// properties over the source table keep their meaning.
+SexpFsm* ModelSimplifierExpr_build_sexp_fsm_over_source(ModelSimplifierExpr* self);
+// The step above in one call; the caller owns the FSM.
+SexpFsm* ModelSimplifier_simplify_sexp_fsm_over_source(SexpFsm* fsm);
+
 // Internals shared by the two halves of the simplifier.
 void model_simplifier_log(ModelSimplifierExpr* self, int level, const char* fmt, ...);
 Node* model_simplifier_normalise(ModelSimplifierExpr* self, Node* expr);

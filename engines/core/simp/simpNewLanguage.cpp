@@ -547,4 +547,9 @@ void model_simplifier_build_new_language(ModelSimplifierExpr* self) {
                           simplify(c, c.src, through(c, self->cur_inliner, FlatHierarchy_get_trans(self->new_hierarchy), nullptr)));
   add_learned_equalities(c, true);
   add_learned_equalities(c, false);
+  // Sections that became TRUE are left out.
+  FlatHierarchy* nh = self->new_hierarchy;
+  if (ExprMgr_is_true(c.em, FlatHierarchy_get_init(nh))) FlatHierarchy_set_init(nh, nullptr);
+  if (ExprMgr_is_true(c.em, FlatHierarchy_get_invar(nh))) FlatHierarchy_set_invar(nh, nullptr);
+  if (ExprMgr_is_true(c.em, FlatHierarchy_get_trans(nh))) FlatHierarchy_set_trans(nh, nullptr);
 }
