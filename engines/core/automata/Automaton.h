@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/object.h"
@@ -166,6 +167,8 @@ Automaton* Automaton_create_label_loop(const AutomataOptions* options, Node* exp
 Automaton* Automaton_create_label_step(const AutomataOptions* options, Node* expr);
 // The automaton of a SERE node tree of the PSL parser.
 Automaton* Automaton_from_sere(const AutomataOptions* options, Node* sere);
+// The same, under the name the temporal-logic translations use.
+Automaton* Automaton_build_from_sere(const AutomataOptions* options, Node* sere);
 // Not provided (internal errors).
 Node* automaton_automa2sere(const Automaton* a);
 Node* automaton_automaton2smv(const Automaton* a);
@@ -180,3 +183,12 @@ void automata_reinit(PellumEnv* env);
 void Automaton_print(const Automaton* self, PellumEnv* env, std::FILE* stream);
 // The Graphviz dot graph.
 void Automaton_print_dot(const Automaton* self, PellumEnv* env, std::FILE* stream);
+// The automaton (of named locations) as a UML 2.1 state machine in XMI 2.1;
+// flavour 1 writes the form with a package level and a diagram extension.
+void Automaton_print_xmi(const Automaton* self, PellumEnv* env, std::FILE* stream, int flavour);
+// For every location and transition, the location pushed on the list of the
+// transition's destination; the caller destroys the map.
+AutomataPredecessorMap* Automaton_get_predecessor_map(const Automaton* self);
+// table[transition] := its source location.
+void Automaton_map_transition_sources(const Automaton* self,
+                                      std::unordered_map<const AutomataTransition*, AutomataLoc*>* table);
