@@ -204,6 +204,7 @@ bool SmtItpAbsRefiner::refine(const Witness &trace)
     if (candidates.empty()) {
         throw Prover::error("refinement failure", -5);
     }
+    minimize(trace, candidates);
     commit(candidates);
     return true;
 }
@@ -278,15 +279,14 @@ int SmtItpAbsRefiner::refine_lasso(const Witness &trace, int loop, int max_unrol
     return 2;
 }
 
-bool SmtItpAbsRefiner::check_abstract_trace(const Witness &trace)
+void SmtItpAbsRefiner::assert_abstract_path(Environment &env, const Witness &trace, const std::vector<Term *> &preds,
+                                            const std::vector<Term *> &labels)
 {
     int n = static_cast<int>(trace.size());
     TermManager &tm = m_.tm();
-    Configuration config;
-    opts_.solver_config(ROLE_SOLVER, config);
-    Environment env(config, &tm);
     // Times 0..n-1 hold the abstract states; the transition of step t runs
-    // between the private times n+2t and n+2t+1.
+    // between the private times n+2t and n+2t+1. A predicate with a label
+    // ties the states only where its label is assumed.
     env.assert_formula(u_.at(m_.init(), 0));
     env.assert_formula(tm.make_not(u_.at(property_, n - 1)));
     for (int t = 0; t < n; ++t) {
@@ -295,11 +295,67 @@ bool SmtItpAbsRefiner::check_abstract_trace(const Witness &trace)
     for (int t = 0; t + 1 < n; ++t) {
         int from = n + 2 * t;
         env.assert_formula(u_.at(m_.trans(), from));
-        for (Term *p : preds_) {
-            env.assert_formula(tm.make_iff(u_.at(p, t), u_.at(p, from)));
-            env.assert_formula(tm.make_iff(u_.at(p, t + 1), u_.at(p, from + 1)));
+        for (std::size_t j = 0; j < preds.size(); ++j) {
+            Term *p = preds[j];
+            Term *link =
+                tm.make_and(tm.make_iff(u_.at(p, t), u_.at(p, from)), tm.make_iff(u_.at(p, t + 1), u_.at(p, from + 1)));
+            env.assert_formula(j < labels.size() ? tm.make_or(tm.make_not(labels[j]), link) : link);
         }
     }
+}
+
+void SmtItpAbsRefiner::minimize(const Witness &trace, std::vector<Term *> &candidates)
+{
+    long maxiter = opts_.get_int("tavrin", "refine_minimize_preds_maxiter");
+    long maxfail = opts_.get_int("tavrin", "refine_minimize_preds_maxfail");
+    if (!opts_.get_bool("tavrin", "refine_minimize_preds") || maxiter == 0 || maxfail == 0) {
+        return;
+    }
+    TermManager &tm = m_.tm();
+    Configuration config;
+    opts_.solver_config(ROLE_SOLVER, config);
+    Environment env(config, &tm);
+    std::vector<Term *> labels;
+    for (std::size_t j = 0; j < candidates.size(); ++j) {
+        labels.push_back(tm.make_constant(tm.make_fresh_symbol(".al" + std::to_string(j), tm.get_bool_type())));
+    }
+    // The labelled candidates first, then the committed predicates for good.
+    std::vector<Term *> all = candidates;
+    all.insert(all.end(), preds_.begin(), preds_.end());
+    assert_abstract_path(env, trace, all, labels);
+    for (long iter = 0, fails = 0; iter < maxiter && fails < maxfail; ++iter) {
+        int r = env.solve_with_assumptions(labels);
+        if (r != 0) {
+            // The candidates do not even block the trace together.
+            throw Prover::error("refinement failure", -5);
+        }
+        TermSet used;
+        for (Term *u : env.get_unsat_assumptions()) {
+            used.insert(u);
+        }
+        std::vector<Term *> kept, kept_labels;
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            if (used.find(labels[j]) != used.end()) {
+                kept.push_back(candidates[j]);
+                kept_labels.push_back(labels[j]);
+            }
+        }
+        if (kept.size() < candidates.size() && !kept.empty()) {
+            candidates = kept;
+            labels = kept_labels;
+        } else {
+            ++fails;
+        }
+    }
+}
+
+bool SmtItpAbsRefiner::check_abstract_trace(const Witness &trace)
+{
+    TermManager &tm = m_.tm();
+    Configuration config;
+    opts_.solver_config(ROLE_SOLVER, config);
+    Environment env(config, &tm);
+    assert_abstract_path(env, trace, preds_, {});
     int r = env.solve();
     if (r != 0 && r != 1) {
         throw Prover::error("refinement failure: the solver could not decide the abstract trace", -5);

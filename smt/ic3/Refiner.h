@@ -64,7 +64,10 @@ public:
 private:
     void commit(std::vector<Term *> candidates);
     void collect_interpolant_atoms(Environment &env, const std::vector<int> &groups, std::vector<Term *> &out);
+    // Keeps the candidates that an unsat core of the abstract path needs.
     void minimize(const Witness &trace, std::vector<Term *> &candidates);
+    void assert_abstract_path(Environment &env, const Witness &trace, const std::vector<Term *> &preds,
+                              const std::vector<Term *> &labels);
     void extract_counterexample(Environment &env, int steps);
     Term *cube_at(const Cube &c, int t);
 
