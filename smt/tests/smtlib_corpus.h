@@ -63,7 +63,6 @@ inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows() { return read_smtlib_ex
 inline bool smtlib_logic_built(const std::string &logic)
 {
     static const std::set<std::string> not_built = {
-        "QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX",
         "QF_BVFP", "QF_FP", "QF_FPLRA",
     };
     return not_built.count(logic) == 0;
