@@ -5,6 +5,9 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/OptsHandler.h"
@@ -113,6 +116,13 @@ Node* eliminate_each(PellumEnv* env, const QeQsolParams& params, Node* e) {
   return NodeMgr_find_node(nm, type, left, right);
 }
 
+// A problem reaches an engine well typed (the checker reports what is not).
+void check_types(PellumEnv* env, Node* expr) {
+  if (TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(symbols_of(env)), expr, nullptr)) return;
+  StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "The problem is not well typed.\n");
+  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+}
+
 }  // namespace
 
 std::vector<std::string> Qe_get_layer_names(PellumEnv* env) {
@@ -166,6 +176,7 @@ const char* Qe_get_output_dir(PellumEnv* env) {
 }
 
 bdd_ptr Qe_allsmt(PellumEnv* env, Set_t keep, Node* expr) {
+  check_types(env, expr);
   OptsHandler* opts = opts_of(env);
   if (OptsHandler_get_enum_option_value(opts, kEngine) == QE_ENGINE_STRUCTURAL) {
     return Qe_Structural_allsmt(Qe_Structural_params_from_options(opts), env, keep, expr);
@@ -174,6 +185,7 @@ bdd_ptr Qe_allsmt(PellumEnv* env, Set_t keep, Node* expr) {
 }
 
 Node* Qe_quantifier_elimination(PellumEnv* env, Node* expr) {
+  check_types(env, expr);
   OptsHandler* opts = opts_of(env);
   if (OptsHandler_get_enum_option_value(opts, kEngine) == QE_ENGINE_STRUCTURAL) {
     return Qe_Structural_quantifier_elimination(Qe_Structural_params_from_options(opts), env, expr);

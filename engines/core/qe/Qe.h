@@ -55,7 +55,7 @@ void Qe_register_options(PellumEnv* env);
 void Qe_remove_options(PellumEnv* env);
 
 // The front door: the engine chosen by "qe.engine", with its parameters
-// read from the options.
+// read from the options. A problem that is not well typed is an error.
 bdd_ptr Qe_allsmt(PellumEnv* env, Set_t keep, Node* expr);
 Node* Qe_quantifier_elimination(PellumEnv* env, Node* expr);
 

@@ -315,8 +315,12 @@ Aut N(PellumEnv* env, Node* f) {
         SugarAutomaton_simplify(q);
         return finish(SugarAutomaton_concat(p, dual_of(env, q, true), 1));
       }
+      // Some match of the premise, then the negated consequence from its last
+      // cycle. The premise is read on finite words: its subset automaton keeps
+      // that reading (the Buchi conversion would take its transient states
+      // for accepting ones and start the consequence before the match ends).
       Aut generated = G(env, premise_of(f));
-      Aut p = SugarAutomaton_determinize(generated);
+      Aut p = SugarAutomaton_to_nondeterministic(generated);
       SugarAutomaton_destroy(generated);
       Aut negated = N(env, c);
       Aut b = SugarAutomaton_to_buchi(negated);

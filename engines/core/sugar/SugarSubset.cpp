@@ -96,8 +96,52 @@ SugarAutomaton* SugarAutomaton_to_nondeterministic(SugarAutomaton* a) {
   return n;
 }
 
+namespace {
+
+// The states of a nondeterministic Buchi automaton from which an accepting
+// state on a cycle can be reached: the others accept no infinite word, and
+// a subset holding one of them must not count as accepting for it.
+std::vector<SugarState*> live_states(SugarAutomaton* b) {
+  auto reaches = [](SugarState* from, SugarState* to) {
+    std::vector<SugarState*> stack;
+    std::vector<SugarState*> seen;
+    for (SugarTransition* t : from->outgoing) stack.insert(stack.end(), t->targets.begin(), t->targets.end());
+    while (!stack.empty()) {
+      SugarState* x = stack.back();
+      stack.pop_back();
+      if (x == to) return true;
+      if (contains(seen, x)) continue;
+      seen.push_back(x);
+      for (SugarTransition* t : x->outgoing) stack.insert(stack.end(), t->targets.begin(), t->targets.end());
+    }
+    return false;
+  };
+  std::vector<SugarState*> live;
+  for (SugarState* f : b->accepting)
+    if (!contains(live, f) && reaches(f, f)) live.push_back(f);
+  // Backwards from the accepting cycles.
+  for (size_t i = 0; i < live.size(); ++i)
+    for (SugarTransition* t : live[i]->incoming)
+      if (!contains(live, t->source)) live.push_back(t->source);
+  return live;
+}
+
+}  // namespace
+
 SugarAutomaton* SugarAutomaton_determinize(SugarAutomaton* a) {
   SugarAutomaton* b = SugarAutomaton_to_buchi(a);
+  // States without an accepting future go first (with the transitions into them).
+  const std::vector<SugarState*> live = live_states(b);
+  const std::list<SugarState*> all = b->states;
+  for (SugarState* s : all) {
+    if (contains(live, s)) continue;
+    bool initial = false;
+    for (const SugarStates& k : b->initial) initial = initial || contains(k, s);
+    if (initial) continue;
+    while (!s->incoming.empty()) SugarAutomaton_remove_transition(s->incoming.front());
+    b->accepting.erase(std::remove(b->accepting.begin(), b->accepting.end(), s), b->accepting.end());
+    SugarAutomaton_remove_state(s);
+  }
   SubsetNodes nodes;
   SugarAutomaton* d = nodes.aut;
   SugarStates x0;

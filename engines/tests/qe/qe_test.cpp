@@ -417,6 +417,9 @@ TEST(QeCommands, QeGoEliminatesAnAprobProblemWithItsOwnVariables) {
   const std::string clash = m.write_temp("VAR b : integer;\nABSTRACT b > 0;\n");
   EXPECT_EQ(1, m.run("qe_go -i " + clash));
   EXPECT_NE(std::string::npos, m.err().find("already declared")) << m.err();
+  const std::string ill_typed = m.write_temp("ABSTRACT exists x : (x + 1);\n");
+  EXPECT_EQ(1, m.run("qe_go -i " + ill_typed));
+  EXPECT_NE(std::string::npos, m.err().find("not well typed")) << m.err();
   EXPECT_EQ(1, m.run("qe_go -i /nonexistent-dir/p.aprob"));
   ASSERT_EQ(0, m.run("set qe.output_dir /nonexistent-dir"));
   EXPECT_EQ(1, m.run("qe_go -i " + file));

@@ -280,6 +280,17 @@ SynthDiagnoser* synth_annotate_explorer(PellumEnv* /*env*/, SynthBeliefExplorer*
 
 void synth_diagnoser_free(SynthDiagnoser* diagnoser) { delete diagnoser; }
 
+void synth_fd_release(SynthDiagnoser* d) {
+  if (d == nullptr || !d->fd_owned) return;
+  SynthBeliefExplorer* x = d->explorer;
+  SynthObsFilter* filter = x->filter;
+  BddFsm* extended = filter->model_fsm;
+  SynthBeliefExplorer_destroy(x);
+  synth_obs_filter_destroy(filter);
+  BddFsm_destroy(extended);
+  delete d;
+}
+
 int synth_diagnoser_num_states(const SynthDiagnoser* d) { return static_cast<int>(d->loc_annotations.size()); }
 
 void synth_add_sink_location(PellumEnv* env, SynthAutomaton* automaton) {
@@ -302,17 +313,7 @@ void synth_add_sink_location(PellumEnv* env, SynthAutomaton* automaton) {
 
 int Synth_build_FD(PellumEnv* env, SynthSpec* spec, SynthFdir* fdir) {
   StreamMgr* s = streams_of(env);
-  if (spec->fsm == nullptr || spec->hierarchy == nullptr) {
-    if (PellumEnv_has_value(env, ENV_BDD_FSM) && PellumEnv_has_value(env, ENV_HRC_HIERARCHY) &&
-        PellumEnv_get_value(env, ENV_BDD_FSM) != nullptr) {
-      spec->fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
-      spec->hierarchy = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
-      StreamMgr_print_output(s, "Synth_build_FD: WARNING: No model defined, using global one...\n");
-    } else {
-      StreamMgr_print_error(s, "Synth_build_FD: ERROR: No model defined. Aborting.\n");
-      return -1;
-    }
-  }
+  if (!synth_take_model(env, spec, "Synth_build_FD")) return -1;
   StreamMgr_print_output(s, "Synth_build_FD: Extending model...\n");
   BddFsm* extended = synth_extend_fsm_for_alarm(env, spec->fsm, spec->alarms);
   StreamMgr_print_output(s, "Synth_build_FD: Computing Observability Filter...\n");
@@ -324,9 +325,24 @@ int Synth_build_FD(PellumEnv* env, SynthSpec* spec, SynthFdir* fdir) {
   SynthDiagnoser* d = synth_annotate_explorer(env, explorer, spec->accessibles, spec->alarms);
   if (spec->asynchronous == 0) synth_add_sink_location(env, d->automaton);
   if (spec->origin == SYNTH_ORIGIN_PLENIX) synth_move_next_conds_to_locations(env, d->automaton);
+  d->fd_owned = true;
   fdir->diagnoser = d;
   StreamMgr_print_output(s, "Synth_build_FD: Completed.\n");
   return 0;
+}
+
+bool synth_take_model(PellumEnv* env, SynthSpec* spec, const char* who) {
+  if (spec->fsm != nullptr && spec->hierarchy != nullptr) return true;
+  StreamMgr* s = streams_of(env);
+  if (PellumEnv_has_value(env, ENV_BDD_FSM) && PellumEnv_has_value(env, ENV_HRC_HIERARCHY) &&
+      PellumEnv_get_value(env, ENV_BDD_FSM) != nullptr) {
+    spec->fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+    spec->hierarchy = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
+    StreamMgr_print_output(s, "%s: WARNING: No model defined, using global one...\n", who);
+    return true;
+  }
+  StreamMgr_print_error(s, "%s: ERROR: No model defined. Aborting.\n", who);
+  return false;
 }
 
 std::vector<std::pair<SynthAnnotation*, std::vector<SynthAutomatonLoc*>>> synth_annotation_locations(

@@ -73,6 +73,9 @@ struct SynthDiagnoser {
   SynthAccessibles* accessibles = nullptr;
   SynthList<SynthAlarmSpec*>* alarms = nullptr;
   SynthBeliefExplorer* explorer = nullptr;
+  // Made by Synth_build_FD, which owns the explorer, its filter and the
+  // extended machine behind them.
+  bool fd_owned = false;
 };
 
 void synth_silent_closure(PellumEnv* env, SynthBelief* belief, BddFsm* silent);
@@ -87,8 +90,14 @@ SynthAnnotation* synth_build_annotation(SynthAlarmSpec* alarm, int kind);
 SynthDiagnoser* synth_annotate_explorer(PellumEnv* env, SynthBeliefExplorer* explorer, SynthAccessibles* acc,
                                         SynthList<SynthAlarmSpec*>* alarms);
 void synth_diagnoser_free(SynthDiagnoser* diagnoser);
+// Frees a diagnoser of Synth_build_FD with everything it owns.
+void synth_fd_release(SynthDiagnoser* diagnoser);
 void synth_add_sink_location(PellumEnv* env, SynthAutomaton* automaton);
 int Synth_build_FD(PellumEnv* env, SynthSpec* spec, SynthFdir* fdir);
+// The environment's model taken into the specification when it has none
+// (with the warning of the builder who); false after the builder's error
+// when there is no model.
+bool synth_take_model(PellumEnv* env, SynthSpec* spec, const char* who);
 // Annotation -> locations carrying it, in the order of the alarms and
 // kinds K, Kn, U.
 std::vector<std::pair<SynthAnnotation*, std::vector<SynthAutomatonLoc*>>> synth_annotation_locations(

@@ -99,17 +99,7 @@ void synth_move_next_conds_to_locations(PellumEnv* env, SynthAutomaton* automato
 
 int Synth_build_FR(PellumEnv* env, SynthSpec* spec, SynthFdir* fdir) {
   StreamMgr* s = streams_of(env);
-  if (spec->fsm == nullptr || spec->hierarchy == nullptr) {
-    if (PellumEnv_has_value(env, ENV_BDD_FSM) && PellumEnv_has_value(env, ENV_HRC_HIERARCHY) &&
-        PellumEnv_get_value(env, ENV_BDD_FSM) != nullptr) {
-      spec->fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
-      spec->hierarchy = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
-      StreamMgr_print_output(s, "Synth_build_FR: WARNING: No model defined, using global one...\n");
-    } else {
-      StreamMgr_print_error(s, "Synth_build_FR: ERROR: No model defined. Aborting.\n");
-      return -1;
-    }
-  }
+  if (!synth_take_model(env, spec, "Synth_build_FR")) return -1;
   if (fdir->recoverers == nullptr) fdir->recoverers = new SynthList<SynthRecoverer*>();
   StreamMgr_print_output(s, "Synth_build_FR: Computing Observability Filter...\n");
   SynthObsFilter* base = synth_build_obs_filter(env, spec->fsm, spec->accessibles, true, spec->asynchronous != 0);

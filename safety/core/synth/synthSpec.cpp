@@ -380,7 +380,41 @@ void synth_declare_params(PellumEnv* env, HrcNode* node, const SynthAccessibles*
 
 void Synth_pkg_init(PellumEnv* /*env*/) {}
 
+namespace {
+
+void free_recoverers(SynthList<SynthRecoverer*>* list) {
+  if (list == nullptr) return;
+  for (SynthRecoverer* r : *list) {
+    SynthAutomaton_destroy(r->automaton);
+    delete r;
+  }
+  delete list;
+}
+
+}  // namespace
+
 void Synth_pkg_quit(PellumEnv* env) {
+  // The FDIR record, the plans and the recoverers point into the
+  // specification and the model: they go with them (a reset would leave
+  // them dangling).
+  if (PellumEnv_has_value(env, SYNTH_FDIR)) {
+    auto* fdir = static_cast<SynthFdir*>(PellumEnv_remove_value(env, SYNTH_FDIR));
+    if (fdir != nullptr) {
+      synth_fd_release(fdir->diagnoser);
+      free_recoverers(fdir->recoverers);
+      delete fdir;
+    }
+  }
+  if (PellumEnv_has_value(env, SYNTH_PLANS)) {
+    auto* plans = static_cast<SynthPlanTable*>(PellumEnv_remove_value(env, SYNTH_PLANS));
+    if (plans != nullptr) {
+      for (auto& entry : *plans) delete entry.second;
+      delete plans;
+    }
+  }
+  if (PellumEnv_has_value(env, SYNTH_RECOVERERS)) {
+    free_recoverers(static_cast<SynthList<SynthRecoverer*>*>(PellumEnv_remove_value(env, SYNTH_RECOVERERS)));
+  }
   if (PellumEnv_has_value(env, SYNTH_DOUBLE_FSM)) PellumEnv_remove_value(env, SYNTH_DOUBLE_FSM);
   if (PellumEnv_has_value(env, SYNTH_HISTORY_LAYERS_CNT)) PellumEnv_remove_value(env, SYNTH_HISTORY_LAYERS_CNT);
   if (PellumEnv_has_value(env, SYNTH_EXT_FSM)) {
@@ -397,7 +431,13 @@ void Synth_pkg_quit(PellumEnv* env) {
     auto* spec = static_cast<SynthSpec*>(PellumEnv_remove_value(env, SYNTH_SPECIFICATION));
     if (spec != nullptr) {
       delete spec->accessibles;
+      if (spec->alarms != nullptr) {
+        for (SynthAlarmSpec* a : *spec->alarms) free_alarm(a);
+      }
       delete spec->alarms;
+      if (spec->plan_specs != nullptr) {
+        for (SynthPlanSpec* p : *spec->plan_specs) delete p;
+      }
       delete spec->plan_specs;
       delete spec;
     }

@@ -179,13 +179,7 @@ TEST_P(SpecRoundTripTest, WrittenFileIsWellFormedAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SpecRoundTripTest, ::testing::ValuesIn(kRoundTrips),
-                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+                         case_name<RoundTrip>);
 
 struct Faulty {
   const char* name;
@@ -242,13 +236,7 @@ TEST_P(SpecFaultyFileTest, Messages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SpecFaultyFileTest, ::testing::ValuesIn(kFaulty),
-                         [](const ::testing::TestParamInfo<Faulty>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+                         case_name<Faulty>);
 
 // The loader reads a file once per name and leaves the slot empty after a
 // failed load.

@@ -108,6 +108,9 @@ const CommandCase kCases[] = {
      "synth_dump_plan -n P -f trees", 0, "ACTION : sw,\n", ""},
     {"recoverer without plans", kValve, {}, "synth_build_recoverer -n P", -1, "", "No plan has been computed.\n"},
     {"FDIR dump without FDIR", kValve, {}, "synth_dump_fdir", 1, "", "FDIR module not available!\n"},
+    {"reset drops the FDIR record", kSensor,
+     {"synth_edit_observables -a s1", "synth_edit_alarms_spec -a stuck", "go", "synth_FD", "reset"},
+     "synth_dump_fdir", 1, "", "FDIR module not available!\n"},
     {"FD without specification", kValve, {}, "synth_FD", 1, "", "FDIR Specification is missing. Aborting...\n"},
 };
 
@@ -121,16 +124,12 @@ TEST_P(SynthCommandsTest, LastCommand) {
   EXPECT_EQ(c.status, m.run(c.command));
   EXPECT_TRUE(contains(m.out(), c.out)) << m.out();
   EXPECT_TRUE(contains(m.err(), c.err)) << m.err();
-  if (c.out[0] == '\0' && c.status != 0) EXPECT_EQ("", m.out());
+  if (c.out[0] == '\0' && c.status != 0) {
+    EXPECT_EQ("", m.out());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthCommandsTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+                         case_name<CommandCase>);
 
 }  // namespace

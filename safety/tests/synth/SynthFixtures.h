@@ -2,6 +2,7 @@
 // the safety layer that runs the synthesis commands on them.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ inline std::vector<PellumCoreInitPair> safety_layer() {
 
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The test name of a case of a parameterised test: its name with every
+// character a test name cannot hold replaced by "_".
+template <class Case> std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
 }
 
 }  // namespace synth_test

@@ -141,12 +141,6 @@ TEST_P(SynthPlanTest, PlanReachesTheGoalFromEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthPlanTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PlanCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+                         case_name<PlanCase>);
 
 }  // namespace

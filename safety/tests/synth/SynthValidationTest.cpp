@@ -57,7 +57,7 @@ const ValidationCase kCases[] = {
 };
 
 // Checks every property of the written model; the model's text.
-std::string check_written_model(ModelShell& m, const std::string& file, const char* reachable) {
+std::string check_written_model(const std::string& file, const char* reachable) {
   ModelShell check(safety_layer());
   EXPECT_EQ(0, check.run("read_model -i " + file)) << check.err();
   EXPECT_EQ(0, check.run("go")) << check.err();
@@ -69,7 +69,6 @@ std::string check_written_model(ModelShell& m, const std::string& file, const ch
   EXPECT_TRUE(contains(results, "is true")) << results;
   EXPECT_EQ(0, check.run(std::string("check_invar -p \"!(") + reachable + ")\""));
   EXPECT_TRUE(contains(check.out(), "is false")) << check.out();
-  (void)m;
   return results;
 }
 
@@ -85,7 +84,7 @@ TEST_P(SynthValidationTest, EveryValidationPropertyHolds) {
   if (c.recovery) steps.push_back("synth_FR");
   steps.push_back("synth_dump_fdir -c -o " + file);
   ASSERT_TRUE(m.load(c.model, steps));
-  const std::string results = check_written_model(m, file, c.reachable);
+  const std::string results = check_written_model(file, c.reachable);
   if (c.recovery) {
     EXPECT_TRUE(contains(results, " F ")) << "no recovery property:\n" << results;
   }
@@ -114,20 +113,14 @@ TEST(SynthValidation, ConfigurationModule) {
                            "INIT no_flow_enabled", "myfr.X_Recovery_completed, myfr.X_Recovery_started)"}) {
     EXPECT_TRUE(contains(text, part)) << part << " in:\n" << text;
   }
-  const std::string results = check_written_model(m, file, "backup");
+  const std::string results = check_written_model(file, "backup");
   EXPECT_TRUE(contains(results, "fdirconf.P_TRIGGER")) << results;
   FDIRConf_destroy(spec->fdir_conf);
   spec->fdir_conf = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthValidationTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ValidationCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+                         case_name<ValidationCase>);
 
 // Without the FDIR the recovery goal is not reached: the recovery property
 // holds because of the recovery module.

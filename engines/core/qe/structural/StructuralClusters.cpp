@@ -10,7 +10,9 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/Qe.h"
 #include "engines/core/qe/structural/StructuralInt.h"
@@ -110,6 +112,54 @@ Node* structural_eliminate_nnf(StructuralAbstraction* ctx, Node* p) {
   return ExprMgr_apply_op(exprs_of(ctx->env), BaseEnc_get_symb_table(ctx->bdd_enc), type, l, r);
 }
 
+std::vector<Node*> structural_get_layer_vars(StructuralAbstraction* ctx) {
+  SymbTable* st = BaseEnc_get_symb_table(ctx->bdd_enc);
+  std::vector<Node*> vars;
+  for (const std::string& name : ctx->layer_names) {
+    SymbLayer* layer = SymbTable_get_layer(st, name.c_str());
+    if (layer == nullptr) continue;
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      vars.push_back(SymbLayer_iter_get_symbol(layer, &iter));
+    }
+  }
+  return vars;
+}
+
+void structural_print_clusters(StructuralAbstraction* ctx, Set_t bound, const std::vector<Node*>& clusters) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(ctx->env, ENV_STREAM_MANAGER);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(ctx->env, ENV_WFF_PRINTER);
+  const std::vector<Node*> vars = structural_get_layer_vars(ctx);
+  auto occurs = [&](Node* var, Node* cluster) { return Set_is_member(structural_get_vars(ctx, cluster), var); };
+  // The order of elimination: the free part, then the smallest cluster left.
+  std::vector<Node*> order{clusters.front()};
+  std::vector<Node*> rest(clusters.begin() + 1, clusters.end());
+  while (!rest.empty()) {
+    const size_t at = structural_pick_smallest_cluster(ctx, rest);
+    order.push_back(rest[at]);
+    rest.erase(rest.begin() + static_cast<long>(at));
+  }
+  for (Node* cluster : order) {
+    std::string row;
+    for (Node* v : vars) {
+      if (Set_is_member(bound, v)) row.push_back(occurs(v, cluster) ? 'x' : '.');
+    }
+    row.push_back(' ');
+    for (Node* v : vars) {
+      if (Set_is_member(bound, v)) continue;
+      if (!occurs(v, cluster)) {
+        row.push_back('.');
+        continue;
+      }
+      int count = 0;
+      for (Node* c : clusters) count += occurs(v, c) ? 1 : 0;
+      row.push_back(static_cast<char>('0' + std::min(count, 10)));
+    }
+    StreamMgr_nprint_output(streams, printer, "%s  %N\n", row.c_str(), cluster);
+  }
+}
+
 namespace {
 
 // The clusters' elimination of one body, as the switches say.
@@ -121,6 +171,7 @@ Node* eliminate_by_clusters(StructuralAbstraction* ctx, StructuralAssertStack* s
     Logger_log(PellumEnv_get<Logger>(ctx->env, ENV_LOGGER), "partial problem, %d clusters\n",
                static_cast<int>(clusters.size()) - 1);
   }
+  if (structural_verbose(ctx, 2)) structural_print_clusters(ctx, bound, clusters);
   Node* b = clusters.front();
   clusters.erase(clusters.begin());
   if (prm.preassert_conjuncts) {

@@ -11,6 +11,7 @@
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 #include "engines/core/qe/structural/QeStructural.h"
+#include "smt/api/quorin.h"
 
 class BddEnc;
 class ExprMgr;
@@ -92,6 +93,22 @@ Node* eliminate_problem(StructuralAbstraction* ctx, Set_t bound, Node* body);
 // Free part first, then the clusters of conjuncts linked by bound variables.
 std::vector<Node*> structural_cluster_conjuncts(StructuralAbstraction* ctx, Set_t bound, Node* p);
 size_t structural_pick_smallest_cluster(StructuralAbstraction* ctx, const std::vector<Node*>& clusters);
+// The state, input and frozen variables of the context's layers.
+std::vector<Node*> structural_get_layer_vars(StructuralAbstraction* ctx);
+// One row per cluster in the order of elimination: "x"/"." per bound
+// variable, a blank, per other variable the number of clusters holding it
+// ("." when this one does not), then the cluster.
+void structural_print_clusters(StructuralAbstraction* ctx, Set_t bound, const std::vector<Node*>& clusters);
+// "cluster %d\t:\tsize %d" per conjunct of the formula that is not TRUE.
+void structural_print_cluster_list(StructuralAbstraction* ctx, Node* e);
+
+// Conversions between constants and solver terms.
+Node* boolean_constant_term_to_node(PellumEnv* env, qsol_env lib, qsol_term term);
+qsol_term structural_real_constant_to_term(PellumEnv* env, qsol_env lib, Node* constant);
+Node* structural_number_term_to_node(PellumEnv* env, qsol_term term);
+bool structural_is_boolean(SymbTable* st, Node* e);
+bool structural_is_real(SymbTable* st, Node* e);
+bool structural_is_real_constant(Node* e);
 
 // Miniscoping and recursive elimination (the default path).
 Node* structural_eliminate_low_level(StructuralAbstraction* ctx, Node* p);

@@ -14,6 +14,12 @@
 #include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/assoc.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/UStringMgr.h"
+#include <string>
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/Wff.h"
 #include "engines/core/qe/Qe.h"
@@ -427,4 +433,107 @@ Node* structural_inline(StructuralAbstraction* ctx, Node* e) {
   SexpInlinerResult_destroy(res);
   SexpInliner_destroy(inliner);
   return result;
+}
+
+// --- conversions ---
+
+Node* boolean_constant_term_to_node(PellumEnv* env, qsol_env lib, qsol_term term) {
+  ExprMgr* em = exprs_of(env);
+  if (qsol_term_is_false(lib, term)) return ExprMgr_false(em);
+  if (qsol_term_is_true(lib, term)) return ExprMgr_true(em);
+  ErrorMgr_report_error(errors_of(env), "boolean_constant_term_to_node() called with a not boolean-constant term");
+}
+
+qsol_term structural_real_constant_to_term(PellumEnv* env, qsol_env lib, Node* constant) {
+  switch (node_get_type(constant)) {
+    case NUMBER_FRAC: {
+      // "f'n/d" is the fraction n/d.
+      const char* text = UString_get_text(reinterpret_cast<UString*>(node_get_left(constant)));
+      return qsol_make_number(lib, text + 2);
+    }
+    case NUMBER_EXP: {
+      // The library reads decimals and fractions: m.d e k as a fraction.
+      const std::string text = UString_get_text(reinterpret_cast<UString*>(node_get_left(constant)));
+      const size_t e = text.find_first_of("eE");
+      std::string mantissa = text.substr(0, e);
+      long exponent = std::strtol(text.c_str() + e + 1, nullptr, 10);
+      const size_t dot = mantissa.find('.');
+      if (dot != std::string::npos) {
+        exponent -= static_cast<long>(mantissa.size() - dot - 1);
+        mantissa.erase(dot, 1);
+      }
+      if (exponent > 4096 || exponent < -4096) {
+        ErrorMgr_report_error(errors_of(env), "Real constant out of range: %s", text.c_str());
+      }
+      const std::string zeros(static_cast<size_t>(exponent < 0 ? -exponent : exponent), '0');
+      const std::string exact = exponent >= 0 ? mantissa + zeros : mantissa + "/1" + zeros;
+      return qsol_make_number(lib, exact.c_str());
+    }
+    case NUMBER_REAL: {
+      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), constant);
+      qsol_term t = qsol_make_number(lib, text != nullptr ? text : "");
+      std::free(text);
+      return t;
+    }
+    default: ErrorMgr_report_error(errors_of(env), "Unknown real constant found, this is a bug!");
+  }
+}
+
+Node* structural_number_term_to_node(PellumEnv* env, qsol_term term) {
+  char* text = qsol_term_repr(term);
+  std::string digits = text != nullptr ? text : "";
+  qsol_free(text);
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (negative) digits.erase(0, 1);
+  // Fraction constants are written n/d.
+  if (digits.find('/') == std::string::npos) digits.append("/1");
+  NodeMgr* nm = nodes_of(env);
+  UString* s = UStringMgr_find_string(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER), ("f'" + digits).c_str());
+  Node* constant = NodeMgr_find_node(nm, NUMBER_FRAC, node_from_ptr(s), nullptr);
+  return negative ? NodeMgr_find_node(nm, UMINUS, constant, nullptr) : constant;
+}
+
+bool structural_is_boolean(SymbTable* st, Node* e) {
+  SymbType* t = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
+  return t != nullptr && SymbType_is_boolean(t);
+}
+
+bool structural_is_real(SymbTable* st, Node* e) {
+  SymbType* t = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
+  return t != nullptr && SymbType_is_real(t);
+}
+
+bool structural_is_real_constant(Node* e) {
+  const int type = node_get_type(e);
+  return type == NUMBER_FRAC || type == NUMBER_REAL || type == NUMBER_EXP;
+}
+
+void structural_print_cluster_list(StructuralAbstraction* ctx, Node* e) {
+  DDMgr* dd = BddEnc_get_dd_manager(ctx->bdd_enc);
+  std::vector<Node*> conjuncts;
+  std::function<void(Node*)> split = [&](Node* c) {
+    if (node_get_type(c) == AND) {
+      split(node_get_left(c));
+      split(node_get_right(c));
+    } else {
+      conjuncts.push_back(c);
+    }
+  };
+  split(e);
+  std::vector<bdd_ptr> clusters;
+  for (Node* c : conjuncts) {
+    bdd_ptr b = BddEnc_expr_to_bdd(ctx->bdd_enc, c, nullptr);
+    if (bdd_is_true(dd, b)) {
+      bdd_free(dd, b);
+    } else {
+      clusters.push_back(b);
+    }
+  }
+  if (clusters.empty()) clusters.push_back(bdd_true(dd));
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(ctx->env, ENV_STREAM_MANAGER);
+  int k = 0;
+  for (bdd_ptr b : clusters) {
+    StreamMgr_print_output(streams, "cluster %d\t:\tsize %d\n", k++, bdd_size(dd, b));
+    bdd_free(dd, b);
+  }
 }
