@@ -4,7 +4,9 @@
 // fresh boolean variables constrained by exactly what those inputs allow.
 #pragma once
 
+#include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checker/core/node/Node.h"
@@ -45,3 +47,17 @@ struct SimpPredMap {
 FlatHierarchy* simp_predicate_abstraction(PellumEnv* env, FsmBuilder* builder, FlatHierarchy* fh,
                                           const std::vector<SimpCluster>& clusters, BddEnc* enc,
                                           SimpPredMap* map_out);
+
+// Free input propagation: every outermost subexpression that its single-use
+// free inputs let take any value of its type becomes a fresh input
+// ("__UP_<n>"); the new hierarchy (over a copy of the symbol table without
+// its DEFINEs) and, on request, the pairs (fresh input, replaced expression).
+FlatHierarchy* simp_free_input_propagation(PellumEnv* env, FlatHierarchy* fh,
+                                           std::vector<std::pair<Node*, Node*>>* map_out);
+
+// Boolean abstraction of a cluster's hierarchy (weak, or aggressive): a new
+// hierarchy over a copy of the symbol table whose layer
+// "boolean_abstraction" declares the fresh variables; the map of each fresh
+// variable to its expression goes to map_file when given.
+FlatHierarchy* simp_boolean_abstraction(PellumEnv* env, FlatHierarchy* fh, Set_t cluster_vars, bool aggressive,
+                                        std::FILE* map_file);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "checker/core/enc/EncPkg.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "engines/core/simp/simpHierarchy.h"
 #include "engines/tests/EnginesShell.h"
 
@@ -87,6 +89,118 @@ TEST(PredicateAbstraction, KeepsFairnessComputeAndVerdicts) {
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   EXPECT_EQ(a, b) << out << text;
+}
+
+// Writes the hierarchy the rewriting makes of the environment's hierarchy;
+// the written model's LTL and invariant verdicts (by value, in any order).
+template <class F> std::vector<std::string> rewritten_verdicts(EnginesShell& m, F&& rewrite, std::string* text) {
+  const std::string file = m.write_temp("");
+  EXPECT_TRUE(m.guarded([&] {
+    PellumEnv* env = m.env();
+    FlatHierarchy* out = rewrite(env, PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY));
+    SymbTable* st = FlatHierarchy_get_symb_table(out);
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    Compile_write_flat_model(env, f, st, SymbTable_get_class_layer_names(st, nullptr), "MODULE main", out, false);
+    std::fclose(f);
+    FlatHierarchy_destroy(out);
+    SymbTable_destroy(st);
+  })) << m.err();
+  *text = read_file(file);
+  EnginesShell back;
+  EXPECT_EQ(0, back.run("read_model -i " + file)) << back.err() << *text;
+  EXPECT_EQ(0, back.run("go")) << back.err() << *text;
+  std::vector<std::string> v;
+  for (const char* cmd : {"check_ltlspec", "check_invar"}) {
+    EXPECT_EQ(0, back.run(cmd)) << back.err();
+    for (auto& [k, x] : engines_verdicts(back.out())) v.push_back(x);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(FreeInputPropagation, ReplacesFreeSubexpressionsKeepingVerdicts) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(R"(MODULE main
+IVAR i : boolean; j : boolean; k : boolean;
+VAR x : boolean; c : 0..3;
+ASSIGN init(x) := FALSE; next(x) := (i & j) | x;
+  init(c) := 0; next(c) := case k : (c + 1) mod 4; TRUE : c; esac;
+LTLSPEC F x
+LTLSPEC G (x -> X x)
+INVARSPEC c < 3
+INVARSPEC c < 4
+)"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  std::vector<std::string> original;
+  for (const char* cmd : {"check_ltlspec", "check_invar"}) {
+    ASSERT_EQ(0, m.run(cmd)) << m.err();
+    for (auto& [k, x] : engines_verdicts(m.out())) original.push_back(x);
+  }
+  std::sort(original.begin(), original.end());
+  std::vector<std::pair<Node*, Node*>> map;
+  std::string text;
+  const auto after = rewritten_verdicts(
+      m, [&](PellumEnv* env, FlatHierarchy* fh) { return simp_free_input_propagation(env, fh, &map); }, &text);
+  EXPECT_EQ(original, after) << text;
+  EXPECT_EQ(1u, map.size()) << text;
+  EXPECT_NE(std::string::npos, text.find("__UP_")) << text;
+  EXPECT_EQ(std::string::npos, text.find("j : boolean")) << text;
+}
+
+// Weak abstraction replaces the outside part of a mixed expression; the
+// aggressive one the whole expression; a single boolean outside variable
+// stays; the map file lists the fresh variables.
+TEST(BooleanAbstraction, WeakAndAggressiveRewriting) {
+  struct Case {
+    bool aggressive;
+    const char* v_text;  // the rewritten next(v)
+    const char* w_text;  // the rewritten next(w)
+  };
+  const Case cases[] = {{false, "(v & __BA_", "(w & a)"}, {true, "__AA_", "__AA_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aggressive);
+    EnginesShell m;
+    ASSERT_TRUE(m.read_model(R"(MODULE main
+VAR v : boolean; w : boolean; a : boolean; b : boolean;
+ASSIGN init(v) := TRUE; next(v) := v & (a | b);
+  init(w) := TRUE; next(w) := w & a;
+  next(a) := !a; next(b) := !b;
+)"));
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    const std::string map_name = m.write_temp("");
+    std::string text;
+    const std::string file = m.write_temp("");
+    ASSERT_TRUE(m.guarded([&] {
+      PellumEnv* env = m.env();
+      auto* fh = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
+      SymbTable* st = FlatHierarchy_get_symb_table(fh);
+      Set_t cluster = Set_make_empty();
+      SymbTableIter it;
+      for (SymbTable_gen_iter(st, &it, STT_STATE_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+        Node* v = SymbTable_iter_get_symbol(st, &it);
+        char* name = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), v);
+        if (std::string(name) == "v" || std::string(name) == "w") cluster = Set_add_member(cluster, v);
+        free(name);
+      }
+      std::FILE* map_file = std::fopen(map_name.c_str(), "w");
+      FlatHierarchy* out = simp_boolean_abstraction(env, fh, cluster, c.aggressive, map_file);
+      std::fclose(map_file);
+      Set_release(cluster);
+      SymbTable* ost = FlatHierarchy_get_symb_table(out);
+      std::FILE* f = std::fopen(file.c_str(), "w");
+      Compile_write_flat_model(env, f, ost, SymbTable_get_class_layer_names(ost, nullptr), "MODULE main", out, false);
+      std::fclose(f);
+      FlatHierarchy_destroy(out);
+      SymbTable_destroy(ost);
+    })) << m.err();
+    text = read_file(file);
+    EXPECT_NE(std::string::npos, text.find(std::string("next(v) := ") + c.v_text)) << text;
+    EXPECT_NE(std::string::npos, text.find(std::string("next(w) := ") + c.w_text)) << text;
+    EXPECT_NE(std::string::npos, read_file(map_name).find("ASSIGN __")) << read_file(map_name);
+    EnginesShell back;
+    EXPECT_EQ(0, back.run("read_model -i " + file)) << back.err() << text;
+    EXPECT_EQ(0, back.run("go")) << back.err() << text;
+  }
 }
 
 }  // namespace
