@@ -64,7 +64,6 @@ inline bool smtlib_logic_built(const std::string &logic)
 {
     static const std::set<std::string> not_built = {
         "QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX",
-        "QF_BVFP", "QF_FP", "QF_FPLRA",
     };
     return not_built.count(logic) == 0;
 }

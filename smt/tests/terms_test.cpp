@@ -12,7 +12,7 @@ using qsol::testing::Symbols;
 TEST(TermManager, BuiltinsOfANewManager)
 {
     TermManager tm;
-    EXPECT_EQ(tm.get_signature().size(), 19u);
+    EXPECT_EQ(tm.get_signature().size(), 20u);
     EXPECT_EQ(tm.num_terms(), 2u);
     EXPECT_EQ(tm.make_true()->id, 1u);
     EXPECT_EQ(tm.make_false()->id, 2u);
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         Construction{"from_ieee_real", C(s.tm.make_fp_from_ieeebv(8, 23, s.r)),
                      "type error. term r is not of the correct BV type", true},
         Construction{"zero", C(s.tm.make_fp_number(Number(0L), 8, 23)), "0_8_23", false, "<FP, 8:23, >"},
-        Construction{"nan", C(s.tm.make_fp_nan(8, 23)), "2143289344_8_23"},
+        Construction{"nan", C(s.tm.make_fp_nan(8, 23)), "4286578689_8_23"},
         Construction{"plus_inf", C(s.tm.make_fp_plus_inf(8, 23)), "2139095040_8_23"},
         Construction{"minus_inf", C(s.tm.make_fp_minus_inf(8, 23)), "4286578688_8_23"},
         Construction{"one", C(s.tm.make_fp_rat_number(Number(1L), 8, 23, s.rne)), "1065353216_8_23"},

@@ -10,6 +10,8 @@
 
 #include <sstream>
 #include "smt/theory/bv/BVSolverInterface.h"
+#include "smt/theory/fp/FPSolverInterface.h"
+#include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {
@@ -27,6 +29,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     enabled_.push_back(config_->theory.la.enabled);
     solvers_.push_back(std::make_unique<BVSolverInterface>(&config_->theory.bv, tm_, dpll_));
     enabled_.push_back(config_->theory.bv.enabled);
+    add_fp_solver();
     solver_stats_.resize(solvers_.size());
     if (config_->theory.eq_propagation) {
         eq_hub_ = std::make_unique<EqPropagationHub>();
@@ -49,6 +52,25 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
 
 StdTheoryManager::~StdTheoryManager() = default;
 
+// The floating-point solver, and its combination with the bit-vector one
+// when both are on.
+void StdTheoryManager::add_fp_solver()
+{
+    auto fp = std::make_unique<FPSolverInterface>(&config_->theory.fp, tm_, dpll_);
+    FPSolverInterface *fp_solver = fp.get();
+    solvers_.push_back(std::move(fp));
+    enabled_.push_back(config_->theory.fp.enabled);
+    auto *bv = dynamic_cast<BVSolverInterface *>(solvers_[2].get());
+    if (!bv || !config_->theory.bv.enabled || !config_->theory.fp.enabled || !config_->theory.fp.bv_combination_enabled) {
+        return;
+    }
+    fpbv_ = std::make_unique<FpBvDpllCombination>(tm_, dpll_, logger_);
+    bv->set_combination(fpbv_.get());
+    fp_solver->set_combination(fpbv_.get());
+    fpbv_->set_fp_listener(fp_solver);
+    fpbv_->set_bv_listener(bv);
+}
+
 LogStream &StdTheoryManager::log(int level)
 {
     logger_->set_section("TMANAGER").set_level(level);
@@ -61,6 +83,9 @@ void StdTheoryManager::set_logger(LogStream *logger)
     logger_ = logger;
     for (auto &s : solvers_) {
         s->set_logger(logger);
+    }
+    if (fpbv_) {
+        fpbv_->set_logger(logger);
     }
     if (cardinality_) {
         cardinality_->set_logger(logger);

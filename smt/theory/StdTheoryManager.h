@@ -27,6 +27,8 @@
 
 namespace qsol {
 
+class FpBvDpllCombination;
+
 class StdTheoryManager : public TheoryManager {
 public:
     class error : public Exception {
@@ -89,6 +91,7 @@ public:
     // the equalities between interface terms on which the theories'
     // models disagree. Answers the level to backtrack to, or -1.
     int final_check();
+    void add_fp_solver();
     // Builds the models of the enabled theories and the values of the
     // equality classes that hold arithmetic terms.
     void compute_model();
@@ -174,6 +177,7 @@ private:
     TerminationTest *termination_test_ = nullptr;
     std::vector<SolverStats> solver_stats_;
     std::unique_ptr<CardinalityChecker> cardinality_;
+    std::unique_ptr<FpBvDpllCombination> fpbv_;
     std::unique_ptr<EqPropagationHub> eq_hub_;
     // the solver index that marks a lemma of the cardinality checker
     static constexpr std::size_t CARDINALITY = static_cast<std::size_t>(-1);

@@ -12,6 +12,7 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/RationalHelpers.h"
 
 #include <algorithm>
@@ -171,6 +172,9 @@ int StdTheoryManager::final_check()
 {
     if (termination_test_) {
         termination_test_->test();
+    }
+    if (fpbv_) {
+        fpbv_->activate(); // open bits of shared terms become decisions
     }
     bool progress = false;
     int level = generate_interface_equalities(progress);
