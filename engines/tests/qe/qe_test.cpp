@@ -353,8 +353,33 @@ TEST_F(Qe, AprobTextsParseAsTheGrammarSays) {
   EXPECT_EQ("v", print(node_get_left(node_get_left(node_get_left(node_get_left(sections))))));
   Node* first = node_get_left(node_get_left(node_get_right(sections)));
   EXPECT_EQ("w", print(node_get_left(node_get_left(first))));
+  // Constants and names as the scanner builds them.
+  struct Leaf {
+    const char* text;
+    int type;
+  };
+  const Leaf leaves[] = {{"0ud8_255", NUMBER_UNSIGNED_WORD}, {"0sb4_0101", NUMBER_SIGNED_WORD}, {"3.5", NUMBER_REAL},
+                         {"1e3", NUMBER_EXP}, {"f'1/2", NUMBER_FRAC}, {"12", NUMBER}, {"case1", ATOM},
+                         {"\"two\nlines\"", ATOM}};
+  for (const Leaf& leaf : leaves) {
+    const std::string text = std::string("ABSTRACT ") + leaf.text + " = a;";
+    ASSERT_EQ(0, Aprob_parse_string(env(), &p, text.c_str())) << leaf.text;
+    EXPECT_EQ(leaf.type, node_get_type(node_get_left(AprobProblem_get_formula(p)))) << leaf.text;
+  }
+  // A predicate without a name is named by its printed text.
+  ASSERT_EQ(0, Aprob_parse_string(env(), &p, "PRED a > 0; PRED <q> := b; ABSTRACT TRUE;"));
+  Node* preds = AprobProblem_get_preds(p);
+  EXPECT_EQ("q", print(node_get_left(node_get_left(node_get_left(preds)))));
+  EXPECT_EQ("\"a > 0\"", print(node_get_left(node_get_left(node_get_left(node_get_right(preds))))));
+  // Nesting beyond the grammar's stack is refused, not a crash.
+  const std::string deep = "ABSTRACT " + std::string(10001, '(') + "a" + std::string(10001, ')') + ";";
+  int status = 0;
+  if (!m.guarded([&] { status = Aprob_parse_string(env(), &p, deep.c_str()); })) status = 1;
+  EXPECT_EQ(1, status);
+  EXPECT_NE(std::string::npos, m.err().find("memory exhausted")) << m.err();
   // Lexical errors stop the read through the error manager.
-  for (const char* bad : {"ABSTRACT a % b;", "#define x\nABSTRACT a;", "ABSTRACT a # b;"}) {
+  for (const char* bad : {"ABSTRACT a % b;", "#define x\nABSTRACT a;", "ABSTRACT a # b;", "ABSTRACT 0h_ = a;",
+                          "ABSTRACT 99999999999 = a;", "ABSTRACT \"open = a;"}) {
     EXPECT_FALSE(m.guarded([&] { Aprob_parse_string(env(), &p, bad); })) << bad;
     EXPECT_NE(std::string::npos, m.err().find("Parser error")) << bad << m.err();
   }

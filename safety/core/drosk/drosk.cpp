@@ -82,7 +82,7 @@ const char* binary_op(int type) {
   }
 }
 
-// The Drosk node of an expression, the pieces of a DOT kept whole.
+// A condition flattened, normalised and in negation normal form.
 Node* flat_nnf(PellumEnv* env, Node* e) {
   auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   Node* f = Compile_flatten_expr(st, e, nullptr);

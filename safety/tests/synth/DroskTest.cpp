@@ -99,4 +99,33 @@ TEST(Drosk, ConfigurationComponent) {
   FDIRConf_destroy(conf);
 }
 
+// The recovery automaton of the valve as Drosk modes and transitions: one
+// initial mode, the switch-over as the event of the first transition, the
+// plan's beliefs as mode invariants.
+TEST(Drosk, ModesFromARecoveryAutomaton) {
+  ModelShell m(safety_layer());
+  ASSERT_TRUE(m.load(kValve, {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
+                              "synth_edit_plans_spec -a -n P -i stuck&!backup -g flow", "go",
+                              "synth_compute_obs_filter -c", "synth_build_plan -n P", "synth_build_recoverer -n P"}));
+  PellumEnv* env = m.env();
+  auto* recoverers = static_cast<SynthList<SynthRecoverer*>*>(PellumEnv_get_value(env, SYNTH_RECOVERERS));
+  ASSERT_NE(nullptr, recoverers);
+  SynthAutomaton* a = recoverers->front()->automaton;
+  DroskComponentImp* imp = drosk_component_imp_create(drosk_component_type_create("R", "system", true), "Imp");
+  drosk_add_modes_from_automaton(env, imp, a);
+  drosk_add_transitions_from_automaton(env, imp, a);
+  drosk_add_mode_invariants_from_automaton(env, imp, a);
+  const std::string text = printed([&](std::FILE* f) { drosk_print_component_imp(imp, f); });
+  EXPECT_EQ(
+      "fdir system implementation R.Imp\n"
+      "modes\n"
+      "  m2: mode while flow;\n"
+      "  m1: initial mode while not flow;\n"
+      "transitions\n"
+      "  m1 -[  sw  ]-> m2;\n"
+      "  m2 -[  ]-> m1;\n"
+      "end R.Imp;\n",
+      text);
+}
+
 }  // namespace
