@@ -66,7 +66,7 @@ seed_files() {
   mkdir -p "$dir"
   for ext in "$@"; do
     git ls-files "*.$ext" | while read -r f; do cp "$f" "$dir/repo-$(echo "$f" | tr / _)"; done
-    find "$shared" -name "*.$ext" -size "-${max_seed_kb:-64}k" 2>/dev/null | while read -r f; do
+    find -H "$shared" -name "*.$ext" -size "-${max_seed_kb:-64}k" 2>/dev/null | while read -r f; do
       cp "$f" "$dir/shared-$(echo "${f#$shared/}" | tr / _)"; done
     git ls-files '*.case' | while read -r f; do
       awk -v ext="$ext" -v dir="$dir" -v tag="$(echo "$f" | tr / _)" '
