@@ -178,7 +178,7 @@ Automaton* minimize_by_simulation(const AutomataOptions* options, const Automato
   AutomataLoc_for_each_in(a->locations, [&](AutomataLoc* l) { locs.push_back(l); });
   std::vector<AutomataLoc*> dead_final, dead_other;
   for (AutomataLoc* l : locs) {
-    if (l->num_transitions > 0 || !LinkedStack_is_empty(l->transitions)) {
+    if (!LinkedStack_is_empty(l->transitions)) {
       AutomataSimulationRelation_relate(rel, l, l);
     } else {
       (l->final ? dead_final : dead_other).push_back(l);

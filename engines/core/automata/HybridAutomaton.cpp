@@ -8,6 +8,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/Pair.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/automata/labels/AutomataHybridLabel.h"
@@ -29,8 +30,9 @@ HybridAutomaton::~HybridAutomaton() {
 }
 
 void HybridAutomaton::add_initial_location(AutomataLoc*) {
-  std::fputs("This method should not be called, use HybridAutomaton_add_initial_location instead.\n", stdout);
-  std::fflush(stdout);
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  StreamMgr_print_output(streams, "This method should not be called, use HybridAutomaton_add_initial_location instead.\n");
+  std::fflush(StreamMgr_get_output_stream(streams));
   Utils_stop_invalid_code(kUnit, __LINE__, "hybrid_automaton_add_initial_location");
 }
 

@@ -3,7 +3,8 @@
 // built, completed and printed), and the SERE test bench:
 // automata_print_automaton (one SERE built both ways, with a report) and
 // automata_performs_test (a file of tests compared both ways; a test on which
-// the two constructions disagree makes the command fail).
+// the two constructions disagree makes the command fail) and
+// automata_generate_test (test instances from patterns and SEREs).
 #include "engines/shell/automata/AutomataCmd.h"
 
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/automata/HybridAutomaton.h"
 #include "engines/core/automata/labels/AutomataHybridLabel.h"
+#include "engines/core/automata/serebench/AutomataGenerateTest.h"
 #include "engines/core/automata/serebench/AutomataTestRun.h"
 
 namespace {
@@ -216,6 +218,58 @@ int Automata_CommandPerformsTest(PellumEnv* env, int argc, const char** argv) {
   return rc;
 }
 
+int usage_generate_test(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: automata_generate_test [-h] -f patterns -i seres [-o output | -d dir]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -f patterns\tThe file of test patterns over labels.\n");
+  StreamMgr_print_error(s, "  -i seres\tThe file of PSL SEREs, one a line.\n");
+  StreamMgr_print_error(s, "  -o output\tWrites the instances to output (default: the output).\n");
+  StreamMgr_print_error(s, "  -d dir\tWrites every instance and its bindings to files of their own in dir.\n");
+  return 1;
+}
+
+int Automata_CommandGenerateTest(PellumEnv* env, int argc, const char** argv) {
+  const char* patterns = nullptr;
+  const char* seres = nullptr;
+  const char* output = nullptr;
+  const char* dir = nullptr;
+  UtilGetopt opt;
+  for (int ch; (ch = opt.next(argc, argv, "hf:i:o:d:")) != -1;) {
+    switch (ch) {
+      case 'f': patterns = opt.optarg; break;
+      case 'i': seres = opt.optarg; break;
+      case 'o': output = opt.optarg; break;
+      case 'd': dir = opt.optarg; break;
+      default: return usage_generate_test(env);
+    }
+  }
+  if (opt.optind != argc || patterns == nullptr || seres == nullptr || (output != nullptr && dir != nullptr)) {
+    return usage_generate_test(env);
+  }
+  std::FILE* err = StreamMgr_get_error_stream(streams_of(env));
+  if (Compile_check_flattening_done(env, err) != 0) return 1;
+  std::FILE* pf = std::fopen(patterns, "r");
+  std::FILE* sf = pf != nullptr ? std::fopen(seres, "r") : nullptr;
+  std::FILE* out = output == nullptr ? StreamMgr_get_output_stream(streams_of(env))
+                                     : (sf != nullptr ? std::fopen(output, "w") : nullptr);
+  int rc = 1;
+  if (pf == nullptr || sf == nullptr || out == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Unable to open file \"%s\"\n",
+                          pf == nullptr ? patterns : sf == nullptr ? seres : output);
+  } else {
+    const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      rc = automata_generate_test_run(env, pf, sf, out, dir != nullptr ? dir : ".", dir != nullptr);
+    });
+    if (!ok) rc = 1;
+    if (ok && rc != 0) StreamMgr_print_error(streams_of(env), "No SERE or no pattern: no test was generated.\n");
+  }
+  if (pf != nullptr) std::fclose(pf);
+  if (sf != nullptr) std::fclose(sf);
+  if (output != nullptr && out != nullptr && std::fclose(out) != 0) rc = 1;
+  return rc;
+}
+
 struct CommandEntry {
   const char* name;
   CommandHandler handler;
@@ -226,6 +280,7 @@ constexpr CommandEntry kCommands[] = {
     {"_automata_test_hybrid", Automata_CommandTestHybrid},
     {"automata_print_automaton", Automata_CommandPrintAutomaton},
     {"automata_performs_test", Automata_CommandPerformsTest},
+    {"automata_generate_test", Automata_CommandGenerateTest},
 };
 
 }  // namespace

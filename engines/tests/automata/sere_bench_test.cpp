@@ -10,6 +10,7 @@
 
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/tests/support/ScratchDir.h"
+#include "engines/core/automata/serebench/AutomataGenerateTest.h"
 #include "engines/core/automata/serebench/AutomataSereTest.h"
 #include "engines/core/automata/serebench/AutomataTestRun.h"
 #include "engines/tests/automata/AutomataTestEnv.h"
@@ -169,6 +170,42 @@ TEST_F(SereBenchTest, ConstructionReport) {
   }
   EXPECT_EQ("Empty: 0\nEmpty: 0\nEmpty: 0\n", m.err());
   EXPECT_EQ(1, m.run("automata_print_automaton \"{a ;\""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SereBenchTest, GeneratedInstancesReadBackWithTheirCounts) {
+  const std::string patterns = dir.write("pat", "{~x~} && {~y~}, ~x~[*2]; ~x~\n");
+  const std::string seres = dir.write("seres", "-- SEREs\n{a;b}\n{b[*1:3]}\n");
+  const std::string out = dir.path() + "/generated";
+  ASSERT_EQ(0, m.run("automata_generate_test -f " + patterns + " -i " + seres + " -o " + out)) << m.err();
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string g = text.str();
+  // Two one-label instances, then the four bindings of two labels in the
+  // order (s1,s1), (s2,s1), (s1,s2), (s2,s2).
+  EXPECT_NE(std::string::npos, g.find("-- ~x~;{{b}[*1:3]}\n-- ~y~;{{a}; {b}}\n,\n")) << g;
+  EXPECT_LT(g.find("-- ~x~;{{a}; {b}}\n-- ~y~;{{b}[*1:3]}"), g.find("-- ~x~;{{b}[*1:3]}\n-- ~y~;{{b}[*1:3]}"));
+  Node* tests = parse(g.c_str());
+  ASSERT_NE(nullptr, tests) << g;
+  int instances = 1;
+  bool counted = false;
+  for (Node* t = tests; node_get_type(t) == COMMA; t = car(t)) ++instances;
+  for (size_t at = g.find("[*2]"); at != std::string::npos; at = g.find("[*2]", at + 1)) counted = true;
+  EXPECT_EQ(6, instances);
+  EXPECT_TRUE(counted) << g;
+
+  for (auto [n, name] : {std::pair<int, const char*>{7, "d/0007"}, {12345, "d/12345"}, {-3, "d/-0003"}}) {
+    EXPECT_EQ(name, automata_generate_file_name(n, "d", "")) << n;
+  }
+  EXPECT_EQ("d/formula_0012", automata_generate_file_name(12, "d", "formula_"));
+  const std::string comments = dir.write("only_comments", "-- nothing\n-- here\n");
+  EXPECT_EQ(1, m.run("automata_generate_test -f " + patterns + " -i " + comments));
+  EXPECT_EQ(1, m.run("automata_generate_test -f " + patterns + " -i " + seres + " -d " + dir.path() + "/missing"));
+  EXPECT_NE(std::string::npos, m.err().find("Unable to open output file")) << m.err();
 }
 
 }  // namespace

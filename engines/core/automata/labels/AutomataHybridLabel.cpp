@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 
 AutomataHybridLabel::AutomataHybridLabel(NodeMgr* nodes)
@@ -17,8 +19,14 @@ void AutomataHybridLabel::finalize(void*) {
 }
 
 void AutomataHybridLabel::set_expr(Node*) {
-  std::fputs("expression member of an Hybrid Label must not be set directly.\n", stdout);
-  std::fflush(stdout);
+  const char* text = "expression member of an Hybrid Label must not be set directly.\n";
+  if (nodemgr != nullptr) {
+    StreamMgr* streams = PellumEnv_get<StreamMgr>(NodeMgr_get_environment(nodemgr), ENV_STREAM_MANAGER);
+    StreamMgr_print_output(streams, "%s", text);
+    std::fflush(StreamMgr_get_output_stream(streams));
+  } else {
+    std::fputs(text, stdout);
+  }
   Utils_stop_invalid_code("core/automata/labels/AutomataHybridLabel", __LINE__,
                           "automata_hybrid_label_set_expr");
 }

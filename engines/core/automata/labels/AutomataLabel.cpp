@@ -11,6 +11,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/automata/labels/AutomataHybridLabel.h"
@@ -202,8 +203,7 @@ void AutomataLabelCombinator::finalize(void*) { delete this; }
 AutomataLabelCombinator* automata_create_combinator(int label_type, PellumEnv* env) {
   if (label_type == AUTOMATA_LABEL_BDD) return new AutomataLabelCombinator(env, AUTOMATA_LABEL_BDD);
   if (label_type == AUTOMATA_LABEL_HYBRID) {
-    std::fputs("Feature not available.\n", stdout);
-    std::fflush(stdout);
+    StreamMgr_print_output(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "Feature not available.\n");
     ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s",
                             "automata_create_combinator");
   }
