@@ -6,6 +6,8 @@
 #include "smt/preprocess/ToplevelPropagator.h"
 
 #include <fstream>
+#include <functional>
+#include <unordered_map>
 
 namespace qsol {
 
@@ -73,6 +75,64 @@ void ExistElimCallback::dump_model(const std::vector<TaggedTerm> &model, Term *p
     out << "\n";
 }
 
+namespace {
+
+// Whether a product of two non-numeral factors mentions a variable to
+// eliminate: the projections work on linear terms only, and would keep such
+// a product, variable and all, in their result.
+bool nonlinear_in(TermManager &tm, Term *formula, const std::vector<Term *> &variables)
+{
+    TermSet vars;
+    for (Term *v : variables) {
+        vars.insert(v);
+    }
+    std::unordered_map<Term *, bool> mentions;
+    std::function<bool(Term *)> mentions_var = [&](Term *t) {
+        auto found = mentions.find(t);
+        if (found != mentions.end()) {
+            return found->second;
+        }
+        bool result = vars.find(t) != vars.end();
+        for (Term *a : *t) {
+            result = mentions_var(a) || result;
+        }
+        mentions[t] = result;
+        return result;
+    };
+    // A factor without symbols is a number, however it is written.
+    std::unordered_map<Term *, bool> ground;
+    std::function<bool(Term *)> is_ground = [&](Term *t) {
+        auto found = ground.find(t);
+        if (found != ground.end()) {
+            return found->second;
+        }
+        bool result = !is_user_constant(tm, t);
+        for (Term *a : *t) {
+            result = is_ground(a) && result;
+        }
+        ground[t] = result;
+        return result;
+    };
+    TermSet seen;
+    std::vector<Term *> stack{formula};
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).inserted) {
+            continue;
+        }
+        const bool product = t->decl == tm.get_times_decl(false) || t->decl == tm.get_times_decl(true);
+        if (product && t->get_arity() == 2 && !is_ground(t->get_arg(0)) && !is_ground(t->get_arg(1)) &&
+            mentions_var(t)) {
+            return true;
+        }
+        stack.insert(stack.end(), t->begin(), t->end());
+    }
+    return false;
+}
+
+} // namespace
+
 } // namespace existelim
 
 Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &variables,
@@ -81,6 +141,9 @@ Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const 
     using namespace existelim;
     if (algorithm != 0 && algorithm != 1) {
         throw Exception("unknown algorithm!");
+    }
+    if (nonlinear_in(tm, formula, variables)) {
+        throw Exception("existential elimination: a non-linear term depends on a variable to eliminate");
     }
     Configuration config;
     config.theory.la.split_rat_eq = true;

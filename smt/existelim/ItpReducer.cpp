@@ -216,7 +216,12 @@ Term *ItpReducer::reduce(Term *formula)
     itp.assert_formula(a_copy);
     itp.set_itp_group(group_b);
     itp.assert_formula(b_copy);
-    itp.solve();
+    if (itp.solve() != 0) {
+        // The recorded theory lemmas do not refute the renamed copy (integer
+        // reasoning goes beyond them): the formula stays as it is.
+        log_line(";  no refutation to interpolate, formula kept...");
+        return f;
+    }
     Term *interpolant = itp.get_interpolant({group_a});
 
     log_line(";  reconstructing reduced formula...");

@@ -299,6 +299,19 @@ bool bit_vector_term(TermManager &tm, Term *x)
             tm.get_decl_tag(x->decl) == BV_SLT || tm.get_decl_tag(x->decl) == BV_SLE);
 }
 
+// A floating-point operator, constant or variable (conversions to words
+// included), or a rounding-mode constant or variable.
+bool floating_point_term(TermManager &tm, Term *x)
+{
+    SymbolTag tag = tm.get_decl_tag(x->decl);
+    if (tag >= FP_EQ && tag <= FP_FROM_IEEEBV) {
+        return true;
+    }
+    Type *type = x->get_type();
+    return (tm.is_fp_type(type) || type == tm.get_fprounding_type()) &&
+           (tm.term_is_number(x->decl) || tm.rounding_code(x->decl) >= 0 || tm.is_constant_decl(x->decl));
+}
+
 } // namespace
 
 bool SmtLib2Script::decidable(Term *t) const
@@ -312,15 +325,16 @@ bool SmtLib2Script::decidable(Term *t) const
     const bool bv = env_.get_config().theory.bv.enabled;
     const bool euf = env_.get_config().theory.euf.enabled;
     const bool arr = euf && env_.get_config().theory.arr.enabled;
+    // floats next to words need the two solvers combined
+    const bool fp = env_.get_config().theory.fp.enabled && (!bv || env_.get_config().theory.fp.bv_combination_enabled);
     std::function<bool(Type *)> shared = [&](Type *ty) {
         Type *index = nullptr, *element = nullptr;
         if (arr && tm.is_array_type(ty, &index, &element)) {
-            // words inside arrays need the bit-vector solver combined
-            // with the equality solver, not built yet
-            auto part = [&](Type *p) { return p == tm.get_bool_type() || (!tm.is_bv_type(p) && shared(p)); };
+            auto part = [&](Type *p) { return p == tm.get_bool_type() || shared(p); };
             return part(index) && part(element);
         }
-        if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty))) {
+        if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty)) ||
+            (fp && (tm.is_fp_type(ty) || ty == tm.get_fprounding_type()))) {
             return true;
         }
         return ty->is_simple() && ty != tm.get_int_type() && ty != tm.get_real_type() &&
@@ -339,7 +353,16 @@ bool SmtLib2Script::decidable(Term *t) const
                           d == tm.get_iff_decl() || d == tm.get_true_decl() || d == tm.get_false_decl();
         bool bool_constant = d->get_arity() == 0 && x->get_type() == tm.get_bool_type();
         bool arithmetic = la && linear_arithmetic(tm, x);
-        if (bv && bit_vector_term(tm, x)) {
+        if (fp && floating_point_term(tm, x)) {
+            // the floating-point solver encodes it; words met inside go to
+            // the bit-vector solver
+            SymbolTag tag = tm.get_decl_tag(d);
+            if ((tag == FP_TO_BV || tag == FP_AS_IEEEBV || tag == FP_FROM_SBV || tag == FP_FROM_UBV ||
+                 tag == FP_FROM_IEEEBV) &&
+                !bv) {
+                return false;
+            }
+        } else if (bv && bit_vector_term(tm, x)) {
             // the bit-vector solver blasts it; user functions over words
             // need the equality solver beside it
             if (tm.is_uf_decl(d) && !euf) {

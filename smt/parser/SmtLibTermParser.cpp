@@ -100,6 +100,9 @@ SmtLibTermParser::SmtLibTermParser(TermManager &mgr, bool smtlib1) : mgr_(mgr)
     define_with_params("RTP", none, rtp);
     define_with_params("roundTowardNegative", none, rtn);
     define_with_params("RTN", none, rtn);
+    Term *rna = mgr_.make_round_nearest_away();
+    define_with_params("roundNearestTiesToAway", none, rna);
+    define_with_params("RNA", none, rna);
 }
 
 SmtLibTermParser::~SmtLibTermParser() = default;

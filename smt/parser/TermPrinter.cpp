@@ -164,6 +164,7 @@ SmtLibTermPrinter::SmtLibTermPrinter(bool smtlib1, TermManager &mgr, const Print
         symbol_cache_[mgr_.get_round_toward_zero_decl()] = "RTZ";
         symbol_cache_[mgr_.get_round_toward_positive_decl()] = "RTP";
         symbol_cache_[mgr_.get_round_toward_negative_decl()] = "RTN";
+        symbol_cache_[mgr_.get_round_nearest_away_decl()] = "RNA";
     }
     const std::pair<SymbolTag, const char *> common[] = {
         {EQ, "="},           {ITE, "ite"},         {BV_CONCAT, "concat"}, {BV_NOT, "bvnot"},   {BV_AND, "bvand"},
@@ -328,7 +329,7 @@ std::string SmtLibTermPrinter::constant_text(Decl *decl, const Number &v)
         }
         int format = settings_ ? settings_->fp_number_format : 0;
         if (format == 2) {
-            Number mag = f.value();
+            Number mag = f.to_number();
             if (mag.sign() < 0) {
                 Number z(0L);
                 z -= mag;

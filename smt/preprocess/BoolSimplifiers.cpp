@@ -234,6 +234,9 @@ Term *GenericEqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &ar
     if (na && nb) {
         return tm.make_false();
     }
+    if (tm.rounding_code(a->decl) >= 0 && tm.rounding_code(b->decl) >= 0) {
+        return tm.make_false(); // two different rounding modes
+    }
     if (tm.is_array_type(a->get_type())) {
         if (tm.is_array_const_decl(a->decl) && tm.is_array_const_decl(b->decl)) {
             return tm.make_equal(a->args[0], b->args[0]);
@@ -274,7 +277,7 @@ bool TermManager::is_model_value(Term *t, bool named_values)
         return termsimpl::is_numeral(*this, t);
     }
     if (type == get_fprounding_type()) {
-        return t->decl == rm_[0] || t->decl == rm_[1] || t->decl == rm_[2] || t->decl == rm_[3];
+        return rounding_code(t->decl) >= 0;
     }
     if (is_array_type(type)) {
         while (is_array_write_decl(t->decl)) {

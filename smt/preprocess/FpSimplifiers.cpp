@@ -1,5 +1,5 @@
 // Constant folding of the floating-point operators: applications whose value
-// operands are numerals and whose rounding mode is one of the four constants
+// operands are numerals and whose rounding mode is one of the five constants
 // are computed with IEEEFloat; the commutative addition, multiplication and
 // equality order their value operands by increasing id. Nothing else is
 // rewritten.
@@ -13,23 +13,11 @@ namespace {
 
 Term *fp_term(TermManager &tm, const IEEEFloat &f)
 {
-    return tm.make_fp_number(f.get_bits(), f.exponent_width(), f.significand_width());
+    return tm.make_fp_number(f.get_bits(), f.exp_width(), f.sig_width());
 }
 
 // The rounding-mode code of a rounding-mode constant, or -1.
-int rounding_code(TermManager &tm, const Term *rm)
-{
-    if (tm.is_round_nearest_even(rm->decl)) {
-        return 0;
-    }
-    if (tm.is_round_toward_zero(rm->decl)) {
-        return 1;
-    }
-    if (tm.is_round_toward_positive(rm->decl)) {
-        return 2;
-    }
-    return tm.is_round_toward_negative(rm->decl) ? 3 : -1;
-}
+int rounding_code(TermManager &tm, const Term *rm) { return tm.rounding_code(rm->decl); }
 
 } // namespace
 
@@ -47,13 +35,13 @@ Term *fold_fp_binary(SymbolTag op, TermManager &tm, unsigned e, unsigned s, Term
         f.add(g);
         break;
     case FP_SUB:
-        f.subtract(g);
+        f.sub(g);
         break;
     case FP_MUL:
-        f.multiply(g);
+        f.mul(g);
         break;
     case FP_DIV:
-        f.divide(g);
+        f.div(g);
         break;
     default:
         return nullptr;
@@ -95,7 +83,7 @@ public:
         Number bx, by;
         if (tm.is_fp_type(x->get_type(), &e, &s) && is_numeral(tm, x, &bx) && is_numeral(tm, y, &by)) {
             IEEEFloat f = IEEEFloat::from_bits(bx, e, s), g = IEEEFloat::from_bits(by, e, s);
-            bool r = op_ == FP_EQ ? f.fp_eq(g) : (op_ == FP_LT ? f.fp_lt(g) : f.fp_le(g));
+            bool r = op_ == FP_EQ ? f.equal(g) : (op_ == FP_LT ? f.less(g) : f.less_equal(g));
             return r ? tm.make_true() : tm.make_false();
         }
         if (op_ == FP_EQ && y->id < x->id) {
@@ -147,7 +135,7 @@ FP_UNARY(FpCastSimpl, {
     tm.is_fp_cast_decl(d, &e1, &s1, &e2, &s2);
     IEEEFloat f = IEEEFloat::from_bits(bits, e1, s1);
     f.set_rounding_mode(rm);
-    f.convert_format(e2, s2);
+    f.convert(e2, s2);
     return fp_term(tm, f);
 })
 FP_UNARY(FpToBvSimpl, {
@@ -155,10 +143,7 @@ FP_UNARY(FpToBvSimpl, {
     tm.is_fp_to_bv_decl(d, &e, &s, &w);
     IEEEFloat f = IEEEFloat::from_bits(bits, e, s);
     f.set_rounding_mode(rm);
-    Number n;
-    if (!f.to_integer(w, n)) {
-        return nullptr; // NaN, infinite or out of range: left to the theory
-    }
+    Number n = f.to_integer(w);
     return tm.make_bv_number(to_unsigned_bv_value(n, w), w);
 })
 FP_UNARY(FpFromSBvSimpl, {
@@ -168,12 +153,12 @@ FP_UNARY(FpFromSBvSimpl, {
     if (w > 0 && bits.test_bit(w - 1)) {
         n -= Number::power_of_two(w);
     }
-    return fp_term(tm, IEEEFloat::from_integer(n, e, s, rm));
+    return fp_term(tm, IEEEFloat::from_number(n, e, s, rm));
 })
 FP_UNARY(FpFromUBvSimpl, {
     unsigned e = 0, s = 0, w = 0;
     tm.is_fp_from_ubv_decl(d, &w, &e, &s);
-    return fp_term(tm, IEEEFloat::from_integer(bits, e, s, rm));
+    return fp_term(tm, IEEEFloat::from_number(bits, e, s, rm));
 })
 FP_UNARY(FpAsIEEEBvSimpl, {
     unsigned e = 0, s = 0;

@@ -69,6 +69,10 @@ Term *TermManager::make_bv_number(const Number &n, unsigned width) { return make
 
 Term *TermManager::make_fp_number(const Number &bits, unsigned e, unsigned s)
 {
+    // every NaN pattern stands for the one NaN
+    if (bits.is_integer() && bits.sign() >= 0 && bits.fits_bits(e + s + 1)) {
+        return make_bv_or_fp_number(IEEEFloat::canonical_bits(bits, e, s), e + s + 1, e, s, true);
+    }
     return make_bv_or_fp_number(bits, e + s + 1, e, s, true);
 }
 
@@ -95,16 +99,11 @@ Term *TermManager::make_fp_minus_inf(unsigned e, unsigned s)
 
 Term *TermManager::make_fp_rat_number(const Number &q, unsigned e, unsigned s, Term *rounding)
 {
-    int code = -1;
-    for (int i = 0; i < 4; ++i) {
-        if (rounding->decl == rm_[i]) {
-            code = i;
-        }
-    }
+    int code = rounding_code(rounding->decl);
     if (code < 0) {
         throw error("unsupported rounding mode: " + term_repr_short(rounding));
     }
-    IEEEFloat f = IEEEFloat::from_rational(q, e, s, code);
+    IEEEFloat f = IEEEFloat::from_number(q, e, s, code);
     return make_fp_number(f.get_bits(), e, s);
 }
 

@@ -79,6 +79,7 @@ void TermManager::init_builtins()
     rm_[1] = make_internal_symbol("fprounding_zero", fprounding_, UNKNOWN);
     rm_[2] = make_internal_symbol("fprounding_plus_inf", fprounding_, UNKNOWN);
     rm_[3] = make_internal_symbol("fprounding_minus_inf", fprounding_, UNKNOWN);
+    rm_[4] = make_internal_symbol("fprounding_nearest_away", fprounding_, UNKNOWN);
 }
 
 Decl *TermManager::make_internal_symbol(const std::string &base, Type *type, SymbolTag tag)
@@ -217,6 +218,7 @@ Term *TermManager::make_round_nearest_even() { return make_constant(rm_[0]); }
 Term *TermManager::make_round_toward_zero() { return make_constant(rm_[1]); }
 Term *TermManager::make_round_toward_positive() { return make_constant(rm_[2]); }
 Term *TermManager::make_round_toward_negative() { return make_constant(rm_[3]); }
+Term *TermManager::make_round_nearest_away() { return make_constant(rm_[4]); }
 
 Decl *TermManager::make_symbol(const std::string &name, Type *type)
 {

@@ -185,6 +185,7 @@ public:
     Decl *get_round_toward_zero_decl() const { return rm_[1]; }
     Decl *get_round_toward_positive_decl() const { return rm_[2]; }
     Decl *get_round_toward_negative_decl() const { return rm_[3]; }
+    Decl *get_round_nearest_away_decl() const { return rm_[4]; }
 
     void set_type_checking(bool on) { type_checking_ = on; }
     bool get_type_checking() const { return type_checking_; }
@@ -209,6 +210,7 @@ public:
     Term *make_round_toward_zero();
     Term *make_round_toward_positive();
     Term *make_round_toward_negative();
+    Term *make_round_nearest_away();
     Decl *make_symbol(const std::string &name, Type *type);
     Decl *make_fresh_symbol(const std::string &prefix, Type *type);
     Term *find_term_by_id(std::uint32_t id) const;
@@ -342,6 +344,18 @@ public:
     bool is_round_toward_zero(const Decl *d) const { return d == rm_[1]; }
     bool is_round_toward_positive(const Decl *d) const { return d == rm_[2]; }
     bool is_round_toward_negative(const Decl *d) const { return d == rm_[3]; }
+    bool is_round_nearest_away(const Decl *d) const { return d == rm_[4]; }
+    // The rounding code of a rounding-mode constant (0 nearest-even, 1 toward
+    // zero, 2 toward +infinity, 3 toward -infinity, 4 nearest-away), or -1.
+    int rounding_code(const Decl *d) const
+    {
+        for (int i = 0; i < 5; ++i) {
+            if (d == rm_[i]) {
+                return i;
+            }
+        }
+        return -1;
+    }
 
     bool is_bv_type(const Type *t, unsigned *width = nullptr) const;
     bool is_fp_type(const Type *t, unsigned *e = nullptr, unsigned *s = nullptr) const;
@@ -565,7 +579,7 @@ private:
     std::array<WidthFamily, 20> bv_width_;  // BV_NOT .. BV_ASHR
     std::array<AmountFamily, 4> bv_amount_; // BV_ROL .. BV_SEXT
     std::array<HashMap<TypePair, Decl *, TypePairHash>, 3> array_decls_; // read, write, const
-    Decl *rm_[4] = {nullptr, nullptr, nullptr, nullptr};
+    Decl *rm_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     std::array<FormatFamily, 12> fp_format_; // FP_EQ .. FP_DIV, FP_ISNAN .. FP_ISSUBNORMAL
     std::array<QuadFamily, 6> fp_quad_;      // cast, to_bv, from_ubv, from_sbv, as_ieeebv, from_ieeebv
     std::array<WidthFamily, 3> conv_;        // INT_TO_BV, INT_FROM_SBV, INT_FROM_UBV

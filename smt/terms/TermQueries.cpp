@@ -429,7 +429,7 @@ bool TermManager::get_type_cardinality(const Type *t, Number *count) const
     }
     if (t == fprounding_) {
         if (count) {
-            *count = 4L;
+            *count = 5L;
         }
         return true;
     }

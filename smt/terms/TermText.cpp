@@ -145,7 +145,7 @@ public:
         types_.insert_unique(m.universe_->get_app_type());
         for (Decl *d : {m.d_true_, m.d_false_, m.d_and_, m.d_or_, m.d_not_, m.d_iff_, m.d_eq_rat_, m.d_leq_rat_,
                         m.d_plus_rat_, m.d_times_rat_, m.d_eq_int_, m.d_leq_int_, m.d_plus_int_, m.d_times_int_,
-                        m.d_floor_, m.rm_[0], m.rm_[1], m.rm_[2], m.rm_[3]}) {
+                        m.d_floor_, m.rm_[0], m.rm_[1], m.rm_[2], m.rm_[3], m.rm_[4]}) {
             mark_decl(d);
         }
         for (Term *t : {m.t_true_, m.t_false_}) {

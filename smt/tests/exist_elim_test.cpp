@@ -313,6 +313,33 @@ TEST(ItpReducer, RedundantAtomsDisappear)
     EXPECT_EQ(reducer.reduce(boolean), boolean);
 }
 
+TEST(ExistElim, IntegerProblemsAndNonLinearTermsAreAnsweredOrRefused)
+{
+    Fixture f;
+    TermManager &tm = f.tm;
+    Term *x = tm.make_constant(tm.make_symbol("xi", tm.get_int_type()));
+    Term *y = tm.make_constant(tm.make_symbol("yi", tm.get_int_type()));
+    Term *b = f.boolean("b");
+    // The reduction by interpolation cannot always refute integer copies;
+    // the answer is then the unreduced projection.
+    Term *formula = tm.make_or(tm.make_and(f.lt(y, x), b), tm.make_and(f.lt(x, f.num(3)), tm.make_not(b)));
+    for (int algorithm : {0, 1}) {
+        existelim::ExistElimOptions reduce;
+        reduce.interpolation_reduction = true;
+        Term *g = existelim_eliminate(tm, f.log, formula, {x}, algorithm, reduce);
+        EXPECT_FALSE(f.mentions(g, x)) << algorithm;
+        EXPECT_TRUE(f.equivalent(g, existelim_eliminate(tm, f.log, formula, {x}, algorithm, {}))) << algorithm;
+        EXPECT_EQ(0, f.sat(tm.make_and(formula, tm.make_not(g)))) << algorithm;
+    }
+    // x * y is no linear term: no result may keep x.
+    Term *z = f.real("z");
+    Term *xr = f.real("xr");
+    Term *nonlinear = tm.make_equal(tm.make_times(xr, z), f.num(1));
+    for (int algorithm : {0, 1}) {
+        EXPECT_THROW(existelim_eliminate(tm, f.log, nonlinear, {xr}, algorithm, {}), Exception) << algorithm;
+    }
+}
+
 TEST(ExistElimApi, EntriesAndErrors)
 {
     qsol_config cfg = qsol_create_config();

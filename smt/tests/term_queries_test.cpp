@@ -126,7 +126,7 @@ TEST(TermQueries, TypeTests)
     EXPECT_TRUE(tm.get_type_cardinality(tm.get_bv_type(3), &c));
     EXPECT_EQ(c.to_str(), "8");
     EXPECT_TRUE(tm.get_type_cardinality(tm.get_fprounding_type(), &c));
-    EXPECT_EQ(c.to_str(), "4");
+    EXPECT_EQ(c.to_str(), "5");
     EXPECT_FALSE(tm.get_type_cardinality(s.f32, &c));
     EXPECT_EQ(c.to_str(), "4294967296");
     EXPECT_FALSE(tm.get_type_cardinality(tm.get_int_type(), &c));
@@ -202,7 +202,7 @@ TEST(TermGc, CollectionKeepsRootsAndBuiltins)
     tm.collect_garbage({}, {}, {});
     EXPECT_EQ(tm.num_terms(), 2u);
     EXPECT_EQ(tm.make_int_number(9)->id, 3u);
-    EXPECT_EQ(tm.get_signature().size(), 20u); // the builtins and the numeral 9
+    EXPECT_EQ(tm.get_signature().size(), 21u); // the builtins and the numeral 9
 }
 
 TEST(TermGc, NumeralsSurviveWhenReachable)

@@ -12,7 +12,7 @@ using qsol::testing::Symbols;
 TEST(TermManager, BuiltinsOfANewManager)
 {
     TermManager tm;
-    EXPECT_EQ(tm.get_signature().size(), 19u);
+    EXPECT_EQ(tm.get_signature().size(), 20u);
     EXPECT_EQ(tm.num_terms(), 2u);
     EXPECT_EQ(tm.make_true()->id, 1u);
     EXPECT_EQ(tm.make_false()->id, 2u);
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         Construction{"from_ieee_real", C(s.tm.make_fp_from_ieeebv(8, 23, s.r)),
                      "type error. term r is not of the correct BV type", true},
         Construction{"zero", C(s.tm.make_fp_number(Number(0L), 8, 23)), "0_8_23", false, "<FP, 8:23, >"},
-        Construction{"nan", C(s.tm.make_fp_nan(8, 23)), "2143289344_8_23"},
+        Construction{"nan", C(s.tm.make_fp_nan(8, 23)), "4286578689_8_23"},
         Construction{"plus_inf", C(s.tm.make_fp_plus_inf(8, 23)), "2139095040_8_23"},
         Construction{"minus_inf", C(s.tm.make_fp_minus_inf(8, 23)), "4286578688_8_23"},
         Construction{"one", C(s.tm.make_fp_rat_number(Number(1L), 8, 23, s.rne)), "1065353216_8_23"},
@@ -291,12 +291,14 @@ TEST(TermManager, TypeConstructorsRefuseHigherOrder)
     EXPECT_EQ(error_of([&] { tm.get_function_type({s.f->type}, i); }), "Higher-order functions not supported");
     EXPECT_EQ(error_of([&] { tm.get_function_type({i}, s.f->type); }), "Higher-order functions not supported");
     EXPECT_EQ(error_of([&] { tm.get_function_type({i}, b); }), "");
+    EXPECT_EQ(error_of([&] { tm.get_array_type(i, b); }), "Arrays with Bool as argument are not supported");
     tm.set_no_bool_arguments(false);
     EXPECT_EQ(error_of([&] { tm.get_function_type({b}, i); }), "");
     EXPECT_EQ(error_of([&] { tm.get_compound_type({tm.get_type_by_name("List", false), b}); }),
               "Higher-order compound types not supported");
-    EXPECT_EQ(error_of([&] { tm.get_array_type(i, b); }), "Arrays with Bool as argument are not supported");
-    EXPECT_EQ(error_of([&] { tm.get_array_type(b, s.f->type); }), "Arrays with Bool as argument are not supported");
+    // with Boolean arguments allowed, arrays over Booleans are too
+    EXPECT_EQ(error_of([&] { tm.get_array_type(i, b); }), "");
+    EXPECT_EQ(error_of([&] { tm.get_array_type(b, s.f->type); }), "Arrays with functions as arguments are not supported");
     EXPECT_EQ(error_of([&] { tm.get_array_type(i, s.f->type); }), "Arrays with functions as arguments are not supported");
     EXPECT_EQ(tm.unify_types(i, tm.get_real_type()), tm.get_real_type());
     EXPECT_EQ(tm.unify_types(tm.get_real_type(), i), tm.get_real_type());

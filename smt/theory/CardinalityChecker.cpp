@@ -155,7 +155,8 @@ void CardinalityChecker::type_values(Type *t, unsigned count, std::vector<Term *
         }
     } else if (t == tm_->get_fprounding_type()) {
         for (Decl *d : {tm_->get_round_nearest_even_decl(), tm_->get_round_toward_zero_decl(),
-                        tm_->get_round_toward_positive_decl(), tm_->get_round_toward_negative_decl()}) {
+                        tm_->get_round_toward_positive_decl(), tm_->get_round_toward_negative_decl(),
+                        tm_->get_round_nearest_away_decl()}) {
             out.push_back(tm_->make_constant(d));
         }
     }

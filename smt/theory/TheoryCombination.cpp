@@ -12,6 +12,7 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/RationalHelpers.h"
 
 #include <algorithm>
@@ -60,7 +61,8 @@ void StdTheoryManager::collect_interface_terms(Term *atom)
         }
         collection_trail_.push_back({CollectionRecord::VISITED, t});
         Decl *d = t->get_decl();
-        if (t->get_arity() > 0 && tm_->is_uf_decl(d)) {
+        const bool array_op = tm_->is_array_read_decl(d) || tm_->is_array_write_decl(d) || tm_->is_array_const_decl(d);
+        if (t->get_arity() > 0 && (tm_->is_uf_decl(d) || array_op)) {
             if (is_shared(t)) {
                 make_interface_term(t);
             }
@@ -171,6 +173,9 @@ int StdTheoryManager::final_check()
 {
     if (termination_test_) {
         termination_test_->test();
+    }
+    if (fpbv_) {
+        fpbv_->activate(); // open bits of shared terms become decisions
     }
     bool progress = false;
     int level = generate_interface_equalities(progress);
@@ -352,20 +357,41 @@ bool StdTheoryManager::value_hidden(int var, Term *eq)
 
 // --- models
 
-void StdTheoryManager::compute_model()
+void StdTheoryManager::compute_model() { compute_model(true); }
+
+bool StdTheoryManager::prepare_model_without_arrays()
+{
+    if (!model_stale_) {
+        return false;
+    }
+    compute_model(false);
+    model_stale_ = false;
+    return true;
+}
+
+void StdTheoryManager::compute_model(bool with_arrays)
 {
     if (enabled_[0]) {
         euf_->build_model();
     }
     for (std::size_t i = 1; i < solvers_.size(); ++i) {
-        if (enabled_[i]) {
+        if (enabled_[i] && i != arr_index_) {
             solvers_[i]->compute_model();
         }
     }
     class_values_.clear();
-    if (!combination_needed()) {
-        return;
+    if (combination_needed()) {
+        compute_class_values();
     }
+    // array values are made of the other theories' values of indices and
+    // elements, so the array solver comes last
+    if (with_arrays && enabled_[arr_index_]) {
+        solvers_[arr_index_]->compute_model();
+    }
+}
+
+void StdTheoryManager::compute_class_values()
+{
     euf::Solver &graph = euf_->egraph();
     std::vector<Term *> terms;
     graph.terms(terms);

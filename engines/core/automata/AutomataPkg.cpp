@@ -1,13 +1,8 @@
-// Life cycle of the Automata package.
-// It only announces itself: the package's own objects come with its engines.
+// Life cycle of the Automata package (it keeps no state of its own).
 #include "engines/core/automata/AutomataPkg.h"
 
-#include "engines/core/PkgLog.h"
+#include "engines/core/automata/Automaton.h"
 
-void Automata_Pkg_init(PellumEnv* env) {
-  PkgLog_verbose(env, "Initializing the Automata package... \n");
-}
+void Automata_Pkg_init(PellumEnv* env) { automata_init(env); }
 
-void Automata_Pkg_quit(PellumEnv* env) {
-  PkgLog_verbose(env, "Quitting the Automata package... \n");
-}
+void Automata_Pkg_quit(PellumEnv* env) { automata_quit(env); }

@@ -23,7 +23,6 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
-#include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -31,6 +30,7 @@
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "engines/core/simp/ModelSimplifierExpr.h"
 #include "safety/core/diag/diagInt.h"
 
 namespace {
@@ -496,34 +496,15 @@ int diag_list_length(Node* list) {
   return n;
 }
 
-// The scalar machine with each of its parts passed through the equality
-// inliner: equalities a part implies are substituted into the rest of it.
-namespace {
-
-Node* inline_part(SymbTable* st, Node* expr) {
-  if (expr == nullptr) return nullptr;
-  SexpInliner* inliner = SexpInliner_create(st, 0);
-  bool changed = false;
-  SexpInlinerResult* result = SexpInliner_inline(inliner, expr, &changed);
-  Node* simplified = SexpInlinerResult_get_result(result);
-  SexpInlinerResult_destroy(result);
-  SexpInliner_destroy(inliner);
-  return simplified;
-}
-
-}  // namespace
-
 int Diag_simplify_main_fsm(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
   StreamMgr_print_output(s, "Simplifying main FSM ... \n");
-  auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  // The parts before simplification, for the report.
-  SexpFsm* old_fsm = SexpFsm_copy(fsm);
-  FlatHierarchy* fh = SexpFsm_get_hierarchy(fsm);
-  FlatHierarchy_set_init(fh, inline_part(st, FlatHierarchy_get_init(fh)));
-  FlatHierarchy_set_invar(fh, inline_part(st, FlatHierarchy_get_invar(fh)));
-  FlatHierarchy_set_trans(fh, inline_part(st, FlatHierarchy_get_trans(fh)));
+  auto* old_fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  // One model-simplification step; the removed variables stay variables of
+  // the model's symbol table, constrained by the facts that define them.
+  SexpFsm* fsm = ModelSimplifier_simplify_sexp_fsm_over_source(old_fsm);
+  PellumEnv_remove_value(env, ENV_SEXP_FSM);
+  PellumEnv_set_value(env, ENV_SEXP_FSM, static_cast<void*>(fsm));
   if (opt_verbose_level_above(env, 2)) {
     StreamMgr_print_output(s, "simplified items:\n");
     bool any = false;

@@ -1,7 +1,9 @@
-// Life cycle of the Synth package. Nothing to create or destroy yet: the
-// package's data comes with its analyses.
+// Life cycle of the Synth package: its records are created lazily by the
+// synthesis commands and released at quit.
 #include "safety/core/synth/SynthPkg.h"
 
-void Synth_Pkg_init(PellumEnv* /*env*/) {}
+#include "safety/core/synth/synth.h"
 
-void Synth_Pkg_quit(PellumEnv* /*env*/) {}
+void Synth_Pkg_init(PellumEnv* env) { Synth_pkg_init(env); }
+
+void Synth_Pkg_quit(PellumEnv* env) { Synth_pkg_quit(env); }

@@ -1,9 +1,13 @@
-// The Synth command group of the safety layer.
+// The synthesis command group of the safety layer.
 #pragma once
 
 class PellumEnv;
 
-// Registers the group's commands.
+// Registers the seventeen synthesis commands.
+void Synth_init_cmd(PellumEnv* env);
+// Removes them.
+void Synth_quit_cmd(PellumEnv* env);
+
+// The layer's hooks: the same as the two above.
 void Synth_Cmd_init(PellumEnv* env);
-// Removes what the init registered.
 void Synth_Cmd_quit(PellumEnv* env);

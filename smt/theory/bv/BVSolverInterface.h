@@ -64,7 +64,7 @@ public:
 
     void set_combination(FpBvCombination *c) override { listener_->set_combination(c); }
     void new_interface_term(Term *t) override { listener_->new_interface_term(t); }
-    void interface_bit_values(Term *t, std::vector<int> &out) override { listener_->interface_bit_values(t, out); }
+    void get_bit_values(Term *t, std::vector<int> &out) override { listener_->get_bit_values(t, out); }
 
 private:
     std::unique_ptr<TheorySolver> inner_;

@@ -215,6 +215,9 @@ protected:
             for (Bit &b : bits) {
                 b = fresh();
             }
+            if (fp_mode_ && tm_->get_decl_tag(p->get_decl()) == FP_TO_BV) {
+                new_fp_.push_back(p); // its meaning comes from the floating-point side
+            }
             store(p, std::move(bits));
             return;
         }

@@ -3,11 +3,6 @@
 
 #include "smt/theory/InterfaceEq.h"
 
-namespace qsol {
-FpBvCombination::~FpBvCombination() = default;
-FpBvCombListener::~FpBvCombListener() = default;
-} // namespace qsol
-
 namespace qsol::bv::eager {
 
 bool EagerClauseSink::atom_literal(Term *atom, BitLit &out)
@@ -106,7 +101,7 @@ TellAtomResult EagerBVSolverInterface::tell_atom(Term *atom)
         std::vector<Term *> fp;
         if (combination_ && clausifier_->take_fp_variables(fp)) {
             for (Term *v : fp) {
-                combination_->new_bv_interface_term(v);
+                combination_->tell_interface_term(v);
                 bind_interface_bits(v);
             }
         }
@@ -306,9 +301,9 @@ void EagerBVSolverInterface::compute_model() { main_dpll_->store_model(); }
 
 void EagerBVSolverInterface::build_abstract_model()
 {
-    if (main_dpll_->preprocessor()) {
-        main_dpll_->store_model();
-    }
+    // the values compared at a complete assignment are the assignment's:
+    // the saved model may be that of an earlier search
+    main_dpll_->store_model();
 }
 
 Term *EagerBVSolverInterface::value_of(Term *t, bool from_model)
@@ -385,20 +380,20 @@ void EagerBVSolverInterface::new_interface_term(Term *t)
     std::vector<Term *> fp;
     if (combination_ && clausifier_->take_fp_variables(fp)) {
         for (Term *v : fp) {
-            combination_->new_bv_interface_term(v);
+            combination_->tell_interface_term(v);
             bind_interface_bits(v);
         }
     }
 }
 
-void EagerBVSolverInterface::interface_bit_values(Term *t, std::vector<int> &out)
+void EagerBVSolverInterface::get_bit_values(Term *t, std::vector<int> &out)
 {
     out.clear();
     if (!combination_) {
         return;
     }
     std::vector<Term *> atoms;
-    combination_->bit_atoms(t, atoms);
+    combination_->get_bit_atoms(t, atoms);
     for (Term *a : atoms) {
         int var = main_dpll_->find_var_of_term(a);
         out.push_back(var < 0 ? -1 : sink_.variable_value(var, false));
@@ -413,7 +408,7 @@ void EagerBVSolverInterface::bind_interface_bits(Term *t)
     BitVec copies;
     clausifier_->copy_bits(t, copies, sink_);
     std::vector<Term *> atoms;
-    combination_->bit_atoms(t, atoms);
+    combination_->get_bit_atoms(t, atoms);
     for (std::size_t i = 0; i < atoms.size() && i < copies.size(); ++i) {
         int var = main_dpll_->find_var_of_term(atoms[i]);
         BitLit e = var < 0 ? LIT_TRUE : var + 2;

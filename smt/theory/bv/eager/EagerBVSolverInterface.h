@@ -75,7 +75,7 @@ public:
 
     void set_combination(FpBvCombination *c) override;
     void new_interface_term(Term *t) override;
-    void interface_bit_values(Term *t, std::vector<int> &out) override;
+    void get_bit_values(Term *t, std::vector<int> &out) override;
 
     // Whether the solver takes an atom: an equality of bit-vectors or a
     // comparison.

@@ -1,0 +1,317 @@
+// Lists of BDD conjuncts and their stack.
+#include "engines/core/qe/structural/BddConjuncts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+
+namespace {
+
+// The level and index that the constants stand at.
+int constant_level(DDMgr* dd) {
+  bdd_ptr one = bdd_true(dd);
+  const int level = bdd_get_top_level(dd, one);
+  bdd_free(dd, one);
+  return level;
+}
+
+int constant_index(DDMgr* dd) {
+  bdd_ptr one = bdd_true(dd);
+  const int index = bdd_get_index(dd, one);
+  bdd_free(dd, one);
+  return index;
+}
+
+[[noreturn]] void bad_index(unsigned index, unsigned count) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "array_t: fetch index %d not in [0,%d]\n", static_cast<int>(index), static_cast<int>(count) - 1);
+  std::fflush(stderr);
+  _exit(4);
+}
+
+bool is_constant(DDMgr* dd, bdd_ptr b) { return bdd_is_true(dd, b) || bdd_is_false(dd, b); }
+
+// The cofactor of a conjunct for its top variable (referenced).
+bdd_ptr cofactor(DDMgr* dd, bdd_ptr k, bool positive) {
+  bdd_ptr child = positive ? bdd_then(dd, k) : bdd_else(dd, k);
+  return bdd_is_complement(dd, k) ? bdd_not(dd, child) : bdd_dup(dd, child);
+}
+
+// 0: forces its top variable to 0; 1: to 1; -1: neither.
+int forced_value(DDMgr* dd, bdd_ptr k) {
+  if (is_constant(dd, k)) return -1;
+  bdd_ptr t = cofactor(dd, k, true);
+  bdd_ptr e = cofactor(dd, k, false);
+  const bool t_false = bdd_is_false(dd, t);
+  const bool e_false = bdd_is_false(dd, e);
+  bdd_free(dd, t);
+  bdd_free(dd, e);
+  if (t_false && !e_false) return 0;
+  if (e_false && !t_false) return 1;
+  return -1;
+}
+
+// The polarity rule over the conjuncts topped at the level.
+int polarity_at(const BddConjuncts* l, int level) {
+  int result = 3;
+  for (unsigned i = 0; i < l->count; ++i) {
+    bdd_ptr k = l->items[i];
+    if (is_constant(l->dd, k) || bdd_get_top_level(l->dd, k) != level) continue;
+    const int forced = forced_value(l->dd, k);
+    if (forced == 0) {
+      if (result == 0 || result == 1) return 0;
+      result = 2;
+    } else if (forced == 1) {
+      if (result == 0 || result == 2) return 0;
+      result = 1;
+    }
+  }
+  return result;
+}
+
+void make_single(BddConjuncts* out, bdd_ptr b) {
+  out->count = 0;
+  out->top_level = constant_level(out->dd);
+  out->min_index = constant_index(out->dd);
+  BddConjuncts_add(out, b);
+}
+
+void cofactor_list(const BddConjuncts* l, BddConjuncts* out, int level, bool positive) {
+  DDMgr* dd = l->dd;
+  for (unsigned i = 0; i < l->count; ++i) {
+    bdd_ptr k = l->items[i];
+    if (!is_constant(dd, k) && bdd_get_top_level(dd, k) == level) {
+      bdd_ptr c = cofactor(dd, k, positive);
+      if (bdd_is_false(dd, c)) {
+        make_single(out, c);
+        bdd_free(dd, c);
+        return;
+      }
+      if (!bdd_is_true(dd, c)) BddConjuncts_add(out, c);
+      bdd_free(dd, c);
+    } else if (!bdd_is_true(dd, k)) {
+      BddConjuncts_add(out, k);
+    }
+  }
+  if (out->count == 0) {
+    bdd_ptr one = bdd_true(dd);
+    make_single(out, one);
+    bdd_free(dd, one);
+  }
+}
+
+bdd_ptr conjoin(const BddConjuncts* l, bool supports) {
+  DDMgr* dd = l->dd;
+  bdd_ptr result = bdd_true(dd);
+  for (unsigned i = 0; i < l->count; ++i) {
+    bdd_ptr k = l->items[i];
+    if (bdd_is_true(dd, k)) continue;
+    if (bdd_is_false(dd, k)) {
+      bdd_free(dd, result);
+      return bdd_false(dd);
+    }
+    if (supports) {
+      bdd_ptr s = bdd_support(dd, k);
+      bdd_and_accumulate(dd, &result, s);
+      bdd_free(dd, s);
+    } else {
+      bdd_and_accumulate(dd, &result, k);
+    }
+  }
+  return result;
+}
+
+void split_and(BddEnc* enc, BddConjuncts* l, Node* e) {
+  if (node_get_type(e) == AND) {
+    split_and(enc, l, node_get_left(e));
+    split_and(enc, l, node_get_right(e));
+    return;
+  }
+  bdd_ptr b = BddEnc_expr_to_bdd(enc, e, nullptr);
+  if (!bdd_is_true(l->dd, b)) BddConjuncts_add(l, b);
+  bdd_free(l->dd, b);
+}
+
+}  // namespace
+
+BddConjuncts* BddConjuncts_create(DDMgr* dd, unsigned capacity) {
+  auto* l = new BddConjuncts{dd, std::vector<bdd_ptr>(capacity, nullptr), 0, 0, 0};
+  l->top_level = constant_level(dd);
+  l->min_index = constant_index(dd);
+  return l;
+}
+
+void BddConjuncts_clear(BddConjuncts* l) {
+  for (bdd_ptr& slot : l->items) {
+    if (slot == nullptr) break;
+    bdd_free(l->dd, slot);
+    slot = nullptr;
+  }
+  l->count = 0;
+  l->top_level = constant_level(l->dd);
+  l->min_index = constant_index(l->dd);
+}
+
+void BddConjuncts_destroy(BddConjuncts* l) {
+  BddConjuncts_clear(l);
+  delete l;
+}
+
+void BddConjuncts_add(BddConjuncts* l, bdd_ptr b) {
+  l->top_level = std::min(l->top_level, bdd_get_top_level(l->dd, b));
+  l->min_index = std::min(l->min_index, bdd_get_index(l->dd, b));
+  if (l->count < l->items.size()) {
+    if (l->items[l->count] != nullptr) bdd_free(l->dd, l->items[l->count]);
+    l->items[l->count] = bdd_dup(l->dd, b);
+  } else {
+    l->items.push_back(bdd_dup(l->dd, b));
+  }
+  ++l->count;
+}
+
+BddConjuncts* BddConjuncts_from_expr(BddEnc* enc, Node* expr) {
+  BddConjuncts* l = BddConjuncts_create(BddEnc_get_dd_manager(enc), 1);
+  split_and(enc, l, expr);
+  if (l->count == 0) {
+    bdd_ptr one = bdd_true(l->dd);
+    BddConjuncts_add(l, one);
+    bdd_free(l->dd, one);
+  }
+  return l;
+}
+
+DDMgr* BddConjuncts_get_dd(const BddConjuncts* l) { return l->dd; }
+unsigned BddConjuncts_get_count(const BddConjuncts* l) { return l->count; }
+int BddConjuncts_get_top_level(const BddConjuncts* l) { return l->top_level; }
+int BddConjuncts_get_min_index(const BddConjuncts* l) { return l->min_index; }
+
+bdd_ptr BddConjuncts_get_at(const BddConjuncts* l, unsigned index) {
+  if (index >= l->count) bad_index(index, l->count);
+  return l->items[index];
+}
+
+bdd_ptr BddConjuncts_support(const BddConjuncts* l) { return conjoin(l, true); }
+bdd_ptr BddConjuncts_conjunction(const BddConjuncts* l) { return conjoin(l, false); }
+
+bool BddConjuncts_all_true(const BddConjuncts* l) {
+  for (unsigned i = 0; i < l->count; ++i) {
+    if (!bdd_is_true(l->dd, l->items[i])) return false;
+  }
+  return true;
+}
+
+int BddConjuncts_var_polarity(const BddConjuncts* l, bdd_ptr var) {
+  return polarity_at(l, bdd_get_top_level(l->dd, var));
+}
+
+bool BddConjuncts_top_conflict(const BddConjuncts* l) {
+  for (unsigned i = 0; i < l->count; ++i) {
+    if (bdd_is_false(l->dd, l->items[i])) return true;
+  }
+  return polarity_at(l, l->top_level) == 0;
+}
+
+void BddConjuncts_cofactor_then(const BddConjuncts* l, BddConjuncts* out, int level) {
+  cofactor_list(l, out, level, true);
+}
+
+void BddConjuncts_cofactor_else(const BddConjuncts* l, BddConjuncts* out, int level) {
+  cofactor_list(l, out, level, false);
+}
+
+BddConjuncts* BddConjuncts_cluster(const BddConjuncts* l, int threshold) {
+  DDMgr* dd = l->dd;
+  BddConjuncts* out = BddConjuncts_create(dd, 1);
+  bdd_ptr acc = bdd_true(dd);
+  for (unsigned i = 0; i < l->count; ++i) {
+    bdd_ptr k = l->items[i];
+    if (bdd_size(dd, k) > threshold) {
+      BddConjuncts_add(out, k);
+    } else {
+      bdd_and_accumulate(dd, &acc, k);
+    }
+    if (i + 1 == l->count) {
+      if (!bdd_is_true(dd, acc)) BddConjuncts_add(out, acc);
+    } else if (bdd_size(dd, acc) > threshold) {
+      if (!bdd_is_true(dd, acc)) BddConjuncts_add(out, acc);
+      bdd_free(dd, acc);
+      acc = bdd_true(dd);
+    }
+  }
+  bdd_free(dd, acc);
+  return out;
+}
+
+void BddConjuncts_sort_by_level(BddConjuncts* l) {
+  DDMgr* dd = l->dd;
+  std::stable_sort(l->items.begin(), l->items.begin() + l->count, [dd](bdd_ptr a, bdd_ptr b) {
+    return bdd_get_top_level(dd, a) > bdd_get_top_level(dd, b);
+  });
+}
+
+void BddConjuncts_print_expr_at(const BddConjuncts* l, BddEnc* enc, unsigned index, std::FILE* file) {
+  PellumEnv* env = EnvObject_get_environment(l->dd);
+  std::fprintf(file, "BDD at index %d : ", static_cast<int>(index));
+  MasterPrinter_node_to_file(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), file,
+                             BddEnc_bdd_to_expr(enc, BddConjuncts_get_at(l, index)));
+  std::fprintf(file, "\n");
+}
+
+void BddConjuncts_print_exprs(const BddConjuncts* l, BddEnc* enc, std::FILE* file) {
+  PellumEnv* env = EnvObject_get_environment(l->dd);
+  for (unsigned i = 0; i < l->count; ++i) {
+    std::fprintf(file, "BDD at index %d : \n", static_cast<int>(i));
+    MasterPrinter_node_to_file(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), file,
+                               BddEnc_bdd_to_expr(enc, l->items[i]));
+    std::fprintf(file, "\n");
+  }
+}
+
+void BddConjuncts_print_minterms_at(const BddConjuncts* l, unsigned index, std::FILE* file) {
+  std::fprintf(file, "BDD at index %d : ", static_cast<int>(index));
+  std::fflush(file);
+  dd_print_minterms(l->dd, BddConjuncts_get_at(l, index));
+}
+
+void BddConjuncts_print_minterms(const BddConjuncts* l, std::FILE* file) {
+  for (unsigned i = 0; i < l->count; ++i) {
+    std::fprintf(file, "BDD at index %d : \n", static_cast<int>(i));
+    std::fflush(file);
+    dd_print_minterms(l->dd, l->items[i]);
+  }
+}
+
+void BddConjuncts_print_sizes(const BddConjuncts* l, std::FILE* file) {
+  std::fprintf(file, "[[ (%2d) : ", static_cast<int>(l->count));
+  for (unsigned i = 0; i < l->count; ++i) std::fprintf(file, "%3d;", bdd_size(l->dd, l->items[i]));
+  std::fprintf(file, "]]\n");
+}
+
+BddConjunctsStack* BddConjunctsStack_create(DDMgr* dd, int levels, unsigned capacity) {
+  auto* s = new BddConjunctsStack{{}, 0};
+  for (int i = 0; i < levels; ++i) s->levels.push_back(BddConjuncts_create(dd, capacity));
+  return s;
+}
+
+void BddConjunctsStack_destroy(BddConjunctsStack* s) {
+  for (BddConjuncts* l : s->levels) BddConjuncts_destroy(l);
+  delete s;
+}
+
+BddConjunctsStack* BddConjunctsStack_push(BddConjunctsStack* s) {
+  if (s->index + 1 >= static_cast<int>(s->levels.size())) bad_index(s->index + 1, s->levels.size());
+  ++s->index;
+  return s;
+}
+
+BddConjuncts* BddConjunctsStack_top(BddConjunctsStack* s) { return s->levels[s->index]; }
+
+BddConjuncts* BddConjunctsStack_pop(BddConjunctsStack* s) {
+  if (s->index < 1) bad_index(s->index - 1, s->levels.size());
+  return s->levels[s->index--];
+}

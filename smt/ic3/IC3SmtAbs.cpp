@@ -1,0 +1,455 @@
+// IC3 over an implicit predicate abstraction; see IC3SmtAbs.h. Frames use
+// activation literals: a cube blocked at level i is asserted as the clause
+// (not act_i or not cube), and frame F_i is queried by assuming act_j for
+// every j >= i (a cube blocked at a level is blocked at every lower one).
+// Level 0 is the initial states.
+#include "smt/ic3/IC3SmtAbs.h"
+
+#include "smt/env/Environment.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
+#include <queue>
+#include <sstream>
+
+namespace qsol::ic3 {
+
+namespace {
+
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Adds the CPU time of a scope to a counter, also when it leaves by an exception.
+class Timer {
+public:
+  explicit Timer(double &acc) : acc_(acc), start_(cpu_seconds()) {}
+  ~Timer() { acc_ += cpu_seconds() - start_; }
+  Timer(const Timer &) = delete;
+  Timer &operator=(const Timer &) = delete;
+
+private:
+  double &acc_;
+  double start_;
+};
+
+std::string fixed3(double v) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(3) << v;
+  return s.str();
+}
+
+} // namespace
+
+IC3SmtAbs::IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact)
+    : m_(m), opts_(opts), exact_(exact), unroller_(m),
+      refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts)) {}
+
+IC3SmtAbs::~IC3SmtAbs() = default;
+
+void IC3SmtAbs::add_predicates(const std::vector<Term *> &preds) {
+  if (exact_) {
+    // The Boolean prover tracks every state variable already: a
+    // predicate adds nothing it could use.
+    if (!preds.empty()) {
+      throw Exception("the Boolean prover does not use abstraction predicates");
+    }
+    return;
+  }
+  for (Term *p : preds) {
+    TermSet vars;
+    m_.collect_vars(p, vars);
+    for (auto &n : vars) {
+      if (!m_.is_state_var(n.first)) {
+        throw Exception("a predicate may speak of state variables only");
+      }
+    }
+  }
+  pending_preds_.insert(pending_preds_.end(), preds.begin(), preds.end());
+}
+
+Term *IC3SmtAbs::frame_act(int level) {
+  TermManager &tm = m_.tm();
+  while (acts_.size() <= static_cast<std::size_t>(level)) {
+    std::string name = ".ic3.frame" + std::to_string(acts_.size());
+    acts_.push_back(tm.make_constant(tm.make_fresh_symbol(name, tm.get_bool_type())));
+    frames_.emplace_back();
+  }
+  return acts_[level];
+}
+
+std::vector<Term *> IC3SmtAbs::frame_assumptions(int level) {
+  if (level == 0) {
+    return {act_init_};
+  }
+  std::vector<Term *> a;
+  for (std::size_t j = level; j < acts_.size(); ++j) {
+    a.push_back(acts_[j]);
+  }
+  return a;
+}
+
+int IC3SmtAbs::solve(const std::vector<Term *> &assumptions) {
+  Timer t(solve_time_);
+  ++num_solve_;
+  int r = assumptions.empty() ? env_->solve() : env_->solve_with_assumptions(assumptions);
+  if (r != 0 && r != 1) {
+    throw Exception("the solver could not decide an IC3 query");
+  }
+  return r;
+}
+
+void IC3SmtAbs::add_solver_predicates(const std::vector<Term *> &preds) {
+  TermManager &tm = m_.tm();
+  for (Term *p : preds) {
+    if (next_pred_.find(p) != next_pred_.end()) {
+      continue;
+    }
+    Term *np = m_.next(p);
+    next_pred_[p] = np;
+    preds_.push_back(p);
+    if (exact_) {
+      continue;
+    }
+    Term *link = tm.make_and(tm.make_iff(p, unroller_.abs_current(p)),
+                             tm.make_iff(np, unroller_.abs_next(np)));
+    env_->assert_formula(tm.make_or(tm.make_not(act_trans_), link));
+  }
+}
+
+void IC3SmtAbs::setup(int prop_idx) {
+  TermManager &tm = m_.tm();
+  PropertyRecord &prop = m_.property(prop_idx);
+  if (prop.kind != 0) {
+    throw Prover::error("liveness properties are not supported by this engine", -1);
+  }
+  property_ = prop.formula;
+  Configuration config;
+  opts_.solver_config(ROLE_SOLVER, config);
+  env_ = std::make_unique<Environment>(config, &tm);
+  auto fresh = [&](const char *name) {
+    return tm.make_constant(tm.make_fresh_symbol(name, tm.get_bool_type()));
+  };
+  act_init_ = fresh(".ic3.init");
+  act_trans_ = fresh(".ic3.trans");
+  act_bad_ = fresh(".ic3.bad");
+  pending_disable_ = nullptr;
+  acts_.clear();
+  frames_.clear();
+  preds_.clear();
+  next_pred_.clear();
+  cex_.clear();
+  invariant_.clear();
+  invariant_level_ = -1;
+  acts_.push_back(act_init_);
+  frames_.emplace_back();
+  env_->assert_formula(tm.make_or(tm.make_not(act_init_), m_.init()));
+  env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
+  refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
+  refiner_->initialize(property_);
+  if (exact_) {
+    env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
+    add_solver_predicates(m_.state_vars());
+    return;
+  }
+  Term *abs_trans = unroller_.abs_next(unroller_.abs_current(m_.trans()));
+  env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
+  refiner_->add_extra_predicates(pending_preds_);
+  add_solver_predicates(refiner_->initial_predicates());
+}
+
+Cube IC3SmtAbs::model_cube() {
+  TermManager &tm = m_.tm();
+  Cube c;
+  for (Term *p : preds_) {
+    Term *v = env_->get_model_value(p);
+    // A predicate the model leaves undefined stays out of the cube: an
+    // undefined value is never read as true.
+    if (v == tm.make_true()) {
+      c.push_back(p);
+    } else if (v == tm.make_false()) {
+      c.push_back(tm.make_not(p));
+    }
+  }
+  return c;
+}
+
+bool IC3SmtAbs::intersects_init(const Cube &c) {
+  std::vector<Term *> a{act_init_};
+  a.insert(a.end(), c.begin(), c.end());
+  return solve(a) == 1;
+}
+
+Term *IC3SmtAbs::next_literal(Term *l) {
+  TermManager &tm = m_.tm();
+  bool neg = l->get_decl() == tm.get_not_decl();
+  Term *np = next_pred_[neg ? l->get_arg(0) : l];
+  return neg ? tm.make_not(np) : np;
+}
+
+bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core) {
+  disable_pending();
+  TermManager &tm = m_.tm();
+  Term *act = tm.make_constant(tm.make_fresh_symbol(".ic3.q", tm.get_bool_type()));
+  Term *clause = tm.make_not(act);
+  for (Term *l : c) {
+    clause = tm.make_or(clause, tm.make_not(l));
+  }
+  env_->assert_formula(clause);
+  std::vector<Term *> a = frame_assumptions(level - 1);
+  a.push_back(act_trans_);
+  a.push_back(act);
+  for (Term *l : c) {
+    a.push_back(next_literal(l));
+  }
+  if (solve(a) == 1) {
+    // The caller reads the predecessor from this model, then disables
+    // the query's clause.
+    pending_disable_ = act;
+    return false;
+  }
+  env_->assert_formula(tm.make_not(act));
+  if (core) {
+    core->clear();
+    TermSet used;
+    for (Term *u : env_->get_unsat_assumptions()) {
+      used.insert(u);
+    }
+    for (Term *l : c) {
+      if (used.find(next_literal(l)) != used.end()) {
+        core->push_back(l);
+      }
+    }
+  }
+  return true;
+}
+
+Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level) {
+  ++num_generalized_;
+  Cube g = core;
+  if (intersects_init(g)) {
+    // Put literals of c back until the cube leaves the initial states
+    // (c itself does).
+    for (Term *l : c) {
+      if (std::find(g.begin(), g.end(), l) != g.end()) {
+        continue;
+      }
+      g.push_back(l);
+      if (!intersects_init(g)) {
+        break;
+      }
+    }
+  }
+  long maxfail = opts_.get_int("ic3core", "indgen_down_maxfail");
+  long fails = 0;
+  for (std::size_t i = 0; i < g.size() && g.size() > 1;) {
+    Cube cand = g;
+    cand.erase(cand.begin() + static_cast<long>(i));
+    Cube smaller;
+    if (!intersects_init(cand) && relative_inductive(cand, level, &smaller)) {
+      if (smaller.size() < cand.size() && !smaller.empty() && !intersects_init(smaller)) {
+        cand = smaller;
+      }
+      g = cand;
+      fails = 0;
+      continue; // position i now holds the next literal
+    }
+    disable_pending();
+    ++i;
+    if (maxfail > 0 && ++fails >= maxfail) {
+      break;
+    }
+  }
+  return g;
+}
+
+void IC3SmtAbs::add_blocked(const Cube &c, int level) {
+  TermManager &tm = m_.tm();
+  Term *clause = tm.make_not(frame_act(level));
+  for (Term *l : c) {
+    clause = tm.make_or(clause, tm.make_not(l));
+  }
+  env_->assert_formula(clause);
+  frames_[level].push_back(c);
+}
+
+void IC3SmtAbs::disable_pending() {
+  if (pending_disable_) {
+    env_->assert_formula(m_.tm().make_not(pending_disable_));
+    pending_disable_ = nullptr;
+  }
+}
+
+bool IC3SmtAbs::blocked_syntactically(const Cube &c, int level) const {
+  for (std::size_t j = level; j < frames_.size(); ++j) {
+    for (const Cube &b : frames_[j]) {
+      bool subsumes = std::all_of(
+          b.begin(), b.end(), [&](Term *l) { return std::find(c.begin(), c.end(), l) != c.end(); });
+      if (subsumes) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+IC3SmtAbs::BlockResult IC3SmtAbs::handle_abstract_cex(Obligation *start) {
+  Timer t(refine_time_);
+  Witness trace;
+  for (Obligation *o = start; o; o = o->next) {
+    trace.push_back(o->cube);
+  }
+  ++num_refinements_;
+  if (!refiner_->refine(trace)) {
+    refiner_->get_counterexample(cex_);
+    return BlockResult::Counterexample;
+  }
+  add_solver_predicates(refiner_->new_predicates());
+  return BlockResult::Refined;
+}
+
+IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k) {
+  obligations_.clear();
+  auto later = [](const Obligation *a, const Obligation *b) { return a->level > b->level; };
+  std::priority_queue<Obligation *, std::vector<Obligation *>, decltype(later)> queue(later);
+  auto make = [&](Cube c, int level, Obligation *next) {
+    obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next}));
+    ++num_obligations_;
+    return obligations_.back().get();
+  };
+  if (intersects_init(bad)) {
+    return handle_abstract_cex(make(std::move(bad), 0, nullptr));
+  }
+  queue.push(make(std::move(bad), k, nullptr));
+  while (!queue.empty()) {
+    Obligation *o = queue.top();
+    queue.pop();
+    if (o->level == 0) {
+      return handle_abstract_cex(o);
+    }
+    if (blocked_syntactically(o->cube, o->level)) {
+      continue;
+    }
+    Cube core;
+    if (relative_inductive(o->cube, o->level, &core)) {
+      Cube g = generalize(o->cube, core, o->level);
+      int level = o->level;
+      while (level < k && relative_inductive(g, level + 1, nullptr)) {
+        ++level;
+      }
+      disable_pending();
+      add_blocked(g, level);
+      if (level < k) {
+        queue.push(make(o->cube, level + 1, o->next));
+      }
+      continue;
+    }
+    Cube pred = model_cube();
+    disable_pending();
+    if (intersects_init(pred)) {
+      return handle_abstract_cex(make(std::move(pred), 0, o));
+    }
+    queue.push(o);
+    queue.push(make(std::move(pred), o->level - 1, o));
+  }
+  return BlockResult::Blocked;
+}
+
+bool IC3SmtAbs::propagate(int k) {
+  frame_act(k + 1);
+  for (int i = 1; i <= k; ++i) {
+    std::vector<Cube> keep;
+    std::vector<Cube> cubes = frames_[i];
+    for (Cube &c : cubes) {
+      if (relative_inductive(c, i + 1, nullptr)) {
+        add_blocked(c, i + 1);
+      } else {
+        disable_pending();
+        keep.push_back(c);
+      }
+    }
+    frames_[i] = keep;
+    if (keep.empty()) {
+      invariant_level_ = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+Tribool IC3SmtAbs::prove(int prop_idx) {
+  setup(prop_idx);
+  TermManager &tm = m_.tm();
+  long max_frames = opts_.get_int("ic3core", "max_frames");
+  // Counterexamples of length zero.
+  while (solve({act_init_, act_bad_}) == 1) {
+    Cube c = model_cube();
+    obligations_.clear();
+    obligations_.push_back(std::make_unique<Obligation>(Obligation{c, 0, nullptr}));
+    if (handle_abstract_cex(obligations_.back().get()) == BlockResult::Counterexample) {
+      return Tribool::False;
+    }
+  }
+  frame_act(1);
+  for (int k = 1;; ++k) {
+    if (max_frames > 0 && k > max_frames) {
+      return Tribool::Undef;
+    }
+    if (bound_cb_) {
+      bound_cb_->call(k);
+    }
+    for (;;) {
+      std::vector<Term *> a = frame_assumptions(k);
+      a.push_back(act_bad_);
+      if (solve(a) == 0) {
+        break;
+      }
+      Cube c = model_cube();
+      if (block(std::move(c), k) == BlockResult::Counterexample) {
+        return Tribool::False;
+      }
+    }
+    if (propagate(k)) {
+      for (std::size_t j = invariant_level_; j < frames_.size(); ++j) {
+        for (const Cube &c : frames_[j]) {
+          Cube clause;
+          for (Term *l : c) {
+            clause.push_back(l->get_decl() == tm.get_not_decl() ? l->get_arg(0) : tm.make_not(l));
+          }
+          invariant_.push_back(std::move(clause));
+        }
+      }
+      return Tribool::True;
+    }
+  }
+}
+
+bool IC3SmtAbs::get_counterexample(Witness &out) {
+  if (cex_.empty()) {
+    return false;
+  }
+  out.insert(out.end(), cex_.begin(), cex_.end());
+  return true;
+}
+
+bool IC3SmtAbs::get_witness(Witness &out) {
+  if (invariant_level_ < 0) {
+    return false;
+  }
+  out.insert(out.end(), invariant_.begin(), invariant_.end());
+  return true;
+}
+
+StatList IC3SmtAbs::get_stats() {
+  return {
+      {"num_frames", std::to_string(frames_.empty() ? 0 : frames_.size() - 1)},
+      {"num_solve_calls", std::to_string(num_solve_)},
+      {"num_proof_obligations", std::to_string(num_obligations_)},
+      {"num_generalizations", std::to_string(num_generalized_)},
+      {"num_refinements", std::to_string(num_refinements_)},
+      {"num_predicates", std::to_string(preds_.size())},
+      {"solve_time", fixed3(solve_time_)},
+      {"refinement_time", fixed3(refine_time_)},
+  };
+}
+
+} // namespace qsol::ic3

@@ -1,0 +1,104 @@
+#pragma once
+// IC3 over an implicit predicate abstraction. Frames are sets of blocked
+// cubes over predicates (formulas over the current-state variables); the
+// abstract transition relation is never built: the solver holds the
+// concrete transition formula over fresh copies of the state variables
+// (".acur", ".anext") and ties every predicate over the real variables to
+// the same predicate over the copies, so a query sees exactly the abstract
+// states. Initial states and bad states stay concrete. An abstract
+// counterexample goes to the interpolation refiner: a spurious one adds
+// predicates (frames are kept), a concrete one ends the search.
+//
+// With every state variable Boolean the predicates are the state variables
+// themselves and the abstraction is exact: that is the Boolean prover,
+// which asserts the transition formula over the real variables directly.
+//
+// Cubes are generalised by the unsat core of the relative-induction query
+// and then by dropping literals while the cube stays inductive relative to
+// the previous frame (at most `indgen_down_maxfail` failures in a row).
+#include "smt/ic3/Options.h"
+#include "smt/ic3/Prover.h"
+#include "smt/ic3/Refiner.h"
+#include "smt/ic3/Unroller.h"
+
+#include <memory>
+#include <vector>
+
+namespace qsol {
+class Environment;
+}
+
+namespace qsol::ic3 {
+
+class IC3SmtAbs : public Prover {
+public:
+  IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact = false);
+  ~IC3SmtAbs() override;
+  Tribool prove(int prop_idx) override;
+  bool get_counterexample(Witness &out) override;
+  bool get_witness(Witness &out) override;
+  StatList get_stats() override;
+  void set_search_bound_callback(SearchBoundCallback *cb) override { bound_cb_ = cb; }
+  void add_predicates(const std::vector<Term *> &preds) override;
+
+  SmtItpAbsRefiner &refiner() { return *refiner_; }
+
+private:
+  struct Obligation {
+    Cube cube;
+    int level;
+    Obligation *next; // towards the bad state
+  };
+  enum class BlockResult { Blocked, Counterexample, Refined };
+
+  void setup(int prop_idx);
+  void add_solver_predicates(const std::vector<Term *> &preds);
+  Term *frame_act(int level);
+  std::vector<Term *> frame_assumptions(int level);
+  int solve(const std::vector<Term *> &assumptions);
+  Cube model_cube();
+  bool intersects_init(const Cube &c);
+  // Whether c is unreachable from F_{level-1} in one step (outside c);
+  // on success `core` is the part of c the refutation needed.
+  bool relative_inductive(const Cube &c, int level, Cube *core);
+  Cube generalize(const Cube &c, const Cube &core, int level);
+  void add_blocked(const Cube &c, int level);
+  BlockResult block(Cube bad, int level);
+  BlockResult handle_abstract_cex(Obligation *start);
+  bool propagate(int k);
+  bool blocked_syntactically(const Cube &c, int level) const;
+  Term *next_literal(Term *l);
+  void disable_pending();
+
+  SmtModelManager &m_;
+  const OptionsManager &opts_;
+  bool exact_;
+  Unroller unroller_;
+  std::unique_ptr<SmtItpAbsRefiner> refiner_;
+  std::unique_ptr<Environment> env_;
+  SearchBoundCallback *bound_cb_ = nullptr;
+  std::vector<Term *> pending_preds_;
+  Term *pending_disable_ = nullptr; // the clause of the last satisfiable query
+
+  Term *property_ = nullptr;
+  Term *act_init_ = nullptr, *act_trans_ = nullptr, *act_bad_ = nullptr;
+  std::vector<Term *> acts_;              // activation literal per frame
+  std::vector<std::vector<Cube>> frames_; // cubes blocked exactly at each level
+  std::vector<Term *> preds_;
+  TermMap next_pred_;
+  std::vector<std::unique_ptr<Obligation>> obligations_;
+  Witness cex_, invariant_;
+  int invariant_level_ = -1;
+
+  // statistics
+  long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
+  double solve_time_ = 0, refine_time_ = 0;
+};
+
+// The Boolean prover: IC3 with the state variables as predicates.
+class IC3Sat : public IC3SmtAbs {
+public:
+  IC3Sat(SmtModelManager &m, const OptionsManager &opts) : IC3SmtAbs(m, opts, true) {}
+};
+
+} // namespace qsol::ic3

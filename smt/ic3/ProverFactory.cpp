@@ -1,0 +1,119 @@
+// Engine selection by operating mode and witness re-verification.
+#include "smt/ic3/ProverFactory.h"
+
+#include "smt/env/Environment.h"
+#include "smt/ic3/BmcProver.h"
+#include "smt/ic3/IC3SmtAbs.h"
+#include "smt/ic3/Unroller.h"
+
+namespace qsol::ic3 {
+
+std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts, int mode) {
+  bool boolean = (m.features() & FEATURE_BOOLEAN) != 0;
+  bool refused = (m.features() & 0x1cu) != 0;
+  switch (mode) {
+  case 1:
+    return boolean ? std::unique_ptr<Prover>(std::make_unique<IC3Sat>(m, opts))
+                   : std::make_unique<IC3SmtAbs>(m, opts);
+  case 2:
+  case 3:
+    if (refused) {
+      throw Exception("model features incompatible with parameter synthesis");
+    }
+    throw Exception("the parameter synthesis engines are not available");
+  case 4:
+    return std::make_unique<BmcProver>(m, opts);
+  case 5:
+    if (boolean) {
+      return std::make_unique<IC3Sat>(m, opts);
+    }
+    throw Exception("the CTI-guided abstraction refinement engine is not available");
+  default:
+    if (boolean) {
+      return std::make_unique<IC3Sat>(m, opts);
+    }
+    if (refused) {
+      throw Exception("model features incompatible with concrete ic3");
+    }
+    // The concrete SMT prover: IC3 over predicates taken from the
+    // model and from refinements.
+    return std::make_unique<IC3SmtAbs>(m, opts);
+  }
+}
+
+namespace {
+
+Term *disjunction(TermManager &tm, const Cube &lits) {
+  Term *r = tm.make_false();
+  for (Term *l : lits) {
+    r = tm.make_or(r, l);
+  }
+  return r;
+}
+
+Term *conjunction(TermManager &tm, const Cube &lits) {
+  Term *r = tm.make_true();
+  for (Term *l : lits) {
+    r = tm.make_and(r, l);
+  }
+  return r;
+}
+
+// Whether the assertions are unsatisfiable (unknown counts as failure).
+bool unsat(Environment &env, const std::vector<Term *> &fs) {
+  env.push_backtrack_point();
+  for (Term *f : fs) {
+    env.assert_formula(f);
+  }
+  int r = env.solve();
+  env.pop_backtrack_point();
+  return r == 0;
+}
+
+} // namespace
+
+bool WitnessChecker::check_invariant(const Witness &clauses, Term *property) {
+  TermManager &tm = m_.tm();
+  Unroller u(m_);
+  Configuration config;
+  opts_.solver_config(ROLE_SOLVER, config);
+  Environment env(config, &tm);
+  Term *inv = tm.make_true();
+  for (const Cube &c : clauses) {
+    inv = tm.make_and(inv, disjunction(tm, c));
+  }
+  return unsat(env, {u.at(m_.init(), 0), tm.make_not(u.at(inv, 0))}) &&
+         unsat(env, {u.at(inv, 0), u.at(m_.trans(), 0), tm.make_not(u.at(inv, 1))}) &&
+         unsat(env, {u.at(inv, 0), tm.make_not(u.at(property, 0))});
+}
+
+bool WitnessChecker::check_counterexample(const Witness &steps, Term *property) {
+  if (steps.empty()) {
+    return false;
+  }
+  TermManager &tm = m_.tm();
+  Unroller u(m_);
+  Configuration config;
+  opts_.solver_config(ROLE_SOLVER, config);
+  Environment env(config, &tm);
+  int n = static_cast<int>(steps.size());
+  env.assert_formula(u.at(m_.init(), 0));
+  for (int t = 0; t + 1 < n; ++t) {
+    env.assert_formula(u.at(m_.trans(), t));
+  }
+  env.assert_formula(tm.make_not(u.at(property, n - 1)));
+  for (int t = 0; t < n; ++t) {
+    env.assert_formula(u.at(conjunction(tm, steps[t]), t));
+  }
+  return env.solve() == 1;
+}
+
+bool WitnessChecker::check(int prop_idx) {
+  PropertyRecord &p = m_.property(prop_idx);
+  if (p.holds == 1) {
+    return check_invariant(p.witness, p.formula);
+  }
+  return check_counterexample(p.witness, p.formula);
+}
+
+} // namespace qsol::ic3

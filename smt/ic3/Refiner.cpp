@@ -1,0 +1,271 @@
+// Interpolation-based refinement over a concrete unrolling of the system
+// along an abstract trace; see Refiner.h.
+#include "smt/ic3/Refiner.h"
+
+#include "smt/env/Environment.h"
+
+#include <algorithm>
+
+namespace qsol::ic3 {
+
+void collect_atoms(TermManager &tm, Term *f, std::vector<Term *> &out, TermSet &seen) {
+  std::vector<Term *> stack{f};
+  while (!stack.empty()) {
+    Term *x = stack.back();
+    stack.pop_back();
+    if (!seen.insert(x).inserted) {
+      continue;
+    }
+    bool boolean = x->get_type() == tm.get_bool_type();
+    if (boolean && !tm.is_bool_connective_decl(x->get_decl())) {
+      out.push_back(x);
+      continue;
+    }
+    for (Term *a : *x) {
+      stack.push_back(a);
+    }
+  }
+}
+
+SmtItpAbsRefiner::SmtItpAbsRefiner(SmtModelManager &m, Unroller &u, const OptionsManager &opts)
+    : m_(m), u_(u), opts_(opts) {}
+
+SmtItpAbsRefiner::~SmtItpAbsRefiner() = default;
+
+void SmtItpAbsRefiner::initialize(Term *property) { property_ = property; }
+
+namespace {
+
+bool by_id(Term *a, Term *b) { return a->id < b->id; }
+
+} // namespace
+
+void SmtItpAbsRefiner::commit(std::vector<Term *> candidates) {
+  new_preds_.clear();
+  for (Term *p : candidates) {
+    if (pred_set_.insert(p).inserted) {
+      preds_.push_back(p);
+      new_preds_.push_back(p);
+    }
+  }
+}
+
+const std::vector<Term *> &SmtItpAbsRefiner::initial_predicates() {
+  if (initial_done_) {
+    return new_preds_;
+  }
+  initial_done_ = true;
+  std::vector<Term *> atoms;
+  TermSet seen;
+  collect_atoms(m_.tm(), property_, atoms, seen);
+  collect_atoms(m_.tm(), m_.init(), atoms, seen);
+  std::sort(atoms.begin(), atoms.end(), by_id);
+  for (Term *p : m_.predicates()) {
+    atoms.push_back(p);
+  }
+  for (Term *p : extra_) {
+    atoms.push_back(p);
+  }
+  commit(atoms);
+  return new_preds_;
+}
+
+void SmtItpAbsRefiner::add_extra_predicates(const std::vector<Term *> &extra) {
+  if (!initial_done_) {
+    extra_.insert(extra_.end(), extra.begin(), extra.end());
+    return;
+  }
+  // Too late to join the initial ones: commit them now, so that the owner
+  // finds them in the new-predicate list and adds them to its solvers.
+  commit(extra);
+}
+
+Term *SmtItpAbsRefiner::cube_at(const Cube &c, int t) {
+  TermManager &tm = m_.tm();
+  Term *r = tm.make_true();
+  for (Term *l : c) {
+    r = tm.make_and(r, u_.at(l, t));
+  }
+  return r;
+}
+
+void SmtItpAbsRefiner::extract_counterexample(Environment &env, int steps) {
+  cex_.clear();
+  TermManager &tm = m_.tm();
+  auto add_value = [&](Cube &step, Term *v, int t) {
+    Term *copy = u_.find_var_at(v, t);
+    if (!copy) {
+      return;
+    }
+    Term *value = env.get_model_value(copy);
+    // A variable the solver left without a value gets no literal: an
+    // undefined value is never read as true.
+    if (value && tm.is_model_value(value, true)) {
+      step.push_back(m_.equality(v, value));
+    }
+  };
+  for (int t = 0; t < steps; ++t) {
+    Cube step;
+    for (Term *v : m_.state_vars()) {
+      add_value(step, v, t);
+    }
+    for (Term *i : m_.inputs()) {
+      add_value(step, i, t);
+    }
+    cex_.push_back(std::move(step));
+  }
+}
+
+void SmtItpAbsRefiner::collect_interpolant_atoms(Environment &env, const std::vector<int> &groups,
+                                                 std::vector<Term *> &out) {
+  TermSet seen;
+  std::vector<int> a;
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    a.push_back(groups[i]);
+    Term *itp = nullptr;
+    try {
+      itp = env.get_interpolant(a);
+    } catch (const Exception &e) {
+      throw Prover::error("refinement failure: " + e.message(), -5);
+    }
+    std::vector<Term *> atoms;
+    collect_atoms(m_.tm(), u_.untime(itp), atoms, seen);
+    for (Term *atom : atoms) {
+      // Only atoms over state variables can be predicates.
+      TermSet vars;
+      m_.collect_vars(atom, vars);
+      bool ok = !vars.empty();
+      for (auto &v : vars) {
+        ok = ok && m_.is_state_var(v.first);
+      }
+      if (ok && pred_set_.find(atom) == pred_set_.end()) {
+        out.push_back(atom);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), by_id);
+}
+
+bool SmtItpAbsRefiner::refine(const Witness &trace) {
+  ++refinements_;
+  int n = static_cast<int>(trace.size());
+  TermManager &tm = m_.tm();
+  Configuration config;
+  opts_.solver_config(ROLE_ITP, config);
+  Environment env(config, &tm);
+  bool consider = opts_.get_bool("tavrin", "refine_consider_trace");
+  std::vector<int> groups;
+  for (int t = 0; t < n; ++t) {
+    groups.push_back(env.create_itp_group());
+  }
+  for (int t = 0; t < n; ++t) {
+    env.set_itp_group(groups[t]);
+    if (t == 0) {
+      env.assert_formula(u_.at(m_.init(), 0));
+    }
+    if (consider || t == n - 1) {
+      env.assert_formula(cube_at(trace[t], t));
+    }
+    if (t < n - 1) {
+      env.assert_formula(u_.at(m_.trans(), t));
+    } else {
+      env.assert_formula(tm.make_not(u_.at(property_, t)));
+    }
+  }
+  int r = env.solve();
+  if (r == 1) {
+    extract_counterexample(env, n);
+    return false;
+  }
+  if (r != 0) {
+    // An undecided path is neither a counterexample nor a refutation.
+    throw Prover::error("refinement failure: the solver could not decide the counterexample path",
+                        -5);
+  }
+  std::vector<Term *> candidates;
+  collect_interpolant_atoms(env, groups, candidates);
+  if (candidates.empty()) {
+    throw Prover::error("refinement failure", -5);
+  }
+  commit(candidates);
+  return true;
+}
+
+int SmtItpAbsRefiner::refine_lasso(const Witness &trace, int loop, int max_unrollings) {
+  ++refinements_;
+  int n = static_cast<int>(trace.size());
+  if (loop < 0 || loop >= n) {
+    throw Prover::error("refinement failure: bad loop position", -5);
+  }
+  int body = n - loop;
+  auto pos = [&](int t) { return t < loop ? t : loop + (t - loop) % body; };
+  TermManager &tm = m_.tm();
+  Configuration config;
+  opts_.solver_config(ROLE_ITP, config);
+  Environment env(config, &tm);
+  std::vector<int> groups;
+  int last = -1; // the last time asserted
+  auto extend_to = [&](int end) {
+    for (int t = last + 1; t <= end; ++t) {
+      groups.push_back(env.create_itp_group());
+      env.set_itp_group(groups[t]);
+      if (t == 0) {
+        env.assert_formula(u_.at(m_.init(), 0));
+      } else {
+        env.assert_formula(u_.at(m_.trans(), t - 1));
+      }
+      env.assert_formula(cube_at(trace[pos(t)], t));
+    }
+    last = end;
+  };
+  for (int rep = 0; rep < max_unrollings; ++rep) {
+    extend_to(n + rep * body);
+    // The loop closes when the state at a return to the loop's first
+    // step equals the state of its first visit.
+    Term *closure = tm.make_false();
+    for (int b = loop + 1; b <= last; ++b) {
+      if (pos(b) != loop) {
+        continue;
+      }
+      Term *same = tm.make_true();
+      for (Term *v : m_.state_vars()) {
+        same = tm.make_and(same, m_.equality(u_.var_at(v, loop), u_.var_at(v, b)));
+      }
+      closure = tm.make_or(closure, same);
+    }
+    env.push_backtrack_point();
+    env.set_itp_group(groups[last]);
+    env.assert_formula(closure);
+    int r = env.solve();
+    if (r == 1) {
+      extract_counterexample(env, last + 1);
+      env.pop_backtrack_point();
+      return 0;
+    }
+    env.pop_backtrack_point();
+    r = env.solve();
+    if (r == 0) {
+      std::vector<Term *> candidates;
+      collect_interpolant_atoms(env, groups, candidates);
+      if (candidates.empty()) {
+        throw Prover::error("refinement failure", -5);
+      }
+      commit(candidates);
+      return 1;
+    }
+    if (r != 1) {
+      throw Prover::error("refinement failure: the solver could not decide the lasso path", -5);
+    }
+  }
+  return 2;
+}
+
+bool SmtItpAbsRefiner::get_counterexample(Witness &out) const {
+  if (cex_.empty()) {
+    return false;
+  }
+  out = cex_;
+  return true;
+}
+
+} // namespace qsol::ic3

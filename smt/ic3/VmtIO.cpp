@@ -1,0 +1,308 @@
+// Annotated transition-system scripts: an SMT-LIB 2 script whose terms carry
+// attributes naming the initial formula (:init), the transition formula
+// (:trans), state variables with their next-state variables (:next),
+// properties (:invar-property, :live-property with their index), abstraction
+// predicates (:predicate), parameters (:param) and the k-zeno data
+// (:kzeno-time-var, :kzeno-bound). The reader parses into a private term
+// manager and copies what it keeps into the handle's; the writer prints the
+// model through the SMT-LIB 2 printer in its definition form.
+#include "smt/ic3/Ic3Handle.h"
+
+#include "smt/parser/SmtLib2Parser.h"
+#include "smt/parser/TermPrinter.h"
+#include "smt/terms/StdTermSimplifier.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+using namespace qsol;
+using namespace qsol::ic3;
+
+namespace {
+
+struct VmtModel {
+  Term *init = nullptr;
+  Term *trans = nullptr;
+  std::vector<std::pair<Term *, Term *>> vars;
+  struct Prop {
+    Term *formula;
+    int kind;
+    int index;
+  };
+  std::vector<Prop> props;
+  std::vector<Term *> params, predicates;
+  Term *time_var = nullptr;
+  std::vector<std::pair<Term *, int>> bounds;
+};
+
+void require_true(const std::string &key, const std::string &value) {
+  if (value != "true") {
+    throw Exception("bad value for " + key + " annotation: " + value);
+  }
+}
+
+int read_index(const std::string &value) {
+  std::istringstream in(value);
+  int i = 0;
+  if (!(in >> i)) {
+    throw Exception("bad index value: " + value);
+  }
+  return i;
+}
+
+void read_vmt_model(TermManager &tm, VmtModel &rec, std::istream &in) {
+  TermManager priv;
+  StdTermSimplifier simplifier(priv);
+  priv.set_hook(&simplifier);
+  priv.set_hook_enabled(true);
+  SmtLib2Parser parser(priv, false);
+  parser.parse_script(in);
+  std::string logic = parser.get_logic();
+  if (logic == "HORN") {
+    throw Exception("scripts of Horn clauses are not supported");
+  }
+  rec.init = tm.make_true();
+  rec.trans = tm.make_true();
+  TermList annotated;
+  parser.get_annotated_terms(annotated);
+  for (Term *t : annotated) {
+    const auto *list = parser.get_term_annotations(t);
+    if (!list) {
+      continue;
+    }
+    Term *mine = tm.import_term(priv, t);
+    for (const auto &[raw_key, value] : *list) {
+      std::string key = raw_key.empty() || raw_key[0] == ':' ? raw_key : ":" + raw_key;
+      if (key == ":init") {
+        require_true(key, value);
+        rec.init = tm.make_and(rec.init, mine);
+      } else if (key == ":trans") {
+        require_true(key, value);
+        rec.trans = tm.make_and(rec.trans, mine);
+      } else if (key == ":invar-property" || key == ":live-property") {
+        rec.props.push_back({mine, key == ":invar-property" ? 0 : 1, read_index(value)});
+      } else if (key == ":predicate") {
+        require_true(key, value);
+        rec.predicates.push_back(mine);
+      } else if (key == ":param") {
+        require_true(key, value);
+        rec.params.push_back(mine);
+      } else if (key == ":next") {
+        std::string name = value;
+        if (name.size() >= 2 && name.front() == '|') {
+          name = name.substr(1, name.size() - 2);
+        }
+        Decl *d = priv.get_signature().find_symbol(name.c_str());
+        if (!d) {
+          d = priv.make_symbol(name, t->get_type());
+        }
+        rec.vars.emplace_back(mine, tm.import_term(priv, priv.make_constant(d)));
+      } else if (key == ":kzeno-time-var") {
+        require_true(key, value);
+        if (rec.time_var) {
+          throw Exception("model can contain at most one time var");
+        }
+        rec.time_var = mine;
+      } else if (key == ":kzeno-bound") {
+        rec.bounds.emplace_back(mine, read_index(value));
+      }
+    }
+  }
+  std::sort(rec.vars.begin(), rec.vars.end(), [](auto &a, auto &b) {
+    return a.first->id != b.first->id ? a.first->id < b.first->id : a.second->id < b.second->id;
+  });
+  std::stable_sort(rec.props.begin(), rec.props.end(), [](auto &a, auto &b) {
+    return a.index != b.index ? a.index < b.index : a.formula->id < b.formula->id;
+  });
+}
+
+bool declared(int r) { return r >= 0; }
+
+} // namespace
+
+namespace qsol::ic3 {
+
+bool qsol_ic3_read_model_stream(qsol_ic3 h, std::istream &in) {
+  VmtModel rec;
+  try {
+    h->options.apply(0);
+    read_vmt_model(h->tm, rec, in);
+  } catch (const Exception &e) {
+    h->last_error = e.message();
+    return false;
+  } catch (const std::bad_alloc &) {
+    h->last_error = "out of memory";
+    return false;
+  }
+  h->clear_model();
+  for (auto &[s, n] : rec.vars) {
+    if (!declared(qsol_ic3_add_state_var(h, qsol_term{s}, qsol_term{n}))) {
+      return false;
+    }
+  }
+  if (!declared(qsol_ic3_set_init(h, qsol_term{rec.init})) ||
+      !declared(qsol_ic3_set_trans(h, qsol_term{rec.trans}))) {
+    return false;
+  }
+  for (auto &p : rec.props) {
+    if (!declared(qsol_ic3_add_property(h, qsol_term{p.formula}, p.kind == 0 ? 1 : 2))) {
+      return false;
+    }
+  }
+  for (Term *p : rec.params) {
+    if (!declared(qsol_ic3_add_param(h, qsol_term{p}))) {
+      return false;
+    }
+  }
+  for (Term *p : rec.predicates) {
+    if (!declared(qsol_ic3_add_predicate(h, qsol_term{p}))) {
+      return false;
+    }
+  }
+  if (rec.time_var && !declared(qsol_ic3_set_kzeno_time_var(h, qsol_term{rec.time_var}))) {
+    return false;
+  }
+  for (auto &[b, i] : rec.bounds) {
+    if (!declared(qsol_ic3_add_kzeno_bound(h, i, qsol_term{b}))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out) {
+  try {
+    if (!h->init || !h->trans) {
+      throw Exception(!h->init ? "init formula not set" : "trans formula not set");
+    }
+    TermManager &tm = h->tm;
+    SmtModelManager &m = h->model;
+    SmtLib2TermPrinter::Annotations notes;
+    TermList list;
+    auto note = [&](Term *t, const char *key, const std::string &value, bool listed) {
+      notes[t].emplace_back(key, value);
+      if (listed) {
+        list.push_back(t);
+      }
+    };
+    note(h->init, "init", "true", true);
+    note(h->trans, "trans", "true", true);
+    for (Term *s : h->state_vars) {
+      Term *n = h->next_of[s];
+      note(s, "next", n->get_decl()->name, true);
+    }
+    for (std::size_t i = 0; i < h->properties.size(); ++i) {
+      auto &[f, kind] = h->properties[i];
+      note(f, kind == 0 ? "invar-property" : "live-property", std::to_string(i), true);
+    }
+    for (Term *p : h->params) {
+      note(p, "param", "true", true);
+    }
+    for (Term *p : h->predicates) {
+      note(p, "predicate", "true", true);
+    }
+    if (h->time_var) {
+      note(h->time_var, "kzeno-time-var", "true", false);
+    }
+    for (auto &[b, i] : h->kzeno_bounds) {
+      note(b, "kzeno-bound", std::to_string(i), true);
+    }
+    // Initial formula and properties may speak of state variables only.
+    auto check_inputs = [&](Term *f, const std::string &msg) {
+      TermSet vars;
+      m.collect_vars(f, vars);
+      for (auto &n : vars) {
+        Term *v = n.first;
+        if (h->next_of.find(v) == h->next_of.end() && v->get_decl()->name[0] != '\'') {
+          throw Exception(msg);
+        }
+      }
+    };
+    check_inputs(h->init, "init formula can't contain inputs");
+    for (std::size_t i = 0; i < h->properties.size(); ++i) {
+      check_inputs(h->properties[i].first,
+                   "invar property " + std::to_string(i) + " can't contain inputs");
+    }
+    PrinterSettings settings;
+    SmtLib2TermPrinter printer(tm, &settings, "", "", true, &notes);
+    printer.print_list(out, list);
+    return static_cast<bool>(out);
+  } catch (const Exception &e) {
+    h->last_error = e.message();
+    return false;
+  }
+}
+
+} // namespace qsol::ic3
+
+extern "C" {
+
+int qsol_ic3_dump_model_file(qsol_ic3 h, FILE *out) {
+  if (!h) {
+    return -1;
+  }
+  if (!out) {
+    h->last_error = "Invalid output file";
+    return -1;
+  }
+  std::ostringstream text;
+  if (!qsol::ic3::qsol_ic3_write_model(h, text)) {
+    return -1;
+  }
+  std::string s = text.str();
+  if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
+    h->last_error = "error writing the model";
+    return -1;
+  }
+  return 0;
+}
+
+char *qsol_ic3_dump_model_string(qsol_ic3 h) {
+  if (!h) {
+    return nullptr;
+  }
+  std::ostringstream text;
+  if (!qsol::ic3::qsol_ic3_write_model(h, text)) {
+    return nullptr;
+  }
+  std::string s = text.str();
+  char *r = static_cast<char *>(std::malloc(s.size() + 1));
+  if (r) {
+    std::memcpy(r, s.c_str(), s.size() + 1);
+  }
+  return r;
+}
+
+int qsol_ic3_read_model_file(qsol_ic3 h, FILE *in) {
+  if (!h) {
+    return -1;
+  }
+  if (!in) {
+    h->last_error = "Invalid input file";
+    return -1;
+  }
+  std::string text;
+  char buf[8192];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+    text.append(buf, n);
+  }
+  if (std::ferror(in)) {
+    h->last_error = "error reading the model";
+    return -1;
+  }
+  std::istringstream stream(text);
+  return qsol::ic3::qsol_ic3_read_model_stream(h, stream) ? 0 : -1;
+}
+
+int qsol_ic3_read_model_string(qsol_ic3 h, const char *text) {
+  if (!h) {
+    return -1;
+  }
+  std::istringstream stream(text ? text : "");
+  return qsol::ic3::qsol_ic3_read_model_stream(h, stream) ? 0 : -1;
+}
+
+} // extern "C"

@@ -1,0 +1,32 @@
+// The floating-point front: the choice of the back end.
+#include "smt/theory/fp/FPSolverInterface.h"
+
+#include "smt/theory/fp/FpBvEagerSolver.h"
+#include "smt/theory/fp/FpBvLazySolver.h"
+
+namespace qsol {
+
+FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSolver *main_dpll) : TheorySolver(tm)
+{
+    switch (options->mode) {
+    case 0: {
+        auto lazy = std::make_unique<fp::FpBvLazySolver>(options, tm);
+        listener_ = lazy.get();
+        backend_ = std::move(lazy);
+        break;
+    }
+    case 1: {
+        auto eager = std::make_unique<fp::FpBvEagerSolver>(options, tm, main_dpll);
+        listener_ = eager.get();
+        backend_ = std::move(eager);
+        break;
+    }
+    default:
+        throw error("theory.fp.mode " + std::to_string(options->mode) +
+                    ": the interval search over floating-point values is not available");
+    }
+}
+
+FPSolverInterface::~FPSolverInterface() = default;
+
+} // namespace qsol

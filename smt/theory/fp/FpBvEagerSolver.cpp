@@ -1,0 +1,369 @@
+// The eager bit-blasting floating-point solver.
+#include "smt/theory/fp/FpBvEagerSolver.h"
+
+#include "smt/theory/InterfaceEq.h"
+#include "smt/theory/bv/BvValueComputer.h"
+#include "smt/theory/fp/FpTermPredicates.h"
+
+namespace qsol::fp {
+
+using bv::BitLit;
+using bv::BitVec;
+
+// Bit values from the main engine, for reading model values back.
+class FpBvEagerSolver::Values : public bv::BitValues {
+public:
+    Values(bv::eager::EagerClauseSink &sink, bool from_model) : sink_(sink), from_model_(from_model) {}
+    int literal_value(BitLit l) override
+    {
+        int v = sink_.variable_value((l < 0 ? -l : l) - 2, from_model_);
+        return v < 0 ? v : l < 0 ? 1 - v : v;
+    }
+    int atom_value(Term *) override { return -1; }
+
+private:
+    bv::eager::EagerClauseSink &sink_;
+    bool from_model_;
+};
+
+FpBvEagerSolver::FpBvEagerSolver(FpConfig *options, TermManager *tm, DpllSolver *dpll)
+    : TheorySolver(tm), options_(options), dpll_(dpll), simplifier_(bv_terms_), encoder_(*tm, bv_terms_),
+      blaster_(bv::make_word_clausifier(&bv_terms_, options->bv.bit_blast_mode)), sink_(dpll)
+{
+    bv_terms_.set_hook(&simplifier_);
+    bv_terms_.set_hook_enabled(true);
+    sink_.set_map_atoms(false);
+    encoder_.set_peer(this);
+}
+
+FpBvEagerSolver::~FpBvEagerSolver()
+{
+    for (auto &e : implied_eq_objects_) {
+        e.second->dispose();
+    }
+    drop_conflict();
+}
+
+void FpBvEagerSolver::set_logger(LogStream *l)
+{
+    TheorySolver::set_logger(l);
+    if (l) {
+        blaster_->set_logger(l);
+        encoder_.set_logger(l);
+    }
+}
+
+void FpBvEagerSolver::drop_conflict()
+{
+    if (conflict_eq_) {
+        conflict_eq_->dispose();
+        conflict_eq_ = nullptr;
+    }
+    conflict_literal_ = 0;
+}
+
+Term *FpBvEagerSolver::encode(Term *t)
+{
+    std::vector<Term *> side;
+    Term *q = encoder_.encode(t, side);
+    for (Term *c : side) {
+        BitLit l = blaster_->clausify(c, sink_);
+        sink_.buffer().push_back(l);
+        sink_.add_clause();
+    }
+    std::vector<Term *> fresh;
+    if (encoder_.take_new_leaf_words(fresh)) {
+        for (Term *w : fresh) { // every bit of a leaf gets a literal, for models
+            BitVec bits;
+            blaster_->ensure_clausified(w, sink_);
+            blaster_->copy_bits(w, bits, sink_);
+        }
+    }
+    if (combination_ && encoder_.take_new_bv_terms(fresh)) {
+        for (Term *b : fresh) {
+            combination_->tell_interface_term(b);
+            link(b, encoder_.get_encoding(b));
+        }
+    }
+    return q;
+}
+
+// Ties the bits of an interface term's encoding to the shared bit variables.
+void FpBvEagerSolver::link(Term *main, Term *p)
+{
+    if (!combination_ || !p) {
+        return;
+    }
+    blaster_->ensure_clausified(p, sink_);
+    BitVec bits;
+    blaster_->copy_bits(p, bits, sink_);
+    std::vector<Term *> atoms;
+    combination_->get_bit_atoms(main, atoms);
+    for (std::size_t i = 0; i < atoms.size() && i < bits.size(); ++i) {
+        int var = dpll_->find_var_of_term(atoms[i]);
+        if (var < 0) {
+            continue;
+        }
+        BitLit x = var + 2;
+        sink_.add_clause2(-x, bits[i]);
+        sink_.add_clause2(x, -bits[i]);
+    }
+}
+
+TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
+{
+    if (!is_fp_atom(*term_manager, atom)) {
+        return {false, false};
+    }
+    last_atom_ = atom;
+    int v = -1;
+    dpll_->var_of_term(atom, v);
+    BitLit a = v + 2;
+    Term *q = encode(atom);
+    BitLit m = blaster_->clausify(q, sink_);
+    sink_.add_clause2(-a, m);
+    sink_.add_clause2(a, -m);
+    return {true, true};
+}
+
+void FpBvEagerSolver::retract_atom(Term *atom)
+{
+    Term *q = encoder_.get_encoding(atom);
+    if (!q) {
+        return;
+    }
+    if (blaster_->has_bits(q)) {
+        blaster_->retract_to(q);
+    }
+    last_atom_ = nullptr;
+    if (atom == interface_anchor_) {
+        interface_seen_ = false;
+        interface_anchor_ = nullptr;
+    }
+    encoder_.backtrack_to(atom);
+}
+
+void FpBvEagerSolver::cancel_until(unsigned level)
+{
+    if (level < level_) {
+        for (TheoryLit g : implied_queue_) {
+            auto it = implied_eq_objects_.find(theory_lit_atom(g));
+            if (it != implied_eq_objects_.end()) {
+                it->second->dispose();
+                implied_eq_objects_.erase(it);
+            }
+        }
+        implied_queue_.clear();
+        drop_conflict();
+    }
+    level_ = level;
+}
+
+void FpBvEagerSolver::push_backtrack_point()
+{
+    blaster_->push_scope();
+    if (combination_) {
+        combination_->push();
+    }
+}
+
+void FpBvEagerSolver::pop_backtrack_point()
+{
+    if (combination_) {
+        combination_->pop();
+    }
+    blaster_->pop_scope();
+}
+
+bool FpBvEagerSolver::assume_equality(const TheoryEq &eq)
+{
+    TermManager &tm = *term_manager;
+    Type *type = eq.lhs()->get_type();
+    if (!interface_seen_ || !(tm.is_fp_type(type) || type == tm.get_fprounding_type())) {
+        return true;
+    }
+    if (!check(false)) {
+        return false;
+    }
+    Term *q = make_equal_with_hook(tm, eq.lhs(), eq.rhs());
+    if (q == tm.make_true()) {
+        return true;
+    }
+    if (q == tm.make_false()) {
+        drop_conflict();
+        conflict_eq_ = eq.clone();
+        return false;
+    }
+    Term *&f = eq_atoms_[q];
+    if (!f) {
+        f = tm.make_constant(tm.make_fresh_symbol(".fpteq" + std::to_string(q->get_id()), tm.get_bool_type()));
+    }
+    if (dpll_->find_var_of_term(f) < 0) {
+        int v = -1;
+        dpll_->var_of_term(f, v);
+        dpll_->set_frozen(v, true);
+        Term *p = encode(q);
+        if (p == bv_terms_.make_false()) {
+            drop_conflict();
+            conflict_eq_ = eq.clone();
+            return false;
+        }
+        BitLit m = blaster_->clausify(p, sink_);
+        sink_.add_clause2(-(v + 2), m);
+        sink_.add_clause2(v + 2, -m);
+        dpll_->set_decision_var(v, false);
+    }
+    auto old = implied_eq_objects_.find(f);
+    if (old != implied_eq_objects_.end()) {
+        old->second->dispose();
+        implied_eq_objects_.erase(old);
+    }
+    lbool value = dpll_->value_of_var(dpll_->find_var_of_term(f));
+    if (lbool_undef(value)) {
+        implied_eq_objects_[f] = eq.clone();
+        implied_queue_.push_back(make_theory_lit(f, false));
+    } else if (value == l_False) {
+        drop_conflict();
+        conflict_eq_ = eq.clone();
+        conflict_literal_ = make_theory_lit(f, false);
+    }
+    return true;
+}
+
+TheoryLit FpBvEagerSolver::next_implied()
+{
+    while (!implied_queue_.empty()) {
+        TheoryLit g = implied_queue_.front();
+        implied_queue_.pop_front();
+        auto it = implied_eq_objects_.find(theory_lit_atom(g));
+        if (it == implied_eq_objects_.end()) {
+            continue;
+        }
+        TheoryEq *eq = it->second;
+        implied_eq_objects_.erase(it);
+        std::vector<TheoryLit> &expl = explanations_[g];
+        expl.clear();
+        int var = dpll_->find_var_of_term(theory_lit_atom(g));
+        if (var >= 0 && dpll_->value_of_var(var) == l_False) {
+            if (!conflict_eq_) {
+                conflict_eq_ = eq;
+                conflict_literal_ = g;
+            } else {
+                eq->dispose();
+            }
+            return 0;
+        }
+        eq->explain(expl);
+        eq->dispose();
+        return g;
+    }
+    return 0;
+}
+
+bool FpBvEagerSolver::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
+{
+    if (!required && options_->bv.delay_propagated_eqs) {
+        return false;
+    }
+    auto it = explanations_.find(lit);
+    if (it == explanations_.end()) {
+        return false;
+    }
+    out = std::move(it->second);
+    explanations_.erase(it);
+    return true;
+}
+
+bool FpBvEagerSolver::check(bool)
+{
+    if (!conflict_eq_) {
+        return true;
+    }
+    if (conflict_literal_ == 0) {
+        return false;
+    }
+    int var = dpll_->find_var_of_term(theory_lit_atom(conflict_literal_));
+    if (var >= 0 && dpll_->value_of_var(var) == l_False) {
+        return false;
+    }
+    drop_conflict();
+    return true;
+}
+
+void FpBvEagerSolver::get_conflict(std::vector<TheoryLit> &out)
+{
+    out.clear();
+    if (conflict_eq_) {
+        conflict_eq_->explain(out);
+    }
+    if (conflict_literal_ != 0) {
+        out.push_back(conflict_literal_ ^ 1);
+    }
+    drop_conflict();
+}
+
+Term *FpBvEagerSolver::value_of(Term *t, bool from_model)
+{
+    Term *p = encoder_.get_encoding(t);
+    if (!p) {
+        return nullptr;
+    }
+    Values values(sink_, from_model);
+    bv::BvValueComputer computer(&bv_terms_, blaster_.get(), &values, &simplifier_);
+    Term *v = computer.compute_value(p, true);
+    return v && bv_terms_.term_is_number(v->get_decl()) ? v : nullptr;
+}
+
+Term *FpBvEagerSolver::model_value(Term *t)
+{
+    TermManager &tm = *term_manager;
+    unsigned e = 0, s = 0;
+    bool fp = tm.is_fp_type(t->get_type(), &e, &s);
+    if (!fp && t->get_type() != tm.get_fprounding_type()) {
+        return nullptr;
+    }
+    Term *v = value_of(t, true);
+    Number bits;
+    if (!v || !bv_terms_.term_is_number(v->get_decl(), &bits)) {
+        return nullptr;
+    }
+    if (fp) {
+        return tm.make_fp_number(IEEEFloat::canonical_bits(bits, e, s), e, s);
+    }
+    long code = -1;
+    bits.get_int(code);
+    Term *rms[5] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                    tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    return code >= 0 && code < 5 ? rms[code] : nullptr;
+}
+
+bool FpBvEagerSolver::model_equal(Term *a, Term *b)
+{
+    Term *va = value_of(a, false);
+    return va && va == value_of(b, false);
+}
+
+bool FpBvEagerSolver::detect_alien(Term *t) { return is_fp_alien_term(*term_manager, t); }
+
+void FpBvEagerSolver::add_interface_term(Term *t)
+{
+    if (Term *p = encoder_.get_encoding(t)) {
+        blaster_->ensure_clausified(p, sink_);
+    }
+    if (!interface_seen_) {
+        interface_seen_ = true;
+        interface_anchor_ = last_atom_;
+    }
+}
+
+void FpBvEagerSolver::new_interface_term(Term *t) { link(t, encode(t)); }
+
+void FpBvEagerSolver::get_bit_values(Term *t, std::vector<int> &out)
+{
+    out.clear();
+    if (combination_) {
+        combination_->get_bit_values(t, out);
+    }
+}
+
+} // namespace qsol::fp

@@ -1,0 +1,83 @@
+#pragma once
+// The eager bit-blasting floating-point solver: every floating-point atom
+// it is told is encoded as a bit-vector circuit (FpBvEncoder) in a term
+// manager of its own and bit-blasted straight into the main engine, whose
+// Boolean search then decides it; check has nothing left to search. Around
+// that it keeps interface equalities of theory combination, interface terms
+// shared with the bit-vector solver, and reads model values back from the
+// engine's assignment.
+#include "smt/dpll/DpllSolver.h"
+#include "smt/env/Configuration.h"
+#include "smt/terms/StdTermSimplifier.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/bv/FpBvCombListener.h"
+#include "smt/theory/bv/bitblast/WordClausifierInterface.h"
+#include "smt/theory/bv/eager/EagerBVSolverInterface.h"
+#include "smt/theory/fp/FpBvEncoder.h"
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+namespace qsol::fp {
+
+class FpBvEagerSolver : public TheorySolver, public FpBvCombListener {
+public:
+    FpBvEagerSolver(FpConfig *options, TermManager *tm, DpllSolver *dpll);
+    ~FpBvEagerSolver() override;
+
+    void set_logger(LogStream *logger) override;
+    TellAtomResult tell_atom(Term *atom) override;
+    void retract_atom(Term *atom) override;
+    void new_level() override { ++level_; }
+    void cancel_until(unsigned level) override;
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
+    bool assume_equality(const TheoryEq &eq) override;
+    bool check(bool partial) override;
+    void get_conflict(std::vector<TheoryLit> &out) override;
+    TheoryLit next_implied() override;
+    bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
+    bool has_pending() override { return false; }
+    void retract_lemma(std::int32_t) override {}
+    void compute_model() override { dpll_->store_model(); }
+    Term *model_value(Term *t) override;
+    void build_abstract_model() override {}
+    bool model_equal(Term *a, Term *b) override;
+    bool detect_alien(Term *t) override;
+    void add_interface_term(Term *t) override;
+
+    void set_combination(FpBvCombination *c) override { combination_ = c; }
+    void new_interface_term(Term *t) override;
+    void get_bit_values(Term *t, std::vector<int> &out) override;
+
+private:
+    class Values;
+    // Encodes t, asserts its side constraints, hands over new bit-vector
+    // leaves; the encoding.
+    Term *encode(Term *t);
+    void link(Term *main, Term *encoding);
+    Term *value_of(Term *t, bool from_model);
+    void drop_conflict();
+
+    FpConfig *options_;
+    DpllSolver *dpll_;
+    TermManager bv_terms_;
+    StdTermSimplifier simplifier_;
+    FpBvEncoder encoder_;
+    std::unique_ptr<bv::WordClausifierInterface> blaster_;
+    bv::eager::EagerClauseSink sink_;
+    std::unordered_map<Term *, Term *> eq_atoms_; // main equality -> fresh atom
+    std::unordered_map<Term *, TheoryEq *> implied_eq_objects_;
+    std::deque<TheoryLit> implied_queue_;
+    std::unordered_map<TheoryLit, std::vector<TheoryLit>> explanations_;
+    TheoryEq *conflict_eq_ = nullptr;
+    TheoryLit conflict_literal_ = 0;
+    unsigned level_ = 0;
+    bool interface_seen_ = false;
+    Term *interface_anchor_ = nullptr;
+    Term *last_atom_ = nullptr;
+    FpBvCombination *combination_ = nullptr;
+};
+
+} // namespace qsol::fp

@@ -1,0 +1,377 @@
+// The lazy bit-blasting floating-point solver.
+#include "smt/theory/fp/FpBvLazySolver.h"
+
+#include "smt/theory/InterfaceEq.h"
+#include "smt/theory/bv/BvValueComputer.h"
+#include "smt/theory/fp/FpTermPredicates.h"
+
+#include <algorithm>
+
+namespace qsol::fp {
+
+using bv::BitLit;
+using bv::BitVec;
+
+// Bit values from the inner engine's last model.
+class FpBvLazySolver::Values : public bv::BitValues {
+public:
+    explicit Values(FpBvLazySolver &owner) : owner_(owner) {}
+    int literal_value(BitLit l) override
+    {
+        lbool v = owner_.inner_->model_value((l < 0 ? -l : l) - 2);
+        if (lbool_undef(v)) {
+            return -1;
+        }
+        return ((v == l_True) != (l < 0)) ? 1 : 0;
+    }
+    int atom_value(Term *) override { return -1; }
+
+private:
+    FpBvLazySolver &owner_;
+};
+
+FpBvLazySolver::FpBvLazySolver(FpConfig *options, TermManager *tm)
+    : TheorySolver(tm), options_(options), simplifier_(bv_terms_), encoder_(*tm, bv_terms_),
+      inner_config_(options->bv.lazydpll), inner_(std::make_unique<DpllSolver>(&inner_config_, &bv_terms_)),
+      blaster_(bv::make_word_clausifier(&bv_terms_, options->bv.bit_blast_mode)), sink_(inner_.get())
+{
+    bv_terms_.set_hook(&simplifier_);
+    bv_terms_.set_hook_enabled(true);
+    encoder_.set_peer(this);
+}
+
+FpBvLazySolver::~FpBvLazySolver()
+{
+    for (TheoryEq *e : eq_objects_) {
+        e->dispose();
+    }
+    if (conflict_eq_) {
+        conflict_eq_->dispose();
+    }
+}
+
+void FpBvLazySolver::set_logger(LogStream *l)
+{
+    TheorySolver::set_logger(l);
+    if (l) {
+        blaster_->set_logger(l);
+        encoder_.set_logger(l);
+    }
+}
+
+void FpBvLazySolver::set_termination_test(TerminationTest *test)
+{
+    TheorySolver::set_termination_test(test);
+    blaster_->set_termination_test(test);
+    inner_->set_termination_test(test);
+}
+
+BitLit FpBvLazySolver::encode(Term *t)
+{
+    std::vector<Term *> side;
+    Term *q = encoder_.encode(t, side);
+    for (Term *c : side) {
+        sink_.buffer().push_back(blaster_->clausify(c, sink_));
+        sink_.add_clause();
+    }
+    BitLit b = bv_terms_.get_bool_type() == q->get_type() ? blaster_->clausify(q, sink_) : bv::LIT_NONE;
+    std::vector<Term *> fresh;
+    if (encoder_.take_new_leaf_words(fresh)) {
+        for (Term *w : fresh) { // every bit of a leaf gets a literal, for models
+            BitVec bits;
+            blaster_->ensure_clausified(w, sink_);
+            blaster_->copy_bits(w, bits, sink_);
+        }
+    }
+    if (combination_ && encoder_.take_new_bv_terms(fresh)) {
+        for (Term *v : fresh) {
+            combination_->tell_interface_term(v);
+            new_interface_term(v);
+        }
+    }
+    return b;
+}
+
+void FpBvLazySolver::encode_pending()
+{
+    while (!pending_.empty()) {
+        Term *t = pending_.front();
+        pending_.pop_front();
+        if (!atom_lits_.count(t)) {
+            atom_lits_[t] = encode(t);
+        }
+    }
+}
+
+TellAtomResult FpBvLazySolver::tell_atom(Term *atom)
+{
+    if (!is_fp_atom(*term_manager, atom)) {
+        return {false, false};
+    }
+    last_atom_ = atom;
+    pending_.push_back(atom);
+    return {true, true};
+}
+
+void FpBvLazySolver::retract_atom(Term *atom)
+{
+    atom_lits_.erase(atom);
+    if (Term *q = encoder_.get_encoding(atom)) {
+        if (blaster_->has_bits(q)) {
+            blaster_->retract_to(q);
+        }
+        encoder_.backtrack_to(atom);
+    }
+    last_atom_ = nullptr;
+    if (atom == interface_anchor_) {
+        interface_seen_ = false;
+        interface_anchor_ = nullptr;
+    }
+    auto it = std::find(pending_.begin(), pending_.end(), atom);
+    if (it != pending_.end()) {
+        pending_.erase(it, pending_.end());
+    }
+}
+
+void FpBvLazySolver::new_level()
+{
+    levels_.push_back(trail_.size());
+    eq_marks_.push_back(eq_objects_.size());
+}
+
+void FpBvLazySolver::cancel_until(unsigned level)
+{
+    if (level >= levels_.size()) {
+        return;
+    }
+    while (trail_.size() > levels_[level]) {
+        assigned_.erase(theory_lit_atom(trail_.back()));
+        trail_.pop_back();
+    }
+    while (eq_objects_.size() > eq_marks_[level]) {
+        TheoryEq *e = eq_objects_.back();
+        eq_objects_.pop_back();
+        for (auto it = eq_by_term_.begin(); it != eq_by_term_.end(); ++it) {
+            if (it->second == e) {
+                eq_by_term_.erase(it);
+                break;
+            }
+        }
+        e->dispose();
+    }
+    levels_.resize(level);
+    eq_marks_.resize(level);
+}
+
+void FpBvLazySolver::push_backtrack_point()
+{
+    encode_pending();
+    inner_->push_backtrack_point();
+    blaster_->push_scope();
+}
+
+void FpBvLazySolver::pop_backtrack_point()
+{
+    inner_->pop_backtrack_point();
+    blaster_->pop_scope();
+}
+
+bool FpBvLazySolver::assume_literal(TheoryLit lit)
+{
+    trail_.push_back(lit);
+    assigned_[theory_lit_atom(lit)] = !theory_lit_negated(lit);
+    return true;
+}
+
+bool FpBvLazySolver::assume_equality(const TheoryEq &eq)
+{
+    TermManager &tm = *term_manager;
+    Type *type = eq.lhs()->get_type();
+    if (!interface_seen_ || !(tm.is_fp_type(type) || type == tm.get_fprounding_type())) {
+        return true;
+    }
+    Term *q = make_equal_with_hook(tm, eq.lhs(), eq.rhs());
+    if (q == tm.make_true()) {
+        return true;
+    }
+    if (q == tm.make_false()) {
+        if (conflict_eq_) {
+            conflict_eq_->dispose();
+        }
+        conflict_eq_ = eq.clone();
+        return false;
+    }
+    pending_.push_back(q);
+    assume_literal(make_theory_lit(q, false));
+    TheoryEq *copy = eq.clone();
+    eq_objects_.push_back(copy);
+    eq_by_term_[q] = copy;
+    return true;
+}
+
+bool FpBvLazySolver::check(bool partial)
+{
+    if (conflict_eq_) {
+        return false;
+    }
+    if (partial) {
+        return true;
+    }
+    ++calls_;
+    encode_pending();
+    std::vector<int> assumptions;
+    std::unordered_map<int, TheoryLit> by_engine_lit;
+    auto assume = [&](BitLit b, TheoryLit l) {
+        if (b == bv::LIT_TRUE || b == bv::LIT_NONE) {
+            return true;
+        }
+        if (b == bv::LIT_FALSE) {
+            conflict_.assign({l});
+            return false;
+        }
+        int e = bv::engine_lit_of(b);
+        assumptions.push_back(e);
+        by_engine_lit.emplace(e, l);
+        return true;
+    };
+    for (TheoryLit l : trail_) {
+        auto it = atom_lits_.find(theory_lit_atom(l));
+        if (it != atom_lits_.end() && !assume(theory_lit_negated(l) ? -it->second : it->second, l)) {
+            return false;
+        }
+    }
+    // the bits shared with the bit-vector solver, as the main engine has them
+    std::vector<Term *> atoms;
+    std::vector<int> values;
+    for (auto &[main, bits] : links_) {
+        combination_->get_bit_atoms(main, atoms);
+        combination_->get_bit_values(main, values);
+        for (std::size_t i = 0; i < atoms.size() && i < bits.size() && i < values.size(); ++i) {
+            if (values[i] < 0 || !atoms[i]) {
+                continue;
+            }
+            BitLit b = values[i] ? bits[i] : -bits[i];
+            if (!assume(b, make_theory_lit(atoms[i], values[i] == 0))) {
+                return false;
+            }
+        }
+    }
+    if (inner_->solve(assumptions)) {
+        return true;
+    }
+    conflict_.clear();
+    for (int c : inner_->get_conflict()) {
+        auto it = by_engine_lit.find(lit_neg(c));
+        if (it != by_engine_lit.end()) {
+            conflict_.push_back(it->second);
+        }
+    }
+    return false;
+}
+
+void FpBvLazySolver::get_conflict(std::vector<TheoryLit> &out)
+{
+    out.clear();
+    if (conflict_eq_) {
+        conflict_eq_->explain(out);
+        conflict_eq_->dispose();
+        conflict_eq_ = nullptr;
+        return;
+    }
+    for (TheoryLit l : conflict_) {
+        auto eq = eq_by_term_.find(theory_lit_atom(l));
+        std::vector<TheoryLit> expl;
+        if (!theory_lit_negated(l) && eq != eq_by_term_.end() && eq->second->explain(expl)) {
+            out.insert(out.end(), expl.begin(), expl.end());
+        } else {
+            out.push_back(l);
+        }
+    }
+}
+
+Term *FpBvLazySolver::value_of(Term *t)
+{
+    Term *p = encoder_.get_encoding(t);
+    if (!p) {
+        return nullptr;
+    }
+    Values values(*this);
+    bv::BvValueComputer computer(&bv_terms_, blaster_.get(), &values, &simplifier_);
+    Term *v = computer.compute_value(p, true);
+    return v && bv_terms_.term_is_number(v->get_decl()) ? v : nullptr;
+}
+
+Term *FpBvLazySolver::model_value(Term *t)
+{
+    TermManager &tm = *term_manager;
+    unsigned e = 0, s = 0;
+    bool fp = tm.is_fp_type(t->get_type(), &e, &s);
+    if (!fp && t->get_type() != tm.get_fprounding_type()) {
+        return nullptr;
+    }
+    Term *v = value_of(t);
+    Number bits;
+    if (!v || !bv_terms_.term_is_number(v->get_decl(), &bits)) {
+        return nullptr;
+    }
+    if (fp) {
+        return tm.make_fp_number(IEEEFloat::canonical_bits(bits, e, s), e, s);
+    }
+    long code = -1;
+    bits.get_int(code);
+    Term *rms[5] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                    tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    return code >= 0 && code < 5 ? rms[code] : nullptr;
+}
+
+bool FpBvLazySolver::model_equal(Term *a, Term *b)
+{
+    Term *va = value_of(a);
+    return va && va == value_of(b);
+}
+
+bool FpBvLazySolver::detect_alien(Term *t) { return is_fp_alien_term(*term_manager, t); }
+
+void FpBvLazySolver::add_interface_term(Term *t)
+{
+    if (Term *p = encoder_.get_encoding(t)) {
+        blaster_->ensure_clausified(p, sink_);
+        BitVec copies;
+        blaster_->copy_bits(p, copies, sink_);
+    }
+    if (term_manager->is_fp_type(t->get_type()) && !interface_seen_) {
+        interface_seen_ = true;
+        interface_anchor_ = last_atom_;
+    }
+}
+
+StatPairList FpBvLazySolver::statistics()
+{
+    return {{"fpbv num sat clauses", std::to_string(sink_.num_clauses())}, {"fpbv calls", std::to_string(calls_)}};
+}
+
+void FpBvLazySolver::new_interface_term(Term *t)
+{
+    encode(t);
+    Term *p = encoder_.get_encoding(t);
+    blaster_->ensure_clausified(p, sink_);
+    BitVec bits;
+    blaster_->copy_bits(p, bits, sink_);
+    links_.emplace_back(t, std::move(bits));
+}
+
+void FpBvLazySolver::get_bit_values(Term *t, std::vector<int> &out)
+{
+    out.clear();
+    for (auto &[main, bits] : links_) {
+        if (main != t) {
+            continue;
+        }
+        for (BitLit b : bits) {
+            lbool v = inner_->model_value((b < 0 ? -b : b) - 2);
+            out.push_back(lbool_undef(v) ? -1 : ((v == l_True) != (b < 0)) ? 1 : 0);
+        }
+    }
+}
+
+} // namespace qsol::fp

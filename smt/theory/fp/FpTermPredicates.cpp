@@ -1,0 +1,128 @@
+// Term predicates and evaluation of the floating-point solvers.
+#include "smt/theory/fp/FpTermPredicates.h"
+
+#include "smt/terms/HookScope.h"
+
+#include <vector>
+
+namespace qsol::fp {
+
+bool is_rounding_mode_constant(TermManager &tm, Term *t) { return tm.rounding_code(t->get_decl()) >= 0; }
+
+bool is_fp_atom(TermManager &tm, Term *t)
+{
+    switch (tm.get_decl_tag(t->get_decl())) {
+    case EQ: {
+        Type *a = t->get_arg(0)->get_type();
+        return tm.is_fp_type(a) || a == tm.get_fprounding_type();
+    }
+    case FP_EQ:
+    case FP_LT:
+    case FP_LE:
+    case FP_ISNAN:
+    case FP_ISINF:
+    case FP_ISZERO:
+    case FP_ISSUBNORMAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_fp_alien_term(TermManager &tm, Term *t)
+{
+    while (true) {
+        SymbolTag tag = tm.get_decl_tag(t->get_decl());
+        if (tag == EQ) {
+            if (is_fp_alien_term(tm, t->get_arg(0))) {
+                return true;
+            }
+            t = t->get_arg(1);
+            continue;
+        }
+        switch (tag) {
+        case FP_EQ:
+        case FP_LT:
+        case FP_LE:
+        case FP_NEG:
+        case FP_ADD:
+        case FP_SUB:
+        case FP_MUL:
+        case FP_DIV:
+        case FP_CAST:
+        case FP_FROM_SBV:
+        case FP_FROM_UBV:
+        case FP_ISNAN:
+        case FP_ISINF:
+        case FP_ISZERO:
+        case FP_ISSUBNORMAL:
+        case FP_FROM_IEEEBV:
+            return false;
+        default:
+            break;
+        }
+        Type *type = t->get_type();
+        Decl *d = t->get_decl();
+        if (tm.is_fp_type(type) || type == tm.get_fprounding_type()) {
+            if (tm.is_constant_decl(d) || tm.is_term_ite_decl(d) || tm.term_is_number(d) ||
+                is_rounding_mode_constant(tm, t)) {
+                return false;
+            }
+            return type == tm.get_fprounding_type() ? t->get_arity() > 0 : true;
+        }
+        return true;
+    }
+}
+
+bool is_fp_leaf_term(TermManager &tm, Term *t)
+{
+    if (t->get_arity() == 0) {
+        return true;
+    }
+    SymbolTag tag = tm.get_decl_tag(t->get_decl());
+    if (tag == ITE || tag == ARRAY_READ || tag == FP_FROM_SBV || tag == FP_FROM_UBV) {
+        return true;
+    }
+    return tm.is_uf_decl(t->get_decl());
+}
+
+Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *root)
+{
+    HookScope scope(tm, tm.get_hook()); // folds operations on constants
+    std::unordered_map<Term *, Term *> result;
+    std::vector<std::pair<Term *, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [t, done] = stack.back();
+        stack.pop_back();
+        if (result.count(t)) {
+            continue;
+        }
+        if (!done) {
+            auto v = values.find(t);
+            if (v != values.end()) {
+                result[t] = tm.make_fp_number(v->second.get_bits(), v->second.exp_width(), v->second.sig_width());
+                continue;
+            }
+            if (tm.term_is_number(t->get_decl()) || is_rounding_mode_constant(tm, t)) {
+                result[t] = t;
+                continue;
+            }
+            if (t->get_type() == tm.get_fprounding_type() || is_fp_leaf_term(tm, t)) {
+                return nullptr; // a leaf without a value
+            }
+            stack.push_back({t, true});
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                stack.push_back({t->get_arg(i), false});
+            }
+            continue;
+        }
+        TermList args;
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            args.push_back(result.at(t->get_arg(i)));
+        }
+        result[t] = tm.make_term(t->get_decl(), args);
+    }
+    return result.at(root);
+}
+
+} // namespace qsol::fp

@@ -1,0 +1,23 @@
+#pragma once
+// What the floating-point solvers share about terms: which atoms are
+// theirs, which terms are alien to the theory or leaves of its reasoning,
+// and the value of a floating-point term under values of its leaves.
+#include "smt/terms/TermManager.h"
+#include "smt/theory/fp/IEEEFloat.h"
+
+#include <unordered_map>
+
+namespace qsol::fp {
+
+bool is_rounding_mode_constant(TermManager &tm, Term *t);
+// An equality of floats or rounding modes, an IEEE comparison or a
+// classification predicate.
+bool is_fp_atom(TermManager &tm, Term *t);
+bool is_fp_alien_term(TermManager &tm, Term *t);
+bool is_fp_leaf_term(TermManager &tm, Term *t);
+// t rebuilt with its leaves replaced by the given values, through the term
+// manager's simplifying construction (normally a constant); null when a
+// leaf has no value.
+Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *t);
+
+} // namespace qsol::fp

@@ -1,0 +1,162 @@
+// The floating-point solvers end to end, through SMT-LIB scripts: the
+// corpus's floating-point problems and small fixtures for the behaviours
+// that went wrong before, in the lazy (0) and the eager (1) mode, each sat
+// answer's model checked against the assertions.
+#include "smt/parser/SmtLib2Script.h"
+#include "smt/tests/model_check.h"
+#include "smt/tests/smtlib_corpus.h"
+#include "smt/theory/fp/FPSolverInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qsol {
+namespace {
+
+struct ScriptRun {
+    std::string output;
+    std::string false_assertion; // empty when every assertion holds in the model
+};
+
+ScriptRun run_script(std::istream &in, int mode)
+{
+    Configuration config;
+    config.model_generation = true;
+    config.theory.fp.mode = mode;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    runner.run(in);
+    ScriptRun r{out.str(), ""};
+    if (r.output == "sat\n") {
+        try {
+            env.model_begin();
+            r.false_assertion = testing::first_false_assertion(env);
+        } catch (const Exception &e) {
+            r.false_assertion = e.what();
+        }
+    }
+    return r;
+}
+
+class FpModes : public ::testing::TestWithParam<int> {};
+
+TEST_P(FpModes, CorpusProblems)
+{
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus";
+    }
+    int seen = 0;
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        if (row.logic != "QF_FP" && row.logic != "QF_BVFP" && row.logic != "QF_FPLRA") {
+            continue;
+        }
+        if (GetParam() == 0 && row.z3_s > 5) {
+            continue; // the long divisions: bench/smtlib_corpus runs them in this mode
+        }
+        SCOPED_TRACE(row.file);
+        std::ifstream in(smtlib_corpus_root() / row.file);
+        ScriptRun r = run_script(in, GetParam());
+        EXPECT_EQ(r.output, row.status + "\n");
+        EXPECT_EQ(r.false_assertion, "");
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+struct Fixture {
+    const char *name;
+    const char *script;
+    const char *answer;
+};
+
+// Each fixture guards one behaviour; the comments say which.
+const Fixture fixtures[] = {
+    // a tiny positive value converts to 1 toward +infinity, to 0 toward zero,
+    // also where the exponent bias exceeds the target width
+    {"to_ubv_tiny_up",
+     "(declare-const x Float32)(assert (fp.eq x ((_ to_fp 8 24) RNE 0.000000000000000000000000000001)))"
+     "(assert (not (= ((_ fp.to_ubv 8) RTP x) #x01)))",
+     "unsat"},
+    {"to_ubv_tiny_double",
+     "(declare-const x Float64)(assert (fp.isSubnormal x))(assert (fp.isPositive x))"
+     "(assert (= ((_ fp.to_ubv 8) RTP x) #x00))",
+     "unsat"},
+    {"to_sbv_tiny_down",
+     "(declare-const x Float64)(assert (fp.lt x (_ -zero 11 53)))(assert (fp.gt x ((_ to_fp 11 53) RNE (- 0.5))))"
+     "(assert (not (= ((_ fp.to_sbv 8) RTN x) #xff)))",
+     "unsat"},
+    {"to_sbv_toward_zero",
+     "(declare-const x Float32)(assert (fp.eq x ((_ to_fp 8 24) RNE (- 2.75))))"
+     "(assert (= ((_ fp.to_sbv 8) RTZ x) #xfe))",
+     "sat"},
+    // a one-bit fraction: 1.5 + 1.5 = 3 exactly; 1.5 + 0.5 = 2
+    {"one_bit_fraction",
+     "(declare-const x (_ FloatingPoint 3 2))(declare-const y (_ FloatingPoint 3 2))"
+     "(assert (fp.eq x ((_ to_fp 3 2) RNE 1.5)))(assert (fp.eq y ((_ to_fp 3 2) RNE 0.5)))"
+     "(assert (not (fp.eq (fp.add RNE x y) ((_ to_fp 3 2) RNE 2.0))))",
+     "unsat"},
+    // a fraction narrower than the exponent field: far operands still round
+    {"narrow_fraction_add",
+     "(declare-const x (_ FloatingPoint 6 3))(declare-const y (_ FloatingPoint 6 3))"
+     "(assert (fp.eq x ((_ to_fp 6 3) RNE 8.0)))(assert (fp.lt (_ +zero 6 3) y))(assert (fp.lt y ((_ to_fp 6 3) RNE 0.25)))"
+     "(assert (not (fp.eq (fp.add RTP x y) ((_ to_fp 6 3) RNE 10.0))))",
+     "unsat"},
+    // ties away from zero differ from ties to even
+    {"ties_away",
+     "(declare-const r RoundingMode)(assert (= (fp.add r ((_ to_fp 8 24) RNE 1.0) ((_ to_fp 8 24) RNE 0.000000059604644775390625))"
+     " ((_ to_fp 8 24) RNE 1.00000011920928955078125)))(assert (not (= r RTP)))",
+     "sat"},
+    {"rounding_modes_are_five",
+     "(declare-const r RoundingMode)(assert (distinct r RNE RNA RTP RTN))(assert (not (= r RTZ)))", "unsat"},
+    // a NaN pattern of a word is the one NaN, not excluded
+    {"nan_pattern_of_word",
+     "(declare-const b (_ BitVec 32))(assert (= b #x7fc00000))(assert (fp.isNaN ((_ to_fp 8 24) b)))", "sat"},
+    {"nan_is_itself", "(declare-const x Float32)(assert (fp.isNaN x))(assert (not (= x (_ NaN 8 24))))", "unsat"},
+    // IEEE comparisons versus identity
+    {"zeros", "(declare-const x Float32)(assert (fp.eq x (_ +zero 8 24)))(assert (fp.isNegative x))", "sat"},
+    {"min_max",
+     "(declare-const x Float32)(declare-const y Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isNaN y)))"
+     "(assert (fp.lt (fp.max x y) (fp.min x y)))",
+     "unsat"},
+    {"division_by_zero", "(declare-const x Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isZero x)))"
+     "(assert (not (fp.isInfinite (fp.div RNE x (_ +zero 8 24)))))", "unsat"},
+    {"widening_cast_exact",
+     "(declare-const x Float32)(assert (not (fp.isNaN x)))"
+     "(assert (not (fp.eq ((_ to_fp 8 24) RNE ((_ to_fp 11 53) RNE x)) x)))",
+     "unsat"},
+};
+
+TEST_P(FpModes, Fixtures)
+{
+    for (const Fixture &f : fixtures) {
+        SCOPED_TRACE(f.name);
+        std::istringstream in(std::string("(set-logic QF_BVFP)") + f.script + "(check-sat)");
+        ScriptRun r = run_script(in, GetParam());
+        EXPECT_EQ(r.output, std::string(f.answer) + "\n");
+        EXPECT_EQ(r.false_assertion, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lazy, FpModes, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Eager, FpModes, ::testing::Values(1));
+
+TEST(FpSolverInterface, OptionsChooseTheBackEnd)
+{
+    Configuration config;
+    TermManager tm;
+    DpllSolver dpll(&config.dpll, &tm);
+    for (int mode : {0, 1}) {
+        config.theory.fp.mode = mode;
+        FPSolverInterface fp(&config.theory.fp, &tm, &dpll);
+        EXPECT_EQ(fp.name(), "fp");
+        EXPECT_EQ(fp.tell_atom(tm.make_true()).owned, false);
+    }
+    config.theory.fp.mode = 2;
+    EXPECT_THROW(FPSolverInterface(&config.theory.fp, &tm, &dpll), TheorySolver::error);
+}
+
+} // namespace
+} // namespace qsol
