@@ -309,9 +309,15 @@ int DpllSolver::search()
             if (r == l_True || theory_propagate()) {
                 continue;
             }
+            const std::size_t assigned = trail_.size();
             int k = theory_manager_->combine_theories();
             if (k >= 0) {
                 backtrack(k);
+                continue;
+            }
+            if (trail_.size() != assigned) {
+                // the clauses of new interface equalities assigned them:
+                // the theories hear of it before the search goes on
                 continue;
             }
             next = pick_branch_literal();

@@ -224,7 +224,6 @@ void Environment::destroy_components()
     free_coder_.reset();
     encoder_.reset();
     bool_args_.reset();
-    array_axioms_.reset();
     normalizer_.reset();
     stack_.clear();
     groups_.clear();
@@ -366,9 +365,6 @@ void Environment::pop_committed()
         return;
     }
     trail_->pop_backtrack_point();
-    if (array_axioms_) {
-        array_axioms_->pop();
-    }
     if (toplevel_) {
         toplevel_->pop_scope();
     }
@@ -423,9 +419,6 @@ void Environment::commit_push()
         free_coder_->push_backtrack_point();
     }
     polarity_->push_backtrack_point();
-    if (array_axioms_) {
-        array_axioms_->push();
-    }
     cnf_->push();
     dpll_->push_backtrack_point();
     if (core_store_) {
@@ -585,28 +578,11 @@ void Environment::encode_and_add(Term *f)
         for (Term *a : argument_defs) {
             cnf_->convert(a);
         }
-        add_array_axioms(f, ite_axioms);
     }
     logger_.set_section("").set_level(2) << "done";
     logger_.endl();
 }
 
-void Environment::add_array_axioms(Term *f, const std::vector<Term *> &ite_axioms)
-{
-    if (!config_.theory.arr.enabled) {
-        return;
-    }
-    if (!array_axioms_) {
-        array_axioms_ = std::make_unique<arr::AxiomInstantiator>(*tm_);
-    }
-    std::vector<Term *> roots = ite_axioms;
-    roots.push_back(f);
-    std::vector<Term *> axioms;
-    array_axioms_->instantiate(roots, axioms);
-    for (Term *a : axioms) {
-        cnf_->convert(a);
-    }
-}
 
 bool Environment::is_bool_connective(const Term *t) const
 {

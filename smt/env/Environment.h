@@ -29,7 +29,6 @@
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/TheoryManager.h"
-#include "smt/theory/arr/ArrayAxioms.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/LogStream.h"
 
@@ -156,9 +155,6 @@ private:
     void destroy_components();
     void commit_pending();
     void commit_push();
-    // Adds the array axiom instances that the encoded formula and its term
-    // if-then-else axioms need.
-    void add_array_axioms(Term *f, const std::vector<Term *> &ite_axioms);
     void pop_committed();
     void preprocess_and_add(Term *f);
     // Constraint encoding and the conversion to clauses.
@@ -193,8 +189,6 @@ private:
     std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<BoolArgumentNamer> bool_args_;
-    // instances of the array axioms for the array terms of the formulas
-    std::unique_ptr<arr::AxiomInstantiator> array_axioms_;
     std::unique_ptr<std::ostream> trace_file_;
     std::unique_ptr<ApiTracer> tracer_; // declared after its stream: destroyed first
     // Preprocessing-only rewrite rules (bit-vector if-then-else lifting, the

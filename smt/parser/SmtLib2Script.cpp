@@ -330,9 +330,7 @@ bool SmtLib2Script::decidable(Term *t) const
     std::function<bool(Type *)> shared = [&](Type *ty) {
         Type *index = nullptr, *element = nullptr;
         if (arr && tm.is_array_type(ty, &index, &element)) {
-            // words inside arrays need the bit-vector solver combined
-            // with the equality solver, not built yet
-            auto part = [&](Type *p) { return p == tm.get_bool_type() || (!tm.is_bv_type(p) && shared(p)); };
+            auto part = [&](Type *p) { return p == tm.get_bool_type() || shared(p); };
             return part(index) && part(element);
         }
         if ((la && (ty == tm.get_int_type() || ty == tm.get_real_type())) || (bv && tm.is_bv_type(ty)) ||

@@ -104,7 +104,7 @@ Type *TermManager::get_function_type(const TypeList &args, Type *result)
 
 Type *TermManager::get_array_type(Type *index, Type *element)
 {
-    if (index == bool_ || element == bool_) {
+    if (no_bool_args_ && (index == bool_ || element == bool_)) {
         throw error("Arrays with Bool as argument are not supported");
     }
     if (is_fn_type(*universe_, index) || is_fn_type(*universe_, element)) {

@@ -43,6 +43,14 @@ inline Term *value_in_model(Environment &env, Term *root)
             v = env.get_model_value(tm.make_term(d, args));
         } else if (tm.is_term_ite_decl(d)) {
             v = args[0] == tm.make_true() ? args[1] : args[2];
+        } else if (tm.is_array_read_decl(d) && tm.is_model_value(args[0], true) && tm.is_model_value(args[1], true)) {
+            // a read of an array value: the write at the index, else the
+            // constant array's element
+            Term *x = args[0];
+            while (tm.is_array_write_decl(x->get_decl()) && x->get_arg(1) != args[1]) {
+                x = x->get_arg(0);
+            }
+            v = tm.is_array_write_decl(x->get_decl()) ? x->get_arg(2) : x->get_arg(0);
         } else if (tm.is_equal_decl(d) && tm.is_model_value(args[0], true) && tm.is_model_value(args[1], true)) {
             v = args[0] == args[1] ? tm.make_true() : tm.make_false();
         } else {

@@ -315,6 +315,10 @@ TEST(SmtLib2Script, CorpusAnswers)
         // against the assertions
         const bool combined = logic == "QF_UF" || logic == "QF_UFLRA" || logic == "QF_UFLIA";
         config.model_generation = combined;
+        // array problems with huge unconstrained terms (1024-bit dividers
+        // under a read nothing else constrains) are answered without
+        // bit-blasting them
+        config.preprocessor.free_input_propagation = logic.rfind("QF_A", 0) == 0;
         Environment env(config);
         env.get_term_manager().set_no_bool_arguments(false);
         std::ostringstream out;

@@ -62,8 +62,6 @@ inline std::vector<SmtlibCorpusRow> smtlib_corpus_rows() { return read_smtlib_ex
 // corpus tests skip their problems (remove a logic here once it is built).
 inline bool smtlib_logic_built(const std::string &logic)
 {
-    static const std::set<std::string> not_built = {
-        "QF_ABV", "QF_ALIA", "QF_AUFBV", "QF_AUFLIA", "QF_AX",
-    };
+    static const std::set<std::string> not_built = {};
     return not_built.count(logic) == 0;
 }

@@ -291,12 +291,14 @@ TEST(TermManager, TypeConstructorsRefuseHigherOrder)
     EXPECT_EQ(error_of([&] { tm.get_function_type({s.f->type}, i); }), "Higher-order functions not supported");
     EXPECT_EQ(error_of([&] { tm.get_function_type({i}, s.f->type); }), "Higher-order functions not supported");
     EXPECT_EQ(error_of([&] { tm.get_function_type({i}, b); }), "");
+    EXPECT_EQ(error_of([&] { tm.get_array_type(i, b); }), "Arrays with Bool as argument are not supported");
     tm.set_no_bool_arguments(false);
     EXPECT_EQ(error_of([&] { tm.get_function_type({b}, i); }), "");
     EXPECT_EQ(error_of([&] { tm.get_compound_type({tm.get_type_by_name("List", false), b}); }),
               "Higher-order compound types not supported");
-    EXPECT_EQ(error_of([&] { tm.get_array_type(i, b); }), "Arrays with Bool as argument are not supported");
-    EXPECT_EQ(error_of([&] { tm.get_array_type(b, s.f->type); }), "Arrays with Bool as argument are not supported");
+    // with Boolean arguments allowed, arrays over Booleans are too
+    EXPECT_EQ(error_of([&] { tm.get_array_type(i, b); }), "");
+    EXPECT_EQ(error_of([&] { tm.get_array_type(b, s.f->type); }), "Arrays with functions as arguments are not supported");
     EXPECT_EQ(error_of([&] { tm.get_array_type(i, s.f->type); }), "Arrays with functions as arguments are not supported");
     EXPECT_EQ(tm.unify_types(i, tm.get_real_type()), tm.get_real_type());
     EXPECT_EQ(tm.unify_types(tm.get_real_type(), i), tm.get_real_type());

@@ -406,7 +406,7 @@ TEST(TheoryCombination, Statistics)
                     "(assert (<= x y))(assert (<= y x))(assert (not (= (f x) (f y))))(check-sat)"),
               "unsat\n");
     auto sections = s.env->search_stats().theories;
-    ASSERT_EQ(sections.size(), 5u);
+    ASSERT_EQ(sections.size(), 6u);
     EXPECT_EQ(sections[0].first, "");
     ASSERT_EQ(sections[0].second.size(), 2u);
     EXPECT_EQ(sections[0].second[0].first, "necessary interface equalities");
@@ -416,6 +416,7 @@ TEST(TheoryCombination, Statistics)
     EXPECT_EQ(sections[2].first, "la");
     EXPECT_EQ(sections[3].first, "bv");
     EXPECT_EQ(sections[4].first, "fp");
+    EXPECT_EQ(sections[5].first, "arr");
     for (std::size_t i = 1; i < 3; ++i) {
         const char *names[] = {"total calls", "complete calls", "conflicts", "implications", "explanations"};
         ASSERT_GE(sections[i].second.size(), 5u);

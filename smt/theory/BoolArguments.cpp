@@ -57,7 +57,19 @@ bool BoolArgumentNamer::has_bool_parameters()
     seen_next_id_ = sig.next_id();
     seen_size_ = sig.size();
     Type *b = tm_.get_bool_type();
+    auto bool_array = [&](Type *t) {
+        Type *index = nullptr, *element = nullptr;
+        return tm_.is_array_type(t, &index, &element) && (index == b || element == b);
+    };
     sig.for_each([&](Decl *d) {
+        if (bool_parameters_) {
+            return;
+        }
+        // arrays over Booleans take and give Boolean arguments
+        for (Type *t : d->type->components) {
+            bool_parameters_ = bool_parameters_ || bool_array(t);
+        }
+        bool_parameters_ = bool_parameters_ || bool_array(d->type);
         if (bool_parameters_ || !tm_.is_uf_decl(d)) {
             return;
         }
@@ -101,7 +113,8 @@ Term *BoolArgumentNamer::name_arguments(Term *formula, std::vector<Term *> &defs
         }
         stack.pop_back();
         Decl *d = t->get_decl();
-        const bool user = t->get_arity() > 0 && tm_.is_uf_decl(d);
+        const bool user = t->get_arity() > 0 && (tm_.is_uf_decl(d) || tm_.is_array_read_decl(d) ||
+                                                 tm_.is_array_write_decl(d) || tm_.is_array_const_decl(d));
         bool changed = false;
         args.clear();
         for (Term *a : *t) {

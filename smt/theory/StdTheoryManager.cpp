@@ -9,6 +9,7 @@
 #include "smt/utils/SafeFile.h"
 
 #include <sstream>
+#include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
@@ -30,11 +31,19 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     solvers_.push_back(std::make_unique<BVSolverInterface>(&config_->theory.bv, tm_, dpll_));
     enabled_.push_back(config_->theory.bv.enabled);
     add_fp_solver();
+    auto arr = std::make_unique<ArrSolverInterface>(&config_->theory.arr, tm_, euf_);
+    arr_ = arr.get();
+    arr_index_ = solvers_.size();
+    solvers_.push_back(std::move(arr));
+    // the default array engine reads the equality solver's e-graph
+    enabled_.push_back(config_->theory.arr.enabled && (config_->theory.euf.enabled || arr_->mode() == 1));
+    model_computer_ = make_array_model_computer(*this, *tm_);
+    arr_->set_model_computer(model_computer_.get());
     solver_stats_.resize(solvers_.size());
     if (config_->theory.eq_propagation) {
         eq_hub_ = std::make_unique<EqPropagationHub>();
         for (std::size_t i = 0; i < solvers_.size(); ++i) {
-            if (enabled_[i]) {
+            if (enabled_[i] && i != arr_index_) {
                 eq_hub_->add_solver(solvers_[i].get());
                 solvers_[i]->set_eq_listener(eq_hub_.get());
             }
@@ -43,7 +52,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     if ((config_->model_generation || config_->theory.arr.mode == 1) && enabled_[0]) {
         cardinality_ = std::make_unique<CardinalityChecker>(&euf_->egraph());
         for (std::size_t i = 1; i < solvers_.size(); ++i) {
-            if (enabled_[i]) {
+            if (enabled_[i] && i != arr_index_) {
                 cardinality_->add_solver(solvers_[i].get());
             }
         }
@@ -151,6 +160,7 @@ void StdTheoryManager::register_atom(Term *atom, int var)
     }
     var_atom_[v] = atom;
     wants_[v] = 0;
+    model_stale_ = true;
     if (!is_theory_atom(atom)) {
         return;
     }
@@ -241,6 +251,7 @@ void StdTheoryManager::assert_literal(int lit, bool)
         return;
     }
     TheoryLit tl = theory_lit(lit);
+    model_stale_ = true;
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (((mask >> i) & 1u) && !solvers_[i]->assume_literal(tl)) {
             ++solver_stats_[i].conflicts;
@@ -269,6 +280,7 @@ void StdTheoryManager::cancel_until(int level)
         logger_->endl();
     }
     level_ = level;
+    model_stale_ = true;
     if (eq_hub_) {
         eq_hub_->set_busy();
     }

@@ -16,6 +16,7 @@
 #include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/TheoryManager.h"
 #include "smt/theory/TheorySolver.h"
+#include "smt/theory/arr/ModelComputer.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 
 #include <cstdint>
@@ -28,6 +29,11 @@
 namespace qsol {
 
 class FpBvDpllCombination;
+class ArrSolverInterface;
+class StdTheoryManager;
+
+// The manager's model computer for the array solvers (ArrModelComputer.cpp).
+std::unique_ptr<arr::ModelComputer> make_array_model_computer(StdTheoryManager &manager, TermManager &tm);
 
 class StdTheoryManager : public TheoryManager {
 public:
@@ -44,6 +50,8 @@ public:
     void set_termination_test(TerminationTest *test);
     void set_polarity_checker(PolarityChecker *pc);
     EufSolverInterface *euf_solver() { return euf_; }
+    // The array theory solver (present, taking part only when enabled).
+    ArrSolverInterface *arr_solver() { return arr_; }
     // Present with model generation (or arrays in lemmas-on-demand mode)
     // when the equality theory is enabled.
     CardinalityChecker *cardinality_checker() { return cardinality_.get(); }
@@ -97,6 +105,9 @@ public:
     void compute_model();
     // The value of a term according to the theories other than EUF.
     Term *interface_model_value(Term *t);
+    // For the array solvers: when the assignment changed since the last
+    // time, computes the models of the other theories and answers true.
+    bool prepare_model_without_arrays();
     // Terms shared between the equality theory and the other theories.
     const std::vector<Term *> &interface_terms() const { return interface_list_; }
     // Whether a and b occur as arguments of one function in one position.
@@ -194,6 +205,15 @@ private:
     unsigned necessary_eq_count_ = 0;
     unsigned extra_eq_count_ = 0;
     std::unordered_map<Term *, Term *> class_values_; // arithmetic terms of the equality classes
+
+    // the array solver, its index among the solvers, and what it asks of the
+    // manager about the other theories' model
+    ArrSolverInterface *arr_ = nullptr;
+    std::size_t arr_index_ = 0;
+    std::unique_ptr<arr::ModelComputer> model_computer_;
+    bool model_stale_ = true;
+    void compute_model(bool with_arrays);
+    void compute_class_values();
 };
 
 } // namespace qsol

@@ -61,7 +61,8 @@ void StdTheoryManager::collect_interface_terms(Term *atom)
         }
         collection_trail_.push_back({CollectionRecord::VISITED, t});
         Decl *d = t->get_decl();
-        if (t->get_arity() > 0 && tm_->is_uf_decl(d)) {
+        const bool array_op = tm_->is_array_read_decl(d) || tm_->is_array_write_decl(d) || tm_->is_array_const_decl(d);
+        if (t->get_arity() > 0 && (tm_->is_uf_decl(d) || array_op)) {
             if (is_shared(t)) {
                 make_interface_term(t);
             }
@@ -356,20 +357,41 @@ bool StdTheoryManager::value_hidden(int var, Term *eq)
 
 // --- models
 
-void StdTheoryManager::compute_model()
+void StdTheoryManager::compute_model() { compute_model(true); }
+
+bool StdTheoryManager::prepare_model_without_arrays()
+{
+    if (!model_stale_) {
+        return false;
+    }
+    compute_model(false);
+    model_stale_ = false;
+    return true;
+}
+
+void StdTheoryManager::compute_model(bool with_arrays)
 {
     if (enabled_[0]) {
         euf_->build_model();
     }
     for (std::size_t i = 1; i < solvers_.size(); ++i) {
-        if (enabled_[i]) {
+        if (enabled_[i] && i != arr_index_) {
             solvers_[i]->compute_model();
         }
     }
     class_values_.clear();
-    if (!combination_needed()) {
-        return;
+    if (combination_needed()) {
+        compute_class_values();
     }
+    // array values are made of the other theories' values of indices and
+    // elements, so the array solver comes last
+    if (with_arrays && enabled_[arr_index_]) {
+        solvers_[arr_index_]->compute_model();
+    }
+}
+
+void StdTheoryManager::compute_class_values()
+{
     euf::Solver &graph = euf_->egraph();
     std::vector<Term *> terms;
     graph.terms(terms);

@@ -1,6 +1,7 @@
 // The quantifier-elimination package's shared services and front door.
 #include "engines/core/qe/Qe.h"
 
+#include <cstdarg>
 #include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -119,11 +120,18 @@ Node* eliminate_each(PellumEnv* env, const QeQsolParams& params, Node* e) {
 // A problem reaches an engine well typed (the checker reports what is not).
 void check_types(PellumEnv* env, Node* expr) {
   if (TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(symbols_of(env)), expr, nullptr)) return;
-  StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "The problem is not well typed.\n");
-  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+  Qe_error(env, "The problem is not well typed.\n");
 }
 
 }  // namespace
+
+void Qe_error(PellumEnv* env, const char* fmt, ...) {
+  std::va_list args;
+  va_start(args, fmt);
+  std::vfprintf(StreamMgr_get_error_stream(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER)), fmt, args);
+  va_end(args);
+  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+}
 
 std::vector<std::string> Qe_get_layer_names(PellumEnv* env) {
   SymbTable* st = symbols_of(env);

@@ -59,6 +59,10 @@ void Qe_remove_options(PellumEnv* env);
 bdd_ptr Qe_allsmt(PellumEnv* env, Set_t keep, Node* expr);
 Node* Qe_quantifier_elimination(PellumEnv* env, Node* expr);
 
+// Prints the formatted message on the error stream and fails the running
+// command (through the error manager).
+[[noreturn]] void Qe_error(PellumEnv* env, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // The directory named by "qe.output_dir", or null when unset: problems of
 // the front door are written there as aprob files.
 const char* Qe_get_output_dir(PellumEnv* env);

@@ -144,7 +144,8 @@ Node* replace(PellumEnv* env, Node* p, Replacement& rep) {
     if (t == PSL_NEVER)
       return NodeMgr_find_node(nm, OP_GLOBAL, NodeMgr_find_node(nm, NOT, a2, nullptr), nullptr);
     if (t == PSL_W)  // the weak until: (a U b) | G a
-      return NodeMgr_find_node(nm, OR, NodeMgr_find_node(nm, UNTIL, a2, b2), NodeMgr_find_node(nm, OP_GLOBAL, a2, nullptr));
+      return NodeMgr_find_node(nm, OR, NodeMgr_find_node(nm, UNTIL, a2, b2),
+                               NodeMgr_find_node(nm, OP_GLOBAL, a2, nullptr));
     if (t == RELEASES) {
       Node* u = NodeMgr_find_node(nm, UNTIL, NodeMgr_find_node(nm, NOT, a2, nullptr),
                                   NodeMgr_find_node(nm, NOT, b2, nullptr));

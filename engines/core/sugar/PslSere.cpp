@@ -56,7 +56,9 @@ bool negation_of(Node* a, Node* b) { return has_type(a, NOT) && node_get_left(a)
 
 Node* braces(NodeMgr* nm, Node* n) { return psl_new_node(nm, PSL_SERE, n, nullptr); }
 Node* compound(NodeMgr* nm, Node* a, int op, Node* b) { return psl_new_sere_compound(nm, a, op, b); }
-Node* star(NodeMgr* nm, Node* r) { return psl_new_node(nm, PSL_SEREREPEATED, psl_new_node(nm, PSL_LBSPLAT, r, nullptr), nullptr); }
+Node* star(NodeMgr* nm, Node* r) {
+  return psl_new_node(nm, PSL_SEREREPEATED, psl_new_node(nm, PSL_LBSPLAT, r, nullptr), nullptr);
+}
 Node* true_star(NodeMgr* nm) { return star(nm, psl_new_true(nm)); }
 Node* concat(NodeMgr* nm, Node* a, Node* b) { return psl_new_node(nm, PSL_SERECONCAT, a, b); }
 // The content of a propositional element (braces removed).
@@ -76,7 +78,9 @@ Node* power(NodeMgr* nm, Node* x, int k) {
 
 void sere_memo_init(PellumEnv* env) { Sugar_memo_hash_init(env, kMemo); }
 void sere_memo_quit(PellumEnv* env) { Sugar_memo_hash_quit(env, kMemo); }
-Node* sere_memo_lookup(PellumEnv* env, Node* key) { return static_cast<Node*>(Sugar_memo_hash_lookup(env, key, kMemo)); }
+Node* sere_memo_lookup(PellumEnv* env, Node* key) {
+  return static_cast<Node*>(Sugar_memo_hash_lookup(env, key, kMemo));
+}
 void sere_memo_insert(PellumEnv* env, Node* key, Node* value) { Sugar_memo_hash_insert(env, key, value, kMemo); }
 
 // ---------------------------------------------------------------- constructors

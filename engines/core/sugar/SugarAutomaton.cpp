@@ -293,6 +293,20 @@ int SugarLabel_conflict(const SugarLabel& x, const SugarLabel& y, SugarLabel* ou
   return 0;
 }
 
+bool SugarLabel_normalise(SugarLabel& l) {
+  std::stable_sort(l.begin(), l.end(),
+                   [](const SugarLiteral& a, const SugarLiteral& b) { return SugarLiteral_compare(a, b) < 0; });
+  l.erase(std::unique(l.begin(), l.end(),
+                      [](const SugarLiteral& a, const SugarLiteral& b) { return SugarLiteral_compare(a, b) == 0; }),
+          l.end());
+  if (l.empty()) return true;
+  if (l[0].name == nullptr && l[0].negated == 1) return false;
+  if (l[0].name == nullptr && l.size() > 1) l.erase(l.begin());
+  for (size_t i = 1; i < l.size(); ++i)
+    if (SugarLiteral_compare_name(l[i - 1], l[i]) == 0) return false;
+  return true;
+}
+
 void SugarStates_sort_by_id(SugarStates& s) {
   std::stable_sort(s.begin(), s.end(), [](const SugarState* a, const SugarState* b) { return a->id < b->id; });
 }

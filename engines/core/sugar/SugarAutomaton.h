@@ -137,6 +137,9 @@ SugarLabel SugarLabel_and(const SugarLabel& x, const SugarLabel& y);
 // conjunction is appended to out when given.
 int SugarLabel_conflict(const SugarLabel& x, const SugarLabel& y, SugarLabel* out);
 SugarLabel SugarLabel_copy(const SugarLabel& l);
+// Sorts the label by SugarLiteral_compare, drops repeated literals and a
+// TRUE beside others; false when it holds FALSE or a literal and its negation.
+bool SugarLabel_normalise(SugarLabel& l);
 // Orders: < 0, 0, > 0. Constants before names, FALSE before TRUE; names by
 // bytes, then negated before positive (the _name form ignores the sign).
 int SugarLiteral_compare(const SugarLiteral& a, const SugarLiteral& b);

@@ -120,15 +120,7 @@ class Converter {
       const SugarLabel& li = outs[i][static_cast<size_t>(counter[i])]->label;
       l.insert(l.end(), li.begin(), li.end());
     }
-    std::stable_sort(l.begin(), l.end(),
-                     [](const SugarLiteral& a, const SugarLiteral& b) { return SugarLiteral_compare(a, b) < 0; });
-    l.erase(std::unique(l.begin(), l.end(),
-                        [](const SugarLiteral& a, const SugarLiteral& b) { return SugarLiteral_compare(a, b) == 0; }),
-            l.end());
-    if (l[0].name == nullptr && l[0].negated == 1) return;
-    if (l[0].name == nullptr && l.size() > 1) l.erase(l.begin());
-    for (size_t i = 1; i < l.size(); ++i)
-      if (SugarLiteral_compare_name(l[i - 1], l[i]) == 0) return;
+    if (!SugarLabel_normalise(l)) return;
     SugarStates o, r;
     for (size_t i = 0; i < s.size(); ++i) {
       SugarTransition* t = outs[i][static_cast<size_t>(counter[i])];

@@ -65,3 +65,11 @@ void Sugar_Automaton_SMVPrintDebug(std::FILE* file, MasterPrinter* printer, cons
 
 // The expression of a label (conjunction of its literals), null when empty.
 Node* sugar_label_to_expr(PellumEnv* env, const SugarLabel& label);
+
+// Merges G operators over conjunctions: G G a is G a, (G a) & (G b) is
+// G (a & b), G ((G a) & b) is G (a & b); other expressions stay as they are.
+Node* ltl_merge_globally(class NodeMgr* nm, Node* e);
+// The elements of the list that are not G nodes, in order, then one G over
+// the conjunction of the operands of those that are (each later operand the
+// left operand of a new conjunction).
+std::vector<Node*> ltl_merge_globally_list(class NodeMgr* nm, const std::vector<Node*>& list);

@@ -28,20 +28,6 @@ bool in_pairs(const std::list<SugarStatePair>& p, const SugarState* x, const Sug
   return false;
 }
 
-// Sorts a label, drops repeats; false when the label is unsatisfiable.
-bool normalise_label(SugarLabel& l) {
-  std::stable_sort(l.begin(), l.end(),
-                   [](const SugarLiteral& a, const SugarLiteral& b) { return SugarLiteral_compare(a, b) < 0; });
-  l.erase(std::unique(l.begin(), l.end(),
-                      [](const SugarLiteral& a, const SugarLiteral& b) { return SugarLiteral_compare(a, b) == 0; }),
-          l.end());
-  if (l[0].name == nullptr && l[0].negated == 1) return false;
-  if (l[0].name == nullptr && l.size() > 1) l.erase(l.begin());
-  for (size_t i = 1; i < l.size(); ++i)
-    if (SugarLiteral_compare_name(l[i - 1], l[i]) == 0) return false;
-  return true;
-}
-
 // Every literal of `shorter` occurs in `longer` (merge scan over sorted labels).
 bool label_within(const SugarLabel& shorter, const SugarLabel& longer) {
   size_t j = 0;
@@ -246,7 +232,7 @@ void drop_subsumed_transitions(const std::list<SugarStatePair>& pairs, SugarAuto
 void SugarAutomaton_simplify(SugarAutomaton* a) {
   std::vector<SugarTransition*> unsat;
   for (SugarTransition* t : a->transitions)
-    if (!normalise_label(t->label)) unsat.push_back(t);
+    if (!SugarLabel_normalise(t->label)) unsat.push_back(t);
   for (SugarTransition* t : unsat) SugarAutomaton_remove_transition(t);
   drop_undischarged_loops(a);
   remove_dead_states(a);

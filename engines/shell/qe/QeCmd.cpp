@@ -30,13 +30,7 @@ constexpr char kProblemCounter[] = "__qe_problem_counter__";
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-
-[[noreturn]] void fail(PellumEnv* env, const std::string& message) {
-  StreamMgr_print_error(streams_of(env), "%s", message.c_str());
-  ErrorMgr_exit(errors_of(env), 1);
-}
 
 int usage_go(PellumEnv* env) {
   for (const char* line : {"usage: qe_go [-h] [-i file]\n", "   -h \t\tPrints the command usage.\n",
@@ -84,7 +78,7 @@ class ProblemLayer {
           const std::string message = std::string("qe_go: \"").append(text != nullptr ? text : "").append(
               "\" is already declared with another type or kind.\n");
           std::free(text);
-          fail(env_, message);
+          Qe_error(env_, "%s", message.c_str());
         }
         Compile_DeclareVariable(st, layer_, name, type, nullptr, 0);
       }
@@ -109,9 +103,9 @@ void write_problem(PellumEnv* env, Node* formula) {
   char name[4096];
   std::snprintf(name, sizeof(name), "%s/qe%03ld.aprob", dir, n);
   std::FILE* out = std::fopen(name, "w");
-  if (out == nullptr) fail(env, std::string("qe_go: cannot open \"").append(name).append("\" for writing: ").append(std::strerror(errno)).append("\n"));
+  if (out == nullptr) Qe_error(env, "qe_go: cannot open \"%s\" for writing: %s\n", name, std::strerror(errno));
   Aprob_write_problem(env, out, formula);
-  if (std::fclose(out) != 0) fail(env, std::string("qe_go: cannot write \"").append(name).append("\"\n"));
+  if (std::fclose(out) != 0) Qe_error(env, "qe_go: cannot write \"%s\"\n", name);
 }
 
 int run_go(PellumEnv* env, const char* file_name) {

@@ -28,7 +28,9 @@ class Duality : public ::testing::Test {
     return n;
   }
   // Whether the Buchi automaton accepts u v^w.
-  bool accepts(SugarAutomaton* nd, const std::pair<Word, Word>& w) { return accepts_lasso(eval_, nd, w.first, w.second); }
+  bool accepts(SugarAutomaton* nd, const std::pair<Word, Word>& w) {
+    return accepts_lasso(eval_, nd, w.first, w.second);
+  }
 
   EnginesShell shell_;
   LabelEval eval_;
@@ -91,8 +93,9 @@ TEST_F(Duality, ComplementIsDisjointAndCoversTheRest) {
     for (const SugarState* s : d->states)
       for (const SugarTransition* t : s->outgoing)
         for (const SugarTransition* u : s->outgoing)
-          if (t != u && t->targets != u->targets)
+          if (t != u && t->targets != u->targets) {
             EXPECT_EQ(1, SugarLabel_conflict(t->label, u->label, nullptr)) << text;
+          }
     for (SugarAutomaton* x : {a, reference, c, d}) SugarAutomaton_destroy(x);
   }
 }

@@ -3,11 +3,11 @@
 
 namespace qsol::arr {
 
-ArrSolverBase::ArrSolverBase(TermManager *tm, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4)
-    : term_manager_(tm), settings_{s0, s1, s2, s3, s4}
+ArrSolverBase::ArrSolverBase(ArrayConfig *options, int32_t l0, int32_t l1, int32_t l2, int32_t l3, int32_t l4)
+    : options_(options), log_levels_{l0, l1, l2, l3, l4}
 {
 }
 
-ArrSolverBase::~ArrSolverBase() = default;
+ArrSolverBase::~ArrSolverBase() { options_ = nullptr; }
 
 } // namespace qsol::arr

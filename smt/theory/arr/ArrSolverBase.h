@@ -1,33 +1,37 @@
 #pragma once
-// The common base of the array theory solvers: the term manager they work
-// on and five integer settings of the array reasoning, stored as given (the
-// solvers pass 3, 4, 6, 9 and 10; what each selects is the array solvers'
-// business).
+// The common base of the array theory solver and its core: the array options
+// they read at every use and the five message levels they log at (both pass
+// 3, 4, 6, 9 and 10; the solvers log at the first two).
+#include "smt/env/Configuration.h"
+
 #include <array>
 #include <cstdint>
-
-namespace qsol {
-class TermManager;
-}
 
 namespace qsol::arr {
 
 class ArrSolverBase {
 public:
-    static constexpr int num_settings = 5;
+    static constexpr int num_levels = 5;
 
-    ArrSolverBase(TermManager *tm, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4);
+    ArrSolverBase(ArrayConfig *options, int32_t l0, int32_t l1, int32_t l2, int32_t l3, int32_t l4);
     virtual ~ArrSolverBase();
     ArrSolverBase(const ArrSolverBase &) = delete;
     ArrSolverBase &operator=(const ArrSolverBase &) = delete;
 
-    TermManager *term_manager() const { return term_manager_; }
-    // The i-th setting (0 <= i < num_settings), in the order given.
-    int32_t setting(int i) const { return settings_.at(static_cast<std::size_t>(i)); }
+    ArrayConfig *options() const { return options_; }
+    // The i-th message level (0 <= i < num_levels), in the order given.
+    int32_t log_level(int i) const { return log_levels_.at(static_cast<std::size_t>(i)); }
 
 protected:
-    TermManager *term_manager_;
-    std::array<int32_t, num_settings> settings_;
+    ArrayConfig *options_;
+    std::array<int32_t, num_levels> log_levels_;
 };
+
+// The configuration an array options record belongs to (null for a record
+// outside one).
+inline const Configuration *arr_configuration(const ArrayConfig *o)
+{
+    return o && o->owner ? o->owner->owner : nullptr;
+}
 
 } // namespace qsol::arr

@@ -743,6 +743,71 @@ void Solver::class_members(Term *t, std::vector<Term *> &out)
     } while (n != r);
 }
 
+void Solver::get_class_terms(Term *t, std::vector<Term *> &out) const
+{
+    out.clear();
+    if (!has_term(t)) {
+        return;
+    }
+    std::uint32_t r = roots_[node_of(t)];
+    std::uint32_t n = r;
+    do {
+        out.push_back(nodes_[n].term);
+        n = nodes_[n].next;
+    } while (n != r);
+}
+
+bool Solver::are_disequal(Term *a, Term *b) const
+{
+    if (!has_term(a) || !has_term(b)) {
+        return false;
+    }
+    std::uint32_t ra = roots_[node_of(a)], rb = roots_[node_of(b)];
+    if (ra == rb) {
+        return false;
+    }
+    if (nodes_[ra].numeral != NONE && nodes_[rb].numeral != NONE) {
+        return true;
+    }
+    std::uint32_t rt = roots_[true_node_], rf = roots_[false_node_];
+    if ((ra == rt && rb == rf) || (ra == rf && rb == rt)) {
+        return true;
+    }
+    const auto &da = nodes_[ra].diseqs, &db = nodes_[rb].diseqs;
+    for (const Diseq &d : da.size() <= db.size() ? da : db) {
+        std::uint32_t rx = roots_[d.x], ry = roots_[d.y];
+        if ((rx == ra && ry == rb) || (rx == rb && ry == ra)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Solver::explain_disequality(Term *a, Term *b, std::vector<Term *> &out) const
+{
+    if (!has_term(a) || !has_term(b)) {
+        return false;
+    }
+    std::uint32_t ra = roots_[node_of(a)], rb = roots_[node_of(b)];
+    std::size_t before = out.size();
+    for (const Diseq &d : nodes_[ra].diseqs) {
+        std::uint32_t rx = roots_[d.x], ry = roots_[d.y];
+        if (d.lit != 0 && ((rx == ra && ry == rb) || (rx == rb && ry == ra))) {
+            out.push_back(lit_atom(d.lit));
+        }
+    }
+    return out.size() > before;
+}
+
+bool Solver::function_symbol_key(Term *t, std::uint32_t &key) const
+{
+    if (!has_term(t)) {
+        return false;
+    }
+    key = nodes_[node_of(t)].decl;
+    return true;
+}
+
 void Solver::terms(std::vector<Term *> &out) const
 {
     out.clear();

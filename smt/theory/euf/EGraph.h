@@ -110,6 +110,23 @@ public:
     Term *find(Term *t);
     // Every term of the class of t.
     void class_members(Term *t, std::vector<Term *> &out);
+    // The representative of a term's class; null when the graph does not
+    // know the term.
+    Term *find_root_term(Term *t) const { return has_term(t) ? nodes_[roots_[node_of(t)]].term : nullptr; }
+    // Every term of the class of t, the representative first; empty when the
+    // graph does not know t.
+    void get_class_terms(Term *t, std::vector<Term *> &out) const;
+    // Whether the graph keeps the classes of a and b apart: two numerals,
+    // true and false, or an asserted disequality between them. False when
+    // either term is unknown or both share a class.
+    bool are_disequal(Term *a, Term *b) const;
+    // Appends the disequality atoms asserted between the classes of a and b;
+    // answers whether any was appended (none when only numerals or the
+    // Boolean constants keep them apart).
+    bool explain_disequality(Term *a, Term *b, std::vector<Term *> &out) const;
+    // The key of the function symbol of a term the graph knows (its
+    // declaration's id); false, key untouched, for an unknown term.
+    bool function_symbol_key(Term *t, std::uint32_t &key) const;
     // Every term in the graph.
     void terms(std::vector<Term *> &out) const;
     // One representative term per class, in node order.

@@ -114,7 +114,8 @@ void EufSolverInterface::write_lit(LogStream &log, TheoryLit l) { log.write_lite
 bool EufSolverInterface::is_own_atom(Term *atom) const
 {
     Decl *d = atom->get_decl();
-    if (!term_manager->is_internal_decl(d)) {
+    // user predicates, and reads of arrays of Booleans, are applications
+    if (!term_manager->is_internal_decl(d) || term_manager->is_array_read_decl(d)) {
         return true;
     }
     if (!term_manager->is_equal_decl(d)) {

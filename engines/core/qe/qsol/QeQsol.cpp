@@ -3,7 +3,6 @@
 // existential elimination over a fresh SMT encoding of the model.
 #include "engines/core/qe/qsol/QeQsol.h"
 
-#include <cstdarg>
 #include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -32,16 +31,6 @@ constexpr char kRedundant[] = "qe.qsol.remove_redundant_constraints_enabled";
 ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 
-// Prints the message on the error stream and fails the running command.
-[[noreturn]] __attribute__((format(printf, 2, 3))) void fail(PellumEnv* env, const char* fmt, ...) {
-  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-  std::va_list args;
-  va_start(args, fmt);
-  std::vfprintf(StreamMgr_get_error_stream(streams), fmt, args);
-  va_end(args);
-  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
-}
-
 [[noreturn]] void bad_engine(PellumEnv* env, const char* function, int engine) {
   ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s: unknown engine %d\n", function,
                           engine);
@@ -49,7 +38,7 @@ SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV
 
 BddEnc* bdd_enc_of(PellumEnv* env) {
   if (!PellumEnv_has_value(env, ENV_BDD_ENCODER)) {
-    fail(env, "The variables must be encoded before. Use the \"encode_variables\" command.\n");
+    Qe_error(env, "The variables must be encoded before. Use the \"encode_variables\" command.\n");
   }
   return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
 }
@@ -165,7 +154,7 @@ Node* project_cubes(QsolEnc* enc, Set_t keep, bool timed) {
   if (result < 0) {
     // The cubes found so far are only part of the projection.
     const char* why = qsol_last_error_message(QsolEnc_get_qsol_env(enc));
-    fail(env, "The enumeration of the models failed: %s\n", why != nullptr && *why != '\0' ? why : "unknown error");
+    Qe_error(env, "The enumeration of the models failed: %s\n", why != nullptr && *why != '\0' ? why : "unknown error");
   }
   return data.disjunction;
 }
@@ -192,7 +181,7 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
   qsol_term result = qsol_exist_elim(QsolEnc_get_qsol_env(enc), formula, terms.data(), terms.size(), engine,
                                      toplevel_propagation, boolean_simplifications, remove_redundant_constraints);
   if (QSOL_ERROR_TERM(result)) {
-    fail(env, "The SMT library could not eliminate the quantified variables (engine \"%s\").\n",
+    Qe_error(env, "The SMT library could not eliminate the quantified variables (engine \"%s\").\n",
          engine == QE_QSOL_FM ? "fm" : "lw");
   }
   return result;
@@ -206,7 +195,7 @@ Node* checked(QsolEnc* enc, Node* result, Set_t vars, int engine) {
   const bool clean = Set_is_empty(left);
   Set_release(left);
   if (!clean) {
-    fail(env, "The SMT library could not eliminate the quantified variables (engine \"%s\").\n",
+    Qe_error(env, "The SMT library could not eliminate the quantified variables (engine \"%s\").\n",
          engine == QE_QSOL_FM ? "fm" : "lw");
   }
   return result;

@@ -21,10 +21,6 @@ namespace {
 
 ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
-bool is_bounded_temporal(int type) {
-  return type == EBU || type == ABU || type == EBF || type == EBG || type == ABF || type == ABG;
-}
-
 // The conjuncts through AND (positive) and OR (negative), each once.
 void flatten_conjuncts(ExprMgr* em, std::vector<Node*>* out, Node* p, bool pos) {
   const int type = node_get_type(p);
@@ -108,7 +104,7 @@ Node* structural_eliminate_nnf(StructuralAbstraction* ctx, Node* p) {
     structural_release_bdd_leaves(ctx, r);
     return result;
   }
-  if (is_bounded_temporal(type)) r = node_get_right(p);
+  if (structural_is_bounded_temporal(type)) r = node_get_right(p);
   return ExprMgr_apply_op(exprs_of(ctx->env), BaseEnc_get_symb_table(ctx->bdd_enc), type, l, r);
 }
 

@@ -1,7 +1,6 @@
 // The structural engine's options and parameters, its entry points, the
 // elimination context with its variable memo, the stack of assertions,
 // the dispatch to the core engine, and results holding BDD leaves.
-#include <cstdarg>
 #include <cstring>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -50,15 +49,6 @@ Node* make_bdd_leaf(StructuralAbstraction* ctx, bdd_ptr b) {
   return NodeMgr_find_node(nodes_of(ctx->env), QE_BDD_LEAF, reinterpret_cast<Node*>(b), nullptr);
 }
 
-bool is_bounded_temporal(int type) {
-  return type == EBU || type == ABU || type == EBF || type == EBG || type == ABF || type == ABG;
-}
-
-[[noreturn]] void fail(PellumEnv* env, const char* message) {
-  StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s", message);
-  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
-}
-
 bool is_negation_of(StructuralAbstraction* ctx, Node* p, Node* q) {
   ExprMgr* em = exprs_of(ctx->env);
   if (p != ExprMgr_not(em, q)) return false;
@@ -72,10 +62,10 @@ bool is_negation_of(StructuralAbstraction* ctx, Node* p, Node* q) {
 struct Call {
   Call(PellumEnv* env, const QeStructuralParams& params, Node* problem) {
     if (!PellumEnv_has_value(env, ENV_BDD_ENCODER)) {
-      fail(env, "The variables must be encoded before. Use the \"encode_variables\" command.\n");
+      Qe_error(env, "The variables must be encoded before. Use the \"encode_variables\" command.\n");
     }
     if (params.core_engine == QE_STRUCTURAL_CORE_HYBRID) {
-      fail(env, "The hybrid core engine of the structural quantifier elimination is not available.\n");
+      Qe_error(env, "The hybrid core engine of the structural quantifier elimination is not available.\n");
     }
     ctx = StructuralAbstraction_create(env, PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), Qe_get_layer_names(env),
                                        params, !Qe_is_timed(env, problem));
@@ -233,6 +223,10 @@ bool structural_is_leaf(Node* e) {
   }
 }
 
+bool structural_is_bounded_temporal(int type) {
+  return type == EBU || type == ABU || type == EBF || type == EBG || type == ABF || type == ABG;
+}
+
 bool structural_is_layer_var(StructuralAbstraction* ctx, Node* e) {
   Node* var = e;
   while (var != nullptr && (node_get_type(var) == NEXT || node_get_type(var) == ATTIME)) var = node_get_left(var);
@@ -382,7 +376,7 @@ Node* structural_copy_expr(StructuralAbstraction* ctx, Node* e) {
   if (structural_is_leaf(e) || !structural_has_bdd_leaves(e)) return e;
   const int type = node_get_type(e);
   Node* left = structural_copy_expr(ctx, node_get_left(e));
-  Node* right = is_bounded_temporal(type) ? node_get_right(e) : structural_copy_expr(ctx, node_get_right(e));
+  Node* right = structural_is_bounded_temporal(type) ? node_get_right(e) : structural_copy_expr(ctx, node_get_right(e));
   return NodeMgr_find_node(nodes_of(ctx->env), type, left, right);
 }
 
@@ -394,7 +388,7 @@ void structural_release_bdd_leaves(StructuralAbstraction* ctx, Node* e) {
   }
   if (structural_is_leaf(e) || !structural_has_bdd_leaves(e)) return;
   structural_release_bdd_leaves(ctx, node_get_left(e));
-  if (!is_bounded_temporal(node_get_type(e))) structural_release_bdd_leaves(ctx, node_get_right(e));
+  if (!structural_is_bounded_temporal(node_get_type(e))) structural_release_bdd_leaves(ctx, node_get_right(e));
 }
 
 Node* structural_bdd_leaves_to_expr(StructuralAbstraction* ctx, Node* e) {

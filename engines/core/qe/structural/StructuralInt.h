@@ -43,6 +43,9 @@ void StructuralAbstraction_destroy(StructuralAbstraction* ctx);
 Set_t structural_get_vars(StructuralAbstraction* ctx, Node* e);
 bool structural_is_layer_var(StructuralAbstraction* ctx, Node* e);
 bool structural_is_leaf(Node* e);
+// The bounded temporal operators, whose right child (the range) is never
+// rewritten.
+bool structural_is_bounded_temporal(int type);
 
 // The formulas a core engine sees. With use_solver they are also asserted
 // in the context's encoder, and push and pop follow.

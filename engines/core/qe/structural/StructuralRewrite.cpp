@@ -35,10 +35,6 @@ NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_
 ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 SymbTable* symbols_of(StructuralAbstraction* ctx) { return BaseEnc_get_symb_table(ctx->bdd_enc); }
 
-bool is_bounded_temporal(int type) {
-  return type == EBU || type == ABU || type == EBF || type == EBG || type == ABF || type == ABG;
-}
-
 bool is_numeric_constant(Node* e) {
   switch (node_get_type(e)) {
     case NUMBER:
@@ -326,7 +322,7 @@ Node* structural_substitute(StructuralAbstraction* ctx, Node* p, std::unordered_
   if (!structural_is_leaf(p)) {
     const int type = node_get_type(p);
     Node* left = structural_substitute(ctx, node_get_left(p), table);
-    Node* right = is_bounded_temporal(type) ? node_get_right(p) : structural_substitute(ctx, node_get_right(p), table);
+    Node* right = structural_is_bounded_temporal(type) ? node_get_right(p) : structural_substitute(ctx, node_get_right(p), table);
     r = type == QE_EXISTS ? NodeMgr_find_node(nodes_of(ctx->env), type, node_get_left(p), right)
                           : ExprMgr_apply_op(exprs_of(ctx->env), symbols_of(ctx), type, left, right);
     if (is_comparison(node_get_type(r)) && is_numeric_constant(node_get_left(r)) &&
@@ -347,7 +343,7 @@ Node* structural_simplify(StructuralAbstraction* ctx, Node* p) {
   SymbTable* st = symbols_of(ctx);
   const int type = node_get_type(p);
   if (type != QE_EXISTS) {
-    Node* right = is_bounded_temporal(type) ? node_get_right(p) : structural_simplify(ctx, node_get_right(p));
+    Node* right = structural_is_bounded_temporal(type) ? node_get_right(p) : structural_simplify(ctx, node_get_right(p));
     return ExprMgr_apply_op(em, st, type, structural_simplify(ctx, node_get_left(p)), right);
   }
   Node* v = node_get_left(p);

@@ -301,9 +301,9 @@ void EagerBVSolverInterface::compute_model() { main_dpll_->store_model(); }
 
 void EagerBVSolverInterface::build_abstract_model()
 {
-    if (main_dpll_->preprocessor()) {
-        main_dpll_->store_model();
-    }
+    // the values compared at a complete assignment are the assignment's:
+    // the saved model may be that of an earlier search
+    main_dpll_->store_model();
 }
 
 Term *EagerBVSolverInterface::value_of(Term *t, bool from_model)

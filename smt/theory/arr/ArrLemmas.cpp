@@ -1,0 +1,195 @@
+// The lemma makers of the array theory solver: each candidate instance of
+// the array axioms becomes a clause with a lemma record. Lemma numbers come
+// from one counter; a read-over-write or extensionality lemma takes two
+// numbers (the extensionality lemma names its fresh index after the first).
+// A clause that is true anyway is not queued.
+#include "smt/theory/arr/ArrSolverInterface.h"
+
+namespace qsol {
+
+const char *arr::lemma_kind_name(unsigned kind)
+{
+    switch (kind) {
+    case WRITE_LEMMA:
+        return "WRITE LEMMA";
+    case ROW_LEMMA:
+        return "READ-OVER-WRITE LEMMA";
+    case EXT_LEMMA:
+        return "EXTENSIONALITY LEMMA";
+    case CONST_LEMMA:
+        return "CONST-ARRAY LEMMA";
+    default:
+        return "UNKNOWN LEMMA";
+    }
+}
+
+Term *ArrSolverInterface::read_of(Term *a, Term *i)
+{
+    // built as it stands: the term manager's read-over-write folding would
+    // hide the read from congruence
+    Type *index = nullptr, *element = nullptr;
+    term_manager->is_array_type(a->get_type(), &index, &element);
+    return term_manager->make_raw_term(term_manager->get_array_read_decl(index, element), {a, i});
+}
+
+ArrSolverInterface::Part ArrSolverInterface::equality(Term *x, Term *y, bool neg) const
+{
+    if (x->get_type() == term_manager->get_bool_type()) {
+        return {x, y, neg};
+    }
+    return {term_manager->make_equal(x, y), nullptr, neg};
+}
+
+bool ArrSolverInterface::queue_lemma(unsigned kind, std::uint32_t number, std::uint32_t flags, Term *first,
+                                     Term *second, const std::vector<Part> &parts, int &counter)
+{
+    // clauses as sets of (term, negated); the disjunction of the parts'
+    // conjunctions by distribution
+    using Clause = std::vector<TheoryLit>;
+    std::vector<Clause> clauses{Clause{}};
+    for (const Part &p : parts) {
+        std::vector<std::vector<std::pair<Term *, bool>>> cnf;
+        if (!p.y) {
+            cnf.push_back({{p.x, p.neg}});
+        } else if (!p.neg) {
+            cnf.push_back({{p.x, true}, {p.y, false}});
+            cnf.push_back({{p.x, false}, {p.y, true}});
+        } else {
+            cnf.push_back({{p.x, false}, {p.y, false}});
+            cnf.push_back({{p.x, true}, {p.y, true}});
+        }
+        std::vector<Clause> next;
+        for (const Clause &c : clauses) {
+            for (const auto &conj : cnf) {
+                Clause d = c;
+                bool satisfied = false;
+                for (auto [t, neg] : conj) {
+                    if (is_true(t) || is_false(t)) {
+                        satisfied = satisfied || is_true(t) != neg;
+                        continue;
+                    }
+                    d.push_back(make_theory_lit(t, neg));
+                }
+                if (!satisfied) {
+                    next.push_back(std::move(d));
+                }
+            }
+        }
+        clauses.swap(next);
+    }
+    if (clauses.empty()) {
+        return false;
+    }
+    const LemmaDescriptor info{static_cast<std::int32_t>(number), flags, first};
+    for (Clause &c : clauses) {
+        if (c.empty()) {
+            // a false lemma: stated through the equality of true with false
+            // is impossible, so its clause names the false constant's atom
+            c.push_back(make_theory_lit(term_manager->make_true(), true));
+        }
+        Pending p;
+        p.clause = std::move(c);
+        p.record = {number, kind, info, second};
+        if (logs(log_level(1))) {
+            log(log_level(1)) << "ADDING " << arr::lemma_kind_name(kind) << " ";
+            logger->write_literals(*term_manager, p.clause);
+            logger->endl();
+        }
+        pending_.push_back(std::move(p));
+    }
+    ++counter;
+    return true;
+}
+
+bool ArrSolverInterface::make_write_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags)
+{
+    for (const arr::TermPair &c : list) {
+        Term *w = c.first, *i = c.second;
+        Part e = equality(read_of(w, i), w->get_arg(2), false);
+        if (!e.y) {
+            lemma_atoms_.insert(e.x);
+        }
+        queue_lemma(arr::WRITE_LEMMA, next_lemma_id_++, flags | LEMMA_GHOST, w, i, {e},
+                    core_->counters().write_added);
+    }
+    return !list.empty();
+}
+
+bool ArrSolverInterface::make_row_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags)
+{
+    bool any = false;
+    for (const arr::TermPair &c : list) {
+        Term *w = c.first, *j = c.second;
+        std::uint32_t number = next_lemma_id_ + 1;
+        next_lemma_id_ += 2;
+        Part eq_ij = equality(w->get_arg(1), j, false);
+        Part eq_rd = equality(read_of(w->get_arg(0), j), read_of(w, j), false);
+        any = queue_lemma(arr::ROW_LEMMA, number, flags, w, j, {eq_ij, eq_rd}, core_->counters().row_added) || any;
+    }
+    return any;
+}
+
+bool ArrSolverInterface::make_ext_lemmas(const std::vector<arr::ExtCandidate> &list, std::uint32_t flags)
+{
+    bool any = false;
+    for (const arr::ExtCandidate &c : list) {
+        Term *a = c.a, *b = c.b;
+        if (options_->enable_ext_polarity && polarity_checker && !c.explanation.empty()) {
+            bool only_positive = true;
+            for (Term *atom : c.explanation) {
+                only_positive = only_positive && polarity_checker->get_polarity(atom) == 2;
+            }
+            if (only_positive) {
+                if (logs(log_level(1))) {
+                    log(log_level(1)) << "IGNORING Ext LEMMA for: ";
+                    logger->write_term(*term_manager, a) << " = ";
+                    logger->write_term(*term_manager, b) << ") BECAUSE ALL NEQS OCCUR ONLY POSITIVELY";
+                    logger->endl();
+                }
+                core_->erase_ext_instance({a, b});
+                continue;
+            }
+        }
+        std::uint32_t n = next_lemma_id_;
+        next_lemma_id_ += 2;
+        Type *index = nullptr;
+        term_manager->is_array_type(a->get_type(), &index);
+        Part eq_ab{term_manager->make_equal(a, b), nullptr, false};
+        if (index == term_manager->get_bool_type()) {
+            // two indices only: the arrays differ at one of them
+            Term *tt = term_manager->make_true(), *ff = term_manager->make_false();
+            any = queue_lemma(arr::EXT_LEMMA, n + 1, flags, a, b,
+                              {eq_ab, equality(read_of(a, tt), read_of(b, tt), true),
+                               equality(read_of(a, ff), read_of(b, ff), true)},
+                              core_->counters().ext_added) ||
+                  any;
+            continue;
+        }
+        Term *k = term_manager->make_constant(
+            term_manager->make_symbol(std::string(".").append("_fresh_read_idx_").append(std::to_string(n)), index));
+        Part eq_rd = equality(read_of(a, k), read_of(b, k), true);
+        any = queue_lemma(arr::EXT_LEMMA, n + 1, flags, a, b, {eq_ab, eq_rd}, core_->counters().ext_added) || any;
+    }
+    return any;
+}
+
+bool ArrSolverInterface::make_const_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags)
+{
+    bool any = false;
+    for (const arr::TermPair &c : list) {
+        Term *eq_p = c.first, *eq_q = c.second;
+        std::uint32_t number = next_lemma_id_++;
+        std::vector<Part> parts{{eq_p, nullptr, true}};
+        if (term_manager->get_decl_tag(eq_q->get_decl()) == IFF) {
+            parts.push_back({eq_q->get_arg(0), eq_q->get_arg(1), false});
+        } else {
+            parts.push_back({eq_q, nullptr, false});
+        }
+        any = queue_lemma(arr::CONST_LEMMA, number, flags | LEMMA_GHOST, eq_p, eq_q, parts,
+                          core_->counters().const_added) ||
+              any;
+    }
+    return any;
+}
+
+} // namespace qsol

@@ -1,0 +1,116 @@
+#pragma once
+// qsol::ArrSolverInterface: the theory solver of arrays (reads, writes,
+// constant arrays and equalities between arrays). It decides nothing itself:
+// in the default mode it owns the array solver core, whose instance searches
+// it turns into lemma clauses (write, read-over-write, extensionality,
+// constant-array) that the theory manager fetches one at a time and
+// retracts when the engine drops them; with theory.arr.mode 1 it forwards to
+// the lemma-on-demand generator instead. Its check never fails in the
+// default mode: violated axioms come back as lemmas.
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/arr/ArrSolverBase.h"
+#include "smt/theory/arr/LemmaGenerator.h"
+#include "smt/theory/arr/Solver.h"
+#include "smt/theory/euf/EufSolverInterface.h"
+
+#include <memory>
+#include <vector>
+
+namespace qsol {
+
+namespace arr {
+
+// Lemma kinds (bit values) and their names.
+enum LemmaKind : unsigned { WRITE_LEMMA = 1, ROW_LEMMA = 2, EXT_LEMMA = 4, CONST_LEMMA = 8 };
+const char *lemma_kind_name(unsigned kind);
+
+struct LemmaRecord {
+    std::uint32_t number = 0;
+    unsigned kind = 0;
+    LemmaDescriptor info;
+    Term *second = nullptr;
+};
+
+// The proof node of every array lemma: the lemma is an axiom instance.
+class ArrLemmaProof : public proof::Proof {
+public:
+    ~ArrLemmaProof() override;
+};
+
+} // namespace arr
+
+class ArrSolverInterface : public arr::ArrSolverBase, public TheorySolver {
+public:
+    ArrSolverInterface(ArrayConfig *options, TermManager *tm, EufSolverInterface *euf);
+    ~ArrSolverInterface() override;
+
+    void set_model_computer(arr::ModelComputer *mc);
+    int mode() const { return mode_; }
+    arr::Solver *core() { return core_.get(); }
+    arr::LemmaGenerator *generator() { return generator_.get(); }
+
+    std::string name() const override { return "arr"; }
+    bool is_euf() const override { return true; }
+    void set_logger(LogStream *l) override;
+    void set_termination_test(TerminationTest *test) override;
+    TellAtomResult tell_atom(Term *atom) override;
+    void retract_atom(Term *atom) override;
+    void new_level() override;
+    void cancel_until(unsigned level) override;
+    void push_backtrack_point() override;
+    void pop_backtrack_point() override;
+    bool assume_literal(TheoryLit lit) override;
+    bool assume_equality(const TheoryEq &) override { return true; }
+    bool check(bool approximate) override;
+    void get_conflict(std::vector<TheoryLit> &out) override;
+    bool has_pending() override;
+    LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
+    proof::Proof *lemma_proof(std::int32_t handle) override;
+    void retract_lemma(std::int32_t handle) override;
+    void compute_model() override;
+    Term *model_value(Term *t) override;
+    void build_abstract_model() override {}
+    bool model_equal(Term *a, Term *b) override;
+    bool detect_alien(Term *t) override;
+    StatPairList statistics() override;
+
+private:
+    struct Pending {
+        std::vector<TheoryLit> clause;
+        arr::LemmaRecord record;
+    };
+    LogStream &log(int level) { return log_line(level, "ARR"); }
+    bool logs(int level) const { return logger->verbosity >= level; }
+    bool is_true(Term *t) const { return t->get_decl() == term_manager->get_true_decl(); }
+    bool is_false(Term *t) const { return t->get_decl() == term_manager->get_false_decl(); }
+    Term *read_of(Term *a, Term *i);
+    // The lemma makers: each queues the lemmas of its candidates.
+    // One disjunct of a lemma: a literal, or the equality (or, negated, the
+    // difference) of two terms; over Booleans that is an equivalence, which
+    // the lemma's clauses spell out.
+    struct Part {
+        Term *x, *y; // y null: the literal x (negated when neg)
+        bool neg;
+    };
+    Part equality(Term *x, Term *y, bool neg) const;
+    // Queues the clauses of the disjunction of the parts (constants folded;
+    // nothing when it is true) under one lemma record; false when nothing
+    // was queued.
+    bool queue_lemma(unsigned kind, std::uint32_t number, std::uint32_t flags, Term *first, Term *second,
+                     const std::vector<Part> &parts, int &counter);
+    bool make_write_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags);
+    bool make_const_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags);
+    bool make_row_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags);
+    bool make_ext_lemmas(const std::vector<arr::ExtCandidate> &list, std::uint32_t flags);
+
+    int mode_;
+    std::unique_ptr<arr::Solver> core_;
+    std::unique_ptr<arr::LemmaGenerator> generator_;
+    std::uint32_t next_lemma_id_ = 0;
+    HashMap<std::uint32_t, arr::LemmaRecord> lemmas_;
+    std::vector<Pending> pending_;
+    TermSet lemma_atoms_;
+    TermSet told_atoms_;
+};
+
+} // namespace qsol

@@ -1,0 +1,283 @@
+// The array core's searches for write, constant-array and read-over-write
+// instances, and the nonlinear set that steers the read-over-write search:
+// only arrays that several writes share, or that sit under a write of a
+// class holding several writes, pass reads up to the writes over them.
+#include "smt/theory/arr/Solver.h"
+#include "smt/theory/arr/TermDagWalk.h"
+#include "smt/theory/InterfaceEq.h"
+
+namespace qsol::arr {
+
+bool Solver::find_write_instances(std::vector<TermPair> &out)
+{
+    poll();
+    out.clear();
+    if (arrays_.empty()) {
+        return false;
+    }
+    const int limit = options_->lazy_lemmas ? options_->max_wr_lemmas : 0;
+    for (auto &w_entry : bowtie_) {
+        [[maybe_unused]] auto &w = w_entry.first;
+        [[maybe_unused]] auto &n = w_entry.second;
+        TermPair p{w, w->get_arg(1)};
+        if (!wr_instances_.insert(p).inserted) {
+            continue;
+        }
+        out.push_back(p);
+        if (limit > 0 && static_cast<int>(out.size()) >= limit) {
+            return true;
+        }
+    }
+    return !out.empty();
+}
+
+namespace {
+// The equality of two elements (an equivalence for Booleans).
+Term *element_equality(TermManager &tm, Term *x, Term *y)
+{
+    return x->get_type() == tm.get_bool_type() ? tm.make_iff(x, y) : tm.make_equal(x, y);
+}
+} // namespace
+
+bool Solver::find_const_instances(std::vector<TermPair> &out)
+{
+    poll();
+    out.clear();
+    if (const_arrays_.empty()) {
+        return false;
+    }
+    auto offer = [&](Term *e1, Term *e2) {
+        TermPair p{e1, e2};
+        if (const_instances_.insert(p).inserted) {
+            out.push_back(p);
+        }
+    };
+    std::vector<Term *> members;
+    for (auto &c_entry : const_arrays_) {
+        [[maybe_unused]] auto &c = c_entry.first;
+        [[maybe_unused]] auto &n = c_entry.second;
+        Term *v = c->get_arg(0);
+        Term *rv = rep(v);
+        egraph_->get_class_terms(c, members);
+        if (members.empty()) {
+            members.push_back(c);
+        }
+        // reads made as they stand may sit on the constant array itself
+        for (Term *s : members) {
+            auto rs = reads_map_.find(s);
+            if (rs == reads_map_.end()) {
+                continue;
+            }
+            for (auto &r_entry : rs->second) {
+                [[maybe_unused]] auto &r = r_entry.first;
+                [[maybe_unused]] auto &k = r_entry.second;
+                if (rep(r) != rv) {
+                    offer(make_equal_with_hook(tm_, c, s), element_equality(tm_, v, r));
+                }
+            }
+        }
+    }
+    for (auto &t_entry : const_base_) {
+        [[maybe_unused]] auto &t = t_entry.first;
+        [[maybe_unused]] auto &c = t_entry.second;
+        Term *v = c->get_arg(0);
+        Term *rv = rep(v);
+        egraph_->get_class_terms(t, members);
+        for (Term *p : members) {
+            if (p == t) {
+                continue;
+            }
+            auto d = const_base_.find(p);
+            if (d == const_base_.end()) {
+                continue;
+            }
+            Term *u = d->second->get_arg(0);
+            if (rep(u) != rv) {
+                offer(make_equal_with_hook(tm_, t, p), element_equality(tm_, v, u));
+            }
+        }
+    }
+    return !out.empty();
+}
+
+unsigned Solver::find_row_for_class(Term *w, Term *x, std::vector<TermPair> &out, TermPairSet &seen, unsigned limit)
+{
+    Term *i = w->get_arg(1);
+    unsigned count = 0;
+    std::vector<Term *> members;
+    egraph_->get_class_terms(x, members);
+    if (members.empty()) {
+        members.push_back(x);
+    }
+    for (Term *t : members) {
+        auto rt = reads_map_.find(t);
+        if (rt == reads_map_.end()) {
+            continue;
+        }
+        for (auto &r_entry : rt->second) {
+            [[maybe_unused]] auto &r = r_entry.first;
+            [[maybe_unused]] auto &n = r_entry.second;
+            Term *rj = rep(r->get_arg(1));
+            // the e-graph decides the index: reads at the write's own index
+            // (in its class) are the write instance's business
+            if (!rj || rj == rep(i)) {
+                continue;
+            }
+            TermPair p{w, rj};
+            if (!seen.insert(p).inserted) {
+                continue;
+            }
+            out.push_back(p);
+            row_instances_.insert(p);
+            ++count;
+            if (limit != 0 && count >= limit) {
+                return count;
+            }
+        }
+    }
+    return count;
+}
+
+bool Solver::find_row_instances(std::vector<TermPair> &out)
+{
+    out.clear();
+    if (arrays_.empty()) {
+        return false;
+    }
+    const bool budgeted = options_->lazy_lemmas && options_->max_row_lemmas != 0;
+    unsigned budget = budgeted ? static_cast<unsigned>(options_->max_row_lemmas) : 0;
+    if (options_->enable_nonlinear) {
+        build_nonlinear_set(options_->enable_nonlinear_strat);
+    }
+    TermPairSet seen;
+    for (auto &p_entry : row_instances_) {
+        [[maybe_unused]] auto &p = p_entry.first;
+        [[maybe_unused]] auto &unit = p_entry.second;
+        Term *r = rep(p.second);
+        seen.insert({p.first, r ? r : p.second});
+    }
+    bool any = false;
+    for (auto &w_entry : bowtie_) {
+        [[maybe_unused]] auto &w = w_entry.first;
+        [[maybe_unused]] auto &cnt = w_entry.second;
+        poll();
+        Term *a = w->get_arg(0);
+        for (int step = 0; step < 2; ++step) {
+            if (step == 0 && options_->enable_nonlinear && !nonlinear_.contains(a)) {
+                ++counters_.nonlinear_impact;
+                continue;
+            }
+            unsigned n = find_row_for_class(w, step == 0 ? a : w, out, seen, budget);
+            (step == 0 ? counters_.row_type1 : counters_.row_type2) += static_cast<int>(n);
+            any = any || n > 0;
+            if (budgeted) {
+                if (n >= budget) {
+                    return true;
+                }
+                budget -= n;
+            }
+        }
+    }
+    return any;
+}
+
+// --- the nonlinear set
+
+bool Solver::stratum_le(Term *a, Term *b) const
+{
+    Type *ta = a->get_type(), *tb = b->get_type();
+    if (ta == tb) {
+        return true;
+    }
+    auto x = strata_.find(ta), y = strata_.find(tb);
+    if (x == strata_.end() || y == strata_.end()) {
+        return false;
+    }
+    return static_cast<unsigned>(x->second.number) <= static_cast<unsigned>(y->second.number);
+}
+
+struct NonlinearVisitor {
+    Solver &core;
+    bool stratified;
+    Term *root;
+    int visit(Term *t, bool pre)
+    {
+        if (!pre) {
+            return 2;
+        }
+        TermManager &tm = core.tm_;
+        if (t == root) {
+            core.nonlinear_.insert(t);
+            return 2;
+        }
+        if (tm.is_term_ite_decl(t->get_decl())) {
+            return 1;
+        }
+        if (!core.is_write(t)) {
+            if (!core.is_array(t)) {
+                return 2;
+            }
+            if (!stratified || core.stratum_le(root, t)) {
+                core.nonlinear_.insert(t);
+            }
+            return 0;
+        }
+        if (stratified && !core.stratum_le(root, t)) {
+            return 0;
+        }
+        core.nonlinear_.insert(t);
+        if (stratified) {
+            root = t;
+        }
+        return 2;
+    }
+};
+
+void Solver::walk_nonlinear_class(Term *member_of_class, bool stratified)
+{
+    std::vector<Term *> members;
+    egraph_->get_class_terms(member_of_class, members);
+    for (Term *m : members) {
+        NonlinearVisitor v{*this, stratified, m};
+        TermDagWalk<NonlinearVisitor> walk(v);
+        walk.walk(m, false);
+    }
+}
+
+void Solver::build_nonlinear_set(bool stratified)
+{
+    nonlinear_.clear();
+    ++counters_.nonlinear_execs;
+    // the classes that hold two or more registered writes (or, stratified,
+    // array terms) are walked once each
+    HashMap<Term *, int, TermIdHash> per_class;
+    TermCount &source = stratified ? arrays_ : bowtie_;
+    for (auto &t_entry : source) {
+        [[maybe_unused]] auto &t = t_entry.first;
+        [[maybe_unused]] auto &n = t_entry.second;
+        Term *c = rep(t);
+        if (c) {
+            ++per_class[c];
+        }
+    }
+    for (auto &t_entry : source) {
+        [[maybe_unused]] auto &t = t_entry.first;
+        [[maybe_unused]] auto &n = t_entry.second;
+        if (stratified && logger_->verbosity >= log_level(0)) {
+            log(log_level(0)) << "a: ";
+            logger_->write_term(tm_, t);
+            logger_->endl();
+        }
+        Term *c = rep(t);
+        if (!c || nonlinear_.contains(c)) {
+            continue;
+        }
+        auto pc = per_class.find(c);
+        if (pc != per_class.end() && pc->second >= 2) {
+            pc->second = 0; // walked once
+            walk_nonlinear_class(t, stratified);
+        }
+    }
+}
+
+} // namespace qsol::arr

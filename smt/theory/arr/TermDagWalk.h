@@ -1,0 +1,95 @@
+#pragma once
+// An iterative depth-first walk over a term and its arguments, each term
+// visited once per walk, with a visitor called before (pre) and after (post)
+// the arguments. Marks are two bits per term id (done, entered), either the
+// walk's own or the term manager's shared walk marks, which a walk with reset
+// clears again for every term it visited, also when the visitor throws.
+//
+// The visitor answers visit(t, pre): 0 stops the walk; at a pre-visit 1 skips
+// the arguments (t is post-visited at once), anything else enters them. The
+// arguments are pushed in order, so the last one is visited first.
+#include "smt/terms/TermManager.h"
+
+#include <vector>
+
+namespace qsol::arr {
+
+template <class Visitor> class TermDagWalk {
+public:
+    // shared: the term manager's walk marks; null uses the walk's own.
+    TermDagWalk(Visitor &visitor, std::vector<bool> *shared = nullptr) : visitor_(visitor), marks_(shared) {}
+
+    void walk(Term *root, bool reset)
+    {
+        struct Reset {
+            TermDagWalk &w;
+            bool on;
+            ~Reset()
+            {
+                if (on) {
+                    w.clear();
+                }
+            }
+        } guard{*this, reset};
+        std::vector<Term *> stack{root};
+        while (!stack.empty()) {
+            Term *t = stack.back();
+            if (marks_.done(t)) {
+                stack.pop_back();
+                continue;
+            }
+            if (marks_.busy(t)) {
+                stack.pop_back();
+                if (!post(t)) {
+                    return;
+                }
+                continue;
+            }
+            int r = visitor_.visit(t, true);
+            marks_.set_busy(t, true);
+            visited_.push_back(t);
+            if (r == 0) {
+                return;
+            }
+            bool pushed = false;
+            if (r != 1) {
+                for (Term *a : *t) {
+                    if (!marks_.done(a)) {
+                        stack.push_back(a);
+                        pushed = true;
+                    }
+                }
+            }
+            if (!pushed) {
+                stack.pop_back();
+                if (!post(t)) {
+                    return;
+                }
+            }
+        }
+    }
+
+    // Clears the marks of every visited term.
+    void clear()
+    {
+        for (Term *t : visited_) {
+            marks_.set_done(t, false);
+            marks_.set_busy(t, false);
+        }
+        visited_.clear();
+    }
+
+private:
+    bool post(Term *t)
+    {
+        int r = visitor_.visit(t, false);
+        marks_.set_done(t, true);
+        return r != 0;
+    }
+
+    Visitor &visitor_;
+    TermMarks marks_;
+    std::vector<Term *> visited_;
+};
+
+} // namespace qsol::arr
