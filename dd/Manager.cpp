@@ -91,20 +91,23 @@ void Manager::destroy_group_tree(VarGroup* g) {
 // ---------------------------------------------------------------- store
 
 Node* Manager::new_node() {
-  if (!free_list_) {
+  if (free_list_) {
+    Node* n = free_list_;
+    free_list_ = n->next;
+    // Freed nodes lie anywhere: load the next one before it is asked for.
+    __builtin_prefetch(free_list_, 1);
+    return n;
+  }
+  // Nodes never used come from the newest chunk in address order, so a new
+  // chunk costs nothing until its nodes are asked for.
+  if (fresh_ == fresh_end_) {
     Node* base = static_cast<Node*>(detail::huge_alloc(kChunkNodes * sizeof(Node)));
     chunks_.emplace_back(base);
-    for (size_t i = kChunkNodes; i-- > 0;) {
-      base[i].next = free_list_;
-      free_list_ = &base[i];
-    }
+    fresh_ = base;
+    fresh_end_ = base + kChunkNodes;
     allocated_ += kChunkNodes;
   }
-  Node* n = free_list_;
-  free_list_ = n->next;
-  // Freed nodes lie anywhere: load the next one before it is asked for.
-  __builtin_prefetch(free_list_, 1);
-  return n;
+  return fresh_++;
 }
 
 void Manager::free_node(Node* n) {

@@ -443,6 +443,8 @@ class Manager {
   };
   std::vector<std::unique_ptr<Node[], ChunkFree>> chunks_;
   Node* free_list_ = nullptr;
+  Node* fresh_ = nullptr;      // the newest chunk's nodes never handed out
+  Node* fresh_end_ = nullptr;
   size_t allocated_ = 0;
   size_t keys_ = 0;   // nodes in unique/constant tables
   size_t dead_ = 0;   // of those, with reference count 0

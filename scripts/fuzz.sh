@@ -18,8 +18,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-fuzz
 targets=(smv smt aiger trace fe tressel ferlan order idlist)
-shared=${VANTOR_SHARED:-$root/../../shared}
-[ -d "$shared" ] || shared=/work/shared
+# The shared corpora sit beside the repository, as for the tests.
+shared=${VANTOR_SHARED:-$root/../shared}
 
 usage() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS | build   (targets: ${targets[*]})" >&2; exit 2; }
 [ $# -ge 1 ] || usage
@@ -38,7 +38,7 @@ fi
 build() {
   local names=("$@")
   [ ${#names[@]} -gt 0 ] || names=("${targets[@]}")
-  local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+  local flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None -DVANTOR_FUZZ=ON \
     -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -66,7 +66,7 @@ seed_files() {
   mkdir -p "$dir"
   for ext in "$@"; do
     git ls-files "*.$ext" | while read -r f; do cp "$f" "$dir/repo-$(echo "$f" | tr / _)"; done
-    find "$shared" -name "*.$ext" -size "-${max_seed_kb:-64}k" 2>/dev/null | while read -r f; do
+    find -H "$shared" -name "*.$ext" -size "-${max_seed_kb:-64}k" 2>/dev/null | while read -r f; do
       cp "$f" "$dir/shared-$(echo "${f#$shared/}" | tr / _)"; done
     git ls-files '*.case' | while read -r f; do
       awk -v ext="$ext" -v dir="$dir" -v tag="$(echo "$f" | tr / _)" '

@@ -49,11 +49,14 @@ void Compile_flattener_init(PellumEnv* env) {
     assoc_foreach(old, free_definition, nodes_of(env));
     assoc_free(old);
   }
+  // Initialised before the modules are registered: a module declared twice
+  // unwinds out of the registration, and the quit that follows must still
+  // free the definitions registered so far (they live in this model's nodes).
+  PellumEnv_set_flag(env, kInitialized, true);
   for (Node* l = parsed_tree; l != nullptr; l = cdr(l)) {
     Node* decl = car(l);
     if (decl != nullptr && node_get_type(decl) == MODULE) Compile_register_parsed_module(env, decl);
   }
-  PellumEnv_set_flag(env, kInitialized, true);
 }
 
 void Compile_flattener_quit(PellumEnv* env) {

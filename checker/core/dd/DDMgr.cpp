@@ -160,7 +160,11 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
   dd::Config config;
   config.initial_vars = 0;
   config.unique_slots = 256;
+#ifdef VANTOR_FUZZ_SMALL_TABLES
+  config.cache_slots = 4096;
+#else
   config.cache_slots = 262144;
+#endif
   config.max_memory = 0;
   dd::Manager* m = nullptr;
   try {

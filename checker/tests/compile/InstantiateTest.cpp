@@ -117,6 +117,9 @@ TEST_F(InstantiateTest, BadModelsReportTheirErrors) {
        "multiple declaration of identifier (previously declared as parameter): a.x"},
       {"MODULE main\nVAR x : boolean;\nSPEC NAME p := AG x\nSPEC NAME p := EF x\n",
        "multiple declaration of identifier: p"},
+      // Found while the modules are registered, before any instance.
+      {"MODULE m\nVAR b : boolean;\nMODULE m\nVAR c : boolean;\nMODULE main\nVAR u : m;\n",
+       "multiple declaration of identifier: m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -131,6 +134,9 @@ TEST_F(InstantiateTest, BadModelsReportTheirErrors) {
     assoc_free(instances_);
     instances_ = nullptr;
     Compile_flattener_quit(env_);
+    // The quit forgets every module registered so far (their definitions
+    // live in the nodes of a model that a reset discards).
+    EXPECT_EQ(Compile_lookup_module(env_, atom("m")), nullptr);
     SymbTable_remove_layer(st_, layer_);
     layer_ = SymbTable_create_layer(st_, "model", SYMB_LAYER_POS_BOTTOM);
   }

@@ -16,6 +16,9 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/aig/Smv2Aig.h"
 #include "engines/core/ic3/Ic3.h"
+#include "engines/core/ic3/Ic3Smt.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/models/models.h"
 
 namespace {
 
@@ -41,6 +44,8 @@ class StepTable {
       entry(var).value = positive ? ExprMgr_true(exprs_) : ExprMgr_false(exprs_);
     }
   }
+
+  void put(Node* var, Node* value) { entry(var).value = value; }
 
   // Each entry's variable and value.
   std::vector<std::pair<Node*, Node*>> values() const {
@@ -94,6 +99,40 @@ std::vector<std::vector<unsigned>> witness_steps(const int* w, bool liveness) {
   return steps;
 }
 
+// The collected variables and every define, as a new trace.
+Trace* new_trace(SymbTable* st, const char* desc, const std::vector<Node*>& vars) {
+  NodeSeq* symbols = NodeSeq_create();
+  for (Node* v : vars) NodeSeq_append(symbols, v);
+  SymbTableIter iter;
+  SymbTable_gen_iter(st, &iter, STT_DEFINE);
+  for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter))
+    NodeSeq_append(symbols, SymbTable_iter_get_symbol(st, &iter));
+  Trace* trace = Trace_create(st, desc, TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  NodeSeq_destroy(symbols);
+  return trace;
+}
+
+// Moves a step's values into the trace: state and frozen values on the
+// current step, input values on the following one (appended when first
+// needed; dropped at the last step unless `keep_last_inputs`). Returns the
+// step the next witness step fills.
+TraceStep flush_step(Trace* trace, SymbTable* st, StepTable& table, TraceStep current, bool last,
+                     bool keep_last_inputs) {
+  TraceStep following = nullptr;
+  for (const auto& [var, value] : table.values()) {
+    if (SymbTable_is_symbol_input_var(st, var)) {
+      if (last && !keep_last_inputs) continue;
+      if (following == nullptr) following = Trace_append_step(trace);
+      Trace_step_put_value(trace, following, var, value);
+    } else {
+      Trace_step_put_value(trace, current, var, value);
+    }
+  }
+  table.clear();
+  if (last) return nullptr;
+  return following != nullptr ? following : Trace_append_step(trace);
+}
+
 }  // namespace
 
 Trace* ic3_aiger_create_trace_no_bits(PellumEnv* env, const int* witness, const Ic3Options* opts, bool reencoded,
@@ -108,25 +147,19 @@ Trace* ic3_aiger_create_trace_no_bits(PellumEnv* env, const int* witness, const 
     if (v == nullptr || Smv2Aig_is_own_symbol(converter, v)) return nullptr;
     return v;
   };
-  NodeSeq* symbols = NodeSeq_create();
+  std::vector<Node*> vars;
   std::unordered_set<Node*> collected;
   for (const auto& step : steps) {
     for (unsigned lit : step) {
       Node* v = model_var(lit);
       if (v == nullptr) continue;
       if (BoolEnc_is_var_bit(v)) v = BoolEnc_get_scalar_var_from_bit(bool_enc, v);
-      if (is_model_var(st, v) && collected.insert(v).second) NodeSeq_append(symbols, v);
+      if (is_model_var(st, v) && collected.insert(v).second) vars.push_back(v);
     }
   }
-  SymbTableIter iter;
-  SymbTable_gen_iter(st, &iter, STT_DEFINE);
-  for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter))
-    NodeSeq_append(symbols, SymbTable_iter_get_symbol(st, &iter));
-  Trace* trace = Trace_create(st, "IC3 counterexample", TRACE_TYPE_CNTEXAMPLE, symbols, false);
-  NodeSeq_destroy(symbols);
+  Trace* trace = new_trace(st, "IC3 counterexample", vars);
 
   TraceStep current = Trace_first_step(trace);
-  TraceStep following = nullptr;
   StepTable table(bool_enc, exprs);
   const size_t first = Smv2Aig_is_property_direct(converter) ? 0 : 1;
   for (size_t s = first; s < steps.size(); ++s) {
@@ -137,20 +170,81 @@ Trace* ic3_aiger_create_trace_no_bits(PellumEnv* env, const int* witness, const 
       if (!is_model_var(st, judged)) continue;
       table.set(v, (lit & 1u) == 0);
     }
-    const bool last = s + 1 == steps.size();
-    for (const auto& [var, value] : table.values()) {
-      if (SymbTable_is_symbol_input_var(st, var)) {
-        if (last) continue;
-        if (following == nullptr) following = Trace_append_step(trace);
-        Trace_step_put_value(trace, following, var, value);
-      } else {
-        Trace_step_put_value(trace, current, var, value);
+    current = flush_step(trace, st, table, current, s + 1 == steps.size(), false);
+    if (current == nullptr) break;
+  }
+  return trace;
+}
+
+Trace* ic3_smt_create_trace(const qsol_term* witness, QsolEnc* enc, ExprMgr* exprs) {
+  PellumEnv* env = QsolEnc_get_environment(enc);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  BoolEnc* bool_enc = enc->bool_enc();
+  qsol_env qenv = QsolEnc_get_qsol_env(enc);
+  // The model variable a term stands for (a bit or a whole variable), null
+  // for anything else.
+  auto var_of = [&](qsol_term t) -> Node* {
+    Node* v = nullptr;
+    int time = -1;
+    QsolEnc_term_to_var_time(enc, t, &v, &time);
+    if (v == nullptr) return nullptr;
+    Node* judged = BoolEnc_is_var_bit(v) ? BoolEnc_get_scalar_var_from_bit(bool_enc, v) : v;
+    return is_model_var(st, judged) ? v : nullptr;
+  };
+  auto scalar = [&](Node* v) { return BoolEnc_is_var_bit(v) ? BoolEnc_get_scalar_var_from_bit(bool_enc, v) : v; };
+  // The variable of a literal and its value term (error term for a boolean literal).
+  struct Literal {
+    Node* var = nullptr;
+    qsol_term value{nullptr};
+    bool positive = true;
+  };
+  auto literal = [&](qsol_term t) {
+    Literal l;
+    if (qsol_term_is_equal(qenv, t) || qsol_term_is_iff(qenv, t)) {
+      const qsol_term a = qsol_term_get_arg(t, 0), b = qsol_term_get_arg(t, 1);
+      l.var = var_of(a);
+      l.value = b;
+      if (l.var == nullptr) {
+        l.var = var_of(b);
+        l.value = a;
       }
+    } else if (qsol_term_is_not(qenv, t)) {
+      l.var = var_of(qsol_term_get_arg(t, 0));
+      l.positive = false;
+    } else {
+      l.var = var_of(t);
     }
-    table.clear();
-    if (last) break;
-    current = following != nullptr ? following : Trace_append_step(trace);
-    following = nullptr;
+    return l;
+  };
+  std::vector<std::vector<qsol_term>> steps;
+  for (size_t i = 0; !QSOL_ERROR_TERM(witness[i]);) {
+    steps.emplace_back();
+    for (; !QSOL_ERROR_TERM(witness[i]); ++i) steps.back().push_back(witness[i]);
+    ++i;  // the step's end; a null right after it ends the witness
+  }
+  std::vector<Node*> vars;
+  std::unordered_set<Node*> collected;
+  for (const auto& step : steps)
+    for (qsol_term t : step) {
+      const Literal l = literal(t);
+      if (l.var != nullptr && collected.insert(scalar(l.var)).second) vars.push_back(scalar(l.var));
+    }
+  Trace* trace = new_trace(st, "IC3 smt counterexample", vars);
+  TraceStep current = Trace_first_step(trace);
+  StepTable table(bool_enc, exprs);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    for (qsol_term t : steps[s]) {
+      const Literal l = literal(t);
+      if (l.var == nullptr) continue;
+      if (!QSOL_ERROR_TERM(l.value) && !BoolEnc_is_var_bit(l.var)) {
+        table.put(l.var, qsol_model_extract_var_assign(enc, l.var, l.value));
+        continue;
+      }
+      bool positive = l.positive;
+      if (!QSOL_ERROR_TERM(l.value)) positive = qsol_term_is_true(qenv, l.value) != 0;
+      table.set(l.var, positive);
+    }
+    current = flush_step(trace, st, table, current, s + 1 == steps.size(), true);
   }
   return trace;
 }

@@ -1,11 +1,16 @@
-// The IC3 command group: check_invar_ic3, check_property_as_invar_ic3 and
-// check_ltlspec_klive. Each handler parses its options into an IC3 option
-// record, picks the properties, runs the list core on the circuit road (the
-// boolean model exported as an AIGER circuit and checked by the IC3 library)
-// and prints every property's verdict. Models with infinite domains, and
-// runs that ask for it with -s, need the SMT engine, which is not available.
+// The IC3 command group: check_invar_ic3, check_property_as_invar_ic3,
+// check_ltlspec_klive and write_vmt_model. Each checking handler parses its
+// options into an IC3 option record, picks the properties, runs the list
+// core and prints every property's verdict. Finite models go on the circuit
+// road (the boolean model exported as an AIGER circuit and checked by the
+// IC3 library); models with infinite domains, and runs that ask for it with
+// -s, go on the SMT road (the model's SMT encoding checked by the SMT IC3
+// module). write_vmt_model writes the SMT transition system of the model.
 #include "engines/shell/ic3/Ic3Cmd.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,9 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/ic3/Ic3.h"
+#include "engines/core/ic3/Ic3Smt.h"
+#include "engines/core/quorin/Qsol.h"
+#include "engines/core/quorin/quorinOpt.h"
 #include "engines/shell/ic3/PropSelect.h"
 
 namespace {
@@ -49,11 +57,35 @@ int usage(PellumEnv* env, Ic3Command c) {
   StreamMgr_print_error(s, "  -k bound\tBounds the depth of the search (0: no bound).\n");
   if (c != Ic3Command::Klive) {
     StreamMgr_print_error(s, "  -a alg\tUses the named algorithm of the IC3 library (default ic3;\n");
-    StreamMgr_print_error(s, "        \talso aic3, bmc, ind, itp, itps, dar, avy).\n");
-    StreamMgr_print_error(s, "  -g \t\tGeneralises clauses with counterexamples to generalisation.\n");
+    StreamMgr_print_error(s, "        \talso aic3, bmc, ind, itp, itps, dar, avy; circuit engine only).\n");
+    StreamMgr_print_error(s, "  -g \t\tGeneralises clauses with counterexamples to generalisation\n");
+    StreamMgr_print_error(s, "        \t(circuit engine only).\n");
   }
-  StreamMgr_print_error(s, "  -s \t\tUses the SMT engine.\n");
+  StreamMgr_print_error(s, "  -s \t\tUses the SMT engine (always for models with infinite domains).\n");
   return 1;
+}
+
+// The SMT encoding of the model, built when missing (as go_qsol would).
+int ensure_smt_model(PellumEnv* env) {
+  if (Qsol_check_model_built(env, nullptr) == 0) return 0;
+  ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  int r = 1;
+  if (!ErrorMgr_catch(errors, [&] { r = Qsol_go(env, false); })) return 1;
+  return r;
+}
+
+// The properties a command works on: the selected one, or all of its types.
+bool select_props(PellumEnv* env, const PropSelection& sel, Ic3Command c, PropType type, std::vector<Prop*>* props) {
+  if (sel.any()) {
+    Prop* p = PropSelect_resolve(env, sel, type, c == Ic3Command::Invar ? Prop_Invar : Prop_Ltl);
+    if (p == nullptr) return false;
+    props->push_back(p);
+  } else if (c == Ic3Command::PropAsInvar) {
+    *props = PropSelect_all_of_types(env, {Prop_Invar, Prop_Ltl});
+  } else {
+    *props = PropSelect_all_of_types(env, {type});
+  }
+  return true;
 }
 
 int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
@@ -87,35 +119,47 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   }
   if (opt.optind != argc) return usage(env, c);
   if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
-  if (smt || PropSelect_model_is_infinite(env)) {
-    StreamMgr_print_error(streams_of(env), "The SMT engine of IC3 is not available yet: %s checks finite models only.\n",
-                          command_name(c));
+  const bool smt_road = smt || PropSelect_model_is_infinite(env);
+  if (smt_road) {
+    if (c == Ic3Command::Klive) {
+      StreamMgr_print_error(streams_of(env), "%s: k-liveness on the SMT engine is not available yet.\n",
+                            command_name(c));
+      return 1;
+    }
+    if (!algorithm.empty() || opts.generalization) {
+      StreamMgr_print_error(streams_of(env), "%s: -a and -g apply to the circuit engine only.\n", command_name(c));
+      return 1;
+    }
+    if (ensure_smt_model(env) != 0) return 1;
+  } else if (PropSelect_check_bool_model(env, false) != 0) {
     return 1;
   }
-  if (PropSelect_check_bool_model(env, false) != 0) return 1;
   if (!algorithm.empty()) opts.algorithm = algorithm.c_str();
   const PropType type = c == Ic3Command::Invar ? Prop_Invar : c == Ic3Command::Klive ? Prop_Ltl : Prop_NoType;
   std::vector<Prop*> props;
-  if (sel.any()) {
-    Prop* p = PropSelect_resolve(env, sel, type, c == Ic3Command::Invar ? Prop_Invar : Prop_Ltl);
-    if (p == nullptr) return 1;
-    props.push_back(p);
-  } else if (c == Ic3Command::PropAsInvar) {
-    props = PropSelect_all_of_types(env, {Prop_Invar, Prop_Ltl});
-  } else {
-    props = PropSelect_all_of_types(env, {type});
-  }
+  if (!select_props(env, sel, c, type, &props)) return 1;
   Olist* list = Olist_create();
   for (Prop* p : props) Olist_append(list, p);
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  int core_result = 0;
   const bool completed = ErrorMgr_catch(errors, [&] {
-    if (c == Ic3Command::Invar) Ic3_check_invars(env, list, &opts, enc);
-    else if (c == Ic3Command::Klive) Ic3_check_ltlspecs_klive(env, list, &opts, enc);
-    else Ic3_check_props_as_invar(env, list, &opts, enc);
+    if (smt_road) {
+      Ic3SmtRunOptions smt_opts;
+      Ic3_smt_options_init(&smt_opts, env);
+      smt_opts.max_frames = opts.max_depth;
+      core_result = c == Ic3Command::Invar ? Ic3_smt_check_invars(env, list, &smt_opts)
+                                           : Ic3_smt_check_props_as_invar(env, list, &smt_opts);
+    } else if (c == Ic3Command::Invar) {
+      Ic3_check_invars(env, list, &opts, enc);
+    } else if (c == Ic3Command::Klive) {
+      Ic3_check_ltlspecs_klive(env, list, &opts, enc);
+    } else {
+      Ic3_check_props_as_invar(env, list, &opts, enc);
+    }
   });
   Olist_destroy(list);
-  if (!completed) return 1;
+  if (!completed || core_result != 0) return 1;
   int result = 0;
   for (Prop* p : props)
     if (Ic3_print_verification_result(env, p) != 0) result = 1;
@@ -132,6 +176,51 @@ int Ic3_CommandCheckLtlspecKlive(PellumEnv* env, int argc, const char** argv) {
   return run(env, argc, argv, Ic3Command::Klive);
 }
 
+int vmt_usage(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: write_vmt_model [-h] [-n idx | -p \"formula\" | -P \"name\"] [-o file]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  PropSelect_print_usage_lines(env, "INVAR");
+  StreamMgr_print_error(s, "  -o file\tWrites to the file (default: the standard output).\n");
+  StreamMgr_print_error(s, "Without a property the transition system is written with the invariant TRUE.\n");
+  return 1;
+}
+
+int Ic3_CommandWriteVmtModel(PellumEnv* env, int argc, const char** argv) {
+  PropSelection sel;
+  const char* file = nullptr;
+  UtilGetopt opt;
+  for (int ch; (ch = opt.next(argc, argv, "hn:p:P:o:")) != -1;) {
+    switch (ch) {
+      case 'n': case 'p': case 'P':
+        if (!sel.take(ch, opt.optarg)) return vmt_usage(env);
+        break;
+      case 'o':
+        if (file != nullptr) return vmt_usage(env);
+        file = opt.optarg;
+        break;
+      default: return vmt_usage(env);
+    }
+  }
+  if (opt.optind != argc) return vmt_usage(env);
+  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
+  if (ensure_smt_model(env) != 0) return 1;
+  Prop* prop = nullptr;
+  if (sel.any() && (prop = PropSelect_resolve(env, sel, Prop_Invar, Prop_Invar)) == nullptr) return 1;
+  std::FILE* const screen = StreamMgr_get_output_stream(streams_of(env));
+  std::FILE* out = screen;
+  if (file != nullptr && (out = std::fopen(file, "w")) == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Cannot open \"%s\" for writing: %s\n", file, std::strerror(errno));
+    return 1;
+  }
+  if (out == screen) StreamMgr_flush_streams(streams_of(env));
+  int r = 1;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                 [&] { r = Ic3_smt_dump_model(env, prop, out, nullptr, nullptr); });
+  if (out != screen && std::fclose(out) != 0) r = 1;
+  return r;
+}
+
 struct CommandEntry {
   const char* name;
   CommandHandler handler;
@@ -141,6 +230,7 @@ constexpr CommandEntry kCommands[] = {
     {"check_invar_ic3", Ic3_CommandCheckInvarIc3},
     {"check_property_as_invar_ic3", Ic3_CommandCheckPropertyAsInvarIc3},
     {"check_ltlspec_klive", Ic3_CommandCheckLtlspecKlive},
+    {"write_vmt_model", Ic3_CommandWriteVmtModel},
 };
 
 }  // namespace

@@ -191,20 +191,20 @@ TEST(Ic3Commands, RefusalsAndUsage) {
   EXPECT_EQ(1, m.run("check_invar_ic3 extra"));
   EXPECT_EQ(1, m.run("check_invar_ic3 -k -3"));
   EXPECT_EQ(1, m.run("check_ltlspec_klive -a ic3"));
-  EXPECT_EQ(1, m.run("check_invar_ic3 -s"));
-  EXPECT_NE(std::string::npos, m.err().find("SMT engine")) << m.err();
+  EXPECT_EQ(1, m.run("check_invar_ic3 -s -a aic3"));
+  EXPECT_NE(std::string::npos, m.err().find("circuit engine only")) << m.err();
   EXPECT_EQ(1, m.run("check_invar_ic3 -P nosuchname"));
   EXPECT_EQ(1, m.run("check_ltlspec_klive -n 0"));  // an invariant, not LTL
 }
 
-TEST(Ic3Commands, InfiniteModelsNeedTheSmtEngine) {
+TEST(Ic3Commands, InfiniteModelsTakeTheSmtEngine) {
   EnginesShell m;
   ASSERT_TRUE(m.read_model("MODULE main\nVAR x : integer;\nASSIGN init(x) := 0; next(x) := x + 1;\n"
                            "INVARSPEC x >= 0\n"));
   ASSERT_EQ(0, m.run("flatten_hierarchy")) << m.err();
   ASSERT_EQ(0, m.run("encode_variables")) << m.err();
-  EXPECT_EQ(1, m.run("check_invar_ic3"));
-  EXPECT_NE(std::string::npos, m.err().find("SMT engine of IC3 is not available yet")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  EXPECT_EQ((Verdicts{{"x >= 0", "true"}}), verdicts(m.out())) << m.out();
 }
 
 // A few circuits of the shared corpus (skipped when the corpus is absent).

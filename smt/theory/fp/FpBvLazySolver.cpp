@@ -3,6 +3,7 @@
 
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/bv/BvValueComputer.h"
+#include "smt/theory/fp/FpBlasting.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
 #include <algorithm>
@@ -70,19 +71,9 @@ BitLit FpBvLazySolver::encode(Term *t)
 {
     std::vector<Term *> side;
     Term *q = encoder_.encode(t, side);
-    for (Term *c : side) {
-        sink_.buffer().push_back(blaster_->clausify(c, sink_));
-        sink_.add_clause();
-    }
+    blast_encoding_parts(encoder_, side, *blaster_, sink_);
     BitLit b = bv_terms_.get_bool_type() == q->get_type() ? blaster_->clausify(q, sink_) : bv::LIT_NONE;
     std::vector<Term *> fresh;
-    if (encoder_.take_new_leaf_words(fresh)) {
-        for (Term *w : fresh) { // every bit of a leaf gets a literal, for models
-            BitVec bits;
-            blaster_->ensure_clausified(w, sink_);
-            blaster_->copy_bits(w, bits, sink_);
-        }
-    }
     if (combination_ && encoder_.take_new_bv_terms(fresh)) {
         for (Term *v : fresh) {
             combination_->tell_interface_term(v);
@@ -303,25 +294,9 @@ Term *FpBvLazySolver::value_of(Term *t)
 
 Term *FpBvLazySolver::model_value(Term *t)
 {
-    TermManager &tm = *term_manager;
-    unsigned e = 0, s = 0;
-    bool fp = tm.is_fp_type(t->get_type(), &e, &s);
-    if (!fp && t->get_type() != tm.get_fprounding_type()) {
-        return nullptr;
-    }
     Term *v = value_of(t);
-    Number bits;
-    if (!v || !bv_terms_.term_is_number(v->get_decl(), &bits)) {
-        return nullptr;
-    }
-    if (fp) {
-        return tm.make_fp_number(IEEEFloat::canonical_bits(bits, e, s), e, s);
-    }
-    long code = -1;
-    bits.get_int(code);
-    Term *rms[5] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
-                    tm.make_round_toward_negative(), tm.make_round_nearest_away()};
-    return code >= 0 && code < 5 ? rms[code] : nullptr;
+    Number word;
+    return v && bv_terms_.term_is_number(v->get_decl(), &word) ? constant_of_word(*term_manager, t, word) : nullptr;
 }
 
 bool FpBvLazySolver::model_equal(Term *a, Term *b)

@@ -86,6 +86,22 @@ bool is_fp_leaf_term(TermManager &tm, Term *t)
     return tm.is_uf_decl(t->get_decl());
 }
 
+Term *constant_of_word(TermManager &tm, Term *t, const Number &word)
+{
+    unsigned e = 0, s = 0;
+    if (tm.is_fp_type(t->get_type(), &e, &s)) {
+        return tm.make_fp_number(word, e, s);
+    }
+    if (t->get_type() != tm.get_fprounding_type()) {
+        return nullptr;
+    }
+    long code = -1;
+    word.get_int(code);
+    Term *modes[5] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                      tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    return code >= 0 && code < 5 ? modes[code] : nullptr;
+}
+
 Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *root)
 {
     HookScope scope(tm, tm.get_hook()); // folds operations on constants

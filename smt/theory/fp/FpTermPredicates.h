@@ -18,6 +18,9 @@ bool is_fp_leaf_term(TermManager &tm, Term *t);
 // t rebuilt with its leaves replaced by the given values, through the term
 // manager's simplifying construction (normally a constant); null when a
 // leaf has no value.
+// The constant of t's sort (a float or a rounding mode) that an encoded
+// word's value stands for; null for other sorts and unknown codes.
+Term *constant_of_word(TermManager &tm, Term *t, const Number &word);
 Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *t);
 
 } // namespace qsol::fp

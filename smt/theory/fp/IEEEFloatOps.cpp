@@ -6,6 +6,7 @@
 // the interval of reals that round back to the float.
 #include "smt/theory/fp/FloatCore.h"
 #include "smt/theory/fp/IEEEFloat.h"
+#include "smt/theory/fp/SoftFloat.h"
 
 #include <climits>
 
@@ -65,6 +66,61 @@ void append_sticky(Exact &v, bool inexact)
     v.x -= 1;
 }
 
+// The machine words of the two native formats go to the soft-float
+// kernels; they give the exact path's results without big integers.
+std::uint64_t word_of(const Number &bits)
+{
+    long v = 0;
+    if (bits.get_int(v)) {
+        return static_cast<std::uint64_t>(v);
+    }
+    Number low = bits;
+    low.set_bit(63, false);
+    low.get_int(v);
+    return static_cast<std::uint64_t>(v) | (std::uint64_t(1) << 63);
+}
+
+Number number_of(std::uint64_t w)
+{
+    Number n(static_cast<long>(w >> 32));
+    n *= Number::power_of_two(32);
+    n += Number(static_cast<long>(w & 0xffffffffu));
+    return n;
+}
+
+// The kernel code of a rounding code (-1 for ties-away, which has none).
+int kernel_mode(int code)
+{
+    static const int map[4] = {0, 3, 2, 1};
+    return code >= 0 && code < 4 ? map[code] : -1;
+}
+
+// Runs a binary kernel when the float is binary32 or binary64 and the mode
+// has a kernel code; false otherwise.
+bool native_binary(IEEEFloat &f, const IEEEFloat &o, Number &bits, int op)
+{
+    const int mode = kernel_mode(f.rounding_mode());
+    const bool single = f.exp_width() == 8 && f.sig_width() == 23, dbl = f.exp_width() == 11 && f.sig_width() == 52;
+    if (mode < 0 || !(single || dbl)) {
+        return false;
+    }
+    std::uint64_t a = word_of(f.get_bits()), b = word_of(o.get_bits()), r;
+    if (single) {
+        using K = f32 (*)(f32, f32, int);
+        static const K ops[4] = {f32_add, f32_sub, f32_mul, f32_div};
+        f32 x = ops[op](static_cast<f32>(a), static_cast<f32>(b), mode);
+        r = f32_is_nan(x) ? f32_default_nan() : x;
+    } else {
+        using K = f64 (*)(f64, f64, int);
+        static const K ops[4] = {f64_add, f64_sub, f64_mul, f64_div};
+        f64 x = ops[op](a, b, mode);
+        r = f64_is_nan(x) ? f64_default_nan() : x;
+    }
+    sf_exception_flags = 0;
+    bits = number_of(r);
+    return true;
+}
+
 // The sign of an exact zero sum: -0 under rounding toward -infinity, +0
 // otherwise, unless both operands were zeros of the same sign.
 bool zero_sum_sign(int mode) { return mode == IEEEFloat::RTN; }
@@ -73,6 +129,9 @@ bool zero_sum_sign(int mode) { return mode == IEEEFloat::RTN; }
 
 IEEEFloat &IEEEFloat::add(const IEEEFloat &o)
 {
+    if (native_binary(*this, o, bits_, 0)) {
+        return *this;
+    }
     if (is_nan() || o.is_nan()) {
         set_nan();
         return *this;
@@ -108,6 +167,9 @@ IEEEFloat &IEEEFloat::sub(const IEEEFloat &o)
 
 IEEEFloat &IEEEFloat::mul(const IEEEFloat &o)
 {
+    if (native_binary(*this, o, bits_, 2)) {
+        return *this;
+    }
     bool sign = is_negative() != o.is_negative();
     if (is_nan() || o.is_nan() || (is_inf() && o.is_zero()) || (is_zero() && o.is_inf())) {
         set_nan();
@@ -127,6 +189,9 @@ IEEEFloat &IEEEFloat::mul(const IEEEFloat &o)
 
 IEEEFloat &IEEEFloat::div(const IEEEFloat &o)
 {
+    if (native_binary(*this, o, bits_, 3)) {
+        return *this;
+    }
     bool sign = is_negative() != o.is_negative();
     if (is_nan() || o.is_nan() || (is_inf() && o.is_inf()) || (is_zero() && o.is_zero())) {
         set_nan();

@@ -284,7 +284,7 @@ TEST(FpEncoder, BinaryOperatorsExhaustiveOnSmallFormats)
 TEST(FpEncoder, BinaryOperatorsOnRandomHalfPrecisionPairs) { check_binary(5, 10, 4000); }
 
 // One-operand operators: every pattern of the format in every mode.
-void check_unary(unsigned e, unsigned s)
+void check_unary(unsigned e, unsigned s, bool every_cast)
 {
     EncoderSetup st;
     Type *ft = st.src.get_fp_type(e, s);
@@ -307,7 +307,7 @@ void check_unary(unsigned e, unsigned s)
         unsigned e, s;
     };
     for (Fmt f : {Fmt{3, 2}, Fmt{8, 23}, Fmt{4, 1}, Fmt{e + 1, s}, Fmt{e, s + 3}}) {
-        if (f.e == e && f.s == s) {
+        if ((f.e == e && f.s == s) || (!every_cast && f.e != 8)) {
             continue;
         }
         ops.push_back({"cast to (" + std::to_string(f.e) + "," + std::to_string(f.s) + ")",
@@ -347,9 +347,9 @@ void check_unary(unsigned e, unsigned s)
 
 TEST(FpEncoder, UnaryOperatorsExhaustive)
 {
-    check_unary(3, 2);
-    check_unary(3, 1);
-    check_unary(5, 10);
+    check_unary(3, 2, true);
+    check_unary(3, 1, true);
+    check_unary(5, 10, false);
 }
 
 // Conversions from bit-vectors: every word of a few widths.

@@ -1,0 +1,334 @@
+// The IC3 cores on the SMT road (see Ic3Smt.h).
+#include "engines/core/ic3/Ic3Smt.h"
+
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "engines/core/quorin/QsolPropRewriter.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/quorinOpt.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
+ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
+
+void print_output(PellumEnv* env, const char* text) {
+  StreamMgr_print_output(streams_of(env), "%s", text);
+  StreamMgr_flush_streams(streams_of(env));
+}
+
+// Theory bits the plain engine accepts: booleans (finite scalars are bits),
+// linear real arithmetic and bit-vectors.
+constexpr int kFiniteAndRealTheories = 1 | 4 | 16;
+
+// A private encoder over the global one's base, holding every layer the
+// global encoder holds.
+QsolEnc* private_encoder(PellumEnv* env) {
+  QsolEnc* global = QsolEnc_get_global(env);
+  if (global == nullptr) {
+    QsolEnc_init_global(env);
+    global = QsolEnc_get_global(env);
+  }
+  QsolEnc* enc = QsolEnc_create_default(QsolEnc_get_base_enc(global), false);
+  std::vector<std::string> names;
+  for (const char* name : BaseEnc_get_committed_layer_names(global)) names.emplace_back(name);
+  for (const std::string& name : names)
+    if (!BaseEnc_layer_occurs(enc, name.c_str())) BaseEnc_commit_layer(enc, name.c_str());
+  return enc;
+}
+
+// The domain constraint of a bit-encoded variable, or null for variables
+// whose every value is admitted.
+Node* domain_of(SymbTable* st, BoolEnc* bool_enc, Node* var) {
+  SymbType* type = SymbTable_get_var_type(st, var);
+  if (SymbType_is_boolean(type) || !BoolEnc_var_has_bits(bool_enc, var)) return nullptr;
+  return BoolEnc_get_var_mask(bool_enc, var);
+}
+
+struct TsExprs {
+  Node* init;
+  Node* trans;
+  Node* property;
+};
+
+// The initial, transition and property expressions of the property's FSM.
+TsExprs build_ts_exprs(QsolEnc* enc, Prop* prop, ExprMgr* em) {
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  BoolEnc* bool_enc = enc->bool_enc();
+  Node* state_domain = ExprMgr_true(em);
+  Node* all_domains = ExprMgr_true(em);
+  Node* frozen_kept = ExprMgr_true(em);
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_var(st, v)) continue;
+    Node* domain = domain_of(st, bool_enc, v);
+    if (domain != nullptr) {
+      all_domains = ExprMgr_and(em, all_domains, domain);
+      if (!SymbTable_is_symbol_input_var(st, v)) state_domain = ExprMgr_and(em, state_domain, domain);
+    }
+    if (SymbTable_is_symbol_frozen_var(st, v))
+      frozen_kept = ExprMgr_and(em, frozen_kept, ExprMgr_equal(em, v, ExprMgr_next(em, v, st), st));
+  }
+  Node* invar = SexpFsm_get_invar(fsm);
+  Node* state_constraint = invar == nullptr ? state_domain : ExprMgr_and(em, state_domain, invar);
+  Node* init = SexpFsm_get_init(fsm);
+  if (init == nullptr) init = ExprMgr_true(em);
+  Node* trans = SexpFsm_get_trans(fsm);
+  if (trans == nullptr) trans = ExprMgr_true(em);
+  TsExprs ts;
+  ts.init = ExprMgr_attime(em, ExprMgr_and(em, init, state_constraint), 0, nullptr);
+  Node* t = ExprMgr_and(em, ExprMgr_attime(em, state_constraint, 0, nullptr),
+                        ExprMgr_attime(em, state_constraint, 1, nullptr));
+  t = ExprMgr_and(em, t, all_domains);
+  t = ExprMgr_and(em, t, ExprMgr_attime(em, frozen_kept, 0, nullptr));
+  ts.trans = ExprMgr_and(em, t, ExprMgr_attime(em, trans, 0, nullptr));
+  Node* core = Compile_flatten_expr_expanding_defines(st, Prop_get_expr_core(prop), nullptr);
+  ts.property = ExprMgr_attime(em, core, 0, nullptr);
+  return ts;
+}
+
+void search_bound_reached(int bound, void* data) { ic3_search_bound_reached(bound, data); }
+
+// A new handle over the encoder's environment holding the property's
+// transition system; the property's index goes to *index. Errors unwind.
+qsol_ic3 build_handle(PellumEnv* env, QsolEnc* enc, Prop* prop, int kind, int* index) {
+  ExprMgr* em = exprs_of(env);
+  qsol_ic3 h = qsol_ic3_create(QsolEnc_get_qsol_env(enc));
+  if (h == nullptr) ErrorMgr_internal_error(errors_of(env), "ic3_smt: cannot create the IC3 handle");
+  const bool built = ErrorMgr_catch(errors_of(env), [&] {
+    const TsExprs ts = build_ts_exprs(enc, prop, em);
+    SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+    SymbTable* st = SexpFsm_get_symb_table(fsm);
+    NodeSeq* state = NodeSeq_create();
+    NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars, it);
+      if (SymbTable_is_symbol_state_var(st, v) || SymbTable_is_symbol_frozen_var(st, v)) NodeSeq_append(state, v);
+    }
+    NodeSeq* expanded = QsolEnc_expand_vars(enc, state);
+    NodeSeq_destroy(state);
+    std::string failure;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(it) && failure.empty();
+         it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(expanded, it);
+      const qsol_term now = QsolEnc_find_var_term_at_time(enc, v, 0);
+      const qsol_term next = QsolEnc_find_var_term_at_time(enc, v, 1);
+      if (QSOL_ERROR_TERM(now) || QSOL_ERROR_TERM(next) || qsol_ic3_add_state_var(h, now, next) != 0)
+        failure = "a state variable has no SMT term";
+    }
+    NodeSeq_destroy(expanded);
+    if (failure.empty() && qsol_ic3_set_init(h, QsolEnc_expr_to_term(enc, ts.init)) != 0) failure = "init";
+    if (failure.empty() && qsol_ic3_set_trans(h, QsolEnc_expr_to_term(enc, ts.trans)) != 0) failure = "trans";
+    if (failure.empty()) {
+      *index = qsol_ic3_add_property(h, QsolEnc_expr_to_term(enc, ts.property), kind);
+      if (*index < 0) failure = "property";
+    }
+    if (!failure.empty()) {
+      StreamMgr_print_error(streams_of(env), "The SMT transition system cannot be built (%s): %s\n",
+                            failure.c_str(), qsol_ic3_last_error(h));
+      ErrorMgr_exit(errors_of(env), 1);
+    }
+    qsol_ic3_set_search_bound_callback(h, search_bound_reached, env);
+  });
+  if (!built) {
+    qsol_ic3_destroy(h);
+    ErrorMgr_exit(errors_of(env), 1);
+  }
+  return h;
+}
+
+// The invariant the run checks: the property rewritten for the encoder.
+struct Rewritten {
+  QsolPropRewriter* rewriter = nullptr;
+  Prop* prop = nullptr;
+};
+
+Rewritten rewrite(PellumEnv* env, Prop* prop, QsolEnc* enc) {
+  Rewritten r;
+  r.rewriter = QsolPropRewriter_create(env, prop, 1, 0, enc, nullptr);
+  r.prop = Prop_Rewriter_rewrite(r.rewriter);
+  return r;
+}
+
+void release(Rewritten& r) {
+  if (r.rewriter == nullptr) return;
+  Prop_Rewriter_update_original_property(r.rewriter);
+  QsolPropRewriter_destroy(r.rewriter);
+  r.rewriter = nullptr;
+}
+
+// The verdict of a proof on the property; 1 for the results that stop a list.
+int take_result(PellumEnv* env, Prop* prop, qsol_ic3 h, QsolEnc* enc, int result, bool build_cex) {
+  switch (result) {
+    case 1: {
+      Prop_set_status(prop, Prop_False);
+      if (!build_cex) return 0;
+      qsol_term* witness = qsol_ic3_get_witness(h);
+      if (witness == nullptr) {
+        StreamMgr_print_error(streams_of(env), "ic3_smt: Property is unsafe.\n"
+                              "ic3_smt: There was a failure in computing counterexample: %s\n",
+                              qsol_ic3_last_error(h));
+        return 1;
+      }
+      Trace* trace = nullptr;
+      const bool made = ErrorMgr_catch(errors_of(env), [&] { trace = ic3_smt_create_trace(witness, enc, exprs_of(env)); });
+      qsol_free(witness);
+      if (!made) return 1;
+      TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
+      Prop_set_trace(prop, Trace_get_id(trace));
+      return 0;
+    }
+    case 0: Prop_set_status(prop, Prop_True); return 0;
+    case -5:
+      print_output(env, "Failure in abstraction refinement\n");
+      Prop_set_status(prop, Prop_Unchecked);
+      return 0;
+    case -4:
+      print_output(env, "Maximum bound reached\n");
+      Prop_set_status(prop, Prop_Unchecked);
+      return 0;
+    case -3: print_output(env, "Invalid ic3 state (solver not initialized)\n"); return 1;
+    case -2: print_output(env, "Invalid property index\n"); return 1;
+    case -1:
+      print_output(env, "The algorithm terminated with an unknown error\n");
+      if (*qsol_ic3_last_error(h) != '\0')
+        StreamMgr_print_error(streams_of(env), "ic3_smt: %s\n", qsol_ic3_last_error(h));
+      return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool ic3_smt_check_theory(PellumEnv* env, SexpFsm* fsm, const Ic3SmtRunOptions* opts, bool print) {
+  if (opts->abstraction) return true;
+  if (print) return Fsm_check_theory(env, fsm, kFiniteAndRealTheories) == 0;
+  return Fsm_get_incompatible_theory(env, fsm, kFiniteAndRealTheories) == 0;
+}
+
+int Ic3_smt_check_invar_with_hooks(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts,
+                                   Ic3SmtBeforeHook before, void* before_data, Ic3SmtAfterHook after,
+                                   void* after_data) {
+  SexpFsm* fsm = Prop_compute_scalar_sexp_fsm(env, prop);
+  if (!ic3_smt_check_theory(env, fsm, opts, true)) return 1;
+  QsolEnc* enc = nullptr;
+  Rewritten rw;
+  qsol_ic3 h = nullptr;
+  int answer = 1;
+  ErrorMgr_catch(errors_of(env), [&] {
+    enc = private_encoder(env);
+    rw = rewrite(env, prop, enc);
+    int index = -1;
+    h = build_handle(env, enc, rw.prop, 1, &index);
+    if (opts->verbosity > 0) qsol_ic3_set_verbosity(h, opts->verbosity);
+    qsol_ic3_set_option(h, "ic3core.max_frames", std::to_string(opts->max_frames).c_str());
+    const int hooked = before != nullptr ? before(&h, enc, index, before_data) : 0;
+    if (hooked != kIc3SmtHookInitialised && qsol_ic3_init(h, opts->abstraction ? 1 : 0) != 0) {
+      StreamMgr_print_error(streams_of(env), "The IC3 engine cannot start: %s\n", qsol_ic3_last_error(h));
+      return;
+    }
+    const int result = qsol_ic3_prove(h, index);
+    answer = after != nullptr ? after(&h, enc, result, after_data)
+                              : take_result(env, rw.prop, h, enc, result, opts->build_cex);
+  });
+  if (h != nullptr) qsol_ic3_destroy(h);
+  release(rw);
+  if (enc != nullptr) QsolEnc_destroy(enc);
+  return answer;
+}
+
+int Ic3_smt_check_invar(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
+                        void* before_data) {
+  return Ic3_smt_check_invar_with_hooks(env, prop, opts, before, before_data, nullptr, nullptr);
+}
+
+int Ic3_smt_check_invars(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts) {
+  for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    const int r = Ic3_smt_check_invar(env, static_cast<Prop*>(OlistIter_element(it)), opts, nullptr, nullptr);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts) {
+  for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    Prop* prop = static_cast<Prop*>(OlistIter_element(it));
+    const PropType type = Prop_get_type(prop);
+    int r = 0;
+    if (type == Prop_Invar) {
+      r = Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
+    } else if (type == Prop_Ltl) {
+      Prop_compute_scalar_sexp_fsm(env, prop);
+      QsolPropRewriter* rwr = QsolPropRewriter_create(env, prop, 1, 1, QsolEnc_get_global(env), nullptr);
+      Prop* rewritten = Prop_Rewriter_rewrite(rwr);
+      if (Prop_get_type(rewritten) == Prop_Invar) {
+        r = Ic3_smt_check_invar(env, rewritten, opts, nullptr, nullptr);
+      } else {
+        OStream* err = StreamMgr_get_error_ostream(streams_of(env));
+        OStream_printf(err, "The property \"");
+        Prop_print(prop, err, 0);
+        OStream_printf(err, "\" cannot be converted into INVARSPEC. Skipping it.\n");
+      }
+      Prop_Rewriter_update_original_property(rwr);
+      QsolPropRewriter_destroy(rwr);
+    } else {
+      OStream* err = StreamMgr_get_error_ostream(streams_of(env));
+      OStream_printf(err, "The property \"");
+      Prop_print(prop, err, 0);
+      OStream_printf(err, "\" is neither LTL nor INVARSPEC. Skipping it.\n");
+    }
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+int Ic3_smt_dump_model(PellumEnv* env, Prop* prop, std::FILE* out, Ic3SmtBeforeHook hook, void* hook_data) {
+  ExprMgr* em = exprs_of(env);
+  Prop* temporary = nullptr;
+  if (prop == nullptr) prop = temporary = Prop_create_with_type(env, ExprMgr_true(em), Prop_Invar);
+  if (Prop_get_type(prop) != Prop_Invar) {
+    if (temporary != nullptr) Prop_destroy(temporary);
+    StreamMgr_print_error(streams_of(env), "Only invariants can be written as a transition system.\n");
+    return 1;
+  }
+  Prop_compute_scalar_sexp_fsm(env, prop);
+  QsolEnc* enc = nullptr;
+  Rewritten rw;
+  qsol_ic3 h = nullptr;
+  int answer = 1;
+  ErrorMgr_catch(errors_of(env), [&] {
+    enc = private_encoder(env);
+    rw = rewrite(env, prop, enc);
+    int index = -1;
+    h = build_handle(env, enc, rw.prop, 1, &index);
+    if (hook != nullptr) hook(&h, enc, index, hook_data);
+    if (qsol_ic3_dump_model_file(h, out) != 0) {
+      StreamMgr_print_error(streams_of(env), "The transition system cannot be written: %s\n",
+                            qsol_ic3_last_error(h));
+      return;
+    }
+    answer = std::fflush(out) == 0 && std::ferror(out) == 0 ? 0 : 1;
+  });
+  if (h != nullptr) qsol_ic3_destroy(h);
+  release(rw);
+  if (enc != nullptr) QsolEnc_destroy(enc);
+  if (temporary != nullptr) Prop_destroy(temporary);
+  return answer;
+}

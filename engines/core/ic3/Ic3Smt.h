@@ -1,0 +1,53 @@
+// The IC3 cores on the SMT road: a property and the model's expression FSM
+// become a symbolic transition system over the terms of a private SMT
+// encoder (state variables with current and next terms, an initial formula,
+// a transition formula and one property formula), handed to the SMT IC3
+// module through its handle; verdicts go to the property, counterexamples
+// become traces of the model. The same system can be written as an
+// annotated SMT-LIB script.
+#pragma once
+
+#include <cstdio>
+
+#include "checker/core/utils/Olist.h"
+#include "engines/core/ic3/Ic3.h"
+#include "smt/ic3/qsol_ic3.h"
+
+class ExprMgr;
+class QsolEnc;
+class SexpFsm;
+class Trace;
+
+// A before hook receives the handle's address, the run's encoder, the
+// property's index in the handle and its data; it runs before the handle is
+// initialised and returns kIc3SmtHookInitialised when it initialised the
+// handle itself. An after hook receives the proof's result and its answer
+// is the core's answer.
+typedef int (*Ic3SmtBeforeHook)(qsol_ic3* handle, QsolEnc* enc, int prop_index, void* data);
+typedef int (*Ic3SmtAfterHook)(qsol_ic3* handle, QsolEnc* enc, int prove_result, void* data);
+constexpr int kIc3SmtHookInitialised = 255;
+
+// One invariant on the SMT IC3 module: sets its status (and trace); 0 on
+// success, 1 when the model is refused or the engine fails.
+int Ic3_smt_check_invar_with_hooks(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts,
+                                   Ic3SmtBeforeHook before, void* before_data, Ic3SmtAfterHook after,
+                                   void* after_data);
+int Ic3_smt_check_invar(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
+                        void* before_data);
+
+// List cores: stop at the first property whose core fails and return 1.
+int Ic3_smt_check_invars(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
+int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
+
+// Writes the transition system of an invariant (TRUE when null) as an
+// annotated SMT-LIB script; the hook may add to the handle first. 0 on
+// success, 1 on a refused model or a failed write.
+int Ic3_smt_dump_model(PellumEnv* env, Prop* prop, std::FILE* out, Ic3SmtBeforeHook hook, void* hook_data);
+
+// True when the model may be verified: always with abstraction, otherwise
+// only models over finite and real types (the refusal is printed when asked).
+bool ic3_smt_check_theory(PellumEnv* env, SexpFsm* fsm, const Ic3SmtRunOptions* opts, bool print);
+
+// An SMT witness (terms per step, each step ended by a null term, the list
+// by an empty step) as a new, unregistered trace of the model.
+Trace* ic3_smt_create_trace(const qsol_term* witness, QsolEnc* enc, ExprMgr* exprs);

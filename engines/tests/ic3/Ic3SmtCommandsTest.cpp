@@ -1,0 +1,236 @@
+// The IC3 commands on the SMT road: verdicts on models with unbounded
+// integers and reals (each model states its expected verdicts), agreement
+// with the BDD engine on finite models forced onto the SMT road, SMT
+// counterexamples re-executed by the SMT trace executor, and the transition
+// system written by write_vmt_model read back by the SMT IC3 module with the
+// same verdict.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "engines/tests/EnginesShell.h"
+#include "smt/api/qsol.h"
+#include "smt/ic3/qsol_ic3.h"
+
+namespace {
+
+using Verdicts = std::map<std::string, std::string>;
+
+struct InfiniteCase {
+  const char* name;
+  const char* model;
+  Verdicts expected;
+};
+
+const InfiniteCase kInfiniteModels[] = {
+    {"integer_counter", R"(MODULE main
+VAR x : integer;
+ASSIGN init(x) := 0; next(x) := x + 1;
+INVARSPEC x >= 0
+INVARSPEC x < 3
+)",
+     {{"x >= 0", "true"}, {"x < 3", "false"}}},
+    {"two_counters_with_input", R"(MODULE main
+IVAR up : boolean;
+VAR x : integer; y : integer;
+ASSIGN init(x) := 0; init(y) := 0;
+  next(x) := up ? x + 1 : x;
+  next(y) := up ? y + 1 : y;
+INVARSPEC x = y
+INVARSPEC x <= 1
+)",
+     {{"x = y", "true"}, {"x <= 1", "false"}}},
+    {"real_halving", R"(MODULE main
+VAR r : real; k : integer;
+ASSIGN init(r) := 8; init(k) := 0;
+  next(r) := r / 2; next(k) := k + 1;
+INVARSPEC r > 0
+INVARSPEC r >= 1
+)",
+     {{"r > 0", "true"}, {"r >= 1", "false"}}},
+    {"frozen_bound", R"(MODULE main
+FROZENVAR lim : integer;
+VAR c : integer; b : boolean;
+INIT c = 0 & lim >= 2
+TRANS next(c) = (c < lim ? c + 1 : 0)
+ASSIGN next(b) := c = lim;
+INVARSPEC c <= lim
+INVARSPEC c < 2 | !b | lim >= 2
+INVARSPEC c != 2
+)",
+     {{"c <= lim", "true"}, {"((c < 2 | !b) | lim >= 2)", "true"}, {"c != 2", "false"}}},
+    {"mixed_enum_and_integer", R"(MODULE main
+VAR mode : {fill, drain}; level : integer;
+ASSIGN init(mode) := fill; init(level) := 0;
+  next(level) := case mode = fill : level + 2; TRUE : level - 1; esac;
+  next(mode) := case level >= 6 : drain; level <= 0 : fill; TRUE : mode; esac;
+INVARSPEC level >= -1
+INVARSPEC level <= 9
+INVARSPEC mode = fill | level > 0
+)",
+     {{"level >= -1", "true"}, {"level <= 9", "true"}, {"(mode = fill | level > 0)", "false"}}},
+};
+
+// The number of "false" verdicts of a run.
+int falses_of(const Verdicts& v) {
+  int n = 0;
+  for (const auto& [prop, verdict] : v) n += verdict == "false";
+  return n;
+}
+
+// Executes traces first..last on the SMT executor, each expected to succeed.
+void expect_traces_execute(EnginesShell& m, int first, int last) {
+  for (int t = first; t <= last; ++t) {
+    EXPECT_EQ(0, m.run("execute_traces -e smt " + std::to_string(t))) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully")) << m.out() << m.err();
+  }
+}
+
+class InfiniteVerdicts : public ::testing::TestWithParam<InfiniteCase> {};
+
+TEST_P(InfiniteVerdicts, ProveRefuteAndTracesReexecute) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(GetParam().model, {"go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  const Verdicts got = engines_verdicts(m.out());
+  EXPECT_EQ(GetParam().expected, got) << m.out();
+  expect_traces_execute(m, 1, falses_of(got));
+  // check_property_as_invar_ic3 reaches the same verdicts.
+  ASSERT_EQ(0, m.run("check_property_as_invar_ic3 -s")) << m.err();
+  EXPECT_EQ(GetParam().expected, engines_verdicts(m.out())) << m.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, InfiniteVerdicts, ::testing::ValuesIn(kInfiniteModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kFiniteModels[] = {
+    R"(MODULE main
+VAR x : 0..7;
+ASSIGN init(x) := 0; next(x) := case x < 5 : x + 1; TRUE : 0; esac;
+INVARSPEC x < 6
+INVARSPEC x < 5
+INVARSPEC x != 3 | next(x) = 4
+)",
+    R"(MODULE main
+IVAR i : boolean; j : {a, b, c};
+VAR s : boolean; w : 0..7;
+ASSIGN init(s) := FALSE; next(s) := i;
+  init(w) := 0; next(w) := case j = c & w < 7 : w + 1; TRUE : w; esac;
+INVARSPEC !(s & i)
+INVARSPEC w < 3
+INVARSPEC w != 7 | s
+)",
+    R"(MODULE main
+VAR st : {idle, busy, done}; f : boolean;
+ASSIGN init(st) := idle;
+  next(st) := case st = idle : {idle, busy}; st = busy : done; TRUE : idle; esac;
+  next(f) := st = done;
+INVAR !(st = done & f)
+INVARSPEC st = done -> !f
+INVARSPEC !(st = busy & f)
+INVARSPEC st != done
+)",
+    R"(MODULE main
+FROZENVAR k : 0..3;
+VAR c : 0..3;
+INIT c = 0
+TRANS next(c) = (c + 1) mod 4 | next(c) = c
+INVARSPEC c <= k | k < 2
+INVARSPEC c < 4
+)",
+};
+
+class FiniteAgreement : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FiniteAgreement, SmtRoadAgreesWithBdd) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(GetParam(), {"go", "go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("check_invar")) << m.err();
+  const Verdicts bdd = engines_verdicts(m.out());
+  ASSERT_FALSE(bdd.empty());
+  ASSERT_EQ(0, m.run("check_invar_ic3 -s")) << m.err();
+  EXPECT_EQ(bdd, engines_verdicts(m.out())) << m.out();
+  const int falses = falses_of(bdd);
+  expect_traces_execute(m, falses + 1, 2 * falses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FiniteAgreement, ::testing::ValuesIn(kFiniteModels));
+
+// The verdict of the first property of an annotated script, by the SMT IC3
+// module alone.
+std::string script_verdict(const std::string& script) {
+  qsol_config cfg = qsol_create_config();
+  qsol_env env = qsol_create_env(cfg);
+  qsol_ic3 h = qsol_ic3_create(env);
+  std::string verdict = "error";
+  if (qsol_ic3_read_model_string(h, script.c_str()) == 0 && qsol_ic3_init(h, 1) == 0) {
+    const int r = qsol_ic3_prove(h, 0);
+    verdict = r == 0 ? "true" : r == 1 ? "false" : "unknown";
+  }
+  qsol_ic3_destroy(h);
+  qsol_destroy_env(env);
+  qsol_destroy_config(cfg);
+  return verdict;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(WriteVmtModel, ScriptsReadBackWithTheSameVerdict) {
+  for (const InfiniteCase& c : kInfiniteModels) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(c.model, {"go_qsol"})) << m.err();
+    int index = 0;
+    for (const auto& [prop, verdict] : c.expected) {
+      const std::string file = testing::TempDir() + "vmt_" + std::to_string(getpid()) + ".smt2";
+      ASSERT_EQ(0, m.run("write_vmt_model -o " + file + " -p \"" + prop + "\"")) << m.err();
+      const std::string script = read_file(file);
+      std::remove(file.c_str());
+      EXPECT_NE(std::string::npos, script.find(":invar-property")) << script;
+      EXPECT_EQ(verdict, script_verdict(script)) << c.name << " " << prop << "\n" << script;
+      ++index;
+    }
+    ASSERT_GT(index, 0);
+  }
+  // Without a property the invariant TRUE is written; it holds.
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kInfiniteModels[0].model, {"go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("write_vmt_model")) << m.err();
+  EXPECT_EQ("true", script_verdict(m.out())) << m.out();
+}
+
+TEST(Ic3SmtCommands, RefusalsAndErrors) {
+  EnginesShell m;
+  EXPECT_EQ(1, m.run("write_vmt_model"));  // no model yet
+  ASSERT_TRUE(m.load(kInfiniteModels[0].model, {"go_qsol"})) << m.err();
+  EXPECT_EQ(1, m.run("write_vmt_model -h"));
+  EXPECT_NE(std::string::npos, m.err().find("usage: write_vmt_model"));
+  EXPECT_EQ(1, m.run("write_vmt_model extra"));
+  EXPECT_EQ(1, m.run("write_vmt_model -o /nonexistent-folder/x.smt2"));
+  EXPECT_NE(std::string::npos, m.err().find("Cannot open")) << m.err();
+  // The circuit engine's options are refused on the SMT road.
+  EXPECT_EQ(1, m.run("check_invar_ic3 -a aic3"));
+  EXPECT_EQ(1, m.run("check_invar_ic3 -g"));
+  EXPECT_EQ(1, m.run("check_ltlspec_klive -s"));
+  // An engine failure (bit-vectors) is an error of the command, never a verdict.
+  EnginesShell w;
+  ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3];\nASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1;\n"
+                     "INVARSPEC w != 0ud3_5\n", {"go", "go_qsol"})) << w.err();
+  const int word_result = w.run("check_invar_ic3 -s");
+  if (word_result == 0) EXPECT_EQ((Verdicts{{"w != 0ud3_5", "false"}}), engines_verdicts(w.out())) << w.out();
+  else EXPECT_TRUE(engines_verdicts(w.out()).empty()) << w.out();
+  // Unknown within the bound: neither true nor false.
+  ASSERT_EQ(0, m.run("check_invar_ic3 -k 1 -p \"x < 100\"")) << m.err();
+  EXPECT_NE("false", engines_verdicts(m.out())["x < 100"]) << m.out();
+}
+
+}  // namespace
