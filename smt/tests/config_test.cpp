@@ -160,6 +160,8 @@ TEST(ConfigurationSetter, MalformedHeadersAndBadSettings)
               "invalid value for option dpll.preprocessor.elimination_phase: dpll.preprocessor.elimination_phase, value: 0"},
              {"theory.fp.interpolation_mode = 6\n",
               "invalid value for option theory.fp.interpolation_mode: theory.fp.interpolation_mode, value: 6"},
+             {"theory.fp.mode = 3\n", "invalid value for option theory.fp.mode: theory.fp.mode, value: 3"},
+             {"theory.fp.mode = -1\n", "bad value for option: theory.fp.mode, value: -1"},
          }) {
         EXPECT_EQ(error_of([&] { Loaded l(c.text); }), c.error) << c.text;
     }
