@@ -24,6 +24,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarPellum.h"
+#include "engines/shell/sugar/AbwCmd.h"
 
 namespace {
 
@@ -124,6 +125,12 @@ int Sugar_CommandAbwPslToSmv(PellumEnv* env, int argc, const char** argv) {
 
 }  // namespace
 
-void Sugar_Cmd_init(PellumEnv* env) { Cmd_add_command(env, "abw_psl_to_smv", Sugar_CommandAbwPslToSmv, 0, true); }
+void Sugar_Cmd_init(PellumEnv* env) {
+  Cmd_add_command(env, "abw_psl_to_smv", Sugar_CommandAbwPslToSmv, 0, true);
+  Abw_Cmd_init(env);
+}
 
-void Sugar_Cmd_quit(PellumEnv* env) { Cmd_remove_command(env, "abw_psl_to_smv"); }
+void Sugar_Cmd_quit(PellumEnv* env) {
+  Cmd_remove_command(env, "abw_psl_to_smv");
+  Abw_Cmd_quit(env);
+}

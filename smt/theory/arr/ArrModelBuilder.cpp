@@ -44,6 +44,20 @@ void ArrModelBuilder::build()
             add_class({a});
         }
     }
+    over_.assign(classes_.size(), nullptr);
+    visiting_.assign(classes_.size(), false);
+    for (unsigned k = 0; k < classes_.size(); ++k) {
+        for (Term *w : classes_[k]) {
+            if (!tm_.is_array_write_decl(w->get_decl())) {
+                continue;
+            }
+            auto below = class_of_.find(w->get_arg(0));
+            if (below != class_of_.end() && below->second != k && !const_bases_[below->second] &&
+                !over_[below->second]) {
+                over_[below->second] = w;
+            }
+        }
+    }
 }
 
 Term *ArrModelBuilder::find_const_base(const std::vector<Term *> &cls) const
@@ -76,7 +90,40 @@ Term *ArrModelBuilder::value(Term *t)
         return nullptr;
     }
     unsigned k = hit->second;
-    Term *base = const_bases_[k];
+    Term *base = nullptr;
+    if (!visiting_[k]) {
+        // the value a constant array or a write of the class gives, from
+        // the values of its parts; else that of a write over the class
+        visiting_[k] = true;
+        auto part = [&](Term *x) { return is_array(x) ? value(x) : mc_->term_value(x); };
+        // writes over a class whose value is being made come last
+        auto cycles = [&](Term *w) {
+            auto c = class_of_.find(w->get_arg(0));
+            return c != class_of_.end() && visiting_[c->second];
+        };
+        for (int pass = 0; pass < 2 && !base; ++pass) {
+            for (Term *m : classes_[k]) {
+                if (tm_.is_array_const_decl(m->get_decl())) {
+                    Term *e = part(m->get_arg(0));
+                    base = e ? tm_.make_array_const(m->get_type(), e) : m;
+                } else if (tm_.is_array_write_decl(m->get_decl()) && cycles(m) == (pass == 1)) {
+                    Term *inner = value(m->get_arg(0)), *i = mc_->term_value(m->get_arg(1));
+                    Term *e = part(m->get_arg(2));
+                    base = inner && i && e ? tm_.make_array_write(inner, i, e) : nullptr;
+                }
+                if (base) {
+                    break;
+                }
+            }
+        }
+        if (!base && over_[k]) {
+            base = value(over_[k]);
+        }
+        visiting_[k] = false;
+    }
+    if (!base) {
+        base = const_bases_[k];
+    }
     if (!base) {
         base = mc_->default_array(t->get_type());
     }

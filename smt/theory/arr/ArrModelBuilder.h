@@ -7,6 +7,10 @@
 // value is the base's element add no write, and an element that is an array
 // is written as its own value, so arrays of arrays nest.
 //
+// A class without a constant array of its own takes, away from the indices
+// it is read at, the value of a write over one of its members (it agrees
+// with the write everywhere but at the write's index).
+//
 // Classes come from the owner's e-graph, plus one class of its own for each
 // array with registered reads that the e-graph does not know.
 #include "smt/terms/TermManager.h"
@@ -44,6 +48,10 @@ private:
     std::vector<Term *> const_bases_;
     HashMap<Term *, std::vector<Term *>, TermIdHash> reads_of_;
     std::vector<Term *> read_order_; // arrays of reads_of_, in registration order
+    // per class without a constant base: a write over one of its members in
+    // another class; the class agrees with that write away from its index
+    std::vector<Term *> over_;
+    std::vector<bool> visiting_;
 };
 
 } // namespace qsol::arr

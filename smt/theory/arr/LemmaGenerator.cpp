@@ -188,6 +188,30 @@ bool LemmaGenerator::register_term(Term *t, Term *atom)
         const_base_[t] = t;
         return true;
     }
+    if (t->get_arity() > 0 && tm_.is_uf_decl(d)) {
+        // the equality of two arrays at one position of one function is
+        // decided through its extensionality lemma, which makes it an atom
+        bool any = false;
+        for (unsigned p = 0; p < t->get_arity(); ++p) {
+            Term *x = t->get_arg(p);
+            if (!is_array(x)) {
+                continue;
+            }
+            any = true;
+            std::vector<Term *> &seen = uf_array_args_[(std::uint64_t(d->id) << 16) | p];
+            if (std::find(seen.begin(), seen.end(), x) != seen.end()) {
+                continue;
+            }
+            for (Term *y : seen) {
+                Term *eq = tm_.make_equal(x, y);
+                if (is_array_eq(eq)) {
+                    register_term(eq, atom);
+                }
+            }
+            seen.push_back(x);
+        }
+        return any;
+    }
     return false;
 }
 

@@ -120,6 +120,9 @@ private:
     // handed-out write and extensionality lemmas: (kind, write or equality)
     HashMap<std::uint32_t, std::pair<int, Term *>> handed_out_;
     std::unique_ptr<ArrModelBuilder> builder_;
+    // the arrays seen at each argument position of each user function:
+    // two of them must be equal or differ, as the function's values say
+    HashMap<std::uint64_t, std::vector<Term *>> uf_array_args_;
     std::uint32_t write_lemmas_ = 0, ext_lemmas_ = 0, refinement_lemmas_ = 0, euf_conflicts_ = 0;
 };
 

@@ -86,6 +86,9 @@ TEST(ArraySolver, IntegerArrays)
         {"a swap", "(assert (= b (store (store a i (select a j)) j (select a i)))) (assert (distinct (select b i) (select a j)))",
          "unsat"},
         {"arrays that must differ", "(assert (distinct a b)) (assert (= c a))", "sat"},
+        {"arrays a function tells apart",
+         "(declare-fun g ((Array Int Int)) Int) (assert (distinct (g a) (g b))) (assert (= (select a i) (select b i)))",
+         "sat"},
     };
     for (const Engine &e : engines) {
         for (const Case &c : cases) {

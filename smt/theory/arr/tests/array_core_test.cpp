@@ -1,0 +1,122 @@
+// The array solver's engines driven directly: the core's answers about
+// terms the e-graph does not know, the pairs its extensionality search
+// offers, and the lemma-on-demand generator's registrations across
+// retractions and pops.
+#include <gtest/gtest.h>
+
+#include "smt/env/Configuration.h"
+#include "smt/theory/arr/LemmaGenerator.h"
+#include "smt/theory/arr/Solver.h"
+
+namespace {
+
+using namespace qsol;
+
+struct Terms {
+    Configuration config;
+    TermManager tm;
+    Type *int_t = tm.get_int_type();
+    Type *ii = tm.get_array_type(int_t, int_t);
+    Type *ir = tm.get_array_type(int_t, tm.get_real_type());
+    Term *var(const char *name, Type *t) { return tm.make_constant(tm.make_symbol(name, t)); }
+    Term *a = var("a", ii), *b = var("b", ii), *c = var("c", ir), *d = var("d", ir);
+    Term *i = var("i", int_t), *x = var("x", int_t);
+};
+
+// A model computer that only says a model exists (so that pairs of arrays
+// of different weak groups are considered too).
+struct NoValues : arr::ModelComputer {
+    bool prepare_model() override { return true; }
+    Term *term_value(Term *) override { return nullptr; }
+    void add_index_term(Term *) override {}
+    int read_level(Term *) override { return -1; }
+    Term *default_array(Type *) override { return nullptr; }
+};
+
+TEST(ArrayCore, ModelEqualityNeedsKnownTerms)
+{
+    Terms s;
+    euf::Solver graph(s.tm);
+    arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
+    // neither term has a class: they are not equal in the model
+    EXPECT_FALSE(core.model_equal(s.a, s.b));
+    graph.add_term(s.a);
+    EXPECT_TRUE(core.model_equal(s.a, s.a));
+    EXPECT_FALSE(core.model_equal(s.a, s.b));
+}
+
+// Pairs of arrays are offered only within one sort, whatever the filters.
+TEST(ArrayCore, ExtensionalityPairsShareASort)
+{
+    Terms s;
+    s.config.theory.arr.enable_ext_arg = false;
+    euf::Solver graph(s.tm);
+    arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
+    NoValues mc;
+    core.set_model_computer(&mc);
+    std::vector<Term *> atoms;
+    for (Term *arr : {s.a, s.b}) {
+        atoms.push_back(s.tm.make_equal(s.tm.make_array_read(arr, s.i), s.x));
+    }
+    for (Term *arr : {s.c, s.d}) {
+        atoms.push_back(s.tm.make_equal(s.tm.make_array_read(arr, s.i), s.tm.make_number(Number(1L))));
+    }
+    for (Term *t : atoms) {
+        graph.add_atom(t);
+        core.tell_atom(t);
+    }
+    std::vector<arr::ExtCandidate> out;
+    std::vector<std::pair<Term *, Term *>> pairs;
+    while (core.find_ext_instances(out)) {
+        for (const arr::ExtCandidate &e : out) {
+            EXPECT_EQ(e.a->get_type(), e.b->get_type()) << term_repr(e.a) << " " << term_repr(e.b);
+            pairs.emplace_back(e.a, e.b);
+        }
+    }
+    // the two pairs of one sort each
+    EXPECT_EQ(pairs.size(), 2u);
+}
+
+// A write that two atoms hold stays registered while either is told: its
+// pending lemma survives the retraction of the atom that brought it in and
+// the pop after it.
+TEST(ArrayGenerator, WriteSharedByTwoAtoms)
+{
+    Terms s;
+    s.config.theory.arr.mode = 1;
+    s.config.theory.euf.enabled = false;
+    arr::LemmaGenerator gen(&s.config.theory.arr, &s.tm, nullptr);
+    Term *w = s.tm.make_array_write(s.a, s.i, s.x);
+    Term *first = s.tm.make_equal(w, s.b);
+    Term *second = s.tm.make_equal(s.tm.make_array_read(w, s.x), s.i);
+    auto is_write_lemma = [&](const std::vector<TheoryLit> &clause) {
+        if (clause.size() != 1) {
+            return false;
+        }
+        for (Term *side : *theory_lit_atom(clause[0])) {
+            if (s.tm.is_array_read_decl(side->get_decl()) && side->get_arg(0) == w) {
+                return true;
+            }
+        }
+        return false;
+    };
+    gen.push_backtrack_point();
+    gen.tell_atom(first);
+    gen.tell_atom(second);
+    gen.retract_atom(first);
+    gen.pop_backtrack_point();
+    std::vector<TheoryLit> clause;
+    bool write_lemma = false;
+    while (gen.has_pending()) {
+        gen.get_lemmas(clause);
+        write_lemma = write_lemma || is_write_lemma(clause);
+    }
+    EXPECT_TRUE(write_lemma);
+    // once the engine drops it, it comes back while the write is held
+    gen.retract_lemma(1);
+    ASSERT_TRUE(gen.has_pending());
+    gen.get_lemmas(clause);
+    EXPECT_TRUE(is_write_lemma(clause));
+}
+
+} // namespace
