@@ -116,7 +116,7 @@ run() {
   local log=$out/fuzz-$t.log status=0
   echo "fuzz: $t for ${seconds}s ($(ls "$out/corpus/$t/seeds" | wc -l) seeds)"
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
+    "$bin" -max_total_time="$seconds" -timeout=20 -report_slow_units=30 -rss_limit_mb=2048 -max_len=16384 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$learned" "$out/corpus/$t/seeds" \
       >"$log" 2>&1 || status=$?
   grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $t /" || true

@@ -17,6 +17,7 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -361,7 +362,14 @@ class DependencyPsl : public DependencyBase {
     const bool invalid = t < 1001 || t > 1061 || t == 1009 || t == 1010 || (t >= 1053 && t <= 1056);
     if (invalid) undefined_connective(environment(), "dependency_psl_get_dependencies", t);
     if (t == 1008 || t == 1059) return Set_make_empty();
-    if (t == 1001 || t == 1004 || t == 1005 || (t >= 1014 && t <= 1016)) return w.deps(l, ctx);
+    if (t == 1001 || t == 1004 || (t >= 1014 && t <= 1016)) return w.deps(l, ctx);
+    // A repeated SERE keeps its operand under the repetition-kind node; a
+    // suffix implication keeps premise and consequence under a COLON.
+    if (t == 1005) return w.deps(psl_node_sere_repeated_get_expr(e), ctx);
+    if (t == 1011 || t == 1013) {
+      return unite(w.deps(psl_node_get_suffix_implication_premise(e), ctx),
+                   w.deps(psl_node_get_suffix_implication_consequence(e), ctx));
+    }
     if (t == 1007) return w.deps(r, ctx);
     const bool left_then_right_parts = (t >= 1017 && t <= 1020);
     if (left_then_right_parts) {

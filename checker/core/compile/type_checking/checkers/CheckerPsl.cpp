@@ -122,8 +122,11 @@ SymbType* CheckerPsl::check_node(Node* expr, Node* context, Node* /*key*/) {
   }
   if (op == PSL_SERECONCAT || op == PSL_SEREFUSION || op == PSL_PIPEMINUSGT || op == PSL_PIPEEQGT ||
       is_two_operand_boolean(op)) {
-    SymbType* x = operand(left);
-    SymbType* y = operand(right);
+    // A suffix implication keeps premise and consequence under a COLON on
+    // its left; its right child only marks the strong form.
+    const bool suffix = op == PSL_PIPEMINUSGT || op == PSL_PIPEEQGT;
+    SymbType* x = operand(suffix ? psl_node_get_suffix_implication_premise(expr) : left);
+    SymbType* y = operand(suffix ? psl_node_get_suffix_implication_consequence(expr) : right);
     if (is_error(x) || is_error(y)) return error;
     if (is_bool(x) && is_bool(y)) return boolean;
     return viol(checker_back_comp_kind(x, y), boolean);
@@ -355,11 +358,11 @@ bool CheckerPsl::viol_handler(int kind, Node* expr) {
     type_of(psl_node_get_replicated_property(expr));
   } else if (op == PSL_PIPEMINUSGT || op == PSL_PIPEEQGT) {
     StreamMgr_print_error(streams, "operand types of suffix implication: ");
-    type_of(left);
+    type_of(psl_node_get_suffix_implication_premise(expr));
     StreamMgr_print_error(streams, " ");
     op_text();
     StreamMgr_print_error(streams, " ");
-    type_of(right);
+    type_of(psl_node_get_suffix_implication_consequence(expr));
   } else if (op == PSL_ALWAYS || op == PSL_NEVER || op == PSL_EVENTUALLYBANG) {
     StreamMgr_print_error(streams, "operand types of \"");
     op_text();

@@ -1,0 +1,41 @@
+// Parameter synthesis: for an invariant and a list of boolean parameters
+// (frozen variables of the model), the region of parameter values under
+// which the property holds, as an expression over the parameters.
+//
+//     Node* region = Param_compute_region(env, prop, params, 0, PARAM_AS_GIVEN, 0, 0);
+//     // null: no region could be computed (the reason was printed)
+#pragma once
+
+#include <cstdint>
+
+#include "checker/core/utils/Olist.h"
+
+class PellumEnv;
+class Prop;
+struct Node;
+
+// Flag bytes of Param_compute_region, low byte first.
+constexpr std::uint32_t PARAM_AS_GIVEN = 0x1;       // the property unchanged (else its negation, region negated)
+constexpr std::uint32_t PARAM_MONOTONIC = 0x100;     // a false parameter can only add behaviour
+constexpr std::uint32_t PARAM_BOUNDED_FLAG = 0x10000;  // read by the bounded algorithms only
+
+// Algorithms: 0 the circuit engine's parametric IC3, 1 the SMT engine's
+// parametric IC3, 2-5 bounded enumeration closed by IC3. `bound` is, for
+// the IC3 algorithms, the largest number of parameters that may be false in
+// a violation (0: none). Null when no region was obtained; any other
+// algorithm number is an internal error.
+Node* Param_compute_region(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
+                           int bound, char ignored);
+
+Node* param_region_ic3_circuit(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
+                               int bound, char ignored);
+Node* param_region_ic3_smt(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
+                           int bound, char ignored);
+
+// The property itself when `as_given`, else a new property of the same type
+// with the negated expression.
+Prop* param_property_for_region(PellumEnv* env, Prop* prop, bool as_given);
+
+void Param_Pkg_init(PellumEnv* env);
+void Param_Pkg_quit(PellumEnv* env);
+void Param_Pkg_reset(PellumEnv* env);

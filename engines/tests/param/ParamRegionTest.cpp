@@ -1,0 +1,161 @@
+// Parameter synthesis with the circuit engine's parametric IC3: each region
+// is checked against the model itself. For every valuation of the
+// parameters, the model with the parameters fixed in INIT is checked by the
+// BDD engine twice: the property, and the region as an invariant (it only
+// reads parameters, so it holds exactly when the valuation is inside). For
+// the property as given the two verdicts agree; through the negated
+// property the region is where the property's expression can be reached,
+// so INVARSPEC !expr fails exactly inside it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/utils/Olist.h"
+#include "engines/core/param/Param.h"
+#include "engines/tests/EnginesShell.h"
+
+namespace {
+
+struct ParamCase {
+  const char* name;
+  const char* model;  // boolean frozen parameters
+  const char* expr;   // the invariant
+};
+
+const ParamCase kCases[] = {
+    {"two_faults", R"(MODULE main
+FROZENVAR f1 : boolean; f2 : boolean;
+VAR a : boolean; b : boolean;
+ASSIGN init(a) := FALSE; next(a) := f1 | a; init(b) := FALSE; next(b) := f2 | b;
+)", "!(a & b)"},
+    {"both_faults_reached", R"(MODULE main
+FROZENVAR f1 : boolean; f2 : boolean; f3 : boolean;
+VAR a : boolean; b : boolean;
+ASSIGN init(a) := FALSE; next(a) := f1 | a; init(b) := FALSE; next(b) := (f2 & a) | f3 | b;
+)", "a & b"},
+    {"counter_and_choice", R"(MODULE main
+FROZENVAR up : boolean; fast : boolean; guard : boolean;
+VAR x : 0..7;
+ASSIGN init(x) := 0;
+  next(x) := case up & fast & x < 6 : x + 2; up & x < 7 : x + 1; TRUE : x; esac;
+)", "x != 5 | guard"},
+    {"always_safe", R"(MODULE main
+FROZENVAR p : boolean;
+VAR s : boolean;
+ASSIGN init(s) := FALSE; next(s) := s & p;
+)", "!s"},
+    {"never_safe", R"(MODULE main
+FROZENVAR p : boolean; q : boolean;
+VAR s : 0..2;
+ASSIGN init(s) := 0; next(s) := case s < 2 : s + 1; TRUE : s; esac;
+)", "s < 2 | (p & q & !p)"},
+};
+
+struct Computed {
+  std::string region;
+  std::vector<std::string> params;
+};
+
+std::string with_spec(const ParamCase& c) { return std::string(c.model) + "INVARSPEC " + c.expr + "\n"; }
+
+Computed compute(const ParamCase& pc, std::uint32_t flags) {
+  EnginesShell m;
+  Computed c;
+  if (!m.load(with_spec(pc), {"go", "build_boolean_model"})) {
+    ADD_FAILURE() << m.err();
+    return c;
+  }
+  PellumEnv* env = m.env();
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  Olist* params = Olist_create();
+  SymbTableIter it;
+  SymbTable_gen_iter(st, &it, STT_FROZEN_VAR);
+  for (; !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+    Node* v = SymbTable_iter_get_symbol(st, &it);
+    Olist_append(params, v);
+    char* text = MasterPrinter_node_to_string(printer, v);
+    c.params.push_back(text);
+    std::free(text);
+  }
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  Node* region = Param_compute_region(env, prop, params, 0, flags, 0, 0);
+  Olist_destroy(params);
+  if (region == nullptr) {
+    ADD_FAILURE() << "no region: " << m.err();
+    return c;
+  }
+  char* text = MasterPrinter_node_to_string(printer, region);
+  c.region = text;
+  std::free(text);
+  return c;
+}
+
+// The BDD verdict of the property at index i.
+std::string verdict_of(EnginesShell& m, int i) {
+  EXPECT_EQ(0, m.run("check_invar -n " + std::to_string(i))) << m.err();
+  const auto v = engines_verdicts(m.out());
+  return v.size() == 1 ? v.begin()->second : "none";
+}
+
+// Checks the region against every parameter valuation.
+void expect_region_right(const ParamCase& pc, const Computed& c, bool as_given) {
+  const size_t n = c.params.size();
+  const std::string spec = as_given ? std::string(pc.expr) : "!(" + std::string(pc.expr) + ")";
+  for (unsigned v = 0; v < (1u << n); ++v) {
+    std::string fixed = "TRUE";
+    for (size_t i = 0; i < n; ++i) fixed += std::string(" & ") + ((v >> i) & 1 ? "" : "!") + c.params[i];
+    EnginesShell m;
+    ASSERT_TRUE(m.load(std::string(pc.model) + "INIT " + fixed + "\nINVARSPEC " + spec + "\nINVARSPEC " + c.region +
+                           "\n",
+                       {"go"}))
+        << m.err();
+    const std::string property = verdict_of(m, 0), inside = verdict_of(m, 1);
+    const std::string expected = as_given ? property : property == "true" ? "false" : "true";
+    EXPECT_EQ(expected, inside) << pc.name << ": region " << c.region << " at " << fixed;
+  }
+}
+
+class ParamRegions : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParamRegions, RegionsAreRightForEveryValuation) {
+  const Computed given = compute(GetParam(), PARAM_AS_GIVEN);
+  ASSERT_FALSE(given.region.empty());
+  RecordProperty("region", given.region);
+  expect_region_right(GetParam(), given, true);
+  const Computed negated = compute(GetParam(), 0);
+  ASSERT_FALSE(negated.region.empty());
+  RecordProperty("negated_region", negated.region);
+  expect_region_right(GetParam(), negated, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ParamRegions, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The SMT engine cannot take parameters here: its failed set-up is an error
+// (no region), never the region of a run without parameters; the bounded
+// algorithms are not built.
+TEST(ParamRegion, UnavailableAlgorithmsGiveNoRegion) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(with_spec(kCases[0]), {"go", "go_qsol"})) << m.err();
+  PellumEnv* env = m.env();
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  Olist* params = Olist_create();
+  SymbTableIter it;
+  SymbTable_gen_iter(st, &it, STT_FROZEN_VAR);
+  for (; !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) Olist_append(params, SymbTable_iter_get_symbol(st, &it));
+  for (int algorithm : {1, 2, 5})
+    EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, algorithm, PARAM_AS_GIVEN, 0, 0)) << algorithm;
+  EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, 1, PARAM_AS_GIVEN, 2, 0));
+  EXPECT_NE(std::string::npos, m.err().find("Cardinality bound not yet supported")) << m.err();
+  Olist_destroy(params);
+}
+
+}  // namespace
