@@ -91,11 +91,11 @@ int invgen_print_analysis_program(PellumEnv* env, InvgenFPStruct* s, std::FILE* 
     std::fprintf(out, "%s.(%d) <- \"%s\";;\n", "estate_expr_", static_cast<int>(i), s->location_exprs[i]);
   }
   std::fputs("\n\n", out);
-  std::fputs("(* use the non-standard ADD, using OCaml values as leaves instead of C double types *)\nlet cudd = "
-             "Cudd.Man.make_v();;\nCudd.Man.print_limit := 200;;\nCudd.Man.set_gc 10000\n  (begin fun () -> printf "
-             "\"@.CUDD GC@.\" end)\n  (begin fun () -> printf \"@.CUDD REORDER@.\" end)\n;;\n\n\n(* Construct an "
+  std::fputs("(* use the non-standard ADD, using OCaml values as leaves instead of C double types *)\nlet ddman = "
+             "Dd.Man.make_v();;\nDd.Man.print_limit := 200;;\nDd.Man.set_gc 10000\n  (begin fun () -> printf "
+             "\"@.DD GC@.\" end)\n  (begin fun () -> printf \"@.DD REORDER@.\" end)\n;;\n\n\n(* Construct an "
              "environment, then explicitly specify the variables with their types *)\nlet env = Env.make "
-             "~symbol:Env.string_symbol cudd;;\n\n",
+             "~symbol:Env.string_symbol ddman;;\n\n",
              out);
   const auto kinds = newest_first(s->var_kinds);
   std::fputs("(* Define the variable involved as FixPoint analysis counterparts *)\n", out);
@@ -114,7 +114,7 @@ int invgen_print_analysis_program(PellumEnv* env, InvgenFPStruct* s, std::FILE* 
   std::fputs("  ]\n;;\n", out);
   std::fputs("\n", out);
   std::fputs("let psette_allvars = Env.vars env;;\n\n", out);
-  std::fputs("let cond = Cond.make ~symbol:Env.string_symbol cudd;;\n\n\n", out);
+  std::fputs("let cond = Cond.make ~symbol:Env.string_symbol ddman;;\n\n\n", out);
   std::fprintf(out,
                "(* Define the structure of the hypergraph (wrt our code) *)\nlet initial_info = ();;\nlet graph_size = "
                "%d;;\nlet (g:(int,int,unit,unit,unit) PSHGraph.t) = PSHGraph.create PSHGraph.stdcompare graph_size "
