@@ -219,7 +219,8 @@ int invar_search(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound, Trace** tr
 }
 
 // The unrolling of an LTL formula over the lasso of states 0..k looping
-// back to l; `neg` asks for the negation.
+// back to l, or (l = -1) over the finite path 0..k, on which "globally"
+// never holds and "next" fails at k; `neg` asks for the negation.
 class LassoUnroller {
  public:
   LassoUnroller(Unroller& u, int k, int l) : u_(u), em_(u.em()), k_(k), l_(l) {}
@@ -249,8 +250,9 @@ class LassoUnroller {
   }
 
  private:
+  bool looping() const { return l_ >= 0; }
   int succ(int i) const { return i < k_ ? i + 1 : l_; }
-  int span_start(int i) const { return i < l_ ? i : l_; }
+  int span_start(int i) const { return !looping() || i < l_ ? i : l_; }
 
   Node* somewhere_in_loop(Node* p) {
     Node* r = ExprMgr_false(em_);
@@ -266,7 +268,7 @@ class LassoUnroller {
       r = ExprMgr_or(em_, r, ExprMgr_and(em_, prefix, formula(b, j, nb)));
       prefix = ExprMgr_and(em_, prefix, formula(a, j, na));
     }
-    for (int j = l_; j < i; ++j) {
+    for (int j = l_; looping() && j < i; ++j) {
       r = ExprMgr_or(em_, r, ExprMgr_and(em_, prefix, formula(b, j, nb)));
       prefix = ExprMgr_and(em_, prefix, formula(a, j, na));
     }
@@ -276,15 +278,15 @@ class LassoUnroller {
   // a R b at i: b holds up to and including a position where a holds, or
   // b holds at every position the lasso reaches.
   Node* release(Node* a, bool na, Node* b, bool nb, int i) {
-    Node* always = ExprMgr_true(em_);
-    for (int j = span_start(i); j <= k_; ++j) always = ExprMgr_and(em_, always, formula(b, j, nb));
+    Node* always = looping() ? ExprMgr_true(em_) : ExprMgr_false(em_);
+    for (int j = span_start(i); looping() && j <= k_; ++j) always = ExprMgr_and(em_, always, formula(b, j, nb));
     Node* r = always;
     Node* prefix = ExprMgr_true(em_);
     for (int j = i; j <= k_; ++j) {
       prefix = ExprMgr_and(em_, prefix, formula(b, j, nb));
       r = ExprMgr_or(em_, r, ExprMgr_and(em_, prefix, formula(a, j, na)));
     }
-    for (int j = l_; j < i; ++j) {
+    for (int j = l_; looping() && j < i; ++j) {
       prefix = ExprMgr_and(em_, prefix, formula(b, j, nb));
       r = ExprMgr_or(em_, r, ExprMgr_and(em_, prefix, formula(a, j, na)));
     }
@@ -312,9 +314,12 @@ class LassoUnroller {
         Node* neither = ExprMgr_and(em_, formula(a, i, true), formula(b, i, equal));
         return ExprMgr_or(em_, both, neither);
       }
-      case OP_NEXT: return formula(a, succ(i), neg);
+      case OP_NEXT:
+        if (!looping() && i == k_) return ExprMgr_false(em_);
+        return formula(a, succ(i), neg);
       case OP_GLOBAL: case OP_FUTURE: {
         const bool conj = (node_get_type(f) == OP_GLOBAL) != neg;
+        if (conj && !looping()) return ExprMgr_false(em_);
         Node* r = conj ? ExprMgr_true(em_) : ExprMgr_false(em_);
         for (int j = span_start(i); j <= k_; ++j) {
           r = conj ? ExprMgr_and(em_, r, formula(a, j, neg)) : ExprMgr_or(em_, r, formula(a, j, neg));
@@ -398,28 +403,36 @@ int Qsol_Sbmc_zigzag_incr(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, b
                           "The SMT bounded LTL check does not unroll past-time operators.\n");
     return 0;
   }
+  const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
   Scope run(u);
   u.assert_expr(u.init());
   for (int k = 0; k <= bound; ++k) {
     u.unroll_to(k + 1);
-    std::vector<Node*> lassos;
+    // Index l + 1 holds the lasso looping back to l; index 0 the finite
+    // path, a counterexample only when no fairness asks for a loop.
+    std::vector<Node*> paths;
     Node* any = ExprMgr_false(u.em());
-    for (int l = 0; l <= k; ++l) {
+    for (int l = -1; l <= k; ++l) {
       LassoUnroller lasso(u, k, l);
-      Node* q = ExprMgr_and(u.em(), u.same(k + 1, l), ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(f, 0, true)));
-      lassos.push_back(q);
+      Node* q = ExprMgr_false(u.em());
+      if (l >= 0) {
+        q = ExprMgr_and(u.em(), u.same(k + 1, l), ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(f, 0, true)));
+      } else if (no_fairness) {
+        q = lasso.formula(f, 0, true);
+      }
+      paths.push_back(q);
       any = ExprMgr_or(u.em(), any, q);
     }
     Scope query(u);
     u.assert_expr(any);
     if (!u.sat()) continue;
-    for (int l = 0; l <= k; ++l) {
+    for (int l = -1; l <= k; ++l) {
       Scope one(u);
-      u.assert_expr(lassos[static_cast<size_t>(l)]);
+      u.assert_expr(paths[static_cast<size_t>(l + 1)]);
       if (!u.sat()) continue;
-      Trace* trace = u.trace(k + 1);
+      Trace* trace = u.trace(l >= 0 ? k + 1 : k);
       Trace_freeze(trace);
-      Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
+      if (l >= 0) Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
       TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
       Prop_set_trace(prop, Trace_get_id(trace));
       Prop_set_status(prop, Prop_False);

@@ -68,7 +68,7 @@ int check_ready(PellumEnv* env, int engine) {
     case ICOI_ENGINE_SAT:
       return Compile_check_model_built(env, err, false) != 0 || Shell_check_bmc_setup(env, err, false) != 0 ? 1 : 0;
     case ICOI_ENGINE_SMT:
-      return Compile_check_model_built(env, err, false) != 0 || Qsol_check_model_built(env, err) != 0 ? 1 : 0;
+      return Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0 ? 1 : 0;
     default:
       return Compile_check_model_built(env, err, false) != 0 ? 1 : 0;
   }

@@ -173,6 +173,37 @@ TEST(IcoiMcCommands, VerdictsAgreeWithThePlainChecksAndCounterexamplesReplay) {
   }
 }
 
+// Unbounded integers and reals: invariants proved by induction, violations
+// of invariants and of safety LTL properties found on finite paths; a
+// liveness property that holds stays undecided.
+TEST(IcoiMcCommands, SmtEngineOnInfiniteDomains) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(R"(MODULE main
+VAR x : integer; y : integer; z : real;
+ASSIGN init(x) := 0; next(x) := x + 1;
+  init(y) := 0; next(y) := case x > 3 : y + 2; TRUE : y; esac;
+  init(z) := 0; next(z) := z + 1/2;
+INVARSPEC y < 5
+INVARSPEC y >= 0
+INVARSPEC x >= 0 & z >= 0
+LTLSPEC G (y < 3)
+LTLSPEC F y > 100
+)")) << m.err();
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  ASSERT_EQ(0, m.run("qsol_check_invar_inc_coi -k 10")) << m.err();
+  std::string out = m.out();
+  ASSERT_EQ(0, m.run("qsol_check_ltlspec_inc_coi -k 10")) << m.err();
+  out += m.out();
+  const IncResult got = inc_results(out);
+  EXPECT_EQ((Verdicts{{"y < 5", "false"}, {"y >= 0", "true"}, {"(x >= 0 & z >= 0)", "true"}, {"G y < 3", "false"}}),
+            got.verdicts)
+      << out;
+  for (const auto& [prop, trace] : got.traces) {
+    ASSERT_EQ(0, m.run("execute_traces -e smt " + std::to_string(trace))) << prop << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("completed succesfully")) << prop << m.out() << m.err();
+  }
+}
+
 // A counterexample over the cone of depth 0 that the whole model cannot
 // follow is spurious; the depth grows until it replays.
 TEST(IcoiMcCommands, SpuriousCounterexamplesGrowTheCone) {
