@@ -7,6 +7,7 @@
 // puts its symbols on its side).
 #include "smt/env/Environment.h"
 #include "smt/dpll/DpllProof.h"
+#include "smt/itp/IeLocalProofBuilder.h"
 #include "smt/itp/Interpolator.h"
 #include "smt/itp/TermClassifier.h"
 
@@ -64,6 +65,17 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     if (!root || !classifier_) {
         throw error("no unsat proof for computing the interpolant");
     }
+    // The resolutions on non-local atoms are raised once per answer; a proof
+    // the builder cannot read is interpolated as the engine made it.
+    if (!itp_proof_) {
+        try {
+            itp::IeLocalProofBuilder builder(*classifier_);
+            itp_proof_.reset(builder.build(root));
+        } catch (const Exception &) {
+            itp_proof_.reset(root->ref());
+        }
+    }
+    root = itp_proof_.get();
     classifier_->set_a_groups(groups);
 
     // The sides of the theory lemmas' terms.

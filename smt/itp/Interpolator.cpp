@@ -262,9 +262,6 @@ Term *Interpolator::get_interpolant(proof::Proof *root, int system)
 
 Term *Interpolator::ie_local_interpolant(proof::Proof *top)
 {
-    if (!theory_ || !terms_) {
-        throw error("can't build ie-local interpolant");
-    }
     EqItpMap map;
     std::unordered_map<proof::Proof *, std::pair<Term *, Term *>> pairs;
     auto release_splits = [&] {
@@ -326,6 +323,9 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
                 throw error("Unexpected proof node in a ie-local subproof");
             }
             stack.pop_back();
+            if (!theory_ || !terms_) {
+                throw error("no theory manager for the lemmas of a ie-local subproof");
+            }
             map.set_classifier(terms_);
             auto [first, second] = theory_->split_theory_proof(*terms_, lemma->get_proof(), map);
             map.set_classifier(nullptr);
