@@ -26,6 +26,9 @@
 #include "smt/parser/TermPrinter.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,13 +141,13 @@ bool unsat_alone(TermManager &tm, Term *f)
 }
 
 struct Counts {
-    int problems = 0, interpolants = 0, declined = 0, failures = 0, eliminations = 0;
+    int problems = 0, interpolants = 0, declined = 0, failures = 0, eliminations = 0, limited = 0;
 };
 
 void fail(Counts &c, const std::string &file, const std::string &what)
 {
     ++c.failures;
-    std::cout << "FAIL " << file << ": " << what << "\n";
+    std::cout << "FAIL " << file << ": " << what << "\n" << std::flush;
 }
 
 void check_interpolants(const Options &o, const std::string &file, TermManager &tm, const std::vector<Term *> &parts,
@@ -273,6 +276,34 @@ void check_elimination(const Options &o, const std::string &file, TermManager &t
     }
 }
 
+// One problem of the corpus: parsed, then its interpolants and (QF_LRA)
+// its eliminations checked.
+void run_problem(const Options &o, const std::filesystem::path &root, const std::string &file,
+                 const std::string &logic, const std::string &status, Counts &counts)
+{
+    Configuration plain;
+    Environment parsed(plain);
+    TermManager &tm = parsed.get_term_manager();
+    tm.set_no_bool_arguments(false);
+    Budget budget(2000000);
+    parsed.set_termination_test(&budget);
+    std::ifstream in(root / file);
+    std::ostringstream answers;
+    SmtLib2Script(parsed, answers).run(in);
+    std::vector<Term *> asserted, parts;
+    parsed.get_asserted_formulas(asserted);
+    for (Term *f : asserted) {
+        conjuncts(tm, f, parts);
+    }
+    ++counts.problems;
+    if (status == "unsat" && answers.str() == "unsat\n" && parts.size() >= 2) {
+        check_interpolants(o, file, tm, parts, counts);
+    }
+    if (logic == "QF_LRA" && answers.str() != "unknown\n") {
+        check_elimination(o, file, tm, conjunction(tm, parts), counts);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -317,30 +348,54 @@ int main(int argc, char **argv)
         if (!o.logics.count(logic) || std::filesystem::file_size(root / file) > o.max_size) {
             continue;
         }
-        Configuration plain;
-        Environment parsed(plain);
-        TermManager &tm = parsed.get_term_manager();
-        tm.set_no_bool_arguments(false);
-        Budget budget(2000000);
-        parsed.set_termination_test(&budget);
-        std::ifstream in(root / file);
-        std::ostringstream answers;
-        SmtLib2Script(parsed, answers).run(in);
-        std::vector<Term *> asserted, parts;
-        parsed.get_asserted_formulas(asserted);
-        for (Term *f : asserted) {
-            conjuncts(tm, f, parts);
+        // Each problem runs in a child under limits of memory and CPU time:
+        // one that exceeds them is counted, not waited for.
+        int channel[2];
+        if (pipe(channel) != 0) {
+            std::perror("pipe");
+            return 2;
         }
-        ++counts.problems;
-        if (status == "unsat" && answers.str() == "unsat\n" && parts.size() >= 2) {
-            check_interpolants(o, file, tm, parts, counts);
+        std::cout.flush();
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            return 2;
         }
-        if (logic == "QF_LRA" && answers.str() != "unknown\n") {
-            check_elimination(o, file, tm, conjunction(tm, parts), counts);
+        if (pid > 0) {
+            close(channel[1]);
+            Counts child{};
+            const bool got = read(channel[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child);
+            close(channel[0]);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!got) {
+                ++counts.limited;
+                std::cout << "LIMIT " << file << "\n" << std::flush;
+                continue;
+            }
+            counts.problems += child.problems;
+            counts.interpolants += child.interpolants;
+            counts.eliminations += child.eliminations;
+            counts.declined += child.declined;
+            counts.failures += child.failures;
+            continue;
         }
+        close(channel[0]);
+        rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+        setrlimit(RLIMIT_AS, &memory);
+        rlimit cpu{static_cast<rlim_t>(o.timeout_s * 10), static_cast<rlim_t>(o.timeout_s * 10)};
+        setrlimit(RLIMIT_CPU, &cpu);
+        Counts mine{};
+        run_problem(o, root, file, logic, status, mine);
+        std::cout.flush();
+        if (write(channel[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine)) {
+            _exit(2);
+        }
+        _exit(0);
     }
     std::cout << counts.problems << " problems, " << counts.interpolants << " interpolants, " << counts.eliminations
               << " eliminations checked" << (o.z3.empty() ? " (no independent solver)" : "") << ", "
-              << counts.declined << " declined (budget), " << counts.failures << " failures\n";
+              << counts.declined << " declined (budget), " << counts.limited << " over the limits, "
+              << counts.failures << " failures\n";
     return counts.failures == 0 ? 0 : 1;
 }

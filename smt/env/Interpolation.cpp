@@ -10,6 +10,7 @@
 #include "smt/itp/IeLocalProofBuilder.h"
 #include "smt/itp/Interpolator.h"
 #include "smt/itp/TermClassifier.h"
+#include "smt/proof/ProofWalk.h"
 
 #include <algorithm>
 #include <set>
@@ -22,25 +23,13 @@ namespace {
 std::set<int> lemma_vars(proof::Proof *root)
 {
     std::set<int> vars;
-    std::set<proof::Proof *> seen;
-    std::vector<proof::Proof *> stack{root};
-    while (!stack.empty()) {
-        proof::Proof *p = stack.back();
-        stack.pop_back();
-        if (!p || !seen.insert(p).second) {
-            continue;
-        }
-        if (auto *chain = dynamic_cast<dpll::proof::BooleanResolutionChain *>(p)) {
-            stack.push_back(chain->get_first());
-            for (auto &s : chain->get_steps()) {
-                stack.push_back(s.second);
-            }
-        } else if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
+    proof::for_each_node(root, [&](proof::Proof *p) {
+        if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
             for (int l : *lemma->get_clause()) {
                 vars.insert(lit_var(l));
             }
         }
-    }
+    });
     return vars;
 }
 

@@ -14,6 +14,7 @@
 
 #include "smt/dpll/DpllProof.h"
 #include "smt/proof/ProofSimplifier.h"
+#include "smt/proof/ProofWalk.h"
 
 namespace qsol::itp {
 
@@ -71,42 +72,19 @@ void IeLocalProofBuilder::reset()
     created_.clear();
 }
 
+bool IeLocalProofBuilder::is_leaf(Proof *p) { return dynamic_cast<ClauseHyp *>(p) || dynamic_cast<TheoryLemma *>(p); }
+
 void IeLocalProofBuilder::compute_clauses(Proof *root)
 {
-    std::vector<Proof *> stack{root};
-    while (!stack.empty()) {
-        Proof *p = stack.back();
-        if (clause_sets_.count(p)) {
-            stack.pop_back();
-            continue;
-        }
-        if (!p) {
-            throw error("unrecognized proof step");
-        }
+    proof::walk_post_order(root, [&](Proof *p) { return clause_sets_.count(p) != 0; }, [&](Proof *p) {
         auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
         if (!chain) {
-            if (!dynamic_cast<ClauseHyp *>(p) && !dynamic_cast<TheoryLemma *>(p)) {
+            if (!is_leaf(p)) {
                 throw error("unrecognized proof step");
             }
             clause_sets_[p] = proof::leaf_clause(p);
-            stack.pop_back();
-            continue;
+            return;
         }
-        bool pushed = false;
-        if (!clause_sets_.count(chain->get_first())) {
-            stack.push_back(chain->get_first());
-            pushed = true;
-        }
-        for (auto &s : chain->get_steps()) {
-            if (!clause_sets_.count(s.second)) {
-                stack.push_back(s.second);
-                pushed = true;
-            }
-        }
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
         proof::LiteralSet set = clause_sets_.at(chain->get_first());
         for (auto &[d, q] : chain->get_steps()) {
             set.merge(clause_sets_.at(q));
@@ -114,83 +92,36 @@ void IeLocalProofBuilder::compute_clauses(Proof *root)
             set.erase(d ^ 1);
         }
         clause_sets_[p] = set;
-    }
+    });
 }
 
 void IeLocalProofBuilder::collect_nonlocal_chains(Proof *root, std::vector<Proof *> &out)
 {
-    std::unordered_map<Proof *, bool> seen;
-    std::vector<Proof *> stack{root};
-    while (!stack.empty()) {
-        Proof *p = stack.back();
-        if (seen.count(p)) {
-            stack.pop_back();
-            continue;
-        }
+    proof::for_each_node(root, [&](Proof *p) {
         auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
         if (!chain) {
-            seen[p] = true;
-            stack.pop_back();
-            continue;
+            return;
         }
-        bool pushed = false;
-        if (!seen.count(chain->get_first())) {
-            stack.push_back(chain->get_first());
-            pushed = true;
-        }
-        for (auto &s : chain->get_steps()) {
-            if (!seen.count(s.second)) {
-                stack.push_back(s.second);
-                pushed = true;
-            }
-        }
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
-        seen[p] = true;
         for (auto &s : chain->get_steps()) {
             if (is_nonlocal_pivot(s.first)) {
                 out.push_back(p);
-                break;
+                return;
             }
         }
-    }
+    });
 }
 
 proof::Proof *IeLocalProofBuilder::binarize(Proof *root)
 {
-    std::vector<Proof *> stack{root};
-    while (!stack.empty()) {
-        Proof *p = stack.back();
-        if (binarized_.count(p)) {
-            stack.pop_back();
-            continue;
-        }
+    proof::walk_post_order(root, [&](Proof *p) { return binarized_.count(p) != 0; }, [&](Proof *p) {
         auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
         if (!chain) {
             binarized_[p] = p;
-            if (p && (dynamic_cast<ClauseHyp *>(p) || dynamic_cast<TheoryLemma *>(p))) {
+            if (is_leaf(p)) {
                 clause_sets_[p] = proof::leaf_clause(p);
             }
-            stack.pop_back();
-            continue;
+            return;
         }
-        bool pushed = false;
-        if (!binarized_.count(chain->get_first())) {
-            stack.push_back(chain->get_first());
-            pushed = true;
-        }
-        for (auto &s : chain->get_steps()) {
-            if (!binarized_.count(s.second)) {
-                stack.push_back(s.second);
-                pushed = true;
-            }
-        }
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
         Proof *cur = binarized_.at(chain->get_first());
         proof::LiteralSet set = clause_sets_[cur];
         for (auto &[d, q] : chain->get_steps()) {
@@ -204,7 +135,7 @@ proof::Proof *IeLocalProofBuilder::binarize(Proof *root)
             cur = next;
         }
         binarized_[p] = cur;
-    }
+    });
     return binarized_.at(root);
 }
 
@@ -307,36 +238,17 @@ proof::Proof *IeLocalProofBuilder::raise(Proof *p)
 proof::Proof *IeLocalProofBuilder::make_ie_local(Proof *n)
 {
     Proof *b = binarize(n);
-    std::unordered_map<Proof *, bool> done;
-    std::vector<Proof *> stack{b};
-    while (!stack.empty()) {
-        Proof *r = stack.back();
-        if (done.count(r)) {
-            stack.pop_back();
-            continue;
-        }
+    // the binary copy's chains all have one step: first antecedent left,
+    // step antecedent right
+    proof::for_each_node(b, [&](Proof *r) {
         if (!is_binary(r)) {
             if (!raised_.count(r)) {
                 raised_[r] = r;
             }
-            done[r] = true;
-            stack.pop_back();
-            continue;
+            return;
         }
-        bool pushed = false;
-        for (Proof *c : {left(r), right(r)}) {
-            if (!done.count(c)) {
-                stack.push_back(c);
-                pushed = true;
-            }
-        }
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
-        done[r] = true;
         if (raised_.count(r)) {
-            continue; // met through another listed chain
+            return; // met through another listed chain
         }
         Proof *rl = raised_of(left(r)), *rr = raised_of(right(r));
         const int d = pivot(r);
@@ -352,54 +264,29 @@ proof::Proof *IeLocalProofBuilder::make_ie_local(Proof *n)
             x = resolve(rl, d, rr);
         }
         set_raised(r, x);
-    }
+    });
     return raised_of(b);
 }
 
 proof::Proof *IeLocalProofBuilder::rebuild(Proof *root)
 {
     std::unordered_map<Proof *, Proof *> &map = results_;
-    std::vector<Proof *> stack{root};
-    while (!stack.empty()) {
-        Proof *p = stack.back();
-        if (map.count(p)) {
-            stack.pop_back();
-            continue;
-        }
-        if (!p) {
-            throw error("unrecognized proof rule");
-        }
+    proof::walk_post_order(root, [&](Proof *p) { return map.count(p) != 0; }, [&](Proof *p) {
         auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
         if (!chain) {
-            if (!dynamic_cast<ClauseHyp *>(p) && !dynamic_cast<TheoryLemma *>(p)) {
+            if (!is_leaf(p)) {
                 throw error("unrecognized proof rule");
             }
             map[p] = p;
-            stack.pop_back();
-            continue;
+            return;
         }
-        bool pushed = false;
-        if (!map.count(chain->get_first())) {
-            stack.push_back(chain->get_first());
-            pushed = true;
-        }
-        for (auto &s : chain->get_steps()) {
-            if (!map.count(s.second)) {
-                stack.push_back(s.second);
-                pushed = true;
-            }
-        }
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
         bool same = map.at(chain->get_first()) == chain->get_first();
         for (auto &s : chain->get_steps()) {
             same = same && map.at(s.second) == s.second;
         }
         if (same) {
             map[p] = p;
-            continue;
+            return;
         }
         Proof *t0 = map.at(chain->get_first());
         compute_clauses(t0);
@@ -426,7 +313,7 @@ proof::Proof *IeLocalProofBuilder::rebuild(Proof *root)
         Proof *out = v->get_steps().empty() ? v->get_first() : v;
         clause_sets_[out] = set;
         map[p] = out;
-    }
+    });
     return map.at(root);
 }
 

@@ -46,6 +46,7 @@ public:
 private:
     using Proof = proof::Proof;
     static bool is_chain(Proof *p);
+    static bool is_leaf(Proof *p);
     static bool is_binary(Proof *p);
     static Proof *left(Proof *p);
     static Proof *right(Proof *p);
