@@ -181,13 +181,24 @@ void IC3::new_frame() {
   int m = options_.ic3_max_solvers;
   int nframe = static_cast<int>(solvers_.size()) - 2;
   if (m <= 0 || nframe < m) {
-    build_frame_solver(top(), depth_ == 0 ? 0 : depth_ - 1, true);
-    solvers_.push_back(std::make_unique<FrameSolver>());
-    build_top(top());
-    return;
+    // a new frame solver below the top one
+    auto it = solvers_.insert(solvers_.end() - 1, std::make_unique<FrameSolver>());
+    build_frame_solver(**it, depth_ == 0 ? 0 : depth_ - 1, true);
+  } else {
+    for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
-  for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
-  build_top(top());
+  retire_top_frame();
+}
+
+void IC3::retire_top_frame() {
+  // The top solver's clauses of the old top frame go with their activation
+  // literal; the unrolled property stays encoded (encoding it again at every
+  // frame was most of the time on circuits of thousands of gates).
+  FrameSolver& t = top();
+  t.solver->add_clause({-t.act_lits[0]});
+  int a = t.solver->new_var();
+  t.solver->set_frozen(a, true);
+  t.act_lits[0] = a;
 }
 
 void IC3::reset_solver(FrameSolver& r, int level) {

@@ -106,6 +106,8 @@ class IC3 : public Prover {
   void start();
   void build_fresh(FrameSolver& r);
   void build_top(FrameSolver& r);
+  // Starts an empty top frame in the top solver.
+  void retire_top_frame();
   void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);
   FrameSolver& solver_for_level(int level);
   FrameSolver& top() { return *solvers_.back(); }
