@@ -199,12 +199,17 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     w.cut_base.resize(n_nodes, 0);
     w.cut_count.resize(n_nodes, 0);
   }
-  w.cut_store.clear();
-  // a node's room in the store, given when its list is first made
+  // room for every node of the cone (those reference counting touched) and
+  // the constant node, given out as each node's list is made
+  size_t need = (w.touched.size() + 1) * kMaxCuts;
+  if (w.cut_store.size() < need) w.cut_store.resize(need);
+  uint32_t store_top = 0;
   auto cuts_of = [&](uint32_t id) { return CutList{w.cut_store.data() + w.cut_base[id], w.cut_count[id]}; };
   auto new_list = [&](uint32_t id) {
-    w.cut_base[id] = static_cast<uint32_t>(w.cut_store.size());
-    w.cut_store.resize(w.cut_store.size() + kMaxCuts);
+    // (no list is held across this call, so the store may move)
+    if (store_top + kMaxCuts > w.cut_store.size()) w.cut_store.resize(2 * w.cut_store.size() + kMaxCuts);
+    w.cut_base[id] = store_top;
+    store_top += kMaxCuts;
     w.cut_count[id] = 0;
     return cuts_of(id);
   };
