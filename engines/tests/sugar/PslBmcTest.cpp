@@ -8,41 +8,16 @@
 // that reads back; bad invocations fail with their usage or message.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engines/tests/EnginesShell.h"
+#include "engines/tests/sugar/SugarShellCases.h"
 
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char* const kModels[] = {
-    // A fixed cycle of four states.
-    R"(MODULE main
-VAR a : boolean; b : boolean; c : boolean; s : 0..3;
-ASSIGN
-  init(s) := 0;
-  next(s) := (s + 1) mod 4;
-  a := s = 0 | s = 2;
-  b := s = 1;
-  c := s != 3;
-)",
-    // A small nondeterministic machine.
-    R"(MODULE main
-VAR a : boolean; b : boolean; c : boolean;
-ASSIGN
-  init(a) := TRUE;
-  next(a) := b;
-  init(b) := FALSE;
-  next(b) := !b | c;
-)",
+    kSugarCycleModel,
+    kSugarMachineModel,
     // Free inputs, with a fairness constraint.
     R"(MODULE main
 IVAR c : boolean;
@@ -170,7 +145,7 @@ TEST_F(PslBmc, AbwZigzagAndTranslations) {
   EXPECT_NE(std::string::npos, shell_.out().find("Accept States")) << shell_.out();
   EXPECT_EQ(0, shell_.run("abw_psl_to_waba -p \"a until b\" -o " + text)) << shell_.err();
   EXPECT_NE(std::string::npos, shell_.out().find("AcceptStates")) << "the listing goes to the output";
-  EXPECT_NE(std::string::npos, read_file(text).find("aba {"));
+  EXPECT_NE(std::string::npos, sugar_read_file(text).find("aba {"));
 }
 
 struct Refusal {
