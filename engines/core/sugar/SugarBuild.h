@@ -36,6 +36,15 @@ inline SugarAutomaton* suffix_implication(PellumEnv* env, SugarAutomaton* premis
   return u;
 }
 
+// Owns an automaton to its end, also when an error unwinds.
+struct AutomatonHolder {
+  SugarAutomaton* aut;
+  explicit AutomatonHolder(SugarAutomaton* a) : aut(a) {}
+  AutomatonHolder(const AutomatonHolder&) = delete;
+  AutomatonHolder& operator=(const AutomatonHolder&) = delete;
+  ~AutomatonHolder() { SugarAutomaton_destroy(aut); }
+};
+
 // Runs a generator; after an error, frees what it built and unwinds on.
 template <class Body> SugarAutomaton* guarded(PellumEnv* env, Body body) {
   ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);

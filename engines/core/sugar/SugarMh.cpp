@@ -49,6 +49,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/sugar/SugarAbw.h"
 #include "engines/core/sugar/SugarBmc.h"
+#include "engines/core/sugar/SugarBuild.h"
 #include "engines/core/sugar/SugarPellum.h"
 
 namespace {
@@ -405,10 +406,12 @@ int Sugar_MhMakeGraph(PellumEnv* env, Prop* prop, int k, bool negate) {
   if (negate) f = psl_new_node(nodes_of(env), NOT, f, nullptr);
   f = psl_node_expand_replicators(env, f);
   announce(env, f);
-  SugarAutomaton* a = Sugar_PellumAutomatonGenerate(env, f);
-  Sugar_AutomatonPrint(a, streams_of(env), 5);
-  SugarAutomatonSMV* rec = Sugar_AutomatonGetSMV_det(env, a);
-  SugarAutomaton_destroy(a);
+  SugarAutomatonSMV* rec = nullptr;
+  {
+    const sugar_build::AutomatonHolder a{Sugar_PellumAutomatonGenerate(env, f)};
+    Sugar_AutomatonPrint(a.aut, streams_of(env), 5);
+    rec = Sugar_AutomatonGetSMV_det(env, a.aut);
+  }
   if (Prop_get_bdd_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
   BddEnc* enc = BddFsm_get_bdd_encoding(Prop_get_bdd_fsm(prop));
   std::vector<std::pair<int, int>> solutions;
@@ -438,10 +441,12 @@ bool ABW_MhMakeGraph(PellumEnv* env, std::FILE* file) {
   StreamMgr* s = streams_of(env);
   const std::clock_t total = std::clock();
   std::clock_t start = std::clock();
-  SugarAutomaton* a = ABW_ReadFromFile(env, file);
-  StreamMgr_print_output(s, "\nDEBUG: ABWstructure: %.4f\n", seconds_since(start));
-  SugarAutomatonSMV* rec = Sugar_AutomatonGetSMV_det(env, a);
-  SugarAutomaton_destroy(a);
+  SugarAutomatonSMV* rec = nullptr;
+  {
+    const sugar_build::AutomatonHolder a{ABW_ReadFromFile(env, file)};
+    StreamMgr_print_output(s, "\nDEBUG: ABWstructure: %.4f\n", seconds_since(start));
+    rec = Sugar_AutomatonGetSMV_det(env, a.aut);
+  }
   BddEnc* enc = BddFsm_get_bdd_encoding(PellumEnv_get<BddFsm>(env, ENV_BDD_FSM));
   bool found = false;
   {

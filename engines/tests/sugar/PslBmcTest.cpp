@@ -173,6 +173,13 @@ TEST_F(PslBmc, BadInvocationsFail) {
     EXPECT_EQ(1, shell_.run(r.command)) << r.command;
     EXPECT_NE(std::string::npos, shell_.err().find(r.message)) << r.command << "\n" << shell_.err();
   }
+  // An ABW label that does not read as an expression is an error, not a
+  // conjunct left out (the move would be enabled under every letter).
+  const std::string bad = shell_.write_temp("-> s0\ns0 -> s0 Label \"a &\"\nAcceptStates s0\n");
+  for (const std::string c : {"abw_check_bmc -k 2 -i ", "abw_zigzag_inc_bmc -k 2 -i ", "abw_print_smv -i "}) {
+    EXPECT_EQ(1, shell_.run(c + bad)) << c;
+    EXPECT_NE(std::string::npos, shell_.err().find("the label \"a &\" is not a boolean expression")) << c;
+  }
   // A loop outside every bound's range skips the bounds with a warning.
   EXPECT_EQ(0, shell_.run("sugar_check_pslspec_bmc -n 0 -l 2 -k 3"));
   EXPECT_NE(std::string::npos, shell_.err().find("problem with bound 2 and loopback 2 is not allowed: skipped"));
