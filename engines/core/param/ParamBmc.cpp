@@ -23,6 +23,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/ic3/Ic3.h"
@@ -118,16 +119,27 @@ void sort_network(ExprMgr* em, std::vector<Node*>& v, std::size_t lo, std::size_
   merge_network(em, v, lo, n, 1);
 }
 
-// The machine with the parameters among its variables (unconstrained):
-// engines that take their state variables from the machine see them.
+// The machine with the parameters among its variables (unconstrained), its
+// set-valued assignments made case-wise equalities: the IC3 engines take
+// their state variables from the machine, and the SMT road takes no sets.
 SexpFsm* fsm_with_params(PellumEnv* env, SexpFsm* base, Olist* params) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   FlatHierarchy* fh = FlatHierarchy_create(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+  FlatHierarchy_set_init(fh, QsolBmc_without_set_values(nm, SexpFsm_get_init(base)));
+  FlatHierarchy_set_invar(fh, QsolBmc_without_set_values(nm, SexpFsm_get_invar(base)));
+  FlatHierarchy_set_trans(fh, QsolBmc_without_set_values(nm, SexpFsm_get_trans(base)));
+  FlatHierarchy_set_input(fh, SexpFsm_get_input(base));
+  FlatHierarchy_set_justice(fh, SexpFsm_get_justice(base));
+  FlatHierarchy_set_compassion(fh, SexpFsm_get_compassion(base));
+  NodeSeq* vars = SexpFsm_get_vars_list(base);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    FlatHierarchy_add_var(fh, NodeSeq_get_elem_at(vars, it));
+  }
   for (OlistIter it = Olist_first(params); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     FlatHierarchy_add_var(fh, static_cast<Node*>(OlistIter_element(it)));
   }
   SexpFsm* fsm = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
   FlatHierarchy_destroy(fh);
-  SexpFsm_apply_synchronous_product(fsm, base);
   return fsm;
 }
 
@@ -224,6 +236,7 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
       nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE))));
   QsolBmcUnrolling u(env, fsm);
   const std::vector<Node*> ps = items_of(params);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   Node* result = ExprMgr_false(em);
   for (int k = std::max(start, 0); k <= bound; ++k) {
     if (Prop_get_status(prop) != Prop_Unchecked) return nullptr;
@@ -245,7 +258,9 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
       if (quiet(env)) say(env, "+");
       Node* assignment = ExprMgr_true(em);
       for (Node* p : ps) {
-        Node* value = QsolEnc_get_var_value_as_expr(u.enc, p, k);
+        // Frozen variables live at step 0 in an encoding that holds them there.
+        const bool at_zero = QsolEnc_is_frozen_at_zero(u.enc) && SymbTable_is_symbol_frozen_var(st, p);
+        Node* value = QsolEnc_get_var_value_as_expr(u.enc, p, at_zero ? 0 : k);
         if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
       }
       found = ExprMgr_or(em, found, assignment);
@@ -362,6 +377,9 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
       } else {
         stall = 0;
         i = last_phase == 3 ? 1 : i + 1;
+        // With every parameter allowed, the layers are exhausted: the
+        // closure still has to say whether deeper violations exist.
+        if (max_level <= 0 || max_level >= n) i = std::min(i, std::max(levels, 1));
         m = std::max(m, i);
         phase = 0, grow_k = false, collect = true, do_bmc = true, do_ic3 = false;
       }

@@ -5,6 +5,9 @@
 // added to the region and blocked, and an IC3 run on the model restricted
 // to the parameter values outside the region decides whether the region is
 // complete; if not, the bound grows by 3 and the enumeration resumes.
+// The parameters are negated in the property only: the regions are right
+// for parameters that the property reads and whose value TRUE only takes
+// violations away (the fault-tree use, "this fault is disabled").
 #pragma once
 
 #include <cstdint>

@@ -251,8 +251,15 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
     // The SMT engine's parametric IC3 is not available: the SMT road
     // enumerates with SMT bounded model checking and closes with SMT IC3.
     const int algorithm = (ltl_algorithm || Prop_get_type(prop) == Prop_Ltl) ? (smt ? 5 : 3) : (smt ? 5 : 0);
-    Node* region = Param_compute_region(env, q, params, algorithm, PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG,
-                                        bound > 0 ? bound : 0, final_flag ? 1 : 0);
+    // An event that is never reachable (the property is TRUE) needs no
+    // engine: every parameter value keeps it away.
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    Node* region = ExprMgr_is_false(exprs_of(env), Prop_get_flattened_expr(prop, st)) ||
+                           ExprMgr_is_true(exprs_of(env), Prop_get_expr_core(q))
+                       ? ExprMgr_true(exprs_of(env))
+                       : Param_compute_region(env, q, params, algorithm,
+                                              PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG,
+                                              bound > 0 ? bound : 0, final_flag ? 1 : 0);
     t1 = EnvTimers_cpu_time_ms();
     if (region != nullptr) result = negate_and_substitute(env, region_nnf(env, region), map);
   } catch (...) {
@@ -313,8 +320,16 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   }
   std::stable_sort(list.begin(), list.end(),
                    [env](const SaParamCutSet& a, const SaParamCutSet& b) { return cutset_cmp(a, b, env) < 0; });
-  list.erase(std::unique(list.begin(), list.end()), list.end());
-  return list;
+  // A cut set holding every literal of a shorter one adds nothing to the
+  // union (a region's clauses need not be minimal): only minimal ones stay.
+  SaParamCutSets minimal;
+  for (SaParamCutSet& cs : list) {
+    const bool subsumed = std::any_of(minimal.begin(), minimal.end(), [&](const SaParamCutSet& m) {
+      return std::all_of(m.begin(), m.end(), [&](Node* l) { return std::find(cs.begin(), cs.end(), l) != cs.end(); });
+    });
+    if (!subsumed) minimal.push_back(std::move(cs));
+  }
+  return minimal;
 }
 
 Node* substitute_params(PellumEnv* env, Node* e, const SaParamMap& map) {

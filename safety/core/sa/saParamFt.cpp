@@ -35,6 +35,8 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/exprSymb.h"
+#include "engines/core/quorin/QsolPropRewriter.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
@@ -433,8 +435,9 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
   Prop_Rewriter* rewriter = nullptr;
   Prop* work = nullptr;
   if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) {
-    const int kinds = smt ? (FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP) : (FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE);
-    rewriter = Prop_Rewriter_create(env, prop, 1, 0, kinds, enc);
+    // On the SMT road the monitors must exist in the SMT encodings too.
+    rewriter = smt ? QsolPropRewriter_create(env, prop, 1, 0, QsolEnc_get_global(env), nullptr)
+                   : Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE, enc);
     Prop_Rewriter_set_model_class(rewriter);
     Prop_Rewriter_unset_first_flag(rewriter);
     work = Prop_Rewriter_rewrite(rewriter);
@@ -449,7 +452,11 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
     if (owned != nullptr) NodeSeq_destroy(owned);
     if (rewriter != nullptr) {
       Prop_Rewriter_update_original_property(rewriter);
-      Prop_Rewriter_destroy(rewriter);
+      if (smt) {
+        QsolPropRewriter_destroy(static_cast<QsolPropRewriter*>(rewriter));
+      } else {
+        Prop_Rewriter_destroy(rewriter);
+      }
     } else {
       Prop_destroy(work);
     }
