@@ -30,6 +30,7 @@
 #include "engines/core/ic3/Ic3Smt.h"
 #include "engines/core/param/Param.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/models/models.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
@@ -84,58 +85,6 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 
 void QsolBmc_gen_quit() {}
 void QsolBmc_utils_quit() {}
-
-namespace {
-
-// Membership in a set-valued expression, made a formula over single values:
-// x in (c ? A : B) is c ? x in A : x in B, and x in A union B is
-// x in A | x in B, and x in v for a single value v is x = v. Nondeterministic assignments whose cases choose among
-// sets ("next(f) := case f : TRUE; TRUE : {TRUE, FALSE}; esac") become
-// formulas the SMT encoding takes. Only boolean connectives are descended.
-Node* distribute_setin(NodeMgr* nm, Node* x, Node* set) {
-  switch (node_get_type(set)) {
-    case UNION:
-      return NodeMgr_find_node(nm, OR, distribute_setin(nm, x, car(set)), distribute_setin(nm, x, cdr(set)));
-    case CASE:
-    case IFTHENELSE: {
-      Node* branch = car(set);
-      if (node_get_type(branch) != COLON) break;
-      Node* then_part = NodeMgr_find_node(nm, COLON, car(branch), distribute_setin(nm, x, cdr(branch)));
-      return NodeMgr_find_node(nm, node_get_type(set), then_part, distribute_setin(nm, x, cdr(set)));
-    }
-    case FAILURE: return set;
-    default: break;
-  }
-  return NodeMgr_find_node(nm, EQUAL, x, set);
-}
-
-// Whether a value (through its cases) may be a set.
-bool has_set_value(Node* v) {
-  if (v == nullptr) return false;
-  switch (node_get_type(v)) {
-    case UNION: return true;
-    case CASE: case IFTHENELSE:
-      return node_get_type(car(v)) == COLON && (has_set_value(cdr(car(v))) || has_set_value(cdr(v)));
-    default: return false;
-  }
-}
-
-}  // namespace
-
-Node* QsolBmc_without_set_values(NodeMgr* nm, Node* e) {
-  if (e == nullptr) return e;
-  switch (node_get_type(e)) {
-    case SETIN: return distribute_setin(nm, car(e), cdr(e));
-    case EQDEF: case EQUAL:
-      return has_set_value(cdr(e)) ? distribute_setin(nm, car(e), cdr(e)) : e;
-    case AND: case OR: case NOT: case IMPLIES: case IFF: case XOR: case XNOR:
-      return NodeMgr_find_node(nm, node_get_type(e), QsolBmc_without_set_values(nm, car(e)), QsolBmc_without_set_values(nm, cdr(e)));
-    case CASE: case IFTHENELSE: case COLON:
-      return NodeMgr_find_node(nm, node_get_type(e), QsolBmc_without_set_values(nm, car(e)), QsolBmc_without_set_values(nm, cdr(e)));
-    default: return e;
-  }
-}
-
 
 QsolBmcUnrolling::QsolBmcUnrolling(PellumEnv* e, SexpFsm* fsm) : env(e) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);

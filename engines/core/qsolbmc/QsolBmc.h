@@ -29,13 +29,9 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 void QsolBmc_gen_quit();
 void QsolBmc_utils_quit();
 
-// Membership in set-valued expressions and nondeterministic assignments
-// whose cases choose among sets ("next(f) := case f : TRUE; TRUE : {TRUE,
-// FALSE}; esac"), rewritten into case-wise equalities the encoder takes.
-Node* QsolBmc_without_set_values(NodeMgr* nm, Node* e);
-
 // A new encoding of the machine's initial states and of its transitions
-// unrolled so far (destroyed with it).
+// unrolled so far, set-valued assignments made equalities
+// (QsolBmc_without_set_values); destroyed with it.
 struct QsolBmcUnrolling {
   PellumEnv* env;
   QsolEnc* enc = nullptr;

@@ -18,6 +18,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
 #include "safety/core/sa/saBoundedFt.h"
