@@ -46,6 +46,9 @@ const char* const kProperties[] = {
     "always {a;b}", "eventually! {a;b[*]}", "never {a;{b}[*2]}", "always {{a} | {b;b}}",
     "{a;b} |-> {b}", "{a} |=> {b;a}", "always ({a;b} |-> {a})", "{a;b} (always b)", "{a[+]} (b until! a)",
     "always ({a} |=> {b[->]})", "(a until! b) -> always a",
+    // The Buchi conversion drops states that others simulate: a state that
+    // moves on !a & !b does not simulate one that moves on !a.
+    "eventually! {a[+];b}", "never {a[+];b}",
     // A SERE as a property is negated through the complement.
     "sequence {a;b}", "sequence {a;b[*]}", "sequence {a[*];b}", "sequence {{a;b}[*]}",
 };
