@@ -20,7 +20,12 @@ void DpllSolver::sort_watch_order(int *lits, std::size_t n)
     auto before = [this](int a, int b) {
         lbool va = value_of_lit(a), vb = value_of_lit(b);
         bool ua = lbool_undef(va), ub = lbool_undef(vb);
-        if (ua == ub && (ua || va == vb)) {
+        if (!ua && !ub && va != vb) {
+            // a true literal goes before a false one: a clause whose first
+            // literal is false is taken as falsified
+            return va == l_True;
+        }
+        if (ua == ub) {
             int pa = trail_pos_[lit_var(a)], pb = trail_pos_[lit_var(b)];
             return pa > pb || (pa == pb && a < b);
         }
