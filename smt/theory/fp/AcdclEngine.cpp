@@ -20,11 +20,11 @@ LogStream *log_acdcl(AcdclEngine &e, int level)
 
 std::string elements_text(const std::vector<FpBoundElement *> &v)
 {
-    std::string s = "[";
+    std::string s("[");
     for (const FpBoundElement *x : v) {
-        s += " " + x->to_string();
+        s.append(" ").append(x->to_string());
     }
-    return s + " ]";
+    return s.append(" ]");
 }
 
 std::string constraint_text(const FpConstraint *c) { return c ? c->to_string() : std::string("NULL"); }

@@ -32,12 +32,14 @@ bool FpBoundHistory::is_unbounded() const
 
 std::string FpBoundHistory::to_string() const
 {
-    std::string s = "S[" + bound.to_string();
+    std::string s("S[");
+    s.append(bound.to_string());
     if (!history.empty()) {
-        s += ", " + history.back().value.to_string() + ", " + std::to_string(history.back().position);
+        s.append(", ").append(history.back().value.to_string()).append(", ");
+        s.append(std::to_string(history.back().position));
     }
-    s += ", " + std::to_string(history.size()) + ", " + std::to_string(weight) + "]";
-    return s;
+    s.append(", ").append(std::to_string(history.size())).append(", ").append(std::to_string(weight));
+    return s.append("]");
 }
 
 std::vector<FpBoundHistory> &FpBoundHistoryTable::build(const FpIntervalMap &terms)

@@ -90,8 +90,9 @@ std::string bound_literal_to_string(const BoundLiteral &l)
         }
         return std::string(l.negated() ? "~" : "") + std::to_string(l.constant()->get_id());
     }
-    return std::string(l.negated() ? "~" : "") + "[" + std::to_string(l.variable->get_id()) +
-           " >= " + std::to_string(l.constant()->get_id()) + "]";
+    std::string s(l.negated() ? "~[" : "[");
+    s.append(std::to_string(l.variable->get_id())).append(" >= ").append(std::to_string(l.constant()->get_id()));
+    return s.append("]");
 }
 
 std::string bound_literal_to_text(const BoundLiteral &l)
@@ -102,7 +103,9 @@ std::string bound_literal_to_text(const BoundLiteral &l)
         }
         return std::string(l.negated() ? "~" : "") + term_repr(l.constant());
     }
-    return "[" + term_repr(l.variable) + (l.negated() ? " < " : " >= ") + term_repr(l.constant()) + "]";
+    std::string s("[");
+    s.append(term_repr(l.variable)).append(l.negated() ? " < " : " >= ").append(term_repr(l.constant()));
+    return s.append("]");
 }
 
 namespace {

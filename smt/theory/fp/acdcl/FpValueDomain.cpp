@@ -57,7 +57,9 @@ std::string FpVarInterval::to_string() const
     if (!initialized()) {
         return "[EMPTY]";
     }
-    return "[" + lo().to_string() + ":" + hi().to_string() + "]" + std::to_string(sides.size());
+    std::string s("[");
+    s.append(lo().to_string()).append(":").append(hi().to_string()).append("]");
+    return s.append(std::to_string(sides.size()));
 }
 
 std::string FpIntervalMap::to_string() const
