@@ -76,7 +76,13 @@ bool contains_type(Node* e, int type) {
   if (e == nullptr) return false;
   const int t = node_get_type(e);
   if (t == type) return true;
-  if (t == ATOM || t == NUMBER || t == TRUEEXP || t == FALSEEXP) return false;
+  // leaves: their children, when any, are no nodes (word numbers, strings)
+  switch (t) {
+    case ATOM: case NUMBER: case TRUEEXP: case FALSEEXP: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case FAILURE:
+      return false;
+    default: break;
+  }
   return contains_type(car(e), type) || contains_type(cdr(e), type);
 }
 
