@@ -19,6 +19,8 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -31,6 +33,8 @@
 #include "engines/core/automata/Automaton.h"
 #include "engines/core/automata/AutomataLoc.h"
 #include "engines/core/automata/AutomataOptions.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 
 namespace {
 
@@ -266,5 +270,79 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
   }
   NodeSeq_destroy(inputs);
   for (auto& [b, id] : located) bdd_free(dd, b);
+  return a;
+}
+
+Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                       QsolEnc* enc) {
+  PellumEnv* env = manager->environment();
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  std::vector<Component> comps;
+  if (!compute_ranges(env, st, explist, &comps)) return nullptr;
+  const std::vector<ExplicitState> states = enumerate_states(env, comps);
+  // The finite inputs' valuations (TRUE alone without finite inputs).
+  std::vector<Component> input_comps;
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_input_var(st, v)) continue;
+    Sym2exRange r = Sym2ex_compute_val_range(st, v);
+    if (!r.ok) {
+      StreamMgr_print_error(streams(env), "error while computing input variable ranges.\n");
+      return nullptr;
+    }
+    if (!r.skip) input_comps.push_back(Component{v, std::move(r.values)});
+  }
+  std::vector<Node*> inputs;
+  if (input_comps.empty()) inputs.push_back(ExprMgr_true(em));
+  else
+    for (const ExplicitState& s : enumerate_states(env, input_comps)) inputs.push_back(s.expr);
+  auto at = [&](Node* e, int t) { return QsolBmc_expr_at_time(em, e, t); };
+  auto sat = [&] { return QsolEnc_solve(enc) == QSOL_SAT; };
+  Automaton* a = Automaton_create();
+  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
+  a->add_initial_location(initial);
+  Node* invar = SexpFsm_get_invar(fsm);
+  if (invar == nullptr) invar = ExprMgr_true(em);
+  Node* init = SexpFsm_get_init(fsm);
+  if (init == nullptr) init = ExprMgr_true(em);
+  QsolEnc_assert_expr(enc, at(invar, 0));
+  std::vector<Node*> state_of(2, nullptr);  // location number -> state
+  for (const ExplicitState& s : states) {
+    QsolEnc_push_backtrack_point(enc);
+    QsolEnc_assert_expr(enc, at(s.expr, 0));
+    if (sat()) {
+      QsolEnc_assert_expr(enc, at(init, 0));
+      const bool initial_state = sat();
+      const int id = Automaton_add_named_location(manager, a, true, s.label.c_str())->id;
+      if (initial_state) Automaton_add_transition_by_ids(manager, a, initial->id, id, ExprMgr_true(em));
+      state_of.resize(id + 1, nullptr);
+      state_of[id] = s.expr;
+    }
+    QsolEnc_pop_backtrack_point(enc);
+  }
+  Node* trans = SexpFsm_get_trans(fsm);
+  if (trans != nullptr) QsolEnc_assert_expr(enc, at(trans, 0));
+  QsolEnc_assert_expr(enc, at(ExprMgr_next(em, invar, st), 0));
+  const int count = a->get_num_locations();
+  for (int from = 2; from <= count; ++from) {
+    QsolEnc_push_backtrack_point(enc);
+    QsolEnc_assert_expr(enc, at(state_of[from], 0));
+    for (int to = 2; to <= count; ++to) {
+      QsolEnc_push_backtrack_point(enc);
+      QsolEnc_assert_expr(enc, at(ExprMgr_next(em, state_of[to], st), 0));
+      Node* label = nullptr;
+      for (Node* i : inputs) {
+        QsolEnc_push_backtrack_point(enc);
+        QsolEnc_assert_expr(enc, at(i, 0));
+        if (sat()) label = label == nullptr ? i : NodeMgr_find_node(nodes(env), OR, label, i);
+        QsolEnc_pop_backtrack_point(enc);
+      }
+      QsolEnc_pop_backtrack_point(enc);
+      if (label != nullptr) Automaton_add_transition_by_ids(manager, a, from, to, label);
+    }
+    QsolEnc_pop_backtrack_point(enc);
+  }
   return a;
 }

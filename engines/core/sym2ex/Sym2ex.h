@@ -16,6 +16,8 @@ class AutomataOptions;
 class Automaton;
 class BddFsm;
 class PellumEnv;
+class QsolEnc;
+class SexpFsm;
 class SymbTable;
 struct Node;
 
@@ -39,3 +41,9 @@ using Sym2exExplist = std::vector<std::string>;
 // The automaton of the BDD machine (owned by the caller), or null after a
 // message.
 Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, const Sym2exExplist* explist);
+
+// The automaton of the expression machine through SMT queries (one per
+// candidate state, pair of states and input valuation), or null after a
+// message. The encoder is the caller's (QsolBmc_create_enc).
+Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                       QsolEnc* enc);

@@ -9,12 +9,18 @@
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/automata/AutomataOptions.h"
 #include "engines/core/automata/Automaton.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/quorinOpt.h"
 #include "engines/core/sym2ex/Sym2ex.h"
 
 namespace {
@@ -46,22 +52,51 @@ Sym2exExplist split_explist(const std::string& text) {
   return items;
 }
 
+// The automaton of the chosen engine; null after a message.
+Automaton* build_with(PellumEnv* env, AutomataOptions* manager, std::string engine, const Sym2exExplist* explist) {
+  StreamMgr* s = streams_of(env);
+  std::FILE* err = StreamMgr_get_error_stream(s);
+  if (engine == "bdd") {
+    if (Compile_check_model_built(env, err, false) != 0) return nullptr;
+    return Sym2ex_bdd_build_automaton(manager, PellumEnv_get<BddFsm>(env, ENV_BDD_FSM), explist);
+  }
+  if (engine == "sexp" || engine == "sexp_allsat") {
+    if (Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0) return nullptr;
+    auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+    if (engine == "sexp_allsat") {
+      Node* trans = SexpFsm_get_trans(fsm);
+      if (trans != nullptr && node_get_type(trans) != TRUEEXP) {
+        StreamMgr_print_error(s, "The sexp_allsat engine of write_xmi_model is not available.\n");
+        return nullptr;
+      }
+      StreamMgr_print_error(s, "warning: switched to sexp algorithm because the model has no constraints\nover the "
+                               "transition relation.\n");
+    }
+    QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+    Automaton* a = nullptr;
+    try {
+      a = Sym2ex_sexp_build_automaton(manager, fsm, explist, enc);
+    } catch (...) {
+      QsolEnc_destroy(enc);
+      throw;
+    }
+    QsolEnc_destroy(enc);
+    return a;
+  }
+  if (engine == "be") {
+    StreamMgr_print_error(s, "The be engine of write_xmi_model is not available.\n");
+    return nullptr;
+  }
+  StreamMgr_print_error(s, "The fsm you chose does not exist. Maybe you did a typo?\n");
+  return nullptr;
+}
+
 int write_xmi(PellumEnv* env, const std::string& engine, const Sym2exExplist* explist, const char* file) {
   StreamMgr* s = streams_of(env);
-  if (engine != "bdd") {
-    if (engine == "sexp" || engine == "sexp_allsat" || engine == "be") {
-      StreamMgr_print_error(s, "The %s engine of write_xmi_model is not available.\n", engine.c_str());
-      return 1;
-    }
-    StreamMgr_print_error(s, "The fsm you chose does not exist. Maybe you did a typo?\n");
-    return 1;
-  }
-  if (Compile_check_model_built(env, StreamMgr_get_error_stream(s), false) != 0) return 1;
-  auto* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
   AutomataOptions* manager = AutomataOptions_create(env);
   Automaton* a = nullptr;
   const bool caught = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
-                                     [&] { a = Sym2ex_bdd_build_automaton(manager, fsm, explist); });
+                                     [&] { a = build_with(env, manager, engine, explist); });
   int rc = 1;
   if (caught && a != nullptr) {
     std::FILE* out = file != nullptr ? std::fopen(file, "w") : StreamMgr_get_output_stream(s);

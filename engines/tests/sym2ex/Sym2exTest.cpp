@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -123,6 +124,56 @@ ASSIGN init(w) := 0ud7_0; next(w) := w + 0ud7_1; next(a) := i;
   m.mark();
   EXPECT_EQ(1, m.run("write_xmi_model -F bdd -a w"));
   EXPECT_NE(std::string::npos, m.err().find("that is 6.")) << m.err();
+}
+
+// The location names and the number of transitions of a written state
+// machine.
+std::pair<std::vector<std::string>, int> written_shape(const std::string& xmi) {
+  std::vector<std::string> names;
+  for (size_t at = 0; (at = xmi.find("<subvertex ", at)) != std::string::npos; ++at) {
+    const size_t n = xmi.find(" name=\"", at) + 7;
+    names.push_back(xmi.substr(n, xmi.find('"', n) - n));
+  }
+  int transitions = 0;
+  for (size_t at = 0; (at = xmi.find("uml:Transition", at)) != std::string::npos; ++at) ++transitions;
+  return {names, transitions};
+}
+
+std::string read_text(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The SMT engine finds the locations and transitions of the BDD engine, on
+// the model and under an abstraction list.
+TEST(Sym2exSexp, AgreesWithTheBddEngine) {
+  const char* model = R"(MODULE main
+IVAR i : boolean; j : {r, g};
+VAR a : boolean; b : boolean; w : unsigned word[2];
+ASSIGN init(a) := FALSE; next(a) := i;
+  init(b) := FALSE; next(b) := a & j = g;
+  init(w) := 0ud2_0; next(w) := case b : w + 0ud2_1; TRUE : w; esac;
+INVAR !(a & b & w = 0ud2_3)
+)";
+  for (const char* list : {"", " -a \"a, b\"", " -a \"w = 0ud2_1 | a\""}) {
+    SCOPED_TRACE(list);
+    EnginesShell bdd;
+    ASSERT_TRUE(bdd.read_model(model));
+    ASSERT_EQ(0, bdd.run("go")) << bdd.err();
+    const std::string bdd_file = bdd.write_temp("");
+    ASSERT_EQ(0, bdd.run(std::string("write_xmi_model -F bdd -o ") + bdd_file + list)) << bdd.err();
+    EnginesShell smt;
+    ASSERT_TRUE(smt.read_model(model));
+    ASSERT_EQ(0, smt.run("go_qsol")) << smt.err();
+    const std::string smt_file = smt.write_temp("");
+    ASSERT_EQ(0, smt.run(std::string("write_xmi_model -F sexp -o ") + smt_file + list)) << smt.err();
+    const auto a = written_shape(read_text(bdd_file));
+    const auto b = written_shape(read_text(smt_file));
+    EXPECT_GT(a.first.size(), 2u);
+    EXPECT_EQ(a, b);
+  }
 }
 
 }  // namespace
