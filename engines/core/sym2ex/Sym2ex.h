@@ -47,3 +47,8 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
 // message. The encoder is the caller's (QsolBmc_create_enc).
 Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
                                        QsolEnc* enc);
+
+// The automaton of the expression machine by all-solutions search with
+// blocking clauses (only states and transitions that exist are visited).
+Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                              QsolEnc* enc);

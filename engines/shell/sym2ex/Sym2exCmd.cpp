@@ -63,19 +63,17 @@ Automaton* build_with(PellumEnv* env, AutomataOptions* manager, std::string engi
   if (engine == "sexp" || engine == "sexp_allsat") {
     if (Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0) return nullptr;
     auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-    if (engine == "sexp_allsat") {
-      Node* trans = SexpFsm_get_trans(fsm);
-      if (trans != nullptr && node_get_type(trans) != TRUEEXP) {
-        StreamMgr_print_error(s, "The sexp_allsat engine of write_xmi_model is not available.\n");
-        return nullptr;
-      }
+    Node* trans = SexpFsm_get_trans(fsm);
+    if (engine == "sexp_allsat" && (trans == nullptr || node_get_type(trans) == TRUEEXP)) {
       StreamMgr_print_error(s, "warning: switched to sexp algorithm because the model has no constraints\nover the "
                                "transition relation.\n");
+      engine = "sexp";
     }
     QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
     Automaton* a = nullptr;
     try {
-      a = Sym2ex_sexp_build_automaton(manager, fsm, explist, enc);
+      a = engine == "sexp" ? Sym2ex_sexp_build_automaton(manager, fsm, explist, enc)
+                           : Sym2ex_sexp_allsat_build_automaton(manager, fsm, explist, enc);
     } catch (...) {
       QsolEnc_destroy(enc);
       throw;

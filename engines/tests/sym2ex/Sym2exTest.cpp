@@ -4,6 +4,7 @@
 // word-width errors; write_xmi_model's options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -146,7 +147,7 @@ std::string read_text(const std::string& file) {
   return text.str();
 }
 
-// The SMT engine finds the locations and transitions of the BDD engine, on
+// The SMT engines find the locations and transitions of the BDD engine, on
 // the model and under an abstraction list.
 TEST(Sym2exSexp, AgreesWithTheBddEngine) {
   const char* model = R"(MODULE main
@@ -173,6 +174,15 @@ INVAR !(a & b & w = 0ud2_3)
     const auto b = written_shape(read_text(smt_file));
     EXPECT_GT(a.first.size(), 2u);
     EXPECT_EQ(a, b);
+    // The all-solutions engine finds the same locations (in its own order)
+    // and transitions.
+    const std::string all_file = smt.write_temp("");
+    ASSERT_EQ(0, smt.run(std::string("write_xmi_model -F sexp_allsat -o ") + all_file + list)) << smt.err();
+    auto c = written_shape(read_text(all_file));
+    auto sorted = a;
+    std::sort(sorted.first.begin(), sorted.first.end());
+    std::sort(c.first.begin(), c.first.end());
+    EXPECT_EQ(sorted, c);
   }
 }
 
