@@ -52,3 +52,11 @@ Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, c
 // blocking clauses (only states and transitions that exist are visited).
 Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
                                               QsolEnc* enc);
+
+// Builds the automaton with the SMT engines (and, unless light, the BDD
+// engine), prints them to "automata_print_tmp.txt" and compares them: the
+// languages, the location and transition counts, the initial locations, and
+// location by location the transitions and their labels. 0 when all agree
+// ("Sym2ex cross check passed"), 1 at the first difference (its message on
+// the error stream) or when an engine fails.
+int Sym2ex_test_crosscheck(PellumEnv* env, bool complete, const Sym2exExplist* explist);

@@ -149,8 +149,47 @@ int CommandWriteXmiModel(PellumEnv* env, int argc, const char** argv) {
   return rc;
 }
 
+int usage_crosscheck(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: _sym2ex_test_crosscheck [-h] [-r] [-a \"explist\"]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -r \t\tCompares only the two SMT engines.\n");
+  StreamMgr_print_error(s, "  -a explist\tComma-separated variables and boolean expressions that make the state.\n");
+  return 1;
+}
+
+int CommandSym2exCrossCheck(PellumEnv* env, int argc, const char** argv) {
+  const char* explist_text = nullptr;
+  bool light = false;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "a:rh")) != -1;) {
+    switch (c) {
+      case 'a': explist_text = opt.optarg; break;
+      case 'r': light = true; break;
+      default: return usage_crosscheck(env);
+    }
+  }
+  if (opt.optind != argc) return usage_crosscheck(env);
+  std::FILE* err = StreamMgr_get_error_stream(streams_of(env));
+  if (Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0) return 1;
+  if (!light && Compile_check_model_built(env, err, false) != 0) return 1;
+  Sym2exExplist explist;
+  if (explist_text != nullptr) explist = split_explist(explist_text);
+  int rc = 1;
+  const bool caught = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    rc = Sym2ex_test_crosscheck(env, !light, explist_text != nullptr ? &explist : nullptr);
+  });
+  return caught ? rc : 1;
+}
+
 }  // namespace
 
-void Sym2ex_Cmd_init(PellumEnv* env) { Cmd_add_command(env, "write_xmi_model", CommandWriteXmiModel, 0, true); }
+void Sym2ex_Cmd_init(PellumEnv* env) {
+  Cmd_add_command(env, "write_xmi_model", CommandWriteXmiModel, 0, true);
+  Cmd_add_command(env, "_sym2ex_test_crosscheck", CommandSym2exCrossCheck, 0, true);
+}
 
-void Sym2ex_Cmd_quit(PellumEnv* env) { Cmd_remove_command(env, "write_xmi_model"); }
+void Sym2ex_Cmd_quit(PellumEnv* env) {
+  Cmd_remove_command(env, "write_xmi_model");
+  Cmd_remove_command(env, "_sym2ex_test_crosscheck");
+}

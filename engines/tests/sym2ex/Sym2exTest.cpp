@@ -186,4 +186,33 @@ INVAR !(a & b & w = 0ud2_3)
   }
 }
 
+// The cross check passes on agreeing engines (light and complete), and
+// every run appends its prints.
+TEST(Sym2exCrossCheck, PassesAndAppendsItsPrints) {
+  const char* model = R"(MODULE main
+IVAR i : boolean;
+VAR a : boolean; s : {x, y, z};
+ASSIGN init(a) := FALSE; next(a) := i;
+  init(s) := x; next(s) := case s = x & a : y; s = y : z; TRUE : x; esac;
+INVAR !(a & s = z)
+)";
+  std::remove("automata_print_tmp.txt");
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(model));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  for (const char* args : {"-r", "", "-r -a \"a, s = y\""}) {
+    SCOPED_TRACE(args);
+    ASSERT_EQ(0, m.run(std::string("_sym2ex_test_crosscheck ") + args)) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("Sym2ex cross check passed\n")) << m.out();
+  }
+  const std::string prints = read_text("automata_print_tmp.txt");
+  size_t runs = 0;
+  for (size_t at = 0; (at = prints.find("END OF DOT ALLSAT\n", at)) != std::string::npos; ++at) ++runs;
+  EXPECT_EQ(3u, runs);
+  EXPECT_NE(std::string::npos, prints.find("END OF DOT BDD\n"));
+  std::remove("automata_print_tmp.txt");
+  EXPECT_EQ(1, m.run("_sym2ex_test_crosscheck -x"));
+}
+
 }  // namespace
