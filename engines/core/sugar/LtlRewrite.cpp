@@ -12,6 +12,8 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/wff/LogicRecognizer.h"
+#include "checker/core/wff/Wff.h"
 #include "engines/core/sugar/SugarPkg.h"
 
 namespace {
@@ -561,4 +563,70 @@ Node* LTL_rewrite(SymbTable* st, Node* f) {
   while (changed);
   Sugar_memo_hash_insert(SymbTable_get_environment(st), f, g, kRewriteMemo);
   return g;
+}
+
+// ---------------------------------------------------------------------------
+// Splitting into INIT, INVAR and TRANS parts
+
+namespace {
+
+int logic_class(NodeMgr* nm, Node* f) {
+  auto* rec = PellumEnv_get<MasterLogicRecognizer>(NodeMgr_get_environment(nm), ENV_MASTER_LOGIC_RECOGNIZER);
+  return rec->recognize(f, nullptr);
+}
+
+void conjoin_into(NodeMgr* nm, Node** acc, Node* f) {
+  char unused = 0;
+  *acc = *acc == nullptr ? f : ltl_and_simplify(nm, f, *acc, &unused, true);
+}
+
+Node* next_to_smv_next(NodeMgr* nm, Node* f) {
+  if (f == nullptr) return nullptr;
+  const int t = ty(f);
+  if (t >= IMPLIES && t <= NOT)
+    return mk(nm, t, next_to_smv_next(nm, L(f)), next_to_smv_next(nm, R(f)));
+  if (t == OP_NEXT) return mk(nm, NEXT, L(f));
+  return f;
+}
+
+}  // namespace
+
+void Prop_extract_invar_trans(NodeMgr* nm, Node* f, Node** invar, Node** trans) {
+  if (f == nullptr) return;
+  if (ty(f) == AND) {
+    Prop_extract_invar_trans(nm, L(f), invar, trans);
+    Prop_extract_invar_trans(nm, R(f), invar, trans);
+    return;
+  }
+  const int c = logic_class(nm, f);
+  if (c == LOGIC_PROPOSITIONAL) return conjoin_into(nm, invar, f);
+  if (c == LOGIC_NEXT) return conjoin_into(nm, trans, next_to_smv_next(nm, f));
+  std::fprintf(stderr, "-- %s: unexpected type of expression\n", "Prop_extract_invar_trans");
+  internal(NodeMgr_get_environment(nm), "%s: unexpected type of expression (%d)", "Prop_extract_invar_trans", ty(f));
+}
+
+void LTL_extract_init_invar_trans(NodeMgr* nm, Node* f, Node** rest, Node** init, Node** invar, Node** trans) {
+  if (f == nullptr) return;
+  if (logic_class(nm, f) == LOGIC_PROPOSITIONAL) return conjoin_into(nm, init, f);
+  if (is_globally(f)) {
+    Node* x = globally_arg(f);
+    const int c = logic_class(nm, x);
+    if (c == LOGIC_PROPOSITIONAL) return conjoin_into(nm, invar, x);
+    if (c == LOGIC_NEXT) return Prop_extract_invar_trans(nm, x, invar, trans);
+    return conjoin_into(nm, rest, f);
+  }
+  if (ty(f) == AND) {
+    Node* r1 = nullptr;
+    Node* r2 = nullptr;
+    LTL_extract_init_invar_trans(nm, L(f), &r1, init, invar, trans);
+    LTL_extract_init_invar_trans(nm, R(f), &r2, init, invar, trans);
+    if (r1 != nullptr && r2 != nullptr) {
+      char unused = 0;
+      *rest = ltl_and_simplify(nm, r1, r2, &unused, true);
+    } else if (r1 != nullptr || r2 != nullptr) {
+      *rest = r1 != nullptr ? r1 : r2;
+    }
+    return;
+  }
+  *rest = f;
 }

@@ -20,6 +20,13 @@ Node* LTL_and_equal_simplify(SymbTable* st, Node* f);
 // The negation of f pushed inwards; an operator it does not know ends the
 // run with an internal error.
 Node* LTL_dual(NodeMgr* nm, Node* f);
+// Splits f into the parts a module can state: conjuncts without temporal
+// operators go to *init, G x with a state expression x to *invar, G x with
+// next() in x to *trans (X a written as next(a)), the rest to *rest. The
+// outputs start as null (nothing) and are conjoined to.
+void LTL_extract_init_invar_trans(NodeMgr* nm, Node* f, Node** rest, Node** init, Node** invar, Node** trans);
+// The same for a formula made of state and next-state expressions only.
+void Prop_extract_invar_trans(NodeMgr* nm, Node* f, Node** invar, Node** trans);
 // Pure eventuality / pure universality (syntactic classes); an operator they
 // do not know ends the run with an internal error.
 bool LTL_pef(Node* f);

@@ -87,6 +87,7 @@ std::string text(Node* n) {
     case RELEASES: return bin("V");
     case EQUAL: return bin("=");
     case NOTEQUAL: return bin("!=");
+    case NEXT: return un("next");
     case CONTEXT: return "[" + text(l) + "]" + text(r);
     default: return "?" + std::to_string(node_get_type(n));
   }
@@ -276,6 +277,30 @@ TEST_F(LtlRewrite, DualAndPureClasses) {
   EXPECT_TRUE(LTL_puf(parse("G a")));
   EXPECT_TRUE(LTL_puf(parse("F G a")));
   EXPECT_FALSE(LTL_puf(parse("F a")));
+}
+
+TEST_F(LtlRewrite, SplitsIntoInitInvarTransAndRest) {
+  struct Split {
+    const char* in;
+    const char* rest;
+    const char* init;
+    const char* invar;
+    const char* trans;
+  };
+  const Split cases[] = {
+      {"a & G b & G (a -> next(b)) & F c", "F c", "a", "b", "a -> next(b)"},
+      {"F c", "F c", nullptr, nullptr, nullptr},
+      {"G (b & next(a)) & G F a & c", "G F a", "c", "b", "next(a)"},
+  };
+  for (const Split& c : cases) {
+    Node *rest = nullptr, *init = nullptr, *invar = nullptr, *trans = nullptr;
+    LTL_extract_init_invar_trans(nm(), parse(c.in), &rest, &init, &invar, &trans);
+    auto want = [&](const char* t) { return t == nullptr ? nullptr : parse(t); };
+    EXPECT_EQ(want(c.rest), rest) << c.in << ": rest " << text(rest);
+    EXPECT_EQ(want(c.init), init) << c.in << ": init " << text(init);
+    EXPECT_EQ(want(c.invar), invar) << c.in << ": invar " << text(invar);
+    EXPECT_EQ(want(c.trans), trans) << c.in << ": trans " << text(trans);
+  }
 }
 
 // The model checker agrees: the rewritten property has the verdict of the
