@@ -4,13 +4,21 @@
 // (theory.bv.eager=false, theory.bv.bit_blast_mode=0, ...) before the
 // environment is built; an unknown name or a bad value is an error (exit
 // 2). Exits 1 when the file cannot be read.
+//
+// A script that asks for interpolants (get-interpolant, or the option
+// :produce-interpolants) is solved with interpolation on, one that asks
+// for unsat cores (get-unsat-core, or :produce-unsat-cores) with unsat
+// cores on, unless -o sets those options otherwise.
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +36,7 @@ int main(int argc, char **argv)
     setter.add_options();
     setter.set_option("model_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
     const char *path = nullptr;
+    std::vector<std::pair<std::string, std::string>> settings;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
@@ -41,21 +50,13 @@ int main(int argc, char **argv)
                     std::cerr << "qsol_smt2: expected NAME=VALUE after -o, got '" << setting << "'\n";
                     return 2;
                 }
-                setter.set_option(setting.substr(0, eq), setting.substr(eq + 1),
-                                  qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+                settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
             } else if (path || (arg.size() > 1 && arg[0] == '-')) {
                 return usage();
             } else {
                 path = argv[i];
             }
         }
-    } catch (const qsol::Exception &e) {
-        std::cerr << "qsol_smt2: " << e.message() << "\n";
-        return 2;
-    }
-    qsol::Configuration config;
-    try {
-        setter.apply_to(config);
     } catch (const qsol::Exception &e) {
         std::cerr << "qsol_smt2: " << e.message() << "\n";
         return 2;
@@ -68,9 +69,37 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    std::istream &in = path ? static_cast<std::istream &>(file) : std::cin;
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto asks = [&](const char *command, const char *option) {
+        return script.find(command) != std::string::npos ||
+               script.find(std::string(option) + " true") != std::string::npos;
+    };
+    try {
+        if (asks("get-interpolant", ":produce-interpolants")) {
+            setter.set_option("interpolation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if (asks("get-unsat-core", ":produce-unsat-cores")) {
+            setter.set_option("unsat_core_generation", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        for (const auto &[name, value] : settings) {
+            setter.set_option(name, value, qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+    } catch (const qsol::Exception &e) {
+        std::cerr << "qsol_smt2: " << e.message() << "\n";
+        return 2;
+    }
+    qsol::Configuration config;
+    try {
+        setter.apply_to(config);
+    } catch (const qsol::Exception &e) {
+        std::cerr << "qsol_smt2: " << e.message() << "\n";
+        return 2;
+    }
     qsol::Environment env(config);
     env.get_term_manager().set_no_bool_arguments(false);
-    qsol::SmtLib2Script script(env, std::cout);
-    script.run(path ? static_cast<std::istream &>(file) : std::cin);
+    qsol::SmtLib2Script runner(env, std::cout);
+    std::istringstream text(script);
+    runner.run(text);
     return 0;
 }

@@ -2,6 +2,7 @@
 // variables and their terms, backtrack-point pushes, assignment primitives,
 // the decision heap, the random generator, model storage and the proof map.
 #include "smt/dpll/DpllSolver.h"
+#include "smt/proof/ProofSimplifier.h"
 
 #include <algorithm>
 #include <ostream>
@@ -536,7 +537,17 @@ void DpllSolver::assume_with_hyp(int lit)
 
 qsol::proof::Proof *DpllSolver::get_proof()
 {
-    // No proof simplifier is installed yet: the recorded proof is handed out.
+    // The first request compresses the proof once when the option asks; a
+    // proof the simplifier cannot read stays as it was recorded.
+    if (proof_ && !proof_simplified_ && config_->proof_simplification) {
+        try {
+            qsol::proof::ProofSimplifier simplifier;
+            qsol::proof::Proof *s = simplifier.simplify(proof_);
+            proof_->release();
+            proof_ = s;
+        } catch (const Exception &) {
+        }
+    }
     proof_simplified_ = proof_ != nullptr;
     return proof_;
 }

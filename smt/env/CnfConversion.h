@@ -22,6 +22,9 @@
 namespace qsol {
 
 class UnsatCoreStore;
+namespace itp {
+class AtomClassifierSink;
+}
 
 class CNFGenerator {
 public:
@@ -49,10 +52,12 @@ public:
     }
     int term_to_var(Term *t);
     void clear() { lits_.clear(); }
-    void add_literal(Term *t, bool negated) { lits_.push_back(mk_lit(term_to_var(t), negated)); }
+    void add_literal(Term *t, bool negated);
     DpllClause *flush_clause();
     // Clause records go to the core store as well when one is set.
     void set_core_store(UnsatCoreStore *store) { core_ = store; }
+    // Atoms and clause records go into the current interpolation group as well.
+    void set_classifier_sink(itp::AtomClassifierSink *sink) { itp_ = sink; }
     // New atom variables take their first phase from the atom's polarity.
     void set_polarity_phase(bool on) { polarity_phase_ = on; }
 
@@ -62,6 +67,7 @@ private:
     PolarityChecker *polarity_;
     bool lift_lemmas_;
     UnsatCoreStore *core_ = nullptr;
+    itp::AtomClassifierSink *itp_ = nullptr;
     bool polarity_phase_ = false;
     std::vector<int> lits_;
 };

@@ -35,11 +35,26 @@ int DpllClauseSink::term_to_var(Term *t)
     return v;
 }
 
+void DpllClauseSink::add_literal(Term *t, bool negated)
+{
+    if (!itp_) {
+        lits_.push_back(mk_lit(term_to_var(t), negated));
+        return;
+    }
+    const bool created = dpll_->find_var_of_term(t) < 0;
+    const int v = term_to_var(t);
+    itp_->note_atom(v, created);
+    lits_.push_back(mk_lit(v, negated));
+}
+
 DpllClause *DpllClauseSink::flush_clause()
 {
     DpllClause *c = dpll_->add_clause(lits_, false, true);
     if (core_) {
         core_->clause_added(c, lits_);
+    }
+    if (itp_) {
+        itp_->note_clause(c);
     }
     (void)lift_lemmas_;
     return c;
@@ -202,6 +217,12 @@ void Environment::init_components()
         core_store_ = std::make_unique<UnsatCoreStore>(dpll_.get());
         sink_->set_core_store(core_store_.get());
     }
+    if (config_.interpolation) {
+        classifier_ = std::make_unique<itp::AtomClassifier>();
+        classifier_->set_dpll(dpll_.get());
+        classifier_sink_ = std::make_unique<itp::AtomClassifierSink>(*classifier_);
+        sink_->set_classifier_sink(classifier_sink_.get());
+    }
     cnf_ = std::make_unique<TseitinCNFGenerator<DpllClauseSink>>(tm_, sink_.get());
     cnf_->set_termination_test(termination_test_);
     next_label_ = 1;
@@ -213,6 +234,9 @@ void Environment::destroy_components()
     sink_.reset();
     model_store_.reset();
     core_store_.reset();
+    itp_proof_.reset();
+    classifier_sink_.reset();
+    classifier_.reset();
     polarity_.reset();
     dpll_.reset();
     if (!outside_theory_) {
@@ -377,6 +401,9 @@ void Environment::pop_committed()
     if (core_store_) {
         core_store_->pop();
     }
+    if (classifier_) {
+        classifier_->pop_scope();
+    }
 }
 
 int Environment::new_backtrack_label()
@@ -423,6 +450,14 @@ void Environment::commit_push()
     dpll_->push_backtrack_point();
     if (core_store_) {
         core_store_->push();
+    }
+    if (classifier_) {
+        classifier_->push_scope();
+        std::vector<int> selectors;
+        dpll_->btpoint_vars(selectors);
+        if (!selectors.empty()) {
+            classifier_->add_scope_var(selectors.back());
+        }
     }
 }
 
@@ -485,6 +520,9 @@ void Environment::commit_pending()
         ++committed_;
         if (config_.interpolation) {
             current_group_ = groups_[committed_ - 1];
+            if (classifier_) {
+                classifier_->set_current_group(current_group_);
+            }
             auto ins = formula_groups_.insert(f);
             if (ins.inserted) {
                 ins.node->second = current_group_;
@@ -594,6 +632,7 @@ bool Environment::is_bool_connective(const Term *t) const
 int Environment::search(const std::vector<int> &assumptions)
 {
     drop_model();
+    itp_proof_.reset();
     status_ = -1;
     if (unsat_level_ >= 0) {
         status_ = 0;

@@ -18,6 +18,7 @@
 #include "smt/env/CnfConversion.h"
 #include "smt/env/Configuration.h"
 #include "smt/env/UnsatCoreStore.h"
+#include "smt/itp/AtomClassifier.h"
 #include "smt/model/ModelStore.h"
 #include "smt/model/RewriteTrail.h"
 #include "smt/preprocess/ConstraintEncoder.h"
@@ -133,6 +134,8 @@ public:
     // proof-based core).
     void set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor);
     Term *get_interpolant(const std::vector<int> &groups);
+    // The interpolation groups (null without interpolation).
+    itp::AtomClassifier *get_atom_classifier() { return classifier_.get(); }
     void set_termination_test(TerminationTest *t);
     // Puts an outside SAT engine (null: the built-in one) in place of the
     // engine's search; only while the assertion stack is empty.
@@ -199,6 +202,11 @@ private:
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
     std::unique_ptr<UnsatCoreStore> core_store_;
+    // With interpolation: the groups of atoms and clauses, and the proof the
+    // interpolants of the last unsatisfiable answer are read from.
+    std::unique_ptr<itp::AtomClassifier> classifier_;
+    std::unique_ptr<itp::AtomClassifierSink> classifier_sink_;
+    proof::ProofPtr itp_proof_;
     TerminationTest *termination_test_ = nullptr;
 
     int new_backtrack_label();

@@ -46,6 +46,7 @@ bool ExistElimCallback::model_found(const std::vector<TaggedTerm> &model)
         result_ = simplifier_->simplify(result_);
     }
     if (model_limit_ > 0 && model_count_ == model_limit_) {
+        stopped_at_limit_ = result_ != tm_.make_true();
         return false;
     }
     return result_ != tm_.make_true();
@@ -136,9 +137,12 @@ bool nonlinear_in(TermManager &tm, Term *formula, const std::vector<Term *> &var
 } // namespace existelim
 
 Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &variables,
-                          int algorithm, const existelim::ExistElimOptions &options)
+                          int algorithm, const existelim::ExistElimOptions &options, bool *complete)
 {
     using namespace existelim;
+    if (complete) {
+        *complete = true;
+    }
     if (algorithm != 0 && algorithm != 1) {
         throw Exception("unknown algorithm!");
     }
@@ -193,6 +197,9 @@ Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const 
         } catch (const DpllSolver::interrupted &) {
         }
         result = callback.get_result();
+        if (complete) {
+            *complete = !callback.stopped_at_limit();
+        }
     }
     if (options.interpolation_reduction) {
         ItpReducer reducer(tm, log, simplifier);

@@ -43,6 +43,10 @@ public:
 
     Term *get_result() const { return result_; }
     int model_count() const { return model_count_; }
+    // Whether the enumeration was stopped at the model limit before the
+    // result covered every model: the result then covers only the models
+    // seen, not the whole projection.
+    bool stopped_at_limit() const { return stopped_at_limit_; }
     // Writes the model and its projection to "proj_model_<n>.txt".
     void dump_model(const std::vector<TaggedTerm> &model, Term *projected);
 
@@ -54,12 +58,16 @@ private:
     BoolSimplifier *simplifier_;
     int model_limit_;
     int model_count_ = 0;
+    bool stopped_at_limit_ = false;
     std::deque<std::vector<LiteralWord>> pending_;
 };
 
 } // namespace existelim
 
+// When `complete` is given it tells whether the result is the whole
+// elimination (false after a stop at the model limit, whose result covers
+// only the models seen).
 Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &variables,
-                          int algorithm, const existelim::ExistElimOptions &options);
+                          int algorithm, const existelim::ExistElimOptions &options, bool *complete = nullptr);
 
 } // namespace qsol

@@ -77,30 +77,55 @@ void FMElim::release_constraint(Record *r)
     }
 }
 
+namespace {
+
+// Whether a constraint without variables, 0 REL rhs, holds.
+bool constant_holds(const la::Constraint &c)
+{
+    const Number zero(0L);
+    switch (c.kind) {
+    case la::LT:
+        return zero < c.rhs;
+    case la::LE:
+        return !(c.rhs < zero);
+    case la::EQ:
+        return zero == c.rhs;
+    case la::NEQ:
+        return zero != c.rhs;
+    case la::GE:
+        return !(zero < c.rhs);
+    case la::GT:
+        return c.rhs < zero;
+    }
+    return true;
+}
+
+} // namespace
+
 void FMElim::minimize_model(const std::vector<LiteralWord> &cube, std::vector<bool> &removed)
 {
     removed.assign(cube.size(), false);
     for (std::size_t i = 0; i < cube.size(); ++i) {
         Term *atom = atom_of(cube[i]);
         if (tm_.is_equal_decl(atom->decl) && negated_word(cube[i])) {
-            removed[i] = !keep_disequalities_ || std::all_of(atom->begin(), atom->end(), [&](Term *side) {
-                // A disequality is kept in that mode unless it only
-                // mentions variables to eliminate.
+            removed[i] = !keep_disequalities_ || std::any_of(atom->begin(), atom->end(), [&](Term *side) {
+                // A disequality is kept in that mode only over kept
+                // variables: one that mentions a variable to eliminate
+                // would bring it into the result.
                 TermSet constants;
                 std::vector<Term *> stack{side};
-                bool all = true;
                 while (!stack.empty()) {
                     Term *t = stack.back();
                     stack.pop_back();
                     if (!constants.insert(t).inserted) {
                         continue;
                     }
-                    if (tm_.is_constant_decl(t->decl) && !eliminated_terms_.count(t)) {
-                        all = false;
+                    if (eliminated_terms_.count(t)) {
+                        return true;
                     }
                     stack.insert(stack.end(), t->begin(), t->end());
                 }
-                return all;
+                return false;
             });
             continue;
         }
@@ -294,6 +319,9 @@ void FMElim::build_definitions(const std::vector<Record *> &equalities, Definiti
             }
         }
         if (s.lhs.empty()) {
+            if (!constant_holds(s)) {
+                throw Exception("the cube to project is unsatisfiable");
+            }
             continue;
         }
         int chosen = 0;
@@ -513,6 +541,22 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
         define(id, *c);
     }
     solver.check(false);
+    // the kept literals must have a solution of their own
+    int kept_pushed = 0;
+    for (auto &[id, c] : kept) {
+        if (!c->lhs.empty()) {
+            solver.push_constraint(id);
+            ++kept_pushed;
+        }
+    }
+    const bool kept_consistent = solver.check(false);
+    for (int n = 0; n < kept_pushed; ++n) {
+        solver.pop_constraint();
+    }
+    if (!kept_consistent) {
+        throw Exception("the cube to project is unsatisfiable");
+    }
+    solver.check(false);
 
     auto test = [&] {
         if (termination_test_) {
@@ -540,8 +584,13 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
                     continue;
                 }
                 if (r->lhs.empty()) {
-                    // A resolvent without variables constrains nothing.
+                    // A resolvent without variables constrains nothing,
+                    // unless it is false: then so is the cube.
+                    const bool holds = constant_holds(*r);
                     release_constraint(r);
+                    if (!holds) {
+                        throw Exception("the cube to project is unsatisfiable");
+                    }
                     continue;
                 }
                 const la::ConstraintKind k = r->kind;
@@ -562,13 +611,15 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
                 solver.push_constraint(id);
                 fresh.push_back(r);
                 if (!solver.check(false)) {
+                    // The cube has no rational solution: there is no
+                    // projection to give (the caller's model cannot be one).
                     std::vector<int> conflict = solver.conflict_;
                     std::sort(conflict.begin(), conflict.end());
-                    std::cout << "ERROR, UNSAT! Conflict set is: ";
+                    std::string text = "ERROR, UNSAT! Conflict set is: ";
                     for (int c : conflict) {
-                        std::cout << c << " ";
+                        text += std::to_string(c) + " ";
                     }
-                    std::cout << std::endl;
+                    throw Exception(text);
                 }
                 ++pushed;
             }

@@ -46,7 +46,12 @@ bool ModelRootSelector::prefer(Term *a, Term *b)
         }
         return prefer(a->get_arg(1), b->get_arg(1));
     }
-    bool va = term_manager->is_model_value(a, false), vb = term_manager->is_model_value(b, false);
+    // an array value over abstract values ("@...") is a value as well
+    auto is_value = [&](Term *t) {
+        return term_manager->is_model_value(t, false) ||
+               (term_manager->is_array_type(t->get_type()) && term_manager->is_model_value(t, true));
+    };
+    bool va = is_value(a), vb = is_value(b);
     if (va != vb) {
         return va;
     }

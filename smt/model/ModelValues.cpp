@@ -24,10 +24,31 @@ public:
             args[1]->get_decl()->get_name()[0] == '@') {
             return args[0]->get_decl() == args[1]->get_decl() ? tm_.make_true() : tm_.make_false();
         }
+        if (tm_.is_array_read_decl(d) && args.size() == 2) {
+            // a read of an array value at an index value is the element
+            // written last there, or the constant array's element
+            if (Term *e = element_at(args[0], args[1])) {
+                return e;
+            }
+        }
         return previous_ ? previous_->simplify(d, args) : nullptr;
     }
 
 private:
+    Term *element_at(Term *array, Term *index)
+    {
+        if (!tm_.is_model_value(index, true) || !tm_.is_model_value(array, true)) {
+            return nullptr;
+        }
+        while (tm_.is_array_write_decl(array->get_decl())) {
+            if (array->get_arg(1) == index) {
+                return array->get_arg(2);
+            }
+            array = array->get_arg(0);
+        }
+        return tm_.is_array_const_decl(array->get_decl()) ? array->get_arg(0) : nullptr;
+    }
+
     TermManager &tm_;
     TermSimplifier *previous_;
 };

@@ -406,13 +406,72 @@ Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
 
 void SmtLib2Script::assert_formula(Term *term)
 {
+    std::string group, name;
+    if (const AnnotationList *notes = get_term_annotations(term)) {
+        for (const TermAnnotation &a : *notes) {
+            if (a.first == ":interpolation-group") {
+                group = a.second;
+            } else if (a.first == ":named") {
+                name = a.second;
+            }
+        }
+    }
+    if (env_.get_config().interpolation) {
+        auto g = itp_groups_.find(group);
+        if (g == itp_groups_.end()) {
+            g = itp_groups_.emplace(group, env_.create_itp_group()).first;
+        }
+        env_.set_itp_group(g->second);
+    }
     answerable_ = answerable_ && decidable(term);
     env_.assert_formula(term);
+    if (!name.empty()) {
+        assertion_names_[term] = name;
+    }
+}
+
+void SmtLib2Script::get_interpolant(const TextList &groups)
+{
+    if (!last_unsat_) {
+        raise_error(ParserInterface::error("no interpolant available: the last answer was not unsat"));
+    }
+    std::vector<int> a_groups;
+    for (const std::string &name : groups) {
+        auto g = itp_groups_.find(name);
+        if (name.empty() || g == itp_groups_.end()) {
+            raise_error(ParserInterface::error("unknown interpolation group: " + name));
+        }
+        a_groups.push_back(g->second);
+    }
+    Term *itp = env_.get_interpolant(a_groups);
+    std::ostringstream text;
+    printer_.print_formula(text, itp, true);
+    out_ << text.str() << "\n";
+}
+
+void SmtLib2Script::get_unsat_core()
+{
+    if (!last_unsat_) {
+        raise_error(ParserInterface::error("no unsat core available: the last answer was not unsat"));
+    }
+    std::vector<Term *> core = env_.get_unsat_core();
+    std::string text = "(";
+    for (Term *f : core) {
+        auto n = assertion_names_.find(f);
+        if (n != assertion_names_.end()) {
+            if (text.size() > 1) {
+                text += ' ';
+            }
+            text += printer_.quote_symbol(n->second);
+        }
+    }
+    out_ << text << ")\n";
 }
 
 void SmtLib2Script::check_sat()
 {
     last_sat_ = false;
+    last_unsat_ = false;
     if (!answerable_) {
         out_ << "unknown\n";
         return;
@@ -434,6 +493,7 @@ template <class F> int SmtLib2Script::solve_within_budget(F &&solve)
 void SmtLib2Script::answer(int r)
 {
     last_sat_ = r == 1;
+    last_unsat_ = r == 0;
     abstract_names_.clear();
     abstract_counts_.clear();
     out_ << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << "\n";
@@ -442,6 +502,7 @@ void SmtLib2Script::answer(int r)
 void SmtLib2Script::check_sat_assumptions(const TermList &terms)
 {
     last_sat_ = false;
+    last_unsat_ = false;
     bool decidable = answerable_;
     for (Term *t : terms) {
         decidable = decidable && this->decidable(t);
@@ -473,6 +534,7 @@ void SmtLib2Script::pop(std::int32_t count)
         answerable_stack_.pop_back();
     }
     last_sat_ = false;
+    last_unsat_ = false;
 }
 
 void SmtLib2Script::get_value(const TextList &terms) { pending_values_.push_back(terms); }
@@ -575,7 +637,10 @@ void SmtLib2Script::reset_assertions()
     env_.reset();
     answerable_ = true;
     answerable_stack_.clear();
+    itp_groups_.clear();
+    assertion_names_.clear();
     last_sat_ = false;
+    last_unsat_ = false;
 }
 
 } // namespace qsol

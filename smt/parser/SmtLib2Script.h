@@ -41,6 +41,11 @@ public:
     void get_value(const TextList &terms) override;
     void get_model() override;
     void get_info(const std::string &keyword) override;
+    // The interpolant of the assertions in the named groups (annotated
+    // `:interpolation-group G`) against all others, as an SMT-LIB term.
+    void get_interpolant(const TextList &groups) override;
+    // The names (`:named`) of the named assertions of an unsat core.
+    void get_unsat_core() override;
     void exit() override;
     void reset_assertions() override;
     Decl *declare_fun(const std::string &name, Type *type) override;
@@ -76,6 +81,12 @@ private:
     // Writes values, symbols and sorts of answers; its caches serve the whole script.
     SmtLib2TermPrinter printer_;
     bool last_sat_ = false;
+    bool last_unsat_ = false;
+    // With interpolation: the environment's group of each group name (the
+    // empty name is the group of assertions without one).
+    std::unordered_map<std::string, int> itp_groups_;
+    // The name of each named assertion.
+    std::unordered_map<Term *, std::string> assertion_names_;
 };
 
 } // namespace qsol

@@ -170,6 +170,49 @@ TEST(FMElim, ProjectionsOfSmallCubes)
     }
 }
 
+// A cube without rational solutions has no projection: it is reported,
+// whether the kept literals, a resolvent or a substituted equality show it.
+TEST(FMElim, UnsatisfiableCubeIsReported)
+{
+    Fixture f;
+    TermManager &tm = f.tm;
+    Term *x = f.real("x");
+    Term *y = f.real("y");
+    const std::vector<std::pair<const char *, std::vector<std::pair<Term *, bool>>>> cases = {
+        {"bounds of x cross", {{f.leq(f.num(1), x), false}, {f.leq(x, f.num(0)), false}}},
+        {"kept bounds cross", {{f.leq(y, f.num(0)), false}, {f.leq(f.num(1), y), false}, {f.leq(x, y), false}}},
+        {"equalities disagree",
+         {{tm.make_equal(x, f.plus(y, f.num(1))), false}, {tm.make_equal(x, y), false}, {f.leq(x, f.num(3)), false}}},
+    };
+    for (const auto &[what, cube] : cases) {
+        EXPECT_THROW(f.project(cube, {x}), Exception) << what;
+    }
+}
+
+// In the mode that keeps disequalities, one over a variable to eliminate
+// never reaches the result; one over kept variables does.
+TEST(FMElim, DisequalitiesOverEliminatedVariablesAreNotKept)
+{
+    Fixture f;
+    TermManager &tm = f.tm;
+    Term *x = f.real("x");
+    Term *y = f.real("y");
+    Term *kept = tm.make_equal(y, f.num(3));
+    existelim::FMElim fm(tm, f.log, tm.make_true(), {x}, true, false);
+    std::vector<LiteralWord> in{reinterpret_cast<LiteralWord>(tm.make_equal(x, y)) | 1u,
+                                reinterpret_cast<LiteralWord>(kept) | 1u,
+                                reinterpret_cast<LiteralWord>(f.leq(x, f.num(5)))};
+    std::vector<LiteralWord> out;
+    fm.project(in, out);
+    bool has_kept = false;
+    for (LiteralWord w : out) {
+        Term *atom = reinterpret_cast<Term *>(w & ~static_cast<LiteralWord>(1));
+        EXPECT_FALSE(f.mentions(atom, x)) << tm.term_to_string(atom);
+        has_kept = has_kept || w == (reinterpret_cast<LiteralWord>(kept) | 1u);
+    }
+    EXPECT_TRUE(has_kept);
+}
+
 TEST(FMElim, KeptLiteralsComeFirstAndUnchanged)
 {
     Fixture f;
@@ -282,8 +325,20 @@ TEST(ExistElim, WorkedExamplesAndOptions)
     existelim::ExistElimOptions limited;
     limited.model_limit = 1;
     Term *wide = tm.make_or(f.leq(x, f.num(0)), f.leq(f.num(10), x));
-    Term *first = existelim_eliminate(tm, f.log, tm.make_and(wide, f.leq(x, y)), {x}, 0, limited);
+    bool complete = true;
+    Term *first = existelim_eliminate(tm, f.log, tm.make_and(wide, f.leq(x, y)), {x}, 0, limited, &complete);
     EXPECT_FALSE(f.mentions(first, x));
+    EXPECT_TRUE(complete) << "the first projection already covers every model";
+    // a stop at the limit before every model is covered is reported
+    Term *apart = tm.make_or(tm.make_and(f.leq(x, f.num(0)), f.leq(y, f.num(0))),
+                             tm.make_and(f.leq(f.num(10), x), f.leq(f.num(10), y)));
+    existelim_eliminate(tm, f.log, apart, {x}, 0, limited, &complete);
+    EXPECT_FALSE(complete);
+    existelim_eliminate(tm, f.log, apart, {x}, 0, {}, &complete);
+    EXPECT_TRUE(complete);
+    // the first model's projection already covers everything
+    existelim_eliminate(tm, f.log, f.leq(x, y), {x}, 0, limited, &complete);
+    EXPECT_TRUE(complete);
     // Top-level propagation and the reduction keep the answer.
     existelim::ExistElimOptions all;
     all.toplevel_propagation = true;

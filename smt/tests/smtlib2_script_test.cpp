@@ -311,9 +311,9 @@ TEST(SmtLib2Script, CorpusAnswers)
         SCOPED_TRACE(file);
         std::ifstream in(root / file);
         Configuration config;
-        // models of the problems over functions are built and checked
-        // against the assertions
-        const bool combined = logic == "QF_UF" || logic == "QF_UFLRA" || logic == "QF_UFLIA";
+        // models of the problems over functions and arrays are built and
+        // checked against the assertions
+        const bool combined = logic == "QF_UF" || logic == "QF_UFLRA" || logic == "QF_UFLIA" || logic.rfind("QF_A", 0) == 0;
         config.model_generation = combined;
         // array problems with huge unconstrained terms (1024-bit dividers
         // under a read nothing else constrains) are answered without
@@ -348,8 +348,9 @@ TEST(SmtLib2Script, CorpusAnswers)
             ++unknown;
             continue;
         }
-        EXPECT_EQ(output, status + "\n");
-        if (combined && output == "sat\n") {
+        // the answer line, then what get-value commands print
+        EXPECT_EQ(output.substr(0, output.find('\n') + 1), status + "\n");
+        if (combined && answers[0] == "sat") {
             EXPECT_NO_THROW(env.model_begin());
             EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
         }

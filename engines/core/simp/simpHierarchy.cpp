@@ -3,7 +3,10 @@
 #include "engines/core/simp/simpHierarchy.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
 #include <string>
+#include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -13,6 +16,11 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/compile/writers/compileWrite.h"
+#include "checker/core/utils/EnvTimers.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -378,4 +386,304 @@ FlatHierarchy* simp_predicate_abstraction(PellumEnv* env, FsmBuilder* /*builder*
   FlatHierarchy_destroy(normal);
   if (map_out != nullptr) *map_out = map;
   return out;
+}
+
+namespace {
+
+// Each of the model's variables of the default layer class, in layer order.
+std::vector<Node*> default_class_vars(SymbTable* st) {
+  std::vector<Node*> out;
+  for (char* name : *SymbTable_get_class_layer_names(st, nullptr)) {
+    SymbLayer* layer = SymbTable_get_layer(st, name);
+    if (layer == nullptr) continue;
+    SymbLayerIter it;
+    for (SymbLayer_gen_iter(layer, &it, STT_VAR); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it))
+      out.push_back(SymbLayer_iter_get_symbol(layer, &it));
+  }
+  return out;
+}
+
+bool is_leaf(Node* e) {
+  switch (node_get_type(e)) {
+    case FAILURE: case ATOM: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: case NUMBER_FRAC:
+    case NUMBER_REAL: case NUMBER_EXP: case TRUEEXP: case FALSEEXP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool has_operator(Node* e, int op, std::unordered_set<Node*>& seen) {
+  if (e == nullptr || is_leaf(e) || !seen.insert(e).second) return false;
+  if (node_get_type(e) == op) return true;
+  return has_operator(node_get_left(e), op, seen) || has_operator(node_get_right(e), op, seen);
+}
+
+std::string to_string(PellumEnv* env, Node* e) {
+  char* s = MasterPrinter_node_to_string(printer_of(env), e);
+  std::string out = s == nullptr ? "" : s;
+  std::free(s);
+  return out;
+}
+
+void print_type(PellumEnv* env, std::FILE* out, SymbTable* st, Node* v) {
+  char* t = SymbType_sprint(SymbTable_get_var_type(st, v), printer_of(env));
+  std::fputs(t == nullptr ? "" : t, out);
+  std::free(t);
+}
+
+// The predicate section of a cluster's test model: each predicate of the
+// model over the cluster's variables only, without next or init.
+void write_cegar_predicates(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, Set_t cluster, std::FILE* out) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  Set_t preds = simp_collect_predicates(st, fh);
+  TypeChecker* tc = SymbTable_get_type_checker(st);
+  try {
+    for (Node* p : members(preds)) {
+      if (simp_expr_has_next(p) || simp_expr_has_init(p)) continue;
+      SymbType* type = TypeChecker_get_expression_type(tc, p, nullptr);
+      if (type == nullptr || !SymbType_is_boolean(type)) {
+        if (type == nullptr || !SymbType_is_error(type))
+          StreamMgr_nprint_error(streams, printer_of(env), "Error: found non boolean predicate\n%N\n", p);
+        break;
+      }
+      Set_t vars = Compile_get_expr_vars(st, p, nullptr);
+      bool inside = true;
+      for (Node* v : members(vars))
+        if (!Set_is_member(cluster, v)) inside = false;
+      Set_release(vars);
+      if (inside) std::fprintf(out, "PRED (%s);\n", to_string(env, p).c_str());
+    }
+  } catch (const std::exception&) {
+    // An error while checking a predicate ends the cluster's section.
+  }
+  Set_release(preds);
+}
+
+std::string numbered(const char* prefix, int n, const char* ext) {
+  return std::string(prefix) + "_" + std::to_string(n) + ext;
+}
+
+}  // namespace
+
+bool simp_expr_has_next(Node* e) {
+  std::unordered_set<Node*> seen;
+  return has_operator(e, NEXT, seen);
+}
+
+bool simp_expr_has_init(Node* e) {
+  std::unordered_set<Node*> seen;
+  return has_operator(e, SMALLINIT, seen);
+}
+
+Set_t simp_collect_predicates(SymbTable* st, FlatHierarchy* fh) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  PredicateNormaliser* norm = PredicateNormaliser_create(st);
+  Set_t preds = Set_make_empty();
+  auto add = [&](Node* e) {
+    if (e != nullptr) PredicateNormaliser_get_predicates_only(norm, &preds, PredicateNormaliser_normalise_expr(norm, e));
+  };
+  add(FlatHierarchy_get_init(fh));
+  add(FlatHierarchy_get_invar(fh));
+  add(FlatHierarchy_get_trans(fh));
+  add(FlatHierarchy_get_input(fh));
+  for (Node* list : {FlatHierarchy_get_justice(fh), FlatHierarchy_get_compassion(fh)})
+    map_fairness(env, list, [&](Node* e) {
+      add(e);
+      return e;
+    });
+  for (Node* v : default_class_vars(st))
+    for (Node* key : assign_keys(env, fh, v))
+      add(NodeMgr_find_node(nodes_of(env), EQDEF, key, FlatHierarchy_lookup_assign(fh, key)));
+  PredicateNormaliser_destroy(norm);
+  return preds;
+}
+
+std::vector<Set_t> simp_compute_var_clusters(FlatHierarchy* fh) {
+  SymbTable* st = FlatHierarchy_get_symb_table(fh);
+  Set_t preds = simp_collect_predicates(st, fh);
+  std::vector<std::vector<Node*>> sets;  // an emptied set stays as a hole
+  std::unordered_map<Node*, std::size_t> owner;
+  for (Node* p : members(preds)) {
+    Set_t vars = Compile_get_expr_vars(st, p, nullptr);
+    std::vector<Node*> vs = members(vars);
+    Set_release(vars);
+    if (vs.empty()) continue;
+    auto first = owner.find(vs[0]);
+    std::size_t current;
+    if (first == owner.end()) {
+      current = sets.size();
+      sets.push_back({vs[0]});
+      owner[vs[0]] = current;
+    } else {
+      current = first->second;
+    }
+    for (std::size_t i = 1; i < vs.size(); ++i) {
+      auto other = owner.find(vs[i]);
+      if (other == owner.end()) {
+        sets[current].push_back(vs[i]);
+        owner[vs[i]] = current;
+      } else if (other->second != current) {
+        // The current set moves into the other one, which becomes current.
+        const std::size_t target = other->second;
+        for (Node* m : sets[current]) {
+          sets[target].push_back(m);
+          owner[m] = target;
+        }
+        sets[current].clear();
+        current = target;
+      }
+    }
+  }
+  Set_release(preds);
+  std::vector<Set_t> out;
+  for (const std::vector<Node*>& s : sets) {
+    if (s.empty()) continue;
+    Set_t set = Set_make_empty();
+    for (Node* v : s) set = Set_add_member(set, v);
+    out.push_back(set);
+  }
+  return out;
+}
+
+FlatHierarchy* simp_cluster_hierarchy(PellumEnv* env, FsmBuilder* builder, FlatHierarchy* fh, Set_t cluster_vars) {
+  SymbTable* st = FlatHierarchy_get_symb_table(fh);
+  SexpFsm* fsm = FsmBuilder_create_scalar_sexp_fsm(builder, fh, cluster_vars);
+  FlatHierarchy* out = FlatHierarchy_create(st);
+  FlatHierarchy_set_init(out, drop_assignments(env, SexpFsm_get_init(fsm)));
+  FlatHierarchy_set_invar(out, drop_assignments(env, SexpFsm_get_invar(fsm)));
+  FlatHierarchy_set_trans(out, drop_assignments(env, SexpFsm_get_trans(fsm)));
+  FlatHierarchy_set_input(out, SexpFsm_get_input(fsm));
+  auto same = [](Node* e) { return e; };
+  FlatHierarchy_set_justice(out, map_fairness(env, SexpFsm_get_justice(fsm), same));
+  FlatHierarchy_set_compassion(out, map_fairness(env, SexpFsm_get_compassion(fsm), same));
+  Set_t used = Set_make_empty();
+  auto use = [&](Node* e) {
+    if (e != nullptr) add_vars(&used, Compile_get_expr_vars(st, e, nullptr));
+  };
+  use(FlatHierarchy_get_init(out));
+  use(FlatHierarchy_get_invar(out));
+  use(FlatHierarchy_get_trans(out));
+  use(FlatHierarchy_get_input(out));
+  auto use_fairness = [&](Node* e) {
+    use(e);
+    return e;
+  };
+  map_fairness(env, FlatHierarchy_get_justice(out), use_fairness);
+  map_fairness(env, FlatHierarchy_get_compassion(out), use_fairness);
+  for (Node* v : members(used)) FlatHierarchy_add_var(out, v);
+  Set_release(used);
+  NodeMgr* nodes = nodes_of(env);
+  for (Node* v : members(cluster_vars)) {
+    Node* whole = FlatHierarchy_lookup_assign(fh, v);
+    if (whole != nullptr) {
+      FlatHierarchy_insert_assign(out, v, whole);
+      continue;
+    }
+    for (Node* key : {NodeMgr_find_node(nodes, SMALLINIT, v, nullptr), NodeMgr_find_node(nodes, NEXT, v, nullptr)}) {
+      Node* e = FlatHierarchy_lookup_assign(fh, key);
+      if (e != nullptr) FlatHierarchy_insert_assign(out, key, e);
+    }
+  }
+  SexpFsm_destroy(fsm);
+  return out;
+}
+
+void simp_write_pred_clusters_model(PellumEnv* env, SymbTable* st, FsmBuilder* builder, FlatHierarchy* fh,
+                                    const SimpClusterReport& report) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  std::FILE* out = report.out != nullptr ? report.out : StreamMgr_get_output_stream(streams);
+  long start = EnvTimers_cpu_time_ms();
+  PredicateExtractor* pe = PredicateExtractor_create(st, false);
+  PredicateExtractor_extract_from_hierarchy(pe, fh);
+  const int npreds = Set_get_size(PredicateExtractor_get_predicates(pe));
+  const long preds_ms = EnvTimers_cpu_time_ms() - start;
+  start = EnvTimers_cpu_time_ms();
+  Set_t cluster_set = PredicateExtractor_get_clusters(pe);
+  const long clusters_ms = EnvTimers_cpu_time_ms() - start;
+  if (opt_verbose_level_above(env, 1))
+    Logger_log(logger_of(env), "\nPredicateExtractor compute done:\n  %d preds (done in %.2f sec), %d cluster (done in %.2f sec)\n",
+               npreds, preds_ms / 1000.0, Set_get_size(cluster_set), clusters_ms / 1000.0);
+  std::fprintf(out, "------------ Predicate Clustering Information ------------\n");
+  int number = 0;
+  for (Set_Iterator_t it = Set_first_iter(cluster_set); !Set_is_end_iter(it); it = Set_next_iter(it), ++number) {
+    auto* cluster = reinterpret_cast<Set_t>(Set_get_member(cluster_set, it));
+    if (report.numbers != nullptr &&
+        std::find(report.numbers->begin(), report.numbers->end(), number) == report.numbers->end())
+      continue;
+    if (report.filter != nullptr) {
+      bool shares = false;
+      for (Node* v : members(cluster))
+        if (Set_is_member(report.filter, v)) shares = true;
+      if (!shares) continue;
+    }
+    std::fprintf(out, "\n--------------------------------------------------\n---- Cluster %d \n \t [\n", number);
+    for (Node* v : members(cluster)) {
+      std::fprintf(out, " \t   %s : ", to_string(env, v).c_str());
+      print_type(env, out, st, v);
+      std::fprintf(out, "\n");
+    }
+    std::fprintf(out, " \t ]\n");
+    if (report.print_predicates) {
+      std::fprintf(out, " \t Predicates for Cluster %d\n \t (\n", number);
+      for (Node* p : members(PredicateExtractor_get_predicates_of_cluster(pe, cluster)))
+        std::fprintf(out, " \t   %s\n", to_string(env, p).c_str());
+      std::fprintf(out, " \t )\n\n");
+    }
+    if (report.model_prefix != nullptr) {
+      const std::string name = numbered(report.model_prefix, number, ".smv");
+      std::fprintf(out, "---- Printing FSM SMV model for Cluster %d on file \"%s\"\n", number, name.c_str());
+      std::FILE* model = std::fopen(name.c_str(), "w");
+      if (model == nullptr) {
+        StreamMgr_print_error(streams, "Error: unable to open file '%s'.\nFSM SVM model output is cancelled\n",
+                              name.c_str());
+        break;
+      }
+      FlatHierarchy* ch = simp_cluster_hierarchy(env, builder, fh, cluster);
+      if (report.weak || report.aggressive) {
+        std::FILE* map = nullptr;
+        if (report.map_prefix != nullptr) {
+          const std::string map_name = numbered(report.map_prefix, number, ".map");
+          map = std::fopen(map_name.c_str(), "w");
+          if (map == nullptr)
+            StreamMgr_print_error(streams,
+                                  "Warning: unable to open file '%s'.\nThe boolean abstraction map will not be produced.\n",
+                                  map_name.c_str());
+        }
+        FlatHierarchy* abs = simp_boolean_abstraction(env, ch, cluster, report.aggressive, map);
+        if (map != nullptr) std::fclose(map);
+        SymbTable* abs_st = FlatHierarchy_get_symb_table(abs);
+        Compile_write_flat_fsm(env, model, abs_st, SymbTable_get_class_layer_names(abs_st, nullptr), "MODULE main", abs,
+                               false);
+        FlatHierarchy_destroy(abs);
+        SymbTable_destroy(abs_st);
+      } else {
+        Compile_write_flat_fsm(env, model, st, SymbTable_get_class_layer_names(st, nullptr), "MODULE main", ch, false);
+      }
+      FlatHierarchy_destroy(ch);
+      std::fclose(model);
+    }
+    if (report.cegar_prefix != nullptr) {
+      const std::string name = numbered(report.cegar_prefix, number, ".smv");
+      std::fprintf(out, "---- Printing CEGAR test model for Cluster %d on file \"%s\"\n", number, name.c_str());
+      std::FILE* model = std::fopen(name.c_str(), "w");
+      if (model == nullptr) {
+        StreamMgr_print_error(streams, "Error: unable to open file '%s'.\nCegar Test Model output is cancelled\n",
+                              name.c_str());
+        break;
+      }
+      std::fprintf(model, "MODULE main\nVAR\n");
+      for (Node* v : members(cluster)) {
+        std::fprintf(model, "%s : ", to_string(env, v).c_str());
+        print_type(env, model, st, v);
+        std::fprintf(model, ";\n");
+      }
+      std::fprintf(model, "\n");
+      write_cegar_predicates(env, st, fh, cluster, model);
+      std::fprintf(model, "\nINVARSPEC TRUE;\n");
+      std::fclose(model);
+    }
+  }
+  std::fprintf(out, "--------------------------------------------------\n");
+  PredicateExtractor_destroy(pe);
 }

@@ -61,3 +61,35 @@ FlatHierarchy* simp_free_input_propagation(PellumEnv* env, FlatHierarchy* fh,
 // variable to its expression goes to map_file when given.
 FlatHierarchy* simp_boolean_abstraction(PellumEnv* env, FlatHierarchy* fh, Set_t cluster_vars, bool aggressive,
                                         std::FILE* map_file);
+
+// The normalised predicates of the constraints, fairness lists and every
+// assignment of the model's variables (a new set).
+Set_t simp_collect_predicates(SymbTable* st, FlatHierarchy* fh);
+// Variables connected through the predicates, in the order the sets formed
+// (each set owned by the caller).
+std::vector<Set_t> simp_compute_var_clusters(FlatHierarchy* fh);
+// The part of the model over the cluster's variables: its constraints and
+// fairness, and the assignments of the cluster's variables (a new hierarchy
+// over the model's symbol table).
+FlatHierarchy* simp_cluster_hierarchy(PellumEnv* env, FsmBuilder* builder, FlatHierarchy* fh, Set_t cluster_vars);
+
+// What simp_write_pred_clusters_model reports and writes.
+struct SimpClusterReport {
+  std::FILE* out = nullptr;               // nullptr: the output stream
+  bool print_predicates = false;
+  const std::vector<int>* numbers = nullptr;  // clusters to report (nullptr: all)
+  Set_t filter = nullptr;                 // report clusters sharing a variable (nullptr: all)
+  const char* model_prefix = nullptr;     // "<prefix>_<n>.smv": the cluster's model
+  bool weak = false;                      // boolean-abstract the cluster's model
+  bool aggressive = false;
+  const char* map_prefix = nullptr;       // "<prefix>_<n>.map": the abstraction map
+  const char* cegar_prefix = nullptr;     // "<prefix>_<n>.smv": the cluster's test model
+};
+// The predicate clusters of the model, one report section per cluster, and
+// the requested files per reported cluster.
+void simp_write_pred_clusters_model(PellumEnv* env, SymbTable* st, FsmBuilder* builder, FlatHierarchy* fh,
+                                    const SimpClusterReport& report);
+
+// Whether the expression holds a next (respectively init) operator.
+bool simp_expr_has_next(Node* e);
+bool simp_expr_has_init(Node* e);

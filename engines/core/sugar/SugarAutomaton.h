@@ -214,6 +214,9 @@ SugarAutomaton* SugarAutomaton_to_buchi(SugarAutomaton* aut);
 SugarAutomaton* SugarAutomaton_to_nondeterministic(SugarAutomaton* aut);
 SugarAutomaton* SugarAutomaton_determinize(SugarAutomaton* aut);
 SugarAutomaton* SugarAutomaton_complete(SugarAutomaton* aut);
+// The complement on infinite words, as a nondeterministic Buchi automaton:
+// through the dual automaton when the input (or its Buchi form) is weak,
+// else by level rankings of the Buchi form; null when that grows too large.
 SugarAutomaton* SugarAutomaton_complement(SugarAutomaton* aut);
 
 // ---------------------------------------------------------------- shared utilities

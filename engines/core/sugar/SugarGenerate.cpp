@@ -361,6 +361,10 @@ Aut N(PellumEnv* env, Node* f) {
         Aut a = S(env, f);
         Aut c = SugarAutomaton_complement(a);
         SugarAutomaton_destroy(a);
+        if (c == nullptr) {
+          StreamMgr_print_error(streams_of(env), "SugarPellumAutomatonNot: the automaton of the SERE is too large to complement\n");
+          ErrorMgr_internal_error(errors_of(env), "PSL SERE negation not handled");
+        }
         return c;
       }
       refuse_unknown(env, f);

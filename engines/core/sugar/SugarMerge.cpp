@@ -136,12 +136,16 @@ bool in_pairs(const std::list<SugarStatePair>& r, const SugarState* x, const Sug
   return false;
 }
 
+// t can follow u on every letter that enables u: t's label is TRUE or every
+// literal of t's label occurs in u's (u's label implies t's). The converse
+// test would let a state with the move !a & !b pass for one with !a and
+// claim a language it does not accept.
 bool covers(const std::list<SugarStatePair>& r, const SugarTransition* t, const SugarTransition* u) {
   if (!SugarLabel_is_true(t->label)) {
     if (SugarLabel_is_true(u->label)) return false;
-    for (const SugarLiteral& l : u->label) {
+    for (const SugarLiteral& m : t->label) {
       bool found = false;
-      for (const SugarLiteral& m : t->label) found = found || SugarLiteral_same(l, m);
+      for (const SugarLiteral& l : u->label) found = found || SugarLiteral_same(l, m);
       if (!found) return false;
     }
   }

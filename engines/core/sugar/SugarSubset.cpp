@@ -1,12 +1,13 @@
 // Subset constructions: the nondeterministic automaton of an alternating one
 // on finite words (a node is a set of states that must all accept), the
-// determinisation of the breakpoint automaton by label splitting, the
-// completion with an accepting sink, and the complement built from them.
+// determinisation of the breakpoint automaton by label splitting, and the
+// completion with an accepting sink. The complement is in SugarComplement.cpp.
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
 #include "engines/core/sugar/SugarAutomaton.h"
+#include "engines/core/sugar/SugarCover.h"
 
 namespace {
 
@@ -128,6 +129,24 @@ std::vector<SugarState*> live_states(SugarAutomaton* b) {
 
 }  // namespace
 
+std::vector<SugarLetterClass> SugarLetter_cover(const std::vector<SugarTransition*>& transitions) {
+  std::vector<SugarLetterClass> cover{{SugarLabel_true(), {}}};
+  for (SugarTransition* t : transitions) {
+    std::vector<SugarLetterClass> next;
+    for (const SugarLetterClass& c : cover) {
+      std::vector<SugarTransition*> with_t = c.enabled;
+      with_t.push_back(t);
+      next.push_back({SugarLabel_and(c.label, t->label), std::move(with_t)});
+      for (const SugarLiteral& lit : t->label)
+        next.push_back({SugarLabel_and(c.label, {SugarLiteral{lit.name, 1 - lit.negated}}), c.enabled});
+    }
+    next.erase(std::remove_if(next.begin(), next.end(), [](const SugarLetterClass& c) { return SugarLabel_is_false(c.label); }),
+               next.end());
+    cover = std::move(next);
+  }
+  return cover;
+}
+
 SugarAutomaton* SugarAutomaton_determinize(SugarAutomaton* a) {
   SugarAutomaton* b = SugarAutomaton_to_buchi(a);
   // States without an accepting future go first (with the transitions into them).
@@ -160,23 +179,15 @@ SugarAutomaton* SugarAutomaton_determinize(SugarAutomaton* a) {
     SugarState* node = queue.front();
     queue.pop_front();
     const SugarStates x = nodes.sets[node];
-    std::vector<std::pair<SugarLabel, SugarStates>> partition{{SugarLabel_true(), {}}};
-    for (SugarState* s : x)
-      for (SugarTransition* t : s->outgoing) {
-        SugarState* y = t->targets.front();
-        std::vector<std::pair<SugarLabel, SugarStates>> next;
-        for (const auto& [l, ys] : partition) {
-          SugarStates with_y = ys;
-          if (!contains(with_y, y)) with_y.push_back(y);
-          next.emplace_back(SugarLabel_and(l, t->label), with_y);
-          for (const SugarLiteral& lit : t->label)
-            next.emplace_back(SugarLabel_and(l, {SugarLiteral{lit.name, 1 - lit.negated}}), ys);
-        }
-        next.erase(std::remove_if(next.begin(), next.end(),
-                                  [](const auto& e) { return SugarLabel_is_false(e.first); }),
-                   next.end());
-        partition = std::move(next);
-      }
+    std::vector<SugarTransition*> transitions;
+    for (SugarState* s : x) transitions.insert(transitions.end(), s->outgoing.begin(), s->outgoing.end());
+    std::vector<std::pair<SugarLabel, SugarStates>> partition;
+    for (SugarLetterClass& c : SugarLetter_cover(transitions)) {
+      SugarStates ys;
+      for (SugarTransition* t : c.enabled)
+        if (!contains(ys, t->targets.front())) ys.push_back(t->targets.front());
+      partition.emplace_back(std::move(c.label), std::move(ys));
+    }
     for (auto& [l, ys] : partition) {
       if (ys.empty()) continue;
       SugarStates_sort_by_id(ys);
@@ -199,17 +210,5 @@ SugarAutomaton* SugarAutomaton_complete(SugarAutomaton* d) {
   SugarAutomaton_add_true_loop(d, sink);
   for (SugarState* s : states) SugarAutomaton_complete_state(d, s, sink);
   d->accepting.push_back(sink);
-  return d;
-}
-
-SugarAutomaton* SugarAutomaton_complement(SugarAutomaton* a) {
-  SugarAutomaton* d = SugarAutomaton_determinize(a);
-  SugarStates x;
-  for (SugarState* s : d->states)
-    if (!SugarAutomaton_is_accepting(d, s)) x.push_back(s);
-  SugarAutomaton_complete(d);
-  x.push_back(d->accepting.back());
-  d->accepting = x;
-  SugarAutomaton_prune(d);
   return d;
 }

@@ -25,6 +25,7 @@
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarPellum.h"
 #include "engines/shell/sugar/AbwCmd.h"
+#include "engines/shell/sugar/SugarBmcCmd.h"
 
 namespace {
 
@@ -128,9 +129,11 @@ int Sugar_CommandAbwPslToSmv(PellumEnv* env, int argc, const char** argv) {
 void Sugar_Cmd_init(PellumEnv* env) {
   Cmd_add_command(env, "abw_psl_to_smv", Sugar_CommandAbwPslToSmv, 0, true);
   Abw_Cmd_init(env);
+  SugarBmc_Cmd_init(env);
 }
 
 void Sugar_Cmd_quit(PellumEnv* env) {
   Cmd_remove_command(env, "abw_psl_to_smv");
   Abw_Cmd_quit(env);
+  SugarBmc_Cmd_quit(env);
 }

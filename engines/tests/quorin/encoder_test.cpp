@@ -207,6 +207,32 @@ TEST(QsolEnc, WordModelsSimulateAndTheirTracesReexecute) {
   EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully")) << m.out();
 }
 
+// Word and integer arrays reach the array solver: reads, writes, constant
+// arrays and array equalities are encoded, simulations over them give
+// traces whose array values (writes over a constant array) the SMT engine
+// executes again, and decoding a model value gives the array expression.
+TEST(QsolEnc, ArrayModelsSimulateAndTheirTracesReexecute) {
+  const char* const models[] = {
+      "MODULE main\nVAR a : array word[2] of unsigned word[3]; b : array word[2] of unsigned word[3];\n"
+      "i : unsigned word[2];\nINIT a = CONSTARRAY(typeof(a), 0ud3_1) & b = a\n"
+      "ASSIGN init(i) := 0ud2_0; next(i) := i + 0ud2_1;\n"
+      "next(a) := WRITE(a, i, READ(a, i) + 0ud3_1);\nnext(b) := WRITE(b, i, READ(a, i) + 0ud3_1);\n"
+      "INVAR a = b\n",
+      "MODULE main\nVAR a : array integer of integer; k : integer;\n"
+      "ASSIGN init(k) := 0; next(k) := k + 1; next(a) := WRITE(a, k, READ(a, k - 1) + 1);\n",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    QuorinShell m;
+    ASSERT_TRUE(m.go_qsol(model));
+    ASSERT_EQ(0, m.run("qsol_pick_state"));
+    ASSERT_EQ(0, m.run("qsol_simulate -k 3"));
+    ASSERT_EQ(0, m.run("execute_traces -e smt"));
+    EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully(3 steps performed)")) << m.out();
+    EXPECT_EQ(std::string::npos, m.err().find("not supported")) << m.err();
+  }
+}
+
 TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
   struct Refused {
     const char* model;
@@ -214,8 +240,8 @@ TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
     const char* message;
   };
   const Refused table[] = {
-      {"MODULE main\nVAR a : array word[2] of word[4];\nASSIGN next(a) := a;\n", "go_qsol",
-       "are not supported by the SMT solver yet"},
+      {"MODULE main\nVAR a : array word[2] of boolean;\nASSIGN next(a) := a;\n", "go_qsol",
+       "Boolean as element type for an array is not support"},
       {"MODULE main\nVAR x : integer;\nINIT x = 0\nTRANS next(x) = x mod 3\n", "qsol_simulate -k 1",
        "The \"mod\" operator is only supported among words within the SMT engine"},
       {"MODULE main\nVAR x : integer; y : integer;\nINIT x = 4\nTRANS next(x) = x / y\n", "qsol_simulate -k 1",

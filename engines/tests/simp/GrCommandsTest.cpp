@@ -51,6 +51,9 @@ std::map<std::string, std::string> guided_verdicts(const std::string& out) {
 
 const char* const kCoveringStrategies[] = {
     "{TRUE}", "{ {x < 3}[*] ; {st = idle}[*2] }", "{ {x = 2} | {i} }", "{ {TRUE}[*] }", "{ {x = 1}[*0] }",
+    // Leaves under which w and f keep their values: with -c their images
+    // quantify only the variables they may change.
+    "{ {st = idle}[*] ; {st = idle & x = 5}[*2] ; {TRUE}[*] }",
 };
 
 TEST(GuidedReachability, CoveringStrategiesReachThePlainReachableStates) {

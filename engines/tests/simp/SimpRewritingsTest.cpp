@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -201,6 +203,134 @@ ASSIGN init(v) := TRUE; next(v) := v & (a | b);
     EXPECT_EQ(0, back.run("read_model -i " + file)) << back.err() << text;
     EXPECT_EQ(0, back.run("go")) << back.err() << text;
   }
+}
+
+// The model of the cluster tests: the predicates over the integer
+// variables join {b, d} through "b + d < 5" (after b and d started apart),
+// {i, j} through "i = j"; e stays alone.
+const char* kClusterModel = R"(MODULE main
+IVAR i : 0..3; j : 0..3;
+VAR a : boolean; b : 0..3; c : boolean; d : 0..3; e : 0..3;
+ASSIGN init(a) := FALSE; next(a) := b = 2;
+  init(b) := 0; next(b) := (b + 1) mod 4;
+  init(c) := FALSE; next(c) := d > 1;
+  init(d) := 0; next(d) := case i = j : d; TRUE : 3 - d; esac;
+  init(e) := 1; next(e) := e;
+INVAR b + d < 5
+INVARSPEC !(a & c)
+)";
+
+std::string name_of(PellumEnv* env, Node* v) {
+  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), v);
+  std::string out = s;
+  free(s);
+  return out;
+}
+
+std::set<std::string> names_of(PellumEnv* env, Set_t set) {
+  std::set<std::string> out;
+  for (Set_Iterator_t it = Set_first_iter(set); !Set_is_end_iter(it); it = Set_next_iter(it))
+    out.insert(name_of(env, static_cast<Node*>(Set_get_member(set, it))));
+  return out;
+}
+
+TEST(PredicateClusters, VariableClustersJoinThroughPredicates) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(kClusterModel));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  std::set<std::set<std::string>> clusters;
+  ASSERT_TRUE(m.guarded([&] {
+    auto* fh = PellumEnv_get<FlatHierarchy>(m.env(), ENV_FLAT_HIERARCHY);
+    for (Set_t s : simp_compute_var_clusters(fh)) {
+      clusters.insert(names_of(m.env(), s));
+      Set_release(s);
+    }
+  })) << m.err();
+  const std::set<std::set<std::string>> expected = {{"b", "d"}, {"i", "j"}, {"e"}};
+  EXPECT_EQ(expected, clusters);
+}
+
+TEST(PredicateClusters, ReportAndClusterModels) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(kClusterModel));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  const std::string dir = m.write_temp("");
+  std::remove(dir.c_str());
+  const std::string prefix = dir + "_fsm", cegar = dir + "_cegar", maps = dir + "_map";
+  std::string report;
+  int clusters = 0;
+  auto write = [&](const SimpClusterReport& r) {
+    const std::string file = m.write_temp("");
+    EXPECT_TRUE(m.guarded([&] {
+      PellumEnv* env = m.env();
+      auto* fh = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
+      SimpClusterReport with_file = r;
+      with_file.out = std::fopen(file.c_str(), "w");
+      simp_write_pred_clusters_model(env, FlatHierarchy_get_symb_table(fh), PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER),
+                                     fh, with_file);
+      std::fclose(with_file.out);
+    })) << m.err();
+    return read_file(file);
+  };
+  SimpClusterReport all;
+  all.print_predicates = true;
+  all.model_prefix = prefix.c_str();
+  all.cegar_prefix = cegar.c_str();
+  report = write(all);
+  EXPECT_EQ(0u, report.find("------------ Predicate Clustering Information ------------\n")) << report;
+  EXPECT_NE(std::string::npos, report.find("---- Cluster 0 \n \t [\n")) << report;
+  EXPECT_NE(std::string::npos, report.find(" \t Predicates for Cluster 0\n \t (\n")) << report;
+  for (size_t at = 0; (at = report.find("---- Cluster ", at)) != std::string::npos; ++at) ++clusters;
+  ASSERT_GE(clusters, 2) << report;
+  EXPECT_NE(std::string::npos, report.find("\n--------------------------------------------------\n", report.size() - 60));
+  // Every written cluster model and test model reads back and builds; the
+  // models carry their cluster's assignments, the test models predicates.
+  std::string written;
+  for (int n = 0; n < clusters; ++n) {
+    for (const std::string& file : {prefix + "_" + std::to_string(n) + ".smv", cegar + "_" + std::to_string(n) + ".smv"}) {
+      SCOPED_TRACE(file);
+      const std::string text = read_file(file);
+      EXPECT_NE(std::string::npos, text.find("MODULE main")) << text;
+      written += text;
+      EnginesShell back;
+      EXPECT_EQ(0, back.run("read_model -i " + file)) << back.err() << text;
+      EXPECT_EQ(0, back.run("go")) << back.err() << text;
+      std::remove(file.c_str());
+    }
+  }
+  for (const char* part : {"next(b) := (b + 1) mod 4", "next(e) := e", "PRED (i = j);", "PRED (b + d < 5);", "INVARSPEC TRUE;"})
+    EXPECT_NE(std::string::npos, written.find(part)) << part << "\n" << written;
+  // Only the chosen numbers are reported; an unknown one reports nothing.
+  const std::vector<int> chosen = {1, 7};
+  SimpClusterReport some;
+  some.numbers = &chosen;
+  report = write(some);
+  EXPECT_EQ(std::string::npos, report.find("---- Cluster 0 ")) << report;
+  EXPECT_NE(std::string::npos, report.find("---- Cluster 1 ")) << report;
+  EXPECT_EQ(std::string::npos, report.find("---- Cluster 7 ")) << report;
+  // Boolean abstraction of each cluster model, with its map.
+  SimpClusterReport abstracted;
+  abstracted.model_prefix = prefix.c_str();
+  abstracted.aggressive = true;
+  abstracted.map_prefix = maps.c_str();
+  write(abstracted);
+  for (int n = 0; n < clusters; ++n) {
+    const std::string file = prefix + "_" + std::to_string(n) + ".smv";
+    EnginesShell back;
+    EXPECT_EQ(0, back.run("read_model -i " + file)) << back.err() << read_file(file);
+    EXPECT_EQ(0, back.run("go")) << back.err() << read_file(file);
+    EXPECT_FALSE(read_file(maps + "_" + std::to_string(n) + ".map").empty());
+    std::remove(file.c_str());
+    std::remove((maps + "_" + std::to_string(n) + ".map").c_str());
+  }
+  // A model file that cannot be opened stops the loop with the message.
+  SimpClusterReport bad;
+  const std::string missing = dir + "_no/such/folder";
+  bad.model_prefix = missing.c_str();
+  report = write(bad);
+  EXPECT_NE(std::string::npos, m.err().find("Error: unable to open file '" + missing + "_0.smv'.\nFSM SVM model output is cancelled\n"))
+      << m.err();
+  EXPECT_EQ(std::string::npos, report.find("---- Cluster 1 ")) << report;
 }
 
 }  // namespace

@@ -46,10 +46,11 @@ const char* const kProperties[] = {
     "always {a;b}", "eventually! {a;b[*]}", "never {a;{b}[*2]}", "always {{a} | {b;b}}",
     "{a;b} |-> {b}", "{a} |=> {b;a}", "always ({a;b} |-> {a})", "{a;b} (always b)", "{a[+]} (b until! a)",
     "always ({a} |=> {b[->]})", "(a until! b) -> always a",
-    // A SERE as a property is negated through the complement, which is exact
-    // when every cycle of its automaton is all accepting or all not (so not
-    // for {{a;b}[*]}, whose cycle alternates).
-    "sequence {a;b}", "sequence {a;b[*]}", "sequence {a[*];b}",
+    // The Buchi conversion drops states that others simulate: a state that
+    // moves on !a & !b does not simulate one that moves on !a.
+    "eventually! {a[+];b}", "never {a[+];b}",
+    // A SERE as a property is negated through the complement.
+    "sequence {a;b}", "sequence {a;b[*]}", "sequence {a[*];b}", "sequence {{a;b}[*]}",
 };
 
 TEST_F(Duality, PropertyAndNegationAreComplementary) {
@@ -66,12 +67,21 @@ TEST_F(Duality, PropertyAndNegationAreComplementary) {
   }
 }
 
-// Automata whose Buchi form the subset construction determinises. It does
-// not in general (Buchi automata are not closed under it): for
-// "eventually! a" the subset that waits keeps meeting an accepting state of
-// runs that die at once. The complement of the determinised automaton is
-// exact for those it determinises.
+// Automata to complement, among them those the subset construction does not
+// determinise ("eventually! a": the waiting subset keeps meeting the
+// accepting state of runs that die at once) and non-weak ones (the cycle of
+// {{a;b}[*]} alternates between accepting and other states), which go
+// through level rankings.
 const char* const kComplemented[] = {
+    "always a", "a until! b", "a until b", "{a;b} |-> {b}", "always (a -> next! b)", "never {a;b}",
+    "always {a;b}", "a before b", "sequence {a[*];b}", "sequence {a;b}",
+    "eventually! a", "always eventually! a", "eventually! always a", "eventually! {a;b}",
+    "(eventually! a) & always (a -> next! b)", "always {{a;b}[*]}", "sequence {{a;b}[*]}",
+    "always {a[*];b}", "always (a -> eventually! b)",
+};
+
+// Only automata the subset construction determinises keep their language.
+const char* const kDeterminised[] = {
     "always a", "a until! b", "a until b", "{a;b} |-> {b}", "always (a -> next! b)", "never {a;b}",
     "always {a;b}", "a before b", "sequence {a[*];b}", "sequence {a;b}",
 };
@@ -83,11 +93,49 @@ TEST_F(Duality, ComplementIsDisjointAndCoversTheRest) {
     SugarAutomaton* a = Sugar_PellumAutomatonGenerate(env(), f);
     SugarAutomaton* reference = SugarAutomaton_to_buchi(a);
     SugarAutomaton* c = SugarAutomaton_complement(a);
-    SugarAutomaton* d = SugarAutomaton_determinize(a);
+    ASSERT_NE(nullptr, c) << text;
+    for (const auto& w : lassos_)
+      EXPECT_NE(accepts(reference, w), accepts(c, w)) << text << " |u|=" << w.first.size() << " |v|=" << w.second.size();
+    for (SugarAutomaton* x : {a, reference, c}) SugarAutomaton_destroy(x);
+  }
+}
+
+// A hand-made non-weak Buchi automaton (infinitely many a, its accepting
+// state on a cycle through a waiting one) and the empty automaton.
+TEST_F(Duality, ComplementOfHandMadeAutomata) {
+  SugarAutomaton* a = SugarAutomaton_create();
+  const char* x = SugarAutomaton_add_symbol(a, "a");
+  SugarState* wait = SugarAutomaton_new_state(a);
+  SugarState* seen = SugarAutomaton_new_state(a);
+  for (SugarState* s : {wait, seen}) {
+    SugarAutomaton_add_transition(a, s, {seen}, {SugarLiteral{x, 0}}, 0);
+    SugarAutomaton_add_transition(a, s, {wait}, {SugarLiteral{x, 1}}, 0);
+  }
+  a->initial.push_back({wait});
+  a->accepting.push_back(seen);
+  SugarAutomaton* empty = SugarAutomaton_create();
+  for (SugarAutomaton* in : {a, empty}) {
+    SugarAutomaton* c = SugarAutomaton_complement(in);
+    ASSERT_NE(nullptr, c);
     for (const auto& w : lassos_) {
-      EXPECT_NE(accepts(reference, w), accepts(c, w)) << text << " |u|=" << w.first.size();
-      EXPECT_EQ(accepts(reference, w), accepts(d, w)) << text << " (determinised)";
+      bool infinitely_many_a = false;
+      for (const Letter& l : w.second) infinitely_many_a = infinitely_many_a || l.at("a");
+      EXPECT_NE(in == a && infinitely_many_a, accepts(c, w)) << (in == a ? "GF a" : "empty");
     }
+    SugarAutomaton_destroy(c);
+  }
+  SugarAutomaton_destroy(a);
+  SugarAutomaton_destroy(empty);
+}
+
+TEST_F(Duality, DeterminisationKeepsTheLanguage) {
+  for (const char* text : kDeterminised) {
+    Node* f = parse(text);
+    if (f == nullptr) continue;
+    SugarAutomaton* a = Sugar_PellumAutomatonGenerate(env(), f);
+    SugarAutomaton* reference = SugarAutomaton_to_buchi(a);
+    SugarAutomaton* d = SugarAutomaton_determinize(a);
+    for (const auto& w : lassos_) EXPECT_EQ(accepts(reference, w), accepts(d, w)) << text << " (determinised)";
     // One successor per letter: the labels of transitions to different
     // states never hold together.
     for (const SugarState* s : d->states)
@@ -96,7 +144,7 @@ TEST_F(Duality, ComplementIsDisjointAndCoversTheRest) {
           if (t != u && t->targets != u->targets) {
             EXPECT_EQ(1, SugarLabel_conflict(t->label, u->label, nullptr)) << text;
           }
-    for (SugarAutomaton* x : {a, reference, c, d}) SugarAutomaton_destroy(x);
+    for (SugarAutomaton* x : {a, reference, d}) SugarAutomaton_destroy(x);
   }
 }
 

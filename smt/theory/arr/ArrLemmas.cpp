@@ -32,61 +32,15 @@ Term *ArrSolverInterface::read_of(Term *a, Term *i)
     return term_manager->make_raw_term(term_manager->get_array_read_decl(index, element), {a, i});
 }
 
-ArrSolverInterface::Part ArrSolverInterface::equality(Term *x, Term *y, bool neg) const
-{
-    if (x->get_type() == term_manager->get_bool_type()) {
-        return {x, y, neg};
-    }
-    return {term_manager->make_equal(x, y), nullptr, neg};
-}
-
 bool ArrSolverInterface::queue_lemma(unsigned kind, std::uint32_t number, std::uint32_t flags, Term *first,
                                      Term *second, const std::vector<Part> &parts, int &counter)
 {
-    // clauses as sets of (term, negated); the disjunction of the parts'
-    // conjunctions by distribution
-    using Clause = std::vector<TheoryLit>;
-    std::vector<Clause> clauses{Clause{}};
-    for (const Part &p : parts) {
-        std::vector<std::vector<std::pair<Term *, bool>>> cnf;
-        if (!p.y) {
-            cnf.push_back({{p.x, p.neg}});
-        } else if (!p.neg) {
-            cnf.push_back({{p.x, true}, {p.y, false}});
-            cnf.push_back({{p.x, false}, {p.y, true}});
-        } else {
-            cnf.push_back({{p.x, false}, {p.y, false}});
-            cnf.push_back({{p.x, true}, {p.y, true}});
-        }
-        std::vector<Clause> next;
-        for (const Clause &c : clauses) {
-            for (const auto &conj : cnf) {
-                Clause d = c;
-                bool satisfied = false;
-                for (auto [t, neg] : conj) {
-                    if (is_true(t) || is_false(t)) {
-                        satisfied = satisfied || is_true(t) != neg;
-                        continue;
-                    }
-                    d.push_back(make_theory_lit(t, neg));
-                }
-                if (!satisfied) {
-                    next.push_back(std::move(d));
-                }
-            }
-        }
-        clauses.swap(next);
-    }
+    std::vector<std::vector<TheoryLit>> clauses = arr::lemma_clauses(*term_manager, parts);
     if (clauses.empty()) {
         return false;
     }
     const LemmaDescriptor info{static_cast<std::int32_t>(number), flags, first};
-    for (Clause &c : clauses) {
-        if (c.empty()) {
-            // a false lemma: stated through the equality of true with false
-            // is impossible, so its clause names the false constant's atom
-            c.push_back(make_theory_lit(term_manager->make_true(), true));
-        }
+    for (std::vector<TheoryLit> &c : clauses) {
         Pending p;
         p.clause = std::move(c);
         p.record = {number, kind, info, second};

@@ -2,8 +2,27 @@
 #include "smt/theory/arr/ArrModelBuilder.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace qsol::arr {
+
+namespace {
+
+// A union-find over small indices.
+struct Parts {
+    std::vector<unsigned> up;
+    explicit Parts(std::size_t n) : up(n) { std::iota(up.begin(), up.end(), 0u); }
+    unsigned find(unsigned x)
+    {
+        while (up[x] != x) {
+            x = up[x] = up[up[x]];
+        }
+        return x;
+    }
+    void join(unsigned x, unsigned y) { up[find(x)] = find(y); }
+};
+
+} // namespace
 
 void ArrModelBuilder::add_read(Term *read, Term *array)
 {
@@ -44,20 +63,34 @@ void ArrModelBuilder::build()
             add_class({a});
         }
     }
-    over_.assign(classes_.size(), nullptr);
-    visiting_.assign(classes_.size(), false);
-    for (unsigned k = 0; k < classes_.size(); ++k) {
+    // the groups: classes tied by writes
+    const std::size_t n = classes_.size();
+    Parts parts(n);
+    for (unsigned k = 0; k < n; ++k) {
         for (Term *w : classes_[k]) {
             if (!tm_.is_array_write_decl(w->get_decl())) {
                 continue;
             }
             auto below = class_of_.find(w->get_arg(0));
-            if (below != class_of_.end() && below->second != k && !const_bases_[below->second] &&
-                !over_[below->second]) {
-                over_[below->second] = w;
+            if (below != class_of_.end()) {
+                parts.join(k, below->second);
             }
         }
     }
+    groups_.clear();
+    group_of_.assign(n, 0);
+    std::vector<unsigned> group_of_root(n, ~0u);
+    for (unsigned k = 0; k < n; ++k) {
+        unsigned &g = group_of_root[parts.find(k)];
+        if (g == ~0u) {
+            g = static_cast<unsigned>(groups_.size());
+            groups_.emplace_back();
+        }
+        group_of_[k] = g;
+        groups_[g].classes.push_back(k);
+    }
+    base_of_.assign(n, nullptr);
+    points_.assign(n, {});
 }
 
 Term *ArrModelBuilder::find_const_base(const std::vector<Term *> &cls) const
@@ -80,6 +113,119 @@ Term *ArrModelBuilder::find_const_base(const std::vector<Term *> &cls) const
     return nullptr;
 }
 
+Term *ArrModelBuilder::element_value(Term *t) { return is_array(t) ? value(t) : mc_->term_value(t); }
+
+void ArrModelBuilder::solve(Group &g)
+{
+    g.solving = true;
+    const std::vector<unsigned> &cls = g.classes;
+    // local numbers of the group's classes
+    HashMap<unsigned, unsigned> local;
+    for (unsigned p = 0; p < cls.size(); ++p) {
+        local[cls[p]] = p;
+    }
+    // the base: a constant array of the group, else the type's default
+    Term *base = nullptr;
+    for (unsigned k : cls) {
+        for (Term *m : classes_[k]) {
+            if (!base && tm_.is_array_const_decl(m->get_decl())) {
+                Term *e = element_value(m->get_arg(0));
+                base = e ? tm_.make_array_const(m->get_type(), e) : m;
+            }
+        }
+    }
+    if (!base) {
+        base = mc_->default_array(classes_[cls.front()].front()->get_type());
+    }
+    Term *base_element = tm_.is_array_const_decl(base->get_decl()) ? base->get_arg(0) : nullptr;
+    // the ties (write class, base class, index value), the named index
+    // values and the sources of each class: (index value or null for every
+    // index, element)
+    struct Tie {
+        unsigned write, below;
+        Term *index;
+    };
+    std::vector<Tie> ties;
+    std::vector<Term *> named;
+    std::vector<std::vector<std::pair<Term *, Term *>>> sources(cls.size());
+    auto name = [&](Term *v) {
+        if (std::find(named.begin(), named.end(), v) == named.end()) {
+            named.push_back(v);
+        }
+    };
+    for (unsigned p = 0; p < cls.size(); ++p) {
+        for (Term *m : classes_[cls[p]]) {
+            auto reads = reads_of_.find(m);
+            if (reads != reads_of_.end()) {
+                const std::vector<Term *> rs = reads->second;
+                for (Term *r : rs) {
+                    Term *i = mc_->term_value(r->get_arg(1)), *e = element_value(r);
+                    if (i && e) {
+                        name(i);
+                        sources[p].emplace_back(i, e);
+                    }
+                }
+            }
+        }
+    }
+    for (unsigned p = 0; p < cls.size(); ++p) {
+        for (Term *m : classes_[cls[p]]) {
+            Decl *d = m->get_decl();
+            if (tm_.is_array_write_decl(d)) {
+                Term *i = mc_->term_value(m->get_arg(1));
+                if (!i) {
+                    continue;
+                }
+                name(i);
+                if (Term *e = element_value(m->get_arg(2))) {
+                    sources[p].emplace_back(i, e);
+                }
+                auto below = class_of_.find(m->get_arg(0));
+                if (below != class_of_.end()) {
+                    ties.push_back({p, local[below->second], i});
+                }
+            } else if (tm_.is_array_const_decl(d)) {
+                if (Term *e = element_value(m->get_arg(0))) {
+                    sources[p].emplace_back(nullptr, e);
+                }
+            }
+        }
+    }
+    // at each named index value, the parts linked by the ties that do not
+    // write there share the element of their first source
+    for (Term *v : named) {
+        Parts parts(cls.size());
+        for (const Tie &t : ties) {
+            if (t.index != v) {
+                parts.join(t.write, t.below);
+            }
+        }
+        std::vector<Term *> element(cls.size(), nullptr);
+        for (unsigned p = 0; p < cls.size(); ++p) {
+            Term *&e = element[parts.find(p)];
+            for (auto [i, x] : sources[p]) {
+                if (!e && (!i || i == v)) {
+                    e = x;
+                }
+            }
+        }
+        for (unsigned p = 0; p < cls.size(); ++p) {
+            Term *e = element[parts.find(p)];
+            if (e && e != base_element) {
+                points_[cls[p]].emplace_back(v, e);
+            }
+        }
+    }
+    for (unsigned k : cls) {
+        base_of_[k] = base;
+        // the first sorted becomes the outermost write
+        std::stable_sort(points_[k].begin(), points_[k].end(),
+                         [](const auto &x, const auto &y) { return x.first->get_decl()->id < y.first->get_decl()->id; });
+    }
+    g.solving = false;
+    g.solved = true;
+}
+
 Term *ArrModelBuilder::value(Term *t)
 {
     if (!mc_ || !is_array(t)) {
@@ -90,73 +236,16 @@ Term *ArrModelBuilder::value(Term *t)
         return nullptr;
     }
     unsigned k = hit->second;
-    Term *base = nullptr;
-    if (!visiting_[k]) {
-        // the value a constant array or a write of the class gives, from
-        // the values of its parts; else that of a write over the class
-        visiting_[k] = true;
-        auto part = [&](Term *x) { return is_array(x) ? value(x) : mc_->term_value(x); };
-        // writes over a class whose value is being made come last
-        auto cycles = [&](Term *w) {
-            auto c = class_of_.find(w->get_arg(0));
-            return c != class_of_.end() && visiting_[c->second];
-        };
-        for (int pass = 0; pass < 2 && !base; ++pass) {
-            for (Term *m : classes_[k]) {
-                if (tm_.is_array_const_decl(m->get_decl())) {
-                    Term *e = part(m->get_arg(0));
-                    base = e ? tm_.make_array_const(m->get_type(), e) : m;
-                } else if (tm_.is_array_write_decl(m->get_decl()) && cycles(m) == (pass == 1)) {
-                    Term *inner = value(m->get_arg(0)), *i = mc_->term_value(m->get_arg(1));
-                    Term *e = part(m->get_arg(2));
-                    base = inner && i && e ? tm_.make_array_write(inner, i, e) : nullptr;
-                }
-                if (base) {
-                    break;
-                }
-            }
-        }
-        if (!base && over_[k]) {
-            base = value(over_[k]);
-        }
-        visiting_[k] = false;
+    Group &g = groups_[group_of_[k]];
+    if (g.solving) {
+        // an array that holds itself: no finite value
+        return nullptr;
     }
-    if (!base) {
-        base = const_bases_[k];
+    if (!g.solved) {
+        solve(g);
     }
-    if (!base) {
-        base = mc_->default_array(t->get_type());
-    }
-    Term *d = tm_.is_array_const_decl(base->get_decl()) ? base->get_arg(0) : nullptr;
-    std::vector<std::pair<Term *, Term *>> pairs;
-    // copied: the recursion below may rehash nothing, but keeps the class safe
-    const std::vector<Term *> members = classes_[k];
-    for (Term *m : members) {
-        auto r = reads_of_.find(m);
-        if (r == reads_of_.end()) {
-            continue;
-        }
-        const std::vector<Term *> reads = r->second;
-        for (Term *rd : reads) {
-            Term *i = mc_->term_value(rd->get_arg(1));
-            Term *e = is_array(rd) ? value(rd) : mc_->term_value(rd);
-            if (i && e && e != d) {
-                pairs.emplace_back(i, e);
-            }
-        }
-    }
-    if (pairs.empty()) {
-        return base;
-    }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto &x, const auto &y) { return x.first->get_decl()->id < y.first->get_decl()->id; });
-    Term *result = base;
-    Term *last = nullptr;
-    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-        if (it->first == last) {
-            continue;
-        }
-        last = it->first;
+    Term *result = base_of_[k];
+    for (auto it = points_[k].rbegin(); it != points_[k].rend(); ++it) {
         result = tm_.make_array_write(result, it->first, it->second);
     }
     return result;

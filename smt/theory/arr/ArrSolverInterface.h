@@ -9,6 +9,7 @@
 // default mode: violated axioms come back as lemmas.
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/arr/ArrSolverBase.h"
+#include "smt/theory/arr/LemmaClauses.h"
 #include "smt/theory/arr/LemmaGenerator.h"
 #include "smt/theory/arr/Solver.h"
 #include "smt/theory/euf/EufSolverInterface.h"
@@ -85,14 +86,8 @@ private:
     bool is_false(Term *t) const { return t->get_decl() == term_manager->get_false_decl(); }
     Term *read_of(Term *a, Term *i);
     // The lemma makers: each queues the lemmas of its candidates.
-    // One disjunct of a lemma: a literal, or the equality (or, negated, the
-    // difference) of two terms; over Booleans that is an equivalence, which
-    // the lemma's clauses spell out.
-    struct Part {
-        Term *x, *y; // y null: the literal x (negated when neg)
-        bool neg;
-    };
-    Part equality(Term *x, Term *y, bool neg) const;
+    using Part = arr::LemmaPart;
+    Part equality(Term *x, Term *y, bool neg) const { return arr::equality_part(*term_manager, x, y, neg); }
     // Queues the clauses of the disjunction of the parts (constants folded;
     // nothing when it is true) under one lemma record; false when nothing
     // was queued.

@@ -162,8 +162,7 @@ bool LemmaGenerator::check(bool approximate)
     for (Term *r : reads_) {
         int level = read_levels_[r];
         if (level != current && !propagate()) {
-            pending_refinements_.push_back(std::move(lemma_));
-            lemma_.clear();
+            queue_refinement();
             if (options_->lazy_lemmas) {
                 work_queue_.clear();
                 break;
@@ -177,8 +176,7 @@ bool LemmaGenerator::check(bool approximate)
         work_queue_.push_back({r, r->get_arg(0), nullptr, PropagationRecord::INIT});
     }
     if (!propagate()) {
-        pending_refinements_.push_back(std::move(lemma_));
-        lemma_.clear();
+        queue_refinement();
     }
     return true;
 }
@@ -217,9 +215,9 @@ bool LemmaGenerator::propagate()
         if (!q.array) {
             // an asserted equality between arrays
             Term *a = q.read->get_arg(0), *b = q.read->get_arg(1);
-            if (!egraph_.is_atom(q.read)) {
-                egraph_.add_atom(q.read);
-            }
+            // an atom the graph dropped with the last check's level is
+            // still known to it: add_atom brings its terms back
+            egraph_.add_atom(q.read);
             egraph_.assert_literal(euf::make_lit(q.read, false));
             for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
                 auto rr = read_records_.find(x);
@@ -305,10 +303,26 @@ void LemmaGenerator::explain_path(const PropagationRecord &q, std::vector<Theory
     }
 }
 
+void LemmaGenerator::queue_refinement()
+{
+    for (std::vector<TheoryLit> &c : lemma_clauses(tm_, lemma_)) {
+        pending_refinements_.push_back(std::move(c));
+    }
+    lemma_.clear();
+}
+
 void LemmaGenerator::add_index_literals(Term *i1, Term *i2, const std::vector<Term *> &indices)
 {
     lemma_index_literals_.clear();
-    Term *ff = tm_.make_false();
+    Term *ff = tm_.make_false(), *tt = tm_.make_true();
+    if (i1->get_type() == tm_.get_bool_type()) {
+        // two index values only: no atoms to prefer, the equivalences are
+        // spelled out when the lemma becomes clauses
+        for (Term *k : indices) {
+            lemma_.push_back(equality_part(tm_, i2, k, false));
+        }
+        return;
+    }
     for (Term *k : indices) {
         Term *l = tm_.make_equal(i1, k), *m = tm_.make_equal(i2, k);
         if (l == ff || m == ff || lemma_index_literals_.contains(l) || lemma_index_literals_.contains(m)) {
@@ -318,11 +332,11 @@ void LemmaGenerator::add_index_literals(Term *i1, Term *i2, const std::vector<Te
         if (told_atoms_.contains(l)) {
             t = told_atoms_.contains(m) && m->get_id() < l->get_id() ? m : l;
         }
-        if (t == tm_.make_true()) {
+        if (t == tt) {
             // no path passes a write at the read's own index
             continue;
         }
-        lemma_.push_back(make_theory_lit(t, false));
+        lemma_.push_back({t, nullptr, false});
         lemma_index_literals_.insert(t);
         told_atoms_.insert(t);
     }
@@ -338,14 +352,11 @@ void LemmaGenerator::read_over_read_lemma(const PropagationRecord &q, const Prop
     explain_path(q, explanation_, indices);
     lemma_.clear();
     for (TheoryLit l : explanation_) {
-        lemma_.push_back(l ^ 1);
+        lemma_.push_back(literal_part(l ^ 1));
     }
     add_index_literals(i1, i2, indices);
-    Term *same = tm_.make_equal(i2, i1);
-    if (same != tm_.make_true()) {
-        lemma_.push_back(make_theory_lit(same, true));
-    }
-    lemma_.push_back(make_theory_lit(tm_.make_equal(r2, r1), false));
+    lemma_.push_back(equality_part(tm_, i2, i1, true));
+    lemma_.push_back(equality_part(tm_, r2, r1, false));
 }
 
 void LemmaGenerator::const_read_lemma(const PropagationRecord &q, Term *c)
@@ -356,10 +367,10 @@ void LemmaGenerator::const_read_lemma(const PropagationRecord &q, Term *c)
     explain_path(q, explanation_, indices);
     lemma_.clear();
     for (TheoryLit l : explanation_) {
-        lemma_.push_back(l ^ 1);
+        lemma_.push_back(literal_part(l ^ 1));
     }
     add_index_literals(j, j, indices);
-    lemma_.push_back(make_theory_lit(tm_.make_equal(c->get_arg(0), r), false));
+    lemma_.push_back(equality_part(tm_, c->get_arg(0), r, false));
 }
 
 void LemmaGenerator::const_lemmas()
@@ -382,19 +393,16 @@ void LemmaGenerator::const_lemmas()
             if (evaluate(e2) == x) {
                 continue;
             }
-            Term *g = tm_.make_equal(e, e2);
             why.clear();
             if (!euf_->explain_equality(k, o, why)) {
                 continue;
             }
-            std::vector<TheoryLit> lemma;
+            lemma_.clear();
             for (TheoryLit l : why) {
-                lemma.push_back(l ^ 1);
+                lemma_.push_back(literal_part(l ^ 1));
             }
-            if (g != tm_.make_false()) {
-                lemma.push_back(make_theory_lit(g, false));
-            }
-            pending_refinements_.push_back(std::move(lemma));
+            lemma_.push_back(equality_part(tm_, e, e2, false));
+            queue_refinement();
         }
     }
 }

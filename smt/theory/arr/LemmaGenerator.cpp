@@ -141,10 +141,9 @@ bool LemmaGenerator::register_term(Term *t, Term *atom)
         witnessed_equalities_.insert(t);
         Term *w = witness(t, true);
         Term *r0 = read_of(t->get_arg(0), w), *r1 = read_of(t->get_arg(1), w);
-        Term *e = tm_.make_equal(r1, r0);
         witness_of_[r1] = t;
         witness_of_[r0] = t;
-        pending_ext_lemmas_.emplace_back(e, t);
+        pending_ext_lemmas_.push_back(t);
         if (model_computer_) {
             model_computer_->add_index_term(w);
         }
@@ -162,7 +161,7 @@ bool LemmaGenerator::register_term(Term *t, Term *atom)
         }
         Term *a = t->get_arg(0), *i = t->get_arg(1);
         stores_on_[a].push_back(t);
-        pending_write_lemmas_.emplace_back(tm_.make_equal(read_of(t, i), t->get_arg(2)), t);
+        pending_write_lemmas_.push_back(t);
         if (model_computer_) {
             model_computer_->add_index_term(i);
         }
@@ -300,29 +299,38 @@ void LemmaGenerator::push_backtrack_point()
     }
 }
 
+bool LemmaGenerator::still_registered(int kind, Term *source) const
+{
+    switch (kind) {
+    case WRITE_KIND:
+        return store_atoms_.contains(source);
+    case EXT_KIND:
+        return witnessed_equalities_.contains(source);
+    default:
+        return false;
+    }
+}
+
 void LemmaGenerator::pop_backtrack_point()
 {
     reads_.clear();
     lemma_.clear();
-    for (std::size_t k = 0; k < pending_write_lemmas_.size();) {
-        if (!store_atoms_.contains(pending_write_lemmas_[k].second)) {
-            pending_write_lemmas_[k] = pending_write_lemmas_.back();
-            pending_write_lemmas_.pop_back();
-        } else {
-            ++k;
+    auto drop_stale = [&](std::vector<Term *> &pending, int kind) {
+        for (std::size_t k = 0; k < pending.size();) {
+            if (!still_registered(kind, pending[k])) {
+                pending[k] = pending.back();
+                pending.pop_back();
+            } else {
+                ++k;
+            }
         }
-    }
-    for (std::size_t k = 0; k < pending_ext_lemmas_.size();) {
-        if (!witnessed_equalities_.contains(pending_ext_lemmas_[k].second)) {
-            pending_ext_lemmas_[k] = pending_ext_lemmas_.back();
-            pending_ext_lemmas_.pop_back();
-        } else {
-            ++k;
-        }
-    }
+    };
+    drop_stale(pending_write_lemmas_, WRITE_KIND);
+    drop_stale(pending_ext_lemmas_, EXT_KIND);
     // refinements may name atoms of the popped scope; the next check makes
     // the ones still needed
     pending_refinements_.clear();
+    std::erase_if(split_clauses_, [&](const SplitClause &c) { return !still_registered(c.kind, c.source); });
     if (own_euf_) {
         own_euf_->pop_backtrack_point();
     }
@@ -341,7 +349,35 @@ bool LemmaGenerator::assume_literal(TheoryLit lit)
 
 bool LemmaGenerator::has_pending() const
 {
-    return !pending_refinements_.empty() || !pending_write_lemmas_.empty() || !pending_ext_lemmas_.empty();
+    return !split_clauses_.empty() || !pending_refinements_.empty() || !pending_write_lemmas_.empty() ||
+           !pending_ext_lemmas_.empty();
+}
+
+std::vector<std::vector<TheoryLit>> LemmaGenerator::write_lemma_clauses(Term *w)
+{
+    // a read at the written index gives the written value
+    return lemma_clauses(tm_, {equality_part(tm_, read_of(w, w->get_arg(1)), w->get_arg(2), false)});
+}
+
+std::vector<std::vector<TheoryLit>> LemmaGenerator::ext_lemma_clauses(Term *eq)
+{
+    // if the arrays differ, they differ at the witness index
+    Term *w = witness(eq, true);
+    Term *r0 = read_of(eq->get_arg(0), w), *r1 = read_of(eq->get_arg(1), w);
+    return lemma_clauses(tm_, {equality_part(tm_, r1, r0, true), {eq, nullptr, false}});
+}
+
+void LemmaGenerator::hand_out(int kind, Term *source, std::vector<std::vector<TheoryLit>> clauses,
+                              std::vector<TheoryLit> &out)
+{
+    // a lemma that folds to true still goes out, as the clause naming true
+    if (clauses.empty()) {
+        clauses.push_back({make_theory_lit(tm_.make_true(), false)});
+    }
+    out = std::move(clauses.front());
+    for (std::size_t k = 1; k < clauses.size(); ++k) {
+        split_clauses_.push_back({kind, source, std::move(clauses[k])});
+    }
 }
 
 LemmaDescriptor LemmaGenerator::get_lemmas(std::vector<TheoryLit> &out)
@@ -349,27 +385,39 @@ LemmaDescriptor LemmaGenerator::get_lemmas(std::vector<TheoryLit> &out)
     out.clear();
     const std::uint32_t id = next_lemma_id_++;
     const bool logging = logger_->verbosity >= 4;
-    if (!pending_write_lemmas_.empty()) {
-        auto [e, w] = pending_write_lemmas_.back();
+    if (!split_clauses_.empty()) {
+        SplitClause c = std::move(split_clauses_.front());
+        split_clauses_.pop_front();
+        out = std::move(c.clause);
+        if (c.kind != REFINEMENT_KIND) {
+            handed_out_[id] = {c.kind, c.source};
+        }
+        if (logging) {
+            log(4) << "Generate Lemma Clause: ";
+            logger_->write_literals(tm_, out) << " ..";
+            logger_->endl();
+        }
+    } else if (!pending_write_lemmas_.empty()) {
+        Term *w = pending_write_lemmas_.back();
         pending_write_lemmas_.pop_back();
-        out.push_back(make_theory_lit(e, false));
+        hand_out(WRITE_KIND, w, write_lemma_clauses(w), out);
         ++write_lemmas_;
         handed_out_[id] = {WRITE_KIND, w};
         if (logging) {
             log(4) << "Generate Write Lemma: ";
-            logger_->write_term(tm_, e) << " ==> " << e->get_id() << " ..";
+            logger_->write_literals(tm_, out) << " ==> " << theory_lit_atom(out.front())->get_id() << " ..";
             logger_->endl();
         }
     } else if (!pending_ext_lemmas_.empty()) {
-        auto [e, t] = pending_ext_lemmas_.back();
+        Term *t = pending_ext_lemmas_.back();
         pending_ext_lemmas_.pop_back();
-        out.push_back(make_theory_lit(e, true));
-        out.push_back(make_theory_lit(t, false));
+        hand_out(EXT_KIND, t, ext_lemma_clauses(t), out);
         ++ext_lemmas_;
         handed_out_[id] = {EXT_KIND, t};
         if (logging) {
             log(4) << "Generate Ext Lemm: ";
-            logger_->write_literals(tm_, out) << " ==> " << e->get_id() << ", " << t->get_id() << " ..";
+            logger_->write_literals(tm_, out) << " ==> " << theory_lit_atom(out.front())->get_id() << ", "
+                                              << t->get_id() << " ..";
             logger_->endl();
         }
     } else if (!pending_refinements_.empty()) {
@@ -395,11 +443,8 @@ void LemmaGenerator::retract_lemma(std::int32_t handle)
     }
     auto [kind, t] = it->second;
     handed_out_.erase(it);
-    if (kind == WRITE_KIND && store_atoms_.contains(t)) {
-        pending_write_lemmas_.emplace_back(tm_.make_equal(read_of(t, t->get_arg(1)), t->get_arg(2)), t);
-    } else if (kind == EXT_KIND && witnessed_equalities_.contains(t)) {
-        Term *w = witness(t, true);
-        pending_ext_lemmas_.emplace_back(tm_.make_equal(read_of(t->get_arg(1), w), read_of(t->get_arg(0), w)), t);
+    if (still_registered(kind, t)) {
+        (kind == WRITE_KIND ? pending_write_lemmas_ : pending_ext_lemmas_).push_back(t);
     }
 }
 

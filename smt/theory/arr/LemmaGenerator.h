@@ -15,6 +15,7 @@
 #include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/arr/ArrModelBuilder.h"
+#include "smt/theory/arr/LemmaClauses.h"
 #include "smt/theory/arr/ModelComputer.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 
@@ -65,6 +66,7 @@ public:
     void unregister_term(Term *t, Term *atom);
 
 private:
+    enum { REFINEMENT_KIND = 0, WRITE_KIND = 1, EXT_KIND = 2 };
     LogStream &log(int level);
     bool is_array(Term *t) const { return tm_.is_array_type(t->get_type()); }
     bool is_array_eq(Term *t) const;
@@ -78,6 +80,15 @@ private:
     void read_over_read_lemma(const PropagationRecord &q, const PropagationRecord &s);
     void const_read_lemma(const PropagationRecord &q, Term *c);
     void const_lemmas();
+    // Moves the lemma under construction to the refinements, as clauses.
+    void queue_refinement();
+    // The clauses of a pending write or extensionality lemma.
+    std::vector<std::vector<TheoryLit>> write_lemma_clauses(Term *w);
+    std::vector<std::vector<TheoryLit>> ext_lemma_clauses(Term *eq);
+    // Hands out the first clause and keeps the others of one lemma.
+    void hand_out(int kind, Term *source, std::vector<std::vector<TheoryLit>> clauses, std::vector<TheoryLit> &out);
+    // Whether a write or extensionality lemma's source is still registered.
+    bool still_registered(int kind, Term *source) const;
     const PropagationRecord *record_at(Term *array, Term *index_value);
     std::string record_text(const PropagationRecord &r);
 
@@ -95,7 +106,7 @@ private:
     std::vector<Term *> reads_;
     // the atoms that hold each registered write, the first one first
     HashMap<Term *, std::vector<Term *>, TermIdHash> store_atoms_;
-    std::vector<std::pair<Term *, Term *>> pending_write_lemmas_; // (lemma equality, write)
+    std::vector<Term *> pending_write_lemmas_; // the writes whose lemmas wait
     TermSet witnessed_equalities_;
     TermMap value_cache_;
     std::vector<bool> value_marks_;
@@ -104,7 +115,15 @@ private:
     HashMap<Term *, int, TermIdHash> const_refs_;
     TermMap const_base_;
     HashMap<Term *, int, TermIdHash> read_levels_;
-    std::vector<std::pair<Term *, Term *>> pending_ext_lemmas_;
+    std::vector<Term *> pending_ext_lemmas_; // the array equalities whose lemmas wait
+    // the clauses after the first of a lemma handed out (an equivalence of
+    // Booleans takes two), handed out before anything else
+    struct SplitClause {
+        int kind;       // WRITE_KIND, EXT_KIND or 0 for a refinement
+        Term *source;   // the write or the array equality
+        std::vector<TheoryLit> clause;
+    };
+    std::deque<SplitClause> split_clauses_;
     std::vector<TheoryLit> trail_;
     unsigned level_count_ = 0;
     std::deque<PropagationRecord> work_queue_;
@@ -112,11 +131,10 @@ private:
     std::unique_ptr<EufSolverInterface> own_euf_;
     EufSolverInterface *euf_;
     euf::Solver egraph_;
-    std::vector<TheoryLit> lemma_;
+    std::vector<LemmaPart> lemma_;
     std::vector<TheoryLit> explanation_;
     std::deque<std::vector<TheoryLit>> pending_refinements_;
     std::uint32_t next_lemma_id_ = 1;
-    enum { WRITE_KIND = 1, EXT_KIND = 2 };
     // handed-out write and extensionality lemmas: (kind, write or equality)
     HashMap<std::uint32_t, std::pair<int, Term *>> handed_out_;
     std::unique_ptr<ArrModelBuilder> builder_;

@@ -249,15 +249,19 @@ void Solver::build_nonlinear_set(bool stratified)
     nonlinear_.clear();
     ++counters_.nonlinear_execs;
     // the classes that hold two or more registered writes (or, stratified,
-    // array terms) are walked once each
+    // array terms) are walked once each; a constant array counts as a write
+    // (it names an element at every index, which the reads below a write
+    // of its class must meet)
     HashMap<Term *, int, TermIdHash> per_class;
     TermCount &source = stratified ? arrays_ : bowtie_;
-    for (auto &t_entry : source) {
-        [[maybe_unused]] auto &t = t_entry.first;
-        [[maybe_unused]] auto &n = t_entry.second;
-        Term *c = rep(t);
-        if (c) {
-            ++per_class[c];
+    for (TermCount *counted : {&source, stratified ? nullptr : &const_arrays_}) {
+        if (!counted) {
+            continue;
+        }
+        for (auto &t_entry : *counted) {
+            if (Term *c = rep(t_entry.first)) {
+                ++per_class[c];
+            }
         }
     }
     for (auto &t_entry : source) {

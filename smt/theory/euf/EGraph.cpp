@@ -841,7 +841,46 @@ std::uint32_t Solver::common_ancestor(std::uint32_t a, std::uint32_t b)
     return n;
 }
 
-void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record)
+void Solver::record_chains(std::uint32_t x, std::uint32_t y, std::uint32_t l)
+{
+    // the nodes of the path in order, with reasons_[i] the reason of the
+    // edge from path_[i] to path_[i + 1]
+    path_.clear();
+    reasons_.clear();
+    for (std::uint32_t n = x; n != l; n = nodes_[n].pf_parent) {
+        path_.push_back(n);
+        reasons_.push_back(nodes_[n].pf_reason);
+    }
+    path_.push_back(l);
+    std::size_t mid = path_.size();
+    for (std::uint32_t n = y; n != l; n = nodes_[n].pf_parent) {
+        path_.push_back(n);
+        reasons_.push_back(nodes_[n].pf_reason);
+    }
+    std::reverse(path_.begin() + static_cast<std::ptrdiff_t>(mid), path_.end());
+    std::reverse(reasons_.begin() + static_cast<std::ptrdiff_t>(mid - 1), reasons_.end());
+    auto asserted_equality = [&](Lit r) {
+        if (r == CONGRUENCE || r == 0 || lit_negated(r)) {
+            return false;
+        }
+        std::uint32_t i = atom_of(r);
+        return i != NONE && !atoms_[i].boolean;
+    };
+    // chains through applications (a table of a finite domain: t = e and
+    // e = s) would bring in equalities between applications by the
+    // thousand, which only widen the search
+    auto constant = [&](std::uint32_t n) { return nodes_[n].term->get_arity() == 0; };
+    for (std::size_t i = 0; i + 2 < path_.size(); ++i) {
+        Lit r1 = reasons_[i], r2 = reasons_[i + 1];
+        if (r1 != r2 && asserted_equality(r1) && asserted_equality(r2) && constant(path_[i]) &&
+            constant(path_[i + 1]) && constant(path_[i + 2])) {
+            used_chains_.push_back({std::min(r1, r2), std::max(r1, r2), nodes_[path_[i]].term,
+                                    nodes_[path_[i + 2]].term});
+        }
+    }
+}
+
+void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record, bool chains)
 {
     ++edge_stamp_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> work{{a, b}};
@@ -872,6 +911,9 @@ void Solver::explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &o
             continue;
         }
         std::uint32_t l = common_ancestor(x, y);
+        if (chains) {
+            record_chains(x, y, l);
+        }
         for (std::uint32_t n = x; n != l; n = nodes_[n].pf_parent) {
             visit(n);
         }
@@ -897,7 +939,8 @@ void Solver::get_conflict(std::vector<Lit> &out)
     if (!conflict_.active) {
         return;
     }
-    explain_nodes(conflict_.x, conflict_.y, out, record_congruences_);
+    used_chains_.clear();
+    explain_nodes(conflict_.x, conflict_.y, out, record_congruences_, record_chains_);
     if (conflict_.lit != 0) {
         out.push_back(conflict_.lit);
     }
@@ -908,13 +951,14 @@ void Solver::get_conflict(std::vector<Lit> &out)
 void Solver::explain_implied(Lit l, std::vector<Lit> &out)
 {
     out.clear();
+    used_chains_.clear();
     std::uint32_t i = atom_of(l);
     if (i != NONE) {
         const Atom &a = atoms_[i];
-        explain_nodes(a.ex, a.ey, out);
+        explain_nodes(a.ex, a.ey, out, false, record_chains_);
         if (a.fx != NONE) {
             std::vector<Lit> more;
-            explain_nodes(a.fx, a.fy, more);
+            explain_nodes(a.fx, a.fy, more, false, record_chains_);
             out.insert(out.end(), more.begin(), more.end());
             if (a.flit != 0) {
                 out.push_back(a.flit);

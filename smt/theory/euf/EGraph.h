@@ -69,6 +69,10 @@ public:
     // Records the congruences that conflict explanations use (see
     // used_congruences).
     void set_record_congruences(bool on) { record_congruences_ = on; }
+    // Records the chains of two asserted equalities between constants that
+    // conflict explanations and explanations of implied literals walk (see
+    // used_chains).
+    void set_record_chains(bool on) { record_chains_ = on; }
     TermManager &term_manager() { return tm_; }
     // Steers the choice of representatives at every merge (not owned); null
     // restores the graph's own rule.
@@ -146,6 +150,14 @@ public:
     // whether there was one on that path.
     const std::vector<std::pair<Term *, Term *>> &used_congruences() const { return used_congruences_; }
     bool top_level_congruence() const { return top_congruence_; }
+    // Two asserted equalities that meet in a middle constant on a path of
+    // the last explanation: first and second are their literals (ordered by
+    // value), a and c the constants at the ends of the chain, a != c.
+    struct Chain {
+        Lit first, second;
+        Term *a, *c;
+    };
+    const std::vector<Chain> &used_chains() const { return used_chains_; }
 
     // Debugging aids: the undo stack and the classes, one node's text, and
     // the logger opened for a message of the e-graph's section.
@@ -268,7 +280,11 @@ private:
     void undo(const UndoEntry &e);
     void remove_edge(std::uint32_t a, std::uint32_t b);
     std::uint32_t common_ancestor(std::uint32_t a, std::uint32_t b);
-    void explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record = false);
+    void explain_nodes(std::uint32_t a, std::uint32_t b, std::vector<Lit> &out, bool record = false,
+                       bool chains = false);
+    // Appends the chains of two asserted equalities along the path x - l - y
+    // (l the common ancestor of x and y in the proof forest).
+    void record_chains(std::uint32_t x, std::uint32_t y, std::uint32_t l);
     EqProof *prove_nodes(std::uint32_t a, std::uint32_t b, std::unordered_map<std::uint32_t, EqProof *> &memo);
     EqProof *edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo);
     std::uint32_t atom_of(Lit l) const;
@@ -303,6 +319,10 @@ private:
     std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
     std::uint64_t nodes_created_ = 0, nodes_deleted_ = 0, merges_ = 0, merges_undone_ = 0, atoms_retold_ = 0;
     bool record_congruences_ = false;
+    bool record_chains_ = false;
+    std::vector<Chain> used_chains_;
+    std::vector<std::uint32_t> path_;
+    std::vector<Lit> reasons_;
     bool readd_ = true;
     bool top_congruence_ = false;
     std::vector<std::pair<Term *, Term *>> used_congruences_;

@@ -20,6 +20,10 @@ EufSolverInterface::EufSolverInterface(EufConfig *options, TermManager *tm)
     const Configuration *root = options && options->owner ? options->owner->owner : nullptr;
     egraph_->set_proofs_enabled(root && root->proof_generation);
     egraph_->set_record_congruences(options && options->dyn_ack > 0);
+    // a transitivity lemma may join terms of both interpolation sides, and
+    // proofs have no step for it
+    chains_on_ = !(root && (root->proof_generation || root->interpolation));
+    egraph_->set_record_chains(chains_on_);
     egraph_->set_logger(logger);
 }
 
@@ -255,6 +259,9 @@ void EufSolverInterface::get_conflict(std::vector<TheoryLit> &out)
     if (options_ && options_->dyn_ack != 0) {
         count_congruences();
     }
+    if (chains_on_) {
+        count_chains();
+    }
 }
 
 void EufSolverInterface::expand_interface_eqs(const std::vector<euf::Lit> &lits, std::vector<TheoryLit> &out)
@@ -289,6 +296,9 @@ bool EufSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theor
     std::vector<euf::Lit> lits;
     egraph_->explain_implied(lit, lits);
     expand_interface_eqs(lits, out);
+    if (chains_on_) {
+        count_chains();
+    }
     return true;
 }
 
@@ -458,6 +468,9 @@ StatPairList EufSolverInterface::statistics()
                      {"num merges", std::to_string(egraph_->num_merges())},
                      {"num merges undone", std::to_string(egraph_->num_merges_undone())},
                      {"num atoms retold", std::to_string(egraph_->num_atoms_retold())}};
+    if (chains_on_) {
+        out.emplace_back("transitivity lemmas generated", std::to_string(chain_lemmas_));
+    }
     if (options_ && options_->dyn_ack != 0) {
         out.emplace_back("dynamic ackermann lemmas generated", std::to_string(lemmas_generated_));
         out.emplace_back("dynamic ackermann lemmas deleted", std::to_string(lemmas_deleted_));
@@ -510,6 +523,45 @@ void EufSolverInterface::count_congruences()
     }
 }
 
+namespace {
+// Conflicts that walk one chain before it becomes a lemma, and the most
+// transitivity lemmas alive at once.
+constexpr std::uint32_t CHAIN_THRESHOLD = 2;
+constexpr std::uint32_t CHAIN_LIMIT = 20000;
+} // namespace
+
+void EufSolverInterface::count_chains()
+{
+    if (live_chains_.size() + pending_chains_.size() >= CHAIN_LIMIT) {
+        return;
+    }
+    Term *f = term_manager->make_false();
+    for (const euf::Solver::Chain &c : egraph_->used_chains()) {
+        CongruenceCount &entry = chain_counts_[{c.first, c.second}];
+        if (entry.done || ++entry.count != CHAIN_THRESHOLD) {
+            continue;
+        }
+        entry.done = true;
+        // links that other theories derived are no atoms of the search;
+        // only equalities of uninterpreted sorts are chained, so that no
+        // other theory receives new atoms
+        Type *type = c.a->get_type();
+        if (!interface_eqs_.empty() &&
+            (interface_eqs_.count(euf::lit_atom(c.first)) != 0 || interface_eqs_.count(euf::lit_atom(c.second)) != 0)) {
+            continue;
+        }
+        if (!type->is_simple() || type == term_manager->get_bool_type() || type == term_manager->get_int_type() ||
+            type == term_manager->get_real_type()) {
+            continue;
+        }
+        Term *ends = term_manager->make_equal(c.a, c.c);
+        if (ends != f && !term_manager->is_equal_decl(ends->get_decl())) {
+            continue;
+        }
+        pending_chains_.push_back({c.first, c.second, ends});
+    }
+}
+
 std::uint32_t EufSolverInterface::generate_lemma(std::pair<Term *, Term *> pair, std::vector<TheoryLit> &out)
 {
     auto [p, q] = pair;
@@ -542,6 +594,24 @@ std::uint32_t EufSolverInterface::generate_lemma(std::pair<Term *, Term *> pair,
 LemmaDescriptor EufSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 {
     std::uint32_t id;
+    if (second_lemma_.empty() && pending_pairs_.empty() && !pending_chains_.empty()) {
+        ChainLemma c = pending_chains_.front();
+        pending_chains_.pop_front();
+        id = next_lemma_id();
+        live_chains_[id] = c;
+        ++chain_lemmas_;
+        out.push_back(c.first | 1);
+        out.push_back(c.second | 1);
+        if (c.ends != term_manager->make_false()) {
+            out.push_back(make_theory_lit(c.ends, false));
+        }
+        if (logger->verbosity >= 4) {
+            log_line(4, "EUF") << "transitivity lemma: ";
+            logger->write_literals(*term_manager, out);
+            logger->endl();
+        }
+        return {static_cast<std::int32_t>(id), LEMMA_INTERNAL_ATOMS, nullptr};
+    }
     if (second_lemma_.empty()) {
         if (pending_pairs_.empty()) {
             throw error("no pending lemma");
@@ -570,6 +640,14 @@ LemmaDescriptor EufSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 
 proof::Proof *EufSolverInterface::lemma_proof(std::int32_t handle)
 {
+    if (auto c = live_chains_.find(static_cast<std::uint32_t>(handle)); c != live_chains_.end()) {
+        // the negation of the clause replayed in the graph
+        std::vector<Term *> links{euf::lit_atom(c->second.first), euf::lit_atom(c->second.second)};
+        if (c->second.ends == term_manager->make_false()) {
+            return new euf::EqConflict(egraph_.get(), links);
+        }
+        return new euf::EqConflict(egraph_.get(), c->second.ends, links);
+    }
     auto it = live_lemmas_.find(static_cast<std::uint32_t>(handle));
     if (it == live_lemmas_.end()) {
         throw error("no live lemma " + std::to_string(handle));
@@ -579,6 +657,12 @@ proof::Proof *EufSolverInterface::lemma_proof(std::int32_t handle)
 
 void EufSolverInterface::retract_lemma(std::int32_t handle)
 {
+    if (auto c = live_chains_.find(static_cast<std::uint32_t>(handle)); c != live_chains_.end()) {
+        // the chain may come back as a lemma
+        chain_counts_.erase({c->second.first, c->second.second});
+        live_chains_.erase(c);
+        return;
+    }
     auto it = live_lemmas_.find(static_cast<std::uint32_t>(handle));
     if (it == live_lemmas_.end()) {
         return;

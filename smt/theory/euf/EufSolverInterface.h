@@ -44,6 +44,10 @@ public:
     // Counts the congruences of the conflict just explained and queues the
     // pairs that reached the threshold.
     void count_congruences();
+    // Counts the chains of two asserted equalities that the explanation just
+    // made walked, and queues a transitivity lemma for each chain that
+    // reached the threshold.
+    void count_chains();
     // The Ackermann clause of a pair of applications of one symbol.
     std::uint32_t generate_lemma(std::pair<Term *, Term *> pair, std::vector<TheoryLit> &out);
     std::uint32_t next_lemma_id() { return next_lemma_id_++; }
@@ -77,7 +81,10 @@ public:
     // later merges do not change; equalities another theory handed over are
     // explained by that theory, which may not allow it.
     bool explains_any_time() const override { return interface_eqs_.empty(); }
-    bool has_pending() override { return !pending_pairs_.empty() || !second_lemma_.empty(); }
+    bool has_pending() override
+    {
+        return !pending_pairs_.empty() || !second_lemma_.empty() || !pending_chains_.empty();
+    }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     proof::Proof *lemma_proof(std::int32_t handle) override;
     void retract_lemma(std::int32_t handle) override;
@@ -128,6 +135,26 @@ private:
     std::uint32_t second_lemma_id_ = 0;
     std::uint32_t lemmas_generated_ = 0, lemmas_deleted_ = 0;
     std::set<SymbolTag> dyn_ack_tags_;
+
+    // Transitivity lemmas: a = b and b = c imply a = c, with a = c a new
+    // atom. On chains of equalities that conflicts keep walking (diamonds of
+    // equalities) they let the search learn clauses over the chain's ends
+    // instead of one clause per combination of the chain's links.
+    struct ChainHash {
+        std::size_t operator()(const std::pair<euf::Lit, euf::Lit> &p) const
+        {
+            return std::hash<euf::Lit>()(p.first) * 1000003u ^ std::hash<euf::Lit>()(p.second);
+        }
+    };
+    struct ChainLemma {
+        euf::Lit first, second;
+        Term *ends; // the equality of the chain's ends, or false
+    };
+    bool chains_on_ = false;
+    std::unordered_map<std::pair<euf::Lit, euf::Lit>, CongruenceCount, ChainHash> chain_counts_;
+    std::deque<ChainLemma> pending_chains_;
+    std::unordered_map<std::uint32_t, ChainLemma> live_chains_;
+    std::uint32_t chain_lemmas_ = 0;
     std::unique_ptr<euf::Interpolator> interpolator_;
     std::unique_ptr<euf::EqPropagator> propagator_;
 };

@@ -446,4 +446,68 @@ TEST(UfSolving, StatisticsNameTheEGraphCounters)
     }
 }
 
+// The number after a statistic's name in the search statistics.
+long search_stat(UfEnv &e, const std::string &name)
+{
+    char *text = qsol_get_search_stats(e.env);
+    std::string stats(text ? text : "");
+    qsol_free(text);
+    std::size_t at = stats.find(name + " ");
+    return at == std::string::npos ? -1 : std::stol(stats.substr(at + name.size() + 1));
+}
+
+// Long diamonds of equalities between constants: the search learns over the
+// equalities of the chain's ends that its transitivity lemmas bring in, so
+// the conflicts grow with the length, not with 2^length (about 2^16 here
+// without them); with proofs on there are no such lemmas, and a short
+// diamond still has its answer. Closed diamonds are unsat whatever the order of their levels and
+// the orientation of their equalities; a diamond with a level left open is
+// sat, its model checked.
+TEST(UfSolving, LongDiamondsNeedFewConflicts)
+{
+    struct Case {
+        const char *name;
+        int levels;
+        bool shuffled, open, proofs;
+        qsol_result expected;
+    };
+    const Case cases[] = {{"plain", 16, false, false, false, QSOL_UNSAT},
+                          {"shuffled", 16, true, false, false, QSOL_UNSAT},
+                          {"open level", 40, true, true, false, QSOL_SAT},
+                          {"proofs", 10, true, false, true, QSOL_UNSAT}};
+    for (const Case &c : cases) {
+        Options options{{"model_generation", "true"}};
+        if (c.proofs) {
+            options.emplace_back("proof_generation", "true");
+        }
+        UfEnv e(options);
+        std::mt19937 rng(7);
+        std::vector<qsol_term> x;
+        for (int k = 0; k <= c.levels; ++k) {
+            x.push_back(e.c("x" + std::to_string(k)));
+        }
+        std::vector<qsol_term> levels;
+        for (int k = 0; k < c.levels; ++k) {
+            qsol_term y = e.c("y" + std::to_string(k)), z = e.c("z" + std::to_string(k));
+            auto link = [&](qsol_term a, qsol_term b) { return c.shuffled && rng() % 2 ? e.eq(b, a) : e.eq(a, b); };
+            if (c.open && k == c.levels / 2) {
+                // no constraint between x_k and x_k+1
+                levels.push_back(e.either(e.eq(x[k], y), e.eq(z, x[k + 1])));
+                continue;
+            }
+            levels.push_back(e.either(e.both(link(x[k], y), link(y, x[k + 1])), e.both(link(x[k], z), link(z, x[k + 1]))));
+        }
+        if (c.shuffled) {
+            std::shuffle(levels.begin(), levels.end(), rng);
+        }
+        levels.push_back(e.neq(x[0], x[static_cast<std::size_t>(c.levels)]));
+        EXPECT_EQ(e.decide(levels), c.expected) << c.name;
+        long conflicts = search_stat(e, "conflicts");
+        EXPECT_GE(conflicts, 0) << c.name;
+        if (!c.proofs) {
+            EXPECT_LT(conflicts, 20 * c.levels) << c.name;
+        }
+    }
+}
+
 } // namespace

@@ -355,11 +355,11 @@ TEST(EufDynAck, LemmaClausesHoldInTheTheory)
     ASSERT_FALSE(euf.check(true));
     euf.get_conflict(confl);
     std::vector<std::int32_t> ids;
+    int chains = 0;
     while (euf.has_pending()) {
         std::vector<TheoryLit> clause;
         LemmaDescriptor d = euf.get_lemmas(clause);
         EXPECT_EQ(d.flags, LEMMA_INTERNAL_ATOMS);
-        ids.push_back(d.handle);
         // the negation of the clause is inconsistent
         euf::Solver g(tm);
         bool consistent = true;
@@ -371,9 +371,21 @@ TEST(EufDynAck, LemmaClausesHoldInTheTheory)
         }
         EXPECT_FALSE(consistent);
         auto *proof = euf.lemma_proof(d.handle);
-        EXPECT_NE(dynamic_cast<euf::EqDynAck *>(proof), nullptr);
+        if (dynamic_cast<euf::EqDynAck *>(proof) != nullptr) {
+            ids.push_back(d.handle);
+        } else {
+            // the chain a = c, c = b that both conflicts walked: a = b
+            auto *chain = dynamic_cast<euf::EqConflict *>(proof);
+            ASSERT_NE(chain, nullptr);
+            EXPECT_EQ(chain->literals().size(), 3u);
+            euf::EqProof *replayed = chain->get_proof();
+            ASSERT_NE(replayed, nullptr);
+            replayed->release();
+            ++chains;
+        }
         proof->release();
     }
+    EXPECT_EQ(chains, 1);
     // one lemma for f, two for the predicate, with consecutive ids
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_EQ(ids[2], ids[1] + 1);

@@ -64,7 +64,7 @@ NodeSeq* layer_vars(QsolEnc* self, const char* layer_name) {
 
 bool Qsol_solver_decides_words() { return true; }
 
-bool Qsol_solver_decides_arrays() { return false; }
+bool Qsol_solver_decides_arrays() { return true; }
 
 void QsolEnc_refuse(QsolEnc* self, const char* what, Node* expr) {
   PellumEnv* env = penv(self);

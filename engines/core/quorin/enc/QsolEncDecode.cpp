@@ -82,6 +82,8 @@ class Decoder {
   }
   Node* arg(qsol_term t, size_t i, bool sign) { return recur(qsol_term_get_arg(t, i), sign); }
   Node* numeral(qsol_term t, bool sign);
+  // The type node of a solver type (arrays, integers, reals, words).
+  Node* type_node(qsol_type type);
   Node* variable(qsol_term t);
 
   QsolEnc* enc_;
@@ -158,6 +160,22 @@ Node* Decoder::variable(qsol_term t) {
   return ExprMgr_attime(em, var, time, st_);
 }
 
+Node* Decoder::type_node(qsol_type type) {
+  NodeMgr* nm = nodes(env_);
+  auto number = [&](size_t n) { return NodeMgr_find_node(nm, NUMBER, node_from_int(static_cast<int>(n)), nullptr); };
+  qsol_type index{nullptr}, element{nullptr};
+  size_t width = 0;
+  if (qsol_is_array_type(q_, type, &index, &element)) {
+    if (qsol_is_bv_type(q_, index, &width)) return NodeMgr_find_node(nm, WORDARRAY_TYPE, number(width), type_node(element));
+    return NodeMgr_find_node(nm, INTARRAY_TYPE, type_node(element), nullptr);
+  }
+  if (qsol_is_integer_type(q_, type)) return NodeMgr_find_node(nm, INTEGER, nullptr, nullptr);
+  if (qsol_is_rational_type(q_, type)) return NodeMgr_find_node(nm, REAL, nullptr, nullptr);
+  if (qsol_is_bv_type(q_, type, &width)) return NodeMgr_find_node(nm, UNSIGNED_WORD, number(width), nullptr);
+  // a Boolean element has no type node (arrays of Booleans are warned of)
+  return nullptr;
+}
+
 Node* Decoder::recur(qsol_term t, bool sign) {
   const std::pair<int, int> key(qsol_term_id(t), sign ? 1 : 0);
   auto found = cache_.find(key);
@@ -171,6 +189,15 @@ Node* Decoder::recur(qsol_term t, bool sign) {
     r = ExprMgr_false(em);
   } else if (qsol_term_is_number(q_, t)) {
     r = numeral(t, sign);
+  } else if (qsol_term_is_array_write(q_, t)) {
+    Node* index_value = NodeMgr_find_node(nm, WAWRITE, arg(t, 1, sign), arg(t, 2, sign));
+    r = NodeMgr_find_node(nm, WAWRITE, arg(t, 0, sign), index_value);
+  } else if (qsol_term_is_array_read(q_, t)) {
+    r = NodeMgr_find_node(nm, WAREAD, arg(t, 0, sign), arg(t, 1, sign));
+  } else if (qsol_term_is_array_const(q_, t)) {
+    Node* value = arg(t, 0, sign);
+    while (node_get_type(value) == CONST_ARRAY) value = node_get_right(value);
+    r = NodeMgr_find_node(nm, CONST_ARRAY, type_node(qsol_term_get_type(t)), value);
   } else if (qsol_term_is_and(q_, t)) {
     r = ExprMgr_and(em, arg(t, 0, sign), arg(t, 1, sign));
   } else if (qsol_term_is_bv_and(q_, t)) {

@@ -108,6 +108,7 @@ class Encoder {
   qsol_term shift(Node* e, int t, bool flag);
   qsol_term resize(Node* e, int t, bool flag);
   qsol_term function(Node* e, int t);
+  qsol_term const_array(Node* e, int t, bool flag);
   Node* booleanize_gate(Node* e, int t);
   Node* same_variable_equality(Node* e, int t);
   Node* determinize(Node* e);
@@ -121,6 +122,38 @@ class Encoder {
   std::unordered_map<std::pair<Node*, int>, qsol_term, QsolEnc::PairHash> reach_cache_;
   Node* reach_target_ = nullptr;
 };
+
+int width_of(PellumEnv* env, SymbTable* st, Node* w) {
+  Node* c = Compile_eval_to_constant(st, w, nullptr);
+  if (c == nullptr || node_get_type(c) != NUMBER) {
+    ErrorMgr_internal_error(errors(env), "QsolEnc %s: the width of a type is not a constant", "qsol_enc_type_node_to_type");
+  }
+  return node_get_int(c);
+}
+
+}  // namespace
+
+qsol_type qsol_enc::qsol_enc_type_node_to_type(QsolEnc* self, Node* type) {
+  PellumEnv* env = penv(self);
+  SymbTable* st = self->symb_table();
+  qsol_env q = self->env;
+  switch (type == nullptr ? 0 : node_get_type(type)) {
+    case BOOLEAN: return qsol_get_bool_type(q);
+    case INTEGER: return qsol_get_integer_type(q);
+    case REAL: return qsol_get_rational_type(q);
+    case UNSIGNED_WORD: case SIGNED_WORD:
+      return qsol_get_bv_type(q, static_cast<size_t>(width_of(env, st, node_get_left(type))));
+    case WORDARRAY_TYPE:
+      return qsol_get_array_type(q, qsol_get_bv_type(q, static_cast<size_t>(width_of(env, st, node_get_left(type)))),
+                                 qsol_enc_type_node_to_type(self, node_get_right(type)));
+    case INTARRAY_TYPE:
+      return qsol_get_array_type(q, qsol_get_integer_type(q), qsol_enc_type_node_to_type(self, node_get_left(type)));
+    default: break;
+  }
+  ErrorMgr_internal_error(errors(env), "QsolEnc %s: Unexpected type node", "qsol_enc_type_node_to_type");
+}
+
+namespace {
 
 bool is_name(int type) {
   return type == ARRAY || type == ATOM || type == DOT || type == BIT || type == WORDARRAY || type == INTARRAY;
@@ -388,6 +421,22 @@ Node* Encoder::determinize(Node* e) {
   return result;
 }
 
+// A constant array: its type from the type node, or from the declared type
+// of the variable that typeof names; its element the right child.
+qsol_term Encoder::const_array(Node* e, int t, bool flag) {
+  Node* type_node = node_get_left(e);
+  qsol_type type{nullptr};
+  if (type_node != nullptr && node_get_type(type_node) == TYPEOF) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(st_, node_get_left(type_node), nullptr);
+    if (SymbLookup_is_error(lookup)) SymbLookup_throw_error(lookup, env_);
+    Node* name = SymbLookup_get_resolved_name(lookup);
+    type = QsolEnc_type_to_solver_type(enc_, SymbTable_get_var_type(st_, name));
+  } else {
+    type = qsol_enc_type_node_to_type(enc_, type_node);
+  }
+  return qsol_make_array_const(q_, type, recur(node_get_right(e), t, flag));
+}
+
 // The expression to dispatch for a predicate: its booleanized form when it
 // has one, the expression itself (or its predicate normalisation) otherwise.
 Node* Encoder::booleanize_gate(Node* e, int t) {
@@ -602,8 +651,17 @@ qsol_term Encoder::recur(Node* e, int t, bool flag) {
       need_words(e);
       result = qsol_make_int_to_bv(q_, static_cast<size_t>(const_int(r)), recur(l, t, flag));
       break;
-    case WAREAD: case WAWRITE: case CONST_ARRAY:
-      QsolEnc_refuse(enc_, "Array expressions", e);
+    case WAREAD:
+      both(true, true, &a, &b);
+      result = qsol_make_array_read(q_, a, b);
+      break;
+    case WAWRITE:
+      a = recur(l, t, flag);
+      result = qsol_make_array_write(q_, a, recur(node_get_left(r), t, flag), recur(node_get_right(r), t, flag));
+      break;
+    case CONST_ARRAY:
+      result = const_array(e, t, flag);
+      break;
     case NFUNCTION:
       result = function(e, t);
       break;

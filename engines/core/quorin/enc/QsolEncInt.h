@@ -33,4 +33,8 @@ inline bool verbose_at_least(PellumEnv* env, int n) { return opt_verbose_level_a
 // The expression printed with the expression printer, as a std::string.
 std::string to_string(PellumEnv* env, Node* expr);
 
+// The solver type a type node writes (Boolean, integer, real, word, word
+// and integer arrays): the type of a constant array.
+qsol_type qsol_enc_type_node_to_type(QsolEnc* self, Node* type);
+
 }  // namespace qsol_enc

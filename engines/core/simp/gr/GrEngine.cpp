@@ -40,7 +40,12 @@
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePkg.h"
+#include "checker/core/trans/TransType.h"
 #include "checker/core/trans/bdd/BddTrans.h"
+#include "checker/core/trans/bdd/Cluster.h"
+#include "checker/core/trans/bdd/ClusterList.h"
+#include "checker/core/trans/bdd/ClusterOptions.h"
+#include "checker/core/fsm/bdd/FairnessList.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -113,8 +118,10 @@ struct GRDisjunct {
   Node* expr = nullptr;
   SexpFsm* sexp = nullptr;
   BddFsm* bdd = nullptr;
+  BddFsm* ifc = nullptr;  // the implicit-frame-condition machine (leaf_ifc)
   std::vector<Node*> stuttering, changing;
   ~GRDisjunct() {
+    if (ifc != nullptr) BddFsm_destroy(ifc);
     if (bdd != nullptr) BddFsm_destroy(bdd);
     if (sexp != nullptr) SexpFsm_destroy(sexp);
   }
@@ -168,6 +175,43 @@ BddFsm* build_bdd_fsm(GRContext& k, SexpFsm* fsm) {
                                    get_partition_method(k.env));
 }
 
+Bdd cube_of(GRContext& k, const std::vector<Node*>& vars) {
+  Set_t set = Set_make_empty();
+  for (Node* v : vars) set = Set_add_member(set, v);
+  Bdd cube(k.dd, BddEnc_get_vars_cube(k.enc, set, VFT_CURRENT));
+  Set_release(set);
+  return cube;
+}
+
+// The disjunct's machine with a relation over the variables it may change
+// only: the next-state copies of the variables it never changes are
+// quantified out of its relation, and images quantify the changing
+// variables and the inputs, so the others keep their values untouched.
+// (Quantifying the inputs at image time, not out of the relation, keeps the
+// image exact under input constraints.)
+BddFsm* build_ifc_fsm(GRContext& k, GRDisjunct* d) {
+  DDMgr* dd = k.dd;
+  Bdd trans(dd, BddFsm_get_monolithic_trans(d->bdd));
+  Bdd stuttering(dd, BddEnc_state_var_to_next_state_var(k.enc, cube_of(k, d->stuttering).f));
+  Bdd relation(dd, bdd_forsome(dd, trans.f, stuttering.f));
+  Bdd changing = cube_of(k, d->changing);
+  Bdd changing_next(dd, BddEnc_state_var_to_next_state_var(k.enc, changing.f));
+  Bdd inputs(dd, BddEnc_get_input_vars_cube(k.enc));
+  ClusterList* clusters = ClusterList_create(dd);
+  Cluster* cluster = Cluster_create(dd);
+  Cluster_set_trans(cluster, dd, relation.f);
+  ClusterList_append_cluster(clusters, cluster);
+  ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(k.env, ENV_OPTS_HANDLER));
+  BddTrans* bt = BddTrans_create(dd, clusters, changing.f, inputs.f, changing_next.f, TRANS_TYPE_MONOLITHIC, options);
+  ClusterOptions_destroy(options);
+  ClusterList_destroy(clusters);
+  Bdd init(dd, BddFsm_get_init(d->bdd));
+  Bdd invar(dd, BddFsm_get_state_constraints(d->bdd));
+  Bdd input_constraints(dd, BddFsm_get_input_constraints(d->bdd));
+  return BddFsm_create(k.enc, init.f, invar.f, input_constraints.f, bt, FairnessList_copy(BddFsm_get_justice(d->bdd)),
+                       FairnessList_copy(BddFsm_get_compassion(d->bdd)));
+}
+
 GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
   auto it = k.disjuncts.find(expr);
   if (it != k.disjuncts.end()) return it->second.get();
@@ -216,6 +260,7 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
       StreamMgr_print_output(streams(env), "There are %d stuttering variables:\n", static_cast<int>(d->stuttering.size()));
       for (Node* v : d->stuttering) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
     }
+    d->ifc = build_ifc_fsm(k, d.get());
   }
   if (opt_verbose_level_at_least(env, 1)) {
     gr_out(env, "");
@@ -362,7 +407,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         gr_out(env, "");
         StreamMgr_nprint_output(streams(env), printer(env), "leaf_img_in: sere: %N\n", node->expr);
       }
-      Bdd image(dd, BddFsm_get_forward_image(d->bdd, frontier.f));
+      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.f));
       Bdd fresh(dd, bdd_not(dd, reached.f));
       bdd_or_accumulate(dd, &reached.f, image.f);
       const Bdd& base = bdd_size(dd, image.f) <= bdd_size(dd, reached.f) ? image : reached;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "smt/env/Configuration.h"
+#include "smt/theory/arr/LemmaClauses.h"
 #include "smt/theory/arr/LemmaGenerator.h"
 #include "smt/theory/arr/Solver.h"
 
@@ -117,6 +118,44 @@ TEST(ArrayGenerator, WriteSharedByTwoAtoms)
     ASSERT_TRUE(gen.has_pending());
     gen.get_lemmas(clause);
     EXPECT_TRUE(is_write_lemma(clause));
+}
+
+// Lemmas as clauses: an equality of Booleans is spelled out as an
+// equivalence, constants fold, and a clause true anyway is dropped.
+TEST(ArrayLemmaClauses, BooleanEqualitiesAndConstants)
+{
+    Terms s;
+    TermManager &tm = s.tm;
+    Type *b = tm.get_bool_type();
+    Term *p = s.var("p", b), *q = s.var("q", b), *tt = tm.make_true(), *ff = tm.make_false();
+    Term *eq = tm.make_equal(s.i, s.x);
+    using Clauses = std::vector<std::vector<TheoryLit>>;
+    auto lit = [](Term *t, bool neg) { return make_theory_lit(t, neg); };
+    struct Case {
+        const char *name;
+        std::vector<arr::LemmaPart> parts;
+        Clauses expected;
+    } const cases[] = {
+        {"an equality of integers is one literal", {arr::equality_part(tm, s.i, s.x, false)}, {{lit(eq, false)}}},
+        {"an equality of Booleans takes two clauses",
+         {arr::equality_part(tm, p, q, false)},
+         {{lit(p, true), lit(q, false)}, {lit(p, false), lit(q, true)}}},
+        {"a difference of Booleans too",
+         {arr::equality_part(tm, p, q, true)},
+         {{lit(p, false), lit(q, false)}, {lit(p, true), lit(q, true)}}},
+        {"an equality with true is the literal", {arr::equality_part(tm, p, tt, false)}, {{lit(p, false)}}},
+        {"a true part makes no clause", {arr::equality_part(tm, ff, ff, false), arr::literal_part(lit(eq, false))}, {}},
+        {"false parts leave the others", {arr::equality_part(tm, tt, ff, false), arr::literal_part(lit(eq, true))},
+         {{lit(eq, true)}}},
+        {"a false lemma names the negated true constant", {arr::equality_part(tm, tt, ff, false)}, {{lit(tt, true)}}},
+        {"a clause with both signs of a literal is dropped",
+         {arr::equality_part(tm, p, q, false), arr::literal_part(lit(p, false))},
+         {{lit(p, false), lit(q, true)}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(arr::lemma_clauses(tm, c.parts), c.expected);
+    }
 }
 
 } // namespace

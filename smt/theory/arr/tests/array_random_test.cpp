@@ -146,7 +146,7 @@ TEST(ArrayRandom, AgreesWithFlattenedWords)
     struct Setting {
         int mode;
         bool lazy;
-    } const settings[] = {{0, true}, {0, false}};
+    } const settings[] = {{0, true}, {0, false}, {1, true}, {1, false}};
     int sat = 0, unsat = 0;
     for (unsigned seed = 1; seed <= 150; ++seed) {
         Generator g(seed);
@@ -157,9 +157,7 @@ TEST(ArrayRandom, AgreesWithFlattenedWords)
         (expected == "sat\n" ? sat : unsat)++;
         for (const Setting &s : settings) {
             SCOPED_TRACE("mode " + std::to_string(s.mode) + (s.lazy ? " lazy" : " eager"));
-            // answers only: some models of problems with equalities between
-            // write chains over 2-bit indices still miss an index (README)
-            EXPECT_EQ(solve(arr, s.mode, s.lazy, false), expected);
+            EXPECT_EQ(solve(arr, s.mode, s.lazy, true), expected);
         }
     }
     // the generator makes both kinds of problem

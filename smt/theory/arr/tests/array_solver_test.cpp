@@ -46,7 +46,6 @@ struct Case {
     const char *name;
     const char *body;
     const char *answer;
-    bool lemmas_on_demand = true; // whether mode 1 decides it too
 };
 
 TEST(ArraySolver, IntegerArrays)
@@ -81,20 +80,22 @@ TEST(ArraySolver, IntegerArrays)
         {"a function over arrays sees extensional equality",
          "(declare-fun g ((Array Int Int)) Int) (declare-fun f (Int) Int)"
          "(assert (and (= (store a x i) b) (= (store a y j) b) (distinct (f x) (f y)) (distinct (g a) (g b))))",
-         "unsat", false},
+         "unsat"},
         {"arithmetic over reads", "(assert (= (select a i) (+ (select a j) 1))) (assert (= i j))", "unsat"},
         {"a swap", "(assert (= b (store (store a i (select a j)) j (select a i)))) (assert (distinct (select b i) (select a j)))",
          "unsat"},
         {"arrays that must differ", "(assert (distinct a b)) (assert (= c a))", "sat"},
+        {"a constant array equal to a write over a write",
+         "(assert (= ((as const (Array Int Int)) 2) (store (store a j 1) k x))) (assert (distinct (select a j) (select b j)))",
+         "sat"},
+        {"a read only a substitution names", "(assert (= x (select a k))) (assert (distinct (select a i) (select a j)))",
+         "sat"},
         {"arrays a function tells apart",
          "(declare-fun g ((Array Int Int)) Int) (assert (distinct (g a) (g b))) (assert (= (select a i) (select b i)))",
          "sat"},
     };
     for (const Engine &e : engines) {
         for (const Case &c : cases) {
-            if (e.mode == 1 && !c.lemmas_on_demand) {
-                continue;
-            }
             SCOPED_TRACE(std::string(e.name) + ": " + c.name);
             EXPECT_EQ(run(e, std::string(int_decls) + c.body + "(check-sat)"), std::string(c.answer) + "\n");
         }
@@ -110,19 +111,40 @@ TEST(ArraySolver, OtherSorts)
          "(declare-fun i () I) (declare-fun j () I) (declare-fun e () E)"
          "(assert (distinct (select (store a i e) j) (select a j))) (assert (distinct i j))",
          "unsat"},
+        {"uninterpreted indices and elements, sat (values over abstract values)",
+         "(set-logic QF_AX) (declare-sort I 0) (declare-sort E 0) (declare-fun a () (Array I E))"
+         "(declare-fun b () (Array I E)) (declare-fun i () I) (declare-fun j () I)"
+         "(assert (distinct a b)) (assert (= (select a i) (select b i))) (assert (= (store a j (select b j)) b))",
+         "sat"},
         {"Boolean index: two indices only",
          "(set-logic QF_AX) (declare-fun a () (Array Bool Int)) (declare-fun b () (Array Bool Int))"
          "(assert (= (select a true) (select b true))) (assert (= (select a false) (select b false)))"
          "(assert (distinct a b))",
-         "unsat", false},
+         "unsat"},
+        {"Boolean index: reads at a formula and its negation",
+         "(set-logic QF_AX) (declare-fun a () (Array Bool Bool)) (declare-fun b () (Array Bool Bool))"
+         "(assert (not (= (select a (= a b)) (select a (not (= a b)))))) (assert (= (select a true) (select a false)))",
+         "unsat"},
+        {"Boolean index: a write leaves the other index",
+         "(set-logic QF_AX) (declare-fun a () (Array Bool Bool)) (declare-fun p () Bool)"
+         "(assert (select a p)) (assert (not (select a (not p)))) (assert (select (store a p false) (not p)))",
+         "unsat"},
+        {"Boolean index: a read past a write at the other value",
+         "(set-logic QF_AX) (declare-fun a () (Array Bool Bool)) (declare-fun p () Bool)"
+         "(assert (select a p)) (assert (not (select (store a (not p) true) p)))",
+         "unsat"},
+        {"Boolean index: a write at the other index, sat",
+         "(set-logic QF_AX) (declare-fun a () (Array Bool Bool)) (declare-fun p () Bool)"
+         "(assert (select a p)) (assert (not (select (store a p false) (not p))))",
+         "sat"},
         {"Boolean elements",
          "(set-logic QF_AX) (declare-fun a () (Array Int Bool)) (declare-fun i () Int) (declare-fun p () Bool)"
          "(assert (select (store a i p) i)) (assert (not p))",
-         "unsat", false},
+         "unsat"},
         {"Boolean elements, sat",
          "(set-logic QF_AX) (declare-fun a () (Array Int Bool)) (declare-fun i () Int) (declare-fun j () Int)"
          "(assert (select (store a i false) j)) (assert (not (select a i)))",
-         "sat", false},
+         "sat"},
         {"word indices: equal by arithmetic",
          "(set-logic QF_ABV) (declare-fun a () (Array (_ BitVec 4) (_ BitVec 4))) (declare-fun y () (_ BitVec 4))"
          "(assert (= y #x1)) (assert (= (select a #x1) #x2)) (assert (= (select a y) #x3))",
@@ -145,9 +167,6 @@ TEST(ArraySolver, OtherSorts)
     };
     for (const Engine &e : engines) {
         for (const Case &c : cases) {
-            if (e.mode == 1 && !c.lemmas_on_demand) {
-                continue;
-            }
             SCOPED_TRACE(std::string(e.name) + ": " + c.name);
             EXPECT_EQ(run(e, std::string(c.body) + "(check-sat)"), std::string(c.answer) + "\n");
         }

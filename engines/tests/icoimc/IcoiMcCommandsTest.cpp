@@ -1,0 +1,320 @@
+// Incremental cone-of-influence checking: the verdicts of the BDD, SAT and
+// SMT pairs (and of mixed engines) against the plain BDD checks on a table
+// of models, counterexamples re-executed on the whole model, the refinement
+// messages, the refusals, and small circuits of the shared corpus.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "engines/core/icoimc/IcoiMc.h"
+#include "engines/tests/EnginesShell.h"
+
+namespace {
+
+using Verdicts = std::map<std::string, std::string>;
+
+struct ModelCase {
+  const char* name;
+  const char* model;
+};
+
+// Properties that read a small part of the model; lassos through variables
+// outside the cone that cycle with their own period; fairness; inputs.
+const ModelCase kModels[] = {
+    {"chain", R"(MODULE main
+VAR a : boolean; b : boolean; c : 0..7; d : 0..7;
+ASSIGN init(a) := FALSE; next(a) := !a;
+  init(b) := FALSE; next(b) := a;
+  init(c) := 0; next(c) := case c < 5 : c + 1; TRUE : 0; esac;
+  init(d) := 0; next(d) := case b & d < 7 : d + 1; TRUE : d; esac;
+INVARSPEC c < 6
+INVARSPEC c < 5
+INVARSPEC d < 7
+INVARSPEC !(a & b)
+LTLSPEC G F a
+LTLSPEC G (c = 5 -> X c = 0)
+LTLSPEC F G d < 3
+LTLSPEC G (b -> F d = 7)
+)"},
+    {"guarded", R"(MODULE main
+VAR req : boolean; ack : boolean; x : 0..3; noise : 0..15;
+IVAR go : boolean;
+ASSIGN init(req) := FALSE; next(req) := go;
+  init(ack) := FALSE; next(ack) := req & x = 3;
+  init(x) := 0; next(x) := case req & x < 3 : x + 1; !req : 0; TRUE : x; esac;
+  init(noise) := 0; next(noise) := (noise + 1) mod 16;
+INVARSPEC !(ack & x < 3)
+INVARSPEC !ack
+INVARSPEC noise != 9 | x < 3
+LTLSPEC G (ack -> req)
+LTLSPEC G F ack
+)"},
+    {"fair", R"(MODULE main
+VAR s : {idle, busy, done}; t : boolean; k : 0..5;
+ASSIGN init(s) := idle;
+  next(s) := case s = idle : {idle, busy}; s = busy : done; TRUE : idle; esac;
+  init(k) := 0; next(k) := case k < 5 : k + 1; TRUE : 0; esac;
+  next(t) := !t;
+JUSTICE s = busy
+LTLSPEC G F s = done
+LTLSPEC F G s = idle
+INVARSPEC s != done | k >= 0
+)"},
+};
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// "-- Property P is V" lines keyed by P, and the trace number printed after
+// each false one.
+struct IncResult {
+  Verdicts verdicts;
+  std::map<std::string, int> traces;
+};
+
+IncResult inc_results(const std::string& out) {
+  IncResult r;
+  std::string pending;
+  for (const std::string& line : split_lines(out)) {
+    if (line.rfind("-- Property ", 0) == 0) {
+      const Verdicts v = engines_verdicts(line);
+      for (const auto& [key, verdict] : v) {
+        std::string k = key.substr(std::string("Property ").size());
+        while (!k.empty() && k.front() == ' ') k.erase(k.begin());
+        r.verdicts[k] = verdict;
+        pending = verdict == "false" ? k : "";
+      }
+    } else if (!pending.empty() && line.find("-> State: ") != std::string::npos) {
+      const size_t from = line.find("-> State: ") + 10;
+      r.traces[pending] = std::stoi(line.substr(from, line.find('.', from) - from));
+      pending.clear();
+    }
+  }
+  return r;
+}
+
+// The plain BDD verdicts, keyed by property; LTL ones keyed in *ltl too.
+Verdicts plain_verdicts(const std::string& model, Verdicts* ltl) {
+  EnginesShell m;
+  EXPECT_TRUE(m.build_model(model));
+  EXPECT_EQ(0, m.run("check_invar")) << m.err();
+  Verdicts v = engines_verdicts(m.out());
+  EXPECT_EQ(0, m.run("check_ltlspec")) << m.err();
+  *ltl = engines_verdicts(m.out());
+  for (const auto& [k, verdict] : *ltl) v[k] = verdict;
+  return v;
+}
+
+struct EngineRun {
+  const char* label;
+  const char* setup;
+  const char* invar;
+  const char* ltl;
+  bool proves_ltl;  // the engine proves true LTL properties
+};
+
+const EngineRun kRuns[] = {
+    {"bdd", "", "check_invar_inc_coi_bdd", "check_ltlspec_inc_coi_bdd", true},
+    {"bdd-incremental", "", "check_invar_inc_coi -I", "check_ltlspec_inc_coi -I", true},
+    {"sat", "go_bmc", "check_invar_inc_coi_bmc -k 25", "check_ltlspec_inc_coi_bmc -k 25", true},
+    {"smt", "go_qsol", "qsol_check_invar_inc_coi -k 25", "qsol_check_ltlspec_inc_coi -k 25", false},
+    {"smt-verify-bdd-execute", "go_qsol", "check_invar_inc_coi -v smt -e bdd -k 25",
+     "check_ltlspec_inc_coi -v smt -e bdd -k 25", false},
+    {"bdd-verify-sat-execute", "go_bmc", "check_invar_inc_coi -v bdd -e sat", "check_ltlspec_inc_coi -v bdd -e sat",
+     true},
+};
+
+TEST(IcoiMcCommands, VerdictsAgreeWithThePlainChecksAndCounterexamplesReplay) {
+  for (const ModelCase& mc : kModels) {
+    Verdicts ltl_props;
+    const Verdicts plain = plain_verdicts(mc.model, &ltl_props);
+    ASSERT_FALSE(plain.empty()) << mc.name;
+    for (const EngineRun& run : kRuns) {
+      EnginesShell m;
+      ASSERT_TRUE(m.build_model(mc.model)) << mc.name;
+      if (*run.setup != '\0') {
+        ASSERT_EQ(0, m.run(run.setup)) << m.err();
+      }
+      ASSERT_EQ(0, m.run(run.invar)) << mc.name << " " << run.label << m.err();
+      std::string out = m.out();
+      ASSERT_EQ(0, m.run(run.ltl)) << mc.name << " " << run.label << m.err();
+      out += m.out();
+      const IncResult got = inc_results(out);
+      for (const auto& [prop, verdict] : plain) {
+        const std::string where = std::string(mc.name) + " " + run.label + " " + prop;
+        auto found = got.verdicts.find(prop);
+        const bool ltl = ltl_props.count(prop) != 0;
+        if (verdict == "true" && ltl && !run.proves_ltl) {
+          EXPECT_TRUE(found == got.verdicts.end()) << where << "\n" << out;
+          continue;
+        }
+        ASSERT_TRUE(found != got.verdicts.end()) << where << "\n" << out;
+        EXPECT_EQ(verdict, found->second) << where << "\n" << out;
+        if (verdict != "false") continue;
+        ASSERT_TRUE(got.traces.count(prop)) << where << "\n" << out;
+        ASSERT_EQ(0, m.run("execute_traces " + std::to_string(got.traces.at(prop)))) << where << m.err();
+        EXPECT_NE(std::string::npos, m.out().find("completed successfully")) << where << m.out() << m.err();
+      }
+    }
+  }
+}
+
+// Unbounded integers and reals: invariants proved by induction, violations
+// of invariants and of safety LTL properties found on finite paths; a
+// liveness property that holds stays undecided.
+TEST(IcoiMcCommands, SmtEngineOnInfiniteDomains) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(R"(MODULE main
+VAR x : integer; y : integer; z : real;
+ASSIGN init(x) := 0; next(x) := x + 1;
+  init(y) := 0; next(y) := case x > 3 : y + 2; TRUE : y; esac;
+  init(z) := 0; next(z) := z + 1/2;
+INVARSPEC y < 5
+INVARSPEC y >= 0
+INVARSPEC x >= 0 & z >= 0
+LTLSPEC G (y < 3)
+LTLSPEC F y > 100
+)")) << m.err();
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  ASSERT_EQ(0, m.run("qsol_check_invar_inc_coi -k 10")) << m.err();
+  std::string out = m.out();
+  ASSERT_EQ(0, m.run("qsol_check_ltlspec_inc_coi -k 10")) << m.err();
+  out += m.out();
+  const IncResult got = inc_results(out);
+  EXPECT_EQ((Verdicts{{"y < 5", "false"}, {"y >= 0", "true"}, {"(x >= 0 & z >= 0)", "true"}, {"G y < 3", "false"}}),
+            got.verdicts)
+      << out;
+  for (const auto& [prop, trace] : got.traces) {
+    ASSERT_EQ(0, m.run("execute_traces -e smt " + std::to_string(trace))) << prop << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("completed succesfully")) << prop << m.out() << m.err();
+  }
+}
+
+// A counterexample over the cone of depth 0 that the whole model cannot
+// follow is spurious; the depth grows until it replays.
+TEST(IcoiMcCommands, SpuriousCounterexamplesGrowTheCone) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModels[0].model));
+  ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -p \"d < 7\"")) << m.err();
+  const std::string out = m.out();
+  EXPECT_NE(std::string::npos, out.find("-- Using COI(0) variables\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("-- Counterexample is SPURIOUS at bound 0\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("-- Using COI(2) variables\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Incremental COI counter-example")) << out;
+  EXPECT_NE(std::string::npos, out.find(" is false\n-- as demonstrated by the following execution sequence\n")) << out;
+}
+
+TEST(IcoiMcCommands, IncrementalExecutionReportsEachDepth) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModels[0].model));
+  ASSERT_EQ(0, m.run("check_invar_inc_coi -I -p \"c < 5\"")) << m.err();
+  const std::string out = m.out();
+  EXPECT_NE(std::string::npos, out.find("-- Trace executes @ bound 1\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("-- Reached fixpoint ")) << out;
+  EXPECT_NE(std::string::npos, out.find(" is false\n")) << out;
+}
+
+TEST(IcoiMcCommands, CheckedPropertiesAreLeftAlone) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModels[0].model));
+  ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -p \"c < 6\"")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -n 4")) << m.err();  // the same property, now true
+  EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
+  ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -n 4")) << m.err();
+  EXPECT_EQ("", m.out());
+}
+
+TEST(IcoiMcCommands, CounterexamplesOffLeaveThePropertyUnchecked) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModels[0].model));
+  ASSERT_EQ(0, m.run("unset counter_examples"));
+  ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -p \"c < 5\"")) << m.err();
+  EXPECT_NE(std::string::npos,
+            m.out().find("WARNING: Property has been found false at COI(0), but counter-example generation is "
+                         "disabled.\n-- Cannot verify the property at COI(0)\n"))
+      << m.out();
+}
+
+TEST(IcoiMcCommands, RefusalsAndWarnings) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModels[0].model));
+  struct Case {
+    const char* line;
+    const char* err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"check_invar_inc_coi_bdd -u", "** Options -u and -i are not currently supported.\n"
+                                          "** They will be supported in next version.\n"},
+           {"check_ltlspec_inc_coi -i", "** Options -u and -i are not currently supported.\n"},
+           {"check_invar_inc_coi -v foo", "Invalid engine 'foo'\nusage: check_invar_inc_coi"},
+           {"check_invar_inc_coi_bmc -h", "usage: check_invar_inc_coi_bmc [-h]"},
+           {"check_invar_inc_coi_bmc", "build_boolean_model"},
+           {"qsol_check_invar_inc_coi", "go_qsol"},
+           {"check_invar_inc_coi_bdd extra", "usage: check_invar_inc_coi_bdd"},
+       }) {
+    EXPECT_NE(0, m.run(c.line)) << c.line;
+    EXPECT_NE(std::string::npos, m.err().find(c.err)) << c.line << "\n" << m.err();
+  }
+  ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -k 3 -p \"c < 6\"")) << m.err();
+  EXPECT_NE(std::string::npos,
+            m.err().find("*** WARNING: given -k option will be ignored, since using BDD engine for verification ***"))
+      << m.err();
+}
+
+// An engine code no engine has is an error of the call, not a process exit.
+TEST(IcoiMcCore, UnknownEnginesAndModesAreErrors) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(kModels[0].model));
+  PellumEnv* env = m.env();
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 4);
+  ASSERT_NE(nullptr, prop);
+  EXPECT_EQ(1, inc_coi_verify_property(env, prop, 5, 3, ICOI_ENGINE_BDD, ICOI_EXEC_WHOLE_MODEL));
+  EXPECT_NE(std::string::npos, m.err().find("Verification engine not supported"));
+  EXPECT_EQ(1, inc_coi_verify_property(env, prop, 5, ICOI_ENGINE_BDD, 8, ICOI_EXEC_WHOLE_MODEL));
+  EXPECT_NE(std::string::npos, m.err().find("Unknown execution engine"));
+  EXPECT_EQ(1, inc_coi_verify_property(env, prop, 5, ICOI_ENGINE_BDD, ICOI_ENGINE_BDD, ICOI_EXEC_UNSAT_CORE));
+  EXPECT_EQ(1, inc_coi_verify_property(env, prop, 5, ICOI_ENGINE_BDD, ICOI_ENGINE_BDD, 7));
+  EXPECT_EQ(Prop_Unchecked, Prop_get_status(prop));
+  EXPECT_EQ(0, inc_coi_verify_property(env, prop, 5, ICOI_ENGINE_BDD, ICOI_ENGINE_BDD, ICOI_EXEC_WHOLE_MODEL));
+  EXPECT_EQ(Prop_True, Prop_get_status(prop));
+}
+
+// Small circuits of the shared corpus through the three engine pairs.
+TEST(IcoiMcCorpus, SmallCircuitsGiveTheReferenceVerdict) {
+  const std::string dir = engines_corpus_dir();
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  for (const auto& [file, verdict] : std::vector<std::pair<std::string, std::string>>{
+           {"c627", "true"}, {"c600", "false"}, {"c688", "true"}, {"c731", "false"}, {"c741", "true"}}) {
+    for (const char* cmd : {"check_invar_inc_coi_bdd", "check_invar_inc_coi_bmc -k 40", "qsol_check_invar_inc_coi -k 40"}) {
+      EnginesShell m;
+      ASSERT_EQ(0, m.run("read_model -i " + dir + "/" + file + ".smv")) << m.err();
+      ASSERT_EQ(0, m.run("go")) << m.err();
+      ASSERT_EQ(0, m.run("go_bmc")) << m.err();
+      ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+      ASSERT_EQ(0, m.run(cmd)) << m.err();
+      const IncResult got = inc_results(m.out());
+      ASSERT_EQ(1u, got.verdicts.size()) << file << " " << cmd << m.out();
+      EXPECT_EQ(verdict, got.verdicts.begin()->second) << file << " " << cmd;
+      if (verdict == "false") {
+        ASSERT_EQ(0, m.run("execute_traces " + std::to_string(got.traces.begin()->second))) << m.err();
+        EXPECT_NE(std::string::npos, m.out().find("completed successfully")) << file << cmd << m.err();
+      }
+    }
+  }
+}
+
+}  // namespace

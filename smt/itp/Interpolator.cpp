@@ -1,0 +1,392 @@
+// Labelled propositional interpolation over the engine's resolution
+// chains. A variable's label says on which side its literals count: under
+// McMillan's system shared variables count as B, under the inverse system
+// as A, under the symmetric system as both. An A hypothesis contributes
+// its literals labelled B (the disjunction), a B hypothesis the negation
+// of its literals labelled A; a resolution on an A-labelled pivot joins
+// the partial interpolants by "or", on a B-labelled one by "and", and on a
+// pivot of both sides by the case split (x ∨ I1) ∧ (¬x ∨ I2). Backtrack-
+// point variables never enter an interpolant: their literals are skipped
+// and resolutions on them join by "or".
+#include "smt/itp/Interpolator.h"
+
+#include "smt/dpll/DpllProof.h"
+#include "smt/theory/InterfaceEq.h"
+#include "smt/theory/StdTheoryManager.h"
+
+#include <set>
+
+namespace qsol::itp {
+
+using dpll::proof::AssumptionHyp;
+using dpll::proof::BooleanResolutionChain;
+using dpll::proof::ClauseHyp;
+using dpll::proof::TheoryLemma;
+
+Interpolator::error::~error() = default;
+
+Interpolator::Interpolator(DpllSolver &dpll, StdTheoryManager *theory, AtomClassifier &classifier,
+                           TermClassifier *terms)
+    : dpll_(dpll), tm_(*dpll.get_term_manager()), theory_(theory), classifier_(classifier), terms_(terms)
+{
+}
+
+Interpolator::~Interpolator() = default;
+
+int Interpolator::mcmillan_label(int v) const { return classifier_.is_var_in_b(v) ? 2 : 1; }
+
+int Interpolator::symmetric_label(int v) const
+{
+    if (classifier_.is_var_in_a(v)) {
+        return classifier_.is_var_in_b(v) ? 3 : 1;
+    }
+    return classifier_.is_scope_var(v) ? 1 : 2;
+}
+
+int Interpolator::inverse_mcmillan_label(int v) const
+{
+    return classifier_.is_var_in_a(v) || classifier_.is_scope_var(v) ? 1 : 2;
+}
+
+int Interpolator::var_label(int v) const
+{
+    switch (system_) {
+    case MCMILLAN:
+        return mcmillan_label(v);
+    case SYMMETRIC:
+        return symmetric_label(v);
+    case INVERSE_MCMILLAN:
+        return inverse_mcmillan_label(v);
+    default:
+        return 0;
+    }
+}
+
+Term *Interpolator::literal_term(int lit) const
+{
+    Term *t = dpll_.var_term(lit_var(lit));
+    if (!t) {
+        return nullptr;
+    }
+    return lit_sign(lit) ? tm_.make_not(t) : t;
+}
+
+Term *Interpolator::clause_interpolant(const DpllClause *c, int target)
+{
+    Term *result = nullptr;
+    for (int l : *c) {
+        const int v = lit_var(l);
+        if (!label_leq(var_label(v), target)) {
+            continue;
+        }
+        Term *t = literal_term(l);
+        if (!t) {
+            if (!classifier_.is_scope_var(v)) {
+                throw error("Invalid proxy for global atom");
+            }
+            continue;
+        }
+        result = result ? tm_.make_or(result, t) : t;
+    }
+    return result ? result : tm_.make_false();
+}
+
+Term *Interpolator::hypothesis_interpolant(proof::Proof *p)
+{
+    auto *hyp = static_cast<ClauseHyp *>(p);
+    DpllClause *c = hyp->get_clause();
+    if (classifier_.is_clause_in_a(c)) {
+        return clause_interpolant(c, 2);
+    }
+    if (!classifier_.is_clause_in_b(c)) {
+        if (!dynamic_cast<AssumptionHyp *>(p)) {
+            throw error("Hypothesis belongs neither to A nor to B");
+        }
+        const int v = c->size() > 0 ? lit_var((*c)[0]) : -1;
+        if (classifier_.is_scope_var(v)) {
+            return tm_.make_false();
+        }
+        switch (var_label(v)) {
+        case 3:
+            throw error("Assumption literal shared by A and B");
+        case 1:
+            return clause_interpolant(c, 2);
+        case 2:
+            break;
+        default:
+            throw error("Unclassified assumption literal");
+        }
+    }
+    return tm_.make_not(clause_interpolant(c, 1));
+}
+
+Term *Interpolator::lemma_interpolant(proof::Proof *p)
+{
+    auto *lemma = dynamic_cast<TheoryLemma *>(p);
+    if (!lemma || !theory_ || !terms_) {
+        throw error("Unexpected proof node");
+    }
+    return theory_->interpolate_theory_proof(*terms_, lemma->get_proof());
+}
+
+// A lemma literal goes to the side its variable's label names (both sides:
+// B, which a shared literal may take either way).
+void Interpolator::prepare_lemma_sides(proof::Proof *root)
+{
+    if (!terms_) {
+        return;
+    }
+    std::set<proof::Proof *> seen;
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *p = stack.back();
+        stack.pop_back();
+        if (!p || !seen.insert(p).second) {
+            continue;
+        }
+        if (auto *chain = dynamic_cast<BooleanResolutionChain *>(p)) {
+            stack.push_back(chain->get_first());
+            for (auto &s : chain->get_steps()) {
+                stack.push_back(s.second);
+            }
+            continue;
+        }
+        auto *lemma = dynamic_cast<TheoryLemma *>(p);
+        if (!lemma) {
+            continue;
+        }
+        for (int l : *lemma->get_clause()) {
+            const int v = lit_var(l);
+            Term *t = dpll_.var_term(v);
+            if (!t || classifier_.is_scope_var(v)) {
+                continue;
+            }
+            const int label = var_label(v);
+            terms_->set_class(t, label == 1 ? A_LOCAL : B_LOCAL);
+        }
+    }
+    terms_->set_class(tm_.make_true(), AB_COMMON);
+    terms_->set_class(tm_.make_false(), AB_COMMON);
+}
+
+bool Interpolator::starts_ie_local(proof::Proof *p) const
+{
+    auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
+    if (!chain || chain->get_steps().empty()) {
+        return false;
+    }
+    const int v = lit_var(chain->get_steps().front().first);
+    return !classifier_.is_var_in_any_group(v) && !classifier_.is_scope_var(v) && !classifier_.is_var_in_a(v) &&
+           !classifier_.is_var_in_b(v);
+}
+
+Term *Interpolator::get_interpolant(proof::Proof *root, int system)
+{
+    if (!root) {
+        throw error("no unsat proof for computing the interpolant");
+    }
+    system_ = system >= MCMILLAN && system <= INVERSE_MCMILLAN ? system : MCMILLAN;
+    partials_.clear();
+    prepare_lemma_sides(root);
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *p = stack.back();
+        if (!p) {
+            throw error("no unsat proof for computing the interpolant");
+        }
+        if (find_partial(p)) {
+            stack.pop_back();
+            continue;
+        }
+        if (dynamic_cast<ClauseHyp *>(p)) {
+            stack.pop_back();
+            set_partial(p, hypothesis_interpolant(p));
+            continue;
+        }
+        auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
+        if (chain && starts_ie_local(p)) {
+            stack.pop_back();
+            set_partial(p, ie_local_interpolant(p));
+            continue;
+        }
+        if (!chain) {
+            stack.pop_back();
+            set_partial(p, lemma_interpolant(p));
+            continue;
+        }
+        bool pushed = false;
+        if (!find_partial(chain->get_first())) {
+            stack.push_back(chain->get_first());
+            pushed = true;
+        }
+        for (auto &s : chain->get_steps()) {
+            if (!find_partial(s.second)) {
+                stack.push_back(s.second);
+                pushed = true;
+            }
+        }
+        if (pushed) {
+            continue;
+        }
+        stack.pop_back();
+        Term *acc = find_partial(chain->get_first());
+        for (auto &[d, q] : chain->get_steps()) {
+            const int v = lit_var(d);
+            Term *i = find_partial(q);
+            if (classifier_.is_scope_var(v)) {
+                acc = tm_.make_or(acc, i);
+                continue;
+            }
+            switch (var_label(v)) {
+            case 2:
+                acc = tm_.make_and(acc, i);
+                break;
+            case 3: {
+                Term *x = literal_term(lit_neg(d));
+                acc = tm_.make_and(tm_.make_or(x, acc), tm_.make_or(tm_.make_not(x), i));
+                break;
+            }
+            case 1:
+                acc = tm_.make_or(acc, i);
+                break;
+            default:
+                throw error("Unclassified pivot variable");
+            }
+        }
+        set_partial(p, acc);
+    }
+    Term *result = find_partial(root);
+    partials_.clear();
+    return result;
+}
+
+Term *Interpolator::ie_local_interpolant(proof::Proof *top)
+{
+    if (!theory_ || !terms_) {
+        throw error("can't build ie-local interpolant");
+    }
+    EqItpMap map;
+    std::unordered_map<proof::Proof *, std::pair<Term *, Term *>> pairs;
+    auto release_splits = [&] {
+        for (auto it = split_proofs_.rbegin(); it != split_proofs_.rend(); ++it) {
+            (*it)->release();
+        }
+        split_proofs_.clear();
+    };
+    try {
+        std::vector<proof::Proof *> stack{top};
+        while (!stack.empty()) {
+            proof::Proof *p = stack.back();
+            if (pairs.count(p)) {
+                stack.pop_back();
+                continue;
+            }
+            if (auto *chain = dynamic_cast<BooleanResolutionChain *>(p)) {
+                bool pushed = false;
+                if (!pairs.count(chain->get_first())) {
+                    stack.push_back(chain->get_first());
+                    pushed = true;
+                }
+                for (auto &[d, q] : chain->get_steps()) {
+                    Term *e = dpll_.var_term(lit_var(d));
+                    if (!e || !classifier_.is_nonlocal_atom(e)) {
+                        throw error("can't build ie-local interpolant");
+                    }
+                    if (!pairs.count(q)) {
+                        stack.push_back(q);
+                        pushed = true;
+                    }
+                }
+                if (pushed) {
+                    continue;
+                }
+                stack.pop_back();
+                Term *acc = pairs.at(chain->get_first()).first;
+                for (auto &[d, q] : chain->get_steps()) {
+                    Term *e = dpll_.var_term(lit_var(d));
+                    auto [n, pp] = pairs.at(q);
+                    Term *part = n, *eq = e;
+                    if (const EqItpMap::Entry *entry = map.lookup(e)) {
+                        part = pp ? tm_.make_or(n, pp) : n;
+                        eq = make_equal_with_hook(tm_, entry->b, entry->s);
+                    }
+                    if (classifier_.is_b_expressible(eq)) {
+                        acc = tm_.make_and(acc, part);
+                    } else if (classifier_.is_a_expressible(eq)) {
+                        acc = tm_.make_or(acc, part);
+                    } else {
+                        throw error("cur_eq unknown to the classifier");
+                    }
+                }
+                pairs[p] = {acc, nullptr};
+                continue;
+            }
+            auto *lemma = dynamic_cast<TheoryLemma *>(p);
+            if (!lemma) {
+                throw error("Unexpected proof node in a ie-local subproof");
+            }
+            stack.pop_back();
+            map.set_classifier(terms_);
+            auto [first, second] = theory_->split_theory_proof(*terms_, lemma->get_proof(), map);
+            map.set_classifier(nullptr);
+            Term *n = nullptr, *pp = nullptr;
+            if (first) {
+                split_proofs_.push_back(first);
+                n = theory_->interpolate_theory_proof(*terms_, first);
+                set_partial(first, n);
+            }
+            if (second) {
+                split_proofs_.push_back(second);
+                pp = theory_->interpolate_theory_proof(*terms_, second);
+                set_partial(second, pp);
+            }
+            pairs[p] = {n, pp};
+        }
+    } catch (...) {
+        release_splits();
+        throw;
+    }
+    Term *result = pairs.at(top).first;
+    release_splits();
+    return result;
+}
+
+Term *Interpolator::clause_term(const DpllClause *c)
+{
+    Term *r = tm_.make_false();
+    for (int l : *c) {
+        if (Term *t = literal_term(l)) {
+            r = tm_.make_or(r, t);
+        }
+    }
+    return r;
+}
+
+std::pair<Term *, Term *> Interpolator::leaf_formulas(proof::Proof *root)
+{
+    Term *a = tm_.make_true(), *b = tm_.make_true();
+    std::set<proof::Proof *> seen;
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *p = stack.back();
+        stack.pop_back();
+        if (!p || !seen.insert(p).second) {
+            continue;
+        }
+        if (auto *chain = dynamic_cast<BooleanResolutionChain *>(p)) {
+            stack.push_back(chain->get_first());
+            for (auto &s : chain->get_steps()) {
+                stack.push_back(s.second);
+            }
+        } else if (auto *hyp = dynamic_cast<ClauseHyp *>(p)) {
+            if (classifier_.is_clause_in_a(hyp->get_clause())) {
+                a = tm_.make_and(a, clause_term(hyp->get_clause()));
+            } else if (classifier_.is_clause_in_b(hyp->get_clause())) {
+                b = tm_.make_and(b, clause_term(hyp->get_clause()));
+            }
+        }
+    }
+    return {a, b};
+}
+
+} // namespace qsol::itp

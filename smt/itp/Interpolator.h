@@ -1,0 +1,86 @@
+#pragma once
+// Craig interpolants from a DPLL refutation. The A side is the set of
+// interpolation groups selected in the atom classifier, every other group
+// is B. Each proof node gets a partial interpolant: hypotheses and Boolean
+// resolutions follow one of three labelled propositional systems
+// (McMillan, symmetric, inverse McMillan), theory lemmas get what their
+// theory interpolates for the lemma's proof, with the lemma's literals put
+// on the side their variable's label says. A resolution chain whose first
+// pivot is an atom that no group owns and no side was given (an ie-local
+// subproof) is handled as a whole: its lemmas' theory proofs are split
+// around AB-mixed equalities and their partial interpolants combined along
+// the resolutions.
+//
+// One object serves one query: select the A groups, construct, call
+// get_interpolant, destroy.
+#include "smt/itp/AtomClassifier.h"
+#include "smt/itp/TermClassifier.h"
+#include "smt/proof/Proof.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace qsol {
+class StdTheoryManager;
+}
+
+namespace qsol::itp {
+
+enum InterpolationSystem { MCMILLAN = 0, SYMMETRIC = 1, INVERSE_MCMILLAN = 2 };
+
+class Interpolator {
+public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
+    // `terms` describes the sides of the theory lemmas' terms (the symbols
+    // of each side's formulas); the interpolator fixes the class of each
+    // lemma atom by its variable's label before the walk.
+    Interpolator(DpllSolver &dpll, StdTheoryManager *theory, AtomClassifier &classifier, TermClassifier *terms);
+    Interpolator(const Interpolator &) = delete;
+    Interpolator &operator=(const Interpolator &) = delete;
+    ~Interpolator();
+
+    // The interpolant of the root's proof under the system (values other
+    // than 0, 1, 2 select 0).
+    Term *get_interpolant(proof::Proof *root, int system);
+
+    // The side label of a variable under the running system (1 A, 2 B, 3 both, 0 none).
+    int var_label(int v) const;
+    int mcmillan_label(int v) const;
+    int symmetric_label(int v) const;
+    int inverse_mcmillan_label(int v) const;
+
+    // Debugging aid: the conjunctions of the A and of the B hypotheses of a proof.
+    std::pair<Term *, Term *> leaf_formulas(proof::Proof *root);
+    Term *clause_term(const DpllClause *c);
+
+private:
+    Term *literal_term(int lit) const;
+    Term *clause_interpolant(const DpllClause *c, int target);
+    Term *hypothesis_interpolant(proof::Proof *p);
+    Term *lemma_interpolant(proof::Proof *p);
+    Term *ie_local_interpolant(proof::Proof *chain);
+    bool starts_ie_local(proof::Proof *p) const;
+    void prepare_lemma_sides(proof::Proof *root);
+    Term *find_partial(proof::Proof *p) const
+    {
+        auto it = partials_.find(p);
+        return it == partials_.end() ? nullptr : it->second;
+    }
+    void set_partial(proof::Proof *p, Term *t) { partials_[p] = t; }
+
+    DpllSolver &dpll_;
+    TermManager &tm_;
+    StdTheoryManager *theory_;
+    AtomClassifier &classifier_;
+    TermClassifier *terms_;
+    int system_ = MCMILLAN;
+    std::unordered_map<proof::Proof *, Term *> partials_;
+    std::vector<proof::Proof *> split_proofs_;
+};
+
+} // namespace qsol::itp

@@ -1,0 +1,162 @@
+// get-interpolant and get-unsat-core in SMT-LIB 2 scripts: the answers are
+// checked from outside, by running new scripts over the printed texts (A
+// and not I unsat, I and B unsat; the named assertions of a core unsat on
+// their own), and the commands' errors are told.
+#include "smt/tests/script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace qsol {
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string solve_plain(const std::string &script)
+{
+    Configuration config;
+    Environment env(config);
+    env.get_term_manager().set_no_bool_arguments(false);
+    return testing::run_script(env, script);
+}
+
+struct Problem {
+    const char *name;
+    std::string decls;
+    std::vector<std::string> a, b; // assertion bodies
+};
+
+std::string asserts(const std::vector<std::string> &fs)
+{
+    std::string s;
+    for (const std::string &f : fs) {
+        s += "(assert " + f + ")\n";
+    }
+    return s;
+}
+
+class ScriptInterpolants : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScriptInterpolants, CheckedFromOutside)
+{
+    const std::vector<Problem> problems = {
+        {"congruence",
+         "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)(declare-fun c () U)(declare-fun f (U) U)",
+         {"(= a b)", "(= (f a) c)"},
+         {"(not (= (f b) c))"}},
+        {"bounds", "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)",
+         {"(<= x y)", "(<= y z)"},
+         {"(< z x)"}},
+        {"integer parity", "(declare-fun x () Int)(declare-fun y () Int)",
+         {"(= y (* 2 x))"},
+         {"(= y (+ (* 2 x) 1))"}},
+        {"Boolean", "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)",
+         {"(or p q)", "(not q)", "(=> p r)"},
+         {"(not r)", "(or r (not p))"}},
+    };
+    for (const Problem &p : problems) {
+        SCOPED_TRACE(p.name);
+        std::string script = p.decls + "\n";
+        for (const std::string &f : p.a) {
+            script += "(assert (! " + f + " :interpolation-group ga))\n";
+        }
+        for (const std::string &f : p.b) {
+            script += "(assert (! " + f + " :interpolation-group gb))\n";
+        }
+        script += "(check-sat)\n(get-interpolant (ga))\n";
+        Configuration config;
+        config.interpolation = true;
+        config.dpll.interpolation_mode = GetParam();
+        Environment env(config);
+        env.get_term_manager().set_no_bool_arguments(false);
+        const std::vector<std::string> out = lines_of(testing::run_script(env, script));
+        ASSERT_EQ(out.size(), 2u);
+        ASSERT_EQ(out[0], "unsat");
+        const std::string &itp = out[1];
+        EXPECT_EQ(solve_plain(p.decls + asserts(p.a) + "(assert (not " + itp + "))\n(check-sat)\n"), "unsat\n")
+            << "A does not imply " << itp;
+        EXPECT_EQ(solve_plain(p.decls + asserts(p.b) + "(assert " + itp + ")\n(check-sat)\n"), "unsat\n")
+            << itp << " is consistent with B";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ScriptInterpolants, ::testing::Values(0, 1, 2));
+
+TEST(ScriptUnsatCores, NamedAssertionsOfTheCoreAreUnsatAlone)
+{
+    const std::string decls = "(declare-fun x () Int)(declare-fun y () Int)(declare-fun p () Bool)\n";
+    const std::vector<std::pair<std::string, std::string>> named = {
+        {"n1", "(<= x 3)"}, {"n2", "(or p (> y 5))"}, {"n3", "(< 4 x)"}, {"n4", "(= y (+ x 1))"}};
+    for (int mode : {1, 2}) {
+        std::string script = decls;
+        for (const auto &[n, f] : named) {
+            script += "(assert (! " + f + " :named " + n + "))\n";
+        }
+        script += "(assert (or p (not p)))\n(check-sat)\n(get-unsat-core)\n";
+        Configuration config;
+        config.unsat_core_generation = mode;
+        Environment env(config);
+        const std::vector<std::string> out = lines_of(testing::run_script(env, script));
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0], "unsat");
+        std::istringstream names(out[1].substr(1, out[1].size() - 2));
+        std::string core = decls;
+        for (std::string n; names >> n;) {
+            for (const auto &[m, f] : named) {
+                if (m == n) {
+                    core += "(assert " + f + ")\n";
+                }
+            }
+        }
+        EXPECT_EQ(solve_plain(core + "(check-sat)\n"), "unsat\n") << out[1];
+        EXPECT_EQ(out[1].find("n2"), std::string::npos) << "an assertion the refutation never needed";
+    }
+}
+
+TEST(ScriptInterpolants, ErrorsOfTheCommands)
+{
+    const std::string decls = "(declare-fun p () Bool)\n";
+    struct Case {
+        const char *what;
+        bool interpolation, cores;
+        std::string script, expected;
+    };
+    const std::vector<Case> cases = {
+        {"before any check-sat", true, true, decls + "(get-interpolant (g))\n(get-unsat-core)\n",
+         "(error \"no interpolant available: the last answer was not unsat (line: 2)\")\n"
+         "(error \"no unsat core available: the last answer was not unsat (line: 3)\")\n"},
+        {"after sat", true, true,
+         decls + "(assert (! p :interpolation-group g))\n(check-sat)\n(get-interpolant (g))\n",
+         "sat\n(error \"no interpolant available: the last answer was not unsat (line: 4)\")\n"},
+        {"unknown group", true, false,
+         decls + "(assert (! p :interpolation-group g))\n(assert (not p))\n(check-sat)\n(get-interpolant (h))\n",
+         "unsat\n(error \"unknown interpolation group: h (line: 5)\")\n"},
+        {"interpolation off", false, false, decls + "(assert p)\n(assert (not p))\n(check-sat)\n(get-interpolant (g))\n",
+         "unsat\n(error \"unknown interpolation group: g (line: 5)\")\n"},
+        {"cores off", false, false, decls + "(assert p)\n(assert (not p))\n(check-sat)\n(get-unsat-core)\n",
+         "unsat\n(error \"unsat core generation not enabled (line: 5)\")\n"},
+        {"assertions without a group make one group", true, false,
+         decls + "(assert (! p :interpolation-group g))\n(assert (not p))\n(check-sat)\n(get-interpolant (g))\n",
+         "unsat\np\n"},
+    };
+    for (const Case &c : cases) {
+        Configuration config;
+        config.interpolation = c.interpolation;
+        config.unsat_core_generation = c.cores ? 1 : 0;
+        Environment env(config);
+        EXPECT_EQ(testing::run_script(env, c.script), c.expected) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qsol
