@@ -157,9 +157,16 @@ bool read_array_value(TermManager &tm, Term *t, ArrayValue &v)
 
 enum class Answer { TRUE, FALSE, UNKNOWN };
 
+// The equality of two elements: an equivalence for Booleans (an equality of
+// Booleans is no term).
+Term *element_equality(TermManager &tm, Term *a, Term *b)
+{
+    return a->get_type() == tm.get_bool_type() ? tm.make_iff(a, b) : tm.make_equal(a, b);
+}
+
 Answer compare(TermManager &tm, Term *a, Term *b)
 {
-    Term *r = tm.make_equal(a, b);
+    Term *r = element_equality(tm, a, b);
     if (r == tm.make_true()) {
         return Answer::TRUE;
     }
@@ -239,7 +246,7 @@ Term *GenericEqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &ar
     }
     if (tm.is_array_type(a->get_type())) {
         if (tm.is_array_const_decl(a->decl) && tm.is_array_const_decl(b->decl)) {
-            return tm.make_equal(a->args[0], b->args[0]);
+            return element_equality(tm, a->args[0], b->args[0]);
         }
         if (tm.is_model_value(a, true) && tm.is_model_value(b, true)) {
             Answer r = array_values_equal(tm, a, b);

@@ -137,6 +137,10 @@ TEST(ArraySolver, OtherSorts)
          "(set-logic QF_AX) (declare-fun a () (Array Bool Bool)) (declare-fun p () Bool)"
          "(assert (select a p)) (assert (not (select (store a p false) (not p))))",
          "sat"},
+        {"constant arrays of Booleans are equal when their elements are",
+         "(set-logic QF_AX) (declare-fun p () Bool) (declare-fun q () Bool)"
+         "(assert (= ((as const (Array Int Bool)) p) ((as const (Array Int Bool)) q))) (assert (xor p q))",
+         "unsat"},
         {"Boolean elements",
          "(set-logic QF_AX) (declare-fun a () (Array Int Bool)) (declare-fun i () Int) (declare-fun p () Bool)"
          "(assert (select (store a i p) i)) (assert (not p))",
