@@ -77,6 +77,9 @@ const std::vector<uint8_t>& cnf_table_entry(uint16_t t) {
 
 namespace {
 
+// The most cuts a node keeps.
+constexpr size_t kMaxCuts = 10;
+
 // The function `t` over new leaf positions: old input k sits at position
 // pos[k] (-1: the input is fixed at 0).
 uint16_t remap(uint16_t t, const int* pos, int n) {
@@ -160,12 +163,24 @@ bool cut_minimize(Cut& c) {
   return changed;
 }
 
+// A node's cut list in the workspace's store.
+struct CutList {
+  Cut* cuts;
+  uint8_t& count;
+  Cut* begin() const { return cuts; }
+  Cut* end() const { return cuts + count; }
+  size_t size() const { return count; }
+  Cut& operator[](size_t i) const { return cuts[i]; }
+  void push_back(const Cut& c) { cuts[count++] = c; }
+};
+
 // True when a cut of the list has a subset of m's leaves; otherwise removes
 // the cuts whose leaves include m's.
-bool cut_is_dominated(const Cut& m, std::vector<Cut>& list) {
+bool cut_is_dominated(const Cut& m, CutList& list) {
   for (const Cut& c : list)
     if (leaves_subset(c, m)) return true;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Cut& c) { return leaves_subset(m, c); }), list.end());
+  list.count = static_cast<uint8_t>(
+      std::remove_if(list.begin(), list.end(), [&](const Cut& c) { return leaves_subset(m, c); }) - list.begin());
   return false;
 }
 
@@ -180,7 +195,24 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   w.touched.clear();
   count_refs(root);
   size_t n_nodes = aig_->num_nodes() + 1;
-  if (w.cuts.size() < n_nodes) w.cuts.resize(n_nodes);
+  if (w.cut_base.size() < n_nodes) {
+    w.cut_base.resize(n_nodes, 0);
+    w.cut_count.resize(n_nodes, 0);
+  }
+  // room for every node of the cone (those reference counting touched) and
+  // the constant node, given out as each node's list is made
+  size_t need = (w.touched.size() + 1) * kMaxCuts;
+  if (w.cut_store.size() < need) w.cut_store.resize(need);
+  uint32_t store_top = 0;
+  auto cuts_of = [&](uint32_t id) { return CutList{w.cut_store.data() + w.cut_base[id], w.cut_count[id]}; };
+  auto new_list = [&](uint32_t id) {
+    // (no list is held across this call, so the store may move)
+    if (store_top + kMaxCuts > w.cut_store.size()) w.cut_store.resize(2 * w.cut_store.size() + kMaxCuts);
+    w.cut_base[id] = store_top;
+    store_top += kMaxCuts;
+    w.cut_count[id] = 0;
+    return cuts_of(id);
+  };
   if (w.flow.size() < n_nodes) w.flow.resize(n_nodes, 0);
   if (w.marks.size() < n_nodes) {
     w.marks.resize(n_nodes, 0);
@@ -191,8 +223,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     w.marks[id] = m;
   };
   auto open_and = [&](AigEdge e) { return aig_->is_and(e) && lit_of(e) == 0; };
-  auto& const_cuts = w.cuts[aig_id(AigManager::true_lit)];
-  const_cuts.assign(1, trivial_cut(AigManager::true_lit));
+  new_list(aig_id(AigManager::true_lit)).push_back(trivial_cut(AigManager::true_lit));
   AigEdge r = aig_regular(root);
 
   // Cut enumeration (mark 3).
@@ -204,11 +235,10 @@ void CnfEncoder::advanced_convert(AigEdge root) {
       w.work.pop_back();
       continue;
     }
-    std::vector<Cut>& list = w.cuts[id];
     if (!open_and(n)) {
       w.work.pop_back();
       touch(id, 3);
-      list.assign(1, trivial_cut(n));
+      new_list(id).push_back(trivial_cut(n));
       continue;
     }
     AigEdge le = aig_->left(n), re = aig_->right(n);
@@ -218,11 +248,10 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     if (!lready || !rready) continue;
     w.work.pop_back();
     touch(id, 3);
-    list.clear();
-    list.reserve(10);
+    CutList list = new_list(id);
     list.push_back(trivial_cut(n));
-    const std::vector<Cut>& lc = w.cuts[aig_id(le)];
-    const std::vector<Cut>& rc = w.cuts[aig_id(re)];
+    // the store may have moved: the children's lists are read after
+    const CutList lc = cuts_of(aig_id(le)), rc = cuts_of(aig_id(re));
     bool full = false;
     for (size_t a = 0; a < lc.size() && !full; a++)
       for (size_t b = 0; b < rc.size() && !full; b++) {
@@ -235,7 +264,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
         m.truth = t1 & t2;
         if (cut_minimize(m)) cut_is_dominated(m, list);
         list.push_back(m);
-        full = list.size() >= 10;
+        full = list.size() >= kMaxCuts;
       }
   }
 
@@ -260,7 +289,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
       w.work.pop_back();
       continue;
     }
-    std::vector<Cut>& list = w.cuts[id];
+    CutList list = cuts_of(id);
     if (!open_and(n) || list.size() == 1) {
       w.flow[id] = 1;
       touch(id, 4);
@@ -299,7 +328,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     touch(id, 2);
     if (!open_and(n)) continue;
     w.aux.push_back(n);
-    const Cut& c = w.cuts[id][0];
+    const Cut& c = cuts_of(id)[0];
     for (int i = 0; i < c.size; i++) w.work.push_back(c.leaves[i]);
   }
   std::sort(w.aux.begin(), w.aux.end(), [](AigEdge a, AigEdge b) { return aig_id(a) > aig_id(b); });
@@ -326,7 +355,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   for (size_t i = w.aux.size(); i-- > 0;) {
     AigEdge n = w.aux[i];
     if (lit_of(n)) continue;
-    const Cut c = w.cuts[aig_id(n)][0];
+    const Cut c = cuts_of(aig_id(n))[0];
     int v = new_var_for(aig_id(n));
     if (c.size == 0) {
       clause_.assign(1, c.truth ? v : -v);

@@ -29,7 +29,13 @@ const std::vector<uint8_t>& cnf_table_entry(uint16_t truth);
 
 struct CnfWorkspace {
   std::vector<int> refs;
-  std::vector<std::vector<Cut>> cuts;
+  // The cut lists of one conversion: node n's list is cut_count[n] cuts
+  // from cut_store[cut_base[n]] (room for ten), valid for the nodes the
+  // conversion touched; the store is refilled by every conversion, so that
+  // no list is allocated per node.
+  std::vector<uint32_t> cut_base;
+  std::vector<uint8_t> cut_count;
+  std::vector<Cut> cut_store;
   std::vector<unsigned> flow;
   std::vector<AigEdge> work, aux, leaves;
   std::vector<unsigned char> marks;

@@ -133,9 +133,9 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
 
 IC3::FrameSolver& IC3::solver_for_level(int l) {
   int m = options_.ic3_max_solvers;
-  if (m <= 0) return *solvers_[l + 1];
   int d = static_cast<int>(frames_.size()) + 1 - static_cast<int>(solvers_.size());
-  return l <= d ? *solvers_[1] : *solvers_[l - d + 1];
+  size_t i = m <= 0 ? static_cast<size_t>(l + 1) : l <= d ? 1 : static_cast<size_t>(l - d + 1);
+  return i + 1 == solvers_.size() ? top() : *solvers_[i];
 }
 
 void IC3::start() {
@@ -159,8 +159,7 @@ void IC3::start() {
   add_constraints(r0, 0);
   add_init(r0, 0);
   solvers_.push_back(std::make_unique<FrameSolver>());
-  build_top(*solvers_[1]);
-  reset_threshold_ = solvers_[1]->solver->default_reset_interval();
+  reset_threshold_ = r0.solver->default_reset_interval();
   if (options_.ic3_sat_reset >= 0) reset_threshold_ = options_.ic3_sat_reset;
   const auto& L = model_->latches();
   for (size_t i = 0; i < L.size(); i++)
@@ -181,13 +180,25 @@ void IC3::new_frame() {
   int m = options_.ic3_max_solvers;
   int nframe = static_cast<int>(solvers_.size()) - 2;
   if (m <= 0 || nframe < m) {
-    build_frame_solver(top(), depth_ == 0 ? 0 : depth_ - 1, true);
-    solvers_.push_back(std::make_unique<FrameSolver>());
-    build_top(top());
-    return;
+    // a new frame solver below the top one
+    auto it = solvers_.insert(solvers_.end() - 1, std::make_unique<FrameSolver>());
+    build_frame_solver(**it, depth_ == 0 ? 0 : depth_ - 1, true);
+  } else {
+    for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
-  for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
-  build_top(top());
+  retire_top_frame();
+}
+
+void IC3::retire_top_frame() {
+  // The top solver's clauses of the old top frame go with their activation
+  // literal; the unrolled property stays encoded (encoding it again at every
+  // frame was most of the time on circuits of thousands of gates).
+  FrameSolver& t = *solvers_.back();
+  if (!t.solver) return;
+  t.solver->add_clause({-t.act_lits[0]});
+  int a = t.solver->new_var();
+  t.solver->set_frozen(a, true);
+  t.act_lits[0] = a;
 }
 
 void IC3::reset_solver(FrameSolver& r, int level) {
@@ -290,6 +301,7 @@ int IC3::klive_extend() {
   size_t n = solvers_.size();
   for (size_t i = 0; i < n; i++) {
     FrameSolver& r = *solvers_[i];
+    if (!r.solver) continue;  // the top solver, not built yet: built below
     r.solver->set_frozen(std::abs(r.encoder->encode(c)), true);
     if (i > 0 && i + 1 < n) r.solver->set_frozen(std::abs(r.encoder->encode(model_->next_of(c))), true);
     if (r.first_level == 0) {

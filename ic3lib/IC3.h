@@ -106,9 +106,17 @@ class IC3 : public Prover {
   void start();
   void build_fresh(FrameSolver& r);
   void build_top(FrameSolver& r);
+  // Starts an empty top frame in the top solver.
+  void retire_top_frame();
   void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);
   FrameSolver& solver_for_level(int level);
-  FrameSolver& top() { return *solvers_.back(); }
+  // The top solver, built at its first use: a property that fails in the
+  // initial states never needs its unrolling.
+  FrameSolver& top() {
+    FrameSolver& t = *solvers_.back();
+    if (!t.solver) build_top(t);
+    return t;
+  }
   FrameSolver& init_solver() { return *solvers_[0]; }
   void freeze_latches(FrameSolver& r);
   void freeze_inputs(FrameSolver& r);

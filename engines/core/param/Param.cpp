@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/opt/opt.h"
@@ -14,6 +15,7 @@
 #include "engines/core/aig/Smv2Aig.h"
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Smt.h"
+#include "engines/core/param/ParamBmc.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "ic3lib/zorlic3.h"
 
@@ -175,9 +177,14 @@ Node* Param_compute_region(PellumEnv* env, Prop* prop, Olist* params, int algori
     case 0: return param_region_ic3_circuit(env, prop, params, algorithm, flags, bound, ignored);
     case 1: return param_region_ic3_smt(env, prop, params, algorithm, flags, bound, ignored);
     case 2: case 3: case 4: case 5:
-      StreamMgr_print_error(streams_of(env),
-                            "Parameter synthesis by bounded enumeration is not available yet.\n");
-      return nullptr;
+      if (Prop_get_type(prop) != Prop_Invar) {
+        StreamMgr_print_error(streams_of(env),
+                              "Parameter synthesis by bounded enumeration takes invariants only.\n");
+        return nullptr;
+      }
+      return param_compute_region_bmc_int(env, prop, params, algorithm, flags, bound, ignored,
+                                          Bmc_opt_get_length(opt_handler(env)), algorithm == 3 || algorithm == 5, 0,
+                                          algorithm >= 4);
     default:
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                               __FILE__, __LINE__, __func__);

@@ -18,6 +18,10 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/models/models.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/quorin/exec/SMTTraceExecutor.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
 
 namespace {
 
@@ -81,3 +85,18 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 
 void QsolBmc_gen_quit() {}
 void QsolBmc_utils_quit() {}
+
+QsolBmcUnrolling::QsolBmcUnrolling(PellumEnv* e, SexpFsm* fsm) : env(e) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  QsolEnc_reset(enc);
+  QsolEnc_assert_expr(enc, QsolBmc_without_set_values(nm, QsolBmc_init_at_time_zero(enc, fsm)));
+  frame = QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm));
+}
+
+QsolBmcUnrolling::~QsolBmcUnrolling() { QsolEnc_destroy(enc); }
+
+void QsolBmcUnrolling::extend_to(int b) {
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  for (; steps < b; ++steps) QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, frame, steps));
+}

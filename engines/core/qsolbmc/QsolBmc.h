@@ -12,6 +12,7 @@ class SexpFsm;
 struct Node;
 struct QsolOption;
 class ExprMgr;
+class NodeMgr;
 
 // A new encoder over the encoder's boolean encoding, frozen variables held
 // at step 0, with every layer of the boolean encoder committed except its
@@ -27,3 +28,19 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 // Frees the caches of SMT bounded model checking (none are kept yet).
 void QsolBmc_gen_quit();
 void QsolBmc_utils_quit();
+
+// A new encoding of the machine's initial states and of its transitions
+// unrolled so far, set-valued assignments made equalities
+// (QsolBmc_without_set_values); destroyed with it.
+struct QsolBmcUnrolling {
+  PellumEnv* env;
+  QsolEnc* enc = nullptr;
+  Node* frame = nullptr;
+  int steps = 0;
+  QsolBmcUnrolling(PellumEnv* env, SexpFsm* fsm);
+  ~QsolBmcUnrolling();
+  QsolBmcUnrolling(const QsolBmcUnrolling&) = delete;
+  QsolBmcUnrolling& operator=(const QsolBmcUnrolling&) = delete;
+  // Asserts the transitions up to step b.
+  void extend_to(int b);
+};

@@ -46,9 +46,12 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/SugarAbw.h"
+#include "engines/core/sugar/SugarBuild.h"
 #include "engines/core/sugar/SugarPellum.h"
 
 namespace {
+
+using sugar_build::AutomatonHolder;
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
@@ -150,12 +153,11 @@ Node* announced_formula(PellumEnv* env, Prop* prop, bool negate) {
 Product prepare_property(PellumEnv* env, Prop* prop, bool negate, BeFsm* fsm) {
   Node* f = announced_formula(env, prop, negate);
   std::clock_t start = std::clock();
-  SugarAutomaton* a = Sugar_PellumAutomatonGenerate(env, f);
+  const AutomatonHolder a{Sugar_PellumAutomatonGenerate(env, f)};
   debug_time(env, "\nDEBUG: automaton: %.4f\n", seconds_since(start));
-  Sugar_AutomatonPrint(a, streams_of(env), 5);
+  Sugar_AutomatonPrint(a.aut, streams_of(env), 5);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  SugarAutomatonSMV* rec = Sugar_AutomatonGetSMV(st, a, 0);
-  SugarAutomaton_destroy(a);
+  SugarAutomatonSMV* rec = Sugar_AutomatonGetSMV(st, a.aut, 0);
   sugar_bmc_declare_translation_layer(bdd_enc_of(env), prop, rec);
   Product p = product_of(env, BaseEnc_get_symb_table(BeFsm_get_be_encoding(fsm)), rec, context_of(env, prop));
   Sugar_Automaton_SMVDestroy(env, rec);
@@ -165,11 +167,10 @@ Product prepare_property(PellumEnv* env, Prop* prop, bool negate, BeFsm* fsm) {
 // The translation of an automaton read from a file, with the layer declared.
 Product prepare_file(PellumEnv* env, std::FILE* file) {
   std::clock_t start = std::clock();
-  SugarAutomaton* a = ABW_ReadFromFile(env, file);
+  const AutomatonHolder a{ABW_ReadFromFile(env, file)};
   debug_time(env, "\nDEBUG: ABWstructure: %.4f\n", seconds_since(start));
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  SugarAutomatonSMV* rec = Sugar_AutomatonGetSMV(st, a, 1);
-  SugarAutomaton_destroy(a);
+  SugarAutomatonSMV* rec = Sugar_AutomatonGetSMV(st, a.aut, 1);
   abw_declare_translation_layer(env, rec);
   Product p = product_of(env, st, rec, nullptr);
   Sugar_Automaton_SMVDestroy(env, rec);

@@ -12,10 +12,12 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/PslPrint.h"
+#include "engines/core/sugar/SugarBuild.h"
 #include "engines/core/sugar/SugarPellum.h"
 
 namespace {
 
+using namespace sugar_build;
 using Aut = SugarAutomaton*;
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
@@ -32,17 +34,6 @@ Aut finish(Aut a) {
   return a;
 }
 
-Aut one_step() { return SugarAutomaton_literal(nullptr, 0, 0); }
-Aut any_word() { return SugarAutomaton_literal_loop(nullptr, 0); }
-
-Aut or_of(Aut a, Aut b) {
-  SugarAutomaton_or(a, b);
-  return a;
-}
-Aut and_of(Aut a, Aut b) {
-  SugarAutomaton_and(a, b);
-  return a;
-}
 
 Node* premise_of(Node* f) { return node_get_left(node_get_left(f)); }
 Node* consequence_of(Node* f) { return node_get_right(node_get_left(f)); }
@@ -158,14 +149,6 @@ Aut eventually_sere(PellumEnv* env, Node* sere) {
   SugarAutomaton_concat(a, G(env, sere), 0);
   SugarAutomaton_true_loop_accepting(a);
   return a;
-}
-
-Aut suffix_implication(PellumEnv* env, Aut p, Aut q, int mode) {
-  Aut u = SugarAutomaton_suffix_implication(env, p, q, mode);
-  SugarAutomaton_adopt_symbols(u, p);
-  SugarAutomaton_destroy(p);
-  SugarAutomaton_destroy(q);
-  return u;
 }
 
 // Builds 1011(pair(premise, NOT(consequence)), strong mark) of a suffix
@@ -396,11 +379,6 @@ Aut goto_power(const std::string& t, int k) {
   return a;
 }
 
-Aut star_of(Aut a) {
-  SugarAutomaton_star(a);
-  return a;
-}
-
 // The count of a repetition as [low, high], high -1 for inf; false when it
 // is not made of constant numbers.
 bool count_bounds(Node* count, int* low, int* high) {
@@ -511,15 +489,6 @@ Aut S(PellumEnv* env, Node* f) {
     case PSL_SEREREPEATED: return finish(repetition(env, f));
     default: refuse_sere(env, "SugarPellumAutomatonSere: unknown PSL SERE operator %d\n", t);
   }
-}
-
-// Runs a generator; after an error, frees what it built and unwinds on.
-template <class Body> Aut guarded(PellumEnv* env, Body body) {
-  SugarAutomatonTracker tracker;
-  Aut result = nullptr;
-  if (ErrorMgr_catch(errors_of(env), [&] { result = body(); })) return result;
-  tracker.destroy_all();
-  ErrorMgr_exit(errors_of(env), 1);
 }
 
 }  // namespace

@@ -149,9 +149,13 @@ bool covers(const std::list<SugarStatePair>& r, const SugarTransition* t, const 
       if (!found) return false;
     }
   }
-  for (SugarState* y : u->targets) {
+  // Targets are entered together: every obligation t makes must follow
+  // from one that u makes (each target x of t has a target y of u with x
+  // accepting at least what y accepts). The converse test let a state that
+  // moves to {q0, q4} pass for one that moves to {q4} alone.
+  for (SugarState* x : t->targets) {
     bool matched = false;
-    for (SugarState* x : t->targets) matched = matched || x == y || in_pairs(r, x, y);
+    for (SugarState* y : u->targets) matched = matched || x == y || in_pairs(r, x, y);
     if (!matched) return false;
   }
   return true;

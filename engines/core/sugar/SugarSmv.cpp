@@ -14,6 +14,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/set/set.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarPellum.h"
@@ -201,6 +202,13 @@ Node* sugar_label_to_expr(PellumEnv* env, const SugarLabel& label) {
       piece = mk(env, l.negated != 0 ? FALSEEXP : TRUEEXP, nullptr, nullptr);
     } else {
       Node* parsed = Sugar_parse_psl_string(env, l.name);
+      // A label that does not read as an expression (an ABW file's label
+      // text) is an error: leaving its conjunct out would enable the move
+      // under every letter.
+      if (parsed == nullptr) {
+        StreamMgr_print_error(streams_of(env), "Error: the label \"%s\" is not a boolean expression\n", l.name);
+        ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+      }
       piece = psl_node_convert_pslltl_to_ltl(env, parsed, PSL2CORE);
       if (l.negated != 0) piece = mk_not(env, piece);
     }

@@ -11,9 +11,11 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "engines/core/sugar/SugarBuild.h"
 
 namespace {
 
+using namespace sugar_build;
 using Aut = SugarAutomaton*;
 using Tree = const SugarTreeNode*;
 
@@ -41,20 +43,6 @@ Aut simplified(Aut a) {
   SugarAutomaton_simplify(a);
   return a;
 }
-Aut or_of(Aut a, Aut b) {
-  SugarAutomaton_or(a, b);
-  return a;
-}
-Aut and_of(Aut a, Aut b) {
-  SugarAutomaton_and(a, b);
-  return a;
-}
-Aut star_of(Aut a) {
-  SugarAutomaton_star(a);
-  return a;
-}
-Aut one_step() { return SugarAutomaton_literal(nullptr, 0, 0); }
-Aut any_word() { return SugarAutomaton_literal_loop(nullptr, 0); }
 Aut true_looped(Aut a) {
   SugarAutomaton_true_loop_accepting(a);
   return a;
@@ -86,12 +74,8 @@ Aut all_accepting(Aut a) {
   return a;
 }
 
-Aut suffix_implication(PellumEnv* env, Aut premise, Aut consequence, int mode) {
-  Aut u = SugarAutomaton_suffix_implication(env, premise, consequence, mode);
-  SugarAutomaton_adopt_symbols(u, premise);
-  SugarAutomaton_destroy(premise);
-  SugarAutomaton_destroy(consequence);
-  return simplified(u);
+Aut implication(PellumEnv* env, Aut premise, Aut consequence, int mode) {
+  return simplified(suffix_implication(env, premise, consequence, mode));
 }
 
 Aut flattened_and(Aut a, Aut b) {
@@ -221,17 +205,17 @@ Aut G(PellumEnv* env, Tree n) {
       SugarAutomaton_concat(x, G(env, left(n)), 0);
       return simplified(true_looped(x));
     }
-    case 18: return suffix_implication(env, G(env, left(n)), G(env, right(n)), 0);
+    case 18: return implication(env, G(env, left(n)), G(env, right(n)), 0);
     case 19: {
       const int s = flag_of(env, n, 2);
-      return suffix_implication(env, G(env, left(n)), G(env, right(n)), s == 0 ? 3 : s);
+      return implication(env, G(env, left(n)), G(env, right(n)), s == 0 ? 3 : s);
     }
     case 20: {
       const int s = flag_of(env, n, 1);
       Aut a = G(env, left(n));
       Aut x = one_step();
       SugarAutomaton_concat(x, G(env, right(n)), 0);
-      return suffix_implication(env, a, x, s == 0 ? 3 : 1);
+      return implication(env, a, x, s == 0 ? 3 : 1);
     }
     case 27: return simplified(SugarAutomaton_concat(G(env, left(n)), G(env, right(n)), 0));
     case 28: return simplified(SugarAutomaton_concat(G(env, left(n)), G(env, right(n)), 1));
@@ -359,14 +343,6 @@ Aut N(PellumEnv* env, Tree n) {
       return simplified(c);
     }
   }
-}
-
-template <class Body> Aut guarded(PellumEnv* env, Body body) {
-  SugarAutomatonTracker tracker;
-  Aut result = nullptr;
-  if (ErrorMgr_catch(errors_of(env), [&] { result = body(); })) return result;
-  tracker.destroy_all();
-  ErrorMgr_exit(errors_of(env), 1);
 }
 
 }  // namespace

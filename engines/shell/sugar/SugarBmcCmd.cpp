@@ -28,6 +28,7 @@
 #include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarBmc.h"
+#include "engines/core/sugar/SugarMh.h"
 
 namespace {
 
@@ -256,6 +257,11 @@ const CommandSpec kToWaba{"abw_psl_to_waba", kProperty | kOutput,
                           "Writes the automaton of a PSL property as an \"aba\" block."};
 const CommandSpec kToAut{"abw_psl_to_aut", kProperty | kOutput | kBuchi | kDeterministic,
                          "Writes the listing of the automaton of a PSL property."};
+const CommandSpec kMhGraph{"sugar_mh_makegraph", kProperty | kBound | kWitness,
+                           "Builds the Miyano-Hayashi graph of a PSL property's automaton and lists its fair "
+                           "lassos of length max_length."};
+const CommandSpec kAbwMhGraph{"abw_mh_makegraph", kInput,
+                              "Builds the Miyano-Hayashi graph of the ABW automaton and looks for a fair path."};
 const CommandSpec kVisNbw{"abw_vis_get_nbw", kInput | kDeterministic,
                           "Prints the Buchi (or determinised) automaton of an ABW file."};
 
@@ -362,6 +368,25 @@ int CommandVisNbw(PellumEnv* env, int argc, const char** argv) {
   });
 }
 
+int CommandMhGraph(PellumEnv* env, int argc, const char** argv) {
+  Options o;
+  int status = 0;
+  if (!parse(env, kMhGraph, argc, argv, &o, &status)) return status;
+  if (Compile_check_model_built(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
+  return for_properties(env, o, [&](Prop* p) { return Sugar_MhMakeGraph(env, p, o.k, !o.witness); });
+}
+
+int CommandAbwMhGraph(PellumEnv* env, int argc, const char** argv) {
+  Options o;
+  int status = 0;
+  if (!parse(env, kAbwMhGraph, argc, argv, &o, &status)) return status;
+  if (Compile_check_model_built(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
+  return with_input(env, kAbwMhGraph, o.input, [&](std::FILE* in) {
+    ABW_MhMakeGraph(env, in);
+    return 0;
+  });
+}
+
 struct Entry {
   const CommandSpec* spec;
   CommandHandler handler;
@@ -370,7 +395,7 @@ struct Entry {
 const Entry kCommands[] = {
     {&kCheckBmc, CommandCheckBmc}, {&kZigzag, CommandZigzag}, {&kAbwCheck, CommandAbwCheck},
     {&kAbwZigzag, CommandAbwZigzag}, {&kToWaba, CommandToWaba}, {&kToAut, CommandToAut},
-    {&kVisNbw, CommandVisNbw},
+    {&kVisNbw, CommandVisNbw}, {&kMhGraph, CommandMhGraph}, {&kAbwMhGraph, CommandAbwMhGraph},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarPellum.h"
 #include "engines/shell/sugar/AbwCmd.h"
+#include "engines/shell/sugar/AbwSmvCmd.h"
 #include "engines/shell/sugar/SugarBmcCmd.h"
 
 namespace {
@@ -130,10 +131,12 @@ void Sugar_Cmd_init(PellumEnv* env) {
   Cmd_add_command(env, "abw_psl_to_smv", Sugar_CommandAbwPslToSmv, 0, true);
   Abw_Cmd_init(env);
   SugarBmc_Cmd_init(env);
+  AbwSmv_Cmd_init(env);
 }
 
 void Sugar_Cmd_quit(PellumEnv* env) {
   Cmd_remove_command(env, "abw_psl_to_smv");
   Abw_Cmd_quit(env);
   SugarBmc_Cmd_quit(env);
+  AbwSmv_Cmd_quit(env);
 }

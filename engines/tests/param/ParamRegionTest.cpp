@@ -64,10 +64,10 @@ struct Computed {
 
 std::string with_spec(const ParamCase& c) { return std::string(c.model) + "INVARSPEC " + c.expr + "\n"; }
 
-Computed compute(const ParamCase& pc, std::uint32_t flags) {
+Computed compute(const ParamCase& pc, std::uint32_t flags, int algorithm = 0) {
   EnginesShell m;
   Computed c;
-  if (!m.load(with_spec(pc), {"go", "build_boolean_model"})) {
+  if (!m.load(with_spec(pc), {"go", "build_boolean_model", "go_qsol"})) {
     ADD_FAILURE() << m.err();
     return c;
   }
@@ -85,7 +85,7 @@ Computed compute(const ParamCase& pc, std::uint32_t flags) {
     std::free(text);
   }
   Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
-  Node* region = Param_compute_region(env, prop, params, 0, flags, 0, 0);
+  Node* region = Param_compute_region(env, prop, params, algorithm, flags, 0, 0);
   Olist_destroy(params);
   if (region == nullptr) {
     ADD_FAILURE() << "no region: " << m.err();
@@ -151,11 +151,48 @@ TEST(ParamRegion, UnavailableAlgorithmsGiveNoRegion) {
   SymbTableIter it;
   SymbTable_gen_iter(st, &it, STT_FROZEN_VAR);
   for (; !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) Olist_append(params, SymbTable_iter_get_symbol(st, &it));
-  for (int algorithm : {1, 2, 5})
-    EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, algorithm, PARAM_AS_GIVEN, 0, 0)) << algorithm;
+  EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, 1, PARAM_AS_GIVEN, 0, 0));
   EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, 1, PARAM_AS_GIVEN, 2, 0));
   EXPECT_NE(std::string::npos, m.err().find("Cardinality bound not yet supported")) << m.err();
   Olist_destroy(params);
 }
+
+// Bounded enumeration (algorithms 2-5) synthesises monotonic regions of
+// parameters that the property reads, a parameter set TRUE taking a
+// violation away (the fault-tree use: "this fault is disabled"). Each
+// region is checked valuation by valuation as above.
+#define LATCHED(v) "  init(" v ") := FALSE; next(" v ") := case " v " : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+const ParamCase kMonotonicCases[] = {
+    {"two_faults", "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean;\nVAR a : boolean; b : boolean;\nASSIGN\n"
+                   LATCHED("a") LATCHED("b"),
+     "((a -> !d1) & (b -> !d2)) -> !(a & b)"},
+    {"either_path", "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean; d3 : boolean;\n"
+                    "VAR f1 : boolean; f2 : boolean; f3 : boolean; x : 0..4;\nASSIGN\n"
+                    LATCHED("f1") LATCHED("f2") LATCHED("f3")
+                    "  init(x) := 0;\n  next(x) := case f1 & x < 4 : x + 1; f2 & f3 & x < 2 : x + 1; TRUE : x; esac;\n",
+     "((f1 -> !d1) & (f2 -> !d2) & (f3 -> !d3)) -> x < 2"},
+    // Past the BMC length: the IC3 closure makes the bound grow.
+    {"deep_violation", "MODULE main\nFROZENVAR d1 : boolean;\nVAR f1 : boolean; n : 0..15;\nASSIGN\n" LATCHED("f1")
+                       "  init(n) := 0; next(n) := case f1 & n < 15 : n + 1; TRUE : n; esac;\n",
+     "(f1 -> !d1) -> n < 14"},
+    {"reached_anyway", "MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\nASSIGN init(s) := FALSE; next(s) := TRUE;\n",
+     "d | !s"},
+    {"always_safe", kCases[3].model, kCases[3].expr},
+};
+#undef LATCHED
+
+class ParamEnumeration : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParamEnumeration, RegionsAreRightForEveryValuation) {
+  const std::uint32_t all = PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG;
+  for (int algorithm : {3, 5}) {
+    const Computed c = compute(GetParam(), all, algorithm);
+    ASSERT_FALSE(c.region.empty()) << algorithm;
+    expect_region_right(GetParam(), c, true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ParamEnumeration, ::testing::ValuesIn(kMonotonicCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

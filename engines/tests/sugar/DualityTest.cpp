@@ -46,9 +46,10 @@ const char* const kProperties[] = {
     "always {a;b}", "eventually! {a;b[*]}", "never {a;{b}[*2]}", "always {{a} | {b;b}}",
     "{a;b} |-> {b}", "{a} |=> {b;a}", "always ({a;b} |-> {a})", "{a;b} (always b)", "{a[+]} (b until! a)",
     "always ({a} |=> {b[->]})", "(a until! b) -> always a",
-    // The Buchi conversion drops states that others simulate: a state that
-    // moves on !a & !b does not simulate one that moves on !a.
-    "eventually! {a[+];b}", "never {a[+];b}",
+    // The Buchi conversion and the simplification drop states that others
+    // simulate: a state that moves on !a & !b does not simulate one that
+    // moves on !a, nor one that moves to {q0, q4} one that moves to {q4}.
+    "eventually! {a[+];b}", "never {a[+];b}", "always (a & eventually! !a)",
     // A SERE as a property is negated through the complement.
     "sequence {a;b}", "sequence {a;b[*]}", "sequence {a[*];b}", "sequence {{a;b}[*]}",
 };

@@ -8,41 +8,16 @@
 // that reads back; bad invocations fail with their usage or message.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engines/tests/EnginesShell.h"
+#include "engines/tests/sugar/SugarShellCases.h"
 
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char* const kModels[] = {
-    // A fixed cycle of four states.
-    R"(MODULE main
-VAR a : boolean; b : boolean; c : boolean; s : 0..3;
-ASSIGN
-  init(s) := 0;
-  next(s) := (s + 1) mod 4;
-  a := s = 0 | s = 2;
-  b := s = 1;
-  c := s != 3;
-)",
-    // A small nondeterministic machine.
-    R"(MODULE main
-VAR a : boolean; b : boolean; c : boolean;
-ASSIGN
-  init(a) := TRUE;
-  next(a) := b;
-  init(b) := FALSE;
-  next(b) := !b | c;
-)",
+    kSugarCycleModel,
+    kSugarMachineModel,
     // Free inputs, with a fairness constraint.
     R"(MODULE main
 IVAR c : boolean;
@@ -170,7 +145,7 @@ TEST_F(PslBmc, AbwZigzagAndTranslations) {
   EXPECT_NE(std::string::npos, shell_.out().find("Accept States")) << shell_.out();
   EXPECT_EQ(0, shell_.run("abw_psl_to_waba -p \"a until b\" -o " + text)) << shell_.err();
   EXPECT_NE(std::string::npos, shell_.out().find("AcceptStates")) << "the listing goes to the output";
-  EXPECT_NE(std::string::npos, read_file(text).find("aba {"));
+  EXPECT_NE(std::string::npos, sugar_read_file(text).find("aba {"));
 }
 
 struct Refusal {
@@ -197,6 +172,13 @@ TEST_F(PslBmc, BadInvocationsFail) {
   for (const Refusal& r : kRefusals) {
     EXPECT_EQ(1, shell_.run(r.command)) << r.command;
     EXPECT_NE(std::string::npos, shell_.err().find(r.message)) << r.command << "\n" << shell_.err();
+  }
+  // An ABW label that does not read as an expression is an error, not a
+  // conjunct left out (the move would be enabled under every letter).
+  const std::string bad = shell_.write_temp("-> s0\ns0 -> s0 Label \"a &\"\nAcceptStates s0\n");
+  for (const std::string c : {"abw_check_bmc -k 2 -i ", "abw_zigzag_inc_bmc -k 2 -i ", "abw_print_smv -i "}) {
+    EXPECT_EQ(1, shell_.run(c + bad)) << c;
+    EXPECT_NE(std::string::npos, shell_.err().find("the label \"a &\" is not a boolean expression")) << c;
   }
   // A loop outside every bound's range skips the bounds with a warning.
   EXPECT_EQ(0, shell_.run("sugar_check_pslspec_bmc -n 0 -l 2 -k 3"));

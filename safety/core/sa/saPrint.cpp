@@ -35,27 +35,6 @@ namespace {
 
 constexpr const char* kSource = "core/sa/saPrint";
 
-// The output stream of a listing: on the given file, or the manager's.
-class Listing {
- public:
-  Listing(PellumEnv* env, std::FILE* out) : env_(env) {
-    StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-    own_ = out != nullptr;
-    stream_ = own_ ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
-  }
-  ~Listing() {
-    OStream_flush(stream_);
-    if (own_) OStream_destroy_keep_stream(stream_);
-  }
-  OStream* get() const { return stream_; }
-  MasterPrinter* printer() const { return PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER); }
-
- private:
-  PellumEnv* env_;
-  OStream* stream_ = nullptr;
-  bool own_ = false;
-};
-
 void count_order(PellumEnv* env, OStream* out, SaStatistics* stats, int order) {
   if (stats == nullptr) return;
   if (order > kSaMaxOrder) {
@@ -202,6 +181,19 @@ int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& 
 
 }  // namespace
 
+SaListing::SaListing(PellumEnv* env, std::FILE* out) : env_(env) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  own_ = out != nullptr;
+  stream_ = own_ ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
+}
+
+SaListing::~SaListing() {
+  OStream_flush(stream_);
+  if (own_) OStream_destroy_keep_stream(stream_);
+}
+
+MasterPrinter* SaListing::printer() const { return PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER); }
+
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
   std::vector<unsigned> indices;
   for (bdd_ptr c = cube; bdd_is_true(dd, c) == 0 && bdd_is_false(dd, c) == 0;) {
@@ -305,7 +297,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
                         const SaTraceSearch* search) {
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  Listing listing(env, out);
+  SaListing listing(env, out);
   OStream* o = listing.get();
   const double n = bdd_count_minterm(dd, cutsets, static_cast<int>(bits.size()));
   if (n > 2147483647.0) {
@@ -444,7 +436,7 @@ void print_implicant_leaf(PellumEnv* env, OStream* o, Node* part, SaLiteralList*
 int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,
                            std::FILE* out, int trace_kind, const char* prefix,
                            std::vector<SaLiteralList>* literals, SaStatistics* stats) {
-  Listing listing(env, out);
+  SaListing listing(env, out);
   OStream* o = listing.get();
   if (stats != nullptr) stats->assign(kSaMaxOrder + 1, 0);
   OStream_printf(o, "\n-- prime implicants for specification ");
@@ -489,7 +481,7 @@ int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet
 }
 
 void print_statistics(PellumEnv* env, std::FILE* out, const SaStatistics& stats) {
-  Listing listing(env, out);
+  SaListing listing(env, out);
   OStream* o = listing.get();
   int top = 0;
   for (int i = kSaMaxOrder; i >= 1; --i) {
@@ -509,7 +501,7 @@ void print_statistics(PellumEnv* env, std::FILE* out, const SaStatistics& stats)
 }
 
 void print_ordering_analysis(PellumEnv* env, std::FILE* out, const std::vector<SaScenario>& scenarios) {
-  Listing listing(env, out);
+  SaListing listing(env, out);
   OStream* o = listing.get();
   OStream_printf(o, "\n************  ORDERING ANALYSIS OUTPUT  **********\n");
   int k = 0;

@@ -13,8 +13,27 @@
 class PellumEnv;
 class BddEnc;
 class NodeSeq;
+class MasterPrinter;
+class OStream;
 class Prop;
 struct Node;
+
+// The output of a listing: the given file (kept open) or the environment's
+// output stream.
+class SaListing {
+ public:
+  SaListing(PellumEnv* env, std::FILE* out);
+  ~SaListing();
+  SaListing(const SaListing&) = delete;
+  SaListing& operator=(const SaListing&) = delete;
+  OStream* get() const { return stream_; }
+  MasterPrinter* printer() const;
+
+ private:
+  PellumEnv* env_;
+  OStream* stream_ = nullptr;
+  bool own_ = false;
+};
 
 constexpr int kSaMaxOrder = 1000;
 using SaStatistics = std::vector<int>;  // kSaMaxOrder + 1 counters

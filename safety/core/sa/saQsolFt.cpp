@@ -18,6 +18,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
 #include "safety/core/sa/saBoundedFt.h"
@@ -25,58 +26,6 @@
 namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-
-// Membership in a set-valued expression, made a formula over single values:
-// x in (c ? A : B) is c ? x in A : x in B, and x in A union B is
-// x in A | x in B, and x in v for a single value v is x = v. Nondeterministic assignments whose cases choose among
-// sets ("next(f) := case f : TRUE; TRUE : {TRUE, FALSE}; esac") become
-// formulas the SMT encoding takes. Only boolean connectives are descended.
-Node* distribute_setin(NodeMgr* nm, Node* x, Node* set) {
-  switch (node_get_type(set)) {
-    case UNION:
-      return NodeMgr_find_node(nm, OR, distribute_setin(nm, x, car(set)), distribute_setin(nm, x, cdr(set)));
-    case CASE:
-    case IFTHENELSE: {
-      Node* branch = car(set);
-      if (node_get_type(branch) != COLON) break;
-      Node* then_part = NodeMgr_find_node(nm, COLON, car(branch), distribute_setin(nm, x, cdr(branch)));
-      return NodeMgr_find_node(nm, node_get_type(set), then_part, distribute_setin(nm, x, cdr(set)));
-    }
-    case FAILURE: return set;
-    default: break;
-  }
-  return NodeMgr_find_node(nm, EQUAL, x, set);
-}
-
-// Whether a value (through its cases) may be a set.
-bool has_set_value(Node* v) {
-  if (v == nullptr) return false;
-  switch (node_get_type(v)) {
-    case UNION: return true;
-    case CASE: case IFTHENELSE:
-      return node_get_type(car(v)) == COLON && (has_set_value(cdr(car(v))) || has_set_value(cdr(v)));
-    default: return false;
-  }
-}
-
-Node* without_set_values(NodeMgr* nm, Node* e) {
-  if (e == nullptr) return e;
-  switch (node_get_type(e)) {
-    case SETIN: return distribute_setin(nm, car(e), cdr(e));
-    case EQDEF: case EQUAL:
-      return has_set_value(cdr(e)) ? distribute_setin(nm, car(e), cdr(e)) : e;
-    case AND: case OR: case NOT: case IMPLIES: case IFF: case XOR: case XNOR:
-      return NodeMgr_find_node(nm, node_get_type(e), without_set_values(nm, car(e)), without_set_values(nm, cdr(e)));
-    case CASE: case IFTHENELSE: case COLON:
-      return NodeMgr_find_node(nm, node_get_type(e), without_set_values(nm, car(e)), without_set_values(nm, cdr(e)));
-    default: return e;
-  }
-}
-
-struct EncGuard {
-  QsolEnc* enc;
-  ~EncGuard() { QsolEnc_destroy(enc); }
-};
 
 // A satisfiable search: the registered counterexample of bound b.
 Trace* counterexample(SaBoundedFt& run, SexpFsm* fsm, QsolEnc* enc, int b) {
@@ -116,18 +65,13 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(run.work());
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-  EncGuard guard{enc};
-  QsolEnc_reset(enc);
-  QsolEnc_assert_expr(enc, without_set_values(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
-                                              QsolBmc_init_at_time_zero(enc, fsm)));
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  Node* frame = without_set_values(nm, Qsol_fsm_transition_frame(env, fsm));
+  QsolBmcUnrolling u(env, fsm);
+  QsolEnc* enc = u.enc;
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;
   for (int b = 0; b <= k && more; ++b) {
-    if (b > 0) QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, frame, b - 1));
+    u.extend_to(b);
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {
@@ -153,4 +97,21 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   }
   if (more) run.print_exhausted();
   return run.finish(6, out_tree, out_bdd);
+}
+
+int sa_qsol_reach_trace(PellumEnv* env, SexpFsm* fsm, Node* target, int k, const char* description) {
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  Node* plain = QsolBmc_without_set_values(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), target);
+  QsolBmcUnrolling u(env, fsm);
+  for (int b = 0; b <= k; ++b) {
+    u.extend_to(b);
+    QsolEnc_push_backtrack_point(u.enc);
+    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, plain, b));
+    const bool found = QsolEnc_solve(u.enc) == QSOL_SAT;
+    const int index = found ? QsolBmc_register_trace(fsm, u.enc, TRACE_TYPE_CNTEXAMPLE, description, b) : -1;
+    QsolEnc_pop_backtrack_point(u.enc);
+    if (found) return index;
+  }
+  return -1;
 }

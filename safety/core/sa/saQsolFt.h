@@ -13,8 +13,15 @@
 class PellumEnv;
 class FaultTree;
 class Prop;
+class SexpFsm;
+struct Node;
 
 // minimise off (-M) keeps the full failure assignments found.
 int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, int l, int max_cut_sets,
                             bool build_tree, bool order, bool traces, bool probability, int failures, std::FILE* out,
                             const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);
+
+// A path of the machine (the environment's when null) to a state of the
+// target, of at most k steps, by SMT bounded model checking: the index of
+// the registered trace, or -1 when there is none up to k.
+int sa_qsol_reach_trace(PellumEnv* env, SexpFsm* fsm, Node* target, int k, const char* description);

@@ -9,6 +9,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
@@ -22,6 +23,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saOptAlloc.h"
+#include "safety/core/sa/saParam.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 namespace {
@@ -69,6 +71,10 @@ void describe(PellumEnv* env, const std::string& keys) {
     else if (k == "n-ltl") lines(env, {"   -n index \tUse given LTL property as !TLE\n"});
     else if (k == "P-ltl") lines(env, {"   -P name \tUse given LTL property (from name) as !TLE\n"});
     else if (k == "expr") lines(env, {"   next-expr \tUse given expression as TLE \n\n"});
+    else if (k == "L") lines(env, {"   -L \t\tDisable layering\n"});
+    else if (k == "n-ltl2") lines(env, {"   -n index \tUse given ltl property as !TLE\n"});
+    else if (k == "P-ltl2") lines(env, {"   -P name \tUse given ltl property (from name) as !TLE\n"});
+    else if (k == "ltl-expr") lines(env, {"   ltl-expr \tUse given expression as TLE \n\n"});
   }
 }
 
@@ -351,6 +357,111 @@ int CommandShowFaultVariables(PellumEnv* env, int argc, const char** argv) {
   });
 }
 
+
+// The parametric commands: the cut sets as a region of parameter synthesis
+// (SMT road with -i or on models with unbounded variables).
+constexpr unsigned kParamAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_D | SA_OPT_t | SA_OPT_Q | SA_OPT_E | SA_OPT_P |
+                                   SA_OPT_S | SA_OPT_I | SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR;
+
+std::string param_usage_line(const char* name, bool fault_tree) {
+  return std::string("usage: ").append(name).append(" [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] ")
+      .append(fault_tree ? "[-N NR_FAIL] " : "")
+      .append("[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n");
+}
+
+const FtCommand kComputeFaultTreeParam{"compute_fault_tree_param",
+                                       param_usage_line("compute_fault_tree_param", true),
+                                       "h m o t Q e p S N x i n P expr", kParamAllowed | SA_OPT_N, false};
+const FtCommand kComputePrimeImplicantsParam{"compute_prime_implicants_param",
+                                             param_usage_line("compute_prime_implicants_param", false),
+                                             "h m o t Q e p S x i n P expr", kParamAllowed, false};
+
+// The usage of the k-liveness command (its own ending).
+int klive_usage(PellumEnv* env, const char* name, bool fault_tree) {
+  StreamMgr_print_error(streams_of(env), "%s", param_usage_line(name, fault_tree).c_str());
+  describe(env, "h m o t Q L e p S x i n-ltl2 P-ltl2 ltl-expr");
+  lines(env, {"   Options -n, -P and \"ltl-expr\" are mutually exclusive.\n",
+              "   Also notice that -n and -P take a property which is supposed to\n",
+              "   hold in the nominal model, i.e. that describes a good behaviour\n",
+              "   (\"the airplane can always fly\"). Instead the expression in \"ltl-expr\"\n",
+              "   represents a bad condition.\n"});
+  return 1;
+}
+
+// -N bounds the number of faults of a cut set: the region computation
+// takes it as its cardinality bound.
+int run_param_command(PellumEnv* env, int argc, const char** argv, const FtCommand* c, bool primes, bool klive) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  SaCmdOptions opts;
+  sa_cmd_options_init(env, &opts);
+  int counter = 0;
+  unsigned given = 0;
+  const unsigned allowed = klive ? ((kParamAllowed & ~SA_OPT_NEXT_EXPR) | SA_OPT_N | SA_OPT_LL | SA_OPT_LTL_EXPR)
+                                 : c->allowed;
+  const int parsed = sa_cmd_options_handling(env, argc, argv, allowed, &counter, &opts, &given);
+  const char* name = !klive ? c->name : primes ? "compute_prime_implicants_param" : "compute_fault_tree_param_klive";
+  if (parsed == SA_PARSE_USAGE) return klive ? klive_usage(env, name, !primes) : usage(env, *c);
+  if (parsed == SA_PARSE_FAILED) return 1;
+  if (klive && !PellumEnv_get_flag(env, "env_qsol_is_built")) {
+    StreamMgr_print_error(streams_of(env), "Run go_qsol first\n");
+    return 1;
+  }
+  // A model with unbounded variables has no SAT set-up to check: it takes
+  // the SMT road as if -i were given.
+  const bool smt = opts.force_smt || klive ||
+                   SymbTable_contains_infinite_precision_vars(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+  if (Sa_prepare_analysis(env, smt ? SA_ENGINE_SMT : SA_ENGINE_BMC, true, true, false, false) != 0) return 1;
+  const std::string* file = opts.has_output_file ? &opts.output_file : nullptr;
+  return sa_with_output(env, opts.pager, file, [&]() -> int {
+    // The engine computes the event's probability itself when only that
+    // is asked (-p -Q without -S).
+    const bool top_only = !primes && opts.probability && opts.no_ordering && !opts.symbolic;
+    std::vector<SaTle> list;
+    if (!sa_cmd_get_tle_list(env, opts, given, &list)) return 1;
+    int result = 0;
+    ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+    for (std::size_t k = 0; k < list.size() && result == 0; ++k) {
+      const std::string prefix = sa_run_prefix(opts.prefix, list.size(), k);
+      FaultTree* tree = nullptr;
+      int status = 1;
+      const bool completed = ErrorMgr_catch(errmgr, [&] {
+        status = primes ? param_prime_implicants(env, list[k].prop, opts.generate_tree, opts.traces, 0, nullptr,
+                                                 prefix.c_str(), smt, &tree)
+                        : cutsets_to_fault_tree(env, list[k].prop, nullptr, opts.generate_tree, opts.ordered,
+                                                opts.traces, top_only, opts.failures, nullptr, prefix.c_str(), smt,
+                                                true, klive, &tree);
+      });
+      if (!completed) {
+        StreamMgr_print_error(streams_of(env),
+                              klive ? "Internal error in ComputeFaultTreeParamKlive\n" : "Internal error in ComputeFaultTree\n");
+        status = 1;
+      }
+      if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
+      if (status != 0) {
+        result = 1;
+        break;
+      }
+      if (opts.generate_tree && tree != nullptr) {
+        const bool ok = ErrorMgr_catch(errmgr, [&] {
+          sa_cmd_compute_probability_and_write(env, tree, Sa_get_task(env), prefix.c_str(),
+                                               opts.probability && !top_only, opts.no_ordering, opts.symbolic);
+        });
+        if (!ok) result = 1;
+      }
+    }
+    for (SaTle& t : list) sa_cmd_free_tle(&t);
+    return result;
+  });
+}
+
+int CommandComputeFaultTreeParam(PellumEnv* env, int argc, const char** argv) {
+  return run_param_command(env, argc, argv, &kComputeFaultTreeParam, false, false);
+}
+
+int CommandComputePrimeImplicantsParam(PellumEnv* env, int argc, const char** argv) {
+  return run_param_command(env, argc, argv, &kComputePrimeImplicantsParam, true, false);
+}
+
 // Commands whose engines (SAT-based, SMT-based, parametric) are not part of
 // this build: they check the modes, answer -h with their usage and say that
 // the engine is not available.
@@ -367,15 +478,6 @@ const Unavailable kUnavailable[] = {
     {"compute_fault_detection_qsol_bmc", "SMT-based",
      "usage: compute_fault_detection_qsol_bmc [-h] [-d float | -c string] [-m| -o file] [-k length] "
      "[-l loopback] [-t] [-x \"prefix_string\"]]\"next-expr\"\n"},
-    {"compute_fault_tree_param", "parametric",
-     "usage: compute_fault_tree_param [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-N NR_FAIL] "
-     "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
-    {"compute_fault_tree_param_klive", "parametric",
-     "usage: compute_fault_tree_param_klive [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] [-N NR_FAIL] "
-     "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
-    {"compute_prime_implicants_param", "parametric",
-     "usage: compute_prime_implicants_param [-h] [-m| -o file] [-t [-Q]] [-e] [-p [-S]] "
-     "[-x \"prefix_string\"] [-i] [-n index | -P name | \"next-expr\"]\n"},
 };
 
 int CommandUnavailable(PellumEnv* env, int argc, const char** argv) {
@@ -396,6 +498,14 @@ int CommandUnavailable(PellumEnv* env, int argc, const char** argv) {
 }
 
 }  // namespace
+
+int CommandComputeFaultTreeParamKlive(PellumEnv* env, int argc, const char** argv) {
+  return command_compute_param_klive(true, env, argc, argv);
+}
+
+int command_compute_param_klive(bool fault_tree, PellumEnv* env, int argc, const char** argv) {
+  return run_param_command(env, argc, argv, nullptr, !fault_tree, true);
+}
 
 int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
@@ -424,9 +534,9 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_fault_detection_qsol_bmc", CommandUnavailable},
       {"compute_fault_isolation", CommandComputeFaultIsolation},
       {"compute_fault_isolation_qsol_bmc", CommandComputeFaultIsolationQsolBmc},
-      {"compute_fault_tree_param", CommandUnavailable},
-      {"compute_fault_tree_param_klive", CommandUnavailable},
-      {"compute_prime_implicants_param", CommandUnavailable},
+      {"compute_fault_tree_param", CommandComputeFaultTreeParam},
+      {"compute_fault_tree_param_klive", CommandComputeFaultTreeParamKlive},
+      {"compute_prime_implicants_param", CommandComputePrimeImplicantsParam},
   };
   for (const Entry& e : kCommands) Cmd_add_command(env, e.name, e.handler, 0, true);
   // The allocation optimisation resets the system around every model it

@@ -238,8 +238,12 @@ TEST(SaPackage, ModeOptionsAndUnavailableEngines) {
   s.set_option("sa_ft_dcoi", "0");
   EXPECT_EQ(1, s.run("compute_fault_tree_sbmc_inc_bdd"));
   EXPECT_EQ("Error: command compute_fault_tree_sbmc_inc_bdd is currently disabled\n", s.err());
+  // The parametric engine needs the model set up for it.
   EXPECT_EQ(1, s.run("compute_fault_tree_param"));
-  EXPECT_NE(std::string::npos, s.err().find("not available"));
+  EXPECT_FALSE(s.err().empty());
+  EXPECT_EQ(std::string::npos, s.err().find("not available")) << s.err();
+  EXPECT_EQ(1, s.run("compute_fault_tree_param_klive"));
+  EXPECT_EQ("Run go_qsol first\n", s.err());
   EXPECT_EQ(1, s.run("compute_fault_tree -k 3"));
   EXPECT_NE(std::string::npos, s.err().find("Option -?: not handled\n"));
   EXPECT_EQ(1, s.run("compute_fault_tree -S"));

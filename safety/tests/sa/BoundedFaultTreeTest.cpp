@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/node/NodeMgr.h"
 #include "checker/core/prop/PropDb.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "engines/core/quorin/Qsol.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 
@@ -54,6 +60,29 @@ const BoundedEngine kEngines[] = {
                                       "", tree, bdd);
      }},
 };
+
+// The parametric engine on its two roads: the circuit engine's parametric
+// IC3, and SMT enumeration closed by SMT IC3. -N goes to the region
+// computation as its cardinality bound.
+const BoundedEngine kParamEngines[] = {
+    {"param", "compute_fault_tree_param",
+     [](PellumEnv* env, Prop* prop, int, int n, FaultTree** tree, bdd_ptr*) {
+       return cutsets_to_fault_tree(env, prop, nullptr, true, true, false, false, n, nullptr, "", false, true, false,
+                                    tree);
+     }},
+    {"param_smt", "compute_fault_tree_param -i",
+     [](PellumEnv* env, Prop* prop, int, int n, FaultTree** tree, bdd_ptr*) {
+       return cutsets_to_fault_tree(env, prop, nullptr, true, true, false, false, n, nullptr, "", true, true, false,
+                                    tree);
+     }},
+};
+
+// Every engine that must agree with the BDD engine.
+std::vector<BoundedEngine> all_engines() {
+  std::vector<BoundedEngine> all(std::begin(kEngines), std::end(kEngines));
+  all.insert(all.end(), std::begin(kParamEngines), std::end(kParamEngines));
+  return all;
+}
 
 // An environment ready for both the BDD and the bounded engines.
 class BoundedEnv : public SaEnv {
@@ -104,13 +133,13 @@ const char* const kEvents[] = {
 };
 
 TEST(BoundedFaultTree, SmallTreesAgreeWithTheBddEngine) {
-  for (const BoundedEngine& e : kEngines) {
+  for (const BoundedEngine& e : all_engines()) {
     for (const char* event : kEvents) {
       BoundedEnv s;
       ASSERT_TRUE(s.load_both(kModes)) << s.err();
       const SaResult bdd = s.fault_tree(event);
       ASSERT_EQ(0, bdd.status) << s.err();
-      expect_same(bdd, s.bounded(e, event, 4), std::string(e.name) + ": " + event + "\n" + s.err());
+      expect_same(bdd, s.bounded(e, event, 4), std::string(e.name) + ": " + event + "\n" + s.engine_out + s.err());
     }
   }
 }
@@ -139,7 +168,7 @@ TEST(BoundedFaultTree, RandomTreesAgreeWithTheBddEngine) {
                        0.05 + 0.1 * i});
     }
     const std::string event = random_tree(rng, n, 3);
-    for (const BoundedEngine& e : kEngines) {
+    for (const BoundedEngine& e : all_engines()) {
       BoundedEnv s;
       ASSERT_TRUE(s.load_both(modes)) << s.err();
       const SaResult bdd = s.fault_tree(event);
@@ -241,6 +270,111 @@ TEST(BoundedFaultTree, SearchPropertyDoesNotStayInTheDatabase) {
     }
     }
   }
+}
+
+// The parametric engines: the empty cut set when the event is reached with
+// every fault disabled (listed, and a tree of probability 1), no cut set
+// when it is never reached, and -N as the largest cut set.
+TEST(ParamFaultTree, EmptyAndMissingCutSetsAndFailureLimit) {
+  const std::string extra = "VAR x : boolean;\nASSIGN init(x) := FALSE;\n";
+  for (const BoundedEngine& e : kParamEngines) {
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(kModes, extra)) << s.err();
+    const SaResult bdd = s.fault_tree("x | a");
+    const SaResult always = s.bounded(e, "x | a", 3);
+    expect_same(bdd, always, e.name);
+    EXPECT_DOUBLE_EQ(1.0, always.probability) << e.name;
+    EXPECT_NE(std::string::npos, s.engine_out.find("[cut set with no variables]")) << s.engine_out;
+    const SaResult never = s.bounded(e, "x & !x", 3);
+    ASSERT_EQ(0, never.status) << e.name << s.err();
+    EXPECT_EQ(CutSets{}, never.cut_sets) << e.name;
+    EXPECT_NE(std::string::npos, s.engine_out.find("[no cut set found]")) << s.engine_out;
+    EXPECT_EQ((CutSets{{"fc"}}), s.bounded(e, "(a & b) | c", 3, 1).cut_sets) << e.name;
+    EXPECT_EQ((CutSets{{"fa", "fb"}, {"fc"}}), s.bounded(e, "(a & b) | c", 3, 2).cut_sets) << e.name;
+  }
+}
+
+// The parameter layer is gone after a run: two runs in a row give the
+// same answer with fresh parameter names.
+TEST(ParamFaultTree, ParameterLayerIsRemoved) {
+  for (const BoundedEngine& e : kParamEngines) {
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(kModes)) << s.err();
+    SymbTable* st = PellumEnv_get<SymbTable>(s.env(), ENV_SYMB_TABLE);
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ((CutSets{{"fa", "fb"}}), s.bounded(e, "a & b", 3).cut_sets) << e.name << s.engine_out;
+      EXPECT_EQ(nullptr, SymbTable_get_layer(st, kSaParamLayer)) << e.name;
+    }
+  }
+}
+
+// The exact probability of a union of cut sets, negated literals included,
+// against the sum over all configurations.
+TEST(ParamFaultTree, ProbabilityOfCutSetsHonoursNegatedLiterals) {
+  BoundedEnv s;
+  ASSERT_TRUE(s.load_both(kModes)) << s.err();
+  NodeSeq* vars = nullptr;
+  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+  std::vector<Node*> v;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    v.push_back(NodeSeq_get_elem_at(vars, it));
+  }
+  ASSERT_EQ(3u, v.size());
+  double p[3];  // the task's probabilities, in list order
+  for (int j = 0; j < 3; ++j) p[j] = Sa_get_task(s.env())->var_probability(sa_sprint(s.env(), v[j]).c_str());
+  auto lit = [&](int i) { return i > 0 ? v[i - 1] : NodeMgr_find_node(nm, NOT, v[-i - 1], nullptr); };
+  const std::vector<std::vector<std::vector<int>>> cases = {
+      {{1}, {2}}, {{1, -2}}, {{-1}, {2, 3}}, {{1, -2}, {-1, 2}}, {{1, -1}}, {{-3}, {3}}, {}, {{1, 2, 3}, {-1, -2}},
+  };
+  for (const auto& c : cases) {
+    SaParamCutSets cut_sets;
+    for (const auto& cs : c) {
+      SaParamCutSet literals;
+      for (int i : cs) literals.push_back(lit(i));
+      cut_sets.push_back(literals);
+    }
+    double expected = 0.0;
+    for (int m = 0; m < 8; ++m) {
+      bool any = false;
+      for (const auto& cs : c) {
+        bool all = true;
+        for (int i : cs) all = all && (((m >> (std::abs(i) - 1)) & 1) == (i > 0 ? 1 : 0));
+        any = any || all;
+      }
+      if (!any) continue;
+      double w = 1.0;
+      for (int j = 0; j < 3; ++j) w *= ((m >> j) & 1) != 0 ? p[j] : 1.0 - p[j];
+      expected += w;
+    }
+    EXPECT_NEAR(expected, cutsets_probability(s.env(), vars, cut_sets), 1e-12) << c.size();
+  }
+  NodeSeq_destroy(vars);
+}
+
+// On a model with an unbounded integer the parametric command takes the
+// SMT road by itself and agrees with the SMT bounded engine.
+TEST(ParamFaultTree, UnboundedIntegersTakeTheSmtRoad) {
+  BoundedEnv s;
+  s.set_option("sa_tressel_task_file",
+               s.write_temp(SaEnv::task_text({{"fm1", "f1", 0.1}, {"fm2", "f2", 0.2}, {"fm3", "f3", 0.01}})));
+  ASSERT_TRUE(s.read_model("MODULE main\nIVAR u1 : boolean; u2 : boolean; u3 : boolean;\n"
+                           "VAR f1 : boolean; f2 : boolean; f3 : boolean; x : integer;\nASSIGN\n"
+                           "  init(f1) := FALSE; next(f1) := f1 | u1;\n  init(f2) := FALSE; next(f2) := f2 | u2;\n"
+                           "  init(f3) := FALSE; next(f3) := f3 | u3;\n  init(x) := 0; next(x) := x + 1;\n"
+                           "DEFINE fm1 := f1; fm2 := f2; fm3 := f3;\nINVARSPEC !(f1 & f2 | f3 & x > 3)\n") &&
+              s.run("flatten_hierarchy") == 0 && s.run("encode_variables") == 0)
+      << s.err();
+  ASSERT_EQ(0, Qsol_go(s.env(), false)) << s.err();
+  ASSERT_EQ(0, s.run("compute_fault_tree_param -t -p -Q")) << s.err();
+  EXPECT_NE(std::string::npos, s.out().find("1) -------------------------\n    f3 = TRUE\n")) << s.out();
+  EXPECT_NE(std::string::npos, s.out().find("2) -------------------------\n    f1 = TRUE\n    f2 = TRUE\n"))
+      << s.out();
+  EXPECT_NE(std::string::npos, s.out().find("Probability = 2.98e-02")) << s.out();
+  EXPECT_EQ(0, s.run("compute_fault_tree_param_klive -x kl")) << s.err();
+  EXPECT_NE(std::string::npos, s.out().find("    f3 = TRUE\n")) << s.out();
+  EXPECT_EQ(0, s.run("compute_prime_implicants_param")) << s.err();
+  EXPECT_NE(std::string::npos, s.out().find("PRIME IMPLICANTS")) << s.out();
 }
 
 }  // namespace

@@ -1,0 +1,452 @@
+// Parameter synthesis by bounded enumeration closed by IC3 (see ParamBmc.h).
+//
+// The enumeration works on the property with every parameter negated, so
+// that a parameter set TRUE in a violation is one the violation needs
+// FALSE in the property as given; with monotonic parameters the violations
+// are closed upwards, and walking the cardinality layers from the bottom
+// finds the smallest assignments first. Each layer is the output of a
+// sorting network over the parameters (Batcher's odd-even merge).
+#include "engines/core/param/ParamBmc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "engines/core/ic3/Ic3.h"
+#include "engines/core/ic3/Ic3Smt.h"
+#include "engines/core/param/Param.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
+
+void say(PellumEnv* env, const char* text) {
+  StreamMgr_print_output(streams_of(env), "%s", text);
+  std::fflush(StreamMgr_get_output_stream(streams_of(env)));
+}
+
+bool quiet(PellumEnv* env) { return !opt_verbose_level_above(env, 0); }
+
+std::vector<Node*> items_of(Olist* params) {
+  std::vector<Node*> v;
+  for (OlistIter it = Olist_first(params); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    v.push_back(static_cast<Node*>(OlistIter_element(it)));
+  }
+  return v;
+}
+
+bool is_param(Olist* params, Node* n) {
+  for (OlistIter it = Olist_first(params); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    if (OlistIter_element(it) == n) return true;
+  }
+  return false;
+}
+
+// Output and error streams sent to the null device while it lives.
+class Silence {
+ public:
+  explicit Silence(PellumEnv* env) : streams_(streams_of(env)) {
+    sink_ = std::fopen("/dev/null", "w");
+    if (sink_ == nullptr) sink_ = std::fopen("nul", "w");
+    if (sink_ == nullptr) return;
+    std::fflush(StreamMgr_get_output_stream(streams_));
+    std::fflush(StreamMgr_get_error_stream(streams_));
+    out_ = StreamMgr_release_output_stream(streams_);
+    err_ = StreamMgr_release_error_stream(streams_);
+    StreamMgr_set_output_stream(streams_, sink_);
+    StreamMgr_set_error_stream(streams_, sink_);
+  }
+  ~Silence() {
+    if (sink_ == nullptr) return;
+    StreamMgr_release_output_stream(streams_);
+    StreamMgr_release_error_stream(streams_);
+    std::fclose(sink_);
+    StreamMgr_set_output_stream(streams_, out_);
+    StreamMgr_set_error_stream(streams_, err_);
+  }
+  Silence(const Silence&) = delete;
+  Silence& operator=(const Silence&) = delete;
+
+ private:
+  StreamMgr* streams_;
+  std::FILE* sink_ = nullptr;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+// Batcher's odd-even merge of two sorted halves of v[lo, lo + n) taken with
+// stride r; comparators put the disjunction first (descending order).
+void merge_network(ExprMgr* em, std::vector<Node*>& v, std::size_t lo, std::size_t n, std::size_t r) {
+  const std::size_t step = r * 2;
+  auto compare = [&](std::size_t i, std::size_t j) {
+    if (j >= v.size()) return;
+    Node* a = v[i];
+    Node* b = v[j];
+    v[i] = ExprMgr_or(em, a, b);
+    v[j] = ExprMgr_and(em, a, b);
+  };
+  if (step < n) {
+    merge_network(em, v, lo, n, step);
+    merge_network(em, v, lo + r, n, step);
+    for (std::size_t i = lo + r; i + r < lo + n; i += step) compare(i, i + r);
+  } else {
+    compare(lo, lo + r);
+  }
+}
+
+void sort_network(ExprMgr* em, std::vector<Node*>& v, std::size_t lo, std::size_t n) {
+  if (n <= 1) return;
+  const std::size_t m = n / 2;
+  sort_network(em, v, lo, m);
+  sort_network(em, v, lo + m, m);
+  merge_network(em, v, lo, n, 1);
+}
+
+// The machine with the parameters among its variables (unconstrained), its
+// set-valued assignments made case-wise equalities: the IC3 engines take
+// their state variables from the machine, and the SMT road takes no sets.
+SexpFsm* fsm_with_params(PellumEnv* env, SexpFsm* base, Olist* params) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  FlatHierarchy* fh = FlatHierarchy_create(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+  FlatHierarchy_set_init(fh, QsolBmc_without_set_values(nm, SexpFsm_get_init(base)));
+  FlatHierarchy_set_invar(fh, QsolBmc_without_set_values(nm, SexpFsm_get_invar(base)));
+  FlatHierarchy_set_trans(fh, QsolBmc_without_set_values(nm, SexpFsm_get_trans(base)));
+  FlatHierarchy_set_input(fh, SexpFsm_get_input(base));
+  FlatHierarchy_set_justice(fh, SexpFsm_get_justice(base));
+  FlatHierarchy_set_compassion(fh, SexpFsm_get_compassion(base));
+  NodeSeq* vars = SexpFsm_get_vars_list(base);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    FlatHierarchy_add_var(fh, NodeSeq_get_elem_at(vars, it));
+  }
+  for (OlistIter it = Olist_first(params); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    FlatHierarchy_add_var(fh, static_cast<Node*>(OlistIter_element(it)));
+  }
+  SexpFsm* fsm = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  FlatHierarchy_destroy(fh);
+  return fsm;
+}
+
+}  // namespace
+
+ExprRing* ExprRing_create(int capacity) {
+  auto* ring = new ExprRing;
+  ring->capacity = capacity;
+  ring->items.assign(static_cast<std::size_t>(std::max(capacity, 0)), nullptr);
+  return ring;
+}
+
+int ExprRing_size(const ExprRing* ring) { return ring->capacity; }
+
+void ExprRing_push(ExprRing* ring, Node* e) {
+  if (ring->capacity <= 0) return;
+  if (ring->next == ring->capacity) ring->next = 0;
+  ring->items[static_cast<std::size_t>(ring->next++)] = e;
+}
+
+Node* ExprRing_get(const ExprRing* ring, int index) {
+  if (index < 0) index += ring->capacity;
+  if (index < 0 || index >= ring->capacity) return nullptr;
+  return ring->items[static_cast<std::size_t>(index)];
+}
+
+void ExprRing_set(std::vector<Node*>* raw, Node* value, int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < raw->size()) (*raw)[static_cast<std::size_t>(index)] = value;
+}
+
+void ExprRing_free(ExprRing* ring) {
+  if (ring == nullptr) return;
+  ring->items.clear();
+  ring->capacity = -1;
+  ring->next = -1;
+  delete ring;
+}
+
+std::vector<Node*> param_sort_network(PellumEnv* env, const std::vector<Node*>& inputs) {
+  ExprMgr* em = exprs_of(env);
+  std::size_t n = 1;
+  while (n < inputs.size()) n *= 2;
+  // Padding with FALSE keeps the network's width a power of two.
+  std::vector<Node*> v(inputs);
+  v.resize(n, ExprMgr_false(em));
+  sort_network(em, v, 0, n);
+  v.resize(inputs.size());
+  return v;
+}
+
+Node* param_negate_params(PellumEnv* env, Node* e, Olist* params) {
+  if (e == nullptr) return nullptr;
+  ExprMgr* em = exprs_of(env);
+  if (is_param(params, e)) return ExprMgr_not(em, e);
+  const int t = node_get_type(e);
+  if (t == NOT && is_param(params, car(e))) return car(e);
+  if (t == NUMBER || t == ATOM || t == DOT || t == TRUEEXP || t == FALSEEXP || car(e) == nullptr) return e;
+  if (t == NOT) return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT,
+                                         param_negate_params(env, car(e), params), nullptr);
+  return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), t, param_negate_params(env, car(e), params),
+                           param_negate_params(env, cdr(e), params));
+}
+
+void param_collect_idents(Node* e, std::vector<Node*>* list) {
+  if (e == nullptr) return;
+  const int t = node_get_type(e);
+  if (t == ATOM || t == DOT) {
+    if (std::find(list->begin(), list->end(), e) == list->end()) list->push_back(e);
+    return;
+  }
+  if (t == NUMBER) return;
+  param_collect_idents(car(e), list);
+  param_collect_idents(cdr(e), list);
+}
+
+Node* param_keep_param_literals(PellumEnv* env, Node* conjunction, Olist* params) {
+  ExprMgr* em = exprs_of(env);
+  if (conjunction == nullptr) return ExprMgr_true(em);
+  if (node_get_type(conjunction) == AND) {
+    return ExprMgr_and(em, param_keep_param_literals(env, car(conjunction), params),
+                       param_keep_param_literals(env, cdr(conjunction), params));
+  }
+  if (node_get_type(conjunction) == NOT || !is_param(params, conjunction)) return ExprMgr_true(em);
+  return conjunction;
+}
+
+Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, Node* restriction,
+                                  int start, int bound, Olist* params, bool first_only) {
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  Node* bad = QsolBmc_without_set_values(
+      nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE))));
+  QsolBmcUnrolling u(env, fsm);
+  const std::vector<Node*> ps = items_of(params);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  Node* result = ExprMgr_false(em);
+  for (int k = std::max(start, 0); k <= bound; ++k) {
+    if (Prop_get_status(prop) != Prop_Unchecked) return nullptr;
+    if (opt_verbose_level_above(env, 0)) {
+      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER),
+                 "\nGenerating BMC invariant problem for falsification incremental algorithm.\n");
+    }
+    u.extend_to(k);
+    QsolEnc_push_backtrack_point(u.enc);
+    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
+    if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, k));
+    for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, k));
+    Node* found = ExprMgr_false(em);
+    for (;;) {
+      if (QsolEnc_solve(u.enc) != QSOL_SAT) {
+        if (quiet(env)) say(env, ".");
+        break;
+      }
+      if (quiet(env)) say(env, "+");
+      Node* assignment = ExprMgr_true(em);
+      for (Node* p : ps) {
+        // Frozen variables live at step 0 in an encoding that holds them there.
+        const bool at_zero = QsolEnc_is_frozen_at_zero(u.enc) && SymbTable_is_symbol_frozen_var(st, p);
+        Node* value = QsolEnc_get_var_value_as_expr(u.enc, p, at_zero ? 0 : k);
+        if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
+      }
+      found = ExprMgr_or(em, found, assignment);
+      if (first_only) break;
+      Node* block = ExprMgr_not(em, assignment);
+      blocking->push_back(block);
+      QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, block, k));
+      // Every violation is blocked: nothing is left at this bound.
+      if (ExprMgr_is_true(em, assignment)) break;
+    }
+    QsolEnc_pop_backtrack_point(u.enc);
+    result = ExprMgr_or(em, result, found);
+    if (first_only && !ExprMgr_is_false(em, result)) break;
+  }
+  return result;
+}
+
+void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /*params*/, char, bool smt) {
+  ExprMgr* em = exprs_of(env);
+  // The parameters are frozen: the runs outside the region are the runs
+  // where the region never holds, so the restricted check is the
+  // invariant region | property.
+  Prop* check = Prop_create_with_type(env, ExprMgr_or(em, region, Prop_get_expr_core(prop)), Prop_Invar);
+  Prop_set_scalar_sexp_fsm(check, Prop_get_scalar_sexp_fsm(prop));
+  Prop_set_bool_sexp_fsm(check, Prop_get_bool_sexp_fsm(prop));
+  auto run = [&] {
+    if (smt) {
+      Ic3SmtRunOptions opts;
+      Ic3_smt_options_init_live(&opts, env);
+      opts.build_cex = false;
+      opts.liveness = false;
+      opts.klive_bmc = false;
+      Ic3_smt_check_invar(env, check, &opts, nullptr, nullptr);
+    } else {
+      Ic3Options opts;
+      Ic3_klive_options_init(&opts, env);
+      opts.verbosity = opt_verbose_level_above(env, 0) ? 1 : 0;
+      opts.build_cex = false;
+      opts.preprocessing = 1;
+      opts.generalization = false;
+      opts.abstraction = false;
+      opts.live_extract_max = 1;
+      opts.liveness = false;
+      opts.klive_bmc = false;
+      opts.live_extract = false;
+      Ic3_check_invar(env, check, &opts, PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+    }
+  };
+  const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    if (quiet(env)) {
+      Silence hush(env);
+      run();
+    } else {
+      run();
+    }
+  });
+  Prop_set_status(prop, ok ? Prop_get_status(check) : Prop_Unchecked);
+  Prop_destroy(check);
+}
+
+Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, int /*algorithm*/,
+                                   std::uint32_t flags, int max_level, char, int bound, bool unbounded_phase, char,
+                                   bool smt_closure) {
+  ExprMgr* em = exprs_of(env);
+  if ((flags & 0xff) == 0 || (flags & 0xff00) == 0 || (flags & 0xff0000) == 0) {
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                            __FILE__, __LINE__, __func__);
+  }
+  // The property with the parameters negated, over the property's machines.
+  Node* expr = Prop_get_flattened_expr(prop, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+  Prop* temp = Prop_create_with_type(env, param_negate_params(env, expr, params), Prop_Invar);
+  SexpFsm* base = fsm_with_params(env, Prop_get_scalar_sexp_fsm(prop) != nullptr
+                                           ? Prop_get_scalar_sexp_fsm(prop)
+                                           : PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),
+                                  params);
+  Prop_set_scalar_sexp_fsm(temp, base);
+  SexpFsm_destroy(base);
+  Prop_set_bool_sexp_fsm(temp, Prop_get_bool_sexp_fsm(prop) != nullptr ? Prop_get_bool_sexp_fsm(prop)
+                                                                       : PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
+  const std::vector<Node*> ps = items_of(params);
+  const int n = static_cast<int>(ps.size());
+  const int levels = max_level > 0 ? max_level : n;
+  const std::vector<Node*> outputs = param_sort_network(env, ps);
+  auto at_least = [&](int j) {  // at least j parameters true
+    if (j <= 0) return ExprMgr_true(em);
+    return j <= n ? outputs[static_cast<std::size_t>(j - 1)] : ExprMgr_false(em);
+  };
+  Node* region = ExprMgr_false(em);
+  std::vector<Node*> blocking;
+  if (quiet(env)) say(env, "[");
+  int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
+  bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, failed = false;
+  char text[64];
+  try {
+    while (true) {
+      if (p == c) {
+        if (++stall > 2) break;
+        if (stall == 1) {
+          if (i < m) {
+            ++i;
+            stall = 0;
+          } else {
+            phase = 1, grow_k = true, collect = false, do_bmc = true, do_ic3 = false;
+          }
+        } else {
+          if (!unbounded_phase) break;
+          if (i < m) {
+            ++i;
+            stall = 1;
+          } else {
+            phase = 3, grow_k = true, collect = false, do_bmc = false, do_ic3 = true;
+          }
+        }
+      } else {
+        stall = 0;
+        i = last_phase == 3 ? 1 : i + 1;
+        // With every parameter allowed, the layers are exhausted: the
+        // closure still has to say whether deeper violations exist.
+        if (max_level <= 0 || max_level >= n) i = std::min(i, std::max(levels, 1));
+        m = std::max(m, i);
+        phase = 0, grow_k = false, collect = true, do_bmc = true, do_ic3 = false;
+      }
+      if (i > levels) break;
+      last_phase = phase;
+      Node* restriction = nullptr;
+      if (phase == 0) {
+        restriction = ExprMgr_not(em, at_least(i + 1));
+        std::snprintf(text, sizeof text, "(%d)", i);
+      } else if (phase == 1) {
+        restriction = at_least(i + 1);
+        std::snprintf(text, sizeof text, "(>%d)", i);
+      } else {
+        std::snprintf(text, sizeof text, "(any)");
+      }
+      if (quiet(env)) say(env, text);
+      bool productive = false;
+      if (do_bmc) {
+        Prop_set_status(temp, Prop_Unchecked);
+        Node* found = find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+        lowest = std::min(lowest, K);
+        if (found != nullptr && !ExprMgr_is_false(em, found)) {
+          productive = true;
+          if (collect) region = ExprMgr_or(em, region, found);
+        }
+      }
+      if (do_ic3) {
+        if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: IC3 check started.\n");
+        Prop_set_status(temp, Prop_Unchecked);
+        param_region_ic3_closure(env, region, temp, params, 0, smt_closure);
+        if (Prop_get_status(temp) == Prop_True) {
+          if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: No more solutions.\n");
+        } else if (Prop_get_status(temp) != Prop_False) {
+          // Neither proved nor refuted: growing the bound would not end.
+          failed = true;
+          break;
+        } else {
+          productive = true;
+          if (quiet(env)) {
+            say(env, "+");
+          } else {
+            StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n", K + 3);
+          }
+          if (grow_k) {
+            K += 3;
+            start = lowest;
+          }
+          if (quiet(env)) {
+            std::snprintf(text, sizeof text, "\n>>[k%d]: ", K);
+            say(env, text);
+          }
+        }
+      }
+      p = c;
+      if (productive) ++c;
+    }
+  } catch (...) {
+    Prop_destroy(temp);
+    throw;
+  }
+  if (quiet(env)) say(env, "]\n");
+  Bmc_opt_set_length(opt_handler(env), K);
+  Prop_destroy(temp);
+  if (failed) {
+    StreamMgr_print_error(streams_of(env), "The IC3 check of the region's completeness ended without a verdict: no region.\n");
+    return nullptr;
+  }
+  return ExprMgr_not(em, param_negate_params(env, region, params));
+}

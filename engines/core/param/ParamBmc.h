@@ -1,0 +1,59 @@
+// Parameter synthesis by bounded enumeration (algorithms 2-5 of
+// Param_compute_region): SMT bounded model checking enumerates the
+// parameter assignments of violations layer by layer of cardinality (at
+// most one parameter true, at most two, ...), each assignment found is
+// added to the region and blocked, and an IC3 run on the model restricted
+// to the parameter values outside the region decides whether the region is
+// complete; if not, the bound grows by 3 and the enumeration resumes.
+// The parameters are negated in the property only: the regions are right
+// for parameters that the property reads and whose value TRUE only takes
+// violations away (the fault-tree use, "this fault is disabled").
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "checker/core/utils/Olist.h"
+
+class PellumEnv;
+class Prop;
+class QsolEnc;
+struct Node;
+
+// A fixed-capacity ring of expressions: writing past the end wraps to the
+// start (the oldest entries are overwritten); a negative index reads from
+// the end.
+struct ExprRing {
+  std::vector<Node*> items;
+  int capacity = 0;
+  int next = 0;
+};
+ExprRing* ExprRing_create(int capacity);
+int ExprRing_size(const ExprRing* ring);
+void ExprRing_push(ExprRing* ring, Node* e);
+Node* ExprRing_get(const ExprRing* ring, int index);
+void ExprRing_set(std::vector<Node*>* raw, Node* value, int index);
+void ExprRing_free(ExprRing* ring);
+
+// The sorted outputs of the parameters' values (a sorting network of
+// comparators (a | b, a & b)): output n (from 1) is true exactly when at
+// least n parameters are true.
+std::vector<Node*> param_sort_network(PellumEnv* env, const std::vector<Node*>& inputs);
+
+Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
+                                   int max_level, char ignored, int bound, bool unbounded_phase, char ignored2,
+                                   bool smt_closure);
+// The disjunction of the assignments (conjunctions of the parameters true
+// at the last step) of the violations of the invariant at the bounds from
+// start to bound, each blocked once found; blocking collects their
+// negations. restriction (or null) constrains the last step.
+Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, Node* restriction,
+                                  int start, int bound, Olist* params, bool first_only);
+// Whether the invariant holds on every run whose parameter values lie
+// outside the region (sets the property's status).
+void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* params, char ignored, bool smt);
+// Every occurrence of a parameter negated (a negated one becomes the
+// parameter again).
+Node* param_negate_params(PellumEnv* env, Node* e, Olist* params);
+void param_collect_idents(Node* e, std::vector<Node*>* list);
+Node* param_keep_param_literals(PellumEnv* env, Node* conjunction, Olist* params);

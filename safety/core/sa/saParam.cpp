@@ -1,0 +1,344 @@
+// Parametric cut sets (see saParam.h): the parameter layer, the parametric
+// property, the region and its translation into cut sets. Both walks over
+// the region use an explicit stack and memo tables keyed by node (and
+// polarity), so each node of the expression DAG is translated once.
+#include "safety/core/sa/saParam.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "checker/core/utils/EnvTimers.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "engines/core/param/Param.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "safety/core/sa/SaPkg.h"
+#include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/utils/nodeUtils.h"
+
+namespace {
+
+constexpr char kModelClass[] = "Model Class";
+constexpr char kSource[] = "core/sa/saParam";
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
+NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
+
+[[noreturn]] void invalid_code(PellumEnv* env, int line, const char* where) {
+  ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n", kSource,
+                          line, where);
+}
+
+void flush(PellumEnv* env) {
+  std::fflush(StreamMgr_get_output_stream(streams_of(env)));
+  std::fflush(StreamMgr_get_error_stream(streams_of(env)));
+}
+
+// Negation normal form of a region over parameters and constants.
+Node* region_nnf(PellumEnv* env, Node* r) {
+  NodeMgr* nm = nodes_of(env);
+  std::unordered_map<std::uintptr_t, Node*> memo;
+  auto key = [](Node* n, bool pos) { return reinterpret_cast<std::uintptr_t>(n) | (pos ? 0u : 1u); };
+  std::vector<std::pair<Node*, bool>> stack{{r, true}};
+  while (!stack.empty()) {
+    auto [n, pos] = stack.back();
+    if (memo.count(key(n, pos)) != 0) {
+      stack.pop_back();
+      continue;
+    }
+    const int t = node_get_type(n);
+    if (t == AND || t == OR || t == NOT) {
+      const bool child_pos = t == NOT ? !pos : pos;
+      bool pushed = false;
+      Node* kids[2] = {car(n), t == NOT ? nullptr : cdr(n)};
+      // Pushed right first so that the left is done first.
+      for (int i = 1; i >= 0; --i) {
+        if (kids[i] != nullptr && memo.count(key(kids[i], child_pos)) == 0) {
+          stack.emplace_back(kids[i], child_pos);
+          pushed = true;
+        }
+      }
+      if (pushed) continue;
+      stack.pop_back();
+      if (t == NOT) {
+        memo[key(n, pos)] = memo[key(car(n), child_pos)];
+      } else {
+        const bool conj = (t == AND) == pos;
+        memo[key(n, pos)] = NodeMgr_find_node(nm, conj ? AND : OR, memo[key(car(n), pos)], memo[key(cdr(n), pos)]);
+      }
+      continue;
+    }
+    stack.pop_back();
+    memo[key(n, pos)] = pos ? n : NodeMgr_find_node(nm, NOT, n, nullptr);
+  }
+  return memo[key(r, true)];
+}
+
+// The negation of a region in negation normal form, every parameter
+// replaced by the negation of its mapped expression.
+Node* negate_and_substitute(PellumEnv* env, Node* n0, const SaParamMap& map) {
+  NodeMgr* nm = nodes_of(env);
+  ExprMgr* em = exprs_of(env);
+  std::unordered_map<Node*, Node*> memo;
+  std::vector<Node*> stack{n0};
+  while (!stack.empty()) {
+    Node* w = stack.back();
+    if (memo.count(w) != 0) {
+      stack.pop_back();
+      continue;
+    }
+    auto mapped = map.find(w);
+    if (mapped != map.end()) {
+      memo[w] = ExprMgr_not(em, mapped->second);
+      stack.pop_back();
+      continue;
+    }
+    bool pushed = false;
+    const int t = node_get_type(w);
+    if (t == AND || t == OR || t == NOT) {
+      for (Node* kid : {cdr(w), car(w)}) {
+        if (kid != nullptr && memo.count(kid) == 0) {
+          stack.push_back(kid);
+          pushed = true;
+        }
+      }
+    }
+    if (pushed) continue;
+    stack.pop_back();
+    switch (node_get_type(w)) {
+      case FALSEEXP: memo[w] = ExprMgr_true(em); break;
+      case TRUEEXP: memo[w] = ExprMgr_false(em); break;
+      case OR: memo[w] = NodeMgr_find_node(nm, AND, memo[car(w)], memo[cdr(w)]); break;
+      case AND: memo[w] = NodeMgr_find_node(nm, OR, memo[car(w)], memo[cdr(w)]); break;
+      case NOT: memo[w] = ExprMgr_not(em, memo[car(w)]); break;
+      default: invalid_code(env, 996, "translate_param_to_hvar_region");
+    }
+  }
+  return memo[n0];
+}
+
+void remove_param_layer(PellumEnv* env, bool smt) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SymbLayer* layer = SymbTable_get_layer(st, kSaParamLayer);
+  if (layer == nullptr) return;
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  QsolEnc* qenc = QsolEnc_get_global(env);
+  if (smt && qenc != nullptr && BaseEnc_layer_occurs(qenc, kSaParamLayer)) QsolEnc_remove_layer(qenc, kSaParamLayer);
+  if (BaseEnc_layer_occurs(enc, kSaParamLayer)) BaseEnc_remove_layer(enc, kSaParamLayer);
+  BaseEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  if (bool_enc != nullptr && BaseEnc_layer_occurs(bool_enc, kSaParamLayer)) BaseEnc_remove_layer(bool_enc, kSaParamLayer);
+  auto* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  if (traces != nullptr && TraceMgr_has_layer(traces, kSaParamLayer)) TraceMgr_unregister_layer(traces, kSaParamLayer);
+  SymbTable_remove_layer(st, layer);
+}
+
+std::vector<Node*> seq_items(NodeSeq* vars) {
+  std::vector<Node*> items;
+  if (vars == nullptr) return items;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    items.push_back(NodeSeq_get_elem_at(vars, it));
+  }
+  return items;
+}
+
+// The literal's failure variable (under any stacked negations).
+Node* literal_var(Node* l) {
+  while (node_get_type(l) == NOT) l = car(l);
+  return l;
+}
+
+int literal_position(PellumEnv* env, Node* l) {
+  if (!Sa_opt_is_tressel_mode(opt_handler(env)) && !Sa_opt_get_ferlan(opt_handler(env))) {
+    invalid_code(env, 1101, "cut_cmp");
+  }
+  SaTask* task = Sa_get_task(env);
+  const std::string text = sa_sprint(env, literal_var(l));
+  return task == nullptr ? 0 : task->var_number(text.c_str());
+}
+
+}  // namespace
+
+SymbLayer* create_param_layer(PellumEnv* env, NodeSeq* vars, bool happened, Olist* params, SaParamMap* map) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  ExprMgr* em = exprs_of(env);
+  SymbLayer* layer = SymbTable_create_layer(st, kSaParamLayer, SYMB_LAYER_POS_BOTTOM);
+  SymbTable_add_layer_to_class(st, kSaParamLayer, kModelClass);
+  auto declare = [&](const char* prefix) {
+    Node* p = SymbTable_get_fresh_symbol(st, prefix);
+    SymbLayer_declare_frozen_var(layer, p, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+    Olist_append(params, p);
+    return p;
+  };
+  for (Node* fv : seq_items(vars)) {
+    (*map)[declare("sa_param_fault_disabled")] = ExprMgr_not(em, fv);
+    if (happened) (*map)[declare("sa_param_fault_happened")] = fv;
+  }
+  return layer;
+}
+
+Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happened, NodeSeq* vars, Olist* params) {
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = nodes_of(env);
+  Node* k = ExprMgr_true(em);
+  OlistIter pit = Olist_first(params);
+  for (Node* fv : seq_items(vars)) {
+    Node* d = static_cast<Node*>(OlistIter_element(pit));
+    pit = OlistIter_next(pit);
+    Node* term = ExprMgr_implies(em, fv, ExprMgr_not(em, d));
+    if (Prop_get_type(prop) != Prop_Invar && temporal) term = NodeMgr_find_node(nm, OP_GLOBAL, term, nullptr);
+    k = ExprMgr_and(em, k, term);
+    if (happened) {
+      Node* h = static_cast<Node*>(OlistIter_element(pit));
+      pit = OlistIter_next(pit);
+      k = ExprMgr_and(em, k, ExprMgr_implies(em, h, fv));
+      k = ExprMgr_and(em, k, ExprMgr_xor(em, d, h));
+    }
+  }
+  Node* expr = ExprMgr_implies(em, k, ExprMgr_not(em, Prop_get_expr_core(prop)));
+  Prop* q = Prop_create_with_type(env, expr, Prop_get_type(prop));
+  Prop_set_scalar_sexp_fsm(q, Prop_get_scalar_sexp_fsm(prop));
+  Prop_set_bool_sexp_fsm(q, Prop_get_bool_sexp_fsm(prop));
+  return q;
+}
+
+Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, int bound, bool smt,
+                                     bool ltl_algorithm, bool final_flag) {
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  StreamMgr* streams = streams_of(env);
+  if (Prop_get_type(prop) == Prop_Ltl) smt = true;
+  const long t0 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "Computing parameter region...");
+  flush(env);
+  // A layer left by a run that an error stopped goes first.
+  remove_param_layer(env, true);
+  Olist* params = Olist_create();
+  SaParamMap map;
+  create_param_layer(env, vars, happened, params, &map);
+  Node* result = nullptr;
+  Prop* q = nullptr;
+  long t1 = t0;
+  auto clean = [&] {
+    if (q != nullptr) Prop_destroy(q);
+    Olist_destroy(params);
+    remove_param_layer(env, smt);
+  };
+  try {
+    BaseEnc_commit_layer(BoolEncClient_get_bool_enc(enc), kSaParamLayer);
+    BaseEnc_commit_layer(enc, kSaParamLayer);
+    QsolEnc* qenc = QsolEnc_get_global(env);
+    if (smt && qenc != nullptr && !BaseEnc_layer_occurs(qenc, kSaParamLayer)) {
+      QsolEnc_commit_layer(qenc, kSaParamLayer);
+    }
+    q = build_param_property(env, prop, true, happened, vars, params);
+    // The SMT engine's parametric IC3 is not available: the SMT road
+    // enumerates with SMT bounded model checking and closes with SMT IC3.
+    const int algorithm = (ltl_algorithm || Prop_get_type(prop) == Prop_Ltl) ? (smt ? 5 : 3) : (smt ? 5 : 0);
+    // An event that is never reachable (the property is TRUE) needs no
+    // engine: every parameter value keeps it away.
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    Node* region = ExprMgr_is_false(exprs_of(env), Prop_get_flattened_expr(prop, st)) ||
+                           ExprMgr_is_true(exprs_of(env), Prop_get_expr_core(q))
+                       ? ExprMgr_true(exprs_of(env))
+                       : Param_compute_region(env, q, params, algorithm,
+                                              PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG,
+                                              bound > 0 ? bound : 0, final_flag ? 1 : 0);
+    t1 = EnvTimers_cpu_time_ms();
+    if (region != nullptr) result = negate_and_substitute(env, region_nnf(env, region), map);
+  } catch (...) {
+    clean();
+    throw;
+  }
+  clean();
+  const long t2 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t2 - t0) / 1000.0,
+                         (t1 - t0) / 1000.0, (t2 - t1) / 1000.0);
+  flush(env);
+  return result;
+}
+
+int cut_cmp(Node* a, Node* b, PellumEnv* env) { return literal_position(env, a) - literal_position(env, b); }
+
+int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int d = cut_cmp(a[i], b[i], env);
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
+  SaParamCutSets list;
+  if (g == nullptr || node_get_type(g) == FALSEEXP) return list;
+  std::vector<Node*> stack{g};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (node_get_type(n) == OR) {
+      stack.push_back(cdr(n));
+      stack.push_back(car(n));
+      continue;
+    }
+    SaParamCutSet cs;
+    std::vector<Node*> inner{n};
+    while (!inner.empty()) {
+      Node* m = inner.back();
+      inner.pop_back();
+      if (node_get_type(m) == AND) {
+        inner.push_back(cdr(m));
+        inner.push_back(car(m));
+      } else {
+        cs.push_back(m);
+      }
+    }
+    // A TRUE conjunct says nothing; a cut set holding FALSE is empty of
+    // configurations.
+    if (std::any_of(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == FALSEEXP; })) continue;
+    cs.erase(std::remove_if(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == TRUEEXP; }), cs.end());
+    std::sort(cs.begin(), cs.end());
+    cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
+    std::stable_sort(cs.begin(), cs.end(), [env](Node* a, Node* b) { return cut_cmp(a, b, env) < 0; });
+    list.push_back(std::move(cs));
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [env](const SaParamCutSet& a, const SaParamCutSet& b) { return cutset_cmp(a, b, env) < 0; });
+  // A cut set holding every literal of a shorter one adds nothing to the
+  // union (a region's clauses need not be minimal): only minimal ones stay.
+  SaParamCutSets minimal;
+  for (SaParamCutSet& cs : list) {
+    const bool subsumed = std::any_of(minimal.begin(), minimal.end(), [&](const SaParamCutSet& m) {
+      return std::all_of(m.begin(), m.end(), [&](Node* l) { return std::find(cs.begin(), cs.end(), l) != cs.end(); });
+    });
+    if (!subsumed) minimal.push_back(std::move(cs));
+  }
+  return minimal;
+}
+
+Node* substitute_params(PellumEnv* env, Node* e, const SaParamMap& map) {
+  if (e == nullptr) return nullptr;
+  const int t = node_get_type(e);
+  if (t == DOT || t == ATOM) {
+    auto it = map.find(e);
+    return it == map.end() ? e : it->second;
+  }
+  if (t == NUMBER || car(e) == nullptr) return e;
+  return NodeMgr_find_node(nodes_of(env), t, substitute_params(env, car(e), map), substitute_params(env, cdr(e), map));
+}

@@ -1,0 +1,60 @@
+// Fault trees by parameter synthesis. Every failure variable fv gets a
+// frozen boolean parameter d ("the fault is disabled"); the property
+// "under these parameter values the top-level event never happens",
+// K -> !tle with K the conjunction of fv -> !d, goes to the parameter
+// synthesis, whose region is where it holds. The complement of the region,
+// with each parameter replaced by its failure variable, is the disjunction
+// of the cut sets. From it the engine lists the minimal cut sets, builds
+// the fault tree and computes the exact probability of the event by a
+// disjoint cover of the cut sets (cubes generalised by the final conflict
+// of a SAT solver), or turns it into prime implicants.
+#pragma once
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/utils/Olist.h"
+
+class PellumEnv;
+class FaultTree;
+class NodeSeq;
+class Prop;
+class SymbLayer;
+struct Node;
+
+constexpr char kSaParamLayer[] = "_sa_param_layer_";
+
+using SaParamMap = std::unordered_map<Node*, Node*>;
+using SaParamCutSet = std::vector<Node*>;  // literals
+using SaParamCutSets = std::vector<SaParamCutSet>;
+
+// The cut-set expression of the event (failure variables and constants
+// only), or null when no region could be computed (the reason printed).
+// The parameter layer is gone when this returns.
+Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, int bound, bool smt,
+                                     bool ltl_algorithm, bool final_flag);
+// The layer "_sa_param_layer_" with a disabled (and a happened) parameter
+// per failure variable, in list order; *params and *map are filled.
+SymbLayer* create_param_layer(PellumEnv* env, NodeSeq* vars, bool happened, Olist* params, SaParamMap* map);
+// K -> !tle over the machines of prop (a new property, owned by the caller).
+Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happened, NodeSeq* vars, Olist* params);
+// The cut sets of a disjunction of conjunctions, shortest first, each
+// sorted by the event numbers of the loaded task.
+SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g);
+int cut_cmp(Node* a, Node* b, PellumEnv* env);
+int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env);
+Node* substitute_params(PellumEnv* env, Node* e, const SaParamMap& map);
+
+// The engine of compute_fault_tree_param(_klive): 0, or 1 when no region
+// was obtained. vars null: the model's failure variables.
+int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_tree, bool ordered, bool traces,
+                          bool top_probability, int bound, std::FILE* out, const char* prefix, bool smt,
+                          bool final_flag, bool ltl_algorithm, FaultTree** out_tree);
+// The engine of compute_prime_implicants_param.
+int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool traces, int ignored, std::FILE* out,
+                           const char* prefix, bool smt, FaultTree** out_tree);
+int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, NodeSeq* vars, Node* g, bool traces, bool smt,
+                         const char* prefix, std::FILE* out, std::vector<int>* counts);
+// The probability of the union of the cut sets (literals fv or !fv).
+double cutsets_probability(PellumEnv* env, NodeSeq* vars, const SaParamCutSets& cut_sets);
