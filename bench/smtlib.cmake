@@ -25,3 +25,7 @@ foreach(bad "no.such.option=1" "theory.bv.bit_blast_mode=7" "theory.bv.eager=may
   add_test(NAME "qsol_smt2/refused_${bad}" COMMAND qsol_smt2 -o ${bad} ${QSOL_SMT2_FIXTURE})
   set_tests_properties("qsol_smt2/refused_${bad}" PROPERTIES WILL_FAIL TRUE)
 endforeach()
+# Interpolants and unsat cores from a script that asks for them.
+add_test(NAME qsol_smt2/interpolants_and_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_itp.smt2)
+set_tests_properties(qsol_smt2/interpolants_and_core PROPERTIES
+  PASS_REGULAR_EXPRESSION "^unsat\n\\(= c \\(f b\\)\\)\n\\(not \\(= c \\(f b\\)\\)\\)\n\\(a1 a2 b1\\)\n$")

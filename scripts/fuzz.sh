@@ -49,7 +49,12 @@ build() {
     -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
   local log=$out/build.log
   if ! cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1; then
-    grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
+    # The failing commands and what follows them (the log is full of warnings).
+    if grep -q '^FAILED: ' "$log"; then
+      sed -n '/^FAILED: /,$p' "$log" >&2
+    else
+      grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
+    fi
     echo "fuzz: build failed (full log in $log)" >&2
     exit 1
   fi

@@ -7,8 +7,10 @@
 // puts its symbols on its side).
 #include "smt/env/Environment.h"
 #include "smt/dpll/DpllProof.h"
+#include "smt/itp/IeLocalProofBuilder.h"
 #include "smt/itp/Interpolator.h"
 #include "smt/itp/TermClassifier.h"
+#include "smt/proof/ProofWalk.h"
 
 #include <algorithm>
 #include <set>
@@ -21,25 +23,13 @@ namespace {
 std::set<int> lemma_vars(proof::Proof *root)
 {
     std::set<int> vars;
-    std::set<proof::Proof *> seen;
-    std::vector<proof::Proof *> stack{root};
-    while (!stack.empty()) {
-        proof::Proof *p = stack.back();
-        stack.pop_back();
-        if (!p || !seen.insert(p).second) {
-            continue;
-        }
-        if (auto *chain = dynamic_cast<dpll::proof::BooleanResolutionChain *>(p)) {
-            stack.push_back(chain->get_first());
-            for (auto &s : chain->get_steps()) {
-                stack.push_back(s.second);
-            }
-        } else if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
+    proof::for_each_node(root, [&](proof::Proof *p) {
+        if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
             for (int l : *lemma->get_clause()) {
                 vars.insert(lit_var(l));
             }
         }
-    }
+    });
     return vars;
 }
 
@@ -64,6 +54,17 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     if (!root || !classifier_) {
         throw error("no unsat proof for computing the interpolant");
     }
+    // The resolutions on non-local atoms are raised once per answer; a proof
+    // the builder cannot read is interpolated as the engine made it.
+    if (!itp_proof_) {
+        try {
+            itp::IeLocalProofBuilder builder(*classifier_);
+            itp_proof_.reset(builder.build(root));
+        } catch (const Exception &) {
+            itp_proof_.reset(root->ref());
+        }
+    }
+    root = itp_proof_.get();
     classifier_->set_a_groups(groups);
 
     // The sides of the theory lemmas' terms.

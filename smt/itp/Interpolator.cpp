@@ -11,6 +11,7 @@
 #include "smt/itp/Interpolator.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/proof/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
 
@@ -136,24 +137,10 @@ void Interpolator::prepare_lemma_sides(proof::Proof *root)
     if (!terms_) {
         return;
     }
-    std::set<proof::Proof *> seen;
-    std::vector<proof::Proof *> stack{root};
-    while (!stack.empty()) {
-        proof::Proof *p = stack.back();
-        stack.pop_back();
-        if (!p || !seen.insert(p).second) {
-            continue;
-        }
-        if (auto *chain = dynamic_cast<BooleanResolutionChain *>(p)) {
-            stack.push_back(chain->get_first());
-            for (auto &s : chain->get_steps()) {
-                stack.push_back(s.second);
-            }
-            continue;
-        }
+    proof::for_each_node(root, [&](proof::Proof *p) {
         auto *lemma = dynamic_cast<TheoryLemma *>(p);
         if (!lemma) {
-            continue;
+            return;
         }
         for (int l : *lemma->get_clause()) {
             const int v = lit_var(l);
@@ -164,7 +151,7 @@ void Interpolator::prepare_lemma_sides(proof::Proof *root)
             const int label = var_label(v);
             terms_->set_class(t, label == 1 ? A_LOCAL : B_LOCAL);
         }
-    }
+    });
     terms_->set_class(tm_.make_true(), AB_COMMON);
     terms_->set_class(tm_.make_false(), AB_COMMON);
 }
@@ -262,9 +249,6 @@ Term *Interpolator::get_interpolant(proof::Proof *root, int system)
 
 Term *Interpolator::ie_local_interpolant(proof::Proof *top)
 {
-    if (!theory_ || !terms_) {
-        throw error("can't build ie-local interpolant");
-    }
     EqItpMap map;
     std::unordered_map<proof::Proof *, std::pair<Term *, Term *>> pairs;
     auto release_splits = [&] {
@@ -326,6 +310,9 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
                 throw error("Unexpected proof node in a ie-local subproof");
             }
             stack.pop_back();
+            if (!theory_ || !terms_) {
+                throw error("no theory manager for the lemmas of a ie-local subproof");
+            }
             map.set_classifier(terms_);
             auto [first, second] = theory_->split_theory_proof(*terms_, lemma->get_proof(), map);
             map.set_classifier(nullptr);
@@ -365,27 +352,15 @@ Term *Interpolator::clause_term(const DpllClause *c)
 std::pair<Term *, Term *> Interpolator::leaf_formulas(proof::Proof *root)
 {
     Term *a = tm_.make_true(), *b = tm_.make_true();
-    std::set<proof::Proof *> seen;
-    std::vector<proof::Proof *> stack{root};
-    while (!stack.empty()) {
-        proof::Proof *p = stack.back();
-        stack.pop_back();
-        if (!p || !seen.insert(p).second) {
-            continue;
-        }
-        if (auto *chain = dynamic_cast<BooleanResolutionChain *>(p)) {
-            stack.push_back(chain->get_first());
-            for (auto &s : chain->get_steps()) {
-                stack.push_back(s.second);
-            }
-        } else if (auto *hyp = dynamic_cast<ClauseHyp *>(p)) {
+    proof::for_each_node(root, [&](proof::Proof *p) {
+        if (auto *hyp = dynamic_cast<ClauseHyp *>(p)) {
             if (classifier_.is_clause_in_a(hyp->get_clause())) {
                 a = tm_.make_and(a, clause_term(hyp->get_clause()));
             } else if (classifier_.is_clause_in_b(hyp->get_clause())) {
                 b = tm_.make_and(b, clause_term(hyp->get_clause()));
             }
         }
-    }
+    });
     return {a, b};
 }
 

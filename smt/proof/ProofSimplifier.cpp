@@ -5,6 +5,7 @@
 #include "smt/proof/ProofSimplifier.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/proof/ProofWalk.h"
 
 #include <iostream>
 
@@ -103,34 +104,12 @@ Proof *ProofSimplifier::to_binary(Proof *root)
         Proof *t = binary.at(p);
         return t ? t : p;
     };
-    std::vector<Proof *> stack{root};
-    while (!stack.empty()) {
-        Proof *n = stack.back();
-        if (binary.count(n)) {
-            stack.pop_back();
-            continue;
-        }
+    walk_post_order(root, [&](Proof *p) { return binary.count(p) != 0; }, [&](Proof *n) {
         auto *chain = dynamic_cast<BooleanResolutionChain *>(n);
         if (!chain) {
             binary[n] = nullptr;
-            stack.pop_back();
-            continue;
+            return;
         }
-        bool pushed = false;
-        if (!binary.count(chain->get_first())) {
-            stack.push_back(chain->get_first());
-            pushed = true;
-        }
-        for (auto &step : chain->get_steps()) {
-            if (!binary.count(step.second)) {
-                stack.push_back(step.second);
-                pushed = true;
-            }
-        }
-        if (pushed) {
-            continue;
-        }
-        stack.pop_back();
         Proof *cur = tr(chain->get_first());
         for (auto &[l, p] : chain->get_steps()) {
             Proof *q = tr(p);
@@ -145,7 +124,7 @@ Proof *ProofSimplifier::to_binary(Proof *root)
             cur = binres_.back().get();
         }
         binary[n] = cur;
-    }
+    });
     Proof *b = tr(root);
     if (b && !dynamic_cast<BinRes *>(b)) {
         b->ref();

@@ -5,6 +5,7 @@
 // (null when a step is wrong) and counts the resolution steps.
 #include "smt/dpll/DpllProof.h"
 #include "smt/proof/ProofSimplifier.h"
+#include "smt/proof/ProofWalk.h"
 
 #include <map>
 #include <optional>
@@ -21,45 +22,24 @@ struct Replay {
     // The clause of the root, or nothing when some step does not resolve.
     std::optional<std::set<int>> run(proof::Proof *root)
     {
-        std::vector<proof::Proof *> stack{root};
-        while (!stack.empty()) {
-            proof::Proof *p = stack.back();
-            if (!p) {
-                return std::nullopt;
-            }
-            if (clauses.count(p)) {
-                stack.pop_back();
-                continue;
-            }
+        bool valid = true;
+        proof::walk_post_order(root, [&](proof::Proof *p) { return clauses.count(p) != 0; }, [&](proof::Proof *p) {
             auto *chain = dynamic_cast<dpll::proof::BooleanResolutionChain *>(p);
             if (!chain) {
-                stack.pop_back();
+                if (!p) {
+                    valid = false;
+                    clauses[p] = {};
+                    return;
+                }
                 proof::LiteralSet s = proof::leaf_clause(p);
                 clauses[p] = std::set<int>(s.begin(), s.end());
                 leaves.insert(p);
-                continue;
+                return;
             }
-            bool pushed = false;
-            if (!clauses.count(chain->get_first())) {
-                stack.push_back(chain->get_first());
-                pushed = true;
-            }
-            for (auto &st : chain->get_steps()) {
-                if (!clauses.count(st.second)) {
-                    stack.push_back(st.second);
-                    pushed = true;
-                }
-            }
-            if (pushed) {
-                continue;
-            }
-            stack.pop_back();
             std::set<int> cur = clauses.at(chain->get_first());
             for (auto &[l, q] : chain->get_steps()) {
                 const std::set<int> &other = clauses.at(q);
-                if (!other.count(l) || !cur.count(l ^ 1)) {
-                    return std::nullopt;
-                }
+                valid = valid && other.count(l) && cur.count(l ^ 1);
                 cur.erase(l ^ 1);
                 for (int x : other) {
                     if (x != l) {
@@ -69,6 +49,9 @@ struct Replay {
                 ++steps;
             }
             clauses[p] = cur;
+        });
+        if (!valid) {
+            return std::nullopt;
         }
         return clauses.at(root);
     }

@@ -1,6 +1,123 @@
-// The Sym2ex command group. Its commands come with the group's engines; until
-// then the group registers nothing.
+// The Sym2ex command group: write_xmi_model writes the model's explicit
+// automaton (one location per state) as an XMI state machine.
 #include "engines/shell/sym2ex/Sym2exCmd.h"
 
-void Sym2ex_Cmd_init(PellumEnv* /*env*/) {}
-void Sym2ex_Cmd_quit(PellumEnv* /*env*/) {}
+#include <cstdio>
+#include <string>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/UtilGetopt.h"
+#include "checker/core/cmd/cmd.h"
+#include "checker/core/compile/compileBuild.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
+#include "engines/core/automata/AutomataOptions.h"
+#include "engines/core/automata/Automaton.h"
+#include "engines/core/sym2ex/Sym2ex.h"
+
+namespace {
+
+StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+
+int usage(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: write_xmi_model [-F \"fsm\"] [-o \"filename\"] [-a \"explist\"] [-f \"format\"]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -F fsm\tThe engine: bdd, sexp, sexp_allsat or be (mandatory).\n");
+  StreamMgr_print_error(s, "  -o file\tWrites the model to the file (default: the output).\n");
+  StreamMgr_print_error(s, "  -a explist\tComma-separated variables and boolean expressions that make the state.\n");
+  StreamMgr_print_error(s, "  -f format\tThe output format (accepted, unused).\n");
+  StreamMgr_print_error(s, "  -m width\tThe widest word to enumerate for this run.\n");
+  return 1;
+}
+
+// The -a text split at commas; the last item is processed first.
+Sym2exExplist split_explist(const std::string& text) {
+  Sym2exExplist items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    items.insert(items.begin(), text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+int write_xmi(PellumEnv* env, const std::string& engine, const Sym2exExplist* explist, const char* file) {
+  StreamMgr* s = streams_of(env);
+  if (engine != "bdd") {
+    if (engine == "sexp" || engine == "sexp_allsat" || engine == "be") {
+      StreamMgr_print_error(s, "The %s engine of write_xmi_model is not available.\n", engine.c_str());
+      return 1;
+    }
+    StreamMgr_print_error(s, "The fsm you chose does not exist. Maybe you did a typo?\n");
+    return 1;
+  }
+  if (Compile_check_model_built(env, StreamMgr_get_error_stream(s), false) != 0) return 1;
+  auto* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+  AutomataOptions* manager = AutomataOptions_create(env);
+  Automaton* a = nullptr;
+  const bool caught = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                                     [&] { a = Sym2ex_bdd_build_automaton(manager, fsm, explist); });
+  int rc = 1;
+  if (caught && a != nullptr) {
+    std::FILE* out = file != nullptr ? std::fopen(file, "w") : StreamMgr_get_output_stream(s);
+    if (out == nullptr) {
+      StreamMgr_print_error(s, "Unable to open file \"%s\".\n", file);
+    } else {
+      Automaton_print_xmi(a, env, out, 0);
+      if (file != nullptr) std::fclose(out);
+      else std::fflush(out);
+      rc = 0;
+    }
+  }
+  if (a != nullptr) Automaton_destroy(a);
+  AutomataOptions_destroy(manager);
+  return rc;
+}
+
+int CommandWriteXmiModel(PellumEnv* env, int argc, const char** argv) {
+  const char* engine = nullptr;
+  const char* file = nullptr;
+  const char* explist_text = nullptr;
+  const char* width = nullptr;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "hF:o:a:f:m:")) != -1;) {
+    switch (c) {
+      case 'F': engine = opt.optarg; break;
+      case 'o': file = opt.optarg; break;
+      case 'a': explist_text = opt.optarg; break;
+      case 'f': break;
+      case 'm': width = opt.optarg; break;
+      default: return usage(env);
+    }
+  }
+  if (opt.optind != argc) return usage(env);
+  StreamMgr* s = streams_of(env);
+  if (engine == nullptr) {
+    StreamMgr_print_error(s, "Option -F is mandatory.\n");
+    return 1;
+  }
+  OptsHandler* o = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
+  if (width != nullptr) {
+    int w = 0;
+    if (Utils_parse_int(width, &w) != 0 || !OptsHandler_set_option_value(o, "write_xmi_max_word_width", width)) {
+      StreamMgr_print_error(s, "Error while processing the option m.\n");
+      return 1;
+    }
+  }
+  Sym2exExplist explist;
+  if (explist_text != nullptr) explist = split_explist(explist_text);
+  const int rc = write_xmi(env, engine, explist_text != nullptr ? &explist : nullptr, file);
+  if (width != nullptr) OptsHandler_reset_option_value(o, "write_xmi_max_word_width");
+  return rc;
+}
+
+}  // namespace
+
+void Sym2ex_Cmd_init(PellumEnv* env) { Cmd_add_command(env, "write_xmi_model", CommandWriteXmiModel, 0, true); }
+
+void Sym2ex_Cmd_quit(PellumEnv* env) { Cmd_remove_command(env, "write_xmi_model"); }

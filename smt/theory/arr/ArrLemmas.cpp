@@ -133,12 +133,8 @@ bool ArrSolverInterface::make_const_lemmas(const std::vector<arr::TermPair> &lis
     for (const arr::TermPair &c : list) {
         Term *eq_p = c.first, *eq_q = c.second;
         std::uint32_t number = next_lemma_id_++;
-        std::vector<Part> parts{{eq_p, nullptr, true}};
-        if (term_manager->get_decl_tag(eq_q->get_decl()) == IFF) {
-            parts.push_back({eq_q->get_arg(0), eq_q->get_arg(1), false});
-        } else {
-            parts.push_back({eq_q, nullptr, false});
-        }
+        // an element equivalence (or its folded form) is spelled out
+        std::vector<Part> parts{{eq_p, nullptr, true}, {eq_q, nullptr, false}};
         any = queue_lemma(arr::CONST_LEMMA, number, flags | LEMMA_GHOST, eq_p, eq_q, parts,
                           core_->counters().const_added) ||
               any;

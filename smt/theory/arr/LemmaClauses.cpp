@@ -13,12 +13,42 @@ LemmaPart equality_part(TermManager &tm, Term *x, Term *y, bool neg)
     return {tm.make_equal(x, y), nullptr, neg};
 }
 
+namespace {
+
+// A literal over an atom: negations are taken off the term (a negation is
+// no atom: the engine would take it for a fresh one).
+std::pair<Term *, bool> atom_literal(TermManager &tm, Term *t, bool neg)
+{
+    while (tm.get_decl_tag(t->get_decl()) == NOT) {
+        t = t->get_arg(0);
+        neg = !neg;
+    }
+    return {t, neg};
+}
+
+// The part with its literal term taken apart: an equivalence (what an
+// equality of Booleans folds to) becomes an equivalence part.
+LemmaPart normal_part(TermManager &tm, LemmaPart p)
+{
+    if (p.y) {
+        return p;
+    }
+    auto [x, neg] = atom_literal(tm, p.x, p.neg);
+    if (tm.get_decl_tag(x->get_decl()) == IFF && x->get_arity() == 2) {
+        return {x->get_arg(0), x->get_arg(1), neg};
+    }
+    return {x, nullptr, neg};
+}
+
+} // namespace
+
 std::vector<std::vector<TheoryLit>> lemma_clauses(TermManager &tm, const std::vector<LemmaPart> &parts)
 {
     using Clause = std::vector<TheoryLit>;
     Decl *tt = tm.get_true_decl(), *ff = tm.get_false_decl();
     std::vector<Clause> clauses{Clause{}};
-    for (const LemmaPart &p : parts) {
+    for (const LemmaPart &given : parts) {
+        const LemmaPart p = normal_part(tm, given);
         // the part as a conjunction of disjunctions of (term, negated)
         std::vector<std::vector<std::pair<Term *, bool>>> cnf;
         if (!p.y) {
@@ -35,7 +65,8 @@ std::vector<std::vector<TheoryLit>> lemma_clauses(TermManager &tm, const std::ve
             for (const auto &conj : cnf) {
                 Clause d = c;
                 bool satisfied = false;
-                for (auto [t, neg] : conj) {
+                for (auto [term, negated] : conj) {
+                    auto [t, neg] = atom_literal(tm, term, negated);
                     Decl *decl = t->get_decl();
                     if (decl == tt || decl == ff) {
                         satisfied = satisfied || (decl == tt) != neg;

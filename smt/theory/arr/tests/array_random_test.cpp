@@ -180,11 +180,6 @@ TEST(ArrayRandom, AgreesWithFlattenedTwins)
         ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
         (expected == "sat\n" ? sat : unsat)++;
         for (const Setting &s : settings) {
-            if (s.mode == 0 && &g.element == &booleans) {
-                // the instance searches still answer some problems over
-                // Boolean elements wrongly (README): lemmas on demand only
-                continue;
-            }
             SCOPED_TRACE("mode " + std::to_string(s.mode) + (s.lazy ? " lazy" : " eager"));
             EXPECT_EQ(solve(arr, s.mode, s.lazy, true), expected);
         }

@@ -1,0 +1,16 @@
+; qsol_smt2 switches interpolation and unsat cores on for a script that
+; asks for them: one interpolant per side, then the core's names.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun a () U)
+(declare-fun b () U)
+(declare-fun c () U)
+(declare-fun f (U) U)
+(assert (! (= a b) :interpolation-group g1 :named a1))
+(assert (! (= (f a) c) :interpolation-group g1 :named a2))
+(assert (! (not (= (f b) c)) :interpolation-group g2 :named b1))
+(assert (! (= c c) :interpolation-group g2 :named unused))
+(check-sat)
+(get-interpolant (g1))
+(get-interpolant (g2))
+(get-unsat-core)

@@ -1,0 +1,270 @@
+// Symbolic-to-explicit extraction (see Sym2ex.h): option, value ranges,
+// abstraction lists, explicit-state enumeration and the BDD engine.
+#include "engines/core/sym2ex/Sym2ex.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/DDMgr.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/parser/parser.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumberMgr.h"
+#include "checker/core/utils/error_stops.h"
+#include "engines/core/automata/Automaton.h"
+#include "engines/core/automata/AutomataLoc.h"
+#include "engines/core/automata/AutomataOptions.h"
+
+namespace {
+
+constexpr char kMaxWordWidth[] = "write_xmi_max_word_width";
+constexpr char kInitialized[] = "__sym2ex_options_initialized__";
+
+OptsHandler* opts(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
+StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
+
+std::string printed(PellumEnv* env, Node* e) {
+  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
+  std::string out = s == nullptr ? "" : s;
+  std::free(s);
+  return out;
+}
+
+// One state component and its values.
+struct Component {
+  Node* item;
+  std::vector<Node*> values;
+};
+
+// An explicit state: its conjunction of equalities and its label text.
+struct ExplicitState {
+  Node* expr;
+  std::string label;
+};
+
+// The components of the model or of the abstraction list; false after a
+// message.
+bool compute_ranges(PellumEnv* env, SymbTable* st, const Sym2exExplist* explist, std::vector<Component>* out) {
+  StreamMgr* s = streams(env);
+  if (explist == nullptr) {
+    SymbLayer* layer = SymbTable_get_layer(st, "model");
+    if (layer != nullptr) {
+      SymbLayerIter it;
+      for (SymbLayer_gen_iter(layer, &it, STT_STATE_VAR | STT_FROZEN_VAR); !SymbLayer_iter_is_end(layer, &it);
+           SymbLayer_iter_next(layer, &it)) {
+        Node* v = SymbLayer_iter_get_symbol(layer, &it);
+        Sym2exRange r = Sym2ex_compute_val_range(st, v);
+        if (!r.ok) {
+          StreamMgr_print_error(s, "error while computing variable ranges.\n");
+          return false;
+        }
+        if (!r.skip) out->push_back(Component{v, std::move(r.values)});
+      }
+    }
+  } else {
+    TypeChecker* tc = SymbTable_get_type_checker(st);
+    for (const std::string& text : *explist) {
+      Node* tree = nullptr;
+      // Read with next allowed, so that a next expression gets its own
+      // message below.
+      if (Parser_read_next_expr_from_string(env, text.c_str(), &tree) != 0 || tree == nullptr) {
+        StreamMgr_print_error(s, "Parsing error: expected an expression.\n");
+        return false;
+      }
+      if (node_get_type(tree) == NEXTWFF || node_get_type(tree) == SIMPWFF) tree = node_get_left(tree);
+      SymbType* type = TypeChecker_get_expression_type(tc, tree, nullptr);
+      if (type == nullptr || SymbType_is_error(type)) return false;
+      Node* item = Compile_flatten_expr(st, tree, nullptr);
+      if (SymbTable_is_symbol_var(st, item)) {
+        if (SymbTable_is_symbol_input_var(st, item)) {
+          StreamMgr_print_error(s, "error: input variables cannot be specified in explist.\n");
+          return false;
+        }
+        Sym2exRange r = Sym2ex_compute_val_range(st, item);
+        if (!r.ok) {
+          StreamMgr_print_error(s, "error: while processing explist\n");
+          return false;
+        }
+        if (r.skip) {
+          StreamMgr_print_error(s, "error: Infinite precision variables specified in explist had been ignored.\n");
+          return false;
+        }
+        out->push_back(Component{item, std::move(r.values)});
+        continue;
+      }
+      if (!SymbType_is_boolean(type)) {
+        StreamMgr_print_error(s, SymbTable_is_symbol_define(st, item)
+                                     ? "error: only boolean defines can be specified in explist.\n"
+                                     : "error: argument expression type must be boolean.\n");
+        return false;
+      }
+      Set_t deps = Compile_get_expr_dependencies(st, item, nullptr, VFT_INPUT | VFT_NEXT, true);
+      const bool bad = !Set_is_empty(deps);
+      Set_release(deps);
+      if (bad) {
+        StreamMgr_print_error(s, "error: input variables and next expressions cannot be specified in explist.\n");
+        return false;
+      }
+      Sym2exRange r = Sym2ex_compute_val_range(st, nullptr);
+      out->push_back(Component{item, std::move(r.values)});
+    }
+  }
+  if (out->empty()) {
+    StreamMgr_print_error(s, "error: the set of variables is empty. Either the model does not contain finite "
+                             "variables or the abstraction list produced an empty set.\n");
+    return false;
+  }
+  return true;
+}
+
+// Every valuation of the components, depth first in range order, as a stack
+// read from its top: the valuation with every component at its last value
+// comes first.
+std::vector<ExplicitState> enumerate_states(PellumEnv* env, const std::vector<Component>& comps) {
+  std::vector<ExplicitState> stack;
+  NodeMgr* nm = nodes(env);
+  std::vector<std::pair<Node*, std::string>> prefix;  // conjunction and text so far, per depth
+  auto walk = [&](auto&& self, std::size_t depth, Node* conj, const std::string& text) -> void {
+    if (depth == comps.size()) {
+      stack.push_back(ExplicitState{conj, text});
+      return;
+    }
+    for (Node* value : comps[depth].values) {
+      Node* eq = NodeMgr_find_node(nm, EQUAL, comps[depth].item, value);
+      Node* next = conj == nullptr ? eq : NodeMgr_find_node(nm, AND, conj, eq);
+      self(self, depth + 1, next, text.empty() ? printed(env, eq) : text + "\n" + printed(env, eq));
+    }
+  };
+  walk(walk, 0, nullptr, "");
+  return std::vector<ExplicitState>(stack.rbegin(), stack.rend());
+}
+
+}  // namespace
+
+void Sym2ex_init_opt(PellumEnv* env) {
+  OptsHandler* o = opts(env);
+  if (OptsHandler_is_option_registered(o, kInitialized) && OptsHandler_get_bool_option_value(o, kInitialized)) return;
+  OptsHandler_register_int_option(o, kMaxWordWidth, 6, true);
+  OptsHandler_register_bool_option(o, kInitialized, true, false);
+}
+
+int Sym2ex_get_max_word_width(PellumEnv* env) { return OptsHandler_get_int_option_value(opts(env), kMaxWordWidth); }
+
+Sym2exRange Sym2ex_compute_val_range(SymbTable* st, Node* var) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  NodeMgr* nm = nodes(env);
+  Sym2exRange r;
+  SymbType* type = var == nullptr ? nullptr : SymbTable_get_var_type(st, var);
+  if (var == nullptr || SymbType_is_boolean(type)) {
+    r.values = {NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr), NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)};
+    r.ok = true;
+    return r;
+  }
+  if (SymbType_is_infinite_precision(type)) {
+    r.ok = r.skip = true;
+    return r;
+  }
+  if (SymbType_is_enum(type)) {
+    for (Node* l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) r.values.push_back(car(l));
+    r.ok = true;
+    return r;
+  }
+  if (SymbType_is_word(type)) {
+    const int width = SymbType_get_word_width(type);
+    const int limit = Sym2ex_get_max_word_width(env);
+    if (width > limit) {
+      StreamMgr_print_error(streams(env),
+                            "Error: the model contains a word of width %d, that is greater than the value\nthe "
+                            "environmental variable write_xmi_max_word_width, that is %d.\n",
+                            width, limit);
+      return r;
+    }
+    auto* words = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
+    const bool is_signed = SymbType_is_signed_word(type);
+    const int64_t count = int64_t{1} << width;
+    for (int64_t i = 0; i < count; ++i) {
+      WordNumber* w = is_signed ? WordNumberMgr_signed_integer_to_word_number(words, i - count / 2, width)
+                                : WordNumberMgr_integer_to_word_number(words, static_cast<uint64_t>(i), width);
+      r.values.push_back(
+          NodeMgr_find_node(nm, is_signed ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD, node_from_ptr(w), nullptr));
+    }
+    r.ok = true;
+    return r;
+  }
+  PELLUM_INVALID_CODE("Sym2ex_compute_val_range");
+}
+
+Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, const Sym2exExplist* explist) {
+  PellumEnv* env = manager->environment();
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  std::vector<Component> comps;
+  if (!compute_ranges(env, st, explist, &comps)) return nullptr;
+  const std::vector<ExplicitState> states = enumerate_states(env, comps);
+  Automaton* a = Automaton_create();
+  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
+  a->add_initial_location(initial);
+  Node* truth = NodeMgr_find_node(nodes(env), TRUEEXP, nullptr, nullptr);
+  bdd_ptr init = BddFsm_get_init(fsm);
+  bdd_ptr invar = BddFsm_get_state_constraints(fsm);
+  // Each state with a location: its BDD and its location number.
+  std::vector<std::pair<bdd_ptr, int>> located;
+  for (const ExplicitState& s : states) {
+    bdd_ptr b = BddEnc_expr_to_bdd(enc, s.expr, nullptr);
+    bdd_ptr constrained = bdd_and(dd, b, invar);
+    if (bdd_is_false(dd, constrained)) {
+      bdd_free(dd, constrained);
+      bdd_free(dd, b);
+      continue;
+    }
+    bdd_ptr initial_part = bdd_and(dd, constrained, init);
+    const int id = Automaton_add_named_location(manager, a, true, s.label.c_str())->id;
+    if (!bdd_is_false(dd, initial_part)) Automaton_add_transition_by_ids(manager, a, initial->id, id, truth);
+    bdd_free(dd, initial_part);
+    bdd_free(dd, constrained);
+    located.emplace_back(b, id);
+  }
+  bdd_free(dd, init);
+  bdd_free(dd, invar);
+  // Labels over the input variables of the layer "model".
+  NodeSeq* inputs = NodeSeq_create();
+  if (SymbLayer* layer = SymbTable_get_layer(st, "model")) {
+    SymbLayerIter it;
+    for (SymbLayer_gen_iter(layer, &it, STT_INPUT_VAR); !SymbLayer_iter_is_end(layer, &it);
+         SymbLayer_iter_next(layer, &it))
+      NodeSeq_append(inputs, SymbLayer_iter_get_symbol(layer, &it));
+  }
+  for (const auto& [from, from_id] : located) {
+    bdd_ptr image = BddFsm_get_forward_image(fsm, from);
+    for (const auto& [to, to_id] : located) {
+      if (!bdd_intersected(dd, image, to)) continue;
+      bdd_ptr enabling = BddFsm_states_to_states_get_inputs(fsm, from, to);
+      Node* label = BddEnc_bdd_to_expr_over(enc, enabling, inputs);
+      bdd_free(dd, enabling);
+      Automaton_add_transition_by_ids(manager, a, from_id, to_id, label);
+    }
+    bdd_free(dd, image);
+  }
+  NodeSeq_destroy(inputs);
+  for (auto& [b, id] : located) bdd_free(dd, b);
+  return a;
+}

@@ -1,0 +1,128 @@
+// Symbolic-to-explicit extraction with the BDD engine: one location per
+// state allowed by the constraints, in the enumeration order, transitions
+// exactly between states the model links; the abstraction-list and
+// word-width errors; write_xmi_model's options.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "engines/core/automata/AutomataLoc.h"
+#include "engines/core/automata/AutomataOptions.h"
+#include "engines/core/automata/Automaton.h"
+#include "engines/core/sym2ex/Sym2ex.h"
+#include "engines/tests/EnginesShell.h"
+
+namespace {
+
+// Valid states: (a, b) in {FF, TF, FT}; a follows the input, b follows a.
+const char* kModel = R"(MODULE main
+IVAR i : boolean;
+VAR a : boolean; b : boolean;
+ASSIGN init(a) := FALSE; next(a) := i;
+  init(b) := FALSE; next(b) := a;
+INVAR !(a & b)
+)";
+
+// Location names by number (1: "Initial") and the transitions as
+// "from->to" pairs of numbers.
+struct Shape {
+  std::vector<std::string> names;
+  std::vector<std::string> edges;
+  int transitions = 0;
+};
+
+Shape shape_of(Automaton* a) {
+  Shape s;
+  s.names.resize(a->get_num_locations() + 1);
+  for (LinkedStackIter it = LinkedStack_first(a->locations); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    auto* l = static_cast<AutomataLoc*>(LinkedStackIter_element(it));
+    s.names[l->id] = AutomataNamedLoc_get_name(static_cast<AutomataNamedLoc*>(l));
+  }
+  s.transitions = a->get_num_transitions();
+  return s;
+}
+
+Automaton* build(EnginesShell& m, const Sym2exExplist* explist) {
+  Automaton* a = nullptr;
+  EXPECT_TRUE(m.guarded([&] {
+    AutomataOptions* o = AutomataOptions_create(m.env());
+    a = Sym2ex_bdd_build_automaton(o, PellumEnv_get<BddFsm>(m.env(), ENV_BDD_FSM), explist);
+    AutomataOptions_destroy(o);
+  })) << m.err();
+  return a;
+}
+
+TEST(Sym2exBdd, LocationsAndTransitionsOfTheConstrainedStates) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(kModel));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  Automaton* a = build(m, nullptr);
+  ASSERT_NE(nullptr, a);
+  const Shape s = shape_of(a);
+  // (TRUE, TRUE) breaks the invariant: no location.
+  const std::vector<std::string> names = {"", "Initial", "a = TRUE\nb = FALSE", "a = FALSE\nb = TRUE",
+                                          "a = FALSE\nb = FALSE"};
+  EXPECT_EQ(names, s.names);
+  // Initial->FF; FF->FF, FF->TF; FT->FF, FT->TF; TF->FT (TF->TT is excluded).
+  EXPECT_EQ(6, s.transitions);
+  Automaton_destroy(a);
+
+  // An abstraction list of one variable: a = TRUE only holds in TF, whose
+  // successor with a = TRUE would break the invariant, so it only steps to
+  // a = FALSE; a = FALSE steps to both.
+  const Sym2exExplist only_a = {"a"};
+  a = build(m, &only_a);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ((std::vector<std::string>{"", "Initial", "a = TRUE", "a = FALSE"}), shape_of(a).names);
+  EXPECT_EQ(1 + 3, a->get_num_transitions());
+  Automaton_destroy(a);
+}
+
+TEST(Sym2exBdd, AbstractionListAndWidthErrors) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(R"(MODULE main
+IVAR i : boolean;
+VAR a : boolean; w : unsigned word[7];
+ASSIGN init(w) := 0ud7_0; next(w) := w + 0ud7_1; next(a) := i;
+)"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-F bdd -a i", "error: input variables cannot be specified in explist.\n"},
+      {"-F bdd -a \"next(a) = TRUE\"", "error: input variables and next expressions cannot be specified in explist.\n"},
+      {"-F bdd -a w", "Error: the model contains a word of width 7, that is greater than the value\nthe environmental "
+                      "variable write_xmi_max_word_width, that is 6.\n"},
+      {"-F bdd", "error while computing variable ranges.\n"},
+      {"-F bdd -a \"w + 0ud7_1\"", "error: argument expression type must be boolean.\n"},
+      {"-F nope", "The fsm you chose does not exist. Maybe you did a typo?\n"},
+      {"-o x", "Option -F is mandatory.\n"},
+      {"-F bdd -m x", "Error while processing the option m.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    m.mark();
+    EXPECT_EQ(1, m.run(std::string("write_xmi_model ") + c.args));
+    EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err();
+  }
+  // -m widens the limit for one run only.
+  const std::string file = m.write_temp("");
+  ASSERT_EQ(0, m.run("write_xmi_model -F bdd -m 7 -a \"a, w\" -o " + file)) << m.err();
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(std::string::npos, text.str().find("name=\"w&#032;=&#032;0ud7_127&#010;a&#032;=&#032;TRUE\"")) << text.str();
+  EXPECT_EQ("\n</xmi:XMI>\n", text.str().substr(text.str().size() - 12));
+  m.mark();
+  EXPECT_EQ(1, m.run("write_xmi_model -F bdd -a w"));
+  EXPECT_NE(std::string::npos, m.err().find("that is 6.")) << m.err();
+}
+
+}  // namespace
