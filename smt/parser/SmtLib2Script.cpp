@@ -482,7 +482,18 @@ void SmtLib2Script::check_sat()
         out_ << "unknown\n";
         return;
     }
-    answer(env_.solve());
+    answer(solve_within_budget([this] { return env_.solve(); }));
+}
+
+template <class F> int SmtLib2Script::solve_within_budget(F &&solve)
+{
+    try {
+        return solve();
+    } catch (const TerminationTest::terminated &) {
+        // the environment's termination test (a time or step budget)
+        // stopped the search: the problem stays undecided
+        return -1;
+    }
 }
 
 void SmtLib2Script::answer(int r)
@@ -506,7 +517,8 @@ void SmtLib2Script::check_sat_assumptions(const TermList &terms)
         out_ << "unknown\n";
         return;
     }
-    answer(env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end())));
+    answer(solve_within_budget(
+        [this, &terms] { return env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end())); }));
 }
 
 void SmtLib2Script::push(std::int32_t count)
