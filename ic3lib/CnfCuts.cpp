@@ -199,19 +199,19 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     w.cut_base.resize(n_nodes, 0);
     w.cut_count.resize(n_nodes, 0);
   }
-  // room for every node of the cone (those reference counting touched) and
-  // the constant node, given out as each node's list is made
-  size_t need = (w.touched.size() + 1) * kMaxCuts;
-  if (w.cut_store.size() < need) w.cut_store.resize(need);
-  uint32_t store_top = 0;
-  auto cuts_of = [&](uint32_t id) { return CutList{w.cut_store.data() + w.cut_base[id], w.cut_count[id]}; };
-  auto new_list = [&](uint32_t id) {
-    // (no list is held across this call, so the store may move)
-    if (store_top + kMaxCuts > w.cut_store.size()) w.cut_store.resize(2 * w.cut_store.size() + kMaxCuts);
-    w.cut_base[id] = store_top;
-    store_top += kMaxCuts;
-    w.cut_count[id] = 0;
-    return cuts_of(id);
+  // Every list of this conversion goes to one store shared by all encoders
+  // of the thread: a list is built in a buffer of ten and appended at its
+  // length, so that the memory first touched (which costs more than the
+  // enumeration on large cones) is what the cuts need, once per thread.
+  thread_local std::vector<Cut> store;
+  store.clear();
+  Cut buffer[kMaxCuts];
+  uint8_t buffer_count = 0;
+  auto cuts_of = [&](uint32_t id) { return CutList{store.data() + w.cut_base[id], w.cut_count[id]}; };
+  auto keep_list = [&](uint32_t id, const Cut* cuts, uint8_t count) {
+    w.cut_base[id] = static_cast<uint32_t>(store.size());
+    w.cut_count[id] = count;
+    store.insert(store.end(), cuts, cuts + count);
   };
   if (w.flow.size() < n_nodes) w.flow.resize(n_nodes, 0);
   if (w.marks.size() < n_nodes) {
@@ -223,7 +223,10 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     w.marks[id] = m;
   };
   auto open_and = [&](AigEdge e) { return aig_->is_and(e) && lit_of(e) == 0; };
-  new_list(aig_id(AigManager::true_lit)).push_back(trivial_cut(AigManager::true_lit));
+  {
+    Cut c = trivial_cut(AigManager::true_lit);
+    keep_list(aig_id(AigManager::true_lit), &c, 1);
+  }
   AigEdge r = aig_regular(root);
 
   // Cut enumeration (mark 3).
@@ -238,7 +241,8 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     if (!open_and(n)) {
       w.work.pop_back();
       touch(id, 3);
-      new_list(id).push_back(trivial_cut(n));
+      Cut c = trivial_cut(n);
+      keep_list(id, &c, 1);
       continue;
     }
     AigEdge le = aig_->left(n), re = aig_->right(n);
@@ -248,9 +252,9 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     if (!lready || !rready) continue;
     w.work.pop_back();
     touch(id, 3);
-    CutList list = new_list(id);
+    buffer_count = 0;
+    CutList list{buffer, buffer_count};
     list.push_back(trivial_cut(n));
-    // the store may have moved: the children's lists are read after
     const CutList lc = cuts_of(aig_id(le)), rc = cuts_of(aig_id(re));
     bool full = false;
     for (size_t a = 0; a < lc.size() && !full; a++)
@@ -266,6 +270,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
         list.push_back(m);
         full = list.size() >= kMaxCuts;
       }
+    keep_list(id, buffer, buffer_count);
   }
 
   // Cut selection (mark 4).

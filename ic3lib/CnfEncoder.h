@@ -29,13 +29,12 @@ const std::vector<uint8_t>& cnf_table_entry(uint16_t truth);
 
 struct CnfWorkspace {
   std::vector<int> refs;
-  // The cut lists of one conversion: node n's list is cut_count[n] cuts
-  // from cut_store[cut_base[n]] (room for ten), valid for the nodes the
-  // conversion touched; the store is refilled by every conversion, so that
-  // no list is allocated per node.
+  // Where the cut lists of one conversion are: node n's list is cut_count[n]
+  // cuts from cut_base[n] in a store that every conversion refills (valid
+  // for the nodes the conversion touched), so that no list is allocated per
+  // node.
   std::vector<uint32_t> cut_base;
   std::vector<uint8_t> cut_count;
-  std::vector<Cut> cut_store;
   std::vector<unsigned> flow;
   std::vector<AigEdge> work, aux, leaves;
   std::vector<unsigned char> marks;

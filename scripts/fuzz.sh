@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing of one input format (clang's libFuzzer with
 # AddressSanitizer and UBSan), in its own build folder build-fuzz/ (only the
-# libraries the targets need).
+# libraries the targets need; fuzz/CMakeLists.txt sets their instrumentation).
 #
 #   scripts/fuzz.sh TARGET SECONDS   run one target (smv smt aiger trace fe
 #                                    tressel ferlan order idlist)
-#   scripts/fuzz.sh all SECONDS      run every target in turn
+#   scripts/fuzz.sh all SECONDS      run every target, VANTOR_FUZZ_JOBS of
+#                                    them at a time (default: the core count)
 #   scripts/fuzz.sh build            only build the targets
 #
 # Seeds are copied from the project's test inputs and ../shared corpora into
@@ -38,18 +39,22 @@ fi
 build() {
   local names=("$@")
   [ ${#names[@]} -gt 0 ] || names=("${targets[@]}")
-  local flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+  mkdir -p "$out"
+  # Runs of several targets at once configure and build one at a time.
+  exec 9>"$out/.build.lock"
+  flock 9
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None -DVANTOR_FUZZ=ON \
     -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
   local log=$out/build.log
-  # Runs of several targets at once build one at a time.
-  exec 9>"$out/.build.lock"
-  flock 9
   if ! cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1; then
-    grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
+    # The failing commands and what follows them (the log is full of warnings).
+    if grep -q '^FAILED: ' "$log"; then
+      sed -n '/^FAILED: /,$p' "$log" >&2
+    else
+      grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
+    fi
     echo "fuzz: build failed (full log in $log)" >&2
     exit 1
   fi
@@ -58,30 +63,32 @@ build() {
 }
 
 # The files of the given extensions among the repository's test inputs and
-# the shared corpora, plus the files of that extension embedded in the
-# end-to-end cases ("--- file NAME" sections), into the folder $1.
+# the shared corpora (at most max_seed_kb kilobytes), plus the files of those
+# extensions embedded in the end-to-end cases ("--- file NAME" sections),
+# into the folder $1.
 seed_files() {
   local dir=$1; shift
-  local ext
+  local ext f names=() finds=()
   mkdir -p "$dir"
   for ext in "$@"; do
-    git ls-files "*.$ext" | while read -r f; do cp "$f" "$dir/repo-$(echo "$f" | tr / _)"; done
-    find -H "$shared" -name "*.$ext" -size "-${max_seed_kb:-64}k" 2>/dev/null | while read -r f; do
-      cp "$f" "$dir/shared-$(echo "${f#$shared/}" | tr / _)"; done
-    git ls-files '*.case' | while read -r f; do
-      awk -v ext="$ext" -v dir="$dir" -v tag="$(echo "$f" | tr / _)" '
-        /^--- / { if (name != "") close(name); name = "";
-                  if ($2 == "file" && $3 ~ ("\\." ext "$")) name = dir "/case-" tag "-" $3; next }
-        name != "" { print > name }' "$f"
-    done
+    names+=("*.$ext")
+    finds+=(${finds[0]+-o} -name "*.$ext")
   done
+  git ls-files -z -- "${names[@]}" | while IFS= read -r -d '' f; do cp "$f" "$dir/repo-${f//\//_}"; done
+  { find -H "$shared" \( "${finds[@]}" \) -size "-${max_seed_kb:-64}k" -print0 2>/dev/null || true; } |
+    while IFS= read -r -d '' f; do f=${f#$shared/}; cp "$shared/$f" "$dir/shared-${f//\//_}"; done
+  git ls-files -z -- '*.case' | xargs -0 -r awk -v exts=" $* " -v dir="$dir" '
+    FNR == 1 { if (name != "") close(name); name = ""; tag = FILENAME; gsub("/", "_", tag) }
+    /^--- / { if (name != "") close(name); name = ""
+              n = split($3, part, "."); if ($2 == "file" && n > 1 && index(exts, " " part[n] " "))
+                name = dir "/case-" tag "-" $3
+              next }
+    name != "" { print > name }'
 }
 
 # Keeps in the folder $1 only the files whose text matches the pattern $2.
 keep_matching() {
-  local f
-  for f in "$1"/*; do [ -e "$f" ] && ! grep -q -- "$2" "$f" && rm -f "$f"; done
-  return 0
+  { grep -L -- "$2" "$1"/* 2>/dev/null || true; } | while IFS= read -r f; do rm -f "$f"; done
 }
 
 seeds() {
@@ -134,14 +141,29 @@ run() {
   fi
 }
 
+# Runs every target, jobs of them at a time; fails when any failed. Each
+# target's messages are printed together when it ends.
+run_all() {
+  local seconds=$1 jobs=${VANTOR_FUZZ_JOBS:-$(nproc)} failed=0 t
+  for t in "${targets[@]}"; do
+    while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    rm -f "$out/run-$t.ok"
+    { run "$t" "$seconds" && touch "$out/run-$t.ok"; } >"$out/run-$t.out" 2>&1 &
+  done
+  wait
+  for t in "${targets[@]}"; do
+    cat "$out/run-$t.out"
+    [ -e "$out/run-$t.ok" ] || failed=1
+  done
+  return $failed
+}
+
 case $1 in
   build) build ;;
   all)
     [ $# -eq 2 ] || usage
     build
-    failed=0
-    for t in "${targets[@]}"; do run "$t" "$2" || failed=1; done
-    exit $failed ;;
+    run_all "$2" ;;
   *)
     [ $# -eq 2 ] || usage
     build "$1"

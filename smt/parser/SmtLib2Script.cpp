@@ -357,9 +357,15 @@ bool SmtLib2Script::decidable(Term *t) const
             // the floating-point solver encodes it; words met inside go to
             // the bit-vector solver
             SymbolTag tag = tm.get_decl_tag(d);
-            if ((tag == FP_TO_BV || tag == FP_AS_IEEEBV || tag == FP_FROM_SBV || tag == FP_FROM_UBV ||
-                 tag == FP_FROM_IEEEBV) &&
-                !bv) {
+            bool word_conversion = tag == FP_TO_BV || tag == FP_AS_IEEEBV || tag == FP_FROM_SBV ||
+                                   tag == FP_FROM_UBV || tag == FP_FROM_IEEEBV;
+            if (word_conversion && !bv) {
+                return false;
+            }
+            // the interval search over floats sees no words: it decides
+            // only conversions of word constants to floats
+            if (word_conversion && env_.get_config().theory.fp.mode == 2 &&
+                !((tag == FP_FROM_SBV || tag == FP_FROM_UBV) && tm.term_is_number(x->args[1]->decl))) {
                 return false;
             }
         } else if (bv && bit_vector_term(tm, x)) {
@@ -476,7 +482,18 @@ void SmtLib2Script::check_sat()
         out_ << "unknown\n";
         return;
     }
-    answer(env_.solve());
+    answer(solve_within_budget([this] { return env_.solve(); }));
+}
+
+template <class F> int SmtLib2Script::solve_within_budget(F &&solve)
+{
+    try {
+        return solve();
+    } catch (const TerminationTest::terminated &) {
+        // the environment's termination test (a time or step budget)
+        // stopped the search: the problem stays undecided
+        return -1;
+    }
 }
 
 void SmtLib2Script::answer(int r)
@@ -500,7 +517,8 @@ void SmtLib2Script::check_sat_assumptions(const TermList &terms)
         out_ << "unknown\n";
         return;
     }
-    answer(env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end())));
+    answer(solve_within_budget(
+        [this, &terms] { return env_.solve_with_assumptions(std::vector<Term *>(terms.begin(), terms.end())); }));
 }
 
 void SmtLib2Script::push(std::int32_t count)

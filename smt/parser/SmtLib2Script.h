@@ -1,6 +1,7 @@
 #pragma once
 // Runs an SMT-LIB 2 script against a solver environment, answering as
-// SMT-LIB solvers do: check-sat prints sat, unsat or unknown; push, pop,
+// SMT-LIB solvers do: check-sat prints sat, unsat or unknown (also when
+// the environment's termination test stopped the search); push, pop,
 // get-value, get-model and get-info are served; every bad command gets an
 // (error "...") response with its line, and the script goes on with the
 // next command. A problem with atoms of a theory the environment has no
@@ -52,6 +53,9 @@ public:
 private:
     // Prints a solver answer (1 sat, 0 unsat, else unknown) and keeps it.
     void answer(int r);
+    // The answer of a solve, unknown (-1) when the environment's
+    // termination test stopped it.
+    template <class F> int solve_within_budget(F &&solve);
     void run_command(const std::string &text, int line);
     // The text of a model value of the sort: Real values as decimals,
     // values of uninterpreted sorts as "@", the sort, "_" and a number.

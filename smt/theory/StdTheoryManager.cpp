@@ -70,7 +70,9 @@ void StdTheoryManager::add_fp_solver()
     solvers_.push_back(std::move(fp));
     enabled_.push_back(config_->theory.fp.enabled);
     auto *bv = dynamic_cast<BVSolverInterface *>(solvers_[2].get());
-    if (!bv || !config_->theory.bv.enabled || !config_->theory.fp.enabled || !config_->theory.fp.bv_combination_enabled) {
+    // the interval search (mode 2) takes no part in the combination
+    if (!bv || !config_->theory.bv.enabled || !config_->theory.fp.enabled ||
+        !config_->theory.fp.bv_combination_enabled || config_->theory.fp.mode == 2) {
         return;
     }
     fpbv_ = std::make_unique<FpBvDpllCombination>(tm_, dpll_, logger_);

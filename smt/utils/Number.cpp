@@ -535,6 +535,15 @@ bool Number::test_bit(unsigned long k) const
     return mpz_tstbit(bnum(), k) != 0;
 }
 
+unsigned long Number::low_word() const
+{
+    if (!is_big()) {
+        return static_cast<unsigned long>(a_);
+    }
+    static_assert(sizeof(mp_limb_t) == sizeof(unsigned long), "64-bit limbs");
+    return mpz_size(bnum()) == 0 ? 0UL : static_cast<unsigned long>(mpz_getlimbn(bnum(), 0));
+}
+
 bool Number::get_int(long &out) const
 {
     if (!is_big()) {

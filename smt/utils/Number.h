@@ -146,6 +146,9 @@ public:
     // Integer and bit operations on the numerator (two's complement).
     bool test_bit(unsigned long k) const;
     bool get_int(long &out) const;
+    // The lowest 64 bits of a non-negative integer (floating-point bit
+    // patterns read without a copy).
+    unsigned long low_word() const;
     void set_bit(unsigned long k, bool value);
     bool fits_bits(unsigned long k) const;
     unsigned long leading_zeros(unsigned long k) const;

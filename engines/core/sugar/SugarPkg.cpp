@@ -3,6 +3,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/assoc.h"
+#include "engines/core/sugar/LtlRewrite.h"
 
 void Sugar_memo_hash_init(PellumEnv* env, const char* name) { PellumEnv_set_value(env, name, new_assoc()); }
 
@@ -29,6 +30,7 @@ void Sugar_Pkg_init(PellumEnv* env) {
 
 void Sugar_Pkg_quit(PellumEnv* env) {
   for (const char* name : kSugarMemoTables) Sugar_memo_hash_quit(env, name);
+  Sugar_memo_hash_quit(env, kLtlImpliesMemo);  // created on first use
 }
 
 void Sugar_Pkg_reinit(PellumEnv* env) {

@@ -19,6 +19,8 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -31,6 +33,9 @@
 #include "engines/core/automata/Automaton.h"
 #include "engines/core/automata/AutomataLoc.h"
 #include "engines/core/automata/AutomataOptions.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/models/models.h"
 
 namespace {
 
@@ -268,3 +273,194 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
   for (auto& [b, id] : located) bdd_free(dd, b);
   return a;
 }
+
+Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                       QsolEnc* enc) {
+  PellumEnv* env = manager->environment();
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  std::vector<Component> comps;
+  if (!compute_ranges(env, st, explist, &comps)) return nullptr;
+  const std::vector<ExplicitState> states = enumerate_states(env, comps);
+  // The finite inputs' valuations (TRUE alone without finite inputs).
+  std::vector<Component> input_comps;
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_input_var(st, v)) continue;
+    Sym2exRange r = Sym2ex_compute_val_range(st, v);
+    if (!r.ok) {
+      StreamMgr_print_error(streams(env), "error while computing input variable ranges.\n");
+      return nullptr;
+    }
+    if (!r.skip) input_comps.push_back(Component{v, std::move(r.values)});
+  }
+  std::vector<Node*> inputs;
+  if (input_comps.empty()) inputs.push_back(ExprMgr_true(em));
+  else
+    for (const ExplicitState& s : enumerate_states(env, input_comps)) inputs.push_back(s.expr);
+  auto at = [&](Node* e, int t) { return QsolBmc_expr_at_time(em, e, t); };
+  auto sat = [&] { return QsolEnc_solve(enc) == QSOL_SAT; };
+  Automaton* a = Automaton_create();
+  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
+  a->add_initial_location(initial);
+  Node* invar = SexpFsm_get_invar(fsm);
+  if (invar == nullptr) invar = ExprMgr_true(em);
+  Node* init = SexpFsm_get_init(fsm);
+  if (init == nullptr) init = ExprMgr_true(em);
+  QsolEnc_assert_expr(enc, at(invar, 0));
+  std::vector<Node*> state_of(2, nullptr);  // location number -> state
+  for (const ExplicitState& s : states) {
+    QsolEnc_push_backtrack_point(enc);
+    QsolEnc_assert_expr(enc, at(s.expr, 0));
+    if (sat()) {
+      QsolEnc_assert_expr(enc, at(init, 0));
+      const bool initial_state = sat();
+      const int id = Automaton_add_named_location(manager, a, true, s.label.c_str())->id;
+      if (initial_state) Automaton_add_transition_by_ids(manager, a, initial->id, id, ExprMgr_true(em));
+      state_of.resize(id + 1, nullptr);
+      state_of[id] = s.expr;
+    }
+    QsolEnc_pop_backtrack_point(enc);
+  }
+  Node* trans = SexpFsm_get_trans(fsm);
+  if (trans != nullptr) QsolEnc_assert_expr(enc, at(trans, 0));
+  QsolEnc_assert_expr(enc, at(ExprMgr_next(em, invar, st), 0));
+  const int count = a->get_num_locations();
+  for (int from = 2; from <= count; ++from) {
+    QsolEnc_push_backtrack_point(enc);
+    QsolEnc_assert_expr(enc, at(state_of[from], 0));
+    for (int to = 2; to <= count; ++to) {
+      QsolEnc_push_backtrack_point(enc);
+      QsolEnc_assert_expr(enc, at(ExprMgr_next(em, state_of[to], st), 0));
+      Node* label = nullptr;
+      for (Node* i : inputs) {
+        QsolEnc_push_backtrack_point(enc);
+        QsolEnc_assert_expr(enc, at(i, 0));
+        if (sat()) label = label == nullptr ? i : NodeMgr_find_node(nodes(env), OR, label, i);
+        QsolEnc_pop_backtrack_point(enc);
+      }
+      QsolEnc_pop_backtrack_point(enc);
+      if (label != nullptr) Automaton_add_transition_by_ids(manager, a, from, to, label);
+    }
+    QsolEnc_pop_backtrack_point(enc);
+  }
+  return a;
+}
+
+namespace {
+
+// The value of a component (a variable, or a boolean expression of an
+// abstraction list) in the solver's model at a step.
+Node* model_value(QsolEnc* enc, PellumEnv* env, SymbTable* st, Node* item, int time) {
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  if (SymbTable_is_symbol_var(st, item)) return qsol_model_var_value_at_time(enc, item, time);
+  qsol_term v = QsolEnc_get_model_value(enc, QsolBmc_expr_at_time(em, item, time));
+  return qsol_term_is_true(QsolEnc_get_qsol_env(enc), v) ? ExprMgr_true(em) : ExprMgr_false(em);
+}
+
+// The state (conjunction of component = value, in component order) of the
+// model at a step, with its label text.
+ExplicitState model_state(QsolEnc* enc, PellumEnv* env, SymbTable* st, const std::vector<Node*>& items, int time) {
+  NodeMgr* nm = nodes(env);
+  ExplicitState s{nullptr, ""};
+  for (Node* item : items) {
+    const bool frozen = SymbTable_is_symbol_var(st, item) && SymbTable_is_symbol_frozen_var(st, item);
+    Node* eq = NodeMgr_find_node(nm, EQUAL, item, model_value(enc, env, st, item, frozen ? 0 : time));
+    s.expr = s.expr == nullptr ? eq : NodeMgr_find_node(nm, AND, s.expr, eq);
+    s.label = s.label.empty() ? printed(env, eq) : s.label + "\n" + printed(env, eq);
+  }
+  return s;
+}
+
+}  // namespace
+
+Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                              QsolEnc* enc) {
+  PellumEnv* env = manager->environment();
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  // The state components and the finite inputs.
+  std::vector<Node*> items;
+  std::vector<Node*> inputs;
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) continue;
+    if (SymbTable_is_symbol_input_var(st, v)) inputs.push_back(v);
+    else if (explist == nullptr) items.push_back(v);
+  }
+  if (explist != nullptr) {
+    std::vector<Component> comps;
+    if (!compute_ranges(env, st, explist, &comps)) return nullptr;
+    for (const Component& c : comps) items.push_back(c.item);
+  }
+  if (items.empty()) {
+    StreamMgr_print_error(streams(env), "error: the set of variables is empty. The abstraction list produced an empty set.\n");
+    return nullptr;
+  }
+  auto at = [&](Node* e, int t) { return QsolBmc_expr_at_time(em, e, t); };
+  auto sat = [&] { return QsolEnc_solve(enc) == QSOL_SAT; };
+  Automaton* a = Automaton_create();
+  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
+  a->add_initial_location(initial);
+  std::unordered_map<Node*, int> location;  // state expression -> location number
+  Node* invar = SexpFsm_get_invar(fsm);
+  if (invar == nullptr) invar = ExprMgr_true(em);
+  Node* init = SexpFsm_get_init(fsm);
+  if (init == nullptr) init = ExprMgr_true(em);
+  QsolEnc_assert_expr(enc, at(invar, 0));
+  std::vector<Node*> initial_states;
+  for (const bool initial_pass : {true, false}) {
+    QsolEnc_push_backtrack_point(enc);
+    if (initial_pass) QsolEnc_assert_expr(enc, at(init, 0));
+    else
+      for (Node* s : initial_states) QsolEnc_assert_expr(enc, at(ExprMgr_not(em, s), 0));
+    while (sat()) {
+      const ExplicitState s = model_state(enc, env, st, items, 0);
+      const int id = Automaton_add_named_location(manager, a, true, s.label.c_str())->id;
+      location[s.expr] = id;
+      if (initial_pass) {
+        Automaton_add_transition_by_ids(manager, a, initial->id, id, ExprMgr_true(em));
+        initial_states.push_back(s.expr);
+      }
+      QsolEnc_assert_expr(enc, at(ExprMgr_not(em, s.expr), 0));
+    }
+    QsolEnc_pop_backtrack_point(enc);
+  }
+  Node* trans = SexpFsm_get_trans(fsm);
+  if (trans != nullptr) QsolEnc_assert_expr(enc, at(trans, 0));
+  QsolEnc_assert_expr(enc, at(ExprMgr_next(em, invar, st), 0));
+  NodeMgr* nm = nodes(env);
+  while (sat()) {
+    const ExplicitState s = model_state(enc, env, st, items, 0);
+    const ExplicitState d = model_state(enc, env, st, items, 1);
+    Node* step = NodeMgr_find_node(nm, AND, s.expr, ExprMgr_next(em, d.expr, st));
+    Node* label = nullptr;
+    if (!inputs.empty()) {
+      QsolEnc_push_backtrack_point(enc);
+      QsolEnc_assert_expr(enc, at(step, 0));
+      while (sat()) {
+        const ExplicitState i = model_state(enc, env, st, inputs, 0);
+        label = label == nullptr ? i.expr : NodeMgr_find_node(nm, OR, label, i.expr);
+        QsolEnc_assert_expr(enc, at(ExprMgr_not(em, i.expr), 0));
+      }
+      QsolEnc_pop_backtrack_point(enc);
+    }
+    if (label == nullptr) label = ExprMgr_true(em);
+    QsolEnc_assert_expr(enc, at(ExprMgr_not(em, NodeMgr_find_node(nm, AND, s.expr,
+                                                                  NodeMgr_find_node(nm, AND, label, ExprMgr_next(em, d.expr, st)))),
+                                0));
+    auto from = location.find(s.expr);
+    auto to = location.find(d.expr);
+    if (from == location.end() || to == location.end())
+      PELLUM_INVALID_CODE("Sym2ex_sexp_allsat_build_automaton");  // every state was found above
+    Automaton_add_transition_by_ids(manager, a, from->second, to->second, label);
+  }
+  return a;
+}
+
+// The automaton of the expression machine by all-solutions search with
+// blocking clauses (only states and transitions that exist are visited).
+Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                              QsolEnc* enc);

@@ -16,6 +16,8 @@ class AutomataOptions;
 class Automaton;
 class BddFsm;
 class PellumEnv;
+class QsolEnc;
+class SexpFsm;
 class SymbTable;
 struct Node;
 
@@ -39,3 +41,22 @@ using Sym2exExplist = std::vector<std::string>;
 // The automaton of the BDD machine (owned by the caller), or null after a
 // message.
 Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, const Sym2exExplist* explist);
+
+// The automaton of the expression machine through SMT queries (one per
+// candidate state, pair of states and input valuation), or null after a
+// message. The encoder is the caller's (QsolBmc_create_enc).
+Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                       QsolEnc* enc);
+
+// The automaton of the expression machine by all-solutions search with
+// blocking clauses (only states and transitions that exist are visited).
+Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
+                                              QsolEnc* enc);
+
+// Builds the automaton with the SMT engines (and, unless light, the BDD
+// engine), prints them to "automata_print_tmp.txt" and compares them: the
+// languages, the location and transition counts, the initial locations, and
+// location by location the transitions and their labels. 0 when all agree
+// ("Sym2ex cross check passed"), 1 at the first difference (its message on
+// the error stream) or when an engine fails.
+int Sym2ex_test_crosscheck(PellumEnv* env, bool complete, const Sym2exExplist* explist);

@@ -9,12 +9,18 @@
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/automata/AutomataOptions.h"
 #include "engines/core/automata/Automaton.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/quorinOpt.h"
 #include "engines/core/sym2ex/Sym2ex.h"
 
 namespace {
@@ -46,22 +52,49 @@ Sym2exExplist split_explist(const std::string& text) {
   return items;
 }
 
+// The automaton of the chosen engine; null after a message.
+Automaton* build_with(PellumEnv* env, AutomataOptions* manager, std::string engine, const Sym2exExplist* explist) {
+  StreamMgr* s = streams_of(env);
+  std::FILE* err = StreamMgr_get_error_stream(s);
+  if (engine == "bdd") {
+    if (Compile_check_model_built(env, err, false) != 0) return nullptr;
+    return Sym2ex_bdd_build_automaton(manager, PellumEnv_get<BddFsm>(env, ENV_BDD_FSM), explist);
+  }
+  if (engine == "sexp" || engine == "sexp_allsat") {
+    if (Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0) return nullptr;
+    auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+    Node* trans = SexpFsm_get_trans(fsm);
+    if (engine == "sexp_allsat" && (trans == nullptr || node_get_type(trans) == TRUEEXP)) {
+      StreamMgr_print_error(s, "warning: switched to sexp algorithm because the model has no constraints\nover the "
+                               "transition relation.\n");
+      engine = "sexp";
+    }
+    QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+    Automaton* a = nullptr;
+    try {
+      a = engine == "sexp" ? Sym2ex_sexp_build_automaton(manager, fsm, explist, enc)
+                           : Sym2ex_sexp_allsat_build_automaton(manager, fsm, explist, enc);
+    } catch (...) {
+      QsolEnc_destroy(enc);
+      throw;
+    }
+    QsolEnc_destroy(enc);
+    return a;
+  }
+  if (engine == "be") {
+    StreamMgr_print_error(s, "The be engine of write_xmi_model is not available.\n");
+    return nullptr;
+  }
+  StreamMgr_print_error(s, "The fsm you chose does not exist. Maybe you did a typo?\n");
+  return nullptr;
+}
+
 int write_xmi(PellumEnv* env, const std::string& engine, const Sym2exExplist* explist, const char* file) {
   StreamMgr* s = streams_of(env);
-  if (engine != "bdd") {
-    if (engine == "sexp" || engine == "sexp_allsat" || engine == "be") {
-      StreamMgr_print_error(s, "The %s engine of write_xmi_model is not available.\n", engine.c_str());
-      return 1;
-    }
-    StreamMgr_print_error(s, "The fsm you chose does not exist. Maybe you did a typo?\n");
-    return 1;
-  }
-  if (Compile_check_model_built(env, StreamMgr_get_error_stream(s), false) != 0) return 1;
-  auto* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
   AutomataOptions* manager = AutomataOptions_create(env);
   Automaton* a = nullptr;
   const bool caught = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
-                                     [&] { a = Sym2ex_bdd_build_automaton(manager, fsm, explist); });
+                                     [&] { a = build_with(env, manager, engine, explist); });
   int rc = 1;
   if (caught && a != nullptr) {
     std::FILE* out = file != nullptr ? std::fopen(file, "w") : StreamMgr_get_output_stream(s);
@@ -116,8 +149,47 @@ int CommandWriteXmiModel(PellumEnv* env, int argc, const char** argv) {
   return rc;
 }
 
+int usage_crosscheck(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: _sym2ex_test_crosscheck [-h] [-r] [-a \"explist\"]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -r \t\tCompares only the two SMT engines.\n");
+  StreamMgr_print_error(s, "  -a explist\tComma-separated variables and boolean expressions that make the state.\n");
+  return 1;
+}
+
+int CommandSym2exCrossCheck(PellumEnv* env, int argc, const char** argv) {
+  const char* explist_text = nullptr;
+  bool light = false;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "a:rh")) != -1;) {
+    switch (c) {
+      case 'a': explist_text = opt.optarg; break;
+      case 'r': light = true; break;
+      default: return usage_crosscheck(env);
+    }
+  }
+  if (opt.optind != argc) return usage_crosscheck(env);
+  std::FILE* err = StreamMgr_get_error_stream(streams_of(env));
+  if (Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0) return 1;
+  if (!light && Compile_check_model_built(env, err, false) != 0) return 1;
+  Sym2exExplist explist;
+  if (explist_text != nullptr) explist = split_explist(explist_text);
+  int rc = 1;
+  const bool caught = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    rc = Sym2ex_test_crosscheck(env, !light, explist_text != nullptr ? &explist : nullptr);
+  });
+  return caught ? rc : 1;
+}
+
 }  // namespace
 
-void Sym2ex_Cmd_init(PellumEnv* env) { Cmd_add_command(env, "write_xmi_model", CommandWriteXmiModel, 0, true); }
+void Sym2ex_Cmd_init(PellumEnv* env) {
+  Cmd_add_command(env, "write_xmi_model", CommandWriteXmiModel, 0, true);
+  Cmd_add_command(env, "_sym2ex_test_crosscheck", CommandSym2exCrossCheck, 0, true);
+}
 
-void Sym2ex_Cmd_quit(PellumEnv* env) { Cmd_remove_command(env, "write_xmi_model"); }
+void Sym2ex_Cmd_quit(PellumEnv* env) {
+  Cmd_remove_command(env, "write_xmi_model");
+  Cmd_remove_command(env, "_sym2ex_test_crosscheck");
+}

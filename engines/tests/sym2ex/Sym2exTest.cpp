@@ -4,10 +4,12 @@
 // word-width errors; write_xmi_model's options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -123,6 +125,94 @@ ASSIGN init(w) := 0ud7_0; next(w) := w + 0ud7_1; next(a) := i;
   m.mark();
   EXPECT_EQ(1, m.run("write_xmi_model -F bdd -a w"));
   EXPECT_NE(std::string::npos, m.err().find("that is 6.")) << m.err();
+}
+
+// The location names and the number of transitions of a written state
+// machine.
+std::pair<std::vector<std::string>, int> written_shape(const std::string& xmi) {
+  std::vector<std::string> names;
+  for (size_t at = 0; (at = xmi.find("<subvertex ", at)) != std::string::npos; ++at) {
+    const size_t n = xmi.find(" name=\"", at) + 7;
+    names.push_back(xmi.substr(n, xmi.find('"', n) - n));
+  }
+  int transitions = 0;
+  for (size_t at = 0; (at = xmi.find("uml:Transition", at)) != std::string::npos; ++at) ++transitions;
+  return {names, transitions};
+}
+
+std::string read_text(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The SMT engines find the locations and transitions of the BDD engine, on
+// the model and under an abstraction list.
+TEST(Sym2exSexp, AgreesWithTheBddEngine) {
+  const char* model = R"(MODULE main
+IVAR i : boolean; j : {r, g};
+VAR a : boolean; b : boolean; w : unsigned word[2];
+ASSIGN init(a) := FALSE; next(a) := i;
+  init(b) := FALSE; next(b) := a & j = g;
+  init(w) := 0ud2_0; next(w) := case b : w + 0ud2_1; TRUE : w; esac;
+INVAR !(a & b & w = 0ud2_3)
+)";
+  for (const char* list : {"", " -a \"a, b\"", " -a \"w = 0ud2_1 | a\""}) {
+    SCOPED_TRACE(list);
+    EnginesShell bdd;
+    ASSERT_TRUE(bdd.read_model(model));
+    ASSERT_EQ(0, bdd.run("go")) << bdd.err();
+    const std::string bdd_file = bdd.write_temp("");
+    ASSERT_EQ(0, bdd.run(std::string("write_xmi_model -F bdd -o ") + bdd_file + list)) << bdd.err();
+    EnginesShell smt;
+    ASSERT_TRUE(smt.read_model(model));
+    ASSERT_EQ(0, smt.run("go_qsol")) << smt.err();
+    const std::string smt_file = smt.write_temp("");
+    ASSERT_EQ(0, smt.run(std::string("write_xmi_model -F sexp -o ") + smt_file + list)) << smt.err();
+    const auto a = written_shape(read_text(bdd_file));
+    const auto b = written_shape(read_text(smt_file));
+    EXPECT_GT(a.first.size(), 2u);
+    EXPECT_EQ(a, b);
+    // The all-solutions engine finds the same locations (in its own order)
+    // and transitions.
+    const std::string all_file = smt.write_temp("");
+    ASSERT_EQ(0, smt.run(std::string("write_xmi_model -F sexp_allsat -o ") + all_file + list)) << smt.err();
+    auto c = written_shape(read_text(all_file));
+    auto sorted = a;
+    std::sort(sorted.first.begin(), sorted.first.end());
+    std::sort(c.first.begin(), c.first.end());
+    EXPECT_EQ(sorted, c);
+  }
+}
+
+// The cross check passes on agreeing engines (light and complete), and
+// every run appends its prints.
+TEST(Sym2exCrossCheck, PassesAndAppendsItsPrints) {
+  const char* model = R"(MODULE main
+IVAR i : boolean;
+VAR a : boolean; s : {x, y, z};
+ASSIGN init(a) := FALSE; next(a) := i;
+  init(s) := x; next(s) := case s = x & a : y; s = y : z; TRUE : x; esac;
+INVAR !(a & s = z)
+)";
+  std::remove("automata_print_tmp.txt");
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(model));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  for (const char* args : {"-r", "", "-r -a \"a, s = y\""}) {
+    SCOPED_TRACE(args);
+    ASSERT_EQ(0, m.run(std::string("_sym2ex_test_crosscheck ") + args)) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("Sym2ex cross check passed\n")) << m.out();
+  }
+  const std::string prints = read_text("automata_print_tmp.txt");
+  size_t runs = 0;
+  for (size_t at = 0; (at = prints.find("END OF DOT ALLSAT\n", at)) != std::string::npos; ++at) ++runs;
+  EXPECT_EQ(3u, runs);
+  EXPECT_NE(std::string::npos, prints.find("END OF DOT BDD\n"));
+  std::remove("automata_print_tmp.txt");
+  EXPECT_EQ(1, m.run("_sym2ex_test_crosscheck -x"));
 }
 
 }  // namespace

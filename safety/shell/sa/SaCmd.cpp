@@ -1,6 +1,5 @@
 // The safety-analysis commands: fault trees and prime implicants with the
-// BDD and SAT engines, the fault variables, and the commands of the engines
-// not built yet, which answer that their engine is not available.
+// BDD, SAT, SMT and parametric engines, and the fault variables.
 #include "safety/shell/sa/SaCmd.h"
 
 #include <initializer_list>
@@ -462,41 +461,6 @@ int CommandComputePrimeImplicantsParam(PellumEnv* env, int argc, const char** ar
   return run_param_command(env, argc, argv, &kComputePrimeImplicantsParam, true, false);
 }
 
-// Commands whose engines (SAT-based, SMT-based, parametric) are not part of
-// this build: they check the modes, answer -h with their usage and say that
-// the engine is not available.
-struct Unavailable {
-  const char* name;
-  const char* engine;
-  const char* usage;
-};
-
-const Unavailable kUnavailable[] = {
-    {"compute_fmea_table_qsol_bmc", "SMT-based",
-     "usage: compute_fmea_table_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-N NR_FAIL] [-t] [-e] "
-     "[-x \"prefix_string\"] [-n <props> | \"next-expr\" ... \"next-expr\"]\n"},
-    {"compute_fault_detection_qsol_bmc", "SMT-based",
-     "usage: compute_fault_detection_qsol_bmc [-h] [-d float | -c string] [-m| -o file] [-k length] "
-     "[-l loopback] [-t] [-x \"prefix_string\"]]\"next-expr\"\n"},
-};
-
-int CommandUnavailable(PellumEnv* env, int argc, const char** argv) {
-  if (Sa_check_mode_options(env) != 0) return 1;
-  for (const Unavailable& u : kUnavailable) {
-    if (std::string(argv[0]) != u.name) continue;
-    for (int i = 1; i < argc; ++i) {
-      if (std::string(argv[i]) == "-h") {
-        StreamMgr_print_error(streams_of(env), "%s", u.usage);
-        return 1;
-      }
-    }
-    StreamMgr_print_error(streams_of(env), "Error: command %s needs the %s engine, which is not available\n",
-                          u.name, u.engine);
-    return 1;
-  }
-  return 1;
-}
-
 }  // namespace
 
 int CommandComputeFaultTreeParamKlive(PellumEnv* env, int argc, const char** argv) {
@@ -511,6 +475,8 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFmeaTableQsolBmc(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** argv);
 
 void Sa_Cmd_init(PellumEnv* env) {
   struct Entry {
@@ -529,9 +495,9 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_fault_tree_sbmc_inc_bdd", Cmd_disabled_command},
       {"compute_fault_tree_qsol_bmc", CommandComputeFaultTreeQsolBmc},
       {"compute_fmea_table", CommandComputeFmeaTable},
-      {"compute_fmea_table_qsol_bmc", CommandUnavailable},
+      {"compute_fmea_table_qsol_bmc", CommandComputeFmeaTableQsolBmc},
       {"compute_fault_detection", CommandComputeFaultDetection},
-      {"compute_fault_detection_qsol_bmc", CommandUnavailable},
+      {"compute_fault_detection_qsol_bmc", CommandComputeFaultDetectionQsolBmc},
       {"compute_fault_isolation", CommandComputeFaultIsolation},
       {"compute_fault_isolation_qsol_bmc", CommandComputeFaultIsolationQsolBmc},
       {"compute_fault_tree_param", CommandComputeFaultTreeParam},

@@ -1,4 +1,5 @@
 // The FMEA, fault-detection and fault-isolation commands of the BDD engine.
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -28,6 +29,8 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolation(PellumEnv* env, int argc, const char** argv);
 int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFmeaTableQsolBmc(PellumEnv* env, int argc, const char** argv);
+int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** argv);
 
 namespace {
 
@@ -43,6 +46,33 @@ int lines(PellumEnv* env, std::initializer_list<const char*> texts) {
 const char* const kPagerLines[] = {"   -m \t\tPipes output through the program specified by\n",
                                    "      \t\tthe \"PAGER\" shell variable if defined,\n",
                                    "      \t\t else through UNIX \"more\"\n"};
+
+const char* const kFmeaPropsLines =
+    "   -n \"props\"\tA subset of INVAR properties whose indices are given as argument.\n"
+    "\t\t  Indices are separated by comma ',' or colon ':'.\n"
+    "\t\t  Ranges are allowed where lower and upper bounds are separated\n"
+    "\t\t  by dash '-'. For example \"1:3-6:8\" for indices 1,3,4,5,6,8\n";
+
+int fmea_notice(PellumEnv* env) {
+  return lines(env, {"   Notice that -n takes properties which are supposed to\n",
+                     "   hold in the nominal model, i.e. that describe a good behaviour\n",
+                     "   (\"the airplane can always fly\"). Instead the expressions in \"next-expr\"\n",
+                     "   represent a bad state, a failure TLE.\n"});
+}
+
+int usage_fmea_qsol(PellumEnv* env) {
+  lines(env, {"usage: compute_fmea_table_qsol_bmc [-h] [-m| -o file] [-k length] [-l loopback] [-N NR_FAIL] [-t] [-e] "
+              "[-x \"prefix_string\"] [-n <props> | \"next-expr\" ... \"next-expr\"]\n",
+              "   -h \t\tPrints the command usage\n"});
+  for (const char* l : kPagerLines) lines(env, {l});
+  lines(env, {"   -k length \tset problem length to length\n", "   -l loop \tset loopback value to loop\n",
+              "   -c \t\tGenerates a compact FMEA table\n",
+              "   -N NR_FAIL \tset number of failures to NR_FAIL (default: 1)\n",
+              "   -o file\tWrites the generated output to \"file\"\n", "   -t \t\tGenerates fmea table\n",
+              "   -e \t\tPrints counterexample traces\n",
+              "   -x prefix \tPrefixes generated file names with \"prefix\"\n", kFmeaPropsLines});
+  return fmea_notice(env);
+}
 
 int usage_fmea(PellumEnv* env) {
   lines(env, {"usage: compute_fmea_table [-h] [-m| -o file] [-d] [-N NR_FAIL] [-t] [-e] [-x \"prefix_string\"] "
@@ -91,6 +121,19 @@ int usage_isolation_qsol(PellumEnv* env) {
                      "   -x prefix \tPrefixes generated file names with \"prefix\"\n"});
 }
 
+int usage_detection_qsol(PellumEnv* env) {
+  lines(env, {"usage: compute_fault_detection_qsol_bmc [-h] [-d float | -c string] [-m| -o file] [-k length] "
+              "[-l loopback] [-t] [-x \"prefix_string\"]]\"next-expr\"\n",
+              "   -h \t\tPrints the command usage\n", "   -d \t\tUpper bound for detection delay\n",
+              "   -c \t\tDelay counter name (to be used instead of \"next-expr\"; requires -d)\n"});
+  for (const char* l : kPagerLines) lines(env, {l});
+  return lines(env, {"   -o file\tWrites the generated output to \"file\"\n", "   -k length \tset problem length to length\n",
+                     "   -l loop \tset loopback value to loop\n", "   -t \t\tGenerates fault detection means\n",
+                     "   -Q \t\tDisables construction of ordered FT and computes probability\n",
+                     "      \t\t only for the top level event (to speedup computation)\n",
+                     "   -x prefix \tPrefixes generated file names with \"prefix\"\n"});
+}
+
 int usage_detection(PellumEnv* env) {
   lines(env, {"usage: compute_fault_detection [-h] [-m| -o file] [-t [-Q]] [-x \"prefix_string\"]]\"next-expr\"\n",
               "   -h \t\tPrints the command usage\n"});
@@ -110,6 +153,21 @@ std::string prefix_text(const char* arg, const char* handler) {
 bool ferlan_refusal(PellumEnv* env, const char* command) {
   if (!Sa_opt_get_ferlan(opt_handler(env))) return false;
   StreamMgr_print_error(streams_of(env), "Command %s not enabled in FERLAN mode\n", command);
+  return true;
+}
+
+// A -l text converted and checked against the bound; false after the message.
+bool loop_ok(PellumEnv* env, const std::string& text, int bound, int* loop) {
+  int outcome = BMC_OUTCOME_FAILURE;
+  *loop = Bmc_Utils_ConvertLoopFromString(text.c_str(), &outcome);
+  if (outcome != BMC_OUTCOME_SUCCESS) {
+    StreamMgr_print_error(streams_of(env), "Option -l: invalid number error\n");
+    return false;
+  }
+  if (Bmc_Utils_check_k_l(bound, Bmc_Utils_RelLoopToAbsLoop(*loop, bound)) != BMC_OUTCOME_SUCCESS) {
+    StreamMgr_print_error(streams_of(env), "Options -k -l: invalid numbers error\n");
+    return false;
+  }
   return true;
 }
 
@@ -136,9 +194,17 @@ struct Redirect {
 
 }  // namespace
 
-int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
+namespace {
+
+// The FMEA commands of both engines (smt: the SMT engine, with -k and -l).
+int run_fmea_command(PellumEnv* env, int argc, const char** argv, bool smt) {
   if (Sa_check_mode_options(env) != 0) return 1;
-  if (ferlan_refusal(env, "compute_fmea_table")) return 1;
+  if (ferlan_refusal(env, smt ? "compute_fmea_table_qsol_bmc" : "compute_fmea_table")) return 1;
+  auto usage = [&] { return smt ? usage_fmea_qsol(env) : usage_fmea(env); };
+  SaCmdOptions defaults;
+  sa_cmd_options_init(env, &defaults);
+  int bound = defaults.bound;
+  std::string loop_text;
   int failures = 1;
   bool table = false, compact = false, dynamic = false, traces = false;
   std::string props;
@@ -146,8 +212,15 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
   std::string prefix;
   Redirect out;
   UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "htmcdeN:o:x:n:")) != -1;) {
+  for (int c; (c = opt.next(argc, argv, smt ? "hk:l:tmceN:o:x:n:" : "htmcdeN:o:x:n:")) != -1;) {
     switch (c) {
+      case 'k':
+        if (Utils_parse_int(opt.optarg, &bound) != 0 || bound < 0) {
+          StreamMgr_print_error(streams_of(env), "Option -k: invalid number error\n");
+          return usage();
+        }
+        break;
+      case 'l': loop_text = opt.optarg; break;
       case 't': table = true; break;
       case 'c': compact = true; break;
       case 'd': dynamic = true; break;
@@ -156,33 +229,37 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
         int value = 0;
         if (Utils_parse_int(opt.optarg, &value) != 0) {
           StreamMgr_print_error(streams_of(env), "Option -N: invalid number error\n");
-          return usage_fmea(env);
+          return usage();
         }
         if (value <= 0) {
           StreamMgr_print_error(streams_of(env), "Option -N: number must be positive\n");
-          return usage_fmea(env);
+          return usage();
         }
         failures = value;
         break;
       }
       case 'n':
-        if (has_props) return usage_fmea(env);
+        if (has_props) return usage();
         props = opt.optarg;
         has_props = true;
         break;
       case 'm':
       case 'o':
-        if (!out.take(env, c, opt.optarg)) return 1;
+        if (!out.take(env, c, opt.optarg)) return smt ? usage() : 1;
         break;
-      case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFmeaTable"); break;
-      default: return usage_fmea(env);
+      case 'x':
+        prefix = prefix_text(opt.optarg, smt ? "CommandComputeFmeaTableQsolBmc" : "CommandComputeFmeaTable");
+        break;
+      default: return usage();
     }
   }
   if (compact && dynamic) {
     StreamMgr_print_output(streams_of(env), "Error: options -d and -c are mutually incompatible\n");
     return 1;
   }
-  if (Sa_prepare_analysis(env, SA_ENGINE_BDD, true, true, false, false) != 0) return 1;
+  int loop = defaults.loopback;
+  if (!loop_text.empty() && !loop_ok(env, loop_text, bound, &loop)) return 1;
+  if (Sa_prepare_analysis(env, smt ? SA_ENGINE_SMT : SA_ENGINE_BDD, true, true, false, false) != 0) return 1;
   std::vector<Node*> events;
   const int words = argc - opt.optind;
   if (words > 0) {
@@ -197,7 +274,7 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
   } else {
     if (!has_props) {
       StreamMgr_print_error(streams_of(env), "List of properties is missing\n");
-      return usage_fmea(env);
+      return usage();
     }
     PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
     ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
@@ -220,14 +297,32 @@ int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
   return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
     int result = 1;
     const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
-      result = generate_fmea_table(env, events.data(), static_cast<int>(events.size()), failures, table,
-                                   compact, dynamic, traces, nullptr, prefix.c_str()) == 0 ? 0 : 1;
+      const int n = static_cast<int>(events.size());
+      result = (smt ? generate_fmea_table_qsol_bmc(env, events.data(), n, bound, loop, failures, table, compact, traces,
+                                                   nullptr, prefix.c_str())
+                    : generate_fmea_table(env, events.data(), n, failures, table, compact, dynamic, traces, nullptr,
+                                          prefix.c_str())) == 0
+                   ? 0
+                   : 1;
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFmeaTable\n");
+    StreamMgr_print_error(streams_of(env),
+                          smt ? "Internal error in ComputeFmeaTableQsolBmc\n" : "Internal error in ComputeFmeaTable\n");
     return 1;
   });
 }
+
+}  // namespace
+
+int CommandComputeFmeaTable(PellumEnv* env, int argc, const char** argv) {
+  return run_fmea_command(env, argc, argv, false);
+}
+
+int CommandComputeFmeaTableQsolBmc(PellumEnv* env, int argc, const char** argv) {
+  return run_fmea_command(env, argc, argv, true);
+}
+
+
 
 int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
   if (Sa_check_mode_options(env) != 0) return 1;
@@ -261,6 +356,93 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
     });
     if (completed) return result;
     StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetection\n");
+    return 1;
+  });
+}
+
+// Fault detection with the SMT engine: an observable detects the fault
+// expression (or the delay counter's bound) when no bounded lasso refutes it.
+int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** argv) {
+  if (Sa_check_mode_options(env) != 0) return 1;
+  if (ferlan_refusal(env, "compute_fault_detection_qsol_bmc")) return 1;
+  SaCmdOptions defaults;
+  sa_cmd_options_init(env, &defaults);
+  int bound = defaults.bound;
+  double delay = -1.0;
+  bool means = false, has_counter = false;
+  std::string counter, loop_text, prefix;
+  Redirect out;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "hd:c:k:l:tmo:x:")) != -1;) {
+    switch (c) {
+      case 'c':
+        if (has_counter) return lines(env, {"Error: parameter '-c' defined more than once.\n"});
+        if (opt.optarg[0] == '\0') return lines(env, {"Error: empty delay counter name.\n"});
+        if (std::strlen(opt.optarg) > 1023) return lines(env, {"Error: delay counter name too long.\n"});
+        counter = opt.optarg;
+        has_counter = true;
+        break;
+      case 'd': {
+        if (delay >= 0) return lines(env, {"Error: parameter '-d' defined more than once.\n"});
+        char* end = nullptr;
+        const double value = std::strtod(opt.optarg, &end);
+        if (end == opt.optarg) {
+          StreamMgr_print_error(streams_of(env), "Error: string \"%s\" is not valid. An integer was expected.\n",
+                                opt.optarg);
+          return 1;
+        }
+        if (value < 0) return lines(env, {"Error: detection delay bound must be non-negative.\n"});
+        delay = value;
+        break;
+      }
+      case 'k':
+        if (Utils_parse_int(opt.optarg, &bound) != 0) {
+          StreamMgr_print_error(streams_of(env), "Option -k: invalid number error\n");
+          return usage_detection_qsol(env);
+        }
+        break;
+      case 'l': loop_text = opt.optarg; break;
+      case 't': means = true; break;
+      case 'm':
+      case 'o':
+        if (!out.take(env, c, opt.optarg)) return usage_detection_qsol(env);
+        break;
+      case 'x': prefix = prefix_text(opt.optarg, "CommandComputeFaultDetectionQsolBmc"); break;
+      default: return usage_detection_qsol(env);
+    }
+  }
+  const bool words = opt.optind < argc;
+  if (delay >= 0 && !has_counter) {
+    return lines(env, {"Error: A detection delay was specified but no delay counter variable.\n"});
+  }
+  if (has_counter && delay < 0) {
+    return lines(env, {"Error: A delay counter variable was specified but no bound for the detection delay.\n"});
+  }
+  if (!has_counter && !words) return usage_detection_qsol(env);
+  if (has_counter && words) {
+    return lines(env, {"Error: Either a delay counter or a \"next-expr\" have to be specified, but not both.\n"});
+  }
+  int loop = defaults.loopback;
+  if (!loop_text.empty() && !loop_ok(env, loop_text, bound, &loop)) return 1;
+  if (Sa_prepare_analysis(env, SA_ENGINE_SMT, true, true, false, false) != 0) return 1;
+  Node* fault = nullptr;
+  if (!has_counter) {
+    Node* tree = sa_parse_words(env, argc - opt.optind + 1, argv + opt.optind - 1, "SIMPWFF ");
+    if (tree == nullptr || node_get_type(tree) != SIMPWFF) {
+      StreamMgr_print_error(streams_of(env),
+                            "Parsing error: expected \"compute_fault_detection_qsol_bmc next-expr\"\n");
+      return 1;
+    }
+    fault = car(tree);
+  }
+  return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
+    int result = 1;
+    const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+      result = compute_fault_detection_means_qsol_bmc(env, fault, bound, loop, means, nullptr, prefix.c_str(), delay,
+                                                      counter.c_str());
+    });
+    if (completed) return result;
+    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetectionQsolBmc\n");
     return 1;
   });
 }
@@ -352,18 +534,7 @@ int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** a
   }
   if (opt.optind < argc) return usage_isolation_qsol(env);
   int loop = defaults.loopback;
-  if (!loop_text.empty()) {
-    int outcome = BMC_OUTCOME_FAILURE;
-    loop = Bmc_Utils_ConvertLoopFromString(loop_text.c_str(), &outcome);
-    if (outcome != BMC_OUTCOME_SUCCESS) {
-      StreamMgr_print_error(streams_of(env), "Option -l: invalid number error\n");
-      return 1;
-    }
-    if (Bmc_Utils_check_k_l(bound, Bmc_Utils_RelLoopToAbsLoop(loop, bound)) != BMC_OUTCOME_SUCCESS) {
-      StreamMgr_print_error(streams_of(env), "Options -k -l: invalid numbers error\n");
-      return 1;
-    }
-  }
+  if (!loop_text.empty() && !loop_ok(env, loop_text, bound, &loop)) return 1;
   if (ltl) {
     // Observables as LTL top-level events need an SMT LTL engine.
     StreamMgr_print_error(streams_of(env), "Error: option -L needs the SMT LTL engine, which is not available\n");

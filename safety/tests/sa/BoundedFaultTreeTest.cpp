@@ -6,7 +6,11 @@
 // failures clear, the empty cut set, and -N.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -366,7 +370,13 @@ TEST(ParamFaultTree, UnboundedIntegersTakeTheSmtRoad) {
               s.run("flatten_hierarchy") == 0 && s.run("encode_variables") == 0)
       << s.err();
   ASSERT_EQ(0, Qsol_go(s.env(), false)) << s.err();
-  ASSERT_EQ(0, s.run("compute_fault_tree_param -t -p -Q")) << s.err();
+  // The tree's files go to a scratch folder.
+  char dir[] = "/tmp/vantor-param-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string prefix = std::string(dir) + "/";
+  ASSERT_EQ(0, s.run("compute_fault_tree_param -t -p -Q -x " + prefix)) << s.err();
+  for (const char* f : {"ft.xml", "gates.txt", "events.txt"}) EXPECT_EQ(0, std::remove((prefix + f).c_str())) << f;
+  EXPECT_EQ(0, rmdir(dir));
   EXPECT_NE(std::string::npos, s.out().find("1) -------------------------\n    f3 = TRUE\n")) << s.out();
   EXPECT_NE(std::string::npos, s.out().find("2) -------------------------\n    f1 = TRUE\n    f2 = TRUE\n"))
       << s.out();

@@ -2,11 +2,8 @@
 // partitions and the vocabulary questions; and the propositional
 // interpolation systems on small hand-made refutations, whose answers are
 // known.
-#include "smt/dpll/DpllProof.h"
-#include "smt/env/Configuration.h"
-#include "smt/itp/AtomClassifier.h"
 #include "smt/itp/Interpolator.h"
-#include "smt/terms/StdTermSimplifier.h"
+#include "smt/itp/tests/classifier_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +14,7 @@ using dpll::proof::AssumptionHyp;
 using dpll::proof::BooleanResolutionChain;
 using dpll::proof::ClauseHyp;
 
-struct Fixture {
-    TermManager tm;
-    // constants simplified on the fly, as in an environment
-    StdTermSimplifier simplifier{tm};
-    DpllConfig config;
-    DpllSolver dpll{&config, &tm};
-    itp::AtomClassifier c;
-    Fixture()
-    {
-        tm.set_hook(&simplifier);
-        tm.set_hook_enabled(true);
-        c.set_dpll(&dpll);
-    }
-    ~Fixture() { tm.set_hook(nullptr); }
-    Term *boolean(const std::string &n) { return tm.make_constant(tm.make_symbol(n, tm.get_bool_type())); }
-    Term *real(const std::string &n) { return tm.make_constant(tm.make_symbol(n, tm.get_real_type())); }
-    int var(Term *t)
-    {
-        int v;
-        dpll.var_of_term(t, v);
-        return v;
-    }
-    DpllClause *clause(std::vector<int> lits) { return make_clause(false, 1, lits, false, false); }
-};
+using Fixture = testing_itp::ClassifierFixture;
 
 TEST(AtomClassifier, GroupsGrowAndHoldAtoms)
 {
@@ -146,12 +120,6 @@ struct ItpFixture : Fixture {
         c.add_atom(vp, gb);
         c.add_atom(va, ga);
         c.add_scope_var(vs);
-    }
-    ClauseHyp *hyp(int g, std::vector<int> lits)
-    {
-        DpllClause *k = clause(lits);
-        c.add_clause(k, g);
-        return new ClauseHyp(k);
     }
     Term *interpolant(proof::Proof *root, int system)
     {

@@ -6,7 +6,7 @@
 #include "smt/env/Environment.h"
 #include "smt/itp/IeLocalProofBuilder.h"
 #include "smt/itp/Interpolator.h"
-#include "smt/terms/StdTermSimplifier.h"
+#include "smt/itp/tests/classifier_fixture.h"
 #include "smt/tests/resolution_replay.h"
 #include "smt/theory/tests/itp_check.h"
 
@@ -22,18 +22,10 @@ using dpll::proof::ClauseHyp;
 
 // Group 0 speaks of x and y, group 1 of y and z: x <= z is non-local,
 // y <= y local to both.
-struct Fixture {
-    TermManager tm;
-    StdTermSimplifier simplifier{tm};
-    DpllConfig config;
-    DpllSolver dpll{&config, &tm};
-    itp::AtomClassifier c;
+struct Fixture : testing_itp::ClassifierFixture {
     int xy, yz, xz, yy;
     Fixture()
     {
-        tm.set_hook(&simplifier);
-        tm.set_hook_enabled(true);
-        c.set_dpll(&dpll);
         Term *x = real("x"), *y = real("y"), *z = real("z");
         xy = var(tm.make_leq(x, y));
         yz = var(tm.make_leq(y, z));
@@ -45,20 +37,6 @@ struct Fixture {
         c.add_atom(yz, 1);
         c.add_atom(yy, 0);
         c.add_atom(yy, 1);
-    }
-    ~Fixture() { tm.set_hook(nullptr); }
-    Term *real(const std::string &n) { return tm.make_constant(tm.make_symbol(n, tm.get_real_type())); }
-    int var(Term *t)
-    {
-        int v;
-        dpll.var_of_term(t, v);
-        return v;
-    }
-    ClauseHyp *hyp(int g, std::vector<int> lits)
-    {
-        DpllClause *k = make_clause(false, 1, lits, false, false);
-        c.add_clause(k, g);
-        return new ClauseHyp(k);
     }
 };
 

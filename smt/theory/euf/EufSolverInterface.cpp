@@ -551,7 +551,8 @@ void EufSolverInterface::count_chains()
             continue;
         }
         if (!type->is_simple() || type == term_manager->get_bool_type() || type == term_manager->get_int_type() ||
-            type == term_manager->get_real_type()) {
+            type == term_manager->get_real_type() || term_manager->is_bv_type(type) ||
+            term_manager->is_fp_type(type) || term_manager->is_array_type(type)) {
             continue;
         }
         Term *ends = term_manager->make_equal(c.a, c.c);

@@ -1,6 +1,7 @@
 // The floating-point front: the choice of the back end.
 #include "smt/theory/fp/FPSolverInterface.h"
 
+#include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpBvEagerSolver.h"
 #include "smt/theory/fp/FpBvLazySolver.h"
 
@@ -21,9 +22,14 @@ FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSol
         backend_ = std::move(eager);
         break;
     }
+    case 2: {
+        auto acdcl = std::make_unique<fp::FpAcdclSolver>(options, tm);
+        listener_ = acdcl.get();
+        backend_ = std::move(acdcl);
+        break;
+    }
     default:
-        throw error("theory.fp.mode " + std::to_string(options->mode) +
-                    ": the interval search over floating-point values is not available");
+        throw error("theory.fp.mode " + std::to_string(options->mode) + ": no such floating-point solver");
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // FPSolverInterface: the floating-point theory solver the theory manager
 // creates, named "fp". It holds one back end chosen at construction by
-// theory.fp.mode (0 the lazy bit-blasting solver, 1 the eager one) and
-// forwards every operation to it, the combination with the bit-vector
-// solver included.
+// theory.fp.mode (0 the lazy bit-blasting solver, 1 the eager one, 2 the
+// interval search) and forwards every operation to it, the combination with
+// the bit-vector solver included (the interval search takes no part in it).
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
@@ -15,8 +15,7 @@ namespace qsol {
 
 class FPSolverInterface : public TheorySolver, public FpBvCombListener {
 public:
-    // Throws TheorySolver::error for a mode without a back end (2, the
-    // interval search, is not built).
+    // Throws TheorySolver::error for a mode without a back end.
     FPSolverInterface(FpConfig *options, TermManager *tm, DpllSolver *main_dpll);
     ~FPSolverInterface() override;
 

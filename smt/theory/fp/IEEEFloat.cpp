@@ -292,6 +292,18 @@ struct Fields {
 
 Fields fields_of(const Number &bits, unsigned e, unsigned s)
 {
+    if (e + s + 1 <= 64 && e > 0) {
+        // patterns of at most 64 bits: read the word in place
+        unsigned long w = bits.low_word();
+        unsigned long frac = s == 0 ? 0UL : (w & ((1UL << s) - 1));
+        unsigned long exp = (w >> s) & ((1UL << e) - 1);
+        Fields f{};
+        f.sign = ((w >> (e + s)) & 1UL) != 0;
+        f.zero_frac = frac == 0;
+        f.zero_exp = exp == 0;
+        f.ones = exp == (1UL << e) - 1;
+        return f;
+    }
     Z p;
     to_z(bits, p);
     Fields f{};

@@ -36,6 +36,11 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
+#include "engines/core/quorin/QsolPropRewriter.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
@@ -44,6 +49,7 @@
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/saProb.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/utils/AtomicFile.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
@@ -67,6 +73,10 @@ struct FmeaRun {
   int configs = 0;
   int rows = 0;
   SaCompactBook book;
+  // The rows of one complete configuration (q: whole, p: its non-FALSE
+  // part): the BDD engine's or the SMT engine's.
+  void (*evaluate)(FmeaRun& run, Node* q, Node* p, int order) = nullptr;
+  int bound = 0;  // the SMT engine's search bound
 };
 
 std::string file_form(PellumEnv* env, Node* config) {
@@ -101,6 +111,57 @@ void print_row(FmeaRun& run, const std::string& id, Node* mode, const std::strin
   }
 }
 
+// Compact tables: whether the row of effect i for configuration p is
+// covered by smaller configurations already listed (*vec gets its vector).
+bool redundant_row(FmeaRun& run, Node* p, int i, int order, std::vector<int>* vec) {
+  if (!run.compact) return false;
+  *vec = fault_config_to_vector(run.env, p, run.vars);
+  if (order <= 1 || !fmea_row_is_redundant(*vec, run.book, i, order)) return false;
+  if (opt_verbose_level_above(run.env, 1)) {
+    Logger_log(PellumEnv_get<Logger>(run.env, ENV_LOGGER),
+               "Warning: fault configuration %s is potentially redundant. Skipped.\n\n", file_form(run.env, p).c_str());
+  }
+  return true;
+}
+
+// The SMT engine's rows of one configuration: a path of at most the bound
+// to a state of the configuration where the effect holds, without a
+// reachability check of its own.
+void evaluate_configuration_smt(FmeaRun& run, Node* q, Node* p, int order) {
+  ++run.configs;
+  SymbTable* st = PellumEnv_get<SymbTable>(run.env, ENV_SYMB_TABLE);
+  for (int i = 0; i < run.n_effects; ++i) {
+    std::vector<int> vec;
+    if (redundant_row(run, p, i, order, &vec)) continue;
+    // An effect over inputs or next states is checked on its rewriting.
+    Node* effect = run.effects[i];
+    SexpFsm* fsm = nullptr;
+    Prop* wrapped = nullptr;
+    QsolPropRewriter* rewriter = nullptr;
+    if (expr_st::depends_on_inputs_or_next(st, effect, nullptr)) {
+      wrapped = Prop_create_with_type(run.env, effect, Prop_Invar);
+      Prop_set_environment_fsms(run.env, wrapped);
+      rewriter = QsolPropRewriter_create(run.env, wrapped, 1, 0, QsolEnc_get_global(run.env), nullptr);
+      Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
+      effect = Prop_get_flattened_expr(rewritten, st);
+      fsm = Prop_get_scalar_sexp_fsm(rewritten);
+    }
+    const int trace = sa_qsol_reach_trace(run.env, fsm, sa_make_and(run.nm, effect, q), run.bound,
+                                          "SA QSOL BMC Counterexample");
+    if (rewriter != nullptr) {
+      Prop_Rewriter_update_original_property(rewriter);
+      QsolPropRewriter_destroy(rewriter);
+      Prop_destroy(wrapped);
+    }
+    if (trace < 0) continue;
+    ++run.rows;
+    if (run.compact) run.book[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)].push_back(vec);
+    print_row(run, std::to_string(run.configs) + "-" + std::to_string(i + 1), p, sa_sprint(run.env, effect));
+    if (run.traces) sa_write_trace_file(run.env, trace, generate_file_name(run.prefix, 1, run.rows));
+    std::fflush(StreamMgr_get_output_stream(streams_of(run.env)));
+  }
+}
+
 // The rows of one complete configuration (q: whole, p: its non-FALSE part).
 void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
   ++run.configs;
@@ -115,17 +176,7 @@ void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
   }
   for (int i = 0; i < run.n_effects; ++i) {
     std::vector<int> vec;
-    if (run.compact) {
-      vec = fault_config_to_vector(run.env, p, run.vars);
-      if (order > 1 && fmea_row_is_redundant(vec, run.book, i, order)) {
-        if (opt_verbose_level_above(run.env, 1)) {
-          Logger_log(PellumEnv_get<Logger>(run.env, ENV_LOGGER),
-                     "Warning: fault configuration %s is potentially redundant. Skipped.\n\n",
-                     file_form(run.env, p).c_str());
-        }
-        continue;
-      }
-    }
+    if (redundant_row(run, p, i, order, &vec)) continue;
     // An effect over inputs or next states is checked on its rewriting.
     Node* effect = run.effects[i];
     BddFsm* fsm = run.fsm;
@@ -177,7 +228,7 @@ void static_worker(FmeaRun& run, Node* q, Node* p, NodeSeqIter it, int order, in
     for (NodeSeqIter w = tail; !NodeSeqIter_is_end(w); w = NodeSeqIter_get_next(w)) {
       q2 = sa_make_and(run.nm, sa_make_equal(run.nm, NodeSeq_get_elem_at(run.vars, w), sa_make_false(run.nm)), q2);
     }
-    evaluate_configuration(run, q2, p2, order);
+    run.evaluate(run, q2, p2, order);
   }
 }
 
@@ -333,8 +384,11 @@ bool fmea_row_is_redundant(const std::vector<int>& v, const SaCompactBook& book,
   return found && u > 0;
 }
 
-int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, bool write_file,
-                        bool compact, bool dynamic, bool traces, std::FILE* out, const char* prefix) {
+namespace {
+
+// The table of either engine (smt: the SMT engine with its search bound).
+int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, bool write_file, bool compact,
+               bool dynamic, bool traces, std::FILE* out, const char* prefix, bool smt, int bound) {
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   for (int i = 0; i < n_effects; ++i) {
     effects[i] = Compile_flatten_expr(st, effects[i], nullptr);
@@ -350,8 +404,10 @@ int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_o
   }
   FmeaRun run{};
   run.env = env;
-  run.fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
-  run.enc = BddFsm_get_bdd_encoding(run.fsm);
+  run.fsm = smt ? nullptr : PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+  run.enc = smt ? PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER) : BddFsm_get_bdd_encoding(run.fsm);
+  run.evaluate = smt ? evaluate_configuration_smt : evaluate_configuration;
+  run.bound = bound;
   run.dd = BddEnc_get_dd_manager(run.enc);
   run.nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   run.effects = effects;
@@ -361,8 +417,12 @@ int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_o
   get_failure_variables(run.enc, is_failure_var, &run.vars, nullptr, nullptr);
   OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams_of(env));
   OStream_printf(o, "\n-- fmea table for fault configurations with order %d\n", max_order);
-  OStream_printf(o, "*********************************  %s FMEA TABLE  *********************************\n",
-                 dynamic ? "DYNAMIC" : "");
+  if (smt) {
+    OStream_printf(o, "*********************************  FMEA TABLE  *********************************\n");
+  } else {
+    OStream_printf(o, "*********************************  %s FMEA TABLE  *********************************\n",
+                   dynamic ? "DYNAMIC" : "");
+  }
   OStream_printf(o, "Ident. number\tEntry ID\tFailure Mode\tFailure effects\n");
   std::unique_ptr<AtomicFile> table;
   const std::string table_name = std::string(prefix) + "fmea_table.txt";
@@ -407,6 +467,18 @@ int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_o
   if (out != nullptr) OStream_destroy_keep_stream(o);
   NodeSeq_destroy(run.vars);
   return result;
+}
+
+}  // namespace
+
+int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, bool write_file,
+                        bool compact, bool dynamic, bool traces, std::FILE* out, const char* prefix) {
+  return fmea_table(env, effects, n_effects, max_order, write_file, compact, dynamic, traces, out, prefix, false, 0);
+}
+
+int generate_fmea_table_qsol_bmc(PellumEnv* env, Node** effects, int n_effects, int k, int /*l*/, int max_order,
+                                 bool write_file, bool compact, bool traces, std::FILE* out, const char* prefix) {
+  return fmea_table(env, effects, n_effects, max_order, write_file, compact, false, traces, out, prefix, true, k);
 }
 
 // ---------------------------------------------------------------------------
@@ -511,6 +583,80 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   OStream_flush(o);
   if (out != nullptr) OStream_destroy_keep_stream(o);
   if (detect != nullptr) bdd_free(dd, detect);
+  return result;
+}
+
+int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, int /*l*/, bool write_file,
+                                           std::FILE* out, const char* prefix, double delay, const char* counter) {
+  StreamMgr* streams = streams_of(env);
+  SaTask* task = Sa_get_task(env);
+  const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
+  OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
+  const char* header = "*********************************  FAULT DETECTION MEANS  *********************************\n";
+  OStream_printf(o, "%s", header);
+  std::unique_ptr<AtomicFile> file;
+  const std::string name = std::string(prefix) + "detection_means.txt";
+  int result = 0;
+  if (write_file) {
+    file = std::make_unique<AtomicFile>(name);
+    if (file->file() == nullptr) {
+      StreamMgr_print_error(streams, "\nError opening file %s in compute_fault_detection_means_qsol_bmc function\n",
+                            name.c_str());
+      if (out != nullptr) OStream_destroy_keep_stream(o);
+      return 1;
+    }
+    std::fputs(header, file->file());
+  }
+  const bool with_counter = counter != nullptr && counter[0] != '\0';
+  for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
+    const std::string obs = whole_condition(observables[i].first);
+    char text[25000];
+    const int n = with_counter ? std::snprintf(text, sizeof text, "G (%s = 0 -> F (%s & %s <= %f))", counter,
+                                               obs.c_str(), counter, delay)
+                               : std::snprintf(text, sizeof text, "G (%s -> (F %s))", sa_sprint(env, fault).c_str(),
+                                               obs.c_str());
+    Utils_check_snprintf(n, sizeof text, "core/sa/fmea", __LINE__, "compute_fault_detection_means_qsol_bmc");
+    if (opt_verbose_level_above(env, 0)) {
+      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nFormula for fault-detection analysis: '%s'\n", text);
+    }
+    bool detected = true;
+    if (k >= 0) {
+      // The formula is a property of its own, never added to the database.
+      Node* tree = sa_parse_text(env, text, "LTLWFF ");
+      if (tree == nullptr) {
+        StreamMgr_print_error(streams, "\nProperty adding error in compute_fault_detection_means_qsol_bmc_aux function \n");
+        result = 1;
+        break;
+      }
+      Prop* prop = Prop_create_with_type(env, car(tree), Prop_Ltl);
+      Prop_set_environment_fsms(env, prop);
+      QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+      struct Guard {
+        QsolEnc* enc;
+        Prop* prop;
+        ~Guard() {
+          QsolEnc_destroy(enc);
+          Prop_destroy(prop);
+        }
+      } guard{enc, prop};
+      Qsol_Sbmc_zigzag_incr(env, enc, prop, k, true, false);
+      detected = Prop_get_status(prop) != Prop_False;
+    }
+    if (detected) {
+      OStream_printf(o, "%s\n", observables[i].first.c_str());
+      if (file) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
+    }
+  }
+  if (result == 0) {
+    OStream_printf(o, "*******************************  END FAULT DETECTION MEANS  *******************************\n");
+    if (file && !file->commit()) {
+      StreamMgr_print_error(streams, "\nError closing file %s in compute_fault_detection_means_qsol_bmc function\n",
+                            name.c_str());
+      result = 1;
+    }
+  }
+  OStream_flush(o);
+  if (out != nullptr) OStream_destroy_keep_stream(o);
   return result;
 }
 

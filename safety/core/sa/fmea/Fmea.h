@@ -20,6 +20,11 @@ Node** parse_next_expr_list(PellumEnv* env, const char** words, int count, const
 
 int generate_fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, bool write_file,
                         bool compact, bool dynamic, bool traces, std::FILE* out, const char* prefix);
+// The same on the model's SMT encoding: a row for each configuration and
+// effect that a path of at most k steps reaches (no dynamic table; the
+// loopback is not needed by a reachability search).
+int generate_fmea_table_qsol_bmc(PellumEnv* env, Node** effects, int n_effects, int k, int l, int max_order,
+                                 bool write_file, bool compact, bool traces, std::FILE* out, const char* prefix);
 
 // 0/1 vector of a fault configuration over the failure variables.
 std::vector<int> fault_config_to_vector(PellumEnv* env, Node* config, NodeSeq* vars);
@@ -30,6 +35,11 @@ bool fmea_row_is_redundant(const std::vector<int>& v, const SaCompactBook& book,
 
 // Fault detection of one configuration and fault isolation per observable.
 int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FILE* out, const char* prefix);
+// Fault detection on the SMT encoding: an observable detects the fault
+// when no lasso of at most k steps violates G (fault -> F observable) (with
+// a delay counter: G (counter = 0 -> F (observable & counter <= delay))).
+int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, int l, bool write_file,
+                                           std::FILE* out, const char* prefix, double delay, const char* counter);
 int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool trees, bool ordered,
                                bool traces, bool probability, bool flag_a, bool symbolic,
                                const char* prefix, const char* caller);

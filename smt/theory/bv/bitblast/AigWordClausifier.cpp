@@ -72,6 +72,7 @@ BitLit AigWordClausifier::convert_tseitin(AigEdge root, ClauseSink &sink, AigEdg
             stack.pop_back();
             continue;
         }
+        gates_.poll.tick();
         const AigNode &node = aig_.node(n);
         if (node.is_leaf()) {
             stack.pop_back();
@@ -107,7 +108,11 @@ public:
         : owner_(owner), sink_(sink), preset_node_(preset_node), preset_(preset)
     {
     }
-    bool is_encoded(std::uint32_t node) override { return owner_.node_literals_.contains(node); }
+    bool is_encoded(std::uint32_t node) override
+    {
+        owner_.gates_.poll.tick(); // asked once per node of each pass
+        return owner_.node_literals_.contains(node);
+    }
     void define(std::uint32_t node) override { ensure_var(node); }
     void ensure_var(std::uint32_t node) override
     {

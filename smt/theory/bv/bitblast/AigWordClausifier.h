@@ -14,23 +14,28 @@ namespace qsol::bv {
 struct AigGates {
     using Bit = AigEdge;
     AigManager *aig = nullptr;
+    TerminationPoll poll;
 
     Bit t() const { return aig->true_node(); }
     Bit f() const { return aig->false_node(); }
     Bit neg(Bit a) const { return aig_not(a); }
-    Bit and_(Bit a, Bit b) { return aig->make_and(a, b); }
-    Bit or_(Bit a, Bit b) { return aig_not(aig->make_and(aig_not(a), aig_not(b))); }
+    Bit and_(Bit a, Bit b)
+    {
+        poll.tick();
+        return aig->make_and(a, b);
+    }
+    Bit or_(Bit a, Bit b) { return aig_not(and_(aig_not(a), aig_not(b))); }
     Bit xor_(Bit a, Bit b)
     {
-        Bit both_false = aig->make_and(aig_not(a), aig_not(b));
-        Bit both_true = aig->make_and(a, b);
-        return aig->make_and(aig_not(both_false), aig_not(both_true));
+        Bit both_false = and_(aig_not(a), aig_not(b));
+        Bit both_true = and_(a, b);
+        return and_(aig_not(both_false), aig_not(both_true));
     }
     Bit ite(Bit c, Bit x, Bit y)
     {
-        Bit else_side = aig->make_and(aig_not(c), y);
-        Bit then_side = aig->make_and(c, x);
-        return aig_not(aig->make_and(aig_not(then_side), aig_not(else_side)));
+        Bit else_side = and_(aig_not(c), y);
+        Bit then_side = and_(c, x);
+        return aig_not(and_(aig_not(then_side), aig_not(else_side)));
     }
 };
 
@@ -40,7 +45,7 @@ public:
     ~AigWordClausifier() override;
 
     void set_logger(LogStream *logger) override { set_core_logger(logger); }
-    void set_termination_test(TerminationTest *test) override { termination_test_ = test; }
+    void set_termination_test(TerminationTest *test) override { set_core_termination_test(test); }
     bool has_bits(Term *t) override { return bits_.contains(t); }
     bool get_bits(Term *t, BitVec &out) override;
     BitLit clausify(Term *t, ClauseSink &sink) override;

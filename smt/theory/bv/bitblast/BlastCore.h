@@ -37,6 +37,14 @@ public:
     BlastCore(const BlastCore &) = delete;
     BlastCore &operator=(const BlastCore &) = delete;
 
+    // The test polled per blasted term and, through the gates, every few
+    // thousand gates.
+    void set_core_termination_test(TerminationTest *test)
+    {
+        termination_test_ = test;
+        g_.poll.set(test);
+    }
+
     void set_core_logger(LogStream *logger)
     {
         if (owns_logger_) {

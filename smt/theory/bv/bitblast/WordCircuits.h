@@ -14,10 +14,34 @@
 // them), signed division and remainder over the magnitudes, unsigned
 // comparison as a borrow chain (signed comparison flips the sign bits
 // first), and logarithmic barrel shifters.
+//
+// A policy also has a `TerminationPoll poll` that its gates tick: a wide
+// divider makes millions of gates, and the search's termination test (a
+// time budget) must be able to stop it.
+#include "smt/env/Callbacks.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace qsol::bv {
+
+// Calls a termination test once every few thousand steps of a long loop
+// (gates made, graph nodes converted to clauses); the test may throw
+// TerminationTest::terminated.
+class TerminationPoll {
+public:
+    void set(TerminationTest *test) { test_ = test; }
+    void tick()
+    {
+        if (test_ && (++steps_ & 4095u) == 0) {
+            test_->test();
+        }
+    }
+
+private:
+    TerminationTest *test_ = nullptr;
+    unsigned steps_ = 0;
+};
 
 template <class G> class WordCircuits {
 public:

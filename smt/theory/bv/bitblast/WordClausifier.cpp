@@ -9,6 +9,7 @@ WordClausifierInterface::~WordClausifierInterface() = default;
 
 BitLit CnfGates::and_(Bit a, Bit b)
 {
+    poll.tick();
     if (a == LIT_FALSE || b == LIT_FALSE || a == -b) {
         return LIT_FALSE;
     }
@@ -27,6 +28,7 @@ BitLit CnfGates::and_(Bit a, Bit b)
 
 BitLit CnfGates::xor_(Bit a, Bit b)
 {
+    poll.tick();
     if (a == LIT_FALSE) {
         return b;
     }
@@ -55,6 +57,7 @@ BitLit CnfGates::xor_(Bit a, Bit b)
 
 BitLit CnfGates::ite(Bit c, Bit x, Bit y)
 {
+    poll.tick();
     if (c == LIT_TRUE || x == y) {
         return x;
     }

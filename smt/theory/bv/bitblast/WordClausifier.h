@@ -12,6 +12,7 @@ namespace qsol::bv {
 struct CnfGates {
     using Bit = BitLit;
     ClauseSink *sink = nullptr;
+    TerminationPoll poll;
 
     Bit t() const { return LIT_TRUE; }
     Bit f() const { return LIT_FALSE; }
@@ -28,7 +29,7 @@ public:
     ~WordClausifier() override;
 
     void set_logger(LogStream *logger) override { set_core_logger(logger); }
-    void set_termination_test(TerminationTest *test) override { termination_test_ = test; }
+    void set_termination_test(TerminationTest *test) override { set_core_termination_test(test); }
     bool has_bits(Term *t) override { return bits_.contains(t); }
     bool get_bits(Term *t, BitVec &out) override;
     BitLit clausify(Term *t, ClauseSink &sink) override;

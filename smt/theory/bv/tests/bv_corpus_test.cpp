@@ -120,6 +120,49 @@ TEST_P(BvCorpus, BacktrackPointsDropTheirCircuits)
     EXPECT_EQ(testing::first_false_assertion(env), "");
 }
 
+// A search budget (the environment's termination test) also stops the
+// bit-blasting of huge dividers: check-sat answers unknown at once, and the
+// environment decides the problems asserted after the pop as before.
+TEST_P(BvCorpus, BudgetStopsHugeDividersWithUnknown)
+{
+    const BvConfigCase c = GetParam();
+    Configuration config;
+    config.model_generation = true;
+    config.theory.bv.bit_blast_mode = c.bit_blast_mode;
+    config.theory.bv.eager = c.eager;
+    Environment env(config);
+    // stops the first search after a few dozen polls, then no other
+    struct Budget : TerminationTest {
+        long left = 20;
+        void test() override
+        {
+            if (left >= 0 && --left < 0) {
+                throw terminated("step budget spent");
+            }
+        }
+    } budget;
+    env.set_termination_test(&budget);
+    EXPECT_EQ(testing::run_script(env, R"(
+        (set-logic QF_BV)
+        (declare-fun a () (_ BitVec 2048))
+        (declare-fun b () (_ BitVec 2048))
+        (declare-fun x () (_ BitVec 8))
+        (declare-fun y () (_ BitVec 8))
+        (push 1)
+        (assert (= (bvudiv (bvudiv a b) (bvurem b a)) (bvmul a b)))
+        (check-sat)
+        (get-info :reason-unknown)
+        (pop 1)
+        (assert (= (bvmul x y) #x21))
+        (assert (= x #x03))
+        (check-sat)
+        (get-value (y))
+        (assert (bvult y #x05))
+        (check-sat))"),
+              "unknown\n(:reason-unknown incomplete)\nsat\n((y (_ bv11 8)))\nunsat\n");
+    EXPECT_LT(budget.left, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Configurations, BvCorpus,
                          ::testing::Values(BvConfigCase{0, true}, BvConfigCase{1, true}, BvConfigCase{2, true},
                                            BvConfigCase{0, false}, BvConfigCase{1, false},

@@ -4,7 +4,8 @@
 // value of the reference evaluator, and no other value is consistent with
 // the clauses. Division and remainder by zero, the signed forms, shifts by
 // amounts at and above the width, and rotations by amounts above the width
-// (taken modulo the width) are among the cases.
+// (taken modulo the width) are among the cases. A termination test stops
+// the blasting of a huge divider.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
 #include "smt/tests/bv_eval.h"
@@ -187,6 +188,52 @@ TEST_P(BvOperators, ExactForAllInputsAtWidthsOneToFour)
             }
         }
     }
+}
+
+// A budget of termination-test calls that stops the work at its end.
+struct StepBudget : TerminationTest {
+    explicit StepBudget(long steps) : left(steps) {}
+    void test() override
+    {
+        ++asked;
+        if (--left < 0) {
+            throw terminated("step budget spent");
+        }
+    }
+    long left;
+    long asked = 0;
+};
+
+// The gates poll the termination test every few thousand gates, and the
+// graph's conversion to clauses every few thousand nodes: a 2048-bit divider
+// (tens of millions of gates, minutes of work) stops within a budget of 40
+// polls, and so does the conversion of a divider's graph built beforehand.
+TEST_P(BvOperators, TerminationTestStopsAHugeDivider)
+{
+    Blasting b(GetParam());
+    TermManager &tm = b.tm;
+    auto division_atom = [&tm](unsigned w) {
+        const std::string width = std::to_string(w);
+        Term *x = tm.make_constant(tm.make_symbol("x_" + width, tm.get_bv_type(w)));
+        Term *y = tm.make_constant(tm.make_symbol("y_" + width, tm.get_bv_type(w)));
+        Term *q = app(tm, tm.get_bv_udiv_decl(w), {x, y});
+        return std::make_pair(q, app(tm, tm.get_bv_ult_decl(w), {q, y}));
+    };
+    StepBudget budget(40);
+    b.blaster->set_termination_test(&budget);
+    EXPECT_THROW(b.blaster->clausify(division_atom(2048).second, b.sink), TerminationTest::terminated);
+    EXPECT_EQ(budget.asked, 41);
+    if (GetParam() == 0) {
+        return; // clauses come with the gates: there is no later conversion
+    }
+    // a 96-bit divider's graph (tens of thousands of nodes), then its
+    // conversion under a budget of a few polls
+    auto [q, atom] = division_atom(96);
+    b.blaster->set_termination_test(nullptr);
+    b.blaster->ensure_clausified(q, b.sink);
+    StepBudget conversion(3);
+    b.blaster->set_termination_test(&conversion);
+    EXPECT_THROW(b.blaster->clausify(atom, b.sink), TerminationTest::terminated);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BvOperators, ::testing::Values(0, 1, 2),

@@ -148,13 +148,13 @@ TEST(FpSolverInterface, OptionsChooseTheBackEnd)
     Configuration config;
     TermManager tm;
     DpllSolver dpll(&config.dpll, &tm);
-    for (int mode : {0, 1}) {
+    for (int mode : {0, 1, 2}) {
         config.theory.fp.mode = mode;
         FPSolverInterface fp(&config.theory.fp, &tm, &dpll);
         EXPECT_EQ(fp.name(), "fp");
         EXPECT_EQ(fp.tell_atom(tm.make_true()).owned, false);
     }
-    config.theory.fp.mode = 2;
+    config.theory.fp.mode = 3;
     EXPECT_THROW(FPSolverInterface(&config.theory.fp, &tm, &dpll), TheorySolver::error);
 }
 

@@ -1,0 +1,669 @@
+// The interval-search floating-point solver: atoms and assumptions, the
+// complete check that builds and runs one search, conflicts and models, the
+// rounding-mode bookkeeping, statistics and proof export.
+#include "smt/theory/fp/FpAcdclSolver.h"
+
+#include "smt/proof/ProofManager.h"
+#include "smt/terms/HookScope.h"
+#include "smt/theory/fp/FpTermPredicates.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+namespace qsol::fp {
+
+namespace {
+
+// The five rounding-mode constants, in code order.
+Term *rounding_constant(TermManager &tm, int code)
+{
+    switch (code) {
+    case 0:
+        return tm.make_round_nearest_even();
+    case 1:
+        return tm.make_round_toward_zero();
+    case 2:
+        return tm.make_round_toward_positive();
+    case 3:
+        return tm.make_round_toward_negative();
+    default:
+        return tm.make_round_nearest_away();
+    }
+}
+constexpr int kRoundingModes = 5;
+
+// Equalities between rounding-mode terms under distinct constants: a
+// union-find over the positive equalities, checked against the
+// disequalities and the constants.
+class RoundingClasses {
+public:
+    RoundingClasses(TermManager &tm, const std::vector<TheoryLit> &lits, std::size_t skip) : tm_(tm)
+    {
+        for (std::size_t i = 0; i < lits.size(); ++i) {
+            if (i == skip || !lits[i]) {
+                continue;
+            }
+            Term *a = theory_lit_atom(lits[i]);
+            if (theory_lit_negated(lits[i])) {
+                diseq_.emplace_back(a->get_arg(0), a->get_arg(1));
+            } else {
+                unite(a->get_arg(0), a->get_arg(1));
+            }
+        }
+    }
+    bool consistent()
+    {
+        std::unordered_map<Term *, int> code_of_class;
+        for (auto &[t, p] : parent_) {
+            int c = tm_.rounding_code(t->get_decl());
+            if (c < 0) {
+                continue;
+            }
+            auto [it, fresh] = code_of_class.emplace(find(t), c);
+            if (!fresh && it->second != c) {
+                return false;
+            }
+        }
+        for (auto &[a, b] : diseq_) {
+            if (find(a) == find(b)) {
+                return false;
+            }
+            int ca = tm_.rounding_code(a->get_decl()), cb = tm_.rounding_code(b->get_decl());
+            if (ca >= 0 && ca == cb) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    Term *find(Term *t)
+    {
+        auto it = parent_.find(t);
+        if (it == parent_.end()) {
+            parent_[t] = t;
+            return t;
+        }
+        if (it->second == t) {
+            return t;
+        }
+        Term *r = find(it->second);
+        parent_[t] = r;
+        return r;
+    }
+    void unite(Term *a, Term *b) { parent_[find(a)] = find(b); }
+
+    TermManager &tm_;
+    std::unordered_map<Term *, Term *> parent_;
+    std::vector<std::pair<Term *, Term *>> diseq_;
+};
+
+} // namespace
+
+FpAcdclSolver::FpAcdclSolver(FpConfig *options, TermManager *tm)
+    : TheorySolver(tm), options_(options), propagator_(tm)
+{
+}
+
+FpAcdclSolver::~FpAcdclSolver() { proof::release(conflict_proof_); }
+
+LogStream &FpAcdclSolver::log_fp(int level)
+{
+    logger->set_section("FP").set_level(level);
+    if (logger->admitted()) {
+        *logger << "FP - ";
+    }
+    return *logger;
+}
+
+bool FpAcdclSolver::proofs_on() const
+{
+    return options_->owner && options_->owner->owner && options_->owner->owner->proof_generation;
+}
+
+void FpAcdclSolver::unimplemented_error() const { throw error("unimplemented"); }
+
+TellAtomResult FpAcdclSolver::tell_atom(Term *atom)
+{
+    if (!is_fp_atom(*term_manager, atom)) {
+        return {false, false};
+    }
+    collect_rounding_vars(atom);
+    propagator_.add_atom(atom);
+    return {true, true};
+}
+
+// Every rounding-mode variable of the atom is listed for it (its fixing
+// literal joins the atom's conflicts), and a variable met for the first
+// time waits for its exhaustiveness lemma.
+void FpAcdclSolver::collect_rounding_vars(Term *atom)
+{
+    std::vector<Term *> found;
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack{atom};
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        if (t->get_type() == term_manager->get_fprounding_type() && !is_rounding_mode_constant(*term_manager, t)) {
+            found.push_back(t);
+            if (rounding_vars_.insert(t).second) {
+                pending_rounding_vars_.push_back(t);
+            }
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+    }
+    if (!found.empty()) {
+        atom_rounding_vars_[atom] = std::move(found);
+    }
+}
+
+const std::vector<Term *> *FpAcdclSolver::rounding_vars_of(Term *atom) const
+{
+    auto it = atom_rounding_vars_.find(atom);
+    return it == atom_rounding_vars_.end() ? nullptr : &it->second;
+}
+
+void FpAcdclSolver::retract_atom(Term *atom)
+{
+    auto it = atom_rounding_vars_.find(atom);
+    if (it == atom_rounding_vars_.end()) {
+        return;
+    }
+    for (Term *v : it->second) {
+        rounding_vars_.erase(v);
+    }
+    atom_rounding_vars_.erase(it);
+}
+
+void FpAcdclSolver::new_level()
+{
+    assumptions_.push_back(0);
+    ++level_;
+}
+
+void FpAcdclSolver::cancel_until(unsigned target)
+{
+    while (level_ > static_cast<int>(target)) {
+        while (!assumptions_.empty()) {
+            TheoryLit l = assumptions_.back();
+            assumptions_.pop_back();
+            if (!l) {
+                break;
+            }
+            status_ = 2;
+            conflict_.clear();
+        }
+        --level_;
+    }
+}
+
+bool FpAcdclSolver::assume_literal(TheoryLit lit)
+{
+    assumptions_.push_back(lit);
+    status_ = 2;
+    return true;
+}
+
+LemmaDescriptor FpAcdclSolver::get_lemmas(std::vector<TheoryLit> &out)
+{
+    Term *x = pending_rounding_vars_.back();
+    pending_rounding_vars_.pop_back();
+    for (int code = 0; code < kRoundingModes; ++code) {
+        out.push_back(make_theory_lit(term_manager->make_equal(x, rounding_constant(*term_manager, code)), false));
+    }
+    LemmaDescriptor d;
+    d.handle = static_cast<std::int32_t>(lemma_keys_.size());
+    d.flags = LEMMA_GHOST | LEMMA_ITP_GROUPS | LEMMA_MARK_VARS;
+    d.related_term = x;
+    lemma_keys_.push_back(x);
+    return d;
+}
+
+proof::Proof *FpAcdclSolver::lemma_proof(std::int32_t handle)
+{
+    if (handle < 0 || static_cast<std::size_t>(handle) >= lemma_keys_.size()) {
+        return nullptr;
+    }
+    Term *x = lemma_keys_[static_cast<std::size_t>(handle)];
+    Term *f = term_manager->make_false();
+    for (int code = kRoundingModes; code-- > 0;) {
+        f = term_manager->make_or(term_manager->make_equal(x, rounding_constant(*term_manager, code)), f);
+    }
+    return new FpRoundingLemma(f);
+}
+
+FpAcdclSolver::RoundingEquality FpAcdclSolver::rounding_mode_equality(TheoryLit lit) const
+{
+    Term *a = theory_lit_atom(lit);
+    if (term_manager->get_decl_tag(a->get_decl()) != EQ ||
+        a->get_arg(0)->get_type() != term_manager->get_fprounding_type()) {
+        return {false, nullptr, -1};
+    }
+    int i = term_manager->rounding_code(a->get_arg(0)->get_decl());
+    int j = term_manager->rounding_code(a->get_arg(1)->get_decl());
+    if ((i >= 0) != (j >= 0)) {
+        return {true, i >= 0 ? a->get_arg(1) : a->get_arg(0), i >= 0 ? i : j};
+    }
+    return {true, nullptr, -1};
+}
+
+bool FpAcdclSolver::check_rounding_equalities(const std::vector<TheoryLit> &literals)
+{
+    if (RoundingClasses(*term_manager, literals, literals.size()).consistent()) {
+        return true;
+    }
+    // the conflict: a subset that stays inconsistent, each literal dropped
+    // in turn when the rest still is
+    std::vector<TheoryLit> core = literals;
+    for (std::size_t i = 0; i < core.size();) {
+        if (!RoundingClasses(*term_manager, core, i).consistent()) {
+            core.erase(core.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    conflict_ = core;
+    if (proofs_on()) {
+        proof::release(conflict_proof_);
+        conflict_proof_ = new FpRoundingEqProof(core);
+    }
+    return false;
+}
+
+bool FpAcdclSolver::check(bool partial)
+{
+    if (partial) {
+        return true;
+    }
+    if (status_ != 2) {
+        return status_ == 0;
+    }
+    const FpConfig &o = *options_;
+    int generalization = o.acdcl_conflict_generalization;
+    bool generalize_on = generalization == 2 || generalization == 3;
+    bool cheap = generalization != 3;
+    BoundElementManager manager(term_manager);
+    FpValueDomain domain(&manager);
+    BoundDeducer deducer(logger, &manager, o.acdcl_single_propagation_limit);
+    FpConflictGeneralizer generalizer(logger, &manager, generalize_on, false, cheap,
+                                      o.acdcl_single_generalization_limit, !o.acdcl_generalization_fair);
+    deducer.set_statistics(&stats_.propagation);
+    generalizer.set_statistics(&stats_.generalization);
+    ConstraintOccurrenceIndex occurrences(term_manager, &manager);
+    FpDecisionHeuristic heuristic(&manager, &domain, &propagator_);
+    FpBoundHistoryTable histories(&manager, &domain);
+    IntervalProofRecorder recorder(term_manager, &manager);
+    AcdclEngine engine;
+    engine.logger = logger;
+    engine.bounds = &manager;
+    engine.deducer = &deducer;
+    engine.domain = &domain;
+    engine.occurrences = &occurrences;
+    engine.heuristic = &heuristic;
+    engine.generalizer = &generalizer;
+    engine.histories = &histories;
+    engine.proof_recorder = proofs_on() ? &recorder : nullptr;
+    engine.no_analysis = generalization == 0;
+    engine.stats = &stats_;
+    engine.termination = termination_test;
+
+    rounding_literal_.clear();
+    propagator_.asserted.clear();
+    std::vector<TheoryLit> rounding_literals;
+    std::vector<std::pair<TheoryLit, std::size_t>> loaded;
+    for (std::size_t i = 0; i < assumptions_.size(); ++i) {
+        TheoryLit l = assumptions_[i];
+        if (!l) {
+            continue;
+        }
+        RoundingEquality r = rounding_mode_equality(l);
+        if (r.is_equality) {
+            rounding_literals.push_back(l);
+            if (!theory_lit_negated(l) && r.variable) {
+                deducer.set_rounding_mode(r.variable, r.mode);
+                generalizer.add_rounding_mode(r.variable, r.mode);
+                rounding_literal_[r.variable] = l;
+            }
+            continue;
+        }
+        propagator_.asserted.insert(l);
+        loaded.emplace_back(l, i);
+    }
+    std::sort(loaded.begin(), loaded.end(),
+              [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
+    for (auto &[l, i] : loaded) {
+        auto *c = new FpTLitConstraint(l);
+        auto *leaf = new DependencyNode;
+        leaf->leaf = true;
+        leaf->constraint = c;
+        learn(engine, c, leaf);
+    }
+    propagator_.order_terms();
+    if (!check_rounding_equalities(rounding_literals)) {
+        return false; // status stays undefined: the next check repeats the work
+    }
+    bool result = search(engine);
+    if (!result) {
+        conflict_.clear();
+        model_values_.clear();
+        conflict_rounding_literals_.clear();
+        std::vector<const FpConstraint *> inputs;
+        if (!engine.final_dependency) {
+            for (FpConstraint *c : engine.owned_constraints) {
+                auto it = engine.dependencies.find(c);
+                if (it != engine.dependencies.end() && it->second && it->second->leaf) {
+                    inputs.push_back(c);
+                }
+            }
+        } else {
+            std::unordered_set<DependencyNode *> visited;
+            std::vector<DependencyNode *> stack{engine.final_dependency};
+            while (!stack.empty()) {
+                DependencyNode *n = stack.back();
+                stack.pop_back();
+                if (!visited.insert(n).second) {
+                    continue;
+                }
+                if (n->leaf) {
+                    inputs.push_back(n->constraint);
+                    continue;
+                }
+                for (DependencyNode *c : n->children) {
+                    stack.push_back(c);
+                }
+            }
+        }
+        std::unordered_set<TheoryLit> added;
+        for (const FpConstraint *c : inputs) {
+            TheoryLit l = static_cast<const FpTLitConstraint *>(c)->literal;
+            conflict_.push_back(l);
+            auto vars = atom_rounding_vars_.find(theory_lit_atom(l));
+            if (vars == atom_rounding_vars_.end()) {
+                continue;
+            }
+            for (Term *v : vars->second) {
+                auto fixed = rounding_literal_.find(v);
+                if (fixed != rounding_literal_.end() && added.insert(fixed->second).second) {
+                    conflict_rounding_literals_.push_back(fixed->second);
+                }
+            }
+        }
+        conflict_.insert(conflict_.end(), conflict_rounding_literals_.begin(), conflict_rounding_literals_.end());
+        status_ = 1;
+        if (engine.proof_recorder) {
+            proof::release(conflict_proof_);
+            conflict_proof_ = nullptr;
+            if (FpIntervalProof *p = recorder.final_proof()) {
+                p->ref();
+                conflict_proof_ = p;
+                if (!conflict_rounding_literals_.empty()) {
+                    std::vector<Term *> atoms;
+                    for (TheoryLit l : conflict_rounding_literals_) {
+                        atoms.push_back(theory_lit_atom(l));
+                    }
+                    conflict_proof_ = new FpIntervalSymbolicRounding(p, atoms);
+                }
+            }
+        }
+        return false;
+    }
+    fill_model(domain);
+    status_ = 0;
+    for (TheoryLit l : assumptions_) {
+        if (l && !rounding_mode_equality(l).is_equality && !model_satisfies(l)) {
+            status_ = 2;
+            throw error("fp: the interval search's model falsifies " + term_repr(theory_lit_atom(l)));
+        }
+    }
+    return true;
+}
+
+void FpAcdclSolver::fill_model(FpValueDomain &domain)
+{
+    model_values_.clear();
+    model_modes_.clear();
+    for (auto &[t, iv] : domain.intervals) {
+        if (iv.initialized() && is_fp_leaf_term(*term_manager, t) && !term_manager->term_is_number(t->get_decl()) &&
+            term_manager->is_fp_type(t->get_type())) {
+            model_values_[t] = iv.lo();
+        }
+    }
+    for (auto &[v, l] : rounding_literal_) {
+        model_modes_[v] = rounding_mode_equality(l).mode;
+    }
+}
+
+// The term rebuilt over the model's leaf values and rounding modes (folded
+// to a constant by the term manager), or null when a leaf has no value.
+Term *FpAcdclSolver::evaluate(Term *root)
+{
+    TermManager &tm = *term_manager;
+    HookScope scope(tm, tm.get_hook());
+    std::unordered_map<Term *, Term *> done;
+    std::vector<std::pair<Term *, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [t, expanded] = stack.back();
+        stack.pop_back();
+        if (done.count(t)) {
+            continue;
+        }
+        if (!expanded) {
+            auto v = model_values_.find(t);
+            if (v != model_values_.end()) {
+                done[t] = tm.make_fp_number(v->second.get_bits(), v->second.exp_width(), v->second.sig_width());
+                continue;
+            }
+            auto m = model_modes_.find(t);
+            if (m != model_modes_.end()) {
+                done[t] = rounding_constant(tm, m->second);
+                continue;
+            }
+            if (t->get_arity() == 0) {
+                done[t] = tm.term_is_number(t->get_decl()) || is_rounding_mode_constant(tm, t) ||
+                                  t->get_type() == tm.get_bool_type()
+                              ? t
+                              : nullptr;
+                continue;
+            }
+            if (tm.is_fp_type(t->get_type()) && is_fp_leaf_term(tm, t)) {
+                done[t] = nullptr;
+                continue;
+            }
+            stack.push_back({t, true});
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                stack.push_back({t->get_arg(i), false});
+            }
+            continue;
+        }
+        TermList args;
+        bool known = true;
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            Term *a = done.at(t->get_arg(i));
+            known = known && a;
+            args.push_back(a);
+        }
+        done[t] = known ? tm.make_term(t->get_decl(), args) : nullptr;
+    }
+    return done.at(root);
+}
+
+bool FpAcdclSolver::model_satisfies(TheoryLit lit)
+{
+    Term *v = evaluate(theory_lit_atom(lit));
+    if (!v) {
+        return true; // a leaf outside the interval search (no verdict)
+    }
+    if (v == term_manager->make_true()) {
+        return !theory_lit_negated(lit);
+    }
+    if (v == term_manager->make_false()) {
+        return theory_lit_negated(lit);
+    }
+    return true;
+}
+
+void FpAcdclSolver::get_conflict(std::vector<TheoryLit> &out)
+{
+    out = conflict_;
+    if (log_fp(2).admitted()) {
+        *logger << "conflict: ";
+        for (TheoryLit l : conflict_) {
+            *logger << (theory_lit_negated(l) ? "!" : "") << term_repr(theory_lit_atom(l)) << " ";
+        }
+        logger->endl();
+    }
+}
+
+proof::Proof *FpAcdclSolver::conflict_proof()
+{
+    proof::Proof *p = conflict_proof_;
+    conflict_proof_ = nullptr;
+    return p;
+}
+
+Term *FpAcdclSolver::model_value(Term *t)
+{
+    auto it = model_values_.find(t);
+    if (it != model_values_.end()) {
+        return term_manager->make_fp_number(it->second.get_bits(), it->second.exp_width(), it->second.sig_width());
+    }
+    auto m = model_modes_.find(t);
+    if (m != model_modes_.end()) {
+        return rounding_constant(*term_manager, m->second);
+    }
+    if (term_manager->is_fp_type(t->get_type())) {
+        return evaluate(t);
+    }
+    return nullptr;
+}
+
+bool FpAcdclSolver::model_equal(Term *a, Term *b)
+{
+    Term *va = model_value(a);
+    return va && va == model_value(b);
+}
+
+bool FpAcdclSolver::detect_alien(Term *t) { return is_fp_alien_term(*term_manager, t); }
+
+void FpAcdclSolver::add_interface_term(Term *t)
+{
+    if (term_manager->is_fp_type(t->get_type())) {
+        unimplemented_error();
+    }
+}
+
+std::pair<proof::Proof *, proof::Proof *> FpAcdclSolver::split_proof(itp::TermClassifier &, proof::Proof *,
+                                                                     itp::EqItpMap &)
+{
+    unimplemented_error();
+}
+
+void FpAcdclSolver::new_interface_term(Term *) { unimplemented_error(); }
+void FpAcdclSolver::set_combination(FpBvCombination *) { unimplemented_error(); }
+void FpAcdclSolver::get_bit_values(Term *, std::vector<int> &) { unimplemented_error(); }
+
+StatPairList FpAcdclSolver::statistics()
+{
+    std::ostringstream os;
+    os << std::fixed << std::setprecision(3);
+    StatPairList out;
+    auto add = [&](const char *name, auto value) {
+        os.str("");
+        os << value;
+        out.emplace_back(name, os.str());
+    };
+    add("acdcl decisions", stats_.decisions);
+    add("acdcl conflicts", stats_.conflicts);
+    add("acdcl propagations", stats_.propagations);
+    add("acdcl learnts", stats_.learnts);
+    add("acdcl restarts", stats_.restarts);
+    add("interval propagation calls", stats_.propagation.calls);
+    add("interval propagation attempts", stats_.propagation.attempts);
+    add("interval propagations", stats_.propagation.propagations);
+    add("conflict generalization calls", stats_.generalization.calls);
+    add("conflict search generalization attempts", stats_.generalization.attempts);
+    add("conflict search generalizations", stats_.generalization.successes);
+    add("conflict syntactic generalizations", stats_.generalization.widened);
+    add("conflict generalization time", stats_.generalization.seconds);
+    return out;
+}
+
+ProofGraphNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
+{
+    TermManager &tm = *term_manager;
+    auto leaf_of = [&](std::uintptr_t lit) {
+        Term *atom = reinterpret_cast<Term *>(lit & ~std::uintptr_t(1));
+        return pm.make_term((lit & 1) ? tm.make_not(atom) : atom);
+    };
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *n = stack.back();
+        if (!n) {
+            break;
+        }
+        if (pm.find(n)) {
+            stack.pop_back();
+            continue;
+        }
+        ProofGraphNode *made = nullptr;
+        if (auto *h = dynamic_cast<FpIntervalHyp *>(n)) {
+            made = pm.make_rule("fp-hyp", {leaf_of(h->literal)});
+        } else if (auto *l = dynamic_cast<FpIntervalLemma *>(n)) {
+            std::vector<ProofGraphNode *> kids;
+            for (const BoundLiteral &b : l->literals) {
+                kids.push_back(leaf_of(bound_literal_to_term(b, tm)));
+            }
+            made = pm.make_rule("fp-icp-lemma", kids);
+        } else if (auto *r = dynamic_cast<FpIntervalRes *>(n)) {
+            bool ready = true;
+            std::vector<ProofGraphNode *> kids;
+            ProofGraphNode *p = pm.find(r->premise);
+            if (!p) {
+                stack.push_back(r->premise);
+                ready = false;
+            }
+            kids.push_back(p);
+            for (const ResolutionStep &s : r->steps) {
+                ProofGraphNode *q = pm.find(s.proof);
+                if (!q) {
+                    stack.push_back(s.proof);
+                    ready = false;
+                }
+                kids.push_back(leaf_of(bound_literal_to_term(s.pivot, tm)));
+                kids.push_back(q);
+            }
+            if (!ready) {
+                continue;
+            }
+            made = pm.make_rule("fp-acdcl-res", kids);
+        } else if (auto *rl = dynamic_cast<FpRoundingLemma *>(n)) {
+            made = pm.make_rule("fp-rounding-lemma", {pm.make_term(rl->formula)});
+        } else if (auto *sr = dynamic_cast<FpIntervalSymbolicRounding *>(n)) {
+            ProofGraphNode *p = pm.find(sr->premise);
+            if (!p) {
+                stack.push_back(sr->premise);
+                continue;
+            }
+            std::vector<ProofGraphNode *> kids{p};
+            for (Term *t : sr->terms) {
+                kids.push_back(pm.make_term(t));
+            }
+            made = pm.make_rule("fp-rounding-proof", kids);
+        } else if (dynamic_cast<FpRoundingEqProof *>(n)) {
+            made = pm.make_rule("fp-rounding-eqproof", {});
+        } else {
+            break;
+        }
+        stack.pop_back();
+        pm.record(n, made);
+    }
+    return pm.find(root);
+}
+
+} // namespace qsol::fp

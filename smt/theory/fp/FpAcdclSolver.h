@@ -1,0 +1,98 @@
+#pragma once
+// The floating-point solver of theory.fp.mode 2: it decides conjunctions of
+// floating-point literals by an abstract conflict-driven search over
+// intervals of floating-point values (AcdclEngine), built afresh for every
+// complete check. Between checks it keeps only the assumed literals, the
+// last answer, the conflict, the model values and the rounding-mode
+// bookkeeping: rounding-mode variables get the lemma that they equal one of
+// the five rounding modes, equalities between rounding-mode terms are
+// decided by a small union-find of their own, and a variable fixed to a mode
+// by an assumed equality makes that mode known to the interval deduction
+// (its fixing literal joins every conflict of an atom that uses it).
+#include "smt/env/Configuration.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/bv/FpBvCombListener.h"
+#include "smt/theory/fp/AcdclEngine.h"
+#include "smt/theory/fp/FpIntervalPropagator.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qsol::fp {
+
+class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
+public:
+    FpAcdclSolver(FpConfig *options, TermManager *tm);
+    ~FpAcdclSolver() override;
+
+    std::string name() const override { return "fp"; }
+    TellAtomResult tell_atom(Term *atom) override;
+    void retract_atom(Term *atom) override;
+    void new_level() override;
+    void cancel_until(unsigned level) override;
+    void push_backtrack_point() override {}
+    void pop_backtrack_point() override {}
+    bool assume_literal(TheoryLit lit) override;
+    bool assume_equality(const TheoryEq &) override { return true; }
+    bool check(bool partial) override;
+    void get_conflict(std::vector<TheoryLit> &out) override;
+    proof::Proof *conflict_proof() override;
+    bool has_pending() override { return !pending_rounding_vars_.empty(); }
+    LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
+    proof::Proof *lemma_proof(std::int32_t handle) override;
+    void retract_lemma(std::int32_t) override {}
+    void compute_model() override {}
+    void build_abstract_model() override {}
+    Term *model_value(Term *t) override;
+    bool model_equal(Term *a, Term *b) override;
+    bool detect_alien(Term *t) override;
+    void add_interface_term(Term *t) override;
+    StatPairList statistics() override;
+    std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &, proof::Proof *,
+                                                          itp::EqItpMap &) override;
+    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
+
+    void new_interface_term(Term *t) override;
+    void set_combination(FpBvCombination *c) override;
+    void get_bit_values(Term *t, std::vector<int> &out) override;
+
+    // The rounding-mode variables recorded for an atom (for tests).
+    const std::vector<Term *> *rounding_vars_of(Term *atom) const;
+
+private:
+    [[noreturn]] void unimplemented_error() const;
+    bool proofs_on() const;
+    void collect_rounding_vars(Term *atom);
+    // (is a rounding-mode equality, its variable against a constant or
+    // null, the constant's code or -1)
+    struct RoundingEquality {
+        bool is_equality;
+        Term *variable;
+        int mode;
+    };
+    RoundingEquality rounding_mode_equality(TheoryLit lit) const;
+    bool check_rounding_equalities(const std::vector<TheoryLit> &literals);
+    void fill_model(FpValueDomain &domain);
+    bool model_satisfies(TheoryLit lit);
+    Term *evaluate(Term *t);
+    LogStream &log_fp(int level);
+
+    FpConfig *options_;
+    std::vector<TheoryLit> assumptions_;
+    int level_ = 0;
+    int status_ = 2; // 0 true, 1 false, 2 undefined
+    std::vector<TheoryLit> conflict_;
+    std::unordered_map<Term *, IEEEFloat> model_values_;
+    std::unordered_map<Term *, int> model_modes_;
+    proof::Proof *conflict_proof_ = nullptr;
+    AcdclStats stats_;
+    FpIntervalPropagator propagator_;
+    std::unordered_map<Term *, std::vector<Term *>> atom_rounding_vars_;
+    std::unordered_set<Term *> rounding_vars_;
+    std::vector<Term *> pending_rounding_vars_;
+    std::unordered_map<Term *, TheoryLit> rounding_literal_;
+    std::vector<TheoryLit> conflict_rounding_literals_;
+    std::vector<Term *> lemma_keys_;
+};
+
+} // namespace qsol::fp

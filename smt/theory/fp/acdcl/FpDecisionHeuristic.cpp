@@ -1,0 +1,202 @@
+// Decisions and split points of the interval search.
+#include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
+
+#include "smt/theory/fp/FpIntervalPropagator.h"
+#include "smt/theory/fp/acdcl/FpDeducer.h"
+
+namespace qsol::fp {
+
+IEEEFloat largest_finite(unsigned e, unsigned s)
+{
+    Number bits = Number::power_of_two(e + s);
+    bits -= 1L;
+    bits -= Number::power_of_two(s);
+    return IEEEFloat::from_bits(bits, e, s);
+}
+
+namespace {
+
+// The position of a value in the total order: a pattern with the sign bit
+// clear is its own position, one with magnitude m and the sign bit set sits
+// at -1 - m (so -0 is -1 and NaN, the negative pattern of largest
+// magnitude, is lowest).
+Number ordinal(const IEEEFloat &v)
+{
+    Number sign = Number::power_of_two(v.exp_width() + v.sig_width());
+    const Number &bits = v.get_bits();
+    if (bits < sign) {
+        return bits;
+    }
+    Number r(-1L);
+    r += sign;
+    r -= bits;
+    return r;
+}
+
+IEEEFloat from_ordinal(const Number &o, const IEEEFloat &like)
+{
+    unsigned e = like.exp_width(), s = like.sig_width();
+    if (!(o < Number(0L))) {
+        return IEEEFloat::from_bits(o, e, s);
+    }
+    Number bits = Number::power_of_two(e + s);
+    bits -= 1L;
+    bits -= o; // sign + (-1 - o)
+    return IEEEFloat::from_bits(bits, e, s);
+}
+
+} // namespace
+
+IEEEFloat ordinal_midpoint(const IEEEFloat &a, const IEEEFloat &b)
+{
+    Number oa = ordinal(a), ob = ordinal(b);
+    bool b_first = ob < oa;
+    Number diff = b_first ? oa : ob;
+    diff -= b_first ? ob : oa;
+    Number half;
+    diff.shift_right(1, half);
+    Number mid = b_first ? ob : oa;
+    if (!b_first && half == Number(0L)) {
+        half = Number(1L); // differs from a even when a = b
+    }
+    mid += half;
+    return from_ordinal(mid, a);
+}
+
+IEEEFloat split_point(const IEEEFloat &lo, const IEEEFloat &hi)
+{
+    if (lo.is_nan() || hi.is_nan()) {
+        return ordinal_midpoint(lo, hi);
+    }
+    IEEEFloat a = lo, b = hi;
+    if (a.less(b)) {
+        std::swap(a, b);
+    }
+    unsigned e = a.exp_width(), s = a.sig_width();
+    if (a.is_inf() && b.is_inf()) {
+        return IEEEFloat(e, s);
+    }
+    if (a.is_inf()) {
+        a = largest_finite(e, s);
+    }
+    a.set_rounding_mode(IEEEFloat::RTN);
+    if (b.is_inf()) {
+        b = largest_finite(e, s);
+        b.negate();
+    }
+    a.sub(b);
+    if (a.is_inf()) {
+        return IEEEFloat(e, s);
+    }
+    IEEEFloat two = IEEEFloat::from_number(Number(2L), e, s, IEEEFloat::RNE);
+    a.div(two);
+    a.add(b);
+    return a;
+}
+
+FpDecisionHeuristic::FpDecisionHeuristic(BoundElementManager *manager, FpValueDomain *domain,
+                                         FpIntervalPropagator *propagator)
+    : manager_(manager), domain_(domain), propagator_(propagator)
+{
+}
+
+std::uint64_t FpDecisionHeuristic::step()
+{
+    rng_state_ = (rng_state_ * 0x5DEECE66DULL + 0xBULL) & 0xFFFDFFFFFFFFFFFFULL;
+    return rng_state_;
+}
+
+bool FpDecisionHeuristic::is_fixed(Term *t)
+{
+    FpVarInterval &iv = domain_->interval(t);
+    return iv.initialized() && fp_total_equal(iv.lo(), iv.hi());
+}
+
+IEEEFloat FpDecisionHeuristic::split_value(Term *t)
+{
+    FpVarInterval &iv = domain_->interval(t);
+    return split_point(iv.lo(), iv.hi());
+}
+
+FpBoundElement *FpDecisionHeuristic::decide()
+{
+    candidates_.clear();
+    const std::vector<Term *> &order = propagator_->order();
+    std::size_t mark = propagator_->mark();
+    for (std::size_t i = 0; i < mark; ++i) {
+        if (!is_fixed(order[i])) {
+            candidates_.push_back(order[i]);
+        }
+    }
+    if (candidates_.empty()) {
+        for (std::size_t i = mark; i < order.size(); ++i) {
+            if (!is_fixed(order[i])) {
+                candidates_.push_back(order[i]);
+            }
+        }
+    }
+    if (candidates_.empty()) {
+        return &manager_->true_bound;
+    }
+    FpBoundElement *d = nullptr;
+    for (Term *t : candidates_) {
+        FpVarInterval &iv = domain_->interval(t);
+        if (iv.empty()) {
+            continue;
+        }
+        if (iv.hi().is_nan() || iv.lo().is_nan()) {
+            d = manager_->make_bound(FpBoundElement::LOWER, t, fp_special(iv.lo(), SK_NINF));
+            break;
+        }
+    }
+    for (std::size_t i = 0; !d && i < candidates_.size(); ++i) {
+        Term *t = candidates_[i];
+        FpVarInterval &iv = domain_->interval(t);
+        if (iv.empty()) {
+            continue;
+        }
+        if (iv.lo().is_inf()) {
+            IEEEFloat v = iv.lo();
+            v.adjacent_value(true);
+            d = manager_->make_bound(FpBoundElement::LOWER, t, v);
+        } else if (iv.hi().is_inf()) {
+            IEEEFloat v = iv.hi();
+            v.adjacent_value(false);
+            d = manager_->make_bound(FpBoundElement::UPPER, t, v);
+        }
+    }
+    if (!d) {
+        std::size_t n = candidates_.size(), index = n;
+        Term *last = reinterpret_cast<Term *>(last_literal_ & ~std::uintptr_t(1));
+        if (last) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (candidates_[i] == last) {
+                    index = (i + 1) % n;
+                    break;
+                }
+            }
+        }
+        if (index == n) {
+            index = static_cast<std::size_t>(static_cast<std::uint32_t>(step() >> 16) % n);
+        }
+        Term *t = candidates_[index];
+        FpVarInterval &iv = domain_->interval(t);
+        IEEEFloat v = split_point(iv.lo(), iv.hi());
+        if (fp_total_less(v, iv.lo()) || fp_total_less(iv.hi(), v)) {
+            v = ordinal_midpoint(iv.lo(), iv.hi()); // a split outside the interval
+        }
+        int side = static_cast<int>((step() >> 16) & 1);
+        // a decision must narrow: at an end, bound the other side
+        if (fp_total_equal(v, iv.lo())) {
+            side = FpBoundElement::UPPER;
+        } else if (fp_total_equal(v, iv.hi())) {
+            side = FpBoundElement::LOWER;
+        }
+        d = manager_->make_bound(side, t, v);
+    }
+    last_literal_ = d->literal;
+    last_value_ = d->value;
+    return d;
+}
+
+} // namespace qsol::fp

@@ -1,0 +1,42 @@
+#pragma once
+// The decisions of the interval search: among the terms not yet fixed to a
+// single value (those without a definition first), the first that may still
+// be NaN is decided not NaN, then the first with an infinite end is decided
+// finite on that end, and otherwise one term is split at the midpoint of its
+// interval, the term chosen round robin after the last decided one and the
+// side by a fixed-seed generator, so that every run decides alike.
+#include "smt/theory/fp/acdcl/FpValueDomain.h"
+
+namespace qsol::fp {
+
+class FpIntervalPropagator;
+
+class FpDecisionHeuristic {
+public:
+    FpDecisionHeuristic(BoundElementManager *manager, FpValueDomain *domain, FpIntervalPropagator *propagator);
+    // The next decision, or the manager's true_bound when every candidate
+    // is fixed.
+    FpBoundElement *decide();
+    bool is_fixed(Term *t);
+    IEEEFloat split_value(Term *t);
+
+private:
+    std::uint64_t step();
+
+    BoundElementManager *manager_;
+    FpValueDomain *domain_;
+    FpIntervalPropagator *propagator_;
+    std::uint64_t rng_state_ = 42;
+    std::vector<Term *> candidates_;
+    std::uintptr_t last_literal_ = 0;
+    IEEEFloat last_value_;
+};
+
+// A value between lo and hi (same format): the arithmetic midpoint rounded
+// toward -infinity, or the pattern midpoint where a NaN is involved.
+IEEEFloat split_point(const IEEEFloat &lo, const IEEEFloat &hi);
+// The midpoint of the bit patterns in the total order.
+IEEEFloat ordinal_midpoint(const IEEEFloat &a, const IEEEFloat &b);
+IEEEFloat largest_finite(unsigned e, unsigned s);
+
+} // namespace qsol::fp

@@ -1,0 +1,145 @@
+// Intervals, interval maps and the value domain of one search.
+#include "smt/theory/fp/acdcl/FpValueDomain.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace qsol::fp {
+
+void fp_term_format(TermManager &tm, Term *t, unsigned &e, unsigned &s)
+{
+    e = s = 0;
+    if (!tm.is_fp_type(t->get_type(), &e, &s)) {
+        e = s = 0;
+    }
+}
+
+void FpVarInterval::initialize_full(unsigned e, unsigned s)
+{
+    IEEEFloat nan(e, s), inf(e, s);
+    if (e + s > 0) {
+        nan.set_nan();
+        inf.set_inf(false);
+    }
+    lower.push_back(nan);
+    upper.push_back(inf);
+    sides.push_back(false);
+}
+
+void FpVarInterval::initialize(TermManager &tm, Term *t)
+{
+    unsigned e, s;
+    fp_term_format(tm, t, e, s);
+    initialize_full(e, s);
+    Number bits;
+    if (e + s > 0 && tm.term_is_number(t->get_decl(), &bits)) {
+        IEEEFloat v = IEEEFloat::from_bits(bits, e, s);
+        lower.back() = v;
+        upper.back() = v;
+    }
+}
+
+void FpVarInterval::push(bool lower_side, const IEEEFloat &v)
+{
+    sides.push_back(lower_side);
+    (lower_side ? lower : upper).push_back(v);
+}
+
+void FpVarInterval::pop()
+{
+    bool lower_side = sides.back();
+    sides.pop_back();
+    (lower_side ? lower : upper).pop_back();
+}
+
+std::string FpVarInterval::to_string() const
+{
+    if (!initialized()) {
+        return "[EMPTY]";
+    }
+    std::string s("[");
+    s.append(lo().to_string()).append(":").append(hi().to_string()).append("]");
+    return s.append(std::to_string(sides.size()));
+}
+
+std::string FpIntervalMap::to_string() const
+{
+    std::string out;
+    for (const auto &[t, iv] : *this) {
+        out += term_repr_short(t) + "{" + std::to_string(t->get_id()) + "} := " + iv.to_string() + "\n";
+    }
+    return out;
+}
+
+bool is_fp_leaf(TermManager &tm, Term *t, bool skip_internal)
+{
+    Decl *d = t->get_decl();
+    if (t->get_arity() == 0) {
+        return !(skip_internal && (tm.is_internal_decl(d) || tm.term_is_number(d)));
+    }
+    SymbolTag tag = tm.get_decl_tag(d);
+    if (tag == ITE || tag == ARRAY_READ || tag == FP_FROM_SBV || tag == FP_FROM_UBV) {
+        return true;
+    }
+    return tm.is_uf_decl(d);
+}
+
+FpValueDomain::FpValueDomain(BoundElementManager *m) : manager(m), terms(m->term_manager()) {}
+
+void FpValueDomain::append(FpBoundElement *e)
+{
+    undo_marks.push_back(static_cast<int>(changed.size()));
+    trail.push_back(e);
+    apply_last();
+}
+
+void FpValueDomain::apply_last()
+{
+    FpBoundElement *e = trail.back();
+    Term *t = e->term();
+    FpVarInterval &iv = interval(t);
+    if (e->is_lower()) {
+        if (fp_total_less(iv.lo(), e->value)) {
+            iv.push(true, e->value);
+            changed.push_back(t);
+        }
+    } else if (fp_total_less(e->value, iv.hi())) {
+        iv.push(false, e->value);
+        changed.push_back(t);
+    }
+    if (iv.empty()) {
+        conflict = t;
+    }
+}
+
+void FpValueDomain::pop_last()
+{
+    std::size_t mark = static_cast<std::size_t>(undo_marks.back());
+    undo_marks.pop_back();
+    while (changed.size() > mark) {
+        intervals[changed.back()].pop();
+        changed.pop_back();
+    }
+    FpBoundElement *e = trail.back();
+    trail.pop_back();
+    conflict = nullptr;
+    manager->release_bound(e);
+}
+
+void FpValueDomain::dump(bool leaves_only)
+{
+    std::cout << "BEGIN VALUE DOMAIN\n";
+    std::vector<Term *> ts;
+    for (auto &[t, iv] : intervals) {
+        if (!leaves_only || is_fp_leaf(*terms, t, true)) {
+            ts.push_back(t);
+        }
+    }
+    std::sort(ts.begin(), ts.end(), [](Term *a, Term *b) { return a->get_id() < b->get_id(); });
+    for (Term *t : ts) {
+        std::cout << " " << term_repr_short(t) << " := " << intervals[t].to_string() << std::endl;
+    }
+    std::cout << "END VALUE DOMAIN" << std::endl;
+}
+
+} // namespace qsol::fp

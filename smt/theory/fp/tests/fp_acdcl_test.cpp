@@ -1,0 +1,387 @@
+// The interval-search floating-point solver (theory.fp.mode 2): the
+// corpus's floating-point problems under every conflict-generalisation
+// setting with their models checked, random conjunctions of literals whose
+// answers, conflicts and models the eager bit-blasting solver checks, and
+// the rounding-mode and decision behaviours that went wrong before.
+#include "smt/parser/SmtLib2Script.h"
+#include "smt/tests/model_check.h"
+#include "smt/tests/smtlib_corpus.h"
+#include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpTermPredicates.h"
+#include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
+#include "smt/theory/fp/acdcl/FpIntervalProof.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace qsol {
+namespace {
+
+struct ScriptRun {
+    std::string output;
+    std::string false_assertion;
+};
+
+ScriptRun run_script(std::istream &in, int generalization)
+{
+    Configuration config;
+    config.model_generation = true;
+    config.theory.fp.mode = 2;
+    config.theory.fp.acdcl_conflict_generalization = generalization;
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    runner.run(in);
+    ScriptRun r{out.str(), ""};
+    if (r.output == "sat\n") {
+        try {
+            env.model_begin();
+            r.false_assertion = testing::first_false_assertion(env);
+        } catch (const Exception &e) {
+            r.false_assertion = e.what();
+        }
+    }
+    return r;
+}
+
+// The problem the interval search cannot decide in a test's time: it
+// enumerates neighbouring values one conflict at a time.
+bool too_slow_for_intervals(const std::string &file) { return file.find("fp-max-div") != std::string::npos; }
+
+class AcdclGeneralization : public ::testing::TestWithParam<int> {};
+
+TEST_P(AcdclGeneralization, CorpusProblems)
+{
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus";
+    }
+    int seen = 0;
+    for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
+        if (row.logic != "QF_FP" || too_slow_for_intervals(row.file)) {
+            continue;
+        }
+        SCOPED_TRACE(row.file);
+        std::ifstream in(smtlib_corpus_root() / row.file);
+        ScriptRun r = run_script(in, GetParam());
+        EXPECT_EQ(r.output, row.status + "\n");
+        EXPECT_EQ(r.false_assertion, "");
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+struct Fixture {
+    const char *name;
+    const char *script;
+    const char *answer;
+};
+
+const Fixture fixtures[] = {
+    // a rounding-mode variable in one atom only still gets its lemma
+    {"rounding_variable_in_one_atom",
+     "(declare-const r RoundingMode)(declare-const x (_ FloatingPoint 3 3))"
+     "(assert (fp.eq (fp.add r x ((_ to_fp 3 3) RNE 1.0)) ((_ to_fp 3 3) RNE 3.0)))",
+     "sat"},
+    {"rounding_modes_decide_a_sum",
+     "(declare-const r RoundingMode)"
+     "(assert (= (fp.add r ((_ to_fp 8 24) RNE 1.0) ((_ to_fp 8 24) RNE 0.000000059604644775390625))"
+     " ((_ to_fp 8 24) RNE 1.00000011920928955078125)))(assert (not (= r RTP)))(assert (not (= r RNA)))",
+     "unsat"},
+    {"rounding_modes_are_five",
+     "(declare-const r RoundingMode)(assert (distinct r RNE RNA RTP RTN))(assert (not (= r RTZ)))", "unsat"},
+    // decisions at the zeros and between neighbours end
+    {"between_the_zeros",
+     "(declare-const x (_ FloatingPoint 3 2))(assert (fp.leq (_ -zero 3 2) x))(assert (fp.leq x (_ +zero 3 2)))"
+     "(assert (not (= x (_ +zero 3 2))))",
+     "sat"},
+    {"no_value_between_neighbours",
+     "(declare-const x (_ FloatingPoint 3 2))(assert (fp.lt ((_ to_fp 3 2) RNE 1.0) x))"
+     "(assert (fp.lt x ((_ to_fp 3 2) RNE 1.25)))",
+     "unsat"},
+    {"zeros_are_ieee_equal",
+     "(declare-const x Float32)(assert (fp.eq x (_ +zero 8 24)))(assert (fp.isNegative x))", "sat"},
+    {"min_max",
+     "(declare-const x (_ FloatingPoint 3 3))(declare-const y (_ FloatingPoint 3 3))(assert (not (fp.isNaN x)))"
+     "(assert (not (fp.isNaN y)))(assert (fp.lt (fp.max x y) (fp.min x y)))",
+     "unsat"},
+    {"division_by_zero", "(declare-const x Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isZero x)))"
+     "(assert (not (fp.isInfinite (fp.div RNE x (_ +zero 8 24)))))", "unsat"},
+    {"widening_cast_exact",
+     "(declare-const x (_ FloatingPoint 3 3))(assert (not (fp.isNaN x)))"
+     "(assert (not (fp.eq ((_ to_fp 3 3) RNE ((_ to_fp 5 6) RNE x)) x)))",
+     "unsat"},
+    {"nan_is_itself", "(declare-const x Float32)(assert (fp.isNaN x))(assert (not (= x (_ NaN 8 24))))", "unsat"},
+    // words are outside the interval search: no guess
+    {"words_are_refused", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "unknown"},
+};
+
+TEST_P(AcdclGeneralization, Fixtures)
+{
+    for (const Fixture &f : fixtures) {
+        SCOPED_TRACE(f.name);
+        std::istringstream in(std::string("(set-logic QF_BVFP)") + f.script + "(check-sat)");
+        ScriptRun r = run_script(in, GetParam());
+        EXPECT_EQ(r.output, std::string(f.answer) + "\n");
+        EXPECT_EQ(r.false_assertion, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AcdclGeneralization, ::testing::Values(0, 1, 2, 3));
+
+// ---- the solver driven directly, checked by the eager solver
+
+struct Differential {
+    Configuration eager_config;
+    std::unique_ptr<Environment> env;
+    TermManager *tm;
+    std::vector<Term *> vars;
+    Term *r;
+
+    Differential()
+    {
+        eager_config.theory.fp.mode = 1;
+        env = std::make_unique<Environment>(eager_config);
+        tm = &env->get_term_manager();
+        Type *fp = tm->get_fp_type(3, 2);
+        for (const char *n : {"x", "y"}) {
+            vars.push_back(tm->make_constant(tm->make_symbol(n, fp)));
+        }
+        r = tm->make_constant(tm->make_symbol("r", tm->get_fprounding_type()));
+    }
+    // true when the eager solver finds the formulas satisfiable
+    bool eager(const std::vector<Term *> &formulas)
+    {
+        env->push_backtrack_point();
+        for (Term *f : formulas) {
+            env->assert_formula(f);
+        }
+        int answer = env->solve();
+        env->pop_backtrack_point();
+        return answer == 1;
+    }
+};
+
+Term *literal_term(TermManager &tm, TheoryLit l)
+{
+    Term *a = theory_lit_atom(l);
+    return theory_lit_negated(l) ? tm.make_not(a) : a;
+}
+
+TEST(AcdclSolver, RandomConjunctionsAgreeWithTheEagerSolver)
+{
+    Differential d;
+    TermManager &tm = *d.tm;
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Term *consts[] = {tm.make_fp_number(Number(0L), 3, 2), tm.make_fp_number(Number(13L), 3, 2),
+                      tm.make_fp_number(Number(45L), 3, 2), tm.make_fp_plus_inf(3, 2), tm.make_fp_nan(3, 2)};
+    auto leaf = [&]() { return pick(4) == 0 ? consts[pick(5)] : d.vars[static_cast<std::size_t>(pick(2))]; };
+    auto operand = [&]() {
+        Term *a = leaf(), *b = leaf();
+        switch (pick(6)) {
+        case 0:
+            return tm.make_fp_add(d.r, a, b);
+        case 1:
+            return tm.make_fp_mul(d.r, a, b);
+        case 2:
+            return tm.make_fp_div(tm.make_round_toward_zero(), a, b);
+        case 3:
+            return tm.make_fp_neg(a);
+        default:
+            return a;
+        }
+    };
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 80; ++round) {
+        Configuration config;
+        config.theory.fp.acdcl_conflict_generalization = round % 4;
+        fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+        std::vector<TheoryLit> lits;
+        int modes[] = {0, 1, 2, 3, 4};
+        Term *mode_eq = tm.make_equal(d.r, (Term *[]){tm.make_round_nearest_even(), tm.make_round_toward_zero(),
+                                                      tm.make_round_toward_positive(), tm.make_round_toward_negative(),
+                                                      tm.make_round_nearest_away()}[modes[pick(5)]]);
+        lits.push_back(make_theory_lit(mode_eq, false));
+        int n = 1 + pick(3);
+        for (int i = 0; i < n; ++i) {
+            Term *a = operand(), *b = operand();
+            Term *atom;
+            switch (pick(6)) {
+            case 0:
+                atom = tm.make_fp_lt(a, b);
+                break;
+            case 1:
+                atom = tm.make_fp_le(a, b);
+                break;
+            case 2:
+                atom = tm.make_fp_equal(a, b);
+                break;
+            case 3:
+                atom = tm.make_equal(a, b);
+                break;
+            case 4:
+                atom = tm.make_fp_isnan(a);
+                break;
+            default:
+                atom = tm.make_fp_iszero(a);
+                break;
+            }
+            if (!fp::is_fp_atom(tm, atom)) {
+                continue; // folded to a constant
+            }
+            lits.push_back(make_theory_lit(atom, pick(2) == 0));
+        }
+        for (TheoryLit l : lits) {
+            solver.tell_atom(theory_lit_atom(l));
+        }
+        solver.new_level();
+        for (TheoryLit l : lits) {
+            solver.assume_literal(l);
+        }
+        std::vector<Term *> all;
+        for (TheoryLit l : lits) {
+            all.push_back(literal_term(tm, l));
+        }
+        bool answer = solver.check(false);
+        ASSERT_EQ(answer, d.eager(all)) << "round " << round;
+        if (!answer) {
+            ++unsat;
+            std::vector<TheoryLit> conflict;
+            solver.get_conflict(conflict);
+            std::vector<Term *> core;
+            for (TheoryLit l : conflict) {
+                ASSERT_NE(std::find(lits.begin(), lits.end(), l), lits.end()) << "a conflict literal not assumed";
+                core.push_back(literal_term(tm, l));
+            }
+            EXPECT_FALSE(d.eager(core)) << "round " << round << ": the conflict is satisfiable";
+            continue;
+        }
+        ++sat;
+        // the model, pinned, still satisfies every literal
+        std::vector<Term *> pinned = all;
+        for (Term *v : d.vars) {
+            if (Term *value = solver.model_value(v)) {
+                pinned.push_back(tm.make_equal(v, value));
+            }
+        }
+        EXPECT_TRUE(d.eager(pinned)) << "round " << round << ": the model falsifies a literal";
+    }
+    EXPECT_GT(sat, 10);
+    EXPECT_GT(unsat, 10);
+}
+
+TEST(AcdclSolver, RoundingVariableOfOneAtomGetsItsLemma)
+{
+    Configuration config;
+    config.theory.fp.mode = 2;
+    TermManager tm;
+    fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 2)));
+    Term *atom = tm.make_fp_lt(tm.make_fp_add(r, x, x), x);
+    EXPECT_TRUE(solver.tell_atom(atom).owned);
+    ASSERT_NE(solver.rounding_vars_of(atom), nullptr);
+    EXPECT_EQ(*solver.rounding_vars_of(atom), std::vector<Term *>{r});
+    ASSERT_TRUE(solver.has_pending());
+    std::vector<TheoryLit> clause;
+    LemmaDescriptor d = solver.get_lemmas(clause);
+    EXPECT_EQ(clause.size(), 5u); // r equals one of the five modes
+    EXPECT_EQ(d.related_term, r);
+    EXPECT_FALSE(solver.has_pending());
+    proof::ProofPtr p(solver.lemma_proof(d.handle));
+    EXPECT_NE(dynamic_cast<fp::FpRoundingLemma *>(p.get()), nullptr);
+    // a second atom lists r too, without a second lemma
+    Term *other = tm.make_fp_le(tm.make_fp_mul(r, x, x), x);
+    solver.tell_atom(other);
+    EXPECT_EQ(*solver.rounding_vars_of(other), std::vector<Term *>{r});
+    EXPECT_FALSE(solver.has_pending());
+}
+
+TEST(AcdclSolver, EqualitiesOfRoundingConstantsAloneAreDecided)
+{
+    Configuration config;
+    TermManager tm;
+    tm.set_hook_enabled(false); // keep RNE = RTZ unfolded
+    Term *eq = tm.make_equal(tm.make_round_nearest_even(), tm.make_round_toward_zero());
+    tm.set_hook_enabled(true);
+    ASSERT_EQ(tm.get_decl_tag(eq->get_decl()), EQ);
+    for (bool negated : {false, true}) {
+        fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+        solver.tell_atom(eq);
+        solver.new_level();
+        solver.assume_literal(make_theory_lit(eq, negated));
+        EXPECT_EQ(solver.check(false), negated);
+        if (!negated) {
+            std::vector<TheoryLit> conflict;
+            solver.get_conflict(conflict);
+            EXPECT_EQ(conflict, std::vector<TheoryLit>{make_theory_lit(eq, false)});
+        }
+    }
+}
+
+TEST(AcdclSolver, UpperBoundAtInfinityHasABoundLiteral)
+{
+    TermManager tm;
+    fp::BoundElementManager bounds(&tm);
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 2)));
+    IEEEFloat inf(3, 2);
+    inf.set_inf(false);
+    fp::FpBoundElement *e = bounds.make_bound(fp::FpBoundElement::UPPER, x, inf);
+    // x <= +inf always holds: its literal is true, its negation false
+    EXPECT_EQ(fp::bound_literal_to_term(fp::bound_literal(tm, e, false), tm), reinterpret_cast<std::uintptr_t>(tm.make_true()));
+    EXPECT_EQ(fp::bound_literal_to_term(fp::bound_literal(tm, e, true), tm),
+              reinterpret_cast<std::uintptr_t>(tm.make_true()) | 1);
+    IEEEFloat one = IEEEFloat::from_number(Number(1L), 3, 2, 0);
+    fp::FpBoundElement *u = bounds.make_bound(fp::FpBoundElement::UPPER, x, one);
+    // x <= 1 is not (x >= the value above 1)
+    fp::BoundLiteral l = fp::bound_literal(tm, u, false);
+    EXPECT_TRUE(l.negated());
+}
+
+TEST(AcdclSolver, DecisionsNarrowAtTheZerosAndBetweenNeighbours)
+{
+    TermManager tm;
+    fp::BoundElementManager bounds(&tm);
+    fp::FpValueDomain domain(&bounds);
+    fp::FpIntervalPropagator order(&tm);
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 2)));
+    order.add_atom(tm.make_fp_isnan(x));
+    order.order_terms();
+    fp::FpDecisionHeuristic heuristic(&bounds, &domain, &order);
+    auto value = [](long bits) { return IEEEFloat::from_bits(Number(bits), 3, 2); };
+    const std::pair<long, long> intervals[] = {
+        {0x20, 0x00},       // [-0, +0]: the split point is -0 itself
+        {0x21, 0x00},       // [-least subnormal, +0]
+        {0x0c, 0x0d},       // two neighbours
+        {0x20, 0x01},       // across the sign boundary
+    };
+    for (auto [lo, hi] : intervals) {
+        fp::FpVarInterval &iv = domain.interval(x);
+        iv.lo() = value(lo);
+        iv.hi() = value(hi);
+        fp::FpBoundElement *d = heuristic.decide();
+        ASSERT_NE(d, &bounds.true_bound);
+        bool narrows = d->is_lower() ? fp::fp_total_less(iv.lo(), d->value) : fp::fp_total_less(d->value, iv.hi());
+        EXPECT_TRUE(narrows) << iv.to_string() << " decided " << d->to_string();
+    }
+    fp::FpVarInterval &iv = domain.interval(x);
+    iv.lo() = iv.hi() = value(0x0c);
+    EXPECT_EQ(heuristic.decide(), &bounds.true_bound);
+}
+
+TEST(AcdclSolver, StatisticsListThirteenCounters)
+{
+    Configuration config;
+    TermManager tm;
+    fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+    StatPairList stats = solver.statistics();
+    ASSERT_EQ(stats.size(), 13u);
+    EXPECT_EQ(stats.front(), std::make_pair(std::string("acdcl decisions"), std::string("0")));
+    EXPECT_EQ(stats.back(), std::make_pair(std::string("conflict generalization time"), std::string("0.000")));
+}
+
+} // namespace
+} // namespace qsol

@@ -1,0 +1,354 @@
+// The interval projections of the floating-point interval search, checked
+// exhaustively on small formats: for random intervals of the operands and
+// the result, every tuple of values inside them that the operation (or the
+// atom) allows must lie inside the narrowed intervals (soundness), and on
+// single values a tuple the operation does not allow must empty an interval
+// (the search's models rest on it).
+#include "smt/theory/fp/acdcl/FpDeducer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace qsol::fp {
+namespace {
+
+std::vector<IEEEFloat> all_values(unsigned e, unsigned s)
+{
+    std::vector<IEEEFloat> out;
+    long n = 1L << (1 + e + s);
+    for (long p = 0; p < n; ++p) {
+        IEEEFloat v(e, s);
+        try {
+            v = IEEEFloat::from_bits(Number(p), e, s);
+        } catch (const IEEEFloat::error &) {
+            continue; // a NaN pattern other than the one NaN
+        }
+        out.push_back(v);
+    }
+    std::sort(out.begin(), out.end(), fp_total_less);
+    return out;
+}
+
+bool inside(const IEEEFloat &v, const FpVarInterval &iv)
+{
+    return !fp_total_less(v, iv.lo()) && !fp_total_less(iv.hi(), v);
+}
+
+struct Harness {
+    TermManager tm;
+    BoundElementManager bounds{&tm};
+    FpIntervalMap global;
+
+    void set(Term *t, const IEEEFloat &lo, const IEEEFloat &hi)
+    {
+        FpVarInterval &iv = global[t];
+        iv = FpVarInterval();
+        iv.initialize_full(lo.exp_width(), lo.sig_width());
+        iv.lo() = lo;
+        iv.hi() = hi;
+    }
+    // Runs one projection on fresh local intervals; reads them back.
+    void run(FpDeducer &d, ProjectionFn fn, const ProjectionBlock &b) const
+    {
+        d.begin(const_cast<FpIntervalMap &>(global));
+        (d.*fn)(b);
+    }
+};
+
+// A random interval of the value list: ends drawn with a bias towards the
+// special values at both ends and around the zeros.
+std::pair<std::size_t, std::size_t> random_interval(std::mt19937 &rng, std::size_t n)
+{
+    std::uniform_int_distribution<std::size_t> any(0, n - 1);
+    std::uniform_int_distribution<int> pick(0, 9);
+    auto draw = [&]() {
+        int k = pick(rng);
+        if (k == 0) {
+            return std::size_t(0); // NaN
+        }
+        if (k == 1) {
+            return n - 1; // +inf
+        }
+        if (k == 2) {
+            return n / 2; // around the zeros
+        }
+        return any(rng);
+    };
+    std::size_t a = draw(), b = draw();
+    if (b < a) {
+        std::swap(a, b);
+    }
+    if (pick(rng) == 0) {
+        b = a; // a single value
+    }
+    return {a, b};
+}
+
+IEEEFloat apply(int op, IEEEFloat a, const IEEEFloat &b, int mode)
+{
+    a.set_rounding_mode(mode);
+    switch (op) {
+    case 0:
+        return a.add(b);
+    case 1:
+        return a.sub(b);
+    case 2:
+        return a.mul(b);
+    default:
+        return a.div(b);
+    }
+}
+
+struct BinaryCase {
+    const char *name;
+    int op;
+    ProjectionFn direct, inv1, inv2;
+};
+
+const BinaryCase binary_cases[] = {
+    {"add", 0, &FpDeducer::proj_add_direct, &FpDeducer::proj_add_inv1, &FpDeducer::proj_add_inv2},
+    {"sub", 1, &FpDeducer::proj_sub_direct, &FpDeducer::proj_sub_inv1, &FpDeducer::proj_sub_inv2},
+    {"mul", 2, &FpDeducer::proj_mul_direct, &FpDeducer::proj_mul_inv1, &FpDeducer::proj_mul_inv2},
+    {"div", 3, &FpDeducer::proj_div_direct, &FpDeducer::proj_div_inv1, &FpDeducer::proj_div_inv2},
+};
+
+class BinaryProjections : public ::testing::TestWithParam<std::pair<unsigned, unsigned>> {};
+
+TEST_P(BinaryProjections, KeepEveryAllowedTuple)
+{
+    auto [e, s] = GetParam();
+    std::vector<IEEEFloat> values = all_values(e, s);
+    std::size_t n = values.size();
+    Harness h;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp), *y = h.tm.make_variable(fp), *r = h.tm.make_variable(h.tm.get_fprounding_type());
+    Term *modes[6] = {h.tm.make_round_nearest_even(), h.tm.make_round_toward_zero(), h.tm.make_round_toward_positive(),
+                      h.tm.make_round_toward_negative(), h.tm.make_round_nearest_away(), r};
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    std::mt19937 rng(7);
+    for (const BinaryCase &c : binary_cases) {
+        // results by mode, operand index pair
+        std::vector<std::vector<std::size_t>> table(5, std::vector<std::size_t>(n * n));
+        for (int m = 0; m < 5; ++m) {
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    IEEEFloat v = apply(c.op, values[i], values[j], m);
+                    table[m][i * n + j] = static_cast<std::size_t>(
+                        std::lower_bound(values.begin(), values.end(), v, fp_total_less) - values.begin());
+                }
+            }
+        }
+        for (int mi = 0; mi < 6; ++mi) {
+            Term *rm = modes[mi];
+            Term *z = c.op == 0   ? h.tm.make_fp_add(rm, x, y)
+                      : c.op == 1 ? h.tm.make_fp_sub(rm, x, y)
+                      : c.op == 2 ? h.tm.make_fp_mul(rm, x, y)
+                                  : h.tm.make_fp_div(rm, x, y);
+            ProjectionBlock block{z, x, y, rm};
+            for (int trial = 0; trial < 300; ++trial) {
+                auto [xa, xb] = random_interval(rng, n);
+                auto [ya, yb] = random_interval(rng, n);
+                auto [za, zb] = random_interval(rng, n);
+                h.set(x, values[xa], values[xb]);
+                h.set(y, values[ya], values[yb]);
+                h.set(z, values[za], values[zb]);
+                for (ProjectionFn fn : {c.direct, c.inv1, c.inv2}) {
+                    h.run(d, fn, block);
+                    const FpVarInterval &X = d.interval_of(x), &Y = d.interval_of(y), &Z = d.interval_of(z);
+                    for (std::size_t i = xa; i <= xb; ++i) {
+                        for (std::size_t j = ya; j <= yb; ++j) {
+                            for (int m = mi < 5 ? mi : 0; m < (mi < 5 ? mi + 1 : 5); ++m) {
+                                std::size_t k = table[m][i * n + j];
+                                if (k < za || k > zb) {
+                                    continue;
+                                }
+                                if (!inside(values[i], X) || !inside(values[j], Y) || !inside(values[k], Z)) {
+                                    ADD_FAILURE() << c.name << " " << d.projection_name(fn) << " mode " << mi
+                                                  << " drops " << values[i].to_string() << " op "
+                                                  << values[j].to_string() << " = " << values[k].to_string()
+                                                  << "; x " << X.to_string() << " y " << Y.to_string() << " z "
+                                                  << Z.to_string();
+                                    return;
+                                }
+                            }
+                        }
+                    }
+                }
+                // single values under a known mode: a wrong result empties z
+                if (mi < 5 && xa == xb && ya == yb && za == zb && table[mi][xa * n + ya] != za) {
+                    h.run(d, c.direct, block);
+                    EXPECT_TRUE(d.interval_of(z).empty()) << c.name << " keeps a wrong single result";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallFormats, BinaryProjections,
+                         ::testing::Values(std::make_pair(3u, 2u), std::make_pair(4u, 2u), std::make_pair(2u, 3u)));
+
+using Pred = bool (*)(const IEEEFloat &, const IEEEFloat &);
+
+struct AtomCase {
+    const char *name;
+    ProjectionFn arg1, arg2;
+    Pred holds;
+};
+
+bool term_eq(const IEEEFloat &a, const IEEEFloat &b) { return fp_total_equal(a, b); }
+bool ieee_eq(const IEEEFloat &a, const IEEEFloat &b) { return a.equal(b); }
+bool ieee_lt(const IEEEFloat &a, const IEEEFloat &b) { return a.less(b); }
+bool ieee_le(const IEEEFloat &a, const IEEEFloat &b) { return a.less_equal(b); }
+bool not_term_eq(const IEEEFloat &a, const IEEEFloat &b) { return !term_eq(a, b); }
+bool not_ieee_eq(const IEEEFloat &a, const IEEEFloat &b) { return !ieee_eq(a, b); }
+bool not_ieee_lt(const IEEEFloat &a, const IEEEFloat &b) { return !ieee_lt(a, b); }
+bool not_ieee_le(const IEEEFloat &a, const IEEEFloat &b) { return !ieee_le(a, b); }
+bool is_nan(const IEEEFloat &a, const IEEEFloat &) { return a.is_nan(); }
+bool is_inf(const IEEEFloat &a, const IEEEFloat &) { return a.is_inf(); }
+bool is_zero(const IEEEFloat &a, const IEEEFloat &) { return a.is_zero(); }
+bool is_sub(const IEEEFloat &a, const IEEEFloat &) { return a.is_subnormal(); }
+bool not_nan(const IEEEFloat &a, const IEEEFloat &) { return !a.is_nan(); }
+bool not_inf(const IEEEFloat &a, const IEEEFloat &) { return !a.is_inf(); }
+bool not_zero(const IEEEFloat &a, const IEEEFloat &) { return !a.is_zero(); }
+bool not_sub(const IEEEFloat &a, const IEEEFloat &) { return !a.is_subnormal(); }
+
+const AtomCase atom_cases[] = {
+    {"=", &FpDeducer::proj_eq_arg1, &FpDeducer::proj_eq_arg2, term_eq},
+    {"!=", &FpDeducer::proj_eq_neg_arg1, &FpDeducer::proj_eq_neg_arg2, not_term_eq},
+    {"fp.eq", &FpDeducer::proj_fpeq_arg1, &FpDeducer::proj_fpeq_arg2, ieee_eq},
+    {"!fp.eq", &FpDeducer::proj_fpeq_neg_arg1, &FpDeducer::proj_fpeq_neg_arg2, not_ieee_eq},
+    {"fp.lt", &FpDeducer::proj_lt_arg1, &FpDeducer::proj_lt_arg2, ieee_lt},
+    {"!fp.lt", &FpDeducer::proj_lt_neg_arg1, &FpDeducer::proj_lt_neg_arg2, not_ieee_lt},
+    {"fp.leq", &FpDeducer::proj_le_arg1, &FpDeducer::proj_le_arg2, ieee_le},
+    {"!fp.leq", &FpDeducer::proj_le_neg_arg1, &FpDeducer::proj_le_neg_arg2, not_ieee_le},
+    {"isNaN", &FpDeducer::proj_isnan, nullptr, is_nan},
+    {"!isNaN", &FpDeducer::proj_isnan_neg, nullptr, not_nan},
+    {"isInfinite", &FpDeducer::proj_isinf, nullptr, is_inf},
+    {"!isInfinite", &FpDeducer::proj_isinf_neg, nullptr, not_inf},
+    {"isZero", &FpDeducer::proj_iszero, nullptr, is_zero},
+    {"!isZero", &FpDeducer::proj_iszero_neg, nullptr, not_zero},
+    {"isSubnormal", &FpDeducer::proj_issubnormal, nullptr, is_sub},
+    {"!isSubnormal", &FpDeducer::proj_issubnormal_neg, nullptr, not_sub},
+};
+
+TEST(AtomProjections, KeepEverySatisfyingPairAndRefuteFalsePoints)
+{
+    const unsigned e = 3, s = 2;
+    std::vector<IEEEFloat> values = all_values(e, s);
+    std::size_t n = values.size();
+    Harness h;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp), *y = h.tm.make_variable(fp);
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    ProjectionBlock block{nullptr, x, y, nullptr};
+    for (const AtomCase &c : atom_cases) {
+        bool unary = c.arg2 == nullptr;
+        // every pair of single values, then random intervals
+        for (std::size_t xa = 0; xa < n; ++xa) {
+            for (std::size_t ya = 0; ya < (unary ? 1 : n); ++ya) {
+                h.set(x, values[xa], values[xa]);
+                h.set(y, values[ya], values[ya]);
+                if (c.holds(values[xa], values[ya])) {
+                    continue;
+                }
+                bool refuted = false;
+                for (ProjectionFn fn : {c.arg1, c.arg2}) {
+                    if (fn) {
+                        h.run(d, fn, block);
+                        refuted = refuted || d.interval_of(x).empty() || d.interval_of(y).empty();
+                    }
+                }
+                EXPECT_TRUE(refuted) << c.name << " holds on " << values[xa].to_string() << ", "
+                                     << values[ya].to_string();
+            }
+        }
+        std::mt19937 rng(11);
+        for (int trial = 0; trial < 3000; ++trial) {
+            auto [xa, xb] = random_interval(rng, n);
+            auto [ya, yb] = random_interval(rng, n);
+            h.set(x, values[xa], values[xb]);
+            h.set(y, values[ya], values[yb]);
+            for (ProjectionFn fn : {c.arg1, c.arg2}) {
+                if (!fn) {
+                    continue;
+                }
+                h.run(d, fn, block);
+                const FpVarInterval &X = d.interval_of(x), &Y = d.interval_of(y);
+                for (std::size_t i = xa; i <= xb; ++i) {
+                    for (std::size_t j = ya; j <= (unary ? ya : yb); ++j) {
+                        if (c.holds(values[i], values[j]) && (!inside(values[i], X) || (!unary && !inside(values[j], Y)))) {
+                            ADD_FAILURE() << c.name << " " << d.projection_name(fn) << " drops "
+                                          << values[i].to_string() << ", " << values[j].to_string();
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(UnaryProjections, NegationAndConversionsKeepEveryPair)
+{
+    Harness h;
+    struct Format {
+        unsigned e, s;
+    };
+    const Format formats[][2] = {{{3, 2}, {3, 2}}, {{3, 2}, {4, 3}}, {{4, 3}, {3, 2}}, {{2, 3}, {3, 2}}};
+    std::mt19937 rng(3);
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    Term *rm_var = h.tm.make_variable(h.tm.get_fprounding_type());
+    for (const auto &f : formats) {
+        std::vector<IEEEFloat> from = all_values(f[0].e, f[0].s), to = all_values(f[1].e, f[1].s);
+        Term *x = h.tm.make_variable(h.tm.get_fp_type(f[0].e, f[0].s));
+        bool same = f[0].e == f[1].e && f[0].s == f[1].s;
+        for (int mi = 0; mi < 6; ++mi) {
+            if (same && mi > 0) {
+                break; // negation has no rounding mode
+            }
+            Term *rm = mi == 5 ? rm_var
+                               : (Term *[]){h.tm.make_round_nearest_even(), h.tm.make_round_toward_zero(),
+                                            h.tm.make_round_toward_positive(), h.tm.make_round_toward_negative(),
+                                            h.tm.make_round_nearest_away()}[mi];
+            Term *z = same ? h.tm.make_fp_neg(x) : h.tm.make_fp_cast(f[1].e, f[1].s, rm, x);
+            ProjectionBlock block{z, x, nullptr, same ? nullptr : rm};
+            ProjectionFn fns[2] = {same ? &FpDeducer::proj_neg_direct : &FpDeducer::proj_cast_direct,
+                                   same ? &FpDeducer::proj_neg_inv : &FpDeducer::proj_cast_inv};
+            for (int trial = 0; trial < 2000; ++trial) {
+                auto [xa, xb] = random_interval(rng, from.size());
+                auto [za, zb] = random_interval(rng, to.size());
+                h.set(x, from[xa], from[xb]);
+                h.set(z, to[za], to[zb]);
+                for (ProjectionFn fn : fns) {
+                    h.run(d, fn, block);
+                    const FpVarInterval &X = d.interval_of(x), &Z = d.interval_of(z);
+                    for (std::size_t i = xa; i <= xb; ++i) {
+                        for (int m = mi < 5 ? mi : 0; m < (mi < 5 ? mi + 1 : 5); ++m) {
+                            IEEEFloat v = from[i];
+                            if (same) {
+                                v.negate();
+                            } else {
+                                v.set_rounding_mode(m);
+                                v.convert(f[1].e, f[1].s);
+                            }
+                            std::size_t k = static_cast<std::size_t>(
+                                std::lower_bound(to.begin(), to.end(), v, fp_total_less) - to.begin());
+                            if (k < za || k > zb) {
+                                continue;
+                            }
+                            if (!inside(from[i], X) || !inside(to[k], Z)) {
+                                ADD_FAILURE() << d.projection_name(fn) << " drops " << from[i].to_string() << " -> "
+                                              << to[k].to_string();
+                                return;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qsol::fp
