@@ -140,27 +140,41 @@ bool compute_ranges(PellumEnv* env, SymbTable* st, const Sym2exExplist* explist,
   return true;
 }
 
+// The state with one more equality item = value: conjoined on the right,
+// its printed text on a new line.
+ExplicitState extend_state(PellumEnv* env, const ExplicitState& s, Node* item, Node* value) {
+  NodeMgr* nm = nodes(env);
+  Node* eq = NodeMgr_find_node(nm, EQUAL, item, value);
+  const std::string text = printed(env, eq);
+  return ExplicitState{s.expr == nullptr ? eq : NodeMgr_find_node(nm, AND, s.expr, eq),
+                       s.label.empty() ? text : s.label + "\n" + text};
+}
+
 // Every valuation of the components, depth first in range order, as a stack
 // read from its top: the valuation with every component at its last value
 // comes first.
 std::vector<ExplicitState> enumerate_states(PellumEnv* env, const std::vector<Component>& comps) {
   std::vector<ExplicitState> stack;
-  NodeMgr* nm = nodes(env);
-  std::vector<std::pair<Node*, std::string>> prefix;  // conjunction and text so far, per depth
-  auto walk = [&](auto&& self, std::size_t depth, Node* conj, const std::string& text) -> void {
+  auto walk = [&](auto&& self, std::size_t depth, const ExplicitState& s) -> void {
     if (depth == comps.size()) {
-      stack.push_back(ExplicitState{conj, text});
+      stack.push_back(s);
       return;
     }
-    for (Node* value : comps[depth].values) {
-      Node* eq = NodeMgr_find_node(nm, EQUAL, comps[depth].item, value);
-      Node* next = conj == nullptr ? eq : NodeMgr_find_node(nm, AND, conj, eq);
-      self(self, depth + 1, next, text.empty() ? printed(env, eq) : text + "\n" + printed(env, eq));
-    }
+    for (Node* value : comps[depth].values) self(self, depth + 1, extend_state(env, s, comps[depth].item, value));
   };
-  walk(walk, 0, nullptr, "");
+  walk(walk, 0, ExplicitState{nullptr, ""});
   return std::vector<ExplicitState>(stack.rbegin(), stack.rend());
 }
+
+// A new automaton holding only its initial location "Initial" (number 1).
+Automaton* new_extraction_automaton(AutomataOptions* manager, AutomataNamedLoc** initial) {
+  Automaton* a = Automaton_create();
+  *initial = Automaton_add_named_location(manager, a, true, "Initial");
+  a->add_initial_location(*initial);
+  return a;
+}
+
+Node* or_true(ExprMgr* em, Node* e) { return e == nullptr ? ExprMgr_true(em) : e; }
 
 }  // namespace
 
@@ -225,9 +239,8 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
   std::vector<Component> comps;
   if (!compute_ranges(env, st, explist, &comps)) return nullptr;
   const std::vector<ExplicitState> states = enumerate_states(env, comps);
-  Automaton* a = Automaton_create();
-  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
-  a->add_initial_location(initial);
+  AutomataNamedLoc* initial = nullptr;
+  Automaton* a = new_extraction_automaton(manager, &initial);
   Node* truth = NodeMgr_find_node(nodes(env), TRUEEXP, nullptr, nullptr);
   bdd_ptr init = BddFsm_get_init(fsm);
   bdd_ptr invar = BddFsm_get_state_constraints(fsm);
@@ -301,13 +314,10 @@ Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, c
     for (const ExplicitState& s : enumerate_states(env, input_comps)) inputs.push_back(s.expr);
   auto at = [&](Node* e, int t) { return QsolBmc_expr_at_time(em, e, t); };
   auto sat = [&] { return QsolEnc_solve(enc) == QSOL_SAT; };
-  Automaton* a = Automaton_create();
-  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
-  a->add_initial_location(initial);
-  Node* invar = SexpFsm_get_invar(fsm);
-  if (invar == nullptr) invar = ExprMgr_true(em);
-  Node* init = SexpFsm_get_init(fsm);
-  if (init == nullptr) init = ExprMgr_true(em);
+  AutomataNamedLoc* initial = nullptr;
+  Automaton* a = new_extraction_automaton(manager, &initial);
+  Node* invar = or_true(em, SexpFsm_get_invar(fsm));
+  Node* init = or_true(em, SexpFsm_get_init(fsm));
   QsolEnc_assert_expr(enc, at(invar, 0));
   std::vector<Node*> state_of(2, nullptr);  // location number -> state
   for (const ExplicitState& s : states) {
@@ -362,13 +372,10 @@ Node* model_value(QsolEnc* enc, PellumEnv* env, SymbTable* st, Node* item, int t
 // The state (conjunction of component = value, in component order) of the
 // model at a step, with its label text.
 ExplicitState model_state(QsolEnc* enc, PellumEnv* env, SymbTable* st, const std::vector<Node*>& items, int time) {
-  NodeMgr* nm = nodes(env);
   ExplicitState s{nullptr, ""};
   for (Node* item : items) {
     const bool frozen = SymbTable_is_symbol_var(st, item) && SymbTable_is_symbol_frozen_var(st, item);
-    Node* eq = NodeMgr_find_node(nm, EQUAL, item, model_value(enc, env, st, item, frozen ? 0 : time));
-    s.expr = s.expr == nullptr ? eq : NodeMgr_find_node(nm, AND, s.expr, eq);
-    s.label = s.label.empty() ? printed(env, eq) : s.label + "\n" + printed(env, eq);
+    s = extend_state(env, s, item, model_value(enc, env, st, item, frozen ? 0 : time));
   }
   return s;
 }
@@ -401,14 +408,11 @@ Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm*
   }
   auto at = [&](Node* e, int t) { return QsolBmc_expr_at_time(em, e, t); };
   auto sat = [&] { return QsolEnc_solve(enc) == QSOL_SAT; };
-  Automaton* a = Automaton_create();
-  AutomataNamedLoc* initial = Automaton_add_named_location(manager, a, true, "Initial");
-  a->add_initial_location(initial);
+  AutomataNamedLoc* initial = nullptr;
+  Automaton* a = new_extraction_automaton(manager, &initial);
   std::unordered_map<Node*, int> location;  // state expression -> location number
-  Node* invar = SexpFsm_get_invar(fsm);
-  if (invar == nullptr) invar = ExprMgr_true(em);
-  Node* init = SexpFsm_get_init(fsm);
-  if (init == nullptr) init = ExprMgr_true(em);
+  Node* invar = or_true(em, SexpFsm_get_invar(fsm));
+  Node* init = or_true(em, SexpFsm_get_init(fsm));
   QsolEnc_assert_expr(enc, at(invar, 0));
   std::vector<Node*> initial_states;
   for (const bool initial_pass : {true, false}) {
