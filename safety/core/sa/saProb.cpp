@@ -1,6 +1,7 @@
 // Fault-tree probabilities on BDDs and their parametric form.
 #include "safety/core/sa/saProb.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +171,65 @@ struct ProbCtx {
   }
 };
 
+// The levels of the variables of a positive cube (a conjunction of
+// variables), from the top; false when f is not one.
+bool positive_cube_levels(dd::Manager& m, Ref f, std::vector<int>* levels) {
+  levels->clear();
+  if (dd::is_complement(f)) return false;
+  for (Ref r = f; r != m.one(); r = dd::Manager::then_of(r)) {
+    if (dd::is_leaf(r) || dd::is_complement(r) || dd::Manager::else_of(r) != m.logic_zero()) return false;
+    levels->push_back(m.level(r));
+  }
+  return true;
+}
+
+// The disjunction of positive cubes sorted as sequences of levels. A range
+// of them shares its first `depth` levels; its first cube's next level x is
+// the topmost among the range's next levels, and the cubes that have it
+// come first. So the disjunction of the range is x ? (A | B) : B, with A
+// that of the cubes with x (past x) and B that of the others, neither
+// depending on x: one node and one disjunction per node of the prefix tree
+// of the cubes, where combining the cubes pairwise made a disjunction per
+// cube and per round of pairs over the same shared prefixes.
+class CubeUnion {
+ public:
+  CubeUnion(dd::Manager& m, const std::vector<std::vector<int>>& cubes) : m_(m), cubes_(cubes) {}
+
+  // [lo, hi) at depth; referenced.
+  Ref of(std::size_t lo, std::size_t hi, std::size_t depth) {
+    if (lo == hi) return m_.ref_copy(m_.logic_zero());
+    if (cubes_[lo].size() == depth) return m_.ref_copy(m_.one());  // a prefix of every other cube
+    const int x = cubes_[lo][depth];
+    std::size_t mid = lo + 1;
+    while (mid < hi && cubes_[mid][depth] == x) ++mid;
+    Ref a = of(lo, mid, depth + 1);
+    Ref b = of(mid, hi, depth);
+    Ref t = m_.bdd_or(a, b);
+    m_.ref(t);
+    m_.deref(a);
+    Ref f = m_.bdd_ite(m_.projection(static_cast<unsigned>(m_.invperm(x))), t, b);
+    m_.ref(f);
+    m_.deref(t);
+    m_.deref(b);
+    return f;
+  }
+
+ private:
+  dd::Manager& m_;
+  const std::vector<std::vector<int>>& cubes_;
+};
+
+// The disjunction of the parts when each is a positive cube (the cut sets of
+// boolean failure variables), or null.
+bdd_ptr union_of_cubes(dd::Manager& m, const std::vector<bdd_ptr>& parts) {
+  std::vector<std::vector<int>> cubes(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (!positive_cube_levels(m, parts[i], &cubes[i])) return nullptr;
+  std::sort(cubes.begin(), cubes.end());
+  dd::Manager::NoReorder hold(m);
+  return CubeUnion(m, cubes).of(0, cubes.size(), 0);
+}
+
 bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
   DDMgr* dd = ctx->dd;
   const unsigned type = ft_get_type(node);
@@ -222,6 +282,12 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
     if (parts.size() > 1 && literals.size() == parts.size()) {
       for (bdd_ptr part : parts) bdd_free(dd, part);
       parts.assign(1, m.bdd_cube_from_indices(literals));
+    }
+    if (is_or && parts.size() > 2) {
+      if (bdd_ptr u = union_of_cubes(m, parts); u != nullptr) {
+        for (bdd_ptr part : parts) bdd_free(dd, part);
+        parts.assign(1, u);
+      }
     }
     while (parts.size() > 1) {
       std::size_t kept = 0;
