@@ -216,6 +216,8 @@ TEST(FaultTreeProbability, DisjunctionOfManyConjunctionsIsExact) {
   SaEnv s;
   ASSERT_TRUE(s.load(modes));
   BddEnc* enc = PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER);
+  const char* kVars[] = {"v0", "v1", "v2", "v3", "v4"};
+  const char* kEvents[] = {"E0", "E1", "E2", "E3", "E4"};
   std::mt19937 rng(11);
   for (int round = 0; round < 30; ++round) {
     FtList* gates = ft_list_create();
@@ -228,15 +230,16 @@ TEST(FaultTreeProbability, DisjunctionOfManyConjunctionsIsExact) {
       std::string conj;
       for (int i = 0; i < 5; ++i) {
         if (((cube >> i) & 1u) == 0) continue;
-        const std::string v = "v" + std::to_string(i);
-        ft_list_append(ft_new_basic(s.env(), ("E" + std::to_string(i)).c_str(), "", v.c_str(), "TRUE"), events);
-        conj += (conj.empty() ? "" : " & ") + v;
+        const char* v = kVars[i];
+        ft_list_append(ft_new_basic(s.env(), kEvents[i], "", v, "TRUE"), events);
+        conj.append(conj.empty() ? "" : " & ").append(v);
       }
-      const std::string name = "cfg_" + std::to_string(g);
-      ft_list_append(ft_list_length(events) == 1 ? ft_new_null(s.env(), name.c_str(), "", events)
-                                                 : ft_new_and(s.env(), name.c_str(), "", events),
+      char name[32];
+      std::snprintf(name, sizeof name, "cfg_%d", g);
+      ft_list_append(ft_list_length(events) == 1 ? ft_new_null(s.env(), name, "", events)
+                                                 : ft_new_and(s.env(), name, "", events),
                      gates);
-      expr += (expr.empty() ? "(" : " | (") + conj + ")";
+      expr.append(expr.empty() ? "(" : " | (").append(conj).append(")");
     }
     FaultTree* top = ft_new_or(s.env(), "Top_Level_Event", "", gates);
     double brute = 0;
@@ -255,6 +258,11 @@ TEST(FaultTreeProbability, DisjunctionOfManyConjunctionsIsExact) {
       bdd_ptr want = BddEnc_expr_to_bdd(enc, Prop_get_expr_core(prop), nullptr);
       EXPECT_EQ(want, f) << expr;
       EXPECT_NEAR(brute, p, 1e-12) << expr;
+      for (std::size_t g = 0; g < cubes.size(); ++g) {  // each gate: the product over its variables
+        double q = 1;
+        for (int i = 0; i < 5; ++i) q *= ((cubes[g] >> i) & 1u) ? modes[i].probability : 1;
+        EXPECT_NEAR(q, ft_get_probability(ft_list_get(gates, static_cast<int>(g))), 1e-15) << expr << " gate " << g;
+      }
       bdd_free(s.dd(), want);
       bdd_free(s.dd(), f);
       Prop_destroy(prop);
