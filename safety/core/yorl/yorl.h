@@ -11,6 +11,7 @@
 
 #include "safety/core/drosk/droskChanges.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
+#include "safety/core/synth/specfiles/SpecResults.h"
 #include "safety/core/synth/synth.h"
 
 class PellumEnv;
@@ -61,14 +62,7 @@ DroskChangeList* Yorl_build_DroskChanges(PellumEnv* env, const char* root, Drosk
                                          const YorlSpecification* spec, DroskChangeList* list);
 
 // ---- results and statistics ----
-struct YorlStats {
-  int alarms_total = 0;
-  int alarms_generated = 0;
-  int plans_total = 0;
-  int plans_generated = 0;
-  int fd_size = 0;
-  int fr_size = 0;
-};
+using YorlStats = FdirStats;
 YorlStats* yorl_get_stats(PellumEnv* env);
 // 0, or 1 after a message (a file that cannot be read or written).
 int yorl_fill_ResultsXML(PellumEnv* env, const char* path, bool update);

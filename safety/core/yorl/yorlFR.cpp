@@ -101,17 +101,6 @@ struct TimedSearch {
     frontier.push_back(n);
   }
 
-  SynthBdd applicable_successors(const SynthBdd& closure) {
-    SynthBdd states_cube = synth_cube_or_true(dd, BddEnc_get_state_frozen_vars_cube(enc));
-    SynthBdd environment(dd, bdd_cube_diff(dd, inputs_cube.get(), ctrl_cube.get()));
-    SynthBdd legal_actions = !((closure & !legal.exists(environment)).exists(states_cube));
-    SynthBdd source = closure & legal_actions & legal;
-    BddFsm* act = filter->observable_fsm;
-    SynthBdd image(dd, BddTrans_get_forward_state_input_image(BddFsm_get_trans(act), source.get()));
-    return SynthBdd(dd, BddEnc_next_state_var_to_state_var(enc, image.get())) &
-           SynthBdd(dd, BddFsm_get_state_constraints(act));
-  }
-
   // (action, successor states), last found first.
   std::vector<std::pair<SynthBdd, SynthBdd>> split(const SynthBdd& q) {
     std::vector<std::pair<SynthBdd, SynthBdd>> out;
@@ -128,7 +117,7 @@ struct TimedSearch {
   }
 
   void expand(TNode* n) {
-    for (auto& [a, s] : split(applicable_successors(n->closure))) {
+    for (auto& [a, s] : split(synth_applicable_successors(enc, filter, legal, ctrl_cube, n->closure))) {
       if (is_wait(a) && n->parent != nullptr && is_wait(n->action)) continue;
       if (seen.count(s.get()) != 0) {
         if (OptsHandler_get_int_option_value(opt_handler(env), "verbose_level") >= 1) {

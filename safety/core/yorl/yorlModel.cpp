@@ -47,25 +47,6 @@ void pass(DroskComponentImp* imp, DroskFeature* c, const char* sub) {
   }
 }
 
-struct Output {
-  std::FILE* f = nullptr;
-  bool owned = false;
-  ~Output() {
-    if (owned && f != nullptr) std::fclose(f);
-  }
-};
-
-bool open_output(PellumEnv* env, const char* path, Output* out) {
-  if (path == nullptr) {
-    out->f = StreamMgr_get_output_stream(streams_of(env));
-    return true;
-  }
-  out->f = std::fopen(path, "w");
-  out->owned = out->f != nullptr;
-  if (out->f == nullptr) StreamMgr_print_error(streams_of(env), "Error: cannot open file \"%s\" for writing.\n", path);
-  return out->f != nullptr;
-}
-
 }  // namespace
 
 FDIRConf* yorl_fdirconf_create(PellumEnv* env, const YorlSpecification* spec) {
@@ -369,71 +350,24 @@ int yorl_fill_ResultsXML(PellumEnv* env, const char* path, bool update) {
     for (SpecTarget& t : result->targets) rename(t.spacecraft, true);
   }
   // The counts describe this result file: a second dump does not add to the
-  // first one's.
+  // first one's. Update mode fills only the recovery targets.
   YorlStats* stats = yorl_get_stats(env);
-  if (fdir->diagnoser != nullptr && !update) {
-    stats->alarms_total = stats->alarms_generated = 0;
-    for (SpecFdTableAlarm& a : result->fd_table) {
-      if (a.enabled == 0 || (a.predefined_alarm.has_value() && !a.predefined_alarm->empty())) continue;
-      const std::string name = a.name.value_or("");
-      int v = -1;
-      if (fdir->diagnoser->alarms != nullptr && synth_find_alarm_by_name(*fdir->diagnoser->alarms, name.c_str())) {
-        v = synth_is_alarm_diagnosable(env, fdir, name.c_str());
-      } else {
-        StreamMgr_print_error(s, "Warning: the alarm %s was not synthesised: it is reported as not diagnosable.\n",
-                              name.c_str());
-      }
-      a.not_diag = v == 1 ? 0 : 1;
-      if (v != -1) a.predefined_alarm = drosk_fdirconf_path(name.c_str());
-      ++stats->alarms_total;
-      if (v != -1) ++stats->alarms_generated;
-    }
-  }
+  if (fdir->diagnoser != nullptr && !update) spec_fill_alarm_results(env, fdir, result.get(), stats, true);
   if (fdir->timed_plans != nullptr) {
-    stats->plans_total = stats->plans_generated = 0;
-    for (SpecFrTableAlarm& a : result->fr_table) {
-      for (SpecRecoveryTarget& t : a.targets) {
-        if (t.predefined_recovery.has_value() && !t.predefined_recovery->empty()) continue;
-        const std::string name =
-            replaced(a.name.value_or("") + "___" + t.phase.value_or("") + "___" + t.op_mode.value_or(""), ' ', '_');
-        bool planned = false;
-        for (YorlTimedPlan* p : *fdir->timed_plans) planned = planned || (p != nullptr && p->name == name);
-        t.no_plan = planned ? 0 : 1;
-        if (planned) t.predefined_recovery = drosk_fr_trigger_path(name.c_str());
-        ++stats->plans_total;
-        if (planned) ++stats->plans_generated;
+    spec_fill_plan_results(result.get(), stats, [&](const std::string& name) {
+      for (YorlTimedPlan* p : *fdir->timed_plans) {
+        if (p != nullptr && p->name == name) return true;
       }
-    }
+      return false;
+    });
   }
-  Output out;
-  if (!open_output(env, path, &out)) return 1;
+  SpecOutput out;
+  if (!out.open(env, path)) return 1;
   YorlSpecification only;
   only.fdirspec = result.get();
-  YORL_print_fdirspec_file(env, &only, out.f);
+  YORL_print_fdirspec_file(env, &only, out.get());
   only.fdirspec = nullptr;
-  return 0;
+  return out.close(env) ? 0 : 1;
 }
 
-int Yorl_print_stats(PellumEnv* env, const char* path) {
-  const YorlStats* st = yorl_get_stats(env);
-  Output out;
-  if (!open_output(env, path, &out)) return 1;
-  if (st->alarms_total > 0) {
-    std::fprintf(out.f, "Alarms Generated: %d out of %d \n", st->alarms_generated, st->alarms_total);
-    std::fprintf(out.f, "Size of the FD (number of states): %d \n", st->fd_size);
-  }
-  if (st->plans_total > 0) {
-    std::fprintf(out.f, "Plans Generated: %d out of %d \n", st->plans_generated, st->plans_total);
-    std::fprintf(out.f, "Size of the FR (number of states): %d \n", st->fr_size);
-  }
-  if (path != nullptr) {
-    const bool ok = std::fclose(out.f) == 0;
-    out.f = nullptr;
-    if (!ok) {
-      StreamMgr_print_error(streams_of(env), "Error: cannot write file \"%s\".\n", path);
-      return 1;
-    }
-    StreamMgr_print_output(streams_of(env), "Stats dumped.\n");
-  }
-  return 0;
-}
+int Yorl_print_stats(PellumEnv* env, const char* path) { return spec_print_stats(env, yorl_get_stats(env), path); }

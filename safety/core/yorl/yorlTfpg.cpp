@@ -324,7 +324,7 @@ SynthSpec* yorl_build_fd_spec(PellumEnv* env, YorlSpecification* spec, bool reco
         const std::string phase = t.phase.value_or("");
         const std::string mode = t.op_mode.value_or("");
         const std::string target_mode = t.target_mode.value_or("");
-        const std::string name = replaced(alarm + "___" + phase + "___" + mode, ' ', '_');
+        const std::string name = spec_plan_name(alarm, t);
         Node* comb = lookup(combinations, phase + "___" + mode);
         Node* trigger = ExprMgr_and_nil(em, Compile_make_atom(env, alarm.c_str()), comb);
         Node* mode_cond = lookup(modes, mode);

@@ -99,19 +99,6 @@ constexpr const char* kFdirSpec = R"(<?xml version="1.0"?>
 </fdirSpecification>
 )";
 
-std::string read_all(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// xmllint's verdict on the file: true when it is absent.
-bool xmllint_accepts(const std::string& file) {
-  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) return true;
-  return std::system(("xmllint --noout " + file + " 2> /dev/null").c_str()) == 0;
-}
-
 class PlenixRun : public ::testing::Test {
  protected:
   PlenixRun() : m(safety_layer()) {}

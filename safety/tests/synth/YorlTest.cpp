@@ -98,18 +98,6 @@ constexpr const char* kSysObs = R"xml(<?xml version="1.0"?>
 <obslist><obs name="sensor.low_flow" type="bool"/><obs name="sys.mode" type="enum(nominal, degraded)"/></obslist>
 )xml";
 
-std::string read_all(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool xmllint_accepts(const std::string& file) {
-  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) return true;
-  return std::system(("xmllint --noout " + file + " 2> /dev/null").c_str()) == 0;
-}
-
 // ---- the two files of the front end ----
 
 struct FileCase {
