@@ -216,32 +216,7 @@ int CommandYorlDumpStats(PellumEnv* env, int argc, const char** argv) {
 }
 
 int CommandYorlDumpResultXml(PellumEnv* env, int argc, const char** argv) {
-  constexpr const char* kUsage = "usage: %s [-u] [-o <file>] \n";
-  const char* path = nullptr;
-  bool update = false;
-  UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "o:u")) != -1;) {
-    if (c == 'o') {
-      path = opt.optarg;
-    } else if (c == 'u') {
-      update = true;
-    } else {
-      return usage(env, kUsage, argv[0]);
-    }
-  }
-  if (opt.optind != argc || (update && path == nullptr)) return usage(env, kUsage, argv[0]);
-  StreamMgr* s = streams_of(env);
-  if (fdir_or_null(env) == nullptr) {
-    StreamMgr_print_error(s, "FDIR module not available!\n");
-    return 1;
-  }
-  if (holder_or_null(env) == nullptr) {
-    StreamMgr_print_error(s, "YORL Specification not available!\n");
-    return 1;
-  }
-  if (yorl_fill_ResultsXML(env, path, update) != 0) return 1;
-  StreamMgr_print_output(s, "Result XML dumped.\n");
-  return 0;
+  return spec_dump_result_command(env, argc, argv, SpecPackage::kYorl, yorl_fill_ResultsXML);
 }
 
 int UsageYorlFR(PellumEnv* env) {

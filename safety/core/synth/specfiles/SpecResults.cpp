@@ -2,6 +2,7 @@
 #include "safety/core/synth/specfiles/SpecResults.h"
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/drosk/drosk.h"
 #include "safety/core/synth/synthInt.h"
@@ -85,6 +86,40 @@ void spec_fill_plan_results(SpecFdirSpec* result, FdirStats* stats,
       if (found) ++stats->plans_generated;
     }
   }
+}
+
+int spec_dump_result_command(PellumEnv* env, int argc, const char** argv, SpecPackage package,
+                             int (*fill)(PellumEnv* env, const char* path, bool update)) {
+  StreamMgr* s = streams_of(env);
+  const char* path = nullptr;
+  bool update = false;
+  bool bad = false;
+  UtilGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "o:u")) != -1;) {
+    if (c == 'o') {
+      path = opt.optarg;
+    } else if (c == 'u') {
+      update = true;
+    } else {
+      bad = true;
+    }
+  }
+  if (bad || opt.optind != argc || (update && path == nullptr)) {
+    StreamMgr_print_error(s, "usage: %s [-u] [-o <file>] \n", argv[0]);
+    return 1;
+  }
+  if (!PellumEnv_has_value(env, SYNTH_FDIR) || PellumEnv_get_value(env, SYNTH_FDIR) == nullptr) {
+    StreamMgr_print_error(s, "FDIR module not available!\n");
+    return 1;
+  }
+  const bool plenix = package == SpecPackage::kPlenix;
+  if (!PellumEnv_has_value(env, plenix ? "ENV_PLENIX_SPECIFICATION" : "ENV_YORL_SPECIFICATION")) {
+    StreamMgr_print_error(s, "%s Specification not available!\n", plenix ? "PLENIX" : "YORL");
+    return 1;
+  }
+  if (fill(env, path, update) != 0) return 1;
+  StreamMgr_print_output(s, "Result XML dumped.\n");
+  return 0;
 }
 
 int spec_print_stats(PellumEnv* env, const FdirStats* st, const char* path) {

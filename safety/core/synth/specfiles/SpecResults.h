@@ -55,6 +55,11 @@ void spec_fill_alarm_results(PellumEnv* env, SynthFdir* fdir, SpecFdirSpec* resu
 // trigger port of each planned one. Sets the plan counts.
 void spec_fill_plan_results(SpecFdirSpec* result, FdirStats* stats,
                             const std::function<bool(const std::string&)>& planned);
+// The body of the commands that write the result file ("[-u] [-o <file>]"):
+// the usage (1), the FDIR record and the package's specification checked
+// (1 after their messages), then fill with the file and the update flag.
+int spec_dump_result_command(PellumEnv* env, int argc, const char** argv, SpecPackage package,
+                             int (*fill)(PellumEnv* env, const char* path, bool update));
 // The statistics to the file (then "Stats dumped.") or the output stream;
 // 0, or 1 after a message.
 int spec_print_stats(PellumEnv* env, const FdirStats* stats, const char* path);
