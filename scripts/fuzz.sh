@@ -13,7 +13,10 @@
 # build-fuzz/corpus/TARGET/seeds at each run; what the fuzzer learns is kept
 # in build-fuzz/corpus/TARGET/learned. A crash, a sanitizer report, a time-out
 # or out-of-memory leaves its input in build-fuzz/findings/TARGET/, is
-# printed, and makes the script fail.
+# printed, and makes the script fail. VANTOR_FUZZ_TIMEOUT sets the seconds
+# one input may take (default 20; it is wall-clock time, so raise it for long
+# runs on a loaded machine and replay a time-out alone before calling it a
+# fault); VANTOR_FUZZ_SEED fixes the fuzzer's random seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -123,7 +126,7 @@ run() {
   local log=$out/fuzz-$t.log status=0
   echo "fuzz: $t for ${seconds}s ($(ls "$out/corpus/$t/seeds" | wc -l) seeds)"
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$bin" -max_total_time="$seconds" -timeout=20 -report_slow_units=30 -rss_limit_mb=2048 -max_len=16384 \
+    "$bin" -max_total_time="$seconds" -timeout="${VANTOR_FUZZ_TIMEOUT:-20}" ${VANTOR_FUZZ_SEED:+-seed="$VANTOR_FUZZ_SEED"} -report_slow_units=30 -rss_limit_mb=2048 -max_len=16384 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$learned" "$out/corpus/$t/seeds" \
       >"$log" 2>&1 || status=$?
   grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $t /" || true
