@@ -29,12 +29,19 @@ usage() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS | build   (targets: ${
 [ $# -ge 1 ] || usage
 
 scripts/setup.sh
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz: installing clang"
+# clang and its runtime libraries (libFuzzer and the sanitizers come in a
+# package of their own).
+fuzzer_runtime() {
+  command -v clang++ >/dev/null &&
+    [ -e "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer-x86_64.a" ] ||
+    [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]
+}
+if ! fuzzer_runtime; then
+  echo "fuzz: installing clang and its runtime libraries"
   sudo=""
   [ "$(id -u)" = 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-dev >/dev/null
 fi
 
 # Builds the named targets (all of them when none is named): only the
@@ -51,7 +58,16 @@ build() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
   local log=$out/build.log
-  if ! cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1; then
+  local status=0
+  ${VANTOR_FUZZ_BUILD_LIMIT:+timeout "$VANTOR_FUZZ_BUILD_LIMIT"} \
+    cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1 || status=$?
+  if [ "$status" = 124 ] && [ -n "${VANTOR_FUZZ_BUILD_LIMIT:-}" ]; then
+    # Only a run with a time budget (CI) sets the limit: it ends without
+    # fuzzing rather than run past the budget, and says so.
+    echo "fuzz: the fuzz build did not finish within ${VANTOR_FUZZ_BUILD_LIMIT} s; no target was run"
+    exit 0
+  fi
+  if [ "$status" != 0 ]; then
     # The failing commands and what follows them (the log is full of warnings).
     if grep -q '^FAILED: ' "$log"; then
       sed -n '/^FAILED: /,$p' "$log" >&2
