@@ -13,7 +13,8 @@
 # build-fuzz/corpus/TARGET/seeds at each run; what the fuzzer learns is kept
 # in build-fuzz/corpus/TARGET/learned. A crash, a sanitizer report, a time-out
 # or out-of-memory leaves its input in build-fuzz/findings/TARGET/, is
-# printed, and makes the script fail. VANTOR_FUZZ_TIMEOUT sets the seconds
+# printed, and makes the script fail (inputs that were only slow go to
+# build-fuzz/slow/TARGET/ and are named). VANTOR_FUZZ_TIMEOUT sets the seconds
 # one input may take (default 20; it is wall-clock time, so raise it for long
 # runs on a loaded machine and replay a time-out alone before calling it a
 # fault); VANTOR_FUZZ_SEED fixes the fuzzer's random seed.
@@ -146,9 +147,19 @@ run() {
       -print_final_stats=1 -artifact_prefix="$findings/" "$learned" "$out/corpus/$t/seeds" \
       >"$log" 2>&1 || status=$?
   grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $t /" || true
+  # Inputs slower than 30 s are kept apart and named, not counted as
+  # findings: on a loaded machine any input can be slow; only the time-out
+  # above is a fault.
+  local slow=$out/slow/$t f
+  rm -rf "$slow"
+  for f in "$findings"/slow-unit-*; do
+    [ -e "$f" ] || continue
+    mkdir -p "$slow"
+    mv "$f" "$slow/"
+    echo "fuzz: $t: an input took over 30 s, kept in $slow/${f##*/} (replay it alone)"
+  done
   if [ "$status" != 0 ] || [ -n "$(ls -A "$findings")" ]; then
-    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|==[0-9]+==' "$log" | head -40 >&2 || true
-    local f
+    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|==[0-9]+==' "$log" | grep -v 'slow-unit-' | head -40 >&2 || true
     for f in "$findings"/*; do
       [ -e "$f" ] || continue
       echo "fuzz: finding of $t kept in $f:" >&2
