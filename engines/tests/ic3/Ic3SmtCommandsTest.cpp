@@ -143,6 +143,21 @@ TRANS next(c) = (c + 1) mod 4 | next(c) = c
 INVARSPEC c <= k | k < 2
 INVARSPEC c < 4
 )",
+    // Words go to the bit-level prover.
+    R"(MODULE main
+IVAR inc : boolean;
+VAR w : unsigned word[3]; v : signed word[4]; b : boolean;
+ASSIGN init(w) := 0ud3_0; next(w) := inc ? w + 0ud3_1 : w;
+  init(v) := 0sd4_0; next(v) := case v < 0sd4_5 : v + 0sd4_2; TRUE : -v; esac;
+  init(b) := FALSE; next(b) := w = 0ud3_7;
+INVARSPEC w != 0ud3_5
+INVARSPEC v != 0sd4_3
+INVARSPEC v >= -0sd4_6
+INVARSPEC b -> w = 0ud3_0 | w = 0ud3_7
+INVARSPEC (w & 0ud3_4) = 0ud3_0 | w >= 0ud3_4
+INVARSPEC v != -0sd4_2
+INVARSPEC !b
+)",
 };
 
 class FiniteAgreement : public ::testing::TestWithParam<const char*> {};
@@ -239,6 +254,18 @@ LTLSPEC G (req -> F st != idle)
 LTLSPEC F G st = idle | G F req
 LTLSPEC (st = idle U st = busy)
 )",
+    // Words: the K-liveness counter becomes a word as well.
+    R"(MODULE main
+IVAR i : boolean;
+VAR c : unsigned word[2]; d : boolean;
+ASSIGN init(c) := 0ud2_0; next(c) := i ? c + 0ud2_1 : c;
+  init(d) := FALSE; next(d) := c = 0ud2_3 | d;
+LTLSPEC G F c = 0ud2_0
+LTLSPEC F G c != 0ud2_3
+LTLSPEC G (c = 0ud2_3 -> X (c = 0ud2_3 | c = 0ud2_0))
+LTLSPEC F G (d -> c != 0ud2_1) | G F c = 0ud2_2
+LTLSPEC G (d -> G d)
+)",
 };
 
 class FiniteLtlAgreement : public ::testing::TestWithParam<const char*> {};
@@ -314,13 +341,15 @@ TEST(Ic3SmtCommands, RefusalsAndErrors) {
   // The circuit engine's options are refused on the SMT road.
   EXPECT_EQ(1, m.run("check_invar_ic3 -a aic3"));
   EXPECT_EQ(1, m.run("check_invar_ic3 -g"));
-  // An engine failure (bit-vectors) is an error of the command, never a verdict.
+  // An engine failure (words beside unbounded integers) is an error of the
+  // command, never a verdict.
   EnginesShell w;
-  ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3];\nASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1;\n"
-                     "INVARSPEC w != 0ud3_5\n", {"go", "go_qsol"})) << w.err();
-  const int word_result = w.run("check_invar_ic3 -s");
-  if (word_result == 0) EXPECT_EQ((Verdicts{{"w != 0ud3_5", "false"}}), engines_verdicts(w.out())) << w.out();
-  else EXPECT_TRUE(engines_verdicts(w.out()).empty()) << w.out();
+  ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3]; n : integer;\n"
+                     "ASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1; init(n) := 0; next(n) := n + 1;\n"
+                     "INVARSPEC w != 0ud3_5 | n >= 0\n", {"go_qsol"})) << w.err();
+  EXPECT_EQ(1, w.run("check_invar_ic3"));
+  EXPECT_TRUE(engines_verdicts(w.out()).empty()) << w.out();
+  EXPECT_NE(std::string::npos, w.err().find("bit-vectors")) << w.err();
   // Unknown within the bound: neither true nor false.
   ASSERT_EQ(0, m.run("check_invar_ic3 -k 1 -p \"x < 100\"")) << m.err();
   EXPECT_NE("false", engines_verdicts(m.out())["x < 100"]) << m.out();
