@@ -4,6 +4,7 @@
 #include "smt/env/Environment.h"
 #include "smt/ic3/BmcProver.h"
 #include "smt/ic3/IC3SmtAbs.h"
+#include "smt/ic3/IC3SmtParam.h"
 #include "smt/ic3/Unroller.h"
 
 namespace qsol::ic3
@@ -33,7 +34,7 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         if (refused) {
             throw Exception("model features incompatible with parameter synthesis");
         }
-        throw Exception("the parameter synthesis engines are not available");
+        return std::make_unique<IC3SmtParam>(m, opts, boolean);
     case 4:
         return std::make_unique<BmcProver>(m, opts);
     case 5:

@@ -21,8 +21,9 @@
  *     qsol_ic3_destroy(h);
  *
  * Operating modes of qsol_ic3_init: 0 concrete IC3, 1 IC3 with implicit
- * predicate abstraction, 4 bounded model checking; 2, 3 and 5 are named but
- * their engines are not built (initialisation says so).
+ * predicate abstraction, 2 and 3 parameter synthesis (the witness of a proof
+ * is one group holding the region of good parameter values), 4 bounded model
+ * checking; 5 is named but its engine is not built (initialisation says so).
  * qsol_ic3_prove answers 0 (holds), 1 (violated), -1 (library error),
  * -2 (bad property index), -3 (not initialised), -4 (unknown or bound
  * reached), -5 (abstraction refinement failed).
