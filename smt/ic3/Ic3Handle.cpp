@@ -602,6 +602,13 @@ qsol_term *qsol_ic3_get_witness(qsol_ic3 h)
                 return nullptr;
             }
         }
+        // An empty group would read as the end of the witness: an empty
+        // clause is written as false, an empty step as true.
+        for (auto &g : w) {
+            if (g.empty()) {
+                g.push_back(holds ? h->tm.make_false() : h->tm.make_true());
+            }
+        }
         std::size_t n = 2;
         for (auto &g : w) {
             n += g.size() + 1;

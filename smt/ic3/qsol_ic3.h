@@ -96,6 +96,15 @@ char *qsol_ic3_dump_model_string(qsol_ic3 h);
 int qsol_ic3_read_model_file(qsol_ic3 h, FILE *in);
 int qsol_ic3_read_model_string(qsol_ic3 h, const char *text);
 
+/* The model as constrained Horn clauses (SMT-LIB 2, logic HORN): the
+ * initial clause, the transition clause and the query over one invariant
+ * relation; the handle must hold exactly one invariant property. A script
+ * with the logic HORN is read by qsol_ic3_read_model_* as the transition
+ * system its clauses encode (one relation; several clauses of a role are
+ * joined). */
+int qsol_ic3_dump_horn_file(qsol_ic3 h, FILE *out);
+char *qsol_ic3_dump_horn_string(qsol_ic3 h);
+
 #ifdef __cplusplus
 }
 #endif
