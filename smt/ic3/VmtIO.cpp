@@ -345,7 +345,13 @@ bool qsol_ic3_write_horn(qsol_ic3 h, std::ostream &out)
 
 extern "C" {
 
-int qsol_ic3_dump_horn_file(qsol_ic3 h, FILE *out)
+namespace
+{
+
+using Writer = bool (*)(qsol_ic3, std::ostream &);
+
+// A writer's text written to a file (0, or -1 with the handle's error).
+int dump_file(qsol_ic3 h, FILE *out, Writer write, const char *failure)
 {
     if (!h) {
         return -1;
@@ -355,70 +361,55 @@ int qsol_ic3_dump_horn_file(qsol_ic3 h, FILE *out)
         return -1;
     }
     std::ostringstream text;
-    if (!qsol::ic3::qsol_ic3_write_horn(h, text)) {
+    if (!write(h, text)) {
         return -1;
     }
     std::string s = text.str();
     if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
-        h->last_error = "error writing the clauses";
+        h->last_error = failure;
         return -1;
     }
     return 0;
+}
+
+// A writer's text as a string from malloc, or null.
+char *dump_string(qsol_ic3 h, Writer write)
+{
+    if (!h) {
+        return nullptr;
+    }
+    std::ostringstream text;
+    if (!write(h, text)) {
+        return nullptr;
+    }
+    std::string s = text.str();
+    char *r = static_cast<char *>(std::malloc(s.size() + 1));
+    if (r) {
+        std::memcpy(r, s.c_str(), s.size() + 1);
+    }
+    return r;
+}
+
+} // namespace
+
+int qsol_ic3_dump_horn_file(qsol_ic3 h, FILE *out)
+{
+    return dump_file(h, out, qsol::ic3::qsol_ic3_write_horn, "error writing the clauses");
 }
 
 char *qsol_ic3_dump_horn_string(qsol_ic3 h)
 {
-    if (!h) {
-        return nullptr;
-    }
-    std::ostringstream text;
-    if (!qsol::ic3::qsol_ic3_write_horn(h, text)) {
-        return nullptr;
-    }
-    std::string s = text.str();
-    char *r = static_cast<char *>(std::malloc(s.size() + 1));
-    if (r) {
-        std::memcpy(r, s.c_str(), s.size() + 1);
-    }
-    return r;
+    return dump_string(h, qsol::ic3::qsol_ic3_write_horn);
 }
 
 int qsol_ic3_dump_model_file(qsol_ic3 h, FILE *out)
 {
-    if (!h) {
-        return -1;
-    }
-    if (!out) {
-        h->last_error = "Invalid output file";
-        return -1;
-    }
-    std::ostringstream text;
-    if (!qsol::ic3::qsol_ic3_write_model(h, text)) {
-        return -1;
-    }
-    std::string s = text.str();
-    if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
-        h->last_error = "error writing the model";
-        return -1;
-    }
-    return 0;
+    return dump_file(h, out, qsol::ic3::qsol_ic3_write_model, "error writing the model");
 }
 
 char *qsol_ic3_dump_model_string(qsol_ic3 h)
 {
-    if (!h) {
-        return nullptr;
-    }
-    std::ostringstream text;
-    if (!qsol::ic3::qsol_ic3_write_model(h, text)) {
-        return nullptr;
-    }
-    std::string s = text.str();
-    char *r = static_cast<char *>(std::malloc(s.size() + 1));
-    if (r) {
-        std::memcpy(r, s.c_str(), s.size() + 1);
-    }
-    return r;
+    return dump_string(h, qsol::ic3::qsol_ic3_write_model);
 }
 
 int qsol_ic3_read_model_file(qsol_ic3 h, FILE *in)
