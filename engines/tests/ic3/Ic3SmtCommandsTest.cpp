@@ -452,3 +452,23 @@ TEST(Portfolio, MissingExecutable) {
 }
 
 }  // namespace
+
+namespace {
+
+// An LTL property goes to the portfolio as its live signal ("-c live"); the
+// verdict is recorded on the property and the tableau's layer goes away
+// (a second run works).
+TEST(Portfolio, LtlPropertiesGoAsLiveSignals) {
+  FakeEngine engine("grep -q ':live-property' model.smt2 || exit 11\n[ \"$2\" = live ] || exit 12\n"
+                    "echo '. fake' >&2\necho 0");
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kLtlModels[0].model, {"go_qsol"})) << m.err();
+  ASSERT_TRUE(OptsHandler_set_option_value(PellumEnv_get<OptsHandler>(m.env(), ENV_OPTS_HANDLER),
+                                           "ic3.smt_portfolio_exe", engine.path.c_str()));
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(0, m.run("check_ltlspec_klive -n 0")) << m.out() << m.err();
+    EXPECT_EQ((Verdicts{{"F ( G x > 5)", "true"}}), engines_verdicts(m.out())) << m.out();
+  }
+}
+
+}  // namespace
