@@ -2,6 +2,7 @@
 #include "engines/core/ic3/Ic3Process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,8 @@ void close_pair(int p[2]) {
 }  // namespace
 
 Ic3ChildResult ic3_run_child(const std::string& program, const std::vector<std::string>& args, Ic3ChildComm comm,
-                             void* data, bool (*setup)(const std::string& folder, void* data)) {
+                             void* data, bool (*setup)(const std::string& folder, void* data),
+                             void (*finish)(const std::string& folder, const Ic3ChildResult& result, void* data)) {
   Ic3ChildResult r;
   char resolved[PATH_MAX];
   if (realpath(program.c_str(), resolved) == nullptr) {
@@ -105,7 +107,29 @@ Ic3ChildResult ic3_run_child(const std::string& program, const std::vector<std::
   } else if (WIFEXITED(wstatus)) {
     r.status = WEXITSTATUS(wstatus);
   }
+  if (finish != nullptr) finish(folder.path, r, data);
   return r;
+}
+
+int ic3_child_drain(int in_fd, int out_fd, int err_fd, void*) {
+  close(in_fd);
+  std::vector<pollfd> fds{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  char buf[4096];
+  while (!fds.empty()) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = fds.size(); i-- > 0;) {
+      if (fds[i].revents == 0) continue;
+      if (read(fds[i].fd, buf, sizeof buf) <= 0) {
+        close(fds[i].fd);
+        fds.erase(fds.begin() + static_cast<long>(i));
+      }
+    }
+  }
+  for (const pollfd& p : fds) close(p.fd);
+  return 0;
 }
 
 std::string ic3_child_end_text(const Ic3ChildResult& r) {

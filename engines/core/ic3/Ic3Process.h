@@ -24,9 +24,16 @@ typedef int (*Ic3ChildComm)(int in_fd, int out_fd, int err_fd, void* data);
 
 // Runs `program` (made absolute first) with the arguments (the program's
 // own name first) in a new private folder; `setup` may write working files
-// into that folder before the child starts (null: none).
+// into that folder before the child starts, `finish` read what the child
+// left there once it has ended (null: none).
 Ic3ChildResult ic3_run_child(const std::string& program, const std::vector<std::string>& args, Ic3ChildComm comm,
-                             void* data, bool (*setup)(const std::string& folder, void* data) = nullptr);
+                             void* data, bool (*setup)(const std::string& folder, void* data) = nullptr,
+                             void (*finish)(const std::string& folder, const Ic3ChildResult& result,
+                                            void* data) = nullptr);
+
+// A communication function that only reads the child's output and error
+// streams to their ends (and gives it no input).
+int ic3_child_drain(int in_fd, int out_fd, int err_fd, void* data);
 
 // A readable account of how the child ended ("exit status 3", "signal 9").
 std::string ic3_child_end_text(const Ic3ChildResult& r);

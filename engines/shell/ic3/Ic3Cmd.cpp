@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,7 +161,10 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
                                              : Ic3_smt_check_props_as_invar(env, list, &smt_opts);
       }
     } else if (c == Ic3Command::Invar) {
-      Ic3_check_invars(env, list, &opts, enc);
+      // The executable road when ZORLIC3 names the circuit engine's program.
+      const char* exe = std::getenv("ZORLIC3");
+      if (exe != nullptr && *exe != '\0') Ic3_check_invars_exe(env, list, &opts, enc);
+      else Ic3_check_invars(env, list, &opts, enc);
     } else if (c == Ic3Command::Klive) {
       Ic3_check_ltlspecs_klive(env, list, &opts, enc);
     } else {
