@@ -144,7 +144,9 @@ TEST_F(Sonf, CompleteObserversGiveThePropertysVerdict) {
 }
 
 // Without -c the text goes into the model's main module; with -a every
-// observer has its own JUSTICE; with -l the premise automata come from the
+// observer has its own JUSTICE; with -g every observer is the general
+// translation of its whole term (whose labels name the variables that
+// replace suffix operators); with -l the premise automata come from the
 // automata library (which needs the model's encoding, and has no goto
 // repetition).
 TEST_F(Sonf, ObserverFormsAgree) {
@@ -157,6 +159,7 @@ TEST_F(Sonf, ObserverFormsAgree) {
       const std::string expected = reference(m, property);
       EXPECT_EQ(expected, through_observers(m, "-x", property)) << property << " on " << m.name;
       EXPECT_EQ(expected, through_observers(m, "-x -a", property)) << property << " on " << m.name;
+      EXPECT_EQ(expected, through_observers(m, "-x -g", property)) << property << " on " << m.name;
       EXPECT_EQ(expected, through_observers(m, "-x -l", property, {"encode_variables"}))
           << property << " on " << m.name;
     }
@@ -303,14 +306,15 @@ TEST_F(Sonf, OptionsAndRefusals) {
 }
 
 // The fmcad flavour: suffix operators replaced by variables, each with its
-// observer; the monolithic form (-s -g) translates the whole property.
+// observer, the LTL part as a specification or as tableau modules (-t);
+// the monolithic form (-s -g) translates the whole property.
 TEST_F(Sonf, FmcadFlavourGivesThePropertysVerdict) {
   const char* const properties[] = {"always ({a;b} |-> {c}!)", "never {{a;c}[*];b;b}", "always ({a[->]} (b))",
                                     "a until! b"};
   for (const char* property : properties)
     for (const Model& m : kModels) {
       const std::string expected = reference(m, property);
-      for (const char* options : {"-x", "-x -s -g"}) {
+      for (const char* options : {"-x", "-x -t", "-x -s -g"}) {
         const std::string file = shell_.write_temp("");
         EXPECT_EQ(0, shell_.run("reset"));
         EXPECT_TRUE(shell_.load(text_of(m), {}));
