@@ -5,6 +5,7 @@
 // command refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,26 +202,88 @@ ASSIGN
 INVARSPEC NAME never := !alarm
 )";
 
-TEST(CounterAcceleration, AcceleratedModelReadsBackWithTheVerdicts) {
+const char* kBlinks = R"(
+MODULE blink(en)
+VAR
+  counter_k : unsigned word[3];
+  lamp : boolean;
+ASSIGN
+  init(counter_k) := 0ud3_0;
+  next(counter_k) := case !en : 0ud3_0; counter_k < 0ud3_5 : counter_k + 0ud3_1; TRUE : 0ud3_5; esac;
+  init(lamp) := FALSE;
+  next(lamp) := lamp | counter_k = 0ud3_5;
+MODULE pair(go)
+VAR
+  l : blink(go);
+  r : blink(!go);
+MODULE main
+IVAR go : boolean;
+VAR
+  p : pair(go);
+  q : pair(TRUE);
+)";
+
+TEST(CounterAcceleration, AcceleratedModelsReadBackWithTheVerdicts) {
+  struct Case {
+    const char* model;
+    std::string args;  // "@limits@" stands for a limit-list file of `limits`
+    const char* limits;
+    std::vector<std::string> in_output;
+    std::vector<std::string> invariants;
+  };
+  const std::vector<Case> cases = {
+      {kTimers, "-c -V", "",
+       {"do_big_step : boolean;", "big_step_value : unsigned word[6];", "a : timer_a_0(i, do_big_step, big_step_value);",
+        "b : timer_b_1(FALSE, do_big_step, big_step_value);", "MODULE timer_a_0(r, do_big_step, big_step_value)",
+        "enabled_a_counter_t := !r;", "enabled__counter_m := !alarm;", "INVAR counter_m <= 0ud6_40",
+        "TRANS (do_big_step -> next(alarm) = alarm)", "LTLSPEC NAME Counter_acceleration_is_useless"},
+       {"!alarm", "a.counter_t <= 0ud4_9", "counter_m <= 0ud6_40", "alarm -> counter_m <= 0ud6_40",
+        "!(alarm & counter_m = 0ud6_40)", "counter_m = 0ud6_40 -> !alarm", "b.counter_t = 0ud4_9 -> !alarm"}},
+      // Counters two instances deep, in four instances of one module.
+      {kBlinks, "-c", "",
+       {"MODULE pair_p_0(go, do_big_step, big_step_value)", "l : blink_p_l_0(go, do_big_step, big_step_value);",
+        "MODULE blink_q_r_3(en, do_big_step, big_step_value)", "enabled_q_r_counter_k := en;",
+        "TRANS (do_big_step -> next(lamp) = lamp)"},
+       {"p.l.counter_k <= 0ud3_5", "!p.l.lamp", "q.l.lamp -> q.l.counter_k = 0ud3_5", "!(q.l.lamp & q.r.lamp)",
+        "q.r.counter_k = 0ud3_0", "!(p.l.counter_k = 0ud3_5 & p.r.counter_k = 0ud3_5)",
+        "p.l.lamp -> p.l.counter_k = 0ud3_5"}},
+      // Only the listed counters are accelerated; the others keep their values on big steps.
+      {kBlinks, "-l @limits@", "SIMPWFF p.l.counter_k <= 0ud3_5 & q.l.counter_k <= 0ud3_5",
+       {"enabled_p_l_counter_k", "enabled_q_l_counter_k", "next(counter_k) = counter_k)"},
+       {"p.l.counter_k <= 0ud3_5", "!p.l.lamp", "q.l.lamp -> q.l.counter_k = 0ud3_5", "q.r.counter_k = 0ud3_0",
+        "!(p.l.counter_k = 0ud3_5 & p.r.counter_k = 0ud3_5)", "p.l.lamp -> p.l.counter_k = 0ud3_5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EnginesShell m;
+    ASSERT_TRUE(m.load(c.model, {"go"}));
+    std::string args = c.args;
+    for (size_t at; (at = args.find("@limits@")) != std::string::npos;) args.replace(at, 8, m.write_temp(c.limits));
+    const std::string out = m.write_temp("");
+    ASSERT_EQ(0, m.run("write_countacc_model " + args + " -o " + out)) << m.err();
+    const std::string written = hrc_read_file(out);
+    for (const std::string& text : c.in_output) EXPECT_NE(std::string::npos, written.find(text)) << text << "\n" << written;
+    EnginesShell back;
+    ASSERT_TRUE(back.load(written, {"go"})) << written;
+    std::vector<std::string> verdicts;
+    for (const std::string& p : c.invariants) {
+      verdicts.push_back(hrc_verdict_of(m, "check_invar", p));
+      EXPECT_EQ(verdicts.back(), hrc_verdict_of(back, "check_invar", p)) << p;
+    }
+    EXPECT_NE(std::find(verdicts.begin(), verdicts.end(), "true"), verdicts.end());
+    EXPECT_NE(std::find(verdicts.begin(), verdicts.end(), "false"), verdicts.end());
+  }
+}
+
+TEST(CounterAcceleration, BigStepsAreTaken) {
+  // The usefulness property fails: some transition advances a counter by
+  // more than one.
   EnginesShell m;
   ASSERT_TRUE(m.load(kTimers, {"go"}));
   const std::string out = m.write_temp("");
-  ASSERT_EQ(0, m.run("write_countacc_model -c -V -o " + out)) << m.err();
-  const std::string written = hrc_read_file(out);
-  for (const char* text : {"do_big_step : boolean;", "big_step_value : unsigned word[6];",
-                           "a : timer_a_0(i, do_big_step, big_step_value);", "b : timer_b_1(FALSE, do_big_step, big_step_value);",
-                           "MODULE timer_a_0(r, do_big_step, big_step_value)", "enabled_a_counter_t := !r;",
-                           "enabled__counter_m := !alarm;", "INVAR counter_m <= 0ud6_40",
-                           "TRANS (do_big_step -> next(alarm) = alarm)", "LTLSPEC NAME Counter_acceleration_is_useless"}) {
-    EXPECT_NE(std::string::npos, written.find(text)) << text << "\n" << written;
-  }
+  ASSERT_EQ(0, m.run("write_countacc_model -V -o " + out)) << m.err();
   EnginesShell back;
-  ASSERT_TRUE(back.load(written, {"go"})) << written;
-  for (const char* p : {"!alarm", "a.counter_t <= 0ud4_9", "counter_m <= 0ud6_40", "alarm -> counter_m <= 0ud6_40",
-                        "!(alarm & counter_m = 0ud6_40)", "counter_m = 0ud6_40 -> !alarm", "b.counter_t = 0ud4_9 -> !alarm"}) {
-    EXPECT_EQ(hrc_verdict_of(m, "check_invar", p), hrc_verdict_of(back, "check_invar", p)) << p;
-  }
-  // The big steps are taken: the usefulness property fails.
+  ASSERT_TRUE(back.load(hrc_read_file(out), {"go"}));
   EXPECT_EQ(0, back.run("check_ltlspec -P \"Counter_acceleration_is_useless\""));
   EXPECT_NE(std::string::npos, back.out().find("is false")) << back.out();
 }

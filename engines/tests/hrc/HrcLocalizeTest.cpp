@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
 #include "engines/tests/EnginesShell.h"
 #include "engines/tests/hrc/HrcTestSupport.h"
 
@@ -219,6 +222,11 @@ VAR
   EXPECT_NE(std::string::npos, m.out().find("This result is not trustable")) << m.out();
   EXPECT_EQ(0, m.run("check_invar_local -k -P \"c2.quiet\""));
   EXPECT_EQ("true", engines_verdicts(m.out())["!v IN c2"]) << m.out();
+  // The property keeps no FSM over the localisation's symbol table, which
+  // is gone: later checks build their own.
+  Prop* quiet = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(m.env(), ENV_PROP_DB), 1);
+  EXPECT_EQ(nullptr, Prop_get_scalar_sexp_fsm(quiet));
+  EXPECT_EQ(nullptr, Prop_get_bdd_fsm(quiet));
   EXPECT_EQ("true", hrc_verdict_of(m, "check_invar", "!c2.v"));
 }
 
