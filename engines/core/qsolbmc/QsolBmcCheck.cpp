@@ -420,7 +420,8 @@ bool QsolLtlSearch::usable() const {
   return false;
 }
 
-Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description) {
+Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description,
+                           bool register_trace) {
   Unroller& u = impl_->u;
   const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
   u.unroll_to(k + 1);
@@ -452,7 +453,7 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
     Trace* trace = u.trace(l >= 0 ? k + 1 : k, description);
     Trace_freeze(trace);
     if (l >= 0) Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
-    TraceMgr_register_trace(PellumEnv_get<TraceMgr>(impl_->env, ENV_TRACE_MGR), trace);
+    if (register_trace) TraceMgr_register_trace(PellumEnv_get<TraceMgr>(impl_->env, ENV_TRACE_MGR), trace);
     return trace;
   }
   return nullptr;

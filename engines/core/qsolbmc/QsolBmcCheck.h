@@ -61,9 +61,10 @@ class QsolLtlSearch {
   bool usable() const;
   // A counterexample of bound k on whose last state (k, or k + 1 for a
   // lasso: the copy of its loop start) none of the `blocked` state
-  // conditions holds: a new registered trace with the given description,
-  // or null when there is none.
-  Trace* find(int k, const std::vector<Node*>& blocked, const char* description);
+  // conditions holds: a new trace with the given description, registered
+  // (or, without `register_trace`, owned by the caller), or null when there
+  // is none.
+  Trace* find(int k, const std::vector<Node*>& blocked, const char* description, bool register_trace = true);
 
  private:
   struct Impl;
