@@ -537,8 +537,8 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   StreamMgr_print_output(streams_of(env), "done! [#%d implicants]\n", static_cast<int>(simple.size()));
   SaStatistics stats(kSaMaxOrder + 3, 0);
   std::vector<SaLiteralList> literals;
-  (void)smt;
-  const int rc = print_prime_implicants(env, tle, simple, vars, out, traces ? 1 : 0, prefix, &literals, &stats);
+  const int trace_kind = !traces ? 0 : smt ? 3 : 2;
+  const int rc = print_prime_implicants(env, tle, simple, vars, out, trace_kind, prefix, &literals, &stats);
   if (rc == 0) {
     print_statistics(env, out, stats);
     if (build_tree) PrimesSet2FaultTree(Sa_get_task(env), enc, simple, vars, out_tree, tle);
