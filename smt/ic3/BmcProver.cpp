@@ -10,61 +10,148 @@
 namespace qsol::ic3
 {
 
-Tribool BmcProver::prove(int prop_idx)
+namespace
 {
-    std::clock_t start = std::clock();
-    struct AddTime {
-        double &acc;
-        std::clock_t start;
-        ~AddTime() { acc += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
-    } add{time_, start};
+
+// Adds the CPU time of a scope to a counter, also when it leaves by an exception.
+struct AddTime {
+    explicit AddTime(double &a) : acc(a), start(std::clock()) {}
+    ~AddTime() { acc += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
+    AddTime(const AddTime &) = delete;
+    AddTime &operator=(const AddTime &) = delete;
+    double &acc;
+    std::clock_t start;
+};
+
+} // namespace
+
+BmcProver::BmcProver(SmtModelManager &m, const OptionsManager &opts) : m_(m), opts_(opts) {}
+
+BmcProver::~BmcProver() = default;
+
+Term *BmcProver::fresh_bool(const std::string &base)
+{
+    TermManager &tm = m_.tm();
+    return tm.make_constant(tm.make_fresh_symbol(base + std::to_string(fresh_count_++), tm.get_bool_type()));
+}
+
+void BmcProver::start(int prop_idx)
+{
     PropertyRecord &prop = m_.property(prop_idx);
-    if (prop.kind != 0) {
-        throw Prover::error("liveness properties are not supported by this engine", -1);
-    }
     TermManager &tm = m_.tm();
     Configuration config;
     opts_.solver_config(ROLE_SOLVER, config);
-    Environment env(config, &tm);
+    env_.reset();
+    unroller_ = std::make_unique<Unroller>(m_);
+    env_ = std::make_unique<Environment>(config, &tm);
     cex_.clear();
-    long max_k = opts_.get_int("bmc", "max_k");
-    env.assert_formula(unroller_.at(m_.init(), 0));
-    for (int k = 0;; ++k) {
-        depth_ = k;
-        if (bound_cb_) {
-            bound_cb_->call(k);
+    selectors_.clear();
+    property_ = prop.formula;
+    lasso_ = prop.kind == 1;
+    depth_ = -1;
+    stopped_ = false;
+    env_->assert_formula(unroller_->at(m_.init(), 0));
+    if (lasso_) {
+        Term *s0 = fresh_bool(".bmc.loop");
+        Term *eq = tm.make_true();
+        for (Term *v : m_.state_vars()) {
+            eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, 0), v));
         }
-        env.push_backtrack_point();
-        env.assert_formula(tm.make_not(unroller_.at(prop.formula, k)));
-        int r = env.solve();
-        if (r == 1) {
-            for (int t = 0; t <= k; ++t) {
-                Cube step;
-                auto add = [&](Term *v) {
-                    Term *copy = unroller_.find_var_at(v, t);
-                    Term *value = copy ? env.get_model_value(copy) : nullptr;
-                    if (value && tm.is_model_value(value, true)) {
-                        step.push_back(m_.equality(v, value));
-                    }
-                };
-                for (Term *v : m_.state_vars()) {
-                    add(v);
-                }
-                for (Term *i : m_.inputs()) {
-                    add(i);
-                }
-                cex_.push_back(std::move(step));
+        env_->assert_formula(tm.make_or(tm.make_not(s0), eq));
+        selectors_.push_back(s0);
+        in_loop_ = violation_seen_ = tm.make_false();
+    }
+}
+
+Tribool BmcProver::step()
+{
+    AddTime add(time_);
+    TermManager &tm = m_.tm();
+    int k = ++depth_;
+    if (k > 0) {
+        env_->assert_formula(unroller_->at(m_.trans(), k - 1));
+        if (lasso_) {
+            // Step k joins the lasso encoding: its selector, whether the loop
+            // started at an earlier step, whether f failed on the loop.
+            Term *t = fresh_bool(".bmc.loop");
+            Term *eq = tm.make_true();
+            for (Term *v : m_.state_vars()) {
+                eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, k), v));
             }
+            env_->assert_formula(tm.make_or(tm.make_not(t), eq));
+            Term *a = fresh_bool(".bmc.inloop");
+            Term *s = fresh_bool(".bmc.seen");
+            env_->assert_formula(tm.make_iff(a, tm.make_or(in_loop_, selectors_.back())));
+            Term *f = unroller_->at(property_, k);
+            env_->assert_formula(tm.make_iff(s, tm.make_or(violation_seen_, tm.make_and(a, tm.make_not(f)))));
+            selectors_.push_back(t);
+            in_loop_ = a;
+            violation_seen_ = s;
+        }
+    }
+    int r = 0;
+    if (lasso_) {
+        if (k == 0) {
+            return Tribool::Undef;
+        }
+        r = env_->solve_with_assumptions({selectors_.back(), violation_seen_});
+    } else {
+        env_->push_backtrack_point();
+        env_->assert_formula(tm.make_not(unroller_->at(property_, k)));
+        r = env_->solve();
+    }
+    if (r == 1) {
+        read_counterexample(k);
+        return Tribool::False;
+    }
+    if (!lasso_) {
+        env_->pop_backtrack_point();
+        // From now on the property holds at step k.
+        env_->assert_formula(unroller_->at(property_, k));
+    }
+    if (r != 0) {
+        stopped_ = true; // the solver gave no answer: the search ends undecided
+    }
+    return Tribool::Undef;
+}
+
+void BmcProver::read_counterexample(int k)
+{
+    TermManager &tm = m_.tm();
+    cex_.clear();
+    for (int t = 0; t <= k; ++t) {
+        Cube step;
+        auto add = [&](Term *v) {
+            Term *copy = unroller_->find_var_at(v, t);
+            Term *value = copy ? env_->get_model_value(copy) : nullptr;
+            if (value && tm.is_model_value(value, true)) {
+                step.push_back(m_.equality(v, value));
+            }
+        };
+        for (Term *v : m_.state_vars()) {
+            add(v);
+        }
+        for (Term *i : m_.inputs()) {
+            add(i);
+        }
+        cex_.push_back(std::move(step));
+    }
+}
+
+Tribool BmcProver::prove(int prop_idx)
+{
+    start(prop_idx);
+    long max_k = opts_.get_int("bmc", "max_k");
+    for (;;) {
+        if (bound_cb_) {
+            bound_cb_->call(depth_ + 1);
+        }
+        if (step() == Tribool::False) {
             return Tribool::False;
         }
-        if (r != 0) {
+        if (stopped_ || (max_k > 0 && depth_ >= max_k)) {
             return Tribool::Undef;
         }
-        env.pop_backtrack_point();
-        if (max_k > 0 && k >= max_k) {
-            return Tribool::Undef;
-        }
-        env.assert_formula(unroller_.at(m_.trans(), k));
     }
 }
 
@@ -86,7 +173,7 @@ StatList BmcProver::get_stats()
 {
     std::ostringstream t;
     t << std::fixed << std::setprecision(3) << time_;
-    return {{"bmc_depth", std::to_string(depth_)}, {"bmc_time", t.str()}};
+    return {{"bmc_depth", std::to_string(depth_ < 0 ? 0 : depth_)}, {"bmc_time", t.str()}};
 }
 
 } // namespace qsol::ic3

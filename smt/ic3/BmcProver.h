@@ -1,12 +1,27 @@
 #pragma once
-// Bounded model checking of an invariant property: the system is unrolled
+// Bounded model checking. For an invariant property the system is unrolled
 // one step at a time in one incremental solver, and at each depth the
-// negated property is checked under a backtrack point. A violation gives
-// the counterexample read from the model; without one the search ends with
-// no answer when the bound (section "bmc", max_k; 0: none) is reached.
+// negated property is checked under a backtrack point. For a liveness
+// property ("eventually always f") the search looks for a lasso: a path
+// whose last state equals an earlier one, with f false somewhere on the
+// loop. The state variables themselves (not their step copies) stand for
+// the loop state: a selector s_j ties the state at step j to them, so two
+// steps with true selectors hold equal states; the depth's question is asked
+// through assumptions, so nothing is retracted between depths.
+//
+// A violation gives the counterexample read from the model; without one the
+// search ends with no answer when the bound (section "bmc", max_k; 0: none)
+// is reached. The prover never proves a property.
 #include "smt/ic3/Options.h"
 #include "smt/ic3/Prover.h"
 #include "smt/ic3/Unroller.h"
+
+#include <memory>
+
+namespace qsol
+{
+class Environment;
+}
 
 namespace qsol::ic3
 {
@@ -14,20 +29,40 @@ namespace qsol::ic3
 class BmcProver : public Prover
 {
 public:
-    BmcProver(SmtModelManager &m, const OptionsManager &opts) : m_(m), opts_(opts), unroller_(m) {}
+    BmcProver(SmtModelManager &m, const OptionsManager &opts);
+    ~BmcProver() override;
     Tribool prove(int prop_idx) override;
     bool get_counterexample(Witness &out) override;
     bool get_witness(Witness &out) override;
     StatList get_stats() override;
     void set_search_bound_callback(SearchBoundCallback *cb) override { bound_cb_ = cb; }
 
+    // The search one depth at a time: `start` prepares the property, each
+    // `step` checks the next depth (0 first) and answers False with a
+    // counterexample, or Undef. The K-liveness prover runs its lasso search
+    // this way, one depth per value of K.
+    void start(int prop_idx);
+    Tribool step();
+    int depth() const { return depth_; }
+    // Whether the solver left a query undecided (the search cannot go on).
+    bool stopped() const { return stopped_; }
+
 private:
+    void read_counterexample(int k);
+    Term *fresh_bool(const std::string &base);
+
     SmtModelManager &m_;
     const OptionsManager &opts_;
-    Unroller unroller_;
+    std::unique_ptr<Unroller> unroller_;
+    std::unique_ptr<Environment> env_;
     SearchBoundCallback *bound_cb_ = nullptr;
     Witness cex_;
-    int depth_ = 0;
+    Term *property_ = nullptr;
+    bool lasso_ = false, stopped_ = false;
+    Term *in_loop_ = nullptr, *violation_seen_ = nullptr;
+    std::vector<Term *> selectors_;
+    int depth_ = -1;
+    unsigned long fresh_count_ = 0;
     double time_ = 0;
 };
 

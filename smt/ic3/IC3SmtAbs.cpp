@@ -5,6 +5,8 @@
 // Level 0 is the initial states.
 #include "smt/ic3/IC3SmtAbs.h"
 
+#include "smt/ic3/BmcProver.h"
+
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 
@@ -467,7 +469,18 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     cex_.clear();
     invariant_.clear();
     invariant_level_ = -1;
+    // With "klive.bmc" a lasso search on the model itself looks one step
+    // deeper for every value of K: K-liveness alone never refutes.
+    std::unique_ptr<BmcProver> lasso;
+    if (opts_.get_bool("klive", "bmc")) {
+        lasso = std::make_unique<BmcProver>(m_, opts_);
+        lasso->start(prop_idx);
+    }
     for (long bound = min_k;; ++bound) {
+        if (lasso && !lasso->stopped() && lasso->step() == Tribool::False) {
+            lasso->get_counterexample(cex_);
+            return Tribool::False;
+        }
         if (max_k > 0 && bound > max_k) {
             throw Prover::error("K-liveness: maximum K reached", -4);
         }

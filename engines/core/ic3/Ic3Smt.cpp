@@ -5,11 +5,20 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/ltl/ltl2smv/ltl2smv.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/Pair.h"
+#include "checker/core/wff/w2w/w2w.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
@@ -215,6 +224,113 @@ int take_result(PellumEnv* env, Prop* prop, qsol_ic3 h, QsolEnc* enc, int result
   }
 }
 
+// ---------------------------------------------------------------------------
+// LTL properties as live signals
+
+constexpr char kLtlLayer[] = "___LTLSPEC_LAYER___";
+constexpr char kArtifactsClass[] = "Artifacts Class";
+
+// The invariant-typed property that holds the live signal of an LTL
+// property (its FSM: the model's with the tableau of the negated formula)
+// and the layer of the tableau's variables.
+struct LiveSignal {
+  Prop* prop = nullptr;
+  SymbLayer* layer = nullptr;
+};
+
+void remove_ltl_layer(QsolEnc* enc, SymbTable* st, LiveSignal& live) {
+  if (live.layer == nullptr) return;
+  for (BaseEnc* e : {static_cast<BaseEnc*>(enc), static_cast<BaseEnc*>(QsolEnc_get_base_enc(enc)),
+                     static_cast<BaseEnc*>(enc->bool_enc())}) {
+    if (BaseEnc_layer_occurs(e, kLtlLayer)) BaseEnc_remove_layer(e, kLtlLayer);
+  }
+  SymbTable_remove_layer_from_class(st, kLtlLayer, kArtifactsClass);
+  SymbTable_remove_layer(st, live.layer);
+  live.layer = nullptr;
+}
+
+void release_live_signal(QsolEnc* enc, SymbTable* st, LiveSignal& live) {
+  if (live.prop != nullptr) Prop_destroy(live.prop);
+  live.prop = nullptr;
+  remove_ltl_layer(enc, st, live);
+}
+
+// The negated property (with (G F j) -> f for every justice constraint j
+// of the model) becomes a tableau whose fair paths are the model's paths
+// that violate it; the property holds when the tableau's justice is
+// eventually always false. Inputs and next operators of the formula become
+// monitor variables first, so that the tableau reads state variables only.
+LiveSignal ltl_to_live_signal(PellumEnv* env, QsolEnc* enc, Prop* prop) {
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  LiveSignal live;
+  live.layer = SymbTable_create_layer(st, kLtlLayer, 3);
+  SymbTable_add_layer_to_class(st, kLtlLayer, kArtifactsClass);
+  FlatHierarchy* tableau = nullptr;
+  SexpFsm* tableau_fsm = nullptr;
+  SexpFsm* product = nullptr;
+  const bool built = ErrorMgr_catch(errors_of(env), [&] {
+    Node* formula = Compile_flatten_expr_expanding_defines(st, Prop_get_expr_core(prop), nullptr);
+    Node* context = nullptr;
+    if (formula != nullptr && node_get_type(formula) == CONTEXT) {
+      context = car(formula);
+      formula = cdr(formula);
+    }
+    for (Node* l = SexpFsm_get_justice(fsm); l != nullptr; l = cdr(l)) {
+      Node* j = car(l);
+      if (j != nullptr && node_get_type(j) == CONTEXT) j = cdr(j);
+      Node* gf = NodeMgr_find_node(nodes, OP_GLOBAL, NodeMgr_find_node(nodes, OP_FUTURE, j, nullptr), nullptr);
+      formula = ExprMgr_implies(em, gf, formula);
+    }
+    if (SexpFsm_get_compassion(fsm) != nullptr) {
+      StreamMgr_print_error(streams_of(env), "Compassion constraints are not supported on the SMT road.\n");
+      ErrorMgr_exit(errors_of(env), 1);
+    }
+    if (opt_verbose_level_above(env, 0))
+      StreamMgr_nprint_error(streams_of(env), PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                             "The new LTL formula is:\n%N\n", formula);
+    tableau = FlatHierarchy_create(st);
+    Node* negated = ExprMgr_not(em, formula);
+    Pair* rewritten = Wff_Rewrite_rewrite_formula(env, WFF_REWRITE_METHOD_DEADLOCK_FREE, WFF_REWRITER_REWRITE_INPUT_NEXT,
+                                                  live.layer, tableau, negated, LTLSPEC);
+    if (rewritten != nullptr) {
+      negated = static_cast<Node*>(Pair_get_first(rewritten));
+      Pair_destroy(rewritten);
+    }
+    Ltl_spec_to_hierarchy(env, negated, context, Ltl2smv_translate_single_justice, live.layer, tableau);
+    BaseEnc_commit_layer(enc->bool_enc(), kLtlLayer);
+    BaseEnc_commit_layer(QsolEnc_get_base_enc(enc), kLtlLayer);
+    BaseEnc_commit_layer(enc, kLtlLayer);
+    tableau_fsm = SexpFsm_create(tableau, FlatHierarchy_get_vars(tableau));
+    Node* justice = SexpFsm_get_justice(tableau_fsm);
+    Node* signal = ExprMgr_true(em);
+    if (justice != nullptr) {
+      signal = car(justice);
+      if (signal != nullptr && node_get_type(signal) == CONTEXT) signal = cdr(signal);
+      if (cdr(justice) != nullptr)
+        ErrorMgr_internal_error(errors_of(env), "ic3_smt: the tableau has more than one justice constraint");
+    }
+    signal = ExprMgr_not(em, signal);
+    if (opt_verbose_level_above(env, 0))
+      StreamMgr_nprint_error(streams_of(env), PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                             "The live signal is:\n%N\n", signal);
+    product = SexpFsm_copy(fsm);
+    SexpFsm_apply_synchronous_product(product, tableau_fsm);
+    live.prop = Prop_create_with_type(env, signal, Prop_Invar);
+    Prop_set_scalar_sexp_fsm(live.prop, product);
+  });
+  if (product != nullptr) SexpFsm_destroy(product);
+  if (tableau_fsm != nullptr) SexpFsm_destroy(tableau_fsm);
+  if (tableau != nullptr) FlatHierarchy_destroy(tableau);
+  if (!built) {
+    release_live_signal(enc, st, live);
+    ErrorMgr_exit(errors_of(env), 1);
+  }
+  return live;
+}
+
 }  // namespace
 
 bool ic3_smt_check_theory(PellumEnv* env, SexpFsm* fsm, const Ic3SmtRunOptions* opts, bool print) {
@@ -257,6 +373,48 @@ int Ic3_smt_check_invar_with_hooks(PellumEnv* env, Prop* prop, const Ic3SmtRunOp
 int Ic3_smt_check_invar(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
                         void* before_data) {
   return Ic3_smt_check_invar_with_hooks(env, prop, opts, before, before_data, nullptr, nullptr);
+}
+
+int Ic3_smt_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
+                                void* before_data) {
+  SexpFsm* fsm = Prop_compute_scalar_sexp_fsm(env, prop);
+  if (!ic3_smt_check_theory(env, fsm, opts, true)) return 1;
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  QsolEnc* enc = nullptr;
+  LiveSignal live;
+  qsol_ic3 h = nullptr;
+  int answer = 1;
+  ErrorMgr_catch(errors_of(env), [&] {
+    enc = private_encoder(env);
+    live = ltl_to_live_signal(env, enc, prop);
+    int index = -1;
+    h = build_handle(env, enc, live.prop, 2, &index);
+    if (opts->verbosity > 0) qsol_ic3_set_verbosity(h, opts->verbosity);
+    qsol_ic3_set_option(h, "ic3core.max_frames", std::to_string(opts->max_frames).c_str());
+    qsol_ic3_set_option(h, "klive.max_k", std::to_string(opts->klive_max_k).c_str());
+    if (opts->klive_bmc) qsol_ic3_set_option(h, "klive.bmc", "true");
+    if (before != nullptr) before(&h, enc, index, before_data);
+    if (qsol_ic3_init(h, opts->abstraction ? 1 : 0) != 0) {
+      StreamMgr_print_error(streams_of(env), "The IC3 engine cannot start: %s\n", qsol_ic3_last_error(h));
+      return;
+    }
+    const int result = qsol_ic3_prove(h, index);
+    answer = take_result(env, prop, h, enc, result, opts->build_cex);
+  });
+  if (h != nullptr) qsol_ic3_destroy(h);
+  if (enc != nullptr) {
+    release_live_signal(enc, st, live);
+    QsolEnc_destroy(enc);
+  }
+  return answer;
+}
+
+int Ic3_smt_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts) {
+  for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    const int r = Ic3_smt_check_ltlspec_klive(env, static_cast<Prop*>(OlistIter_element(it)), opts, nullptr, nullptr);
+    if (r != 0) return r;
+  }
+  return 0;
 }
 
 int Ic3_smt_check_invars(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts) {

@@ -35,9 +35,16 @@ int Ic3_smt_check_invar_with_hooks(PellumEnv* env, Prop* prop, const Ic3SmtRunOp
 int Ic3_smt_check_invar(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
                         void* before_data);
 
+// One LTL property by K-liveness on the live signal of its tableau (with a
+// lasso search for counterexamples when klive_bmc is set): sets its status
+// (and trace); 0 on success, 1 when the model is refused or the engine fails.
+int Ic3_smt_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
+                                void* before_data);
+
 // List cores: stop at the first property whose core fails and return 1.
 int Ic3_smt_check_invars(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
 int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
+int Ic3_smt_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
 
 // Writes the transition system of an invariant (TRUE when null) as an
 // annotated SMT-LIB script; the hook may add to the handle first. 0 on

@@ -121,11 +121,6 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
   const bool smt_road = smt || PropSelect_model_is_infinite(env);
   if (smt_road) {
-    if (c == Ic3Command::Klive) {
-      StreamMgr_print_error(streams_of(env), "%s: k-liveness on the SMT engine is not available yet.\n",
-                            command_name(c));
-      return 1;
-    }
     if (!algorithm.empty() || opts.generalization) {
       StreamMgr_print_error(streams_of(env), "%s: -a and -g apply to the circuit engine only.\n", command_name(c));
       return 1;
@@ -146,10 +141,17 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   const bool completed = ErrorMgr_catch(errors, [&] {
     if (smt_road) {
       Ic3SmtRunOptions smt_opts;
-      Ic3_smt_options_init(&smt_opts, env);
-      smt_opts.max_frames = opts.max_depth;
-      core_result = c == Ic3Command::Invar ? Ic3_smt_check_invars(env, list, &smt_opts)
-                                           : Ic3_smt_check_props_as_invar(env, list, &smt_opts);
+      if (c == Ic3Command::Klive) {
+        // -k bounds K, the number of times the live signal may fail.
+        Ic3_smt_options_init_live(&smt_opts, env);
+        smt_opts.klive_max_k = opts.max_depth;
+        core_result = Ic3_smt_check_ltlspecs_klive(env, list, &smt_opts);
+      } else {
+        Ic3_smt_options_init(&smt_opts, env);
+        smt_opts.max_frames = opts.max_depth;
+        core_result = c == Ic3Command::Invar ? Ic3_smt_check_invars(env, list, &smt_opts)
+                                             : Ic3_smt_check_props_as_invar(env, list, &smt_opts);
+      }
     } else if (c == Ic3Command::Invar) {
       Ic3_check_invars(env, list, &opts, enc);
     } else if (c == Ic3Command::Klive) {

@@ -161,6 +161,100 @@ TEST_P(FiniteAgreement, SmtRoadAgreesWithBdd) {
 
 INSTANTIATE_TEST_SUITE_P(Models, FiniteAgreement, ::testing::ValuesIn(kFiniteModels));
 
+// LTL properties by K-liveness on the SMT road: each model states its
+// verdicts; counterexamples (lassos) re-execute on the SMT executor.
+const InfiniteCase kLtlModels[] = {
+    {"integer_counter", R"(MODULE main
+VAR x : integer;
+ASSIGN init(x) := 0; next(x) := x + 1;
+LTLSPEC F G x > 5
+LTLSPEC G F x >= 0
+LTLSPEC G (x = 3 -> F x = 7)
+)",
+     {{"F ( G x > 5)", "true"}, {"G ( F x >= 0)", "true"}, {"G (x = 3 ->  F x = 7)", "true"}}},
+    {"wrapping_counter_with_input", R"(MODULE main
+IVAR go : boolean;
+VAR x : integer;
+ASSIGN init(x) := 0; next(x) := go ? (x < 4 ? x + 1 : 0) : x;
+LTLSPEC G F x = 0
+LTLSPEC G (x >= 0 & x <= 4)
+LTLSPEC F G x <= 4
+LTLSPEC G (go -> X x != 0) | F x > 100
+)",
+     {{"G ( F x = 0)", "false"}, {"G (x >= 0 & x <= 4)", "true"}, {"F ( G x <= 4)", "true"},
+      {"( G (go ->  X x != 0) |  F x > 100)", "false"}}},
+    {"fair_real_clock", R"(MODULE main
+IVAR tick : boolean;
+VAR t : real; m : boolean;
+ASSIGN init(t) := 0; init(m) := FALSE;
+  next(t) := tick ? (t >= 2 ? 0 : t + 1) : t;
+  next(m) := tick;
+JUSTICE m
+LTLSPEC F t >= 2
+LTLSPEC G F m
+LTLSPEC G t < 2
+LTLSPEC F G t > 0
+)",
+     {{"F t >= 2", "true"}, {"G ( F m)", "true"}, {"G t < 2", "false"}, {"F ( G t > 0)", "false"}}},
+};
+
+class LtlVerdicts : public ::testing::TestWithParam<InfiniteCase> {};
+
+TEST_P(LtlVerdicts, KLivenessProvesAndLassosRefute) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(GetParam().model, {"go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
+  const Verdicts got = engines_verdicts(m.out());
+  EXPECT_EQ(GetParam().expected, got) << m.out();
+  expect_traces_execute(m, 1, falses_of(got));
+  // A second run works too: the tableau's layer went away with the first.
+  ASSERT_EQ(0, m.run("check_ltlspec_klive -n 0")) << m.err();
+  EXPECT_EQ(1u, engines_verdicts(m.out()).size()) << m.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LtlVerdicts, ::testing::ValuesIn(kLtlModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kFiniteLtlModels[] = {
+    R"(MODULE main
+VAR x : 0..7; b : boolean;
+IVAR i : boolean;
+ASSIGN init(x) := 0; next(x) := case x < 5 : x + 1; TRUE : 0; esac;
+  init(b) := FALSE; next(b) := i;
+LTLSPEC G F (x = 0)
+LTLSPEC F G (x = 0)
+LTLSPEC G (x = 3 -> F x = 5)
+LTLSPEC G F b
+LTLSPEC F (x = 4)
+LTLSPEC G (b -> X !b)
+LTLSPEC G (i -> X b)
+)",
+    R"(MODULE main
+VAR st : {idle, busy, done}; req : boolean;
+ASSIGN init(st) := idle;
+  next(st) := case st = idle & req : busy; st = busy : {busy, done}; st = done : idle; TRUE : st; esac;
+JUSTICE st != busy
+LTLSPEC G (st = busy -> F st = done)
+LTLSPEC G (req -> F st != idle)
+LTLSPEC F G st = idle | G F req
+LTLSPEC (st = idle U st = busy)
+)",
+};
+
+class FiniteLtlAgreement : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FiniteLtlAgreement, KLivenessAgreesWithBdd) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(GetParam(), {"go", "go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec")) << m.err();
+  const Verdicts bdd = engines_verdicts(m.out());
+  ASSERT_FALSE(bdd.empty());
+  ASSERT_EQ(0, m.run("check_ltlspec_klive -s")) << m.err();
+  EXPECT_EQ(bdd, engines_verdicts(m.out())) << m.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FiniteLtlAgreement, ::testing::ValuesIn(kFiniteLtlModels));
+
 // The verdict of the first property of an annotated script, by the SMT IC3
 // module alone.
 std::string script_verdict(const std::string& script) {
@@ -220,7 +314,6 @@ TEST(Ic3SmtCommands, RefusalsAndErrors) {
   // The circuit engine's options are refused on the SMT road.
   EXPECT_EQ(1, m.run("check_invar_ic3 -a aic3"));
   EXPECT_EQ(1, m.run("check_invar_ic3 -g"));
-  EXPECT_EQ(1, m.run("check_ltlspec_klive -s"));
   // An engine failure (bit-vectors) is an error of the command, never a verdict.
   EnginesShell w;
   ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3];\nASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1;\n"

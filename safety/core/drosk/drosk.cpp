@@ -94,9 +94,17 @@ Node* flat_nnf(PellumEnv* env, Node* e) {
 Node* find_positive_event(PellumEnv* env, Node* n) {
   if (n == nullptr) return nullptr;
   switch (node_get_type(n)) {
-    case NOT: return nullptr;
+    case NOT:
+    case NOTEQUAL: return nullptr;
     case DOT:
     case ATOM: return n;
+    // The explicit form of a valuation: x = TRUE names x, x = FALSE negates it.
+    case EQUAL: {
+      Node* value = node_get_right(n);
+      if (node_get_type(value) == TRUEEXP) return find_positive_event(env, node_get_left(n));
+      if (node_get_type(value) == FALSEEXP) return nullptr;
+      [[fallthrough]];
+    }
     case AND: {
       Node* l = find_positive_event(env, node_get_left(n));
       return l != nullptr ? l : find_positive_event(env, node_get_right(n));

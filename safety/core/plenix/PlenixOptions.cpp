@@ -4,6 +4,7 @@
 
 #include "checker/core/cinit/Cmdline.h"
 #include "checker/core/opt/opt.h"
+#include "safety/core/synth/specfiles/SpecFiles.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void Plenix_init_options(PellumEnv* env) {
     return;
   }
   OptsHandler_register_bool_option(opts, "synth_plenix", false, true);
+  OptsHandler_add_option_trigger(opts, "synth_plenix", spec_xml_trace_trigger, env);
   OptsHandler_register_generic_option(opts, "synth_plenix_task_file", nullptr, true);
   OptsHandler_register_generic_option(opts, "synth_plenix_mission_file", nullptr, true);
   OptsHandler_register_generic_option(opts, "synth_plenix_fdirspec_file", nullptr, true);

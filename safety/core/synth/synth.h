@@ -173,6 +173,9 @@ SynthSpec* synth_get_spec(PellumEnv* env, bool create);
 // expression, -2 a variable of the wrong kind ----
 int synth_parse_expr_state(PellumEnv* env, const char* text, Node** out);
 int synth_parse_expr_state_input(PellumEnv* env, const char* text, Node** out);
+// The text parsed as a simple expression, flattened and normalised; null
+// after any error (nothing printed).
+Node* synth_read_flat_expr(PellumEnv* env, const char* text);
 
 // ---- alarm list ----
 int synth_add_alarm(PellumEnv* env, SynthList<SynthAlarmSpec*>* alarms, const char* name, const char* condition,

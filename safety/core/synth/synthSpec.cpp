@@ -168,6 +168,8 @@ SynthSpec* synth_get_spec(PellumEnv* env, bool create) {
 
 int synth_parse_expr_state(PellumEnv* env, const char* text, Node** out) { return read_expr(env, text, out, false); }
 
+Node* synth_read_flat_expr(PellumEnv* env, const char* text) { return read_flat(env, text, false); }
+
 int synth_parse_expr_state_input(PellumEnv* env, const char* text, Node** out) {
   return read_expr(env, text, out, true);
 }

@@ -5,6 +5,7 @@
 
 #include "checker/core/cinit/Cmdline.h"
 #include "checker/core/opt/opt.h"
+#include "safety/core/synth/specfiles/SpecFiles.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void Yorl_init_options(PellumEnv* env) {
     return;
   }
   OptsHandler_register_bool_option(opts, "synth_yorl", false, true);
+  OptsHandler_add_option_trigger(opts, "synth_yorl", spec_xml_trace_trigger, env);
   for (const char* name : kTextOptions) OptsHandler_register_generic_option(opts, name, nullptr, true);
   Yorl_add_cmdline_options();
   OptsHandler_register_bool_option(opts, kGuard, true, false);

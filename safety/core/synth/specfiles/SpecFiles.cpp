@@ -18,6 +18,7 @@
 #include <initializer_list>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/Node.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -792,6 +793,15 @@ void spec_print_fdirspec_file(SpecPackage package, const SpecHolder* h, std::FIL
   std::fprintf(out, "  </frTable>\n");
   if (yorl) std::fprintf(out, "  <relatedTfpg>\n    <tfpgName>%s</tfpgName>\n  </relatedTfpg>\n", esc(s.tfpg_name).c_str());
   std::fprintf(out, "</fdirSpecification>\n");
+}
+
+bool spec_xml_trace_trigger(OptsHandler* opts, const char* /*name*/, const char* value, Trigger_Action action,
+                            void* arg) {
+  if ((action != ACTION_SET && action != ACTION_RESET) || value == nullptr || std::strcmp(value, "1") != 0) return true;
+  auto* env = static_cast<PellumEnv*>(arg);
+  if (!PellumEnv_has_value(env, "env_trace_xml_dumper")) return true;
+  const int index = node_to_int(static_cast<Node*>(PellumEnv_get_value(env, "env_trace_xml_dumper")));
+  return set_default_trace_plugin(opts, index - 1);
 }
 
 void spec_unescape_xml(std::string& text) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/opt/OptsHandler.h"
+
 class PellumEnv;
 
 enum class SpecPackage { kPlenix, kYorl };
@@ -171,6 +173,12 @@ void spec_print_fdirspec_file(SpecPackage package, const SpecHolder* holder, std
 void spec_unescape_xml(std::string& text);
 // The text with &, <, >, " and ' written as entities.
 std::string spec_escape_xml(const std::string& text);
+
+// The trigger of the options that enable a front end: set (or reset) to
+// exactly "1", the XML trace dumper becomes the default trace plug-in; any
+// other action or value is accepted unchanged.
+bool spec_xml_trace_trigger(OptsHandler* opts, const char* name, const char* value, Trigger_Action action,
+                            void* env);
 
 // Plenix task lookups (an undeclared name is an internal error).
 int PLENIX_get_type_from_ev(const SpecTask* task, const char* event);

@@ -1,0 +1,183 @@
+// Liveness ("eventually always f") in the IC3 module: K-liveness proves,
+// the lasso search refutes (with "klive.bmc", and as the bounded model
+// checker's own answer), and every lasso it returns is checked to be one:
+// its last state equals an earlier state and f fails on the loop between.
+#include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_support.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+
+using namespace qsol;
+using namespace qsol::ic3;
+using qsol::ic3::test::groups_of;
+using qsol::ic3::test::Handle;
+
+struct LiveCase {
+    const char *name;
+    const char *script;
+    bool holds;
+};
+
+// b toggles: "eventually always b" fails on a loop of two states.
+const char *const toggling = R"(
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sb () Bool (! b :next b.next))
+(define-fun sx () Int (! x :next x.next))
+(define-fun init () Bool (! (and b (= x 0)) :init true))
+(define-fun trans () Bool (! (and (= b.next (not b)) (= x.next x)) :trans true))
+(define-fun p () Bool (! b :live-property 0))
+)";
+
+const LiveCase cases[] = {
+    {"saturating_counter", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite (< x 5) (+ x 1) x)) :trans true))
+(define-fun p () Bool (! (>= x 3) :live-property 0))
+)",
+     true},
+    {"toggling", toggling, false},
+    // x counts up to 4 and back to 0: x >= 1 fails once per round.
+    {"wrapping_counter", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite (< x 4) (+ x 1) 0)) :trans true))
+(define-fun p () Bool (! (>= x 1) :live-property 0))
+)",
+     false},
+    // An input may stop the counter for good; "eventually always x > 2"
+    // fails where it stops at 0 (a self-loop).
+    {"stoppable_counter", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun go () Bool)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite go (+ x 1) x)) :trans true))
+(define-fun p () Bool (! (> x 2) :live-property 0))
+)",
+     false},
+    // Reals: r halves towards 0 from 8; eventually always r < 1.
+    {"halving_real", R"(
+(declare-fun r () Real) (declare-fun r.next () Real)
+(define-fun sv () Real (! r :next r.next))
+(define-fun init () Bool (! (= r 8.0) :init true))
+(define-fun trans () Bool (! (= r.next (ite (>= r 1.0) (/ r 2.0) r)) :trans true))
+(define-fun p () Bool (! (< r 1.0) :live-property 0))
+)",
+     true},
+};
+
+// The state part of a counterexample step: its literals over state variables.
+std::set<void *> state_part(qsol_ic3 h, const std::vector<qsol_term> &step)
+{
+    std::set<void *> out;
+    for (qsol_term l : step) {
+        Term *t = static_cast<Term *>(l.repr);
+        Term *atom = t->get_decl() == h->tm.get_not_decl() ? t->get_arg(0) : t;
+        Term *var = atom->get_arity() == 2 ? atom->get_arg(0) : atom;
+        if (h->model.is_state_var(var) || (atom->get_arity() == 2 && h->model.is_state_var(atom->get_arg(1)))) {
+            out.insert(t);
+        }
+    }
+    return out;
+}
+
+// Whether the steps form a lasso on which the property p fails: the last
+// state equals state j for some j, and a step after j falsifies p.
+bool is_violating_lasso(qsol_ic3 h, const std::vector<std::vector<qsol_term>> &steps, Term *p)
+{
+    if (steps.size() < 2) {
+        return false;
+    }
+    TermManager &tm = h->tm;
+    auto fails_at = [&](std::size_t i) {
+        TermMap values;
+        for (qsol_term l : steps[i]) {
+            Term *t = static_cast<Term *>(l.repr);
+            if (t->get_decl() == tm.get_not_decl()) {
+                values[t->get_arg(0)] = tm.make_false();
+            } else if (t->get_arity() == 2 && h->model.is_state_var(t->get_arg(0))) {
+                values[t->get_arg(0)] = t->get_arg(1);
+            } else {
+                values[t] = tm.make_true();
+            }
+        }
+        return tm.substitute(p, values, false, false) == tm.make_false();
+    };
+    std::set<void *> last = state_part(h, steps.back());
+    for (std::size_t j = 0; j + 1 < steps.size(); ++j) {
+        if (state_part(h, steps[j]) != last) {
+            continue;
+        }
+        for (std::size_t i = j + 1; i < steps.size(); ++i) {
+            if (fails_at(i)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class Liveness : public ::testing::TestWithParam<LiveCase>
+{
+};
+
+TEST_P(Liveness, KLivenessProvesAndTheLassoSearchRefutes)
+{
+    const LiveCase &c = GetParam();
+    for (int mode : {0, 1}) {
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "true"), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "40"), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, mode), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_prove(t.h, 0), c.holds ? 0 : 1) << "mode " << mode << ": " << qsol_ic3_last_error(t.h);
+        if (c.holds) {
+            continue;
+        }
+        qsol_term *w = qsol_ic3_get_witness(t.h);
+        ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+        auto steps = groups_of(w);
+        qsol_free(w);
+        EXPECT_TRUE(is_violating_lasso(t.h, steps, t.h->model.property(0).formula)) << "mode " << mode;
+    }
+    // Bounded model checking refutes by the same lasso search, never proves.
+    Handle b;
+    ASSERT_EQ(qsol_ic3_read_model_string(b.h, c.script), 0);
+    ASSERT_EQ(qsol_ic3_set_option(b.h, "bmc.max_k", "12"), 0);
+    ASSERT_EQ(qsol_ic3_init(b.h, 4), 0);
+    const int r = qsol_ic3_prove(b.h, 0);
+    EXPECT_EQ(r, c.holds ? -4 : 1) << qsol_ic3_last_error(b.h);
+    if (r == 1) {
+        qsol_term *w = qsol_ic3_get_witness(b.h);
+        ASSERT_NE(w, nullptr);
+        auto steps = groups_of(w);
+        qsol_free(w);
+        EXPECT_TRUE(is_violating_lasso(b.h, steps, b.h->model.property(0).formula));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Liveness, ::testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Without "klive.bmc" K-liveness cannot refute: the bound on K ends the
+// search with no answer, never a verdict.
+TEST(LivenessBounds, WithoutTheLassoSearchTheBoundOnKEndsTheSearch)
+{
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, toggling), 0);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "3"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+    EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
+    EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
+}
+
+} // namespace
