@@ -54,7 +54,8 @@ class Reorderer {
     unsigned a = static_cast<unsigned>(m.invperm_[x]);
     unsigned b = static_cast<unsigned>(m.invperm_[x + 1]);
     Manager::SubTable& ta = m.subtables_[x];
-    if (m.subtables_[x + 1].keys == 0 || ta.keys == 0 || !interact(a, b)) {
+    if (m.subtables_[x + 1].keys == 0 || ta.keys == 0 || !interact(a, b) ||
+        (!parented_.empty() && !parented_[b])) {
       // No node of a can have a child at b: the levels only trade places.
       std::swap(m.subtables_[x], m.subtables_[x + 1]);
       m.perm_[a] = x + 1;
@@ -65,6 +66,8 @@ class Reorderer {
     }
     shrink_if_sparse(ta);
     work_ += ta.keys;
+    // The rewritten nodes of a become children of nodes now at b.
+    if (!parented_.empty()) parented_[a] = 1;
     // Take out the affected nodes of a with the four cofactors of each,
     // read while the node and its children are at hand.
     moves_.clear();
@@ -502,6 +505,23 @@ class Reorderer {
     have_interactions_ = true;
   }
 
+  // Marks the variables some node has a child at. A variable no node
+  // points into (one made since the diagrams were built, with no node but
+  // its own projections) passes every other level without changing a
+  // node. A swap makes nodes whose children were children before, and the
+  // rewritten nodes of the upper variable children of the lower one (then
+  // marked), so the marks stay true through any sequence of swaps.
+  void note_parents() {
+    parented_.assign(m_.size(), 0);
+    for (const Manager::SubTable& t : m_.subtables_)
+      for (Ref head : t.buckets)
+        for (Node* p = head; p; p = p->next)
+          for (Ref c : {p->then_, p->else_}) {
+            const unsigned i = regular(c)->index;
+            if (i != kLeafIndex) parented_[i] = 1;
+          }
+  }
+
   bool interact(unsigned a, unsigned b) const {
     if (!have_interactions_) return true;
     return (interact_[size_t(a) * words_ + b / 64] >> (b % 64)) & 1u;
@@ -579,6 +599,7 @@ class Reorderer {
   };
   std::vector<Move> moves_;
   std::vector<uint64_t> interact_;  // row per variable index, words_ words
+  std::vector<uint8_t> parented_;    // per variable index; empty: not computed
   size_t words_ = 0;
   bool have_interactions_ = false;
 };
@@ -730,6 +751,7 @@ bool Manager::shuffle(std::span<const int> order) {
   sweep_dead_nodes();
   ++depth_;
   Reorderer r(*this);
+  r.note_parents();
   for (unsigned l = 0; l < n; ++l) {
     int cur = perm_[order[l]];
     for (int k = cur - 1; k >= static_cast<int>(l); --k) r.swap_levels(k);

@@ -385,6 +385,71 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
 
 namespace {
 
+// Variables made after the diagrams, at the bottom, are moved up between
+// the old ones by shuffles, as an encoder does when it commits variables
+// that belong next to existing ones. Some of them are in no diagram but
+// their own projections (their swaps change no node), some are conjoined
+// into diagrams before or between the shuffles. Random interleavings,
+// shuffled again and back: every root keeps its function and the store
+// stays canonical.
+TEST(ShuffleNewVars, VariablesMadeLaterMoveUpAndEveryFunctionStays) {
+  constexpr unsigned kOld = 10, kNew = 10, kVars = kOld + kNew;
+  dd::Manager m;
+  dd::Ref last_old = m.ithvar(kOld - 1);
+  m.deref(last_old);
+  std::vector<dd::Ref> roots{pair_sum(m, 0, kOld / 2, 0, kOld / 2),
+                             m.bdd_xor(m.projection(1), m.projection(8))};
+  dd::Ref top = m.ithvar(kVars - 1);  // every new variable exists, at the bottom
+  m.deref(top);
+  dd::Ref add_var = m.add_ithvar(kOld + 3);  // an ADD projection too
+  // One new variable in a diagram from the start.
+  roots.push_back(m.bdd_and(m.projection(kOld), m.projection(4)));
+  std::mt19937 rng(23);
+  std::vector<std::vector<bool>> points;
+  for (int k = 0; k < 300; ++k) {
+    std::vector<bool> a(kVars);
+    for (unsigned v = 0; v < kVars; ++v) a[v] = rng() & 1u;
+    points.push_back(a);
+  }
+  auto values = [&] {
+    std::vector<std::vector<bool>> v;
+    for (const auto& a : points) {
+      v.emplace_back();
+      for (dd::Ref r : roots) v.back().push_back(eval_wide(r, a));
+    }
+    return v;
+  };
+  for (int round = 0; round < 6; ++round) {
+    const auto want = values();
+    // Each new variable right after an old one chosen at random.
+    std::vector<std::vector<int>> after(kOld);
+    for (unsigned v = kOld; v < kVars; ++v) after[rng() % kOld].push_back(static_cast<int>(v));
+    std::vector<int> order;
+    for (unsigned o = 0; o < kOld; ++o) {
+      order.push_back(static_cast<int>(o));
+      for (int v : after[o]) order.push_back(v);
+    }
+    if (round % 2 == 1) std::shuffle(order.begin(), order.end(), rng);
+    ASSERT_TRUE(m.shuffle(order)) << "round " << round;
+    for (unsigned l = 0; l < kVars; ++l) ASSERT_EQ(m.invperm(static_cast<int>(l)), order[l]);
+    std::string why;
+    ASSERT_TRUE(m.debug_check(&why)) << "round " << round << ": " << why;
+    EXPECT_EQ(values(), want) << "round " << round;
+    // Another new variable joins a diagram before the next shuffle.
+    dd::Ref g = m.bdd_or(roots[0], m.projection(kOld + 1 + static_cast<unsigned>(round)));
+    m.deref(roots[0]);
+    roots[0] = g;
+  }
+  for (dd::Ref r : roots) m.deref(r);
+  m.deref(add_var);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
 // Under dynamic reordering, an operation whose new nodes carry the store
 // past the threshold is stopped, the variables are reordered and the
 // operation runs again: the disjunction of two halves of the sum would

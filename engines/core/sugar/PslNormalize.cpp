@@ -55,9 +55,9 @@ Node* nnf_not(NodeMgr* nm, Node* whole, Node* g) {
     case NOT: return nnf(nm, a);
     case UNTIL: case PSL_UNTILBANG: return psl_new_node(nm, RELEASES, nnf(nm, neg(nm, a)), nnf(nm, neg(nm, b)));
     case RELEASES: return psl_new_node(nm, PSL_UNTILBANG, nnf(nm, neg(nm, a)), nnf(nm, neg(nm, b)));
-    // W is the weak until here, as everywhere in the system: not (a W b) is
-    // (not b) until! (not a and not b).
-    case PSL_W: {
+    // W is the weak until here, as everywhere in the system, and so is
+    // "until": not (a W b) is (not b) until! (not a and not b).
+    case PSL_W: case PSL_UNTIL: {
       Node* not_b = nnf(nm, neg(nm, b));
       return psl_new_node(nm, PSL_UNTILBANG, not_b, psl_new_node(nm, AND, nnf(nm, neg(nm, a)), not_b));
     }
@@ -143,7 +143,7 @@ Node* replace(PellumEnv* env, Node* p, Replacement& rep) {
   if (!is_suffix) {
     if (t == PSL_NEVER)
       return NodeMgr_find_node(nm, OP_GLOBAL, NodeMgr_find_node(nm, NOT, a2, nullptr), nullptr);
-    if (t == PSL_W)  // the weak until: (a U b) | G a
+    if (t == PSL_W || t == PSL_UNTIL)  // the weak until: (a U b) | G a
       return NodeMgr_find_node(nm, OR, NodeMgr_find_node(nm, UNTIL, a2, b2),
                                NodeMgr_find_node(nm, OP_GLOBAL, a2, nullptr));
     if (t == RELEASES) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engines/core/sugar/SugarAutomaton.h"
@@ -62,6 +63,11 @@ void Sugar_Automaton_SMVPrintLR(std::FILE* file, MasterPrinter* printer, const S
                                 int header);
 void Sugar_Automaton_SMVPrintNBW(std::FILE* file, MasterPrinter* printer, const SugarAutomatonSMV* rec, int ltl);
 void Sugar_Automaton_SMVPrintDebug(std::FILE* file, MasterPrinter* printer, const SugarAutomatonSMV* rec);
+
+// The atom of an automaton state: the prefix followed by the state's id.
+Node* build_statevariable(PellumEnv* env, int id, const std::string& prefix);
+// Adds the variables of expr that symbols does not hold yet, in order.
+void sugar_add_expr_vars(SymbTable* st, Node* expr, std::vector<Node*>& symbols);
 
 // The expression of a label (conjunction of its literals), null when empty.
 Node* sugar_label_to_expr(PellumEnv* env, const SugarLabel& label);

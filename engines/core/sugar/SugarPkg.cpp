@@ -4,6 +4,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/assoc.h"
 #include "engines/core/sugar/LtlRewrite.h"
+#include "engines/core/sugar/SugarSuffixSmv.h"
 
 void Sugar_memo_hash_init(PellumEnv* env, const char* name) { PellumEnv_set_value(env, name, new_assoc()); }
 
@@ -29,6 +30,10 @@ void Sugar_Pkg_init(PellumEnv* env) {
 }
 
 void Sugar_Pkg_quit(PellumEnv* env) {
+  // The observer records and premise automata belong to their tables.
+  sos_automata_memo_quit(env);
+  sugar_automata_memo_quit(env);
+  automata_addon_memo_quit(env);
   for (const char* name : kSugarMemoTables) Sugar_memo_hash_quit(env, name);
   Sugar_memo_hash_quit(env, kLtlImpliesMemo);  // created on first use
 }

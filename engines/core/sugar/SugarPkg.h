@@ -1,7 +1,8 @@
 // Life cycle of the sugar package: the memo tables of the PSL translator,
 // one pointer-keyed association table per kind of cached result, stored in
 // the environment under a fixed name. Init creates the eight tables, quit
-// frees them (not the cached values, which their producers own); a reset
+// frees them (not the cached values, which their producers own, except the
+// observer records and premise automata of SugarSuffixSmv.h); a reset
 // runs both, so every translation cache starts empty.
 #pragma once
 

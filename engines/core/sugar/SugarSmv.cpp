@@ -19,6 +19,20 @@
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarPellum.h"
 
+Node* build_statevariable(PellumEnv* env, int id, const std::string& prefix) {
+  return Compile_make_atom(env, std::string(prefix).append(std::to_string(id)).c_str());
+}
+
+void sugar_add_expr_vars(SymbTable* st, Node* expr, std::vector<Node*>& symbols) {
+  if (expr == nullptr) return;
+  Set_t vars = Compile_get_expr_vars(st, expr, nullptr);
+  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* v = static_cast<Node*>(Set_get_member(vars, it));
+    if (std::find(symbols.begin(), symbols.end(), v) == symbols.end()) symbols.push_back(v);
+  }
+  Set_release(vars);
+}
+
 namespace {
 
 // Process-wide and never reset, so two translations never share names.
@@ -37,10 +51,6 @@ Node* mk_true(PellumEnv* env) { return mk(env, TRUEEXP, nullptr, nullptr); }
 
 std::string prefix_of(const char* name, unsigned n) {
   return std::string(name).append("_").append(std::to_string(n)).append("_");
-}
-
-Node* build_statevariable(PellumEnv* env, int id, const std::string& prefix) {
-  return Compile_make_atom(env, std::string(prefix).append(std::to_string(id)).c_str());
 }
 
 Node* L(PellumEnv* env, const SugarState* s, unsigned n) { return build_statevariable(env, s->id, prefix_of("qL", n)); }
@@ -66,16 +76,6 @@ Node* listofstates_makeAND_R(PellumEnv* env, const SugarStates& states, const Su
 Node* targets_of(PellumEnv* env, const SugarTransition* t, unsigned n) {
   Node* c = listofstates_makeAND(env, t->targets, n);
   return c == nullptr ? mk_true(env) : c;
-}
-
-void add_symbols(SymbTable* st, Node* expr, std::vector<Node*>& symbols) {
-  if (expr == nullptr) return;
-  Set_t vars = Compile_get_expr_vars(st, expr, nullptr);
-  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-    Node* v = static_cast<Node*>(Set_get_member(vars, it));
-    if (std::find(symbols.begin(), symbols.end(), v) == symbols.end()) symbols.push_back(v);
-  }
-  Set_release(vars);
 }
 
 void warn_no_accepting(StreamMgr* streams) {
@@ -111,7 +111,7 @@ SugarAutomatonSMV* get_smv(SymbTable* st, SugarAutomaton* a, int mode, bool with
   };
   SugarAutomatonSMV* rec = Sugar_Automaton_SMVCreate(env);
   for (SugarState* s : a->states)
-    for (SugarTransition* t : s->outgoing) add_symbols(st, sugar_label_to_expr(env, t->label), rec->symbols);
+    for (SugarTransition* t : s->outgoing) sugar_add_expr_vars(st, sugar_label_to_expr(env, t->label), rec->symbols);
   Node* accepting = nullptr;
   for (SugarState* s : a->accepting) accepting = NodeMgr_cons(nm, L(env, s, n), accepting);
   Node* r_empty = Compile_make_atom(env, std::string("__Rempty__").append(std::to_string(n)).c_str());

@@ -26,6 +26,7 @@
 #include "engines/core/sugar/SugarPellum.h"
 #include "engines/shell/sugar/AbwCmd.h"
 #include "engines/shell/sugar/AbwSmvCmd.h"
+#include "engines/shell/sugar/SonfCmd.h"
 #include "engines/shell/sugar/SugarBmcCmd.h"
 
 namespace {
@@ -132,6 +133,7 @@ void Sugar_Cmd_init(PellumEnv* env) {
   Abw_Cmd_init(env);
   SugarBmc_Cmd_init(env);
   AbwSmv_Cmd_init(env);
+  Sonf_Cmd_init(env);
 }
 
 void Sugar_Cmd_quit(PellumEnv* env) {
@@ -139,4 +141,5 @@ void Sugar_Cmd_quit(PellumEnv* env) {
   Abw_Cmd_quit(env);
   SugarBmc_Cmd_quit(env);
   AbwSmv_Cmd_quit(env);
+  Sonf_Cmd_quit(env);
 }

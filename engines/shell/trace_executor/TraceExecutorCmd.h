@@ -1,4 +1,4 @@
-// The TraceExecutor command group of the engines layer.
+// The TraceExecutor command group of the engines layer: write_trace_exec_c_model.
 #pragma once
 
 class PellumEnv;

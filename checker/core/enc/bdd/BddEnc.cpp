@@ -79,17 +79,34 @@ void free_add(BddEnc* self, add_ptr* slot) {
   *slot = nullptr;
 }
 
-// cube := cube AND var (a referenced copy of var when the cube is null).
-void conjoin_var(BddEnc* self, add_ptr* cube, add_ptr var) {
+// cube := cube AND the variables of indices (which are then cleared). The
+// cube of the new variables is built from its lowest level up, each step
+// adding one node above the ones made, so the pass is linear in their
+// number; one conjunction then joins it to the cube.
+void conjoin_pending(BddEnc* self, add_ptr* cube, std::vector<int>* indices) {
+  if (indices->empty()) return;
+  DDMgr* dd = self->dd;
+  std::sort(indices->begin(), indices->end(), [dd](int x, int y) {
+    return dd_get_level_at_index(dd, x) > dd_get_level_at_index(dd, y);
+  });
+  add_ptr fresh = add_true(dd);
+  for (int index : *indices) {
+    add_ptr var = add_new_var_with_index(dd, index);
+    add_and_accumulate(dd, &fresh, var);
+    add_free(dd, var);
+  }
+  indices->clear();
   if (*cube == nullptr) {
-    *cube = add_dup(self->dd, var);
+    *cube = fresh;
     return;
   }
-  add_and_accumulate(self->dd, cube, var);
+  add_and_accumulate(dd, cube, fresh);
+  add_free(dd, fresh);
 }
 
 // cube := cube without the variable of index.
 void remove_from_cube(BddEnc* self, add_ptr* cube, int index) {
+  bdd_enc_flush_pending_cubes(self);
   if (*cube == nullptr) return;
   add_ptr var = add_new_var_with_index(self->dd, index);
   add_ptr diff = add_cube_diff(self->dd, *cube, var);
@@ -249,6 +266,13 @@ void log_block(BddEnc* self, const char* kind_fmt, Node* bit, int index, int lev
 
 // ---------------------------------------------------------------------------
 // Shared helpers
+
+void bdd_enc_flush_pending_cubes(BddEnc* self) {
+  conjoin_pending(self, &self->input_vars_add, &self->pending_input_bits);
+  conjoin_pending(self, &self->state_vars_add, &self->pending_state_bits);
+  conjoin_pending(self, &self->next_state_vars_add, &self->pending_next_bits);
+  conjoin_pending(self, &self->frozen_vars_add, &self->pending_frozen_bits);
+}
 
 bool bdd_enc_verbose_above(const BddEnc* self, int level) {
   return opt_verbose_level_above(self->environment(), level);
@@ -598,8 +622,8 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
   self->state_vars_num += 1;
 
   bdd_enc_drop_state_caches(self);
-  conjoin_var(self, &self->state_vars_add, curr_add);
-  conjoin_var(self, &self->next_state_vars_add, next_add);
+  self->pending_state_bits.push_back(c);
+  self->pending_next_bits.push_back(n);
   add_free(self->dd, curr_add);
   add_free(self->dd, next_add);
   self->current2next[c] = n;
@@ -616,7 +640,7 @@ void bdd_enc_add_frozen_var(BddEnc* self, Node* var, int i) {
   add_ptr a = add_new_var_with_index(self->dd, i);
   BddEncCache_new_var(self->cache, var, a);
   bdd_enc_drop_frozen_caches(self);
-  conjoin_var(self, &self->frozen_vars_add, a);
+  self->pending_frozen_bits.push_back(i);
   add_free(self->dd, a);
   bdd_ptr b = bdd_new_var_with_index(self->dd, i);
   self->frozen_vars.push_back(bdd_dup(self->dd, b));
@@ -637,7 +661,7 @@ void bdd_enc_add_input_var(BddEnc* self, Node* var, int i) {
   add_ptr a = add_new_var_with_index(self->dd, i);
   BddEncCache_new_var(self->cache, var, a);
   bdd_enc_drop_input_caches(self);
-  conjoin_var(self, &self->input_vars_add, a);
+  self->pending_input_bits.push_back(i);
   add_free(self->dd, a);
   self->input_vars_num += 1;
   bdd_ptr b = bdd_new_var_with_index(self->dd, i);

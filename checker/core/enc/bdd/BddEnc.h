@@ -127,6 +127,15 @@ class BddEnc : public BoolEncClient {
   bdd_ptr next_state_vars_bdd = nullptr;
   add_ptr frozen_vars_add = nullptr;
   bdd_ptr frozen_vars_bdd = nullptr;
+  // Indices of bits created since their kind's ADD cube above was last
+  // read: conjoined in one pass at the cube's next use. Conjoining each new
+  // bit at once made a fresh copy of the cube per bit, and the cube's
+  // nodes on the new bits, which a commit creates at the bottom and then
+  // moves up, made every level swap of that move a real one.
+  std::vector<int> pending_input_bits;
+  std::vector<int> pending_state_bits;
+  std::vector<int> pending_next_bits;
+  std::vector<int> pending_frozen_bits;
   bdd_ptr state_frozen_vars_bdd = nullptr;
 
   std::vector<BddEncPrintContext*> print_stack;

@@ -1,8 +1,9 @@
 // BDD encoder: cubes of the variable kinds, masks of the valid bit patterns,
 // current/next permutations and cubes of chosen variables.
 //
-// The ADD cubes are kept up to date by every creation and removal of a bit
-// (BddEnc.cpp); their BDD forms and the masks are computed on first request
+// The ADD cubes are brought up to date with the bits created since their
+// last use when they are read, and by every removal of a bit (BddEnc.cpp);
+// their BDD forms and the masks are computed on first request
 // and cached until a bit of their kind changes.
 #include <algorithm>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "checker/core/utils/OStream.h"
 
 namespace {
-bdd_ptr cached_bdd_of(BddEnc* self, add_ptr cube, bdd_ptr* cache) {
+bdd_ptr cached_bdd_of(BddEnc* self, add_ptr* cube_slot, bdd_ptr* cache) {
+  bdd_enc_flush_pending_cubes(self);
+  add_ptr cube = *cube_slot;
   if (cube == nullptr) return nullptr;
   if (*cache == nullptr) *cache = add_to_bdd(self->dd, cube);
   return bdd_dup(self->dd, *cache);
@@ -96,16 +99,16 @@ bdd_ptr cube_of_bits(BddEnc* self, NodeSeq* bits, int filters) {
 }  // namespace
 
 bdd_ptr BddEnc_get_input_vars_cube(BddEnc* self) {
-  return cached_bdd_of(self, self->input_vars_add, &self->input_vars_bdd);
+  return cached_bdd_of(self, &self->input_vars_add, &self->input_vars_bdd);
 }
 bdd_ptr BddEnc_get_state_vars_cube(BddEnc* self) {
-  return cached_bdd_of(self, self->state_vars_add, &self->state_vars_bdd);
+  return cached_bdd_of(self, &self->state_vars_add, &self->state_vars_bdd);
 }
 bdd_ptr BddEnc_get_next_state_vars_cube(BddEnc* self) {
-  return cached_bdd_of(self, self->next_state_vars_add, &self->next_state_vars_bdd);
+  return cached_bdd_of(self, &self->next_state_vars_add, &self->next_state_vars_bdd);
 }
 bdd_ptr BddEnc_get_frozen_vars_cube(BddEnc* self) {
-  return cached_bdd_of(self, self->frozen_vars_add, &self->frozen_vars_bdd);
+  return cached_bdd_of(self, &self->frozen_vars_add, &self->frozen_vars_bdd);
 }
 
 bdd_ptr BddEnc_get_state_frozen_vars_cube(BddEnc* self) {

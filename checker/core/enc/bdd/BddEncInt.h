@@ -62,6 +62,9 @@ NodeSeq* bdd_enc_get_main_committed_layers(BddEnc* self);
 SymbLayer* bdd_enc_get_companion_layer(BddEnc* self, const char* layer_name);
 
 // Drops the cached BDD forms of cubes and masks.
+// Conjoins the bits created since the last use into the ADD cubes of their
+// kinds; every reader of those cubes calls it first.
+void bdd_enc_flush_pending_cubes(BddEnc* self);
 void bdd_enc_drop_state_caches(BddEnc* self);
 void bdd_enc_drop_input_caches(BddEnc* self);
 void bdd_enc_drop_frozen_caches(BddEnc* self);

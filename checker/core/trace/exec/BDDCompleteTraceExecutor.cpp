@@ -43,7 +43,9 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
   bdd_ptr initial = bdd_and(dd, init, invar);
   bdd_free(dd, init);
   bdd_free(dd, invar);
-  const bool starts_initial = bdd_entailed(dd, current, initial) != 0;
+  // A state whose values contradict each other (a define's value against
+  // its variables) is the empty set, which every set contains: refuse it.
+  const bool starts_initial = bdd_is_false(dd, current) == 0 && bdd_entailed(dd, current, initial) != 0;
   bdd_free(dd, initial);
 
   if (!starts_initial) {
@@ -62,7 +64,7 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
       bdd_ptr image = BddFsm_get_constrained_forward_image(fsm_, current, constraint);
       bdd_free(dd, constraint);
       bdd_ptr next = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
-      const bool reached = bdd_entailed(dd, next, image) != 0;
+      const bool reached = bdd_is_false(dd, next) == 0 && bdd_entailed(dd, next, image) != 0;
       bdd_free(dd, image);
       if (!reached) {
         if (verbose) std::fprintf(out, "failed!\n");
