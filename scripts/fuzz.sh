@@ -13,7 +13,11 @@
 # build-fuzz/corpus/TARGET/seeds at each run; what the fuzzer learns is kept
 # in build-fuzz/corpus/TARGET/learned. A crash, a sanitizer report, a time-out
 # or out-of-memory leaves its input in build-fuzz/findings/TARGET/, is
-# printed, and makes the script fail.
+# printed, and makes the script fail (inputs that were only slow go to
+# build-fuzz/slow/TARGET/ and are named). VANTOR_FUZZ_TIMEOUT sets the seconds
+# one input may take (default 20; it is wall-clock time, so raise it for long
+# runs on a loaded machine and replay a time-out alone before calling it a
+# fault); VANTOR_FUZZ_SEED fixes the fuzzer's random seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,12 +30,19 @@ usage() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS | build   (targets: ${
 [ $# -ge 1 ] || usage
 
 scripts/setup.sh
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz: installing clang"
+# clang and its runtime libraries (libFuzzer and the sanitizers come in a
+# package of their own).
+fuzzer_runtime() {
+  command -v clang++ >/dev/null &&
+    [ -e "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer-x86_64.a" ] ||
+    [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]
+}
+if ! fuzzer_runtime; then
+  echo "fuzz: installing clang and its runtime libraries"
   sudo=""
   [ "$(id -u)" = 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-dev >/dev/null
 fi
 
 # Builds the named targets (all of them when none is named): only the
@@ -48,7 +59,16 @@ build() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
   local log=$out/build.log
-  if ! cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1; then
+  local status=0
+  ${VANTOR_FUZZ_BUILD_LIMIT:+timeout "$VANTOR_FUZZ_BUILD_LIMIT"} \
+    cmake --build "$out" --target "${names[@]/#/fuzz_}" >"$log" 2>&1 || status=$?
+  if [ "$status" = 124 ] && [ -n "${VANTOR_FUZZ_BUILD_LIMIT:-}" ]; then
+    # Only a run with a time budget (CI) sets the limit: it ends without
+    # fuzzing rather than run past the budget, and says so.
+    echo "fuzz: the fuzz build did not finish within ${VANTOR_FUZZ_BUILD_LIMIT} s; no target was run"
+    exit 0
+  fi
+  if [ "$status" != 0 ]; then
     # The failing commands and what follows them (the log is full of warnings).
     if grep -q '^FAILED: ' "$log"; then
       sed -n '/^FAILED: /,$p' "$log" >&2
@@ -123,13 +143,23 @@ run() {
   local log=$out/fuzz-$t.log status=0
   echo "fuzz: $t for ${seconds}s ($(ls "$out/corpus/$t/seeds" | wc -l) seeds)"
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$bin" -max_total_time="$seconds" -timeout=20 -report_slow_units=30 -rss_limit_mb=2048 -max_len=16384 \
+    "$bin" -max_total_time="$seconds" -timeout="${VANTOR_FUZZ_TIMEOUT:-20}" ${VANTOR_FUZZ_SEED:+-seed="$VANTOR_FUZZ_SEED"} -report_slow_units=30 -rss_limit_mb=2048 -max_len=16384 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$learned" "$out/corpus/$t/seeds" \
       >"$log" 2>&1 || status=$?
   grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $t /" || true
+  # Inputs slower than 30 s are kept apart and named, not counted as
+  # findings: on a loaded machine any input can be slow; only the time-out
+  # above is a fault.
+  local slow=$out/slow/$t f
+  rm -rf "$slow"
+  for f in "$findings"/slow-unit-*; do
+    [ -e "$f" ] || continue
+    mkdir -p "$slow"
+    mv "$f" "$slow/"
+    echo "fuzz: $t: an input took over 30 s, kept in $slow/${f##*/} (replay it alone)"
+  done
   if [ "$status" != 0 ] || [ -n "$(ls -A "$findings")" ]; then
-    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|==[0-9]+==' "$log" | head -40 >&2 || true
-    local f
+    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|==[0-9]+==' "$log" | grep -v 'slow-unit-' | head -40 >&2 || true
     for f in "$findings"/*; do
       [ -e "$f" ] || continue
       echo "fuzz: finding of $t kept in $f:" >&2

@@ -398,6 +398,23 @@ lbool DpllSolver::add_theory_lemmas()
             }
         }
     }
+    if (!conflicting.empty() && result != l_False) {
+        // A unit lemma after a conflicting one may have backtracked below
+        // it: only a lemma whose literals are all still false is a conflict.
+        // The others, and the conflicts not chosen below, go with the
+        // pending lemmas, which are re-sorted against the assignment.
+        std::size_t j = 0;
+        for (DpllClause *c : conflicting) {
+            const bool all_false =
+                std::all_of(c->begin(), c->end(), [this](int l) { return value_of_lit(l) == l_False; });
+            if (all_false) {
+                conflicting[j++] = c;
+            } else {
+                pending_lemmas_.push_back(c);
+            }
+        }
+        conflicting.resize(j);
+    }
     if (!conflicting.empty()) {
         if (result == l_False) {
             backtrack(0);
@@ -408,6 +425,11 @@ lbool DpllSolver::add_theory_lemmas()
             for (DpllClause *c : conflicting) {
                 if (levels_[lit_var((*c)[1])] < levels_[lit_var((*best)[1])]) {
                     best = c;
+                }
+            }
+            for (DpllClause *c : conflicting) {
+                if (c != best) {
+                    pending_lemmas_.push_back(c);
                 }
             }
             int l0 = levels_[lit_var((*best)[0])], l1 = levels_[lit_var((*best)[1])];

@@ -180,6 +180,11 @@ int DpllSolver::search()
         if (termination_test_ && c % 100 == 0) {
             termination_test_->test();
         }
+        if (inconsistent_level_ >= 0) {
+            // a clause that a theory added at the base level (the bit-vector
+            // definitions of an interface equality) met a conflict there
+            return l_False;
+        }
         if (budget_reached()) {
             backtrack(base);
             return l_Undef;
@@ -336,6 +341,9 @@ int DpllSolver::search()
             if (r == l_True || !pending_lemmas_.empty()) {
                 continue;
             }
+        }
+        if (inconsistent_level_ >= 0) {
+            return l_False;
         }
         if (!allsat_mode_) {
             log_boolean_model();

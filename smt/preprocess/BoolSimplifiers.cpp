@@ -186,21 +186,20 @@ Answer array_values_equal(TermManager &tm, Term *a, Term *b)
     }
     if (bases == Answer::FALSE) {
         // Differing bases show at any index written on neither side. Over a
-        // bit-vector index type the writes may cover every index value; then
-        // leave it undecided. (Indices are numerals here, so distinct index
+        // finite index type (Booleans, bit-vectors) the writes may cover
+        // every index value; then the elements at the written indices
+        // decide, as below. (Indices are numerals here, so distinct index
         // terms are distinct values.)
         Type *index = nullptr;
-        unsigned width = 0;
+        Number size;
         tm.is_array_type(a->get_type(), &index);
-        if (!tm.is_bv_type(index, &width)) {
-            return Answer::FALSE;
-        }
         std::size_t written = va.writes.size();
         for (const auto &w : vb.writes) {
             written += va.find(w.first) ? 0 : 1;
         }
-        return width < 8 * sizeof(std::size_t) - 1 && written >= (std::size_t(1) << width) ? Answer::UNKNOWN
-                                                                                           : Answer::FALSE;
+        if (!tm.get_type_cardinality(index, &size) || Number(static_cast<long>(written)) < size) {
+            return Answer::FALSE;
+        }
     }
     std::vector<bool> matched(vb.writes.size(), false);
     for (const auto &w : va.writes) {

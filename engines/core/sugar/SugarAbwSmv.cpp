@@ -141,7 +141,10 @@ void ABW_PrintSmvNew(SugarAutomaton* aut, int n, int mode, int init_kind, bool l
   };
   const std::pair<const char*, const States*> order[] = {
       {"Q_WN", &c.wn}, {"Q_WA", &c.wa}, {"Q_SA", &c.sa}, {"Q_SN", &c.sn}};
-  for (const auto& [name, states] : order) {
+  for (const auto& entry : order) {
+    // Named copies: lambdas may not capture structured bindings on every compiler.
+    const char* name = entry.first;
+    const States* states = entry.second;
     std::fprintf(out, "\n--T_LC for %s\n", name);
     for (SugarState* q : *states) {
       std::fprintf(out, "TRANS(%s -> (", L(q).c_str());

@@ -5,6 +5,8 @@
 // A clause that is true anyway is not queued.
 #include "smt/theory/arr/ArrSolverInterface.h"
 
+#include "smt/theory/InterfaceEq.h"
+
 namespace qsol {
 
 const char *arr::lemma_kind_name(unsigned kind)
@@ -138,6 +140,31 @@ bool ArrSolverInterface::make_const_lemmas(const std::vector<arr::TermPair> &lis
         any = queue_lemma(arr::CONST_LEMMA, number, flags | LEMMA_GHOST, eq_p, eq_q, parts,
                           core_->counters().const_added) ||
               any;
+    }
+    return any;
+}
+
+bool ArrSolverInterface::make_default_lemmas(const std::vector<arr::DefaultCandidate> &list, std::uint32_t flags)
+{
+    bool any = false;
+    for (const arr::DefaultCandidate &c : list) {
+        const arr::WeakPath &path = c.path;
+        std::vector<Part> parts;
+        for (auto [x, y] : path.equalities) {
+            parts.push_back({make_equal_with_hook(*term_manager, x, y), nullptr, true});
+        }
+        if (c.value) {
+            for (Term *i : path.indices) {
+                parts.push_back(equality(i, c.value, false));
+            }
+        }
+        parts.push_back(equality(path.from->get_arg(0), path.to->get_arg(0), false));
+        std::uint32_t number = next_lemma_id_++;
+        if (queue_lemma(arr::CONST_LEMMA, number, flags | LEMMA_GHOST, path.from, path.to, parts,
+                        core_->counters().const_added)) {
+            default_keys_[number] = arr::Solver::default_key(c);
+            any = true;
+        }
     }
     return any;
 }

@@ -147,6 +147,7 @@ bool ArrSolverInterface::check(bool approximate)
     }
     std::vector<arr::TermPair> writes, consts, rows;
     std::vector<arr::ExtCandidate> exts;
+    std::vector<arr::DefaultCandidate> defaults;
     const bool lazy = options_->lazy_lemmas;
     bool found = false;
     if (options_->enable_wr_lemmas) {
@@ -154,6 +155,9 @@ bool ArrSolverInterface::check(bool approximate)
     }
     if (!(lazy && found)) {
         found = core_->find_const_instances(consts) || found;
+    }
+    if (!(lazy && found)) {
+        found = core_->find_default_instances(defaults) || found;
     }
     if (!(lazy && found) && options_->enable_row_lemmas) {
         found = core_->find_row_instances(rows) || found;
@@ -169,6 +173,7 @@ bool ArrSolverInterface::check(bool approximate)
     const std::size_t before = pending_.size();
     make_write_lemmas(writes, flags);
     make_const_lemmas(consts, flags);
+    make_default_lemmas(defaults, flags);
     make_row_lemmas(rows, flags);
     make_ext_lemmas(exts, flags);
     if (pending_.size() > before) {
@@ -251,7 +256,12 @@ void ArrSolverInterface::retract_lemma(std::int32_t handle)
             break;
         case arr::CONST_LEMMA:
             line = "rmv(0/0/0/1/0)";
-            core_->erase_const_instance(p);
+            if (auto d = default_keys_.find(r.number); d != default_keys_.end()) {
+                core_->erase_default_instance(d->second);
+                default_keys_.erase(d);
+            } else {
+                core_->erase_const_instance(p);
+            }
             ++c.const_removed;
             break;
         default:

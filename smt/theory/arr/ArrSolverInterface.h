@@ -97,12 +97,15 @@ private:
     bool make_const_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags);
     bool make_row_lemmas(const std::vector<arr::TermPair> &list, std::uint32_t flags);
     bool make_ext_lemmas(const std::vector<arr::ExtCandidate> &list, std::uint32_t flags);
+    bool make_default_lemmas(const std::vector<arr::DefaultCandidate> &list, std::uint32_t flags);
 
     int mode_;
     std::unique_ptr<arr::Solver> core_;
     std::unique_ptr<arr::LemmaGenerator> generator_;
     std::uint32_t next_lemma_id_ = 0;
     HashMap<std::uint32_t, arr::LemmaRecord> lemmas_;
+    // the instance of each default-element lemma by its number
+    HashMap<std::uint32_t, std::vector<Term *>> default_keys_;
     std::vector<Pending> pending_;
     TermSet lemma_atoms_;
     TermSet told_atoms_;

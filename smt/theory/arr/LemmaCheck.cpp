@@ -7,11 +7,13 @@
 // and another value shows a violation. The lemma states the path: the
 // equalities crossed, the indices of the writes passed, and the equality of
 // the two reads when their indices are equal. Reads of a constant array are
-// compared with its element the same way.
+// compared with its element the same way, and constant arrays tied by
+// writes and equalities with each other's elements.
 #include "smt/theory/arr/LemmaGenerator.h"
 
 #include "smt/theory/arr/ArrSolverBase.h"
 #include "smt/theory/arr/TermDagWalk.h"
+#include "smt/theory/arr/WeakPaths.h"
 
 #include <algorithm>
 
@@ -375,35 +377,59 @@ void LemmaGenerator::const_read_lemma(const PropagationRecord &q, Term *c)
 
 void LemmaGenerator::const_lemmas()
 {
-    std::vector<Term *> members;
+    // constant arrays tied by writes and equalities agree away from the
+    // written indices (see WeakPaths.h)
+    if (const_refs_.size() < 2) {
+        return;
+    }
     std::vector<TheoryLit> why;
-    euf::Solver &graph = euf_->egraph();
-    for (auto &k_entry : const_base_) {
-        [[maybe_unused]] auto &k = k_entry.first;
-        [[maybe_unused]] auto &c = k_entry.second;
-        Term *e = c->get_arg(0);
-        Term *x = evaluate(e);
-        graph.get_class_terms(k, members);
-        for (Term *o : members) {
-            auto c2 = o == k ? const_base_.end() : const_base_.find(o);
-            if (c2 == const_base_.end()) {
-                continue;
+    std::vector<Term *> values;
+    for (auto &c_entry : const_refs_) {
+        Term *from = c_entry.first;
+        search_weak_paths(tm_, euf_->egraph(), stores_on_, from, [&](const WeakPath &path) {
+            Term *v1 = from->get_arg(0), *v2 = path.to->get_arg(0);
+            if (path.to->get_id() < from->get_id() || evaluate(v1) == evaluate(v2)) {
+                return;
             }
-            Term *e2 = c2->second->get_arg(0);
-            if (evaluate(e2) == x) {
-                continue;
+            Type *index = nullptr;
+            tm_.is_array_type(from->get_type(), &index);
+            if (!default_lemma_values(tm_, index, path.indices.size(), values)) {
+                return;
             }
-            why.clear();
-            if (!euf_->explain_equality(k, o, why)) {
-                continue;
+            // the lemma reads at a value that no written index takes now
+            Term *value = nullptr;
+            for (Term *v : values) {
+                bool written = false;
+                for (Term *i : path.indices) {
+                    written = written || evaluate(i) == evaluate(v);
+                }
+                if (!written) {
+                    value = v;
+                    break;
+                }
+            }
+            if (!values.empty() && !value) {
+                return;
             }
             lemma_.clear();
-            for (TheoryLit l : why) {
-                lemma_.push_back(literal_part(l ^ 1));
+            for (auto [x, y] : path.equalities) {
+                why.clear();
+                if (!euf_->explain_equality(x, y, why)) {
+                    lemma_.clear();
+                    return;
+                }
+                for (TheoryLit l : why) {
+                    lemma_.push_back(literal_part(l ^ 1));
+                }
             }
-            lemma_.push_back(equality_part(tm_, e, e2, false));
+            if (value) {
+                for (Term *i : path.indices) {
+                    lemma_.push_back(equality_part(tm_, i, value, false));
+                }
+            }
+            lemma_.push_back(equality_part(tm_, v1, v2, false));
             queue_refinement();
-        }
+        });
     }
 }
 

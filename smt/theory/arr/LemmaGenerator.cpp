@@ -165,10 +165,6 @@ bool LemmaGenerator::register_term(Term *t, Term *atom)
         if (model_computer_) {
             model_computer_->add_index_term(i);
         }
-        auto cb = const_base_.find(a);
-        if (cb != const_base_.end()) {
-            const_base_[t] = cb->second;
-        }
         return true;
     }
     if (tm_.is_array_read_decl(d)) {
@@ -184,7 +180,6 @@ bool LemmaGenerator::register_term(Term *t, Term *atom)
     }
     if (tm_.is_array_const_decl(d)) {
         ++const_refs_[t];
-        const_base_[t] = t;
         return true;
     }
     if (t->get_arity() > 0 && tm_.is_uf_decl(d)) {
@@ -242,7 +237,6 @@ void LemmaGenerator::unregister_term(Term *t, Term *atom)
                 stores_on_.erase(so);
             }
         }
-        const_base_.erase(t);
         return;
     }
     if (tm_.is_array_read_decl(d)) {
@@ -259,7 +253,6 @@ void LemmaGenerator::unregister_term(Term *t, Term *atom)
         auto it = const_refs_.find(t);
         if (it != const_refs_.end() && --it->second <= 0) {
             const_refs_.erase(it);
-            const_base_.erase(t);
         }
     }
 }

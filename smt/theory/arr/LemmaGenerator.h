@@ -113,7 +113,6 @@ private:
     TermSet lemma_index_literals_;
     TermSet told_atoms_;
     HashMap<Term *, int, TermIdHash> const_refs_;
-    TermMap const_base_;
     HashMap<Term *, int, TermIdHash> read_levels_;
     std::vector<Term *> pending_ext_lemmas_; // the array equalities whose lemmas wait
     // the clauses after the first of a lemma handed out (an equivalence of

@@ -152,14 +152,9 @@ bool Solver::register_term(Term *t)
     }
     Decl *d = t->get_decl();
     if (is_write(t)) {
-        Term *a = t->get_arg(0);
         count_up(bowtie_, t);
         if (options_->auto_wr_lemma) {
             register_read(t, read_of(t, t->get_arg(1)));
-        }
-        auto cb = const_base_.find(a);
-        if (cb != const_base_.end()) {
-            const_base_[t] = cb->second;
         }
         return true;
     }
@@ -169,7 +164,6 @@ bool Solver::register_term(Term *t)
     }
     if (is_const(t)) {
         count_up(const_arrays_, t);
-        const_base_[t] = t;
         return true;
     }
     if (d->get_arity() > 0 && tm_.is_uf_decl(d)) {
@@ -193,18 +187,12 @@ bool Solver::unregister_term(Term *t)
         if (options_->auto_wr_lemma) {
             unregister_read(t, read_of(t, t->get_arg(1)));
         }
-        // the write's constant base goes with its last registration
-        if (!bowtie_.contains(t)) {
-            const_base_.erase(t);
-        }
         result = true;
     } else if (is_read(t)) {
         unregister_read(t->get_arg(0), t);
         result = true;
     } else if (is_const(t)) {
-        if (count_down(const_arrays_, t) && !const_arrays_.contains(t)) {
-            const_base_.erase(t);
-        }
+        count_down(const_arrays_, t);
         result = true;
     } else if (d->get_arity() > 0 && tm_.is_uf_decl(d)) {
         for (unsigned p = 0; p < t->get_arity(); ++p) {

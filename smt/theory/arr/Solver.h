@@ -2,12 +2,12 @@
 // qsol::arr::Solver: the array solver core behind the array theory solver in
 // its default mode (lazy axiom instantiation). It keeps an index of the array
 // structure of the atoms it was told (array terms, writes, reads per array,
-// constant arrays and the constant arrays under write chains, arrays passed
-// to user functions), with reference counts so that retracting an atom undoes
+// constant arrays, arrays passed to user functions), with reference counts so that retracting an atom undoes
 // exactly its own registrations. Equalities are the e-graph's business: the
 // core shares the EUF solver's e-graph and only reads it. From the index and
 // the current classes it lists the instances of the array axioms that are
-// needed now (write, read-over-write, constant-array and extensionality);
+// needed now (write, read-over-write, constant-array, extensionality, and
+// the default elements of constant arrays tied by writes and equalities);
 // the theory solver turns them into lemmas and tells the core when a lemma
 // is retracted, so that its instance may be listed again.
 //
@@ -18,10 +18,12 @@
 #include "smt/theory/arr/ArrModelBuilder.h"
 #include "smt/theory/arr/ArrSolverBase.h"
 #include "smt/theory/arr/ModelComputer.h"
+#include "smt/theory/arr/WeakPaths.h"
 #include "smt/theory/euf/EGraph.h"
 #include "smt/utils/LogStream.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,14 @@ using TermCount = HashMap<Term *, int, TermIdHash>;
 struct ExtCandidate {
     Term *a, *b;
     std::vector<Term *> explanation;
+};
+
+// A default-element candidate: two constant arrays tied by a path, and the
+// index value at which the lemma reads them (null: the path's writes leave
+// some value unwritten whatever the indices are).
+struct DefaultCandidate {
+    WeakPath path;
+    Term *value;
 };
 
 class Solver : public ArrSolverBase {
@@ -77,6 +87,11 @@ public:
     bool find_const_instances(std::vector<TermPair> &out);
     bool find_row_instances(std::vector<TermPair> &out);
     bool find_ext_instances(std::vector<ExtCandidate> &out);
+    // Pairs of constant arrays tied by a path whose elements the e-graph
+    // has not joined (see WeakPaths.h).
+    bool find_default_instances(std::vector<DefaultCandidate> &out);
+    static std::vector<Term *> default_key(const DefaultCandidate &c);
+    void erase_default_instance(const std::vector<Term *> &key) { default_instances_.erase(key); }
 
     void erase_write_instance(TermPair p) { wr_instances_.erase(p); }
     void erase_row_instance(TermPair p) { row_instances_.erase(p); }
@@ -152,8 +167,8 @@ private:
     TermMap weak_rep_;
     TermSet nonlinear_;
     TermCount const_arrays_;
-    TermMap const_base_;
     TermPairSet wr_instances_, row_instances_, ext_instances_, const_instances_;
+    std::set<std::vector<Term *>> default_instances_;
 };
 
 } // namespace qsol::arr

@@ -1,7 +1,7 @@
-// The array core's searches for write, constant-array and read-over-write
-// instances, and the nonlinear set that steers the read-over-write search:
-// only arrays that several writes share, or that sit under a write of a
-// class holding several writes, pass reads up to the writes over them.
+// The array core's searches for write, constant-array, default-element and
+// read-over-write instances, and the nonlinear set that steers the
+// read-over-write search: only arrays below a write of a class that holds
+// another array term pass reads up to the writes over them.
 #include "smt/theory/arr/Solver.h"
 #include "smt/theory/arr/TermDagWalk.h"
 #include "smt/theory/InterfaceEq.h"
@@ -77,27 +77,69 @@ bool Solver::find_const_instances(std::vector<TermPair> &out)
             }
         }
     }
-    for (auto &t_entry : const_base_) {
-        [[maybe_unused]] auto &t = t_entry.first;
-        [[maybe_unused]] auto &c = t_entry.second;
-        Term *v = c->get_arg(0);
-        Term *rv = rep(v);
-        egraph_->get_class_terms(t, members);
-        for (Term *p : members) {
-            if (p == t) {
-                continue;
+    return !out.empty();
+}
+
+bool Solver::find_default_instances(std::vector<DefaultCandidate> &out)
+{
+    poll();
+    out.clear();
+    if (const_arrays_.size() < 2) {
+        return false;
+    }
+    WritesOn writes_on;
+    for (auto &w_entry : bowtie_) {
+        writes_on[w_entry.first->get_arg(0)].push_back(w_entry.first);
+    }
+    std::vector<Term *> values;
+    for (auto &c_entry : const_arrays_) {
+        Term *from = c_entry.first;
+        search_weak_paths(tm_, *egraph_, writes_on, from, [&](const WeakPath &path) {
+            Term *v1 = from->get_arg(0), *v2 = path.to->get_arg(0);
+            // each pair once, and only while the e-graph has not joined
+            // the two elements
+            if (path.to->get_id() < from->get_id() || (rep(v1) && rep(v1) == rep(v2))) {
+                return;
             }
-            auto d = const_base_.find(p);
-            if (d == const_base_.end()) {
-                continue;
+            Type *index = nullptr;
+            tm_.is_array_type(from->get_type(), &index);
+            if (!default_lemma_values(tm_, index, path.indices.size(), values)) {
+                return;
             }
-            Term *u = d->second->get_arg(0);
-            if (rep(u) != rv) {
-                offer(make_equal_with_hook(tm_, t, p), element_equality(tm_, v, u));
+            auto offer = [&](Term *value) {
+                DefaultCandidate c{path, value};
+                if (default_instances_.insert(default_key(c)).second) {
+                    out.push_back(std::move(c));
+                }
+            };
+            if (values.empty()) {
+                offer(nullptr);
             }
-        }
+            for (Term *value : values) {
+                // a value the e-graph already equates with a written index
+                // is written there: that lemma would be true
+                Term *rv = rep(value);
+                bool written = false;
+                for (Term *i : path.indices) {
+                    written = written || (rv && rep(i) == rv);
+                }
+                if (!written) {
+                    offer(value);
+                }
+            }
+        });
     }
     return !out.empty();
+}
+
+std::vector<Term *> Solver::default_key(const DefaultCandidate &c)
+{
+    std::vector<Term *> key{c.path.from, c.path.to, c.value};
+    for (auto [x, y] : c.path.equalities) {
+        key.insert(key.end(), {x, y});
+    }
+    key.insert(key.end(), c.path.indices.begin(), c.path.indices.end());
+    return key;
 }
 
 unsigned Solver::find_row_for_class(Term *w, Term *x, std::vector<TermPair> &out, TermPairSet &seen, unsigned limit)
@@ -220,10 +262,10 @@ struct NonlinearVisitor {
             if (!stratified || core.stratum_le(root, t)) {
                 core.nonlinear_.insert(t);
             }
-            return 0;
+            return 1;
         }
         if (stratified && !core.stratum_le(root, t)) {
-            return 0;
+            return 1;
         }
         core.nonlinear_.insert(t);
         if (stratified) {
@@ -248,20 +290,15 @@ void Solver::build_nonlinear_set(bool stratified)
 {
     nonlinear_.clear();
     ++counters_.nonlinear_execs;
-    // the classes that hold two or more registered writes (or, stratified,
-    // array terms) are walked once each; a constant array counts as a write
-    // (it names an element at every index, which the reads below a write
-    // of its class must meet)
+    // the classes that hold a registered write (or, stratified, any array
+    // term) and some other array term are walked once each: whatever that
+    // other term is (a write, a constant array, an array variable), the
+    // reads below the write must meet what it says at their indices
     HashMap<Term *, int, TermIdHash> per_class;
     TermCount &source = stratified ? arrays_ : bowtie_;
-    for (TermCount *counted : {&source, stratified ? nullptr : &const_arrays_}) {
-        if (!counted) {
-            continue;
-        }
-        for (auto &t_entry : *counted) {
-            if (Term *c = rep(t_entry.first)) {
-                ++per_class[c];
-            }
+    for (auto &t_entry : arrays_) {
+        if (Term *c = rep(t_entry.first)) {
+            ++per_class[c];
         }
     }
     for (auto &t_entry : source) {
