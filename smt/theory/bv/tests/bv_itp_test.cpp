@@ -90,14 +90,19 @@ TEST(BvLiaMapper, UnsignedQuotientsAndRemaindersOfNonZeroDivisorsAreExact)
 TEST(BvLiaMapper, SharedSubtermsAreEncodedOnceAndFullExtractsAddNothing)
 {
     Encoded e;
-    Term *x = word(e.bv, "x", 4);
+    Term *x = word(e.bv, "x", 4), *y = word(e.bv, "y", 4);
+    e.bv.set_hook_enabled(false); // keep the full extraction as it is
     Term *full = e.bv.make_bv_extract(3, 0, x);
-    e.encode(e.bv.make_bv_ule(full, x));
+    Term *first = e.bv.make_bv_ule(full, y), *second = e.bv.make_bv_ult(y, full);
+    e.bv.set_hook_enabled(true);
+    ASSERT_NE(full, x);
+    e.encode(first);
     EXPECT_EQ(e.mapper.lookup(full), e.mapper.lookup(x));
-    EXPECT_EQ(e.mapper.reverse().size(), 1u); // x's own variable only
+    EXPECT_EQ(e.mapper.reverse().size(), 2u); // the variables of x and y only
     const std::size_t before = e.mapper.translation().size();
-    e.encode(e.bv.make_bv_ule(x, full));
+    e.encode(second);
     EXPECT_EQ(e.mapper.translation().size(), before + 1); // the new atom
+    EXPECT_EQ(e.mapper.reverse().size(), 2u);
 }
 
 // Integer atoms read back as bit-vector atoms mean the same on every value.
