@@ -2,6 +2,8 @@
 // abstraction lists, explicit-state enumeration and the BDD engine.
 #include "engines/core/sym2ex/Sym2ex.h"
 
+#include "engines/core/sym2ex/Sym2exInt.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -59,11 +61,7 @@ struct Component {
   std::vector<Node*> values;
 };
 
-// An explicit state: its conjunction of equalities and its label text.
-struct ExplicitState {
-  Node* expr;
-  std::string label;
-};
+using ExplicitState = Sym2exState;
 
 // The components of the model or of the abstraction list; false after a
 // message.
@@ -140,14 +138,20 @@ bool compute_ranges(PellumEnv* env, SymbTable* st, const Sym2exExplist* explist,
   return true;
 }
 
-// The state with one more equality item = value: conjoined on the right,
-// its printed text on a new line.
-ExplicitState extend_state(PellumEnv* env, const ExplicitState& s, Node* item, Node* value) {
+}  // namespace
+
+Sym2exState Sym2ex_extend_state(PellumEnv* env, const Sym2exState& s, Node* item, Node* value) {
   NodeMgr* nm = nodes(env);
   Node* eq = NodeMgr_find_node(nm, EQUAL, item, value);
   const std::string text = printed(env, eq);
   return ExplicitState{s.expr == nullptr ? eq : NodeMgr_find_node(nm, AND, s.expr, eq),
                        s.label.empty() ? text : s.label + "\n" + text};
+}
+
+namespace {
+
+ExplicitState extend_state(PellumEnv* env, const ExplicitState& s, Node* item, Node* value) {
+  return Sym2ex_extend_state(env, s, item, value);
 }
 
 // Every valuation of the components, depth first in range order, as a stack
@@ -166,17 +170,20 @@ std::vector<ExplicitState> enumerate_states(PellumEnv* env, const std::vector<Co
   return std::vector<ExplicitState>(stack.rbegin(), stack.rend());
 }
 
-// A new automaton holding only its initial location "Initial" (number 1).
 Automaton* new_extraction_automaton(AutomataOptions* manager, AutomataNamedLoc** initial) {
-  Automaton* a = Automaton_create();
-  *initial = Automaton_add_named_location(manager, a, true, "Initial");
-  a->add_initial_location(*initial);
-  return a;
+  return Sym2ex_new_extraction_automaton(manager, initial);
 }
 
 Node* or_true(ExprMgr* em, Node* e) { return e == nullptr ? ExprMgr_true(em) : e; }
 
 }  // namespace
+
+Automaton* Sym2ex_new_extraction_automaton(AutomataOptions* manager, AutomataNamedLoc** initial) {
+  Automaton* a = Automaton_create();
+  *initial = Automaton_add_named_location(manager, a, true, "Initial");
+  a->add_initial_location(*initial);
+  return a;
+}
 
 void Sym2ex_init_opt(PellumEnv* env) {
   OptsHandler* o = opts(env);
@@ -382,30 +389,35 @@ ExplicitState model_state(QsolEnc* enc, PellumEnv* env, SymbTable* st, const std
 
 }  // namespace
 
+bool Sym2ex_state_items(PellumEnv* env, SymbTable* st, SexpFsm* fsm, const Sym2exExplist* explist,
+                        std::vector<Node*>* items, std::vector<Node*>* inputs) {
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) continue;
+    if (SymbTable_is_symbol_input_var(st, v)) inputs->push_back(v);
+    else if (explist == nullptr) items->push_back(v);
+  }
+  if (explist != nullptr) {
+    std::vector<Component> comps;
+    if (!compute_ranges(env, st, explist, &comps)) return false;
+    for (const Component& c : comps) items->push_back(c.item);
+  }
+  if (items->empty()) {
+    StreamMgr_print_error(streams(env), "error: the set of variables is empty. The abstraction list produced an empty set.\n");
+    return false;
+  }
+  return true;
+}
+
 Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
                                               QsolEnc* enc) {
   PellumEnv* env = manager->environment();
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  // The state components and the finite inputs.
   std::vector<Node*> items;
   std::vector<Node*> inputs;
-  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars, it);
-    if (SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) continue;
-    if (SymbTable_is_symbol_input_var(st, v)) inputs.push_back(v);
-    else if (explist == nullptr) items.push_back(v);
-  }
-  if (explist != nullptr) {
-    std::vector<Component> comps;
-    if (!compute_ranges(env, st, explist, &comps)) return nullptr;
-    for (const Component& c : comps) items.push_back(c.item);
-  }
-  if (items.empty()) {
-    StreamMgr_print_error(streams(env), "error: the set of variables is empty. The abstraction list produced an empty set.\n");
-    return nullptr;
-  }
+  if (!Sym2ex_state_items(env, st, fsm, explist, &items, &inputs)) return nullptr;
   auto at = [&](Node* e, int t) { return QsolBmc_expr_at_time(em, e, t); };
   auto sat = [&] { return QsolEnc_solve(enc) == QSOL_SAT; };
   AutomataNamedLoc* initial = nullptr;

@@ -15,6 +15,8 @@
 class AutomataOptions;
 class Automaton;
 class BddFsm;
+class BeEnc;
+class BeFsm;
 class PellumEnv;
 class QsolEnc;
 class SexpFsm;
@@ -53,8 +55,13 @@ Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, c
 Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm* fsm, const Sym2exExplist* explist,
                                               QsolEnc* enc);
 
+// The automaton of the boolean machine by all-solutions search with the
+// incremental SAT solver (the one the option sat_solver names), or null
+// after a message. The encoder is the machine's.
+Automaton* Sym2ex_be_build_automaton(AutomataOptions* manager, BeFsm* fsm, const Sym2exExplist* explist, BeEnc* enc);
+
 // Builds the automaton with the SMT engines (and, unless light, the BDD
-// engine), prints them to "automata_print_tmp.txt" and compares them: the
+// and SAT engines), prints them to "automata_print_tmp.txt" and compares them: the
 // languages, the location and transition counts, the initial locations, and
 // location by location the transitions and their labels. 0 when all agree
 // ("Sym2ex cross check passed"), 1 at the first difference (its message on

@@ -1,4 +1,4 @@
-// The BaPsl command group of the engines layer.
+// The BaPsl command group of the engines layer: check_pslspec_ba.
 #pragma once
 
 class PellumEnv;

@@ -1,4 +1,4 @@
-// The Cores command group of the engines layer.
+// The Cores command group of the engines layer: extract_core_ltlspec.
 #pragma once
 
 class PellumEnv;

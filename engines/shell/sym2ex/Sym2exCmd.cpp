@@ -10,12 +10,14 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
+#include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/automata/AutomataOptions.h"
 #include "engines/core/automata/Automaton.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
@@ -82,8 +84,9 @@ Automaton* build_with(PellumEnv* env, AutomataOptions* manager, std::string engi
     return a;
   }
   if (engine == "be") {
-    StreamMgr_print_error(s, "The be engine of write_xmi_model is not available.\n");
-    return nullptr;
+    if (Compile_check_model_built(env, err, false) != 0 || Shell_check_bmc_setup(env, err, false) != 0) return nullptr;
+    auto* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
+    return Sym2ex_be_build_automaton(manager, fsm, explist, BeFsm_get_be_encoding(fsm));
   }
   StreamMgr_print_error(s, "The fsm you chose does not exist. Maybe you did a typo?\n");
   return nullptr;
@@ -153,7 +156,7 @@ int usage_crosscheck(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
   StreamMgr_print_error(s, "usage: _sym2ex_test_crosscheck [-h] [-r] [-a \"explist\"]\n");
   StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
-  StreamMgr_print_error(s, "  -r \t\tCompares only the two SMT engines.\n");
+  StreamMgr_print_error(s, "  -r \t\tCompares only the two SMT engines (no BDD model or BMC setup needed).\n");
   StreamMgr_print_error(s, "  -a explist\tComma-separated variables and boolean expressions that make the state.\n");
   return 1;
 }
@@ -172,7 +175,8 @@ int CommandSym2exCrossCheck(PellumEnv* env, int argc, const char** argv) {
   if (opt.optind != argc) return usage_crosscheck(env);
   std::FILE* err = StreamMgr_get_error_stream(streams_of(env));
   if (Compile_check_flattening_done(env, err) != 0 || Qsol_check_model_built(env, err) != 0) return 1;
-  if (!light && Compile_check_model_built(env, err, false) != 0) return 1;
+  if (!light && (Compile_check_model_built(env, err, false) != 0 || Shell_check_bmc_setup(env, err, false) != 0))
+    return 1;
   Sym2exExplist explist;
   if (explist_text != nullptr) explist = split_explist(explist_text);
   int rc = 1;

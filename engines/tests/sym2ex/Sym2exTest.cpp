@@ -186,6 +186,38 @@ INVAR !(a & b & w = 0ud2_3)
   }
 }
 
+// The SAT engine finds the BDD engine's locations (in its own order) and
+// transitions, with words, enumerations and inputs, also under an
+// abstraction list; it needs the BMC setup.
+TEST(Sym2exBe, AgreesWithTheBddEngine) {
+  const char* model = R"(MODULE main
+IVAR i : boolean; j : {r, g, b};
+VAR a : boolean; c : 0..4; w : unsigned word[2];
+ASSIGN init(a) := FALSE; next(a) := i;
+  init(c) := 0; next(c) := case j = g & c < 4 : c + 1; j = b : 0; TRUE : c; esac;
+  init(w) := 0ud2_0; next(w) := case a : w + 0ud2_1; TRUE : w; esac;
+INVAR !(a & c = 3 & w = 0ud2_3)
+)";
+  for (const char* list : {"", " -a \"a, c\"", " -a \"w = 0ud2_1 | a\""}) {
+    SCOPED_TRACE(list);
+    EnginesShell m;
+    ASSERT_TRUE(m.read_model(model));
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    EXPECT_EQ(1, m.run("write_xmi_model -F be"));
+    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+    ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+    const std::string bdd_file = m.write_temp(""), be_file = m.write_temp("");
+    ASSERT_EQ(0, m.run(std::string("write_xmi_model -F bdd -o ") + bdd_file + list)) << m.err();
+    ASSERT_EQ(0, m.run(std::string("write_xmi_model -F be -o ") + be_file + list)) << m.err();
+    auto a = written_shape(read_text(bdd_file));
+    auto b = written_shape(read_text(be_file));
+    EXPECT_GT(a.first.size(), 2u);
+    std::sort(a.first.begin(), a.first.end());
+    std::sort(b.first.begin(), b.first.end());
+    EXPECT_EQ(a, b);
+  }
+}
+
 // The cross check passes on agreeing engines (light and complete), and
 // every run appends its prints.
 TEST(Sym2exCrossCheck, PassesAndAppendsItsPrints) {
@@ -201,7 +233,11 @@ INVAR !(a & s = z)
   ASSERT_TRUE(m.read_model(model));
   ASSERT_EQ(0, m.run("go")) << m.err();
   ASSERT_EQ(0, m.run("go_qsol")) << m.err();
-  for (const char* args : {"-r", "", "-r -a \"a, s = y\""}) {
+  // The complete check needs the BMC setup for its SAT engine.
+  EXPECT_EQ(1, m.run("_sym2ex_test_crosscheck"));
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+    ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  for (const char* args : {"-r", "", "-r -a \"a, s = y\"", "-a \"a, s = y\"", "-a \"s\""}) {
     SCOPED_TRACE(args);
     ASSERT_EQ(0, m.run(std::string("_sym2ex_test_crosscheck ") + args)) << m.err();
     EXPECT_NE(std::string::npos, m.out().find("Sym2ex cross check passed\n")) << m.out();
@@ -209,8 +245,9 @@ INVAR !(a & s = z)
   const std::string prints = read_text("automata_print_tmp.txt");
   size_t runs = 0;
   for (size_t at = 0; (at = prints.find("END OF DOT ALLSAT\n", at)) != std::string::npos; ++at) ++runs;
-  EXPECT_EQ(3u, runs);
+  EXPECT_EQ(5u, runs);
   EXPECT_NE(std::string::npos, prints.find("END OF DOT BDD\n"));
+  EXPECT_NE(std::string::npos, prints.find("END OF DOT BE\n"));
   std::remove("automata_print_tmp.txt");
   EXPECT_EQ(1, m.run("_sym2ex_test_crosscheck -x"));
 }

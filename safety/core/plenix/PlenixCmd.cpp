@@ -112,32 +112,7 @@ int CommandSynthDroskFdir(PellumEnv* env, int argc, const char** argv) {
 }
 
 int CommandSynthDumpResultXml(PellumEnv* env, int argc, const char** argv) {
-  constexpr const char* kUsage = "usage: %s [-u] [-o <file>] \n";
-  const char* path = nullptr;
-  bool update = false;
-  UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "o:u")) != -1;) {
-    if (c == 'o') {
-      path = opt.optarg;
-    } else if (c == 'u') {
-      update = true;
-    } else {
-      return usage(env, kUsage, argv[0]);
-    }
-  }
-  if (opt.optind != argc || (update && path == nullptr)) return usage(env, kUsage, argv[0]);
-  StreamMgr* s = streams_of(env);
-  if (!PellumEnv_has_value(env, SYNTH_FDIR) || PellumEnv_get_value(env, SYNTH_FDIR) == nullptr) {
-    StreamMgr_print_error(s, "FDIR module not available!\n");
-    return 1;
-  }
-  if (!PellumEnv_has_value(env, "ENV_PLENIX_SPECIFICATION")) {
-    StreamMgr_print_error(s, "PLENIX Specification not available!\n");
-    return 1;
-  }
-  if (plenix_fill_result_xml(env, path, update) != 0) return 1;
-  StreamMgr_print_output(s, "Result XML dumped.\n");
-  return 0;
+  return spec_dump_result_command(env, argc, argv, SpecPackage::kPlenix, plenix_fill_result_xml);
 }
 
 int CommandSynthDumpChange(PellumEnv* env, int argc, const char** argv) {

@@ -10,6 +10,7 @@
 
 #include "safety/core/drosk/drosk.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
+#include "safety/core/synth/specfiles/SpecResults.h"
 #include "safety/core/synth/synth.h"
 
 class PellumEnv;
@@ -27,14 +28,7 @@ struct PlenixMissionConds {
   std::map<std::string, Node*> targets;
 };
 
-struct PlenixStats {
-  int alarms_total = 0;
-  int alarms_generated = 0;
-  int plans_total = 0;
-  int plans_generated = 0;
-  int fd_size = 0;
-  int fr_size = 0;
-};
+using PlenixStats = FdirStats;
 
 // ---- the synthesis specification ----
 void plenix_clean_model(PellumEnv* env);

@@ -69,26 +69,6 @@ SynthList<std::string> mode_names(PellumEnv* env, const std::vector<SynthAutomat
   return names;
 }
 
-// The output file (or the output stream) of a writer, closed on scope exit.
-struct Output {
-  std::FILE* f = nullptr;
-  bool owned = false;
-  ~Output() {
-    if (owned && f != nullptr) std::fclose(f);
-  }
-};
-
-bool open_output(PellumEnv* env, const char* path, Output* out) {
-  if (path == nullptr) {
-    out->f = StreamMgr_get_output_stream(streams_of(env));
-    return true;
-  }
-  out->f = std::fopen(path, "w");
-  out->owned = out->f != nullptr;
-  if (out->f == nullptr) StreamMgr_print_error(streams_of(env), "Error: cannot open file \"%s\" for writing.\n", path);
-  return out->f != nullptr;
-}
-
 int modes_of(DroskComponentImp* imp) { return drosk_component_imp_get_modes_count(imp); }
 
 }  // namespace
@@ -345,14 +325,14 @@ bool Plenix_DroskFDIR(PellumEnv* env, const char* path, int mode) {
     StreamMgr_print_error(s, "Error: no recoverers: run synth_FR first.\n");
     return false;
   }
-  Output out;
-  if (!open_output(env, path, &out)) return false;
+  SpecOutput out;
+  if (!out.open(env, path)) return false;
   accessibles_of(env);
   if (mode == 2) {
     DroskComponentImp* fr = plenix_build_fr_component(env, fdir);
-    drosk_print_component_imp(fr, out.f);
-    drosk_print_component_recur(fr, out.f, true);
-    return true;
+    drosk_print_component_imp(fr, out.get());
+    drosk_print_component_recur(fr, out.get(), true);
+    return out.close(env);
   }
   DroskComponentImp* conf = FDIRConf_to_drosk(fdir->spec->fdir_conf);
   DroskComponentImp* fd = plenix_build_fd_component(env, fdir);
@@ -364,10 +344,10 @@ bool Plenix_DroskFDIR(PellumEnv* env, const char* path, int mode) {
     fr->not_printed = true;
   }
   DroskComponentImp* whole = plenix_build_fdir_component(env, fdir, conf, fd, fr);
-  drosk_print_component_recur(whole, out.f, false);
+  drosk_print_component_recur(whole, out.get(), false);
   DroskChangeList* list = drosk_changes_get_or_create(env);
   plenix_build_changes(env, whole, spec_holder(env, SpecPackage::kPlenix), list);
-  return true;
+  return out.close(env);
 }
 
 int plenix_fill_result_xml(PellumEnv* env, const char* path, bool update) {
@@ -410,50 +390,18 @@ int plenix_fill_result_xml(PellumEnv* env, const char* path, bool update) {
   // The counts describe this result file: a second dump does not add to
   // the first one's.
   PlenixStats* stats = Plenix_get_stats(env);
-  if (fdir->diagnoser != nullptr) {
-    stats->alarms_total = stats->alarms_generated = 0;
-    for (SpecFdTableAlarm& a : result->fd_table) {
-      if (a.enabled != 1 || (a.predefined_alarm.has_value() && !a.predefined_alarm->empty())) continue;
-      const std::string name = a.name.value_or("");
-      int v = -1;
-      // An alarm the diagnoser does not know (its conditions could not be
-      // converted) is reported as never detected.
-      if (fdir->diagnoser->alarms != nullptr && synth_find_alarm_by_name(*fdir->diagnoser->alarms, name.c_str())) {
-        v = synth_is_alarm_diagnosable(env, fdir, name.c_str());
-      } else {
-        StreamMgr_print_error(s, "Warning: the alarm %s was not synthesised: it is reported as not diagnosable.\n",
-                              name.c_str());
-      }
-      a.not_diag = v == 1 ? 0 : 1;
-      if (v != -1) a.predefined_alarm = drosk_fdirconf_path(name.c_str());
-      ++stats->alarms_total;
-      if (v != -1) ++stats->alarms_generated;
-    }
-  }
+  if (fdir->diagnoser != nullptr) spec_fill_alarm_results(env, fdir, result.get(), stats, false);
   if (fdir->recoverers != nullptr) {
-    stats->plans_total = stats->plans_generated = 0;
-    for (SpecFrTableAlarm& a : result->fr_table) {
-      for (SpecRecoveryTarget& t : a.targets) {
-        if (t.predefined_recovery.has_value() && !t.predefined_recovery->empty()) continue;
-        std::string name = a.name.value_or("") + "___" + t.phase.value_or("") + "___" + t.op_mode.value_or("");
-        for (char& c : name) {
-          if (c == ' ') c = '_';
-        }
-        const bool planned = synth_fdir_has_recoverer(env, fdir, name.c_str());
-        t.no_plan = planned ? 0 : 1;
-        if (planned) t.predefined_recovery = drosk_fr_trigger_path(name.c_str());
-        ++stats->plans_total;
-        if (planned) ++stats->plans_generated;
-      }
-    }
+    spec_fill_plan_results(result.get(), stats,
+                           [&](const std::string& name) { return synth_fdir_has_recoverer(env, fdir, name.c_str()); });
   }
-  Output out;
-  if (!open_output(env, path, &out)) return 1;
+  SpecOutput out;
+  if (!out.open(env, path)) return 1;
   PlenixSpecification only;
   only.fdirspec = result.get();
-  PLENIX_print_fdirspec_file(env, &only, out.f);
+  PLENIX_print_fdirspec_file(env, &only, out.get());
   only.fdirspec = nullptr;
-  return 0;
+  return out.close(env) ? 0 : 1;
 }
 
 PlenixStats* Plenix_get_stats(PellumEnv* env) {
@@ -461,26 +409,4 @@ PlenixStats* Plenix_get_stats(PellumEnv* env) {
   return static_cast<PlenixStats*>(PellumEnv_get_value(env, ENV_PLENIX_STATS));
 }
 
-int Plenix_print_stats(PellumEnv* env, const char* path) {
-  const PlenixStats* st = Plenix_get_stats(env);
-  Output out;
-  if (!open_output(env, path, &out)) return 1;
-  if (st->alarms_total > 0) {
-    std::fprintf(out.f, "Alarms Generated: %d out of %d \n", st->alarms_generated, st->alarms_total);
-    std::fprintf(out.f, "Size of the FD (number of states): %d \n", st->fd_size);
-  }
-  if (st->plans_total > 0) {
-    std::fprintf(out.f, "Plans Generated: %d out of %d \n", st->plans_generated, st->plans_total);
-    std::fprintf(out.f, "Size of the FR (number of states): %d \n", st->fr_size);
-  }
-  if (path != nullptr) {
-    const bool ok = std::fclose(out.f) == 0;
-    out.f = nullptr;
-    if (!ok) {
-      StreamMgr_print_error(streams_of(env), "Error: cannot write file \"%s\".\n", path);
-      return 1;
-    }
-    StreamMgr_print_output(streams_of(env), "Stats dumped.\n");
-  }
-  return 0;
-}
+int Plenix_print_stats(PellumEnv* env, const char* path) { return spec_print_stats(env, Plenix_get_stats(env), path); }

@@ -107,14 +107,6 @@ template <class Map, class Key> Node* lookup(const Map& map, const Key& key) {
   return it == map.end() ? nullptr : it->second;
 }
 
-std::string plan_name(const std::string& alarm, const SpecRecoveryTarget& t) {
-  std::string name = alarm + "___" + t.phase.value_or("") + "___" + t.op_mode.value_or("");
-  for (char& c : name) {
-    if (c == ' ') c = '_';
-  }
-  return name;
-}
-
 // The plan specification of one recovery target (the steps shared by the
 // synthesised and the predefined recoveries).
 SynthPlanSpec* plan_spec_of(PellumEnv* env, const PlenixMissionConds& conds, SynthSpec* synth,
@@ -138,7 +130,7 @@ SynthPlanSpec* plan_spec_of(PellumEnv* env, const PlenixMissionConds& conds, Syn
     acc->state_observables = synth->accessibles->state_observables;
     for (const std::string& action : t.actions) synth_add_controllable(env, acc, action.c_str());
   }
-  return SynthPlanSpec_create(env, plan_name(alarm_name, t).c_str(), trigger, init, goal, invar, alarm_name.c_str(),
+  return SynthPlanSpec_create(env, spec_plan_name(alarm_name, t).c_str(), trigger, init, goal, invar, alarm_name.c_str(),
                               acc);
 }
 

@@ -131,12 +131,16 @@ struct SynthSpec {
 
 struct SynthDiagnoser;
 struct SynthRecoverer;
+struct YorlTimedPlan;
 
 struct SynthFdir {
   SynthSpec* spec = nullptr;
   SynthAccessibles* accessibles = nullptr;
   SynthDiagnoser* diagnoser = nullptr;
   SynthList<SynthRecoverer*>* recoverers = nullptr;
+  // The timed recovery planner's plans, one entry per plan searched (null
+  // where no plan exists), newest first.
+  SynthList<YorlTimedPlan*>* timed_plans = nullptr;
 };
 
 // ---- environment keys ----

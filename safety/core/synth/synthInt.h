@@ -122,6 +122,13 @@ POPlan* POPlan_create_end(const SynthBdd& belief);
 POPlan* POPlan_create_branch(const SynthBdd& belief);
 void POPlan_add_branch(POPlan* plan, const SynthBdd& observation, POPlan* sub);
 
+// The (input, next state) pairs of the actions that are legal in every
+// state of the closure: an action is a valuation of the controllables (the
+// other inputs are the environment's), its successors are images under the
+// filter's observable machine. legal holds the states and inputs with a
+// successor inside the constraints.
+SynthBdd synth_applicable_successors(BddEnc* enc, SynthObsFilter* filter, const SynthBdd& legal,
+                                     const SynthBdd& ctrl_cube, const SynthBdd& closure);
 // The plan, or null with "No plan exists.\n".
 POPlan* Synth_build_plan(PellumEnv* env, SynthPlanSpec* spec, SynthObsFilter* filter);
 void plan_print(POPlan* plan, PellumEnv* env, OStream* out, int counter);

@@ -100,15 +100,7 @@ struct Search {
   // the other inputs are the environment's, which picks one that the
   // constraints allow (an observation input that follows the state, say).
   SynthBdd applicable_successors(const SynthBdd& closure) {
-    SynthBdd states_cube = synth_cube_or_true(dd, BddEnc_get_state_frozen_vars_cube(enc));
-    SynthBdd inputs = synth_cube_or_true(dd, BddEnc_get_input_vars_cube(enc));
-    SynthBdd environment(dd, bdd_cube_diff(dd, inputs.get(), ctrl_cube.get()));
-    SynthBdd legal_actions = !((closure & !legal.exists(environment)).exists(states_cube));
-    SynthBdd source = closure & legal_actions & legal;
-    BddFsm* obs = filter->observable_fsm;
-    SynthBdd image(dd, BddTrans_get_forward_state_input_image(BddFsm_get_trans(obs), source.get()));
-    return SynthBdd(dd, BddEnc_next_state_var_to_state_var(enc, image.get())) &
-           SynthBdd(dd, BddFsm_get_state_constraints(obs));
+    return synth_applicable_successors(enc, filter, legal, ctrl_cube, closure);
   }
 
   void expand(SynthPlanNode* n) {
@@ -230,6 +222,20 @@ POPlan* POPlan_create_branch(const SynthBdd& belief) {
 
 void POPlan_add_branch(POPlan* plan, const SynthBdd& observation, POPlan* sub) {
   plan->branches.emplace_back(observation, sub);
+}
+
+SynthBdd synth_applicable_successors(BddEnc* enc, SynthObsFilter* filter, const SynthBdd& legal,
+                                     const SynthBdd& ctrl_cube, const SynthBdd& closure) {
+  DDMgr* dd = closure.dd();
+  SynthBdd states_cube = synth_cube_or_true(dd, BddEnc_get_state_frozen_vars_cube(enc));
+  SynthBdd inputs = synth_cube_or_true(dd, BddEnc_get_input_vars_cube(enc));
+  SynthBdd environment(dd, bdd_cube_diff(dd, inputs.get(), ctrl_cube.get()));
+  SynthBdd legal_actions = !((closure & !legal.exists(environment)).exists(states_cube));
+  SynthBdd source = closure & legal_actions & legal;
+  BddFsm* obs = filter->observable_fsm;
+  SynthBdd image(dd, BddTrans_get_forward_state_input_image(BddFsm_get_trans(obs), source.get()));
+  return SynthBdd(dd, BddEnc_next_state_var_to_state_var(enc, image.get())) &
+         SynthBdd(dd, BddFsm_get_state_constraints(obs));
 }
 
 POPlan* Synth_build_plan(PellumEnv* env, SynthPlanSpec* spec, SynthObsFilter* filter) {

@@ -30,3 +30,16 @@ void YORL_print_fdirspec_file(PellumEnv* /*env*/, const YorlSpecification* holde
 }
 YorlFdirSpec* YORL_copy_fdirspec(const YorlFdirSpec* spec) { return new YorlFdirSpec(*spec); }
 void YORL_unescape_xml(std::string& text) { spec_unescape_xml(text); }
+
+SynthList<DroskFeature*> YORL_get_controllable_ports(PellumEnv* env, const YorlSpecification* holder) {
+  SynthList<DroskFeature*> ports;
+  if (holder->fdirspec == nullptr) return ports;
+  for (const std::string& c : holder->fdirspec->fdir_controllables) {
+    std::string name = drosk_name_from_smv(env, c, false);
+    for (char& ch : name) {
+      if (ch == '.') ch = '_';
+    }
+    ports.push_back(drosk_feature_create(name.c_str(), DROSK_OUT_EVENT, nullptr, nullptr, false));
+  }
+  return ports;
+}

@@ -1,7 +1,26 @@
-// Life cycle of the Yorl package. Nothing to create or destroy yet: the
-// package's data comes with its analyses.
+// Life cycle of the Yorl package. The loaded specification, the statistics
+// and the change list stay in the environment across a reset: the quit
+// frees nothing of its own. The timed plans go with the FDIR record that
+// holds them (their expressions do not survive a reset); the synthesis
+// package, whose quit follows, frees the record itself.
 #include "safety/core/yorl/YorlPkg.h"
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "safety/core/synth/synth.h"
+#include "safety/core/yorl/yorlFR.h"
 
 void Yorl_Pkg_init(PellumEnv* /*env*/) {}
 
-void Yorl_Pkg_quit(PellumEnv* /*env*/) {}
+void Yorl_Pkg_quit(PellumEnv* env) {
+  if (PellumEnv_has_flag(env, "YORL_KEEP_SPEC")) {
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                          "YORL_KEEP_SPEC: Resetting but keeping the YORL Specification.\n");
+  }
+  if (!PellumEnv_has_value(env, SYNTH_FDIR)) return;
+  auto* fdir = static_cast<SynthFdir*>(PellumEnv_get_value(env, SYNTH_FDIR));
+  if (fdir == nullptr || fdir->timed_plans == nullptr) return;
+  for (YorlTimedPlan* p : *fdir->timed_plans) delete p;
+  delete fdir->timed_plans;
+  fdir->timed_plans = nullptr;
+}

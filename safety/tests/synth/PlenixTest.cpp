@@ -22,7 +22,8 @@ using namespace synth_test;
 namespace {
 
 // The user's valve under the instance "root", whose module names the Drosk
-// implementation Valve.Imp (the change list refers to it).
+// implementation Valve.Imp (the change list refers to it). The system emits
+// probe: the observations come with it.
 constexpr const char* kRootValve = R"(MODULE "drosk_impl_____Valve_.Imp"
 VAR
   stuck : boolean;
@@ -31,6 +32,7 @@ VAR
 IVAR
   f : boolean;
   sw : boolean;
+  probe : boolean;
 ASSIGN
   init(stuck) := FALSE;
   next(stuck) := stuck | f;
@@ -49,7 +51,7 @@ constexpr const char* kTask = R"(<?xml version="1.0"?>
 <fmlist><fm name="root.stuck" nominal_value="FALSE"/></fmlist>
 <obslist><obs name="root.flow"/><obs name="root.flow &amp; !root.backup"/></obslist>
 <alarmlist/>
-<eventlist><event name="root.sw" type="IN"/></eventlist>
+<eventlist><event name="root.sw" type="IN"/><event name="root.probe" type="OUT"/></eventlist>
 </plenix>
 )";
 
@@ -98,19 +100,6 @@ constexpr const char* kFdirSpec = R"(<?xml version="1.0"?>
 </frTable>
 </fdirSpecification>
 )";
-
-std::string read_all(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// xmllint's verdict on the file: true when it is absent.
-bool xmllint_accepts(const std::string& file) {
-  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) return true;
-  return std::system(("xmllint --noout " + file + " 2> /dev/null").c_str()) == 0;
-}
 
 class PlenixRun : public ::testing::Test {
  protected:
@@ -180,7 +169,8 @@ TEST_F(PlenixRun, FromTheFilesToTheDroskModelChangesResultsAndStatistics) {
                            "  event port fdirconf.stuck_alarm___p1___nominal_trigger_ev -> "
                            "fr.stuck_alarm___p1___nominal_TRIGGER;\n",
                            "  given: in data port bool default false;\n", "  m0 -[  trigger  ]-> m1;\n",
-                           "  m1 -[  sw  ]-> m2;\n", "  X_stuck_alarm___p1___nominal : system stuck_alarm___p1___nominal;\n"}) {
+                           "  m1 -[  sw  ]-> m2;\n", "  Kstuck_alarm := true in modes(m2, m4);\n",
+                           "  m1 -[  probe  ]-> m2;\n", "  X_stuck_alarm___p1___nominal : system stuck_alarm___p1___nominal;\n"}) {
     EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
   }
 
@@ -203,6 +193,9 @@ TEST_F(PlenixRun, FromTheFilesToTheDroskModelChangesResultsAndStatistics) {
   back.env = m.env();
   ASSERT_EQ(0, PLENIX_parse_fdirspec_file(&back, results.c_str())) << m.err();
   ASSERT_EQ(3u, back.fd_table.size());
+  // Raised in some diagnoser locations, uncertain in others.
+  EXPECT_EQ(1, back.fd_table[0].not_diag);
+  EXPECT_EQ("myfdir.fdirconf.stuck_alarm", back.fd_table[0].predefined_alarm.value_or(""));
   EXPECT_EQ(1, back.fd_table[1].not_diag);  // the alarm that was not synthesised
   EXPECT_FALSE(back.fd_table[1].predefined_alarm.has_value() && !back.fd_table[1].predefined_alarm->empty());
   EXPECT_EQ("root.flow < root.backup", back.fd_table[2].predefined_alarm.value_or(""));  // predefined: kept
@@ -215,7 +208,7 @@ TEST_F(PlenixRun, FromTheFilesToTheDroskModelChangesResultsAndStatistics) {
   // The statistics describe the result file: a second dump does not double them.
   ASSERT_EQ(0, m.run("synth_print_drosk_stats"));
   const std::string stats = m.out();
-  EXPECT_TRUE(contains(stats, "Alarms Generated: 0 out of 2 \n")) << stats;
+  EXPECT_TRUE(contains(stats, "Alarms Generated: 1 out of 2 \nSize of the FD (number of states): 4 \n")) << stats;
   EXPECT_TRUE(contains(stats, "Plans Generated: 1 out of 1 \nSize of the FR (number of states): 3 \n")) << stats;
   ASSERT_EQ(0, m.run("synth_dump_result_xml -o " + results));
   ASSERT_EQ(0, m.run("synth_print_drosk_stats"));

@@ -29,25 +29,12 @@ std::string fill(std::string text) {
   return text;
 }
 
-std::string read_all(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool well_formed(const std::string& text) {
   xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "written.xml", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) return false;
   xmlFreeDoc(doc);
   return true;
-}
-
-// xmllint's verdict on the file: true when it is absent.
-bool xmllint_accepts(const std::string& file) {
-  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) return true;
-  return std::system(("xmllint --noout " + file + " 2> /dev/null").c_str()) == 0;
 }
 
 enum class Kind { kTask, kMission, kFdirspec };

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,20 @@ ASSIGN
 
 inline std::vector<PellumCoreInitPair> safety_layer() {
   return {{VantorCore_init, VantorCore_quit}, {VantorShell_init, VantorShell_quit}};
+}
+
+// The whole text of a file.
+inline std::string read_all(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// xmllint's verdict on the file: true when it is not installed.
+inline bool xmllint_accepts(const std::string& file) {
+  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) return true;
+  return std::system(("xmllint --noout " + file + " 2> /dev/null").c_str()) == 0;
 }
 
 inline bool contains(const std::string& text, const std::string& part) {

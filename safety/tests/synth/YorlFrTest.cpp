@@ -1,7 +1,8 @@
 // yorl_FR: its usage, the checks of its init and goal texts, and its
 // refusals: without a synthesis specification, before the SMT encoding of
 // the model exists, and (the planner's abstraction being unavailable) after
-// every check, always with status 1 and the -o file untouched.
+// every check, always with status 1; the -o file then tells that the
+// abstraction failed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -51,13 +52,15 @@ TEST(YorlFR, RefusesUntilItCanPlan) {
   run_steps(m, {{"yorl_FR -i !stuck -g flow", "SMT model not built. Use the 'go_qsol' command.\n"}});
   ASSERT_EQ(0, m.run("go_qsol")) << m.err();
   const std::string kept = m.write_temp("kept\n");
-  run_steps(m, {{("yorl_FR -i !stuck -g flow -o " + kept).c_str(), "which is not available"},
-                {"yorl_FR", "which is not available"}});
+  run_steps(m, {{("yorl_FR -i !stuck -g flow -o " + kept).c_str(), "cannot compute the abstract machine"},
+                {"yorl_FR", "no recovery was planned"}});
   std::ifstream in(kept);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ("kept\n", text.str());
-  EXPECT_EQ(nullptr, PellumEnv_has_value(m.env(), SYNTH_FDIR) ? PellumEnv_get_value(m.env(), SYNTH_FDIR) : nullptr);
+  EXPECT_EQ("\n-- Computing the abstraction\n\n-- Computation of the abstraction failed\n", text.str());
+  // The FDIR record exists (created for the specification), without plans.
+  ASSERT_TRUE(PellumEnv_has_value(m.env(), SYNTH_FDIR));
+  EXPECT_EQ(nullptr, static_cast<SynthFdir*>(PellumEnv_get_value(m.env(), SYNTH_FDIR))->timed_plans);
 }
 
 }  // namespace

@@ -132,6 +132,26 @@ struct SpecFdirSpec {
 using PlenixFdirSpec = SpecFdirSpec;
 using YorlFdirSpec = SpecFdirSpec;
 
+// ---- Yorl's TFPG association and system observables files ----
+struct SpecTfpgAssoc {
+  SpecText id;
+  SpecText expr;
+  SpecText kind;  // "FailureMode", "MonitoredDiscr", "UnmonitoredDiscr" or "TfpgMode"
+};
+struct SpecSysObservable {
+  SpecText name;
+  SpecText type;  // "bool" or "enum"
+  std::vector<std::string> values;
+};
+struct SpecTfpgAssocFile {
+  PellumEnv* env = nullptr;
+  std::vector<SpecTfpgAssoc> assocs;
+};
+struct SpecSysObsFile {
+  PellumEnv* env = nullptr;
+  std::vector<SpecSysObservable> observables;
+};
+
 // The loaded files of a package, each with the name it was read from.
 struct SpecHolder {
   SpecTask* task = nullptr;
@@ -140,6 +160,13 @@ struct SpecHolder {
   std::string mission_file;
   SpecFdirSpec* fdirspec = nullptr;
   std::string fdirspec_file;
+  // Yorl only.
+  SpecTfpgAssocFile* tfpg_assoc = nullptr;
+  std::string tfpg_assoc_file;
+  SpecText sampling_rate;
+  SpecText timed_var;
+  SpecSysObsFile* sys_obs = nullptr;
+  std::string sys_obs_file;
 };
 using PlenixSpecification = SpecHolder;
 using YorlSpecification = SpecHolder;
