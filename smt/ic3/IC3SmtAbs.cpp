@@ -125,8 +125,11 @@ void IC3SmtAbs::add_solver_predicates(const std::vector<Term *> &preds)
         }
         Term *np = m_.next(p);
         next_pred_[p] = np;
-        cur_label_[p] = label(p);
-        next_label_[p] = label(np);
+        // A bit of a word is an atom the solver may not know yet: it gets a
+        // label, so that the engine has a value for it in every model.
+        bool atom_label = exact_ && p->get_arity() > 0;
+        cur_label_[p] = atom_label ? forced_label(p) : label(p);
+        next_label_[p] = atom_label ? forced_label(np) : label(np);
         preds_.push_back(p);
         if (exact_) {
             continue;
@@ -164,15 +167,35 @@ void IC3SmtAbs::setup(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
     refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
     refiner_->initialize(property_);
+    refiner_->set_exact(exact_ && (m_.features() & FEATURE_BV) != 0);
     if (exact_) {
         env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
-        add_solver_predicates(m_.state_vars());
+        add_solver_predicates(bit_predicates());
         return;
     }
     Term *abs_trans = unroller_.abs_next(unroller_.abs_current(m_.trans()));
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
     refiner_->add_extra_predicates(pending_preds_);
     add_solver_predicates(refiner_->initial_predicates());
+}
+
+std::vector<Term *> IC3SmtAbs::bit_predicates()
+{
+    TermManager &tm = m_.tm();
+    std::vector<Term *> out;
+    for (Term *v : m_.state_vars()) {
+        unsigned width = 0;
+        if (v->get_type() == tm.get_bool_type()) {
+            out.push_back(v);
+        } else if (tm.is_bv_type(v->get_type(), &width)) {
+            for (unsigned i = 0; i < width; ++i) {
+                out.push_back(tm.make_equal(tm.make_bv_extract(i, i, v), tm.make_bv_number(Number(1L), 1)));
+            }
+        } else {
+            throw Exception("the bit-level prover takes Boolean and bit-vector state variables only");
+        }
+    }
+    return out;
 }
 
 Cube IC3SmtAbs::model_cube()
@@ -212,6 +235,13 @@ Term *IC3SmtAbs::fresh_bool(const std::string &base)
     // Numbered names, so that finding an unused one costs one look-up.
     TermManager &tm = m_.tm();
     return tm.make_constant(tm.make_fresh_symbol(base + std::to_string(fresh_count_++), tm.get_bool_type()));
+}
+
+Term *IC3SmtAbs::forced_label(Term *f)
+{
+    Term *l = fresh_bool(".ic3.bit");
+    env_->assert_formula(m_.tm().make_iff(l, f));
+    return l;
 }
 
 Term *IC3SmtAbs::label(Term *f)
@@ -462,8 +492,20 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
         vars.emplace_back(v, m_.next_var(v));
     }
     vars.emplace_back(k, k1);
-    Term *init = tm.make_and(m_.init(), tm.make_equal(k, tm.make_number(Number(0L))));
-    Term *count = tm.make_term_ite(f, k, tm.make_plus(k, tm.make_number(Number(1L))));
+    // Over words the counter is a word too (no arithmetic beside them) and
+    // the inner runs use the bit-level prover.
+    const bool words = (m_.features() & FEATURE_BV) != 0;
+    if (words) {
+        counter_type = tm.get_bv_type(kCounterWidth);
+        k = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id, counter_type));
+        k1 = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id + ".next", counter_type));
+        vars.back() = {k, k1};
+    }
+    auto number = [&](long v) {
+        return words ? tm.make_bv_number(Number(v), kCounterWidth) : tm.make_number(Number(v));
+    };
+    Term *init = tm.make_and(m_.init(), tm.make_equal(k, number(0)));
+    Term *count = tm.make_term_ite(f, k, words ? tm.make_bv_add(k, number(1)) : tm.make_plus(k, number(1)));
     Term *trans = tm.make_and(m_.trans(), tm.make_equal(k1, count));
     long min_k = opts_.get_int("klive", "min_k"), max_k = opts_.get_int("klive", "max_k");
     cex_.clear();
@@ -489,9 +531,9 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
             bound_cb_->call(static_cast<int>(bound));
         }
         klive_model_ = std::make_unique<SmtModelManager>(tm);
-        Term *prop = tm.make_leq(k, tm.make_number(Number(bound)));
+        Term *prop = words ? tm.make_bv_ule(k, number(bound)) : tm.make_leq(k, number(bound));
         klive_model_->initialize(vars, init, trans, {{prop, 0}});
-        IC3SmtAbs inner(*klive_model_, opts_, false);
+        IC3SmtAbs inner(*klive_model_, opts_, words);
         Tribool r = inner.prove(0);
         num_solve_ += inner.num_solve_;
         num_obligations_ += inner.num_obligations_;

@@ -9,9 +9,11 @@
 // counterexample goes to the interpolation refiner: a spurious one adds
 // predicates (frames are kept), a concrete one ends the search.
 //
-// With every state variable Boolean the predicates are the state variables
-// themselves and the abstraction is exact: that is the Boolean prover,
-// which asserts the transition formula over the real variables directly.
+// With every state variable Boolean or a bit-vector the predicates are the
+// Boolean state variables and the bits of the words, and the abstraction is
+// exact: that is the Boolean (bit-level) prover, which asserts the
+// transition formula over the real variables directly and needs no
+// interpolants (the solver has none over bit-vectors).
 //
 // Cubes are generalised by the unsat core of the relative-induction query
 // and then by dropping literals while the cube stays inductive relative to
@@ -59,6 +61,7 @@ private:
     // f is false at most K times on every path; the model gets a counter of
     // those steps and IC3 proves "counter <= K" for K = min_k, min_k+1, ...
     Tribool prove_klive(int prop_idx);
+    static constexpr unsigned kCounterWidth = 32; // the K-liveness counter over words
     void add_solver_predicates(const std::vector<Term *> &preds);
     Term *frame_act(int level);
     std::vector<Term *> frame_assumptions(int level);
@@ -79,6 +82,10 @@ private:
     // constant equivalent to it.
     Term *assumption(Term *l, bool next);
     Term *label(Term *f);
+    Term *forced_label(Term *f);
+    // The exact prover's predicates: every Boolean state variable and every
+    // bit of every bit-vector state variable.
+    std::vector<Term *> bit_predicates();
     Term *fresh_bool(const std::string &base);
     void disable_pending();
 

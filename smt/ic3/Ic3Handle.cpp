@@ -594,11 +594,19 @@ qsol_term *qsol_ic3_get_witness(qsol_ic3 h)
             return nullptr;
         }
         h->model.build_witness(h->last_checked, holds, w);
-        if (h->options.get_bool("ic3core", "debug_check_witness")) {
+        // A region of parameter values is no invariant: it is not checked.
+        if (h->options.get_bool("ic3core", "debug_check_witness") && h->mode != 2 && h->mode != 3) {
             WitnessChecker checker(h->model, h->options);
             if (!checker.check(h->last_checked)) {
                 h->last_error = "invalid witness";
                 return nullptr;
+            }
+        }
+        // An empty group would read as the end of the witness: an empty
+        // clause is written as false, an empty step as true.
+        for (auto &g : w) {
+            if (g.empty()) {
+                g.push_back(holds ? h->tm.make_false() : h->tm.make_true());
             }
         }
         std::size_t n = 2;

@@ -46,5 +46,8 @@ namespace qsol::ic3
 
 bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out);
 bool qsol_ic3_read_model_stream(qsol_ic3 h, std::istream &in);
+// The model as three Horn clauses over one invariant relation (one
+// invariant property only).
+bool qsol_ic3_write_horn(qsol_ic3 h, std::ostream &out);
 
 } // namespace qsol::ic3

@@ -50,10 +50,11 @@ void SmtModelManager::collect_vars(Term *t, TermSet &out)
 namespace
 {
 
-// Whether every subterm is Boolean and no uninterpreted function occurs.
+// Whether every subterm is Boolean, whether uninterpreted functions,
+// bit-vector terms or arithmetic terms occur.
 unsigned scan_features(TermManager &tm, const std::vector<Term *> &roots)
 {
-    bool boolean = true, uf = false;
+    bool boolean = true, uf = false, bv = false, arith = false;
     TermSet seen;
     std::vector<Term *> stack(roots.begin(), roots.end());
     while (!stack.empty()) {
@@ -64,6 +65,11 @@ unsigned scan_features(TermManager &tm, const std::vector<Term *> &roots)
         }
         if (x->get_type() != tm.get_bool_type()) {
             boolean = false;
+            if (tm.is_bv_type(x->get_type())) {
+                bv = true;
+            } else if (x->get_type() == tm.get_int_type() || x->get_type() == tm.get_real_type()) {
+                arith = true;
+            }
         }
         // arrays need the equality theory as functions do: the default
         // array engine reads its e-graph
@@ -74,7 +80,8 @@ unsigned scan_features(TermManager &tm, const std::vector<Term *> &roots)
             stack.push_back(a);
         }
     }
-    return (boolean ? FEATURE_BOOLEAN : 0u) | (uf ? FEATURE_UF : 0u);
+    return (boolean ? FEATURE_BOOLEAN : 0u) | (uf ? FEATURE_UF : 0u) | (bv ? FEATURE_BV : 0u) |
+           (arith ? FEATURE_ARITH : 0u);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct PropertyRecord {
 };
 
 // Feature mask of a model.
-enum ModelFeature : unsigned { FEATURE_BOOLEAN = 1, FEATURE_UF = 4 };
+enum ModelFeature : unsigned { FEATURE_BOOLEAN = 1, FEATURE_UF = 4, FEATURE_BV = 8, FEATURE_ARITH = 32 };
 
 class SmtModelManager
 {

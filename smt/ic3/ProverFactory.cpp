@@ -4,6 +4,7 @@
 #include "smt/env/Environment.h"
 #include "smt/ic3/BmcProver.h"
 #include "smt/ic3/IC3SmtAbs.h"
+#include "smt/ic3/IC3SmtParam.h"
 #include "smt/ic3/Unroller.h"
 
 namespace qsol::ic3
@@ -13,6 +14,17 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
 {
     bool boolean = (m.features() & FEATURE_BOOLEAN) != 0;
     bool refused = (m.features() & 0x1cu) != 0;
+    if ((m.features() & FEATURE_BV) != 0 && mode != 4) {
+        // Words have no interpolants here: the bit-level prover tracks every
+        // bit of every state variable and needs no refinement.
+        if ((m.features() & (FEATURE_ARITH | FEATURE_UF)) != 0) {
+            throw Exception("the IC3 engines do not take bit-vectors together with arithmetic or functions");
+        }
+        if (mode == 2 || mode == 3) {
+            throw Exception("model features incompatible with parameter synthesis");
+        }
+        return std::make_unique<IC3Sat>(m, opts);
+    }
     switch (mode) {
     case 1:
         return boolean ? std::unique_ptr<Prover>(std::make_unique<IC3Sat>(m, opts))
@@ -22,7 +34,7 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         if (refused) {
             throw Exception("model features incompatible with parameter synthesis");
         }
-        throw Exception("the parameter synthesis engines are not available");
+        return std::make_unique<IC3SmtParam>(m, opts, boolean);
     case 4:
         return std::make_unique<BmcProver>(m, opts);
     case 5:

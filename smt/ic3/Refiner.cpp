@@ -169,15 +169,17 @@ bool SmtItpAbsRefiner::refine(const Witness &trace)
     int n = static_cast<int>(trace.size());
     TermManager &tm = m_.tm();
     Configuration config;
-    opts_.solver_config(ROLE_ITP, config);
+    opts_.solver_config(exact_ ? ROLE_SOLVER : ROLE_ITP, config);
     Environment env(config, &tm);
     bool consider = opts_.get_bool("tavrin", "refine_consider_trace");
     std::vector<int> groups;
-    for (int t = 0; t < n; ++t) {
+    for (int t = 0; t < n && !exact_; ++t) {
         groups.push_back(env.create_itp_group());
     }
     for (int t = 0; t < n; ++t) {
-        env.set_itp_group(groups[t]);
+        if (!exact_) {
+            env.set_itp_group(groups[t]);
+        }
         if (t == 0) {
             env.assert_formula(u_.at(m_.init(), 0));
         }
@@ -198,6 +200,9 @@ bool SmtItpAbsRefiner::refine(const Witness &trace)
     if (r != 0) {
         // An undecided path is neither a counterexample nor a refutation.
         throw Prover::error("refinement failure: the solver could not decide the counterexample path", -5);
+    }
+    if (exact_) {
+        throw Prover::error("refinement failure: a trace of the exact abstraction is not concrete", -5);
     }
     std::vector<Term *> candidates;
     collect_interpolant_atoms(env, groups, candidates);

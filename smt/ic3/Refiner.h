@@ -60,6 +60,10 @@ public:
     // become the new-predicate list, so that the owner adds them.
     void add_extra_predicates(const std::vector<Term *> &extra);
     int num_refinements() const { return refinements_; }
+    // An exact abstraction (every state bit a predicate) has concrete
+    // traces: `refine` only checks them, without interpolation, and a
+    // spurious one is a refinement failure.
+    void set_exact(bool exact) { exact_ = exact; }
 
 private:
     void commit(std::vector<Term *> candidates);
@@ -79,6 +83,7 @@ private:
     TermSet pred_set_;
     Witness cex_;
     bool initial_done_ = false;
+    bool exact_ = false;
     int refinements_ = 0;
 };
 

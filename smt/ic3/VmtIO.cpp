@@ -8,6 +8,8 @@
 // model through the SMT-LIB 2 printer in its definition form.
 #include "smt/ic3/Ic3Handle.h"
 
+#include "smt/ic3/Horn.h"
+
 #include "smt/parser/SmtLib2Parser.h"
 #include "smt/parser/TermPrinter.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -61,11 +63,17 @@ void read_vmt_model(TermManager &tm, VmtModel &rec, std::istream &in)
     StdTermSimplifier simplifier(priv);
     priv.set_hook(&simplifier);
     priv.set_hook_enabled(true);
-    SmtLib2Parser parser(priv, false);
+    Smt2HornParser parser(priv);
     parser.parse_script(in);
-    std::string logic = parser.get_logic();
-    if (logic == "HORN") {
-        throw Exception("scripts of Horn clauses are not supported");
+    if (parser.is_horn()) {
+        // Constrained Horn clauses: the transition system they encode.
+        HornSystem sys;
+        horn_to_system(priv, parser.clauses(), tm, sys);
+        rec.vars = sys.vars;
+        rec.init = sys.init;
+        rec.trans = sys.trans;
+        rec.props.push_back({sys.property, 0, 0});
+        return;
     }
     rec.init = tm.make_true();
     rec.trans = tm.make_true();
@@ -145,37 +153,71 @@ bool qsol_ic3_read_model_stream(qsol_ic3 h, std::istream &in)
         h->last_error = "out of memory";
         return false;
     }
+    // A declaration that fails puts the model that was there back: a failed
+    // read never leaves a half-declared model.
+    struct Saved {
+        std::vector<std::pair<Term *, Term *>> vars;
+        Term *init, *trans;
+        std::vector<std::pair<Term *, int>> properties;
+        std::vector<Term *> params, predicates;
+        std::size_t predicates_handed;
+        Term *time_var;
+        std::vector<std::pair<Term *, int>> kzeno_bounds;
+    } saved{{}, h->init, h->trans, h->properties, h->params, h->predicates, h->predicates_handed, h->time_var,
+            h->kzeno_bounds};
+    for (Term *s : h->state_vars) {
+        saved.vars.emplace_back(s, h->next_of[s]);
+    }
+    auto restore = [&] {
+        std::string error = h->last_error;
+        h->clear_model();
+        for (auto &[s, n] : saved.vars) {
+            h->state_vars.push_back(s);
+            h->next_of[s] = n;
+            h->next_set.insert(n);
+        }
+        h->init = saved.init;
+        h->trans = saved.trans;
+        h->properties = saved.properties;
+        h->params = saved.params;
+        h->predicates = saved.predicates;
+        h->predicates_handed = saved.predicates_handed;
+        h->time_var = saved.time_var;
+        h->kzeno_bounds = saved.kzeno_bounds;
+        h->last_error = error;
+        return false;
+    };
     h->clear_model();
     for (auto &[s, n] : rec.vars) {
         if (!declared(qsol_ic3_add_state_var(h, qsol_term{s}, qsol_term{n}))) {
-            return false;
+            return restore();
         }
     }
     if (!declared(qsol_ic3_set_init(h, qsol_term{rec.init})) ||
         !declared(qsol_ic3_set_trans(h, qsol_term{rec.trans}))) {
-        return false;
+        return restore();
     }
     for (auto &p : rec.props) {
         if (!declared(qsol_ic3_add_property(h, qsol_term{p.formula}, p.kind == 0 ? 1 : 2))) {
-            return false;
+            return restore();
         }
     }
     for (Term *p : rec.params) {
         if (!declared(qsol_ic3_add_param(h, qsol_term{p}))) {
-            return false;
+            return restore();
         }
     }
     for (Term *p : rec.predicates) {
         if (!declared(qsol_ic3_add_predicate(h, qsol_term{p}))) {
-            return false;
+            return restore();
         }
     }
     if (rec.time_var && !declared(qsol_ic3_set_kzeno_time_var(h, qsol_term{rec.time_var}))) {
-        return false;
+        return restore();
     }
     for (auto &[b, i] : rec.bounds) {
         if (!declared(qsol_ic3_add_kzeno_bound(h, i, qsol_term{b}))) {
-            return false;
+            return restore();
         }
     }
     return true;
@@ -244,11 +286,72 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
     }
 }
 
+bool qsol_ic3_write_horn(qsol_ic3 h, std::ostream &out)
+{
+    try {
+        if (!h->init || !h->trans) {
+            throw Exception(!h->init ? "init formula not set" : "trans formula not set");
+        }
+        if (h->properties.size() != 1 || h->properties[0].second != 0) {
+            throw Exception("Horn conversion supports only 1 invar property");
+        }
+        TermManager &tm = h->tm;
+        TermList cur, next;
+        TypeList sorts;
+        // Relations take no Boolean arguments here: a Boolean state
+        // variable b travels as an integer argument i in {0, 1}, b being i = 1.
+        TermMap as_int;
+        Term *ranges_now = tm.make_true(), *ranges_next = tm.make_true();
+        Term *zero = tm.make_number(Number(0L)), *one = tm.make_number(Number(1L));
+        for (Term *s : h->state_vars) {
+            Term *n = h->next_of[s];
+            if (s->get_type() == tm.get_bool_type()) {
+                std::string name = s->get_decl()->name;
+                Term *si = tm.make_constant(tm.make_fresh_symbol(name + ".int", tm.get_int_type()));
+                Term *ni = tm.make_constant(tm.make_fresh_symbol(name + ".int.next", tm.get_int_type()));
+                as_int[s] = tm.make_equal(si, one);
+                as_int[n] = tm.make_equal(ni, one);
+                ranges_now = tm.make_and(ranges_now, tm.make_or(tm.make_equal(si, zero), as_int[s]));
+                ranges_next = tm.make_and(ranges_next, tm.make_or(tm.make_equal(ni, zero), as_int[n]));
+                s = si;
+                n = ni;
+            }
+            cur.push_back(s);
+            next.push_back(n);
+            sorts.push_back(s->get_type());
+        }
+        auto coded = [&](Term *f) { return as_int.empty() ? f : tm.substitute(f, as_int, false, false); };
+        Type *type = sorts.empty() ? tm.get_bool_type() : tm.get_function_type(sorts, tm.get_bool_type());
+        Decl *inv = tm.make_fresh_symbol(".inv", type);
+        auto apply = [&](TermList &args) { return args.empty() ? tm.make_constant(inv) : tm.make_term(inv, args); };
+        Term *now = apply(cur), *then = apply(next);
+        std::vector<HornClause> clauses(3);
+        clauses[0].constraint = tm.make_and(coded(h->init), ranges_now);
+        clauses[0].head = now;
+        clauses[1].constraint = tm.make_and(coded(h->trans), ranges_next);
+        clauses[1].head = then;
+        clauses[1].body = {now};
+        clauses[2].constraint = tm.make_not(coded(h->properties[0].first));
+        clauses[2].body = {now};
+        write_horn_clauses(tm, out, clauses);
+        return static_cast<bool>(out);
+    } catch (const Exception &e) {
+        h->last_error = e.message();
+        return false;
+    }
+}
+
 } // namespace qsol::ic3
 
 extern "C" {
 
-int qsol_ic3_dump_model_file(qsol_ic3 h, FILE *out)
+namespace
+{
+
+using Writer = bool (*)(qsol_ic3, std::ostream &);
+
+// A writer's text written to a file (0, or -1 with the handle's error).
+int dump_file(qsol_ic3 h, FILE *out, Writer write, const char *failure)
 {
     if (!h) {
         return -1;
@@ -258,24 +361,25 @@ int qsol_ic3_dump_model_file(qsol_ic3 h, FILE *out)
         return -1;
     }
     std::ostringstream text;
-    if (!qsol::ic3::qsol_ic3_write_model(h, text)) {
+    if (!write(h, text)) {
         return -1;
     }
     std::string s = text.str();
     if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
-        h->last_error = "error writing the model";
+        h->last_error = failure;
         return -1;
     }
     return 0;
 }
 
-char *qsol_ic3_dump_model_string(qsol_ic3 h)
+// A writer's text as a string from malloc, or null.
+char *dump_string(qsol_ic3 h, Writer write)
 {
     if (!h) {
         return nullptr;
     }
     std::ostringstream text;
-    if (!qsol::ic3::qsol_ic3_write_model(h, text)) {
+    if (!write(h, text)) {
         return nullptr;
     }
     std::string s = text.str();
@@ -284,6 +388,28 @@ char *qsol_ic3_dump_model_string(qsol_ic3 h)
         std::memcpy(r, s.c_str(), s.size() + 1);
     }
     return r;
+}
+
+} // namespace
+
+int qsol_ic3_dump_horn_file(qsol_ic3 h, FILE *out)
+{
+    return dump_file(h, out, qsol::ic3::qsol_ic3_write_horn, "error writing the clauses");
+}
+
+char *qsol_ic3_dump_horn_string(qsol_ic3 h)
+{
+    return dump_string(h, qsol::ic3::qsol_ic3_write_horn);
+}
+
+int qsol_ic3_dump_model_file(qsol_ic3 h, FILE *out)
+{
+    return dump_file(h, out, qsol::ic3::qsol_ic3_write_model, "error writing the model");
+}
+
+char *qsol_ic3_dump_model_string(qsol_ic3 h)
+{
+    return dump_string(h, qsol::ic3::qsol_ic3_write_model);
 }
 
 int qsol_ic3_read_model_file(qsol_ic3 h, FILE *in)

@@ -21,8 +21,9 @@
  *     qsol_ic3_destroy(h);
  *
  * Operating modes of qsol_ic3_init: 0 concrete IC3, 1 IC3 with implicit
- * predicate abstraction, 4 bounded model checking; 2, 3 and 5 are named but
- * their engines are not built (initialisation says so).
+ * predicate abstraction, 2 and 3 parameter synthesis (the witness of a proof
+ * is one group holding the region of good parameter values), 4 bounded model
+ * checking; 5 is named but its engine is not built (initialisation says so).
  * qsol_ic3_prove answers 0 (holds), 1 (violated), -1 (library error),
  * -2 (bad property index), -3 (not initialised), -4 (unknown or bound
  * reached), -5 (abstraction refinement failed).
@@ -94,6 +95,15 @@ int qsol_ic3_dump_model_file(qsol_ic3 h, FILE *out);
 char *qsol_ic3_dump_model_string(qsol_ic3 h);
 int qsol_ic3_read_model_file(qsol_ic3 h, FILE *in);
 int qsol_ic3_read_model_string(qsol_ic3 h, const char *text);
+
+/* The model as constrained Horn clauses (SMT-LIB 2, logic HORN): the
+ * initial clause, the transition clause and the query over one invariant
+ * relation; the handle must hold exactly one invariant property. A script
+ * with the logic HORN is read by qsol_ic3_read_model_* as the transition
+ * system its clauses encode (one relation; several clauses of a role are
+ * joined). */
+int qsol_ic3_dump_horn_file(qsol_ic3 h, FILE *out);
+char *qsol_ic3_dump_horn_string(qsol_ic3 h);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,9 @@
 // conversion of a circuit counterexample into a trace of the model.
 #pragma once
 
+#include <cstdio>
+#include <vector>
+
 #include "checker/core/utils/Olist.h"
 
 class PellumEnv;
@@ -77,6 +80,19 @@ Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opt
 int Ic3_check_invars(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
 int Ic3_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
 int Ic3_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+
+// The circuit engine as an executable (the environment variable ZORLIC3
+// names it): the circuit of one invariant is written into a private
+// temporary folder where the executable runs from an argument vector (never
+// a shell); exit status 0 proves, 1 refutes (the counterexample file is read
+// from that folder, so stale or foreign files are never read), anything
+// else, an end by a signal included, is an error of the command.
+Trace* Ic3_check_invar_exe(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder);
+int Ic3_check_invars_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+// The counterexample file of the executable as a witness array: with
+// liveness the loop-back step first, then each step's literals ended by 0,
+// then one more 0.
+std::vector<int> ic3_exe_read_witness(std::FILE* in, const Ic3Options* opts);
 
 // "-- " and the verdict of the property; 1 for an unsupported property type.
 int Ic3_print_verification_result(PellumEnv* env, Prop* prop);

@@ -1,6 +1,9 @@
 // The IC3 cores on the SMT road (see Ic3Smt.h).
 #include "engines/core/ic3/Ic3Smt.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,9 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/utils/utils.h"
+#include "engines/core/ic3/Ic3Process.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/quorinOpt.h"
@@ -411,15 +417,223 @@ int Ic3_smt_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3SmtRunOptio
 
 int Ic3_smt_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
-    const int r = Ic3_smt_check_ltlspec_klive(env, static_cast<Prop*>(OlistIter_element(it)), opts, nullptr, nullptr);
+    Prop* prop = static_cast<Prop*>(OlistIter_element(it));
+    const int r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, prop, opts)
+                                      : Ic3_smt_check_ltlspec_klive(env, prop, opts, nullptr, nullptr);
     if (r != 0) return r;
   }
   return 0;
 }
 
+// ---------------------------------------------------------------------------
+// The SMT portfolio executable
+
+namespace {
+
+// One run of the portfolio: the script it reads, what it answered.
+struct PortfolioRun {
+  PellumEnv* env = nullptr;
+  std::string model;
+  qsol_env qenv{};
+  int verdict = -1;
+  bool has_witness = false;
+  std::vector<qsol_term> witness;
+  std::map<std::string, int> bounds;  // the highest bound each engine reported
+};
+
+// Whether a reported bound is new for its engine (a recorded 0 counts as none).
+bool portfolio_update_bound(std::map<std::string, int>& bounds, const std::string& engine, int bound) {
+  auto it = bounds.find(engine);
+  if (it != bounds.end() && it->second != 0 && bound <= it->second) return false;
+  bounds[engine] = bound;
+  return true;
+}
+
+std::string read_rest_of_line(std::FILE* in, bool* whole) {
+  std::string line;
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (whole != nullptr) *whole = c == '\n';
+  return line;
+}
+
+// Feeds the script, follows the progress lines on the error stream until a
+// solution is announced, then reads the verdict and the witness: 1 when a
+// verdict came, 0 when the error stream ended without one, -1 on a broken
+// protocol.
+int portfolio_communicate(int in_fd, int out_fd, int err_fd, void* data) {
+  auto* run = static_cast<PortfolioRun*>(data);
+  std::FILE* in = fdopen(in_fd, "wb");
+  std::FILE* err = fdopen(err_fd, "rb");
+  std::FILE* out = fdopen(out_fd, "rb");
+  if (in == nullptr || err == nullptr || out == nullptr) {
+    for (std::FILE* f : {in, err, out})
+      if (f != nullptr) std::fclose(f);
+    return -1;
+  }
+  std::fwrite(run->model.data(), 1, run->model.size(), in);
+  std::fclose(in);
+  StreamMgr* streams = streams_of(run->env);
+  int result = 0;
+  for (;;) {
+    const int c = std::fgetc(err);
+    if (c == EOF) break;
+    if (c == 'u') {
+      int bound = 0;
+      if (std::fscanf(err, "%d ", &bound) != 1) {
+        result = -1;
+        break;
+      }
+      const std::string engine = read_rest_of_line(err, nullptr);
+      if (portfolio_update_bound(run->bounds, engine, bound)) {
+        StreamMgr_print_output(streams, "-- engine %s reached bound %d\n", engine.c_str(), bound);
+        StreamMgr_flush_streams(streams);
+      }
+      continue;
+    }
+    if (c == '.') {
+      std::fgetc(err);
+      const std::string engine = read_rest_of_line(err, nullptr);
+      StreamMgr_print_output(streams, "-- solution found by engine %s\n", engine.c_str());
+      StreamMgr_flush_streams(streams);
+      result = 1;
+      break;
+    }
+    result = -1;
+    break;
+  }
+  std::fclose(err);
+  if (result == 1) {
+    if (std::fscanf(out, "%d\n", &run->verdict) != 1) {
+      result = -1;
+    } else if (run->verdict == 1) {
+      bool last_was_end = false, any = false;
+      for (;;) {
+        bool whole = false;
+        const std::string line = read_rest_of_line(out, &whole);
+        if (line.empty() && !whole) {
+          if (any) result = -1;  // the witness broke off
+          break;
+        }
+        any = true;
+        if (!line.empty() && line[0] == ';') {
+          run->witness.push_back(qsol_term{nullptr});
+          if (last_was_end) {
+            run->has_witness = true;
+            break;
+          }
+          last_was_end = true;
+          continue;
+        }
+        last_was_end = false;
+        const qsol_term t = qsol_from_string(run->qenv, line.c_str());
+        if (QSOL_ERROR_TERM(t)) {
+          result = -1;
+          break;
+        }
+        run->witness.push_back(t);
+      }
+      if (!run->has_witness) run->witness.clear();
+    }
+  }
+  std::fclose(out);
+  return result;
+}
+
+}  // namespace
+
+int Ic3_smt_check_portfolio(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts) {
+  OptsHandler* options = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
+  const char* path = OptsHandler_get_string_option_value(options, "ic3.smt_portfolio_exe");
+  if (path == nullptr || *path == '\0') {
+    StreamMgr_print_error(streams_of(env), "qsol_ic3 portfolio executable not set\n");
+    return 1;
+  }
+  if (!Utils_file_is_executable(path)) {
+    StreamMgr_print_error(streams_of(env), "qsol_ic3 portfolio executable '%s' not found\n", path);
+    return 1;
+  }
+  const bool ltl = Prop_get_type(prop) == Prop_Ltl;
+  SexpFsm* fsm = Prop_compute_scalar_sexp_fsm(env, prop);
+  if (!ic3_smt_check_theory(env, fsm, opts, true)) return 1;
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  QsolEnc* enc = nullptr;
+  LiveSignal live;
+  Rewritten rw;
+  qsol_ic3 h = nullptr;
+  int answer = 1;
+  ErrorMgr_catch(errors_of(env), [&] {
+    enc = private_encoder(env);
+    Prop* verified = nullptr;
+    if (ltl) {
+      live = ltl_to_live_signal(env, enc, prop);
+      verified = live.prop;
+    } else {
+      rw = rewrite(env, prop, enc);
+      verified = rw.prop;
+    }
+    int index = -1;
+    h = build_handle(env, enc, verified, ltl ? 2 : 1, &index);
+    PortfolioRun run;
+    run.env = env;
+    run.qenv = QsolEnc_get_qsol_env(enc);
+    char* text = qsol_ic3_dump_model_string(h);
+    if (text == nullptr) {
+      StreamMgr_print_error(streams_of(env), "The transition system cannot be written: %s\n", qsol_ic3_last_error(h));
+      return;
+    }
+    run.model = text;
+    std::free(text);
+    const Ic3ChildResult child =
+        ic3_run_child(path, {path, "-c", ltl ? "live" : "single"}, portfolio_communicate, &run);
+    // Only a child that announced a verdict and ended normally answers; an
+    // end by a signal or with another status is an error, never a verdict.
+    if (!child.started || child.signaled || child.comm != 1 || child.status != 0) {
+      const int code = !child.started || child.signaled ? -1 : child.comm != 1 ? (child.comm != 0 ? child.comm : child.status)
+                                                                            : child.status;
+      StreamMgr_print_error(streams_of(env), "error %d while executing qsol_ic3\n", code);
+      StreamMgr_print_error(streams_of(env), "qsol_ic3 portfolio: %s\n", ic3_child_end_text(child).c_str());
+      return;
+    }
+    if (run.verdict != 0 && run.verdict != 1) {
+      StreamMgr_print_error(streams_of(env), "qsol_ic3 portfolio: unexpected verdict %d\n", run.verdict);
+      return;
+    }
+    Prop* target = ltl ? prop : rw.prop;
+    if (run.verdict == 0) {
+      Prop_set_status(target, Prop_True);
+      answer = 0;
+      return;
+    }
+    Prop_set_status(target, Prop_False);
+    answer = 0;
+    if (!opts->build_cex) return;
+    if (!run.has_witness) {
+      StreamMgr_print_error(streams_of(env), "ic3_smt: Property is unsafe.\n"
+                            "ic3_smt: There was a failure in computing counterexample\n");
+      answer = 1;
+      return;
+    }
+    run.witness.push_back(qsol_term{nullptr});
+    run.witness.push_back(qsol_term{nullptr});
+    Trace* trace = ic3_smt_create_trace(run.witness.data(), enc, exprs_of(env));
+    TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
+    Prop_set_trace(target, Trace_get_id(trace));
+  });
+  if (h != nullptr) qsol_ic3_destroy(h);
+  release(rw);
+  if (enc != nullptr) {
+    release_live_signal(enc, st, live);
+    QsolEnc_destroy(enc);
+  }
+  return answer;
+}
+
 int Ic3_smt_check_invars(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
-    const int r = Ic3_smt_check_invar(env, static_cast<Prop*>(OlistIter_element(it)), opts, nullptr, nullptr);
+    Prop* prop = static_cast<Prop*>(OlistIter_element(it));
+    const int r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, prop, opts)
+                                      : Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
     if (r != 0) return r;
   }
   return 0;
@@ -431,13 +645,14 @@ int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOp
     const PropType type = Prop_get_type(prop);
     int r = 0;
     if (type == Prop_Invar) {
-      r = Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
+      r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, prop, opts) : Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
     } else if (type == Prop_Ltl) {
       Prop_compute_scalar_sexp_fsm(env, prop);
       QsolPropRewriter* rwr = QsolPropRewriter_create(env, prop, 1, 1, QsolEnc_get_global(env), nullptr);
       Prop* rewritten = Prop_Rewriter_rewrite(rwr);
       if (Prop_get_type(rewritten) == Prop_Invar) {
-        r = Ic3_smt_check_invar(env, rewritten, opts, nullptr, nullptr);
+        r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, rewritten, opts)
+                                : Ic3_smt_check_invar(env, rewritten, opts, nullptr, nullptr);
       } else {
         OStream* err = StreamMgr_get_error_ostream(streams_of(env));
         OStream_printf(err, "The property \"");

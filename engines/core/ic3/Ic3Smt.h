@@ -41,7 +41,15 @@ int Ic3_smt_check_invar(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts
 int Ic3_smt_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts, Ic3SmtBeforeHook before,
                                 void* before_data);
 
-// List cores: stop at the first property whose core fails and return 1.
+// One property (invariant or LTL) by the SMT portfolio executable named by
+// the option "ic3.smt_portfolio_exe": the annotated script goes to its
+// standard input, progress and the verdict come back by its stream
+// protocol. The child runs from an argument vector in a private temporary
+// folder; an end by a signal, another status or a broken protocol is an
+// error (1), never a verdict.
+int Ic3_smt_check_portfolio(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* opts);
+
+// List cores (with use_portfolio, each property goes to the portfolio): stop at the first property whose core fails and return 1.
 int Ic3_smt_check_invars(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
 int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);
 int Ic3_smt_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3SmtRunOptions* opts);

@@ -132,16 +132,24 @@ int smt_check(PellumEnv* env, Prop* prop, QsolEnc* given) {
   return failed != 0 ? kError : outcome_of_status(prop);
 }
 
+// LTL questions go to K-liveness on the live signal of the property's
+// tableau (with its lasso search for counterexamples), invariants to IC3.
+// K is bounded by bmc_length, as the bounded engines are: on infinite-state
+// models K-liveness may otherwise search forever.
 int ic3_check(PellumEnv* env, Prop* prop) {
-  if (Prop_get_type(prop) == Prop_Ltl) {
-    StreamMgr_print_error(streams_of(env), "The ic3 engine does not check LTL properties on the SMT road yet.\n");
-    return kError;
-  }
-  if (Prop_get_type(prop) != Prop_Invar) ErrorMgr_internal_error(errors_of(env), "Invalid property type");
+  const bool ltl = Prop_get_type(prop) == Prop_Ltl;
+  if (!ltl && Prop_get_type(prop) != Prop_Invar) ErrorMgr_internal_error(errors_of(env), "Invalid property type");
   Ic3SmtRunOptions opts;
-  Ic3_smt_options_init(&opts, env);
-  opts.liveness = false;
-  if (Ic3_smt_check_invar(env, prop, &opts, nullptr, nullptr) != 0) return kError;
+  if (ltl) {
+    Ic3_smt_options_init_live(&opts, env);
+    opts.klive_max_k = OptsHandler_get_int_option_value(opts_of(env), "bmc_length");
+  } else {
+    Ic3_smt_options_init(&opts, env);
+    opts.liveness = false;
+  }
+  const int failed = ltl ? Ic3_smt_check_ltlspec_klive(env, prop, &opts, nullptr, nullptr)
+                         : Ic3_smt_check_invar(env, prop, &opts, nullptr, nullptr);
+  if (failed != 0) return kError;
   if (Ic3_print_verification_result(env, prop) != 0) return kError;
   return outcome_of_status(prop);
 }

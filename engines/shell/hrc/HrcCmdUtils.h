@@ -35,10 +35,10 @@ class HrcCmdFile {
   std::FILE* file_;
 };
 
-// Writes the hierarchy with the SMV hierarchy dumper into the named file or
-// on the output stream. 0, or 1 after "Unable to open file".
-inline int hrc_cmd_write_hierarchy(PellumEnv* env, HrcNode* root, const char* file_name, bool indent,
-                                   bool mod_suffix) {
+// Writes the hierarchy with the SMV hierarchy dumper (indented, module
+// names without suffix) into the named file or on the output stream. 0, or
+// 1 after "Unable to open file".
+inline int hrc_cmd_write_hierarchy(PellumEnv* env, HrcNode* root, const char* file_name) {
   StreamMgr* s = hrc_cmd_streams(env);
   HrcCmdFile file(file_name, "w");
   if (file_name != nullptr && file.get() == nullptr) {
@@ -47,8 +47,8 @@ inline int hrc_cmd_write_hierarchy(PellumEnv* env, HrcNode* root, const char* fi
   }
   std::FILE* out = file_name != nullptr ? file.get() : StreamMgr_get_output_stream(s);
   HrcDumper* dumper = HrcDumperSmv_create(env, out);
-  HrcDumper_enable_indentation(dumper, indent);
-  HrcDumper_enable_mod_suffix(dumper, mod_suffix);
+  HrcDumper_enable_indentation(dumper, true);
+  HrcDumper_enable_mod_suffix(dumper, false);
   Hrc_dump_hierarchy(root, dumper);
   // The stream belongs to this function (or is the output stream): detach
   // it before the dumper, which would close it, goes.

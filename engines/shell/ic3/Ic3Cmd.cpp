@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/opt/OptsHandler.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Olist.h"
@@ -141,19 +143,28 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   const bool completed = ErrorMgr_catch(errors, [&] {
     if (smt_road) {
       Ic3SmtRunOptions smt_opts;
+      // A portfolio executable set by the option serves the SMT road.
+      const char* portfolio = OptsHandler_get_string_option_value(
+          PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER), "ic3.smt_portfolio_exe");
+      const bool use_portfolio = portfolio != nullptr && *portfolio != '\0';
       if (c == Ic3Command::Klive) {
         // -k bounds K, the number of times the live signal may fail.
         Ic3_smt_options_init_live(&smt_opts, env);
         smt_opts.klive_max_k = opts.max_depth;
+        smt_opts.use_portfolio = use_portfolio;
         core_result = Ic3_smt_check_ltlspecs_klive(env, list, &smt_opts);
       } else {
         Ic3_smt_options_init(&smt_opts, env);
         smt_opts.max_frames = opts.max_depth;
+        smt_opts.use_portfolio = use_portfolio;
         core_result = c == Ic3Command::Invar ? Ic3_smt_check_invars(env, list, &smt_opts)
                                              : Ic3_smt_check_props_as_invar(env, list, &smt_opts);
       }
     } else if (c == Ic3Command::Invar) {
-      Ic3_check_invars(env, list, &opts, enc);
+      // The executable road when ZORLIC3 names the circuit engine's program.
+      const char* exe = std::getenv("ZORLIC3");
+      if (exe != nullptr && *exe != '\0') Ic3_check_invars_exe(env, list, &opts, enc);
+      else Ic3_check_invars(env, list, &opts, enc);
     } else if (c == Ic3Command::Klive) {
       Ic3_check_ltlspecs_klive(env, list, &opts, enc);
     } else {

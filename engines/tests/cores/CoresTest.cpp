@@ -102,6 +102,25 @@ TEST(CoresExtraction, CoresAreUnsatisfiableAndLoseItWithoutAnyConjunct) {
   }
 }
 
+// At verbose level 2 the whole formula is shown with the unnecessary parts
+// in brackets, flat or indented (-i), and the substitutions are listed.
+TEST(CoresExtraction, WholeFormulaWithTheUnnecessaryParts) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(kVars));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("set verbose_level 2"));
+  ASSERT_EQ(0, m.run("extract_core_ltlspec -p \"q & (p U r) & G !r\"")) << m.err();
+  std::string err = m.err();
+  EXPECT_NE(std::string::npos, err.find("-- Whole formula (subformulas between [] are the unnecessary ones):\n"
+                                        "(([q] & ([p] U r)) & (G (! r)))\n"))
+      << err;
+  EXPECT_NE(std::string::npos, err.find("-- Substitutions made:\n     + 'q' => 'TRUE'\n     + 'p' => 'TRUE'\n")) << err;
+  ASSERT_EQ(0, m.run("extract_core_ltlspec -i 2 -p \"q & (p U r) & G !r\"")) << m.err();
+  err = m.err();
+  EXPECT_NE(std::string::npos, err.find("(\n  (\n    [q]\n  &\n    (\n      [p]\n    U\n      r\n    )\n  )\n&\n")) << err;
+  ASSERT_EQ(0, m.run("set verbose_level 0"));
+}
+
 TEST(CoresExtraction, SatisfiableFormulasAreSkippedOrStrengthened) {
   EnginesShell m;
   ASSERT_TRUE(m.read_model(std::string(kVars) + "LTLSPEC F p\nLTLSPEC p & !p\nLTLSPEC G (p | q)\n"));

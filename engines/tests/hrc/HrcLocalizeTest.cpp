@@ -7,21 +7,16 @@
 // the commands' refusals.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
 #include "engines/tests/EnginesShell.h"
+#include "engines/tests/hrc/HrcTestSupport.h"
 
 namespace {
-
-std::string read_file(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const char* kCells = R"(
 MODULE cell(inp, en)
@@ -92,12 +87,6 @@ struct LocalCase {
   std::vector<std::string> not_in_output;
 };
 
-std::string verdict_of(EnginesShell& m, const std::string& command, const std::string& formula) {
-  EXPECT_EQ(0, m.run(command + " -p \"" + formula + "\"")) << command << " " << formula << "\n" << m.err();
-  auto v = engines_verdicts(m.out());
-  return v.size() == 1 ? v.begin()->second : "none:" + m.out();
-}
-
 TEST(HrcLocalize, WrittenLocalisationsReadBackWithTheVerdicts) {
   const std::vector<LocalCase> cases = {
       {kCells, "c2.v\n", true, {"c2.v -> c1.v", "!c2.v", "c2.v -> a", "c1.v | !c2.v"}, {"G F c2.v", "F G !c2.v"},
@@ -120,21 +109,21 @@ TEST(HrcLocalize, WrittenLocalisationsReadBackWithTheVerdicts) {
     const std::string out = m.write_temp("");
     ASSERT_EQ(0, m.run(std::string("write_hier_coi_model ") + (c.recursive ? "-k " : "") + "-i " + names + " -o " + out))
         << m.err();
-    const std::string written = read_file(out);
+    const std::string written = hrc_read_file(out);
     for (const std::string& t : c.in_output) EXPECT_NE(std::string::npos, written.find(t)) << t << "\n" << written;
     for (const std::string& t : c.not_in_output) EXPECT_EQ(std::string::npos, written.find(t)) << t << "\n" << written;
     EnginesShell back;
     ASSERT_TRUE(back.load(written, {"go"})) << written;
     std::vector<std::string> original;
     for (const std::string& p : c.invariants) {
-      const std::string whole = verdict_of(m, "check_invar", p);
-      const std::string local = verdict_of(back, "check_invar", p);
+      const std::string whole = hrc_verdict_of(m, "check_invar", p);
+      const std::string local = hrc_verdict_of(back, "check_invar", p);
       original.push_back(whole);
       if (c.recursive || local == "true") EXPECT_EQ(whole, local) << p;
     }
     for (const std::string& p : c.ltl) {
-      const std::string whole = verdict_of(m, "check_ltlspec", p);
-      const std::string local = verdict_of(back, "check_ltlspec", p);
+      const std::string whole = hrc_verdict_of(m, "check_ltlspec", p);
+      const std::string local = hrc_verdict_of(back, "check_ltlspec", p);
       original.push_back(whole);
       if (c.recursive || local == "true") EXPECT_EQ(whole, local) << p;
     }
@@ -155,9 +144,9 @@ TEST(HrcLocalize, NonRecursiveLocalisationLeavesReadVariablesFree) {
   const std::string out = m.write_temp("");
   ASSERT_EQ(0, m.run("write_hier_coi_model -i " + m.write_temp("c2.v\n") + " -o " + out));
   EnginesShell back;
-  ASSERT_TRUE(back.load(read_file(out), {"go"}));
-  EXPECT_EQ("true", verdict_of(m, "check_invar", "!c2.v"));
-  EXPECT_EQ("false", verdict_of(back, "check_invar", "!c2.v"));
+  ASSERT_TRUE(back.load(hrc_read_file(out), {"go"}));
+  EXPECT_EQ("true", hrc_verdict_of(m, "check_invar", "!c2.v"));
+  EXPECT_EQ("false", hrc_verdict_of(back, "check_invar", "!c2.v"));
 }
 
 TEST(HrcLocalize, CheckInvarLocalGivesTheVerdictsOfCheckInvar) {
@@ -206,7 +195,7 @@ INVARSPEC NAME top := c.n <= 7
       ASSERT_TRUE(whole.load(model, {"go"}));
       const std::string name = prop.find("IN c") != std::string::npos ? "c" : "d";
       const std::string formula = prop.find("n < 7") != std::string::npos ? name + ".n < 7" : name + ".n <= 7";
-      EXPECT_EQ(verdict, verdict_of(whole, "check_invar", formula)) << formula;
+      EXPECT_EQ(verdict, hrc_verdict_of(whole, "check_invar", formula)) << formula;
     }
   }
 }
@@ -233,7 +222,12 @@ VAR
   EXPECT_NE(std::string::npos, m.out().find("This result is not trustable")) << m.out();
   EXPECT_EQ(0, m.run("check_invar_local -k -P \"c2.quiet\""));
   EXPECT_EQ("true", engines_verdicts(m.out())["!v IN c2"]) << m.out();
-  EXPECT_EQ("true", verdict_of(m, "check_invar", "!c2.v"));
+  // The property keeps no FSM over the localisation's symbol table, which
+  // is gone: later checks build their own.
+  Prop* quiet = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(m.env(), ENV_PROP_DB), 1);
+  EXPECT_EQ(nullptr, Prop_get_scalar_sexp_fsm(quiet));
+  EXPECT_EQ(nullptr, Prop_get_bdd_fsm(quiet));
+  EXPECT_EQ("true", hrc_verdict_of(m, "check_invar", "!c2.v"));
 }
 
 TEST(HrcLocalize, Refusals) {
@@ -279,7 +273,7 @@ TEST(HrcLocalize, FlattenerSelfTest) {
             "Step 4 (FH dumping): OK\n",
             m.err());
   EnginesShell back;
-  EXPECT_TRUE(back.load(read_file(out), {"go"}));
+  EXPECT_TRUE(back.load(hrc_read_file(out), {"go"}));
   EnginesShell small;
   ASSERT_TRUE(small.load("MODULE m(p)\nVAR q : boolean;\nASSIGN next(q) := p;\n"
                          "MODULE main\nVAR x : boolean; y : m(x);\n",

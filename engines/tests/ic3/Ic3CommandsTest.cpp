@@ -228,3 +228,109 @@ TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
 }
 
 }  // namespace
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engines/core/ic3/Ic3.h"
+
+namespace {
+
+// The counterexample file of the circuit engine's executable: a step marker
+// (step numbers before it dropped), numbers as variable indexes, "~"
+// negating, "loop" marking the loop-back step.
+TEST(Ic3Executable, CounterexampleFile) {
+  const std::string file = testing::TempDir() + "ctx_" + std::to_string(getpid());
+  {
+    std::ofstream out(file);
+    out << "junk 7\n0: 1 ~2\n1:~3 4\nloop 3\n";
+  }
+  Ic3Options opts;
+  for (bool live : {false, true}) {
+    opts.liveness = live;
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    const std::vector<int> w = ic3_exe_read_witness(in, &opts);
+    std::fclose(in);
+    std::vector<int> expected{2, 5, 0, 7, 8, 0, 0, 0};
+    if (live) expected.insert(expected.begin(), 3);
+    EXPECT_EQ(expected, w) << "liveness " << live;
+  }
+  std::remove(file.c_str());
+}
+
+// A fake circuit engine written by the test: it checks its argument vector
+// and that its folder holds only the circuit, then answers.
+struct FakeZorlic3 {
+  std::string dir, path;
+  explicit FakeZorlic3(const std::string& answer) {
+    dir = testing::TempDir() + "fake zorlic3;touch PWNED_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    path = dir + "/zorlic3";
+    std::ofstream s(path);
+    s << "#!/bin/sh\n"
+         "[ \"$1 $2\" = \"-a ic3\" ] || exit 20\n"
+         "for last; do :; done\n"
+         "[ \"$last\" = test.aag ] || exit 21\n"
+         "[ \"$(ls)\" = test.aag ] || exit 22\n"
+         "grep -q '^aag' test.aag || exit 23\n"
+      << answer << "\n";
+    s.close();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    setenv("ZORLIC3", path.c_str(), 1);
+  }
+  ~FakeZorlic3() {
+    unsetenv("ZORLIC3");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+struct ExeCase {
+  const char* name;
+  const char* answer;
+  int command_result;
+  const char* verdict;
+  const char* message;
+};
+
+const ExeCase kExeCases[] = {
+    {"holds", "exit 0", 0, "true", ""},
+    {"violated", "[ \"$(echo \"$*\" | grep -c -- '-w -o test.ctx')\" = 1 ] || exit 24\n"
+                 "printf '0:\\n1:\\n2:\\n3:\\n' > test.ctx\nexit 1", 0, "false", ""},
+    {"signal", "kill -9 $$", 1, "", "ended by signal 9"},
+    {"unexpected_status", "exit 2", 1, "", "exit status 2"},
+};
+
+class Ic3ExecutableRuns : public ::testing::TestWithParam<ExeCase> {};
+
+TEST_P(Ic3ExecutableRuns, VerdictsAndErrors) {
+  const ExeCase& c = GetParam();
+  FakeZorlic3 engine(c.answer);
+  // A stale counterexample file where the command runs is never read.
+  { std::ofstream stale("test.ctx"); stale << "0: 1\n"; }
+  EnginesShell m;
+  ASSERT_TRUE(m.load("MODULE main\nVAR x : boolean;\nASSIGN init(x) := FALSE; next(x) := TRUE;\nINVARSPEC !x\n",
+                     {"go", "build_boolean_model"}))
+      << m.err();
+  EXPECT_EQ(c.command_result, m.run("check_invar_ic3")) << m.out() << m.err();
+  std::remove("test.ctx");
+  const auto got = engines_verdicts(m.out());
+  if (*c.verdict != '\0') {
+    EXPECT_EQ((std::map<std::string, std::string>{{"!x", c.verdict}}), got) << m.out() << m.err();
+  } else {
+    EXPECT_TRUE(got.empty()) << m.out();
+  }
+  if (std::string(c.verdict) == "false") {
+    // The counterexample read from the run's own folder re-executes.
+    EXPECT_EQ(0, m.run("execute_traces 1")) << m.err();
+  }
+  if (*c.message != '\0') EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err();
+  EXPECT_FALSE(std::filesystem::exists(std::string("PWNED_") + std::to_string(getpid())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fake, Ic3ExecutableRuns, ::testing::ValuesIn(kExeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

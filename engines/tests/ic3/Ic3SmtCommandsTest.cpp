@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/opt/OptsHandler.h"
 #include "engines/tests/EnginesShell.h"
 #include "smt/api/qsol.h"
 #include "smt/ic3/qsol_ic3.h"
@@ -143,6 +146,21 @@ TRANS next(c) = (c + 1) mod 4 | next(c) = c
 INVARSPEC c <= k | k < 2
 INVARSPEC c < 4
 )",
+    // Words go to the bit-level prover.
+    R"(MODULE main
+IVAR inc : boolean;
+VAR w : unsigned word[3]; v : signed word[4]; b : boolean;
+ASSIGN init(w) := 0ud3_0; next(w) := inc ? w + 0ud3_1 : w;
+  init(v) := 0sd4_0; next(v) := case v < 0sd4_5 : v + 0sd4_2; TRUE : -v; esac;
+  init(b) := FALSE; next(b) := w = 0ud3_7;
+INVARSPEC w != 0ud3_5
+INVARSPEC v != 0sd4_3
+INVARSPEC v >= -0sd4_6
+INVARSPEC b -> w = 0ud3_0 | w = 0ud3_7
+INVARSPEC (w & 0ud3_4) = 0ud3_0 | w >= 0ud3_4
+INVARSPEC v != -0sd4_2
+INVARSPEC !b
+)",
 };
 
 class FiniteAgreement : public ::testing::TestWithParam<const char*> {};
@@ -239,6 +257,18 @@ LTLSPEC G (req -> F st != idle)
 LTLSPEC F G st = idle | G F req
 LTLSPEC (st = idle U st = busy)
 )",
+    // Words: the K-liveness counter becomes a word as well.
+    R"(MODULE main
+IVAR i : boolean;
+VAR c : unsigned word[2]; d : boolean;
+ASSIGN init(c) := 0ud2_0; next(c) := i ? c + 0ud2_1 : c;
+  init(d) := FALSE; next(d) := c = 0ud2_3 | d;
+LTLSPEC G F c = 0ud2_0
+LTLSPEC F G c != 0ud2_3
+LTLSPEC G (c = 0ud2_3 -> X (c = 0ud2_3 | c = 0ud2_0))
+LTLSPEC F G (d -> c != 0ud2_1) | G F c = 0ud2_2
+LTLSPEC G (d -> G d)
+)",
 };
 
 class FiniteLtlAgreement : public ::testing::TestWithParam<const char*> {};
@@ -314,16 +344,131 @@ TEST(Ic3SmtCommands, RefusalsAndErrors) {
   // The circuit engine's options are refused on the SMT road.
   EXPECT_EQ(1, m.run("check_invar_ic3 -a aic3"));
   EXPECT_EQ(1, m.run("check_invar_ic3 -g"));
-  // An engine failure (bit-vectors) is an error of the command, never a verdict.
+  // An engine failure (words beside unbounded integers) is an error of the
+  // command, never a verdict.
   EnginesShell w;
-  ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3];\nASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1;\n"
-                     "INVARSPEC w != 0ud3_5\n", {"go", "go_qsol"})) << w.err();
-  const int word_result = w.run("check_invar_ic3 -s");
-  if (word_result == 0) EXPECT_EQ((Verdicts{{"w != 0ud3_5", "false"}}), engines_verdicts(w.out())) << w.out();
-  else EXPECT_TRUE(engines_verdicts(w.out()).empty()) << w.out();
+  ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3]; n : integer;\n"
+                     "ASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1; init(n) := 0; next(n) := n + 1;\n"
+                     "INVARSPEC w != 0ud3_5 | n >= 0\n", {"go_qsol"})) << w.err();
+  EXPECT_EQ(1, w.run("check_invar_ic3"));
+  EXPECT_TRUE(engines_verdicts(w.out()).empty()) << w.out();
+  EXPECT_NE(std::string::npos, w.err().find("bit-vectors")) << w.err();
   // Unknown within the bound: neither true nor false.
   ASSERT_EQ(0, m.run("check_invar_ic3 -k 1 -p \"x < 100\"")) << m.err();
   EXPECT_NE("false", engines_verdicts(m.out())["x < 100"]) << m.out();
+}
+
+}  // namespace
+
+namespace {
+
+// External engines: a small fake portfolio written by the test (a shell
+// script) checks how it is run (its arguments, a private folder holding
+// only what it wrote itself) and answers by the stream protocol.
+struct FakeEngine {
+  std::string dir, path;
+  explicit FakeEngine(const std::string& answer) {
+    // A folder name that a shell would take apart: the program must be run
+    // from an argument vector.
+    dir = testing::TempDir() + "fake engine;touch PWNED_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    path = dir + "/portfolio";
+    std::ofstream s(path);
+    s << "#!/bin/sh\n"
+         "[ \"$1\" = \"-c\" ] || exit 7\n"
+         "cat > model.smt2\n"
+         "for f in test.aag test.aig test.ctx; do [ -e \"$f\" ] && exit 8; done\n"
+         "[ \"$(ls | wc -l)\" = \"1\" ] || exit 9\n"
+         "grep -q -e ':invar-property' -e ':live-property' model.smt2 || exit 10\n"
+         "echo 'u1 fake' >&2\necho 'u1 fake' >&2\necho 'u3 fake' >&2\n"
+      << answer << "\n";
+    s.close();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  ~FakeEngine() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+struct PortfolioCase {
+  const char* name;
+  const char* answer;  // the end of the fake engine's script
+  int command_result;
+  const char* verdict;  // of the property, "" when none
+  const char* message;  // expected on the error stream, "" for none
+};
+
+const PortfolioCase kPortfolioCases[] = {
+    {"holds", "echo '. fake' >&2\necho 0", 0, "true", ""},
+    {"violated", "echo '. fake' >&2\necho 1\necho ';'\necho ';'", 0, "false", ""},
+    // Killed after announcing "holds": an error, never a verdict.
+    {"signal", "echo '. fake' >&2\necho 0\nkill -9 $$", 1, "", "ended by signal 9"},
+    {"unexpected_status", "echo '. fake' >&2\necho 0\nexit 3", 1, "", "exit status 3"},
+    {"no_verdict", "exit 0", 1, "", "error 0 while executing qsol_ic3"},
+    {"broken_protocol", "echo 'zzz' >&2\necho 0", 1, "", "error -1 while executing qsol_ic3"},
+    {"verdict_out_of_range", "echo '. fake' >&2\necho 5", 1, "", "unexpected verdict 5"},
+};
+
+class Portfolio : public ::testing::TestWithParam<PortfolioCase> {};
+
+TEST_P(Portfolio, AnswersAndFailures) {
+  const PortfolioCase& c = GetParam();
+  FakeEngine engine(c.answer);
+  // Stale working files where the command runs are never read.
+  { std::ofstream stale("test.ctx"); stale << "1 : 2 ~4\n"; }
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kInfiniteModels[0].model, {"go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("set counter_examples 0"));
+  ASSERT_TRUE(OptsHandler_set_option_value(PellumEnv_get<OptsHandler>(m.env(), ENV_OPTS_HANDLER),
+                                           "ic3.smt_portfolio_exe", engine.path.c_str()));
+  EXPECT_EQ(c.command_result, m.run("check_invar_ic3 -n 1")) << m.out() << m.err();
+  std::remove("test.ctx");
+  const Verdicts got = engines_verdicts(m.out());
+  if (*c.verdict != '\0') {
+    EXPECT_EQ((Verdicts{{"x < 3", c.verdict}}), got) << m.out() << m.err();
+    // Progress lines: a bound that does not grow is not printed again.
+    EXPECT_NE(std::string::npos, m.out().find("-- engine fake reached bound 1\n-- engine fake reached bound 3\n"))
+        << m.out();
+    EXPECT_NE(std::string::npos, m.out().find("-- solution found by engine fake")) << m.out();
+  } else {
+    EXPECT_TRUE(got.empty()) << m.out();
+  }
+  if (*c.message != '\0') EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err();
+  EXPECT_FALSE(std::filesystem::exists(std::string("PWNED_") + std::to_string(getpid())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Portfolio, ::testing::ValuesIn(kPortfolioCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Portfolio, MissingExecutable) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kInfiniteModels[0].model, {"go_qsol"})) << m.err();
+  ASSERT_TRUE(OptsHandler_set_option_value(PellumEnv_get<OptsHandler>(m.env(), ENV_OPTS_HANDLER),
+                                           "ic3.smt_portfolio_exe", "/nonexistent/portfolio"));
+  EXPECT_EQ(1, m.run("check_invar_ic3"));
+  EXPECT_NE(std::string::npos, m.err().find("qsol_ic3 portfolio executable '/nonexistent/portfolio' not found"))
+      << m.err();
+}
+
+}  // namespace
+
+namespace {
+
+// An LTL property goes to the portfolio as its live signal ("-c live"); the
+// verdict is recorded on the property and the tableau's layer goes away
+// (a second run works).
+TEST(Portfolio, LtlPropertiesGoAsLiveSignals) {
+  FakeEngine engine("grep -q ':live-property' model.smt2 || exit 11\n[ \"$2\" = live ] || exit 12\n"
+                    "echo '. fake' >&2\necho 0");
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kLtlModels[0].model, {"go_qsol"})) << m.err();
+  ASSERT_TRUE(OptsHandler_set_option_value(PellumEnv_get<OptsHandler>(m.env(), ENV_OPTS_HANDLER),
+                                           "ic3.smt_portfolio_exe", engine.path.c_str()));
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(0, m.run("check_ltlspec_klive -n 0")) << m.out() << m.err();
+    EXPECT_EQ((Verdicts{{"F ( G x > 5)", "true"}}), engines_verdicts(m.out())) << m.out();
+  }
 }
 
 }  // namespace

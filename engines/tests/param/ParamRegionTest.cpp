@@ -138,9 +138,54 @@ TEST_P(ParamRegions, RegionsAreRightForEveryValuation) {
 INSTANTIATE_TEST_SUITE_P(Models, ParamRegions, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The SMT engine cannot take parameters here: its failed set-up is an error
-// (no region), never the region of a run without parameters; the bounded
-// algorithms are not built.
+// The SMT engine's parametric IC3 (algorithm 1) on the same models: its
+// regions are right for every valuation too.
+TEST_P(ParamRegions, SmtRegionsAreRightForEveryValuation) {
+  const Computed given = compute(GetParam(), PARAM_AS_GIVEN, 1);
+  ASSERT_FALSE(given.region.empty());
+  RecordProperty("region", given.region);
+  expect_region_right(GetParam(), given, true);
+}
+
+// An integer parameter: x grows by p from 0 and must stay at most 10, which
+// holds exactly where p <= 0. Sampled values inside the region make the
+// property hold when fixed in INIT, values outside make it fail.
+TEST(ParamRegion, IntegerParameterRegionIsRightOnSamples) {
+  const ParamCase pc{"step", "MODULE main\nFROZENVAR p : integer;\nVAR x : integer;\n"
+                             "ASSIGN init(x) := 0; next(x) := x + p;\n", "x <= 10"};
+  EnginesShell m;
+  ASSERT_TRUE(m.load(with_spec(pc), {"go_qsol"})) << m.err();
+  PellumEnv* env = m.env();
+  auto* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  Olist* params = Olist_create();
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SymbTableIter it;
+  SymbTable_gen_iter(st, &it, STT_FROZEN_VAR);
+  for (; !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) Olist_append(params, SymbTable_iter_get_symbol(st, &it));
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  Node* region = Param_compute_region(env, prop, params, 1, PARAM_AS_GIVEN, 0, 0);
+  Olist_destroy(params);
+  ASSERT_NE(nullptr, region) << m.err();
+  char* text = MasterPrinter_node_to_string(printer, region);
+  const std::string r = text;
+  std::free(text);
+  for (int v = -3; v <= 3; ++v) {
+    EnginesShell s;
+    const std::string fixed = "INIT p = " + std::to_string(v) + "\n";
+    ASSERT_TRUE(s.load(std::string(pc.model) + fixed + "INVARSPEC " + pc.expr + "\nINVARSPEC " + r + "\n",
+                       {"go_qsol"}))
+        << s.err();
+    ASSERT_EQ(0, s.run("check_invar_ic3")) << s.err();
+    const auto verdicts = engines_verdicts(s.out());
+    ASSERT_EQ(2u, verdicts.size()) << s.out();
+    const std::string expected = v <= 0 ? "true" : "false";
+    EXPECT_EQ(expected, verdicts.at(pc.expr)) << "p = " << v;
+    EXPECT_EQ(expected, verdicts.at(r)) << "region " << r << " at p = " << v;
+  }
+}
+
+// A failed set-up of the SMT engine is an error (no region), never the
+// region of a run without parameters.
 TEST(ParamRegion, UnavailableAlgorithmsGiveNoRegion) {
   EnginesShell m;
   ASSERT_TRUE(m.load(with_spec(kCases[0]), {"go", "go_qsol"})) << m.err();
@@ -151,7 +196,6 @@ TEST(ParamRegion, UnavailableAlgorithmsGiveNoRegion) {
   SymbTableIter it;
   SymbTable_gen_iter(st, &it, STT_FROZEN_VAR);
   for (; !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) Olist_append(params, SymbTable_iter_get_symbol(st, &it));
-  EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, 1, PARAM_AS_GIVEN, 0, 0));
   EXPECT_EQ(nullptr, Param_compute_region(env, prop, params, 1, PARAM_AS_GIVEN, 2, 0));
   EXPECT_NE(std::string::npos, m.err().find("Cardinality bound not yet supported")) << m.err();
   Olist_destroy(params);

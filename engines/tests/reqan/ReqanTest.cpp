@@ -63,7 +63,7 @@ const EngineCase kEngines[] = {
     {"bdd", "", true, true},
     {"sat", "go_bmc", true, false},
     {"qsol", "go_qsol", true, false},
-    {"ic3", "go_qsol", false, false},
+    {"ic3", "go_qsol", true, true},
 };
 
 int trace_number(const std::string& out) {
@@ -163,6 +163,26 @@ INVARSPEC NAME big := x < 5
   EXPECT_NE(std::string::npos, m.out().find("ReqAn: assertion holds\n")) << m.out();
   ASSERT_EQ(0, m.run("reqan_check_assertion -r 0 -p 1 -e qsol")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("ReqAn: assertion does not hold, and trace ")) << m.out();
+}
+
+// LTL questions on the ic3 engine go to K-liveness: a proof on an
+// infinite-state model, and "cannot say" (K bounded by bmc_length) where
+// no lasso can refute.
+TEST(Reqan, LtlQuestionsOnTheIc3EngineOfInfiniteModels) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(R"(MODULE main
+VAR x : integer;
+ASSIGN init(x) := 0; next(x) := x + 1;
+LTLSPEC NAME grows := F x > 3
+LTLSPEC NAME stays := G x < 3
+INVARSPEC NAME pos := x >= 0
+)"));
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  ASSERT_EQ(0, m.run("set bmc_length 3"));
+  ASSERT_EQ(0, m.run("reqan_check_assertion -r 0 -p 2 -e ic3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("ReqAn: assertion holds\n")) << m.out();
+  ASSERT_EQ(0, m.run("reqan_check_assertion -r 0 -p 1 -e ic3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("ReqAn: cannot say if assertion holds")) << m.out();
 }
 
 }  // namespace

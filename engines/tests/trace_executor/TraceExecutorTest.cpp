@@ -340,6 +340,32 @@ TEST_F(TraceExecutorReader, ValuesOfAnyLengthAreReadSafely) {
   EXPECT_NE(out.find("unmatching INIT"), std::string::npos) << out;
 }
 
+// -d leaves the defines unchecked; -c requires a value for every define.
+TEST_F(TraceExecutorReader, DefineOptions) {
+  const std::string state = "<value variable=\"x\">0</value><value variable=\"b\">FALSE</value>"
+                            "<value variable=\"s\">idle</value><value variable=\"w\">0ud3_1</value>";
+  const std::string exe = "'" + dir_->path("v") + "' ";
+  std::string out;
+  write_file(dir_->path("d.xml"), "<counter-example><node><state>" + state +
+                                      "<value variable=\"d\">3</value></state></node></counter-example>");
+  EXPECT_EQ(1, run_command(exe + "'" + dir_->path("d.xml") + "'", &out));
+  EXPECT_NE(out.find("unmatching DEFINE"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"d = x + 1\""), std::string::npos) << out;
+  EXPECT_EQ(0, run_command(exe + "-d '" + dir_->path("d.xml") + "'", &out)) << out;
+  // Without the define: accepted, unless -c asks for it (in a state that
+  // is not the last one, where defines are required).
+  write_file(dir_->path("nod.xml"), "<counter-example><node><state>" + state +
+                                        "</state><input><value variable=\"i\">FALSE</value></input></node><node><state>"
+                                        "<value variable=\"x\">0</value><value variable=\"b\">TRUE</value>"
+                                        "<value variable=\"s\">idle</value><value variable=\"w\">0ud3_2</value>"
+                                        "</state></node></counter-example>");
+  EXPECT_EQ(0, run_command(exe + "'" + dir_->path("nod.xml") + "'", &out)) << out;
+  EXPECT_EQ(1, run_command(exe + "-c '" + dir_->path("nod.xml") + "'", &out)) << out;
+  EXPECT_NE(out.find("In state 1 there is no symbol 'd'"), std::string::npos) << out;
+  EXPECT_EQ(0, run_command(exe + "-h", &out));
+  EXPECT_NE(out.find("This is a generated pellum trace verifier"), std::string::npos) << out;
+}
+
 TEST_F(TraceExecutorReader, MalformedTracesAreRefused) {
   const std::vector<std::pair<std::string, std::string>> table = {
       {"<counter-example><node><state><value variable=\"" + std::string(3000, 'z') + "\">1</value></state></node>"

@@ -125,45 +125,66 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   }
   SaMintermReader reader(enc, vars, bits);
   std::unordered_map<Node*, std::string> printed;
-  std::vector<std::pair<std::string, std::string>> leaves(names.size());
+  // What the task says of each variable, asked once: its leaf, and the
+  // common cause that wraps its events.
+  struct VarLeaf {
+    std::string name, description;
+    bool common_cause = false;
+    std::string cause, modes;
+  };
+  std::vector<VarLeaf> leaves(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (usable[i]) create_leaf(task, &leaves[i].first, &leaves[i].second, names[i].c_str());
+    if (!usable[i]) continue;
+    VarLeaf& leaf = leaves[i];
+    create_leaf(task, &leaf.name, &leaf.description, names[i].c_str());
+    const char* fm = task == nullptr ? nullptr : task->var_fm_name(names[i].c_str());
+    std::vector<std::string> modes;
+    if (fm != nullptr && task->fm_common_cause(fm, &leaf.cause, &modes)) {
+      leaf.common_cause = true;
+      for (const std::string& mname : modes) leaf.modes += (leaf.modes.empty() ? "" : ", ") + mname;
+    }
   }
   // One basic event per variable and value serves every cut set that holds
   // it: a leaf is never changed once made (configuration gates are renamed
   // and sorted, their events are not), so sharing it changes nothing
   // written, and a tree of thousands of large cut sets stays small.
   std::map<std::pair<std::size_t, Node*>, FaultTree*> basic_events;
+  std::vector<FaultTree*> true_events(names.size(), nullptr);  // the TRUE value's, the usual one
+  std::vector<Node*> values;
   sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
     FtList* events = ft_list_create();
-    const std::vector<Node*> values = reader.values(minterm);
+    reader.values(minterm, &values);
     std::size_t at_most = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) at_most += values[i] != reader.false_value() ? 1 : 0;
+    for (Node* v : values) at_most += v != reader.false_value() ? 1 : 0;
     events->items.reserve(at_most);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!usable[i] || values[i] == nullptr || values[i] == reader.false_value()) continue;
+      const VarLeaf& leaf = leaves[i];
+      if (values[i] == reader.true_value() && !leaf.common_cause) {
+        FaultTree*& event = true_events[i];
+        if (event == nullptr)
+          event = ft_new_basic(env, leaf.name.c_str(), leaf.description.c_str(), names[i].c_str(), "TRUE");
+        ft_list_append(event, events);
+        continue;
+      }
       auto pt = printed.find(values[i]);
       if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
       const std::string& xt = pt->second;
       if (xt == "FALSE") continue;
-      const std::string& name = leaves[i].first;
-      const std::string& description = leaves[i].second;
-      std::string cc;
-      std::vector<std::string> modes;
-      const char* fm = task == nullptr ? nullptr : task->var_fm_name(names[i].c_str());
-      if (fm != nullptr && task->fm_common_cause(fm, &cc, &modes)) {
-        std::string joined;
-        for (const std::string& mname : modes) joined += (joined.empty() ? "" : ", ") + mname;
+      if (leaf.common_cause) {
         char wrapper[1024];
-        PELLUM_CHECK_SNPRINTF(std::snprintf(wrapper, sizeof wrapper, "%s_%d", name.c_str(), task->next_counter()),
-                              sizeof wrapper, kSource);
+        PELLUM_CHECK_SNPRINTF(
+            std::snprintf(wrapper, sizeof wrapper, "%s_%d", leaf.name.c_str(), task->next_counter()),
+            sizeof wrapper, kSource);
         FtList* inner = ft_list_create();
-        ft_list_append(ft_new_basic(env, name.c_str(), joined.c_str(), names[i].c_str(), xt.c_str()), inner);
-        const std::string d = "Fail due to CC: " + cc;
+        ft_list_append(ft_new_basic(env, leaf.name.c_str(), leaf.modes.c_str(), names[i].c_str(), xt.c_str()),
+                       inner);
+        const std::string d = "Fail due to CC: " + leaf.cause;
         ft_list_append(ft_new_null(env, wrapper, d.c_str(), inner), events);
       } else {
         FaultTree*& event = basic_events[{i, values[i]}];
-        if (event == nullptr) event = ft_new_basic(env, name.c_str(), description.c_str(), names[i].c_str(), xt.c_str());
+        if (event == nullptr)
+          event = ft_new_basic(env, leaf.name.c_str(), leaf.description.c_str(), names[i].c_str(), xt.c_str());
         ft_list_append(event, events);
       }
     }

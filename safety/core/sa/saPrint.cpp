@@ -246,7 +246,14 @@ bdd_ptr SaMintermReader::cube(const std::vector<int>& minterm) {
 }
 
 std::vector<Node*> SaMintermReader::values(const std::vector<int>& minterm) {
-  std::vector<Node*> result(vars_.size(), nullptr);
+  std::vector<Node*> result;
+  values(minterm, &result);
+  return result;
+}
+
+void SaMintermReader::values(const std::vector<int>& minterm, std::vector<Node*>* out) {
+  std::vector<Node*>& result = *out;
+  result.assign(vars_.size(), nullptr);
   bdd_ptr c = nullptr;
   for (std::size_t i = 0; i < vars_.size(); ++i) {
     if (fast_pos_[i] >= 0) {
@@ -257,7 +264,6 @@ std::vector<Node*> SaMintermReader::values(const std::vector<int>& minterm) {
     result[i] = sa_var_value_in(enc_, c, vars_[i]);
   }
   if (c != nullptr) bdd_free(BddEnc_get_dd_manager(enc_), c);
-  return result;
 }
 
 std::string generate_file_name(const char* prefix, int kind, int n) {

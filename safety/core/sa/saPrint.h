@@ -51,10 +51,14 @@ class SaMintermReader {
   ~SaMintermReader();
   // The value of every listed variable, in list order.
   std::vector<Node*> values(const std::vector<int>& minterm);
+  // The same into *out (its storage reused from one minterm to the next).
+  void values(const std::vector<int>& minterm, std::vector<Node*>* out);
   // The minterm as a BDD (referenced).
   bdd_ptr cube(const std::vector<int>& minterm);
   // The FALSE value that values() gives.
   Node* false_value() const { return false_; }
+  // The TRUE value that values() gives.
+  Node* true_value() const { return true_; }
 
  private:
   BddEnc* enc_;

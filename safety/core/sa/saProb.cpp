@@ -1,12 +1,14 @@
 // Fault-tree probabilities on BDDs and their parametric form.
 #include "safety/core/sa/saProb.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,6 +85,18 @@ class BddProbability {
   }
   BddProbability(const BddProbability&) = delete;
   BddProbability& operator=(const BddProbability&) = delete;
+  // P of the conjunction of the variables at the given indices, each once,
+  // listed from the bottom level up: what operator() gives on their cube,
+  // whose nodes all have the false else child (the same arithmetic, without
+  // making the nodes).
+  double of_positive_cube(std::span<const unsigned> bottom_up) {
+    double v = 1.0;
+    for (unsigned index : bottom_up) {
+      const long double p = probs_.of(index);
+      v = static_cast<double>((1.0L - p) * 0.0 + p * v);
+    }
+    return v;
+  }
   double operator()(Ref f) {
     // A small function (the cube of a cut set) is evaluated with a scratch
     // memo of its own: the same arithmetic, without filling the shared memo
@@ -170,6 +184,106 @@ struct ProbCtx {
   }
 };
 
+// The disjunction of positive cubes, each the ascending levels of its
+// variables, sorted. A range of them shares its first `depth` levels; its
+// first cube's next level x is the topmost among the range's next levels,
+// and the cubes that have it come first. So the disjunction of the range is
+// x ? (A | B) : B, with A that of the cubes with x (past x) and B that of
+// the others, neither depending on x: one node and one disjunction per node
+// of the prefix tree of the cubes, where combining the cubes pairwise made a
+// disjunction per cube and per round of pairs over the same shared prefixes.
+class CubeUnion {
+ public:
+  CubeUnion(dd::Manager& m, const std::vector<std::span<const int>>& cubes) : m_(m), cubes_(cubes) {}
+
+  // [lo, hi) at depth; referenced.
+  Ref of(std::size_t lo, std::size_t hi, std::size_t depth) {
+    if (lo == hi) return m_.ref_copy(m_.logic_zero());
+    if (cubes_[lo].size() == depth) return m_.ref_copy(m_.one());  // a prefix of every other cube
+    const int x = cubes_[lo][depth];
+    std::size_t mid = lo + 1;
+    while (mid < hi && cubes_[mid][depth] == x) ++mid;
+    Ref a = of(lo, mid, depth + 1);
+    Ref b = of(mid, hi, depth);
+    Ref t = m_.bdd_or(a, b);
+    m_.ref(t);
+    m_.deref(a);
+    Ref f = m_.bdd_ite(m_.projection(static_cast<unsigned>(m_.invperm(x))), t, b);
+    m_.ref(f);
+    m_.deref(t);
+    m_.deref(b);
+    return f;
+  }
+
+ private:
+  dd::Manager& m_;
+  const std::vector<std::span<const int>>& cubes_;
+};
+
+// The index of the variable of a positive literal (its BDD is the variable
+// itself), or -1.
+int positive_literal(dd::Manager& m, Ref f) {
+  if (dd::is_leaf(f) || dd::is_complement(f) || dd::Manager::then_of(f) != m.one() ||
+      dd::Manager::else_of(f) != m.logic_zero())
+    return -1;
+  return static_cast<int>(dd::node_index(f));
+}
+
+bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
+
+// An OR gate over AND and NULL gates of events that are failure variables
+// being TRUE (the tree of the cut sets of boolean failure variables): each
+// gate's probability is that of its cube, and the OR's BDD the union of the
+// cubes, without making a BDD per gate. Null (and nothing set on the gates)
+// when the gate is not of that shape; its events are then evaluated already.
+bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
+  FtList* kids = ft_get_children(node);
+  if (kids == nullptr || kids->items.size() < 3) return nullptr;
+  for (FaultTree* gate : kids->items) {
+    const unsigned type = ft_get_type(gate);
+    FtList* events = ft_get_children(gate);
+    if ((type != FT_AND && type != FT_NULL) || events == nullptr || events->items.empty()) return nullptr;
+    for (FaultTree* e : events->items)
+      if (ft_get_type(e) != FT_BASIC) return nullptr;
+  }
+  DDMgr* dd = ctx->dd;
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  // The events' literals (each event evaluated once, as the plain walk does).
+  std::unordered_map<const FaultTree*, int> literal;
+  for (FaultTree* gate : kids->items)
+    for (FaultTree* e : ft_get_children(gate)->items) {
+      if (literal.count(e) != 0) continue;
+      bdd_ptr b = compute_ft_probability_aux(ctx, e);
+      const int index = positive_literal(m, b);
+      bdd_free(dd, b);
+      if (index < 0) return nullptr;
+      literal.emplace(e, index);
+    }
+  dd::Manager::NoReorder hold(m);
+  std::vector<int> levels;  // every gate's, one after the other
+  std::vector<std::pair<std::size_t, std::size_t>> extent;
+  std::vector<unsigned> bottom_up;
+  for (FaultTree* gate : kids->items) {
+    const std::size_t first = levels.size();
+    for (FaultTree* e : ft_get_children(gate)->items) levels.push_back(m.perm(static_cast<unsigned>(literal[e])));
+    std::sort(levels.begin() + static_cast<std::ptrdiff_t>(first), levels.end());
+    levels.erase(std::unique(levels.begin() + static_cast<std::ptrdiff_t>(first), levels.end()), levels.end());
+    extent.emplace_back(first, levels.size() - first);
+    if (!ctx->top_only) {
+      bottom_up.clear();
+      for (std::size_t k = levels.size(); k-- > first;) bottom_up.push_back(static_cast<unsigned>(m.invperm(levels[k])));
+      ft_set_probability(gate, ctx->prob.of_positive_cube(bottom_up));
+    }
+  }
+  std::vector<std::span<const int>> cubes;
+  cubes.reserve(extent.size());
+  for (auto [first, size] : extent) cubes.emplace_back(levels.data() + first, size);
+  std::sort(cubes.begin(), cubes.end(), [](std::span<const int> a, std::span<const int> b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+  });
+  return CubeUnion(m, cubes).of(0, cubes.size(), 0);
+}
+
 bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
   DDMgr* dd = ctx->dd;
   const unsigned type = ft_get_type(node);
@@ -198,6 +312,8 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
       }
       b = bdd_dup(dd, it->second);
     }
+  } else if (bdd_ptr u = type == FT_OR ? or_of_event_conjunctions(ctx, node) : nullptr; u != nullptr) {
+    b = u;
   } else {
     // The children's BDDs are combined pairwise, level by level: a gate over
     // thousands of cut sets then costs about log2(n) passes over the

@@ -206,6 +206,70 @@ TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
   }
 }
 
+// An OR gate over conjunctions of events, as the trees built from cut sets
+// have, but with repeats, cubes that contain others and single events: its
+// BDD is the disjunction's, and its probability is the sum over the
+// assignments that satisfy it.
+TEST(FaultTreeProbability, DisjunctionOfManyConjunctionsIsExact) {
+  const std::vector<SaFaultMode> modes = {
+      {"m0", "v0", 0.1}, {"m1", "v1", 0.25}, {"m2", "v2", 0.5}, {"m3", "v3", 0.05}, {"m4", "v4", 0.7}};
+  SaEnv s;
+  ASSERT_TRUE(s.load(modes));
+  BddEnc* enc = PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER);
+  const char* kVars[] = {"v0", "v1", "v2", "v3", "v4"};
+  const char* kEvents[] = {"E0", "E1", "E2", "E3", "E4"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 30; ++round) {
+    FtList* gates = ft_list_create();
+    std::string expr;
+    std::vector<unsigned> cubes;
+    for (int g = 0, n = 3 + static_cast<int>(rng() % 12); g < n; ++g) {
+      const unsigned cube = 1 + rng() % 31;  // a non-empty set of the five variables
+      cubes.push_back(cube);
+      FtList* events = ft_list_create();
+      std::string conj;
+      for (int i = 0; i < 5; ++i) {
+        if (((cube >> i) & 1u) == 0) continue;
+        const char* v = kVars[i];
+        ft_list_append(ft_new_basic(s.env(), kEvents[i], "", v, "TRUE"), events);
+        conj.append(conj.empty() ? "" : " & ").append(v);
+      }
+      char name[32];
+      std::snprintf(name, sizeof name, "cfg_%d", g);
+      ft_list_append(ft_list_length(events) == 1 ? ft_new_null(s.env(), name, "", events)
+                                                 : ft_new_and(s.env(), name, "", events),
+                     gates);
+      expr.append(expr.empty() ? "(" : " | (").append(conj).append(")");
+    }
+    FaultTree* top = ft_new_or(s.env(), "Top_Level_Event", "", gates);
+    double brute = 0;
+    for (unsigned a = 0; a < 32; ++a) {
+      bool holds = false;
+      for (unsigned c : cubes) holds = holds || (a & c) == c;
+      if (!holds) continue;
+      double p = 1;
+      for (int i = 0; i < 5; ++i) p *= ((a >> i) & 1u) ? modes[i].probability : 1 - modes[i].probability;
+      brute += p;
+    }
+    ASSERT_TRUE(s.guarded([&] {
+      bdd_ptr f = nullptr;
+      const double p = compute_ft_probability(s.env(), Sa_get_task(s.env()), top, false, false, &f);
+      Prop* prop = Prop_create_from_string(s.env(), expr.c_str(), Prop_Invar);
+      bdd_ptr want = BddEnc_expr_to_bdd(enc, Prop_get_expr_core(prop), nullptr);
+      EXPECT_EQ(want, f) << expr;
+      EXPECT_NEAR(brute, p, 1e-12) << expr;
+      for (std::size_t g = 0; g < cubes.size(); ++g) {  // each gate: the product over its variables
+        double q = 1;
+        for (int i = 0; i < 5; ++i) q *= ((cubes[g] >> i) & 1u) ? modes[i].probability : 1;
+        EXPECT_NEAR(q, ft_get_probability(ft_list_get(gates, static_cast<int>(g))), 1e-15) << expr << " gate " << g;
+      }
+      bdd_free(s.dd(), want);
+      bdd_free(s.dd(), f);
+      Prop_destroy(prop);
+    })) << s.err();
+  }
+}
+
 }  // namespace
 
 namespace {

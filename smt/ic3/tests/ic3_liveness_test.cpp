@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -178,6 +179,25 @@ TEST(LivenessBounds, WithoutTheLassoSearchTheBoundOnKEndsTheSearch)
     ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
     EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
+}
+
+// A witness asked for after an engine error is refused, also when an
+// earlier proof of the handle had one.
+TEST(LivenessBounds, NoWitnessAfterAnEngineError)
+{
+    std::string script = toggling;
+    script += "(define-fun q () Bool (! (= x 0) :invar-property 1))\n";
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "2"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+    ASSERT_EQ(qsol_ic3_prove(t.h, 1), 0);
+    qsol_term *w = qsol_ic3_get_witness(t.h);
+    ASSERT_NE(w, nullptr);
+    qsol_free(w);
+    EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
+    EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
+    EXPECT_STREQ(qsol_ic3_last_error(t.h), "status of IC3 solver is undef");
 }
 
 } // namespace

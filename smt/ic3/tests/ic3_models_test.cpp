@@ -169,6 +169,36 @@ const Ic3Case models[] = {
 (define-fun p () Bool (! (not (and a b c)) :invar-property 0))
 )",
      Expect::Unsafe, 8},
+    // Words: the bit-level prover (every bit of every word a predicate).
+    {"word_counter_unsafe", R"(
+(declare-fun x () (_ BitVec 4)) (declare-fun x.next () (_ BitVec 4))
+(define-fun sv () (_ BitVec 4) (! x :next x.next))
+(define-fun init () Bool (! (= x #x0) :init true))
+(define-fun trans () Bool (! (= x.next (bvadd x #x1)) :trans true))
+(define-fun p () Bool (! (not (= x #xc)) :invar-property 0))
+)",
+     Expect::Unsafe, 13},
+    {"word_pair_relational_safe", R"(
+(declare-fun x () (_ BitVec 6)) (declare-fun x.next () (_ BitVec 6))
+(declare-fun y () (_ BitVec 6)) (declare-fun y.next () (_ BitVec 6))
+(declare-fun go () Bool)
+(define-fun sx () (_ BitVec 6) (! x :next x.next))
+(define-fun sy () (_ BitVec 6) (! y :next y.next))
+(define-fun init () Bool (! (= x y) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite go (bvadd x #b000011) x)) (= y.next (ite go (bvadd y #b000011) y))) :trans true))
+(define-fun p () Bool (! (= x y) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    {"word_shift_register_safe", R"(
+(declare-fun x () (_ BitVec 4)) (declare-fun x.next () (_ BitVec 4))
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun sx () (_ BitVec 4) (! x :next x.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (= x #x0) (not b)) :init true))
+(define-fun trans () Bool (! (and (= x.next (bvor (bvshl x #x1) #x1)) (= b.next (bvult x #x7))) :trans true))
+(define-fun p () Bool (! (and (not (= x #x5)) (or b (= x #x0) (bvuge x #x7))) :invar-property 0))
+)",
+     Expect::Safe, 0},
 };
 
 class Ic3Models : public ::testing::TestWithParam<std::tuple<Ic3Case, int>>

@@ -198,35 +198,4 @@ TEST(Ic3Refinement, UnconstrainedVariablesGetNoMadeUpValues)
     EXPECT_TRUE(qsol::ic3::test::witness_checks(t.h, 0, false, groups));
 }
 
-// Liveness by K-liveness: "eventually always x >= 3" holds for a counter
-// that saturates; the bound option makes an unprovable one end with -4.
-TEST(Ic3Refinement, KLiveness)
-{
-    const char *saturating = R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 5) (+ x 1) x)) :trans true))
-(define-fun p () Bool (! (>= x 3) :live-property 0))
-)";
-    Handle t;
-    ASSERT_EQ(qsol_ic3_read_model_string(t.h, saturating), 0);
-    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
-    EXPECT_EQ(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
-    const char *toggling = R"(
-(declare-fun b () Bool) (declare-fun b.next () Bool)
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sb () Bool (! b :next b.next))
-(define-fun sx () Int (! x :next x.next))
-(define-fun init () Bool (! (and b (= x 0)) :init true))
-(define-fun trans () Bool (! (and (= b.next (not b)) (= x.next x)) :trans true))
-(define-fun p () Bool (! b :live-property 0))
-)";
-    Handle u;
-    ASSERT_EQ(qsol_ic3_read_model_string(u.h, toggling), 0);
-    ASSERT_EQ(qsol_ic3_set_option(u.h, "klive.max_k", "3"), 0);
-    ASSERT_EQ(qsol_ic3_init(u.h, 1), 0);
-    EXPECT_EQ(qsol_ic3_prove(u.h, 0), -4);
-}
-
 } // namespace

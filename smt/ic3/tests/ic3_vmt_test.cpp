@@ -1,5 +1,6 @@
 // Annotated transition-system scripts: what the reader takes from each
 // annotation, its refusals, and a written model read back.
+#include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <cstring>
@@ -125,6 +126,44 @@ TEST(Ic3Vmt, WriterRefusesInputsInInitAndProperties)
               0);
     EXPECT_EQ(qsol_ic3_dump_model_string(u.h), nullptr);
     EXPECT_STREQ(qsol_ic3_last_error(u.h), "invar property 1 can't contain inputs");
+}
+
+} // namespace
+
+namespace
+{
+
+// The k-zeno data (time variable, bounds per property) and the parameters
+// survive writing and reading back.
+TEST(Ic3Vmt, KZenoAnnotationsSurviveWriting)
+{
+    const char *script = R"(
+(declare-fun t () Real) (declare-fun t.next () Real) (declare-fun d () Real)
+(declare-fun f () Real) (declare-fun f.next () Real)
+(define-fun a () Real (! t :next t.next))
+(define-fun b () Real (! f :next f.next))
+(define-fun i () Bool (! (and (= t 0.0) (= f 1.0)) :init true))
+(define-fun tr () Bool (! (and (= t.next (+ t d)) (>= d 0.0) (= f.next f)) :trans true))
+(define-fun l () Bool (! (< t 5.0) :live-property 0))
+(define-fun tv () Real (! t :kzeno-time-var true))
+(define-fun kb () Real (! f :kzeno-bound 0))
+(define-fun pf () Real (! f :param true))
+)";
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, script), 0) << qsol_ic3_last_error(t.h);
+    ASSERT_NE(t.h->time_var, nullptr);
+    ASSERT_EQ(t.h->kzeno_bounds.size(), 1u);
+    char *text = qsol_ic3_dump_model_string(t.h);
+    ASSERT_NE(text, nullptr) << qsol_ic3_last_error(t.h);
+    Handle u;
+    ASSERT_EQ(qsol_ic3_read_model_string(u.h, text), 0) << qsol_ic3_last_error(u.h) << "\n" << text;
+    ASSERT_NE(u.h->time_var, nullptr) << text;
+    EXPECT_STREQ(u.h->time_var->get_decl()->name, "t");
+    ASSERT_EQ(u.h->kzeno_bounds.size(), 1u) << text;
+    EXPECT_STREQ(u.h->kzeno_bounds[0].first->get_decl()->name, "f");
+    EXPECT_EQ(u.h->kzeno_bounds[0].second, 0);
+    EXPECT_EQ(qsol_ic3_num_params(u.h), 1);
+    qsol_free(text);
 }
 
 } // namespace

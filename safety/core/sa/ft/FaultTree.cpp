@@ -92,9 +92,11 @@ FaultTree* ft_create(PellumEnv* env, const char* name, const char* description,
   FaultTree* t = alloc_node();
   t->env = env;
   t->name = cut(name);
-  t->description = cut(description);
-  t->variable = cut(variable);
-  t->value = cut(value);
+  // A new node's texts are empty: most gates have no other description,
+  // variable or value, and a tree of many cut sets makes many gates.
+  if (description != nullptr && *description != '\0') t->description = cut(description);
+  if (variable != nullptr && *variable != '\0') t->variable = cut(variable);
+  if (value != nullptr && *value != '\0') t->value = cut(value);
   t->type = type;
   t->probability = -1.0;
   t->page_flag = 1;

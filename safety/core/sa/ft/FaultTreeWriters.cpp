@@ -49,10 +49,11 @@ void write_escaped(std::FILE* out, const std::string& text) {
 }
 
 void probability_columns(std::FILE* out, const FaultTree* node) {
+  std::fputs("\tOn\tPellum-SA probability: ", out);
   if (ft_get_probability(node) != -1.0) {
-    std::fprintf(out, "%s%s%s%s%.2e", "\t", "On", "\t", "Pellum-SA probability: ", ft_get_probability(node));
+    std::fprintf(out, "%.2e", ft_get_probability(node));
   } else {
-    std::fprintf(out, "%s%s%s%s%s", "\t", "On", "\t", "Pellum-SA probability: ", "NA");
+    std::fputs("NA", out);
   }
 }
 
@@ -108,8 +109,14 @@ void fault_tree2GatesTable_lowlevel(std::FILE* out, FaultTree* node, bool with_p
   if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
   if (type == FT_BASIC) return;
   const char* type_name = ft_type2string(ft_get_env(node), type);
-  std::fprintf(out, "%s%s%s%s%s%s%s", ft_get_name(node), "\t", type_name, "\t", "\"",
-               ft_get_description(node), "\"");
+  // Plain pieces: a tree of thousands of cut sets makes megabytes here.
+  auto put = [out](const char* text) { std::fputs(text, out); };
+  put(ft_get_name(node));
+  put("\t");
+  put(type_name);
+  put("\t\"");
+  put(ft_get_description(node));
+  put("\"");
   FtList* kids = ft_get_children(node);
   const int n = kids == nullptr ? 0 : ft_list_length(kids);
   int in_row = 0;
@@ -127,18 +134,19 @@ void fault_tree2GatesTable_lowlevel(std::FILE* out, FaultTree* node, bool with_p
       in_row = 0;
     }
     FaultTree* child = ft_list_get(kids, i);
-    std::fprintf(out, "\t%s%s", ft_is_basic(child) ? "E:" : "G:", ft_get_name(child));
+    put(ft_is_basic(child) ? "\tE:" : "\tG:");
+    put(ft_get_name(child));
     ++in_row;
   }
-  for (int i = in_row; i < kColumns; ++i) std::fputs("\t", out);
+  for (int i = in_row; i < kColumns; ++i) put("\t");
   if (g_writer.continuation != 0) {
-    std::fprintf(out, "%sOn", "\t");
+    put("\tOn");
     --g_writer.continuation;
   } else {
-    std::fprintf(out, "%sOff", "\t");
+    put("\tOff");
   }
   if (with_probabilities) probability_columns(out, node);
-  std::fprintf(out, "\r\n");
+  put("\r\n");
   for (int i = 0; i < n; ++i) fault_tree2GatesTable_lowlevel(out, ft_list_get(kids, i), with_probabilities);
 }
 

@@ -1,9 +1,11 @@
 // Whole-or-nothing output files.
 #include "safety/core/sa/utils/AtomicFile.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -22,7 +24,13 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     close(fd);
     std::remove(temp_.c_str());
     temp_.clear();
+    return;
   }
+  // Only the writer that made the file writes to it: its stream takes no
+  // lock per call, and writes go out in large pieces (the tables of a tree
+  // of thousands of cut sets are megabytes written a few bytes at a time).
+  __fsetlocking(file_, FSETLOCKING_BYCALLER);
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
 }
 
 AtomicFile::~AtomicFile() {
