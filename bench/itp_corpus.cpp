@@ -4,7 +4,7 @@
 // independent solver.
 //
 // Interpolants: every unsatisfiable problem of the logics (QF_UF, QF_LRA,
-// QF_LIA and QF_UFLRA by default), its conjuncts split into an A half and
+// QF_LIA, QF_UFLRA and QF_BV by default), its conjuncts split into an A half and
 // a B half, is solved under each interpolation system (0, 1, 2) with proof
 // simplification off and on; every interpolant I must make A and not I
 // unsatisfiable and I and B unsatisfiable (asked of the independent solver,
@@ -328,7 +328,7 @@ int main(int argc, char **argv)
         }
     }
     if (o.logics.empty()) {
-        o.logics = {"QF_UF", "QF_LRA", "QF_LIA", "QF_UFLRA"};
+        o.logics = {"QF_UF", "QF_LRA", "QF_LIA", "QF_UFLRA", "QF_BV"};
     }
     const std::filesystem::path root = SMTLIB_DIR;
     std::ifstream tsv(root / "expected.tsv");

@@ -99,7 +99,10 @@ class Extractor {
       return CORES_ERROR;
     }
     list_ = std::make_unique<WorkingList>(policy_);
-    literals_.reset((flags_ & CORES_PURE_LITERALS) != 0 ? new LiteralTable : nullptr);
+    // A literal that occurs only positively may be true all along without
+    // changing satisfiability, but the variables of a model are not free:
+    // in model-checking mode the pure-literal step would change verdicts.
+    literals_.reset((flags_ & CORES_PURE_LITERALS) != 0 && !mc ? new LiteralTable : nullptr);
     Node* expr = Prop_get_flattened_expr(prop, PellumEnv_get<SymbTable>(env_, ENV_SYMB_TABLE));
     bool built = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER), [&] {
       tree_ = property_utils_build_tree(env_, &arena_, expr, literals_.get(), rewrite_iff_, rewrite_impl_);

@@ -133,6 +133,7 @@ void print(PellumEnv* env, std::string& s, Node* n) {
     case EG: prefix(env, s, "EG (", l, ")"); return;
     case AG: prefix(env, s, "AG (", l, ")"); return;
     case UNTIL: around(env, s, "[", l, " U ", r, "]"); return;
+    case RELEASES: around(env, s, "[", l, " V ", r, "]"); return;
     case OP_GLOBAL: prefix(env, s, "G (", l, ")"); return;
     case OP_FUTURE: prefix(env, s, "F (", l, ")"); return;
     case PSL_SERE: case PSL_SERECOMPOUND: prefix(env, s, "{", l, "}"); return;

@@ -7,6 +7,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -25,6 +26,22 @@ Node* build_statevariable(PellumEnv* env, int id, const std::string& prefix) {
 
 void sugar_add_expr_vars(SymbTable* st, Node* expr, std::vector<Node*>& symbols) {
   if (expr == nullptr) return;
+  const int t = node_get_type(expr);
+  if (t == AND || t == OR || t == NOT) {
+    sugar_add_expr_vars(st, node_get_left(expr), symbols);
+    sugar_add_expr_vars(st, node_get_right(expr), symbols);
+    return;
+  }
+  // A name the model does not declare (a variable the translation adds,
+  // such as a suffix operator's) is a symbol of its own.
+  if (t == ATOM || t == DOT) {
+    SymbLookup look;
+    SymbLookup_resolve(&look, st, expr, nullptr);
+    if (SymbLookup_is_undefined(&look)) {
+      if (std::find(symbols.begin(), symbols.end(), expr) == symbols.end()) symbols.push_back(expr);
+      return;
+    }
+  }
   Set_t vars = Compile_get_expr_vars(st, expr, nullptr);
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     Node* v = static_cast<Node*>(Set_get_member(vars, it));

@@ -157,6 +157,19 @@ TEST(CoresExtraction, ModelCheckingKeepsTheVerdict) {
   EXPECT_NE(m.out().find("is false"), std::string::npos);
 }
 
+// Pure literals are a satisfiability argument: on a model, where a stays
+// FALSE, F a is false and must stay false when weakened with -l.
+TEST(CoresExtraction, PureLiteralsDoNotChangeModelVerdicts) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model("MODULE main\nVAR a : boolean; b : boolean;\nASSIGN init(a) := FALSE; next(a) := a;\n"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("extract_core_ltlspec -m -t WEAK -a -p \"F (a & b)\"")) << m.err();
+  const std::string weak = core_of(m.err());
+  ASSERT_FALSE(weak.empty()) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec -p \"" + weak + "\""));
+  EXPECT_NE(m.out().find("is false"), std::string::npos) << weak;
+}
+
 TEST(CoresExtraction, Refusals) {
   {
     EnginesShell m;

@@ -144,7 +144,9 @@ TEST_F(Sonf, CompleteObserversGiveThePropertysVerdict) {
 }
 
 // Without -c the text goes into the model's main module; with -a every
-// observer has its own JUSTICE; with -l the premise automata come from the
+// observer has its own JUSTICE; with -g every observer is the general
+// translation of its whole term (whose labels name the variables that
+// replace suffix operators); with -l the premise automata come from the
 // automata library (which needs the model's encoding, and has no goto
 // repetition).
 TEST_F(Sonf, ObserverFormsAgree) {
@@ -157,6 +159,7 @@ TEST_F(Sonf, ObserverFormsAgree) {
       const std::string expected = reference(m, property);
       EXPECT_EQ(expected, through_observers(m, "-x", property)) << property << " on " << m.name;
       EXPECT_EQ(expected, through_observers(m, "-x -a", property)) << property << " on " << m.name;
+      EXPECT_EQ(expected, through_observers(m, "-x -g", property)) << property << " on " << m.name;
       EXPECT_EQ(expected, through_observers(m, "-x -l", property, {"encode_variables"}))
           << property << " on " << m.name;
     }
@@ -211,16 +214,55 @@ TEST_F(Sonf, SuffixOperatorsBecomeLtl) {
       {"{{a}|{b}} |-> {c}!", "((a -> c) & (b -> c))"},
       {"{a;b} |-> {c}!", "(a -> X! ((b -> c)))"},
       {"{{a}:{b}} |-> {c}!", "(a -> (b -> c))"},
+      {"{a[*];b} (c)", "[!(a) V (b -> c)]"},
+      {"!({a[+];b} (!c))", "(a & X! ((a until! (b & c))))"},
+      {"!({a;b} (!c))", "(a & X! ((b & c)))"},
   };
   PellumEnv* env = shell_.env();
   for (const auto& c : cases) {
     Node* f = Sugar_parse_psl_string(env, c.property);
     ASSERT_NE(nullptr, f) << c.property;
     if (node_get_type(f) == CONTEXT) f = node_get_right(f);
-    Node* p = PslNNF(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), f);
-    for (char changed = 1; changed != 0;) p = PSL_suffix_operators_rewrite_1(env, p, &changed);
+    Node* p = nullptr;
+    ASSERT_TRUE(shell_.guarded([&] {
+      p = PslNNF(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), f);
+      for (char changed = 1; changed != 0;) p = PSL_suffix_operators_rewrite_1(env, p, &changed);
+    })) << c.property << "\n" << shell_.err();
     EXPECT_EQ(c.expected, psl_node_text(env, p)) << c.property;
   }
+}
+
+// SONF terms split at their SERE's concatenation (two fresh variables
+// joined by X!) and disjunction (both variables declared, unused under
+// |->); a second rewriting in the environment reuses the variables.
+TEST_F(Sonf, SonfTermsSplitWithFreshVariables) {
+  PellumEnv* env = shell_.env();
+  const auto rewrite = [env](const char* text, std::vector<Node*>* vars) {
+    Node* f = Sugar_parse_psl_string(env, text);
+    EXPECT_NE(nullptr, f) << text;
+    if (f != nullptr && node_get_type(f) == CONTEXT) f = node_get_right(f);
+    EXPECT_TRUE(psl_is_sonf_term(f)) << text;
+    char changed = 0;
+    Node* r = PSL_sonf_rewrite_1(env, f, vars, &changed);
+    EXPECT_EQ(1, changed) << text;
+    return psl_node_text(env, r);
+  };
+  std::vector<Node*> vars;
+  const std::string concat = rewrite("always (p -> {a;b} (c))", &vars);
+  ASSERT_EQ(2u, vars.size());
+  const std::string p1 = psl_node_text(env, vars[0]);
+  const std::string p2 = psl_node_text(env, vars[1]);
+  EXPECT_EQ(0u, p1.find("__date07_P"));
+  EXPECT_EQ("(always ((" + p1 + " -> X! (" + p2 + "))) & (always ((p -> (a -> " + p1 + "))) & always ((" + p2 +
+                " -> (b -> c)))))",
+            concat);
+  EXPECT_EQ(concat, rewrite("always (p -> {a;b} (c))", &vars));
+  ASSERT_EQ(4u, vars.size());
+  EXPECT_EQ(vars[0], vars[2]);
+  EXPECT_EQ(vars[1], vars[3]);
+  vars.clear();
+  EXPECT_EQ("(always ((p -> (a -> c))) & always ((p -> (b -> c))))", rewrite("always (p -> {{a} | {b}} (c))", &vars));
+  EXPECT_EQ(2u, vars.size());
 }
 
 // A SONF term over a repetition of a SERE is split by fresh variables, and
@@ -283,6 +325,7 @@ TEST_F(Sonf, OptionsAndRefusals) {
       {"-p \"a\" extra", 0, "You specified one or more invalid options."},
       {"-z", 0, ""},  // the option parser says why on the process's error stream
       {"-l -x -p \"always ({{a;b}[*];c} |-> {a}!)\"", 1, "needs the model's encoding"},
+      {"-p \"AG a\"", 0, "psl_print_SONF_DATE_internal: formula cannot be OBE"},
   };
   for (const Usage& u : cases) {
     EXPECT_EQ(u.status, shell_.run(std::string("psl_printSONFSMV_date07 ") + u.args)) << u.args;
@@ -303,14 +346,15 @@ TEST_F(Sonf, OptionsAndRefusals) {
 }
 
 // The fmcad flavour: suffix operators replaced by variables, each with its
-// observer; the monolithic form (-s -g) translates the whole property.
+// observer, the LTL part as a specification or as tableau modules (-t);
+// the monolithic form (-s -g) translates the whole property.
 TEST_F(Sonf, FmcadFlavourGivesThePropertysVerdict) {
   const char* const properties[] = {"always ({a;b} |-> {c}!)", "never {{a;c}[*];b;b}", "always ({a[->]} (b))",
                                     "a until! b"};
   for (const char* property : properties)
     for (const Model& m : kModels) {
       const std::string expected = reference(m, property);
-      for (const char* options : {"-x", "-x -s -g"}) {
+      for (const char* options : {"-x", "-x -t", "-x -s -g"}) {
         const std::string file = shell_.write_temp("");
         EXPECT_EQ(0, shell_.run("reset"));
         EXPECT_TRUE(shell_.load(text_of(m), {}));

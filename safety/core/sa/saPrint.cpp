@@ -5,6 +5,8 @@
 // BDD itself.
 #include "safety/core/sa/saPrint.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -229,6 +231,15 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
     }
     fast_pos_.push_back(pos);
   }
+  var_of_bit_.assign(bits.size(), -1);
+  for (std::size_t i = 0; i < fast_pos_.size(); ++i) {
+    const int pos = fast_pos_[i];
+    if (pos < 0 || var_of_bit_[static_cast<std::size_t>(pos)] >= 0) {
+      var_of_bit_.clear();
+      break;
+    }
+    var_of_bit_[static_cast<std::size_t>(pos)] = static_cast<int>(i);
+  }
 }
 
 SaMintermReader::~SaMintermReader() = default;
@@ -264,6 +275,25 @@ void SaMintermReader::values(const std::vector<int>& minterm, std::vector<Node*>
     result[i] = sa_var_value_in(enc_, c, vars_[i]);
   }
   if (c != nullptr) bdd_free(BddEnc_get_dd_manager(enc_), c);
+}
+
+void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Node*>* values,
+                                std::vector<std::size_t>* positions) {
+  positions->clear();
+  if (var_of_bit_.empty()) {
+    this->values(minterm, values);
+    for (std::size_t i = 0; i < values->size(); ++i)
+      if ((*values)[i] != false_) positions->push_back(i);
+    return;
+  }
+  values->assign(vars_.size(), false_);
+  for (std::size_t k = 0; k < minterm.size(); ++k) {
+    if (minterm[k] == 0 || var_of_bit_[k] < 0) continue;
+    const auto i = static_cast<std::size_t>(var_of_bit_[k]);
+    (*values)[i] = true_;
+    positions->push_back(i);
+  }
+  std::sort(positions->begin(), positions->end());
 }
 
 std::string generate_file_name(const char* prefix, int kind, int n) {
@@ -342,22 +372,35 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       var_names.push_back(sa_sprint(env, NodeSeq_get_elem_at(vars, it)));
     }
   }
+  std::vector<Node*> values;
+  std::vector<std::size_t> shown;  // positions of the values listed
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
-    OStream_printf(o, "\n%d) -------------------------\n", k);
+    // Without indentation the lines of the cut set go out as one text.
+    const bool batch = OStream_get_indent_size(o) == 0;
+    char header[64];
+    std::snprintf(header, sizeof header, "\n%d) -------------------------\n", k);
+    std::string lines;
+    if (batch) {
+      lines = header;
+    } else {
+      OStream_printf(o, "%s", header);
+    }
     SaLiteralList literals;
-    std::vector<Node*> values;
-    if (has_vars) values = reader->values(*minterm);
     // The conjunction of all values is needed only for the example trace,
     // the literals only for the ordering table.
     const bool with_trace = trace_code != 0 && result == 0;
     const bool keep = collect && table != nullptr && static_cast<std::size_t>(k - 1) < table->size();
+    shown.clear();
+    if (has_vars && with_trace) {
+      reader->values(*minterm, &values);
+      for (std::size_t i = 0; i < values.size(); ++i) shown.push_back(i);
+    } else if (has_vars) {
+      reader->not_false(*minterm, &values, &shown);
+    }
     std::string cut_text;
-    // Without indentation the lines of the cut set go out as one text.
-    const bool batch = OStream_get_indent_size(o) == 0;
-    std::string lines;
     int order = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i : shown) {
       Node* value = values[i];
       if (value == nullptr || (!with_trace && value == reader->false_value())) continue;
       const std::string& vt = var_names[i];
@@ -375,8 +418,14 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
         OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
       }
     }
+    if (order == 0) {
+      if (batch) {
+        lines.append("    [cut set with no variables]\n");
+      } else {
+        OStream_printf(o, "    [cut set with no variables]\n");
+      }
+    }
     if (!lines.empty()) OStream_printf(o, "%s", lines.c_str());
-    if (order == 0) OStream_printf(o, "    [cut set with no variables]\n");
     count_order(env, o, stats, order);
     if (with_trace) {
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);

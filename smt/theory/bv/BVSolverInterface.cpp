@@ -8,7 +8,10 @@ namespace qsol {
 
 BVSolverInterface::BVSolverInterface(BvConfig *options, TermManager *tm, DpllSolver *main_dpll) : TheorySolver(tm)
 {
-    if (options->eager) {
+    // Interpolants of bit-vector conflicts come from the lazy solver's
+    // conflicts (the eager one leaves bit clauses in no interpolation group).
+    const bool interpolating = options->owner && options->owner->owner && options->owner->owner->interpolation;
+    if (options->eager && !interpolating) {
         auto eager = std::make_unique<bv::eager::EagerBVSolverInterface>(options, tm, main_dpll);
         listener_ = eager.get();
         inner_ = std::move(eager);

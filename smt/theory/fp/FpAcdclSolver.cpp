@@ -558,6 +558,14 @@ void FpAcdclSolver::add_interface_term(Term *t)
     }
 }
 
+Term *FpAcdclSolver::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    if (!interpolator_) {
+        interpolator_.reset(FpIntervalInterpolator::from_option(*term_manager, options_->interpolation_mode));
+    }
+    return interpolator_->get_interpolant(classifier, p);
+}
+
 std::pair<proof::Proof *, proof::Proof *> FpAcdclSolver::split_proof(itp::TermClassifier &, proof::Proof *,
                                                                      itp::EqItpMap &)
 {

@@ -14,6 +14,9 @@
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/fp/AcdclEngine.h"
 #include "smt/theory/fp/FpIntervalPropagator.h"
+#include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
+
+#include <memory>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -48,6 +51,8 @@ public:
     bool detect_alien(Term *t) override;
     void add_interface_term(Term *t) override;
     StatPairList statistics() override;
+    // Interpolants of the interval proofs (theory.fp.interpolation_mode).
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &, proof::Proof *,
                                                           itp::EqItpMap &) override;
     ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
@@ -93,6 +98,7 @@ private:
     std::unordered_map<Term *, TheoryLit> rounding_literal_;
     std::vector<TheoryLit> conflict_rounding_literals_;
     std::vector<Term *> lemma_keys_;
+    std::unique_ptr<FpIntervalInterpolator> interpolator_;
 };
 
 } // namespace qsol::fp

@@ -4,6 +4,8 @@
 
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 
+#include <iostream>
+
 namespace qsol::bv::lazy {
 
 void LazyClauseSink::add_clause()
@@ -71,6 +73,9 @@ TellAtomResult LazyBVSolverInterface::tell_atom(Term *atom)
     if (!atom_bits_.count(atom)) {
         BitLit b = clausifier_->clausify(atom, sink_);
         atom_bits_[atom] = b;
+        if (b != LIT_TRUE && b != LIT_FALSE) {
+            cmap_.add_atom(atom, b, std::cerr);
+        }
         if (b == LIT_FALSE) {
             lemma_queue_.push_back(make_theory_lit(atom, true));
         } else if (b == LIT_TRUE) {
@@ -83,6 +88,7 @@ TellAtomResult LazyBVSolverInterface::tell_atom(Term *atom)
 void LazyBVSolverInterface::retract_atom(Term *atom)
 {
     atom_bits_.erase(atom);
+    cmap_.remove_atom(atom);
     if (clausifier_->has_bits(atom)) {
         clausifier_->retract_to(atom);
     }
@@ -107,12 +113,14 @@ void LazyBVSolverInterface::push_backtrack_point()
 {
     inner_->push_backtrack_point();
     clausifier_->push_scope();
+    cmap_.push_level();
 }
 
 void LazyBVSolverInterface::pop_backtrack_point()
 {
     inner_->pop_backtrack_point();
     clausifier_->pop_scope();
+    cmap_.pop_level();
 }
 
 bool LazyBVSolverInterface::assume_literal(TheoryLit lit)
@@ -174,7 +182,37 @@ LemmaDescriptor LazyBVSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     lemma_queue_.pop_front();
     LemmaDescriptor d;
     d.flags = LEMMA_GHOST;
+    d.handle = static_cast<std::int32_t>(lemma_lits_.size());
+    lemma_lits_.push_back(out.back());
     return d;
+}
+
+proof::Proof *LazyBVSolverInterface::lemma_proof(std::int32_t handle)
+{
+    if (handle < 0 || static_cast<std::size_t>(handle) >= lemma_lits_.size()) {
+        throw error("unknown lemma");
+    }
+    return new BvProof({lemma_lits_[static_cast<std::size_t>(handle)] ^ TheoryLit(1)});
+}
+
+Interpolator &LazyBVSolverInterface::interpolator()
+{
+    if (!itp_) {
+        itp_ = std::make_unique<Interpolator>(*term_manager, &cmap_, options_->interpolation_mode,
+                                              options_->proof_simplification);
+    }
+    return *itp_;
+}
+
+Term *LazyBVSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    return interpolator().interpolate(classifier, p);
+}
+
+std::pair<proof::Proof *, proof::Proof *> LazyBVSolverInterface::split_proof(itp::TermClassifier &classifier,
+                                                                             proof::Proof *p, itp::EqItpMap &map)
+{
+    return {interpolator().split_proof(classifier, p, map), nullptr};
 }
 
 Term *LazyBVSolverInterface::value_of(Term *t)

@@ -12,6 +12,8 @@
 #include "smt/theory/bv/BvValueComputer.h"
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/bv/bitblast/WordClausifierInterface.h"
+#include "smt/theory/bv/lazy/BvInterpolator.h"
+#include "smt/theory/bv/lazy/ClausificationMap.h"
 
 #include <deque>
 #include <memory>
@@ -54,6 +56,13 @@ public:
     bool has_pending() override { return !lemma_queue_.empty(); }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     void retract_lemma(std::int32_t) override {}
+    // Proofs: the conflict's literals (a lemma's: its negated literal).
+    proof::Proof *conflict_proof() override { return new BvProof(conflict_); }
+    proof::Proof *lemma_proof(std::int32_t handle) override;
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
+    std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                          itp::EqItpMap &map) override;
+    const ClausificationMap &clausification_map() const { return cmap_; }
     // The inner engine's model of the last complete check is the model.
     void compute_model() override {}
     void build_abstract_model() override {}
@@ -83,6 +92,10 @@ private:
     std::unordered_map<Term *, bool> assigned_; // atom -> truth, while on the trail
     unsigned checks_ = 0, conflicts_ = 0;
     StdTermSimplifier folder_;
+    ClausificationMap cmap_;
+    std::vector<TheoryLit> lemma_lits_; // by handle
+    std::unique_ptr<Interpolator> itp_;
+    Interpolator &interpolator();
 };
 
 } // namespace qsol::bv::lazy

@@ -145,7 +145,14 @@ FpBoundElement *FpDecisionHeuristic::decide()
             continue;
         }
         if (iv.hi().is_nan() || iv.lo().is_nan()) {
-            d = manager_->make_bound(FpBoundElement::LOWER, t, fp_special(iv.lo(), SK_NINF));
+            // The side is drawn as for bisections: deciding "not NaN" every
+            // time, a problem whose models need a NaN operand (a maximum
+            // under a division) was refuted value by value on the other side.
+            if (iv.lo().is_nan() && !iv.hi().is_nan() && ((step() >> 16) & 1)) {
+                d = manager_->make_bound(FpBoundElement::UPPER, t, iv.lo());
+            } else {
+                d = manager_->make_bound(FpBoundElement::LOWER, t, fp_special(iv.lo(), SK_NINF));
+            }
             break;
         }
     }

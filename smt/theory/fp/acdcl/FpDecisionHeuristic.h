@@ -1,7 +1,8 @@
 #pragma once
 // The decisions of the interval search: among the terms not yet fixed to a
 // single value (those without a definition first), the first that may still
-// be NaN is decided not NaN, then the first with an infinite end is decided
+// be NaN is decided NaN or not NaN (the side drawn by the generator), then
+// the first with an infinite end is decided
 // finite on that end, and otherwise one term is split at the midpoint of its
 // interval, the term chosen round robin after the last decided one and the
 // side by a fixed-seed generator, so that every run decides alike.

@@ -47,12 +47,11 @@ ScriptRun run_script(std::istream &in, int generalization)
     return r;
 }
 
-// The problem the interval search cannot decide in a test's time: it
-// enumerates neighbouring values one conflict at a time.
-bool too_slow_for_intervals(const std::string &file) { return file.find("fp-max-div") != std::string::npos; }
-
 class AcdclGeneralization : public ::testing::TestWithParam<int> {};
 
+// fp-max-div included: its model needs a NaN operand, which the search
+// reaches by deciding on either side of NaN (deciding "not NaN" only, it
+// enumerated the non-NaN values one conflict at a time).
 TEST_P(AcdclGeneralization, CorpusProblems)
 {
     if (!smtlib_corpus_present()) {
@@ -60,7 +59,7 @@ TEST_P(AcdclGeneralization, CorpusProblems)
     }
     int seen = 0;
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
-        if (row.logic != "QF_FP" || too_slow_for_intervals(row.file)) {
+        if (row.logic != "QF_FP") {
             continue;
         }
         SCOPED_TRACE(row.file);

@@ -1,0 +1,133 @@
+#pragma once
+// qsol::bv::lazy::Interpolator: Craig interpolants of the lazy bit-vector
+// solver's conflicts. A conflict is a set of bit-vector literals whose
+// conjunction is unsatisfiable; the query's term classifier splits them
+// into A (A-local atoms) and B (B-local and shared atoms), and the result
+// I satisfies A => I, I & B unsatisfiable, over the symbols A and B share.
+//
+// Two techniques, tried in the order `theory.bv.interpolation_mode` names:
+// - the integer encoding (LiaItpEngine): both sides encoded as linear
+//   integer arithmetic (BvLiaMapper), compound terms both sides share tied
+//   to one integer constant, the integer problem refuted and interpolated
+//   in a private environment, the integer interpolant read back and kept
+//   only when a bit-vector check confirms it; it may give up;
+// - bit level (BitItpEngine): the literals bit-blasted into a private
+//   proof-recording engine, A's circuits in one group and B's in another
+//   (A's circuits are forgotten before B is blasted, so no clause mixes the
+//   two), the refutation walked under McMillan's system with the leaves'
+//   bits as atoms; it always answers.
+// Equality substitution is not built here: the option values that name it
+// skip it.
+#include "smt/itp/TermClassifier.h"
+#include "smt/proof/Proof.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/utils/Exception.h"
+#include "smt/utils/LogStream.h"
+
+#include <memory>
+#include <vector>
+
+namespace qsol {
+class Environment;
+}
+
+namespace qsol::bv::lazy {
+
+class ClausificationMap;
+class BvLiaMapper;
+
+// The conflict proof of the lazy solver: the conflict's literals.
+class BvProof : public proof::Proof {
+public:
+    explicit BvProof(std::vector<TheoryLit> lits) : lits_(std::move(lits)) {}
+    ~BvProof() override;
+    const std::vector<TheoryLit> &literals() const { return lits_; }
+
+private:
+    std::vector<TheoryLit> lits_;
+};
+
+// The literal as text: "!" and the atom for a negative literal.
+std::string literal_text(TermManager &tm, TheoryLit l);
+
+// Splits literals into A and B: B when the atom's class is in B (B-local
+// or shared), else A when it is A-local; otherwise fails with "Bad
+// classification for lit ".
+void split_literals(TermManager &tm, itp::TermClassifier &c, const std::vector<TheoryLit> &lits,
+                    std::vector<TheoryLit> &a, std::vector<TheoryLit> &b);
+
+class BitItpEngine {
+public:
+    BitItpEngine(TermManager &tm, ClausificationMap *map, bool proof_simplification);
+    void set_log(LogStream *log) { log_ = log; }
+    Term *interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict);
+
+private:
+    void collect_leaves(Term *atom, std::vector<Term *> &leaves);
+
+    TermManager &tm_;
+    ClausificationMap *map_;
+    bool proof_simplification_;
+    LogStream *log_ = nullptr;
+    std::vector<bool> walk_marks_;
+};
+
+class LiaItpEngine {
+public:
+    explicit LiaItpEngine(TermManager &tm);
+    ~LiaItpEngine();
+    void set_log(LogStream *log) { log_ = log; }
+    // Splits the conflict, answers the trivial cases, else encodes it.
+    void prepare(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict);
+    // The tested interpolant of the prepared query, or null.
+    Term *interpolate();
+    // Whether A => I and I & B is unsatisfiable, decided at bit level.
+    bool check_interpolant(Term *candidate);
+    Term *to_bv(Term *t);
+
+private:
+    void share_terms(Term *a, Term *b);
+    void reset_query();
+
+    TermManager &tm_;
+    LogStream *log_ = nullptr;
+    itp::TermClassifier *classifier_ = nullptr;
+    std::unique_ptr<Environment> lia_env_; // owns the integer term manager
+    std::unique_ptr<BvLiaMapper> mapper_;
+    Term *a_word_ = nullptr, *b_word_ = nullptr, *a_bits_ = nullptr, *b_bits_ = nullptr;
+    Term *trivial_result_ = nullptr;
+    Term *a_formula_ = nullptr, *b_formula_ = nullptr;
+};
+
+class Interpolator {
+public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
+    // option: the value of theory.bv.interpolation_mode.
+    Interpolator(TermManager &tm, ClausificationMap *map, int option, bool proof_simplification);
+    ~Interpolator();
+    Interpolator(const Interpolator &) = delete;
+    Interpolator &operator=(const Interpolator &) = delete;
+
+    void set_log(LogStream *log);
+    // The strategy code of the option value (0, 3, 4, 1, 2 for 0-4, else 0).
+    int mode() const { return mode_; }
+    bool has_lia_engine() const { return lia_ != nullptr; }
+
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *conflict);
+    // The conflict with every AB-mixed equality a = b replaced by a = s and
+    // b = s (s its shared term), as a new proof node.
+    proof::Proof *split_proof(itp::TermClassifier &classifier, proof::Proof *conflict, itp::EqItpMap &map);
+
+private:
+    TermManager &tm_;
+    int mode_;
+    std::unique_ptr<BitItpEngine> bit_;
+    std::unique_ptr<LiaItpEngine> lia_;
+};
+
+} // namespace qsol::bv::lazy

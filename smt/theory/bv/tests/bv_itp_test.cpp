@@ -1,0 +1,264 @@
+// Interpolation of bit-vector conflicts: the integer encoding (division and
+// remainder by zero with their SMT-LIB values, checked exhaustively on
+// 3-bit words), the reading of integer atoms back into bit-vector atoms
+// (checked on every value of two 4-bit words), the clausification map, the
+// interpolator's strategy table and proof split, and the corpus's QF_BV
+// problems split in halves under every propositional system and both
+// bit-vector techniques, each interpolant checked by the solver.
+#include "smt/theory/bv/lazy/BvInterpolator.h"
+#include "smt/theory/bv/lazy/BvLiaMapper.h"
+#include "smt/theory/bv/lazy/ClausificationMap.h"
+#include "smt/theory/tests/itp_check.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qsol::bv::lazy {
+namespace {
+
+Term *word(TermManager &tm, const char *name, unsigned w) { return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w))); }
+
+// Whether the encoding of `f` admits the integer values given to words.
+struct Encoded {
+    Configuration config;
+    Environment bv_env{config}; // its term manager simplifies as the solver's does
+    TermManager &bv = bv_env.get_term_manager();
+    Environment lia{config};
+    BvLiaMapper mapper{bv, lia.get_term_manager()};
+    Term *word_part = nullptr, *bit_part = nullptr;
+
+    void encode(Term *f) { std::tie(word_part, bit_part) = mapper.encode(f); }
+    bool admits(const std::vector<std::pair<Term *, long>> &values)
+    {
+        TermManager &tm = lia.get_term_manager();
+        lia.push_backtrack_point();
+        lia.assert_formula(word_part);
+        lia.assert_formula(bit_part);
+        for (auto &[t, v] : values) {
+            lia.assert_formula(tm.make_equal(mapper.lookup(t), tm.make_int_number(v)));
+        }
+        const bool sat = lia.solve() == 1;
+        lia.pop_backtrack_point();
+        return sat;
+    }
+};
+
+TEST(BvLiaMapper, DivisionAndRemainderByZeroHaveTheirStandardValues)
+{
+    const unsigned w = 3;
+    enum Op { UDIV, UREM, SDIV, SREM };
+    for (Op op : {UDIV, UREM, SDIV, SREM}) {
+        for (bool constant_divisor : {true, false}) {
+            Encoded e;
+            Term *x = word(e.bv, "x", w), *y = word(e.bv, "y", w), *r = word(e.bv, "r", w);
+            Term *d = constant_divisor ? e.bv.make_bv_number(Number(0L), w) : y;
+            Term *q = op == UDIV ? e.bv.make_bv_udiv(x, d)
+                      : op == UREM ? e.bv.make_bv_urem(x, d)
+                      : op == SDIV ? e.bv.make_bv_sdiv(x, d)
+                                   : e.bv.make_bv_srem(x, d);
+            e.encode(e.bv.make_equal(r, q));
+            for (long a = 0; a < 8; ++a) {
+                const bool negative = a >= 4;
+                const long expected = op == UDIV ? 7 : op == SDIV ? (negative ? 1 : 7) : a;
+                for (long v = 0; v < 8; ++v) {
+                    std::vector<std::pair<Term *, long>> values{{x, a}, {r, v}};
+                    if (!constant_divisor) {
+                        values.push_back({y, 0});
+                    }
+                    EXPECT_EQ(e.admits(values), v == expected)
+                        << "op " << op << (constant_divisor ? " by #b000" : " by y = 0") << ", x = " << a << ", r = " << v;
+                }
+            }
+        }
+    }
+}
+
+TEST(BvLiaMapper, UnsignedQuotientsAndRemaindersOfNonZeroDivisorsAreExact)
+{
+    Encoded e;
+    Term *x = word(e.bv, "x", 3), *y = word(e.bv, "y", 3), *q = word(e.bv, "q", 3), *r = word(e.bv, "r", 3);
+    e.encode(e.bv.make_and(e.bv.make_equal(q, e.bv.make_bv_udiv(x, y)), e.bv.make_equal(r, e.bv.make_bv_urem(x, y))));
+    for (long a = 0; a < 8; ++a) {
+        for (long b = 1; b < 8; ++b) {
+            EXPECT_TRUE(e.admits({{x, a}, {y, b}, {q, a / b}, {r, a % b}})) << a << " / " << b;
+            EXPECT_FALSE(e.admits({{x, a}, {y, b}, {q, (a / b + 1) % 8}})) << a << " / " << b;
+        }
+    }
+}
+
+TEST(BvLiaMapper, SharedSubtermsAreEncodedOnceAndFullExtractsAddNothing)
+{
+    Encoded e;
+    Term *x = word(e.bv, "x", 4), *y = word(e.bv, "y", 4);
+    e.bv.set_hook_enabled(false); // keep the full extraction as it is
+    Term *full = e.bv.make_bv_extract(3, 0, x);
+    Term *first = e.bv.make_bv_ule(full, y), *second = e.bv.make_bv_ult(y, full);
+    e.bv.set_hook_enabled(true);
+    ASSERT_NE(full, x);
+    e.encode(first);
+    EXPECT_EQ(e.mapper.lookup(full), e.mapper.lookup(x));
+    EXPECT_EQ(e.mapper.reverse().size(), 2u); // the variables of x and y only
+    const std::size_t before = e.mapper.translation().size();
+    e.encode(second);
+    EXPECT_EQ(e.mapper.translation().size(), before + 1); // the new atom
+    EXPECT_EQ(e.mapper.reverse().size(), 2u);
+}
+
+// Integer atoms read back as bit-vector atoms mean the same on every value.
+TEST(BvLiaMapper, IntegerAtomsReadBackWithTheirIntegerMeaning)
+{
+    Encoded e;
+    Term *x = word(e.bv, "x", 4), *y = word(e.bv, "y", 4);
+    e.encode(e.bv.make_bv_ule(x, y));
+    TermManager &lia = e.lia.get_term_manager();
+    Term *xi = e.mapper.lookup(x), *yi = e.mapper.lookup(y);
+    auto n = [&](long v) { return lia.make_int_number(v); };
+    Term *minus_y = lia.make_times(n(-1), yi);
+    struct Case {
+        const char *text;
+        Term *atom;
+        std::function<bool(long, long)> holds;
+    };
+    std::vector<Case> cases{
+        {"x <= 5", lia.make_leq(xi, n(5)), [](long a, long) { return a <= 5; }},
+        {"x - y <= -3", lia.make_leq(lia.make_plus(xi, minus_y), n(-3)), [](long a, long b) { return a - b <= -3; }},
+        {"2x + y <= 20", lia.make_leq(lia.make_plus(lia.make_times(n(2), xi), yi), n(20)),
+         [](long a, long b) { return 2 * a + b <= 20; }},
+        {"x = y + 3", lia.make_equal(xi, lia.make_plus(yi, n(3))), [](long a, long b) { return a == b + 3; }},
+        {"floor(x/4) <= y", lia.make_leq(lia.make_floor(lia.make_times(lia.make_number(Number::from_str("1/4")), xi)), yi),
+         [](long a, long b) { return a / 4 <= b; }},
+        {"x = y (mod 3)", lia.make_int_modular_congruence(Number(3L), xi, yi),
+         [](long a, long b) { return (a - b) % 3 == 0; }},
+    };
+    for (const Case &c : cases) {
+        Term *back = e.mapper.to_bv(c.atom);
+        ASSERT_NE(back, nullptr) << c.text;
+        for (long a = 0; a < 16; ++a) {
+            for (long b = 0; b < 16; ++b) {
+                std::vector<Term *> facts{back, e.bv.make_equal(x, e.bv.make_bv_number(Number(a), 4)),
+                                          e.bv.make_equal(y, e.bv.make_bv_number(Number(b), 4))};
+                EXPECT_EQ(testing_itp::solve_alone(e.bv, facts) == 1, c.holds(a, b))
+                    << c.text << " at x = " << a << ", y = " << b << ": " << e.bv.term_to_string(back);
+            }
+        }
+    }
+    // a wrap count has no bit-vector meaning
+    Term *sigma = lia.make_constant(lia.make_fresh_symbol(".sigma", lia.get_int_type()));
+    EXPECT_EQ(e.mapper.to_bv(lia.make_leq(sigma, xi)), nullptr);
+}
+
+TEST(ClausificationMap, PopRestoresThePushedStateAndConflictsAreReported)
+{
+    TermManager tm;
+    Term *p = tm.make_constant(tm.make_symbol("p", tm.get_bool_type()));
+    Term *q = tm.make_constant(tm.make_symbol("q", tm.get_bool_type()));
+    Term *s = tm.make_constant(tm.make_symbol("s", tm.get_bool_type()));
+    ClausificationMap m;
+    std::ostringstream err;
+    EXPECT_EQ(m.add_atom(p, 7, err), 5); // variable 5
+    m.push_level();
+    EXPECT_EQ(m.add_atom(q, -10, err), 8);
+    EXPECT_EQ(m.add_atom(s, 5, err), 8); // variable 3, below the saved top
+    EXPECT_EQ(m.add_atom(q, -10, err), -10);
+    EXPECT_TRUE(err.str().empty());
+    EXPECT_EQ(m.add_atom(q, 12, err), -10);
+    EXPECT_EQ(err.str(), "Atom : q: already seen with a different clausification\n");
+    m.pop_level();
+    EXPECT_EQ(m.top(), 5);
+    EXPECT_EQ(m.code_of(q), 0);
+    EXPECT_EQ(m.atom_of(8), nullptr);
+    EXPECT_EQ(m.atom_of(3), s); // added after the push, yet below the saved top
+    m.remove_atom(p);
+    EXPECT_EQ(m.atom_of(5), nullptr);
+    m.remove_atom(p); // unknown: nothing changes
+    EXPECT_EQ(m.size(), 1u);
+}
+
+TEST(BvInterpolator, StrategyTableAndProofSplit)
+{
+    TermManager tm;
+    struct Row {
+        int option, mode;
+        bool lia;
+    };
+    for (Row r : {Row{0, 0, true}, Row{1, 3, true}, Row{2, 4, false}, Row{3, 1, true}, Row{4, 2, false},
+                  Row{5, 0, true}, Row{-1, 0, true}}) {
+        Interpolator itp(tm, nullptr, r.option, false);
+        EXPECT_EQ(itp.mode(), r.mode) << r.option;
+        EXPECT_EQ(itp.has_lia_engine(), r.lia) << r.option;
+    }
+    Term *a = word(tm, "a", 4), *b = word(tm, "b", 4), *s = word(tm, "s", 4);
+    Term *mixed = tm.make_equal(a, b);
+    itp::TermClassifier c(tm);
+    c.add_formula_to_a(tm.make_equal(a, s));
+    c.add_formula_to_b(tm.make_equal(b, s));
+    itp::EqItpMap map;
+    map.insert(mixed, a, b, s);
+    Interpolator itp(tm, nullptr, 0, false);
+    BvProof conflict({make_theory_lit(mixed, false), make_theory_lit(tm.make_bv_ult(s, a), false)});
+    proof::ProofPtr split(itp.split_proof(c, &conflict, map));
+    auto &lits = static_cast<BvProof *>(split.get())->literals();
+    ASSERT_EQ(lits.size(), 3u);
+    EXPECT_EQ(theory_lit_atom(lits[0]), tm.make_equal(a, s));
+    EXPECT_EQ(theory_lit_atom(lits[1]), tm.make_equal(b, s));
+    BvProof negated({make_theory_lit(mixed, true)});
+    try {
+        proof::ProofPtr p(itp.split_proof(c, &negated, map));
+        ADD_FAILURE() << "a negated mixed equality was split";
+    } catch (const Interpolator::error &e) {
+        EXPECT_STREQ(e.what(), "can't handle negated AB-mixed equality");
+    }
+    BvProof other({make_theory_lit(tm.make_bv_ult(a, b), false)});
+    try {
+        proof::ProofPtr p(itp.split_proof(c, &other, map));
+        ADD_FAILURE() << "a mixed atom was split";
+    } catch (const Interpolator::error &e) {
+        EXPECT_STREQ(e.what(), "splitting of AB-mixed terms not supported");
+    }
+}
+
+struct ItpCase {
+    int system;
+    bool simplify;
+    int bv_mode;
+};
+
+class BvCorpusInterpolants : public ::testing::TestWithParam<ItpCase> {};
+
+TEST_P(BvCorpusInterpolants, SplitInHalvesAndChecked)
+{
+    if (!smtlib_corpus_present()) {
+        GTEST_SKIP() << "no SMT-LIB corpus at " << smtlib_corpus_root();
+    }
+    const ItpCase c = GetParam();
+    int checked = 0;
+    auto check = [&](const std::string &, TermManager &tm, const std::vector<Term *> &parts) {
+        const auto half = static_cast<std::ptrdiff_t>(parts.size() / 2);
+        std::vector<Term *> a(parts.begin(), parts.begin() + half), b(parts.begin() + half, parts.end());
+        Configuration config;
+        config.interpolation = true;
+        config.dpll.interpolation_mode = c.system;
+        config.dpll.proof_simplification = c.simplify;
+        config.theory.bv.interpolation_mode = c.bv_mode;
+        Environment env(config, &tm);
+        const int ga = testing_itp::assert_in_groups(env, a, b);
+        ASSERT_EQ(env.solve(), 0);
+        Term *itp = env.get_interpolant({ga});
+        testing_itp::expect_interpolant(tm, a, b, itp);
+        ++checked;
+    };
+    testing_itp::for_each_unsat_corpus_problem({"QF_BV"}, 1200, check);
+    EXPECT_GT(checked, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemsAndTechniques, BvCorpusInterpolants,
+                         ::testing::Values(ItpCase{0, false, 0}, ItpCase{0, true, 2}, ItpCase{1, false, 2},
+                                           ItpCase{1, true, 0}, ItpCase{2, false, 0}, ItpCase{2, true, 2}),
+                         [](const ::testing::TestParamInfo<ItpCase> &i) {
+                             return "system" + std::to_string(i.param.system) + (i.param.simplify ? "_simplified" : "") +
+                                    (i.param.bv_mode == 2 ? "_bit_level" : "_integer_first");
+                         });
+
+} // namespace
+} // namespace qsol::bv::lazy

@@ -1,0 +1,175 @@
+// Interpolants of the interval search (theory.fp.mode 2) over its interval
+// proofs: small floating-point problems split into an A and a B part,
+// interpolated under every value of theory.fp.interpolation_mode and
+// checked by the eager bit-blasting solver (A and not I unsatisfiable, I and
+// B unsatisfiable, I over shared symbols), rounding-mode variables and
+// conflicts among rounding-mode equalities included; and the colouring
+// rules on hand-made proofs.
+#include "smt/parser/SmtLib2Script.h"
+#include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
+#include "smt/theory/tests/itp_check.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qsol::fp {
+namespace {
+
+struct SplitProblem {
+    const char *name;
+    const char *declarations;
+    std::vector<const char *> a, b;
+};
+
+const std::vector<SplitProblem> &problems()
+{
+    static const std::vector<SplitProblem> list{
+        {"sum_of_a_bounded_value",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun z () Float16)",
+         {"(fp.leq x (fp #b0 #b01111 #b0000000000))", "(= y (fp.add RNE x x))"},
+         {"(= z y)", "(fp.gt z (fp #b0 #b10010 #b0000000000))"}},
+        // on a small format: the search walks a cycle of strict orderings value by value
+        {"chain_of_orderings",
+         "(declare-fun x () (_ FloatingPoint 3 5)) (declare-fun y () (_ FloatingPoint 3 5)) "
+         "(declare-fun z () (_ FloatingPoint 3 5))",
+         {"(fp.lt x y)", "(fp.lt y z)"},
+         {"(fp.lt z x)"}},
+        {"product_of_large_values",
+         "(declare-fun a () Float16) (declare-fun b () Float16) (declare-fun x () Float16)",
+         {"(fp.geq a (fp #b0 #b10000 #b0000000000))", "(fp.geq b (fp #b0 #b10000 #b0000000000))",
+          "(= x (fp.mul RNE a b))"},
+         {"(fp.leq x (fp #b0 #b10000 #b1000000000))"}},
+        {"quotient_of_a_bounded_value",
+         "(declare-fun x () (_ FloatingPoint 3 5)) (declare-fun y () (_ FloatingPoint 3 5))",
+         {"(fp.leq x (fp #b0 #b101 #b0000))", "(fp.geq x (fp #b0 #b000 #b0000))",
+          "(= y (fp.div RNE x (fp #b0 #b100 #b0000)))"},
+         {"(fp.geq y (fp #b0 #b100 #b1000))"}},
+        {"not_a_number_excluded",
+         "(declare-fun x () Float16) (declare-fun y () Float16)",
+         {"(fp.eq x x)", "(= y (fp.abs x))"},
+         {"(fp.isNegative y)", "(not (fp.isNaN y))"}},
+        {"b_local_contradiction",
+         "(declare-fun x () Float16) (declare-fun u () Float16)",
+         {"(fp.geq x (fp #b0 #b00000 #b0000000000))"},
+         {"(fp.lt u (fp #b0 #b01111 #b0000000000))", "(fp.gt u (fp #b0 #b10000 #b0000000000))", "(fp.leq x u)"}},
+        {"rounding_mode_fixed_in_b",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun r () RoundingMode)",
+         {"(fp.leq x (fp #b0 #b01111 #b0000000000))", "(= y (fp.add r x x))"},
+         {"(= r RNE)", "(fp.gt y (fp #b0 #b10010 #b0000000000))"}},
+        {"rounding_mode_equalities",
+         "(declare-fun x () Float16) (declare-fun r () RoundingMode) (declare-fun s () RoundingMode)",
+         {"(= r RNE)", "(= r s)"},
+         {"(= s RTZ)", "(fp.leq x x)"}},
+    };
+    return list;
+}
+
+// Parses the problem and returns its A and B formulas, built in env's term manager.
+void parse(Environment &env, const SplitProblem &p, std::vector<Term *> &a, std::vector<Term *> &b)
+{
+    std::ostringstream text;
+    text << "(set-logic QF_FP)\n" << p.declarations << "\n";
+    for (const char *f : p.a) {
+        text << "(assert " << f << ")\n";
+    }
+    for (const char *f : p.b) {
+        text << "(assert " << f << ")\n";
+    }
+    std::istringstream in(text.str());
+    std::ostringstream out;
+    SmtLib2Script(env, out).run(in);
+    ASSERT_EQ(out.str(), "");
+    std::vector<Term *> all;
+    env.get_asserted_formulas(all);
+    ASSERT_EQ(all.size(), p.a.size() + p.b.size());
+    a.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(p.a.size()));
+    b.assign(all.begin() + static_cast<std::ptrdiff_t>(p.a.size()), all.end());
+}
+
+class FpIntervalInterpolants : public ::testing::TestWithParam<int> {};
+
+TEST_P(FpIntervalInterpolants, SplitProblemsCheckedByTheEagerSolver)
+{
+    for (const SplitProblem &p : problems()) {
+        SCOPED_TRACE(p.name);
+        Configuration plain;
+        Environment parsed(plain);
+        TermManager &tm = parsed.get_term_manager();
+        std::vector<Term *> a, b;
+        parse(parsed, p, a, b);
+        Configuration config;
+        config.interpolation = true;
+        config.theory.fp.mode = 2;
+        config.theory.fp.interpolation_mode = GetParam();
+        Environment env(config, &tm);
+        const int ga = testing_itp::assert_in_groups(env, a, b);
+        ASSERT_EQ(env.solve(), 0);
+        Term *itp = env.get_interpolant({ga});
+        testing_itp::expect_interpolant(tm, a, b, itp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FpIntervalInterpolants, ::testing::Values(0, 1, 2, 3, 4, 5));
+
+TEST(FpIntervalInterpolator, OptionValuesChooseTheSystem)
+{
+    TermManager tm;
+    struct Row {
+        int value, system;
+        bool inlining;
+    };
+    for (Row r : {Row{0, 0, true}, Row{1, 0, false}, Row{2, 1, true}, Row{3, 1, false}, Row{4, 2, true},
+                  Row{5, 2, false}, Row{6, 0, true}, Row{7, 0, false}, Row{-1, 0, false}}) {
+        std::unique_ptr<FpIntervalInterpolator> i(FpIntervalInterpolator::from_option(tm, r.value));
+        EXPECT_EQ(i->system(), r.system) << r.value;
+        EXPECT_EQ(i->equality_inlining(), r.inlining) << r.value;
+    }
+}
+
+// Hand-made proofs: the colour rules of hypotheses and their errors.
+TEST(FpIntervalInterpolator, HypothesisColours)
+{
+    TermManager tm;
+    Type *f16 = tm.get_fp_type(5, 11);
+    Term *x = tm.make_constant(tm.make_symbol("x", f16));
+    Term *y = tm.make_constant(tm.make_symbol("y", f16));
+    Term *s = tm.make_constant(tm.make_symbol("s", f16));
+    Term *ax = tm.make_fp_le(x, s), *by = tm.make_fp_le(s, y), *shared = tm.make_fp_le(s, s);
+    itp::TermClassifier c(tm);
+    c.add_formula_to_a(ax);
+    c.add_formula_to_a(shared);
+    c.add_formula_to_b(by);
+    c.add_formula_to_b(shared);
+    struct Case {
+        Term *atom;
+        int system;
+        Term *expected;
+    };
+    for (Case k : {Case{ax, 0, tm.make_false()}, Case{by, 0, tm.make_true()}, Case{by, 2, tm.make_true()},
+                   Case{shared, 0, tm.make_true()}, Case{shared, 2, tm.make_false()}}) {
+        FpIntervalInterpolator i(tm, false, k.system);
+        proof::ProofPtr h(new FpIntervalHyp(make_theory_lit(k.atom, false)));
+        EXPECT_EQ(i.get_interpolant(c, h.get()), k.expected) << tm.term_to_string(k.atom) << " system " << k.system;
+    }
+    FpIntervalInterpolator i(tm, false, 1);
+    proof::ProofPtr h(new FpIntervalHyp(make_theory_lit(shared, false)));
+    EXPECT_EQ(i.get_interpolant(c, h.get()), tm.make_not(shared)); // a B node with a shared literal
+    Term *mixed = tm.make_fp_le(x, y);
+    proof::ProofPtr m(new FpIntervalHyp(make_theory_lit(mixed, false)));
+    try {
+        i.get_interpolant(c, m.get());
+        ADD_FAILURE() << "a hypothesis of neither side was coloured";
+    } catch (const FpIntervalInterpolator::error &e) {
+        EXPECT_STREQ(e.what(), "unclassifiable hyp");
+    }
+    try {
+        i.get_interpolant(c, nullptr);
+        ADD_FAILURE() << "a null proof was interpolated";
+    } catch (const FpIntervalInterpolator::error &e) {
+        EXPECT_STREQ(e.what(), "unknown proof step");
+    }
+}
+
+} // namespace
+} // namespace qsol::fp
