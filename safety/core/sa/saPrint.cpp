@@ -13,6 +13,9 @@
 #include <string>
 
 #include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/bmcDump.h"
+#include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -31,6 +34,9 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -74,6 +80,43 @@ int example_trace(PellumEnv* env, Prop* prop, const std::string& text, PropType 
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return 1;
   }
+  sa_write_trace_file(env, TraceMgr_get_size(traces) - 1, generate_file_name(prefix, 0, k));
+  return 0;
+}
+
+// Example trace of a prime implicant on the bounded engines: the LTL
+// property `text` joins the database and is checked by SAT (or, with smt,
+// SMT) bounded model checking on the environment's machines up to the BMC
+// length; a counterexample is written to the trace file of number k, and no
+// counterexample up to the length gives no file.
+int bounded_ltl_example_trace(PellumEnv* env, const std::string& text, bool smt, int k, const char* prefix) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  const int before = TraceMgr_get_size(traces);
+  const int index = PropDb_prop_parse_and_add(db, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), text.c_str(),
+                                              Prop_Ltl, nullptr);
+  if (index == -1) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function print_prime_implicants\n");
+    return 1;
+  }
+  Prop* added = PropDb_get_prop_at_index(db, index);
+  Prop_set_environment_fsms(env, added);
+  const int bound = Bmc_opt_get_length(opt_handler(env));
+  const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    if (smt) {
+      QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+      struct Guard {
+        QsolEnc* e;
+        ~Guard() { QsolEnc_destroy(e); }
+      } guard{enc};
+      Qsol_Sbmc_zigzag_incr(env, enc, added, bound, true, false);
+    } else {
+      Bmc_GenSolveLtl(env, added, bound, BMC_ALL_LOOPBACKS, true, true, BMC_DUMP_NONE, nullptr);
+    }
+  });
+  if (!ok) StreamMgr_print_error(streams, "\nProperty verification failure (prop no. %d)!\n", index);
+  if (TraceMgr_get_size(traces) == before) return 0;
   sa_write_trace_file(env, TraceMgr_get_size(traces) - 1, generate_file_name(prefix, 0, k));
   return 0;
 }
@@ -515,7 +558,9 @@ int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet
     if (trace_kind != 0) {
       OStream_printf(o, "\nPrinting example trace for prime implicant %d:\n\n", k);
       OStream_flush(o);
-      std::string text("AG ! ((");
+      // Kind 1 checks a CTL property with the BDD engine; 2 and 3 an LTL
+      // one by bounded model checking (SAT or SMT), up to the BMC length.
+      std::string text(trace_kind == 1 ? "AG ! ((" : "G ! ((");
       text.append(sa_sprint(env, implicant)).append(")");
       if (vars != nullptr) {
         NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
@@ -528,7 +573,11 @@ int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet
       }
       text += ")";
       (void)prop_expr;
-      if (example_trace(env, nullptr, text, Prop_Ctl, k, prefix, "print_prime_implicants") != 0) return 1;
+      if (trace_kind == 1) {
+        if (example_trace(env, nullptr, text, Prop_Ctl, k, prefix, "print_prime_implicants") != 0) return 1;
+      } else if (bounded_ltl_example_trace(env, text, trace_kind == 3, k, prefix) != 0) {
+        return 1;
+      }
     }
   }
   OStream_printf(o, "\n");
