@@ -177,9 +177,9 @@ Node* Param_compute_region(PellumEnv* env, Prop* prop, Olist* params, int algori
     case 0: return param_region_ic3_circuit(env, prop, params, algorithm, flags, bound, ignored);
     case 1: return param_region_ic3_smt(env, prop, params, algorithm, flags, bound, ignored);
     case 2: case 3: case 4: case 5:
-      if (Prop_get_type(prop) != Prop_Invar) {
+      if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
         StreamMgr_print_error(streams_of(env),
-                              "Parameter synthesis by bounded enumeration takes invariants only.\n");
+                              "Parameter synthesis by bounded enumeration takes invariants and LTL properties only.\n");
         return nullptr;
       }
       return param_compute_region_bmc_int(env, prop, params, algorithm, flags, bound, ignored,

@@ -15,12 +15,15 @@
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
+#include "checker/core/trace/Trace.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -279,16 +282,111 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   return result;
 }
 
+Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vector<Node*>* blocking,
+                                Node* restriction, Olist* params, bool first_only, bool early_stop) {
+  ExprMgr* em = exprs_of(env);
+  if (Prop_get_status(prop) != Prop_Unchecked) return ExprMgr_false(em);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  struct EncGuard {
+    QsolEnc* e;
+    ~EncGuard() { QsolEnc_destroy(e); }
+  } guard{enc};
+  QsolEnc_reset(enc);
+  // Flattened throughout: the parametric wrapper keeps the event's own
+  // context inside it.
+  Node* f = Compile_flatten_expr(st, Prop_get_flattened_expr(prop, st), nullptr);
+  QsolLtlSearch search(env, enc, fsm, QsolBmc_without_set_values(nm, f));
+  if (!search.usable()) return ExprMgr_false(em);
+  const std::vector<Node*> ps = items_of(params);
+  // The search takes conditions the last state must avoid: the blocked
+  // assignments and the negated restriction.
+  std::vector<Node*> avoid;
+  for (Node* b : *blocking) avoid.push_back(ExprMgr_not(em, b));
+  if (restriction != nullptr) avoid.push_back(ExprMgr_not(em, QsolBmc_without_set_values(nm, restriction)));
+  Node* result = ExprMgr_false(em);
+  int idle = -1;  // bounds without a new assignment since the last one
+  for (int k = 0; k <= *bound; ++k) {
+    if (opt_verbose_level_above(env, 0)) {
+      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
+                 k);
+    }
+    bool found = false;
+    for (;;) {
+      Trace* trace = search.find(k, avoid, "PARAM LTL counterexample", false);
+      if (trace == nullptr) {
+        if (quiet(env)) say(env, ".");
+        break;
+      }
+      if (quiet(env)) say(env, "+");
+      // The parameters are frozen: their values are those of any step.
+      Node* assignment = ExprMgr_true(em);
+      TraceStep last = Trace_last_step(trace);
+      for (Node* p : ps) {
+        Node* value = Trace_step_get_value(trace, last, p);
+        if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
+      }
+      Trace_destroy(trace);
+      found = true;
+      if (first_only) {
+        result = assignment;
+        break;
+      }
+      result = ExprMgr_or(em, result, assignment);
+      blocking->push_back(ExprMgr_not(em, assignment));
+      avoid.push_back(assignment);
+      // Every counterexample is blocked: nothing is left at this bound.
+      if (ExprMgr_is_true(em, assignment)) break;
+    }
+    if (found) {
+      idle = 0;
+    } else if (idle >= 0) {
+      ++idle;
+    }
+    if (first_only && found) break;
+    if (early_stop && idle > 9) {
+      *bound = k;
+      break;
+    }
+  }
+  return result;
+}
+
 void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /*params*/, char, bool smt) {
   ExprMgr* em = exprs_of(env);
   // The parameters are frozen: the runs outside the region are the runs
   // where the region never holds, so the restricted check is the
-  // invariant region | property.
-  Prop* check = Prop_create_with_type(env, ExprMgr_or(em, region, Prop_get_expr_core(prop)), Prop_Invar);
+  // invariant region | property, or for an LTL property the formula
+  // region | property (the region read at the first state).
+  const bool ltl = Prop_get_type(prop) == Prop_Ltl;
+  Prop* check =
+      Prop_create_with_type(env, ExprMgr_or(em, region, Prop_get_expr_core(prop)), ltl ? Prop_Ltl : Prop_Invar);
   Prop_set_scalar_sexp_fsm(check, Prop_get_scalar_sexp_fsm(prop));
   Prop_set_bool_sexp_fsm(check, Prop_get_bool_sexp_fsm(prop));
   auto run = [&] {
-    if (smt) {
+    if (ltl && smt) {
+      Ic3SmtRunOptions opts;
+      Ic3_smt_options_init_live(&opts, env);
+      opts.build_cex = false;
+      // The lasso search refutes an incomplete region.
+      opts.klive_bmc = true;
+      Ic3_smt_check_ltlspec_klive(env, check, &opts, nullptr, nullptr);
+    } else if (ltl) {
+      Ic3Options opts;
+      Ic3_klive_options_init(&opts, env);
+      opts.verbosity = opt_verbose_level_above(env, 0) ? 1 : 0;
+      opts.build_cex = false;
+      opts.preprocessing = 1;
+      opts.generalization = false;
+      opts.abstraction = false;
+      opts.live_extract_max = 1;
+      opts.klive_bmc = true;
+      Trace* trace = Ic3_check_ltlspec_klive(env, check, &opts, PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+      if (trace != nullptr) Trace_destroy(trace);
+    } else if (smt) {
       Ic3SmtRunOptions opts;
       Ic3_smt_options_init_live(&opts, env);
       opts.build_cex = false;
@@ -332,7 +430,8 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   }
   // The property with the parameters negated, over the property's machines.
   Node* expr = Prop_get_flattened_expr(prop, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
-  Prop* temp = Prop_create_with_type(env, param_negate_params(env, expr, params), Prop_Invar);
+  const bool ltl = Prop_get_type(prop) == Prop_Ltl;
+  Prop* temp = Prop_create_with_type(env, param_negate_params(env, expr, params), ltl ? Prop_Ltl : Prop_Invar);
   SexpFsm* base = fsm_with_params(env, Prop_get_scalar_sexp_fsm(prop) != nullptr
                                            ? Prop_get_scalar_sexp_fsm(prop)
                                            : PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),
@@ -353,7 +452,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   std::vector<Node*> blocking;
   if (quiet(env)) say(env, "[");
   int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
-  bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, failed = false;
+  bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, early_stop = false, failed = false;
   char text[64];
   try {
     while (true) {
@@ -364,7 +463,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
             ++i;
             stall = 0;
           } else {
-            phase = 1, grow_k = true, collect = false, do_bmc = true, do_ic3 = false;
+            phase = 1, grow_k = true, early_stop = false, collect = false, do_bmc = true, do_ic3 = false;
           }
         } else {
           if (!unbounded_phase) break;
@@ -372,7 +471,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
             ++i;
             stall = 1;
           } else {
-            phase = 3, grow_k = true, collect = false, do_bmc = false, do_ic3 = true;
+            phase = 3, grow_k = true, early_stop = false, collect = false, do_bmc = false, do_ic3 = true;
           }
         }
       } else {
@@ -382,7 +481,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
         // closure still has to say whether deeper violations exist.
         if (max_level <= 0 || max_level >= n) i = std::min(i, std::max(levels, 1));
         m = std::max(m, i);
-        phase = 0, grow_k = false, collect = true, do_bmc = true, do_ic3 = false;
+        phase = 0, grow_k = false, early_stop = true, collect = true, do_bmc = true, do_ic3 = false;
       }
       if (i > levels) break;
       last_phase = phase;
@@ -400,8 +499,11 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
       bool productive = false;
       if (do_bmc) {
         Prop_set_status(temp, Prop_Unchecked);
-        Node* found = find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
-        lowest = std::min(lowest, K);
+        int reached = K;
+        Node* found = ltl ? param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect,
+                                                      early_stop)
+                          : find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+        lowest = std::min(lowest, reached);
         if (found != nullptr && !ExprMgr_is_false(em, found)) {
           productive = true;
           if (collect) region = ExprMgr_or(em, region, found);

@@ -49,8 +49,18 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
 // negations. restriction (or null) constrains the last step.
 Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, Node* restriction,
                                   int start, int bound, Olist* params, bool first_only);
-// Whether the invariant holds on every run whose parameter values lie
-// outside the region (sets the property's status).
+// The same for an LTL property: the disjunction of the assignments of its
+// counterexamples (finite paths or lassos, SMT bounded search of every loop
+// at once) at the bounds 0 to *bound, each blocked once found; the
+// restriction (or null) constrains the last state. With early_stop, ten
+// bounds in a row without a new assignment after a first one end the search
+// and *bound becomes the bound reached. FALSE when the property's status is
+// not unchecked.
+Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vector<Node*>* blocking,
+                                Node* restriction, Olist* params, bool first_only, bool early_stop);
+// Whether the property (an invariant, or an LTL property checked by
+// K-liveness) holds on every run whose parameter values lie outside the
+// region (sets the property's status).
 void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* params, char ignored, bool smt);
 // Every occurrence of a parameter negated (a negated one becomes the
 // parameter again).

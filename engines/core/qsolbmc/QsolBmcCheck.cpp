@@ -158,9 +158,8 @@ class Unroller {
     for (Node* v : state_vars_) result = ExprMgr_and(em_, result, ExprMgr_equal(em_, at(v, i), at(v, j), st_));
     return result;
   }
-  Trace* trace(int k) {
-    return qsol_model_to_trace(enc_, SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE,
-                               "QSOL BMC counterexample", k);
+  Trace* trace(int k, const char* description = "QSOL BMC counterexample") {
+    return qsol_model_to_trace(enc_, SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE, description, k);
   }
 
  private:
@@ -398,52 +397,81 @@ int Qsol_Bmc_check_invar(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound) {
   return 0;
 }
 
+struct QsolLtlSearch::Impl {
+  Impl(PellumEnv* e, QsolEnc* enc, SexpFsm* fsm, Node* formula)
+      : env(e), u(e, enc, fsm), f(formula), run(u) {
+    u.assert_expr(u.init());
+  }
+  PellumEnv* env;
+  Unroller u;
+  Node* f;
+  Scope run;
+};
+
+QsolLtlSearch::QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula)
+    : impl_(std::make_unique<Impl>(env, enc, fsm, formula)) {}
+
+QsolLtlSearch::~QsolLtlSearch() = default;
+
+bool QsolLtlSearch::usable() const {
+  if (!has_past(impl_->f)) return true;
+  StreamMgr_print_error(PellumEnv_get<StreamMgr>(impl_->env, ENV_STREAM_MANAGER),
+                        "The SMT bounded LTL check does not unroll past-time operators.\n");
+  return false;
+}
+
+Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description,
+                           bool register_trace) {
+  Unroller& u = impl_->u;
+  const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
+  u.unroll_to(k + 1);
+  // Index l + 1 holds the lasso looping back to l; index 0 the finite
+  // path, a counterexample only when no fairness asks for a loop.
+  std::vector<Node*> paths;
+  Node* any = ExprMgr_false(u.em());
+  for (int l = -1; l <= k; ++l) {
+    LassoUnroller lasso(u, k, l);
+    Node* q = ExprMgr_false(u.em());
+    if (l >= 0) {
+      q = ExprMgr_and(u.em(), u.same(k + 1, l),
+                      ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(impl_->f, 0, true)));
+    } else if (no_fairness) {
+      q = lasso.formula(impl_->f, 0, true);
+    }
+    const int last = l >= 0 ? k + 1 : k;
+    for (Node* b : blocked) q = ExprMgr_and(u.em(), q, ExprMgr_not(u.em(), u.at(b, last)));
+    paths.push_back(q);
+    any = ExprMgr_or(u.em(), any, q);
+  }
+  Scope query(u);
+  u.assert_expr(any);
+  if (!u.sat()) return nullptr;
+  for (int l = -1; l <= k; ++l) {
+    Scope one(u);
+    u.assert_expr(paths[static_cast<size_t>(l + 1)]);
+    if (!u.sat()) continue;
+    Trace* trace = u.trace(l >= 0 ? k + 1 : k, description);
+    Trace_freeze(trace);
+    if (l >= 0) Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
+    if (register_trace) TraceMgr_register_trace(PellumEnv_get<TraceMgr>(impl_->env, ENV_TRACE_MGR), trace);
+    return trace;
+  }
+  return nullptr;
+}
+
 int Qsol_Sbmc_zigzag_incr(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, bool /*virtual_unrolling*/,
                           bool /*completeness*/) {
   if (Prop_get_type(prop) != Prop_Ltl) return 1;
-  Unroller u(env, enc, fsm_of(env, prop));
-  Node* f = Prop_get_flattened_expr(prop, u.st());
+  SexpFsm* fsm = fsm_of(env, prop);
+  QsolLtlSearch search(env, enc, fsm, Prop_get_flattened_expr(prop, SexpFsm_get_symb_table(fsm)));
   Prop_set_status(prop, Prop_Unchecked);
-  if (has_past(f)) {
-    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
-                          "The SMT bounded LTL check does not unroll past-time operators.\n");
-    return 0;
-  }
-  const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
-  Scope run(u);
-  u.assert_expr(u.init());
+  if (!search.usable()) return 0;
   for (int k = 0; k <= bound; ++k) {
-    u.unroll_to(k + 1);
-    // Index l + 1 holds the lasso looping back to l; index 0 the finite
-    // path, a counterexample only when no fairness asks for a loop.
-    std::vector<Node*> paths;
-    Node* any = ExprMgr_false(u.em());
-    for (int l = -1; l <= k; ++l) {
-      LassoUnroller lasso(u, k, l);
-      Node* q = ExprMgr_false(u.em());
-      if (l >= 0) {
-        q = ExprMgr_and(u.em(), u.same(k + 1, l), ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(f, 0, true)));
-      } else if (no_fairness) {
-        q = lasso.formula(f, 0, true);
-      }
-      paths.push_back(q);
-      any = ExprMgr_or(u.em(), any, q);
-    }
-    Scope query(u);
-    u.assert_expr(any);
-    if (!u.sat()) continue;
-    for (int l = -1; l <= k; ++l) {
-      Scope one(u);
-      u.assert_expr(paths[static_cast<size_t>(l + 1)]);
-      if (!u.sat()) continue;
-      Trace* trace = u.trace(l >= 0 ? k + 1 : k);
-      Trace_freeze(trace);
-      if (l >= 0) Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
-      TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
-      Prop_set_trace(prop, Trace_get_id(trace));
-      Prop_set_status(prop, Prop_False);
-      return 0;
-    }
+    Trace* trace = search.find(k, {}, "QSOL BMC counterexample");
+    if (trace == nullptr) continue;
+    Prop_set_trace(prop, Trace_get_id(trace));
+    Prop_set_status(prop, Prop_False);
+    return 0;
   }
   return 0;
 }

@@ -13,10 +13,14 @@
 //   unchecked with a message.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 class PellumEnv;
 class Prop;
 class BddEnc;
 class QsolEnc;
+class SexpFsm;
 class Trace;
 class NodeMgr;
 struct Node;
@@ -38,6 +42,34 @@ int Qsol_Bmc_check_invar(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound);
 // no counterpart here). 0, or 1 when the property is not LTL.
 int Qsol_Sbmc_zigzag_incr(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, bool virtual_unrolling,
                           bool completeness);
+
+// Bounded search for counterexamples of one LTL formula over an encoding:
+// lassos of states 0..k whose successor of k is the loop start l (any l),
+// meeting the fairness constraints inside the loop, and, when the machine
+// has no fairness constraints, finite paths 0..k. The unrolling is kept
+// between calls, so bounds are searched in increasing order; everything a
+// call asserts beyond the unrolling is undone when it returns.
+class QsolLtlSearch {
+ public:
+  QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula);
+  ~QsolLtlSearch();
+  QsolLtlSearch(const QsolLtlSearch&) = delete;
+  QsolLtlSearch& operator=(const QsolLtlSearch&) = delete;
+
+  // False (after a message on the error stream) when the formula has
+  // past-time operators, which are not unrolled.
+  bool usable() const;
+  // A counterexample of bound k on whose last state (k, or k + 1 for a
+  // lasso: the copy of its loop start) none of the `blocked` state
+  // conditions holds: a new trace with the given description, registered
+  // (or, without `register_trace`, owned by the caller), or null when there
+  // is none.
+  Trace* find(int k, const std::vector<Node*>& blocked, const char* description, bool register_trace = true);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The expression with assignments of sets of values ("x = {a, b}",
 // through cases) turned into disjunctions of equalities the SMT encoding

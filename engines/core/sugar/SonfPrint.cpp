@@ -151,7 +151,7 @@ int print_fmcad(PellumEnv* env, Node* f, int negate, int complete, int mh, int g
   SymbTable* st = symbols_of(env);
   StreamMgr* s = streams_of(env);
   if (refuse_obe(env, f, "PSL_CommandPrintSONFSMV_fmcad")) return 1;
-  f = Sonf_expand_nonoverlapping(env, psl_node_expand_replicators(env, f));
+  f = Sonf_expand_derived_operators(env, psl_node_expand_replicators(env, f));
   PslNormalizeResult* R = nullptr;
   Node* lp = nullptr;
   if (sonf == 0) {
@@ -202,7 +202,7 @@ int print_date07(PellumEnv* env, Node* f, int negate, int complete, int mh, int 
   SymbTable* st = symbols_of(env);
   StreamMgr* s = streams_of(env);
   if (refuse_obe(env, f, "psl_print_SONF_DATE_internal")) return 1;
-  f = Sonf_expand_nonoverlapping(env, psl_node_expand_replicators(env, f));
+  f = Sonf_expand_derived_operators(env, psl_node_expand_replicators(env, f));
   if (negate == 1) f = negated(nm, f, true);
   f = PslNNF(nm, LTL_and_equal_simplify(st, f));
   Node* p = f;

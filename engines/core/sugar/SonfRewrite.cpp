@@ -312,17 +312,27 @@ Node* sonf_pass(PellumEnv* env, Node* p, std::vector<Node*>* vars, char* flag) {
   return sonf_rules(env, p, vars, flag);
 }
 
-Node* expand_nonoverlapping(PellumEnv* env, Node* p) {
+// The derived operators the negation normal form does not know: before in
+// its four forms, until with overlap, and the ranged and event next forms.
+bool is_derived(int t) {
+  return (t >= PSL_NEXT_EVENT_ABANG && t <= PSL_NEXT_E) || (t >= PSL_BEFOREBANG && t <= PSL_BEFORE_) ||
+         t == PSL_UNTILBANG_ || t == PSL_UNTIL_;
+}
+
+Node* expand_derived(PellumEnv* env, Node* p) {
   if (p == nullptr || psl_node_is_leaf(p) || psl_node_is_id(p)) return p;
   NodeMgr* nm = nodes_of(env);
+  // Written with until, X! and always (their operands have no SERE).
+  if (is_derived(node_get_type(p)) && psl_node_is_sere_free_ltl(p))
+    return psl_node_convert_pslltl_to_ltl(env, p, PSL2PSL);
   if (has_type(p, PSL_PIPEEQGT)) {
     Node* premise = psl_new_node(nm, PSL_SERECONCAT, premise_of(p), braces(nm, psl_new_true(nm)));
-    Node* pair = psl_new_node(nm, COLON, braces(nm, premise), expand_nonoverlapping(env, consequence_of(p)));
+    Node* pair = psl_new_node(nm, COLON, braces(nm, premise), expand_derived(env, consequence_of(p)));
     return psl_new_node(nm, PSL_PIPEMINUSGT, pair, node_get_right(p));
   }
   if (psl_node_is_sere(p)) return p;
-  return psl_new_node(nm, node_get_type(p), expand_nonoverlapping(env, node_get_left(p)),
-                      expand_nonoverlapping(env, node_get_right(p)));
+  return psl_new_node(nm, node_get_type(p), expand_derived(env, node_get_left(p)),
+                      expand_derived(env, node_get_right(p)));
 }
 
 }  // namespace
@@ -370,7 +380,7 @@ bool psl_sere_starts_with_plus(Node* sere, bool first) {
   return x != nullptr && psl_node_is_propositional(unbrace(x));
 }
 
-Node* Sonf_expand_nonoverlapping(PellumEnv* env, Node* formula) { return expand_nonoverlapping(env, formula); }
+Node* Sonf_expand_derived_operators(PellumEnv* env, Node* formula) { return expand_derived(env, formula); }
 
 void PSL_sonf_extract_sonf_ltl(PellumEnv* env, Node* p, std::vector<Node*>* ltl, std::vector<Node*>* sonf) {
   if (p == nullptr || has_type(p, TRUEEXP)) return;  // a TRUE conjunct states nothing

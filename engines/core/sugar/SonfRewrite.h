@@ -17,7 +17,7 @@
 // stays 0. The same term gets the same fresh variables for the life of the
 // environment (memo "sonf_replace_var_normalize_memoizing_hash"); the
 // counter is process-wide. {r} |=> c is reported as unexpected: callers turn
-// it into {r ; TRUE} |-> c first (Sonf_expand_nonoverlapping).
+// it into {r ; TRUE} |-> c first (Sonf_expand_derived_operators).
 #pragma once
 
 #include <vector>
@@ -34,8 +34,10 @@ bool psl_is_sonf_term(Node* formula);
 // Whether the first (or last) element along the spine is a "[+]" repetition
 // of a propositional operand.
 bool psl_sere_starts_with_plus(Node* sere, bool first);
-// Every {r} |=> c of the property written as {r ; TRUE} |-> c.
-Node* Sonf_expand_nonoverlapping(PellumEnv* env, Node* formula);
+// Every {r} |=> c of the property written as {r ; TRUE} |-> c, and the
+// SERE-free before, overlapping until and ranged or event next operators
+// written with until, X! and always, which the normal form knows.
+Node* Sonf_expand_derived_operators(PellumEnv* env, Node* formula);
 
 Node* suffix_op_memo_lookup(PellumEnv* env, Node* key);
 void suffix_op_memo_insert(PellumEnv* env, Node* key, Node* value);

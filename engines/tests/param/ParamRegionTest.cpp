@@ -25,7 +25,8 @@ namespace {
 struct ParamCase {
   const char* name;
   const char* model;  // boolean frozen parameters
-  const char* expr;   // the invariant
+  const char* expr;   // the invariant (or the LTL property)
+  bool ltl = false;
 };
 
 const ParamCase kCases[] = {
@@ -62,7 +63,10 @@ struct Computed {
   std::vector<std::string> params;
 };
 
-std::string with_spec(const ParamCase& c) { return std::string(c.model) + "INVARSPEC " + c.expr + "\n"; }
+std::string spec_line(const ParamCase& c, const std::string& expr) {
+  return std::string(c.ltl ? "LTLSPEC " : "INVARSPEC ") + expr + "\n";
+}
+std::string with_spec(const ParamCase& c) { return std::string(c.model) + spec_line(c, c.expr); }
 
 Computed compute(const ParamCase& pc, std::uint32_t flags, int algorithm = 0) {
   EnginesShell m;
@@ -98,8 +102,8 @@ Computed compute(const ParamCase& pc, std::uint32_t flags, int algorithm = 0) {
 }
 
 // The BDD verdict of the property at index i.
-std::string verdict_of(EnginesShell& m, int i) {
-  EXPECT_EQ(0, m.run("check_invar -n " + std::to_string(i))) << m.err();
+std::string verdict_of(EnginesShell& m, int i, bool ltl = false) {
+  EXPECT_EQ(0, m.run((ltl ? "check_ltlspec -n " : "check_invar -n ") + std::to_string(i))) << m.err();
   const auto v = engines_verdicts(m.out());
   return v.size() == 1 ? v.begin()->second : "none";
 }
@@ -112,11 +116,11 @@ void expect_region_right(const ParamCase& pc, const Computed& c, bool as_given) 
     std::string fixed = "TRUE";
     for (size_t i = 0; i < n; ++i) fixed += std::string(" & ") + ((v >> i) & 1 ? "" : "!") + c.params[i];
     EnginesShell m;
-    ASSERT_TRUE(m.load(std::string(pc.model) + "INIT " + fixed + "\nINVARSPEC " + spec + "\nINVARSPEC " + c.region +
-                           "\n",
+    ASSERT_TRUE(m.load(std::string(pc.model) + "INIT " + fixed + "\n" + spec_line(pc, spec) + "INVARSPEC " +
+                           c.region + "\n",
                        {"go"}))
         << m.err();
-    const std::string property = verdict_of(m, 0), inside = verdict_of(m, 1);
+    const std::string property = verdict_of(m, 0, pc.ltl), inside = verdict_of(m, 1);
     const std::string expected = as_given ? property : property == "true" ? "false" : "true";
     EXPECT_EQ(expected, inside) << pc.name << ": region " << c.region << " at " << fixed;
   }
@@ -237,6 +241,36 @@ TEST_P(ParamEnumeration, RegionsAreRightForEveryValuation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ParamEnumeration, ::testing::ValuesIn(kMonotonicCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// LTL properties: counterexamples (finite paths and lassos) enumerated by
+// the SMT lasso search, the region closed by K-liveness.
+#define LATCHED(v) "  init(" v ") := FALSE; next(" v ") := case " v " : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+const ParamCase kLtlCases[] = {
+    {"both_latched", "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean;\nVAR a : boolean; b : boolean;\nASSIGN\n"
+                     LATCHED("a") LATCHED("b"),
+     "(G (a -> !d1) & G (b -> !d2)) -> G F !(a & b)", true},
+    // Only a lasso shows it: the counter reaches 3 and stays while f holds.
+    {"infinitely_often", "MODULE main\nFROZENVAR d : boolean;\nVAR f : boolean; n : 0..3;\nASSIGN\n" LATCHED("f")
+                         "  init(n) := 0; next(n) := case f & n = 0 : 1; f & n = 1 : 2; f : 3; TRUE : n; esac;\n",
+     "G (f -> !d) -> !(G F n = 3)", true},
+    {"reached_anyway", "MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\nASSIGN init(s) := FALSE; next(s) := TRUE;\n",
+     "d | G !s", true},
+};
+#undef LATCHED
+
+class ParamLtlEnumeration : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParamLtlEnumeration, RegionsAreRightForEveryValuation) {
+  const std::uint32_t all = PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG;
+  for (int algorithm : {3, 5}) {
+    const Computed c = compute(GetParam(), all, algorithm);
+    ASSERT_FALSE(c.region.empty()) << algorithm;
+    expect_region_right(GetParam(), c, true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ParamLtlEnumeration, ::testing::ValuesIn(kLtlCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

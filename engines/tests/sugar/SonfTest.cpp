@@ -133,6 +133,12 @@ const char* const kProperties[] = {
     "always (a -> eventually! {b;{c;a}[*];b})",
     "a until! b",
     "a until b",
+    "a until_ b",
+    "b before c",
+    "a before!_ b",
+    "always (a -> next_e[1:3] (c))",
+    "always (a -> next_a[0:2] (c))",
+    "next_event! (b) (c)",
     "always (a -> next! b)",
     "always eventually! a",
 };

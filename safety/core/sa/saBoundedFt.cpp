@@ -65,8 +65,13 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
   dd_ = BddEnc_get_dd_manager(enc_);
   first_trace_ = TraceMgr_get_size(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR));
   tle_ = Prop_get_flattened_expr(prop, st);
-  *ok = sa_check_boolean_event(env, tle_);
-  if (*ok && expr_st::depends_on_inputs_or_next(st, tle_, nullptr)) {
+  if (options.ltl_event) {
+    *ok = true;
+    if (node_get_type(tle_) == NOT) tle_ = car(tle_);
+  } else {
+    *ok = sa_check_boolean_event(env, tle_);
+  }
+  if (*ok && !options.ltl_event && expr_st::depends_on_inputs_or_next(st, tle_, nullptr)) {
     rewriter_ = Prop_Rewriter_create(env, prop, 1, 0, fsm_kinds, enc_);
     Prop_Rewriter_set_model_class(rewriter_);
     Prop_Rewriter_unset_first_flag(rewriter_);  // monitors start FALSE
@@ -79,8 +84,8 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
   get_failure_variables(enc_, is_failure_var, &vars_, &fcube_, &nfcube_);
   union_ = bdd_false(dd_);
   constraint_ = options.bdd_states ? BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr) : nullptr;
-  // NOT (F tle), with the machines of the event.
-  Node* f = NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
+  // NOT (F tle), or NOT tle for an LTL event, with the machines of the event.
+  Node* f = options.ltl_event ? tle_ : NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
   search_ = Prop_create_with_type(env, sa_make_not(nm, f), Prop_Ltl);
   auto take = [&](Prop* from) {
     if (from == nullptr) return;

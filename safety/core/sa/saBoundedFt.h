@@ -42,6 +42,11 @@ struct SaBoundedOptions {
   bool bdd_states = true;
   // Off (-M): the full failure assignments found are kept, not minimised.
   bool minimise = true;
+  // The property is the negation of an LTL top-level event (fault
+  // isolation's -L): the event is that LTL formula, taken as it is (no
+  // boolean check, no rewriting); the search is for counterexamples of the
+  // property itself.
+  bool ltl_event = false;
 };
 
 // The options of a command's arguments (the SMT engines set their two
@@ -60,10 +65,12 @@ class SaBoundedFt {
   SaBoundedFt& operator=(const SaBoundedFt&) = delete;
 
   PellumEnv* env() const { return env_; }
-  // The property the engine works on (rewritten or a copy) and its event.
+  // The property the engine works on (rewritten or a copy) and its event
+  // (with ltl_event, the LTL formula the property negates).
   Prop* work() const { return work_; }
   Node* tle() const { return tle_; }
-  // The search property NOT (F tle): never registered in the database.
+  // The search property NOT (F tle), with ltl_event NOT tle: never
+  // registered in the database.
   Prop* search() const { return search_; }
   NodeSeq* failure_vars() const { return vars_; }
   const SaBoundedOptions& options() const { return options_; }
@@ -82,6 +89,8 @@ class SaBoundedFt {
   // The same from the failure variables' values at the trace's last step.
   bool take_last_config(Trace* trace);
   int found() const { return found_; }
+  // The cut sets found so far, as expressions.
+  const std::vector<Node*>& cut_sets() const { return blocks_; }
   // "-- no further mcs found" / "-- no mcs found".
   void print_exhausted() const;
 

@@ -1,6 +1,7 @@
 // Building fault trees from cut sets, implicants and ordering scenarios.
 #include "safety/core/sa/saFaultTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -151,13 +152,12 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   std::map<std::pair<std::size_t, Node*>, FaultTree*> basic_events;
   std::vector<FaultTree*> true_events(names.size(), nullptr);  // the TRUE value's, the usual one
   std::vector<Node*> values;
+  std::vector<std::size_t> candidates;
   sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
     FtList* events = ft_list_create();
-    reader.values(minterm, &values);
-    std::size_t at_most = 0;
-    for (Node* v : values) at_most += v != reader.false_value() ? 1 : 0;
-    events->items.reserve(at_most);
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    reader.not_false(minterm, &values, &candidates);
+    events->items.reserve(candidates.size());
+    for (std::size_t i : candidates) {
       if (!usable[i] || values[i] == nullptr || values[i] == reader.false_value()) continue;
       const VarLeaf& leaf = leaves[i];
       if (values[i] == reader.true_value() && !leaf.common_cause) {

@@ -390,7 +390,8 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
     Prop_set_bool_sexp_fsm(prop, PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
   }
   // An LTL event: the property "it never happens" made an invariant over
-  // monitor variables (the region engines take invariants).
+  // monitor variables where it can be (the invariant enumeration is the
+  // quicker one).
   Prop* nominal = nullptr;
   Prop_Rewriter* ltl_rewriter = nullptr;
   Prop* event = prop;
@@ -416,25 +417,24 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
     Prop* prop;
     ~LtlGuard() {
       if (event != prop) Prop_destroy(event);
-      if (rewriter != nullptr) Prop_Rewriter_destroy(rewriter);
+      if (rewriter != nullptr) {
+        Prop_Rewriter_update_original_property(rewriter);
+        Prop_Rewriter_destroy(rewriter);
+      }
       if (nominal != nullptr) Prop_destroy(nominal);
     }
   } ltl_guard{nominal, ltl_rewriter, event, prop};
-  if (event == prop && nominal != nullptr) {
-    StreamMgr_print_error(streams_of(env),
-                          "Error: the LTL top-level event cannot be made an invariant, which the parametric "
-                          "engine needs\n");
-    return 1;
-  }
+  // An event that stays LTL goes to the LTL enumeration as it is.
+  const bool ltl_event = event == prop && nominal != nullptr;
   prop = event;
   Node* tle = Prop_get_flattened_expr(prop, st);
-  if (!sa_check_boolean_event(env, tle)) return 1;
+  if (!ltl_event && !sa_check_boolean_event(env, tle)) return 1;
   // Events over inputs or next states are rewritten into invariants over
   // monitor variables (for both roads: the region engines take invariants
   // of the states only).
   Prop_Rewriter* rewriter = nullptr;
   Prop* work = nullptr;
-  if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) {
+  if (!ltl_event && expr_st::depends_on_inputs_or_next(st, tle, nullptr)) {
     // On the SMT road the monitors must exist in the SMT encodings too.
     rewriter = smt ? QsolPropRewriter_create(env, prop, 1, 0, QsolEnc_get_global(env), nullptr)
                    : Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE, enc);
@@ -537,8 +537,8 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   StreamMgr_print_output(streams_of(env), "done! [#%d implicants]\n", static_cast<int>(simple.size()));
   SaStatistics stats(kSaMaxOrder + 3, 0);
   std::vector<SaLiteralList> literals;
-  (void)smt;
-  const int rc = print_prime_implicants(env, tle, simple, vars, out, traces ? 1 : 0, prefix, &literals, &stats);
+  const int trace_kind = !traces ? 0 : smt ? 3 : 2;
+  const int rc = print_prime_implicants(env, tle, simple, vars, out, trace_kind, prefix, &literals, &stats);
   if (rc == 0) {
     print_statistics(env, out, stats);
     if (build_tree) PrimesSet2FaultTree(Sa_get_task(env), enc, simple, vars, out_tree, tle);

@@ -5,12 +5,17 @@
 // BDD itself.
 #include "safety/core/sa/saPrint.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <string>
 
 #include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/bmcDump.h"
+#include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -29,6 +34,9 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -72,6 +80,43 @@ int example_trace(PellumEnv* env, Prop* prop, const std::string& text, PropType 
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return 1;
   }
+  sa_write_trace_file(env, TraceMgr_get_size(traces) - 1, generate_file_name(prefix, 0, k));
+  return 0;
+}
+
+// Example trace of a prime implicant on the bounded engines: the LTL
+// property `text` joins the database and is checked by SAT (or, with smt,
+// SMT) bounded model checking on the environment's machines up to the BMC
+// length; a counterexample is written to the trace file of number k, and no
+// counterexample up to the length gives no file.
+int bounded_ltl_example_trace(PellumEnv* env, const std::string& text, bool smt, int k, const char* prefix) {
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  const int before = TraceMgr_get_size(traces);
+  const int index = PropDb_prop_parse_and_add(db, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), text.c_str(),
+                                              Prop_Ltl, nullptr);
+  if (index == -1) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function print_prime_implicants\n");
+    return 1;
+  }
+  Prop* added = PropDb_get_prop_at_index(db, index);
+  Prop_set_environment_fsms(env, added);
+  const int bound = Bmc_opt_get_length(opt_handler(env));
+  const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    if (smt) {
+      QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+      struct Guard {
+        QsolEnc* e;
+        ~Guard() { QsolEnc_destroy(e); }
+      } guard{enc};
+      Qsol_Sbmc_zigzag_incr(env, enc, added, bound, true, false);
+    } else {
+      Bmc_GenSolveLtl(env, added, bound, BMC_ALL_LOOPBACKS, true, true, BMC_DUMP_NONE, nullptr);
+    }
+  });
+  if (!ok) StreamMgr_print_error(streams, "\nProperty verification failure (prop no. %d)!\n", index);
+  if (TraceMgr_get_size(traces) == before) return 0;
   sa_write_trace_file(env, TraceMgr_get_size(traces) - 1, generate_file_name(prefix, 0, k));
   return 0;
 }
@@ -229,6 +274,15 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
     }
     fast_pos_.push_back(pos);
   }
+  var_of_bit_.assign(bits.size(), -1);
+  for (std::size_t i = 0; i < fast_pos_.size(); ++i) {
+    const int pos = fast_pos_[i];
+    if (pos < 0 || var_of_bit_[static_cast<std::size_t>(pos)] >= 0) {
+      var_of_bit_.clear();
+      break;
+    }
+    var_of_bit_[static_cast<std::size_t>(pos)] = static_cast<int>(i);
+  }
 }
 
 SaMintermReader::~SaMintermReader() = default;
@@ -264,6 +318,25 @@ void SaMintermReader::values(const std::vector<int>& minterm, std::vector<Node*>
     result[i] = sa_var_value_in(enc_, c, vars_[i]);
   }
   if (c != nullptr) bdd_free(BddEnc_get_dd_manager(enc_), c);
+}
+
+void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Node*>* values,
+                                std::vector<std::size_t>* positions) {
+  positions->clear();
+  if (var_of_bit_.empty()) {
+    this->values(minterm, values);
+    for (std::size_t i = 0; i < values->size(); ++i)
+      if ((*values)[i] != false_) positions->push_back(i);
+    return;
+  }
+  values->assign(vars_.size(), false_);
+  for (std::size_t k = 0; k < minterm.size(); ++k) {
+    if (minterm[k] == 0 || var_of_bit_[k] < 0) continue;
+    const auto i = static_cast<std::size_t>(var_of_bit_[k]);
+    (*values)[i] = true_;
+    positions->push_back(i);
+  }
+  std::sort(positions->begin(), positions->end());
 }
 
 std::string generate_file_name(const char* prefix, int kind, int n) {
@@ -342,22 +415,35 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       var_names.push_back(sa_sprint(env, NodeSeq_get_elem_at(vars, it)));
     }
   }
+  std::vector<Node*> values;
+  std::vector<std::size_t> shown;  // positions of the values listed
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
-    OStream_printf(o, "\n%d) -------------------------\n", k);
+    // Without indentation the lines of the cut set go out as one text.
+    const bool batch = OStream_get_indent_size(o) == 0;
+    char header[64];
+    std::snprintf(header, sizeof header, "\n%d) -------------------------\n", k);
+    std::string lines;
+    if (batch) {
+      lines = header;
+    } else {
+      OStream_printf(o, "%s", header);
+    }
     SaLiteralList literals;
-    std::vector<Node*> values;
-    if (has_vars) values = reader->values(*minterm);
     // The conjunction of all values is needed only for the example trace,
     // the literals only for the ordering table.
     const bool with_trace = trace_code != 0 && result == 0;
     const bool keep = collect && table != nullptr && static_cast<std::size_t>(k - 1) < table->size();
+    shown.clear();
+    if (has_vars && with_trace) {
+      reader->values(*minterm, &values);
+      for (std::size_t i = 0; i < values.size(); ++i) shown.push_back(i);
+    } else if (has_vars) {
+      reader->not_false(*minterm, &values, &shown);
+    }
     std::string cut_text;
-    // Without indentation the lines of the cut set go out as one text.
-    const bool batch = OStream_get_indent_size(o) == 0;
-    std::string lines;
     int order = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i : shown) {
       Node* value = values[i];
       if (value == nullptr || (!with_trace && value == reader->false_value())) continue;
       const std::string& vt = var_names[i];
@@ -375,8 +461,14 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
         OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
       }
     }
+    if (order == 0) {
+      if (batch) {
+        lines.append("    [cut set with no variables]\n");
+      } else {
+        OStream_printf(o, "    [cut set with no variables]\n");
+      }
+    }
     if (!lines.empty()) OStream_printf(o, "%s", lines.c_str());
-    if (order == 0) OStream_printf(o, "    [cut set with no variables]\n");
     count_order(env, o, stats, order);
     if (with_trace) {
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
@@ -466,7 +558,9 @@ int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet
     if (trace_kind != 0) {
       OStream_printf(o, "\nPrinting example trace for prime implicant %d:\n\n", k);
       OStream_flush(o);
-      std::string text("AG ! ((");
+      // Kind 1 checks a CTL property with the BDD engine; 2 and 3 an LTL
+      // one by bounded model checking (SAT or SMT), up to the BMC length.
+      std::string text(trace_kind == 1 ? "AG ! ((" : "G ! ((");
       text.append(sa_sprint(env, implicant)).append(")");
       if (vars != nullptr) {
         NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
@@ -479,7 +573,11 @@ int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet
       }
       text += ")";
       (void)prop_expr;
-      if (example_trace(env, nullptr, text, Prop_Ctl, k, prefix, "print_prime_implicants") != 0) return 1;
+      if (trace_kind == 1) {
+        if (example_trace(env, nullptr, text, Prop_Ctl, k, prefix, "print_prime_implicants") != 0) return 1;
+      } else if (bounded_ltl_example_trace(env, text, trace_kind == 3, k, prefix) != 0) {
+        return 1;
+      }
     }
   }
   OStream_printf(o, "\n");

@@ -59,6 +59,11 @@ class SaMintermReader {
   Node* false_value() const { return false_; }
   // The TRUE value that values() gives.
   Node* true_value() const { return true_; }
+  // The positions (in list order) of the variables the minterm does not
+  // make FALSE, with every variable's value in *values. With boolean
+  // variables of a bit each, read off the minterm's set bits: a cut set
+  // names a few of hundreds of variables.
+  void not_false(const std::vector<int>& minterm, std::vector<Node*>* values, std::vector<std::size_t>* positions);
 
  private:
   BddEnc* enc_;
@@ -67,6 +72,7 @@ class SaMintermReader {
   std::vector<Node*> vars_;
   std::vector<unsigned> bits_;
   std::vector<int> fast_pos_;  // per variable: its bit's position, or -1
+  std::vector<int> var_of_bit_;  // per bit: its variable's position (-1 none); empty unless all boolean
 };
 
 // The DD indices of a cube, top first.

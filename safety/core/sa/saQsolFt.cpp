@@ -22,6 +22,7 @@
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
 #include "safety/core/sa/saBoundedFt.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
 
@@ -93,6 +94,78 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
       QsolEnc_pop_backtrack_point(enc);
       break;
+    }
+  }
+  if (more) run.print_exhausted();
+  return run.finish(6, out_tree, out_bdd);
+}
+
+int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k, int l, int max_cut_sets,
+                          bool build_tree, bool order, bool traces, bool /*probability*/, bool ic3_completeness,
+                          std::FILE* /*out*/, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
+  StreamMgr* streams = streams_of(env);
+  if (ic3_completeness) {
+    StreamMgr_print_error(streams, "Error: the IC3 completeness check of LTL cut sets is not available\n");
+    return 1;
+  }
+  Node* tree = sa_parse_text(env, "!(" + std::string(text) + ")", "LTLWFF ");
+  if (tree == nullptr || node_get_type(tree) != LTLWFF) {
+    StreamMgr_print_error(streams, "\nInternal Parsing Error in ComputeFaultTreeBmc function\n");
+    return 1;
+  }
+  // The negated event is a property of its own (as for the other engines,
+  // not added to the database), with the environment's machines.
+  Prop* prop = Prop_create_with_type(env, car(tree), Prop_Ltl);
+  Prop_set_environment_fsms(env, prop);
+  struct PropGuard {
+    Prop* p;
+    ~PropGuard() { Prop_destroy(p); }
+  } guard{prop};
+  SaBoundedOptions o = sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, false, -1, prefix);
+  o.bdd_states = false;
+  o.minimise = minimise;
+  o.ltl_event = true;
+  bool ok = true;
+  SaBoundedFt run(env, prop, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP, o, &ok);
+  if (!ok) return 1;
+  if (NodeSeq_is_empty(run.failure_vars())) {
+    StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
+  }
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(run.work());
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  struct EncGuard {
+    QsolEnc* e;
+    ~EncGuard() { QsolEnc_destroy(e); }
+  } enc_guard{enc};
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  QsolLtlSearch search(env, enc, fsm, Prop_get_flattened_expr(run.search(), SexpFsm_get_symb_table(fsm)));
+  if (!search.usable()) return 1;
+  OStream* out = StreamMgr_get_output_ostream(streams);
+  TraceMgr* trace_mgr = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+  bool more = true;
+  for (int b = 0; b <= k && more; ++b) {
+    for (;;) {
+      Prop_set_status(run.search(), Prop_Unchecked);
+      std::vector<Node*> blocked;
+      for (Node* cs : run.cut_sets()) blocked.push_back(QsolBmc_without_set_values(nm, cs));
+      Trace* trace = search.find(b, blocked, "SA QSOL BMC Counterexample");
+      if (trace == nullptr) {
+        // Every loop is searched at once, so there is no loop to name.
+        OStream_printf(out, "-- no counterexample found with bound %d\n", b);
+        break;
+      }
+      OStream_printf(out, "-- ");
+      Mc_print_specification_header(out, run.search(), get_prop_print_method(env));
+      OStream_printf(out, "is false\n");
+      if (get_counter_examples(env)) {
+        OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+        TraceMgr_execute_plugin(trace_mgr, nullptr, TraceMgr_get_default_plugin(trace_mgr), Trace_get_id(trace) - 1);
+      }
+      Prop_set_status(run.search(), Prop_False);
+      Prop_set_trace(run.search(), Trace_get_id(trace));
+      more = run.take_last_config(trace);
+      if (!more) break;
     }
   }
   if (more) run.print_exhausted();

@@ -21,6 +21,16 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
                             bool build_tree, bool order, bool traces, bool probability, int failures, std::FILE* out,
                             const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);
 
+// The same for an LTL top-level event given as text (fault isolation's -L):
+// the cut sets of the paths of bound 0..k on which the event holds (lassos,
+// or finite paths when the machine has no fairness), each read off the
+// failure variables at the path's last state. The completeness check by
+// k-liveness IC3 (ic3_completeness) is not available: asking for it is an
+// error.
+int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k, int l, int max_cut_sets,
+                          bool build_tree, bool order, bool traces, bool probability, bool ic3_completeness,
+                          std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);
+
 // A path of the machine (the environment's when null) to a state of the
 // target, of at most k steps, by SMT bounded model checking: the index of
 // the registered trace, or -1 when there is none up to k.

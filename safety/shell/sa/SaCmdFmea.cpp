@@ -535,18 +535,18 @@ int CommandComputeFaultIsolationQsolBmc(PellumEnv* env, int argc, const char** a
   if (opt.optind < argc) return usage_isolation_qsol(env);
   int loop = defaults.loopback;
   if (!loop_text.empty() && !loop_ok(env, loop_text, bound, &loop)) return 1;
-  if (ltl) {
-    // Observables as LTL top-level events need an SMT LTL engine.
-    StreamMgr_print_error(streams_of(env), "Error: option -L needs the SMT LTL engine, which is not available\n");
-    return 1;
-  }
   if (Sa_prepare_analysis(env, SA_ENGINE_SMT, true, true, false, false) != 0) return 1;
   return sa_with_output(env, out.pager, out.file_ptr(), [&]() -> int {
     return sa_fault_isolation_each(
         env, trees, probability, false, symbolic, prefix.c_str(), "ComputeFaultIsolationQsolBmc",
-        [&](Prop* prop, const char* obs_prefix, FaultTree** ft, bdd_ptr* fbdd) {
+        [&](const std::string& text, Prop* prop, const char* obs_prefix, FaultTree** ft, bdd_ptr* fbdd) {
+          if (ltl) {
+            return find_mcs_qsol_bmc_ltl(env, text.c_str(), monotonic, bound, loop, max_cut_sets, trees, ordered,
+                                         traces, probability, false, nullptr, obs_prefix, ft, fbdd);
+          }
           return find_mcs_qsol_bmc_invar(env, prop, monotonic, bound, loop, max_cut_sets, trees, ordered, traces,
                                          probability, -1, nullptr, obs_prefix, ft, fbdd);
-        });
+        },
+        ltl);
   });
 }

@@ -661,7 +661,8 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
 }
 
 int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool flag_a, bool symbolic,
-                            const char* prefix, const char* caller, const SaIsolationEngine& engine) {
+                            const char* prefix, const char* caller, const SaIsolationEngine& engine,
+                            bool ltl) {
   StreamMgr* streams = streams_of(env);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
@@ -669,19 +670,22 @@ int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool f
   int result = 0;
   for (std::size_t i = 0; i < observables.size(); ++i) {
     const std::string obs_prefix = std::string(prefix) + "_" + std::to_string(i + 1) + "_";
-    Node* tree = parse_with(env, "SIMPWFF ", observables[i].first, SIMPWFF);
-    if (tree == nullptr) {
-      StreamMgr_print_error(streams, "Parsing error in %s function\n", caller);
-      result = 1;
-      continue;
+    Prop* prop = nullptr;
+    if (!ltl) {
+      Node* tree = parse_with(env, "SIMPWFF ", observables[i].first, SIMPWFF);
+      if (tree == nullptr) {
+        StreamMgr_print_error(streams, "Parsing error in %s function\n", caller);
+        result = 1;
+        continue;
+      }
+      prop = Prop_create_with_type(env, car(tree), Prop_Invar);
+      Prop_set_environment_fsms(env, prop);
     }
-    Prop* prop = Prop_create_with_type(env, car(tree), Prop_Invar);
-    Prop_set_environment_fsms(env, prop);
     FaultTree* ft = nullptr;
     bdd_ptr fbdd = nullptr;
     int r = 1;
     const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
-      r = engine(prop, obs_prefix.c_str(), &ft, &fbdd);
+      r = engine(observables[i].first, prop, obs_prefix.c_str(), &ft, &fbdd);
       if (r == 0 && trees && ft != nullptr) {
         bdd_ptr pb = nullptr;
         if (probability) {
@@ -700,7 +704,7 @@ int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool f
       r = 1;
     }
     if (fbdd != nullptr) bdd_free(dd, fbdd);
-    Prop_destroy(prop);
+    if (prop != nullptr) Prop_destroy(prop);
     result = r;
   }
   return result;
@@ -714,7 +718,7 @@ int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool tr
   if (dcoi) OptsHandler_set_bool_option_value(opts, "forward_search", false);
   const int result = sa_fault_isolation_each(
       env, trees, probability, flag_a, symbolic, prefix, caller,
-      [&](Prop* prop, const char* obs_prefix, FaultTree** ft, bdd_ptr* fbdd) {
+      [&](const std::string& /*text*/, Prop* prop, const char* obs_prefix, FaultTree** ft, bdd_ptr* fbdd) {
         return compute_fault_tree_bdd(env, prop, dcoi, layering, trees, ordered, traces, false, -1, nullptr,
                                       obs_prefix, ft, fbdd);
       });

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
@@ -46,6 +47,10 @@ int Sa_compute_fault_isolation(PellumEnv* env, bool dcoi, bool layering, bool tr
 // The loop of fault isolation with any fault-tree engine: each observable
 // of the task is a top-level event; the engine's tree gets its probability
 // and files under the prefix "<prefix>_<n>_". The result of the last one.
-using SaIsolationEngine = std::function<int(Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd)>;
+// The engine gets the observable's text and, unless `ltl` (the events are
+// LTL formulas the engine parses itself), its invariant property.
+using SaIsolationEngine =
+    std::function<int(const std::string& text, Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd)>;
 int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool flag_a, bool symbolic,
-                            const char* prefix, const char* caller, const SaIsolationEngine& engine);
+                            const char* prefix, const char* caller, const SaIsolationEngine& engine,
+                            bool ltl = false);

@@ -204,6 +204,7 @@ int ft_cmp(const FaultTree* a, const FaultTree* b) {
   if (a->type < b->type) return -1;
   if (a->type > b->type) return 1;
   if (a->type == FT_BASIC) {
+    if (a->description.same(b->description)) return 0;
     const int c = std::strcmp(a->description.c_str(), b->description.c_str());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
@@ -211,7 +212,10 @@ int ft_cmp(const FaultTree* a, const FaultTree* b) {
   const int nb = b->children == nullptr ? 0 : ft_list_length(b->children);
   if (na != nb) return na < nb ? -1 : 1;
   for (int i = 0; i < na; ++i) {
-    const int c = ft_cmp(ft_list_get(a->children, i), ft_list_get(b->children, i));
+    const FaultTree* x = a->children->items[static_cast<std::size_t>(i)];
+    const FaultTree* y = b->children->items[static_cast<std::size_t>(i)];
+    if (x == y) continue;  // a shared event
+    const int c = ft_cmp(x, y);
     if (c != 0) return c;
   }
   return 0;

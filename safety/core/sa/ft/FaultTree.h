@@ -37,6 +37,8 @@ class FtText {
   FtText& operator=(const std::string& text);
   const char* c_str() const { return text_->c_str(); }
   bool operator==(const char* other) const { return *text_ == other; }
+  // Equal texts are one held text.
+  bool same(const FtText& other) const { return text_ == other.text_; }
 
  private:
   const std::string* text_;
