@@ -71,7 +71,9 @@ unsigned scan_features(TermManager &tm, const std::vector<Term *> &roots)
                 arith = true;
             }
         }
-        if (x->get_arity() > 0 && tm.is_uf_decl(x->get_decl())) {
+        // arrays need the equality theory as functions do: the default
+        // array engine reads its e-graph
+        if ((x->get_arity() > 0 && tm.is_uf_decl(x->get_decl())) || tm.is_array_type(x->get_type())) {
             uf = true;
         }
         for (Term *a : *x) {

@@ -18,7 +18,7 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         // Words have no interpolants here: the bit-level prover tracks every
         // bit of every state variable and needs no refinement.
         if ((m.features() & (FEATURE_ARITH | FEATURE_UF)) != 0) {
-            throw Exception("the IC3 engines do not take bit-vectors together with arithmetic or functions");
+            throw Exception("the IC3 engines do not take bit-vectors together with arithmetic, functions or arrays");
         }
         if (mode == 2 || mode == 3) {
             throw Exception("model features incompatible with parameter synthesis");

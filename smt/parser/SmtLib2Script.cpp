@@ -249,6 +249,17 @@ std::string SmtLib2Script::value_text(Term *v, Type *sort)
         }
         return it->second;
     }
+    if (tm.is_array_type(v->get_type()) && tm.is_model_value(v, true)) {
+        // writes over a constant array, spelled out so that the values of
+        // uninterpreted sorts in it get the names they have elsewhere
+        Type *index = nullptr, *element = nullptr;
+        tm.is_array_type(v->get_type(), &index, &element);
+        if (tm.is_array_write_decl(v->decl)) {
+            return "(store " + value_text(v->args[0], v->get_type()) + " " + value_text(v->args[1], index) + " " +
+                   value_text(v->args[2], element) + ")";
+        }
+        return "((as const " + sort_name(v->get_type()) + ") " + value_text(v->args[0], element) + ")";
+    }
     std::ostringstream text;
     printer_.print_term(text, v, false);
     return text.str();

@@ -270,10 +270,20 @@ std::string SmtLibTermPrinter::sort_text(Type *sort)
         }
     } else if (mgr_.is_array_type(sort, &index, &element)) {
         text = "(Array " + sort_text(index) + " " + sort_text(element) + ")";
+        if (!sort_names_.contains(index) || !sort_names_.contains(element)) {
+            // a component named after its declaration for now: a later
+            // declare-sort of this printer may rename it
+            return text;
+        }
     } else if (mgr_.is_bv_type(sort, &w)) {
         text = "(_ BitVec " + std::to_string(w) + ")";
     } else if (mgr_.is_fp_type(sort, &e, &s)) {
         text = "(_ FloatingPoint " + std::to_string(e) + " " + std::to_string(s + 1) + ")";
+    } else if (!smtlib1_ && sort->is_simple()) {
+        // a sort of the user's that no declare-sort of this printer named
+        // (the model printer prints no declarations): its own name, not
+        // kept, so that a later declaration names it
+        return quote_symbol(sort->get_name());
     }
     sort_names_[sort] = text;
     return text;

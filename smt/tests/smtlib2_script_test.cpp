@@ -253,6 +253,44 @@ TEST(SmtLib2Script, ModelOfADeclaredSort)
     EXPECT_NE(out.find("\n  (define-fun y () U "), std::string::npos) << out;
 }
 
+// Array values over declared sorts: the array sort names its components,
+// and the values of those sorts inside an array are named as elsewhere in
+// the model, so that the model text read back satisfies the script.
+TEST(SmtLib2Script, ModelOfArraysOverDeclaredSorts)
+{
+    const std::string decls = "(declare-sort I 0)(declare-sort E 0)(declare-fun a () (Array I E))"
+                              "(declare-fun b () (Array I E))(declare-fun i () I)(declare-fun j () I)"
+                              "(declare-fun e () E)";
+    const std::string assertions = "(assert (= b (store a i e)))(assert (not (= (select a j) e)))"
+                                   "(assert (not (= (select b j) (select a i))))";
+    const std::string out = run(decls + assertions + "(check-sat)(get-model)");
+    ASSERT_EQ(out.rfind("sat\n", 0), 0u) << out;
+    EXPECT_NE(out.find("(define-fun a () (Array I E) "), std::string::npos) << out;
+    std::string back = "(declare-sort I 0)(declare-sort E 0)";
+    for (const char *sort : {"I", "E"}) {
+        std::set<std::string> values;
+        const std::regex value(std::string("@") + sort + "_[0-9]+");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), value); it != std::sregex_iterator(); ++it) {
+            values.insert(it->str());
+        }
+        std::string distinct;
+        for (const std::string &v : values) {
+            back += "(declare-fun " + v + " () " + sort + ")";
+            distinct += " " + v;
+        }
+        if (values.size() > 1) {
+            back += "(assert (distinct" + distinct + "))";
+        }
+    }
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  (define-fun ", 0) == 0) {
+            back += line;
+        }
+    }
+    EXPECT_EQ(run(back + assertions + "(check-sat)"), "sat\n") << out;
+}
+
 // Sat answers over functions and integers come with models that satisfy
 // every assertion, also where a variable occurs only inside a function's
 // argument (x in (f (+ x (- 1)))) while another argument's value could

@@ -481,6 +481,10 @@ class AssignCheck {
           circular(name, c, inside_next, next_allowed);
           return;
         }
+        case TYPEOF:
+          // only the operand's declared type is read, never its value
+          // (init(m) := CONSTARRAY(typeof(m), ...) is no circular definition)
+          return;
         case NEXT:
           if (inside_next) report("nested NEXT operators: ", e);
           if (!next_allowed) report("found unexpected next operator: ", e);

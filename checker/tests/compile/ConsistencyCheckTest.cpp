@@ -64,6 +64,11 @@ const std::vector<CheckCase> kCases = {
      "line 3: recursively defined: x\nin definition of next(y) at line 4\nin definition of next(x) at line 3\n"},
     {"circular through a define", "MODULE main\nVAR x : 0..3;\nDEFINE d := x;\nASSIGN x := d;\n",
      "line 4: recursively defined: x\nin definition of d\nin definition of x at line 4\n"},
+    // typeof reads a declared type, not a value
+    {"constant array of the variable's own type",
+     "MODULE main\nVAR m : array word[2] of unsigned word[3];\n"
+     "ASSIGN init(m) := CONSTARRAY(typeof(m), 0ud3_0);\n next(m) := CONSTARRAY(typeof(m), 0ud3_1);\n",
+     ""},
     {"same assignment in two processes",
      "MODULE p(v)\nASSIGN next(v) := 0;\nMODULE main\nVAR v : 0..3; a : process p(v); b : process p(v);\n", ""},
 };
