@@ -35,6 +35,18 @@ Term *BmcProver::fresh_bool(const std::string &base)
     return tm.make_constant(tm.make_fresh_symbol(base + std::to_string(fresh_count_++), tm.get_bool_type()));
 }
 
+Term *BmcProver::loop_equality(int k)
+{
+    TermManager &tm = m_.tm();
+    Term *eq = tm.make_true();
+    for (Term *v : m_.state_vars()) {
+        if (v != clock_) {
+            eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, k), v));
+        }
+    }
+    return eq;
+}
+
 void BmcProver::start(int prop_idx)
 {
     PropertyRecord &prop = m_.property(prop_idx);
@@ -51,12 +63,11 @@ void BmcProver::start(int prop_idx)
     depth_ = -1;
     stopped_ = false;
     env_->assert_formula(unroller_->at(m_.init(), 0));
+    clock_ = lasso_ && opts_.get_bool("klive", "use_kzeno") ? m_.kzeno_time_var() : nullptr;
+    loop_start_ = nullptr;
     if (lasso_) {
         Term *s0 = fresh_bool(".bmc.loop");
-        Term *eq = tm.make_true();
-        for (Term *v : m_.state_vars()) {
-            eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, 0), v));
-        }
+        Term *eq = loop_equality(0);
         env_->assert_formula(tm.make_or(tm.make_not(s0), eq));
         selectors_.push_back(s0);
         in_loop_ = violation_seen_ = tm.make_false();
@@ -74,11 +85,12 @@ Tribool BmcProver::step()
             // Step k joins the lasso encoding: its selector, whether the loop
             // started at an earlier step, whether f failed on the loop.
             Term *t = fresh_bool(".bmc.loop");
-            Term *eq = tm.make_true();
-            for (Term *v : m_.state_vars()) {
-                eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, k), v));
+            env_->assert_formula(tm.make_or(tm.make_not(t), loop_equality(k)));
+            if (clock_) {
+                // The time at the first selected step: the loop's start.
+                Term *at = unroller_->var_at(clock_, k - 1);
+                loop_start_ = loop_start_ ? tm.make_term_ite(in_loop_, loop_start_, at) : at;
             }
-            env_->assert_formula(tm.make_or(tm.make_not(t), eq));
             Term *a = fresh_bool(".bmc.inloop");
             Term *s = fresh_bool(".bmc.seen");
             env_->assert_formula(tm.make_iff(a, tm.make_or(in_loop_, selectors_.back())));
@@ -94,7 +106,14 @@ Tribool BmcProver::step()
         if (k == 0) {
             return Tribool::Undef;
         }
-        r = env_->solve_with_assumptions({selectors_.back(), violation_seen_});
+        std::vector<Term *> assumptions{selectors_.back(), violation_seen_};
+        if (clock_) {
+            Term *progress = fresh_bool(".bmc.progress");
+            Term *now = unroller_->var_at(clock_, k);
+            env_->assert_formula(tm.make_iff(progress, tm.make_not(tm.make_leq(now, loop_start_))));
+            assumptions.push_back(progress);
+        }
+        r = env_->solve_with_assumptions(assumptions);
     } else {
         env_->push_backtrack_point();
         env_->assert_formula(tm.make_not(unroller_->at(property_, k)));

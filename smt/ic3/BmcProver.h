@@ -9,6 +9,11 @@
 // steps with true selectors hold equal states; the depth's question is asked
 // through assumptions, so nothing is retracted between depths.
 //
+// With a k-zeno time variable (section "klive", use_kzeno) the loop state
+// leaves the time out and the loop must make time advance: the lasso stands
+// for a run whose time grows by the same amount on every turn of the loop,
+// so only time-divergent runs refute the property.
+//
 // A violation gives the counterexample read from the model; without one the
 // search ends with no answer when the bound (section "bmc", max_k; 0: none)
 // is reached. The prover never proves a property.
@@ -49,6 +54,8 @@ public:
 
 private:
     void read_counterexample(int k);
+    // The state at step k equals the loop state (the time left out).
+    Term *loop_equality(int k);
     Term *fresh_bool(const std::string &base);
 
     SmtModelManager &m_;
@@ -60,6 +67,8 @@ private:
     Term *property_ = nullptr;
     bool lasso_ = false, stopped_ = false;
     Term *in_loop_ = nullptr, *violation_seen_ = nullptr;
+    Term *clock_ = nullptr;      // the k-zeno time variable, or null
+    Term *loop_start_ = nullptr; // the time at the loop's first state
     std::vector<Term *> selectors_;
     int depth_ = -1;
     unsigned long fresh_count_ = 0;

@@ -472,6 +472,61 @@ bool IC3SmtAbs::propagate(int k)
     return false;
 }
 
+Term *IC3SmtAbs::kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *>> &vars, Term *&init,
+                              Term *&trans)
+{
+    TermManager &tm = m_.tm();
+    Term *tv = m_.kzeno_time_var();
+    Term *f = m_.property(prop_idx).formula;
+    Term *bound = m_.kzeno_bound(prop_idx);
+    if (!bound) {
+        throw Exception("no kzeno bound for the property");
+    }
+    std::string id = std::to_string(f->id);
+    auto state_var = [&](const std::string &name, Type *type) {
+        Term *now = tm.make_constant(tm.make_fresh_symbol(name + id, type));
+        Term *next = tm.make_constant(tm.make_fresh_symbol(name + id + ".next", type));
+        vars.emplace_back(now, next);
+        return std::pair<Term *, Term *>{now, next};
+    };
+    TermSet free;
+    m_.collect_vars(bound, free);
+    std::vector<Term *> bound_vars;
+    for (auto &n : free) {
+        bound_vars.push_back(n.first);
+    }
+    std::sort(bound_vars.begin(), bound_vars.end(), [](Term *a, Term *b) { return a->id < b->id; });
+    for (Term *v : bound_vars) {
+        if (!m_.is_state_var(v)) {
+            throw Exception("non-state var found in kzeno bound");
+        }
+        if (v->get_type() == tm.get_bool_type()) {
+            throw Exception("Boolean var found in kzeno bound");
+        }
+    }
+    // The snapshot: the time (and the bound's variables) in the state entered
+    // by the last counted step; it stays frozen on every other step.
+    auto [t, t1] = state_var(".{kz-T}", tv->get_type());
+    Term *snap_next = tm.make_equal(m_.next_var(tv), t1);
+    Term *frozen = tm.make_equal(t, t1);
+    TermMap copies;
+    for (Term *v : bound_vars) {
+        auto [y, y1] = state_var(".{kz-Y}", v->get_type());
+        snap_next = tm.make_and(snap_next, tm.make_equal(m_.next_var(v), y1));
+        frozen = tm.make_and(frozen, tm.make_equal(y, y1));
+        copies[v] = y;
+    }
+    if (!copies.empty()) {
+        bound = tm.substitute(bound, copies, false, false);
+    }
+    Term *progress = tm.make_and(tm.make_not(f), tm.make_not(tm.make_leq(tv, tm.make_plus(t, bound))));
+    auto [e, e1] = state_var(".{kz-E}", tm.get_bool_type());
+    init = tm.make_and(init, tm.make_not(e));
+    trans = tm.make_and(trans, tm.make_and(tm.make_or(e1, frozen),
+                                           tm.make_or(tm.make_not(e1), tm.make_and(progress, snap_next))));
+    return e;
+}
+
 Tribool IC3SmtAbs::prove_klive(int prop_idx)
 {
     TermManager &tm = m_.tm();
@@ -504,9 +559,14 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     auto number = [&](long v) {
         return words ? tm.make_bv_number(Number(v), kCounterWidth) : tm.make_number(Number(v));
     };
-    Term *init = tm.make_and(m_.init(), tm.make_equal(k, number(0)));
-    Term *count = tm.make_term_ite(f, k, words ? tm.make_bv_add(k, number(1)) : tm.make_plus(k, number(1)));
-    Term *trans = tm.make_and(m_.trans(), tm.make_equal(k1, count));
+    Term *init = m_.init(), *trans = m_.trans();
+    Term *counted = tm.make_not(f);
+    if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
+        counted = kzeno_extend(prop_idx, vars, init, trans);
+    }
+    init = tm.make_and(init, tm.make_equal(k, number(0)));
+    Term *count = tm.make_term_ite(counted, words ? tm.make_bv_add(k, number(1)) : tm.make_plus(k, number(1)), k);
+    trans = tm.make_and(trans, tm.make_equal(k1, count));
     long min_k = opts_.get_int("klive", "min_k"), max_k = opts_.get_int("klive", "max_k");
     cex_.clear();
     invariant_.clear();

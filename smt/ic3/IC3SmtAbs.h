@@ -61,6 +61,12 @@ private:
     // f is false at most K times on every path; the model gets a counter of
     // those steps and IC3 proves "counter <= K" for K = min_k, min_k+1, ...
     Tribool prove_klive(int prop_idx);
+    // K-zeno (a time variable is set): only violations that come after time
+    // has advanced by more than the property's bound since the last counted
+    // one count, so runs whose time stops growing cannot make the property
+    // fail. Adds the snapshot variables to vars and their constraints to
+    // init and trans; answers the counted-violation signal.
+    Term *kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *>> &vars, Term *&init, Term *&trans);
     static constexpr unsigned kCounterWidth = 32; // the K-liveness counter over words
     void add_solver_predicates(const std::vector<Term *> &preds);
     Term *frame_act(int level);

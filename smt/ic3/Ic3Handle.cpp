@@ -493,6 +493,13 @@ int qsol_ic3_init(qsol_ic3 h, int mode)
             vars.emplace_back(s, h->next_of[s]);
         }
         h->model.initialize(vars, h->init, h->trans, h->properties);
+        // Bounds without a time variable mean nothing and are ignored.
+        if (h->time_var) {
+            h->model.set_kzeno_time_var(h->time_var);
+            for (auto &[bound, index] : h->kzeno_bounds) {
+                h->model.set_kzeno_bound(index, bound);
+            }
+        }
         if (mode < 0 || mode > 5) {
             return fail(h, "Unknown operating mode");
         }

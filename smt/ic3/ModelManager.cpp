@@ -95,6 +95,8 @@ void SmtModelManager::initialize(const std::vector<std::pair<Term *, Term *>> &v
     next_cache_.clear();
     input_set_.clear();
     props_.clear();
+    time_var_ = nullptr;
+    kzeno_bounds_.clear();
     TermSet nexts;
     for (auto &[s, n] : vars) {
         state_.push_back(s);
@@ -159,6 +161,28 @@ Term *SmtModelManager::next(Term *f)
         }
     }
     return tm_.substitute(f, next_cache_, false, false);
+}
+
+void SmtModelManager::set_kzeno_time_var(Term *v)
+{
+    if (!is_state_var(v)) {
+        throw Exception("time var should be a state variable");
+    }
+    time_var_ = v;
+}
+
+void SmtModelManager::set_kzeno_bound(int prop, Term *bound)
+{
+    if (prop < 0 || static_cast<std::size_t>(prop) >= props_.size() || props_[prop].kind != 1) {
+        throw Exception("bad property index");
+    }
+    kzeno_bounds_.resize(props_.size(), nullptr);
+    kzeno_bounds_[prop] = bound;
+}
+
+Term *SmtModelManager::kzeno_bound(int prop) const
+{
+    return prop >= 0 && static_cast<std::size_t>(prop) < kzeno_bounds_.size() ? kzeno_bounds_[prop] : nullptr;
 }
 
 PropertyRecord &SmtModelManager::property(int i)

@@ -48,6 +48,13 @@ public:
     PropertyRecord &property(int i);
     unsigned features() const { return features_; }
 
+    // K-zeno data: the time variable (a state variable) and, per liveness
+    // property, the least advance of time between two counted violations.
+    void set_kzeno_time_var(Term *v);
+    void set_kzeno_bound(int prop, Term *bound);
+    Term *kzeno_time_var() const { return time_var_; }
+    Term *kzeno_bound(int prop) const;
+
     std::vector<Term *> &predicates() { return preds_; }
     std::vector<Term *> &params() { return params_; }
 
@@ -68,6 +75,8 @@ private:
     TermMap next_of_, next_cache_;
     TermSet input_set_;
     Term *init_ = nullptr, *trans_ = nullptr;
+    Term *time_var_ = nullptr;
+    std::vector<Term *> kzeno_bounds_; // by property index; null: none
     std::vector<PropertyRecord> props_;
     std::vector<Term *> preds_, params_;
     std::vector<std::unique_ptr<PropertyWitnessBuilder>> builders_;

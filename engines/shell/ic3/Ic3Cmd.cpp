@@ -67,15 +67,6 @@ int usage(PellumEnv* env, Ic3Command c) {
   return 1;
 }
 
-// The SMT encoding of the model, built when missing (as go_qsol would).
-int ensure_smt_model(PellumEnv* env) {
-  if (Qsol_check_model_built(env, nullptr) == 0) return 0;
-  ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-  int r = 1;
-  if (!ErrorMgr_catch(errors, [&] { r = Qsol_go(env, false); })) return 1;
-  return r;
-}
-
 // The properties a command works on: the selected one, or all of its types.
 bool select_props(PellumEnv* env, const PropSelection& sel, Ic3Command c, PropType type, std::vector<Prop*>* props) {
   if (sel.any()) {
@@ -127,7 +118,7 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
       StreamMgr_print_error(streams_of(env), "%s: -a and -g apply to the circuit engine only.\n", command_name(c));
       return 1;
     }
-    if (ensure_smt_model(env) != 0) return 1;
+    if (PropSelect_ensure_smt_model(env) != 0) return 1;
   } else if (PropSelect_check_bool_model(env, false) != 0) {
     return 1;
   }
@@ -217,7 +208,7 @@ int Ic3_CommandWriteVmtModel(PellumEnv* env, int argc, const char** argv) {
   }
   if (opt.optind != argc) return vmt_usage(env);
   if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
-  if (ensure_smt_model(env) != 0) return 1;
+  if (PropSelect_ensure_smt_model(env) != 0) return 1;
   Prop* prop = nullptr;
   if (sel.any() && (prop = PropSelect_resolve(env, sel, Prop_Invar, Prop_Invar)) == nullptr) return 1;
   std::FILE* const screen = StreamMgr_get_output_stream(streams_of(env));

@@ -10,6 +10,8 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "engines/core/quorin/Qsol.h"
+#include "engines/core/quorin/quorinOpt.h"
 
 namespace {
 
@@ -90,4 +92,12 @@ void PropSelect_print_usage_lines(PellumEnv* env, const char* kind) {
   StreamMgr_print_error(s, "  -p \"formula\"\tChecks the given %s formula.\n", kind);
   StreamMgr_print_error(s, "  -P \"name\"\tChecks the %s property with the given name.\n", kind);
   StreamMgr_print_error(s, "\t\tWithout a property, every %s property is checked.\n", kind);
+}
+
+int PropSelect_ensure_smt_model(PellumEnv* env) {
+  if (Qsol_check_model_built(env, nullptr) == 0) return 0;
+  ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  int r = 1;
+  if (!ErrorMgr_catch(errors, [&] { r = Qsol_go(env, false); })) return 1;
+  return r;
 }

@@ -29,5 +29,8 @@ std::vector<Prop*> PropSelect_all_of_types(PellumEnv* env, std::initializer_list
 int PropSelect_check_bool_model(PellumEnv* env, bool forced);
 // Whether a variable of the model has an infinite domain (the SMT road).
 bool PropSelect_model_is_infinite(PellumEnv* env);
+// 0 when the SMT encoding of the model is built (building it when missing,
+// as go_qsol would); else 1 after the reason.
+int PropSelect_ensure_smt_model(PellumEnv* env);
 // The usage lines of -n, -p and -P.
 void PropSelect_print_usage_lines(PellumEnv* env, const char* kind);

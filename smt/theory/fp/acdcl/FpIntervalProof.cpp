@@ -2,7 +2,10 @@
 // proof checker.
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
+#include "smt/parser/TermPrinter.h"
+
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -454,6 +457,44 @@ void dump_interval_proof(const FpIntervalProof *p)
     std::cout << "BEGIN PROOF\n";
     p->print(std::cout, 0, false);
     std::cout << "\nEND PROOF" << std::endl;
+}
+
+void dump_interval_lemmas(TermManager &tm, const FpIntervalProof *p)
+{
+    std::vector<const FpIntervalLemma *> lemmas;
+    std::unordered_set<const FpIntervalProof *> seen;
+    std::vector<const FpIntervalProof *> stack{p};
+    while (!stack.empty()) {
+        const FpIntervalProof *n = stack.back();
+        stack.pop_back();
+        if (!n || !seen.insert(n).second) {
+            continue;
+        }
+        if (auto *res = dynamic_cast<const FpIntervalRes *>(n)) {
+            stack.push_back(res->premise);
+            for (const ResolutionStep &s : res->steps) {
+                stack.push_back(s.proof);
+            }
+        } else if (auto *lemma = dynamic_cast<const FpIntervalLemma *>(n)) {
+            lemmas.push_back(lemma);
+        }
+    }
+    for (std::size_t i = 0; i < lemmas.size(); ++i) {
+        std::ofstream out("iclemma_" + std::to_string(i) + ".smt2");
+        if (!out) {
+            continue;
+        }
+        out << ";; lemma: " << static_cast<const void *>(lemmas[i]) << "\n";
+        Term *clause = tm.make_false();
+        for (const BoundLiteral &l : lemmas[i]->literals) {
+            const std::uintptr_t t = bound_literal_to_term(l, tm);
+            Term *term = reinterpret_cast<Term *>(t & ~std::uintptr_t(1));
+            clause = tm.make_or(clause, (t & 1) ? tm.make_not(term) : term);
+        }
+        SmtLib2TermPrinter printer(tm, nullptr, "", "", false, nullptr);
+        printer.print(out, tm.make_not(clause));
+        out << "(check-sat)\n";
+    }
 }
 
 } // namespace qsol::fp

@@ -143,5 +143,10 @@ private:
 // one; false (with a message on the standard output) on a broken step.
 bool check_interval_proof(const FpIntervalProof *p, const std::vector<BoundLiteral> *expected);
 void dump_interval_proof(const FpIntervalProof *p);
+// Writes each interval lemma of the DAG (each once, depth first from the
+// root) to "iclemma_<i>.smt2" in the working folder: a script asserting the
+// lemma's negation, so the lemma is valid exactly when the script is
+// unsatisfiable. A file that cannot be opened is skipped.
+void dump_interval_lemmas(TermManager &tm, const FpIntervalProof *p);
 
 } // namespace qsol::fp

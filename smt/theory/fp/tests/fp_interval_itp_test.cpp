@@ -7,11 +7,17 @@
 // rules on hand-made proofs.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
+#include "smt/theory/fp/acdcl/FpIntervalProof.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace qsol::fp {
 namespace {
@@ -168,6 +174,64 @@ TEST(FpIntervalInterpolator, HypothesisColours)
         ADD_FAILURE() << "a null proof was interpolated";
     } catch (const FpIntervalInterpolator::error &e) {
         EXPECT_STREQ(e.what(), "unknown proof step");
+    }
+}
+
+} // namespace
+} // namespace qsol::fp
+
+namespace qsol::fp {
+namespace {
+
+// Diagnostic lemma files: every lemma of a proof DAG once (a lemma that two
+// steps share, too), each a script asserting the lemma's negation, which the
+// script runner answers unsat exactly because the lemma is valid.
+TEST(FpIntervalProofDiagnostics, LemmaFilesHoldEachLemmaOnceAsUnsatScripts)
+{
+    Configuration plain;
+    Environment env(plain);
+    TermManager &tm = env.get_term_manager();
+    Type *f16 = tm.get_fp_type(5, 11);
+    Term *x = tm.make_constant(tm.make_symbol("x", f16));
+    Term *y = tm.make_constant(tm.make_symbol("y", f16));
+    Term *p = tm.make_fp_le(x, y), *q = tm.make_fp_lt(x, y);
+    auto lit = [](Term *t, bool negated) { return BoundLiteral{nullptr, reinterpret_cast<std::uintptr_t>(t) | negated}; };
+    // (p | !p) and (!q | p) (x < y implies x <= y), the second used twice.
+    auto *excluded_middle = new FpIntervalLemma({lit(p, false), lit(p, true)});
+    auto *lt_implies_le = new FpIntervalLemma({lit(q, true), lit(p, false)});
+    auto *inner = new FpIntervalRes(excluded_middle, {{lit(p, false), lt_implies_le}});
+    lt_implies_le->ref();
+    proof::ProofPtr root(new FpIntervalRes(inner, {{lit(q, false), lt_implies_le}}));
+
+    char folder[] = "/tmp/iclemmaXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char *back = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder), 0);
+    dump_interval_lemmas(tm, static_cast<FpIntervalProof *>(root.get()));
+    std::vector<std::string> texts;
+    for (int i = 0;; ++i) {
+        std::ifstream in("iclemma_" + std::to_string(i) + ".smt2");
+        if (!in) {
+            break;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        texts.push_back(text.str());
+        std::remove(("iclemma_" + std::to_string(i) + ".smt2").c_str());
+    }
+    EXPECT_EQ(chdir(back), 0);
+    std::free(back);
+    rmdir(folder);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const std::string &text : texts) {
+        EXPECT_EQ(text.rfind(";; lemma: ", 0), 0u) << text;
+        EXPECT_NE(text.find("(check-sat)"), std::string::npos) << text;
+        Configuration config;
+        Environment fresh(config);
+        std::istringstream in(text);
+        std::ostringstream out;
+        SmtLib2Script(fresh, out).run(in);
+        EXPECT_EQ(out.str(), "unsat\n") << text;
     }
 }
 

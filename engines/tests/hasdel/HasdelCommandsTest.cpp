@@ -1,0 +1,117 @@
+// check_ltlspec_kzeno: LTL on the time-divergent runs of timed models. Each
+// model states its verdicts under the k-zeno check and under plain
+// K-liveness (which Zeno runs can refute); counterexamples re-execute on the
+// SMT trace executor. Then the command's refusals.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engines/tests/EnginesShell.h"
+
+namespace {
+
+using Verdicts = std::map<std::string, std::string>;
+
+struct TimedCase {
+  const char* name;
+  const char* model;
+  Verdicts kzeno;  // on time-divergent runs
+  Verdicts klive;  // on every run
+};
+
+const TimedCase kTimedModels[] = {
+    // The clock c is bounded: every run is Zeno, none can refute.
+    {"every_run_zeno", R"(MODULE main
+VAR t : real; c : real; s : boolean;
+INIT t = 0 & c = 0 & !s
+INVAR c <= 5
+TRANS next(t) >= t
+TRANS next(c) - c = next(t) - t
+TRANS next(s) = s
+LTLSPEC F s
+)",
+     {{"F s", "true"}}, {{"F s", "false"}}},
+    // Before s the clock may not pass 5: where time diverges s comes.
+    {"clock_must_advance", R"(MODULE main
+VAR t : real; c : real; s : boolean;
+INIT t = 0 & c = 0 & !s
+INVAR !s -> c <= 5
+TRANS next(t) >= t
+TRANS next(c) - c = next(t) - t
+TRANS s -> next(s)
+LTLSPEC F s
+LTLSPEC G (t >= 0)
+)",
+     {{"F s", "true"}, {"G t >= 0", "true"}}, {{"F s", "false"}, {"G t >= 0", "true"}}},
+    // Time may run on while s stays false: refuted on a divergent run. A
+    // clock that restarts at every tick keeps the loop finite.
+    {"time_may_run_on", R"(MODULE main
+IVAR tick : boolean;
+VAR t : real; c : real; s : boolean;
+INIT t = 0 & c = 0 & !s
+TRANS next(t) >= t
+TRANS tick -> next(c) = 0 & next(t) = t + 1
+TRANS !tick -> next(c) - c = next(t) - t
+TRANS s -> next(s)
+INVAR c <= 2
+LTLSPEC F s
+)",
+     {{"F s", "false"}}, {{"F s", "false"}}},
+};
+
+class TimedVerdicts : public ::testing::TestWithParam<TimedCase> {};
+
+TEST_P(TimedVerdicts, KzenoIgnoresZenoRuns) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(GetParam().model, {"go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec_kzeno -t t -k 12")) << m.err();
+  const Verdicts got = engines_verdicts(m.out());
+  EXPECT_EQ(GetParam().kzeno, got) << m.out();
+  int traces = 0;
+  for (const auto& [prop, verdict] : got) traces += verdict == "false";
+  for (int i = 1; i <= traces; ++i) {
+    EXPECT_EQ(0, m.run("execute_traces -e smt " + std::to_string(i))) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully")) << m.out() << m.err();
+  }
+  // A second run works too, and plain K-liveness sees the Zeno runs.
+  ASSERT_EQ(0, m.run("check_ltlspec_kzeno -t t -n 0")) << m.err();
+  EXPECT_EQ(1u, engines_verdicts(m.out()).size()) << m.out();
+  ASSERT_EQ(0, m.run("check_ltlspec_klive -k 12")) << m.err();
+  EXPECT_EQ(GetParam().klive, engines_verdicts(m.out())) << m.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, TimedVerdicts, ::testing::ValuesIn(kTimedModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckLtlspecKzeno, Refusals) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(R"(MODULE main
+IVAR i : real;
+VAR t : real; s : boolean;
+INIT t = 0
+TRANS next(t) = t + i
+INVARSPEC t >= 0
+LTLSPEC F s
+)",
+                     {"go_qsol"}))
+      << m.err();
+  const struct {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"check_ltlspec_kzeno", "the time variable (-t) is mandatory"},
+      {"check_ltlspec_kzeno -t nothere", "Error: time variable nothere is not declared.\n"},
+      {"check_ltlspec_kzeno -t i", "Error: time variable i is not a state variable.\n"},
+      {"check_ltlspec_kzeno -t t -n 1", "type LTL was expected"},
+      {"check_ltlspec_kzeno -t t -k -1", ""},
+      {"check_ltlspec_kzeno -t t extra", "usage: check_ltlspec_kzeno"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(1, m.run(c.command)) << c.command;
+    EXPECT_NE(std::string::npos, m.err().find(c.error)) << c.command << ": " << m.err();
+    EXPECT_EQ(std::string::npos, m.out().find(" is true")) << c.command;
+  }
+}
+
+}  // namespace
