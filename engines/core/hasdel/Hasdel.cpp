@@ -9,6 +9,9 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -111,4 +114,111 @@ int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, int* factor, const Ha
   if (factor != nullptr) *factor = bound;
   KzenoHookData data{opts->time_var, ExprMgr_number(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER), bound)};
   return Ic3_smt_check_ltlspec_klive(env, prop, &run, kzeno_hook, &data);
+}
+
+namespace {
+
+// A temporary invariant property over the model; its status after the
+// check, the trace number through *trace. -1 when the engine failed.
+int check_invariant(PellumEnv* env, Node* expr, int bound_k, int verbosity, int* trace) {
+  Ic3SmtRunOptions run;
+  Ic3_smt_options_init(&run, env);
+  run.build_cex = true;
+  run.liveness = false;
+  run.verbosity = verbosity;
+  run.max_frames = bound_k < 0 ? 0 : bound_k;
+  Prop* prop = Prop_create_with_type(env, expr, Prop_Invar);
+  int r = 1;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                 [&] { r = Ic3_smt_check_invar(env, prop, &run, nullptr, nullptr); });
+  const PropStatus status = Prop_get_status(prop);
+  *trace = Prop_get_trace(prop);
+  Prop_destroy(prop);
+  return r != 0 ? -1 : static_cast<int>(status);
+}
+
+}  // namespace
+
+bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts, HasdelZenoResult* result) {
+  *result = HasdelZenoResult();
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  StreamMgr* streams = streams_of(env);
+  bool wellformed = false;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    TypeChecker* checker = SymbTable_get_type_checker(st);
+    wellformed = TypeChecker_is_expression_wellformed(checker, state, nullptr) &&
+                 SymbType_is_boolean(TypeChecker_get_expression_type(checker, state, nullptr));
+  });
+  if (!wellformed) {
+    StreamMgr_nprint_error(streams, printer, "The state %N is not well formed.\n", state);
+    return false;
+  }
+  if (opts->time_var == nullptr || !SymbTable_is_symbol_state_var(st, opts->time_var)) {
+    StreamMgr_nprint_error(streams, printer, "The symbol %N is not a state variable.\n", opts->time_var);
+    return false;
+  }
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  Node* never = ExprMgr_not(em, state);
+  int trace = 0;
+  const int reach = check_invariant(env, never, opts->bound_k, opts->verbosity, &trace);
+  if (reach < 0) {
+    StreamMgr_print_error(streams, "Failure calling IC3.\n");
+    return false;
+  }
+  if (reach == Prop_True) {
+    result->kind = HasdelZenoResult::Unreachable;
+    return true;
+  }
+  if (reach != Prop_False) return true;  // did not complete
+  result->trace = trace;
+  HasdelOptions live = *opts;
+  live.build_cex = true;
+  live.klive_bmc = true;
+  if (live.bound_l < 0) live.bound_l = 0;
+  Node* globally = NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), OP_GLOBAL, never, nullptr);
+  Prop* prop = Prop_create_with_type(env, globally, Prop_Ltl);
+  int factor = 1;
+  int r = 1;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                 [&] { r = Hasdel_check_ltlspec_kzeno(env, prop, &factor, &live); });
+  const PropStatus status = Prop_get_status(prop);
+  const int zeno_trace = Prop_get_trace(prop);
+  Prop_destroy(prop);
+  if (r != 0) {
+    StreamMgr_print_error(streams, "Failure calling IC3.\n");
+    return false;
+  }
+  if (status == Prop_True) {
+    result->kind = HasdelZenoResult::Zeno;
+  } else if (status == Prop_False) {
+    result->kind = HasdelZenoResult::NonZeno;
+    result->trace = zeno_trace;
+  } else {
+    result->kind = HasdelZenoResult::IncompleteUpToTime;
+    result->time_bound = live.bound_l * factor;
+  }
+  return true;
+}
+
+bool Hasdel_check_clock_divergence(PellumEnv* env, Node* clock, Node* bound, bool synthesis, int bound_k,
+                                   int verbosity, HasdelDivergenceResult* result) {
+  *result = HasdelDivergenceResult();
+  if (synthesis) {
+    StreamMgr_print_error(streams_of(env), "Synthesis is not implemented yet.\n");
+    return false;
+  }
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  int trace = 0;
+  const int status =
+      check_invariant(env, ExprMgr_le(em, clock, bound, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE)), bound_k,
+                      verbosity, &trace);
+  if (status < 0) {
+    StreamMgr_print_error(streams_of(env), "Failure calling IC3.\n");
+    return false;
+  }
+  result->complete = status == Prop_True || status == Prop_False;
+  result->bounded = status == Prop_True;
+  if (status == Prop_False) result->trace = trace;
+  return true;
 }

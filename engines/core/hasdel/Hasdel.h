@@ -30,3 +30,29 @@ int Hasdel_check_time_var(PellumEnv* env, SymbTable* st, Node* var);
 // (and trace with build_cex). The time bound used goes to *factor when
 // given. 0 on success, 1 when the model is refused or the engine fails.
 int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, int* factor, const HasdelOptions* opts);
+
+// Whether a state is reachable, and then whether only in Zeno runs.
+struct HasdelZenoResult {
+  enum Kind { Unreachable = 1, Zeno = 2, NonZeno = 3, Incomplete = 4, IncompleteUpToTime = 5 };
+  int kind = Incomplete;
+  int time_bound = -1;  // kind 5: the runs checked last at least this long
+  int trace = -1;       // the trace number of a reaching run (kinds 1 to 3), else -1
+};
+
+// The state (a flattened expression) tested on the model, with the time
+// variable, bound_k (frames of the reachability check) and bound_l (bound
+// of K) of opts. False when the state or time variable is refused or an
+// engine fails (a message says why).
+bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts, HasdelZenoResult* result);
+
+struct HasdelDivergenceResult {
+  bool complete = false;
+  bool bounded = false;
+  int trace = -1;  // a run passing the bound (complete and not bounded)
+};
+
+// Whether the clock stays at or below the bound on every reachable state
+// (flattened expressions); bound_k bounds the frames. False when the check
+// cannot run (synthesis is asked, or an engine fails).
+bool Hasdel_check_clock_divergence(PellumEnv* env, Node* clock, Node* bound, bool synthesis, int bound_k,
+                                   int verbosity, HasdelDivergenceResult* result);

@@ -1,6 +1,8 @@
 // The Hasdel command group: checks of timed models. check_ltlspec_kzeno
 // checks LTL properties on the time-divergent runs of the model, with the
-// time variable given by -t.
+// time variable given by -t; hasdel_is_state_zeno asks whether a state is
+// reachable only in Zeno runs; hasdel_check_clock_divergence whether a
+// clock stays at or below a bound.
 #include "engines/shell/hasdel/HasdelCmd.h"
 
 #include <vector>
@@ -36,20 +38,40 @@ int kzeno_usage(PellumEnv* env) {
   return 1;
 }
 
-// The flattened variable named by text; null after a message.
-Node* parse_time_var(PellumEnv* env, SymbTable* st, const char* text) {
+// The flattened expression of text; null after a message (a name that does
+// not flatten is reported as undeclared when `undeclared` is given).
+Node* parse_flat(PellumEnv* env, SymbTable* st, const char* text, const char* undeclared = nullptr) {
   Node* tree = nullptr;
   if (Parser_read_simple_expr_from_string(env, text, &tree) != 0 || tree == nullptr) {
-    StreamMgr_print_error(streams_of(env), "Parsing error: expected a variable name: \"%s\"\n", text);
+    StreamMgr_print_error(streams_of(env), "Parsing error: expected a simple expression: \"%s\"\n", text);
     return nullptr;
   }
   if (node_get_type(tree) == SIMPWFF) tree = node_get_left(tree);
-  Node* var = nullptr;
-  if (!ErrorMgr_catch(errors_of(env), [&] { var = Compile_flatten_expr(st, tree, nullptr); })) {
-    StreamMgr_print_error(streams_of(env), "Error: time variable %s is not declared.\n", text);
+  Node* flat = nullptr;
+  if (!ErrorMgr_catch(errors_of(env), [&] { flat = Compile_flatten_expr(st, tree, nullptr); })) {
+    if (undeclared != nullptr) StreamMgr_print_error(streams_of(env), undeclared, text);
     return nullptr;
   }
-  return Hasdel_check_time_var(env, st, var) ? var : nullptr;
+  return flat;
+}
+
+// The flattened time variable named by text; null after a message.
+Node* parse_time_var(PellumEnv* env, SymbTable* st, const char* text) {
+  Node* var = parse_flat(env, st, text, "Error: time variable %s is not declared.\n");
+  return var != nullptr && Hasdel_check_time_var(env, st, var) ? var : nullptr;
+}
+
+// Reads a non-negative integer option value; false after a message.
+bool parse_bound(PellumEnv* env, const char* text, int* value) {
+  if (Utils_parse_int(text, value) == 0 && *value >= 0) return true;
+  ErrorMgr_error_invalid_integer_string(errors_of(env), text);
+  return false;
+}
+
+// The model is flattened and its SMT encoding is built; 1 after a message.
+int ready(PellumEnv* env) {
+  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
+  return PropSelect_ensure_smt_model(env);
 }
 
 int Hasdel_CommandCheckLtlspecKzeno(PellumEnv* env, int argc, const char** argv) {
@@ -72,10 +94,7 @@ int Hasdel_CommandCheckLtlspecKzeno(PellumEnv* env, int argc, const char** argv)
         time_text = opt.optarg;
         break;
       case 'k':
-        if (Utils_parse_int(opt.optarg, &opts.bound_l) != 0 || opts.bound_l < 0) {
-          ErrorMgr_error_invalid_integer_string(errors_of(env), opt.optarg);
-          return 1;
-        }
+        if (!parse_bound(env, opt.optarg, &opts.bound_l)) return 1;
         break;
       default: return kzeno_usage(env);
     }
@@ -85,11 +104,10 @@ int Hasdel_CommandCheckLtlspecKzeno(PellumEnv* env, int argc, const char** argv)
     StreamMgr_print_error(streams_of(env), "check_ltlspec_kzeno: the time variable (-t) is mandatory.\n");
     return kzeno_usage(env);
   }
-  if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
+  if (ready(env) != 0) return 1;
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   opts.time_var = parse_time_var(env, st, time_text);
   if (opts.time_var == nullptr) return 1;
-  if (PropSelect_ensure_smt_model(env) != 0) return 1;
   std::vector<Prop*> props;
   if (sel.any()) {
     Prop* p = PropSelect_resolve(env, sel, Prop_Ltl, Prop_Ltl);
@@ -108,6 +126,107 @@ int Hasdel_CommandCheckLtlspecKzeno(PellumEnv* env, int argc, const char** argv)
   return result;
 }
 
+int zeno_usage(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: hasdel_is_state_zeno [-h] -e \"state\" -t time_var [-k bound] [-l bound]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -e state\tThe state (an expression over state variables).\n");
+  StreamMgr_print_error(s, "  -t time_var\tThe state variable that holds the time.\n");
+  StreamMgr_print_error(s, "  -k bound\tBounds the frames of the reachability check (0: no bound).\n");
+  StreamMgr_print_error(s, "  -l bound\tBounds K of the Zeno check (0: no bound).\n");
+  return 1;
+}
+
+int Hasdel_CommandIsStateZeno(PellumEnv* env, int argc, const char** argv) {
+  HasdelOptions opts;
+  HasdelOptions_init(&opts);
+  const char* state_text = nullptr;
+  const char* time_text = nullptr;
+  UtilGetopt opt;
+  for (int ch; (ch = opt.next(argc, argv, "he:t:k:l:")) != -1;) {
+    switch (ch) {
+      case 'e': state_text = opt.optarg; break;
+      case 't': time_text = opt.optarg; break;
+      case 'k':
+        if (!parse_bound(env, opt.optarg, &opts.bound_k)) return 1;
+        break;
+      case 'l':
+        if (!parse_bound(env, opt.optarg, &opts.bound_l)) return 1;
+        break;
+      default: return zeno_usage(env);
+    }
+  }
+  if (opt.optind != argc || state_text == nullptr || time_text == nullptr) return zeno_usage(env);
+  if (ready(env) != 0) return 1;
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  opts.time_var = parse_time_var(env, st, time_text);
+  Node* state = opts.time_var == nullptr ? nullptr : parse_flat(env, st, state_text);
+  if (state == nullptr) return 1;
+  HasdelZenoResult r;
+  if (!Hasdel_is_state_zeno(env, state, &opts, &r)) return 1;
+  StreamMgr* s = streams_of(env);
+  switch (r.kind) {
+    case HasdelZenoResult::Unreachable: StreamMgr_print_output(s, "The state is unreachable.\n"); break;
+    case HasdelZenoResult::Zeno:
+      StreamMgr_print_output(s, "The state is reachable only in Zeno runs (reaching run: trace %d).\n", r.trace);
+      break;
+    case HasdelZenoResult::NonZeno:
+      StreamMgr_print_output(s, "The state is reachable in a time-divergent run (trace %d).\n", r.trace);
+      break;
+    case HasdelZenoResult::IncompleteUpToTime:
+      StreamMgr_print_output(s, "The Zeno check did not complete (runs checked up to time %d).\n", r.time_bound);
+      break;
+    default: StreamMgr_print_output(s, "The reachability check did not complete.\n"); break;
+  }
+  return 0;
+}
+
+int divergence_usage(PellumEnv* env) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: hasdel_check_clock_divergence [-h] -c clock -b bound [-k bound] [-s]\n");
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -c clock\tThe clock (an expression).\n");
+  StreamMgr_print_error(s, "  -b bound\tThe bound the clock must stay at or below.\n");
+  StreamMgr_print_error(s, "  -k bound\tBounds the frames of the check (0: no bound).\n");
+  StreamMgr_print_error(s, "  -s \t\tSynthesises a bound (not implemented).\n");
+  return 1;
+}
+
+int Hasdel_CommandCheckClockDivergence(PellumEnv* env, int argc, const char** argv) {
+  const char* clock_text = nullptr;
+  const char* bound_text = nullptr;
+  bool synthesis = false;
+  int bound_k = -1;
+  UtilGetopt opt;
+  for (int ch; (ch = opt.next(argc, argv, "hc:b:k:s")) != -1;) {
+    switch (ch) {
+      case 'c': clock_text = opt.optarg; break;
+      case 'b': bound_text = opt.optarg; break;
+      case 'k':
+        if (!parse_bound(env, opt.optarg, &bound_k)) return 1;
+        break;
+      case 's': synthesis = true; break;
+      default: return divergence_usage(env);
+    }
+  }
+  if (opt.optind != argc || clock_text == nullptr || (bound_text == nullptr && !synthesis))
+    return divergence_usage(env);
+  HasdelDivergenceResult r;
+  if (synthesis) return Hasdel_check_clock_divergence(env, nullptr, nullptr, true, bound_k, 0, &r) ? 0 : 1;
+  if (ready(env) != 0) return 1;
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  Node* clock = parse_flat(env, st, clock_text);
+  Node* bound = clock == nullptr ? nullptr : parse_flat(env, st, bound_text);
+  if (bound == nullptr) return 1;
+  if (!Hasdel_check_clock_divergence(env, clock, bound, false, bound_k, 0, &r)) return 1;
+  StreamMgr* s = streams_of(env);
+  if (!r.complete) StreamMgr_print_output(s, "The clock divergence check did not complete.\n");
+  else if (r.bounded) StreamMgr_print_output(s, "The clock %s is bounded by %s.\n", clock_text, bound_text);
+  else
+    StreamMgr_print_output(s, "The clock %s is not bounded by %s (trace %d).\n", clock_text, bound_text, r.trace);
+  return 0;
+}
+
 struct CommandEntry {
   const char* name;
   CommandHandler handler;
@@ -115,6 +234,8 @@ struct CommandEntry {
 
 constexpr CommandEntry kCommands[] = {
     {"check_ltlspec_kzeno", Hasdel_CommandCheckLtlspecKzeno},
+    {"hasdel_is_state_zeno", Hasdel_CommandIsStateZeno},
+    {"hasdel_check_clock_divergence", Hasdel_CommandCheckClockDivergence},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
-// check_ltlspec_kzeno: LTL on the time-divergent runs of timed models. Each
-// model states its verdicts under the k-zeno check and under plain
-// K-liveness (which Zeno runs can refute); counterexamples re-execute on the
-// SMT trace executor. Then the command's refusals.
+// The checks of timed models. check_ltlspec_kzeno: LTL on the time-divergent
+// runs; each model states its verdicts under the k-zeno check and under
+// plain K-liveness (which Zeno runs can refute); counterexamples re-execute
+// on the SMT trace executor. hasdel_is_state_zeno and
+// hasdel_check_clock_divergence on the same models. Then the refusals.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -84,6 +85,35 @@ TEST_P(TimedVerdicts, KzenoIgnoresZenoRuns) {
 INSTANTIATE_TEST_SUITE_P(Models, TimedVerdicts, ::testing::ValuesIn(kTimedModels),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct StateCase {
+  int model;  // index in kTimedModels
+  const char* command;
+  const char* answer;
+};
+
+const StateCase kStateCases[] = {
+    {0, "hasdel_is_state_zeno -t t -l 12 -e s", "The state is unreachable.\n"},
+    {0, "hasdel_is_state_zeno -t t -l 12 -e \"c >= 3\"", "The state is reachable only in Zeno runs"},
+    {2, "hasdel_is_state_zeno -t t -l 12 -e s", "The state is reachable in a time-divergent run"},
+    {0, "hasdel_check_clock_divergence -c c -b 5", "The clock c is bounded by 5.\n"},
+    {0, "hasdel_check_clock_divergence -c c -b 3", "The clock c is not bounded by 3"},
+    {2, "hasdel_check_clock_divergence -c t -b 100 -k 3", "The clock divergence check did not complete.\n"},
+    {2, "hasdel_check_clock_divergence -c t -b 2", "The clock t is not bounded by 2"},
+};
+
+TEST(HasdelStates, ZenoReachabilityAndClockBounds) {
+  for (const StateCase& c : kStateCases) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(kTimedModels[c.model].model, {"go_qsol"})) << m.err();
+    ASSERT_EQ(0, m.run(c.command)) << c.command << ": " << m.err();
+    EXPECT_NE(std::string::npos, m.out().find(c.answer)) << c.command << ": " << m.out();
+    // Reaching runs are traces of the model.
+    if (m.out().find("(trace") != std::string::npos) {
+      EXPECT_EQ(0, m.run("execute_traces -e smt")) << c.command << ": " << m.err();
+    }
+  }
+}
+
 TEST(CheckLtlspecKzeno, Refusals) {
   EnginesShell m;
   ASSERT_TRUE(m.load(R"(MODULE main
@@ -106,6 +136,11 @@ LTLSPEC F s
       {"check_ltlspec_kzeno -t t -n 1", "type LTL was expected"},
       {"check_ltlspec_kzeno -t t -k -1", ""},
       {"check_ltlspec_kzeno -t t extra", "usage: check_ltlspec_kzeno"},
+      {"hasdel_is_state_zeno -e s", "usage: hasdel_is_state_zeno"},
+      {"hasdel_is_state_zeno -e s -t i", "Error: time variable i is not a state variable.\n"},
+      {"hasdel_is_state_zeno -e \"t + 1\" -t t", "The state t + 1 is not well formed.\n"},
+      {"hasdel_check_clock_divergence -c t -s", "Synthesis is not implemented yet.\n"},
+      {"hasdel_check_clock_divergence -c t", "usage: hasdel_check_clock_divergence"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(1, m.run(c.command)) << c.command;
