@@ -39,6 +39,8 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "engines/core/hrc/HrcLocalize.h"
 #include "engines/core/hrc/HrcNames.h"
 
@@ -138,6 +140,7 @@ void Hrc_check_invar_in_localization(PellumEnv* env, Prop* prop, bool recursive,
     SexpFsm*& sexp;
     BddFsm*& bdd;
     ~Cleanup() {
+      Prop_set_be_fsm(prop, nullptr);
       Prop_set_bdd_fsm(prop, nullptr);
       Prop_set_scalar_sexp_fsm(prop, nullptr);
       if (bdd != nullptr) BddFsm_destroy(bdd);
@@ -158,9 +161,20 @@ void Hrc_check_invar_in_localization(PellumEnv* env, Prop* prop, bool recursive,
                                   PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), Prop_get_scalar_sexp_fsm(prop),
                                   get_partition_method(env));
   Prop_set_bdd_fsm(prop, bdd);
-  if (get_check_invar_strategy(env) == MC_INVAR_BDD_BMC && !CompileStatus_get_bmc_setup(env)) {
-    StreamMgr_print_error(streams_of(env), "BMC has not be initialized, unable to use BDD_BMC strategy\n");
-    ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+  if (get_check_invar_strategy(env) == MC_INVAR_BDD_BMC) {
+    if (!CompileStatus_get_bmc_setup(env)) {
+      StreamMgr_print_error(streams_of(env), "BMC has not be initialized, unable to use BDD_BMC strategy\n");
+      ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+    }
+    // The SAT half of the strategy works on the localisation too.
+    SexpFsm* scalar = Prop_get_scalar_sexp_fsm(prop);
+    BoolSexpFsm* boolean =
+        FsmBuilder_create_bool_sexp_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), SexpFsm_get_hierarchy(scalar),
+                                        SexpFsm_get_vars(scalar), PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), nullptr);
+    BeFsm* be = BeFsm_create_from_sexp_fsm(PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER), boolean);
+    Prop_set_be_fsm(prop, be);
+    BeFsm_destroy(be);
+    BoolSexpFsm_destroy(boolean);
   }
   check_invariant(env, prop, quiet);
   if (!recursive && !quiet && Prop_get_status(prop) == Prop_False) {

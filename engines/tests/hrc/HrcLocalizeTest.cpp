@@ -200,6 +200,40 @@ INVARSPEC NAME top := c.n <= 7
   }
 }
 
+// The BDD-and-SAT strategy checks the localisation with a SAT machine of
+// its own; it needs the SAT set-up first.
+TEST(HrcLocalize, CheckInvarLocalWithTheBddBmcStrategy) {
+  const char* model = R"(
+MODULE counter(go)
+VAR n : 0..7;
+ASSIGN
+  init(n) := 0;
+  next(n) := case go & n < 7 : n + 1; TRUE : n; esac;
+INVARSPEC NAME small := n < 7
+MODULE main
+VAR
+  g : boolean;
+  c : counter(g);
+  d : counter(FALSE);
+)";
+  {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(model, {"go", "build_boolean_model", "bmc_setup", "set check_invar_strategy bdd-bmc"}));
+    EXPECT_EQ(0, m.run("check_invar_local -P \"c.small\"")) << m.err();
+    EXPECT_EQ("false", engines_verdicts(m.out())["n < 7 IN c"]) << m.out();
+    EXPECT_NE(std::string::npos, m.out().find("compatible with the original model, the result is trustable"))
+        << m.out();
+    EXPECT_EQ(0, m.run("check_invar_local -P \"d.small\"")) << m.err();
+    EXPECT_EQ("true", engines_verdicts(m.out())["n < 7 IN d"]) << m.out();
+    // The whole model's check afterwards is not disturbed by the local machines.
+    EXPECT_EQ("false", hrc_verdict_of(m, "check_invar", "c.n < 7"));
+  }
+  EnginesShell m;
+  ASSERT_TRUE(m.load(model, {"go", "set check_invar_strategy bdd-bmc"}));
+  EXPECT_NE(0, m.run("check_invar_local -P \"c.small\""));
+  EXPECT_NE(std::string::npos, m.err().find("BMC has not be initialized, unable to use BDD_BMC strategy")) << m.err();
+}
+
 TEST(HrcLocalize, CheckInvarLocalWarnsWhenTheLocalCounterexampleIsNotABehaviour) {
   // The invariant of c2 depends on c1.out; in the non-recursive mode c1.v is
   // free, so the local counterexample is spurious and said to be so.
