@@ -99,12 +99,8 @@ Run run_bmc(CrmcData* p, Prop* prop) {
 
 Run run_smt(CrmcData* p, Prop* prop) {
   Prop_set_scalar_sexp_fsm(prop, CrmcData_get_sexp_fsm(p));
-  QsolEnc* enc = QsolBmc_create_enc(p->bdd_enc);
-  struct Guard {
-    QsolEnc* enc;
-    ~Guard() { QsolEnc_destroy(enc); }
-  } guard{enc};
-  Qsol_Sbmc_zigzag_incr(p->env, enc, prop, p->bound, false, false);
+  QsolBmcEnc owned(p->bdd_enc);
+  Qsol_Sbmc_zigzag_incr(p->env, owned.enc, prop, p->bound, false, false);
   return bounded_result(p, prop);
 }
 

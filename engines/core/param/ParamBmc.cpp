@@ -290,11 +290,8 @@ Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vec
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-  struct EncGuard {
-    QsolEnc* e;
-    ~EncGuard() { QsolEnc_destroy(e); }
-  } guard{enc};
+  QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  QsolEnc* enc = owned.enc;
   QsolEnc_reset(enc);
   // Flattened throughout: the parametric wrapper keeps the event's own
   // context inside it.

@@ -96,6 +96,8 @@ QsolBmcUnrolling::QsolBmcUnrolling(PellumEnv* e, SexpFsm* fsm) : env(e) {
 
 QsolBmcUnrolling::~QsolBmcUnrolling() { QsolEnc_destroy(enc); }
 
+QsolBmcEnc::~QsolBmcEnc() { QsolEnc_destroy(enc); }
+
 void QsolBmcUnrolling::extend_to(int b) {
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   for (; steps < b; ++steps) QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, frame, steps));

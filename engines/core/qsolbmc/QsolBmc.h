@@ -18,6 +18,14 @@ class NodeMgr;
 // at step 0, with every layer of the boolean encoder committed except its
 // "_bool" layers. The caller destroys it with QsolEnc_destroy.
 QsolEnc* QsolBmc_create_enc(BddEnc* bdd_enc);
+// An encoding of QsolBmc_create_enc owned by a scope: destroyed with it.
+struct QsolBmcEnc {
+  QsolEnc* enc;
+  explicit QsolBmcEnc(BddEnc* bdd_enc) : enc(QsolBmc_create_enc(bdd_enc)) {}
+  ~QsolBmcEnc();
+  QsolBmcEnc(const QsolBmcEnc&) = delete;
+  QsolBmcEnc& operator=(const QsolBmcEnc&) = delete;
+};
 QsolEnc* QsolBmc_create_enc_with_options(BoolEncClient* base_enc, bool interpolation, const QsolOption* options);
 // The expression at the time (an ATTIME node); constants unchanged.
 Node* QsolBmc_expr_at_time(ExprMgr* exprs, Node* expr, int time);

@@ -363,12 +363,8 @@ Node* QsolBmc_without_set_values(NodeMgr* nm, Node* e) {
 
 int Qsol_Bmc_solve_invar(PellumEnv* env, Prop* prop, BddEnc* bdd_enc, int bound, Trace** trace) {
   if (trace != nullptr) *trace = nullptr;
-  QsolEnc* enc = QsolBmc_create_enc(bdd_enc);
-  struct Guard {
-    QsolEnc* enc;
-    ~Guard() { QsolEnc_destroy(enc); }
-  } guard{enc};
-  const int status = invar_search(env, prop, enc, bound, trace);
+  QsolBmcEnc owned(bdd_enc);
+  const int status = invar_search(env, prop, owned.enc, bound, trace);
   if (status == 1) Prop_set_status(prop, Prop_Unchecked);
   return status;
 }

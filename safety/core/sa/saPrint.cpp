@@ -105,12 +105,8 @@ int bounded_ltl_example_trace(PellumEnv* env, const std::string& text, bool smt,
   const int bound = Bmc_opt_get_length(opt_handler(env));
   const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
     if (smt) {
-      QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-      struct Guard {
-        QsolEnc* e;
-        ~Guard() { QsolEnc_destroy(e); }
-      } guard{enc};
-      Qsol_Sbmc_zigzag_incr(env, enc, added, bound, true, false);
+      QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+      Qsol_Sbmc_zigzag_incr(env, owned.enc, added, bound, true, false);
     } else {
       Bmc_GenSolveLtl(env, added, bound, BMC_ALL_LOOPBACKS, true, true, BMC_DUMP_NONE, nullptr);
     }

@@ -133,11 +133,8 @@ int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k
   }
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(run.work());
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-  struct EncGuard {
-    QsolEnc* e;
-    ~EncGuard() { QsolEnc_destroy(e); }
-  } enc_guard{enc};
+  QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  QsolEnc* enc = owned.enc;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   QsolLtlSearch search(env, enc, fsm, Prop_get_flattened_expr(run.search(), SexpFsm_get_symb_table(fsm)));
   if (!search.usable()) return 1;
