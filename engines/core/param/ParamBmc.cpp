@@ -364,46 +364,38 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
   Prop_set_scalar_sexp_fsm(check, Prop_get_scalar_sexp_fsm(prop));
   Prop_set_bool_sexp_fsm(check, Prop_get_bool_sexp_fsm(prop));
   auto run = [&] {
-    if (ltl && smt) {
+    if (smt) {
       Ic3SmtRunOptions opts;
       Ic3_smt_options_init_live(&opts, env);
       opts.build_cex = false;
-      // The lasso search refutes an incomplete region.
-      opts.klive_bmc = true;
-      Ic3_smt_check_ltlspec_klive(env, check, &opts, nullptr, nullptr);
-    } else if (ltl) {
-      Ic3Options opts;
-      Ic3_klive_options_init(&opts, env);
-      opts.verbosity = opt_verbose_level_above(env, 0) ? 1 : 0;
-      opts.build_cex = false;
-      opts.preprocessing = 1;
-      opts.generalization = false;
-      opts.abstraction = false;
-      opts.live_extract_max = 1;
-      opts.klive_bmc = true;
-      Trace* trace = Ic3_check_ltlspec_klive(env, check, &opts, PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-      if (trace != nullptr) Trace_destroy(trace);
-    } else if (smt) {
-      Ic3SmtRunOptions opts;
-      Ic3_smt_options_init_live(&opts, env);
-      opts.build_cex = false;
+      // For an LTL property the lasso search refutes an incomplete region.
+      opts.klive_bmc = ltl;
+      if (ltl) {
+        Ic3_smt_check_ltlspec_klive(env, check, &opts, nullptr, nullptr);
+        return;
+      }
       opts.liveness = false;
-      opts.klive_bmc = false;
       Ic3_smt_check_invar(env, check, &opts, nullptr, nullptr);
-    } else {
-      Ic3Options opts;
-      Ic3_klive_options_init(&opts, env);
-      opts.verbosity = opt_verbose_level_above(env, 0) ? 1 : 0;
-      opts.build_cex = false;
-      opts.preprocessing = 1;
-      opts.generalization = false;
-      opts.abstraction = false;
-      opts.live_extract_max = 1;
-      opts.liveness = false;
-      opts.klive_bmc = false;
-      opts.live_extract = false;
-      Ic3_check_invar(env, check, &opts, PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+      return;
     }
+    Ic3Options opts;
+    Ic3_klive_options_init(&opts, env);
+    opts.verbosity = opt_verbose_level_above(env, 0) ? 1 : 0;
+    opts.build_cex = false;
+    opts.preprocessing = 1;
+    opts.generalization = false;
+    opts.abstraction = false;
+    opts.live_extract_max = 1;
+    opts.klive_bmc = ltl;
+    BddEnc* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+    if (ltl) {
+      Trace* trace = Ic3_check_ltlspec_klive(env, check, &opts, bdd_enc);
+      if (trace != nullptr) Trace_destroy(trace);
+      return;
+    }
+    opts.liveness = false;
+    opts.live_extract = false;
+    Ic3_check_invar(env, check, &opts, bdd_enc);
   };
   const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
     if (quiet(env)) {
