@@ -290,14 +290,8 @@ int ic3_sat_portfolio_communicate(int in_fd, int out_fd, int err_fd, void* data)
   run->verdict = -1;
   run->witness.clear();
   run->has_witness = false;
-  std::FILE* in = fdopen(in_fd, "wb");
-  std::FILE* err = fdopen(err_fd, "rb");
-  std::FILE* out = fdopen(out_fd, "rb");
-  if (in == nullptr || err == nullptr || out == nullptr) {
-    for (std::FILE* f : {in, err, out})
-      if (f != nullptr) std::fclose(f);
-    return -1;
-  }
+  std::FILE *in = nullptr, *out = nullptr, *err = nullptr;
+  if (!ic3_portfolio_open_streams(in_fd, out_fd, err_fd, &in, &out, &err)) return -1;
   // A child that stops reading early makes this write fail; its answer
   // (or the lack of one) decides.
   Smv2Aig_write_aiger(run->converter, in, true);

@@ -1,6 +1,8 @@
 // The stream protocol of the portfolio executables (see Ic3Portfolio.h).
 #include "engines/core/ic3/Ic3Portfolio.h"
 
+#include <unistd.h>
+
 #include "checker/core/utils/StreamMgr.h"
 
 Ic3PortfolioBounds* ic3_portfolio_new_bounds() { return new Ic3PortfolioBounds(); }
@@ -12,6 +14,20 @@ bool ic3_portfolio_update_bound(Ic3PortfolioBounds* table, const char* engine, i
   if (it != table->bound.end() && it->second != 0 && bound <= it->second) return false;
   table->bound[engine] = bound;
   return true;
+}
+
+bool ic3_portfolio_open_streams(int in_fd, int out_fd, int err_fd, std::FILE** in, std::FILE** out, std::FILE** err) {
+  *in = fdopen(in_fd, "wb");
+  *err = fdopen(err_fd, "rb");
+  *out = fdopen(out_fd, "rb");
+  if (*in != nullptr && *err != nullptr && *out != nullptr) return true;
+  const int fds[] = {in_fd, err_fd, out_fd};
+  std::FILE* files[] = {*in, *err, *out};
+  for (int i = 0; i < 3; ++i) {
+    if (files[i] != nullptr) std::fclose(files[i]);
+    else close(fds[i]);
+  }
+  return false;
 }
 
 bool ic3_read_line(std::FILE* in, std::string* line, bool* whole) {

@@ -27,6 +27,11 @@ void ic3_portfolio_free_bounds(Ic3PortfolioBounds* table);
 // bound is greater than the recorded one; the entry is then set.
 bool ic3_portfolio_update_bound(Ic3PortfolioBounds* table, const char* engine, int bound);
 
+// Opens the child's standard input for writing and its error and output for
+// reading; on a failure closes what it opened (and the other descriptors)
+// and answers false.
+bool ic3_portfolio_open_streams(int in_fd, int out_fd, int err_fd, std::FILE** in, std::FILE** out, std::FILE** err);
+
 // Reads one line into `line` (without its new-line character); false at the
 // end of the stream with nothing read. `whole` tells whether the line ended
 // with a new-line character.

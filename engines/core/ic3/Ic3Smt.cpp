@@ -447,14 +447,8 @@ struct PortfolioRun {
 // protocol.
 int portfolio_communicate(int in_fd, int out_fd, int err_fd, void* data) {
   auto* run = static_cast<PortfolioRun*>(data);
-  std::FILE* in = fdopen(in_fd, "wb");
-  std::FILE* err = fdopen(err_fd, "rb");
-  std::FILE* out = fdopen(out_fd, "rb");
-  if (in == nullptr || err == nullptr || out == nullptr) {
-    for (std::FILE* f : {in, err, out})
-      if (f != nullptr) std::fclose(f);
-    return -1;
-  }
+  std::FILE *in = nullptr, *out = nullptr, *err = nullptr;
+  if (!ic3_portfolio_open_streams(in_fd, out_fd, err_fd, &in, &out, &err)) return -1;
   std::fwrite(run->model.data(), 1, run->model.size(), in);
   std::fclose(in);
   Ic3PortfolioBounds* bounds = ic3_portfolio_new_bounds();
