@@ -119,6 +119,14 @@ const HornCase problems[] = {
 (assert (=> C false))
 )",
      Expect::Safe},
+    // A quantified fact whose body is the relation itself: the query's
+    // premise is the same term, and no nested quantifier.
+    {"quantified_fact_unsafe", R"((set-logic HORN)
+(declare-fun A () Bool)
+(assert (forall ((v Bool)) (=> (= v v) A)))
+(assert (=> A false))
+)",
+     Expect::Unsafe},
     // Three premises of non-recursive relations: binary clauses before
     // resolution, one relation after it.
     {"three_premises_unsafe", R"((set-logic HORN)
