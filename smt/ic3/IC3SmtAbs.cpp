@@ -48,7 +48,6 @@ void IC3SmtAbs::add_predicates(const std::vector<Term *> &preds)
 
 Term *IC3SmtAbs::frame_act(int level)
 {
-    TermManager &tm = m_.tm();
     while (acts_.size() <= static_cast<std::size_t>(level)) {
         std::string name = ".ic3.frame" + std::to_string(acts_.size());
         acts_.push_back(fresh_bool(name));
