@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
@@ -49,13 +53,17 @@ bool number_value(PellumEnv* env, Node* n, double* value) {
   }
 }
 
-// The greatest numeric constant below n (identifiers, Boolean and word
-// constants end the descent).
-void collect_max_constant(PellumEnv* env, Node* n, std::unordered_set<Node*>& seen, double* max) {
+// The numeric constant below n with the greatest value (identifiers,
+// Boolean and word constants and failures end the descent).
+void collect_greatest_constant(PellumEnv* env, Node* n, std::unordered_set<Node*>& seen, Node** greatest,
+                               double* max) {
   if (n == nullptr || !seen.insert(n).second) return;
   double v = 0;
   if (number_value(env, n, &v)) {
-    *max = std::max(*max, v);
+    if (v > *max) {
+      *max = v;
+      *greatest = n;
+    }
     return;
   }
   switch (node_get_type(n)) {
@@ -64,21 +72,96 @@ void collect_max_constant(PellumEnv* env, Node* n, std::unordered_set<Node*>& se
       return;
     default: break;
   }
-  collect_max_constant(env, node_get_left(n), seen, max);
-  collect_max_constant(env, node_get_right(n), seen, max);
+  collect_greatest_constant(env, node_get_left(n), seen, greatest, max);
+  collect_greatest_constant(env, node_get_right(n), seen, greatest, max);
 }
 
-struct KzenoHookData {
-  Node* time_var;
-  Node* bound;  // the time bound, a number
+constexpr char kKzenoLayer[] = "_kzeno_layer_";
+constexpr char kArtifactsClass[] = "Artifacts Class";
+
+// A layer of fresh real state variables for one check: declared in the
+// symbol table, committed to the global SMT encoder and its base and
+// Boolean encoders (so that the check's private encoder holds them too),
+// and removed from all of them and from the table when the check ends, so
+// that the check can run again.
+class CheckLayer {
+ public:
+  CheckLayer(PellumEnv* env, const char* name) : env_(env), name_(name) {
+    st_ = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    layer_ = SymbTable_create_layer(st_, name, 3);
+    SymbTable_add_layer_to_class(st_, name, kArtifactsClass);
+  }
+  ~CheckLayer() {
+    for (BaseEnc* e : encoders())
+      if (BaseEnc_layer_occurs(e, name_)) BaseEnc_remove_layer(e, name_);
+    SymbTable_remove_layer_from_class(st_, name_, kArtifactsClass);
+    SymbTable_remove_layer(st_, layer_);
+  }
+  CheckLayer(const CheckLayer&) = delete;
+  CheckLayer& operator=(const CheckLayer&) = delete;
+
+  Node* declare_real(const char* prefix) {
+    Node* v = SymbTable_get_fresh_symbol(st_, prefix);
+    SymbLayer_declare_state_var(layer_, v, SymbType_create(env_, SYMB_TYPE_REAL, nullptr));
+    return v;
+  }
+  // Once every variable is declared.
+  void commit() {
+    std::vector<BaseEnc*> all = encoders();
+    for (auto e = all.rbegin(); e != all.rend(); ++e) BaseEnc_commit_layer(*e, name_);
+  }
+
+ private:
+  // The global SMT encoder, its base and its Boolean encoder.
+  std::vector<BaseEnc*> encoders() {
+    QsolEnc* global = QsolEnc_get_global(env_);
+    if (global == nullptr) {
+      QsolEnc_init_global(env_);
+      global = QsolEnc_get_global(env_);
+    }
+    return {static_cast<BaseEnc*>(global), static_cast<BaseEnc*>(QsolEnc_get_base_enc(global)),
+            static_cast<BaseEnc*>(global->bool_enc())};
+  }
+
+  PellumEnv* env_;
+  const char* name_;
+  SymbTable* st_;
+  SymbLayer* layer_;
 };
 
-// Gives the IC3 handle the time variable and the property's time bound.
+// What the k-zeno hook gives the IC3 handle.
+struct KzenoHookData {
+  Node* time_var;
+  Node* factor;      // the real state variable used as the bound
+  Node* constraint;  // fixes the factor
+  bool klive_bmc;
+  int bound_l;
+};
+
+qsol_term term_at(QsolEnc* enc, ExprMgr* em, Node* expr, int time) {
+  return QsolEnc_expr_to_term(enc, ExprMgr_attime(em, expr, time, nullptr));
+}
+
+// Gives the IC3 handle the time variable, the factor as the property's
+// bound (a state variable held at its value by init and trans) and the
+// K-liveness options.
 int kzeno_hook(qsol_ic3* handle, QsolEnc* enc, int prop_index, void* data) {
   auto* d = static_cast<KzenoHookData*>(data);
+  qsol_ic3 h = *handle;
   const qsol_term time = QsolEnc_find_var_term_at_time(enc, d->time_var, 0);
-  if (QSOL_ERROR_TERM(time) || qsol_ic3_set_kzeno_time_var(*handle, time) != 0) return 0;
-  qsol_ic3_add_kzeno_bound(*handle, prop_index, QsolEnc_expr_to_term(enc, d->bound));
+  if (!QSOL_ERROR_TERM(time) && qsol_ic3_set_kzeno_time_var(h, time) == 0) {
+    ExprMgr* em = PellumEnv_get<ExprMgr>(QsolEnc_get_environment(enc), ENV_EXPR_MANAGER);
+    const qsol_term factor = QsolEnc_find_var_term_at_time(enc, d->factor, 0);
+    qsol_ic3_add_state_var(h, factor, QsolEnc_find_var_term_at_time(enc, d->factor, 1));
+    qsol_ic3_add_kzeno_bound(h, prop_index, factor);
+    const qsol_env qenv = QsolEnc_get_qsol_env(enc);
+    const qsol_term now = term_at(enc, em, d->constraint, 0);
+    qsol_ic3_set_init(h, qsol_make_and(qenv, qsol_ic3_get_init(h), now));
+    qsol_ic3_set_trans(
+        h, qsol_make_and(qenv, qsol_ic3_get_trans(h), qsol_make_and(qenv, now, term_at(enc, em, d->constraint, 1))));
+  }
+  qsol_ic3_set_option(h, "klive.bmc", d->klive_bmc ? "true" : "false");
+  if (d->bound_l >= 0) qsol_ic3_set_option(h, "klive.max_k", std::to_string(d->bound_l).c_str());
   return 0;
 }
 
@@ -96,7 +179,7 @@ int Hasdel_check_time_var(PellumEnv* env, SymbTable* st, Node* var) {
   return 0;
 }
 
-int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, int* factor, const HasdelOptions* opts) {
+int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, Node** factor, const HasdelOptions* opts) {
   Ic3SmtRunOptions run;
   Ic3_smt_options_init_live(&run, env);
   run.build_cex = opts->build_cex;
@@ -105,14 +188,20 @@ int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, int* factor, const Ha
   run.klive_bmc = opts->klive_bmc;
   run.klive_max_k = opts->bound_l < 0 ? 0 : opts->bound_l;
   SexpFsm* fsm = Prop_compute_scalar_sexp_fsm(env, prop);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  // The bound: the greatest numeric constant of the model and the property,
+  // at least 1 (any positive bound keeps the check sound).
+  Node* greatest = ExprMgr_number(em, 1);
   double max = 1;
   std::unordered_set<Node*> seen;
   for (Node* part : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm), Prop_get_expr_core(prop)})
-    collect_max_constant(env, part, seen, &max);
-  // Rounded up to an integer: any positive bound keeps the check sound.
-  const int bound = static_cast<int>(std::min(std::ceil(max), 1e9));
-  if (factor != nullptr) *factor = bound;
-  KzenoHookData data{opts->time_var, ExprMgr_number(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER), bound)};
+    collect_greatest_constant(env, part, seen, &greatest, &max);
+  if (factor != nullptr) *factor = greatest;
+  CheckLayer layer(env, kKzenoLayer);
+  Node* var = layer.declare_real("factor");
+  layer.commit();
+  KzenoHookData data{opts->time_var, var, ExprMgr_equal(em, greatest, var, PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE)),
+                     opts->klive_bmc, opts->bound_l};
   return Ic3_smt_check_ltlspec_klive(env, prop, &run, kzeno_hook, &data);
 }
 
@@ -178,7 +267,7 @@ bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts
   if (live.bound_l < 0) live.bound_l = 0;
   Node* globally = NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), OP_GLOBAL, never, nullptr);
   Prop* prop = Prop_create_with_type(env, globally, Prop_Ltl);
-  int factor = 1;
+  Node* factor = nullptr;
   int r = 1;
   ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                  [&] { r = Hasdel_check_ltlspec_kzeno(env, prop, &factor, &live); });
@@ -196,7 +285,7 @@ bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts
     result->trace = zeno_trace;
   } else {
     result->kind = HasdelZenoResult::IncompleteUpToTime;
-    result->time_bound = live.bound_l * factor;
+    result->time_bound = ExprMgr_times(em, ExprMgr_number(em, live.bound_l), factor);
   }
   return true;
 }

@@ -27,15 +27,16 @@ void HasdelOptions_init(HasdelOptions* opts);
 int Hasdel_check_time_var(PellumEnv* env, SymbTable* st, Node* var);
 
 // The LTL property on the time-divergent runs of its model: sets its status
-// (and trace with build_cex). The time bound used goes to *factor when
-// given. 0 on success, 1 when the model is refused or the engine fails.
-int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, int* factor, const HasdelOptions* opts);
+// (and trace with build_cex). The time bound used (a number) goes to
+// *factor when given. 0 on success, 1 when the model is refused or the
+// engine fails.
+int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, Node** factor, const HasdelOptions* opts);
 
 // Whether a state is reachable, and then whether only in Zeno runs.
 struct HasdelZenoResult {
   enum Kind { Unreachable = 1, Zeno = 2, NonZeno = 3, Incomplete = 4, IncompleteUpToTime = 5 };
   int kind = Incomplete;
-  int time_bound = -1;  // kind 5: the runs checked last at least this long
+  Node* time_bound = nullptr;  // kind 5: bound_l times the factor (runs checked this long)
   int trace = -1;       // the trace number of a reaching run (kinds 1 to 3), else -1
 };
 

@@ -13,6 +13,7 @@
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -174,7 +175,8 @@ int Hasdel_CommandIsStateZeno(PellumEnv* env, int argc, const char** argv) {
       StreamMgr_print_output(s, "The state is reachable in a time-divergent run (trace %d).\n", r.trace);
       break;
     case HasdelZenoResult::IncompleteUpToTime:
-      StreamMgr_print_output(s, "The Zeno check did not complete (runs checked up to time %d).\n", r.time_bound);
+      StreamMgr_nprint_output(s, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                              "The Zeno check did not complete (runs checked up to time %N).\n", r.time_bound);
       break;
     default: StreamMgr_print_output(s, "The reachability check did not complete.\n"); break;
   }

@@ -9,9 +9,17 @@
 // the model (INVARSPEC) that check_invar_ic3 proves on the SMT road.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/prop/PropDb.h"
+#include "engines/core/hasdel/Hasdel.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -159,6 +167,9 @@ const StateCase kStateCases[] = {
     {0, "hasdel_is_state_zeno -t t -l 12 -e s", "The state is unreachable.\n"},
     {0, "hasdel_is_state_zeno -t t -l 12 -e \"c >= 3\"", "The state is reachable only in Zeno runs"},
     {2, "hasdel_is_state_zeno -t t -l 12 -e s", "The state is reachable in a time-divergent run"},
+    // c passes 3 on diverging runs, but c never restarts, so no loop is found
+    // and K ends the search: runs were checked up to K times the bound 5.
+    {1, "hasdel_is_state_zeno -t t -l 2 -e \"c >= 3\"", "The Zeno check did not complete (runs checked up to time 10).\n"},
     {0, "hasdel_check_clock_divergence -c c -b 5", "The clock c is bounded by 5.\n"},
     {0, "hasdel_check_clock_divergence -c c -b 3", "The clock c is not bounded by 3"},
     {2, "hasdel_check_clock_divergence -c t -b 100 -k 3", "The clock divergence check did not complete.\n"},
@@ -174,6 +185,43 @@ TEST(HasdelStates, ZenoReachabilityAndClockBounds) {
     // Reaching runs are traces of the model.
     if (m.out().find("(trace") != std::string::npos) {
       EXPECT_EQ(0, m.run("execute_traces -e smt")) << c.command << ": " << m.err();
+    }
+  }
+}
+
+// The k-zeno bound is the greatest numeric constant of the model and the
+// property (at least 1), held by a fresh variable of a layer that is gone
+// after the check (which can then run again).
+TEST(CheckLtlspecKzeno, TheFactorIsTheGreatestConstantInALayerOfItsOwn) {
+  const struct {
+    const char* model;
+    const char* factor;
+  } cases[] = {
+      {"VAR t : real; s : boolean;\nTRANS next(t) >= t\nLTLSPEC F s\n", "1"},
+      {"VAR t : real; s : boolean;\nINIT t = 0\nINVAR t <= 5\nTRANS next(t) >= t\nLTLSPEC F (s | t > 7)\n", "7"},
+      {"VAR t : real; s : boolean;\nINVAR t <= 2.5 & t >= -2\nTRANS next(t) >= t\nLTLSPEC F s\n", "2.5"},
+  };
+  for (const auto& c : cases) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(std::string("MODULE main\n") + c.model, {"go_qsol"})) << m.err();
+    PellumEnv* env = m.env();
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    HasdelOptions opts;
+    HasdelOptions_init(&opts);
+    NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+    auto var = [&](const char* name) { return NodeMgr_find_node(nodes, DOT, nullptr, Compile_make_atom(env, name)); };
+    opts.time_var = var("t");
+    opts.klive_bmc = true;
+    opts.bound_l = 3;
+    Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+    for (int run = 0; run < 2; ++run) {
+      Node* factor = nullptr;
+      ASSERT_EQ(0, Hasdel_check_ltlspec_kzeno(env, prop, &factor, &opts)) << c.model << m.err();
+      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), factor);
+      EXPECT_EQ(std::string(c.factor), text) << c.model;
+      std::free(text);
+      EXPECT_EQ(nullptr, SymbTable_get_layer(st, "_kzeno_layer_"));
+      for (const char* name : {"factor0", "factor1"}) EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(name))) << name;
     }
   }
 }
