@@ -699,8 +699,10 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     cex_.clear();
     invariant_.clear();
     invariant_level_ = -1;
-    // With "klive.bmc" a lasso search on the model itself looks one step
-    // deeper for every value of K: K-liveness alone never refutes.
+    // With "klive.bmc" a lasso search on the model itself looks at least one
+    // step deeper for every value of K (K-liveness alone never refutes), and
+    // deeper still while it has taken less time than the rounds of
+    // K-liveness so far: its steps are cheap where those rounds are not.
     std::unique_ptr<BmcProver> lasso;
     if (opts_.get_bool("klive", "bmc")) {
         lasso = std::make_unique<BmcProver>(m_, opts_);
@@ -715,10 +717,14 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     Number delta(1);
     long since_raise = 0;
     Witness last_cex;
+    double lasso_time = 0, rounds_time = 0;
     for (long bound = min_k;; ++bound) {
-        if (lasso && !lasso->stopped() && lasso->step() == Tribool::False) {
-            lasso->get_counterexample(cex_);
-            return Tribool::False;
+        for (bool once = true; lasso && !lasso->stopped() && (once || lasso_time < rounds_time); once = false) {
+            Timer timer(lasso_time);
+            if (lasso->step() == Tribool::False) {
+                lasso->get_counterexample(cex_);
+                return Tribool::False;
+            }
         }
         if (max_k > 0 && bound > max_k) {
             throw Prover::error("K-liveness: maximum K reached", -4);
@@ -742,7 +748,11 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
         Term *prop = words ? tm.make_bv_ule(k, number(bound)) : tm.make_leq(k, number(bound));
         klive_model_->initialize(vars, round_init, round_trans, {{prop, 0}});
         IC3SmtAbs inner(*klive_model_, opts_, words);
-        Tribool r = inner.prove(0);
+        Tribool r = Tribool::Undef;
+        {
+            Timer timer(rounds_time);
+            r = inner.prove(0);
+        }
         num_solve_ += inner.num_solve_;
         num_obligations_ += inner.num_obligations_;
         num_refinements_ += inner.num_refinements_;

@@ -16,11 +16,13 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/prop/Prop.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/ic3/Ic3.h"
@@ -288,6 +290,148 @@ bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts
     result->time_bound = ExprMgr_times(em, ExprMgr_number(em, live.bound_l), factor);
   }
   return true;
+}
+
+namespace {
+
+constexpr char kPatternLayer[] = "_layer_hasdel_patterns";
+
+enum class Pattern { Universality, Absence, Existence, Response, Precedence };
+
+// The LTL property of a pattern over the clock c, the time t and the
+// bound B (dt stands for next(c) - c = next(t) - t: c follows the time).
+Node* pattern_ltl(PellumEnv* env, Pattern kind, Node* p, Node* q, Node* bound, Node* c, Node* t) {
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto op = [&](int type, Node* a, Node* b = nullptr) { return NodeMgr_find_node(nodes, type, a, b); };
+  auto delta = [&](Node* x) { return ExprMgr_minus(em, ExprMgr_next(em, x, st), x); };
+  Node* follows = ExprMgr_equal(em, delta(c), delta(t), st);
+  Node* zero = ExprMgr_number(em, 0);
+  Node* at_zero = ExprMgr_equal(em, c, zero, st);
+  switch (kind) {
+    case Pattern::Absence: p = ExprMgr_not(em, p); [[fallthrough]];
+    case Pattern::Universality:
+      return ExprMgr_implies(
+          em, at_zero, ExprMgr_not(em, op(UNTIL, follows, ExprMgr_and(em, ExprMgr_le(em, c, bound, st), ExprMgr_not(em, p)))));
+    case Pattern::Existence:
+      return ExprMgr_implies(
+          em, at_zero, ExprMgr_not(em, op(UNTIL, ExprMgr_and(em, follows, ExprMgr_not(em, p)), ExprMgr_gt(em, c, bound))));
+    case Pattern::Response:
+      return ExprMgr_not(
+          em, op(OP_FUTURE, ExprMgr_and(em, ExprMgr_and(em, at_zero, p),
+                                       op(UNTIL, ExprMgr_and(em, follows, ExprMgr_not(em, q)), ExprMgr_gt(em, c, bound)))));
+    case Pattern::Precedence:
+      return ExprMgr_not(
+          em, op(OP_FUTURE,
+                 ExprMgr_and(em, ExprMgr_and(em, ExprMgr_equal(em, zero, c, st), p),
+                             op(SINCE, ExprMgr_and(em, op(OP_PREC, follows), ExprMgr_not(em, q)),
+                                ExprMgr_lt(em, c, ExprMgr_unary_minus(em, bound))))));
+  }
+  return nullptr;
+}
+
+// Whether e is a well-formed expression of the model whose type is
+// Boolean (or, with numeric, a number); else false after "The <what> %N is
+// not well formed."
+bool well_typed(PellumEnv* env, Node* e, bool numeric, const char* what) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  bool ok = false;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    TypeChecker* checker = SymbTable_get_type_checker(st);
+    if (!TypeChecker_is_expression_wellformed(checker, e, nullptr)) return;
+    SymbType* type = TypeChecker_get_expression_type(checker, e, nullptr);
+    ok = numeric ? SymbType_is_infinite_precision(type) || SymbType_is_integer(type) : SymbType_is_boolean(type);
+  });
+  if (!ok)
+    StreamMgr_nprint_error(streams_of(env), PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                           "The %s %N is not well formed.\n", what, e);
+  return ok;
+}
+
+bool check_pattern(PellumEnv* env, Pattern kind, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                   HasdelPatternResult* result) {
+  *result = HasdelPatternResult();
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  StreamMgr* streams = streams_of(env);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  if (!well_typed(env, p, false, "formula") || (q != nullptr && !well_typed(env, q, false, "formula")) ||
+      !well_typed(env, bound, true, "bound"))
+    return false;
+  if (opts->time_var == nullptr || !SymbTable_is_symbol_state_var(st, opts->time_var)) {
+    StreamMgr_nprint_error(streams, printer, "The symbol %N is not a state variable.\n", opts->time_var);
+    return false;
+  }
+  int r = 1;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    CheckLayer layer(env, kPatternLayer);
+    std::vector<Node*> vars{layer.declare_real("hasdel_pattern_clock_")};
+    if (kind == Pattern::Response || kind == Pattern::Precedence)
+      vars.push_back(layer.declare_real("hasdel_pattern_t_"));
+    layer.commit();
+    Node* formula = pattern_ltl(env, kind, p, q, bound, vars[0], opts->time_var);
+    if (opt_verbose_level_at_least(env, 2)) StreamMgr_nprint_output(streams, printer, "LTL for the pattern: %N\n", formula);
+    // The property over the product of the model with the pattern's
+    // variables (no constraint on them).
+    struct Owned {
+      Prop* prop = nullptr;
+      FlatHierarchy* hierarchy = nullptr;
+      SexpFsm* pattern = nullptr;
+      SexpFsm* product = nullptr;
+      ~Owned() {
+        if (product != nullptr) SexpFsm_destroy(product);
+        if (pattern != nullptr) SexpFsm_destroy(pattern);
+        if (hierarchy != nullptr) FlatHierarchy_destroy(hierarchy);
+        if (prop != nullptr) Prop_destroy(prop);
+      }
+    } owned;
+    owned.prop = Prop_create_with_type(env, formula, Prop_Ltl);
+    SexpFsm* model = Prop_compute_scalar_sexp_fsm(env, owned.prop);
+    owned.hierarchy = FlatHierarchy_create(st);
+    for (Node* v : vars) FlatHierarchy_add_var(owned.hierarchy, v);
+    owned.pattern = SexpFsm_create(owned.hierarchy, FlatHierarchy_get_vars(owned.hierarchy));
+    owned.product = SexpFsm_copy(model);
+    SexpFsm_apply_synchronous_product(owned.product, owned.pattern);
+    Prop_set_scalar_sexp_fsm(owned.prop, owned.product);
+    HasdelOptions live = *opts;
+    live.build_cex = true;
+    live.klive_bmc = true;
+    r = Hasdel_check_ltlspec_kzeno(env, owned.prop, nullptr, &live);
+    result->status = Prop_get_status(owned.prop);
+    if (result->status == Prop_False) result->trace = Prop_get_trace(owned.prop);
+  });
+  if (r != 0) {
+    StreamMgr_print_error(streams, "Failure calling IC3.\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Hasdel_check_pattern_universality(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                       HasdelPatternResult* result) {
+  return check_pattern(env, Pattern::Universality, p, nullptr, bound, opts, result);
+}
+
+bool Hasdel_check_pattern_absence(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                  HasdelPatternResult* result) {
+  return check_pattern(env, Pattern::Absence, p, nullptr, bound, opts, result);
+}
+
+bool Hasdel_check_pattern_existence(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                    HasdelPatternResult* result) {
+  return check_pattern(env, Pattern::Existence, p, nullptr, bound, opts, result);
+}
+
+bool Hasdel_check_pattern_response(PellumEnv* env, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                                   HasdelPatternResult* result) {
+  return check_pattern(env, Pattern::Response, p, q, bound, opts, result);
+}
+
+bool Hasdel_check_pattern_precedence(PellumEnv* env, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                                     HasdelPatternResult* result) {
+  return check_pattern(env, Pattern::Precedence, p, q, bound, opts, result);
 }
 
 bool Hasdel_check_clock_divergence(PellumEnv* env, Node* clock, Node* bound, bool synthesis, int bound_k,

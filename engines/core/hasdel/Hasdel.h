@@ -46,6 +46,34 @@ struct HasdelZenoResult {
 // engine fails (a message says why).
 bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts, HasdelZenoResult* result);
 
+// Bounded-time patterns, on the time-divergent runs: a fresh clock c (a
+// real state variable of a layer that lives for one check) may follow the
+// time from a point where it is 0, and the pattern is an LTL property over
+// it; bound is the time bound B (a flattened expression). The property is
+// checked with traces; status is its status afterwards (Prop_True,
+// Prop_False or Prop_Unchecked), trace the number of a violating run, else
+// -1. False when the check cannot run (a message says why).
+struct HasdelPatternResult {
+  int status = 0;
+  int trace = -1;
+};
+
+// p holds in the first B time units.
+bool Hasdel_check_pattern_universality(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                       HasdelPatternResult* result);
+// p does not hold in the first B time units.
+bool Hasdel_check_pattern_absence(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                  HasdelPatternResult* result);
+// p holds before B time units have passed.
+bool Hasdel_check_pattern_existence(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                    HasdelPatternResult* result);
+// Every p is followed by q within B time units.
+bool Hasdel_check_pattern_response(PellumEnv* env, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                                   HasdelPatternResult* result);
+// Every p is preceded by q within B time units.
+bool Hasdel_check_pattern_precedence(PellumEnv* env, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                                     HasdelPatternResult* result);
+
 struct HasdelDivergenceResult {
   bool complete = false;
   bool bounded = false;

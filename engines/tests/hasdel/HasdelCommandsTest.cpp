@@ -226,6 +226,84 @@ TEST(CheckLtlspecKzeno, TheFactorIsTheGreatestConstantInALayerOfItsOwn) {
   }
 }
 
+// A light that stays red or green between 2 and 10 time units (its clock c
+// restarts at each switch, which takes no time); time may also stop (Zeno
+// runs). The bounded-time patterns on its time-divergent runs.
+constexpr char kLight[] = R"(MODULE main
+VAR t : real; c : real; green : boolean;
+INIT t = 0 & c = 0 & !green
+INVAR c <= 10
+TRANS next(t) >= t
+TRANS next(green) != green -> (c >= 2 & next(c) = 0 & next(t) = t)
+TRANS next(green) = green -> next(c) - c = next(t) - t
+)";
+
+struct PatternCase {
+  const char* command;  // without -t and -l
+  bool holds;
+};
+
+const PatternCase kPatternCases[] = {
+    // Green comes at time 2 at the earliest.
+    {"hasdel_check_pattern_universality -p !green -b 1", true},
+    {"hasdel_check_pattern_universality -p !green -b 2", false},
+    {"hasdel_check_pattern_absence -p green -b 1.5", true},
+    {"hasdel_check_pattern_absence -p green -b 3", false},
+    // ... and at time 10 at the latest.
+    {"hasdel_check_pattern_existence -p green -b 10", true},
+    {"hasdel_check_pattern_existence -p green -b 5", false},
+    // A green phase ends within 10 time units, not always within 5.
+    {"hasdel_check_pattern_response_global -p green -q !green -b 10", true},
+    {"hasdel_check_pattern_response_global -p green -q !green -b 5", false},
+    // Green was red at most 10 time units before, not always 1.
+    {"hasdel_check_pattern_precedence -p green -q !green -b 10", true},
+    {"hasdel_check_pattern_precedence -p green -q !green -b 1", false},
+};
+
+TEST(HasdelPatterns, BoundedTimePatternsOfALight) {
+  for (const PatternCase& c : kPatternCases) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(kLight, {"go_qsol"})) << m.err();
+    const std::string command = std::string(c.command) + " -t t -l 12";
+    for (int run = 0; run < (c.holds ? 1 : 2); ++run) {
+      ASSERT_EQ(0, m.run(command)) << command << ": " << m.err();
+      if (c.holds) {
+        EXPECT_NE(std::string::npos, m.out().find("The pattern holds.\n")) << command << ": " << m.out();
+        continue;
+      }
+      const std::string trace = std::to_string(run + 1);
+      EXPECT_NE(std::string::npos, m.out().find("The pattern does not hold (trace " + trace + ").\n"))
+          << command << ": " << m.out();
+      ASSERT_EQ(0, m.run("execute_traces -e smt " + trace)) << command << ": " << m.err();
+      EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully")) << command << m.out();
+    }
+    EXPECT_EQ(nullptr, SymbTable_get_layer(PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE), "_layer_hasdel_patterns"));
+  }
+}
+
+TEST(HasdelPatterns, Refusals) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kLight, {"go_qsol"})) << m.err();
+  const struct {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"hasdel_check_pattern_universality -p green -b 2", "usage: hasdel_check_pattern_universality"},
+      {"hasdel_check_pattern_response_global -p green -b 2 -t t", "usage: hasdel_check_pattern_response_global"},
+      {"hasdel_check_pattern_existence -p green -q green -b 2 -t t", "usage: hasdel_check_pattern_existence"},
+      {"hasdel_check_pattern_absence -p green -b 2 -t c2", "Error: time variable c2 is not declared.\n"},
+      {"hasdel_check_pattern_absence -p c -b 2 -t t", "The formula c is not well formed.\n"},
+      {"hasdel_check_pattern_precedence -p green -q \"c + 1\" -b 2 -t t", "The formula c + 1 is not well formed.\n"},
+      {"hasdel_check_pattern_existence -p green -b green -t t", "The bound green is not well formed.\n"},
+      {"hasdel_check_pattern_existence -p green -b 2 -t t -l -1", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(1, m.run(c.command)) << c.command;
+    EXPECT_NE(std::string::npos, m.err().find(c.error)) << c.command << ": " << m.err();
+    EXPECT_EQ(std::string::npos, m.out().find("The pattern")) << c.command;
+  }
+}
+
 TEST(CheckLtlspecKzeno, Refusals) {
   EnginesShell m;
   ASSERT_TRUE(m.load(R"(MODULE main
