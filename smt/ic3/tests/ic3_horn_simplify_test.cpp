@@ -119,6 +119,24 @@ const HornCase problems[] = {
 (assert (=> C false))
 )",
      Expect::Safe},
+    // If-then-else terms in the constraints: x runs 0, 2, 4, 6, 0 ... or
+    // from 1 through 7.
+    {"ite_safe", R"((set-logic HORN)
+(declare-fun P (Int) Bool) (declare-fun Q (Int Int) Bool)
+(assert (forall ((x Int)) (=> (= x 0) (P x))))
+(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (ite (< x 6) (+ x 2) 0))) (P y))))
+(assert (forall ((x Int) (r Int)) (=> (and (P x) (= r (ite (>= x 7) 1 0))) (Q x r))))
+(assert (forall ((x Int) (r Int)) (=> (and (Q x r) (= r 1)) false)))
+)",
+     Expect::Safe},
+    {"ite_unsafe", R"((set-logic HORN)
+(declare-fun P (Int) Bool) (declare-fun Q (Int Int) Bool)
+(assert (forall ((x Int)) (=> (= x 1) (P x))))
+(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (ite (< x 6) (+ x 2) 0))) (P y))))
+(assert (forall ((x Int) (r Int)) (=> (and (P x) (= r (ite (>= x 7) 1 0))) (Q x r))))
+(assert (forall ((x Int) (r Int)) (=> (and (Q x r) (= r 1)) false)))
+)",
+     Expect::Unsafe},
     // A quantified fact whose body is the relation itself: the query's
     // premise is the same term, and no nested quantifier.
     {"quantified_fact_unsafe", R"((set-logic HORN)
