@@ -35,7 +35,6 @@ ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ER
 [[noreturn]] void fail(PellumEnv* env, const std::string& message) {
   StreamMgr_print_error(streams_of(env), "%s", message.c_str());
   ErrorMgr_exit(errors_of(env), 1);
-  std::abort();  // ErrorMgr_exit does not return
 }
 
 // The property's circuit: its scalar FSM computed, a converter over the
