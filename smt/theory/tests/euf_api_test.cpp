@@ -462,19 +462,26 @@ long search_stat(UfEnv &e, const std::string &name)
 // without them); with proofs on there are no such lemmas, and a short
 // diamond still has its answer. Closed diamonds are unsat whatever the order of their levels and
 // the orientation of their equalities; a diamond with a level left open is
-// sat, its model checked.
+// sat, its model checked. Through a function (f(x0) != f(xn), or g with a
+// shared second argument) the congruence's Ackermann lemma brings in the
+// atom x0 = xn that the chain lemmas then reach.
 TEST(UfSolving, LongDiamondsNeedFewConflicts)
 {
     struct Case {
         const char *name;
         int levels;
         bool shuffled, open, proofs;
+        char ends; // '=': x0 != xn, 'f': f(x0) != f(xn), 'g': g(x0, w) != g(xn, w)
         qsol_result expected;
     };
-    const Case cases[] = {{"plain", 16, false, false, false, QSOL_UNSAT},
-                          {"shuffled", 16, true, false, false, QSOL_UNSAT},
-                          {"open level", 40, true, true, false, QSOL_SAT},
-                          {"proofs", 10, true, false, true, QSOL_UNSAT}};
+    const Case cases[] = {{"plain", 16, false, false, false, '=', QSOL_UNSAT},
+                          {"shuffled", 16, true, false, false, '=', QSOL_UNSAT},
+                          {"open level", 40, true, true, false, '=', QSOL_SAT},
+                          {"proofs", 10, true, false, true, '=', QSOL_UNSAT},
+                          {"through f", 24, false, false, false, 'f', QSOL_UNSAT},
+                          {"shuffled through g", 24, true, false, false, 'g', QSOL_UNSAT},
+                          {"open level through f", 40, true, true, false, 'f', QSOL_SAT},
+                          {"proofs through f", 8, true, false, true, 'f', QSOL_UNSAT}};
     for (const Case &c : cases) {
         Options options{{"model_generation", "true"}};
         if (c.proofs) {
@@ -500,7 +507,14 @@ TEST(UfSolving, LongDiamondsNeedFewConflicts)
         if (c.shuffled) {
             std::shuffle(levels.begin(), levels.end(), rng);
         }
-        levels.push_back(e.neq(x[0], x[static_cast<std::size_t>(c.levels)]));
+        qsol_term first = x[0], last = x[static_cast<std::size_t>(c.levels)], w = e.c("w");
+        if (c.ends == 'f') {
+            levels.push_back(e.neq(e.app(e.f, first), e.app(e.f, last)));
+        } else if (c.ends == 'g') {
+            levels.push_back(e.neq(e.app(e.g, first, w), e.app(e.g, last, w)));
+        } else {
+            levels.push_back(e.neq(first, last));
+        }
         EXPECT_EQ(e.decide(levels), c.expected) << c.name;
         long conflicts = search_stat(e, "conflicts");
         EXPECT_GE(conflicts, 0) << c.name;
