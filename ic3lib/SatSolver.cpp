@@ -82,6 +82,7 @@ void SatSolver::pop() {
 
 void SatSolver::set_seed(int seed) { s_->randomSeed = seed > 0 ? seed : 91648253; }
 void SatSolver::set_random_polarity(bool on) { s_->randomPolarity = on; }
+void SatSolver::set_phase_saving(int mode) { s_->phaseSavingMode = mode; }
 
 void SatSolver::set_preferred_var(int var, int value) {
   // The core's user polarity names the sign of the first decision literal.

@@ -44,6 +44,8 @@ class SatSolver : public CnfSink {
   void preprocess() {}
   void set_seed(int seed);
   void set_random_polarity(bool on);
+  // The core's phase saving: 0 none (the default), 1 limited, 2 full.
+  void set_phase_saving(int mode);
   // Decides `var` before the others, first with `value` (2 true, 1 false,
   // 0 the solver's own choice).
   void set_preferred_var(int var, int value);

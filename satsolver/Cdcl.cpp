@@ -96,6 +96,7 @@ int Cdcl_new_var(CdclHandle h) {
 int Cdcl_add_clause(CdclHandle h, const int* lits, int count) {
   Solver* s = solverOf(h);
   Vector<SatLit> tmp;  // freed on every path, exceptions included
+  tmp.reserve(count);
   for (int i = 0; i < count; i++) {
     assert(isKnownLiteral(s, lits[i]) && "Cdcl_add_clause: literal of an existing variable");
     tmp.push(toSolverLit(lits[i]));
@@ -134,6 +135,11 @@ int Cdcl_solve(CdclHandle h) {
 }
 
 int Cdcl_simplify(CdclHandle h) { return solverOf(h)->simplifyAtRoot() ? 1 : 0; }
+
+void Cdcl_stop_preprocessing(CdclHandle h) {
+  if (isProofHandle(h) || !simpOf(h)->useSimplification) return;
+  simpOf(h)->preprocess(true);
+}
 
 int Cdcl_get_value(CdclHandle h, int var) {
   Solver* s = solverOf(h);

@@ -30,6 +30,9 @@ int Cdcl_add_clause(CdclHandle h, const int* lits, int count);
 int Cdcl_solve_assume(CdclHandle h, int count, const int* lits);
 int Cdcl_solve(CdclHandle h);
 int Cdcl_simplify(CdclHandle h);
+// Turns the preprocessing of a simplifying handle off for good (subsumption
+// and elimination before each solve); no effect on a proof handle.
+void Cdcl_stop_preprocessing(CdclHandle h);
 int Cdcl_get_value(CdclHandle h, int var);
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);

@@ -114,6 +114,23 @@ Tribool BmcProver::step()
             assumptions.push_back(progress);
         }
         r = env_->solve_with_assumptions(assumptions);
+        // A time-shifted lasso that is no run: ask again at this depth for
+        // a loop that starts no earlier than where that one broke (a few
+        // times; the search goes on deeper anyway).
+        for (int tries = 0; r == 1 && clock_; ++tries) {
+            Term *later = nullptr;
+            if (loop_repeats(k, &later)) {
+                read_counterexample(k);
+                return Tribool::False;
+            }
+            if (tries == kLaterLoopTries || !later) {
+                return Tribool::Undef;
+            }
+            Term *g = fresh_bool(".bmc.later");
+            env_->assert_formula(tm.make_or(tm.make_not(g), tm.make_leq(later, loop_start_)));
+            assumptions.push_back(g);
+            r = env_->solve_with_assumptions(assumptions);
+        }
     } else {
         env_->push_backtrack_point();
         env_->assert_formula(tm.make_not(unroller_->at(property_, k)));
@@ -132,6 +149,87 @@ Tribool BmcProver::step()
         stopped_ = true; // the solver gave no answer: the search ends undecided
     }
     return Tribool::Undef;
+}
+
+bool BmcProver::loop_repeats(int k, Term **later)
+{
+    TermManager &tm = m_.tm();
+    auto value = [&](Term *v, int t) -> Term * {
+        Term *copy = unroller_->find_var_at(v, t);
+        Term *val = copy ? env_->get_model_value(copy) : nullptr;
+        return val && tm.is_model_value(val, true) ? val : nullptr;
+    };
+    int start = -1;
+    for (int i = 0; i < k && start < 0; ++i) {
+        if (env_->get_model_value(selectors_[i]) == tm.make_true()) {
+            start = i;
+        }
+    }
+    Term *from = start < 0 ? nullptr : value(clock_, start);
+    Term *to = value(clock_, k);
+    if (!from || !to) {
+        *later = nullptr;
+        return false;
+    }
+    // d: the shift of a later turn, at least the advance of one turn.
+    Term *d = tm.make_constant(tm.make_fresh_symbol(".bmc.shift" + std::to_string(fresh_count_++), clock_->get_type()));
+    Term *advance = tm.make_plus(to, tm.make_times(tm.make_int_number(-1), from));
+    Term *shift_range = tm.make_leq(advance, d);
+    // f at step j over the values found, the time shifted by d; a variable
+    // without a value stays free (which can only fail the check).
+    auto shifted = [&](Term *f, int j) {
+        TermMap map;
+        auto bind = [&](Term *v, int t) {
+            Term *copy = unroller_->find_var_at(v, t);
+            Term *val = value(v, t);
+            if (copy && val) {
+                map[copy] = v == clock_ ? tm.make_plus(val, d) : val;
+            }
+        };
+        for (Term *v : m_.state_vars()) {
+            bind(v, j);
+            bind(v, j + 1);
+        }
+        for (Term *i : m_.inputs()) {
+            bind(i, j);
+        }
+        return tm.substitute(unroller_->at(f, j), map, false, false);
+    };
+    Configuration config;
+    opts_.solver_config(ROLE_SOLVER, config);
+    Environment check(config, &tm);
+    check.assert_formula(shift_range);
+    // Every step of the loop stays a transition.
+    Term *steps = tm.make_true();
+    for (int j = start; j < k; ++j) {
+        steps = tm.make_and(steps, shifted(m_.trans(), j));
+    }
+    check.push_backtrack_point();
+    check.assert_formula(tm.make_not(steps));
+    const int broken = check.solve();
+    // Past the loop's end shifted as far as where it broke (else by one
+    // turn): creeping up on a guard by ever smaller loops would never end.
+    Term *at = broken == 1 ? check.get_model_value(d) : nullptr;
+    *later = tm.make_plus(to, at && tm.is_model_value(at, true) ? at : advance);
+    check.pop_backtrack_point();
+    if (broken != 0) {
+        return false;
+    }
+    // Some violation of the loop stays one.
+    for (int j = start + 1; j <= k; ++j) {
+        Term *f = unroller_->at(property_, j);
+        if (env_->get_model_value(f) != tm.make_false()) {
+            continue;
+        }
+        check.push_backtrack_point();
+        check.assert_formula(shifted(property_, j));
+        const bool violated = check.solve() == 0;
+        check.pop_backtrack_point();
+        if (violated) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BmcProver::read_counterexample(int k)

@@ -12,7 +12,14 @@
 // With a k-zeno time variable (section "klive", use_kzeno) the loop state
 // leaves the time out and the loop must make time advance: the lasso stands
 // for a run whose time grows by the same amount on every turn of the loop,
-// so only time-divergent runs refute the property.
+// so only time-divergent runs refute the property. Such a lasso is a run of
+// the model only when its turns, each shifted in time by what the loop
+// advanced, stay transitions of the model and keep a violation: a bound on
+// the time, a guard or a comparison with a constant may forbid that. Every
+// lasso found is checked so before it is reported (for every shift at least
+// one turn's advance, with the other values as found); one that fails the
+// check refutes nothing, and the depth is asked again, a few times, for a
+// loop that starts where that one broke.
 //
 // A violation gives the counterexample read from the model; without one the
 // search ends with no answer when the bound (section "bmc", max_k; 0: none)
@@ -56,6 +63,11 @@ private:
     void read_counterexample(int k);
     // The state at step k equals the loop state (the time left out).
     Term *loop_equality(int k);
+    // Whether the time-shifted lasso of the last model closing at step k
+    // repeats as a run of the model (see above); if not, *later is a time
+    // from which on a loop start might do better.
+    bool loop_repeats(int k, Term **later);
+    static constexpr int kLaterLoopTries = 4;
     Term *fresh_bool(const std::string &base);
 
     SmtModelManager &m_;

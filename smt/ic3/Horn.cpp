@@ -1,6 +1,8 @@
 // Constrained Horn clauses; see Horn.h.
 #include "smt/ic3/Horn.h"
 
+#include "smt/ic3/HornSimplifier.h"
+
 #include "smt/parser/TermPrinter.h"
 
 #include <algorithm>
@@ -231,10 +233,68 @@ Term *fresh_next(TermManager &tm, Term *v)
     return tm.make_constant(tm.make_fresh_symbol(name + ".next", v->get_type()));
 }
 
+// Each clause is quantified on its own, but the transition system shares
+// one set of symbols: a variable of a clause that is no relation argument
+// and that another clause also uses gets a fresh name.
+void rename_locals_apart(HornSimplifier &simp, TermManager &tm, std::vector<HornClause> &clauses)
+{
+    std::vector<TermSet> all(clauses.size());
+    std::vector<TermList> locals(clauses.size());
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        TermSet args;
+        for (Term *a : clauses[i].body) {
+            simp.collect_constants(a, args);
+            simp.collect_constants(a, all[i]);
+        }
+        if (clauses[i].head) {
+            simp.collect_constants(clauses[i].head, args);
+            simp.collect_constants(clauses[i].head, all[i]);
+        }
+        TermSet in_constraint;
+        TermList order;
+        simp.collect_constants(clauses[i].constraint, in_constraint, &order);
+        for (Term *v : order) {
+            all[i].insert(v);
+            if (!args.contains(v)) {
+                locals[i].push_back(v);
+            }
+        }
+    }
+    FreshVarPool pool(tm, "l");
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        TermMap map;
+        for (Term *v : locals[i]) {
+            for (std::size_t j = 0; j < clauses.size(); ++j) {
+                if (j != i && all[j].contains(v)) {
+                    map[v] = pool.get(v->get_type());
+                    break;
+                }
+            }
+        }
+        if (!map.empty()) {
+            clauses[i].constraint = tm.substitute(clauses[i].constraint, map, false, false);
+        }
+    }
+}
+
 } // namespace
 
-void horn_to_system(TermManager &from, const std::vector<HornClause> &clauses, TermManager &tm, HornSystem &out)
+
+void horn_to_system(TermManager &from, const std::vector<HornClause> &input, TermManager &tm, HornSystem &out,
+                    int level, LogStream *logger)
 {
+    if (logger) {
+        logger->set_section("IC3").set_level(3);
+        if (logger->admitted()) {
+            *logger << "initializing from " << input.size() << " horn clauses";
+            logger->endl();
+        }
+    }
+    HornSimplifierOptions options;
+    options.level = level;
+    HornSimplifier simplifier(logger, from, options);
+    simplifier.simplify(input);
+    std::vector<HornClause> clauses = simplifier.clauses();
     Decl *relation = nullptr;
     auto check = [&](Term *atom) {
         if (relation && atom->get_decl() != relation) {
@@ -253,60 +313,77 @@ void horn_to_system(TermManager &from, const std::vector<HornClause> &clauses, T
             check(c.head);
         }
     }
-    // The state variables: the body arguments of the first transition
-    // clause, else the arguments of the first atom met.
-    TermList state, next;
-    const HornClause *first_trans = nullptr;
+    rename_locals_apart(simplifier, from, clauses);
+    const HornClause *init_c = nullptr, *trans_c = nullptr, *query_c = nullptr, *pure_c = nullptr;
+    auto role = [](const HornClause *&slot, const HornClause &c, const char *what) {
+        if (slot) {
+            throw Exception(std::string("multiple ").append(what).append(" not collapsed"));
+        }
+        slot = &c;
+    };
     for (const HornClause &c : clauses) {
-        if (c.head && !c.body.empty()) {
-            first_trans = &c;
-            break;
+        if (c.head) {
+            role(c.body.empty() ? init_c : trans_c, c, c.body.empty() ? "init" : "trans");
+        } else {
+            // A query with and one without a relation atom have different
+            // shapes: both may stay, and both are kept.
+            role(c.body.empty() ? pure_c : query_c, c, "bad");
         }
     }
-    if (first_trans) {
-        state.assign(first_trans->body[0]->begin(), first_trans->body[0]->end());
-        next.assign(first_trans->head->begin(), first_trans->head->end());
-    } else {
-        for (const HornClause &c : clauses) {
-            Term *atom = c.head ? c.head : c.body.empty() ? nullptr : c.body[0];
-            if (atom) {
-                state.assign(atom->begin(), atom->end());
-                for (Term *v : state) {
-                    next.push_back(fresh_next(from, v));
-                }
-                break;
-            }
+    // The state variables: the body arguments of the transition clause, else
+    // the arguments of the one atom left.
+    TermList state, next;
+    if (trans_c) {
+        state.assign(trans_c->body[0]->begin(), trans_c->body[0]->end());
+        next.assign(trans_c->head->begin(), trans_c->head->end());
+    } else if (Term *atom = init_c ? init_c->head : query_c ? query_c->body[0] : nullptr) {
+        state.assign(atom->begin(), atom->end());
+        for (Term *v : state) {
+            next.push_back(fresh_next(from, v));
         }
     }
-    Term *init = from.make_false(), *trans = from.make_false(), *bad = from.make_false();
-    Term *combinational = from.make_false();
-    auto rename = [&](Term *f, Term *atom, const TermList &to) {
+    auto rename = [&](Term *f, Term *atom) {
         TermMap map;
         for (unsigned i = 0; i < atom->get_arity(); ++i) {
-            map[atom->get_arg(i)] = to[i];
+            map[atom->get_arg(i)] = state[i];
         }
         return from.substitute(f, map, false, false);
     };
-    for (const HornClause &c : clauses) {
-        if (c.head && c.body.empty()) {
-            init = from.make_or(init, rename(c.constraint, c.head, state));
-        } else if (c.head) {
-            TermMap map;
-            for (unsigned i = 0; i < state.size(); ++i) {
-                map[c.body[0]->get_arg(i)] = state[i];
-                map[c.head->get_arg(i)] = next[i];
+    Term *init = from.make_true(), *trans = from.make_true(), *bad = from.make_false();
+    if (pure_c && !query_c) {
+        if (logger) {
+            logger->set_section("IC3").set_level(3);
+            if (logger->admitted()) {
+                *logger << "combinational problem detected (bad state does not involve unknown relations)";
+                logger->endl();
             }
-            trans = from.make_or(trans, from.substitute(c.constraint, map, false, false));
-        } else if (!c.body.empty()) {
-            bad = from.make_or(bad, rename(c.constraint, c.body[0], state));
+        }
+        bad = pure_c->constraint;
+    } else if (!clauses.empty()) {
+        // Without facts the relation is empty: no state is initial.
+        init = init_c ? rename(init_c->constraint, init_c->head) : from.make_false();
+        if (trans_c) {
+            trans = trans_c->constraint;
         } else {
-            combinational = from.make_or(combinational, c.constraint);
+            trans = from.make_false();
+            if (logger) {
+                logger->set_section("IC3").set_level(3);
+                if (logger->admitted()) {
+                    *logger << "transition relation not found, assuming FALSE";
+                    logger->endl();
+                }
+            }
+        }
+        if (query_c) {
+            bad = rename(query_c->constraint, query_c->body[0]);
+        }
+        if (pure_c) {
+            // A query without relation atoms fails exactly when its
+            // constraint is satisfiable: its states are initial and bad.
+            init = from.make_or(init, pure_c->constraint);
+            bad = from.make_or(bad, pure_c->constraint);
         }
     }
-    // A query without relation atoms fails exactly when its constraint is
-    // satisfiable: its states are initial and bad at once.
-    init = from.make_or(init, combinational);
-    bad = from.make_or(bad, combinational);
     out.vars.clear();
     TermSet is_state;
     for (std::size_t i = 0; i < state.size(); ++i) {
@@ -318,13 +395,23 @@ void horn_to_system(TermManager &from, const std::vector<HornClause> &clauses, T
     out.trans = tm.import_term(from, trans);
     Term *b = tm.import_term(from, bad);
     // Symbols of the initial or query constraints become state variables.
+    const std::size_t original = out.vars.size();
     TermList extra;
     TermSet seen;
     constants_of(tm, out.init, extra, seen);
     constants_of(tm, b, extra, seen);
+    FreshVarPool pool(tm, "xsv");
     for (Term *v : extra) {
         if (is_state.insert(v).inserted) {
-            out.vars.emplace_back(v, fresh_next(tm, v));
+            out.vars.emplace_back(v, pool.get(v->get_type()));
+        }
+    }
+    if (logger) {
+        logger->set_section("IC3").set_level(3);
+        if (logger->admitted()) {
+            *logger << "converting to model with " << out.vars.size() << " state vars (" << original
+                    << " original, " << out.vars.size() - original << " extra)";
+            logger->endl();
         }
     }
     out.property = tm.make_not(b);

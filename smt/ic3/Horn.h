@@ -13,6 +13,7 @@
 // fresh one with an equation in the constraint.
 #include "smt/ic3/ModelManager.h"
 #include "smt/parser/SmtLib2Parser.h"
+#include "smt/utils/LogStream.h"
 
 #include <iosfwd>
 #include <string>
@@ -77,8 +78,13 @@ struct HornSystem {
     Term *property = nullptr; // an invariant
 };
 
-// Builds the system over the terms of `tm` (clauses made in `from`).
-void horn_to_system(TermManager &from, const std::vector<HornClause> &clauses, TermManager &tm, HornSystem &out);
+// Builds the system over the terms of `tm` (clauses made in `from`): the
+// clauses are simplified first (HornSimplifier, at the optimisation level
+// given) until one relation with at most one initial, one transition and one
+// query clause is left; clauses with two body atoms afterwards are refused
+// ("non-unary clause found"). The logger may be null.
+void horn_to_system(TermManager &from, const std::vector<HornClause> &clauses, TermManager &tm, HornSystem &out,
+                    int level = 2, LogStream *logger = nullptr);
 
 // Writes the clauses as an SMT-LIB 2 script with the logic HORN.
 void write_horn_clauses(TermManager &tm, std::ostream &out, const std::vector<HornClause> &clauses);

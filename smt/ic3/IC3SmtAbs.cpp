@@ -6,49 +6,16 @@
 #include "smt/ic3/IC3SmtAbs.h"
 
 #include "smt/ic3/BmcProver.h"
+#include "smt/ic3/Timing.h"
 
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 
 #include <algorithm>
-#include <ctime>
-#include <iomanip>
 #include <queue>
-#include <sstream>
 
 namespace qsol::ic3
 {
-
-namespace
-{
-
-double cpu_seconds()
-{
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
-// Adds the CPU time of a scope to a counter, also when it leaves by an exception.
-class Timer
-{
-public:
-    explicit Timer(double &acc) : acc_(acc), start_(cpu_seconds()) {}
-    ~Timer() { acc_ += cpu_seconds() - start_; }
-    Timer(const Timer &) = delete;
-    Timer &operator=(const Timer &) = delete;
-
-private:
-    double &acc_;
-    double start_;
-};
-
-std::string fixed3(double v)
-{
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(3) << v;
-    return s.str();
-}
-
-} // namespace
 
 IC3SmtAbs::IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact)
     : m_(m), opts_(opts), exact_(exact), unroller_(m), refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts))
@@ -104,7 +71,7 @@ std::vector<Term *> IC3SmtAbs::frame_assumptions(int level)
 
 int IC3SmtAbs::solve(const std::vector<Term *> &assumptions)
 {
-    Timer t(solve_time_);
+    ScopeTimer t(solve_time_);
     ++num_solve_;
     int r = assumptions.empty() ? env_->solve() : env_->solve_with_assumptions(assumptions);
     if (r != 0 && r != 1) {
@@ -131,7 +98,7 @@ void IC3SmtAbs::add_solver_predicates(const std::vector<Term *> &preds)
         cur_label_[p] = atom_label ? forced_label(p) : label(p);
         next_label_[p] = atom_label ? forced_label(np) : label(np);
         preds_.push_back(p);
-        if (exact_) {
+        if (exact_ || concrete_trans_) {
             continue;
         }
         Term *link = tm.make_and(tm.make_iff(p, unroller_.abs_current(p)), tm.make_iff(np, unroller_.abs_next(np)));
@@ -139,7 +106,7 @@ void IC3SmtAbs::add_solver_predicates(const std::vector<Term *> &preds)
     }
 }
 
-void IC3SmtAbs::setup(int prop_idx)
+void IC3SmtAbs::reset_solver(int prop_idx)
 {
     TermManager &tm = m_.tm();
     PropertyRecord &prop = m_.property(prop_idx);
@@ -167,6 +134,17 @@ void IC3SmtAbs::setup(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
     refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
     refiner_->initialize(property_);
+}
+
+void IC3SmtAbs::setup(int prop_idx)
+{
+    reset_solver(prop_idx);
+    encode_system();
+}
+
+void IC3SmtAbs::encode_system()
+{
+    TermManager &tm = m_.tm();
     refiner_->set_exact(exact_ && (m_.features() & FEATURE_BV) != 0);
     if (exact_) {
         env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
@@ -177,6 +155,28 @@ void IC3SmtAbs::setup(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
     refiner_->add_extra_predicates(pending_preds_);
     add_solver_predicates(refiner_->initial_predicates());
+}
+
+Cube IC3SmtAbs::bad_cube()
+{
+    return model_cube();
+}
+
+bool IC3SmtAbs::predecessor(Obligation &o, Cube &out)
+{
+    (void)o;
+    out = model_cube();
+    disable_pending();
+    return true;
+}
+
+IC3SmtAbs::Obligation *IC3SmtAbs::make_obligation(Cube c, int level, Obligation *next)
+{
+    obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next, {}, 0}));
+    ++num_obligations_;
+    Obligation *o = obligations_.back().get();
+    new_obligation(*o);
+    return o;
 }
 
 std::vector<Term *> IC3SmtAbs::bit_predicates()
@@ -382,7 +382,7 @@ bool IC3SmtAbs::blocked_syntactically(const Cube &c, int level) const
 
 IC3SmtAbs::BlockResult IC3SmtAbs::handle_abstract_cex(Obligation *start)
 {
-    Timer t(refine_time_);
+    ScopeTimer t(refine_time_);
     Witness trace;
     for (Obligation *o = start; o; o = o->next) {
         trace.push_back(o->cube);
@@ -406,15 +406,10 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
     obligations_.clear();
     auto later = [](const Obligation *a, const Obligation *b) { return a->level > b->level; };
     std::priority_queue<Obligation *, std::vector<Obligation *>, decltype(later)> queue(later);
-    auto make = [&](Cube c, int level, Obligation *next) {
-        obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next}));
-        ++num_obligations_;
-        return obligations_.back().get();
-    };
     if (intersects_init(bad)) {
-        return handle_abstract_cex(make(std::move(bad), 0, nullptr));
+        return handle_abstract_cex(make_obligation(std::move(bad), 0, nullptr));
     }
-    queue.push(make(std::move(bad), k, nullptr));
+    queue.push(make_obligation(std::move(bad), k, nullptr));
     while (!queue.empty()) {
         Obligation *o = queue.top();
         queue.pop();
@@ -424,27 +419,35 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
         if (blocked_syntactically(o->cube, o->level)) {
             continue;
         }
+        Cube blocking = o->cube;
         Cube core;
-        if (relative_inductive(o->cube, o->level, &core)) {
-            Cube g = generalize(o->cube, core, o->level);
-            int level = o->level;
-            while (level < k && relative_inductive(g, level + 1, nullptr)) {
-                ++level;
+        if (!relative_inductive(o->cube, o->level, &core)) {
+            Cube pred;
+            if (predecessor(*o, pred)) {
+                if (intersects_init(pred)) {
+                    return handle_abstract_cex(make_obligation(std::move(pred), 0, o));
+                }
+                queue.push(o);
+                queue.push(make_obligation(std::move(pred), o->level - 1, o));
+                continue;
             }
-            disable_pending();
-            add_blocked(g, level);
-            if (level < k) {
-                queue.push(make(o->cube, level + 1, o->next));
+            // The engine strengthened the cube instead: block that one.
+            blocking = std::move(pred);
+            if (!relative_inductive(blocking, o->level, &core)) {
+                throw Prover::error("refinement failure: the strengthened cube is not inductive", -5);
             }
-            continue;
         }
-        Cube pred = model_cube();
+        Cube g = generalize(blocking, core, o->level);
+        int level = o->level;
+        while (level < k && relative_inductive(g, level + 1, nullptr)) {
+            ++level;
+        }
         disable_pending();
-        if (intersects_init(pred)) {
-            return handle_abstract_cex(make(std::move(pred), 0, o));
+        add_blocked(g, level);
+        if (level < k) {
+            carry_over(*o);
+            queue.push(make_obligation(o->cube, level + 1, o->next));
         }
-        queue.push(o);
-        queue.push(make(std::move(pred), o->level - 1, o));
     }
     return BlockResult::Blocked;
 }
@@ -619,10 +622,9 @@ Tribool IC3SmtAbs::prove(int prop_idx)
     long max_frames = opts_.get_int("ic3core", "max_frames");
     // Counterexamples of length zero.
     while (solve({act_init_, act_bad_}) == 1) {
-        Cube c = model_cube();
+        Cube c = bad_cube();
         obligations_.clear();
-        obligations_.push_back(std::make_unique<Obligation>(Obligation{c, 0, nullptr}));
-        if (handle_abstract_cex(obligations_.back().get()) == BlockResult::Counterexample) {
+        if (handle_abstract_cex(make_obligation(std::move(c), 0, nullptr)) == BlockResult::Counterexample) {
             return Tribool::False;
         }
     }
@@ -640,7 +642,7 @@ Tribool IC3SmtAbs::prove(int prop_idx)
             if (solve(a) == 0) {
                 break;
             }
-            Cube c = model_cube();
+            Cube c = bad_cube();
             if (block(std::move(c), k) == BlockResult::Counterexample) {
                 return Tribool::False;
             }

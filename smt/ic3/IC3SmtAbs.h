@@ -48,14 +48,41 @@ public:
 
     SmtItpAbsRefiner &refiner() { return *refiner_; }
 
-private:
+protected:
+    // A proof obligation: a cube to block at a level, linked towards the bad
+    // state. Engines that find predecessors concretely keep the concrete
+    // cube the abstract one came from and a count of the failures seen on
+    // the way; the others leave them empty.
     struct Obligation {
         Cube cube;
         int level;
         Obligation *next; // towards the bad state
+        Cube concrete;
+        long count = 0;
     };
     enum class BlockResult { Blocked, Counterexample, Refined };
 
+    // The steps a derived engine replaces. The solver with the initial,
+    // transition and bad-state activations and the frames is built by
+    // `reset_solver`; `encode_system` then adds the transition relation and
+    // the predicates.
+    virtual void encode_system();
+    // The cube of a bad state from the model of the last satisfiable query.
+    virtual Cube bad_cube();
+    // After a satisfiable relative-induction query on o: true with the
+    // predecessor cube in out, or false when the engine blocked o's cube
+    // another way, out then holding a cube to block instead (inside o's cube
+    // and inductive relative to the frame below).
+    virtual bool predecessor(Obligation &o, Cube &out);
+    // Called for every obligation made, and before an obligation is queued
+    // again one level up (for the same cube).
+    virtual void new_obligation(Obligation &o) { (void)o; }
+    virtual void carry_over(Obligation &o) { (void)o; }
+    // An obligation chain that reached the initial states.
+    virtual BlockResult handle_abstract_cex(Obligation *start);
+
+    void reset_solver(int prop_idx);
+    Obligation *make_obligation(Cube c, int level, Obligation *next);
     void setup(int prop_idx);
     // K-liveness: the property "eventually always f" holds when, for some K,
     // f is false at most K times on every path; the model gets a counter of
@@ -80,7 +107,6 @@ private:
     Cube generalize(const Cube &c, const Cube &core, int level);
     void add_blocked(const Cube &c, int level);
     BlockResult block(Cube bad, int level);
-    BlockResult handle_abstract_cex(Obligation *start);
     bool propagate(int k);
     bool blocked_syntactically(const Cube &c, int level) const;
     // The solver literal standing for a cube literal (over the current or
@@ -98,6 +124,9 @@ private:
     SmtModelManager &m_;
     const OptionsManager &opts_;
     bool exact_;
+    // The transition formula is asserted over the real variables, so
+    // predicates need no links to abstract copies.
+    bool concrete_trans_ = false;
     Unroller unroller_;
     std::unique_ptr<SmtItpAbsRefiner> refiner_;
     std::unique_ptr<Environment> env_;

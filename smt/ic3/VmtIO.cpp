@@ -57,18 +57,21 @@ int read_index(const std::string &value)
     return i;
 }
 
-void read_vmt_model(TermManager &tm, VmtModel &rec, std::istream &in)
+void read_vmt_model(TermManager &tm, VmtModel &rec, std::istream &in, int horn_level)
 {
     TermManager priv;
     StdTermSimplifier simplifier(priv);
     priv.set_hook(&simplifier);
     priv.set_hook_enabled(true);
+    // Relations may take Boolean arguments (the location code of combined
+    // relations does): they stay in this manager, no solver sees them.
+    priv.set_no_bool_arguments(false);
     Smt2HornParser parser(priv);
     parser.parse_script(in);
     if (parser.is_horn()) {
         // Constrained Horn clauses: the transition system they encode.
         HornSystem sys;
-        horn_to_system(priv, parser.clauses(), tm, sys);
+        horn_to_system(priv, parser.clauses(), tm, sys, horn_level);
         rec.vars = sys.vars;
         rec.init = sys.init;
         rec.trans = sys.trans;
@@ -145,7 +148,7 @@ bool qsol_ic3_read_model_stream(qsol_ic3 h, std::istream &in)
     VmtModel rec;
     try {
         h->options.apply(0);
-        read_vmt_model(h->tm, rec, in);
+        read_vmt_model(h->tm, rec, in, static_cast<int>(h->options.get_int("horn", "optimization_level")));
     } catch (const Exception &e) {
         h->last_error = e.message();
         return false;

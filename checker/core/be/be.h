@@ -101,6 +101,10 @@ int Be_cnf_literal_negate(BeMgr* self, int literal);
 // The CNF variable of the BE variable of an index, 0 when it has none.
 int Be_index_to_cnf_var(BeMgr* self, int index);
 int Be_var_index_to_cnf_var(BeMgr* self, int index);
+// The CNF variable of the BE variable of an index, numbering it on first use.
+int Be_number_var_for_cnf(BeMgr* self, int index);
+// `count` fresh consecutive CNF variables standing for no BE variable; the first is returned.
+int Be_new_cnf_vars(BeMgr* self, int count);
 int Be_be_literal_to_cnf_literal(BeMgr* self, int beLiteral);
 // 0 when the CNF variable stands for no BE variable.
 int Be_cnf_literal_to_be_literal(BeMgr* self, int cnfLiteral);

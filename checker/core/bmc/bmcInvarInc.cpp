@@ -9,6 +9,7 @@
 #include "checker/core/bmc/bmcConv.h"
 #include "checker/core/bmc/bmcInt.h"
 #include "checker/core/bmc/bmcModel.h"
+#include "checker/core/bmc/bmcUnroll.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
@@ -58,6 +59,7 @@ int Bmc_GenSolveInvarZigzag(PellumEnv* env, Prop* prop, int max_k) {
   const std::vector<be_ptr> vars = Bmc_Utils_get_state_be_vars(c.enc, c.bool_fsm);
   const SatSolverGroup init_group = SatIncSolver_create_group(solver);
   Bmc_Utils_assert_in_group(solver, init_group, Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
+  BmcFrameCnf trans(c.enc, Bmc_Model_GetUntimedStep(c.fsm), 1);
   for (int k = 0; k <= max_k; ++k) {
     if (verbose_above(env, 0)) log(env, "\nExtending the step to k=%d\n", k);
     const SatSolverGroup group = SatIncSolver_create_group(solver);
@@ -77,7 +79,7 @@ int Bmc_GenSolveInvarZigzag(PellumEnv* env, Prop* prop, int max_k) {
     SatIncSolver_destroy_group(solver, group);
     Bmc_Utils_force_cnf(solver, bad, 1, permanent(solver));
     BeCnf_destroy(bad);
-    Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, k, k + 1), c.enc);
+    trans.assert_at(solver, permanent(solver), k);
     for (int i = 0; i < k; ++i) {
       Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_states_differ_at(c.enc, vars, i, k), c.enc);
     }
@@ -97,6 +99,11 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   SolverGuard guard{solver};
   be_ptr P = Bmc_Conv_BexprToBe(c.enc, c.formula);
   Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
+  // Hundreds of small solves, each on a few more frames: preprocessing the
+  // whole clause set before each one costs more than it saves.
+  SatSolver_stop_preprocessing(solver);
+  BmcFrameCnf trans(c.enc, Bmc_Model_GetUntimedStep(c.fsm), 1);
+  BmcFrameCnf good(c.enc, P, 0);
   for (int k = 0; k <= max_k; k += step) {
     const int end = std::min(k + step, max_k + 1);
     if (verbose_above(env, 0)) {
@@ -107,20 +114,16 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
       }
     }
     const SatSolverGroup group = SatIncSolver_create_group(solver);
-    std::vector<BeCnf*> cnfs;
-    be_ptr N = Be_false(c.mgr);
-    for (int j = k; j < end; ++j) {
-      cnfs.push_back(Bmc_Utils_add_be_to_group(solver, permanent(solver), P_at(c, P, j), 0, c.enc));
-      N = Be_or(c.mgr, N, Be_not(c.mgr, P_at(c, P, j)));
-    }
+    // P[j] both ways in the permanent group; N = !P[k] | ... | !P[end-1] in G.
+    std::vector<int> bad;
+    for (int j = k; j < end; ++j) bad.push_back(-good.add_at(solver, permanent(solver), j));
     // The transitions inside the window (the one into the window's first
     // time was asserted after the previous window).
-    if (end - k > 1) {
-      Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, k, end - 1), c.enc);
-    }
-    Bmc_Utils_assert_in_group(solver, group, N, c.enc);
+    for (int t = k; t + 1 < end; ++t) trans.assert_at(solver, permanent(solver), t);
+    Bmc_add_cnf_clause(solver, group, bad);
     if (solve(env, solver, "Bmc_GenSolveInvarFalsification")) {
-      for (BeCnf* cnf : cnfs) BeCnf_destroy(cnf);
+      be_ptr N = Be_false(c.mgr);
+      for (int j = k; j < end; ++j) N = Be_or(c.mgr, N, Be_not(c.mgr, P_at(c, P, j)));
       falsified(c, solver, N, end - 1);
       return 0;
     }
@@ -132,11 +135,8 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
       }
     }
     SatIncSolver_destroy_group(solver, group);
-    for (BeCnf* cnf : cnfs) {
-      Bmc_Utils_force_cnf(solver, cnf, 1, permanent(solver));
-      BeCnf_destroy(cnf);
-    }
-    Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetUnrolling(c.fsm, end - 1, end), c.enc);
+    for (int lit : bad) Bmc_add_cnf_clause(solver, permanent(solver), {-lit});
+    trans.assert_at(solver, permanent(solver), end - 1);
     if (step == 1) {
       c.print_no_proof(k);
     } else {
@@ -172,6 +172,7 @@ int Bmc_GenSolveInvarDual(PellumEnv* env, Prop* prop, int max_k, int strategy) {
   be_ptr P = Bmc_Conv_BexprToBe(c.enc, c.formula);
   const std::vector<be_ptr> vars = Bmc_Utils_get_state_be_vars(c.enc, c.bool_fsm);
   Bmc_Utils_assert_in_group(base, permanent(base), Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
+  BmcFrameCnf trans(c.enc, Bmc_Model_GetUntimedStep(c.fsm), 1);
   if (!forward) {
     BeCnf* bad0 = Bmc_Utils_add_be_to_group(step, permanent(step), P_at(c, P, 0), 0, c.enc);
     Bmc_Utils_force_cnf(step, bad0, -1, permanent(step));
@@ -190,7 +191,7 @@ int Bmc_GenSolveInvarDual(PellumEnv* env, Prop* prop, int max_k, int strategy) {
     SatIncSolver_destroy_group(base, group);
     Bmc_Utils_force_cnf(base, bad, 1, permanent(base));
     BeCnf_destroy(bad);
-    Bmc_Utils_assert_in_group(base, permanent(base), Bmc_Model_GetUnrolling(c.fsm, k, k + 1), c.enc);
+    trans.assert_at(base, permanent(base), k);
     if (verbose_above(env, 0)) log(env, "\nExtending the step to k=%d\n", k);
     if (forward) {
       Bmc_Utils_assert_in_group(step, permanent(step), Bmc_Model_GetStepUnderProp(c.fsm, P, k), c.enc);

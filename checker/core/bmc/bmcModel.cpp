@@ -28,12 +28,14 @@ be_ptr Bmc_Model_GetInvarAtTime(const BeFsm* fsm, int t) { return timed(fsm, BeF
 
 be_ptr Bmc_Model_GetTransAtTime(const BeFsm* fsm, int t) { return timed(fsm, BeFsm_get_trans(fsm), t); }
 
-be_ptr Bmc_Model_GetUnrolling(const BeFsm* fsm, int j, int k) {
+be_ptr Bmc_Model_GetUntimedStep(const BeFsm* fsm) {
   BeMgr* mgr = mgr_of(fsm);
-  BeEnc* enc = enc_of(fsm);
   be_ptr invar = BeFsm_get_invar(fsm);
-  be_ptr step = Be_and(mgr, Be_and(mgr, BeFsm_get_trans(fsm), invar), BeEnc_shift_curr_to_next(enc, invar));
-  return BeEnc_untimed_to_timed_and_interval(enc, step, j, k - 1);
+  return Be_and(mgr, Be_and(mgr, BeFsm_get_trans(fsm), invar), BeEnc_shift_curr_to_next(enc_of(fsm), invar));
+}
+
+be_ptr Bmc_Model_GetUnrolling(const BeFsm* fsm, int j, int k) {
+  return BeEnc_untimed_to_timed_and_interval(enc_of(fsm), Bmc_Model_GetUntimedStep(fsm), j, k - 1);
 }
 
 be_ptr Bmc_Model_GetPath(const BeFsm* fsm, int k) { return Bmc_Model_GetUnrolling(fsm, 0, k); }

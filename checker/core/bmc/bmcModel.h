@@ -15,6 +15,8 @@ be_ptr Bmc_Model_GetInitAtTime0(const BeFsm* fsm);
 be_ptr Bmc_Model_GetInitAtTime(const BeFsm* fsm, int t);
 be_ptr Bmc_Model_GetInvarAtTime(const BeFsm* fsm, int t);
 be_ptr Bmc_Model_GetTransAtTime(const BeFsm* fsm, int t);
+// The untimed step (trans & invar) & invar' that the unrolling shifts to each time.
+be_ptr Bmc_Model_GetUntimedStep(const BeFsm* fsm);
 // Conjunction over t = j .. k-1 of (trans & invar & invar')[t]; TRUE when k <= j.
 be_ptr Bmc_Model_GetUnrolling(const BeFsm* fsm, int j, int k);
 be_ptr Bmc_Model_GetPath(const BeFsm* fsm, int k);

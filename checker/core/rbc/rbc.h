@@ -101,6 +101,10 @@ int Rbc_Convert2Cnf(RbcManager* self, Rbc* f, int polarity, LinkedStack* clauses
                     int* literal);
 int RbcManager_get_cnf_var(RbcManager* self, Rbc* vertex, int* counter);
 int RbcManager_var_index_to_cnf_var(RbcManager* self, int index);
+// The CNF variable of the variable of an index, numbering it on first use.
+int RbcManager_number_var_for_cnf(RbcManager* self, int index);
+// Hands out `count` consecutive CNF variables that stand for no vertex; returns the first.
+int RbcManager_new_cnf_vars(RbcManager* self, int count);
 int RbcManager_cnf_var_to_var_index(RbcManager* self, int cnfVar);
 void RbcManager_clear_cnf_cache(RbcManager* self);
 // The highest CNF variable handed out so far.

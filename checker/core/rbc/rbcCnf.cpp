@@ -53,6 +53,39 @@ int RbcManager_get_cnf_var(RbcManager* self, Rbc* vertex, int* counter) {
   return v;
 }
 
+namespace {
+
+// Until a number above D has been handed out, D follows the highest variable
+// index in use, so model variables keep their own index.
+void rbc_cnf_settle_direct(RbcManager* self) {
+  if (self->maxDirect != self->maxCnf) return;
+  int highest = 0;
+  for (int i = static_cast<int>(self->varTable.size()) - 1; i >= 0; --i) {
+    if (self->varTable[static_cast<size_t>(i)] != nullptr) {
+      highest = i;
+      break;
+    }
+  }
+  if (self->maxDirect < highest) {
+    self->maxDirect = highest;
+    self->maxCnf = highest;
+  }
+}
+
+}  // namespace
+
+int RbcManager_number_var_for_cnf(RbcManager* self, int index) {
+  rbc_cnf_settle_direct(self);
+  return RbcManager_get_cnf_var(self, RbcManager_get_var(self, index), &self->maxCnf);
+}
+
+int RbcManager_new_cnf_vars(RbcManager* self, int count) {
+  rbc_cnf_settle_direct(self);
+  const int first = self->maxCnf + 1;
+  self->maxCnf += count;
+  return first;
+}
+
 int RbcManager_var_index_to_cnf_var(RbcManager* self, int index) {
   Node* n = rbc_vertex(RbcManager_get_var(self, index));
   if (auto it = self->varToCnf.find(n); it != self->varToCnf.end()) return it->second;
@@ -108,17 +141,7 @@ int Rbc_Convert2Cnf(RbcManager* self, Rbc* f, int polarity, LinkedStack* clauses
     LinkedStack_push(clauses, rbc_cnf_new_clause(nullptr, 0));
     return 0;
   }
-  int highest = 0;
-  for (int i = static_cast<int>(self->varTable.size()) - 1; i >= 0; --i) {
-    if (self->varTable[static_cast<size_t>(i)] != nullptr) {
-      highest = i;
-      break;
-    }
-  }
-  if (self->maxDirect == self->maxCnf && self->maxDirect < highest) {
-    self->maxDirect = highest;
-    self->maxCnf = highest;
-  }
+  rbc_cnf_settle_direct(self);
   RbcManager_dfs_clean(f, self);
   const int algorithm = get_rbc_rbc2cnf_algorithm(self->env);
   if (algorithm == RBC_CNF_TSEITIN) return rbc_cnf_tseitin(self, f, clauses, vars, literal);

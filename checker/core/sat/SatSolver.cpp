@@ -67,6 +67,7 @@ void SatSolver::finalize(void*) {
 }
 
 void SatSolver::add(BeCnf*, SatSolverGroup) { abstractOperation(__LINE__, "sat_solver_add"); }
+void SatSolver::add_clauses(const int*, size_t, SatSolverGroup) { abstractOperation(__LINE__, "sat_solver_add_clauses"); }
 void SatSolver::set_polarity(BeCnf*, int, SatSolverGroup) { abstractOperation(__LINE__, "sat_solver_set_polarity"); }
 SatSolverResult SatSolver::solve_all_groups() { abstractOperation(__LINE__, "sat_solver_solve_all_groups"); }
 SatSolverResult SatSolver::solve_all_groups_assume(LinkedStack*) {
@@ -112,6 +113,12 @@ void SatSolver_add(SatSolver* self, BeCnf* cnf, SatSolverGroup group) {
   if (BeCnf_get_formula_literal(cnf) == INT_MAX) return;
   self->add(cnf, group);
 }
+
+void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSolverGroup group) {
+  self->add_clauses(lits, count, group);
+}
+
+void SatSolver_stop_preprocessing(SatSolver* self) { self->stop_preprocessing(); }
 
 void SatSolver_set_polarity(SatSolver* self, BeCnf* cnf, int polarity, SatSolverGroup group) {
   if (BeCnf_get_formula_literal(cnf) != INT_MAX) {

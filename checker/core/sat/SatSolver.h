@@ -65,6 +65,10 @@ class SatSolver : public EnvObject {
   void finalize(void* arg) override;
 
   virtual void add(BeCnf* cnf, SatSolverGroup group);
+  // Clauses over CNF literals laid out one after the other, each closed by 0.
+  virtual void add_clauses(const int* lits, size_t count, SatSolverGroup group);
+  // Drops the solver's own preprocessing before each solve (no-op by default).
+  virtual void stop_preprocessing() {}
   virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
   virtual void set_preferred_variables(LinkedStack* vars) = 0;
   virtual void clear_preferred_variables() = 0;
@@ -102,6 +106,12 @@ class SatSolver : public EnvObject {
 void SatSolver_destroy(SatSolver* self);
 void SatSolver_add(SatSolver* self, BeCnf* cnf, SatSolverGroup group);
 void SatSolver_set_polarity(SatSolver* self, BeCnf* cnf, int polarity, SatSolverGroup group);
+// Adds `count` CNF literals forming 0-terminated clauses (the CNF numbering of
+// the BE manager, as in a BeCnf) to `group`.
+void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSolverGroup group);
+// For long incremental runs of many small solves (bounded model checking):
+// the solver no longer preprocesses its clauses before each solve.
+void SatSolver_stop_preprocessing(SatSolver* self);
 SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions);

@@ -333,6 +333,7 @@ TEST_F(BmcVerdictTest, InvariantsAgreeWithBddForEveryAlgorithm) {
       "check_invar_bmc -a classic",          "check_invar_bmc -a een-sorensson -k 12",
       "check_invar_bmc -a een-sorensson -k 12 -e", "check_invar_bmc_inc -k 12 -a zigzag",
       "check_invar_bmc_inc -k 12 -a dual -s forward", "check_invar_bmc_inc -k 12 -a falsification -K 3",
+      "check_invar_bmc_inc -k 12 -a falsification",
   };
   for_each_case(kInvarCases, "check_invar", [&](const InvarCase& c, const std::string& formula, bool holds) {
     for (const std::string& engine : engines) {

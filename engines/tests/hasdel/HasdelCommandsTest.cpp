@@ -3,6 +3,10 @@
 // plain K-liveness (which Zeno runs can refute); counterexamples re-execute
 // on the SMT trace executor. hasdel_is_state_zeno and
 // hasdel_check_clock_divergence on the same models. Then the refusals.
+// Models that read the time itself (a bound, a guard, a comparison with a
+// constant) have loops that advance the time but cannot be taken again and
+// again: they must not refute. A "true" there is backed by invariants of
+// the model (INVARSPEC) that check_invar_ic3 proves on the SMT road.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +23,7 @@ struct TimedCase {
   const char* model;
   Verdicts kzeno;  // on time-divergent runs
   Verdicts klive;  // on every run
+  Verdicts invariants = {};  // the model's INVARSPECs, all true: why the k-zeno "true" holds
 };
 
 const TimedCase kTimedModels[] = {
@@ -59,6 +64,61 @@ INVAR c <= 2
 LTLSPEC F s
 )",
      {{"F s", "false"}}, {{"F s", "false"}}},
+    // The time itself is bounded: no run diverges.
+    {"time_bounded", R"(MODULE main
+VAR t : real; s : boolean;
+INIT t = 0 & !s
+INVAR t <= 5
+TRANS next(t) >= t
+TRANS next(s) = s
+LTLSPEC F s
+)",
+     {{"F s", "true"}}, {{"F s", "false"}}},
+    // s comes when the time reaches 10 (and stays): a diverging run gets it.
+    {"time_guard", R"(MODULE main
+VAR t : real; s : boolean;
+INIT t = 0 & !s
+TRANS next(t) >= t
+TRANS next(s) = (s | next(t) >= 10)
+LTLSPEC F s
+INVARSPEC t >= 10 -> s
+)",
+     {{"F s", "true"}}, {{"F s", "false"}}, {{"(t >= 10 -> s)", "true"}}},
+    // The same over integer time advancing by at most 3 per step.
+    {"integer_time_guard", R"(MODULE main
+IVAR delay : 0..3;
+VAR t : integer; s : boolean;
+INIT t = 0 & !s
+TRANS next(t) = t + delay
+TRANS next(s) = (s | t >= 20)
+LTLSPEC F s
+INVARSPEC t >= 23 -> s
+)",
+     {{"F s", "true"}}, {{"F s", "false"}}, {{"(t >= 23 -> s)", "true"}}},
+    // s keeps its value before 10 and toggles from then on: only loops
+    // after 10 repeat, and on them s is false infinitely often.
+    {"toggles_after_deadline", R"(MODULE main
+VAR t : real; s : boolean;
+INIT t = 0 & !s
+TRANS next(t) >= t
+TRANS t < 10 -> next(s) = s
+TRANS t >= 10 -> next(s) = !s
+LTLSPEC F G s
+LTLSPEC G F s
+LTLSPEC F G !s
+)",
+     {{"F ( G s)", "false"}, {"G ( F s)", "true"}, {"F ( G !s)", "false"}},
+     {{"F ( G s)", "false"}, {"G ( F s)", "false"}, {"F ( G !s)", "false"}}},
+    // The property compares the time with constants.
+    {"time_in_the_property", R"(MODULE main
+VAR t : real;
+INIT t = 0
+TRANS next(t) >= t
+LTLSPEC G F (t > 100)
+LTLSPEC F G (t < 50)
+)",
+     {{"G ( F t > 100)", "true"}, {"F ( G t < 50)", "false"}},
+     {{"G ( F t > 100)", "false"}, {"F ( G t < 50)", "false"}}},
 };
 
 class TimedVerdicts : public ::testing::TestWithParam<TimedCase> {};
@@ -80,6 +140,10 @@ TEST_P(TimedVerdicts, KzenoIgnoresZenoRuns) {
   EXPECT_EQ(1u, engines_verdicts(m.out()).size()) << m.out();
   ASSERT_EQ(0, m.run("check_ltlspec_klive -k 12")) << m.err();
   EXPECT_EQ(GetParam().klive, engines_verdicts(m.out())) << m.out();
+  if (!GetParam().invariants.empty()) {
+    ASSERT_EQ(0, m.run("check_invar_ic3 -s")) << m.err();
+    EXPECT_EQ(GetParam().invariants, engines_verdicts(m.out())) << m.out();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TimedVerdicts, ::testing::ValuesIn(kTimedModels),

@@ -239,15 +239,6 @@ TEST(HornWriter, OneInvariantOnly)
     EXPECT_EQ(qsol_ic3_dump_horn_string(t.h), nullptr);
     EXPECT_STREQ(qsol_ic3_last_error(t.h), "Horn conversion supports only 1 invar property");
     EXPECT_EQ(qsol_ic3_dump_horn_file(t.h, stdout), -1);
-    // Two relations are not combined: the read fails, naming why.
-    EXPECT_NE(qsol_ic3_read_model_string(t.h, R"((set-logic HORN)
-(declare-fun P (Int) Bool) (declare-fun Q (Int) Bool)
-(assert (forall ((x Int)) (=> (= x 0) (P x))))
-(assert (forall ((x Int)) (=> (P x) (Q x))))
-(assert (forall ((x Int)) (=> (and (Q x) (> x 0)) false)))
-)"),
-              0);
-    EXPECT_STREQ(qsol_ic3_last_error(t.h), "multiple relations found");
 }
 
 // A failed read leaves the model that was there, never a half-declared one.

@@ -3,7 +3,11 @@
 // stops) that violate the property; the verdict with the time variable set
 // is compared with the verdict without it, and a refutation must be a lasso
 // whose loop makes time advance. The module's refusals of bad k-zeno data
-// are checked too.
+// are checked too. A model may also read the time itself (a bound, a guard,
+// a comparison with a constant): a lasso whose turns no longer are
+// transitions once shifted in time is no run and must not refute; every
+// refutation is replayed for two more turns of its loop.
+#include "smt/env/Environment.h"
 #include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
@@ -19,23 +23,29 @@ using namespace qsol::ic3;
 using qsol::ic3::test::groups_of;
 using qsol::ic3::test::Handle;
 
-// Time t never decreases; the clock c follows it. The property "eventually
-// always s" (live-property) is the question; the k-zeno bound is 1.
-std::string timed(const std::string &extra_trans, const std::string &init_s, const std::string &more = "")
+// Time t never decreases; the property "eventually always s"
+// (live-property) is the question; the k-zeno bound is 1.
+std::string timed_alone(const std::string &init, const std::string &trans)
 {
     return R"(
 (declare-fun t () Real) (declare-fun t.next () Real)
-(declare-fun c () Real) (declare-fun c.next () Real)
 (declare-fun s () Bool) (declare-fun s.next () Bool)
 (define-fun st () Real (! t :next t.next))
-(define-fun sc () Real (! c :next c.next))
 (define-fun ss () Bool (! s :next s.next))
-(define-fun init () Bool (! (and (= t 0.0) (= c 0.0) )" +
-           init_s + R"() :init true))
-(define-fun trans () Bool (! (and (>= t.next t) (= (- c.next c) (- t.next t)) )" +
-           extra_trans + R"() :trans true))
+(define-fun init () Bool (! (and (= t 0.0) )" +
+           init + R"() :init true))
+(define-fun trans () Bool (! (and (>= t.next t) )" +
+           trans + R"() :trans true))
 (define-fun p () Bool (! s :live-property 0))
-)" + more;
+)";
+}
+
+// The same with a clock c that follows the time.
+std::string timed(const std::string &extra_trans, const std::string &init_s)
+{
+    std::string script = timed_alone("(= c 0.0) " + init_s, "(= (- c.next c) (- t.next t)) " + extra_trans);
+    return "(declare-fun c () Real) (declare-fun c.next () Real)\n(define-fun sc () Real (! c :next c.next))" +
+           script;
 }
 
 const std::string time_var = "(define-fun tv () Real (! t :kzeno-time-var true))\n"
@@ -57,16 +67,17 @@ const KzenoCase cases[] = {
      false},
     // s may stay false while time grows without bound: refuted by a lasso
     // whose loop advances the time (the clock restarts on every tick).
-    {"time_may_run_on", R"(
-(declare-fun t () Real) (declare-fun t.next () Real)
-(declare-fun s () Bool) (declare-fun s.next () Bool)
-(define-fun st () Real (! t :next t.next))
-(define-fun ss () Bool (! s :next s.next))
-(define-fun init () Bool (! (and (= t 0.0) (not s)) :init true))
-(define-fun trans () Bool (! (and (>= t.next t) (=> s s.next)) :trans true))
-(define-fun p () Bool (! s :live-property 0))
-)",
-     false, false},
+    {"time_may_run_on", timed_alone("(not s)", "(=> s s.next)"), false, false},
+    // The time is bounded: no run diverges, though a loop that advances the
+    // time exists (its later turns would pass the bound).
+    {"time_bounded", timed_alone("(not s)", "(<= t.next 5.0) (= s.next s)"), true, false},
+    // s comes once the time reaches 3 and stays; a loop that advances the
+    // time before 3 keeps s false but cannot be taken again and again.
+    {"time_guard", timed_alone("(not s)", "(= s.next (or s (>= t.next 3.0)))"), true, false},
+    // Before 3 s keeps its value, afterwards it toggles at every step: the
+    // only loops that repeat lie after 3, and there s fails infinitely often.
+    {"toggles_after_deadline",
+     timed_alone("(not s)", "(=> (< t 3.0) (= s.next s)) (=> (>= t 3.0) (= s.next (not s)))"), false, false},
 };
 
 // The values of a counterexample step, by variable.
@@ -115,6 +126,69 @@ bool is_divergent_lasso(qsol_ic3 h, const std::vector<std::vector<qsol_term>> &s
     return false;
 }
 
+// The counterexample's loop (from some state j to the last state, which
+// equals state j but for the time; the loop's start is not reported) taken
+// twice more, each turn shifted in time by what the loop advanced: every
+// step stays a transition and every turn has a step where the property fails.
+bool turns_repeat(qsol_ic3 h, const std::vector<std::vector<qsol_term>> &steps, Term *t)
+{
+    TermManager &tm = h->tm;
+    SmtModelManager &m = h->model;
+    Term *p = m.property(0).formula;
+    std::vector<std::map<Term *, Term *>> states;
+    for (const auto &step : steps) {
+        states.push_back(values_of(h, step));
+    }
+    auto equal_but_time = [&](std::map<Term *, Term *> a, std::map<Term *, Term *> b) {
+        a.erase(t);
+        b.erase(t);
+        return a == b;
+    };
+    auto satisfiable = [&](Term *f) {
+        Configuration config;
+        Environment env(config, &tm);
+        env.assert_formula(f);
+        return env.solve() == 1;
+    };
+    const std::size_t last = states.size() - 1;
+    auto loop_from = [&](std::size_t j) {
+        Term *advance = tm.make_plus(states[last][t], tm.make_times(tm.make_int_number(-1), states[j][t]));
+        // State i of turn r with the time shifted by r turns' advance.
+        auto shifted = [&](std::size_t i, int r, bool next) {
+            TermMap map;
+            for (auto &[v, value] : states[i]) {
+                Term *x = v == t ? tm.make_plus(value, tm.make_times(tm.make_int_number(r), advance)) : value;
+                map[next ? m.next_var(v) : v] = x;
+            }
+            return map;
+        };
+        for (int r = 1; r <= 2; ++r) {
+            bool fails = false;
+            for (std::size_t i = j; i < last; ++i) {
+                TermMap map = shifted(i, r, false);
+                for (auto &kv : shifted(i + 1, r, true)) {
+                    map[kv.first] = kv.second;
+                }
+                if (!satisfiable(tm.substitute(m.trans(), map, false, false))) {
+                    return false;
+                }
+                TermMap at_next = shifted(i + 1, r, false);
+                fails = fails || !satisfiable(tm.substitute(p, at_next, false, false));
+            }
+            if (!fails) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t j = 0; j < last; ++j) {
+        if (equal_but_time(states[j], states[last]) && loop_from(j)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class Kzeno : public ::testing::TestWithParam<KzenoCase>
 {
 };
@@ -140,6 +214,7 @@ TEST_P(Kzeno, OnlyTimeDivergentRunsRefute)
         auto steps = groups_of(w);
         qsol_free(w);
         EXPECT_TRUE(is_divergent_lasso(t.h, steps, t.h->time_var, t.h->model.property(0).formula));
+        EXPECT_TRUE(turns_repeat(t.h, steps, t.h->time_var));
     }
 }
 

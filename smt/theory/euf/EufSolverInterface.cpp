@@ -732,7 +732,7 @@ Term *EufSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pr
 }
 
 std::pair<proof::Proof *, proof::Proof *> EufSolverInterface::split_proof(itp::TermClassifier &classifier,
-                                                                          proof::Proof *p, itp::EqItpMap &map)
+                                                                          proof::Proof *p, EqSubstMap &map)
 {
     return interpolator().split_proof(&classifier, dynamic_cast<euf::EqProof *>(p), map);
 }

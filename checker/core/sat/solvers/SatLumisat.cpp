@@ -5,6 +5,7 @@
 // one post-order to build the partial interpolants).
 #include "checker/core/sat/solvers/SatLumisat.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
@@ -40,23 +41,23 @@ SatLumisat* SatLumisat_create(PellumEnv* env, const char* name, bool withProof) 
 void SatLumisat_destroy(SatLumisat* self) { SatSolver_destroy(self); }
 
 int SatLumisat::cnfLiteralToInternal(int cnfLit) {
-  int var = std::abs(cnfLit);
-  auto it = cnfToSolver_.find(var);
-  int solverVar;
-  if (it != cnfToSolver_.end()) {
-    solverVar = it->second;
-  } else {
+  const auto var = static_cast<size_t>(std::abs(cnfLit));
+  if (var >= cnfToSolver_.size()) cnfToSolver_.resize(std::max(var + 1, 2 * cnfToSolver_.size()), 0);
+  int solverVar = cnfToSolver_[var];
+  if (solverVar == 0) {
     solverVar = Cdcl_new_var(core_);
-    cnfToSolver_.emplace(var, solverVar);
-    solverToCnf_.emplace(solverVar, var);
+    cnfToSolver_[var] = solverVar;
+    const auto s = static_cast<size_t>(solverVar);
+    if (s >= solverToCnf_.size()) solverToCnf_.resize(std::max(s + 1, 2 * solverToCnf_.size()), 0);
+    solverToCnf_[s] = static_cast<int>(var);
   }
   return cnfLit > 0 ? solverVar : -solverVar;
 }
 
 int SatLumisat::cnfVarOf(int solverLit) const {
-  auto it = solverToCnf_.find(std::abs(solverLit));
-  if (it == solverToCnf_.end()) return 0;
-  return solverLit > 0 ? it->second : -it->second;
+  const auto s = static_cast<size_t>(std::abs(solverLit));
+  const int cnf = s < solverToCnf_.size() ? solverToCnf_[s] : 0;
+  return solverLit > 0 ? cnf : -cnf;
 }
 
 void SatLumisat::appendGroupLiterals(SatSolverGroup group) {
@@ -67,21 +68,34 @@ void SatLumisat::appendGroupLiterals(SatSolverGroup group) {
 
 void SatLumisat::addBuffer(int) { Cdcl_add_clause(core_, clauseBuffer_.data(), bufferUsed_); }
 
+void SatLumisat::addClause(const int* lits, int n, SatSolverGroup group) {
+  unsigned capacity = static_cast<unsigned>(clauseBuffer_.size());
+  if (static_cast<long>(n) >= static_cast<long>(capacity) - 4) {
+    while (capacity < static_cast<unsigned>(n) + 5) capacity = 2 * capacity + 1;
+    clauseBuffer_.resize(capacity);
+  }
+  bufferUsed_ = 0;
+  for (int i = 0; i < n; i++) clauseBuffer_[bufferUsed_++] = cnfLiteralToInternal(lits[i]);
+  appendGroupLiterals(group);
+  addBuffer(bufferUsed_);
+}
+
 void SatLumisat::add(BeCnf* cnf, SatSolverGroup group) {
   LinkedStack* clauses = BeCnf_get_clauses(cnf);
   for (LinkedStackIter it = LinkedStack_first(clauses); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
     const int* clause = static_cast<const int*>(LinkedStackIter_element(it));
     int n = 0;
     while (clause[n] != 0) n++;
-    unsigned capacity = static_cast<unsigned>(clauseBuffer_.size());
-    if (static_cast<long>(n) >= static_cast<long>(capacity) - 4) {
-      while (capacity < static_cast<unsigned>(n) + 5) capacity = 2 * capacity + 1;
-      clauseBuffer_.resize(capacity);
-    }
-    bufferUsed_ = 0;
-    for (int i = 0; i < n; i++) clauseBuffer_[bufferUsed_++] = cnfLiteralToInternal(clause[i]);
-    appendGroupLiterals(group);
-    addBuffer(bufferUsed_);
+    addClause(clause, n, group);
+  }
+}
+
+void SatLumisat::add_clauses(const int* lits, size_t count, SatSolverGroup group) {
+  size_t start = 0;
+  for (size_t i = 0; i < count; i++) {
+    if (lits[i] != 0) continue;
+    addClause(lits + start, static_cast<int>(i - start), group);
+    start = i + 1;
   }
 }
 
@@ -95,8 +109,8 @@ void SatLumisat::set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) {
 
 void SatLumisat::set_preferred_variables(LinkedStack* vars) {
   for (LinkedStackIter it = LinkedStack_first(vars); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-    auto found = cnfToSolver_.find(std::abs(asInt(LinkedStackIter_element(it))));
-    if (found != cnfToSolver_.end()) Cdcl_add_preferred_var(core_, found->second - 1);
+    const auto var = static_cast<size_t>(std::abs(asInt(LinkedStackIter_element(it))));
+    if (var < cnfToSolver_.size() && cnfToSolver_[var] != 0) Cdcl_add_preferred_var(core_, cnfToSolver_[var] - 1);
   }
 }
 

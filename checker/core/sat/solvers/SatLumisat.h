@@ -7,7 +7,6 @@
 // with the proof flag.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "checker/core/sat/SatIncSolver.h"
@@ -20,6 +19,8 @@ class SatLumisat : public SatIncSolver {
   void finalize(void* arg) override;
 
   void add(BeCnf* cnf, SatSolverGroup group) override;
+  void add_clauses(const int* lits, size_t count, SatSolverGroup group) override;
+  void stop_preprocessing() override { Cdcl_stop_preprocessing(core_); }
   void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) override;
   void set_preferred_variables(LinkedStack* vars) override;
   void clear_preferred_variables() override;
@@ -53,11 +54,14 @@ class SatLumisat : public SatIncSolver {
 
  private:
   void appendGroupLiterals(SatSolverGroup group);
+  void addClause(const int* lits, int n, SatSolverGroup group);
   void addBuffer(int count);
 
   CdclHandle core_;
-  std::unordered_map<int, int> cnfToSolver_;
-  std::unordered_map<int, int> solverToCnf_;
+  // CNF variable -> solver variable and back, 0 where there is none (both
+  // numberings are dense, so arrays beat hash maps on the per-literal path).
+  std::vector<int> cnfToSolver_;
+  std::vector<int> solverToCnf_;
   std::vector<int> clauseBuffer_;
   int bufferUsed_ = 0;
   std::vector<int> itpGroups_;  // creation order; the last is current
