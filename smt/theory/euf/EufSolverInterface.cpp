@@ -8,6 +8,7 @@
 #include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/euf/Interpolator.h"
+#include "smt/theory/euf/Symmetry.h"
 
 #include <algorithm>
 #include <string>
@@ -537,12 +538,7 @@ constexpr std::uint32_t CHAIN_THRESHOLD = 2;
 constexpr std::uint32_t CHAIN_LIMIT = 20000;
 } // namespace
 
-bool EufSolverInterface::uninterpreted_sort(Type *type) const
-{
-    return type->is_simple() && type != term_manager->get_bool_type() && type != term_manager->get_int_type() &&
-           type != term_manager->get_real_type() && !term_manager->is_bv_type(type) &&
-           !term_manager->is_fp_type(type) && !term_manager->is_array_type(type);
-}
+bool EufSolverInterface::uninterpreted_sort(Type *type) const { return euf::is_uninterpreted_sort(*term_manager, type); }
 
 void EufSolverInterface::count_constant_congruences()
 {
