@@ -119,6 +119,14 @@ const HornCase problems[] = {
 (assert (=> C false))
 )",
      Expect::Safe},
+    // A quantified fact whose body is the relation itself: the query's
+    // premise is the same term, and no nested quantifier.
+    {"quantified_fact_unsafe", R"((set-logic HORN)
+(declare-fun A () Bool)
+(assert (forall ((v Bool)) (=> (= v v) A)))
+(assert (=> A false))
+)",
+     Expect::Unsafe},
     // Three premises of non-recursive relations: binary clauses before
     // resolution, one relation after it.
     {"three_premises_unsafe", R"((set-logic HORN)
@@ -417,6 +425,218 @@ TEST(HornPasses, FreshNamesSkipTakenOnes)
     EXPECT_STREQ(v->get_decl()->name, ".z{1}");
     FreshVarPool again(tm, "z", 0);
     EXPECT_NE(again.get(tm.get_int_type()), v);
+}
+
+} // namespace
+
+namespace
+{
+
+// Random Horn problems over Boolean arguments, against a least fixpoint
+// computed by enumeration: the simplification passes, the combination of
+// relations and the conversion must keep the verdict. Problems whose
+// recursion stays nonlinear are refused and skipped.
+struct RandomHorn {
+    struct Atom {
+        int rel;
+        std::vector<int> vars;
+    };
+    struct Expr {
+        char op; // 'v' variable, '!' not, '&' and, '|' or, '=' equal
+        int var = 0;
+        std::vector<Expr> args;
+    };
+    struct Clause {
+        int nvars = 0;
+        std::vector<Atom> body;
+        int head_rel = -1;
+        std::vector<int> head_vars;
+        Expr constraint;
+    };
+    std::vector<int> arity;
+    std::vector<Clause> clauses;
+    unsigned state;
+
+    explicit RandomHorn(unsigned seed) : state(seed * 2654435761U + 1)
+    {
+        const int relations = 1 + pick(4);
+        for (int r = 0; r < relations; ++r) {
+            arity.push_back(pick(3));
+        }
+        const int n = 2 + pick(7);
+        for (int i = 0; i < n; ++i) {
+            Clause c;
+            auto atom = [&](int rel) {
+                Atom a{rel, {}};
+                for (int k = 0; k < arity[rel]; ++k) {
+                    a.vars.push_back(c.nvars++);
+                }
+                return a;
+            };
+            const int premises = i == 0 ? 0 : pick(6) == 0 ? 3 : pick(3) == 0 ? 2 : pick(2);
+            for (int b = 0; b < premises; ++b) {
+                c.body.push_back(atom(pick(relations)));
+            }
+            if (i == n - 1 || pick(4) == 0) {
+                c.head_rel = -1; // a query
+            } else {
+                Atom h = atom(pick(relations));
+                c.head_rel = h.rel;
+                c.head_vars = h.vars;
+            }
+            c.nvars += pick(2); // a local variable
+            c.constraint = c.nvars == 0 ? Expr{'t', 0, {}} : expr(c.nvars, 2);
+            clauses.push_back(c);
+        }
+    }
+    int pick(int n)
+    {
+        state = state * 1103515245U + 12345U;
+        return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
+    }
+    Expr expr(int nvars, int depth)
+    {
+        const int k = depth == 0 ? 0 : pick(5);
+        if (k <= 1) {
+            return Expr{'v', pick(nvars), {}};
+        }
+        if (k == 2) {
+            return Expr{'!', 0, {expr(nvars, depth - 1)}};
+        }
+        return Expr{"&|="[k - 2 > 2 ? 2 : k - 2], 0, {expr(nvars, depth - 1), expr(nvars, depth - 1)}};
+    }
+    static bool eval(const Expr &e, unsigned values)
+    {
+        switch (e.op) {
+        case 't':
+            return true;
+        case 'v':
+            return (values >> e.var) & 1U;
+        case '!':
+            return !eval(e.args[0], values);
+        case '&':
+            return eval(e.args[0], values) && eval(e.args[1], values);
+        case '|':
+            return eval(e.args[0], values) || eval(e.args[1], values);
+        default:
+            return eval(e.args[0], values) == eval(e.args[1], values);
+        }
+    }
+    static unsigned tuple(const std::vector<int> &vars, unsigned values)
+    {
+        unsigned t = 0;
+        for (std::size_t k = 0; k < vars.size(); ++k) {
+            t |= ((values >> vars[k]) & 1U) << k;
+        }
+        return t;
+    }
+    // Whether a query is reachable: the least fixpoint of the clauses.
+    bool unsafe() const
+    {
+        std::vector<std::vector<bool>> facts;
+        for (int a : arity) {
+            facts.emplace_back(1U << a, false);
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Clause &c : clauses) {
+                for (unsigned v = 0; v < (1U << c.nvars); ++v) {
+                    bool holds = eval(c.constraint, v);
+                    for (const Atom &a : c.body) {
+                        holds = holds && facts[a.rel][tuple(a.vars, v)];
+                    }
+                    if (!holds) {
+                        continue;
+                    }
+                    if (c.head_rel < 0) {
+                        return true;
+                    }
+                    auto slot = facts[c.head_rel][tuple(c.head_vars, v)];
+                    if (!slot) {
+                        facts[c.head_rel][tuple(c.head_vars, v)] = true;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+    static std::string text(const Expr &e)
+    {
+        switch (e.op) {
+        case 't':
+            return "true";
+        case 'v':
+            return "v" + std::to_string(e.var);
+        case '!':
+            return "(not " + text(e.args[0]) + ")";
+        case '&':
+            return "(and " + text(e.args[0]) + " " + text(e.args[1]) + ")";
+        case '|':
+            return "(or " + text(e.args[0]) + " " + text(e.args[1]) + ")";
+        default:
+            return "(= " + text(e.args[0]) + " " + text(e.args[1]) + ")";
+        }
+    }
+    std::string script() const
+    {
+        std::string s = "(set-logic HORN)\n";
+        for (std::size_t r = 0; r < arity.size(); ++r) {
+            s += "(declare-fun R" + std::to_string(r) + " (";
+            for (int k = 0; k < arity[r]; ++k) {
+                s += k ? " Bool" : "Bool";
+            }
+            s += ") Bool)\n";
+        }
+        auto atom = [](int rel, const std::vector<int> &vars) {
+            std::string a = vars.empty() ? "R" + std::to_string(rel) : "(R" + std::to_string(rel);
+            for (int v : vars) {
+                a += " v" + std::to_string(v);
+            }
+            return vars.empty() ? a : a + ")";
+        };
+        for (const Clause &c : clauses) {
+            std::string premise = "(and " + text(c.constraint);
+            for (const Atom &a : c.body) {
+                premise += " " + atom(a.rel, a.vars);
+            }
+            premise += ")";
+            std::string clause = "(=> " + premise + " " + (c.head_rel < 0 ? "false" : atom(c.head_rel, c.head_vars)) + ")";
+            if (c.nvars > 0) {
+                std::string binders;
+                for (int v = 0; v < c.nvars; ++v) {
+                    binders += "(v" + std::to_string(v) + " Bool)";
+                }
+                clause = "(forall (" + binders + ") " + clause + ")";
+            }
+            s += "(assert " + clause + ")\n";
+        }
+        return s;
+    }
+};
+
+TEST(HornRandom, VerdictsMatchTheLeastFixpoint)
+{
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        RandomHorn p(seed);
+        const std::string script = p.script();
+        const bool unsafe = p.unsafe();
+        for (const char *level : {"0", "2"}) {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "horn.optimization_level", level), 0);
+            if (qsol_ic3_read_model_string(t.h, script.c_str()) != 0) {
+                ASSERT_STREQ(qsol_ic3_last_error(t.h), "non-unary clause found") << script;
+                continue;
+            }
+            ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h) << "\n" << script;
+            EXPECT_EQ(qsol_ic3_prove(t.h, 0), unsafe ? 1 : 0)
+                << "seed " << seed << " level " << level << "\n" << script;
+            ++checked;
+        }
+    }
+    // Most problems are linear after resolution: the table is not vacuous.
+    EXPECT_GT(checked, 200);
 }
 
 } // namespace
