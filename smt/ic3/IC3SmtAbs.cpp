@@ -135,6 +135,12 @@ void IC3SmtAbs::reset_solver(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
     refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
     refiner_->initialize(property_);
+    l2s_ = uses_l2s(prop_idx);
+    monitor_created_ = false;
+    bad_changed_ = false;
+    seen_ = violated_ = closed_ = eq_cur_ = eq_next_ = nullptr;
+    saved_.clear();
+    monitor_vars_.clear();
 }
 
 void IC3SmtAbs::setup(int prop_idx)
@@ -155,7 +161,11 @@ void IC3SmtAbs::encode_system()
     Term *abs_trans = unroller_.abs_next(unroller_.abs_current(m_.trans()));
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
     refiner_->add_extra_predicates(pending_preds_);
-    add_solver_predicates(refiner_->initial_predicates());
+    const std::vector<Term *> initial = refiner_->initial_predicates();
+    add_solver_predicates(initial);
+    if (l2s_) {
+        encode_l2s(initial);
+    }
 }
 
 Cube IC3SmtAbs::bad_cube()
@@ -389,6 +399,22 @@ IC3SmtAbs::BlockResult IC3SmtAbs::handle_abstract_cex(Obligation *start)
         trace.push_back(o->cube);
     }
     ++num_refinements_;
+    if (l2s_) {
+        int r = refine_l2s_trace(trace);
+        if (r == 0) {
+            refiner_->get_counterexample(cex_);
+            return BlockResult::Counterexample;
+        }
+        if (r == 2) {
+            return BlockResult::Undecided;
+        }
+        std::vector<Term *> fresh = refiner_->new_predicates();
+        add_solver_predicates(fresh);
+        monitor_created_ = false;
+        encode_l2s(fresh);
+        bad_changed_ = true;
+        return BlockResult::Refined;
+    }
     if (!refiner_->refine(trace)) {
         refiner_->get_counterexample(cex_);
         return BlockResult::Counterexample;
@@ -774,7 +800,7 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
 
 Tribool IC3SmtAbs::prove(int prop_idx)
 {
-    if (m_.property(prop_idx).kind == 1) {
+    if (m_.property(prop_idx).kind == 1 && !uses_l2s(prop_idx)) {
         return prove_klive(prop_idx);
     }
     setup(prop_idx);
@@ -784,8 +810,12 @@ Tribool IC3SmtAbs::prove(int prop_idx)
     while (solve({act_init_, act_bad_}) == 1) {
         Cube c = bad_cube();
         obligations_.clear();
-        if (handle_abstract_cex(make_obligation(std::move(c), 0, nullptr)) == BlockResult::Counterexample) {
+        BlockResult r = handle_abstract_cex(make_obligation(std::move(c), 0, nullptr));
+        if (r == BlockResult::Counterexample) {
             return Tribool::False;
+        }
+        if (r == BlockResult::Undecided) {
+            return Tribool::Undef;
         }
     }
     frame_act(1);
@@ -803,9 +833,23 @@ Tribool IC3SmtAbs::prove(int prop_idx)
                 break;
             }
             Cube c = bad_cube();
-            if (block(std::move(c), k) == BlockResult::Counterexample) {
+            BlockResult r = block(std::move(c), k);
+            if (r == BlockResult::Counterexample) {
                 return Tribool::False;
             }
+            if (r == BlockResult::Undecided) {
+                return Tribool::Undef;
+            }
+            if (bad_changed_) {
+                break;
+            }
+        }
+        if (bad_changed_) {
+            // The frames stay sound, but those below k were cleared of the
+            // old bad states only: clear them again from the first.
+            bad_changed_ = false;
+            k = 0;
+            continue;
         }
         if (propagate(k)) {
             for (std::size_t j = invariant_level_; j < frames_.size(); ++j) {
