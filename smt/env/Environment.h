@@ -124,9 +124,9 @@ public:
     // The engine's final conflict of the last answer (the negations of the
     // failed assumption literals), empty when that answer had none.
     const std::vector<int> &final_conflict() const;
-    // Whether an engine variable is one of the backtrack labels of shallow
-    // incrementality.
-    bool is_backtrack_label_var(int var) const;
+    // Whether an engine variable is one the environment assumes for itself
+    // (backtrack labels of shallow incrementality, the symmetry label).
+    bool is_internal_assumption_var(int var) const;
     ApiTracer *get_tracer() const { return tracer_.get(); }
 
     // --- models
@@ -174,6 +174,11 @@ private:
     // Constraint encoding and the conversion to clauses.
     void encode_and_add(Term *f);
     int search(const std::vector<int> &assumptions);
+    // The literal that switches on the symmetry-breaking constraints of the
+    // asserted formulas (interchangeable constants of an uninterpreted sort),
+    // added when the formulas changed since the last solve; none without
+    // such constants, and with proofs, cores or interpolation on.
+    std::vector<int> symmetry_assumption();
     // Type checking off, rebuild when needed, commit, then the body; a
     // termination marks the components for rebuilding.
     template <class F> int run_solving(F &&body);
@@ -236,6 +241,9 @@ private:
     int status_ = -1;
     bool rebuild_needed_ = false;
     bool assumption_conflict_ = false; // the last answer came with a final conflict
+    std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for
+    Term *symmetry_label_ = nullptr;
+    int next_symmetry_label_ = 1;
     HashMap<Term *, int, TermIdHash> formula_groups_; // interpolation group of each committed formula
 };
 

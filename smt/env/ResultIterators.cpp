@@ -6,7 +6,7 @@ namespace qsol {
 
 UnsatAssumptionIterator::UnsatAssumptionIterator(Environment &env, std::size_t pos) : env_(&env), pos_(pos)
 {
-    skip_labels();
+    skip_internal();
 }
 
 UnsatAssumptionIterator UnsatAssumptionIterator::begin(Environment &env)
@@ -22,10 +22,10 @@ UnsatAssumptionIterator UnsatAssumptionIterator::end(Environment &env)
     return UnsatAssumptionIterator(env, env.final_conflict().size());
 }
 
-void UnsatAssumptionIterator::skip_labels()
+void UnsatAssumptionIterator::skip_internal()
 {
     const std::vector<int> &c = env_->final_conflict();
-    while (pos_ < c.size() && env_->is_backtrack_label_var(lit_var(c[pos_]))) {
+    while (pos_ < c.size() && env_->is_internal_assumption_var(lit_var(c[pos_]))) {
         ++pos_;
     }
 }
@@ -33,7 +33,7 @@ void UnsatAssumptionIterator::skip_labels()
 UnsatAssumptionIterator &UnsatAssumptionIterator::operator++()
 {
     ++pos_;
-    skip_labels();
+    skip_internal();
     value_ = 0;
     return *this;
 }

@@ -15,8 +15,8 @@ class Environment;
 // the negation of each such assumption literal, so a value is the atom of
 // the literal's variable with bit 0 set when the conflict literal is
 // positive (the assumption was negated); null for a variable without an
-// atom. The environment's backtrack labels (shallow incrementality) are not
-// assumptions of the caller's and are skipped; without a final conflict of
+// atom. What the environment assumes for itself (backtrack labels of
+// shallow incrementality, the symmetry label) is skipped; without a final conflict of
 // the last answer the range is empty.
 class UnsatAssumptionIterator {
 public:
@@ -31,7 +31,7 @@ public:
 
 private:
     UnsatAssumptionIterator(Environment &env, std::size_t pos);
-    void skip_labels();
+    void skip_internal();
 
     Environment *env_;
     std::size_t pos_;

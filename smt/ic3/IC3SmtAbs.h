@@ -60,7 +60,7 @@ protected:
         Cube concrete;
         long count = 0;
     };
-    enum class BlockResult { Blocked, Counterexample, Refined };
+    enum class BlockResult { Blocked, Counterexample, Refined, Undecided };
 
     // The steps a derived engine replaces. The solver with the initial,
     // transition and bad-state activations and the frames is built by
@@ -94,7 +94,29 @@ protected:
     // fail. Adds the snapshot variables to vars and their constraints to
     // init and trans; answers the counted-violation signal.
     Term *kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *>> &vars, Term *&init, Term *&trans);
+    // With "klive.kzeno_increment_frequency" 0 or more the bound a counted
+    // step must pass is the variable B, set to delta times the bound in each
+    // round of K-liveness; delta starts at 1 and grows (see prove_klive).
+    struct KzenoGrowth {
+        Term *bound_var = nullptr, *bound_var_next = nullptr; // B, B'
+        Term *bound = nullptr, *bound_next = nullptr;         // over the snapshot copies
+        Term *time_set = nullptr;                             // the snapshot stays while it holds
+    };
+    // The next delta: by the increment when it is positive, else from the
+    // last counterexample; false (delta unchanged) when that cannot be read.
+    bool raise_kzeno_delta(int prop_idx, const Witness &cex, long increment, Number &delta);
     static constexpr unsigned kCounterWidth = 32; // the K-liveness counter over words
+    // Liveness to safety over the predicates (IC3SmtAbsL2s.cpp): whether the
+    // property is proved that way, the monitor's encoding for a list of
+    // predicates (a new monitor after each refinement), a monitor variable
+    // as a predicate of its own, and the lasso refinement of an abstract
+    // counterexample (the refiner's answer: 0 concrete, 1 refined, 2
+    // undecided).
+    bool uses_l2s(int prop_idx) const;
+    void encode_l2s(const std::vector<Term *> &preds);
+    Term *add_monitor_predicate(const std::string &base);
+    int refine_l2s_trace(const Witness &trace);
+    static constexpr int kLassoUnrollings = 16;
     void add_solver_predicates(const std::vector<Term *> &preds);
     Term *frame_act(int level);
     std::vector<Term *> frame_assumptions(int level);
@@ -142,9 +164,19 @@ protected:
     TermMap next_pred_, cur_label_, next_label_;
     std::vector<std::unique_ptr<Obligation>> obligations_;
     Witness cex_, invariant_;
+
+    // the liveness-to-safety monitor
+    bool l2s_ = false;
+    bool monitor_created_ = false;
+    bool bad_changed_ = false; // the bad states changed since the frames below were cleared of them
+    Term *seen_ = nullptr, *violated_ = nullptr, *closed_ = nullptr;
+    Term *eq_cur_ = nullptr, *eq_next_ = nullptr;
+    TermMap saved_;       // predicate -> its saved copy
+    TermSet monitor_vars_; // every monitor variable and saved copy made
     int invariant_level_ = -1;
     long klive_k_ = -1;
     std::unique_ptr<SmtModelManager> klive_model_;
+    KzenoGrowth growth_;
 
     // statistics
     unsigned long fresh_count_ = 0;
