@@ -8,6 +8,11 @@
 
 namespace qsol::euf {
 
+namespace {
+// Term visits the swap tests may spend on one set of formulas.
+constexpr std::size_t WORK_LIMIT = 20000000;
+} // namespace
+
 bool is_uninterpreted_sort(const TermManager &tm, Type *type)
 {
     return type->is_simple() && type != tm.get_bool_type() && type != tm.get_int_type() &&
@@ -153,21 +158,17 @@ std::uint32_t SymmetryBreaker::canonical(Term *t, Term *a, Term *b)
     return memo_.at(t);
 }
 
-bool SymmetryBreaker::swap_invariant(const std::vector<Term *> &conjuncts, Term *a, Term *b)
+bool SymmetryBreaker::swap_invariant(const std::vector<Term *> &conjuncts, const std::vector<std::uint32_t> &forms,
+                                     Term *a, Term *b)
 {
-    std::vector<std::uint32_t> before, after;
-    memo_.clear();
-    for (Term *c : conjuncts) {
-        before.push_back(canonical(c, nullptr, nullptr));
-    }
+    std::vector<std::uint32_t> after;
     memo_.clear();
     for (Term *c : conjuncts) {
         after.push_back(canonical(c, a, b));
     }
     memo_.clear();
-    std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
-    return before == after;
+    return forms == after;
 }
 
 void SymmetryBreaker::break_group(const std::vector<Term *> &group, const std::vector<Term *> &conjuncts,
@@ -264,11 +265,28 @@ std::vector<Term *> SymmetryBreaker::constraints(const std::vector<Term *> &form
     std::vector<Term *> conj;
     conjuncts(formulas, conj);
     std::vector<Term *> out;
-    for (std::vector<Term *> &group : distinct_constants(conj)) {
+    std::vector<std::vector<Term *>> candidates = distinct_constants(conj);
+    if (candidates.empty()) {
+        return out;
+    }
+    // the conjuncts' canonical forms, sorted
+    std::vector<std::uint32_t> forms;
+    memo_.clear();
+    for (Term *c : conj) {
+        forms.push_back(canonical(c, nullptr, nullptr));
+    }
+    const std::size_t size = memo_.size();
+    std::sort(forms.begin(), forms.end());
+    for (std::vector<Term *> &group : candidates) {
+        // each swap test walks the formulas once: a bounded number of walks
+        const std::size_t most = std::max<std::size_t>(3, WORK_LIMIT / std::max<std::size_t>(size, 1));
+        if (group.size() > std::min<std::size_t>(most, 64)) {
+            group.resize(std::min<std::size_t>(most, 64));
+        }
         // adjacent swaps generate every permutation of the group
-        bool symmetric = true;
+        bool symmetric = size <= WORK_LIMIT;
         for (std::size_t i = 0; symmetric && i + 1 < group.size(); ++i) {
-            symmetric = swap_invariant(conj, group[i], group[i + 1]);
+            symmetric = swap_invariant(conj, forms, group[i], group[i + 1]);
         }
         if (symmetric) {
             break_group(group, conj, out);
