@@ -128,6 +128,31 @@ void BMC::add_loop_step(int k) {
   bad_seen_ = e;
 }
 
+namespace {
+
+// True when no latch lies in the cones of `a` and `b`: the model's every
+// frame then asks the same question over inputs of its own.
+bool stateless(const Model& model, AigEdge a, AigEdge b) {
+  const AigManager& aig = model.aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> work{a, b};
+  while (!work.empty()) {
+    AigEdge e = aig_regular(work.back());
+    work.pop_back();
+    if (seen[aig_id(e)]) continue;
+    seen[aig_id(e)] = 1;
+    if (aig.is_and(e)) {
+      work.push_back(aig.left(e));
+      work.push_back(aig.right(e));
+    } else if (model.is_latch(e)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int BMC::prove() {
   ScopedTimer timer(&prove_time_);
   if (model_->properties()[prop_].kind != 0) {
@@ -151,6 +176,7 @@ int BMC::prove() {
     ScopedTimer t(&clausify_time_);
     s->add_clause({un.encode_init()});
   }
+  bool repeats = options_.maxdepth > 0 && stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
   for (depth_ = 0; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
     if (depth_ >= options_.bmc_mindepth && options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
     int p;
@@ -169,6 +195,14 @@ int BMC::prove() {
       }
       if (cb_) cb_->call(depth_);
       s->add_clause({p});
+      if (repeats) {
+        // Every deeper bound repeats this refuted query over fresh inputs.
+        while (++depth_ <= options_.maxdepth) {
+          if (options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+          if (cb_) cb_->call(depth_);
+        }
+        return 2;
+      }
     }
   }
   return 2;

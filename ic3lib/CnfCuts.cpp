@@ -180,12 +180,20 @@ struct CutList {
 };
 
 // True when a cut of the list has a subset of m's leaves; otherwise removes
-// the cuts whose leaves include m's.
+// the cuts whose leaves include m's. One pass over the list.
 bool cut_is_dominated(const Cut& m, CutList& list) {
-  for (const Cut& c : list)
-    if (leaves_subset(c, m)) return true;
-  list.count = static_cast<uint8_t>(
-      std::remove_if(list.begin(), list.end(), [&](const Cut& c) { return leaves_subset(m, c); }) - list.begin());
+  uint32_t drop = 0;  // bit i: cut i includes m's leaves
+  for (size_t i = 0; i < list.size(); i++) {
+    const Cut& c = list[i];
+    if ((c.signature & ~m.signature) == 0 && leaves_subset(c, m)) return true;
+    if ((m.signature & ~c.signature) == 0 && leaves_subset(m, c)) drop |= 1u << i;
+  }
+  if (drop) {
+    size_t j = 0;
+    for (size_t i = 0; i < list.size(); i++)
+      if (!(drop >> i & 1u)) list[j++] = list[i];
+    list.count = static_cast<uint8_t>(j);
+  }
   return false;
 }
 

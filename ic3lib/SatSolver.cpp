@@ -22,10 +22,10 @@ int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }
 int SatSolver::num_vars() const { return s_->numVars(); }
 
 void SatSolver::add_clause(const std::vector<int>& clause) {
-  Lumisat::Vector<Lumisat::SatLit> lits;
-  for (int l : clause) lits.push(to_lit(l));
-  if (!groups_.empty()) lits.push(to_lit(-groups_.back()));
-  s_->addProblemClause(lits);
+  lits_.clear();
+  for (int l : clause) lits_.push(to_lit(l));
+  if (!groups_.empty()) lits_.push(to_lit(-groups_.back()));
+  s_->addProblemClause(lits_);
 }
 
 int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "satsolver/Vector.h"
+
 namespace Lumisat {
 class Solver;
 }
@@ -65,6 +67,7 @@ class SatSolver : public CnfSink {
   std::unique_ptr<Lumisat::Solver> s_;
   std::vector<int> groups_;  // activation variables of open push groups
   std::vector<int> scratch_;
+  Lumisat::Vector<Lumisat::SatLit> lits_;  // the clause being added (kept: most clauses are short)
   uint64_t last_conflicts_ = 0, last_decisions_ = 0, last_propagations_ = 0;
 };
 
