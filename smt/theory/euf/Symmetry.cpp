@@ -39,22 +39,43 @@ void SymmetryBreaker::conjuncts(const std::vector<Term *> &formulas, std::vector
     }
 }
 
-std::vector<std::vector<Term *>> SymmetryBreaker::distinct_constants(const std::vector<Term *> &conjuncts) const
+bool SymmetryBreaker::constant_disequality(Term *conjunct, Term *&x, Term *&y) const
 {
+    if (conjunct->get_decl() != tm_.get_not_decl() || !tm_.is_equal_decl(conjunct->get_arg(0)->get_decl())) {
+        return false;
+    }
+    Term *e = conjunct->get_arg(0);
+    x = e->get_arg(0);
+    y = e->get_arg(1);
     auto constant = [&](Term *t) {
         return tm_.is_constant_decl(t->get_decl()) && is_uninterpreted_sort(tm_, t->get_type());
     };
+    return x != y && constant(x) && constant(y) && x->get_type() == y->get_type();
+}
+
+bool SymmetryBreaker::worth_looking(const std::vector<Term *> &formulas)
+{
+    bool any = false;
+    std::vector<Term *> conj;
+    for (Term *f : formulas) {
+        auto [it, added] = hints_.try_emplace(f, false);
+        if (added) {
+            conj.clear();
+            conjuncts({f}, conj);
+            Term *x, *y;
+            it->second = std::any_of(conj.begin(), conj.end(), [&](Term *c) { return constant_disequality(c, x, y); });
+        }
+        any = any || it->second;
+    }
+    return any;
+}
+
+std::vector<std::vector<Term *>> SymmetryBreaker::distinct_constants(const std::vector<Term *> &conjuncts) const
+{
     std::unordered_map<Term *, std::unordered_set<Term *>> apart;
     for (Term *c : conjuncts) {
-        if (c->get_decl() != tm_.get_not_decl()) {
-            continue;
-        }
-        Term *e = c->get_arg(0);
-        if (!tm_.is_equal_decl(e->get_decl())) {
-            continue;
-        }
-        Term *x = e->get_arg(0), *y = e->get_arg(1);
-        if (x != y && constant(x) && constant(y) && x->get_type() == y->get_type()) {
+        Term *x, *y;
+        if (constant_disequality(c, x, y)) {
             apart[x].insert(y);
             apart[y].insert(x);
         }
@@ -262,6 +283,9 @@ void SymmetryBreaker::break_group(const std::vector<Term *> &group, const std::v
 std::vector<Term *> SymmetryBreaker::constraints(const std::vector<Term *> &formulas)
 {
     groups_.clear();
+    if (!worth_looking(formulas)) {
+        return {};
+    }
     std::vector<Term *> conj;
     conjuncts(formulas, conj);
     std::vector<Term *> out;

@@ -39,11 +39,19 @@ public:
     // (empty when no interchangeable constants are found). The groups of
     // interchangeable constants found are left in groups().
     std::vector<Term *> constraints(const std::vector<Term *> &formulas);
+    // Whether some formula has a top-level disequality between two
+    // constants of an uninterpreted sort (nothing to look for otherwise);
+    // each formula's answer is kept, so that a caller whose formulas grow
+    // one by one reads each only once.
+    bool worth_looking(const std::vector<Term *> &formulas);
     const std::vector<std::vector<Term *>> &groups() const { return groups_; }
 
 private:
     // The flattened top-level conjuncts of the formulas.
     void conjuncts(const std::vector<Term *> &formulas, std::vector<Term *> &out) const;
+    // Whether a conjunct is a disequality between two constants of one
+    // uninterpreted sort; their terms in x and y.
+    bool constant_disequality(Term *conjunct, Term *&x, Term *&y) const;
     // The largest set of constants of one sort found pairwise distinct by
     // the conjuncts (greedily), for every sort with three or more; a group
     // is cut to the first constants when the swap tests would cost too much
@@ -75,6 +83,7 @@ private:
     TermManager &tm_;
     std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, KeyHash> forms_;
     std::unordered_map<Term *, std::uint32_t> memo_;
+    std::unordered_map<Term *, bool> hints_; // by formula: worth_looking's answer
     std::vector<std::vector<Term *>> groups_;
 };
 
