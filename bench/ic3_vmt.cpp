@@ -7,7 +7,8 @@
 //     ic3_vmt [-mode N] [-property N] [-v N] [-SECTION.OPTION VALUE]... FILE.vmt
 //
 // -mode picks the engine (0 concrete IC3, 1 implicit predicate abstraction,
-// the default, 4 bounded model checking); any other "-KEY VALUE" is an
+// the default, 4 bounded model checking, 5 CTI-guided abstraction
+// refinement); any other "-KEY VALUE" is an
 // option of the IC3 module ("ic3core.debug_check_witness true" re-checks
 // the witness with a fresh solver before it is printed).
 #include "smt/api/qsol.h"

@@ -1,6 +1,7 @@
-// qsol_smt2 [-o NAME=VALUE]... [FILE]: reads an SMT-LIB 2 script from FILE
-// (or the standard input) and prints the solver's answers, one per query
-// command, as SMT-LIB solvers do. Each -o sets a library option by name
+// qsol_smt2 [-s] [-o NAME=VALUE]... [FILE]: reads an SMT-LIB 2 script from
+// FILE (or the standard input) and prints the solver's answers, one per query
+// command, as SMT-LIB solvers do; -s prints the search statistics (engine and
+// theories) on the standard error at the end. Each -o sets a library option by name
 // (theory.bv.eager=false, theory.bv.bit_blast_mode=0, ...) before the
 // environment is built; an unknown name or a bad value is an error (exit
 // 2). Exits 1 when the file cannot be read.
@@ -24,7 +25,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: qsol_smt2 [-o NAME=VALUE]... [FILE]\n";
+    std::cerr << "usage: qsol_smt2 [-s] [-o NAME=VALUE]... [FILE]\n";
     return 2;
 }
 
@@ -36,11 +37,14 @@ int main(int argc, char **argv)
     setter.add_options();
     setter.set_option("model_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
     const char *path = nullptr;
+    bool stats = false;
     std::vector<std::pair<std::string, std::string>> settings;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
-            if (arg == "-o") {
+            if (arg == "-s") {
+                stats = true;
+            } else if (arg == "-o") {
                 if (++i == argc) {
                     return usage();
                 }
@@ -101,5 +105,8 @@ int main(int argc, char **argv)
     qsol::SmtLib2Script runner(env, std::cout);
     std::istringstream text(script);
     runner.run(text);
+    if (stats) {
+        env.print_search_stats(std::cerr, "");
+    }
     return 0;
 }

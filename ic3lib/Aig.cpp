@@ -15,12 +15,12 @@ AigManager::AigManager() {
 
 AigEdge AigManager::find_or_create(uint32_t left, uint32_t right) {
   uint64_t key = (static_cast<uint64_t>(right) << 32) | left;
-  auto it = unique_.find(key);
-  if (it != unique_.end()) return it->second << 1;
-  uint32_t id = static_cast<uint32_t>(nodes_.size());
-  nodes_.push_back({id, left, right});
-  unique_.emplace(key, id);
-  return id << 1;
+  uint32_t& slot = unique_[key];
+  if (slot == 0) {  // new (id 0 is no node)
+    slot = static_cast<uint32_t>(nodes_.size());
+    nodes_.push_back({slot, left, right});
+  }
+  return slot << 1;
 }
 
 AigEdge AigManager::make_input(uint32_t label) { return find_or_create(label, 0); }

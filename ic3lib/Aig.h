@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ic3lib/FlatMap.h"
+
 namespace zorlic3 {
 
 using AigEdge = uint32_t;  // 0 = none
@@ -67,7 +69,7 @@ class AigManager {
   bool rewrite(AigEdge& a, AigEdge& b, AigEdge& result) const;
 
   std::vector<Node> nodes_;  // index = id; entry 0 unused
-  std::unordered_map<uint64_t, uint32_t> unique_;
+  FlatMap64 unique_;  // (right, left) -> node id
 };
 
 }  // namespace zorlic3

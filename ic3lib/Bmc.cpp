@@ -7,8 +7,14 @@
 
 namespace zorlic3 {
 
-BmcUnroller::BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf)
-    : model_(&model), solver_(&solver), unroller_(model), encoder_(model.aig(), solver, simple_cnf, false) {}
+BmcUnroller::BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf, bool fixed_init)
+    : model_(&model), solver_(&solver), unroller_(model), encoder_(model.aig(), solver, simple_cnf, false) {
+  if (!fixed_init) return;
+  for (AigEdge l : model.latches()) {
+    AigEdge init = model.init_of(l);
+    if (init == AigManager::true_lit || init == AigManager::false_lit) unroller_.set_image(l, 0, init);
+  }
+}
 
 int BmcUnroller::encode_init() {
   int act = solver_->new_var();
@@ -56,7 +62,7 @@ int BMC::lasso_step() {
   if (!s) {
     lasso_solver_.reset(zorlic3_sat_solver_factory(options_.solver)->new_solver(false));
     s = lasso_solver_.get();
-    lasso_unroller_ = std::make_unique<BmcUnroller>(*model_, *s, options_.cnf_algo);
+    lasso_unroller_ = std::make_unique<BmcUnroller>(*model_, *s, options_.cnf_algo, true);
     ScopedTimer t(&clausify_time_);
     s->add_clause({lasso_unroller_->encode_init()});
     int c0 = s->new_var();
@@ -122,6 +128,31 @@ void BMC::add_loop_step(int k) {
   bad_seen_ = e;
 }
 
+namespace {
+
+// True when no latch lies in the cones of `a` and `b`: the model's every
+// frame then asks the same question over inputs of its own.
+bool stateless(const Model& model, AigEdge a, AigEdge b) {
+  const AigManager& aig = model.aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> work{a, b};
+  while (!work.empty()) {
+    AigEdge e = aig_regular(work.back());
+    work.pop_back();
+    if (seen[aig_id(e)]) continue;
+    seen[aig_id(e)] = 1;
+    if (aig.is_and(e)) {
+      work.push_back(aig.left(e));
+      work.push_back(aig.right(e));
+    } else if (model.is_latch(e)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int BMC::prove() {
   ScopedTimer timer(&prove_time_);
   if (model_->properties()[prop_].kind != 0) {
@@ -135,11 +166,17 @@ int BMC::prove() {
   SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
   std::unique_ptr<SatSolver> s(f->new_solver(false));
   s->set_seed(options_.seed);
-  BmcUnroller un(*model_, *s, options_.cnf_algo);
+  // Each bound's query is the previous one a frame deeper: keeping the
+  // values of the last search (phase saving) finds its way back to them
+  // instead of deciding the old frames afresh; on the larger circuits whose
+  // property holds this halves the conflicts.
+  s->set_phase_saving(2);
+  BmcUnroller un(*model_, *s, options_.cnf_algo, true);
   {
     ScopedTimer t(&clausify_time_);
     s->add_clause({un.encode_init()});
   }
+  bool repeats = options_.maxdepth > 0 && stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
   for (depth_ = 0; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
     if (depth_ >= options_.bmc_mindepth && options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
     int p;
@@ -158,6 +195,14 @@ int BMC::prove() {
       }
       if (cb_) cb_->call(depth_);
       s->add_clause({p});
+      if (repeats) {
+        // Every deeper bound repeats this refuted query over fresh inputs.
+        while (++depth_ <= options_.maxdepth) {
+          if (options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+          if (cb_) cb_->call(depth_);
+        }
+        return 2;
+      }
     }
   }
   return 2;

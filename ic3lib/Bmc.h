@@ -12,10 +12,13 @@
 
 namespace zorlic3 {
 
-// One incremental solver over frames 0..k of the model.
+// One incremental solver over frames 0..k of the model. With `fixed_init`
+// (for engines whose frame 0 is always an initial state) a latch with a
+// constant initial value is that constant in frame 0, so that the constants
+// simplify the unrolled graph before it is encoded.
 class BmcUnroller {
  public:
-  BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf);
+  BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf, bool fixed_init = false);
   int encode_init();  // activation literal of the initial-state constraints of frame 0
   int lit_at(AigEdge var, int frame, bool encode);
   int encode_property(int prop, int frame);

@@ -80,17 +80,12 @@ namespace {
 // The most cuts a node keeps.
 constexpr size_t kMaxCuts = 10;
 
-// The function `t` over new leaf positions: old input k sits at position
-// pos[k] (-1: the input is fixed at 0).
-uint16_t remap(uint16_t t, const int* pos, int n) {
-  uint16_t r = 0;
-  for (int m = 0; m < 16; m++) {
-    int idx = 0;
-    for (int k = 0; k < n; k++)
-      if (pos[k] >= 0 && ((m >> pos[k]) & 1)) idx |= 1 << k;
-    if ((t >> idx) & 1) r = static_cast<uint16_t>(r | (1u << m));
-  }
-  return r;
+// Swaps inputs k and k+1 of a 4-input truth table.
+uint16_t swap_adjacent(uint16_t t, int k) {
+  int s = 1 << k;
+  uint16_t up = kVar[k] & static_cast<uint16_t>(~kVar[k + 1]);  // xk = 1, xk+1 = 0
+  uint16_t down = static_cast<uint16_t>(~kVar[k]) & kVar[k + 1];
+  return static_cast<uint16_t>((t & ~(up | down)) | ((t & up) << s) | ((t & down) >> s));
 }
 
 bool leaves_subset(const Cut& a, const Cut& b) {
@@ -118,6 +113,11 @@ Cut trivial_cut(AigEdge node) {
 
 // Union of the leaves (at most 4, ascending node id); false when larger.
 bool cut_merge(const Cut& a, const Cut& b, Cut& m) {
+  // Distinct signature bits are distinct leaves: more than four bits (four
+  // cleared and some left) is too many.
+  uint32_t bits = a.signature | b.signature;
+  for (int i = 0; i < 4; i++) bits &= bits - 1;
+  if (bits) return false;
   int i = 0, j = 0, n = 0;
   while (i < a.size || j < b.size) {
     AigEdge x;
@@ -137,21 +137,26 @@ bool cut_merge(const Cut& a, const Cut& b, Cut& m) {
   return true;
 }
 
-// The function of cut `c` over the leaves of `m` (a superset).
+// The function of cut `c` over the leaves of `m` (a superset). Both leaf
+// lists ascend, so input k moves up to its place in `m` and the inputs it
+// passes are ones the function does not depend on.
 uint16_t stretch(const Cut& c, const Cut& m) {
-  int pos[4] = {-1, -1, -1, -1};
-  for (int k = 0; k < c.size; k++) pos[k] = static_cast<int>(std::find(m.leaves, m.leaves + m.size, c.leaves[k]) - m.leaves);
-  return remap(c.truth, pos, c.size);
+  uint16_t t = c.truth;
+  for (int k = c.size - 1; k >= 0; k--) {
+    int pos = k;
+    while (m.leaves[pos] != c.leaves[k]) pos++;
+    for (int j = k; j < pos; j++) t = swap_adjacent(t, j);
+  }
+  return t;
 }
 
-// Drops the leaves the function does not depend on; true when any went.
+// Drops the leaves the function does not depend on (moving each such input
+// to the top); true when any went.
 bool cut_minimize(Cut& c) {
   bool changed = false;
   for (int k = c.size - 1; k >= 0; k--) {
     if (depends_on(c.truth, k)) continue;
-    int pos[4];
-    for (int i = 0; i < c.size; i++) pos[i] = i < k ? i : i == k ? -1 : i - 1;
-    c.truth = remap(c.truth, pos, c.size);
+    for (int j = k; j + 1 < 4; j++) c.truth = swap_adjacent(c.truth, j);
     for (int i = k; i + 1 < c.size; i++) c.leaves[i] = c.leaves[i + 1];
     c.size--;
     changed = true;
@@ -175,12 +180,20 @@ struct CutList {
 };
 
 // True when a cut of the list has a subset of m's leaves; otherwise removes
-// the cuts whose leaves include m's.
+// the cuts whose leaves include m's. One pass over the list.
 bool cut_is_dominated(const Cut& m, CutList& list) {
-  for (const Cut& c : list)
-    if (leaves_subset(c, m)) return true;
-  list.count = static_cast<uint8_t>(
-      std::remove_if(list.begin(), list.end(), [&](const Cut& c) { return leaves_subset(m, c); }) - list.begin());
+  uint32_t drop = 0;  // bit i: cut i includes m's leaves
+  for (size_t i = 0; i < list.size(); i++) {
+    const Cut& c = list[i];
+    if ((c.signature & ~m.signature) == 0 && leaves_subset(c, m)) return true;
+    if ((m.signature & ~c.signature) == 0 && leaves_subset(m, c)) drop |= 1u << i;
+  }
+  if (drop) {
+    size_t j = 0;
+    for (size_t i = 0; i < list.size(); i++)
+      if (!(drop >> i & 1u)) list[j++] = list[i];
+    list.count = static_cast<uint8_t>(j);
+  }
   return false;
 }
 

@@ -312,8 +312,9 @@ int IC3::klive_extend() {
         r.solver->add_clause({e, -r.act_lits[0]});
     }
   }
-  build_top(top());
-  add_frame_clauses(top(), frames_[depth_], top().act_lits[0]);
+  FrameSolver& t = *solvers_.back();
+  build_top(t);
+  add_frame_clauses(t, frames_[depth_], t.act_lits[0]);
   return 1;
 }
 
@@ -362,25 +363,41 @@ int IC3::prove() {
 }
 
 bool IC3::check_init() {
-  FrameSolver r;
-  r.solver.reset(solver_factory_->new_solver(false));
-  r.solver->set_seed(options_.seed);
-  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, false, false);
-  add_init(r, 0);
+  // The initial check runs in the top solver: it needs the same unrolling
+  // of the property, which is most of the work on large circuits. The
+  // initial states sit under an activation literal that is dropped at the
+  // end; a step that passes keeps its property literal as a unit (with
+  // relative induction), which the later steps may assume anyway.
+  FrameSolver& t = *solvers_.back();
+  build_fresh(t);
+  freeze_latches(t);
+  freeze_inputs(t);
+  int init_act = t.solver->new_var();
+  add_init(t, init_act);
   int K = options_.ic3_unroll;
-  assumptions_.assign(1, 0);
   AigEdge c = model_->get_constraint();
+  int p = 0;
   for (int i = 0; i <= K; i++) {
     // A violation at step i needs the constraint up to step i only: a path
     // whose constraint fails later still shows the violation.
-    if (c != AigManager::true_lit) r.solver->add_clause({r.encoder->encode(unroller_.at_time(c, i))});
-    int p = encode_property(r, unroller_, i, false);
-    assumptions_[0] = -p;
-    if (solve(r, false, false)) {
-      build_init_cex(r, unroller_, i);
+    if (c != AigManager::true_lit) {
+      ScopedTimer timer(&clausify_time_);
+      t.solver->add_clause({t.encoder->encode(unroller_.at_time(c, i))});
+    }
+    p = encode_property(t, unroller_, i, false);
+    assumptions_.assign({init_act, -p});
+    if (solve(t, false, false)) {
+      build_init_cex(t, unroller_, i);
+      t = FrameSolver();  // built again when needed, over the model as it is then
       return false;
     }
+    if (i < K && options_.ic3_relind) t.solver->add_clause({p});
   }
+  t.solver->add_clause({-init_act});
+  prop_lit_ = p;
+  int a = t.solver->new_var();
+  t.solver->set_frozen(a, true);
+  t.act_lits.push_back(a);
   return true;
 }
 

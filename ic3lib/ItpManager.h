@@ -61,7 +61,7 @@ class ItpUnroller {
  private:
   Model* model_;
   AigManager aig_;
-  std::unordered_map<uint64_t, AigEdge> memo_;
+  FrameMemo memo_;
   std::vector<AigEdge> origin_;  // by node id of the own graph: the model literal it stands for
   unsigned next_label_;
 };

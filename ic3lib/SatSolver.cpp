@@ -22,10 +22,10 @@ int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }
 int SatSolver::num_vars() const { return s_->numVars(); }
 
 void SatSolver::add_clause(const std::vector<int>& clause) {
-  Lumisat::Vector<Lumisat::SatLit> lits;
-  for (int l : clause) lits.push(to_lit(l));
-  if (!groups_.empty()) lits.push(to_lit(-groups_.back()));
-  s_->addProblemClause(lits);
+  lits_.clear();
+  for (int l : clause) lits_.push(to_lit(l));
+  if (!groups_.empty()) lits_.push(to_lit(-groups_.back()));
+  s_->addProblemClause(lits_);
 }
 
 int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
@@ -82,6 +82,7 @@ void SatSolver::pop() {
 
 void SatSolver::set_seed(int seed) { s_->randomSeed = seed > 0 ? seed : 91648253; }
 void SatSolver::set_random_polarity(bool on) { s_->randomPolarity = on; }
+void SatSolver::set_phase_saving(int mode) { s_->phaseSavingMode = mode; }
 
 void SatSolver::set_preferred_var(int var, int value) {
   // The core's user polarity names the sign of the first decision literal.

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "satsolver/Vector.h"
+
 namespace Lumisat {
 class Solver;
 }
@@ -44,6 +46,8 @@ class SatSolver : public CnfSink {
   void preprocess() {}
   void set_seed(int seed);
   void set_random_polarity(bool on);
+  // The core's phase saving: 0 none (the default), 1 limited, 2 full.
+  void set_phase_saving(int mode);
   // Decides `var` before the others, first with `value` (2 true, 1 false,
   // 0 the solver's own choice).
   void set_preferred_var(int var, int value);
@@ -63,6 +67,7 @@ class SatSolver : public CnfSink {
   std::unique_ptr<Lumisat::Solver> s_;
   std::vector<int> groups_;  // activation variables of open push groups
   std::vector<int> scratch_;
+  Lumisat::Vector<Lumisat::SatLit> lits_;  // the clause being added (kept: most clauses are short)
   uint64_t last_conflicts_ = 0, last_decisions_ = 0, last_propagations_ = 0;
 };
 

@@ -6,7 +6,7 @@ namespace zorlic3 {
 Unroller::Unroller(Model& model, bool use_own_aig)
     : model_(&model), use_own_aig_(use_own_aig), next_label_(model.next_label) {}
 
-void Unroller::set_image(AigEdge node, int frame, AigEdge lit) { cache_[frame_key(aig_id(node), frame)] = lit; }
+void Unroller::set_image(AigEdge node, int frame, AigEdge lit) { cache_.set(aig_id(node), frame, lit); }
 
 AigEdge Unroller::unroll(AigEdge x, int k) {
   const AigManager& src = model_->aig();

@@ -4,7 +4,7 @@
 // share structure.
 #pragma once
 
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,27 +21,42 @@ struct FrameLeaf {
   int via_frame = 0;
 };
 
-// Copies a literal of `src` into frame k of `dst` with an explicit stack,
-// memoised per (node, frame) in `memo` (keys from `frame_key`): the
-// constant stays, an AND node is the AND of its children's copies, every
-// other node is what `leaf` (node, frame) -> FrameLeaf says.
-inline uint64_t frame_key(uint32_t id, int frame) {
-  return (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(frame);
-}
+// The images of (node, frame) pairs: one array per frame indexed by node id
+// (0: no image yet).
+class FrameMemo {
+ public:
+  AigEdge get(uint32_t id, int frame) const {
+    if (static_cast<size_t>(frame) >= frames_.size()) return 0;
+    const std::vector<AigEdge>& v = frames_[static_cast<size_t>(frame)];
+    return id < v.size() ? v[id] : 0;
+  }
+  void set(uint32_t id, int frame, AigEdge image) {
+    if (static_cast<size_t>(frame) >= frames_.size()) frames_.resize(static_cast<size_t>(frame) + 1);
+    std::vector<AigEdge>& v = frames_[static_cast<size_t>(frame)];
+    if (id >= v.size()) v.resize(std::max<size_t>(id + 1, v.size() + v.size() / 2), 0);
+    v[id] = image;
+  }
 
+ private:
+  std::vector<std::vector<AigEdge>> frames_;
+};
+
+// Copies a literal of `src` into frame k of `dst` with an explicit stack,
+// memoised per (node, frame) in `memo`: the constant stays, an AND node is
+// the AND of its children's copies, every other node is what `leaf` (node,
+// frame) -> FrameLeaf says.
 template <class Leaf>
-AigEdge copy_into_frame(const AigManager& src, AigManager& dst, std::unordered_map<uint64_t, AigEdge>& memo, AigEdge x,
-                        int k, Leaf&& leaf) {
+AigEdge copy_into_frame(const AigManager& src, AigManager& dst, FrameMemo& memo, AigEdge x, int k, Leaf&& leaf) {
   std::vector<std::pair<uint32_t, int>> stack{{aig_id(x), k}};
   auto cached = [&](AigEdge e, int f, AigEdge& out) {
-    auto it = memo.find(frame_key(aig_id(e), f));
-    if (it == memo.end()) return false;
-    out = it->second ^ (e & 1u);
+    AigEdge image = memo.get(aig_id(e), f);
+    if (!image) return false;
+    out = image ^ (e & 1u);
     return true;
   };
   while (!stack.empty()) {
     auto [n, f] = stack.back();
-    if (memo.count(frame_key(n, f))) {
+    if (memo.get(n, f)) {
       stack.pop_back();
       continue;
     }
@@ -64,10 +79,10 @@ AigEdge copy_into_frame(const AigManager& src, AigManager& dst, std::unordered_m
         continue;
       }
     }
-    memo[frame_key(n, f)] = img;
+    memo.set(n, f, img);
     stack.pop_back();
   }
-  return memo[frame_key(aig_id(x), k)] ^ (x & 1u);
+  return memo.get(aig_id(x), k) ^ (x & 1u);
 }
 
 class Unroller {
@@ -82,7 +97,7 @@ class Unroller {
   Model* model_;
   AigManager own_aig_;
   bool use_own_aig_;
-  std::unordered_map<uint64_t, AigEdge> cache_;
+  FrameMemo cache_;
   unsigned next_label_;
 };
 

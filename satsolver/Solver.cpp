@@ -156,8 +156,13 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
 void Solver::watchClause(ClauseRef cr) {
   const Clause& c = arena[cr];
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
-  watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
-  watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
+  for (int k = 0; k < 2; k++) {
+    // A list's first block holds four watchers: growing from one by the
+    // usual half again took two or three reallocations for most literals.
+    Vector<WatchEntry>& ws = watches[litNeg(c[k])];
+    if (ws.capacity() == 0) ws.reserve(4);
+    ws.push(WatchEntry{cr, c[1 - k]});
+  }
   if (c.learnt()) {
     learntClauseCount++;
     learntLiteralCount += c.size();

@@ -11,6 +11,7 @@
 #include "Ic3TestUtil.h"
 #include "ic3lib/Aig.h"
 #include "ic3lib/CnfEncoder.h"
+#include "ic3lib/FlatMap.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/SatSolver.h"
 #include "ic3lib/TernarySim.h"
@@ -69,30 +70,76 @@ TEST(Aig, RewritingKeepsFunctionsAndHashingKeepsNodesUnique) {
   }
   std::unordered_map<uint32_t, AigEdge> map;
   EXPECT_EQ(aig.import_cone(aig, pool.back(), map), pool.back());
+  // Asking again for every node finds it and adds nothing.
+  uint32_t nodes = aig.num_nodes();
+  for (uint32_t id = 2; id < nodes; id++) {
+    AigEdge e = id << 1;
+    AigEdge again = aig.is_and(e) ? aig.make_and(aig.left(e), aig.right(e)) : aig.make_input(aig.label(e));
+    ASSERT_EQ(again, e) << "node " << id;
+  }
+  EXPECT_EQ(aig.num_nodes(), nodes);
+}
+
+TEST(FlatMap64, AgreesWithAStandardMapThroughGrowth) {
+  // Random keys, and keys that differ only in their high bits (the same
+  // low bits, as graph keys of one right child have).
+  std::mt19937_64 rng(3);
+  std::vector<uint64_t> keys;
+  for (uint64_t i = 0; i < 3000; i++) {
+    keys.push_back(rng());
+    keys.push_back(i << 32 | 5);
+    keys.push_back(i << 48);
+  }
+  FlatMap64 m;
+  std::unordered_map<uint64_t, uint32_t> want;
+  for (size_t i = 0; i < keys.size(); i++) {
+    uint32_t v = static_cast<uint32_t>(i % 1000 + 1);
+    m[keys[i]] = v;
+    want[keys[i]] = v;
+    if (i % 7 == 0) {
+      uint64_t k = keys[rng() % (i + 1)];
+      ASSERT_NE(m.find(k), nullptr);
+      ASSERT_EQ(*m.find(k), want[k]);
+    }
+  }
+  EXPECT_EQ(m.size(), want.size());
+  for (const auto& [k, v] : want) {
+    ASSERT_TRUE(m.contains(k));
+    ASSERT_EQ(*m.find(k), v);
+  }
+  for (int i = 0; i < 1000; i++) {
+    uint64_t k = rng();
+    EXPECT_EQ(m.find(k) != nullptr, want.count(k) != 0);
+  }
+  EXPECT_EQ(FlatMap64().find(0), nullptr);
 }
 
 TEST(CnfEncoder, EncodedLiteralsEqualTheirFunctions) {
-  for (bool simple : {true, false}) {
-    AigManager aig;
-    std::mt19937 rng(11);
-    std::vector<AigEdge> pool;
-    for (unsigned l = 1; l <= 4; l++) pool.push_back(aig.make_input(l));
-    for (int i = 0; i < 60; i++)
-      pool.push_back(aig.make_and(pool[rng() % pool.size()] ^ (rng() & 1), pool[rng() % pool.size()] ^ (rng() & 1)));
-    SatSolver s;
-    CnfEncoder enc(aig, s, simple, false);
-    EXPECT_EQ(enc.encode(AigManager::true_lit), -enc.encode(AigManager::false_lit));
-    EXPECT_EQ(enc.lit_of(aig.make_input(9)), 0);
-    for (size_t k = 4; k < pool.size(); k += 5) {
-      int r = enc.encode(pool[k]);
-      for (unsigned a = 0; a < 16; a++) {
-        std::vector<int> as;
-        for (unsigned l = 1; l <= 4; l++) as.push_back(((a >> (l - 1)) & 1u) ? enc.encode(pool[l - 1]) : -enc.encode(pool[l - 1]));
-        as.push_back(eval(aig, pool[k], a) ? -r : r);
-        ASSERT_FALSE(s.solve(as)) << "literal " << k << " assignment " << a;
+  // With seven leaves the cuts of four meet their inputs at every position.
+  for (unsigned n : {4u, 7u})
+    for (bool simple : {true, false}) {
+      SCOPED_TRACE(testing::Message() << n << " leaves, simple " << simple);
+      AigManager aig;
+      std::mt19937 rng(11 + n);
+      std::vector<AigEdge> pool;
+      for (unsigned l = 1; l <= n; l++) pool.push_back(aig.make_input(l));
+      for (int i = 0; i < 60; i++)
+        pool.push_back(aig.make_and(pool[rng() % pool.size()] ^ (rng() & 1), pool[rng() % pool.size()] ^ (rng() & 1)));
+      SatSolver s;
+      CnfEncoder enc(aig, s, simple, false);
+      EXPECT_EQ(enc.encode(AigManager::true_lit), -enc.encode(AigManager::false_lit));
+      EXPECT_EQ(enc.lit_of(aig.make_input(9)), 0);
+      for (size_t k = n; k < pool.size(); k += 5) {
+        int r = enc.encode(pool[k]);
+        for (unsigned a = 0; a < (1u << n); a++) {
+          std::vector<int> as;
+          for (unsigned l = 1; l <= n; l++)
+            as.push_back(((a >> (l - 1)) & 1u) ? enc.encode(pool[l - 1]) : -enc.encode(pool[l - 1]));
+          as.push_back(eval(aig, pool[k], a) ? -r : r);
+          ASSERT_FALSE(s.solve(as)) << "literal " << k << " assignment " << a;
+        }
       }
     }
-  }
 }
 
 // Records the clauses an encoder writes.

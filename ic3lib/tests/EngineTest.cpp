@@ -306,4 +306,49 @@ TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {
   }
 }
 
+TEST(Engines, BmcWithoutLatchesAnswersEveryBoundFromTheFirst) {
+  // Combinational properties (one with an invariant constraint): every
+  // bound up to the limit is reported, and the verdict is that of bound 0.
+  struct Case {
+    const char* name;
+    const char* text;
+    int verdict;
+  };
+  const Case cases[] = {
+      {"xor of a pair with itself", "aag 9 2 0 1 7\n2\n4\n18\n6 2 5\n8 3 4\n10 7 9\n12 4 3\n14 5 2\n16 13 15\n18 11 16\n", 2},
+      {"violated", "aag 3 2 0 1 1\n2\n4\n6\n6 2 5\n", 1},
+      {"excluded by the constraint", "aag 3 2 0 1 1 0 1\n2\n4\n6\n4\n6 2 5\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Circuit circuit(c.text);
+    ASSERT_EQ(circuit.err, "");
+    zorlic3_handle* h = zorlic3_new();
+    EXPECT_EQ(zorlic3_set_option(h, "-a", "bmc"), 0);
+    EXPECT_EQ(zorlic3_set_option(h, "-k", "5"), 0);
+    std::vector<int> bounds;
+    zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
+                                      &bounds);
+    ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+    EXPECT_EQ(zorlic3_prove(h, 0), c.verdict);
+    std::string depth;
+    if (char** st = zorlic3_get_stats(h)) {
+      for (size_t i = 0; st[i]; i += 2) {
+        if (std::string(st[i]) == "reached_depth") depth = st[i + 1];
+        zorlic3_free_memory(st[i]);
+        zorlic3_free_memory(st[i + 1]);
+      }
+      zorlic3_free_memory(st);
+    }
+    if (c.verdict == 2) {
+      EXPECT_EQ(bounds, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+      EXPECT_EQ(depth, "6");
+    } else {
+      EXPECT_TRUE(bounds.empty());
+      EXPECT_EQ(depth, "1");
+    }
+    zorlic3_free(h);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "smt/preprocess/ContradictionRule.h"
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
+#include "smt/theory/euf/Symmetry.h"
 
 #include <algorithm>
 #include <fstream>
@@ -705,7 +706,50 @@ int Environment::solve()
     if (tracer_) {
         tracer_->trace_solve();
     }
-    return run_solving([this] { return search({}); });
+    return run_solving([this] { return search(symmetry_assumption()); });
+}
+
+std::vector<int> Environment::symmetry_assumption()
+{
+    // the constraints keep satisfiability only: no proof, core or
+    // interpolant may rest on them
+    if (config_.proof_generation || config_.interpolation || config_.unsat_core_generation != 0 || external_ ||
+        !config_.theory.euf.enabled || unsat_level_ >= 0) {
+        return {};
+    }
+    std::uint64_t key = stack_.size();
+    for (Term *f : stack_) {
+        key = (key ^ (f ? f->get_id() : 0x9e37u)) * 0xff51afd7ed558ccdULL;
+    }
+    if (key != symmetry_key_) {
+        symmetry_key_ = key;
+        symmetry_label_ = nullptr;
+        std::vector<Term *> formulas;
+        for (Term *f : stack_) {
+            if (f) {
+                formulas.push_back(f);
+            }
+        }
+        euf::SymmetryBreaker breaker(*tm_);
+        std::vector<Term *> constraints = breaker.constraints(formulas);
+        if (!constraints.empty()) {
+            // guarded by a literal of its own, assumed while the formulas
+            // stay as they are
+            std::string name(".symmetry");
+            name.append(std::to_string(next_symmetry_label_++));
+            Term *label = tm_->make_constant(tm_->make_symbol(name, tm_->get_bool_type()));
+            Term *all = tm_->make_true();
+            for (Term *c : constraints) {
+                all = tm_->make_and(all, c);
+            }
+            encode_and_add(tm_->make_or(tm_->make_not(label), all));
+            symmetry_label_ = label;
+            logger_.set_section("").set_level(2) << " symmetry breaking: " << constraints.size() << " disequalities";
+            logger_.endl();
+        }
+    }
+    int v = symmetry_label_ ? dpll_->find_var_of_term(symmetry_label_) : -1;
+    return v < 0 ? std::vector<int>{} : std::vector<int>{mk_lit(v, false)};
 }
 
 void Environment::keep_identity(Term *atom)

@@ -163,6 +163,11 @@ private:
     // Constraint encoding and the conversion to clauses.
     void encode_and_add(Term *f);
     int search(const std::vector<int> &assumptions);
+    // The literal that switches on the symmetry-breaking constraints of the
+    // asserted formulas (interchangeable constants of an uninterpreted sort),
+    // added when the formulas changed since the last solve; none without
+    // such constants, and with proofs, cores or interpolation on.
+    std::vector<int> symmetry_assumption();
     // Type checking off, rebuild when needed, commit, then the body; a
     // termination marks the components for rebuilding.
     template <class F> int run_solving(F &&body);
@@ -225,6 +230,9 @@ private:
     int status_ = -1;
     bool rebuild_needed_ = false;
     std::vector<Term *> unsat_assumptions_;
+    std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for
+    Term *symmetry_label_ = nullptr;
+    int next_symmetry_label_ = 1;
     HashMap<Term *, int, TermIdHash> formula_groups_; // interpolation group of each committed formula
 };
 

@@ -20,6 +20,9 @@ void Smt2HornParser::set_logic(const std::string &name)
     SmtLib2Parser::set_logic(name);
     if (get_logic() == "HORN") {
         horn_ = true;
+        // Relations and quantifier symbols take Boolean arguments; the
+        // clauses' terms stay with the reader, no solver sees them.
+        manager().set_no_bool_arguments(false);
     }
 }
 
@@ -60,11 +63,21 @@ Term *Smt2HornParser::make_forall(const TermList &vars, Term *body)
     if (!horn_) {
         return SmtLib2Parser::make_forall(vars, body);
     }
-    // The binders are fresh constants already: the quantifier leaves its
-    // body, remembered as quantified so that a quantifier nested inside a
-    // clause is found.
-    (void)vars;
-    quantified_.insert(body);
+    // The binders are fresh constants already; each is wrapped in the
+    // quantifier symbol of its sort, Q_S(x, body), so that a quantifier
+    // left inside a clause is found, whatever the body's term is.
+    TermManager &tm = manager();
+    for (std::size_t i = vars.size(); i-- > 0;) {
+        Type *sort = vars[i]->get_type();
+        Decl *&q = quantifier_of_[sort];
+        if (!q) {
+            q = tm.make_fresh_symbol(std::string(".{forall}_").append(type_repr(sort)),
+                                     tm.get_function_type({sort, tm.get_bool_type()}, tm.get_bool_type()));
+            quantifiers_.insert(q);
+        }
+        TermList args{vars[i], body};
+        body = tm.make_term(q, args);
+    }
     return body;
 }
 
@@ -97,6 +110,9 @@ void Smt2HornParser::make_horn_clause(Term *t, HornClause &c)
     TermManager &tm = manager();
     if (t->get_type() != tm.get_bool_type()) {
         raise_error(ParserInterface::error("make_horn_clause: term is not of Bool type"));
+    }
+    while (quantifiers_.contains(t->get_decl())) {
+        t = t->get_arg(1);
     }
     c.head = nullptr;
     c.constraint = tm.make_true();
@@ -166,8 +182,7 @@ void Smt2HornParser::make_horn_clause(Term *t, HornClause &c)
     std::stable_sort(c.body.begin(), c.body.end(), [](Term *a, Term *b) {
         return a->get_decl()->id != b->get_decl()->id ? a->get_decl()->id < b->get_decl()->id : a->id < b->id;
     });
-    // Only the clause itself may be quantified, nothing inside it.
-    std::vector<Term *> walk(t->begin(), t->end());
+    std::vector<Term *> walk{c.constraint};
     TermSet visited;
     while (!walk.empty()) {
         Term *x = walk.back();
@@ -175,17 +190,9 @@ void Smt2HornParser::make_horn_clause(Term *t, HornClause &c)
         if (!visited.insert(x).inserted) {
             continue;
         }
-        if (quantified_.find(x) != quantified_.end()) {
+        // Only the clause itself may be quantified, nothing inside it.
+        if (quantifiers_.contains(x->get_decl())) {
             throw error("quantifiers found in the constraint part of a clause");
-        }
-    }
-    walk.assign(1, c.constraint);
-    visited.clear();
-    while (!walk.empty()) {
-        Term *x = walk.back();
-        walk.pop_back();
-        if (!visited.insert(x).inserted) {
-            continue;
         }
         // A relation application under any other operator stays in the
         // constraint: the clause is not Horn.

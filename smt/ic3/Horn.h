@@ -6,7 +6,9 @@
 //
 // After `(set-logic HORN)` every assertion becomes one clause: the
 // quantifier prefix is dropped (each binder is a fresh constant named
-// ".x{N}"; a quantifier anywhere inside a clause is an error), the positive relation application is the head (none for a query
+// ".x{N}", wrapped in the quantifier symbol ".{forall}_S" of its sort; a
+// quantifier anywhere inside a clause is an error), the positive relation
+// application is the head (none for a query
 // clause), the negative ones are the body, and everything else is the
 // interpreted constraint. Every relation argument is then a distinct
 // variable: a repeated variable or a non-variable argument is replaced by a
@@ -60,7 +62,9 @@ private:
 
     bool horn_ = false;
     HashSet<Decl *> relations_;
-    TermSet bound_, quantified_;
+    TermSet bound_;
+    HashSet<Decl *> quantifiers_;
+    HashMap<Type *, Decl *> quantifier_of_;
     unsigned counter_ = 1;
     std::vector<HornClause> clauses_;
 };

@@ -144,8 +144,11 @@ bool HornSimplifier::simplify(const HornClauses &input)
     if (options_.collapse) {
         run(&HornSimplifier::collapse);
     }
-    if (options_.level >= 2) {
-        run(&HornSimplifier::resolve_nonrecursive);
+    // Resolution leaves new clauses of shapes already met (a query whose
+    // premises were all resolved away beside a query without premises, two
+    // transitions of the relation that remains): they are merged again.
+    if (options_.level >= 2 && run(&HornSimplifier::resolve_nonrecursive) && options_.collapse) {
+        run(&HornSimplifier::collapse);
     }
     if (options_.binarize) {
         run(&HornSimplifier::binarize);

@@ -6,49 +6,17 @@
 #include "smt/ic3/IC3SmtAbs.h"
 
 #include "smt/ic3/BmcProver.h"
+#include "smt/ic3/Timing.h"
 
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 
 #include <algorithm>
-#include <ctime>
-#include <iomanip>
 #include <queue>
-#include <sstream>
+#include <tuple>
 
 namespace qsol::ic3
 {
-
-namespace
-{
-
-double cpu_seconds()
-{
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
-// Adds the CPU time of a scope to a counter, also when it leaves by an exception.
-class Timer
-{
-public:
-    explicit Timer(double &acc) : acc_(acc), start_(cpu_seconds()) {}
-    ~Timer() { acc_ += cpu_seconds() - start_; }
-    Timer(const Timer &) = delete;
-    Timer &operator=(const Timer &) = delete;
-
-private:
-    double &acc_;
-    double start_;
-};
-
-std::string fixed3(double v)
-{
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(3) << v;
-    return s.str();
-}
-
-} // namespace
 
 IC3SmtAbs::IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact)
     : m_(m), opts_(opts), exact_(exact), unroller_(m), refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts))
@@ -81,7 +49,6 @@ void IC3SmtAbs::add_predicates(const std::vector<Term *> &preds)
 
 Term *IC3SmtAbs::frame_act(int level)
 {
-    TermManager &tm = m_.tm();
     while (acts_.size() <= static_cast<std::size_t>(level)) {
         std::string name = ".ic3.frame" + std::to_string(acts_.size());
         acts_.push_back(fresh_bool(name));
@@ -104,7 +71,7 @@ std::vector<Term *> IC3SmtAbs::frame_assumptions(int level)
 
 int IC3SmtAbs::solve(const std::vector<Term *> &assumptions)
 {
-    Timer t(solve_time_);
+    ScopeTimer t(solve_time_);
     ++num_solve_;
     int r = assumptions.empty() ? env_->solve() : env_->solve_with_assumptions(assumptions);
     if (r != 0 && r != 1) {
@@ -131,7 +98,7 @@ void IC3SmtAbs::add_solver_predicates(const std::vector<Term *> &preds)
         cur_label_[p] = atom_label ? forced_label(p) : label(p);
         next_label_[p] = atom_label ? forced_label(np) : label(np);
         preds_.push_back(p);
-        if (exact_) {
+        if (exact_ || concrete_trans_) {
             continue;
         }
         Term *link = tm.make_and(tm.make_iff(p, unroller_.abs_current(p)), tm.make_iff(np, unroller_.abs_next(np)));
@@ -139,7 +106,7 @@ void IC3SmtAbs::add_solver_predicates(const std::vector<Term *> &preds)
     }
 }
 
-void IC3SmtAbs::setup(int prop_idx)
+void IC3SmtAbs::reset_solver(int prop_idx)
 {
     TermManager &tm = m_.tm();
     PropertyRecord &prop = m_.property(prop_idx);
@@ -167,6 +134,23 @@ void IC3SmtAbs::setup(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
     refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
     refiner_->initialize(property_);
+    l2s_ = uses_l2s(prop_idx);
+    monitor_created_ = false;
+    bad_changed_ = false;
+    seen_ = violated_ = closed_ = eq_cur_ = eq_next_ = nullptr;
+    saved_.clear();
+    monitor_vars_.clear();
+}
+
+void IC3SmtAbs::setup(int prop_idx)
+{
+    reset_solver(prop_idx);
+    encode_system();
+}
+
+void IC3SmtAbs::encode_system()
+{
+    TermManager &tm = m_.tm();
     refiner_->set_exact(exact_ && (m_.features() & FEATURE_BV) != 0);
     if (exact_) {
         env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
@@ -176,7 +160,33 @@ void IC3SmtAbs::setup(int prop_idx)
     Term *abs_trans = unroller_.abs_next(unroller_.abs_current(m_.trans()));
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
     refiner_->add_extra_predicates(pending_preds_);
-    add_solver_predicates(refiner_->initial_predicates());
+    const std::vector<Term *> initial = refiner_->initial_predicates();
+    add_solver_predicates(initial);
+    if (l2s_) {
+        encode_l2s(initial);
+    }
+}
+
+Cube IC3SmtAbs::bad_cube()
+{
+    return model_cube();
+}
+
+bool IC3SmtAbs::predecessor(Obligation &o, Cube &out)
+{
+    (void)o;
+    out = model_cube();
+    disable_pending();
+    return true;
+}
+
+IC3SmtAbs::Obligation *IC3SmtAbs::make_obligation(Cube c, int level, Obligation *next)
+{
+    obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next, {}, 0}));
+    ++num_obligations_;
+    Obligation *o = obligations_.back().get();
+    new_obligation(*o);
+    return o;
 }
 
 std::vector<Term *> IC3SmtAbs::bit_predicates()
@@ -382,12 +392,28 @@ bool IC3SmtAbs::blocked_syntactically(const Cube &c, int level) const
 
 IC3SmtAbs::BlockResult IC3SmtAbs::handle_abstract_cex(Obligation *start)
 {
-    Timer t(refine_time_);
+    ScopeTimer t(refine_time_);
     Witness trace;
     for (Obligation *o = start; o; o = o->next) {
         trace.push_back(o->cube);
     }
     ++num_refinements_;
+    if (l2s_) {
+        int r = refine_l2s_trace(trace);
+        if (r == 0) {
+            refiner_->get_counterexample(cex_);
+            return BlockResult::Counterexample;
+        }
+        if (r == 2) {
+            return BlockResult::Undecided;
+        }
+        std::vector<Term *> fresh = refiner_->new_predicates();
+        add_solver_predicates(fresh);
+        monitor_created_ = false;
+        encode_l2s(fresh);
+        bad_changed_ = true;
+        return BlockResult::Refined;
+    }
     if (!refiner_->refine(trace)) {
         refiner_->get_counterexample(cex_);
         return BlockResult::Counterexample;
@@ -406,15 +432,10 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
     obligations_.clear();
     auto later = [](const Obligation *a, const Obligation *b) { return a->level > b->level; };
     std::priority_queue<Obligation *, std::vector<Obligation *>, decltype(later)> queue(later);
-    auto make = [&](Cube c, int level, Obligation *next) {
-        obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next}));
-        ++num_obligations_;
-        return obligations_.back().get();
-    };
     if (intersects_init(bad)) {
-        return handle_abstract_cex(make(std::move(bad), 0, nullptr));
+        return handle_abstract_cex(make_obligation(std::move(bad), 0, nullptr));
     }
-    queue.push(make(std::move(bad), k, nullptr));
+    queue.push(make_obligation(std::move(bad), k, nullptr));
     while (!queue.empty()) {
         Obligation *o = queue.top();
         queue.pop();
@@ -424,27 +445,35 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
         if (blocked_syntactically(o->cube, o->level)) {
             continue;
         }
+        Cube blocking = o->cube;
         Cube core;
-        if (relative_inductive(o->cube, o->level, &core)) {
-            Cube g = generalize(o->cube, core, o->level);
-            int level = o->level;
-            while (level < k && relative_inductive(g, level + 1, nullptr)) {
-                ++level;
+        if (!relative_inductive(o->cube, o->level, &core)) {
+            Cube pred;
+            if (predecessor(*o, pred)) {
+                if (intersects_init(pred)) {
+                    return handle_abstract_cex(make_obligation(std::move(pred), 0, o));
+                }
+                queue.push(o);
+                queue.push(make_obligation(std::move(pred), o->level - 1, o));
+                continue;
             }
-            disable_pending();
-            add_blocked(g, level);
-            if (level < k) {
-                queue.push(make(o->cube, level + 1, o->next));
+            // The engine strengthened the cube instead: block that one.
+            blocking = std::move(pred);
+            if (!relative_inductive(blocking, o->level, &core)) {
+                throw Prover::error("refinement failure: the strengthened cube is not inductive", -5);
             }
-            continue;
         }
-        Cube pred = model_cube();
+        Cube g = generalize(blocking, core, o->level);
+        int level = o->level;
+        while (level < k && relative_inductive(g, level + 1, nullptr)) {
+            ++level;
+        }
         disable_pending();
-        if (intersects_init(pred)) {
-            return handle_abstract_cex(make(std::move(pred), 0, o));
+        add_blocked(g, level);
+        if (level < k) {
+            carry_over(*o);
+            queue.push(make_obligation(o->cube, level + 1, o->next));
         }
-        queue.push(o);
-        queue.push(make(std::move(pred), o->level - 1, o));
     }
     return BlockResult::Blocked;
 }
@@ -489,6 +518,17 @@ Term *IC3SmtAbs::kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *
         vars.emplace_back(now, next);
         return std::pair<Term *, Term *>{now, next};
     };
+    // The snapshot: the time (and the bound's variables) in the state entered
+    // by the last counted step; it stays frozen on every other step.
+    auto [t, t1] = state_var(".{kz-T}", tv->get_type());
+    // A growing bound: the bound variable B, which each K-liveness round
+    // ties to a multiple of the bound, and the time-set flag, under which
+    // the snapshot stays frozen as well.
+    growth_ = KzenoGrowth();
+    if (opts_.get_int("klive", "kzeno_increment_frequency") >= 0) {
+        growth_.time_set = state_var(".{kz-T-set}", tm.get_bool_type()).first;
+        std::tie(growth_.bound_var, growth_.bound_var_next) = state_var(".{kz-B}", tv->get_type());
+    }
     TermSet free;
     m_.collect_vars(bound, free);
     std::vector<Term *> bound_vars;
@@ -504,27 +544,142 @@ Term *IC3SmtAbs::kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *
             throw Exception("Boolean var found in kzeno bound");
         }
     }
-    // The snapshot: the time (and the bound's variables) in the state entered
-    // by the last counted step; it stays frozen on every other step.
-    auto [t, t1] = state_var(".{kz-T}", tv->get_type());
     Term *snap_next = tm.make_equal(m_.next_var(tv), t1);
     Term *frozen = tm.make_equal(t, t1);
-    TermMap copies;
+    TermMap copies, next_copies;
     for (Term *v : bound_vars) {
         auto [y, y1] = state_var(".{kz-Y}", v->get_type());
         snap_next = tm.make_and(snap_next, tm.make_equal(m_.next_var(v), y1));
         frozen = tm.make_and(frozen, tm.make_equal(y, y1));
         copies[v] = y;
+        next_copies[v] = y1;
     }
+    Term *bound_next = bound;
     if (!copies.empty()) {
         bound = tm.substitute(bound, copies, false, false);
+        bound_next = tm.substitute(bound_next, next_copies, false, false);
     }
-    Term *progress = tm.make_and(tm.make_not(f), tm.make_not(tm.make_leq(tv, tm.make_plus(t, bound))));
+    Term *step = bound;
+    if (growth_.bound_var) {
+        growth_.bound = bound;
+        growth_.bound_next = bound_next;
+        trans = tm.make_and(trans, tm.make_or(tm.make_not(growth_.time_set), frozen));
+        step = growth_.bound_var;
+    }
+    Term *progress = tm.make_and(tm.make_not(f), tm.make_not(tm.make_leq(tv, tm.make_plus(t, step))));
     auto [e, e1] = state_var(".{kz-E}", tm.get_bool_type());
     init = tm.make_and(init, tm.make_not(e));
     trans = tm.make_and(trans, tm.make_and(tm.make_or(e1, frozen),
                                            tm.make_or(tm.make_not(e1), tm.make_and(progress, snap_next))));
     return e;
+}
+
+namespace
+{
+
+// The value of v in a counterexample step: the numeral beside v in an
+// equality literal of the step (0 when the other side is no numeral);
+// false when no literal speaks of v.
+bool value_in_step(TermManager &tm, const Cube &step, Term *v, Number *out)
+{
+    for (Term *l : step) {
+        if (l->get_arity() != 2 || (l->get_arg(0) != v && l->get_arg(1) != v)) {
+            continue;
+        }
+        Term *other = l->get_arg(0) == v ? l->get_arg(1) : l->get_arg(0);
+        if (!tm.term_is_number(other->get_decl(), out)) {
+            *out = Number(0L);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Whether a counterexample step says that the Boolean v is false.
+bool false_in_step(TermManager &tm, const Cube &step, Term *v)
+{
+    for (Term *l : step) {
+        if (l == tm.make_not(v) ||
+            (l->get_arity() == 2 && ((l->get_arg(0) == v && l->get_arg(1) == tm.make_false()) ||
+                                     (l->get_arg(1) == v && l->get_arg(0) == tm.make_false())))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool IC3SmtAbs::raise_kzeno_delta(int prop_idx, const Witness &cex, long increment, Number &delta)
+{
+    TermManager &tm = m_.tm();
+    if (increment > 0) {
+        delta += Number(increment);
+        return true;
+    }
+    // From the last counterexample: x the time at its end, y the bound
+    // there, and the snapshot taken after the last step whose time-set flag
+    // is off; the bound must have been passed since.
+    if (cex.size() < 2) {
+        return false;
+    }
+    Term *tv = m_.kzeno_time_var();
+    Number x, y;
+    bool divided = false;
+    if (!value_in_step(tm, cex.back(), tv, &x)) {
+        return false;
+    }
+    if (!tm.term_is_number(m_.kzeno_bound(prop_idx)->get_decl(), &y)) {
+        if (!value_in_step(tm, cex.back(), growth_.bound_var, &y)) {
+            return false;
+        }
+        divided = true;
+    }
+    // The snapshot step: the one after the last step (before the end) with
+    // the flag off. The flag is free, so the solver may leave it off
+    // everywhere; when the bound was not passed since that step, the whole
+    // counterexample is measured from its first step instead.
+    std::size_t s = cex.size() - 1;
+    while (s > 0 && !false_in_step(tm, cex[s - 1], growth_.time_set)) {
+        --s;
+    }
+    auto passed_since = [&](std::size_t step) {
+        Number at;
+        if (!value_in_step(tm, cex[step], tv, &at)) {
+            return false;
+        }
+        Number passed = x;
+        passed -= at;
+        return y < passed;
+    };
+    if (y.sign() <= 0 || !((s > 0 && passed_since(s)) || passed_since(0))) {
+        return false;
+    }
+    if (divided) {
+        y /= delta;
+    }
+    Number least(-increment);
+    Number times = least;
+    times *= y;
+    if (x < times) {
+        delta = least;
+        return true;
+    }
+    // floor(x / y) + 1
+    Number q = x;
+    q /= y;
+    mpq_t r;
+    mpq_init(r);
+    q.to_mpq(r);
+    mpz_t f;
+    mpz_init(f);
+    mpz_fdiv_q(f, mpq_numref(r), mpq_denref(r));
+    mpq_set_z(r, f);
+    delta = Number(r);
+    delta += 1;
+    mpz_clear(f);
+    mpq_clear(r);
+    return true;
 }
 
 Tribool IC3SmtAbs::prove_klive(int prop_idx)
@@ -561,6 +716,7 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     };
     Term *init = m_.init(), *trans = m_.trans();
     Term *counted = tm.make_not(f);
+    growth_ = KzenoGrowth();
     if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
         counted = kzeno_extend(prop_idx, vars, init, trans);
     }
@@ -571,17 +727,32 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     cex_.clear();
     invariant_.clear();
     invariant_level_ = -1;
-    // With "klive.bmc" a lasso search on the model itself looks one step
-    // deeper for every value of K: K-liveness alone never refutes.
+    // With "klive.bmc" a lasso search on the model itself looks at least one
+    // step deeper for every value of K (K-liveness alone never refutes), and
+    // deeper still while it has taken less time than the rounds of
+    // K-liveness so far: its steps are cheap where those rounds are not.
     std::unique_ptr<BmcProver> lasso;
     if (opts_.get_bool("klive", "bmc")) {
         lasso = std::make_unique<BmcProver>(m_, opts_);
         lasso->start(prop_idx);
     }
+    // A growing k-zeno bound: B is delta times the bound in every state of
+    // a round; delta grows every (frequency + 1)-th raise of K, by the
+    // increment or, for an increment of 0 or less, past what the last
+    // counterexample's time needed.
+    const long frequency = opts_.get_int("klive", "kzeno_increment_frequency");
+    const long increment = opts_.get_int("klive", "kzeno_increment");
+    Number delta(1);
+    long since_raise = 0;
+    Witness last_cex;
+    double lasso_time = 0, rounds_time = 0;
     for (long bound = min_k;; ++bound) {
-        if (lasso && !lasso->stopped() && lasso->step() == Tribool::False) {
-            lasso->get_counterexample(cex_);
-            return Tribool::False;
+        for (bool once = true; lasso && !lasso->stopped() && (once || lasso_time < rounds_time); once = false) {
+            ScopeTimer timer(lasso_time);
+            if (lasso->step() == Tribool::False) {
+                lasso->get_counterexample(cex_);
+                return Tribool::False;
+            }
         }
         if (max_k > 0 && bound > max_k) {
             throw Prover::error("K-liveness: maximum K reached", -4);
@@ -590,11 +761,26 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
         if (bound_cb_) {
             bound_cb_->call(static_cast<int>(bound));
         }
+        Term *round_init = init, *round_trans = trans;
+        if (growth_.bound_var) {
+            if (bound > min_k && (frequency == 0 || since_raise++ == frequency)) {
+                since_raise = 0;
+                raise_kzeno_delta(prop_idx, last_cex, increment, delta);
+            }
+            Term *times = tm.make_number(delta);
+            round_init = tm.make_and(init, tm.make_equal(growth_.bound_var, tm.make_times(times, growth_.bound)));
+            round_trans = tm.make_and(
+                trans, tm.make_equal(growth_.bound_var_next, tm.make_times(times, growth_.bound_next)));
+        }
         klive_model_ = std::make_unique<SmtModelManager>(tm);
         Term *prop = words ? tm.make_bv_ule(k, number(bound)) : tm.make_leq(k, number(bound));
-        klive_model_->initialize(vars, init, trans, {{prop, 0}});
+        klive_model_->initialize(vars, round_init, round_trans, {{prop, 0}});
         IC3SmtAbs inner(*klive_model_, opts_, words);
-        Tribool r = inner.prove(0);
+        Tribool r = Tribool::Undef;
+        {
+            ScopeTimer timer(rounds_time);
+            r = inner.prove(0);
+        }
         num_solve_ += inner.num_solve_;
         num_obligations_ += inner.num_obligations_;
         num_refinements_ += inner.num_refinements_;
@@ -606,12 +792,14 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
             invariant_level_ = 0;
             return r;
         }
+        last_cex.clear();
+        inner.get_counterexample(last_cex);
     }
 }
 
 Tribool IC3SmtAbs::prove(int prop_idx)
 {
-    if (m_.property(prop_idx).kind == 1) {
+    if (m_.property(prop_idx).kind == 1 && !uses_l2s(prop_idx)) {
         return prove_klive(prop_idx);
     }
     setup(prop_idx);
@@ -619,11 +807,14 @@ Tribool IC3SmtAbs::prove(int prop_idx)
     long max_frames = opts_.get_int("ic3core", "max_frames");
     // Counterexamples of length zero.
     while (solve({act_init_, act_bad_}) == 1) {
-        Cube c = model_cube();
+        Cube c = bad_cube();
         obligations_.clear();
-        obligations_.push_back(std::make_unique<Obligation>(Obligation{c, 0, nullptr}));
-        if (handle_abstract_cex(obligations_.back().get()) == BlockResult::Counterexample) {
+        BlockResult r = handle_abstract_cex(make_obligation(std::move(c), 0, nullptr));
+        if (r == BlockResult::Counterexample) {
             return Tribool::False;
+        }
+        if (r == BlockResult::Undecided) {
+            return Tribool::Undef;
         }
     }
     frame_act(1);
@@ -640,10 +831,24 @@ Tribool IC3SmtAbs::prove(int prop_idx)
             if (solve(a) == 0) {
                 break;
             }
-            Cube c = model_cube();
-            if (block(std::move(c), k) == BlockResult::Counterexample) {
+            Cube c = bad_cube();
+            BlockResult r = block(std::move(c), k);
+            if (r == BlockResult::Counterexample) {
                 return Tribool::False;
             }
+            if (r == BlockResult::Undecided) {
+                return Tribool::Undef;
+            }
+            if (bad_changed_) {
+                break;
+            }
+        }
+        if (bad_changed_) {
+            // The frames stay sound, but those below k were cleared of the
+            // old bad states only: clear them again from the first.
+            bad_changed_ = false;
+            k = 0;
+            continue;
         }
         if (propagate(k)) {
             for (std::size_t j = invariant_level_; j < frames_.size(); ++j) {

@@ -48,14 +48,41 @@ public:
 
     SmtItpAbsRefiner &refiner() { return *refiner_; }
 
-private:
+protected:
+    // A proof obligation: a cube to block at a level, linked towards the bad
+    // state. Engines that find predecessors concretely keep the concrete
+    // cube the abstract one came from and a count of the failures seen on
+    // the way; the others leave them empty.
     struct Obligation {
         Cube cube;
         int level;
         Obligation *next; // towards the bad state
+        Cube concrete;
+        long count = 0;
     };
-    enum class BlockResult { Blocked, Counterexample, Refined };
+    enum class BlockResult { Blocked, Counterexample, Refined, Undecided };
 
+    // The steps a derived engine replaces. The solver with the initial,
+    // transition and bad-state activations and the frames is built by
+    // `reset_solver`; `encode_system` then adds the transition relation and
+    // the predicates.
+    virtual void encode_system();
+    // The cube of a bad state from the model of the last satisfiable query.
+    virtual Cube bad_cube();
+    // After a satisfiable relative-induction query on o: true with the
+    // predecessor cube in out, or false when the engine blocked o's cube
+    // another way, out then holding a cube to block instead (inside o's cube
+    // and inductive relative to the frame below).
+    virtual bool predecessor(Obligation &o, Cube &out);
+    // Called for every obligation made, and before an obligation is queued
+    // again one level up (for the same cube).
+    virtual void new_obligation(Obligation &o) { (void)o; }
+    virtual void carry_over(Obligation &o) { (void)o; }
+    // An obligation chain that reached the initial states.
+    virtual BlockResult handle_abstract_cex(Obligation *start);
+
+    void reset_solver(int prop_idx);
+    Obligation *make_obligation(Cube c, int level, Obligation *next);
     void setup(int prop_idx);
     // K-liveness: the property "eventually always f" holds when, for some K,
     // f is false at most K times on every path; the model gets a counter of
@@ -67,7 +94,29 @@ private:
     // fail. Adds the snapshot variables to vars and their constraints to
     // init and trans; answers the counted-violation signal.
     Term *kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *>> &vars, Term *&init, Term *&trans);
+    // With "klive.kzeno_increment_frequency" 0 or more the bound a counted
+    // step must pass is the variable B, set to delta times the bound in each
+    // round of K-liveness; delta starts at 1 and grows (see prove_klive).
+    struct KzenoGrowth {
+        Term *bound_var = nullptr, *bound_var_next = nullptr; // B, B'
+        Term *bound = nullptr, *bound_next = nullptr;         // over the snapshot copies
+        Term *time_set = nullptr;                             // the snapshot stays while it holds
+    };
+    // The next delta: by the increment when it is positive, else from the
+    // last counterexample; false (delta unchanged) when that cannot be read.
+    bool raise_kzeno_delta(int prop_idx, const Witness &cex, long increment, Number &delta);
     static constexpr unsigned kCounterWidth = 32; // the K-liveness counter over words
+    // Liveness to safety over the predicates (IC3SmtAbsL2s.cpp): whether the
+    // property is proved that way, the monitor's encoding for a list of
+    // predicates (a new monitor after each refinement), a monitor variable
+    // as a predicate of its own, and the lasso refinement of an abstract
+    // counterexample (the refiner's answer: 0 concrete, 1 refined, 2
+    // undecided).
+    bool uses_l2s(int prop_idx) const;
+    void encode_l2s(const std::vector<Term *> &preds);
+    Term *add_monitor_predicate(const std::string &base);
+    int refine_l2s_trace(const Witness &trace);
+    static constexpr int kLassoUnrollings = 16;
     void add_solver_predicates(const std::vector<Term *> &preds);
     Term *frame_act(int level);
     std::vector<Term *> frame_assumptions(int level);
@@ -80,7 +129,6 @@ private:
     Cube generalize(const Cube &c, const Cube &core, int level);
     void add_blocked(const Cube &c, int level);
     BlockResult block(Cube bad, int level);
-    BlockResult handle_abstract_cex(Obligation *start);
     bool propagate(int k);
     bool blocked_syntactically(const Cube &c, int level) const;
     // The solver literal standing for a cube literal (over the current or
@@ -98,6 +146,9 @@ private:
     SmtModelManager &m_;
     const OptionsManager &opts_;
     bool exact_;
+    // The transition formula is asserted over the real variables, so
+    // predicates need no links to abstract copies.
+    bool concrete_trans_ = false;
     Unroller unroller_;
     std::unique_ptr<SmtItpAbsRefiner> refiner_;
     std::unique_ptr<Environment> env_;
@@ -113,9 +164,19 @@ private:
     TermMap next_pred_, cur_label_, next_label_;
     std::vector<std::unique_ptr<Obligation>> obligations_;
     Witness cex_, invariant_;
+
+    // the liveness-to-safety monitor
+    bool l2s_ = false;
+    bool monitor_created_ = false;
+    bool bad_changed_ = false; // the bad states changed since the frames below were cleared of them
+    Term *seen_ = nullptr, *violated_ = nullptr, *closed_ = nullptr;
+    Term *eq_cur_ = nullptr, *eq_next_ = nullptr;
+    TermMap saved_;       // predicate -> its saved copy
+    TermSet monitor_vars_; // every monitor variable and saved copy made
     int invariant_level_ = -1;
     long klive_k_ = -1;
     std::unique_ptr<SmtModelManager> klive_model_;
+    KzenoGrowth growth_;
 
     // statistics
     unsigned long fresh_count_ = 0;

@@ -94,7 +94,7 @@ const Row table[] = {
     {"ctigar", "refine_add_extra_preds", BOOL, "true", "Extract additional predicates during refinement."},
     {"ctigar", "use_lifting", BOOL, "true", "If false, disable cube lifting."},
     {"ctigar", "max_init_preds", UINT, "0", "Max number of additional predicates to add initially."},
-    {"ctigar", "refine_max_steps", UINT, "1",
+    {"ctigar", "refine_max_steps", SINT, "1",
      "Max number of steps to refine in a counterexample trace (0: unbounded)."},
     {"horn", "optimization_level", UINT, "2", "Optimization level when converting from horn clauses."},
     {"klive", "max_k", UINT, "0", "Maximum value of K, after reaching which the search is aborted (0: never abort)."},

@@ -3,6 +3,7 @@
 
 #include "smt/env/Environment.h"
 #include "smt/ic3/BmcProver.h"
+#include "smt/ic3/CTIGAR.h"
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/IC3SmtParam.h"
 #include "smt/ic3/Unroller.h"
@@ -38,10 +39,8 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
     case 4:
         return std::make_unique<BmcProver>(m, opts);
     case 5:
-        if (boolean) {
-            return std::make_unique<IC3Sat>(m, opts);
-        }
-        throw Exception("the CTI-guided abstraction refinement engine is not available");
+        return boolean ? std::unique_ptr<Prover>(std::make_unique<IC3Sat>(m, opts))
+                       : std::make_unique<CTIGAR>(m, opts);
     default:
         if (boolean) {
             return std::make_unique<IC3Sat>(m, opts);

@@ -249,7 +249,7 @@ Term *Interpolator::get_interpolant(proof::Proof *root, int system)
 
 Term *Interpolator::ie_local_interpolant(proof::Proof *top)
 {
-    EqItpMap map;
+    EqSubstMap map(tm_);
     std::unordered_map<proof::Proof *, std::pair<Term *, Term *>> pairs;
     auto release_splits = [&] {
         for (auto it = split_proofs_.rbegin(); it != split_proofs_.rend(); ++it) {
@@ -290,9 +290,9 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
                     Term *e = dpll_.var_term(lit_var(d));
                     auto [n, pp] = pairs.at(q);
                     Term *part = n, *eq = e;
-                    if (const EqItpMap::Entry *entry = map.lookup(e)) {
+                    if (const EqSubstMap::Entry *entry = map.lookup(e)) {
                         part = pp ? tm_.make_or(n, pp) : n;
-                        eq = make_equal_with_hook(tm_, entry->b, entry->s);
+                        eq = make_equal_with_hook(tm_, entry->b, entry->c);
                     }
                     if (classifier_.is_b_expressible(eq)) {
                         acc = tm_.make_and(acc, part);

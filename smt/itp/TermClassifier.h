@@ -5,6 +5,7 @@
 // its symbols (classify_deep) is common when every user symbol in it occurs
 // on both sides, local when all of them occur on one side, and mixed when it
 // needs symbols local to both sides.
+#include "smt/itp/EqSubstMap.h"
 #include "smt/terms/TermManager.h"
 
 #include <unordered_map>
@@ -51,29 +52,6 @@ private:
     std::unordered_map<Term *, unsigned> side_;
     std::unordered_map<Decl *, unsigned> decl_side_;
     std::unordered_map<Term *, TermClass> fixed_;
-};
-
-// The AB-mixed equalities that a proof split replaced: an equality a = b is
-// replaced by a = s on the A side and b = s on the B side.
-class EqItpMap {
-public:
-    struct Entry {
-        Term *a, *b, *s;
-    };
-    void set_classifier(TermClassifier *c) { classifier_ = c; }
-    TermClassifier *classifier() const { return classifier_; }
-    void insert(Term *eq, Term *a, Term *b, Term *s) { map_[eq] = {a, b, s}; }
-    const Entry *lookup(Term *eq) const
-    {
-        auto it = map_.find(eq);
-        return it == map_.end() ? nullptr : &it->second;
-    }
-    void erase(Term *eq) { map_.erase(eq); }
-    bool empty() const { return map_.empty(); }
-
-private:
-    TermClassifier *classifier_ = nullptr;
-    std::unordered_map<Term *, Entry> map_;
 };
 
 } // namespace qsol::itp

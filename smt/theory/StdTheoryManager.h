@@ -120,9 +120,9 @@ public:
     ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
     Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p);
     std::pair<proof::Proof *, proof::Proof *> split_theory_proof(itp::TermClassifier &classifier, proof::Proof *p,
-                                                                 itp::EqItpMap &map);
+                                                                 EqSubstMap &map);
     std::pair<proof::Proof *, proof::Proof *> split_chain(itp::TermClassifier &classifier,
-                                                          proof::TheoryCombinationChain &c, itp::EqItpMap &map);
+                                                          proof::TheoryCombinationChain &c, EqSubstMap &map);
     Term *interpolate_chain(itp::TermClassifier &classifier, proof::TheoryCombinationChain &c);
 
     // With debug.dump_theory_lemmas on: writes a conflict (literal 0), an

@@ -570,7 +570,7 @@ void StdTheoryManager::register_step_equality(itp::TermClassifier &classifier, T
 }
 
 std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_theory_proof(itp::TermClassifier &classifier,
-                                                                               proof::Proof *p, itp::EqItpMap &map)
+                                                                               proof::Proof *p, EqSubstMap &map)
 {
     auto *tp = dynamic_cast<TheoryProof *>(p);
     if (!tp) {
@@ -589,9 +589,9 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_theory_proof(i
 }
 
 std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::TermClassifier &classifier,
-                                                                        TheoryCombinationChain &c, itp::EqItpMap &map)
+                                                                        TheoryCombinationChain &c, EqSubstMap &map)
 {
-    itp::EqItpMap local = map;
+    EqSubstMap local = map;
     for (const auto &step : c.steps()) {
         local.erase(make_equal_with_hook(*tm_, step.first->lhs(), step.first->rhs()));
     }
@@ -613,14 +613,14 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
                 steps.emplace_back(eq->clone(), a);
                 continue;
             }
-            const itp::EqItpMap::Entry *e = local.lookup(f);
+            const EqSubstMap::Entry *e = local.lookup(f);
             if (!e) {
                 proof::release(a);
                 b->release();
                 throw error("split of an interface equality without its middle term");
             }
-            steps.emplace_back(new PlainTheoryEq(e->a, e->s), a);
-            steps.emplace_back(new PlainTheoryEq(e->b, e->s), b);
+            steps.emplace_back(new PlainTheoryEq(e->a, e->c), a);
+            steps.emplace_back(new PlainTheoryEq(e->b, e->c), b);
         }
         std::tie(a0, b0) = split_theory_proof(classifier, c.head(), local);
     } catch (...) {
@@ -658,7 +658,7 @@ Term *StdTheoryManager::interpolate_theory_proof(itp::TermClassifier &classifier
 
 Term *StdTheoryManager::interpolate_chain(itp::TermClassifier &classifier, TheoryCombinationChain &c)
 {
-    itp::EqItpMap local;
+    EqSubstMap local(*tm_);
     local.set_classifier(&classifier);
     Made made;
     std::vector<std::pair<Term *, Term *>> partial; // (equality, interpolant of its proof's A part)
@@ -669,13 +669,13 @@ Term *StdTheoryManager::interpolate_chain(itp::TermClassifier &classifier, Theor
         made.keep(a);
         made.keep(b);
         Term *ia = interpolate_theory_proof(classifier, a);
-        const itp::EqItpMap::Entry *e = local.lookup(f);
+        const EqSubstMap::Entry *e = local.lookup(f);
         if (b && !e) {
             throw error("split of an interface equality without its middle term");
         }
-        partial.emplace_back(e ? make_equal_with_hook(*tm_, e->a, e->s) : f, ia);
+        partial.emplace_back(e ? make_equal_with_hook(*tm_, e->a, e->c) : f, ia);
         if (b) {
-            partial.emplace_back(make_equal_with_hook(*tm_, e->b, e->s), interpolate_theory_proof(classifier, b));
+            partial.emplace_back(make_equal_with_hook(*tm_, e->b, e->c), interpolate_theory_proof(classifier, b));
         }
     }
     auto [a0, b0] = split_theory_proof(classifier, c.head(), local);

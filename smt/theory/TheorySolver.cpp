@@ -90,7 +90,7 @@ Term *TheorySolver::interpolate(itp::TermClassifier &, proof::Proof *)
 }
 
 std::pair<proof::Proof *, proof::Proof *> TheorySolver::split_proof(itp::TermClassifier &, proof::Proof *,
-                                                                    itp::EqItpMap &)
+                                                                    EqSubstMap &)
 {
     throw error(name() + ": proof splitting not supported");
 }

@@ -58,9 +58,9 @@ class EqPropagationHub;
 class ProofManager;
 struct ProofGraphNode;
 
+class EqSubstMap;
 namespace itp {
 class TermClassifier;
-class EqItpMap;
 } // namespace itp
 
 class TheorySolver {
@@ -121,7 +121,7 @@ public:
     // Interpolation and proof output of the theory's refutations.
     virtual Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
     virtual std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
-                                                                  itp::EqItpMap &map);
+                                                                  EqSubstMap &map);
     virtual ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p);
 
 protected:

@@ -87,8 +87,27 @@ int Ic3_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3Options* opt
 // a shell); exit status 0 proves, 1 refutes (the counterexample file is read
 // from that folder, so stale or foreign files are never read), anything
 // else, an end by a signal included, is an error of the command.
+// With use_portfolio the list cores send each property to the SAT portfolio.
 Trace* Ic3_check_invar_exe(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder);
 int Ic3_check_invars_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+// An LTL property by k-liveness on the executable: its rewritten form's
+// circuit (with the liveness options; a preprocessing level above 1 is
+// refused) and the verdict copied back to the property.
+Trace* Ic3_check_ltlspec_klive_exe(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder);
+int Ic3_check_ltlspecs_klive_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+// A list as invariants (LTL properties rewritten) on the executable or on
+// the SAT portfolio.
+int Ic3_check_props_as_invar_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+int Ic3_check_props_as_invar_portfolio(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder);
+
+// One property (invariant, or LTL with the record's liveness set) on the
+// SAT portfolio executable named by "ic3.sat_portfolio_exe": its circuit in
+// binary AIGER form goes to the child's standard input (arguments "--ombrel
+// -c single" or "-c live"), progress and the verdict come back by the
+// portfolio stream protocol (Ic3Portfolio.h). The child runs from an
+// argument vector in a private temporary folder; an end by a signal, another
+// status, no verdict or a broken protocol is an error, never a verdict.
+Trace* Ic3_check_prop_sat_portfolio(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder);
 // The counterexample file of the executable as a witness array: with
 // liveness the loop-back step first, then each step's literals ended by 0,
 // then one more 0.

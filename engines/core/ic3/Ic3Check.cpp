@@ -29,7 +29,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/aig/Smv2Aig.h"
 #include "engines/core/ic3/Ic3.h"
-#include "engines/core/ic3/Ic3Process.h"
+#include "engines/core/ic3/Ic3Internal.h"
 #include "ic3lib/Witness.h"
 #include "ic3lib/zorlic3.h"
 
@@ -73,6 +73,13 @@ void set_engine_options(zorlic3_handle* h, const Ic3Options* o) {
   if (o->klive_max > 0) set_option(h, "-ic3-klive-max", std::to_string(o->klive_max));
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Circuit witnesses
+
+namespace {
+
 // Whether the circuit's inputs, latches and gates are numbered 1, 2, ...
 // in that order, as in a written file.
 bool reencoded(aiger* a) {
@@ -86,10 +93,9 @@ bool reencoded(aiger* a) {
   return true;
 }
 
-// The engine's witness lists only the values that matter; the trace gets
-// every input and latch of each step, by simulating the circuit on the
-// witness (inputs it leaves free take 0, latches follow the circuit).
-std::vector<int> complete_witness(aiger* circuit, const int* w, bool liveness) {
+}  // namespace
+
+std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool liveness) {
   int loop = -1;
   const auto groups = zorlic3::zorlic3_witness_groups(w, liveness, &loop);
   std::vector<int> out;
@@ -113,10 +119,25 @@ std::vector<int> complete_witness(aiger* circuit, const int* w, bool liveness) {
   return out;
 }
 
-// Verifies a list as invariants: invariants as they are, LTL properties once
-// rewritten into invariants.
-int check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
-                        const std::function<void(Prop*)>& check_invariant) {
+Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter, const int* witness,
+                                  const Ic3Options* opts, BoolEnc* bool_enc, BeFsm* be_fsm, const char* engine) {
+  aiger* circuit = Smv2Aig_get_aiger(converter);
+  const std::vector<int> complete = ic3_complete_witness(circuit, witness, opts->liveness);
+  if (complete.size() < 2) {
+    StreamMgr_print_error(streams_of(env), "%s gave a counterexample that does not simulate.\n", engine);
+    return nullptr;
+  }
+  // Only a copied circuit keeps the file's numbering its index map follows.
+  const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
+  Trace* trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm,
+                                                PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
+  TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
+  Prop_set_trace(prop, Trace_get_id(trace));
+  return trace;
+}
+
+int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
+                            const std::function<void(Prop*)>& check_invariant) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     Prop* prop = static_cast<Prop*>(OlistIter_element(it));
     const PropType type = Prop_get_type(prop);
@@ -147,8 +168,6 @@ int check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
   }
   return 0;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Option records
@@ -264,18 +283,8 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
                                 zorlic3_last_error(handle));
           break;
         }
-        std::vector<int> complete = complete_witness(circuit, witness, opts->liveness);
+        trace = ic3_register_circuit_trace(env, prop, converter, witness, opts, bool_enc, be_fsm, "The IC3 engine");
         zorlic3_free_memory(witness);
-        if (complete.size() < 2) {
-          StreamMgr_print_error(streams_of(env), "The IC3 engine gave a counterexample that does not simulate.\n");
-          break;
-        }
-        // Only a copied circuit keeps the file's numbering its index map follows.
-        const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
-        trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter,
-                                               be_fsm, PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
-        TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
-        Prop_set_trace(prop, Trace_get_id(trace));
         break;
       }
       case 0: Prop_set_status(prop, Prop_True); break;
@@ -324,175 +333,6 @@ Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opt
 }
 
 // ---------------------------------------------------------------------------
-// The circuit engine as an executable
-
-std::vector<int> ic3_exe_read_witness(std::FILE* in, const Ic3Options* opts) {
-  std::vector<std::vector<int>> steps;
-  int loop = -1;
-  bool loop_next = false, negated = false, have = false;
-  long number = 0;
-  auto emit = [&] {
-    if (!have) return;
-    if (loop_next) {
-      loop = static_cast<int>(number);
-      loop_next = false;
-    } else if (!steps.empty()) {
-      steps.back().push_back(static_cast<int>(2 * number + (negated ? 1 : 0)));
-    }
-    negated = false;
-    have = false;
-    number = 0;
-  };
-  for (int c; (c = std::fgetc(in)) != EOF;) {
-    if (c == ':') {
-      // Digits before the colon number the step: they are dropped.
-      have = false;
-      number = 0;
-      negated = false;
-      steps.emplace_back();
-    } else if (c >= '0' && c <= '9') {
-      number = number * 10 + (c - '0');
-      have = true;
-    } else if (c == '~') {
-      emit();
-      negated = true;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      emit();
-    } else if (c == 'p') {
-      loop_next = true;
-    }
-    // "l", "o" and every other character are skipped and end no number.
-  }
-  emit();
-  std::vector<int> out;
-  if (opts->liveness) out.push_back(loop);
-  for (const std::vector<int>& s : steps) {
-    out.insert(out.end(), s.begin(), s.end());
-    out.push_back(0);
-  }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
-}
-
-namespace {
-
-constexpr char kDefaultZorlic3[] = "/usr/local/bin/zorlic3";
-
-std::string zorlic3_path() {
-  const char* p = std::getenv("ZORLIC3");
-  return p != nullptr && *p != '\0' ? p : kDefaultZorlic3;
-}
-
-// The executable's argument vector (no shell ever reads it).
-std::vector<std::string> exe_arguments(const std::string& path, const std::string& aiger, const char* ctx,
-                                       const Ic3Options* o) {
-  std::vector<std::string> a{path};
-  auto add = [&](std::initializer_list<std::string> words) { a.insert(a.end(), words); };
-  if (o->liveness) {
-    if (o->live_extract) add({"-e", "3"});
-    add({"-E", std::to_string(o->live_extract_max)});
-    if (o->klive_bmc) add({"-L", "1"});
-    if (o->preprocessing == 1) add({"-p", "1"});
-  } else {
-    if (o->abstraction) add({"-a", "aic3", "-z", "1"});
-    else add({"-a", "ic3"});
-    if (o->preprocessing == 1) add({"-p", "1"});
-    else if (o->preprocessing == 2) add({"-p", "1", "-d", "2"});
-  }
-  if (o->generalization) add({"-g", "1"});
-  add({"-m", std::to_string(o->max_solvers), "-v", std::to_string(o->verbosity)});
-  if (ctx != nullptr) add({"-w", "-o", ctx});
-  a.push_back(aiger);
-  return a;
-}
-
-struct ExeRun {
-  Smv2Aig* converter;
-  const Ic3Options* opts;
-  std::string aiger;
-  std::vector<int> witness;
-};
-
-bool exe_write_model(const std::string& folder, void* data) {
-  auto* run = static_cast<ExeRun*>(data);
-  std::FILE* f = std::fopen((folder + "/" + run->aiger).c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = Smv2Aig_write_aiger(run->converter, f, run->opts->binary_aiger);
-  return std::fclose(f) == 0 && ok;
-}
-
-void exe_read_counterexample(const std::string& folder, const Ic3ChildResult& r, void* data) {
-  auto* run = static_cast<ExeRun*>(data);
-  if (r.signaled || r.status != 1 || !run->opts->build_cex) return;
-  std::FILE* f = std::fopen((folder + "/test.ctx").c_str(), "r");
-  if (f == nullptr) return;
-  run->witness = ic3_exe_read_witness(f, run->opts);
-  std::fclose(f);
-}
-
-}  // namespace
-
-Trace* Ic3_check_invar_exe(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder) {
-  const std::string path = zorlic3_path();
-  if (!Utils_file_is_executable(path.c_str())) {
-    StreamMgr_print_error(streams_of(env), "zorlic3 esecutable '%s' not found\n", path.c_str());
-    ErrorMgr_exit(errors_of(env), 1);
-  }
-  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(encoder);
-  Prop_compute_scalar_sexp_fsm(env, prop);
-  BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
-  if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
-  if (bool_fsm == nullptr) {
-    StreamMgr_print_error(streams_of(env), "The boolean model must be built before.\n");
-    ErrorMgr_exit(errors_of(env), 1);
-  }
-  Smv2Aig* converter = Smv2Aig_create(encoder, bool_fsm);
-  Trace* trace = nullptr;
-  const bool completed = ErrorMgr_catch(errors_of(env), [&] {
-    Smv2Aig_add_property(converter, prop);
-    ExeRun run{converter, opts, opts->binary_aiger ? "test.aig" : "test.aag", {}};
-    const Ic3ChildResult child =
-        ic3_run_child(path, exe_arguments(path, run.aiger, opts->build_cex ? "test.ctx" : nullptr, opts),
-                      ic3_child_drain, &run, exe_write_model, exe_read_counterexample);
-    // Exit status 0 proves, 1 refutes; a signal or any other status is an
-    // error, never a verdict.
-    if (!child.started || child.signaled || (child.status != 0 && child.status != 1)) {
-      StreamMgr_print_error(streams_of(env), "zorlic3 executable '%s': %s\n", path.c_str(),
-                            ic3_child_end_text(child).c_str());
-      ErrorMgr_exit(errors_of(env), 1);
-    }
-    if (child.status == 0) {
-      Prop_set_status(prop, Prop_True);
-      return;
-    }
-    Prop_set_status(prop, Prop_False);
-    if (!opts->build_cex) return;
-    aiger* circuit = Smv2Aig_get_aiger(converter);
-    std::vector<int> complete;
-    if (run.witness.size() > 2) complete = complete_witness(circuit, run.witness.data(), opts->liveness);
-    if (complete.size() < 2) {
-      StreamMgr_print_error(streams_of(env), "The zorlic3 executable gave no counterexample that simulates.\n");
-      return;
-    }
-    const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
-    trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter,
-                                           Prop_get_be_fsm(prop), PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
-    TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
-    Prop_set_trace(prop, Trace_get_id(trace));
-  });
-  Smv2Aig_destroy(converter);
-  if (!completed) ErrorMgr_exit(errors_of(env), 1);
-  return trace;
-}
-
-int Ic3_check_invars_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it))
-    Ic3_check_invar_exe(env, static_cast<Prop*>(OlistIter_element(it)), opts, encoder);
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
 // List cores
 
 int Ic3_check_invars(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
@@ -508,7 +348,7 @@ int Ic3_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3Options* opt
 }
 
 int Ic3_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return check_as_invariants(env, props, encoder, [&](Prop* p) { Ic3_check_invar(env, p, opts, encoder); });
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p) { Ic3_check_invar(env, p, opts, encoder); });
 }
 
 // ---------------------------------------------------------------------------

@@ -136,5 +136,14 @@ std::string ic3_child_end_text(const Ic3ChildResult& r) {
   if (!r.started) return r.error;
   if (r.signaled) return "ended by signal " + std::to_string(r.signal);
   if (r.status == 127) return "could not be executed";
+  if (r.comm == -1) return "broken protocol (exit status " + std::to_string(r.status) + ")";
+  if (r.comm == 0 && r.status == 0) return "no verdict announced";
   return "exit status " + std::to_string(r.status);
+}
+
+bool ic3_child_answered(const Ic3ChildResult& r) { return r.started && !r.signaled && r.comm == 1 && r.status == 0; }
+
+int ic3_child_run_code(const Ic3ChildResult& r) {
+  if (!r.started || r.signaled || r.comm == -1) return -1;
+  return r.status;
 }

@@ -35,5 +35,13 @@ Ic3ChildResult ic3_run_child(const std::string& program, const std::vector<std::
 // streams to their ends (and gives it no input).
 int ic3_child_drain(int in_fd, int out_fd, int err_fd, void* data);
 
-// A readable account of how the child ended ("exit status 3", "signal 9").
+// A readable account of how the child ended ("exit status 3", "signal 9",
+// "no verdict announced" when it exited 0 without a verdict).
 std::string ic3_child_end_text(const Ic3ChildResult& r);
+
+// Whether a portfolio child answered: it announced a verdict (the
+// communication function's result is 1) and exited with status 0.
+bool ic3_child_answered(const Ic3ChildResult& r);
+// The run result a failed portfolio run reports: -1 when it could not start,
+// was killed or broke the protocol, else its exit status.
+int ic3_child_run_code(const Ic3ChildResult& r);

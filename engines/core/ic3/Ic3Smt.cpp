@@ -31,6 +31,7 @@
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/utils.h"
+#include "engines/core/ic3/Ic3Portfolio.h"
 #include "engines/core/ic3/Ic3Process.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
@@ -438,24 +439,7 @@ struct PortfolioRun {
   int verdict = -1;
   bool has_witness = false;
   std::vector<qsol_term> witness;
-  std::map<std::string, int> bounds;  // the highest bound each engine reported
 };
-
-// Whether a reported bound is new for its engine (a recorded 0 counts as none).
-bool portfolio_update_bound(std::map<std::string, int>& bounds, const std::string& engine, int bound) {
-  auto it = bounds.find(engine);
-  if (it != bounds.end() && it->second != 0 && bound <= it->second) return false;
-  bounds[engine] = bound;
-  return true;
-}
-
-std::string read_rest_of_line(std::FILE* in, bool* whole) {
-  std::string line;
-  int c;
-  while ((c = std::fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (whole != nullptr) *whole = c == '\n';
-  return line;
-}
 
 // Feeds the script, follows the progress lines on the error stream until a
 // solution is announced, then reads the verdict and the witness: 1 when a
@@ -463,55 +447,22 @@ std::string read_rest_of_line(std::FILE* in, bool* whole) {
 // protocol.
 int portfolio_communicate(int in_fd, int out_fd, int err_fd, void* data) {
   auto* run = static_cast<PortfolioRun*>(data);
-  std::FILE* in = fdopen(in_fd, "wb");
-  std::FILE* err = fdopen(err_fd, "rb");
-  std::FILE* out = fdopen(out_fd, "rb");
-  if (in == nullptr || err == nullptr || out == nullptr) {
-    for (std::FILE* f : {in, err, out})
-      if (f != nullptr) std::fclose(f);
-    return -1;
-  }
+  std::FILE *in = nullptr, *out = nullptr, *err = nullptr;
+  if (!ic3_portfolio_open_streams(in_fd, out_fd, err_fd, &in, &out, &err)) return -1;
   std::fwrite(run->model.data(), 1, run->model.size(), in);
   std::fclose(in);
-  StreamMgr* streams = streams_of(run->env);
-  int result = 0;
-  for (;;) {
-    const int c = std::fgetc(err);
-    if (c == EOF) break;
-    if (c == 'u') {
-      int bound = 0;
-      if (std::fscanf(err, "%d ", &bound) != 1) {
-        result = -1;
-        break;
-      }
-      const std::string engine = read_rest_of_line(err, nullptr);
-      if (portfolio_update_bound(run->bounds, engine, bound)) {
-        StreamMgr_print_output(streams, "-- engine %s reached bound %d\n", engine.c_str(), bound);
-        StreamMgr_flush_streams(streams);
-      }
-      continue;
-    }
-    if (c == '.') {
-      std::fgetc(err);
-      const std::string engine = read_rest_of_line(err, nullptr);
-      StreamMgr_print_output(streams, "-- solution found by engine %s\n", engine.c_str());
-      StreamMgr_flush_streams(streams);
-      result = 1;
-      break;
-    }
-    result = -1;
-    break;
-  }
+  Ic3PortfolioBounds* bounds = ic3_portfolio_new_bounds();
+  int result = ic3_portfolio_read_progress(err, bounds, streams_of(run->env));
+  ic3_portfolio_free_bounds(bounds);
   std::fclose(err);
   if (result == 1) {
     if (std::fscanf(out, "%d\n", &run->verdict) != 1) {
       result = -1;
     } else if (run->verdict == 1) {
       bool last_was_end = false, any = false;
+      std::string line;
       for (;;) {
-        bool whole = false;
-        const std::string line = read_rest_of_line(out, &whole);
-        if (line.empty() && !whole) {
+        if (!ic3_read_line(out, &line)) {
           if (any) result = -1;  // the witness broke off
           break;
         }
@@ -588,10 +539,8 @@ int Ic3_smt_check_portfolio(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* 
         ic3_run_child(path, {path, "-c", ltl ? "live" : "single"}, portfolio_communicate, &run);
     // Only a child that announced a verdict and ended normally answers; an
     // end by a signal or with another status is an error, never a verdict.
-    if (!child.started || child.signaled || child.comm != 1 || child.status != 0) {
-      const int code = !child.started || child.signaled ? -1 : child.comm != 1 ? (child.comm != 0 ? child.comm : child.status)
-                                                                            : child.status;
-      StreamMgr_print_error(streams_of(env), "error %d while executing qsol_ic3\n", code);
+    if (!ic3_child_answered(child)) {
+      StreamMgr_print_error(streams_of(env), "error %d while executing qsol_ic3\n", ic3_child_run_code(child));
       StreamMgr_print_error(streams_of(env), "qsol_ic3 portfolio: %s\n", ic3_child_end_text(child).c_str());
       return;
     }

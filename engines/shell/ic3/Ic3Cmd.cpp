@@ -151,15 +151,27 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
         core_result = c == Ic3Command::Invar ? Ic3_smt_check_invars(env, list, &smt_opts)
                                              : Ic3_smt_check_props_as_invar(env, list, &smt_opts);
       }
-    } else if (c == Ic3Command::Invar) {
-      // The executable road when ZORLIC3 names the circuit engine's program.
-      const char* exe = std::getenv("ZORLIC3");
-      if (exe != nullptr && *exe != '\0') Ic3_check_invars_exe(env, list, &opts, enc);
-      else Ic3_check_invars(env, list, &opts, enc);
-    } else if (c == Ic3Command::Klive) {
-      Ic3_check_ltlspecs_klive(env, list, &opts, enc);
     } else {
-      Ic3_check_props_as_invar(env, list, &opts, enc);
+      // The SAT portfolio when "ic3.sat_portfolio_exe" names one, else the
+      // executable road when ZORLIC3 names the circuit engine's program.
+      const char* portfolio = OptsHandler_get_string_option_value(
+          PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER), "ic3.sat_portfolio_exe");
+      opts.use_portfolio = portfolio != nullptr && *portfolio != '\0';
+      const char* exe = std::getenv("ZORLIC3");
+      const bool external = opts.use_portfolio || (exe != nullptr && *exe != '\0');
+      if (c == Ic3Command::Invar) {
+        if (external) Ic3_check_invars_exe(env, list, &opts, enc);
+        else Ic3_check_invars(env, list, &opts, enc);
+      } else if (c == Ic3Command::Klive) {
+        if (external) Ic3_check_ltlspecs_klive_exe(env, list, &opts, enc);
+        else Ic3_check_ltlspecs_klive(env, list, &opts, enc);
+      } else if (opts.use_portfolio) {
+        Ic3_check_props_as_invar_portfolio(env, list, &opts, enc);
+      } else if (external) {
+        Ic3_check_props_as_invar_exe(env, list, &opts, enc);
+      } else {
+        Ic3_check_props_as_invar(env, list, &opts, enc);
+      }
     }
   });
   Olist_destroy(list);

@@ -119,6 +119,32 @@ const HornCase problems[] = {
 (assert (=> C false))
 )",
      Expect::Safe},
+    // If-then-else terms in the constraints: x runs 0, 2, 4, 6, 0 ... or
+    // from 1 through 7.
+    {"ite_safe", R"((set-logic HORN)
+(declare-fun P (Int) Bool) (declare-fun Q (Int Int) Bool)
+(assert (forall ((x Int)) (=> (= x 0) (P x))))
+(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (ite (< x 6) (+ x 2) 0))) (P y))))
+(assert (forall ((x Int) (r Int)) (=> (and (P x) (= r (ite (>= x 7) 1 0))) (Q x r))))
+(assert (forall ((x Int) (r Int)) (=> (and (Q x r) (= r 1)) false)))
+)",
+     Expect::Safe},
+    {"ite_unsafe", R"((set-logic HORN)
+(declare-fun P (Int) Bool) (declare-fun Q (Int Int) Bool)
+(assert (forall ((x Int)) (=> (= x 1) (P x))))
+(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (ite (< x 6) (+ x 2) 0))) (P y))))
+(assert (forall ((x Int) (r Int)) (=> (and (P x) (= r (ite (>= x 7) 1 0))) (Q x r))))
+(assert (forall ((x Int) (r Int)) (=> (and (Q x r) (= r 1)) false)))
+)",
+     Expect::Unsafe},
+    // A quantified fact whose body is the relation itself: the query's
+    // premise is the same term, and no nested quantifier.
+    {"quantified_fact_unsafe", R"((set-logic HORN)
+(declare-fun A () Bool)
+(assert (forall ((v Bool)) (=> (= v v) A)))
+(assert (=> A false))
+)",
+     Expect::Unsafe},
     // Three premises of non-recursive relations: binary clauses before
     // resolution, one relation after it.
     {"three_premises_unsafe", R"((set-logic HORN)
@@ -417,6 +443,238 @@ TEST(HornPasses, FreshNamesSkipTakenOnes)
     EXPECT_STREQ(v->get_decl()->name, ".z{1}");
     FreshVarPool again(tm, "z", 0);
     EXPECT_NE(again.get(tm.get_int_type()), v);
+}
+
+} // namespace
+
+namespace
+{
+
+// Random Horn problems over Boolean arguments, against a least fixpoint
+// computed by enumeration: the simplification passes, the combination of
+// relations and the conversion must keep the verdict. Problems whose
+// recursion stays nonlinear are refused and skipped.
+struct RandomHorn {
+    struct Atom {
+        int rel;
+        std::vector<int> vars;
+    };
+    struct Expr {
+        char op; // 'v' variable, '!' not, '&' and, '|' or, '=' equal
+        int var = 0;
+        std::vector<Expr> args;
+    };
+    struct Clause {
+        int nvars = 0;
+        std::vector<Atom> body;
+        int head_rel = -1;
+        std::vector<int> head_vars;
+        Expr constraint;
+    };
+    std::vector<int> arity;
+    std::vector<Clause> clauses;
+    unsigned state;
+
+    explicit RandomHorn(unsigned seed) : state(seed * 2654435761U + 1)
+    {
+        const int relations = 1 + pick(4);
+        for (int r = 0; r < relations; ++r) {
+            arity.push_back(pick(3));
+        }
+        const int n = 2 + pick(7);
+        for (int i = 0; i < n; ++i) {
+            Clause c;
+            auto atom = [&](int rel) {
+                Atom a{rel, {}};
+                for (int k = 0; k < arity[rel]; ++k) {
+                    a.vars.push_back(c.nvars++);
+                }
+                return a;
+            };
+            const int premises = i == 0 ? 0 : pick(6) == 0 ? 3 : pick(3) == 0 ? 2 : pick(2);
+            for (int b = 0; b < premises; ++b) {
+                c.body.push_back(atom(pick(relations)));
+            }
+            if (i == n - 1 || pick(4) == 0) {
+                c.head_rel = -1; // a query
+            } else {
+                Atom h = atom(pick(relations));
+                c.head_rel = h.rel;
+                c.head_vars = h.vars;
+            }
+            c.nvars += pick(2); // a local variable
+            c.constraint = c.nvars == 0 ? Expr{'t', 0, {}} : expr(c.nvars, 2);
+            clauses.push_back(c);
+        }
+    }
+    int pick(int n)
+    {
+        state = state * 1103515245U + 12345U;
+        return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
+    }
+    Expr expr(int nvars, int depth)
+    {
+        const int k = depth == 0 ? 0 : pick(5);
+        if (k <= 1) {
+            return Expr{'v', pick(nvars), {}};
+        }
+        if (k == 2) {
+            return Expr{'!', 0, {expr(nvars, depth - 1)}};
+        }
+        return Expr{"&|="[k - 2 > 2 ? 2 : k - 2], 0, {expr(nvars, depth - 1), expr(nvars, depth - 1)}};
+    }
+    static bool eval(const Expr &e, unsigned values)
+    {
+        switch (e.op) {
+        case 't':
+            return true;
+        case 'v':
+            return (values >> e.var) & 1U;
+        case '!':
+            return !eval(e.args[0], values);
+        case '&':
+            return eval(e.args[0], values) && eval(e.args[1], values);
+        case '|':
+            return eval(e.args[0], values) || eval(e.args[1], values);
+        default:
+            return eval(e.args[0], values) == eval(e.args[1], values);
+        }
+    }
+    static unsigned tuple(const std::vector<int> &vars, unsigned values)
+    {
+        unsigned t = 0;
+        for (std::size_t k = 0; k < vars.size(); ++k) {
+            t |= ((values >> vars[k]) & 1U) << k;
+        }
+        return t;
+    }
+    // Whether a query is reachable: the least fixpoint of the clauses.
+    bool unsafe() const
+    {
+        std::vector<std::vector<bool>> facts;
+        for (int a : arity) {
+            facts.emplace_back(1U << a, false);
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Clause &c : clauses) {
+                for (unsigned v = 0; v < (1U << c.nvars); ++v) {
+                    bool holds = eval(c.constraint, v);
+                    for (const Atom &a : c.body) {
+                        holds = holds && facts[a.rel][tuple(a.vars, v)];
+                    }
+                    if (!holds) {
+                        continue;
+                    }
+                    if (c.head_rel < 0) {
+                        return true;
+                    }
+                    auto slot = facts[c.head_rel][tuple(c.head_vars, v)];
+                    if (!slot) {
+                        facts[c.head_rel][tuple(c.head_vars, v)] = true;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+    static void text(std::ostream &o, const Expr &e)
+    {
+        switch (e.op) {
+        case 't':
+            o << "true";
+            return;
+        case 'v':
+            o << "v" << e.var;
+            return;
+        case '!':
+            o << "(not ";
+            break;
+        case '&':
+            o << "(and ";
+            break;
+        case '|':
+            o << "(or ";
+            break;
+        default:
+            o << "(= ";
+            break;
+        }
+        for (std::size_t i = 0; i < e.args.size(); ++i) {
+            o << (i ? " " : "");
+            text(o, e.args[i]);
+        }
+        o << ")";
+    }
+    static void atom(std::ostream &o, int rel, const std::vector<int> &vars)
+    {
+        o << (vars.empty() ? "R" : "(R") << rel;
+        for (int v : vars) {
+            o << " v" << v;
+        }
+        o << (vars.empty() ? "" : ")");
+    }
+    std::string script() const
+    {
+        std::ostringstream o;
+        o << "(set-logic HORN)\n";
+        for (std::size_t r = 0; r < arity.size(); ++r) {
+            o << "(declare-fun R" << r << " (";
+            for (int k = 0; k < arity[r]; ++k) {
+                o << (k ? " Bool" : "Bool");
+            }
+            o << ") Bool)\n";
+        }
+        for (const Clause &c : clauses) {
+            o << "(assert ";
+            if (c.nvars > 0) {
+                o << "(forall (";
+                for (int v = 0; v < c.nvars; ++v) {
+                    o << "(v" << v << " Bool)";
+                }
+                o << ") ";
+            }
+            o << "(=> (and ";
+            text(o, c.constraint);
+            for (const Atom &a : c.body) {
+                o << " ";
+                atom(o, a.rel, a.vars);
+            }
+            o << ") ";
+            if (c.head_rel < 0) {
+                o << "false";
+            } else {
+                atom(o, c.head_rel, c.head_vars);
+            }
+            o << (c.nvars > 0 ? ")))\n" : "))\n");
+        }
+        return o.str();
+    }
+};
+
+TEST(HornRandom, VerdictsMatchTheLeastFixpoint)
+{
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        RandomHorn p(seed);
+        const std::string script = p.script();
+        const bool unsafe = p.unsafe();
+        for (const char *level : {"0", "2"}) {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "horn.optimization_level", level), 0);
+            if (qsol_ic3_read_model_string(t.h, script.c_str()) != 0) {
+                ASSERT_STREQ(qsol_ic3_last_error(t.h), "non-unary clause found") << script;
+                continue;
+            }
+            ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h) << "\n" << script;
+            EXPECT_EQ(qsol_ic3_prove(t.h, 0), unsafe ? 1 : 0)
+                << "seed " << seed << " level " << level << "\n" << script;
+            ++checked;
+        }
+    }
+    // Most problems are linear after resolution: the table is not vacuous.
+    EXPECT_GT(checked, 200);
 }
 
 } // namespace

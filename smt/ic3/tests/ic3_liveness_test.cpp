@@ -6,6 +6,7 @@
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -74,6 +75,15 @@ const LiveCase cases[] = {
 (define-fun p () Bool (! (< r 1.0) :live-property 0))
 )",
      true},
+    // Reals on a loop: r swings between 0.5 and 1; "eventually always r < 1" fails.
+    {"oscillating_real", R"(
+(declare-fun r () Real) (declare-fun r.next () Real)
+(define-fun sv () Real (! r :next r.next))
+(define-fun init () Bool (! (= r 0.0) :init true))
+(define-fun trans () Bool (! (= r.next (ite (>= r 1.0) (- r 0.5) (+ r 0.5))) :trans true))
+(define-fun p () Bool (! (< r 1.0) :live-property 0))
+)",
+     false},
 };
 
 // The state part of a counterexample step: its literals over state variables.
@@ -127,6 +137,22 @@ bool is_violating_lasso(qsol_ic3 h, const std::vector<std::vector<qsol_term>> &s
     return false;
 }
 
+// The value of a statistic of the handle's engine ("" when it has none).
+std::string stat(qsol_ic3 h, const std::string &name)
+{
+    std::string value;
+    char **stats = qsol_ic3_get_stats(h);
+    for (std::size_t k = 0; stats && stats[k]; k += 2) {
+        if (name == stats[k]) {
+            value = stats[k + 1];
+        }
+        std::free(stats[k]);
+        std::free(stats[k + 1]);
+    }
+    std::free(stats);
+    return value;
+}
+
 class Liveness : public ::testing::TestWithParam<LiveCase>
 {
 };
@@ -164,6 +190,62 @@ TEST_P(Liveness, KLivenessProvesAndTheLassoSearchRefutes)
         qsol_free(w);
         EXPECT_TRUE(is_violating_lasso(b.h, steps, b.h->model.property(0).formula));
     }
+}
+
+// The liveness-to-safety monitor of the implicit abstraction ("tavrin.l2s")
+// gives the verdicts of K-liveness; its counterexamples are lassos on which
+// the signal fails.
+TEST_P(Liveness, LivenessToSafetyAgreesWithKLiveness)
+{
+    const LiveCase &c = GetParam();
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.l2s", "true"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+    ASSERT_EQ(qsol_ic3_prove(t.h, 0), c.holds ? 0 : 1) << qsol_ic3_last_error(t.h);
+    qsol_term *w = qsol_ic3_get_witness(t.h);
+    ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+    auto steps = groups_of(w);
+    qsol_free(w);
+    if (!c.holds) {
+        EXPECT_TRUE(is_violating_lasso(t.h, steps, t.h->model.property(0).formula));
+    }
+    // The monitor decided, not K-liveness.
+    EXPECT_EQ(stat(t.h, "klive_k"), "-1");
+}
+
+// An infinite path with no lasso (x grows for ever, never below 0): the
+// monitor's abstract loops never close concretely, and the answer is
+// unknown, never a verdict.
+TEST(LivenessToSafety, NoLassoGivesNoVerdict)
+{
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (+ x 1)) :trans true))
+(define-fun p () Bool (! (< x 0) :live-property 0))
+)"),
+              0);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.l2s", "true"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+    EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4) << qsol_ic3_last_error(t.h);
+    EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
+}
+
+// On an invariant the option changes nothing.
+TEST(LivenessToSafety, InvariantsAreProvedAsBefore)
+{
+    qsol::ic3::test::run_case({"parity", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (+ x 2)) :trans true))
+(define-fun p () Bool (! (not (= x 3)) :invar-property 0))
+)",
+                               qsol::ic3::test::Expect::Safe, 0},
+                              1, "tavrin.l2s", "true");
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Liveness, ::testing::ValuesIn(cases),

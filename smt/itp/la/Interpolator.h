@@ -195,7 +195,7 @@ public:
     // of its two halves. Throws error when the proof cannot be split.
     std::pair<LaProof *, LaProof *> split_proof(const ItpContext &ctx, LaItpMapper &mapper,
                                                 itp::TermClassifier &classifier, const LaProof *proof,
-                                                itp::EqItpMap &map);
+                                                EqSubstMap &map);
 
 private:
     struct Hyp {
@@ -234,7 +234,7 @@ private:
     std::pair<LaProof *, LaProof *> split_node(const LaProof *p, const Number &factor, SplitWalk &w);
     // The two halves a = k, b = k of a hypothesis on the equality `atom`
     // split before as (a, b, k).
-    std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const itp::EqItpMap::Entry &e,
+    std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const EqSubstMap::Entry &e,
                                                          SplitWalk &w);
 
     // A Farkas sum as an atom (strict by its infinitesimal).

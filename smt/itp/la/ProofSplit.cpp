@@ -84,7 +84,7 @@ bool multiple_of(const LinearCombination &form, const LinearCombination &d, Numb
 
 struct Interpolator::SplitWalk {
     LaItpMapper &mapper;
-    const itp::EqItpMap &map;
+    const EqSubstMap &map;
     bool mixed;
     int eq_index;
     LinearCombination a_lc, b_lc;
@@ -92,11 +92,11 @@ struct Interpolator::SplitWalk {
     int eq_dir = 0;
 };
 
-std::pair<LaFakeHyp *, LaFakeHyp *> Interpolator::split_hyp_halves(const LaHyp &h, const itp::EqItpMap::Entry &e,
+std::pair<LaFakeHyp *, LaFakeHyp *> Interpolator::split_hyp_halves(const LaHyp &h, const EqSubstMap::Entry &e,
                                                                    SplitWalk &w)
 {
     LinearCombination la, lb, lk;
-    if (!w.mapper.linearize(e.a, la) || !w.mapper.linearize(e.b, lb) || !w.mapper.linearize(e.s, lk)) {
+    if (!w.mapper.linearize(e.a, la) || !w.mapper.linearize(e.b, lb) || !w.mapper.linearize(e.c, lk)) {
         throw error("AB-mixed equality over non-linear terms");
     }
     const LinearCombination form = hyp_form(ctx_->constraint(h.index), h.eq_dir);
@@ -114,8 +114,8 @@ std::pair<LaFakeHyp *, LaFakeHyp *> Interpolator::split_hyp_halves(const LaHyp &
     fb->add_multiple(lb, Number(-1L));
     fb->scale(s);
     TermManager &tm = w.mapper.term_manager();
-    return {new LaFakeHyp(w.mapper.fresh_index(tm.make_equal(e.a, e.s)), h.eq_dir, fa),
-            new LaFakeHyp(w.mapper.fresh_index(tm.make_equal(e.b, e.s)), h.eq_dir, fb)};
+    return {new LaFakeHyp(w.mapper.fresh_index(tm.make_equal(e.a, e.c)), h.eq_dir, fa),
+            new LaFakeHyp(w.mapper.fresh_index(tm.make_equal(e.b, e.c)), h.eq_dir, fb)};
 }
 
 std::pair<LaProof *, LaProof *> Interpolator::split_node(const LaProof *p, const Number &factor, SplitWalk &w)
@@ -142,7 +142,7 @@ std::pair<LaProof *, LaProof *> Interpolator::split_node(const LaProof *p, const
             return done(true_hyp(), true_hyp());
         }
         const Literal lit = w.mapper.literal_of_index(h->index);
-        if (const itp::EqItpMap::Entry *e = lit ? w.map.lookup(literal_atom(lit)) : nullptr) {
+        if (const EqSubstMap::Entry *e = lit ? w.map.lookup(literal_atom(lit)) : nullptr) {
             if (literal_negated(lit)) {
                 throw error("can't handle negated AB-mixed equality");
             }
@@ -177,7 +177,7 @@ std::pair<LaProof *, LaProof *> Interpolator::split_node(const LaProof *p, const
         }
         const Literal lit = w.mapper.literal_of_index(ci->index);
         if (lit && w.map.lookup(literal_atom(lit))) {
-            throw error("constraint implied by LaCombImp is in the EqItpMap");
+            throw error("constraint implied by LaCombImp is in the EqSubstMap");
         }
         Owned child(split_node(ci->proof, factor, w).first);
         return done(Owned(new LaCombImp(ci->index, ci->eq_dir, child.release())), nullptr);
@@ -191,7 +191,7 @@ std::pair<LaProof *, LaProof *> Interpolator::split_node(const LaProof *p, const
 
 std::pair<LaProof *, LaProof *> Interpolator::split_proof(const ItpContext &ctx, LaItpMapper &mapper,
                                                           itp::TermClassifier &classifier, const LaProof *proof,
-                                                          itp::EqItpMap &map)
+                                                          EqSubstMap &map)
 {
     ctx_ = &ctx;
     hyps_.clear();
@@ -326,7 +326,7 @@ std::pair<LaProof *, LaProof *> Interpolator::split_proof(const ItpContext &ctx,
         qa[i].reset(new LaComb(new Number(sd.mu), new LaFakeHyp(ia, sd.eq_dir, fa), nullptr, sd.a.release()));
         qb[i].reset(new LaComb(new Number(sd.mu), new LaFakeHyp(ib, sd.eq_dir, fb), nullptr, sd.b.release()));
     }
-    map.insert(atom, a, b, k);
+    map.set(atom, {a, b, k});
     classifier.add_to_a(ea);
     classifier.add_to_b(eb);
     LaProof *pa = new LaNeq(ia, qa[0].release(), qa[1].release());

@@ -680,7 +680,7 @@ namespace {
 struct TermProblem {
     explicit TermProblem(bool integer = false)
         : integer(integer), host(config), tm(host.get_term_manager()), mapper(tm), simplex(true, 0), slacks(mapper),
-          laz(simplex, slacks, true, 5), itp_mapper(tm, mapper), classifier(tm)
+          laz(simplex, slacks, true, 5), itp_mapper(tm, mapper), classifier(tm), map(tm)
     {
     }
     Term *var(const char *name)
@@ -758,7 +758,7 @@ struct TermProblem {
     LaItpMapper itp_mapper;
     std::vector<Term *> a, b; // the literals of the sides
     itp::TermClassifier classifier;
-    itp::EqItpMap map;
+    EqSubstMap map;
     std::set<int> told;
 };
 
@@ -798,17 +798,17 @@ TEST(LaInterpolation, SplitOfAnAbMixedEquality)
         proof->release();
         ASSERT_NE(pa, nullptr);
         ASSERT_NE(pb, nullptr);
-        const itp::EqItpMap::Entry *e = p.map.lookup(eq);
+        const EqSubstMap::Entry *e = p.map.lookup(eq);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->a, a);
         EXPECT_EQ(e->b, b);
         LinearCombination k, want;
-        ASSERT_TRUE(p.itp_mapper.linearize(e->s, k));
+        ASSERT_TRUE(p.itp_mapper.linearize(e->c, k));
         want.add(Number(1L), p.mapper.var_of_term(x, true));
         want.add_constant(Number(1L));
         EXPECT_TRUE(k.equals(want)) << k.to_string(true);
-        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(a, e->s)), itp::A_LOCAL);
-        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(b, e->s)), itp::B_LOCAL);
+        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(a, e->c)), itp::A_LOCAL);
+        EXPECT_EQ(p.classifier.classify(p.tm.make_equal(b, e->c)), itp::B_LOCAL);
         // Each part refutes its half with its own side's hypotheses only.
         EXPECT_TRUE(itp.get_interpolant(ctx, pa).is_false());
         EXPECT_TRUE(itp.get_interpolant(ctx, pb).is_true());
@@ -906,11 +906,11 @@ TEST(LaInterpolation, SplitsOfRandomMixedEqualities)
         auto [pa, pb] = itp.split_proof(ctx, p.itp_mapper, p.classifier, proof, p.map);
         proof->release();
         ++split;
-        const itp::EqItpMap::Entry *e = p.map.lookup(eq);
+        const EqSubstMap::Entry *e = p.map.lookup(eq);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->a, a);
         LinearCombination k, want;
-        ASSERT_TRUE(p.itp_mapper.linearize(e->s, k));
+        ASSERT_TRUE(p.itp_mapper.linearize(e->c, k));
         ASSERT_TRUE(p.itp_mapper.linearize(p.lin({{cx, x}, {cy, y}}, c0), want));
         EXPECT_TRUE(k.equals(want)) << k.to_string(true) << " round " << round;
         EXPECT_TRUE(itp.get_interpolant(ctx, pa).is_false()) << round;

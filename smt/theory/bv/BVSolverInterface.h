@@ -56,7 +56,7 @@ public:
     StatPairList statistics() override { return inner_->statistics(); }
     Term *interpolate(itp::TermClassifier &c, proof::Proof *p) override { return inner_->interpolate(c, p); }
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &c, proof::Proof *p,
-                                                          itp::EqItpMap &map) override
+                                                          EqSubstMap &map) override
     {
         return inner_->split_proof(c, p, map);
     }

@@ -8,6 +8,7 @@
 #include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/euf/Interpolator.h"
+#include "smt/theory/euf/Symmetry.h"
 
 #include <algorithm>
 #include <string>
@@ -19,11 +20,12 @@ EufSolverInterface::EufSolverInterface(EufConfig *options, TermManager *tm)
 {
     const Configuration *root = options && options->owner ? options->owner->owner : nullptr;
     egraph_->set_proofs_enabled(root && root->proof_generation);
-    egraph_->set_record_congruences(options && options->dyn_ack > 0);
     // a transitivity lemma may join terms of both interpolation sides, and
     // proofs have no step for it
     chains_on_ = !(root && (root->proof_generation || root->interpolation));
     egraph_->set_record_chains(chains_on_);
+    // the congruences of conflicts over chains of constants become lemmas too
+    egraph_->set_record_congruences((options && options->dyn_ack > 0) || (chains_on_ && options));
     egraph_->set_logger(logger);
 }
 
@@ -261,6 +263,9 @@ void EufSolverInterface::get_conflict(std::vector<TheoryLit> &out)
     }
     if (chains_on_) {
         count_chains();
+        if (options_ && options_->dyn_ack == 0) {
+            count_constant_congruences();
+        }
     }
 }
 
@@ -470,6 +475,9 @@ StatPairList EufSolverInterface::statistics()
                      {"num atoms retold", std::to_string(egraph_->num_atoms_retold())}};
     if (chains_on_) {
         out.emplace_back("transitivity lemmas generated", std::to_string(chain_lemmas_));
+        if (options_ && options_->dyn_ack == 0) {
+            out.emplace_back("congruence lemmas generated", std::to_string(lemmas_generated_));
+        }
     }
     if (options_ && options_->dyn_ack != 0) {
         out.emplace_back("dynamic ackermann lemmas generated", std::to_string(lemmas_generated_));
@@ -530,6 +538,39 @@ constexpr std::uint32_t CHAIN_THRESHOLD = 2;
 constexpr std::uint32_t CHAIN_LIMIT = 20000;
 } // namespace
 
+bool EufSolverInterface::uninterpreted_sort(Type *type) const { return euf::is_uninterpreted_sort(*term_manager, type); }
+
+void EufSolverInterface::count_constant_congruences()
+{
+    if (live_lemma_count_ >= options_->dyn_ack_limit) {
+        return;
+    }
+    // f(a) = f(c) from a chain a = b = c: the conflict names the chain's
+    // links, and no atom a = c exists for the search to learn over unless
+    // a lemma brings one in (as the transitivity lemmas do for a = c)
+    for (const auto &pair : egraph_->used_congruences()) {
+        auto [s, t] = pair;
+        // new atoms of other theories' sorts would reach those theories
+        Type *result = s->get_type();
+        if (!term_manager->is_uf_decl(s->get_decl()) ||
+            !(result == term_manager->get_bool_type() || uninterpreted_sort(result))) {
+            continue;
+        }
+        bool constants = true;
+        for (unsigned j = 0; constants && j < s->get_arity(); ++j) {
+            Term *a = s->get_arg(j), *b = t->get_arg(j);
+            constants = a == b || (a->get_arity() == 0 && b->get_arity() == 0 && uninterpreted_sort(a->get_type()));
+        }
+        if (!constants) {
+            continue;
+        }
+        CongruenceCount &entry = congruence_counts_[pair];
+        if (!entry.done && ++entry.count == CHAIN_THRESHOLD) {
+            pending_pairs_.push_back(pair);
+        }
+    }
+}
+
 void EufSolverInterface::count_chains()
 {
     if (live_chains_.size() + pending_chains_.size() >= CHAIN_LIMIT) {
@@ -545,14 +586,11 @@ void EufSolverInterface::count_chains()
         // links that other theories derived are no atoms of the search;
         // only equalities of uninterpreted sorts are chained, so that no
         // other theory receives new atoms
-        Type *type = c.a->get_type();
         if (!interface_eqs_.empty() &&
             (interface_eqs_.count(euf::lit_atom(c.first)) != 0 || interface_eqs_.count(euf::lit_atom(c.second)) != 0)) {
             continue;
         }
-        if (!type->is_simple() || type == term_manager->get_bool_type() || type == term_manager->get_int_type() ||
-            type == term_manager->get_real_type() || term_manager->is_bv_type(type) ||
-            term_manager->is_fp_type(type) || term_manager->is_array_type(type)) {
+        if (!uninterpreted_sort(c.a->get_type())) {
             continue;
         }
         Term *ends = term_manager->make_equal(c.a, c.c);
@@ -690,7 +728,7 @@ Term *EufSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pr
 }
 
 std::pair<proof::Proof *, proof::Proof *> EufSolverInterface::split_proof(itp::TermClassifier &classifier,
-                                                                          proof::Proof *p, itp::EqItpMap &map)
+                                                                          proof::Proof *p, EqSubstMap &map)
 {
     return interpolator().split_proof(&classifier, dynamic_cast<euf::EqProof *>(p), map);
 }

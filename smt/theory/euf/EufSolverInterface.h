@@ -48,6 +48,12 @@ public:
     // made walked, and queues a transitivity lemma for each chain that
     // reached the threshold.
     void count_chains();
+    // Without dynamic Ackermann lemmas: counts the congruences of the
+    // conflict just explained whose differing arguments are constants of
+    // uninterpreted sorts, and queues the Ackermann lemma of each one that a
+    // second conflict uses (its argument equalities are new atoms, which
+    // chains of equalities through a function need to be learnt over).
+    void count_constant_congruences();
     // The Ackermann clause of a pair of applications of one symbol.
     std::uint32_t generate_lemma(std::pair<Term *, Term *> pair, std::vector<TheoryLit> &out);
     std::uint32_t next_lemma_id() { return next_lemma_id_++; }
@@ -95,7 +101,7 @@ public:
     StatPairList statistics() override;
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
-                                                          itp::EqItpMap &map) override;
+                                                          EqSubstMap &map) override;
     ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
 private:
@@ -124,6 +130,9 @@ private:
         std::uint32_t count = 0;
     };
     bool interpolation_on() const;
+    // Not Boolean, arithmetic, bit-vector, floating-point or array: a sort no
+    // other theory reads, whose new equality atoms stay with this solver.
+    bool uninterpreted_sort(Type *type) const;
     euf::Interpolator &interpolator();
 
     std::uint32_t next_lemma_id_ = 1;

@@ -700,7 +700,7 @@ void Interpolator::extract_constraints(EqProof *p, std::unordered_set<Term *> &o
 }
 
 std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *classifier, EqProof *r,
-                                                          itp::EqItpMap &map)
+                                                          EqSubstMap &map)
 {
     set_classifier(classifier);
     constraints_.clear();
@@ -754,7 +754,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         if (const auto *e = map.lookup(h)) {
             egraph_->add_term(e->a);
             egraph_->add_term(e->b);
-            egraph_->add_term(e->s);
+            egraph_->add_term(e->c);
         } else {
             egraph_->add_atom(h);
         }
@@ -762,7 +762,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
     for (Term *h : constraints_) {
         if (const auto *e = map.lookup(h)) {
             for (Term *x : {e->a, e->b}) {
-                Term *eq = make_equal_with_hook(*tm_, x, e->s);
+                Term *eq = make_equal_with_hook(*tm_, x, e->c);
                 if (eq == tm_->make_true()) {
                     continue;
                 }
@@ -827,11 +827,9 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         throw error("no common term to split an AB-mixed equality");
     }
     Term *ea = make_equal_with_hook(*tm_, a_term, s), *eb = make_equal_with_hook(*tm_, b_term, s);
-    map.insert(d, a_term, b_term, s);
+    map.set(d, {a_term, b_term, s});
     egraph_->add_term(s);
     EqProof *pa = egraph_->prove_equal(a_term, s), *pb = egraph_->prove_equal(b_term, s);
-    classifier_->add_to_a(ea);
-    classifier_->add_to_b(eb);
     return {new EqNeq(ea, pa, nullptr), new EqNeq(eb, pb, nullptr)};
 }
 

@@ -79,7 +79,7 @@ public:
     // or when it uses an equality split earlier; otherwise the refutation
     // itself with one more reference and no second part.
     std::pair<EqProof *, EqProof *> split_proof(itp::TermClassifier *classifier, EqProof *refutation,
-                                                itp::EqItpMap &map);
+                                                EqSubstMap &map);
     // Inserts the atom of every hypothesis of the proof.
     void extract_constraints(EqProof *p, std::unordered_set<Term *> &out);
 

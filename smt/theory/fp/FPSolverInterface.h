@@ -53,7 +53,7 @@ public:
     StatPairList statistics() override { return backend_->statistics(); }
     Term *interpolate(itp::TermClassifier &c, proof::Proof *p) override { return backend_->interpolate(c, p); }
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &c, proof::Proof *p,
-                                                          itp::EqItpMap &map) override
+                                                          EqSubstMap &map) override
     {
         return backend_->split_proof(c, p, map);
     }

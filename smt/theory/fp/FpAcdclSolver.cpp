@@ -567,7 +567,7 @@ Term *FpAcdclSolver::interpolate(itp::TermClassifier &classifier, proof::Proof *
 }
 
 std::pair<proof::Proof *, proof::Proof *> FpAcdclSolver::split_proof(itp::TermClassifier &, proof::Proof *,
-                                                                     itp::EqItpMap &)
+                                                                     EqSubstMap &)
 {
     unimplemented_error();
 }

@@ -54,7 +54,7 @@ public:
     // Interpolants of the interval proofs (theory.fp.interpolation_mode).
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &, proof::Proof *,
-                                                          itp::EqItpMap &) override;
+                                                          EqSubstMap &) override;
     ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     void new_interface_term(Term *t) override;

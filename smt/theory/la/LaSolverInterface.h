@@ -79,7 +79,7 @@ public:
     StatPairList statistics() override;
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
-                                                          itp::EqItpMap &map) override;
+                                                          EqSubstMap &map) override;
     ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     // Whether the atom is one this solver decides.

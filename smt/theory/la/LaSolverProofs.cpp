@@ -267,7 +267,7 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
 }
 
 std::pair<proof::Proof *, proof::Proof *> LaSolverInterface::split_proof(itp::TermClassifier &classifier,
-                                                                         proof::Proof *p, itp::EqItpMap &map)
+                                                                         proof::Proof *p, EqSubstMap &map)
 {
     auto *lp = dynamic_cast<la::LaProof *>(p);
     // a refutation over literals of one side each needs no split; one over

@@ -38,13 +38,13 @@ public:
     std::string name() const override { return "stand-in"; }
     Term *interpolate(itp::TermClassifier &, proof::Proof *p) override { return static_cast<StandInProof *>(p)->itp; }
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &, proof::Proof *p,
-                                                          itp::EqItpMap &map) override
+                                                          EqSubstMap &map) override
     {
         auto *sp = static_cast<StandInProof *>(p);
         if (!sp->s) {
             return {p->ref(), nullptr};
         }
-        map.insert(make_equal_with_hook(*term_manager, sp->a, sp->b), sp->a, sp->b, sp->s);
+        map.set(make_equal_with_hook(*term_manager, sp->a, sp->b), {sp->a, sp->b, sp->s});
         return {new StandInProof(sp->itp), new StandInProof(sp->itp_b)};
     }
     ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override
@@ -180,7 +180,7 @@ TEST_F(CombinationChain, MixedEqualitiesAreSplitAtTheirMiddleTerm)
     proof::Proof *top = theory_proof(c);
     EXPECT_EQ(theories.interpolate_theory_proof(classifier, top), tm.make_and(tm.make_or(p, q), r));
 
-    itp::EqItpMap map;
+    EqSubstMap map(tm);
     auto [a, b] = theories.split_theory_proof(classifier, top, map);
     ASSERT_NE(a, nullptr);
     auto *ac = dynamic_cast<TheoryCombinationChain *>(static_cast<TheoryProof *>(a)->get_proof());
@@ -203,7 +203,7 @@ TEST_F(CombinationChain, SplitOfLocalStepsKeepsTheirNumberOnBothSides)
     c->add_step(new CountingEq(s1, s2), leaf(q));
     c->add_step(new CountingEq(b1, b2), leaf(r));
     proof::Proof *top = theory_proof(c);
-    itp::EqItpMap map;
+    EqSubstMap map(tm);
     auto [a, b] = theories.split_theory_proof(classifier, top, map);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);

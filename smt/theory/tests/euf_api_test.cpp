@@ -462,19 +462,26 @@ long search_stat(UfEnv &e, const std::string &name)
 // without them); with proofs on there are no such lemmas, and a short
 // diamond still has its answer. Closed diamonds are unsat whatever the order of their levels and
 // the orientation of their equalities; a diamond with a level left open is
-// sat, its model checked.
+// sat, its model checked. Through a function (f(x0) != f(xn), or g with a
+// shared second argument) the congruence's Ackermann lemma brings in the
+// atom x0 = xn that the chain lemmas then reach.
 TEST(UfSolving, LongDiamondsNeedFewConflicts)
 {
     struct Case {
         const char *name;
         int levels;
         bool shuffled, open, proofs;
+        char ends; // '=': x0 != xn, 'f': f(x0) != f(xn), 'g': g(x0, w) != g(xn, w)
         qsol_result expected;
     };
-    const Case cases[] = {{"plain", 16, false, false, false, QSOL_UNSAT},
-                          {"shuffled", 16, true, false, false, QSOL_UNSAT},
-                          {"open level", 40, true, true, false, QSOL_SAT},
-                          {"proofs", 10, true, false, true, QSOL_UNSAT}};
+    const Case cases[] = {{"plain", 16, false, false, false, '=', QSOL_UNSAT},
+                          {"shuffled", 16, true, false, false, '=', QSOL_UNSAT},
+                          {"open level", 40, true, true, false, '=', QSOL_SAT},
+                          {"proofs", 10, true, false, true, '=', QSOL_UNSAT},
+                          {"through f", 24, false, false, false, 'f', QSOL_UNSAT},
+                          {"shuffled through g", 24, true, false, false, 'g', QSOL_UNSAT},
+                          {"open level through f", 40, true, true, false, 'f', QSOL_SAT},
+                          {"proofs through f", 8, true, false, true, 'f', QSOL_UNSAT}};
     for (const Case &c : cases) {
         Options options{{"model_generation", "true"}};
         if (c.proofs) {
@@ -500,12 +507,139 @@ TEST(UfSolving, LongDiamondsNeedFewConflicts)
         if (c.shuffled) {
             std::shuffle(levels.begin(), levels.end(), rng);
         }
-        levels.push_back(e.neq(x[0], x[static_cast<std::size_t>(c.levels)]));
+        qsol_term first = x[0], last = x[static_cast<std::size_t>(c.levels)], w = e.c("w");
+        if (c.ends == 'f') {
+            levels.push_back(e.neq(e.app(e.f, first), e.app(e.f, last)));
+        } else if (c.ends == 'g') {
+            levels.push_back(e.neq(e.app(e.g, first, w), e.app(e.g, last, w)));
+        } else {
+            levels.push_back(e.neq(first, last));
+        }
         EXPECT_EQ(e.decide(levels), c.expected) << c.name;
         long conflicts = search_stat(e, "conflicts");
         EXPECT_GE(conflicts, 0) << c.name;
         if (!c.proofs) {
             EXPECT_LT(conflicts, 20 * c.levels) << c.name;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// order n: op(i, j) is one of the n constants, rows and columns distinct;
+// idempotent adds op(i, i) = e_i, swap adds op(e0, e1) = e1 (which leaves
+// the constants interchangeable no more)
+std::vector<qsol_term> latin_square(UfEnv &e, int n, bool idempotent, bool pinned)
+{
+    std::vector<qsol_term> el, out;
+    for (int i = 0; i < n; ++i) {
+        el.push_back(e.c("e" + std::to_string(i)));
+    }
+    out.push_back(e.distinct(el));
+    auto op = [&](int i, int j) { return e.app(e.g, el[static_cast<std::size_t>(i)], el[static_cast<std::size_t>(j)]); };
+    for (int i = 0; i < n; ++i) {
+        std::vector<qsol_term> row, col;
+        for (int j = 0; j < n; ++j) {
+            qsol_term cell = e.eq(op(i, j), el[0]);
+            for (int k = 1; k < n; ++k) {
+                cell = e.either(cell, e.eq(el[static_cast<std::size_t>(k)], op(i, j)));
+            }
+            out.push_back(cell);
+            row.push_back(op(i, j));
+            col.push_back(op(j, i));
+        }
+        out.push_back(e.distinct(row));
+        out.push_back(e.distinct(col));
+        if (idempotent) {
+            out.push_back(e.eq(op(i, i), el[static_cast<std::size_t>(i)]));
+        }
+    }
+    if (pinned) {
+        out.push_back(e.eq(op(0, 1), el[1]));
+    }
+    return out;
+}
+
+// Constants that the assertions keep pairwise distinct and that every swap
+// leaves the assertions as they were are interchangeable: the search then
+// adds disequalities that pick one model of each orbit. The answers must be
+// those of the search without them (unsat cores on switch them off), and
+// every sat answer's model satisfies the assertions.
+TEST(UfSolving, InterchangeableConstantsKeepTheAnswer)
+{
+    struct Case {
+        const char *name;
+        std::function<std::vector<qsol_term>(UfEnv &)> build;
+        qsol_result expected;
+    };
+    const Case cases[] = {
+        {"latin square 4", [](UfEnv &e) { return latin_square(e, 4, false, false); }, QSOL_SAT},
+        // an idempotent quasigroup of order 4 (x*y = 2x - y over GF(4) style)
+        // exists, of order 2 none
+        {"idempotent latin square 4", [](UfEnv &e) { return latin_square(e, 4, true, false); }, QSOL_SAT},
+        {"idempotent latin square 2", [](UfEnv &e) { return latin_square(e, 2, true, false); }, QSOL_UNSAT},
+        // op(e0, e1) = e1 breaks the symmetry; with idempotence e1 * e1 = e1
+        // clashes in column 1
+        {"pinned idempotent square", [](UfEnv &e) { return latin_square(e, 3, true, true); }, QSOL_UNSAT},
+        {"pinned square", [](UfEnv &e) { return latin_square(e, 4, false, true); }, QSOL_SAT},
+        {"four pigeons, three holes",
+         [](UfEnv &e) {
+             std::vector<qsol_term> holes{e.c("h0"), e.c("h1"), e.c("h2")}, pigeons, out{e.distinct(holes)};
+             for (int i = 0; i < 4; ++i) {
+                 qsol_term p = e.app(e.f, e.c("p" + std::to_string(i)));
+                 pigeons.push_back(p);
+                 out.push_back(e.either(e.eq(p, holes[0]), e.either(e.eq(p, holes[1]), e.eq(holes[2], p))));
+             }
+             out.push_back(e.distinct(pigeons));
+             return out;
+         },
+         QSOL_UNSAT},
+    };
+    for (const Case &c : cases) {
+        for (bool reference : {false, true}) {
+            Options options{{"model_generation", "true"}};
+            if (reference) {
+                options.emplace_back("unsat_core_generation", "1");
+            }
+            UfEnv e(options);
+            EXPECT_EQ(e.decide(c.build(e)), c.expected) << c.name << (reference ? " (reference)" : "");
+        }
+    }
+}
+
+// The disequalities hold for the assertions they were made for: an
+// assertion added later (or popped) that breaks the symmetry must see the
+// answer of the search without them.
+TEST(UfSolving, SymmetryBreakingFollowsTheAssertions)
+{
+    for (bool with_push : {false, true}) {
+        UfEnv e(Options{{"model_generation", "true"}});
+        std::vector<qsol_term> holes{e.c("h0"), e.c("h1"), e.c("h2")};
+        qsol_term t = e.app(e.f, e.c("d"));
+        std::vector<qsol_term> base{e.distinct(holes),
+                                    e.either(e.eq(t, holes[0]), e.either(e.eq(t, holes[1]), e.eq(t, holes[2])))};
+        ASSERT_EQ(e.decide(base), QSOL_SAT);
+        if (with_push) {
+            ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+        }
+        // one hole for t, the last first (the first answer's constraints
+        // chose the first hole for t)
+        for (int k = 2; k >= 0; --k) {
+            qsol_term h = holes[static_cast<std::size_t>(k)];
+            if (with_push) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+            }
+            std::vector<qsol_term> more = base;
+            more.push_back(e.eq(t, h));
+            ASSERT_EQ(qsol_assert_formula(e.env, e.eq(t, h)), 0);
+            ASSERT_EQ(qsol_solve(e.env), with_push || k == 2 ? QSOL_SAT : QSOL_UNSAT) << "hole " << k;
+            if (with_push) {
+                e.check_model(more);
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+            }
         }
     }
 }

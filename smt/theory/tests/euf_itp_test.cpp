@@ -476,7 +476,8 @@ TEST(EufInterpolation, SplitOfMixedEqualities)
     chain->push_back(new euf::EqHyp(a, z, az));
     auto *refutation = new euf::EqNeq(xz, chain, nullptr);
     euf::Interpolator itp(&tm, nullptr);
-    itp::EqItpMap map;
+    EqSubstMap map(tm);
+    map.set_classifier(&c);
     auto [first, second] = itp.split_proof(&c, refutation, map);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
@@ -484,7 +485,7 @@ TEST(EufInterpolation, SplitOfMixedEqualities)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->a, x);
     EXPECT_EQ(entry->b, z);
-    EXPECT_EQ(entry->s, a);
+    EXPECT_EQ(entry->c, a);
     auto *fa = dynamic_cast<euf::EqNeq *>(first), *fb = dynamic_cast<euf::EqNeq *>(second);
     ASSERT_TRUE(fa && fb);
     EXPECT_EQ(fa->atom(), xa);

@@ -4,6 +4,7 @@
 // interpolator) and the integer-encoding engine (a private environment over
 // linear integer arithmetic, its interpolant read back and checked).
 #include "smt/theory/bv/lazy/BvInterpolator.h"
+#include "smt/itp/EqSubstInterpolator.h"
 
 #include "smt/aig/TermAigMapper.h"
 
@@ -146,6 +147,30 @@ void split_literals(TermManager &tm, itp::TermClassifier &c, const std::vector<T
             throw Exception("Bad classification for lit " + literal_text(tm, l) + ": " + class_name(k));
         }
     }
+}
+
+// ---- equality substitution
+
+void EqSubstItpEngine::split_literals(const std::vector<TheoryLit> &conflict, std::vector<TheoryLit> &a,
+                                      std::vector<TheoryLit> &b)
+{
+    lazy::split_literals(tm_, *classifier_, conflict, a, b);
+    if (log_ && log_->verbosity >= 4) {
+        for (TheoryLit l : conflict) {
+            log_->set_section("BV").set_level(4);
+            const bool in_b = std::find(b.begin(), b.end(), l) != b.end();
+            *log_ << literal_text(tm_, l) << (in_b ? " B" : " A");
+            log_->endl();
+        }
+    }
+}
+
+Term *EqSubstItpEngine::interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict)
+{
+    classifier_ = &classifier;
+    std::vector<TheoryLit> a, b;
+    split_literals(conflict, a, b);
+    return itp::EqSubstInterpolator(tm_, classifier).interpolate(a, b);
 }
 
 // ---- bit level
@@ -381,6 +406,9 @@ Interpolator::Interpolator(TermManager &tm, ClausificationMap *map, int option, 
     if (mode_ == 0 || mode_ == 1 || mode_ == 3) {
         lia_ = std::make_unique<LiaItpEngine>(tm);
     }
+    if (mode_ == 0 || mode_ == 1 || mode_ == 2) {
+        eq_subst_ = std::make_unique<EqSubstItpEngine>(tm);
+    }
 }
 
 Interpolator::~Interpolator() = default;
@@ -391,6 +419,9 @@ void Interpolator::set_log(LogStream *log)
     if (lia_) {
         lia_->set_log(log);
     }
+    if (eq_subst_) {
+        eq_subst_->set_log(log);
+    }
 }
 
 Term *Interpolator::interpolate(itp::TermClassifier &classifier, proof::Proof *conflict)
@@ -399,16 +430,27 @@ Term *Interpolator::interpolate(itp::TermClassifier &classifier, proof::Proof *c
     if (!p) {
         throw error("Unknown proof step in resolution");
     }
-    if (lia_) {
-        lia_->prepare(classifier, p->literals());
-        if (Term *r = lia_->interpolate()) {
+    const std::vector<TheoryLit> &lits = p->literals();
+    if (mode_ == 0 || mode_ == 2) {
+        if (Term *r = eq_subst_->interpolate(classifier, lits)) {
             return r;
         }
     }
-    return bit_->interpolate(classifier, p->literals());
+    if (lia_) {
+        lia_->prepare(classifier, lits);
+        if (Term *r = lia_->interpolate()) {
+            return r;
+        }
+        if (mode_ == 1) {
+            if (Term *r = eq_subst_->interpolate(classifier, lits)) {
+                return r;
+            }
+        }
+    }
+    return bit_->interpolate(classifier, lits);
 }
 
-proof::Proof *Interpolator::split_proof(itp::TermClassifier &classifier, proof::Proof *conflict, itp::EqItpMap &map)
+proof::Proof *Interpolator::split_proof(itp::TermClassifier &classifier, proof::Proof *conflict, EqSubstMap &map)
 {
     auto *p = dynamic_cast<BvProof *>(conflict);
     if (!p) {
@@ -417,13 +459,13 @@ proof::Proof *Interpolator::split_proof(itp::TermClassifier &classifier, proof::
     std::vector<TheoryLit> out;
     for (TheoryLit l : p->literals()) {
         Term *atom = theory_lit_atom(l);
-        const itp::EqItpMap::Entry *e = map.empty() ? nullptr : map.lookup(atom);
+        const EqSubstMap::Entry *e = map.empty() ? nullptr : map.lookup(atom);
         if (e) {
             if (theory_lit_negated(l)) {
                 throw error("can't handle negated AB-mixed equality");
             }
-            out.push_back(make_theory_lit(tm_.make_equal(e->a, e->s), false));
-            out.push_back(make_theory_lit(tm_.make_equal(e->b, e->s), false));
+            out.push_back(make_theory_lit(tm_.make_equal(e->a, e->c), false));
+            out.push_back(make_theory_lit(tm_.make_equal(e->b, e->c), false));
             continue;
         }
         const itp::TermClass k = classifier.classify_deep(atom);

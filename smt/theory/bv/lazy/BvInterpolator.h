@@ -5,7 +5,10 @@
 // into A (A-local atoms) and B (B-local and shared atoms), and the result
 // I satisfies A => I, I & B unsatisfiable, over the symbols A and B share.
 //
-// Two techniques, tried in the order `theory.bv.interpolation_mode` names:
+// Three techniques, tried in the order `theory.bv.interpolation_mode` names:
+// - equality substitution (EqSubstItpEngine): one side's literals are
+//   rewritten over the shared terms by congruence closure of its
+//   equalities; it may give up;
 // - the integer encoding (LiaItpEngine): both sides encoded as linear
 //   integer arithmetic (BvLiaMapper), compound terms both sides share tied
 //   to one integer constant, the integer problem refuted and interpolated
@@ -16,8 +19,6 @@
 //   (A's circuits are forgotten before B is blasted, so no clause mixes the
 //   two), the refutation walked under McMillan's system with the leaves'
 //   bits as atoms; it always answers.
-// Equality substitution is not built here: the option values that name it
-// skip it.
 #include "smt/itp/TermClassifier.h"
 #include "smt/proof/Proof.h"
 #include "smt/theory/TheorySolver.h"
@@ -72,6 +73,21 @@ private:
     std::vector<bool> walk_marks_;
 };
 
+class EqSubstItpEngine {
+public:
+    explicit EqSubstItpEngine(TermManager &tm) : tm_(tm) {}
+    void set_log(LogStream *log) { log_ = log; }
+    // The equality-substitution interpolant of the conflict, or null.
+    Term *interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict);
+    void split_literals(const std::vector<TheoryLit> &conflict, std::vector<TheoryLit> &a,
+                        std::vector<TheoryLit> &b);
+
+private:
+    TermManager &tm_;
+    LogStream *log_ = nullptr;
+    itp::TermClassifier *classifier_ = nullptr;
+};
+
 class LiaItpEngine {
 public:
     explicit LiaItpEngine(TermManager &tm);
@@ -117,17 +133,19 @@ public:
     // The strategy code of the option value (0, 3, 4, 1, 2 for 0-4, else 0).
     int mode() const { return mode_; }
     bool has_lia_engine() const { return lia_ != nullptr; }
+    bool has_eq_subst_engine() const { return eq_subst_ != nullptr; }
 
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *conflict);
     // The conflict with every AB-mixed equality a = b replaced by a = s and
     // b = s (s its shared term), as a new proof node.
-    proof::Proof *split_proof(itp::TermClassifier &classifier, proof::Proof *conflict, itp::EqItpMap &map);
+    proof::Proof *split_proof(itp::TermClassifier &classifier, proof::Proof *conflict, EqSubstMap &map);
 
 private:
     TermManager &tm_;
     int mode_;
     std::unique_ptr<BitItpEngine> bit_;
     std::unique_ptr<LiaItpEngine> lia_;
+    std::unique_ptr<EqSubstItpEngine> eq_subst_;
 };
 
 } // namespace qsol::bv::lazy

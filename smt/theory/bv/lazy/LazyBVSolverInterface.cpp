@@ -210,7 +210,7 @@ Term *LazyBVSolverInterface::interpolate(itp::TermClassifier &classifier, proof:
 }
 
 std::pair<proof::Proof *, proof::Proof *> LazyBVSolverInterface::split_proof(itp::TermClassifier &classifier,
-                                                                             proof::Proof *p, itp::EqItpMap &map)
+                                                                             proof::Proof *p, EqSubstMap &map)
 {
     return {interpolator().split_proof(classifier, p, map), nullptr};
 }

@@ -61,7 +61,7 @@ public:
     proof::Proof *lemma_proof(std::int32_t handle) override;
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
-                                                          itp::EqItpMap &map) override;
+                                                          EqSubstMap &map) override;
     const ClausificationMap &clausification_map() const { return cmap_; }
     // The inner engine's model of the last complete check is the model.
     void compute_model() override {}

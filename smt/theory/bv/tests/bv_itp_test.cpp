@@ -2,9 +2,10 @@
 // remainder by zero with their SMT-LIB values, checked exhaustively on
 // 3-bit words), the reading of integer atoms back into bit-vector atoms
 // (checked on every value of two 4-bit words), the clausification map, the
-// interpolator's strategy table and proof split, and the corpus's QF_BV
-// problems split in halves under every propositional system and both
-// bit-vector techniques, each interpolant checked by the solver.
+// interpolator's strategy table and proof split, equality substitution on a
+// conflict where it applies, and the corpus's QF_BV problems split in halves
+// under every propositional system and the bit-vector techniques' orders,
+// each interpolant checked by the solver.
 #include "smt/theory/bv/lazy/BvInterpolator.h"
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"
@@ -180,21 +181,22 @@ TEST(BvInterpolator, StrategyTableAndProofSplit)
     TermManager tm;
     struct Row {
         int option, mode;
-        bool lia;
+        bool lia, eq_subst;
     };
-    for (Row r : {Row{0, 0, true}, Row{1, 3, true}, Row{2, 4, false}, Row{3, 1, true}, Row{4, 2, false},
-                  Row{5, 0, true}, Row{-1, 0, true}}) {
+    for (Row r : {Row{0, 0, true, true}, Row{1, 3, true, false}, Row{2, 4, false, false}, Row{3, 1, true, true},
+                  Row{4, 2, false, true}, Row{5, 0, true, true}, Row{-1, 0, true, true}}) {
         Interpolator itp(tm, nullptr, r.option, false);
         EXPECT_EQ(itp.mode(), r.mode) << r.option;
         EXPECT_EQ(itp.has_lia_engine(), r.lia) << r.option;
+        EXPECT_EQ(itp.has_eq_subst_engine(), r.eq_subst) << r.option;
     }
     Term *a = word(tm, "a", 4), *b = word(tm, "b", 4), *s = word(tm, "s", 4);
     Term *mixed = tm.make_equal(a, b);
     itp::TermClassifier c(tm);
     c.add_formula_to_a(tm.make_equal(a, s));
     c.add_formula_to_b(tm.make_equal(b, s));
-    itp::EqItpMap map;
-    map.insert(mixed, a, b, s);
+    EqSubstMap map(tm);
+    map.set(mixed, {a, b, s});
     Interpolator itp(tm, nullptr, 0, false);
     BvProof conflict({make_theory_lit(mixed, false), make_theory_lit(tm.make_bv_ult(s, a), false)});
     proof::ProofPtr split(itp.split_proof(c, &conflict, map));
@@ -218,11 +220,57 @@ TEST(BvInterpolator, StrategyTableAndProofSplit)
     }
 }
 
+// A conflict whose A-local word x equals the shared word a: equality
+// substitution answers with A's literals read over a (bvult a c), under
+// every option value that tries it first; bit level answers otherwise.
+// Every answer is an interpolant.
+TEST(BvInterpolator, EqualitySubstitutionAnswersWhereItApplies)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *x = word(tm, "x", 4), *a = word(tm, "a", 4), *c = word(tm, "c", 4);
+    std::vector<Term *> a_part{tm.make_equal(x, a), tm.make_bv_ult(x, c)}, b_part{tm.make_bv_ule(c, a)};
+    itp::TermClassifier classifier(tm);
+    for (Term *t : a_part) {
+        classifier.add_formula_to_a(t);
+    }
+    for (Term *t : b_part) {
+        classifier.add_formula_to_b(t);
+    }
+    std::vector<TheoryLit> lits;
+    for (Term *t : a_part) {
+        lits.push_back(make_theory_lit(t, false));
+    }
+    lits.push_back(make_theory_lit(b_part[0], false));
+    BvProof conflict(lits);
+    for (int option : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(option);
+        Interpolator itp(tm, nullptr, option, false);
+        Term *i = itp.interpolate(classifier, &conflict);
+        std::vector<Term *> parts;
+        testing_itp::conjuncts(tm, i, parts);
+        const bool substituted = std::find(parts.begin(), parts.end(), tm.make_bv_ult(a, c)) != parts.end();
+        // 0 and 4 try substitution first; 3 after the integer encoding
+        if (option == 0 || option == 4) {
+            EXPECT_TRUE(substituted) << tm.term_to_string(i);
+        }
+        testing_itp::expect_interpolant(tm, a_part, b_part, i);
+    }
+}
+
 struct ItpCase {
     int system;
     bool simplify;
     int bv_mode;
 };
+
+std::string case_name(const ItpCase &c)
+{
+    static const char *const techniques[] = {"_substitution_first", "_integer_first", "_bit_level",
+                                             "_integer_then_substitution", "_substitution_then_bits"};
+    return "system" + std::to_string(c.system) + (c.simplify ? "_simplified" : "") + techniques[c.bv_mode];
+}
 
 class BvCorpusInterpolants : public ::testing::TestWithParam<ItpCase> {};
 
@@ -254,11 +302,9 @@ TEST_P(BvCorpusInterpolants, SplitInHalvesAndChecked)
 
 INSTANTIATE_TEST_SUITE_P(SystemsAndTechniques, BvCorpusInterpolants,
                          ::testing::Values(ItpCase{0, false, 0}, ItpCase{0, true, 2}, ItpCase{1, false, 2},
-                                           ItpCase{1, true, 0}, ItpCase{2, false, 0}, ItpCase{2, true, 2}),
-                         [](const ::testing::TestParamInfo<ItpCase> &i) {
-                             return "system" + std::to_string(i.param.system) + (i.param.simplify ? "_simplified" : "") +
-                                    (i.param.bv_mode == 2 ? "_bit_level" : "_integer_first");
-                         });
+                                           ItpCase{1, true, 0}, ItpCase{2, false, 0}, ItpCase{2, true, 2},
+                                           ItpCase{0, false, 4}, ItpCase{1, true, 3}, ItpCase{2, false, 4}),
+                         [](const ::testing::TestParamInfo<ItpCase> &i) { return case_name(i.param); });
 
 } // namespace
 } // namespace qsol::bv::lazy

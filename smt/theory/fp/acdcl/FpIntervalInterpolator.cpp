@@ -1,6 +1,7 @@
 // Interpolation over interval proofs: colouring, then one post-order walk
 // with memoised partial interpolants.
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
+#include "smt/itp/EqSubstInterpolator.h"
 
 #include <algorithm>
 #include <set>
@@ -147,8 +148,55 @@ Term *FpIntervalInterpolator::rounding_eq_interpolant(const std::vector<TheoryLi
     return result;
 }
 
+// The hypotheses of the proof sorted by side, interpolated by equality
+// substitution; null when that finds no interpolant.
+Term *FpIntervalInterpolator::eq_subst_interpolant(proof::Proof *root)
+{
+    std::vector<TheoryLit> a, b;
+    std::unordered_map<proof::Proof *, bool> seen;
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *t = stack.back();
+        stack.pop_back();
+        if (!t || !seen.emplace(t, true).second) {
+            continue;
+        }
+        if (auto *h = dynamic_cast<FpIntervalHyp *>(t)) {
+            switch (classifier_->classify(theory_lit_atom(h->literal))) {
+            case itp::A_LOCAL:
+                a.push_back(h->literal);
+                node_colors_[t] = A;
+                break;
+            case itp::B_LOCAL:
+                b.push_back(h->literal);
+                node_colors_[t] = B;
+                break;
+            case itp::AB_COMMON:
+            case itp::AB_MIXED:
+            case itp::UNKNOWN:
+                throw error("bad status hyp");
+            }
+        } else if (auto *r = dynamic_cast<FpIntervalRes *>(t)) {
+            stack.push_back(r->premise);
+            for (const ResolutionStep &s : r->steps) {
+                stack.push_back(s.proof);
+            }
+        }
+    }
+    Term *result = itp::EqSubstInterpolator(tm_, *classifier_).interpolate(a, b);
+    if (!result) {
+        node_colors_.clear();
+    }
+    return result;
+}
+
 Term *FpIntervalInterpolator::interval_interpolant(proof::Proof *root)
 {
+    if (inlining_) {
+        if (Term *i = eq_subst_interpolant(root)) {
+            return i;
+        }
+    }
     color_proof(root);
     partials_.clear();
     stack_.assign({root});

@@ -15,9 +15,10 @@
 // by its A part's projection onto the shared rounding-mode variables, found
 // over the sort's five values.
 //
-// Equality inlining (an equality-substitution attempt before the interval
-// computation) is not built: the option values that ask for it compute
-// the interval interpolant directly.
+// With equality inlining on, an interval proof is first interpolated by
+// equality substitution over its hypotheses alone (A-local ones against
+// B-local ones); only when that finds nothing is the proof coloured and
+// walked.
 #include "smt/itp/TermClassifier.h"
 #include "smt/proof/Proof.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
@@ -58,6 +59,7 @@ private:
     };
 
     Term *interval_interpolant(proof::Proof *p);
+    Term *eq_subst_interpolant(proof::Proof *p);
     Term *rounding_eq_interpolant(const std::vector<TheoryLit> &literals);
     void color_proof(proof::Proof *p);
     Term *hyp_interpolant(FpIntervalHyp *h);

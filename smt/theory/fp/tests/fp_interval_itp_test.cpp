@@ -63,6 +63,11 @@ const std::vector<SplitProblem> &problems()
          "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun r () RoundingMode)",
          {"(fp.leq x (fp #b0 #b01111 #b0000000000))", "(= y (fp.add r x x))"},
          {"(= r RNE)", "(fp.gt y (fp #b0 #b10010 #b0000000000))"}},
+        // x is a: equality inlining reads A's bound over a
+        {"equal_to_a_shared_value",
+         "(declare-fun x () Float16) (declare-fun a () Float16)",
+         {"(= x a)", "(fp.leq x (fp #b0 #b01111 #b0000000000))"},
+         {"(fp.gt a (fp #b0 #b10000 #b0000000000))"}},
         {"rounding_mode_equalities",
          "(declare-fun x () Float16) (declare-fun r () RoundingMode) (declare-fun s () RoundingMode)",
          {"(= r RNE)", "(= r s)"},
@@ -174,6 +179,46 @@ TEST(FpIntervalInterpolator, HypothesisColours)
         ADD_FAILURE() << "a null proof was interpolated";
     } catch (const FpIntervalInterpolator::error &e) {
         EXPECT_STREQ(e.what(), "unknown proof step");
+    }
+}
+
+// Equality inlining on a hand-made proof: the A hypotheses x = a and x < c
+// read over a give a < c, without colouring the proof; a hypothesis that
+// both sides hold stops the attempt with "bad status hyp"; without
+// inlining the same proof is coloured and walked.
+TEST(FpIntervalInterpolator, EqualityInliningReadsTheHypothesesOverSharedTerms)
+{
+    Configuration plain;
+    Environment env(plain);
+    TermManager &tm = env.get_term_manager();
+    Type *f16 = tm.get_fp_type(5, 11);
+    Term *x = tm.make_constant(tm.make_symbol("x", f16));
+    Term *a = tm.make_constant(tm.make_symbol("a", f16));
+    Term *c = tm.make_constant(tm.make_symbol("c", f16));
+    Term *xa = tm.make_equal(x, a), *xc = tm.make_fp_lt(x, c), *ca = tm.make_fp_le(c, a);
+    itp::TermClassifier classes(tm);
+    classes.add_formula_to_a(xa);
+    classes.add_formula_to_a(xc);
+    classes.add_formula_to_b(ca);
+    auto hyp = [](Term *t) { return new FpIntervalHyp(make_theory_lit(t, false)); };
+    auto pivot = [](Term *t) { return BoundLiteral{nullptr, reinterpret_cast<std::uintptr_t>(t)}; };
+    proof::ProofPtr root(new FpIntervalRes(hyp(xa), {{pivot(xc), hyp(xc)}, {pivot(ca), hyp(ca)}}));
+    FpIntervalInterpolator inlining(tm, true, 0);
+    Term *i = inlining.get_interpolant(classes, root.get());
+    std::vector<Term *> parts;
+    testing_itp::conjuncts(tm, i, parts);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), tm.make_fp_lt(a, c)), parts.end()) << tm.term_to_string(i);
+    testing_itp::expect_interpolant(tm, {xa, xc}, {ca}, i);
+
+    Term *shared = tm.make_fp_le(a, a);
+    classes.add_formula_to_a(shared);
+    classes.add_formula_to_b(shared);
+    proof::ProofPtr with_shared(new FpIntervalRes(hyp(xa), {{pivot(shared), hyp(shared)}}));
+    try {
+        inlining.get_interpolant(classes, with_shared.get());
+        ADD_FAILURE() << "a hypothesis both sides hold was inlined";
+    } catch (const FpIntervalInterpolator::error &e) {
+        EXPECT_STREQ(e.what(), "bad status hyp");
     }
 }
 

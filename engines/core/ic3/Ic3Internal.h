@@ -1,0 +1,35 @@
+// Helpers shared by the IC3 cores of the circuit roads (in-process engine,
+// executable, SAT portfolio): completing a circuit witness by simulation and
+// turning it into a registered trace of the property.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+struct aiger;
+class PellumEnv;
+class Prop;
+class BddEnc;
+struct Olist;
+class BoolEnc;
+class BeFsm;
+class Smv2Aig;
+class Trace;
+struct Ic3Options;
+
+// The engine's witness lists only the values that matter; the completed one
+// gives every input and latch of each step, by simulating the circuit on the
+// witness (inputs it leaves free take 0, latches follow the circuit). Empty
+// when the witness does not simulate.
+std::vector<int> ic3_complete_witness(aiger* circuit, const int* witness, bool liveness);
+
+// The witness (a witness array of Ic3.h) of the property's circuit as a new
+// registered trace whose number the property keeps; null, with a message on
+// the error stream naming `engine`, when it does not simulate.
+Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter, const int* witness,
+                                  const Ic3Options* opts, BoolEnc* bool_enc, BeFsm* be_fsm, const char* engine);
+
+// Verifies a list as invariants: invariants as they are, LTL properties once
+// rewritten into invariants; other properties are skipped with a message.
+int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
+                            const std::function<void(Prop*)>& check_invariant);

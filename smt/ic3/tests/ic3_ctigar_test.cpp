@@ -1,0 +1,623 @@
+// The CTI-guided prover (mode 5) against the other engines and against an
+// explicit-state search. Every answer checks itself: an invariant is
+// re-verified by a fresh solver (initiation, consecution, the property) and a
+// counterexample is replayed through the transition formula. On finite
+// models every reachable state is enumerated by substituting values into
+// the initial, transition and property formulas, which gives the verdict and
+// the length of a shortest counterexample independently of any engine.
+#include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_support.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace qsol;
+using namespace qsol::ic3;
+using qsol::ic3::test::Expect;
+using qsol::ic3::test::groups_of;
+using qsol::ic3::test::Handle;
+using qsol::ic3::test::Ic3Case;
+using qsol::ic3::test::run_case;
+
+// Systems over unbounded integers and reals with known verdicts.
+const Ic3Case infinite[] = {
+    {"wrapping_counter_safe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
+(define-fun p () Bool (! (<= x 10) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    {"wrapping_counter_unsafe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
+(define-fun p () Bool (! (< x 7) :invar-property 0))
+)",
+     Expect::Unsafe, 8},
+    // Safe only through the relation between the variables.
+    {"relational_real", R"(
+(declare-fun x () Real) (declare-fun x.next () Real)
+(declare-fun y () Real) (declare-fun y.next () Real)
+(declare-fun d () Real)
+(define-fun sx () Real (! x :next x.next))
+(define-fun sy () Real (! y :next y.next))
+(define-fun init () Bool (! (and (= x 0.0) (= y 0.0)) :init true))
+(define-fun trans () Bool (! (and (>= d 0.0) (= x.next (+ x d)) (= y.next (+ y d d))) :trans true))
+(define-fun p () Bool (! (<= x y) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    {"lockstep_counters", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(declare-fun go () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite go (+ x 1) x)) (= y.next (ite go (+ y 1) y))) :trans true))
+(define-fun p () Bool (! (= x y) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    {"parity_int", R"(
+(declare-fun i () Int) (declare-fun i.next () Int)
+(declare-fun j () Int) (declare-fun j.next () Int)
+(define-fun si () Int (! i :next i.next))
+(define-fun sj () Int (! j :next j.next))
+(define-fun init () Bool (! (and (= i 0) (= j 0)) :init true))
+(define-fun trans () Bool (! (and (= i.next (+ i 1)) (= j.next (+ j 2))) :trans true))
+(define-fun p () Bool (! (not (= j (+ i i 1))) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    // A step of 1 or 2, chosen by an input: 7 is reached.
+    {"input_steps_unsafe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun two () Bool)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (+ x (ite two 2 1))) :trans true))
+(define-fun p () Bool (! (not (= x 7)) :invar-property 0))
+)",
+     Expect::Unsafe, 5},
+    // Relational transition (not a function of state and inputs): x grows by
+    // some positive amount; it never goes below its start.
+    {"relational_growth", R"(
+(declare-fun x () Real) (declare-fun x.next () Real)
+(define-fun sv () Real (! x :next x.next))
+(define-fun init () Bool (! (= x 1.0) :init true))
+(define-fun trans () Bool (! (> x.next x) :trans true))
+(define-fun p () Bool (! (>= x 1.0) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    {"relational_growth_unsafe", R"(
+(declare-fun x () Real) (declare-fun x.next () Real)
+(define-fun sv () Real (! x :next x.next))
+(define-fun init () Bool (! (= x 1.0) :init true))
+(define-fun trans () Bool (! (and (> x.next x) (< x.next (+ x 1.0))) :trans true))
+(define-fun p () Bool (! (< x 3.0) :invar-property 0))
+)",
+     Expect::Unsafe, 4},
+    {"real_clock_reset", R"(
+(declare-fun c () Real) (declare-fun c.next () Real)
+(declare-fun dt () Real)
+(define-fun sv () Real (! c :next c.next))
+(define-fun init () Bool (! (= c 0.0) :init true))
+(define-fun trans () Bool (! (and (<= 0.0 dt) (<= dt 1.0) (= c.next (ite (>= c 10.0) 0.0 (+ c dt)))) :trans true))
+(define-fun p () Bool (! (< c 11.5) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    {"unsafe_initially", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (>= x 3) :init true))
+(define-fun trans () Bool (! (= x.next x) :trans true))
+(define-fun p () Bool (! (< x 5) :invar-property 0))
+)",
+     Expect::Unsafe, 1},
+};
+
+// Larger systems, for mode 5 alone (the models test runs the others on them).
+const Ic3Case larger[] = {
+    // Two processes with a ticket lock: mutual exclusion holds.
+    {"ticket_lock_two_processes", R"(
+(declare-fun pc1 () Int) (declare-fun pc1.next () Int)
+(declare-fun pc2 () Int) (declare-fun pc2.next () Int)
+(declare-fun t1 () Int) (declare-fun t1.next () Int)
+(declare-fun t2 () Int) (declare-fun t2.next () Int)
+(declare-fun nx () Int) (declare-fun nx.next () Int)
+(declare-fun sv () Int) (declare-fun sv.next () Int)
+(declare-fun turn () Bool)
+(define-fun a () Int (! pc1 :next pc1.next))
+(define-fun b () Int (! pc2 :next pc2.next))
+(define-fun c () Int (! t1 :next t1.next))
+(define-fun d () Int (! t2 :next t2.next))
+(define-fun e () Int (! nx :next nx.next))
+(define-fun f () Int (! sv :next sv.next))
+(define-fun init () Bool (! (and (= pc1 0) (= pc2 0) (= nx 0) (= sv 0) (= t1 0) (= t2 0)) :init true))
+(define-fun step1 () Bool (and
+  (= pc2.next pc2) (= t2.next t2)
+  (or (and (= pc1 0) (= pc1.next 1) (= t1.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
+      (and (= pc1 1) (= t1 sv) (= pc1.next 2) (= t1.next t1) (= nx.next nx) (= sv.next sv))
+      (and (= pc1 2) (= pc1.next 0) (= t1.next t1) (= nx.next nx) (= sv.next (+ sv 1))))))
+(define-fun step2 () Bool (and
+  (= pc1.next pc1) (= t1.next t1)
+  (or (and (= pc2 0) (= pc2.next 1) (= t2.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
+      (and (= pc2 1) (= t2 sv) (= pc2.next 2) (= t2.next t2) (= nx.next nx) (= sv.next sv))
+      (and (= pc2 2) (= pc2.next 0) (= t2.next t2) (= nx.next nx) (= sv.next (+ sv 1))))))
+(define-fun trans () Bool (! (ite turn step1 step2) :trans true))
+(define-fun p () Bool (! (not (and (= pc1 2) (= pc2 2))) :invar-property 0))
+)",
+     Expect::Safe, 0},
+    // The same lock with a faulty exit: the server counter jumps by two.
+    {"ticket_lock_faulty", R"(
+(declare-fun pc1 () Int) (declare-fun pc1.next () Int)
+(declare-fun pc2 () Int) (declare-fun pc2.next () Int)
+(declare-fun t1 () Int) (declare-fun t1.next () Int)
+(declare-fun t2 () Int) (declare-fun t2.next () Int)
+(declare-fun nx () Int) (declare-fun nx.next () Int)
+(declare-fun sv () Int) (declare-fun sv.next () Int)
+(declare-fun turn () Bool)
+(define-fun a () Int (! pc1 :next pc1.next))
+(define-fun b () Int (! pc2 :next pc2.next))
+(define-fun c () Int (! t1 :next t1.next))
+(define-fun d () Int (! t2 :next t2.next))
+(define-fun e () Int (! nx :next nx.next))
+(define-fun f () Int (! sv :next sv.next))
+(define-fun init () Bool (! (and (= pc1 0) (= pc2 0) (= nx 0) (= sv 0) (= t1 0) (= t2 0)) :init true))
+(define-fun step1 () Bool (and
+  (= pc2.next pc2) (= t2.next t2)
+  (or (and (= pc1 0) (= pc1.next 1) (= t1.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
+      (and (= pc1 1) (<= t1 sv) (= pc1.next 2) (= t1.next t1) (= nx.next nx) (= sv.next sv))
+      (and (= pc1 2) (= pc1.next 0) (= t1.next t1) (= nx.next nx) (= sv.next (+ sv 1))))))
+(define-fun step2 () Bool (and
+  (= pc1.next pc1) (= t1.next t1)
+  (or (and (= pc2 0) (= pc2.next 1) (= t2.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
+      (and (= pc2 1) (<= t2 sv) (= pc2.next 2) (= t2.next t2) (= nx.next nx) (= sv.next sv))
+      (and (= pc2 2) (= pc2.next 0) (= t2.next t2) (= nx.next nx) (= sv.next (+ sv 2))))))
+(define-fun trans () Bool (! (ite turn step1 step2) :trans true))
+(define-fun p () Bool (! (not (and (= pc1 2) (= pc2 2))) :invar-property 0))
+)",
+     Expect::Unsafe, 0},
+    {"long_counterexample", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun go () Bool)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite go (+ x 1) x)) :trans true))
+(define-fun p () Bool (! (< x 25) :invar-property 0))
+)",
+     Expect::Unsafe, 26},
+};
+
+class CtigarInfinite : public ::testing::TestWithParam<std::tuple<Ic3Case, int>>
+{
+};
+
+// Modes 0 and 1 (implicit abstraction) and 5 give the known verdict, each
+// with a witness that checks.
+TEST_P(CtigarInfinite, AgreesWithTheOtherProvers)
+{
+    const auto &[c, mode] = GetParam();
+    run_case(c, mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CtigarInfinite,
+                         ::testing::Combine(::testing::ValuesIn(infinite), ::testing::Values(0, 1, 5)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_mode" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Larger, CtigarInfinite, ::testing::Combine(::testing::ValuesIn(larger), ::testing::Values(5)),
+                         [](const auto &info) { return std::string(std::get<0>(info.param).name); });
+
+// Finite systems: every variable ranges over a small domain (Booleans, or
+// integers lo..hi that the transition keeps).
+struct FiniteCase {
+    const char *name;
+    const char *script;
+    std::map<std::string, std::pair<long, long>> ranges; // integer variables and inputs
+};
+
+const FiniteCase finite[] = {
+    // x counts modulo 6; b remembers that x was 2.
+    {"mod_counter_flag_safe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (= x 0) (not b)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite (= x 5) 0 (+ x 1))) (= b.next (= x 2))) :trans true))
+(define-fun p () Bool (! (not (and b (= x 4))) :invar-property 0))
+)",
+     {{"x", {0, 5}}}},
+    {"mod_counter_flag_unsafe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (= x 0) (not b)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite (= x 5) 0 (+ x 1))) (= b.next (= x 2))) :trans true))
+(define-fun p () Bool (! (not (and b (= x 3))) :invar-property 0))
+)",
+     {{"x", {0, 5}}}},
+    // z follows x + y through saturating increments chosen by an input.
+    {"saturating_sum_safe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(declare-fun z () Int) (declare-fun z.next () Int)
+(declare-fun go () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun sz () Int (! z :next z.next))
+(define-fun init () Bool (! (and (= x 0) (= y 0) (= z 0)) :init true))
+(define-fun trans () Bool (! (and
+  (= x.next (ite (and go (< x 3)) (+ x 1) x))
+  (= y.next (ite (and (not go) (< y 3)) (+ y 1) y))
+  (= z.next (ite go (ite (< x 3) (+ z 1) z) (ite (< y 3) (+ z 1) z)))) :trans true))
+(define-fun p () Bool (! (= z (+ x y)) :invar-property 0))
+)",
+     {{"x", {0, 3}}, {"y", {0, 3}}, {"z", {0, 6}}}},
+    {"saturating_sum_unsafe", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(declare-fun go () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
+(define-fun trans () Bool (! (and
+  (= x.next (ite (and go (< x 3)) (+ x 1) x))
+  (= y.next (ite (and (not go) (< y 3)) (+ y 1) y))) :trans true))
+(define-fun p () Bool (! (not (and (= x 2) (= y 3))) :invar-property 0))
+)",
+     {{"x", {0, 3}}, {"y", {0, 3}}}},
+    // Two processes and a semaphore: mutual exclusion holds; with a release
+    // that adds instead of setting, it does not.
+    {"semaphore_safe", R"(
+(declare-fun p1 () Int) (declare-fun p1.next () Int)
+(declare-fun p2 () Int) (declare-fun p2.next () Int)
+(declare-fun s () Int) (declare-fun s.next () Int)
+(declare-fun who () Bool)
+(define-fun a () Int (! p1 :next p1.next))
+(define-fun b () Int (! p2 :next p2.next))
+(define-fun c () Int (! s :next s.next))
+(define-fun init () Bool (! (and (= p1 0) (= p2 0) (= s 1)) :init true))
+(define-fun trans () Bool (! (ite who
+  (and (= p2.next p2) (ite (and (= p1 0) (> s 0)) (and (= p1.next 1) (= s.next (- s 1)))
+                           (ite (= p1 1) (and (= p1.next 0) (= s.next 1)) (and (= p1.next p1) (= s.next s)))))
+  (and (= p1.next p1) (ite (and (= p2 0) (> s 0)) (and (= p2.next 1) (= s.next (- s 1)))
+                           (ite (= p2 1) (and (= p2.next 0) (= s.next 1)) (and (= p2.next p2) (= s.next s)))))) :trans true))
+(define-fun p () Bool (! (not (and (= p1 1) (= p2 1))) :invar-property 0))
+)",
+     {{"p1", {0, 1}}, {"p2", {0, 1}}, {"s", {0, 1}}}},
+    // The second process enters whenever the semaphore is not negative.
+    {"semaphore_unsafe", R"(
+(declare-fun p1 () Int) (declare-fun p1.next () Int)
+(declare-fun p2 () Int) (declare-fun p2.next () Int)
+(declare-fun s () Int) (declare-fun s.next () Int)
+(declare-fun who () Bool)
+(define-fun a () Int (! p1 :next p1.next))
+(define-fun b () Int (! p2 :next p2.next))
+(define-fun c () Int (! s :next s.next))
+(define-fun init () Bool (! (and (= p1 0) (= p2 0) (= s 1)) :init true))
+(define-fun trans () Bool (! (ite who
+  (and (= p2.next p2) (ite (and (= p1 0) (> s 0)) (and (= p1.next 1) (= s.next (- s 1)))
+                           (ite (= p1 1) (and (= p1.next 0) (= s.next 1)) (and (= p1.next p1) (= s.next s)))))
+  (and (= p1.next p1) (ite (and (= p2 0) (>= s 0)) (and (= p2.next 1) (= s.next (ite (> s 0) (- s 1) 0)))
+                           (ite (= p2 1) (and (= p2.next 0) (= s.next 1)) (and (= p2.next p2) (= s.next s)))))) :trans true))
+(define-fun p () Bool (! (not (and (= p1 1) (= p2 1))) :invar-property 0))
+)",
+     {{"p1", {0, 1}}, {"p2", {0, 1}}, {"s", {0, 1}}}},
+};
+
+// All assignments of the variables over their domains.
+std::vector<TermMap> assignments(TermManager &tm, const TermList &vars,
+                                 const std::map<std::string, std::pair<long, long>> &ranges)
+{
+    std::vector<TermMap> out{TermMap{}};
+    for (Term *v : vars) {
+        std::vector<Term *> values;
+        if (v->get_type() == tm.get_bool_type()) {
+            values = {tm.make_false(), tm.make_true()};
+        } else {
+            auto it = ranges.find(v->get_decl()->name);
+            EXPECT_NE(it, ranges.end()) << "no range for " << v->get_decl()->name;
+            if (it == ranges.end()) {
+                return {};
+            }
+            for (long k = it->second.first; k <= it->second.second; ++k) {
+                values.push_back(tm.make_number(Number(k)));
+            }
+        }
+        std::vector<TermMap> grown;
+        for (const TermMap &a : out) {
+            for (Term *value : values) {
+                TermMap b = a;
+                b[v] = value;
+                grown.push_back(b);
+            }
+        }
+        out = std::move(grown);
+    }
+    return out;
+}
+
+// Breadth-first search over the explicit states: the number of states of a
+// shortest counterexample, or 0 when no reachable state violates p.
+int explicit_search(SmtModelManager &m, const FiniteCase &fc)
+{
+    TermManager &tm = m.tm();
+    auto holds = [&](Term *f, TermMap env) {
+        Term *r = tm.substitute(f, env, false, false);
+        EXPECT_TRUE(r == tm.make_true() || r == tm.make_false()) << "not evaluated";
+        return r == tm.make_true();
+    };
+    std::vector<TermMap> states = assignments(tm, m.state_vars(), fc.ranges);
+    std::vector<TermMap> inputs = assignments(tm, m.inputs(), fc.ranges);
+    auto key = [&](const TermMap &s) {
+        std::vector<Term *> k;
+        for (Term *v : m.state_vars()) {
+            k.push_back(s.find(v)->second);
+        }
+        return k;
+    };
+    std::set<std::vector<Term *>> seen;
+    std::vector<TermMap> layer;
+    for (const TermMap &s : states) {
+        if (holds(m.init(), s)) {
+            layer.push_back(s);
+            seen.insert(key(s));
+        }
+    }
+    for (int depth = 1; !layer.empty(); ++depth) {
+        std::vector<TermMap> next_layer;
+        for (const TermMap &s : layer) {
+            if (!holds(m.property(0).formula, s)) {
+                return depth;
+            }
+            for (const TermMap &t : states) {
+                if (seen.count(key(t))) {
+                    continue;
+                }
+                for (const TermMap &i : inputs) {
+                    TermMap env = s;
+                    for (Term *v : m.inputs()) {
+                        env[v] = i.find(v)->second;
+                    }
+                    for (Term *v : m.state_vars()) {
+                        env[m.next_var(v)] = t.find(v)->second;
+                    }
+                    if (holds(m.trans(), env)) {
+                        seen.insert(key(t));
+                        next_layer.push_back(t);
+                        break;
+                    }
+                }
+            }
+        }
+        layer = std::move(next_layer);
+    }
+    return 0;
+}
+
+class CtigarFinite : public ::testing::TestWithParam<FiniteCase>
+{
+};
+
+// The explicit search decides; modes 0, 1 and 5 agree, with witnesses that
+// check and counterexamples no shorter than the shortest one.
+TEST_P(CtigarFinite, AgreesWithTheExplicitStateSearch)
+{
+    const FiniteCase &fc = GetParam();
+    int shortest = 0;
+    {
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, fc.script), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_init(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+        shortest = explicit_search(t.h->model, fc);
+    }
+    EXPECT_EQ(shortest == 0, std::string(fc.name).find("_safe") != std::string::npos) << "the fixture's name";
+    Ic3Case c{fc.name, fc.script, shortest == 0 ? Expect::Safe : Expect::Unsafe, shortest};
+    for (int mode : {0, 1, 5}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        run_case(c, mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CtigarFinite, ::testing::ValuesIn(finite),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Every setting of the engine's options keeps the answers right (only the
+// route to them changes): no refinement on consecution failures, no lifting,
+// no extra predicates, one initial predicate, no or unbounded refinement
+// along counterexamples, refinement at the first failure.
+struct Setting {
+    const char *key, *value;
+};
+
+class CtigarOptions : public ::testing::TestWithParam<std::tuple<Setting, int>>
+{
+};
+
+TEST_P(CtigarOptions, VerdictsAndWitnessesHold)
+{
+    const auto &[s, index] = GetParam();
+    const Ic3Case cases[] = {infinite[0], infinite[1], infinite[2], infinite[5], infinite[6]};
+    run_case(cases[index], 5, s.key, s.value);
+}
+
+const Setting settings[] = {
+    {"ctigar.refine_caf_threshold", "0"},  {"ctigar.refine_caf_threshold", "1"},
+    {"ctigar.use_lifting", "false"},       {"ctigar.refine_add_extra_preds", "false"},
+    {"ctigar.max_init_preds", "1"},        {"ctigar.refine_max_steps", "-1"},
+    {"ctigar.refine_max_steps", "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CtigarOptions,
+                         ::testing::Combine(::testing::ValuesIn(settings), ::testing::Range(0, 5)),
+                         [](const auto &info) {
+                             std::string n = std::string(std::get<0>(info.param).key).substr(7) + "_" +
+                                             std::get<0>(info.param).value + "_" +
+                                             std::to_string(std::get<1>(info.param));
+                             for (char &ch : n) {
+                                 if (ch == '-') {
+                                     ch = 'm';
+                                 }
+                             }
+                             return n;
+                         });
+
+TEST(Ctigar, LivenessIsRefusedBeforeAnySolving)
+{
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (+ x 1)) :trans true))
+(define-fun p () Bool (! (> x 3) :live-property 0))
+)"),
+              0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 5), 0) << qsol_ic3_last_error(t.h);
+    EXPECT_EQ(qsol_ic3_prove(t.h, 0), -1);
+    EXPECT_STREQ(qsol_ic3_last_error(t.h), "liveness not yet supported by CTIGAR");
+    EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
+}
+
+// The statistics end with the engine's own counters, in order, after a
+// proof that needed refinements.
+TEST(Ctigar, StatisticsNameTheEnginesCounters)
+{
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, infinite[3].script), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 5), 0);
+    ASSERT_EQ(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+    char **stats = qsol_ic3_get_stats(t.h);
+    ASSERT_NE(stats, nullptr);
+    std::vector<std::string> names;
+    std::map<std::string, std::string> values;
+    for (std::size_t k = 0; stats[k]; k += 2) {
+        names.push_back(stats[k]);
+        values[stats[k]] = stats[k + 1];
+        std::free(stats[k]);
+        std::free(stats[k + 1]);
+    }
+    std::free(stats);
+    const std::vector<std::string> own = {"num_predicates",
+                                          "num_refinements",
+                                          "refinement_time",
+                                          "num_lifting_abstraction_successes",
+                                          "num_lifting_abstraction_failures",
+                                          "num_consecution_abstraction_failures",
+                                          "total_time",
+                                          "mem_used_mb"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(own.size()), names.end()), own);
+    // x = y needs a predicate relating the two: the initial ones (x = 0,
+    // y = 0, the property and init) do not block the lifted CTIs alone.
+    EXPECT_GE(std::stol(values["num_predicates"]), 3);
+    EXPECT_EQ(values["refinement_time"].find('.') + 4, values["refinement_time"].size());
+}
+
+// A purely Boolean model in mode 5 goes to the Boolean prover.
+TEST(Ctigar, BooleanModelsUseTheBooleanProver)
+{
+    run_case(Ic3Case{"boolean_toggle", R"(
+(declare-fun a () Bool) (declare-fun a.next () Bool)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun sa () Bool (! a :next a.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and a (not b)) :init true))
+(define-fun trans () Bool (! (and (= a.next b) (= b.next a)) :trans true))
+(define-fun p () Bool (! (not (and a b)) :invar-property 0))
+)",
+                     Expect::Safe, 0},
+             5);
+}
+
+
+// Refining at the first consecution abstraction failure: failures occur,
+// refinements follow, and the proof still checks.
+TEST(Ctigar, RefinementAtTheFirstConsecutionFailure)
+{
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, larger[0].script), 0);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "ctigar.refine_caf_threshold", "1"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 5), 0);
+    ASSERT_EQ(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+    qsol_term *w = qsol_ic3_get_witness(t.h);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(qsol::ic3::test::witness_checks(t.h, 0, true, groups_of(w)));
+    qsol_free(w);
+    std::map<std::string, long> values;
+    char **stats = qsol_ic3_get_stats(t.h);
+    ASSERT_NE(stats, nullptr);
+    for (std::size_t k = 0; stats[k]; k += 2) {
+        values[stats[k]] = std::atol(stats[k + 1]);
+        std::free(stats[k]);
+        std::free(stats[k + 1]);
+    }
+    std::free(stats);
+    EXPECT_GT(values["num_consecution_abstraction_failures"], 0);
+    EXPECT_GT(values["num_refinements"], 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// The initial predicates: the initial formula and the property, then (with
+// extra predicates on) the atoms of both, capped by max_init_preds. The
+// system never moves, so the proof needs no refinement and the count is the
+// initial one.
+TEST(Ctigar, InitialPredicates)
+{
+    const char *script = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next x) (= y.next y)) :trans true))
+(define-fun p () Bool (! (and (<= x 0) (<= y 0)) :invar-property 0))
+)";
+    const struct {
+        const char *extra, *cap;
+        const char *count;
+    } table[] = {{"true", "0", "6"}, {"false", "0", "2"}, {"true", "1", "3"}, {"true", "9", "6"}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(std::string(row.extra) + " " + row.cap);
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, script), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "ctigar.refine_add_extra_preds", row.extra), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "ctigar.max_init_preds", row.cap), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 5), 0);
+        ASSERT_EQ(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+        std::string count;
+        char **stats = qsol_ic3_get_stats(t.h);
+        ASSERT_NE(stats, nullptr);
+        for (std::size_t k = 0; stats[k]; k += 2) {
+            if (std::string(stats[k]) == "num_predicates") {
+                count = stats[k + 1];
+            }
+            if (std::string(stats[k]) == "num_refinements") {
+                EXPECT_STREQ(stats[k + 1], "0");
+            }
+            std::free(stats[k]);
+            std::free(stats[k + 1]);
+        }
+        std::free(stats);
+        EXPECT_EQ(count, row.count);
+    }
+}
+
+} // namespace
