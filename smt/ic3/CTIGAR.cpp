@@ -127,7 +127,6 @@ Tribool CTIGAR::prove(int prop_idx)
     }
     lifting_.reset();
     lift_uses_ = 0;
-    pending_ = false;
     pending_concrete_.clear();
     pending_count_ = 0;
     return IC3SmtAbs::prove(prop_idx);
@@ -301,14 +300,12 @@ Cube CTIGAR::bad_cube()
 
 void CTIGAR::set_pending(const Cube *cube, long count)
 {
-    pending_ = true;
     pending_count_ = count;
     pending_concrete_ = cube ? *cube : Cube{};
 }
 
 void CTIGAR::new_obligation(Obligation &o)
 {
-    pending_ = false;
     if (!o.next) {
         pending_concrete_.clear();
         pending_count_ = 0;

@@ -5,7 +5,8 @@
 // predicates (formulas over the state variables). A CTI is read off the
 // solver's model as a complete concrete state, lifted to a smaller concrete
 // cube by the unsat core of a query that says "every state of the cube, with
-// these inputs, steps into the successor cube", and abstracted to the
+// these inputs, steps to the CTI's successor state" (so it holds also for
+// transition formulas that are partial or relational), and abstracted to the
 // predicates it decides. When the abstract cube of an obligation has a
 // predecessor while the concrete cube it came from has none (a consecution
 // abstraction failure), the failure is counted along the obligation chain;
@@ -78,7 +79,6 @@ private:
 
     std::unique_ptr<LiftingSolver> lifting_;
     unsigned lift_uses_ = 0;
-    bool pending_ = false;
     Cube pending_concrete_;
     long pending_count_ = 0;
     TermMap prev_map_;

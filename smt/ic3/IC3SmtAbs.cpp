@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <queue>
+#include <tuple>
 
 namespace qsol::ic3
 {
@@ -48,7 +49,6 @@ void IC3SmtAbs::add_predicates(const std::vector<Term *> &preds)
 
 Term *IC3SmtAbs::frame_act(int level)
 {
-    TermManager &tm = m_.tm();
     while (acts_.size() <= static_cast<std::size_t>(level)) {
         std::string name = ".ic3.frame" + std::to_string(acts_.size());
         acts_.push_back(fresh_bool(name));
@@ -518,6 +518,17 @@ Term *IC3SmtAbs::kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *
         vars.emplace_back(now, next);
         return std::pair<Term *, Term *>{now, next};
     };
+    // The snapshot: the time (and the bound's variables) in the state entered
+    // by the last counted step; it stays frozen on every other step.
+    auto [t, t1] = state_var(".{kz-T}", tv->get_type());
+    // A growing bound: the bound variable B, which each K-liveness round
+    // ties to a multiple of the bound, and the time-set flag, under which
+    // the snapshot stays frozen as well.
+    growth_ = KzenoGrowth();
+    if (opts_.get_int("klive", "kzeno_increment_frequency") >= 0) {
+        growth_.time_set = state_var(".{kz-T-set}", tm.get_bool_type()).first;
+        std::tie(growth_.bound_var, growth_.bound_var_next) = state_var(".{kz-B}", tv->get_type());
+    }
     TermSet free;
     m_.collect_vars(bound, free);
     std::vector<Term *> bound_vars;
@@ -533,27 +544,142 @@ Term *IC3SmtAbs::kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *
             throw Exception("Boolean var found in kzeno bound");
         }
     }
-    // The snapshot: the time (and the bound's variables) in the state entered
-    // by the last counted step; it stays frozen on every other step.
-    auto [t, t1] = state_var(".{kz-T}", tv->get_type());
     Term *snap_next = tm.make_equal(m_.next_var(tv), t1);
     Term *frozen = tm.make_equal(t, t1);
-    TermMap copies;
+    TermMap copies, next_copies;
     for (Term *v : bound_vars) {
         auto [y, y1] = state_var(".{kz-Y}", v->get_type());
         snap_next = tm.make_and(snap_next, tm.make_equal(m_.next_var(v), y1));
         frozen = tm.make_and(frozen, tm.make_equal(y, y1));
         copies[v] = y;
+        next_copies[v] = y1;
     }
+    Term *bound_next = bound;
     if (!copies.empty()) {
         bound = tm.substitute(bound, copies, false, false);
+        bound_next = tm.substitute(bound_next, next_copies, false, false);
     }
-    Term *progress = tm.make_and(tm.make_not(f), tm.make_not(tm.make_leq(tv, tm.make_plus(t, bound))));
+    Term *step = bound;
+    if (growth_.bound_var) {
+        growth_.bound = bound;
+        growth_.bound_next = bound_next;
+        trans = tm.make_and(trans, tm.make_or(tm.make_not(growth_.time_set), frozen));
+        step = growth_.bound_var;
+    }
+    Term *progress = tm.make_and(tm.make_not(f), tm.make_not(tm.make_leq(tv, tm.make_plus(t, step))));
     auto [e, e1] = state_var(".{kz-E}", tm.get_bool_type());
     init = tm.make_and(init, tm.make_not(e));
     trans = tm.make_and(trans, tm.make_and(tm.make_or(e1, frozen),
                                            tm.make_or(tm.make_not(e1), tm.make_and(progress, snap_next))));
     return e;
+}
+
+namespace
+{
+
+// The value of v in a counterexample step: the numeral beside v in an
+// equality literal of the step (0 when the other side is no numeral);
+// false when no literal speaks of v.
+bool value_in_step(TermManager &tm, const Cube &step, Term *v, Number *out)
+{
+    for (Term *l : step) {
+        if (l->get_arity() != 2 || (l->get_arg(0) != v && l->get_arg(1) != v)) {
+            continue;
+        }
+        Term *other = l->get_arg(0) == v ? l->get_arg(1) : l->get_arg(0);
+        if (!tm.term_is_number(other->get_decl(), out)) {
+            *out = Number(0L);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Whether a counterexample step says that the Boolean v is false.
+bool false_in_step(TermManager &tm, const Cube &step, Term *v)
+{
+    for (Term *l : step) {
+        if (l == tm.make_not(v) ||
+            (l->get_arity() == 2 && ((l->get_arg(0) == v && l->get_arg(1) == tm.make_false()) ||
+                                     (l->get_arg(1) == v && l->get_arg(0) == tm.make_false())))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool IC3SmtAbs::raise_kzeno_delta(int prop_idx, const Witness &cex, long increment, Number &delta)
+{
+    TermManager &tm = m_.tm();
+    if (increment > 0) {
+        delta += Number(increment);
+        return true;
+    }
+    // From the last counterexample: x the time at its end, y the bound
+    // there, and the snapshot taken after the last step whose time-set flag
+    // is off; the bound must have been passed since.
+    if (cex.size() < 2) {
+        return false;
+    }
+    Term *tv = m_.kzeno_time_var();
+    Number x, y;
+    bool divided = false;
+    if (!value_in_step(tm, cex.back(), tv, &x)) {
+        return false;
+    }
+    if (!tm.term_is_number(m_.kzeno_bound(prop_idx)->get_decl(), &y)) {
+        if (!value_in_step(tm, cex.back(), growth_.bound_var, &y)) {
+            return false;
+        }
+        divided = true;
+    }
+    // The snapshot step: the one after the last step (before the end) with
+    // the flag off. The flag is free, so the solver may leave it off
+    // everywhere; when the bound was not passed since that step, the whole
+    // counterexample is measured from its first step instead.
+    std::size_t s = cex.size() - 1;
+    while (s > 0 && !false_in_step(tm, cex[s - 1], growth_.time_set)) {
+        --s;
+    }
+    auto passed_since = [&](std::size_t step) {
+        Number at;
+        if (!value_in_step(tm, cex[step], tv, &at)) {
+            return false;
+        }
+        Number passed = x;
+        passed -= at;
+        return y < passed;
+    };
+    if (y.sign() <= 0 || !((s > 0 && passed_since(s)) || passed_since(0))) {
+        return false;
+    }
+    if (divided) {
+        y /= delta;
+    }
+    Number least(-increment);
+    Number times = least;
+    times *= y;
+    if (x < times) {
+        delta = least;
+        return true;
+    }
+    // floor(x / y) + 1
+    Number q = x;
+    q /= y;
+    mpq_t r;
+    mpq_init(r);
+    q.to_mpq(r);
+    mpz_t f;
+    mpz_init(f);
+    mpz_fdiv_q(f, mpq_numref(r), mpq_denref(r));
+    mpq_set_z(r, f);
+    delta = Number(r);
+    delta += 1;
+    mpz_clear(f);
+    mpq_clear(r);
+    return true;
 }
 
 Tribool IC3SmtAbs::prove_klive(int prop_idx)
@@ -590,6 +716,7 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     };
     Term *init = m_.init(), *trans = m_.trans();
     Term *counted = tm.make_not(f);
+    growth_ = KzenoGrowth();
     if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
         counted = kzeno_extend(prop_idx, vars, init, trans);
     }
@@ -600,17 +727,32 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     cex_.clear();
     invariant_.clear();
     invariant_level_ = -1;
-    // With "klive.bmc" a lasso search on the model itself looks one step
-    // deeper for every value of K: K-liveness alone never refutes.
+    // With "klive.bmc" a lasso search on the model itself looks at least one
+    // step deeper for every value of K (K-liveness alone never refutes), and
+    // deeper still while it has taken less time than the rounds of
+    // K-liveness so far: its steps are cheap where those rounds are not.
     std::unique_ptr<BmcProver> lasso;
     if (opts_.get_bool("klive", "bmc")) {
         lasso = std::make_unique<BmcProver>(m_, opts_);
         lasso->start(prop_idx);
     }
+    // A growing k-zeno bound: B is delta times the bound in every state of
+    // a round; delta grows every (frequency + 1)-th raise of K, by the
+    // increment or, for an increment of 0 or less, past what the last
+    // counterexample's time needed.
+    const long frequency = opts_.get_int("klive", "kzeno_increment_frequency");
+    const long increment = opts_.get_int("klive", "kzeno_increment");
+    Number delta(1);
+    long since_raise = 0;
+    Witness last_cex;
+    double lasso_time = 0, rounds_time = 0;
     for (long bound = min_k;; ++bound) {
-        if (lasso && !lasso->stopped() && lasso->step() == Tribool::False) {
-            lasso->get_counterexample(cex_);
-            return Tribool::False;
+        for (bool once = true; lasso && !lasso->stopped() && (once || lasso_time < rounds_time); once = false) {
+            ScopeTimer timer(lasso_time);
+            if (lasso->step() == Tribool::False) {
+                lasso->get_counterexample(cex_);
+                return Tribool::False;
+            }
         }
         if (max_k > 0 && bound > max_k) {
             throw Prover::error("K-liveness: maximum K reached", -4);
@@ -619,11 +761,26 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
         if (bound_cb_) {
             bound_cb_->call(static_cast<int>(bound));
         }
+        Term *round_init = init, *round_trans = trans;
+        if (growth_.bound_var) {
+            if (bound > min_k && (frequency == 0 || since_raise++ == frequency)) {
+                since_raise = 0;
+                raise_kzeno_delta(prop_idx, last_cex, increment, delta);
+            }
+            Term *times = tm.make_number(delta);
+            round_init = tm.make_and(init, tm.make_equal(growth_.bound_var, tm.make_times(times, growth_.bound)));
+            round_trans = tm.make_and(
+                trans, tm.make_equal(growth_.bound_var_next, tm.make_times(times, growth_.bound_next)));
+        }
         klive_model_ = std::make_unique<SmtModelManager>(tm);
         Term *prop = words ? tm.make_bv_ule(k, number(bound)) : tm.make_leq(k, number(bound));
-        klive_model_->initialize(vars, init, trans, {{prop, 0}});
+        klive_model_->initialize(vars, round_init, round_trans, {{prop, 0}});
         IC3SmtAbs inner(*klive_model_, opts_, words);
-        Tribool r = inner.prove(0);
+        Tribool r = Tribool::Undef;
+        {
+            ScopeTimer timer(rounds_time);
+            r = inner.prove(0);
+        }
         num_solve_ += inner.num_solve_;
         num_obligations_ += inner.num_obligations_;
         num_refinements_ += inner.num_refinements_;
@@ -635,6 +792,8 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
             invariant_level_ = 0;
             return r;
         }
+        last_cex.clear();
+        inner.get_counterexample(last_cex);
     }
 }
 

@@ -94,6 +94,17 @@ protected:
     // fail. Adds the snapshot variables to vars and their constraints to
     // init and trans; answers the counted-violation signal.
     Term *kzeno_extend(int prop_idx, std::vector<std::pair<Term *, Term *>> &vars, Term *&init, Term *&trans);
+    // With "klive.kzeno_increment_frequency" 0 or more the bound a counted
+    // step must pass is the variable B, set to delta times the bound in each
+    // round of K-liveness; delta starts at 1 and grows (see prove_klive).
+    struct KzenoGrowth {
+        Term *bound_var = nullptr, *bound_var_next = nullptr; // B, B'
+        Term *bound = nullptr, *bound_next = nullptr;         // over the snapshot copies
+        Term *time_set = nullptr;                             // the snapshot stays while it holds
+    };
+    // The next delta: by the increment when it is positive, else from the
+    // last counterexample; false (delta unchanged) when that cannot be read.
+    bool raise_kzeno_delta(int prop_idx, const Witness &cex, long increment, Number &delta);
     static constexpr unsigned kCounterWidth = 32; // the K-liveness counter over words
     // Liveness to safety over the predicates (IC3SmtAbsL2s.cpp): whether the
     // property is proved that way, the monitor's encoding for a list of
@@ -165,6 +176,7 @@ protected:
     int invariant_level_ = -1;
     long klive_k_ = -1;
     std::unique_ptr<SmtModelManager> klive_model_;
+    KzenoGrowth growth_;
 
     // statistics
     unsigned long fresh_count_ = 0;

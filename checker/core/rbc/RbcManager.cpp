@@ -33,6 +33,7 @@ RbcVertexData* rbc_new_record(RbcManager* m) {
   rec->value = 0;
   rec->mark = 0;
   rec->id = m->nextId++;
+  rec->cnf = 0;
   return rec;
 }
 

@@ -27,15 +27,16 @@ void HasdelOptions_init(HasdelOptions* opts);
 int Hasdel_check_time_var(PellumEnv* env, SymbTable* st, Node* var);
 
 // The LTL property on the time-divergent runs of its model: sets its status
-// (and trace with build_cex). The time bound used goes to *factor when
-// given. 0 on success, 1 when the model is refused or the engine fails.
-int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, int* factor, const HasdelOptions* opts);
+// (and trace with build_cex). The time bound used (a number) goes to
+// *factor when given. 0 on success, 1 when the model is refused or the
+// engine fails.
+int Hasdel_check_ltlspec_kzeno(PellumEnv* env, Prop* prop, Node** factor, const HasdelOptions* opts);
 
 // Whether a state is reachable, and then whether only in Zeno runs.
 struct HasdelZenoResult {
   enum Kind { Unreachable = 1, Zeno = 2, NonZeno = 3, Incomplete = 4, IncompleteUpToTime = 5 };
   int kind = Incomplete;
-  int time_bound = -1;  // kind 5: the runs checked last at least this long
+  Node* time_bound = nullptr;  // kind 5: bound_l times the factor (runs checked this long)
   int trace = -1;       // the trace number of a reaching run (kinds 1 to 3), else -1
 };
 
@@ -44,6 +45,34 @@ struct HasdelZenoResult {
 // of K) of opts. False when the state or time variable is refused or an
 // engine fails (a message says why).
 bool Hasdel_is_state_zeno(PellumEnv* env, Node* state, const HasdelOptions* opts, HasdelZenoResult* result);
+
+// Bounded-time patterns, on the time-divergent runs: a fresh clock c (a
+// real state variable of a layer that lives for one check) may follow the
+// time from a point where it is 0, and the pattern is an LTL property over
+// it; bound is the time bound B (a flattened expression). The property is
+// checked with traces; status is its status afterwards (Prop_True,
+// Prop_False or Prop_Unchecked), trace the number of a violating run, else
+// -1. False when the check cannot run (a message says why).
+struct HasdelPatternResult {
+  int status = 0;
+  int trace = -1;
+};
+
+// p holds in the first B time units.
+bool Hasdel_check_pattern_universality(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                       HasdelPatternResult* result);
+// p does not hold in the first B time units.
+bool Hasdel_check_pattern_absence(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                  HasdelPatternResult* result);
+// p holds before B time units have passed.
+bool Hasdel_check_pattern_existence(PellumEnv* env, Node* p, Node* bound, const HasdelOptions* opts,
+                                    HasdelPatternResult* result);
+// Every p is followed by q within B time units.
+bool Hasdel_check_pattern_response(PellumEnv* env, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                                   HasdelPatternResult* result);
+// Every p is preceded by q within B time units.
+bool Hasdel_check_pattern_precedence(PellumEnv* env, Node* p, Node* q, Node* bound, const HasdelOptions* opts,
+                                     HasdelPatternResult* result);
 
 struct HasdelDivergenceResult {
   bool complete = false;

@@ -35,7 +35,6 @@ ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ER
 [[noreturn]] void fail(PellumEnv* env, const std::string& message) {
   StreamMgr_print_error(streams_of(env), "%s", message.c_str());
   ErrorMgr_exit(errors_of(env), 1);
-  std::abort();  // ErrorMgr_exit does not return
 }
 
 // The property's circuit: its scalar FSM computed, a converter over the
@@ -276,8 +275,12 @@ Trace* Ic3_check_ltlspec_klive_exe(PellumEnv* env, Prop* prop, const Ic3Options*
 int Ic3_check_ltlspecs_klive_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     Prop* prop = static_cast<Prop*>(OlistIter_element(it));
-    if (opts->use_portfolio) Ic3_check_prop_sat_portfolio(env, prop, opts, encoder);
-    else Ic3_check_ltlspec_klive_exe(env, prop, opts, encoder);
+    // The portfolio gets the rewritten property too: a tableau that reads
+    // inputs at the next time would read what the circuit has not read.
+    if (opts->use_portfolio)
+      on_rewritten(env, prop, encoder, [&](Prop* p) { return Ic3_check_prop_sat_portfolio(env, p, opts, encoder); });
+    else
+      Ic3_check_ltlspec_klive_exe(env, prop, opts, encoder);
   }
   return 0;
 }

@@ -2,7 +2,9 @@
 // checks LTL properties on the time-divergent runs of the model, with the
 // time variable given by -t; hasdel_is_state_zeno asks whether a state is
 // reachable only in Zeno runs; hasdel_check_clock_divergence whether a
-// clock stays at or below a bound.
+// clock stays at or below a bound; the hasdel_check_pattern_* commands
+// check bounded-time patterns (universality, absence, existence, response,
+// precedence) on the time-divergent runs.
 #include "engines/shell/hasdel/HasdelCmd.h"
 
 #include <vector>
@@ -13,6 +15,7 @@
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -174,7 +177,8 @@ int Hasdel_CommandIsStateZeno(PellumEnv* env, int argc, const char** argv) {
       StreamMgr_print_output(s, "The state is reachable in a time-divergent run (trace %d).\n", r.trace);
       break;
     case HasdelZenoResult::IncompleteUpToTime:
-      StreamMgr_print_output(s, "The Zeno check did not complete (runs checked up to time %d).\n", r.time_bound);
+      StreamMgr_nprint_output(s, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                              "The Zeno check did not complete (runs checked up to time %N).\n", r.time_bound);
       break;
     default: StreamMgr_print_output(s, "The reachability check did not complete.\n"); break;
   }
@@ -227,6 +231,85 @@ int Hasdel_CommandCheckClockDivergence(PellumEnv* env, int argc, const char** ar
   return 0;
 }
 
+// The five pattern commands: -p (and for the two-formula patterns -q), the
+// time bound -b, the time variable -t and the bound of K -l.
+struct PatternCommand {
+  const char* name;
+  const char* summary;  // what the pattern says, for the usage
+  bool two_formulas;
+  bool (*one)(PellumEnv*, Node*, Node*, const HasdelOptions*, HasdelPatternResult*);
+  bool (*two)(PellumEnv*, Node*, Node*, Node*, const HasdelOptions*, HasdelPatternResult*);
+};
+
+constexpr PatternCommand kPatterns[] = {
+    {"hasdel_check_pattern_universality", "p holds in the first B time units", false,
+     Hasdel_check_pattern_universality, nullptr},
+    {"hasdel_check_pattern_absence", "p does not hold in the first B time units", false,
+     Hasdel_check_pattern_absence, nullptr},
+    {"hasdel_check_pattern_existence", "p holds before B time units have passed", false,
+     Hasdel_check_pattern_existence, nullptr},
+    {"hasdel_check_pattern_response_global", "every p is followed by q within B time units", true, nullptr,
+     Hasdel_check_pattern_response},
+    {"hasdel_check_pattern_precedence", "every p is preceded by q within B time units", true, nullptr,
+     Hasdel_check_pattern_precedence},
+};
+
+int pattern_usage(PellumEnv* env, const PatternCommand& c) {
+  StreamMgr* s = streams_of(env);
+  StreamMgr_print_error(s, "usage: %s [-h] -p \"p\"%s -b bound -t time_var [-l bound]\n", c.name,
+                        c.two_formulas ? " -q \"q\"" : "");
+  StreamMgr_print_error(s, "  Checks on the time-divergent runs that %s.\n", c.summary);
+  StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+  StreamMgr_print_error(s, "  -p p\t\tThe formula p (an expression over the model's variables).\n");
+  if (c.two_formulas) StreamMgr_print_error(s, "  -q q\t\tThe formula q.\n");
+  StreamMgr_print_error(s, "  -b bound\tThe time bound B (a number).\n");
+  StreamMgr_print_error(s, "  -t time_var\tThe state variable that holds the time.\n");
+  StreamMgr_print_error(s, "  -l bound\tBounds K of the check (0: no bound).\n");
+  return 1;
+}
+
+int pattern_command(PellumEnv* env, const PatternCommand& c, int argc, const char** argv) {
+  HasdelOptions opts;
+  HasdelOptions_init(&opts);
+  const char* texts[4] = {nullptr, nullptr, nullptr, nullptr};  // p, q, bound, time
+  UtilGetopt opt;
+  for (int ch; (ch = opt.next(argc, argv, c.two_formulas ? "hp:q:b:t:l:" : "hp:b:t:l:")) != -1;) {
+    switch (ch) {
+      case 'p': texts[0] = opt.optarg; break;
+      case 'q': texts[1] = opt.optarg; break;
+      case 'b': texts[2] = opt.optarg; break;
+      case 't': texts[3] = opt.optarg; break;
+      case 'l':
+        if (!parse_bound(env, opt.optarg, &opts.bound_l)) return 1;
+        break;
+      default: return pattern_usage(env, c);
+    }
+  }
+  if (opt.optind != argc || texts[0] == nullptr || (c.two_formulas && texts[1] == nullptr) || texts[2] == nullptr ||
+      texts[3] == nullptr)
+    return pattern_usage(env, c);
+  if (ready(env) != 0) return 1;
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  opts.time_var = parse_time_var(env, st, texts[3]);
+  if (opts.time_var == nullptr) return 1;
+  Node* p = parse_flat(env, st, texts[0]);
+  Node* q = p == nullptr || !c.two_formulas ? nullptr : parse_flat(env, st, texts[1]);
+  Node* bound = p == nullptr || (c.two_formulas && q == nullptr) ? nullptr : parse_flat(env, st, texts[2]);
+  if (bound == nullptr) return 1;
+  HasdelPatternResult r;
+  if (!(c.two_formulas ? c.two(env, p, q, bound, &opts, &r) : c.one(env, p, bound, &opts, &r))) return 1;
+  StreamMgr* s = streams_of(env);
+  if (r.status == Prop_True) StreamMgr_print_output(s, "The pattern holds.\n");
+  else if (r.status == Prop_False) StreamMgr_print_output(s, "The pattern does not hold (trace %d).\n", r.trace);
+  else StreamMgr_print_output(s, "The pattern check did not complete.\n");
+  return 0;
+}
+
+template <std::size_t I>
+int pattern_handler(PellumEnv* env, int argc, const char** argv) {
+  return pattern_command(env, kPatterns[I], argc, argv);
+}
+
 struct CommandEntry {
   const char* name;
   CommandHandler handler;
@@ -236,6 +319,11 @@ constexpr CommandEntry kCommands[] = {
     {"check_ltlspec_kzeno", Hasdel_CommandCheckLtlspecKzeno},
     {"hasdel_is_state_zeno", Hasdel_CommandIsStateZeno},
     {"hasdel_check_clock_divergence", Hasdel_CommandCheckClockDivergence},
+    {kPatterns[0].name, pattern_handler<0>},
+    {kPatterns[1].name, pattern_handler<1>},
+    {kPatterns[2].name, pattern_handler<2>},
+    {kPatterns[3].name, pattern_handler<3>},
+    {kPatterns[4].name, pattern_handler<4>},
 };
 
 }  // namespace

@@ -9,9 +9,17 @@
 // the model (INVARSPEC) that check_invar_ic3 proves on the SMT road.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/prop/PropDb.h"
+#include "engines/core/hasdel/Hasdel.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -159,6 +167,9 @@ const StateCase kStateCases[] = {
     {0, "hasdel_is_state_zeno -t t -l 12 -e s", "The state is unreachable.\n"},
     {0, "hasdel_is_state_zeno -t t -l 12 -e \"c >= 3\"", "The state is reachable only in Zeno runs"},
     {2, "hasdel_is_state_zeno -t t -l 12 -e s", "The state is reachable in a time-divergent run"},
+    // c passes 3 on diverging runs, but c never restarts, so no loop is found
+    // and K ends the search: runs were checked up to K times the bound 5.
+    {1, "hasdel_is_state_zeno -t t -l 2 -e \"c >= 3\"", "The Zeno check did not complete (runs checked up to time 10).\n"},
     {0, "hasdel_check_clock_divergence -c c -b 5", "The clock c is bounded by 5.\n"},
     {0, "hasdel_check_clock_divergence -c c -b 3", "The clock c is not bounded by 3"},
     {2, "hasdel_check_clock_divergence -c t -b 100 -k 3", "The clock divergence check did not complete.\n"},
@@ -175,6 +186,121 @@ TEST(HasdelStates, ZenoReachabilityAndClockBounds) {
     if (m.out().find("(trace") != std::string::npos) {
       EXPECT_EQ(0, m.run("execute_traces -e smt")) << c.command << ": " << m.err();
     }
+  }
+}
+
+// The k-zeno bound is the greatest numeric constant of the model and the
+// property (at least 1), held by a fresh variable of a layer that is gone
+// after the check (which can then run again).
+TEST(CheckLtlspecKzeno, TheFactorIsTheGreatestConstantInALayerOfItsOwn) {
+  const struct {
+    const char* model;
+    const char* factor;
+  } cases[] = {
+      {"VAR t : real; s : boolean;\nTRANS next(t) >= t\nLTLSPEC F s\n", "1"},
+      {"VAR t : real; s : boolean;\nINIT t = 0\nINVAR t <= 5\nTRANS next(t) >= t\nLTLSPEC F (s | t > 7)\n", "7"},
+      {"VAR t : real; s : boolean;\nINVAR t <= 2.5 & t >= -2\nTRANS next(t) >= t\nLTLSPEC F s\n", "2.5"},
+  };
+  for (const auto& c : cases) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(std::string("MODULE main\n") + c.model, {"go_qsol"})) << m.err();
+    PellumEnv* env = m.env();
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    HasdelOptions opts;
+    HasdelOptions_init(&opts);
+    NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+    auto var = [&](const char* name) { return NodeMgr_find_node(nodes, DOT, nullptr, Compile_make_atom(env, name)); };
+    opts.time_var = var("t");
+    opts.klive_bmc = true;
+    opts.bound_l = 3;
+    Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+    for (int run = 0; run < 2; ++run) {
+      Node* factor = nullptr;
+      ASSERT_EQ(0, Hasdel_check_ltlspec_kzeno(env, prop, &factor, &opts)) << c.model << m.err();
+      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), factor);
+      EXPECT_EQ(std::string(c.factor), text) << c.model;
+      std::free(text);
+      EXPECT_EQ(nullptr, SymbTable_get_layer(st, "_kzeno_layer_"));
+      for (const char* name : {"factor0", "factor1"}) EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(name))) << name;
+    }
+  }
+}
+
+// A light that stays red or green between 2 and 10 time units (its clock c
+// restarts at each switch, which takes no time); time may also stop (Zeno
+// runs). The bounded-time patterns on its time-divergent runs.
+constexpr char kLight[] = R"(MODULE main
+VAR t : real; c : real; green : boolean;
+INIT t = 0 & c = 0 & !green
+INVAR c <= 10
+TRANS next(t) >= t
+TRANS next(green) != green -> (c >= 2 & next(c) = 0 & next(t) = t)
+TRANS next(green) = green -> next(c) - c = next(t) - t
+)";
+
+struct PatternCase {
+  const char* command;  // without -t and -l
+  bool holds;
+};
+
+const PatternCase kPatternCases[] = {
+    // Green comes at time 2 at the earliest.
+    {"hasdel_check_pattern_universality -p !green -b 1", true},
+    {"hasdel_check_pattern_universality -p !green -b 2", false},
+    {"hasdel_check_pattern_absence -p green -b 1.5", true},
+    {"hasdel_check_pattern_absence -p green -b 3", false},
+    // ... and at time 10 at the latest.
+    {"hasdel_check_pattern_existence -p green -b 10", true},
+    {"hasdel_check_pattern_existence -p green -b 5", false},
+    // A green phase ends within 10 time units, not always within 5.
+    {"hasdel_check_pattern_response_global -p green -q !green -b 10", true},
+    {"hasdel_check_pattern_response_global -p green -q !green -b 5", false},
+    // Green was red at most 10 time units before, not always 1.
+    {"hasdel_check_pattern_precedence -p green -q !green -b 10", true},
+    {"hasdel_check_pattern_precedence -p green -q !green -b 1", false},
+};
+
+TEST(HasdelPatterns, BoundedTimePatternsOfALight) {
+  for (const PatternCase& c : kPatternCases) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(kLight, {"go_qsol"})) << m.err();
+    const std::string command = std::string(c.command) + " -t t -l 12";
+    for (int run = 0; run < (c.holds ? 1 : 2); ++run) {
+      ASSERT_EQ(0, m.run(command)) << command << ": " << m.err();
+      if (c.holds) {
+        EXPECT_NE(std::string::npos, m.out().find("The pattern holds.\n")) << command << ": " << m.out();
+        continue;
+      }
+      const std::string trace = std::to_string(run + 1);
+      EXPECT_NE(std::string::npos, m.out().find("The pattern does not hold (trace " + trace + ").\n"))
+          << command << ": " << m.out();
+      ASSERT_EQ(0, m.run("execute_traces -e smt " + trace)) << command << ": " << m.err();
+      EXPECT_NE(std::string::npos, m.out().find("Trace execution completed succesfully")) << command << m.out();
+    }
+    EXPECT_EQ(nullptr, SymbTable_get_layer(PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE), "_layer_hasdel_patterns"));
+  }
+}
+
+TEST(HasdelPatterns, Refusals) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kLight, {"go_qsol"})) << m.err();
+  const struct {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"hasdel_check_pattern_universality -p green -b 2", "usage: hasdel_check_pattern_universality"},
+      {"hasdel_check_pattern_response_global -p green -b 2 -t t", "usage: hasdel_check_pattern_response_global"},
+      {"hasdel_check_pattern_existence -p green -q green -b 2 -t t", "usage: hasdel_check_pattern_existence"},
+      {"hasdel_check_pattern_absence -p green -b 2 -t c2", "Error: time variable c2 is not declared.\n"},
+      {"hasdel_check_pattern_absence -p c -b 2 -t t", "The formula c is not well formed.\n"},
+      {"hasdel_check_pattern_precedence -p green -q \"c + 1\" -b 2 -t t", "The formula c + 1 is not well formed.\n"},
+      {"hasdel_check_pattern_existence -p green -b green -t t", "The bound green is not well formed.\n"},
+      {"hasdel_check_pattern_existence -p green -b 2 -t t -l -1", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(1, m.run(c.command)) << c.command;
+    EXPECT_NE(std::string::npos, m.err().find(c.error)) << c.command << ": " << m.err();
+    EXPECT_EQ(std::string::npos, m.out().find("The pattern")) << c.command;
   }
 }
 

@@ -98,6 +98,9 @@ const PortfolioCase kPortfolioCases[] = {
      {{"G ( F x)", "false"}}, "", true},
     {"klive_holds", "check_ltlspec_klive", "live", "echo '.xfake' >&2\necho 0", 0, {{"G ( F x)", "true"}}, "",
      false},
+    // A formula over an input goes rewritten; the verdict is the formula's.
+    {"klive_rewritten", "check_ltlspec_klive -p \"G (i -> X x)\"", "live", "echo '.xfake' >&2\necho 0", 0,
+     {{"G (i ->  X x)", "true"}}, "", false},
     // Killed after announcing "holds": an error, never a verdict.
     {"signal", "check_invar_ic3", "single", "echo '.xfake' >&2\necho 0\nkill -9 $$", 1, {},
      "error -1 while executing zorlic3", false},

@@ -286,13 +286,13 @@ TEST_P(FiniteLtlAgreement, KLivenessAgreesWithBdd) {
 INSTANTIATE_TEST_SUITE_P(Models, FiniteLtlAgreement, ::testing::ValuesIn(kFiniteLtlModels));
 
 // The verdict of the first property of an annotated script, by the SMT IC3
-// module alone.
-std::string script_verdict(const std::string& script) {
+// module alone in an operating mode (1 implicit abstraction, 5 CTI-guided).
+std::string script_verdict(const std::string& script, int mode = 1) {
   qsol_config cfg = qsol_create_config();
   qsol_env env = qsol_create_env(cfg);
   qsol_ic3 h = qsol_ic3_create(env);
   std::string verdict = "error";
-  if (qsol_ic3_read_model_string(h, script.c_str()) == 0 && qsol_ic3_init(h, 1) == 0) {
+  if (qsol_ic3_read_model_string(h, script.c_str()) == 0 && qsol_ic3_init(h, mode) == 0) {
     const int r = qsol_ic3_prove(h, 0);
     verdict = r == 0 ? "true" : r == 1 ? "false" : "unknown";
   }
@@ -309,6 +309,24 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// The transition system of each invariant, written and read back, gets the
+// BDD engine's verdict in mode 5 (the CTI-guided engine, or the Boolean
+// prover on the bit-level encoding of finite scalars).
+TEST_P(FiniteAgreement, WrittenSystemsAgreeWithBddInMode5) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(GetParam(), {"go", "go_qsol"})) << m.err();
+  ASSERT_EQ(0, m.run("check_invar")) << m.err();
+  const Verdicts bdd = engines_verdicts(m.out());
+  ASSERT_FALSE(bdd.empty());
+  for (const auto& [prop, verdict] : bdd) {
+    const std::string file = testing::TempDir() + "vmt5_" + std::to_string(getpid()) + ".smt2";
+    ASSERT_EQ(0, m.run("write_vmt_model -o " + file + " -p \"" + prop + "\"")) << m.err();
+    const std::string script = read_file(file);
+    std::remove(file.c_str());
+    EXPECT_EQ(verdict, script_verdict(script, 5)) << prop << "\n" << script;
+  }
+}
+
 TEST(WriteVmtModel, ScriptsReadBackWithTheSameVerdict) {
   for (const InfiniteCase& c : kInfiniteModels) {
     EnginesShell m;
@@ -320,7 +338,8 @@ TEST(WriteVmtModel, ScriptsReadBackWithTheSameVerdict) {
       const std::string script = read_file(file);
       std::remove(file.c_str());
       EXPECT_NE(std::string::npos, script.find(":invar-property")) << script;
-      EXPECT_EQ(verdict, script_verdict(script)) << c.name << " " << prop << "\n" << script;
+      for (int mode : {1, 5})
+        EXPECT_EQ(verdict, script_verdict(script, mode)) << c.name << " " << prop << " mode " << mode << "\n" << script;
       ++index;
     }
     ASSERT_GT(index, 0);

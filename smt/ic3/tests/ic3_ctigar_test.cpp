@@ -571,3 +571,53 @@ TEST(Ctigar, RefinementAtTheFirstConsecutionFailure)
 }
 
 } // namespace
+
+namespace
+{
+
+// The initial predicates: the initial formula and the property, then (with
+// extra predicates on) the atoms of both, capped by max_init_preds. The
+// system never moves, so the proof needs no refinement and the count is the
+// initial one.
+TEST(Ctigar, InitialPredicates)
+{
+    const char *script = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next x) (= y.next y)) :trans true))
+(define-fun p () Bool (! (and (<= x 0) (<= y 0)) :invar-property 0))
+)";
+    const struct {
+        const char *extra, *cap;
+        const char *count;
+    } table[] = {{"true", "0", "6"}, {"false", "0", "2"}, {"true", "1", "3"}, {"true", "9", "6"}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(std::string(row.extra) + " " + row.cap);
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, script), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "ctigar.refine_add_extra_preds", row.extra), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "ctigar.max_init_preds", row.cap), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 5), 0);
+        ASSERT_EQ(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+        std::string count;
+        char **stats = qsol_ic3_get_stats(t.h);
+        ASSERT_NE(stats, nullptr);
+        for (std::size_t k = 0; stats[k]; k += 2) {
+            if (std::string(stats[k]) == "num_predicates") {
+                count = stats[k + 1];
+            }
+            if (std::string(stats[k]) == "num_refinements") {
+                EXPECT_STREQ(stats[k + 1], "0");
+            }
+            std::free(stats[k]);
+            std::free(stats[k + 1]);
+        }
+        std::free(stats);
+        EXPECT_EQ(count, row.count);
+    }
+}
+
+} // namespace

@@ -119,6 +119,24 @@ const HornCase problems[] = {
 (assert (=> C false))
 )",
      Expect::Safe},
+    // If-then-else terms in the constraints: x runs 0, 2, 4, 6, 0 ... or
+    // from 1 through 7.
+    {"ite_safe", R"((set-logic HORN)
+(declare-fun P (Int) Bool) (declare-fun Q (Int Int) Bool)
+(assert (forall ((x Int)) (=> (= x 0) (P x))))
+(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (ite (< x 6) (+ x 2) 0))) (P y))))
+(assert (forall ((x Int) (r Int)) (=> (and (P x) (= r (ite (>= x 7) 1 0))) (Q x r))))
+(assert (forall ((x Int) (r Int)) (=> (and (Q x r) (= r 1)) false)))
+)",
+     Expect::Safe},
+    {"ite_unsafe", R"((set-logic HORN)
+(declare-fun P (Int) Bool) (declare-fun Q (Int Int) Bool)
+(assert (forall ((x Int)) (=> (= x 1) (P x))))
+(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (ite (< x 6) (+ x 2) 0))) (P y))))
+(assert (forall ((x Int) (r Int)) (=> (and (P x) (= r (ite (>= x 7) 1 0))) (Q x r))))
+(assert (forall ((x Int) (r Int)) (=> (and (Q x r) (= r 1)) false)))
+)",
+     Expect::Unsafe},
     // A quantified fact whose body is the relation itself: the query's
     // premise is the same term, and no nested quantifier.
     {"quantified_fact_unsafe", R"((set-logic HORN)
@@ -561,57 +579,77 @@ struct RandomHorn {
         }
         return false;
     }
-    static std::string text(const Expr &e)
+    static void text(std::ostream &o, const Expr &e)
     {
         switch (e.op) {
         case 't':
-            return "true";
+            o << "true";
+            return;
         case 'v':
-            return "v" + std::to_string(e.var);
+            o << "v" << e.var;
+            return;
         case '!':
-            return "(not " + text(e.args[0]) + ")";
+            o << "(not ";
+            break;
         case '&':
-            return "(and " + text(e.args[0]) + " " + text(e.args[1]) + ")";
+            o << "(and ";
+            break;
         case '|':
-            return "(or " + text(e.args[0]) + " " + text(e.args[1]) + ")";
+            o << "(or ";
+            break;
         default:
-            return "(= " + text(e.args[0]) + " " + text(e.args[1]) + ")";
+            o << "(= ";
+            break;
         }
+        for (std::size_t i = 0; i < e.args.size(); ++i) {
+            o << (i ? " " : "");
+            text(o, e.args[i]);
+        }
+        o << ")";
+    }
+    static void atom(std::ostream &o, int rel, const std::vector<int> &vars)
+    {
+        o << (vars.empty() ? "R" : "(R") << rel;
+        for (int v : vars) {
+            o << " v" << v;
+        }
+        o << (vars.empty() ? "" : ")");
     }
     std::string script() const
     {
-        std::string s = "(set-logic HORN)\n";
+        std::ostringstream o;
+        o << "(set-logic HORN)\n";
         for (std::size_t r = 0; r < arity.size(); ++r) {
-            s += "(declare-fun R" + std::to_string(r) + " (";
+            o << "(declare-fun R" << r << " (";
             for (int k = 0; k < arity[r]; ++k) {
-                s += k ? " Bool" : "Bool";
+                o << (k ? " Bool" : "Bool");
             }
-            s += ") Bool)\n";
+            o << ") Bool)\n";
         }
-        auto atom = [](int rel, const std::vector<int> &vars) {
-            std::string a = vars.empty() ? "R" + std::to_string(rel) : "(R" + std::to_string(rel);
-            for (int v : vars) {
-                a += " v" + std::to_string(v);
-            }
-            return vars.empty() ? a : a + ")";
-        };
         for (const Clause &c : clauses) {
-            std::string premise = "(and " + text(c.constraint);
-            for (const Atom &a : c.body) {
-                premise += " " + atom(a.rel, a.vars);
-            }
-            premise += ")";
-            std::string clause = "(=> " + premise + " " + (c.head_rel < 0 ? "false" : atom(c.head_rel, c.head_vars)) + ")";
+            o << "(assert ";
             if (c.nvars > 0) {
-                std::string binders;
+                o << "(forall (";
                 for (int v = 0; v < c.nvars; ++v) {
-                    binders += "(v" + std::to_string(v) + " Bool)";
+                    o << "(v" << v << " Bool)";
                 }
-                clause = "(forall (" + binders + ") " + clause + ")";
+                o << ") ";
             }
-            s += "(assert " + clause + ")\n";
+            o << "(=> (and ";
+            text(o, c.constraint);
+            for (const Atom &a : c.body) {
+                o << " ";
+                atom(o, a.rel, a.vars);
+            }
+            o << ") ";
+            if (c.head_rel < 0) {
+                o << "false";
+            } else {
+                atom(o, c.head_rel, c.head_vars);
+            }
+            o << (c.nvars > 0 ? ")))\n" : "))\n");
         }
-        return s;
+        return o.str();
     }
 };
 

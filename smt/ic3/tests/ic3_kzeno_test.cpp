@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -58,6 +59,9 @@ struct KzenoCase {
     bool holds_plain;    // the verdict without it
 };
 
+const std::string toggles_after_deadline =
+    timed_alone("(not s)", "(=> (< t 3.0) (= s.next s)) (=> (>= t 3.0) (= s.next (not s)))");
+
 const KzenoCase cases[] = {
     // The clock is bounded: every run is Zeno, so no run can refute.
     {"every_run_zeno", timed("(<= c.next 5.0) (= s.next s)", "(not s)"), true, false},
@@ -76,8 +80,7 @@ const KzenoCase cases[] = {
     {"time_guard", timed_alone("(not s)", "(= s.next (or s (>= t.next 3.0)))"), true, false},
     // Before 3 s keeps its value, afterwards it toggles at every step: the
     // only loops that repeat lie after 3, and there s fails infinitely often.
-    {"toggles_after_deadline",
-     timed_alone("(not s)", "(=> (< t 3.0) (= s.next s)) (=> (>= t 3.0) (= s.next (not s)))"), false, false},
+    {"toggles_after_deadline", toggles_after_deadline, false, false},
 };
 
 // The values of a counterexample step, by variable.
@@ -231,6 +234,50 @@ TEST(KzenoOptions, UseKzenoOffIgnoresTheTimeVariable)
     ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "true"), 0);
     ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), 1);
+}
+
+// The k-zeno bound grows ("klive.kzeno_increment_frequency" 0 or more):
+// by a fixed amount, or past the time the last counterexample needed.
+// s comes at time 10: with the bound 1 a proof needs K about 10, so with K
+// at most 4 only a grown bound proves it. Refutations stay refutations.
+struct Growth {
+    const char *frequency, *increment;
+    int guard_verdict; // of the guard at 10 with K at most 4
+};
+
+const Growth growths[] = {
+    {"-1", "-1", -4}, // fixed bound
+    {"0", "5", 0},    // 1, 6, 11, ...
+    {"1", "20", 0},   // raised at every second raise of K
+    {"0", "-1", 0},   // from the counterexample
+    {"0", "0", 0},
+};
+
+TEST(KzenoGrowth, AGrowingBoundProvesWithFewerCountedSteps)
+{
+    for (const Growth &g : growths) {
+        SCOPED_TRACE(std::string(g.frequency) + " " + g.increment);
+        for (const auto &[script, max_k, verdict] :
+             {std::tuple{timed_alone("(not s)", "(= s.next (or s (>= t.next 10.0)))"), "4", g.guard_verdict},
+              std::tuple{toggles_after_deadline, "12", 1}}) {
+            Handle t;
+            const std::string text = script + time_var;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, text.c_str()), 0) << qsol_ic3_last_error(t.h);
+            for (const auto &[key, value] : {std::pair{"klive.bmc", "true"}, {"klive.max_k", max_k},
+                                              {"klive.kzeno_increment_frequency", g.frequency},
+                                              {"klive.kzeno_increment", g.increment}}) {
+                ASSERT_EQ(qsol_ic3_set_option(t.h, key, value), 0) << key;
+            }
+            ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+            EXPECT_EQ(qsol_ic3_prove(t.h, 0), verdict) << qsol_ic3_last_error(t.h);
+            if (verdict == 1) {
+                qsol_term *w = qsol_ic3_get_witness(t.h);
+                ASSERT_NE(w, nullptr);
+                EXPECT_TRUE(turns_repeat(t.h, groups_of(w), t.h->time_var));
+                qsol_free(w);
+            }
+        }
+    }
 }
 
 struct BadData {
