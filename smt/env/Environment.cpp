@@ -5,7 +5,6 @@
 #include "smt/preprocess/ContradictionRule.h"
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
-#include "smt/theory/euf/Symmetry.h"
 
 #include <algorithm>
 #include <fstream>
@@ -744,8 +743,10 @@ std::vector<int> Environment::symmetry_assumption()
                 formulas.push_back(f);
             }
         }
-        euf::SymmetryBreaker breaker(*tm_);
-        std::vector<Term *> constraints = breaker.constraints(formulas);
+        if (!symmetry_) {
+            symmetry_ = std::make_unique<euf::SymmetryBreaker>(*tm_);
+        }
+        std::vector<Term *> constraints = symmetry_->constraints(formulas);
         if (!constraints.empty()) {
             // guarded by a literal of its own, assumed while the formulas
             // stay as they are

@@ -31,6 +31,7 @@
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/TheoryManager.h"
+#include "smt/theory/euf/Symmetry.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/LogStream.h"
 
@@ -243,6 +244,7 @@ private:
     bool assumption_conflict_ = false; // the last answer came with a final conflict
     std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for
     Term *symmetry_label_ = nullptr;
+    std::unique_ptr<euf::SymmetryBreaker> symmetry_; // keeps which formulas are worth a look
     int next_symmetry_label_ = 1;
     HashMap<Term *, int, TermIdHash> formula_groups_; // interpolation group of each committed formula
 };
