@@ -25,39 +25,26 @@ void qsol_destroy_proof_manager(qsol_proof_manager pm) { delete static_cast<Proo
 qsol_proof qsol_get_proof(qsol_proof_manager pm)
 {
     auto *m = static_cast<ProofManager *>(pm.repr);
-    return qsol_proof{m ? m->root() : nullptr};
+    return qsol_proof{m ? m->get_root() : nullptr};
 }
 
-int qsol_proof_id(qsol_proof p) { return p.repr ? static_cast<ProofManager::Node *>(p.repr)->id : -1; }
+namespace {
+const ProofNode *node(qsol_proof p) { return static_cast<const ProofNode *>(p.repr); }
+} // namespace
 
-int qsol_proof_is_term(qsol_proof p)
-{
-    auto *n = static_cast<ProofManager::Node *>(p.repr);
-    return n && n->term ? 1 : 0;
-}
+int qsol_proof_id(qsol_proof p) { return node(p) ? static_cast<int>(node(p)->id()) : -1; }
 
-qsol_term qsol_proof_get_term(qsol_proof p)
-{
-    auto *n = static_cast<ProofManager::Node *>(p.repr);
-    return qsol_term{n ? n->term : nullptr};
-}
+int qsol_proof_is_term(qsol_proof p) { return node(p) && node(p)->is_term() ? 1 : 0; }
 
-const char *qsol_proof_get_name(qsol_proof p)
-{
-    auto *n = static_cast<ProofManager::Node *>(p.repr);
-    return n && !n->term ? n->name.c_str() : nullptr;
-}
+qsol_term qsol_proof_get_term(qsol_proof p) { return qsol_term{node(p) ? node(p)->term() : nullptr}; }
 
-int qsol_proof_get_arity(qsol_proof p)
-{
-    auto *n = static_cast<ProofManager::Node *>(p.repr);
-    return n && !n->term ? static_cast<int>(n->children.size()) : 0;
-}
+const char *qsol_proof_get_name(qsol_proof p) { return node(p) ? node(p)->name() : nullptr; }
+
+int qsol_proof_get_arity(qsol_proof p) { return node(p) ? static_cast<int>(node(p)->arity()) : 0; }
 
 qsol_proof qsol_proof_get_child(qsol_proof p, size_t index)
 {
-    auto *n = static_cast<ProofManager::Node *>(p.repr);
-    return qsol_proof{n && index < n->children.size() ? n->children[index] : nullptr};
+    return qsol_proof{node(p) ? node(p)->child(index) : nullptr};
 }
 
 } // extern "C"

@@ -1,125 +1,165 @@
-// Proof translation with an explicit stack (children before parents).
+// The translation of a DPLL refutation into numbered nodes, children first,
+// with an explicit stack.
 #include "smt/proof/ProofManager.h"
+#include "smt/dpll/DpllProof.h"
+#include "smt/theory/TheoryManager.h"
+
+#include <cstdlib>
+#include <new>
 
 namespace qsol {
 
-ProofManager::ProofManager(TermManager *tm, DpllSolver *dpll, TheoryManager *theory, proof::Proof *unsat_proof)
-    : tm_(tm), dpll_(dpll), theory_(theory), proof_(unsat_proof)
+void ProofManager::Free::operator()(ProofNode *n) const { std::free(n); }
+
+ProofManager::ProofManager(TermManager *tm, DpllSolver *dpll, TheoryManager *theory, proof::Proof *root)
+    : tm_(tm), dpll_(dpll), theory_(theory), root_(root)
 {
+    if (root_) {
+        root_->ref();
+    }
 }
 
-ProofManager::Node *ProofManager::make_node()
+ProofManager::~ProofManager()
 {
-    nodes_.push_back(std::make_unique<Node>());
-    nodes_.back()->id = static_cast<int>(nodes_.size());
-    return nodes_.back().get();
+    proof::release(root_);
+    for (auto &kv : proof_nodes_) {
+        kv.first->release();
+    }
 }
 
-ProofManager::Node *ProofManager::make_rule(const std::string &name, const std::vector<Node *> &children)
+ProofNode *ProofManager::allocate(std::uintptr_t tagged, std::size_t children)
 {
-    Node *n = make_node();
-    n->name = name;
-    n->children = children;
+    void *mem = std::malloc(sizeof(ProofNode) + children * sizeof(ProofNode *));
+    if (!mem) {
+        throw std::bad_alloc();
+    }
+    auto *n = new (mem) ProofNode(next_id_++, tagged);
+    all_nodes_.emplace_back(n);
     return n;
 }
 
-ProofManager::Node *ProofManager::leaf(Term *t)
+ProofNode *ProofManager::make_rule(const char *name, std::size_t n, ProofNode *const *children)
 {
-    auto it = leaves_.find(t);
-    if (it != leaves_.end()) {
+    ProofNode *node = allocate(static_cast<std::uintptr_t>(n) << 1, n);
+    node->name_ = name;
+    for (std::size_t i = 0; i < n; ++i) {
+        node->children_[i] = children[i];
+    }
+    return node;
+}
+
+ProofNode *ProofManager::make_term(Term *t)
+{
+    auto it = term_nodes_.find(t);
+    if (it != term_nodes_.end()) {
         return it->second;
     }
-    Node *n = make_node();
-    n->term = t;
-    leaves_[t] = n;
-    return n;
+    ProofNode *leaf = allocate(reinterpret_cast<std::uintptr_t>(t) | 1, 0);
+    term_nodes_.emplace(t, leaf);
+    return leaf;
 }
 
-ProofManager::Node *ProofManager::clause_node(const char *rule, const DpllClause *c)
+ProofNode *ProofManager::find(proof::Proof *p) const
 {
-    Node *n = make_node();
-    n->name = rule;
-    for (int l : *c) {
-        Term *t = dpll_->var_term(lit_var(l));
-        if (!t) {
-            t = tm_->make_false(); // a literal without a term (a selector)
-        }
-        n->children.push_back(leaf(lit_sign(l) ? tm_->make_not(t) : t));
+    auto it = proof_nodes_.find(p);
+    return it == proof_nodes_.end() ? nullptr : it->second;
+}
+
+void ProofManager::record(proof::Proof *p, ProofNode *node)
+{
+    if (proof_nodes_.emplace(p, node).second) {
+        p->ref();
     }
-    return n;
 }
 
-ProofManager::Node *ProofManager::find(proof::Proof *p) const
-{
-    auto it = made_.find(p);
-    return it == made_.end() ? nullptr : it->second;
-}
-
-ProofManager::Node *ProofManager::find(const void *key) const
+ProofNode *ProofManager::find(const void *key) const
 {
     auto it = foreign_.find(key);
     return it == foreign_.end() ? nullptr : it->second.first;
 }
 
-void ProofManager::record(const void *key, Node *node, std::shared_ptr<const void> keep)
+void ProofManager::record(const void *key, ProofNode *node, std::shared_ptr<const void> keep)
 {
     foreign_[key] = {node, std::move(keep)};
 }
 
-ProofManager::Node *ProofManager::root()
+ProofNode *ProofManager::literal_leaf(int lit)
 {
-    if (!root_ && proof_) {
-        root_ = translate(proof_);
+    Term *t = dpll_->var_term(lit_var(lit));
+    if (!t) {
+        return nullptr;
     }
-    return root_;
+    return make_term(lit_sign(lit) ? tm_->make_not(t) : t);
 }
 
-ProofManager::Node *ProofManager::translate(proof::Proof *top)
+ProofNode *ProofManager::clause_rule(const char *name, const DpllClause *c, ProofNode *extra)
 {
-    std::vector<std::pair<proof::Proof *, bool>> stack{{top, false}};
-    while (!stack.empty()) {
-        auto [p, expanded] = stack.back();
-        stack.pop_back();
-        if (!p || made_.count(p)) {
-            continue;
+    std::vector<ProofNode *> children;
+    if (c) {
+        for (int l : *c) {
+            if (ProofNode *leaf = literal_leaf(l)) {
+                children.push_back(leaf);
+            }
         }
-        auto *chain = dynamic_cast<dpll::proof::BooleanResolutionChain *>(p);
-        if (chain && !expanded) {
-            stack.emplace_back(p, true);
-            stack.emplace_back(chain->get_first(), false);
-            for (auto &step : chain->get_steps()) {
-                stack.emplace_back(step.second, false);
-            }
-            continue;
-        }
-        Node *n = nullptr;
-        if (chain) {
-            n = make_node();
-            n->name = "res-chain";
-            if (Node *f = find(chain->get_first())) {
-                n->children.push_back(f);
-            }
-            for (auto &step : chain->get_steps()) {
-                if (Node *c = find(step.second)) {
-                    n->children.push_back(c);
-                }
-            }
-        } else if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
-            n = clause_node("theory-lemma", lemma->get_clause());
-            if (theory_ && lemma->get_proof()) {
-                if (Node *sub = theory_->export_theory_proof(*this, lemma->get_proof())) {
-                    n->children.push_back(sub);
-                }
-            }
-        } else if (auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(p)) {
-            n = clause_node("clause-hyp", hyp->get_clause());
-        } else {
-            n = make_node();
-            n->name = "unknown";
-        }
-        made_[p] = n;
     }
-    return find(top);
+    if (extra) {
+        children.push_back(extra);
+    }
+    return make_rule(name, children);
+}
+
+ProofNode *ProofManager::get_root()
+{
+    if (!root_) {
+        return nullptr;
+    }
+    std::vector<proof::Proof *> stack{root_};
+    std::vector<ProofNode *> children;
+    while (!stack.empty()) {
+        proof::Proof *p = stack.back();
+        if (find(p)) {
+            stack.pop_back();
+            continue;
+        }
+        if (auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(p)) {
+            stack.pop_back();
+            record(p, clause_rule("clause-hyp", hyp->get_clause(), nullptr));
+        } else if (auto *chain = dynamic_cast<dpll::proof::BooleanResolutionChain *>(p)) {
+            bool pushed = false;
+            auto push = [&](proof::Proof *q) {
+                if (!find(q)) {
+                    stack.push_back(q);
+                    pushed = true;
+                }
+            };
+            push(chain->get_first());
+            for (const auto &step : chain->get_steps()) {
+                push(step.second);
+            }
+            if (pushed) {
+                continue;
+            }
+            stack.pop_back();
+            children.assign({find(chain->get_first())});
+            for (const auto &[pivot, antecedent] : chain->get_steps()) {
+                Term *atom = dpll_->var_term(lit_var(pivot));
+                if (!atom) {
+                    continue; // a step on an activation variable
+                }
+                children.push_back(make_term(atom));
+                children.push_back(find(antecedent));
+            }
+            record(p, make_rule("res-chain", children));
+        } else if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
+            stack.pop_back();
+            ProofNode *justification =
+                theory_ && lemma->get_proof() ? theory_->export_theory_proof(*this, lemma->get_proof()) : nullptr;
+            record(p, clause_rule("theory-lemma", lemma->get_clause(), justification));
+        } else {
+            throw Exception("proof export: a node of no DPLL proof kind");
+        }
+    }
+    return find(root_);
 }
 
 } // namespace qsol

@@ -1,66 +1,109 @@
 #pragma once
-// Translation of a DPLL refutation into a DAG of named nodes for output:
-// clause hypotheses become "clause-hyp" nodes over the terms of their
-// literals, resolution chains "res-chain" nodes over their antecedents in
-// order, theory lemmas "theory-lemma" nodes over their literals. A node is a
-// term leaf or an inner node with a rule name and children; the manager
-// owns every node and shares a node among all its parents.
+// Export of a refutation as a plain numbered graph. Every node is a named
+// proof rule with ordered children or a leaf holding a term; ids count from
+// 1 in creation order and children are made before their parents, so the
+// ids are a topological order. The DPLL part is translated here: a clause
+// hypothesis becomes "clause-hyp" over the leaves of its literals, a
+// resolution chain "res-chain" over its first antecedent followed, per
+// step, by the leaf of the pivot's atom and the step's antecedent, and a
+// theory lemma "theory-lemma" over its literals' leaves and what the theory
+// solver that made it exports for its justification (through the theory
+// manager). Theory solvers build their nodes with the same four operations
+// (find, record, make_rule, make_term). Literals of variables without a
+// term (backtrack-point activations) have no leaf: they, and resolution
+// steps on them, are left out. A proof node reached along several paths is
+// translated once, and each term has one leaf.
+//
+// The manager owns every node; node pointers stay valid until it is
+// destroyed. It holds one reference on the root and one on every proof
+// node it recorded.
 #include "smt/dpll/DpllSolver.h"
 
-#include <map>
+#include <cstdint>
 #include <memory>
-#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qsol {
 
-struct ProofGraphNode {
-    int id;
-    Term *term = nullptr; // a leaf
-    std::string name;     // an inner node
-    std::vector<ProofGraphNode *> children;
+// One exported node: the id, then a tagged word (a leaf's term with bit 0
+// set, or a rule node's child count shifted left by one); rule nodes go on
+// with the rule name (static text) and the children.
+class ProofNode {
+public:
+    std::intptr_t id() const { return id_; }
+    bool is_term() const { return (tagged_ & 1) != 0; }
+    Term *term() const { return is_term() ? reinterpret_cast<Term *>(tagged_ & ~std::uintptr_t(1)) : nullptr; }
+    const char *name() const { return is_term() ? nullptr : name_; }
+    std::size_t arity() const { return is_term() ? 0 : tagged_ >> 1; }
+    ProofNode *child(std::size_t i) const { return i < arity() ? children_[i] : nullptr; }
+    // The children as a range (empty for a leaf).
+    ProofNode *const *begin() const { return children_; }
+    ProofNode *const *end() const { return children_ + arity(); }
+
+private:
+    friend class ProofManager;
+    ProofNode(std::intptr_t id, std::uintptr_t tagged) : id_(id), tagged_(tagged), name_(nullptr) {}
+
+    std::intptr_t id_;
+    std::uintptr_t tagged_;
+    const char *name_;
+    ProofNode *children_[];
 };
 
 class ProofManager {
 public:
-    using Node = ProofGraphNode;
+    using Node = ProofNode;
 
-    ProofManager(TermManager *tm, DpllSolver *dpll, TheoryManager *theory, proof::Proof *unsat_proof);
+    // Takes one reference on the root.
+    ProofManager(TermManager *tm, DpllSolver *dpll, TheoryManager *theory, proof::Proof *root);
     ProofManager(const ProofManager &) = delete;
     ProofManager &operator=(const ProofManager &) = delete;
+    ~ProofManager();
 
-    // The translated root (translated on first use).
-    Node *root();
-    // The node already made for a proof, or null.
-    Node *find(proof::Proof *p) const;
-    // What the theories build their proofs' nodes with: the leaf of a term
-    // (one per term), a new inner node, and the node recorded for a proof.
-    Node *make_term(Term *t) { return leaf(t); }
-    Node *make_rule(const std::string &name, const std::vector<Node *> &children);
-    void record(proof::Proof *p, Node *n) { made_[p] = n; }
+    // The node of the root proof, translated on the first call.
+    ProofNode *get_root();
 
-    // For theories that export proofs of their own kinds: the node made for
-    // a proof object of theirs, keyed by its address, which `keep` holds
-    // alive as long as the manager.
-    Node *find(const void *key) const;
-    void record(const void *key, Node *node, std::shared_ptr<const void> keep);
-    int num_nodes() const { return static_cast<int>(nodes_.size()); }
+    // The node recorded for a proof node, or null.
+    ProofNode *find(proof::Proof *p) const;
+    // Records the translation of a proof node (once per node; one reference
+    // taken on it).
+    void record(proof::Proof *p, ProofNode *node);
+    // A new rule node over n children (name: text of static lifetime); the
+    // caller records it for the proof node it translates, if any.
+    ProofNode *make_rule(const char *name, std::size_t n, ProofNode *const *children);
+    ProofNode *make_rule(const char *name, const std::vector<ProofNode *> &children)
+    {
+        return make_rule(name, children.size(), children.data());
+    }
+    // The leaf of a term (one per term).
+    ProofNode *make_term(Term *t);
+
+    // For theory objects translated through a copy that the manager must
+    // keep alive: the node recorded under an address, and its recording.
+    ProofNode *find(const void *key) const;
+    void record(const void *key, ProofNode *node, std::shared_ptr<const void> keep);
+
+    std::size_t num_nodes() const { return all_nodes_.size(); }
 
 private:
-    Node *make_node();
-    Node *leaf(Term *t);
-    Node *clause_node(const char *rule, const DpllClause *c);
-    Node *translate(proof::Proof *p);
+    struct Free {
+        void operator()(ProofNode *n) const;
+    };
+    ProofNode *allocate(std::uintptr_t tagged, std::size_t children);
+    // The leaf of a DPLL literal; null for a variable without a term.
+    ProofNode *literal_leaf(int lit);
+    ProofNode *clause_rule(const char *name, const DpllClause *c, ProofNode *extra);
 
     TermManager *tm_;
     DpllSolver *dpll_;
     TheoryManager *theory_;
-    proof::Proof *proof_;
-    std::vector<std::unique_ptr<Node>> nodes_;
-    std::map<proof::Proof *, Node *> made_;
-    std::map<Term *, Node *> leaves_;
-    std::map<const void *, std::pair<Node *, std::shared_ptr<const void>>> foreign_;
-    Node *root_ = nullptr;
+    proof::Proof *root_;
+    std::intptr_t next_id_ = 1;
+    std::unordered_map<proof::Proof *, ProofNode *> proof_nodes_;
+    std::unordered_map<Term *, ProofNode *> term_nodes_;
+    std::vector<std::unique_ptr<ProofNode, Free>> all_nodes_;
+    std::unordered_map<const void *, std::pair<ProofNode *, std::shared_ptr<const void>>> foreign_;
 };
 
 } // namespace qsol

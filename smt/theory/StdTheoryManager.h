@@ -117,7 +117,7 @@ public:
     // a theory proof goes to the solver that made it; a chain of theories
     // combined through interface equalities is walked here. Proofs handed
     // out carry one reference for the caller.
-    ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
+    ProofNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
     Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p);
     std::pair<proof::Proof *, proof::Proof *> split_theory_proof(itp::TermClassifier &classifier, proof::Proof *p,
                                                                  EqSubstMap &map);

@@ -511,34 +511,34 @@ struct Made {
 
 } // namespace
 
-ProofGraphNode *StdTheoryManager::export_theory_proof(ProofManager &pm, proof::Proof *p)
+ProofNode *StdTheoryManager::export_theory_proof(ProofManager &pm, proof::Proof *p)
 {
     auto *tp = dynamic_cast<TheoryProof *>(p);
     if (!tp || !tp->get_proof()) {
         return nullptr;
     }
-    if (ProofGraphNode *n = pm.find(tp->get_proof())) {
+    if (ProofNode *n = pm.find(tp->get_proof())) {
         return n;
     }
     TheoryCombinationChain *c = chain_of(tp);
     if (!c) {
         return tp->get_solver() ? tp->get_solver()->export_proof(pm, tp->get_proof()) : nullptr;
     }
-    std::vector<ProofGraphNode *> children;
-    ProofGraphNode *head = export_theory_proof(pm, c->head());
+    std::vector<ProofNode *> children;
+    ProofNode *head = export_theory_proof(pm, c->head());
     if (!head) {
         return nullptr;
     }
     children.push_back(head);
     for (const auto &[eq, sub] : c->steps()) {
         children.push_back(pm.make_term(make_equal_with_hook(*tm_, eq->lhs(), eq->rhs())));
-        ProofGraphNode *n = export_theory_proof(pm, sub);
+        ProofNode *n = export_theory_proof(pm, sub);
         if (!n) {
             return nullptr;
         }
         children.push_back(n);
     }
-    ProofGraphNode *n = pm.make_rule("nelson-oppen", children);
+    ProofNode *n = pm.make_rule("nelson-oppen", children);
     pm.record(c, n);
     return n;
 }

@@ -5,6 +5,6 @@ namespace qsol {
 
 TheoryManager::~TheoryManager() = default;
 
-ProofGraphNode *TheoryManager::export_theory_proof(ProofManager &, proof::Proof *) { return nullptr; }
+ProofNode *TheoryManager::export_theory_proof(ProofManager &, proof::Proof *) { return nullptr; }
 
 } // namespace qsol

@@ -19,7 +19,7 @@ namespace proof {
 class Proof;
 }
 class ProofManager;
-struct ProofGraphNode;
+class ProofNode;
 
 using LemmaHandle = std::size_t;
 
@@ -71,7 +71,7 @@ public:
     // The theories' value of a term, or the term itself.
     virtual Term *model_value(Term *t) = 0;
     // The proof-graph node of a theory lemma's proof, or null.
-    virtual ProofGraphNode *export_theory_proof(ProofManager &pm, proof::Proof *p);
+    virtual ProofNode *export_theory_proof(ProofManager &pm, proof::Proof *p);
 };
 
 } // namespace qsol

@@ -95,6 +95,6 @@ std::pair<proof::Proof *, proof::Proof *> TheorySolver::split_proof(itp::TermCla
     throw error(name() + ": proof splitting not supported");
 }
 
-ProofGraphNode *TheorySolver::export_proof(ProofManager &, proof::Proof *) { return nullptr; }
+ProofNode *TheorySolver::export_proof(ProofManager &, proof::Proof *) { return nullptr; }
 
 } // namespace qsol

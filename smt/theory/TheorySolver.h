@@ -56,7 +56,7 @@ using StatPairList = std::vector<std::pair<std::string, std::string>>;
 class TheoryEq;
 class EqPropagationHub;
 class ProofManager;
-struct ProofGraphNode;
+class ProofNode;
 
 class EqSubstMap;
 namespace itp {
@@ -122,7 +122,7 @@ public:
     virtual Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
     virtual std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
                                                                   EqSubstMap &map);
-    virtual ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p);
+    virtual ProofNode *export_proof(ProofManager &pm, proof::Proof *p);
 
 protected:
     TermManager *term_manager;

@@ -44,12 +44,12 @@ struct Env {
         if (!n) {
             return "null";
         }
-        if (n->term) {
-            return tm.term_to_string(n->term);
+        if (n->term()) {
+            return tm.term_to_string(n->term());
         }
-        std::string s = n->name + "(";
-        for (std::size_t i = 0; i < n->children.size(); ++i) {
-            s += (i ? ", " : "") + text(n->children[i]);
+        std::string s = std::string(n->name()) + "(";
+        for (std::size_t i = 0; i < n->arity(); ++i) {
+            s += (i ? ", " : "") + text(n->child(i));
         }
         return s + ")";
     }
@@ -58,14 +58,14 @@ struct Env {
 // Every leaf that is not a numeral.
 void atoms_of(ProofManager::Node *n, TermManager &tm, std::set<Term *> &out)
 {
-    if (n->term) {
+    if (n->term()) {
         Number v;
-        if (!tm.term_is_number(n->term->get_decl(), &v)) {
-            out.insert(n->term);
+        if (!tm.term_is_number(n->term()->get_decl(), &v)) {
+            out.insert(n->term());
         }
         return;
     }
-    for (auto *c : n->children) {
+    for (auto *c : *n) {
         atoms_of(c, tm, out);
     }
 }
@@ -141,12 +141,12 @@ TEST(LaProofExport, SharedSubProofsOnce)
     auto *root = new LaComb(nullptr, h, new Number(3L), h);
     ProofManager::Node *n = e.exporter.export_proof(e.pm, root);
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->children[1], n->children[3]);
+    EXPECT_EQ(n->child(1), n->child(3));
     const int made = e.pm.num_nodes();
     EXPECT_EQ(e.exporter.export_proof(e.pm, root), n) << "a second request finds the recorded node";
     EXPECT_EQ(e.pm.num_nodes(), made);
     root->release(); // the manager keeps what it recorded alive
-    EXPECT_EQ(e.text(n->children[1]), "la-hyp(" + e.tm.term_to_string(e.tm.make_leq(e.x, e.num(3))) + ")");
+    EXPECT_EQ(e.text(n->child(1)), "la-hyp(" + e.tm.term_to_string(e.tm.make_leq(e.x, e.num(3))) + ")");
 }
 
 TEST(LaProofExport, SimplexConflict)

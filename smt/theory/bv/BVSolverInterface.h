@@ -60,7 +60,7 @@ public:
     {
         return inner_->split_proof(c, p, map);
     }
-    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override { return inner_->export_proof(pm, p); }
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override { return inner_->export_proof(pm, p); }
 
     void set_combination(FpBvCombination *c) override { listener_->set_combination(c); }
     void new_interface_term(Term *t) override { listener_->new_interface_term(t); }

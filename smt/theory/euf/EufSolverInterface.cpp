@@ -733,7 +733,7 @@ std::pair<proof::Proof *, proof::Proof *> EufSolverInterface::split_proof(itp::T
     return interpolator().split_proof(&classifier, dynamic_cast<euf::EqProof *>(p), map);
 }
 
-ProofGraphNode *EufSolverInterface::export_proof(ProofManager &pm, proof::Proof *root)
+ProofNode *EufSolverInterface::export_proof(ProofManager &pm, proof::Proof *root)
 {
     std::vector<proof::Proof *> stack{root};
     while (!stack.empty()) {
@@ -743,12 +743,12 @@ ProofGraphNode *EufSolverInterface::export_proof(ProofManager &pm, proof::Proof 
             continue;
         }
         // the children's nodes, pushing those not made yet
-        auto gather = [&](const auto &subs, std::vector<ProofGraphNode *> &nodes) {
+        auto gather = [&](const auto &subs, std::vector<ProofNode *> &nodes) {
             bool pushed = false;
             for (proof::Proof *s : subs) {
                 if (!s) {
                     nodes.push_back(pm.make_term(term_manager->make_true()));
-                } else if (ProofGraphNode *n = pm.find(s)) {
+                } else if (ProofNode *n = pm.find(s)) {
                     nodes.push_back(n);
                 } else {
                     stack.push_back(s);
@@ -757,8 +757,8 @@ ProofGraphNode *EufSolverInterface::export_proof(ProofManager &pm, proof::Proof 
             }
             return !pushed;
         };
-        std::vector<ProofGraphNode *> nodes;
-        ProofGraphNode *made = nullptr;
+        std::vector<ProofNode *> nodes;
+        ProofNode *made = nullptr;
         if (auto *h = dynamic_cast<euf::EqHyp *>(x)) {
             made = pm.make_rule("euf-hyp", {pm.make_term(h->atom())});
         } else if (auto *t = dynamic_cast<euf::EqTrans *>(x)) {

@@ -57,7 +57,7 @@ public:
     {
         return backend_->split_proof(c, p, map);
     }
-    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override { return backend_->export_proof(pm, p); }
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override { return backend_->export_proof(pm, p); }
 
     void new_interface_term(Term *t) override { listener_->new_interface_term(t); }
     void set_combination(FpBvCombination *c) override { listener_->set_combination(c); }

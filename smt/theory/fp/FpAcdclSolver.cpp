@@ -602,7 +602,7 @@ StatPairList FpAcdclSolver::statistics()
     return out;
 }
 
-ProofGraphNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
+ProofNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
 {
     TermManager &tm = *term_manager;
     auto leaf_of = [&](std::uintptr_t lit) {
@@ -619,26 +619,26 @@ ProofGraphNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root
             stack.pop_back();
             continue;
         }
-        ProofGraphNode *made = nullptr;
+        ProofNode *made = nullptr;
         if (auto *h = dynamic_cast<FpIntervalHyp *>(n)) {
             made = pm.make_rule("fp-hyp", {leaf_of(h->literal)});
         } else if (auto *l = dynamic_cast<FpIntervalLemma *>(n)) {
-            std::vector<ProofGraphNode *> kids;
+            std::vector<ProofNode *> kids;
             for (const BoundLiteral &b : l->literals) {
                 kids.push_back(leaf_of(bound_literal_to_term(b, tm)));
             }
             made = pm.make_rule("fp-icp-lemma", kids);
         } else if (auto *r = dynamic_cast<FpIntervalRes *>(n)) {
             bool ready = true;
-            std::vector<ProofGraphNode *> kids;
-            ProofGraphNode *p = pm.find(r->premise);
+            std::vector<ProofNode *> kids;
+            ProofNode *p = pm.find(r->premise);
             if (!p) {
                 stack.push_back(r->premise);
                 ready = false;
             }
             kids.push_back(p);
             for (const ResolutionStep &s : r->steps) {
-                ProofGraphNode *q = pm.find(s.proof);
+                ProofNode *q = pm.find(s.proof);
                 if (!q) {
                     stack.push_back(s.proof);
                     ready = false;
@@ -653,12 +653,12 @@ ProofGraphNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root
         } else if (auto *rl = dynamic_cast<FpRoundingLemma *>(n)) {
             made = pm.make_rule("fp-rounding-lemma", {pm.make_term(rl->formula)});
         } else if (auto *sr = dynamic_cast<FpIntervalSymbolicRounding *>(n)) {
-            ProofGraphNode *p = pm.find(sr->premise);
+            ProofNode *p = pm.find(sr->premise);
             if (!p) {
                 stack.push_back(sr->premise);
                 continue;
             }
-            std::vector<ProofGraphNode *> kids{p};
+            std::vector<ProofNode *> kids{p};
             for (Term *t : sr->terms) {
                 kids.push_back(pm.make_term(t));
             }

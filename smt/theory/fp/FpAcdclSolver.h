@@ -55,7 +55,7 @@ public:
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &, proof::Proof *,
                                                           EqSubstMap &) override;
-    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     void new_interface_term(Term *t) override;
     void set_combination(FpBvCombination *c) override;

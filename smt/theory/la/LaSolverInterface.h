@@ -80,7 +80,7 @@ public:
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
                                                           EqSubstMap &map) override;
-    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     // Whether the atom is one this solver decides.
     static bool is_arith_atom(TermManager &tm, Term *atom);

@@ -289,16 +289,16 @@ std::pair<proof::Proof *, proof::Proof *> LaSolverInterface::split_proof(itp::Te
 
 // --- proof output
 
-ProofGraphNode *LaSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
+ProofNode *LaSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
 {
     if (!p) {
         return nullptr;
     }
-    if (ProofGraphNode *n = pm.find(p)) {
+    if (ProofNode *n = pm.find(p)) {
         return n;
     }
     TermManager &tm = *term_manager;
-    ProofGraphNode *n = nullptr;
+    ProofNode *n = nullptr;
     if (auto *u = dynamic_cast<la::LaUnitLemma *>(p)) {
         n = pm.make_rule("la-unit", {pm.make_term(literal_term(tm, u->literal))});
     } else if (auto *lp = dynamic_cast<la::LaProof *>(p)) {

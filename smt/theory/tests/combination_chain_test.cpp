@@ -47,7 +47,7 @@ public:
         map.set(make_equal_with_hook(*term_manager, sp->a, sp->b), {sp->a, sp->b, sp->s});
         return {new StandInProof(sp->itp), new StandInProof(sp->itp_b)};
     }
-    ProofGraphNode *export_proof(ProofManager &pm, proof::Proof *p) override
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override
     {
         return static_cast<StandInProof *>(p)->exportable ? pm.make_rule("stand-in", {}) : nullptr;
     }
@@ -110,15 +110,15 @@ TEST_F(CombinationChain, ExportMakesOneNelsonOppenNodeOverHeadEqualitiesAndProof
     proof::Proof *top = theory_proof(c);
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
-        ProofGraphNode *n = theories.export_theory_proof(pm, top);
+        ProofNode *n = theories.export_theory_proof(pm, top);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(n->name, "nelson-oppen");
-        ASSERT_EQ(n->children.size(), 5u);
-        EXPECT_EQ(n->children[0]->name, "stand-in");
-        EXPECT_EQ(n->children[1]->term, make_equal_with_hook(tm, s1, s2));
-        EXPECT_EQ(n->children[2]->name, "stand-in");
-        EXPECT_EQ(n->children[3]->term, make_equal_with_hook(tm, a1, s1));
-        EXPECT_EQ(n->children[4]->name, "stand-in");
+        EXPECT_STREQ(n->name(), "nelson-oppen");
+        ASSERT_EQ(n->arity(), 5u);
+        EXPECT_STREQ(n->child(0)->name(), "stand-in");
+        EXPECT_EQ(n->child(1)->term(), make_equal_with_hook(tm, s1, s2));
+        EXPECT_STREQ(n->child(2)->name(), "stand-in");
+        EXPECT_EQ(n->child(3)->term(), make_equal_with_hook(tm, a1, s1));
+        EXPECT_STREQ(n->child(4)->name(), "stand-in");
         // exported once
         EXPECT_EQ(theories.export_theory_proof(pm, top), n);
     }

@@ -46,15 +46,15 @@ std::vector<Term *> parse(Environment &env, const std::string &decls, const std:
 
 // --- proof replay
 
-using Node = ProofGraphNode;
+using Node = ProofNode;
 
 // The literal terms of a clause node (its leaves).
 std::vector<Term *> clause_of(const Node *n)
 {
     std::vector<Term *> out;
-    for (const Node *c : n->children) {
-        if (c->term) {
-            out.push_back(c->term);
+    for (const Node *c : *n) {
+        if (c->term()) {
+            out.push_back(c->term());
         }
     }
     return out;
@@ -80,19 +80,22 @@ public:
             return it->second;
         }
         std::vector<Term *> clause;
-        if (n->name == "res-chain") {
-            EXPECT_FALSE(n->children.empty());
-            clause = replay(n->children.front());
-            for (std::size_t i = 1; i < n->children.size(); ++i) {
-                clause = resolve(clause, replay(n->children[i]));
+        const std::string rule = n->name() ? n->name() : "";
+        if (rule == "res-chain") {
+            // the first premise, then (pivot atom, premise) per step
+            EXPECT_EQ(n->arity() % 2, 1u) << "a step without its pivot or premise";
+            clause = replay(n->child(0));
+            for (std::size_t i = 1; i + 1 < n->arity(); i += 2) {
+                EXPECT_TRUE(n->child(i)->is_term());
+                clause = resolve(clause, replay(n->child(i + 1)), n->child(i)->term());
             }
-        } else if (n->name == "clause-hyp") {
+        } else if (rule == "clause-hyp") {
             clause = clause_of(n);
-        } else if (n->name == "theory-lemma") {
+        } else if (rule == "theory-lemma") {
             clause = clause_of(n);
             check_lemma(n, clause);
         } else {
-            ADD_FAILURE() << "unexpected node " << n->name;
+            ADD_FAILURE() << "unexpected node " << rule;
         }
         done_[n] = clause;
         return clause;
@@ -103,13 +106,16 @@ public:
 private:
     bool complementary(Term *x, Term *y) { return tm_.make_not(x) == y || tm_.make_not(y) == x; }
 
-    std::vector<Term *> resolve(const std::vector<Term *> &c, const std::vector<Term *> &d)
+    std::vector<Term *> resolve(const std::vector<Term *> &c, const std::vector<Term *> &d, Term *pivot)
     {
         std::vector<Term *> out;
         int pivots = 0;
         for (Term *x : c) {
             bool clashes = std::any_of(d.begin(), d.end(), [&](Term *y) { return complementary(x, y); });
             pivots += clashes ? 1 : 0;
+            if (clashes) {
+                EXPECT_EQ(atom_of(tm_, x), pivot) << "a step resolves on another atom than its pivot";
+            }
             if (!clashes && std::find(out.begin(), out.end(), x) == out.end()) {
                 out.push_back(x);
             }
@@ -134,8 +140,8 @@ private:
             atoms.insert(atom_of(tm_, l));
         }
         EXPECT_EQ(solve_alone(tm_, negated), 0) << "an invalid theory lemma";
-        for (const Node *c : n->children) {
-            if (c->term) {
+        for (const Node *c : *n) {
+            if (c->term()) {
                 continue;
             }
             ++theory_proofs;
@@ -144,11 +150,11 @@ private:
             while (!todo.empty()) {
                 const Node *x = todo.back();
                 todo.pop_back();
-                for (const Node *k : x->children) {
-                    if (!k->term) {
+                for (const Node *k : *x) {
+                    if (!k->term()) {
                         todo.push_back(k);
-                    } else if (x->name == "la-branch-and-bound") {
-                        atoms.insert(atom_of(tm_, k->term));
+                    } else if (std::string(x->name() ? x->name() : "") == "la-branch-and-bound") {
+                        atoms.insert(atom_of(tm_, k->term()));
                     }
                 }
             }
@@ -158,29 +164,29 @@ private:
             while (!stack.empty()) {
                 auto [x, chained] = stack.back();
                 stack.pop_back();
-                if (x->term) {
-                    if (x->term->get_type() == tm_.get_bool_type() && x->term != tm_.make_true()) {
-                        Term *atom = atom_of(tm_, x->term);
+                if (x->term()) {
+                    if (x->term()->get_type() == tm_.get_bool_type() && x->term() != tm_.make_true()) {
+                        Term *atom = atom_of(tm_, x->term());
                         EXPECT_TRUE(atoms.count(atom) || chained.count(atom))
-                            << "a hypothesis outside the lemma: " << tm_.term_to_string(x->term) << " in "
-                            << x->term->get_id();
+                            << "a hypothesis outside the lemma: " << tm_.term_to_string(x->term()) << " in "
+                            << x->term()->get_id();
                     }
                     continue;
                 }
-                rules.insert(x->name);
-                if (x->name == "nelson-oppen") {
+                rules.insert(x->name());
+                if (std::string(x->name() ? x->name() : "") == "nelson-oppen") {
                     ++chains;
                     // the head, then each equality with its proof
-                    EXPECT_EQ(x->children.size() % 2, 1u) << "a chain without its head";
-                    for (std::size_t i = 1; i < x->children.size(); i += 2) {
-                        Term *eq = x->children[i]->term;
+                    EXPECT_EQ(x->arity() % 2, 1u) << "a chain without its head";
+                    for (std::size_t i = 1; i < x->arity(); i += 2) {
+                        Term *eq = x->child(i)->term();
                         EXPECT_TRUE(eq && tm_.is_equal_decl(eq->get_decl())) << "a chain step without its equality";
                         if (eq) {
                             chained.insert(eq);
                         }
                     }
                 }
-                for (const Node *k : x->children) {
+                for (const Node *k : *x) {
                     stack.emplace_back(k, chained);
                 }
             }
@@ -228,9 +234,9 @@ Outcome check_interpolant(const std::string &decls, const std::vector<std::strin
     }
     testing_itp::expect_interpolant(tm, a, b, itp);
     ProofManager pm(&tm, env.get_dpll(), env.get_theory_manager(), env.get_dpll()->get_proof());
-    if (pm.root()) {
+    if (pm.get_root()) {
         ProofReplay replay(tm);
-        EXPECT_TRUE(replay.replay(pm.root()).empty()) << "the root is not the empty clause";
+        EXPECT_TRUE(replay.replay(pm.get_root()).empty()) << "the root is not the empty clause";
         if (chains) {
             *chains += replay.chains;
         }
@@ -493,11 +499,11 @@ bool replay_refutation(TermManager &tm, const std::vector<Term *> &formulas, std
     }
     EXPECT_EQ(env.solve(), 0);
     ProofManager pm(&tm, env.get_dpll(), env.get_theory_manager(), env.get_dpll()->get_proof());
-    if (!pm.root()) {
+    if (!pm.get_root()) {
         return false;
     }
     ProofReplay replay(tm);
-    EXPECT_TRUE(replay.replay(pm.root()).empty()) << "the root is not the empty clause";
+    EXPECT_TRUE(replay.replay(pm.get_root()).empty()) << "the root is not the empty clause";
     rules.insert(replay.rules.begin(), replay.rules.end());
     if (chains) {
         *chains += replay.chains;
@@ -597,14 +603,14 @@ TEST(CombinationInterpolation, CorpusProblemsSplitInTwo)
         ++checked;
         // the chains the interpolant was read through
         ProofManager pm(&tm, env.get_dpll(), env.get_theory_manager(), env.get_dpll()->get_proof());
-        std::vector<const Node *> stack{pm.root()};
+        std::vector<const Node *> stack{pm.get_root()};
         std::set<const Node *> seen;
         while (!stack.empty()) {
             const Node *n = stack.back();
             stack.pop_back();
             if (n && seen.insert(n).second) {
-                itp_chains += n->name == "nelson-oppen" ? 1 : 0;
-                stack.insert(stack.end(), n->children.begin(), n->children.end());
+                itp_chains += std::string(n->name() ? n->name() : "") == "nelson-oppen" ? 1 : 0;
+                stack.insert(stack.end(), n->begin(), n->end());
             }
         }
 

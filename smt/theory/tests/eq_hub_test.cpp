@@ -188,18 +188,18 @@ TEST(EqHub, CongruencesOfTheEqualityTheoryExplainThemselvesWhileTheGraphHoldsThe
     EXPECT_EQ(neq->atom(), make_equal_with_hook(tm, fa, fc));
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
-        ProofGraphNode *n = euf.export_proof(pm, neq);
+        ProofNode *n = euf.export_proof(pm, neq);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(n->name, "euf-neq");
+        EXPECT_STREQ(n->name(), "euf-neq");
         std::vector<Term *> hyps;
-        std::vector<ProofGraphNode *> stack{n};
+        std::vector<ProofNode *> stack{n};
         while (!stack.empty()) {
-            ProofGraphNode *x = stack.back();
+            ProofNode *x = stack.back();
             stack.pop_back();
-            if (x->name == "euf-hyp") {
-                hyps.push_back(x->children.at(0)->term);
+            if (std::string(x->name() ? x->name() : "") == "euf-hyp") {
+                hyps.push_back(x->child(0)->term());
             }
-            stack.insert(stack.end(), x->children.begin(), x->children.end());
+            stack.insert(stack.end(), x->begin(), x->end());
         }
         std::sort(hyps.begin(), hyps.end());
         hyps.erase(std::unique(hyps.begin(), hyps.end()), hyps.end());

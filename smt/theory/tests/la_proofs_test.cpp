@@ -46,8 +46,8 @@ struct LaProofs : ::testing::Test {
     std::string rule(proof::Proof *p)
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
-        ProofGraphNode *n = la->export_proof(pm, p);
-        return n ? n->name : "none";
+        ProofNode *n = la->export_proof(pm, p);
+        return n ? n->name() : "none";
     }
 };
 
@@ -72,11 +72,11 @@ TEST_F(LaProofs, ALiteralItsNumbersRefuteIsRefutedByItsNegationsUnitLemma)
     EXPECT_TRUE(unit->negated());
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
-        ProofGraphNode *n = la->export_proof(pm, p);
+        ProofNode *n = la->export_proof(pm, p);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(n->name, "la-unit");
-        ASSERT_EQ(n->children.size(), 1u);
-        EXPECT_EQ(n->children[0]->term, tm.make_not(atom));
+        EXPECT_STREQ(n->name(), "la-unit");
+        ASSERT_EQ(n->arity(), 1u);
+        EXPECT_EQ(n->child(0)->term(), tm.make_not(atom));
     }
     // the refuted literal alone: false when it is A's, true when B's
     classifier.set_class(atom, itp::A_LOCAL);
@@ -195,12 +195,12 @@ TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
     EXPECT_EQ(bb->l3, 0u);
     {
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
-        ProofGraphNode *n = la->export_proof(pm, p);
+        ProofNode *n = la->export_proof(pm, p);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(n->name, "la-branch-and-bound-lemma");
-        ASSERT_EQ(n->children.size(), 2u);
-        EXPECT_EQ(n->children[0]->term, low);
-        EXPECT_EQ(n->children[1]->term, high);
+        EXPECT_STREQ(n->name(), "la-branch-and-bound-lemma");
+        ASSERT_EQ(n->arity(), 2u);
+        EXPECT_EQ(n->child(0)->term(), low);
+        EXPECT_EQ(n->child(1)->term(), high);
     }
     // the refuted gap split between the sides
     classifier.add_formula_to_a(tm.make_not(low));
@@ -452,17 +452,17 @@ proof::TheoryCombinationChain *chain_of(proof::Proof *p)
 }
 
 // The Boolean leaves of an exported proof.
-std::set<Term *> leaves(ProofGraphNode *n)
+std::set<Term *> leaves(ProofNode *n)
 {
     std::set<Term *> out;
-    std::vector<ProofGraphNode *> stack{n};
+    std::vector<ProofNode *> stack{n};
     while (!stack.empty()) {
-        ProofGraphNode *x = stack.back();
+        ProofNode *x = stack.back();
         stack.pop_back();
-        if (x->term) {
-            out.insert(x->term);
+        if (x->term()) {
+            out.insert(x->term());
         }
-        stack.insert(stack.end(), x->children.begin(), x->children.end());
+        stack.insert(stack.end(), x->begin(), x->end());
     }
     return out;
 }
@@ -534,7 +534,7 @@ TEST_F(LaProofs, ProofsOverAnEqualityAnotherTheoryHandedAreChainsOverItsProof)
         ASSERT_NE(head, nullptr);
         EXPECT_EQ(head->get_solver(), la.get());
         ProofManager pm(&tm, nullptr, nullptr, nullptr);
-        ProofGraphNode *n = la->export_proof(pm, head->get_proof());
+        ProofNode *n = la->export_proof(pm, head->get_proof());
         ASSERT_NE(n, nullptr);
         EXPECT_TRUE(leaves(n).count(eq)) << "the head does not name the equality";
         // the head's interpolant, with the equality on A's side
