@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -618,6 +619,110 @@ TEST(Ctigar, InitialPredicates)
         std::free(stats);
         EXPECT_EQ(count, row.count);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Random finite systems (x, y in 0..3 and an input bit; every next-state
+// expression stays in range) checked by mode 5 against the explicit-state
+// search, with the usual witness checks. A fixed seed keeps the run
+// reproducible; a failure names the script.
+std::string random_system(std::mt19937 &rng)
+{
+    auto pick = [&](std::initializer_list<const char *> options) {
+        std::vector<const char *> v(options);
+        return std::string(v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)]);
+    };
+    auto digit = [&]() { return std::to_string(std::uniform_int_distribution<int>(0, 3)(rng)); };
+    auto condition = [&]() {
+        std::string c = pick({"i", "(not i)", "(= x y)", "(< x y)", "(= x K)", "(> y K)", "(<= x K)"});
+        std::size_t at = c.find('K');
+        return at == std::string::npos ? c : c.replace(at, 1, digit());
+    };
+    auto update = [&](const std::string &v, const std::string &w) {
+        std::string e = pick({"V", "W", "(ite (< V 3) (+ V 1) V)", "(ite (> V 0) (- V 1) V)", "(ite (< V 3) (+ V 1) 0)",
+                              "K"});
+        for (std::size_t at; (at = e.find('V')) != std::string::npos;) {
+            e.replace(at, 1, v);
+        }
+        for (std::size_t at; (at = e.find('W')) != std::string::npos;) {
+            e.replace(at, 1, w);
+        }
+        std::size_t at = e.find('K');
+        return at == std::string::npos ? e : e.replace(at, 1, digit());
+    };
+    auto next = [&](const std::string &v, const std::string &w) {
+        return "(ite " + condition() + " " + update(v, w) + " " + update(v, w) + ")";
+    };
+    std::string property = pick({"(not (and (= x A) (= y B)))", "(or (<= x A) (<= y B))", "(not (= x (+ y A)))"});
+    for (char c : {'A', 'B'}) {
+        std::size_t at = property.find(c);
+        if (at != std::string::npos) {
+            property.replace(at, 1, c == 'A' ? digit() : digit());
+        }
+    }
+    return "(declare-fun x () Int) (declare-fun x.next () Int)\n"
+           "(declare-fun y () Int) (declare-fun y.next () Int)\n"
+           "(declare-fun i () Bool)\n"
+           "(define-fun sx () Int (! x :next x.next))\n"
+           "(define-fun sy () Int (! y :next y.next))\n"
+           "(define-fun init () Bool (! (and (= x " +
+           digit() + ") (= y " + digit() +
+           ")) :init true))\n"
+           "(define-fun trans () Bool (! (and (= x.next " +
+           next("x", "y") + ") (= y.next " + next("y", "x") +
+           ")) :trans true))\n"
+           "(define-fun p () Bool (! " +
+           property + " :invar-property 0))\n";
+}
+
+TEST(Ctigar, RandomFiniteSystemsAgreeWithTheExplicitStateSearch)
+{
+    std::mt19937 rng(20261218);
+    for (int n = 0; n < 40; ++n) {
+        const std::string script = random_system(rng);
+        SCOPED_TRACE(script);
+        const FiniteCase fc{"random", script.c_str(), {{"x", {0, 3}}, {"y", {0, 3}}}};
+        int shortest = 0;
+        {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, fc.script), 0) << qsol_ic3_last_error(t.h);
+            ASSERT_EQ(qsol_ic3_init(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+            shortest = explicit_search(t.h->model, fc);
+        }
+        run_case(Ic3Case{"random", fc.script, shortest == 0 ? Expect::Safe : Expect::Unsafe, shortest}, 5);
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Found by the random systems with refinement at the first consecution
+// failure: a candidate chain whose cubes were made before predicates that
+// the same search added is searched for again, not handed to the concrete
+// check (whose interpolants only named predicates already there: the run
+// ended in "refinement failure").
+TEST(Ctigar, StaleCandidateChainIsSearchedAgain)
+{
+    run_case(Ic3Case{"stale_chain", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 1) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite (< x 3) (+ x 1) 0)) (= y.next (ite (> y 3) 0 2))) :trans true))
+(define-fun p () Bool (! (not (= x (+ y 2))) :invar-property 0))
+)",
+                     Expect::Safe, 0},
+             5, "ctigar.refine_caf_threshold", "1");
 }
 
 } // namespace
