@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Larger, CtigarInfinite, ::testing::Combine(::testing::V
 struct FiniteCase {
     const char *name;
     const char *script;
-    std::map<std::string, std::pair<long, long>> ranges; // integer variables and inputs
+    qsol::ic3::test::Ranges ranges; // integer variables and inputs
 };
 
 const FiniteCase finite[] = {
@@ -319,94 +319,19 @@ const FiniteCase finite[] = {
      {{"p1", {0, 1}}, {"p2", {0, 1}}, {"s", {0, 1}}}},
 };
 
-// All assignments of the variables over their domains.
-std::vector<TermMap> assignments(TermManager &tm, const TermList &vars,
-                                 const std::map<std::string, std::pair<long, long>> &ranges)
-{
-    std::vector<TermMap> out{TermMap{}};
-    for (Term *v : vars) {
-        std::vector<Term *> values;
-        if (v->get_type() == tm.get_bool_type()) {
-            values = {tm.make_false(), tm.make_true()};
-        } else {
-            auto it = ranges.find(v->get_decl()->name);
-            EXPECT_NE(it, ranges.end()) << "no range for " << v->get_decl()->name;
-            if (it == ranges.end()) {
-                return {};
-            }
-            for (long k = it->second.first; k <= it->second.second; ++k) {
-                values.push_back(tm.make_number(Number(k)));
-            }
-        }
-        std::vector<TermMap> grown;
-        for (const TermMap &a : out) {
-            for (Term *value : values) {
-                TermMap b = a;
-                b[v] = value;
-                grown.push_back(b);
-            }
-        }
-        out = std::move(grown);
-    }
-    return out;
-}
-
-// Breadth-first search over the explicit states: the number of states of a
-// shortest counterexample, or 0 when no reachable state violates p.
+// The number of states of a shortest counterexample, or 0 when no reachable
+// state violates the property.
 int explicit_search(SmtModelManager &m, const FiniteCase &fc)
 {
-    TermManager &tm = m.tm();
-    auto holds = [&](Term *f, TermMap env) {
-        Term *r = tm.substitute(f, env, false, false);
-        EXPECT_TRUE(r == tm.make_true() || r == tm.make_false()) << "not evaluated";
-        return r == tm.make_true();
-    };
-    std::vector<TermMap> states = assignments(tm, m.state_vars(), fc.ranges);
-    std::vector<TermMap> inputs = assignments(tm, m.inputs(), fc.ranges);
-    auto key = [&](const TermMap &s) {
-        std::vector<Term *> k;
-        for (Term *v : m.state_vars()) {
-            k.push_back(s.find(v)->second);
-        }
-        return k;
-    };
-    std::set<std::vector<Term *>> seen;
-    std::vector<TermMap> layer;
-    for (const TermMap &s : states) {
-        if (holds(m.init(), s)) {
-            layer.push_back(s);
-            seen.insert(key(s));
+    const qsol::ic3::test::ExplicitStates e = qsol::ic3::test::explore(m, fc.ranges);
+    int shortest = 0;
+    for (std::size_t k = 0; k < e.states.size(); ++k) {
+        if (!qsol::ic3::test::holds_in(m, m.property(0).formula, e.states[k]) &&
+            (shortest == 0 || e.depth[k] + 1 < shortest)) {
+            shortest = e.depth[k] + 1;
         }
     }
-    for (int depth = 1; !layer.empty(); ++depth) {
-        std::vector<TermMap> next_layer;
-        for (const TermMap &s : layer) {
-            if (!holds(m.property(0).formula, s)) {
-                return depth;
-            }
-            for (const TermMap &t : states) {
-                if (seen.count(key(t))) {
-                    continue;
-                }
-                for (const TermMap &i : inputs) {
-                    TermMap env = s;
-                    for (Term *v : m.inputs()) {
-                        env[v] = i.find(v)->second;
-                    }
-                    for (Term *v : m.state_vars()) {
-                        env[m.next_var(v)] = t.find(v)->second;
-                    }
-                    if (holds(m.trans(), env)) {
-                        seen.insert(key(t));
-                        next_layer.push_back(t);
-                        break;
-                    }
-                }
-            }
-        }
-        layer = std::move(next_layer);
-    }
-    return 0;
+    return shortest;
 }
 
 class CtigarFinite : public ::testing::TestWithParam<FiniteCase>
@@ -626,64 +551,14 @@ TEST(Ctigar, InitialPredicates)
 namespace
 {
 
-// Random finite systems (x, y in 0..3 and an input bit; every next-state
-// expression stays in range) checked by mode 5 against the explicit-state
-// search, with the usual witness checks. A fixed seed keeps the run
-// reproducible; a failure names the script.
-std::string random_system(std::mt19937 &rng)
-{
-    auto pick = [&](std::initializer_list<const char *> options) {
-        std::vector<const char *> v(options);
-        return std::string(v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)]);
-    };
-    auto digit = [&]() { return std::to_string(std::uniform_int_distribution<int>(0, 3)(rng)); };
-    auto condition = [&]() {
-        std::string c = pick({"i", "(not i)", "(= x y)", "(< x y)", "(= x K)", "(> y K)", "(<= x K)"});
-        std::size_t at = c.find('K');
-        return at == std::string::npos ? c : c.replace(at, 1, digit());
-    };
-    auto update = [&](const std::string &v, const std::string &w) {
-        std::string e = pick({"V", "W", "(ite (< V 3) (+ V 1) V)", "(ite (> V 0) (- V 1) V)", "(ite (< V 3) (+ V 1) 0)",
-                              "K"});
-        for (std::size_t at; (at = e.find('V')) != std::string::npos;) {
-            e.replace(at, 1, v);
-        }
-        for (std::size_t at; (at = e.find('W')) != std::string::npos;) {
-            e.replace(at, 1, w);
-        }
-        std::size_t at = e.find('K');
-        return at == std::string::npos ? e : e.replace(at, 1, digit());
-    };
-    auto next = [&](const std::string &v, const std::string &w) {
-        return "(ite " + condition() + " " + update(v, w) + " " + update(v, w) + ")";
-    };
-    std::string property = pick({"(not (and (= x A) (= y B)))", "(or (<= x A) (<= y B))", "(not (= x (+ y A)))"});
-    for (char c : {'A', 'B'}) {
-        std::size_t at = property.find(c);
-        if (at != std::string::npos) {
-            property.replace(at, 1, c == 'A' ? digit() : digit());
-        }
-    }
-    return "(declare-fun x () Int) (declare-fun x.next () Int)\n"
-           "(declare-fun y () Int) (declare-fun y.next () Int)\n"
-           "(declare-fun i () Bool)\n"
-           "(define-fun sx () Int (! x :next x.next))\n"
-           "(define-fun sy () Int (! y :next y.next))\n"
-           "(define-fun init () Bool (! (and (= x " +
-           digit() + ") (= y " + digit() +
-           ")) :init true))\n"
-           "(define-fun trans () Bool (! (and (= x.next " +
-           next("x", "y") + ") (= y.next " + next("y", "x") +
-           ")) :trans true))\n"
-           "(define-fun p () Bool (! " +
-           property + " :invar-property 0))\n";
-}
-
+// Random finite systems checked by mode 5 against the explicit-state search,
+// with the usual witness checks. A fixed seed keeps the run reproducible; a
+// failure names the script.
 TEST(Ctigar, RandomFiniteSystemsAgreeWithTheExplicitStateSearch)
 {
     std::mt19937 rng(20261218);
     for (int n = 0; n < 40; ++n) {
-        const std::string script = random_system(rng);
+        const std::string script = qsol::ic3::test::random_finite_system(rng, ":invar-property 0");
         SCOPED_TRACE(script);
         const FiniteCase fc{"random", script.c_str(), {{"x", {0, 3}}, {"y", {0, 3}}}};
         int shortest = 0;
