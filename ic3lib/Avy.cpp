@@ -64,7 +64,7 @@ void AvyIC3::set_target(int level, const LitVec& interpolants) {
   AigEdge saved = prop;
   prop = g;
   try {
-    FrameSolver& t = top();
+    FrameSolver& t = *solvers_.back();  // built afresh here (top() would build it first)
     build_top(t);
     for (size_t j = static_cast<size_t>(level); j < frames_.size(); j++) add_frame_clauses(t, frames_[j], t.act_lits[0]);
     t.encoder->reset_cache();

@@ -1,7 +1,7 @@
 // A hash map from 64-bit keys to 32-bit values in one flat array (open
-// addressing, linear probing, no erasure): the graph's unique table and the
-// unrollers' (node, frame) memos, which are filled node by node on large
-// cones, where a node-based map spends most of its time allocating.
+// addressing, linear probing, no erasure): the graph's unique table, which
+// unrollings fill node by node, where a node-based map spends most of its
+// time allocating.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,7 @@ class FlatMap64 {
   // The value of `key`, inserted as 0 when absent. Valid until the next
   // insertion.
   uint32_t& operator[](uint64_t key) {
-    if (2 * (size_ + 1) > slots_.size()) grow();
+    if (4 * (size_ + 1) > 3 * slots_.size()) grow();
     size_t i = home(key);
     while (slots_[i].key != key && slots_[i].key != kEmpty) i = (i + 1) & mask_;
     Slot& s = slots_[i];
@@ -42,10 +42,15 @@ class FlatMap64 {
  private:
   // No key of the library has all bits set (node ids stay below 2^31).
   static constexpr uint64_t kEmpty = ~uint64_t{0};
+  // Twelve bytes a slot: the table of a large unrolling is tens of MB,
+  // and its first touch costs more than the probing.
+#pragma pack(push, 4)
   struct Slot {
     uint64_t key = kEmpty;
     uint32_t value = 0;
   };
+#pragma pack(pop)
+  static_assert(sizeof(Slot) == 12);
   size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
   void grow() {
     std::vector<Slot> old;

@@ -33,6 +33,10 @@ int Cdcl_simplify(CdclHandle h);
 // Turns the preprocessing of a simplifying handle off for good (subsumption
 // and elimination before each solve); no effect on a proof handle.
 void Cdcl_stop_preprocessing(CdclHandle h);
+// Makes room for `vars` variables in all and `literals` literals of problem
+// clauses more, so that a caller that knows how much it will add saves the
+// copies of growing; nothing else changes.
+void Cdcl_reserve(CdclHandle h, int vars, long long literals);
 int Cdcl_get_value(CdclHandle h, int var);
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);

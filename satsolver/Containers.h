@@ -152,6 +152,11 @@ class OccurrenceLists {
     dirty_.reserve(k, 0);
   }
   bool has(int k) const { return k < occs_.size(); }
+  // Room for keys below n without growing (nothing is constructed).
+  void reserveKeys(int n) {
+    occs_.raw().reserve(n);
+    dirty_.raw().reserve(n);
+  }
   Vector<V>& operator[](int k) { return occs_[k]; }
   Vector<V>& lookup(int k) {
     if (dirty_[k]) clean(k);

@@ -104,6 +104,7 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   SatSolver_stop_preprocessing(solver);
   BmcFrameCnf trans(c.enc, Bmc_Model_GetUntimedStep(c.fsm), 1);
   BmcFrameCnf good(c.enc, P, 0);
+  Bmc_reserve_frames(solver, max_k + 1, {&trans, &good});
   for (int k = 0; k <= max_k; k += step) {
     const int end = std::min(k + step, max_k + 1);
     if (verbose_above(env, 0)) {

@@ -1,6 +1,7 @@
 // Unrolling by copying clauses (see bmcUnroll.h).
 #include "checker/core/bmc/bmcUnroll.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <unordered_map>
@@ -72,4 +73,16 @@ void BmcFrameCnf::assert_at(SatSolver* solver, SatSolverGroup group, int t) {
 void Bmc_add_cnf_clause(SatSolver* solver, SatSolverGroup group, std::vector<int> literals) {
   literals.push_back(0);
   SatSolver_add_clauses(solver, literals.data(), literals.size(), group);
+}
+
+void Bmc_reserve_frames(SatSolver* solver, int frames, std::initializer_list<const BmcFrameCnf*> copies) {
+  // Only address space is taken; the caps keep a huge bound from asking for
+  // more than a run could fill.
+  long long vars = 0;
+  long long literals = 0;
+  for (const BmcFrameCnf* c : copies) {
+    vars += static_cast<long long>(frames) * c->vars_per_frame();
+    literals += static_cast<long long>(frames) * c->literals_per_frame();
+  }
+  SatSolver_reserve(solver, static_cast<int>(std::min(vars, 1LL << 24)), std::min(literals, 1LL << 26));
 }

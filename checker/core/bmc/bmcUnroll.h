@@ -7,6 +7,7 @@
 // circuit of every frame.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "checker/core/be/be.h"
@@ -26,6 +27,10 @@ class BmcFrameCnf {
   // add_at, and the formula's literal forced true in `group`.
   void assert_at(SatSolver* solver, SatSolverGroup group, int t);
 
+  // At most the variables and the literals one frame adds.
+  int vars_per_frame() const { return static_cast<int>(var_index_.size()) - 1; }
+  long long literals_per_frame() const { return static_cast<long long>(clauses_.size()); }
+
  private:
   BeEnc* enc_;
   BeMgr* mgr_;
@@ -36,6 +41,9 @@ class BmcFrameCnf {
   std::vector<int> image_;      // scratch: template variable -> CNF variable of the frame
   std::vector<int> copy_;       // scratch: the renamed clauses
 };
+
+// Tells the solver what `frames` frames of each of the given copies will add.
+void Bmc_reserve_frames(SatSolver* solver, int frames, std::initializer_list<const BmcFrameCnf*> copies);
 
 // Adds one clause of CNF literals to `group`.
 void Bmc_add_cnf_clause(SatSolver* solver, SatSolverGroup group, std::vector<int> literals);

@@ -3,11 +3,12 @@
 // Vertices are nodes of a node manager private to the circuit manager; a
 // unique table of the manager's own (open addressing with a mixing hash, since
 // vertex addresses come in fixed strides) gives one vertex per
-// (type, left, right). Each vertex carries an RbcVertexData record carved from blocks of
+// (type, left, right); variables are unique through the variable table
+// alone. Each vertex carries an RbcVertexData record carved from blocks of
 // 1022 slots (slot 0 links the previous block). Conjunctions are built with
 // one- and two-level rewriting (contradiction, idempotence, subsumption,
-// substitution, resolution) in the style of reduced boolean circuits
-// (Abdulla, Bjesse, Een 2000); equivalences keep uncomplemented operands.
+// substitution, resolution) in the style of reduced boolean circuits;
+// equivalences keep uncomplemented operands.
 #include "checker/core/rbc/rbcInt.h"
 
 #include <cassert>
@@ -33,6 +34,7 @@ RbcVertexData* rbc_new_record(RbcManager* m) {
   rec->value = 0;
   rec->mark = 0;
   rec->id = m->nextId++;
+  rec->cnf = 0;
   return rec;
 }
 
@@ -58,6 +60,12 @@ void rbc_unique_grow(RbcManager* m) {
   m->unique.swap(bigger);
 }
 
+Node* rbc_new_vertex(RbcManager* m, int type, Node* left, Node* right) {
+  Node* n = NodeMgr_new_node(m->nodes, type, left, right);
+  n->extra = rbc_new_record(m);
+  return n;
+}
+
 Node* rbc_find_or_create_vertex(RbcManager* m, int type, Node* left, Node* right) {
   const size_t mask = m->unique.size() - 1;
   size_t i = rbc_hash(type, left, right) & mask;
@@ -65,8 +73,7 @@ Node* rbc_find_or_create_vertex(RbcManager* m, int type, Node* left, Node* right
     if (n->type == type && n->left == left && n->right == right) return n;
     i = (i + 1) & mask;
   }
-  Node* n = NodeMgr_new_node(m->nodes, type, left, right);
-  n->extra = rbc_new_record(m);
+  Node* n = rbc_new_vertex(m, type, left, right);
   m->unique[i] = n;
   if (2 * ++m->uniqueCount > m->unique.size()) rbc_unique_grow(m);
   return n;
@@ -145,7 +152,9 @@ Rbc* RbcManager_get_var(RbcManager* self, int index) {
   if (index >= static_cast<int>(self->varTable.size())) self->varTable.resize(static_cast<size_t>(index) + 1, nullptr);
   Node*& slot = self->varTable[static_cast<size_t>(index)];
   if (slot == nullptr) {
-    slot = rbc_find_or_create_vertex(self, VAR, node_from_int(index), nullptr);
+    // The variable table already makes variables unique: they stay out of
+    // the unique table (a frame of a long unrolling adds thousands of them).
+    slot = rbc_new_vertex(self, VAR, node_from_int(index), nullptr);
     ++self->varCount;
   }
   return rbc_handle(slot);

@@ -1,11 +1,12 @@
 // Conversion of circuits to CNF: the CNF numbering kept in the manager, the
 // entry point that picks the algorithm from the option rbc_rbc2cnf_algorithm,
 // and the Tseitin translation (one CNF variable per vertex, both implication
-// directions, Tseitin 1968).
+// directions).
 //
 // Model variables 1..D keep their own index as CNF variable; every other
 // vertex, the variable of index 0 and variables above D get numbers above the
 // highest one handed out, so numbers are never reused by one manager.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -30,28 +31,59 @@ int* rbc_cnf_new_clause(const int* lits, int n) {
 // ---------------------------------------------------------------------------
 // Numbering
 
-int RbcManager_get_cnf_var(RbcManager* self, Rbc* vertex, int* counter) {
-  if (vertex == rbc_aux_request()) {
-    const int v = ++*counter;
-    self->cnfToOther[v] = reinterpret_cast<Node*>(rbc_aux_request());
-    return v;
+namespace {
+
+RbcVertexData* vertex_data(Node* n) { return static_cast<RbcVertexData*>(n->extra); }
+
+int number_vertex(RbcManager* self, Node* n, int v) {
+  vertex_data(n)->cnf = v;
+  if (static_cast<size_t>(v) >= self->cnfToNode.size()) {
+    self->cnfToNode.resize(std::max(static_cast<size_t>(v) + 1, 2 * self->cnfToNode.size()), nullptr);
   }
-  Node* n = rbc_vertex(vertex);
-  if (auto it = self->varToCnf.find(n); it != self->varToCnf.end()) return it->second;
-  if (auto it = self->otherToCnf.find(n); it != self->otherToCnf.end()) return it->second;
-  if (n->type == VAR) {
-    const int index = node_to_int(n->left);
-    if (index > 0 && index <= self->maxDirect) {
-      self->varToCnf[n] = index;
-      self->cnfToVar[index] = n;
-      return index;
-    }
-  }
-  const int v = ++*counter;
-  self->otherToCnf[n] = v;
-  self->cnfToOther[v] = n;
+  self->cnfToNode[static_cast<size_t>(v)] = n;
   return v;
 }
+
+// A model variable numbered by its own index.
+bool is_direct(const RbcManager* self, const Node* n, int v) {
+  return n->type == VAR && node_to_int(n->left) == v && v > 0 && v <= self->maxDirect;
+}
+
+}  // namespace
+
+int RbcManager_get_cnf_var(RbcManager* self, Rbc* vertex, int* counter) {
+  if (vertex == rbc_aux_request()) return ++*counter;
+  Node* n = rbc_vertex(vertex);
+  if (const int known = vertex_data(n)->cnf; known != 0) return known;
+  if (n->type == VAR) {
+    const int index = node_to_int(n->left);
+    if (index > 0 && index <= self->maxDirect) return number_vertex(self, n, index);
+  }
+  return number_vertex(self, n, ++*counter);
+}
+
+int RbcManager_var_index_to_cnf_var(RbcManager* self, int index) {
+  // Variables created after the first conversion are numbered like other vertices.
+  return vertex_data(rbc_vertex(RbcManager_get_var(self, index)))->cnf;
+}
+
+int RbcManager_cnf_var_to_var_index(RbcManager* self, int cnfVar) {
+  if (cnfVar <= 0 || static_cast<size_t>(cnfVar) >= self->cnfToNode.size()) return -1;
+  const Node* n = self->cnfToNode[static_cast<size_t>(cnfVar)];
+  if (n == nullptr || n->type != VAR) return -1;
+  return node_to_int(n->left);
+}
+
+void RbcManager_clear_cnf_cache(RbcManager* self) {
+  for (size_t v = 1; v < self->cnfToNode.size(); ++v) {
+    Node* n = self->cnfToNode[v];
+    if (n == nullptr || is_direct(self, n, static_cast<int>(v))) continue;
+    vertex_data(n)->cnf = 0;
+    self->cnfToNode[v] = nullptr;
+  }
+}
+
+int RbcManager_get_max_cnf_var(const RbcManager* self) { return self->maxCnf; }
 
 namespace {
 
@@ -85,30 +117,6 @@ int RbcManager_new_cnf_vars(RbcManager* self, int count) {
   self->maxCnf += count;
   return first;
 }
-
-int RbcManager_var_index_to_cnf_var(RbcManager* self, int index) {
-  Node* n = rbc_vertex(RbcManager_get_var(self, index));
-  if (auto it = self->varToCnf.find(n); it != self->varToCnf.end()) return it->second;
-  // Variables created after the first conversion are numbered like other vertices.
-  if (auto it = self->otherToCnf.find(n); it != self->otherToCnf.end()) return it->second;
-  return 0;
-}
-
-int RbcManager_cnf_var_to_var_index(RbcManager* self, int cnfVar) {
-  if (auto it = self->cnfToVar.find(cnfVar); it != self->cnfToVar.end()) return node_to_int(it->second->left);
-  auto it = self->cnfToOther.find(cnfVar);
-  if (it == self->cnfToOther.end()) return -1;
-  Node* n = it->second;
-  if (n == reinterpret_cast<Node*>(rbc_aux_request()) || n->type != VAR) return -1;
-  return node_to_int(n->left);
-}
-
-void RbcManager_clear_cnf_cache(RbcManager* self) {
-  self->otherToCnf.clear();
-  self->cnfToOther.clear();
-}
-
-int RbcManager_get_max_cnf_var(const RbcManager* self) { return self->maxCnf; }
 
 // ---------------------------------------------------------------------------
 // Algorithm names

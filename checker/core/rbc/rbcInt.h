@@ -18,6 +18,7 @@ struct RbcVertexData {
   int value;
   unsigned mark;
   unsigned id;
+  int cnf;  // the vertex's CNF variable, 0 while it has none
 };
 
 inline constexpr int kRbcBlockSlots = 1022;
@@ -34,10 +35,9 @@ class RbcManager {
   Rbc* one = nullptr;
   Rbc* zero = nullptr;
   // CNF numbering
-  std::unordered_map<Node*, int> varToCnf;
-  std::unordered_map<Node*, int> otherToCnf;
-  std::unordered_map<int, Node*> cnfToVar;
-  std::unordered_map<int, Node*> cnfToOther;
+  // [CNF variable] the vertex it stands for; null for auxiliary variables
+  // (the way back from a vertex is its record's `cnf`).
+  std::vector<Node*> cnfToNode;
   int maxDirect = 0;   // D
   int maxCnf = 0;      // H
   unsigned nextId = 1;

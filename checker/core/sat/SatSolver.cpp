@@ -119,6 +119,7 @@ void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSo
 }
 
 void SatSolver_stop_preprocessing(SatSolver* self) { self->stop_preprocessing(); }
+void SatSolver_reserve(SatSolver* self, int vars, long long literals) { self->reserve(vars, literals); }
 
 void SatSolver_set_polarity(SatSolver* self, BeCnf* cnf, int polarity, SatSolverGroup group) {
   if (BeCnf_get_formula_literal(cnf) != INT_MAX) {

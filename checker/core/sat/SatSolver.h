@@ -69,6 +69,8 @@ class SatSolver : public EnvObject {
   virtual void add_clauses(const int* lits, size_t count, SatSolverGroup group);
   // Drops the solver's own preprocessing before each solve (no-op by default).
   virtual void stop_preprocessing() {}
+  // Room for `vars` more variables and `literals` more clause literals (no-op by default).
+  virtual void reserve(int /*vars*/, long long /*literals*/) {}
   virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
   virtual void set_preferred_variables(LinkedStack* vars) = 0;
   virtual void clear_preferred_variables() = 0;
@@ -112,6 +114,9 @@ void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSo
 // For long incremental runs of many small solves (bounded model checking):
 // the solver no longer preprocesses its clauses before each solve.
 void SatSolver_stop_preprocessing(SatSolver* self);
+// A hint: about `vars` variables and `literals` clause literals are still to
+// come; the solver makes room for them at once instead of growing step by step.
+void SatSolver_reserve(SatSolver* self, int vars, long long literals);
 SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions);

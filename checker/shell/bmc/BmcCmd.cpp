@@ -190,7 +190,12 @@ int usage_psl(PellumEnv* env, bool incremental) {
 
 std::vector<Prop*> Bmc_cmd_props_of_type(PellumEnv* env, int type) {
   std::vector<Prop*> props;
-  GenList* list = PropDb_get_ordered_props_of_type(propdb_of(env), static_cast<PropType>(type));
+  // Ordering by cone size computes every property's cone: not for one property.
+  GenList* list = PropDb_get_props_of_type(propdb_of(env), static_cast<PropType>(type));
+  if (GenList_length(list) > 1) {
+    GenList_destroy(list, nullptr);
+    list = PropDb_get_ordered_props_of_type(propdb_of(env), static_cast<PropType>(type));
+  }
   for (void* data = nullptr; GenList_pop_front(list, &data) == 0;) props.push_back(static_cast<Prop*>(data));
   GenList_destroy(list, nullptr);
   return props;

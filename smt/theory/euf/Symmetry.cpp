@@ -8,6 +8,11 @@
 
 namespace qsol::euf {
 
+namespace {
+// Term visits the swap tests may spend on one set of formulas.
+constexpr std::size_t WORK_LIMIT = 20000000;
+} // namespace
+
 bool is_uninterpreted_sort(const TermManager &tm, Type *type)
 {
     return type->is_simple() && type != tm.get_bool_type() && type != tm.get_int_type() &&
@@ -34,22 +39,43 @@ void SymmetryBreaker::conjuncts(const std::vector<Term *> &formulas, std::vector
     }
 }
 
-std::vector<std::vector<Term *>> SymmetryBreaker::distinct_constants(const std::vector<Term *> &conjuncts) const
+bool SymmetryBreaker::constant_disequality(Term *conjunct, Term *&x, Term *&y) const
 {
+    if (conjunct->get_decl() != tm_.get_not_decl() || !tm_.is_equal_decl(conjunct->get_arg(0)->get_decl())) {
+        return false;
+    }
+    Term *e = conjunct->get_arg(0);
+    x = e->get_arg(0);
+    y = e->get_arg(1);
     auto constant = [&](Term *t) {
         return tm_.is_constant_decl(t->get_decl()) && is_uninterpreted_sort(tm_, t->get_type());
     };
+    return x != y && constant(x) && constant(y) && x->get_type() == y->get_type();
+}
+
+bool SymmetryBreaker::worth_looking(const std::vector<Term *> &formulas)
+{
+    bool any = false;
+    std::vector<Term *> conj;
+    for (Term *f : formulas) {
+        auto [it, added] = hints_.try_emplace(f, false);
+        if (added) {
+            conj.clear();
+            conjuncts({f}, conj);
+            Term *x, *y;
+            it->second = std::any_of(conj.begin(), conj.end(), [&](Term *c) { return constant_disequality(c, x, y); });
+        }
+        any = any || it->second;
+    }
+    return any;
+}
+
+std::vector<std::vector<Term *>> SymmetryBreaker::distinct_constants(const std::vector<Term *> &conjuncts) const
+{
     std::unordered_map<Term *, std::unordered_set<Term *>> apart;
     for (Term *c : conjuncts) {
-        if (c->get_decl() != tm_.get_not_decl()) {
-            continue;
-        }
-        Term *e = c->get_arg(0);
-        if (!tm_.is_equal_decl(e->get_decl())) {
-            continue;
-        }
-        Term *x = e->get_arg(0), *y = e->get_arg(1);
-        if (x != y && constant(x) && constant(y) && x->get_type() == y->get_type()) {
+        Term *x, *y;
+        if (constant_disequality(c, x, y)) {
             apart[x].insert(y);
             apart[y].insert(x);
         }
@@ -81,7 +107,9 @@ std::vector<std::vector<Term *>> SymmetryBreaker::distinct_constants(const std::
             out.push_back(std::move(clique));
         }
     }
-    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a[0]->get_id() < b[0]->get_id(); });
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+        return a.size() != b.size() ? a.size() > b.size() : a[0]->get_id() < b[0]->get_id();
+    });
     return out;
 }
 
@@ -153,21 +181,17 @@ std::uint32_t SymmetryBreaker::canonical(Term *t, Term *a, Term *b)
     return memo_.at(t);
 }
 
-bool SymmetryBreaker::swap_invariant(const std::vector<Term *> &conjuncts, Term *a, Term *b)
+bool SymmetryBreaker::swap_invariant(const std::vector<Term *> &conjuncts, const std::vector<std::uint32_t> &forms,
+                                     Term *a, Term *b)
 {
-    std::vector<std::uint32_t> before, after;
-    memo_.clear();
-    for (Term *c : conjuncts) {
-        before.push_back(canonical(c, nullptr, nullptr));
-    }
+    std::vector<std::uint32_t> after;
     memo_.clear();
     for (Term *c : conjuncts) {
         after.push_back(canonical(c, a, b));
     }
     memo_.clear();
-    std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
-    return before == after;
+    return forms == after;
 }
 
 void SymmetryBreaker::break_group(const std::vector<Term *> &group, const std::vector<Term *> &conjuncts,
@@ -261,18 +285,45 @@ void SymmetryBreaker::break_group(const std::vector<Term *> &group, const std::v
 std::vector<Term *> SymmetryBreaker::constraints(const std::vector<Term *> &formulas)
 {
     groups_.clear();
+    if (!worth_looking(formulas)) {
+        return {};
+    }
     std::vector<Term *> conj;
     conjuncts(formulas, conj);
     std::vector<Term *> out;
-    for (std::vector<Term *> &group : distinct_constants(conj)) {
+    std::vector<std::vector<Term *>> candidates = distinct_constants(conj);
+    if (candidates.empty()) {
+        return out;
+    }
+    // the conjuncts' canonical forms, sorted
+    std::vector<std::uint32_t> forms;
+    memo_.clear();
+    for (Term *c : conj) {
+        forms.push_back(canonical(c, nullptr, nullptr));
+    }
+    const std::size_t size = memo_.size();
+    std::sort(forms.begin(), forms.end());
+    for (std::vector<Term *> &group : candidates) {
+        // each swap test walks the formulas once: a bounded number of walks
+        const std::size_t most = std::max<std::size_t>(3, WORK_LIMIT / std::max<std::size_t>(size, 1));
+        if (group.size() > std::min<std::size_t>(most, 64)) {
+            group.resize(std::min<std::size_t>(most, 64));
+        }
         // adjacent swaps generate every permutation of the group
-        bool symmetric = true;
+        bool symmetric = size <= WORK_LIMIT;
         for (std::size_t i = 0; symmetric && i + 1 < group.size(); ++i) {
-            symmetric = swap_invariant(conj, group[i], group[i + 1]);
+            symmetric = swap_invariant(conj, forms, group[i], group[i + 1]);
         }
         if (symmetric) {
+            // one group only: the constraints of a group may name constants
+            // of another in an order of their own, and that other group's
+            // swaps would no longer leave the formulas and the constraints
+            // unchanged (a group without terms to constrain gives none)
             break_group(group, conj, out);
-            groups_.push_back(group);
+            if (!out.empty()) {
+                groups_.push_back(group);
+                break;
+            }
         }
     }
     forms_.clear();

@@ -36,24 +36,36 @@ public:
     explicit SymmetryBreaker(TermManager &tm) : tm_(tm) {}
 
     // The symmetry-breaking disequalities of the conjunction of the formulas
-    // (empty when no interchangeable constants are found). The groups of
-    // interchangeable constants found are left in groups().
+    // (empty when no interchangeable constants are found), for one group of
+    // interchangeable constants (the largest that has terms to constrain),
+    // left in groups().
     std::vector<Term *> constraints(const std::vector<Term *> &formulas);
+    // Whether some formula has a top-level disequality between two
+    // constants of an uninterpreted sort (nothing to look for otherwise);
+    // each formula's answer is kept, so that a caller whose formulas grow
+    // one by one reads each only once.
+    bool worth_looking(const std::vector<Term *> &formulas);
     const std::vector<std::vector<Term *>> &groups() const { return groups_; }
 
 private:
     // The flattened top-level conjuncts of the formulas.
     void conjuncts(const std::vector<Term *> &formulas, std::vector<Term *> &out) const;
+    // Whether a conjunct is a disequality between two constants of one
+    // uninterpreted sort; their terms in x and y.
+    bool constant_disequality(Term *conjunct, Term *&x, Term *&y) const;
     // The largest set of constants of one sort found pairwise distinct by
-    // the conjuncts (greedily), for every sort with three or more.
+    // the conjuncts (greedily), for every sort with three or more; a group
+    // is cut to the first constants when the swap tests would cost too much
+    // (at most 64 are kept).
     std::vector<std::vector<Term *>> distinct_constants(const std::vector<Term *> &conjuncts) const;
     // The number of t's canonical form with a and b swapped (null: no swap):
     // and, or and the sides of equalities and equivalences unordered, nested
     // and/or flattened.
     std::uint32_t canonical(Term *t, Term *a, Term *b);
-    // Whether swapping a and b leaves the multiset of canonical conjuncts as
-    // it is.
-    bool swap_invariant(const std::vector<Term *> &conjuncts, Term *a, Term *b);
+    // Whether swapping a and b leaves the conjuncts' canonical forms (forms,
+    // sorted) as they are.
+    bool swap_invariant(const std::vector<Term *> &conjuncts, const std::vector<std::uint32_t> &forms, Term *a,
+                        Term *b);
     // Adds the least-number constraints for one group of interchangeable
     // constants.
     void break_group(const std::vector<Term *> &group, const std::vector<Term *> &conjuncts, std::vector<Term *> &out);
@@ -72,6 +84,7 @@ private:
     TermManager &tm_;
     std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, KeyHash> forms_;
     std::unordered_map<Term *, std::uint32_t> memo_;
+    std::unordered_map<Term *, bool> hints_; // by formula: worth_looking's answer
     std::vector<std::vector<Term *>> groups_;
 };
 
