@@ -21,6 +21,12 @@ struct qsol_bool_search_s {
     bool unsat = false;
 
     DpllSolver &dpll() { return *env->get_dpll(); }
+    // Forgets every assumed literal.
+    void retract_all()
+    {
+        assumed.clear();
+        consistent_prefix = 0;
+    }
     TermManager &tm() { return env->get_term_manager(); }
 
     // The atom of t, the polarity flipped once per negation removed.
@@ -234,8 +240,7 @@ int qsol_bool_search_next_atom(qsol_bool_search bs, int, qsol_term *blamed)
 int qsol_bool_search_reset_assumptions(qsol_bool_search bs)
 {
     return guarded_bs(bs, [&](qsol_bool_search_s &s) {
-        s.assumed.clear();
-        s.consistent_prefix = 0;
+        s.retract_all();
         return 0;
     });
 }

@@ -131,7 +131,7 @@ int qsol_pop_backtrack_point(qsol_env env)
 int qsol_num_backtrack_points(qsol_env env)
 {
     EnvRecord *r = record_of(env);
-    return r ? r->env->num_backtrack_points() : -1;
+    return r ? r->env->count_backtrack_points() : -1;
 }
 
 qsol_result qsol_solve(qsol_env env)
@@ -292,8 +292,8 @@ qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size)
 {
     return guarded(env, static_cast<qsol_term *>(nullptr), [&](EnvRecord &r) {
         std::vector<Term *> out;
-        for (DpllClause *c : r.env->get_dpll()->clauses()) {
-            out.push_back(r.env->dpll_clause_to_term(c));
+        for (auto it = DpllClauseIterator::begin(*r.env), end = DpllClauseIterator::end(*r.env); it != end; ++it) {
+            out.push_back(r.env->dpll_clause_to_term(*it));
         }
         return copy_terms(out, size);
     });

@@ -51,12 +51,19 @@ DpllClause *DpllClauseSink::flush_clause()
 {
     DpllClause *c = dpll_->add_clause(lits_, false, true);
     if (core_) {
-        core_->clause_added(c, lits_);
+        if (c) {
+            core_->register_clause(c);
+        } else if (lift_lemmas_) {
+            // a clause the engine did not keep gets a record of its own,
+            // numbered 0, so that the store knows every generated clause
+            DpllClause *own = make_clause(false, 0, lits_, false, false);
+            core_->register_clause(own);
+            release_clause(own);
+        }
     }
     if (itp_) {
         itp_->note_clause(c);
     }
-    (void)lift_lemmas_;
     return c;
 }
 
@@ -213,7 +220,7 @@ void Environment::init_components()
     }
     sink_ = std::make_unique<DpllClauseSink>(tm_, dpll_.get(), polarity_.get(), config_.unsat_core_generation == 2);
     sink_->set_polarity_phase(config_.dpll.branching_initial_phase == 2);
-    if (config_.unsat_core_generation != 0 || config_.interpolation) {
+    if (config_.unsat_core_generation != 0) {
         core_store_ = std::make_unique<UnsatCoreStore>(dpll_.get());
         sink_->set_core_store(core_store_.get());
     }
@@ -334,7 +341,7 @@ void Environment::push_backtrack_point()
     }
 }
 
-int Environment::num_backtrack_points() const
+int Environment::count_backtrack_points() const
 {
     return static_cast<int>(std::count(stack_.begin(), stack_.end(), nullptr));
 }
@@ -344,7 +351,7 @@ void Environment::pop_backtrack_point()
     if (tracer_) {
         tracer_->trace_pop();
     }
-    if (num_backtrack_points() == 0) {
+    if (count_backtrack_points() == 0) {
         throw error("no backtrack points to pop");
     }
     while (stack_.size() > committed_) {
@@ -399,7 +406,7 @@ void Environment::pop_committed()
     cnf_->pop();
     polarity_->pop_backtrack_point();
     if (core_store_) {
-        core_store_->pop();
+        core_store_->pop_backtrack_point();
     }
     if (classifier_) {
         classifier_->pop_scope();
@@ -449,7 +456,7 @@ void Environment::commit_push()
     cnf_->push();
     dpll_->push_backtrack_point();
     if (core_store_) {
-        core_store_->push();
+        core_store_->push_backtrack_point();
     }
     if (classifier_) {
         classifier_->push_scope();
@@ -464,6 +471,7 @@ void Environment::commit_push()
 void Environment::get_asserted_formulas(std::vector<Term *> &out) const
 {
     out.clear();
+    out.reserve(stack_.size() - static_cast<std::size_t>(count_backtrack_points()));
     for (Term *t : stack_) {
         if (t) {
             out.push_back(t);
@@ -600,7 +608,7 @@ void Environment::encode_and_add(Term *f)
         drop_model();
         unsat_level_ = config_.shallow_incrementality ? static_cast<int>(labels_.size()) : dpll_->num_btpoints();
         if (core_store_) {
-            core_store_->became_false(f);
+            core_store_->set_false_core();
         }
         if (config_.interpolation) {
             false_formula_group_ = current_group_;
@@ -634,6 +642,10 @@ int Environment::search(const std::vector<int> &assumptions)
     drop_model();
     itp_proof_.reset();
     status_ = -1;
+    assumption_conflict_ = false;
+    if (core_store_) {
+        core_store_->new_search();
+    }
     if (unsat_level_ >= 0) {
         status_ = 0;
         return 0;
@@ -653,6 +665,8 @@ int Environment::search(const std::vector<int> &assumptions)
         after_sat();
         return 1;
     }
+    // The engine's final conflict holds the negated failed assumptions.
+    assumption_conflict_ = !lits.empty();
     if (dpll_->inconsistent_level() >= 0) {
         unsat_level_ = dpll_->num_btpoints();
     } else if (assumptions.empty()) {
@@ -816,29 +830,40 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
         for (Term *a : assumptions) {
             lits.push_back(literal_of_assumption(a));
         }
-        unsat_assumptions_.clear();
+        assumption_conflict_ = false;
         drop_model();
         status_ = -1;
         if (unsat_level_ >= 0) {
             status_ = 0;
             return 0;
         }
-        int r = search(lits);
-        if (r == 0) {
-            // The engine's conflict holds the negated failed assumptions.
-            for (int l : dpll_->get_conflict()) {
-                auto it = std::find(lits.begin(), lits.end(), lit_neg(l));
-                if (it == lits.end()) {
-                    continue;
-                }
-                Term *a = assumptions[static_cast<std::size_t>(it - lits.begin())];
-                if (std::find(unsat_assumptions_.begin(), unsat_assumptions_.end(), a) == unsat_assumptions_.end()) {
-                    unsat_assumptions_.push_back(a);
-                }
-            }
-        }
-        return r;
+        return search(lits);
     }, keep);
+}
+
+const std::vector<int> &Environment::final_conflict() const
+{
+    static const std::vector<int> none;
+    return assumption_conflict_ ? dpll_->get_conflict() : none;
+}
+
+bool Environment::is_internal_assumption_var(int var) const
+{
+    Term *t = dpll_->var_term(var);
+    return t && (t == symmetry_label_ || std::find(labels_.begin(), labels_.end(), t) != labels_.end());
+}
+
+std::vector<Term *> Environment::get_unsat_assumptions()
+{
+    std::vector<Term *> out;
+    for (auto it = UnsatAssumptionIterator::begin(*this), end = UnsatAssumptionIterator::end(*this); it != end; ++it) {
+        const std::uintptr_t v = *it;
+        Term *atom = reinterpret_cast<Term *>(v & ~std::uintptr_t(1));
+        if (atom) {
+            out.push_back((v & 1) ? tm_->make_not(atom) : atom);
+        }
+    }
+    return out;
 }
 
 } // namespace qsol

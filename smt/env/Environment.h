@@ -17,6 +17,7 @@
 #include "smt/env/Callbacks.h"
 #include "smt/env/CnfConversion.h"
 #include "smt/env/Configuration.h"
+#include "smt/env/ResultIterators.h"
 #include "smt/env/UnsatCoreStore.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/model/ModelStore.h"
@@ -107,7 +108,8 @@ public:
     void assert_formula(Term *formula);
     void push_backtrack_point();
     void pop_backtrack_point();
-    int num_backtrack_points() const;
+    // The number of backtrack markers on the assertion stack.
+    int count_backtrack_points() const;
     void get_asserted_formulas(std::vector<Term *> &out) const;
     int create_itp_group();
     void set_itp_group(int group);
@@ -116,9 +118,17 @@ public:
     int solve();
     int solve_with_assumptions(const std::vector<Term *> &assumptions);
     int get_status() const { return status_; }
-    // The assumptions (as given) that the last unsatisfiable answer under
-    // assumptions depended on.
-    const std::vector<Term *> &get_unsat_assumptions() const { return unsat_assumptions_; }
+    // The assumptions that the last unsatisfiable answer under assumptions
+    // depended on, as terms (UnsatAssumptionIterator's values, a negated
+    // one through make_not).
+    std::vector<Term *> get_unsat_assumptions();
+    // The engine's final conflict of the last answer (the negations of the
+    // failed assumption literals), empty when that answer had none.
+    const std::vector<int> &final_conflict() const;
+    // Whether an engine variable is one the environment assumes for itself
+    // (backtrack labels of shallow incrementality, the symmetry label).
+    bool is_internal_assumption_var(int var) const;
+    ApiTracer *get_tracer() const { return tracer_.get(); }
 
     // --- models
     Term *get_model_value(Term *t);
@@ -130,6 +140,7 @@ public:
     int diversify_models(ModelFoundHook *hook, const std::vector<Term *> &diversifiers);
 
     // --- cores, interpolants, hooks, statistics
+    // The formulas of the unsat core (the store's core, computed on demand).
     std::vector<Term *> get_unsat_core();
     // The Boolean core extractor of the next core computations (null: the
     // proof-based core).
@@ -230,7 +241,7 @@ private:
     int false_formula_group_ = -1;
     int status_ = -1;
     bool rebuild_needed_ = false;
-    std::vector<Term *> unsat_assumptions_;
+    bool assumption_conflict_ = false; // the last answer came with a final conflict
     std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for
     Term *symmetry_label_ = nullptr;
     std::unique_ptr<euf::SymmetryBreaker> symmetry_; // keeps which formulas are worth a look

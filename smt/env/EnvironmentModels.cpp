@@ -185,18 +185,15 @@ std::vector<Term *> Environment::get_unsat_core()
     if (tracer_) {
         tracer_->trace_get_unsat_core();
     }
-    if (!core_store_ || config_.unsat_core_generation == 0) {
+    if (!core_store_) {
         throw error("unsat core generation not enabled");
     }
-    if (status_ != 0) {
-        return {};
-    }
-    return core_store_->compute_core();
+    return std::vector<Term *>(core_store_->begin(), core_store_->end());
 }
 
 void Environment::set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor)
 {
-    if (!core_store_ || config_.unsat_core_generation == 0) {
+    if (!core_store_) {
         throw error("unsat core generation not enabled");
     }
     core_store_->set_extractor(extractor);

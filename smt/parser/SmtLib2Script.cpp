@@ -648,7 +648,7 @@ void SmtLib2Script::exit()
 
 void SmtLib2Script::reset_assertions()
 {
-    while (env_.num_backtrack_points() > 0) {
+    while (env_.count_backtrack_points() > 0) {
         env_.pop_backtrack_point();
     }
     env_.reset();

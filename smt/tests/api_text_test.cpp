@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -342,7 +343,8 @@ struct ExtractorData {
     bool fail = false;
 };
 
-// Deletion-based minimal core over the labels.
+// Deletion-based minimal core over the labels, which number the clauses'
+// groups (one formula each; group 0, valid clauses, is always kept).
 int greedy_core(int *flat, int *labels, size_t *n, void *data)
 {
     auto *d = static_cast<ExtractorData *>(data);
@@ -362,19 +364,19 @@ int greedy_core(int *flat, int *labels, size_t *n, void *data)
         }
     }
     clauses.pop_back();
-    std::vector<int> kept(labels, labels + *n);
-    for (size_t i = 0; i < kept.size();) {
+    const std::vector<int> group_of(labels, labels + *n);
+    std::set<int> kept(group_of.begin(), group_of.end());
+    kept.erase(0);
+    for (int g : std::set<int>(kept)) {
         std::vector<std::vector<int>> trial;
-        for (size_t k = 0; k < kept.size(); ++k) {
-            if (k != i) {
-                trial.push_back(clauses[kept[k]]);
+        for (size_t k = 0; k < clauses.size(); ++k) {
+            if (group_of[k] != g && (group_of[k] == 0 || kept.count(group_of[k]))) {
+                trial.push_back(clauses[k]);
             }
         }
         std::vector<int> assign(max_var + 1, 0);
         if (!satisfiable(trial, assign, 1)) {
-            kept.erase(kept.begin() + static_cast<long>(i));
-        } else {
-            ++i;
+            kept.erase(g);
         }
     }
     std::copy(kept.begin(), kept.end(), labels);
@@ -400,9 +402,14 @@ TEST(ApiCores, CoresThroughTheCallersExtractor)
     ASSERT_EQ(qsol_solve(env), QSOL_UNSAT);
     ExtractorData data;
     size_t n = 0;
+    // a failing extractor leaves no core behind: the next request asks again
+    data.fail = true;
+    EXPECT_EQ(qsol_get_unsat_core_ext(env, &n, greedy_core, &data), nullptr);
+    EXPECT_STREQ(qsol_last_error_message(env), "failure in computing unsat core with external extractor");
+    data.fail = false;
     qsol_term *core = qsol_get_unsat_core_ext(env, &n, greedy_core, &data);
     ASSERT_NE(core, nullptr) << qsol_last_error_message(env);
-    EXPECT_EQ(data.calls, 1);
+    EXPECT_EQ(data.calls, 2);
     // The minimal core: (b or c), not b, c iff b.
     std::vector<void *> got;
     for (size_t i = 0; i < n; ++i) {
@@ -411,9 +418,12 @@ TEST(ApiCores, CoresThroughTheCallersExtractor)
     qsol_free(core);
     EXPECT_EQ(got.size(), 3u);
     EXPECT_EQ(std::count(got.begin(), got.end(), qsol_make_or(env, a, b).repr), 0);
-    data.fail = true;
-    EXPECT_EQ(qsol_get_unsat_core_ext(env, &n, greedy_core, &data), nullptr);
-    EXPECT_STRNE(qsol_last_error_message(env), "");
+    // the core is kept until a pop: a later request does not ask again
+    core = qsol_get_unsat_core_ext(env, &n, greedy_core, &data);
+    ASSERT_NE(core, nullptr);
+    qsol_free(core);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(data.calls, 2);
     // After a pop the point's formulas are gone: satisfiable again.
     qsol_pop_backtrack_point(env);
     EXPECT_EQ(qsol_solve(env), QSOL_SAT);
