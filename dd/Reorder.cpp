@@ -5,7 +5,7 @@
 // so the handles held by the client stay valid.
 //
 // The methods work on units: the child groups of a group of the variable
-// group tree and the single variables outside them.  Sifting (Rudell 1993)
+// group tree and the single variables outside them.  Sifting
 // moves each unit through all positions and leaves it at the best one;
 // window permutation tries every order of k adjacent units; the random
 // methods exchange units at random and keep improvements; exact search

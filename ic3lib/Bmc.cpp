@@ -153,6 +153,23 @@ bool stateless(const Model& model, AigEdge a, AigEdge b) {
 
 }  // namespace
 
+// After the third frame, room for the frames still to come at the size of
+// the last one (a tenth more), so that the solver's arrays and clause arena
+// do not grow and copy themselves frame after frame.
+void BMC::reserve_frames(SatSolver& s, int& frame_vars, uint64_t& frame_lits) {
+  if (depth_ > 2 || options_.maxdepth <= 0) return;
+  int vars = s.num_vars();
+  uint64_t lits = s.num_literals();
+  if (depth_ == 2) {
+    long long rest = options_.maxdepth - 2;
+    long long dv = vars - frame_vars, dl = lits > frame_lits ? static_cast<long long>(lits - frame_lits) : 0;
+    long long want = vars + rest * dv * 11 / 10, more = rest * dl * 11 / 10;
+    if (rest > 0 && want < (1LL << 26) && more < (1LL << 28)) s.reserve(static_cast<int>(want), more);
+  }
+  frame_vars = vars;
+  frame_lits = lits;
+}
+
 int BMC::prove() {
   ScopedTimer timer(&prove_time_);
   if (model_->properties()[prop_].kind != 0) {
@@ -177,12 +194,15 @@ int BMC::prove() {
     s->add_clause({un.encode_init()});
   }
   bool repeats = options_.maxdepth > 0 && stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
+  int frame_vars = 0;
+  uint64_t frame_lits = 0;
   for (depth_ = 0; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
     if (depth_ >= options_.bmc_mindepth && options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
     int p;
     {
       ScopedTimer t(&clausify_time_);
       p = un.encode_property(prop_, depth_);
+      reserve_frames(*s, frame_vars, frame_lits);
     }
     if (depth_ >= options_.bmc_mindepth) {
       if (s->solve({-p})) {

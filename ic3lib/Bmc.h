@@ -52,6 +52,7 @@ class BMC : public PathProver {
 
  protected:
   void add_loop_step(int k);
+  void reserve_frames(SatSolver& s, int& frame_vars, uint64_t& frame_lits);
 
   double clausify_time_ = 0, prove_time_ = 0;
   int loop_ = -1;

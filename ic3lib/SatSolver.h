@@ -48,6 +48,10 @@ class SatSolver : public CnfSink {
   void set_random_polarity(bool on);
   // The core's phase saving: 0 none (the default), 1 limited, 2 full.
   void set_phase_saving(int mode);
+  // Room for `vars` variables in all and about `literals` more clause
+  // literals; the literals of the problem clauses added so far.
+  void reserve(int vars, long long literals);
+  uint64_t num_literals() const;
   // Decides `var` before the others, first with `value` (2 true, 1 false,
   // 0 the solver's own choice).
   void set_preferred_var(int var, int value);

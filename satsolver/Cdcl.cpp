@@ -136,23 +136,7 @@ int Cdcl_solve(CdclHandle h) {
 
 int Cdcl_simplify(CdclHandle h) { return solverOf(h)->simplifyAtRoot() ? 1 : 0; }
 
-void Cdcl_reserve(CdclHandle h, int vars, long long literals) {
-  Solver* s = solverOf(h);
-  if (vars > 0) {
-    s->watches.reserveKeys(2 * vars);
-    s->values.raw().reserve(vars);
-    s->varInfo.raw().reserve(vars);
-    s->activity.raw().reserve(vars);
-    s->seen.raw().reserve(vars);
-    s->savedPolarity.raw().reserve(vars);
-    s->userPolarity.raw().reserve(vars);
-    s->decisionFlags.raw().reserve(vars);
-    s->trail.reserve(vars);
-  }
-  // A header word per clause of about three literals, and the extra word a
-  // simplifying solver keeps while it preprocesses.
-  if (literals > 0) s->arena.reserve(static_cast<uint64_t>(s->arena.size()) + static_cast<uint64_t>(literals) * 5 / 3);
-}
+void Cdcl_reserve(CdclHandle h, int vars, long long literals) { solverOf(h)->reserveRoom(vars, literals); }
 
 void Cdcl_stop_preprocessing(CdclHandle h) {
   if (isProofHandle(h) || !simpOf(h)->useSimplification) return;

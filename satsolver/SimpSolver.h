@@ -1,5 +1,5 @@
 // Lumisat::SimpSolver: the Solver with problem simplification at level 0
-// before the search (the SatELite scheme of Een and Biere, 2005): backward
+// before the search (clause-database simplification by elimination): backward
 // subsumption and self-subsuming strengthening driven by a clause queue,
 // optional asymmetric branching, bounded variable elimination by clause
 // distribution (cheapest variable first by the product of its occurrence

@@ -63,6 +63,23 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   return v;
 }
 
+void Solver::reserveRoom(int vars, long long literals) {
+  if (vars > 0) {
+    watches.reserveKeys(2 * vars);
+    values.raw().reserve(vars);
+    varInfo.raw().reserve(vars);
+    activity.raw().reserve(vars);
+    seen.raw().reserve(vars);
+    savedPolarity.raw().reserve(vars);
+    userPolarity.raw().reserve(vars);
+    decisionFlags.raw().reserve(vars);
+    trail.reserve(vars);
+  }
+  // A header word per clause of about three literals, and the extra word a
+  // simplifying solver keeps while it preprocesses.
+  if (literals > 0) arena.reserve(static_cast<uint64_t>(arena.size()) + static_cast<uint64_t>(literals) * 5 / 3);
+}
+
 void Solver::markDecisionVariable(SatVar v, bool decision) {
   if (decision && !decisionFlags[v])
     decisionVars++;

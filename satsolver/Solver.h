@@ -57,6 +57,9 @@ class Solver {
 
   // --- variables and clauses (Solver.cpp)
   SatVar newVariable(TruthValue userPol = kUndef, bool decision = true);
+  // Room for `vars` variables in all and about `literals` more clause
+  // literals, so that a caller adding a known amount grows nothing piecemeal.
+  void reserveRoom(int vars, long long literals);
   void markDecisionVariable(SatVar v, bool decision);
   void releaseVariable(SatLit l);
   bool addProblemClause(Vector<SatLit>& lits);

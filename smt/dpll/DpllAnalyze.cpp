@@ -1,8 +1,8 @@
-// Conflict analysis: first-UIP learning with recursive minimisation (Sörensson
-// and Biere 2009; through the explanations of theory-implied literals where
+// Conflict analysis: first-UIP learning with recursive minimisation
+// (through the explanations of theory-implied literals where
 // the theory allows asking for them out of trail order) or minimisation
 // against the reasons' own literals, binary-clause minimisation, LBD
-// (Audemard and Simon 2009), activity bumping, the
+// (literal block distance), activity bumping, the
 // resolution chains of learnt clauses and of the empty clause when proofs
 // are on, the failed-assumption analysis, and non-chronological
 // backtracking with phase caching.

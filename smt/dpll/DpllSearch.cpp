@@ -1,6 +1,6 @@
 // The top of the engine: the solve operations, the restart loop (geometric,
-// Luby, Luby with an agility-adjusted unit, and LBD-queue restarts after
-// Audemard and Simon), one search run step by step (pending clauses,
+// Luby, Luby with an agility-adjusted unit, and restarts driven by a queue of
+// recent learnt clauses' block distances), one search run step by step (pending clauses,
 // propagation, selectors, theory checks and lemmas, maintenance,
 // assumptions, decisions, the final theory check), the decision heuristic
 // (VSIDS with random decisions and phase caching) and popping a backtrack

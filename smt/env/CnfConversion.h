@@ -1,6 +1,6 @@
 #pragma once
 // Conversion of preprocessed Boolean formulas into clauses of the DPLL
-// engine (Tseitin 1968): every Boolean sub-formula gets a label (the engine
+// engine (one label per sub-formula): every Boolean sub-formula gets a label (the engine
 // variable of its term) and defining clauses once, shared by every later
 // formula that contains it; top-level conjunctions are split and top-level
 // disjunctions become clauses directly. The conversion follows the

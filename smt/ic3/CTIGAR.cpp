@@ -129,6 +129,7 @@ Tribool CTIGAR::prove(int prop_idx)
     lift_uses_ = 0;
     pending_concrete_.clear();
     pending_count_ = 0;
+    carrying_ = false;
     return IC3SmtAbs::prove(prop_idx);
 }
 
@@ -313,11 +314,17 @@ void CTIGAR::new_obligation(Obligation &o)
     o.concrete = std::move(pending_concrete_);
     pending_concrete_.clear();
     o.count = pending_count_;
+    if (carrying_) {
+        o.npreds = carried_npreds_;
+        carrying_ = false;
+    }
 }
 
 void CTIGAR::carry_over(Obligation &o)
 {
     set_pending(o.concrete.empty() ? nullptr : &o.concrete, o.count);
+    carried_npreds_ = o.npreds;
+    carrying_ = true;
 }
 
 bool CTIGAR::concrete_consecution(const Cube &c, int k, Cube &state, Cube &inputs, Cube &successor)
@@ -511,6 +518,14 @@ IC3SmtAbs::BlockResult CTIGAR::handle_abstract_cex(Obligation *start)
 {
     if (refine_trace(start) > 0) {
         return BlockResult::Refined;
+    }
+    // A chain with cubes made over fewer predicates than there are now is
+    // searched for again over all of them (its cubes may admit what the
+    // newer predicates exclude, and no new predicate would rule it out).
+    for (Obligation *o = start; o; o = o->next) {
+        if (o->npreds < preds_.size()) {
+            return BlockResult::Refined;
+        }
     }
     // No refinement along the chain: check it concretely. A concrete path
     // is the counterexample; an infeasible one gives predicates that rule

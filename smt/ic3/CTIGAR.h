@@ -81,6 +81,8 @@ private:
     unsigned lift_uses_ = 0;
     Cube pending_concrete_;
     long pending_count_ = 0;
+    bool carrying_ = false;
+    std::size_t carried_npreds_ = 0; // of the obligation queued again
     TermMap prev_map_;
 
     long num_refinements_ctigar_ = 0;

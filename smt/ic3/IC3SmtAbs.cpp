@@ -182,7 +182,7 @@ bool IC3SmtAbs::predecessor(Obligation &o, Cube &out)
 
 IC3SmtAbs::Obligation *IC3SmtAbs::make_obligation(Cube c, int level, Obligation *next)
 {
-    obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next, {}, 0}));
+    obligations_.push_back(std::make_unique<Obligation>(Obligation{std::move(c), level, next, {}, 0, preds_.size()}));
     ++num_obligations_;
     Obligation *o = obligations_.back().get();
     new_obligation(*o);

@@ -59,6 +59,7 @@ protected:
         Obligation *next; // towards the bad state
         Cube concrete;
         long count = 0;
+        std::size_t npreds = 0; // predicates there were when the cube was made
     };
     enum class BlockResult { Blocked, Counterexample, Refined, Undecided };
 

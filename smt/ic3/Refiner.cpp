@@ -244,25 +244,41 @@ int SmtItpAbsRefiner::refine_lasso(const Witness &trace, int loop, int max_unrol
     };
     for (int rep = 0; rep < max_unrollings; ++rep) {
         extend_to(n + rep * body);
-        // The loop closes when the state at a return to the loop's first
-        // step equals the state of its first visit.
+        // The loop closes when the states at two visits of the loop's first
+        // step are equal: the first visit and a return, or two returns (a
+        // finite system may pass the first visit's state only once, on a
+        // prefix that the abstract loop hides, and still go round for ever).
+        std::vector<int> visits;
+        for (int b = loop; b <= last; ++b) {
+            if (pos(b) == loop) {
+                visits.push_back(b);
+            }
+        }
         Term *closure = tm.make_false();
-        for (int b = loop + 1; b <= last; ++b) {
-            if (pos(b) != loop) {
-                continue;
+        std::vector<std::pair<Term *, int>> ends; // (equality of two visits, the later one)
+        for (std::size_t i = 0; i < visits.size(); ++i) {
+            for (std::size_t j = i + 1; j < visits.size(); ++j) {
+                Term *same = tm.make_true();
+                for (Term *v : m_.state_vars()) {
+                    same = tm.make_and(same, m_.equality(u_.var_at(v, visits[i]), u_.var_at(v, visits[j])));
+                }
+                closure = tm.make_or(closure, same);
+                ends.emplace_back(same, visits[j]);
             }
-            Term *same = tm.make_true();
-            for (Term *v : m_.state_vars()) {
-                same = tm.make_and(same, m_.equality(u_.var_at(v, loop), u_.var_at(v, b)));
-            }
-            closure = tm.make_or(closure, same);
         }
         env.push_backtrack_point();
         env.set_itp_group(groups[last]);
         env.assert_formula(closure);
         int r = env.solve();
         if (r == 1) {
-            extract_counterexample(env, last + 1);
+            // The lasso ends at the first return that closes it.
+            int end = last;
+            for (auto &[same, b] : ends) {
+                if (b < end && env.get_model_value(same) == tm.make_true()) {
+                    end = b;
+                }
+            }
+            extract_counterexample(env, end + 1);
             env.pop_backtrack_point();
             return 0;
         }

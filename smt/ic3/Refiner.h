@@ -7,7 +7,8 @@
 // interpolants whose atoms, mapped back to the state variables, are the new
 // predicates; a feasible one gives the concrete counterexample.
 // Lasso-shaped traces (for liveness by a reduction to safety) unroll their
-// loop body until the loop closes concretely or the path becomes
+// loop body until the loop closes concretely (two visits of the loop's first
+// step in the same state) or the path becomes
 // infeasible, at most a bounded number of times.
 #include "smt/ic3/ModelManager.h"
 #include "smt/ic3/Options.h"

@@ -7,8 +7,8 @@
 // alone. Each vertex carries an RbcVertexData record carved from blocks of
 // 1022 slots (slot 0 links the previous block). Conjunctions are built with
 // one- and two-level rewriting (contradiction, idempotence, subsumption,
-// substitution, resolution) in the style of reduced boolean circuits
-// (Abdulla, Bjesse, Een 2000); equivalences keep uncomplemented operands.
+// substitution, resolution) in the style of reduced boolean circuits;
+// equivalences keep uncomplemented operands.
 #include "checker/core/rbc/rbcInt.h"
 
 #include <cassert>

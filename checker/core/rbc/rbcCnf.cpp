@@ -1,7 +1,7 @@
 // Conversion of circuits to CNF: the CNF numbering kept in the manager, the
 // entry point that picks the algorithm from the option rbc_rbc2cnf_algorithm,
 // and the Tseitin translation (one CNF variable per vertex, both implication
-// directions, Tseitin 1968).
+// directions).
 //
 // Model variables 1..D keep their own index as CNF variable; every other
 // vertex, the variable of index 0 and variables above D get numbers above the

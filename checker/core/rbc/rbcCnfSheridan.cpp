@@ -1,5 +1,5 @@
-// The polarity-aware CNF conversion (after Sheridan's "The optimality of a
-// fast CNF conversion and its use with SAT", 2004).
+// The polarity-aware CNF conversion: clauses only for the implication
+// directions a vertex's uses need, and small gates folded into their users.
 //
 // Pass 1 counts, for every vertex, how often it is used positively and
 // negatively (operands of equivalences and conditions of if-then-else count in

@@ -1,4 +1,4 @@
-// AVL trees (Adelson-Velsky and Landis, 1962).
+// AVL trees (height-balanced binary search trees).
 //
 // Insertion and deletion descend iteratively, recording the visited link
 // slots on a path stack (50 entries, more than the height of any AVL tree that

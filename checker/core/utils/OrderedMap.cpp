@@ -1,4 +1,4 @@
-// OrderedMap: AVL tree with parent links (Adelson-Velsky and Landis 1962).
+// OrderedMap: height-balanced (AVL) tree with parent links.
 //
 // Balances are height(right) - height(left). Rotations update them with the
 // general formulas, so a double rotation is two single ones. Insertion walks

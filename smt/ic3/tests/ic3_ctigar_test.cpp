@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Larger, CtigarInfinite, ::testing::Combine(::testing::V
 struct FiniteCase {
     const char *name;
     const char *script;
-    std::map<std::string, std::pair<long, long>> ranges; // integer variables and inputs
+    qsol::ic3::test::Ranges ranges; // integer variables and inputs
 };
 
 const FiniteCase finite[] = {
@@ -318,94 +319,19 @@ const FiniteCase finite[] = {
      {{"p1", {0, 1}}, {"p2", {0, 1}}, {"s", {0, 1}}}},
 };
 
-// All assignments of the variables over their domains.
-std::vector<TermMap> assignments(TermManager &tm, const TermList &vars,
-                                 const std::map<std::string, std::pair<long, long>> &ranges)
-{
-    std::vector<TermMap> out{TermMap{}};
-    for (Term *v : vars) {
-        std::vector<Term *> values;
-        if (v->get_type() == tm.get_bool_type()) {
-            values = {tm.make_false(), tm.make_true()};
-        } else {
-            auto it = ranges.find(v->get_decl()->name);
-            EXPECT_NE(it, ranges.end()) << "no range for " << v->get_decl()->name;
-            if (it == ranges.end()) {
-                return {};
-            }
-            for (long k = it->second.first; k <= it->second.second; ++k) {
-                values.push_back(tm.make_number(Number(k)));
-            }
-        }
-        std::vector<TermMap> grown;
-        for (const TermMap &a : out) {
-            for (Term *value : values) {
-                TermMap b = a;
-                b[v] = value;
-                grown.push_back(b);
-            }
-        }
-        out = std::move(grown);
-    }
-    return out;
-}
-
-// Breadth-first search over the explicit states: the number of states of a
-// shortest counterexample, or 0 when no reachable state violates p.
+// The number of states of a shortest counterexample, or 0 when no reachable
+// state violates the property.
 int explicit_search(SmtModelManager &m, const FiniteCase &fc)
 {
-    TermManager &tm = m.tm();
-    auto holds = [&](Term *f, TermMap env) {
-        Term *r = tm.substitute(f, env, false, false);
-        EXPECT_TRUE(r == tm.make_true() || r == tm.make_false()) << "not evaluated";
-        return r == tm.make_true();
-    };
-    std::vector<TermMap> states = assignments(tm, m.state_vars(), fc.ranges);
-    std::vector<TermMap> inputs = assignments(tm, m.inputs(), fc.ranges);
-    auto key = [&](const TermMap &s) {
-        std::vector<Term *> k;
-        for (Term *v : m.state_vars()) {
-            k.push_back(s.find(v)->second);
-        }
-        return k;
-    };
-    std::set<std::vector<Term *>> seen;
-    std::vector<TermMap> layer;
-    for (const TermMap &s : states) {
-        if (holds(m.init(), s)) {
-            layer.push_back(s);
-            seen.insert(key(s));
+    const qsol::ic3::test::ExplicitStates e = qsol::ic3::test::explore(m, fc.ranges);
+    int shortest = 0;
+    for (std::size_t k = 0; k < e.states.size(); ++k) {
+        if (!qsol::ic3::test::holds_in(m, m.property(0).formula, e.states[k]) &&
+            (shortest == 0 || e.depth[k] + 1 < shortest)) {
+            shortest = e.depth[k] + 1;
         }
     }
-    for (int depth = 1; !layer.empty(); ++depth) {
-        std::vector<TermMap> next_layer;
-        for (const TermMap &s : layer) {
-            if (!holds(m.property(0).formula, s)) {
-                return depth;
-            }
-            for (const TermMap &t : states) {
-                if (seen.count(key(t))) {
-                    continue;
-                }
-                for (const TermMap &i : inputs) {
-                    TermMap env = s;
-                    for (Term *v : m.inputs()) {
-                        env[v] = i.find(v)->second;
-                    }
-                    for (Term *v : m.state_vars()) {
-                        env[m.next_var(v)] = t.find(v)->second;
-                    }
-                    if (holds(m.trans(), env)) {
-                        seen.insert(key(t));
-                        next_layer.push_back(t);
-                        break;
-                    }
-                }
-            }
-        }
-        layer = std::move(next_layer);
-    }
-    return 0;
+    return shortest;
 }
 
 class CtigarFinite : public ::testing::TestWithParam<FiniteCase>
@@ -618,6 +544,60 @@ TEST(Ctigar, InitialPredicates)
         std::free(stats);
         EXPECT_EQ(count, row.count);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Random finite systems checked by mode 5 against the explicit-state search,
+// with the usual witness checks. A fixed seed keeps the run reproducible; a
+// failure names the script.
+TEST(Ctigar, RandomFiniteSystemsAgreeWithTheExplicitStateSearch)
+{
+    std::mt19937 rng(20261218);
+    for (int n = 0; n < 40; ++n) {
+        const std::string script = qsol::ic3::test::random_finite_system(rng, ":invar-property 0");
+        SCOPED_TRACE(script);
+        const FiniteCase fc{"random", script.c_str(), {{"x", {0, 3}}, {"y", {0, 3}}}};
+        int shortest = 0;
+        {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, fc.script), 0) << qsol_ic3_last_error(t.h);
+            ASSERT_EQ(qsol_ic3_init(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+            shortest = explicit_search(t.h->model, fc);
+        }
+        run_case(Ic3Case{"random", fc.script, shortest == 0 ? Expect::Safe : Expect::Unsafe, shortest}, 5);
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Found by the random systems with refinement at the first consecution
+// failure: a candidate chain whose cubes were made before predicates that
+// the same search added is searched for again, not handed to the concrete
+// check (whose interpolants only named predicates already there: the run
+// ended in "refinement failure").
+TEST(Ctigar, StaleCandidateChainIsSearchedAgain)
+{
+    run_case(Ic3Case{"stale_chain", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 1) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite (< x 3) (+ x 1) 0)) (= y.next (ite (> y 3) 0 2))) :trans true))
+(define-fun p () Bool (! (not (= x (+ y 2))) :invar-property 0))
+)",
+                     Expect::Safe, 0},
+             5, "ctigar.refine_caf_threshold", "1");
 }
 
 } // namespace

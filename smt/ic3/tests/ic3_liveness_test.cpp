@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -246,6 +247,68 @@ TEST(LivenessToSafety, InvariantsAreProvedAsBefore)
 )",
                                qsol::ic3::test::Expect::Safe, 0},
                               1, "tavrin.l2s", "true");
+}
+
+// Whether "eventually always p" fails on the explicit states: some
+// reachable state where p is false lies on a cycle.
+bool eventually_always_fails(SmtModelManager &m, const qsol::ic3::test::ExplicitStates &e, Term *p)
+{
+    for (std::size_t k = 0; k < e.states.size(); ++k) {
+        if (qsol::ic3::test::holds_in(m, p, e.states[k])) {
+            continue;
+        }
+        std::vector<bool> seen(e.states.size(), false);
+        std::vector<int> stack(e.succ[k].begin(), e.succ[k].end());
+        while (!stack.empty()) {
+            int s = stack.back();
+            stack.pop_back();
+            if (s == static_cast<int>(k)) {
+                return true;
+            }
+            if (!seen[s]) {
+                seen[s] = true;
+                stack.insert(stack.end(), e.succ[s].begin(), e.succ[s].end());
+            }
+        }
+    }
+    return false;
+}
+
+// Random finite systems: the liveness-to-safety monitor's verdict is the
+// explicit-state one, and its counterexamples are violating lassos.
+TEST(LivenessToSafety, RandomFiniteSystemsAgreeWithTheExplicitStateSearch)
+{
+    std::mt19937 rng(1812);
+    int decided = 0, undecided = 0;
+    for (int n = 0; n < 30; ++n) {
+        const std::string script = qsol::ic3::test::random_finite_system(rng, ":live-property 0");
+        SCOPED_TRACE(script);
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.l2s", "true"), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+        Term *p = t.h->model.property(0).formula;
+        const bool fails = eventually_always_fails(t.h->model, qsol::ic3::test::explore(t.h->model, {{"x", {0, 3}}, {"y", {0, 3}}}), p);
+        const int r = qsol_ic3_prove(t.h, 0);
+        if (r == -5) {
+            // The solver's interpolation may give up on an unrolled lasso
+            // ("refinement failure: ..."): no verdict, and never a wrong one.
+            EXPECT_EQ(std::string(qsol_ic3_last_error(t.h)).rfind("refinement failure", 0), 0u);
+            ++undecided;
+            continue;
+        }
+        ASSERT_EQ(r, fails ? 1 : 0) << qsol_ic3_last_error(t.h);
+        ++decided;
+        if (fails) {
+            qsol_term *w = qsol_ic3_get_witness(t.h);
+            ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+            auto steps = groups_of(w);
+            qsol_free(w);
+            ASSERT_TRUE(is_violating_lasso(t.h, steps, p));
+        }
+    }
+    // Most systems get a verdict.
+    EXPECT_GT(decided, 3 * undecided) << decided << " decided, " << undecided << " undecided";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Liveness, ::testing::ValuesIn(cases),

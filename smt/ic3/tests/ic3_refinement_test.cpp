@@ -118,6 +118,32 @@ TEST(Ic3Refinement, LassoRefinementIsBounded)
     EXPECT_EQ(s.refiner.refine_lasso(loop, 1, 5), 0);
 }
 
+// The abstract loop's first state may be passed only once, on the way into
+// the concrete loop (x = 1 here, then 2, 3, 2, 3, ...): the lasso closes
+// between two later returns, and the counterexample ends at the one that
+// closes it.
+TEST(Ic3Refinement, LassoClosesBetweenTwoReturns)
+{
+    Refinement r(R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (ite (< x 3) (+ x 1) 2)) :trans true))
+(define-fun p () Bool (! (>= x 0) :invar-property 0))
+)");
+    r.refiner.initial_predicates();
+    Witness lasso{{r.x_is_0}, {r.no(r.x_is_0)}};
+    ASSERT_EQ(r.refiner.refine_lasso(lasso, 1, 5), 0);
+    Witness cex;
+    ASSERT_TRUE(r.refiner.get_counterexample(cex));
+    ASSERT_GE(cex.size(), 3u);
+    bool closes = false;
+    for (std::size_t j = 1; j + 1 < cex.size(); ++j) {
+        closes = closes || cex[j] == cex.back();
+    }
+    EXPECT_TRUE(closes);
+}
+
 // Predicates declared after initialisation, or handed to the refiner after
 // its initial ones, are used, not dropped.
 TEST(Ic3Refinement, LatePredicatesAreUsed)

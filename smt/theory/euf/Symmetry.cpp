@@ -107,7 +107,9 @@ std::vector<std::vector<Term *>> SymmetryBreaker::distinct_constants(const std::
             out.push_back(std::move(clique));
         }
     }
-    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a[0]->get_id() < b[0]->get_id(); });
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+        return a.size() != b.size() ? a.size() > b.size() : a[0]->get_id() < b[0]->get_id();
+    });
     return out;
 }
 
@@ -313,8 +315,15 @@ std::vector<Term *> SymmetryBreaker::constraints(const std::vector<Term *> &form
             symmetric = swap_invariant(conj, forms, group[i], group[i + 1]);
         }
         if (symmetric) {
+            // one group only: the constraints of a group may name constants
+            // of another in an order of their own, and that other group's
+            // swaps would no longer leave the formulas and the constraints
+            // unchanged (a group without terms to constrain gives none)
             break_group(group, conj, out);
-            groups_.push_back(group);
+            if (!out.empty()) {
+                groups_.push_back(group);
+                break;
+            }
         }
     }
     forms_.clear();

@@ -36,8 +36,9 @@ public:
     explicit SymmetryBreaker(TermManager &tm) : tm_(tm) {}
 
     // The symmetry-breaking disequalities of the conjunction of the formulas
-    // (empty when no interchangeable constants are found). The groups of
-    // interchangeable constants found are left in groups().
+    // (empty when no interchangeable constants are found), for one group of
+    // interchangeable constants (the largest that has terms to constrain),
+    // left in groups().
     std::vector<Term *> constraints(const std::vector<Term *> &formulas);
     // Whether some formula has a top-level disequality between two
     // constants of an uninterpreted sort (nothing to look for otherwise);

@@ -111,3 +111,41 @@ TEST(EufSymmetry, SwapTestAndConstraints)
 }
 
 } // namespace
+
+namespace {
+
+// Two sorts, each with three interchangeable constants, and h from one to
+// the other: the constraints of one group name constants of the other, so
+// only one group is broken, the one with terms to constrain (V: the h(u)
+// terms; U has none).
+TEST(EufSymmetry, OneGroupAtATime)
+{
+    qsol::TermManager tm;
+    qsol::Type *u = tm.get_type_by_name("U", false), *v = tm.get_type_by_name("V", false);
+    qsol::Decl *h = tm.make_symbol("h", tm.get_function_type({u}, v));
+    std::vector<qsol::Term *> us, vs, formulas;
+    for (int i = 0; i < 3; ++i) {
+        us.push_back(tm.make_constant(tm.make_symbol("u" + std::to_string(i), u)));
+        vs.push_back(tm.make_constant(tm.make_symbol("v" + std::to_string(i), v)));
+    }
+    for (auto *group : {&us, &vs}) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = i + 1; j < 3; ++j) {
+                formulas.push_back(tm.make_not(tm.make_equal((*group)[i], (*group)[j])));
+            }
+        }
+    }
+    // every h(u_i) is one of the v's: symmetric in both groups
+    for (qsol::Term *x : us) {
+        std::vector<qsol::Term *> args{x};
+        qsol::Term *hx = tm.make_uninterpreted_function(h, args);
+        formulas.push_back(tm.make_or(tm.make_equal(hx, vs[0]), tm.make_or(tm.make_equal(hx, vs[1]), tm.make_equal(hx, vs[2]))));
+    }
+    qsol::euf::SymmetryBreaker breaker(tm);
+    std::vector<qsol::Term *> constraints = breaker.constraints(formulas);
+    ASSERT_EQ(breaker.groups().size(), 1u);
+    EXPECT_EQ(breaker.groups()[0], vs);
+    EXPECT_FALSE(constraints.empty());
+}
+
+} // namespace

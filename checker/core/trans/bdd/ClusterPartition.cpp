@@ -8,7 +8,7 @@
 //    a max-heap of single-precision keys, until every group exceeds the bound
 //    or one group is left.
 //  * Iwls95CP: grouping with the image cluster size, then the IWLS95
-//    ordering (Ranjan, Aziz, Brayton, Plessier, Pixley, IWLS 1995), which
+//    ordering, which
 //    repeatedly picks the cluster of largest benefit: many variables it can
 //    quantify alone, few next-state variables it introduces, and late
 //    variables in the order.
