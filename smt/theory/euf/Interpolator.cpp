@@ -830,6 +830,10 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
     map.set(d, {a_term, b_term, s});
     egraph_->add_term(s);
     EqProof *pa = egraph_->prove_equal(a_term, s), *pb = egraph_->prove_equal(b_term, s);
+    // the classifier of this split may be another than the map's (a
+    // mirrored copy): it learns the sides of the two halves too
+    classifier_->add_to_a(ea);
+    classifier_->add_to_b(eb);
     return {new EqNeq(ea, pa, nullptr), new EqNeq(eb, pb, nullptr)};
 }
 
