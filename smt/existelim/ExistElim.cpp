@@ -4,6 +4,7 @@
 #include "smt/existelim/LinCombProjector.h"
 #include "smt/parser/TermPrinter.h"
 #include "smt/preprocess/ToplevelPropagator.h"
+#include "smt/theory/InterfaceEq.h"
 
 #include <fstream>
 #include <functional>
@@ -132,11 +133,64 @@ bool nonlinear_in(TermManager &tm, Term *formula, const std::vector<Term *> &var
     return false;
 }
 
+// A term-level if-then-else that depends on a variable to eliminate is a
+// value the projections would treat as one more opaque variable, carrying
+// the eliminated variable into the result. Each such term is replaced by a
+// fresh constant k, eliminated too, defined by (not c or k = t) and
+// (c or k = e) conjoined to the formula.
+Term *define_term_ites(TermManager &tm, Term *formula, std::vector<Term *> &variables)
+{
+    TermSet vars;
+    for (Term *v : variables) {
+        vars.insert(v);
+    }
+    std::unordered_map<Term *, std::pair<Term *, bool>> done; // rebuilt term, mentions a variable
+    std::vector<Term *> definitions;
+    std::vector<std::pair<Term *, bool>> stack{{formula, false}};
+    while (!stack.empty()) {
+        auto [t, children_done] = stack.back();
+        stack.pop_back();
+        if (done.count(t)) {
+            continue;
+        }
+        if (!children_done) {
+            stack.emplace_back(t, true);
+            for (Term *a : *t) {
+                stack.emplace_back(a, false);
+            }
+            continue;
+        }
+        bool mentions = vars.find(t) != vars.end();
+        bool changed = false;
+        TermList args;
+        for (Term *a : *t) {
+            const auto &[rebuilt, m] = done.at(a);
+            mentions = mentions || m;
+            changed = changed || rebuilt != a;
+            args.push_back(rebuilt);
+        }
+        Term *r = changed ? tm.make_term(t->get_decl(), args) : t;
+        if (mentions && tm.is_term_ite_decl(t->get_decl())) {
+            Term *k = tm.make_constant(tm.make_fresh_symbol("existelim_ite", t->get_type()));
+            definitions.push_back(tm.make_or(tm.make_not(args[0]), make_equal_with_hook(tm, k, args[1])));
+            definitions.push_back(tm.make_or(args[0], make_equal_with_hook(tm, k, args[2])));
+            variables.push_back(k);
+            r = k;
+        }
+        done[t] = {r, mentions};
+    }
+    Term *result = done.at(formula).first;
+    for (Term *d : definitions) {
+        result = tm.make_and(result, d);
+    }
+    return result;
+}
+
 } // namespace
 
 } // namespace existelim
 
-Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &variables,
+Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const std::vector<Term *> &given,
                           int algorithm, const existelim::ExistElimOptions &options, bool *complete)
 {
     using namespace existelim;
@@ -146,6 +200,7 @@ Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const 
     if (algorithm != 0 && algorithm != 1) {
         throw Exception("unknown algorithm!");
     }
+    std::vector<Term *> variables = given;
     if (nonlinear_in(tm, formula, variables)) {
         throw Exception("existential elimination: a non-linear term depends on a variable to eliminate");
     }
@@ -178,6 +233,7 @@ Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const 
         }
         formula = propagator.propagate(formula, -1);
     }
+    formula = define_term_ites(tm, formula, variables);
     EqualitySplitCollector splits(tm);
     TermWalker<EqualitySplitCollector>(splits).walk(formula, false);
     for (Term *axiom : splits.axioms()) {

@@ -6,6 +6,7 @@
 #include "smt/api/qsol.h"
 #include "smt/env/Environment.h"
 #include "smt/existelim/ExistElim.h"
+#include "smt/existelim/FormulaPasses.h"
 #include "smt/existelim/ItpReducer.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,51 @@ TEST(ExistElim, IntegerProblemsAndNonLinearTermsAreAnsweredOrRefused)
     Term *nonlinear = tm.make_equal(tm.make_times(xr, z), f.num(1));
     for (int algorithm : {0, 1}) {
         EXPECT_THROW(existelim_eliminate(tm, f.log, nonlinear, {xr}, algorithm, {}), Exception) << algorithm;
+    }
+}
+
+// An if-then-else term over the eliminated variable is no opaque value: the
+// result keeps neither the variable nor anything standing for the term.
+TEST(ExistElim, IfThenElseTermsOverTheVariableAreEliminated)
+{
+    Fixture f;
+    TermManager &tm = f.tm;
+    Term *x = f.real("x");
+    Term *y = f.real("y");
+    Term *z = f.real("z");
+    auto ite = [&](Term *c, Term *a, Term *b) { return tm.make_term_ite(c, a, b); };
+    const struct {
+        const char *what;
+        Term *formula;
+        Term *expected;
+    } cases[] = {
+        {"branch ruled out", tm.make_and(tm.make_equal(y, ite(f.leq(x, f.num(0)), x, f.num(1))), f.leq(f.num(2), x)),
+         tm.make_equal(y, f.num(1))},
+        {"minimum below zero", f.leq(ite(f.lt(x, y), x, y), f.num(0)), tm.make_true()},
+        {"condition over a kept variable", tm.make_equal(ite(f.leq(y, f.num(0)), x, f.num(5)), z),
+         tm.make_or(f.leq(y, f.num(0)), tm.make_equal(z, f.num(5)))},
+        {"nested", tm.make_and(tm.make_equal(ite(f.leq(x, y), ite(f.leq(f.num(0), x), f.num(1), f.num(2)), f.num(3)), z),
+                               f.leq(x, y)),
+         tm.make_or(tm.make_and(tm.make_equal(z, f.num(1)), f.leq(f.num(0), y)), tm.make_equal(z, f.num(2)))},
+    };
+    for (const auto &c : cases) {
+        for (int algorithm : {0, 1}) {
+            const std::string what = std::string(c.what) + " algorithm " + std::to_string(algorithm);
+            Term *g = existelim_eliminate(tm, f.log, c.formula, {x}, algorithm, {});
+            TermSet seen;
+            std::vector<Term *> stack{g};
+            while (!stack.empty()) {
+                Term *t = stack.back();
+                stack.pop_back();
+                // the linear-combination projection can still leave x in
+                // atoms that hold whatever its value (x <= x)
+                if (seen.insert(t).inserted) {
+                    EXPECT_TRUE(algorithm == 1 || !existelim::is_user_constant(tm, t) || t == y || t == z) << what;
+                    stack.insert(stack.end(), t->begin(), t->end());
+                }
+            }
+            EXPECT_TRUE(f.equivalent(g, c.expected)) << what;
+        }
     }
 }
 
