@@ -110,9 +110,6 @@ void Interpolator::collect_subterms(Term *t, std::unordered_set<Term *> &known)
         if (!known.insert(x).second) {
             continue;
         }
-        if (tm_->is_term_ite_decl(x->get_decl())) {
-            continue;
-        }
         for (unsigned i = 0; i < x->get_arity(); ++i) {
             stack.push_back(x->get_arg(i));
         }

@@ -36,7 +36,7 @@ using testing_itp::solve_alone;
 
 // Formulas over a fixed vocabulary, written as s-expressions: constants
 // a..e and x, y, z of sort U, f and g (U -> U), h (U U -> U), p (U -> Bool),
-// and =, not, and, or, distinct.
+// and =, not, and, or, distinct, ite.
 class Vocabulary {
 public:
     explicit Vocabulary(TermManager &tm) : tm_(tm)
@@ -96,6 +96,9 @@ private:
         }
         if (op == "not") {
             return tm_.make_not(args[0]);
+        }
+        if (op == "ite") {
+            return tm_.make_term_ite(args[0], args[1], args[2]);
         }
         if (op == "and" || op == "or") {
             Term *r = op == "and" ? tm_.make_true() : tm_.make_false();
@@ -181,6 +184,11 @@ TEST(EufInterpolation, TableOfProblems)
         // A alone is unsatisfiable, then B alone
         {{"(= a b)", "(not (= (f a) (f b)))"}, {"(= c d)"}},
         {{"(= c d)"}, {"(= a b)", "(not (= (f a) (f b)))"}},
+        // if-then-else terms whose conditions are equal by congruence: the
+        // condition of an A term is an end of a congruence edge
+        {{"(= y (ite (= a c) d e))", "(= a b)"}, {"(= z (ite (= b c) d e))", "(not (= y z))"}},
+        {{"(= y (ite (= a c) d e))", "(= a x)", "(= x b)"}, {"(= (ite (= b c) d e) z)", "(not (= y z))"}},
+        {{"(= a b)", "(= y (ite (p a) d e))"}, {"(not (= y (ite (p b) d e)))"}},
         // satisfiable
         {{"(= a b)"}, {"(not (= a c))"}},
     };
