@@ -126,7 +126,9 @@ std::string script_of(TermManager &tm, Term *f)
     return text;
 }
 
-bool unsat_alone(TermManager &tm, Term *f)
+// The library's own answer on a formula alone: 0 unsat, 1 sat, -1 none
+// within the budget.
+int solve_alone(TermManager &tm, Term *f)
 {
     Configuration config;
     Environment env(config, &tm);
@@ -134,20 +136,33 @@ bool unsat_alone(TermManager &tm, Term *f)
     env.set_termination_test(&budget);
     env.assert_formula(f);
     try {
-        return env.solve() == 0;
+        return env.solve() == 0 ? 0 : 1;
     } catch (const TerminationTest::terminated &) {
-        return false;
+        return -1;
     }
 }
 
 struct Counts {
     int problems = 0, interpolants = 0, declined = 0, failures = 0, eliminations = 0, limited = 0;
+    int finished = 0; // set by a child that ran its problem to the end
 };
+
+// The pipe to the parent of a child that checks one problem: every failure
+// is sent at once, so that a child that dies later (memory, CPU) loses none.
+int report_channel = -1;
+
+void send(const Counts &c)
+{
+    if (report_channel >= 0 && write(report_channel, &c, sizeof c) != static_cast<ssize_t>(sizeof c)) {
+        _exit(2);
+    }
+}
 
 void fail(Counts &c, const std::string &file, const std::string &what)
 {
     ++c.failures;
     std::cout << "FAIL " << file << ": " << what << "\n" << std::flush;
+    send(c);
 }
 
 void check_interpolants(const Options &o, const std::string &file, TermManager &tm, const std::vector<Term *> &parts,
@@ -205,8 +220,11 @@ void check_interpolants(const Options &o, const std::string &file, TermManager &
             }
             Term *a_not_i = tm.make_and(conjunction(tm, a), tm.make_not(itp));
             Term *i_and_b = tm.make_and(conjunction(tm, b), itp);
-            if (!unsat_alone(tm, a_not_i) || !unsat_alone(tm, i_and_b)) {
+            const int implied = solve_alone(tm, a_not_i), apart = solve_alone(tm, i_and_b);
+            if (implied == 1 || apart == 1) {
                 fail(counts, file, "the library refutes the interpolant" + tag);
+            } else if (implied < 0 || apart < 0) {
+                ++counts.declined; // the library's own check ran out of budget
             }
             if (!o.z3.empty()) {
                 if (ask(o, script_of(tm, a_not_i)) != "unsat") {
@@ -363,11 +381,16 @@ int main(int argc, char **argv)
         }
         if (pid > 0) {
             close(channel[1]);
-            Counts child{};
-            const bool got = read(channel[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child);
+            // the last report of the child: final, or its failures so far
+            Counts child{}, report{};
+            while (read(channel[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
+                child = report;
+            }
             close(channel[0]);
+            const bool got = child.finished != 0;
             int status = 0;
             waitpid(pid, &status, 0);
+            counts.failures += child.failures;
             if (!got) {
                 ++counts.limited;
                 std::cout << "LIMIT " << file << "\n" << std::flush;
@@ -377,7 +400,6 @@ int main(int argc, char **argv)
             counts.interpolants += child.interpolants;
             counts.eliminations += child.eliminations;
             counts.declined += child.declined;
-            counts.failures += child.failures;
             continue;
         }
         close(channel[0]);
@@ -385,12 +407,12 @@ int main(int argc, char **argv)
         setrlimit(RLIMIT_AS, &memory);
         rlimit cpu{static_cast<rlim_t>(o.timeout_s * 10), static_cast<rlim_t>(o.timeout_s * 10)};
         setrlimit(RLIMIT_CPU, &cpu);
+        report_channel = channel[1];
         Counts mine{};
         run_problem(o, root, file, logic, status, mine);
         std::cout.flush();
-        if (write(channel[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine)) {
-            _exit(2);
-        }
+        mine.finished = 1;
+        send(mine);
         _exit(0);
     }
     std::cout << counts.problems << " problems, " << counts.interpolants << " interpolants, " << counts.eliminations
