@@ -34,6 +34,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -223,16 +224,18 @@ std::string formula_for(const Engine& e, const Property& p) {
 }
 
 // The verdict printed in one segment of the output: a line "-- ... is
-// true" or "-- ... is false".
+// true" or "-- ... is false" (some engines add "." or ", a counter-example
+// of size N exists"); "is true or false" of a failed induction is none.
 Verdict parse_verdict(const std::string& segment) {
+  static const std::regex verdict(" is (true|false)([.,].*)?$");
   std::istringstream in(segment);
   std::string line;
   Verdict v = Verdict::None;
   while (std::getline(in, line)) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    if (line.rfind("-- ", 0) != 0) continue;
-    if (line.size() >= 8 && line.compare(line.size() - 8, 8, " is true") == 0) v = Verdict::True;
-    if (line.size() >= 9 && line.compare(line.size() - 9, 9, " is false") == 0) v = Verdict::False;
+    std::smatch match;
+    if (line.rfind("-- ", 0) != 0 || !std::regex_search(line, match, verdict)) continue;
+    v = match[1] == "true" ? Verdict::True : Verdict::False;
   }
   return v;
 }
