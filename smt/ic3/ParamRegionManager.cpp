@@ -37,18 +37,26 @@ bool is_negation(const Term *lit)
 }
 
 // The atom of a literal and whether the literal negates it.
-Term *atom_of(TermManager &tm, Term *lit, bool &negated)
+Term *atom_of(Term *lit, bool &negated)
 {
-    negated = lit->get_decl() == tm.get_not_decl() && lit->get_arity() == 1;
+    negated = is_negation(lit);
     return negated ? lit->get_arg(0) : lit;
 }
 
-std::uint32_t signature_of(TermManager &tm, const Cube &lits)
+const Cube &first_cube(const std::vector<Cube> &trace)
+{
+    if (trace.empty()) {
+        throw Exception("ParamRegionManager::block: empty trace");
+    }
+    return trace.front();
+}
+
+std::uint32_t signature_of(const Cube &lits)
 {
     std::uint32_t sig = 0;
     for (Term *l : lits) {
         bool negated;
-        sig |= std::uint32_t(1) << (atom_of(tm, l, negated)->get_id() % 32);
+        sig |= std::uint32_t(1) << (atom_of(l, negated)->get_id() % 32);
     }
     return sig;
 }
@@ -173,15 +181,13 @@ void ParamRegionManager::check_parameters(Term *property, const std::vector<Term
 
 Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode)
 {
-    if (trace.empty()) {
-        throw Exception("ParamRegionManager::block: empty trace");
-    }
+    const Cube &c0 = first_cube(trace);
     if (all_boolean_) {
         return block_boolean_cube(trace);
     }
     switch (mode) {
     case BlockMode::Cube:
-        return block_cube(trace.front());
+        return block_cube(c0);
     case BlockMode::Trace:
         return block_trace(trace);
     }
@@ -243,7 +249,7 @@ void ParamRegionManager::require_only(Term *f, const TermSet &keep, const char *
     for (auto &v : vars) {
         if (keep.find(v.first) == keep.end()) {
             throw Exception(std::string("parameter region: ") + what + " mentions " + tm_.term_to_string(v.first) +
-                            ", which is not a parameter (non-linear arithmetic?)");
+                            ", which is not a parameter");
         }
     }
 }
@@ -261,9 +267,9 @@ Term *ParamRegionManager::block_boolean_cube(const std::vector<Cube> &trace)
 {
     Cube clause;
     Term *bad = tm_.make_true();
-    for (Term *l : trace.front()) {
+    for (Term *l : first_cube(trace)) {
         bool negated;
-        Term *t = atom_of(tm_, l, negated);
+        Term *t = atom_of(l, negated);
         if (params_.find(t) == params_.end()) {
             continue;
         }
@@ -279,7 +285,7 @@ Term *ParamRegionManager::block_boolean_cube(const std::vector<Cube> &trace)
         }
     }
     RegionCube rc;
-    rc.signature = signature_of(tm_, clause);
+    rc.signature = signature_of(clause);
     rc.lits = std::move(clause);
     region_cubes_.push_back(std::move(rc));
     return finish_blocking(bad);
@@ -292,7 +298,7 @@ Term *ParamRegionManager::block_cube(const Cube &c0)
     bool disequality = false;
     for (Term *l : c0) {
         bool negated;
-        Term *t = atom_of(tm_, l, negated);
+        Term *t = atom_of(l, negated);
         // A literal that simplified to a constant: the projection reads
         // atoms only.
         if (l == tm_.make_true()) {
@@ -376,7 +382,7 @@ Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
     for (int k = 0; k < n; ++k) {
         for (Term *l : trace[k]) {
             bool negated;
-            Term *t = atom_of(tm_, l, negated);
+            Term *t = atom_of(l, negated);
             if (m_.is_user_constant(t) && t->get_type() == tm_.get_bool_type()) {
                 from.push_back(timed_term(t, k));
                 to.push_back(negated ? tm_.make_false() : tm_.make_true());

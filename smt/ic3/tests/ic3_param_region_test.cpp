@@ -60,9 +60,8 @@ struct System : Terms {
         r = var("r", tm.get_bool_type(), rn);
         i = tm.make_constant(tm.make_symbol("i", tm.get_int_type()));
         Term *init = tm.make_and(eq(x, n(0)), le(n(0), p));
-        Term *grow = eq(xn, tm.make_plus(x, p));
-        Term *step = tm.make_and(eq(xn, tm.make_plus(x, i)), tm.make_and(le(n(0), i), le(i, p)));
-        Term *trans = tm.make_and(tm.make_and(tm.make_or(no(b), grow), tm.make_or(b, step)),
+        Term *trans = tm.make_and(tm.make_and(eq(xn, tm.make_term_ite(b, plus(x, p), plus(x, i))),
+                                              tm.make_and(le(n(0), i), le(i, p))),
                                   tm.make_and(tm.make_and(eq(pn, p), eq(yn, y)), tm.make_and(eq(qn, q), iff(rn, r))));
         trans = tm.make_and(trans, tm.make_iff(bn, b));
         prop = le(x, n(10));
@@ -192,6 +191,28 @@ TEST(ParamRegion, MonotonicRefusesNonBooleanParameters)
     EXPECT_TRUE(boolean.all_boolean());
 }
 
+TEST(ParamRegion, ErrorsLeaveTheGoodRegionAlone)
+{
+    System t;
+    auto rm = t.manager();
+    Term *product = t.le(t.tm.make_times(t.x, t.p), t.n(3));
+    struct Case {
+        const char *name;
+        std::vector<Cube> trace;
+    };
+    const Case cases[] = {
+        {"empty trace", {}},
+        {"a product of a parameter and a state variable", {{product, t.le(t.n(0), t.x)}}},
+    };
+    for (const Case &k : cases) {
+        EXPECT_THROW(rm->block(k.trace, Mode::Cube), Exception) << k.name;
+        EXPECT_EQ(rm->good_region(), t.tm.make_true()) << k.name;
+    }
+    ParamRegionManager fresh(t.m, t.opts);
+    EXPECT_THROW(fresh.check_parameters(nullptr, {t.p}), Exception);
+    EXPECT_THROW(fresh.block({{t.b}}, Mode::Trace), Exception); // no property yet
+}
+
 TEST(ParamRegion, RegionCubeOrder)
 {
     BooleanSystem t;
@@ -253,6 +274,9 @@ TEST(ParamRegion, CubeProjection)
         {"a disequality: x = 0 and x != p", {t.le(t.x, t.n(0)), t.le(t.n(0), t.x), t.no(t.eq(t.x, t.p))},
          t.no(t.eq(t.p, t.n(0)))},
         {"parameters only", {t.le(t.p, t.n(2)), t.r}, t.tm.make_and(t.le(t.p, t.n(2)), t.r)},
+        {"an if-then-else over state variables",
+         {t.eq(t.x, t.n(0)), t.lt(t.plus(t.tm.make_term_ite(t.b, t.x, t.plus(t.x, t.n(5))), t.p), t.n(0))},
+         t.lt(t.p, t.n(0))},
         {"no parameter: everything is bad", {t.eq(t.x, t.n(3)), t.no(t.b)}, t.tm.make_true()},
     };
     for (const Case &k : cases) {
@@ -309,6 +333,7 @@ TEST(ParamRegion, TraceBlockingByLength)
         {"one step: p > 10", "-1", {grow}, t.le(t.n(11), t.p)},
         {"bound above the length", "7", {grow, grow, grow}, t.le(t.n(4), t.p)},
         {"inputs eliminated: 3 steps of at most p", "-1", {step, step, step}, t.le(t.n(4), t.p)},
+        {"b left free: the if-then-else stays", "-1", {{}, {}, {}}, t.le(t.n(4), t.p)},
         {"bound 2 of 4 with the bad cube at step 2: 2p > 10", "2", {grow, grow, {bad_x}, grow},
          t.le(t.n(6), t.p)},
         {"bound 0 (default): the first cube at step 0", "0", {{t.b, t.lt(t.n(3), t.p)}, grow, grow},
