@@ -377,14 +377,24 @@ Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
     sort_unique_by_id(work_);
     std::erase_if(work_, [&](Term *v) { return kept.find(v) != kept.end(); });
 
-    // The trace's Boolean state values, fixed at their steps.
+    // The trace's Boolean state values, fixed at their steps. A kept
+    // variable (a Boolean parameter at step 0) is fixed by a conjunct
+    // instead: substituted away, its value would vanish from the region,
+    // which would then hold for the other value too.
     TermList from, to;
+    Term *kept_values = tm_.make_true();
     for (int k = 0; k < n; ++k) {
         for (Term *l : trace[k]) {
             bool negated;
             Term *t = atom_of(l, negated);
-            if (m_.is_user_constant(t) && t->get_type() == tm_.get_bool_type()) {
-                from.push_back(timed_term(t, k));
+            if (!m_.is_user_constant(t) || t->get_type() != tm_.get_bool_type()) {
+                continue;
+            }
+            Term *timed = timed_term(t, k);
+            if (kept.find(timed) != kept.end()) {
+                kept_values = tm_.make_and(kept_values, negated ? tm_.make_not(timed) : timed);
+            } else {
+                from.push_back(timed);
                 to.push_back(negated ? tm_.make_false() : tm_.make_true());
             }
         }
@@ -392,6 +402,7 @@ Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
     if (!from.empty()) {
         path = tm_.substitute_one(path, from, to);
     }
+    path = tm_.make_and(path, kept_values);
 
     Term *q = eliminate_to_parameters(path, work_);
     if (!q) {

@@ -347,6 +347,21 @@ TEST(ParamRegion, TraceBlockingByLength)
     }
 }
 
+// A Boolean parameter's value in the trace restricts the bad region to
+// that value: fixing its step-0 copy must not drop it from the region.
+TEST(ParamRegion, TraceKeepsTheBooleanParameterValuesItFixes)
+{
+    System t;
+    t.opts.set_option("ic3param", "param_blktrace_maxlen", "-1");
+    ParamRegionManager rm(t.m, t.opts);
+    rm.check_parameters(t.tm.make_or(t.no(t.r), t.prop), t.m.params()); // r -> x <= 10
+    const Cube grow{t.r, t.b};
+    t.expect_equivalent(rm.block({grow, grow, grow}, Mode::Trace),
+                        t.tm.make_or(t.no(t.r), t.le(t.p, t.n(3))), "r fixed true");
+    const Cube other{t.no(t.r), t.b};
+    EXPECT_EQ(rm.block({other, other}, Mode::Trace), nullptr);
+}
+
 TEST(ParamRegion, TraceWithoutBadPathGivesNoRegion)
 {
     System t;
