@@ -68,7 +68,10 @@ public:
     Term *init_term();
     Term *trans_term();
     Term *timed_term(Term *t, int k);
-    // Appends every user constant of t not yet in out, depth first.
+    // Appends every user constant of t to out, each once per call, in
+    // depth-first order. The walk uses the term manager's shared marks and
+    // clears them before it returns (also by an exception), so it must not
+    // run inside another walk over those marks.
     void collect_variables(Term *t, std::vector<Term *> &out);
     Term *block_boolean_cube(const std::vector<Cube> &trace);
     Term *block_cube(const Cube &c0);
@@ -78,7 +81,11 @@ public:
     Term *eliminate_to_parameters(Term *P, const std::vector<Term *> &V);
 
 private:
+    // Every blocking ends here: the constraint not bad joins the good
+    // region, the cached final region goes; the constraint is returned.
     Term *finish_blocking(Term *bad);
+    // Throws unless every user constant of f is in keep.
+    void require_only(Term *f, const TermSet &keep, const char *what);
 
     SmtModelManager &m_;
     const OptionsManager &opts_;
