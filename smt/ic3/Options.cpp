@@ -62,7 +62,7 @@ const Row table[] = {
      "(a != b) into "
      "(a < b) | (a > b)\n- 1 : instantiate variables to eliminate in disequalities\n- 2 : ignore "
      "disequalities "
-     "(might produce non-termination)."},
+     "(might produce spurious cex)."},
     {"ic3smt", "preimage_qelim_maxpivots", UINT, "1000", "Max number of pivots in SMT preimage."},
     {"ic3smt", "preimage_use_lw", BOOL, "false",
      "Use model-based Loss-Weispfenning algorithm for quantifier elimination in SMT preimage."},
