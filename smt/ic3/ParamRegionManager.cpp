@@ -242,15 +242,23 @@ void ParamRegionManager::collect_variables(Term *t, std::vector<Term *> &out)
     }
 }
 
-void ParamRegionManager::require_only(Term *f, const TermSet &keep, const char *what)
+Term *ParamRegionManager::foreign_variable(Term *f, const TermSet &keep)
 {
     TermSet vars;
     m_.collect_vars(f, vars);
     for (auto &v : vars) {
         if (keep.find(v.first) == keep.end()) {
-            throw Exception(std::string("parameter region: ") + what + " mentions " + tm_.term_to_string(v.first) +
-                            ", which is not a parameter");
+            return v.first;
         }
+    }
+    return nullptr;
+}
+
+void ParamRegionManager::require_only(Term *f, const TermSet &keep, const char *what)
+{
+    if (Term *v = foreign_variable(f, keep)) {
+        throw Exception(std::string("parameter region: ") + what + " mentions " + tm_.term_to_string(v) +
+                        ", which is not a parameter");
     }
 }
 
@@ -327,13 +335,8 @@ Term *ParamRegionManager::block_cube(const Cube &c0)
         // A term the projection reads as an opaque value (an if-then-else
         // over a state variable) keeps that variable: the enumeration below
         // names such terms first.
-        TermSet vars;
-        m_.collect_vars(bad, vars);
-        for (auto &v : vars) {
-            if (params_.find(v.first) == params_.end()) {
-                bad = nullptr;
-                break;
-            }
+        if (foreign_variable(bad, params_)) {
+            bad = nullptr;
         }
     }
     if (!bad) {
