@@ -362,6 +362,21 @@ TEST(ParamRegion, TraceKeepsTheBooleanParameterValuesItFixes)
     EXPECT_EQ(rm.block({other, other}, Mode::Trace), nullptr);
 }
 
+// Blocking the traces of every length up to the first one that p = 1
+// violates leaves the good region p <= 0, and with the initial states'
+// p >= 0 the final region p = 0: where x never leaves 0.
+TEST(ParamRegion, TracesOfGrowingLengthLeaveTheGoodRegion)
+{
+    System t;
+    t.opts.set_option("ic3param", "param_blktrace_maxlen", "-1");
+    auto rm = t.manager();
+    for (int n = 1; n <= 12; ++n) {
+        rm->block(std::vector<Cube>(n, Cube{t.b}), Mode::Trace);
+    }
+    t.expect_equivalent(rm->good_region(), t.le(t.p, t.n(0)), "good region");
+    t.expect_equivalent(rm->final_region(), t.eq(t.p, t.n(0)), "final region");
+}
+
 TEST(ParamRegion, TraceWithoutBadPathGivesNoRegion)
 {
     System t;
