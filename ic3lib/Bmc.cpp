@@ -182,7 +182,6 @@ int BMC::prove() {
   }
   SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
   std::unique_ptr<SatSolver> s(f->new_solver(false));
-  s->set_seed(options_.seed);
   // Each bound's query is the previous one a frame deeper: keeping the
   // values of the last search (phase saving) finds its way back to them
   // instead of deciding the old frames afresh; on the larger circuits whose
@@ -245,7 +244,6 @@ int KInduction::prove() {
   ScopedTimer timer(&prove_time_);
   SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
   std::unique_ptr<SatSolver> s(f->new_solver(false));
-  s->set_seed(options_.seed);
   BmcUnroller un(*model_, *s, options_.cnf_algo);
   cex_.clear();
   int act;

@@ -133,11 +133,8 @@ bool nonlinear_in(TermManager &tm, Term *formula, const std::vector<Term *> &var
     return false;
 }
 
-// A term-level if-then-else that depends on a variable to eliminate is a
-// value the projections would treat as one more opaque variable, carrying
-// the eliminated variable into the result. Each such term is replaced by a
-// fresh constant k, eliminated too, defined by (not c or k = t) and
-// (c or k = e) conjoined to the formula.
+} // namespace
+
 Term *define_term_ites(TermManager &tm, Term *formula, std::vector<Term *> &variables)
 {
     TermSet vars;
@@ -185,8 +182,6 @@ Term *define_term_ites(TermManager &tm, Term *formula, std::vector<Term *> &vari
     }
     return result;
 }
-
-} // namespace
 
 } // namespace existelim
 

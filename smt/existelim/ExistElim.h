@@ -62,6 +62,13 @@ private:
     std::deque<std::vector<LiteralWord>> pending_;
 };
 
+// A term-level if-then-else that depends on a variable to eliminate is a
+// value the projections would treat as one more opaque variable, carrying
+// the eliminated variable into the result. Each such term is replaced by a
+// fresh constant k, appended to the variables (to be eliminated too) and
+// defined by (not c or k = t) and (c or k = e) conjoined to the formula.
+Term *define_term_ites(TermManager &tm, Term *formula, std::vector<Term *> &variables);
+
 } // namespace existelim
 
 // When `complete` is given it tells whether the result is the whole

@@ -319,6 +319,7 @@ bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core)
 
 Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
 {
+    ScopeTimer timer(generalize_time_);
     ++num_generalized_;
     Cube g = core;
     if (intersects_init(g)) {
@@ -440,7 +441,11 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
         Obligation *o = queue.top();
         queue.pop();
         if (o->level == 0) {
-            return handle_abstract_cex(o);
+            BlockResult r = handle_abstract_cex(o);
+            if (r == BlockResult::Continue) {
+                continue;
+            }
+            return r;
         }
         if (blocked_syntactically(o->cube, o->level)) {
             continue;
@@ -451,7 +456,13 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
             Cube pred;
             if (predecessor(*o, pred)) {
                 if (intersects_init(pred)) {
-                    return handle_abstract_cex(make_obligation(std::move(pred), 0, o));
+                    BlockResult r = handle_abstract_cex(make_obligation(std::move(pred), 0, o));
+                    if (r != BlockResult::Continue) {
+                        return r;
+                    }
+                    // The predecessor leaves; o still waits to be blocked.
+                    queue.push(o);
+                    continue;
                 }
                 queue.push(o);
                 queue.push(make_obligation(std::move(pred), o->level - 1, o));

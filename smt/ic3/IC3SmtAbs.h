@@ -61,7 +61,10 @@ protected:
         long count = 0;
         std::size_t npreds = 0; // predicates there were when the cube was made
     };
-    enum class BlockResult { Blocked, Counterexample, Refined, Undecided };
+    // Continue: the chain that reached the initial states was dealt with
+    // without ending the search (parametric provers exclude its parameter
+    // values); its first obligation leaves the queue and blocking goes on.
+    enum class BlockResult { Blocked, Counterexample, Refined, Undecided, Continue };
 
     // The steps a derived engine replaces. The solver with the initial,
     // transition and bad-state activations and the frames is built by
@@ -183,7 +186,7 @@ protected:
     unsigned long fresh_count_ = 0;
     long num_undefined_ = 0; // predicate values the solver left undefined
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
-    double solve_time_ = 0, refine_time_ = 0;
+    double solve_time_ = 0, refine_time_ = 0, generalize_time_ = 0;
 };
 
 // The Boolean prover: IC3 with the state variables as predicates.

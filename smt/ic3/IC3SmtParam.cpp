@@ -4,6 +4,7 @@
 #include "smt/env/Environment.h"
 #include "smt/existelim/ExistElim.h"
 #include "smt/ic3/IC3SmtAbs.h"
+#include "smt/ic3/ModelLiterals.h"
 #include "smt/ic3/Unroller.h"
 
 #include <ctime>
@@ -14,63 +15,6 @@
 namespace qsol::ic3
 {
 
-namespace
-{
-
-// The first if-then-else subterm of a non-Boolean type in t, or null.
-Term *find_term_ite(TermManager &tm, Term *t, TermSet &seen)
-{
-    if (!seen.insert(t).inserted) {
-        return nullptr;
-    }
-    if (t->get_arity() > 0 && tm.is_term_ite_decl(t->get_decl())) {
-        return t;
-    }
-    for (Term *a : *t) {
-        if (Term *found = find_term_ite(tm, a, seen)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// The formula with every if-then-else term lifted out of its atom: an atom
-// A[ite(c, a, b)] becomes (c and A[a]) or (not c and A[b]). The projection
-// of the elimination reads arithmetic atoms only.
-Term *lift_term_ites(TermManager &tm, Term *f, TermMap &cache)
-{
-    auto it = cache.find(f);
-    if (it != cache.end()) {
-        return it->second;
-    }
-    Term *r = f;
-    if (f->get_arity() > 0 && tm.is_bool_connective_decl(f->get_decl())) {
-        TermList args;
-        bool changed = false;
-        for (Term *a : *f) {
-            args.push_back(lift_term_ites(tm, a, cache));
-            changed = changed || args.back() != a;
-        }
-        if (changed) {
-            r = tm.make_term(f->get_decl(), args);
-        }
-    } else if (f->get_type() == tm.get_bool_type()) {
-        TermSet seen;
-        if (Term *ite = find_term_ite(tm, f, seen)) {
-            TermMap then_map, else_map;
-            then_map[ite] = ite->get_arg(1);
-            else_map[ite] = ite->get_arg(2);
-            Term *c = lift_term_ites(tm, ite->get_arg(0), cache);
-            Term *a = lift_term_ites(tm, tm.substitute(f, then_map, false, false), cache);
-            Term *b = lift_term_ites(tm, tm.substitute(f, else_map, false, false), cache);
-            r = tm.make_or(tm.make_and(c, a), tm.make_and(tm.make_not(c), b));
-        }
-    }
-    cache[f] = r;
-    return r;
-}
-
-} // namespace
 
 IC3SmtParam::IC3SmtParam(SmtModelManager &m, const OptionsManager &opts, bool exact)
     : m_(m), opts_(opts), exact_(exact)

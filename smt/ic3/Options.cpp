@@ -62,7 +62,7 @@ const Row table[] = {
      "(a != b) into "
      "(a < b) | (a > b)\n- 1 : instantiate variables to eliminate in disequalities\n- 2 : ignore "
      "disequalities "
-     "(might produce non-termination)."},
+     "(might produce spurious cex)."},
     {"ic3smt", "preimage_qelim_maxpivots", UINT, "1000", "Max number of pivots in SMT preimage."},
     {"ic3smt", "preimage_use_lw", BOOL, "false",
      "Use model-based Loss-Weispfenning algorithm for quantifier elimination in SMT preimage."},
@@ -85,8 +85,8 @@ const Row table[] = {
      "If true, use also full cex traces for blocking bad parameter regions."},
     {"ic3param", "param_blk_preg_qflush", BOOL, "false",
      "If true, flush the proof obligation queue when blocking a bad parameter region."},
-    {"ic3param", "param_blktrace_maxlen", UINT, "0", "Max length of cex trace when blocking a bad parameter region."},
-    {"ic3param", "param_blktrace_maxpiv", UINT, "0", "Max number of pivot operations when blocking a bad trace."},
+    {"ic3param", "param_blktrace_maxlen", SINT, "0", "Max length of cex trace when blocking a bad parameter region."},
+    {"ic3param", "param_blktrace_maxpiv", SINT, "0", "Max number of pivot operations when blocking a bad trace."},
     {"ic3param", "param_minreg", BOOL, "true", "If true, minimize the final parameter region."},
     {"ic3param", "param_monotonic", BOOL, "false", "If true, assume monotonicity of parameters."},
     {"ctigar", "refine_caf_threshold", UINT, "3",
