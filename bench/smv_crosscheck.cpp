@@ -233,6 +233,10 @@ Verdict parse_verdict(const std::string& segment) {
   Verdict v = Verdict::None;
   while (std::getline(in, line)) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    // The cone-of-influence engines print the verdict of each cone, then
+    // say when its counterexample is spurious on the whole model.
+    if (line.find("is SPURIOUS") != std::string::npos || line.find("-- Cannot verify") != std::string::npos)
+      v = Verdict::None;
     std::smatch match;
     if (line.rfind("-- ", 0) != 0 || !std::regex_search(line, match, verdict)) continue;
     v = match[1] == "true" ? Verdict::True : Verdict::False;
