@@ -67,7 +67,8 @@ enum class Target { Invar, Ltl, Ctl, Psl };
 
 enum EngineFlags : unsigned {
   kQuick = 1,         // part of the --quick set
-  kCtiTraces = 2,     // its traces are failed inductions, not executions
+  kNoTraceExec = 2,   // its traces are not executions of the model (failed
+                      // inductions, or runs of a simplified model)
   kFinitePaths = 4,   // bounded LTL: its paths need not extend forever
 };
 
@@ -77,6 +78,7 @@ struct Engine {
   const char* setup;    // commands after read_model and go
   const char* command;  // "{P}" is the property name, "{F}" the formula
   unsigned flags;
+  const char* pre = "";  // commands before go (option settings)
 };
 
 // Every engine that answers a kind of property; the first two give the
@@ -87,8 +89,8 @@ const std::vector<Engine> kEngines = {
     {"check_invar", Target::Invar, "", "check_invar -P {P}", kQuick},
     {"check_invar-bwd", Target::Invar, "", "check_invar -s backward -P {P}", kQuick},
     {"check_invar-fb", Target::Invar, "", "check_invar -s forward-backward -P {P}", 0},
-    {"check_invar-bddbmc", Target::Invar, "go_bmc", "check_invar -s bdd-bmc -k 12 -P {P}", 0},
-    {"invar_bmc-classic", Target::Invar, "go_bmc", "check_invar_bmc -a classic -P {P}", kCtiTraces},
+    {"check_invar-bddbmc", Target::Invar, "go_bmc", "check_invar -s bdd-bmc -k 12 -P {P}", kNoTraceExec},
+    {"invar_bmc-classic", Target::Invar, "go_bmc", "check_invar_bmc -a classic -P {P}", kNoTraceExec},
     {"invar_bmc-es", Target::Invar, "go_bmc", "check_invar_bmc -a een-sorensson -e -k 12 -P {P}", kQuick},
     {"invar_bmc_inc-dual", Target::Invar, "go_bmc", "check_invar_bmc_inc -a dual -k 12 -P {P}", 0},
     {"invar_bmc_inc-zigzag", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", kQuick},
@@ -114,12 +116,34 @@ const std::vector<Engine> kEngines = {
     {"inc_coi-sat", Target::Invar, "go_bmc", "check_invar_inc_coi -v sat -k 12 -P {P}", 0},
     {"inc_coi-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_inc_coi -v smt -k 12 -P {P}", 0},
     {"ctl", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kQuick},
+    {"invar-reorder", Target::Invar, "dynamic_var_ordering -f sift", "check_invar -P {P}", 0},
+    {"invar-mono", Target::Invar, "", "check_invar -P {P}", 0, "set partition_method Monolithic"},
+    {"invar_bmc_inc-tseitin", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", 0,
+     "set rbc_rbc2cnf_algorithm tseitin\nset rbc_inlining 0"},
+    {"ctl-reorder", Target::Ctl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
+     "check_ctlspec -p \"{F}\"", 0},
+    {"ctl-iwls", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set partition_method Iwls95CP"},
+    {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set cone_of_influence 1"},
     // LTL.
     {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick},
+    {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
+     "check_ltlspec -P {P}", 0},
+    {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set partition_method Iwls95CP"},
+    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set cone_of_influence 1"},
+    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
+    {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl_tableau_forward_search 1"},
+    {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl2smv_single_justice 1"},
+    {"ltl_simplify", Target::Ltl, "", "check_ltlspec_simplify -P {P}", kNoTraceExec},
     {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kFinitePaths},
+    {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kFinitePaths,
+     "set bmc_force_pltl_tableau 1\nset bmc_optimized_tableau 0"},
+    {"ltl_bmc-tseitin", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kFinitePaths,
+     "set rbc_rbc2cnf_algorithm tseitin\nset rbc_inlining 0"},
     {"ltl_bmc_inc", Target::Ltl, "go_bmc", "check_ltlspec_bmc_inc -k 12 -P {P}", kFinitePaths},
     {"ltl_sbmc", Target::Ltl, "go_bmc", "check_ltlspec_sbmc -k 12 -P {P}", kFinitePaths},
     {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kFinitePaths},
+    {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kFinitePaths,
+     "set bmc_sbmc_gf_fg_opt 0"},
     {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
     {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", 0},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", 0},
@@ -128,6 +152,8 @@ const std::vector<Engine> kEngines = {
     {"psl", Target::Psl, "", "check_pslspec -p \"{F}\"", kQuick},
     {"psl_bmc", Target::Psl, "go_bmc", "check_pslspec_bmc -k 12 -p \"{F}\"", kFinitePaths},
     {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kFinitePaths},
+    {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kFinitePaths},
+    {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kFinitePaths},
 };
 
 struct Options {
@@ -264,14 +290,20 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   std::map<std::string, EngineResult> res;
   std::ostringstream script, checks;
   std::set<std::string> setups;
+  std::set<std::string> pres;
+  for (const Engine* e : engines) {
+    std::istringstream pre(e->pre);
+    for (std::string line; std::getline(pre, line);)
+      if (pres.insert(line).second) script << line << "\n";
+  }
   script << "read_model -i model.smv\ngo\nset bmc_length 12\n";
-  bool cti_traces = false;
+  bool no_trace_exec = false;
   std::string names;
   for (const Engine* e : engines) {
     std::istringstream setup(e->setup);
     for (std::string line; std::getline(setup, line);)
       if (setups.insert(line).second) script << line << "\n";
-    cti_traces = cti_traces || (e->flags & kCtiTraces);
+    no_trace_exec = no_trace_exec || (e->flags & kNoTraceExec);
     names += (names.empty() ? "" : ",") + std::string(e->name);
     for (const Property& p : m.props) {
       std::string f = formula_for(*e, p);
@@ -283,7 +315,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     }
   }
   script << checks.str();
-  if (!cti_traces) script << "echo @@traces\nexecute_traces -a\n";
+  if (!no_trace_exec) script << "echo @@traces\nexecute_traces -a\n";
   script << "quit\n";
   Run run = run_shell(opt, dir, script.str());
   if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
