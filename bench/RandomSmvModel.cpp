@@ -60,13 +60,22 @@ class Generator {
   };
   Ltl ctl_like(int depth);
   Ltl general_ltl(int depth);
-  std::string prop_atom() { return rng_.chance(70) ? simple_atom() : bool_expr(1, Scope{}); }
+  std::string prop_atom() {
+    if (has_inputs_ && rng_.chance(8)) {
+      Scope s;
+      s.inputs = true;
+      s.defines = false;
+      return bool_expr(1, s);
+    }
+    return rng_.chance(70) ? simple_atom() : bool_expr(1, Scope{});
+  }
   std::string simple_atom();
 
   Rng rng_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
   size_t state_count_ = 0;
+  bool has_inputs_ = false;
 };
 
 std::string Generator::int_expr(int depth, const Scope& s) {
@@ -260,6 +269,7 @@ Model Generator::run() {
       vars_.push_back({"i" + std::to_string(i), Ty::Int, {}, 3, true});
   }
 
+  has_inputs_ = nin > 0;
   std::ostringstream out;
   out << "MODULE main\nVAR\n";
   for (size_t i = 0; i < nstate; ++i) {
@@ -356,16 +366,27 @@ Model Generator::run() {
   for (int i = 0; i < ninv; ++i) {
     std::string text;
     auto ints = vars_of(Ty::Int, state);
-    if (rng_.chance(40) && !ints.empty())
+    // Now and then an invariant over inputs or next values, which the
+    // engines check through rewritten copies of the property.
+    const bool over_step = nin > 0 && rng_.chance(15);
+    Scope step_scope = trans;
+    step_scope.defines = false;
+    if (over_step)
+      text = "(" + simple_atom() + " | " + bool_expr(1, step_scope) + ")";
+    else if (rng_.chance(40) && !ints.empty())
       text = rng_.pick(ints)->name + (rng_.chance(50) ? " != " : " <= ") + std::to_string(rng_.below(8));
     else
       text = rng_.chance(50) ? bool_expr(2, state) : "(" + simple_atom() + " | " + simple_atom() + ")";
     m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
     // Its LTL form (the same verdict only where every state has a successor
     // and there is no fairness), with the CTL and PSL twins.
-    if (rng_.chance(50))
-      m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
-                         "always (" + text + ")"});
+    if (rng_.chance(50) && text.find("next(") == std::string::npos) {
+      if (over_step)
+        m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "", ""});
+      else
+        m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
+                           "always (" + text + ")"});
+    }
   }
   int nltl = 2 + rng_.below(4);
   for (int i = 0; i < nltl; ++i) {
