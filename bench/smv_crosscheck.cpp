@@ -69,7 +69,9 @@ enum EngineFlags : unsigned {
   kQuick = 1,         // part of the --quick set
   kNoTraceExec = 2,   // its traces are not executions of the model (failed
                       // inductions, or runs of a simplified model)
-  kFinitePaths = 4,   // bounded LTL: its paths need not extend forever
+  kNeedsTotal = 4,    // differs where states have no successor: bounded
+                      // LTL (its paths need not extend forever) and the
+                      // cone of influence (it drops the constraints outside)
 };
 
 struct Engine {
@@ -123,37 +125,37 @@ const std::vector<Engine> kEngines = {
     {"ctl-reorder", Target::Ctl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
      "check_ctlspec -p \"{F}\"", 0},
     {"ctl-iwls", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set partition_method Iwls95CP"},
-    {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set cone_of_influence 1"},
+    {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kNeedsTotal, "set cone_of_influence 1"},
     // LTL.
     {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick},
     {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
      "check_ltlspec -P {P}", 0},
     {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set partition_method Iwls95CP"},
-    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set cone_of_influence 1"},
+    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal, "set cone_of_influence 1"},
     {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
     {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl_tableau_forward_search 1"},
     {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl2smv_single_justice 1"},
     {"ltl_simplify", Target::Ltl, "", "check_ltlspec_simplify -P {P}", kNoTraceExec},
-    {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kFinitePaths},
-    {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kFinitePaths,
+    {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kNeedsTotal},
+    {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
      "set bmc_force_pltl_tableau 1\nset bmc_optimized_tableau 0"},
-    {"ltl_bmc-tseitin", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kFinitePaths,
+    {"ltl_bmc-tseitin", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
      "set rbc_rbc2cnf_algorithm tseitin\nset rbc_inlining 0"},
-    {"ltl_bmc_inc", Target::Ltl, "go_bmc", "check_ltlspec_bmc_inc -k 12 -P {P}", kFinitePaths},
-    {"ltl_sbmc", Target::Ltl, "go_bmc", "check_ltlspec_sbmc -k 12 -P {P}", kFinitePaths},
-    {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kFinitePaths},
-    {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kFinitePaths,
+    {"ltl_bmc_inc", Target::Ltl, "go_bmc", "check_ltlspec_bmc_inc -k 12 -P {P}", kNeedsTotal},
+    {"ltl_sbmc", Target::Ltl, "go_bmc", "check_ltlspec_sbmc -k 12 -P {P}", kNeedsTotal},
+    {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal},
+    {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
      "set bmc_sbmc_gf_fg_opt 0"},
     {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
     {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", 0},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", 0},
-    {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kFinitePaths},
-    {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kFinitePaths},
+    {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
+    {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
     {"psl", Target::Psl, "", "check_pslspec -p \"{F}\"", kQuick},
-    {"psl_bmc", Target::Psl, "go_bmc", "check_pslspec_bmc -k 12 -p \"{F}\"", kFinitePaths},
-    {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kFinitePaths},
-    {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kFinitePaths},
-    {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kFinitePaths},
+    {"psl_bmc", Target::Psl, "go_bmc", "check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kNeedsTotal},
+    {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kNeedsTotal},
 };
 
 struct Options {
@@ -404,8 +406,8 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
       counts["checks"]++;
       if (v != Verdict::None) counts["definite"]++;
       if (is_reference(*e)) continue;
-      // On finite paths that end in a deadlock, bounded LTL semantics differ.
-      if ((e->flags & kFinitePaths) && !deadlock_free) continue;
+      // Models with deadlocks are left to the engines that take them.
+      if ((e->flags & kNeedsTotal) && !deadlock_free) continue;
       auto it = ref.find(name);
       if (it == ref.end() || it->second == Verdict::None || v == Verdict::None) continue;
       if (it->second != v)
