@@ -72,6 +72,7 @@ enum EngineFlags : unsigned {
   kNeedsTotal = 4,    // differs where states have no successor: bounded
                       // LTL (its paths need not extend forever) and the
                       // cone of influence (it drops the constraints outside)
+  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
 };
 
 struct Engine {
@@ -127,14 +128,14 @@ const std::vector<Engine> kEngines = {
     {"ctl-iwls", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set partition_method Iwls95CP"},
     {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kNeedsTotal, "set cone_of_influence 1"},
     // LTL.
-    {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick},
+    {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick | kCompassion},
     {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
-     "check_ltlspec -P {P}", 0},
-    {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set partition_method Iwls95CP"},
-    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal, "set cone_of_influence 1"},
-    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
-    {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl_tableau_forward_search 1"},
-    {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl2smv_single_justice 1"},
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set partition_method Iwls95CP"},
+    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal | kCompassion, "set cone_of_influence 1"},
+    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
+    {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set ltl_tableau_forward_search 1"},
+    {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set ltl2smv_single_justice 1"},
     {"ltl_simplify", Target::Ltl, "", "check_ltlspec_simplify -P {P}", kNoTraceExec},
     {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kNeedsTotal},
     {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
@@ -400,12 +401,17 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
       if (e->target == Target::Ltl) deadlock_free = r.deadlock_free;
     }
   }
+  if (!deadlock_free) counts["with deadlocks"]++;
+  bool decided = false;
+  for (const auto& [name, v] : ref) decided = decided || v != Verdict::None;
+  if (!decided) counts["undecided by the BDD checker"]++;
   for (const Engine* e : order) {
     const EngineResult& r = results[e->name];
     for (const auto& [name, v] : r.verdicts) {
       counts["checks"]++;
       if (v != Verdict::None) counts["definite"]++;
       if (is_reference(*e)) continue;
+      if (m.has_compassion && !(e->flags & kCompassion)) continue;
       // Models with deadlocks are left to the engines that take them.
       if ((e->flags & kNeedsTotal) && !deadlock_free) continue;
       auto it = ref.find(name);
@@ -481,6 +487,7 @@ int main(int argc, char** argv) {
     for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
   }
   std::cout << counts["models"] << " models, " << counts["checks"] << " engine checks (" << counts["definite"]
-            << " definite), " << failed_models << " models with failures\n";
+            << " definite), " << failed_models << " models with failures (" << counts["with deadlocks"]
+            << " with deadlocks, " << counts["undecided by the BDD checker"] << " undecided by the BDD checker)\n";
   return failed_models == 0 ? 0 : 1;
 }
