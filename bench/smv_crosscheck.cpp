@@ -1,5 +1,5 @@
 // smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S]
-//                [--keep DIR] [--print SEED] [--engines a,b,...]
+//                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -166,6 +166,7 @@ struct Options {
   double timeout = 20;
   std::string keep;
   std::set<std::string> only;
+  long progress = 0;  // print the counts every that many models
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -435,10 +436,18 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
   return !failed;
 }
 
+void summary(std::map<std::string, long>& counts, long failed_models, const char* prefix) {
+  std::cout << prefix << counts["models"] << " models, " << counts["checks"] << " engine checks ("
+            << counts["definite"] << " definite), " << failed_models << " models with failures ("
+            << counts["with deadlocks"] << " with deadlocks, " << counts["undecided by the BDD checker"]
+            << " undecided by the BDD checker)\n"
+            << std::flush;
+}
+
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] | --print SEED\n");
+               "                      [--engines a,b,...] [--progress N] | --print SEED\n");
   std::exit(2);
 }
 
@@ -459,6 +468,8 @@ int main(int argc, char** argv) {
       size_t dash = s.find('-');
       opt.first = std::stoull(s.substr(0, dash));
       opt.last = dash == std::string::npos ? opt.first : std::stoull(s.substr(dash + 1));
+    } else if (a == "--progress") {
+      opt.progress = std::stol(value());
     } else if (a == "--quick") {
       opt.quick = true;
     } else if (a == "--timeout") {
@@ -485,9 +496,8 @@ int main(int argc, char** argv) {
     size_t before = report.size();
     if (!process_seed(opt, seed, counts, report)) failed_models++;
     for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
+    if (opt.progress > 0 && counts["models"] % opt.progress == 0) summary(counts, failed_models, "progress: ");
   }
-  std::cout << counts["models"] << " models, " << counts["checks"] << " engine checks (" << counts["definite"]
-            << " definite), " << failed_models << " models with failures (" << counts["with deadlocks"]
-            << " with deadlocks, " << counts["undecided by the BDD checker"] << " undecided by the BDD checker)\n";
+  summary(counts, failed_models, "");
   return failed_models == 0 ? 0 : 1;
 }
