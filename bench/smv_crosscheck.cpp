@@ -115,9 +115,9 @@ const std::vector<Engine> kEngines = {
     {"itp-itp_seq2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq2 -k 12 -P {P}", 0},
     {"itp-avy", Target::Invar, "go_bmc", "check_invar_bmc_itp -a avy -k 12 -P {P}", 0},
     {"itp-fals2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a falsification2 -k 12 -P {P}", 0},
-    {"inc_coi-bdd", Target::Invar, "go_bmc", "check_invar_inc_coi -v bdd -k 12 -P {P}", 0},
-    {"inc_coi-sat", Target::Invar, "go_bmc", "check_invar_inc_coi -v sat -k 12 -P {P}", 0},
-    {"inc_coi-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_inc_coi -v smt -k 12 -P {P}", 0},
+    {"inc_coi-bdd", Target::Invar, "go_bmc", "check_invar_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
+    {"inc_coi-sat", Target::Invar, "go_bmc", "check_invar_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
+    {"inc_coi-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
     {"ctl", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kQuick},
     {"invar-reorder", Target::Invar, "dynamic_var_ordering -f sift", "check_invar -P {P}", 0},
     {"invar-mono", Target::Invar, "", "check_invar -P {P}", 0, "set partition_method Monolithic"},
@@ -244,7 +244,9 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
 
 // The formula an engine is given for a property, or empty when the
 // property is not for that engine.
-std::string formula_for(const Engine& e, const Property& p) {
+std::string formula_for(const Engine& e, const Property& p, const Model& m) {
+  // Only the BDD LTL checker takes COMPASSION; the others refuse it.
+  if (m.has_compassion && !(e.flags & kCompassion)) return "";
   if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
   if (e.target == Target::Ltl) {
     return p.kind == PropKind::Ltl ? p.name : "";
@@ -310,7 +312,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     no_trace_exec = no_trace_exec || (e->flags & kNoTraceExec);
     names += (names.empty() ? "" : ",") + std::string(e->name);
     for (const Property& p : m.props) {
-      std::string f = formula_for(*e, p);
+      std::string f = formula_for(*e, p, m);
       if (f.empty()) continue;
       std::string command = e->command;
       if (by_formula) command = replace_all(command, "-P {P}", "-p \"" + p.text + "\"");
@@ -352,7 +354,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     EngineResult& r = res[e->name];
     r.deadlock_free = deadlock_free;
     for (const Property& p : m.props)
-      if (!formula_for(*e, p).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
+      if (!formula_for(*e, p, m).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
   }
   if (traces.find("execution failed") != std::string::npos)
     failures.push_back({names, "", "a trace does not re-execute:\n" + traces});
@@ -412,7 +414,6 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
       counts["checks"]++;
       if (v != Verdict::None) counts["definite"]++;
       if (is_reference(*e)) continue;
-      if (m.has_compassion && !(e->flags & kCompassion)) continue;
       // Models with deadlocks are left to the engines that take them.
       if ((e->flags & kNeedsTotal) && !deadlock_free) continue;
       auto it = ref.find(name);
