@@ -149,7 +149,7 @@ const std::vector<Engine> kEngines = {
      "set bmc_sbmc_gf_fg_opt 0"},
     {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
     {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", 0},
-    {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", 0},
+    {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
     {"psl", Target::Psl, "", "check_pslspec -p \"{F}\"", 0},
