@@ -242,15 +242,23 @@ void ParamRegionManager::collect_variables(Term *t, std::vector<Term *> &out)
     }
 }
 
-void ParamRegionManager::require_only(Term *f, const TermSet &keep, const char *what)
+Term *ParamRegionManager::foreign_variable(Term *f, const TermSet &keep)
 {
     TermSet vars;
     m_.collect_vars(f, vars);
     for (auto &v : vars) {
         if (keep.find(v.first) == keep.end()) {
-            throw Exception(std::string("parameter region: ") + what + " mentions " + tm_.term_to_string(v.first) +
-                            ", which is not a parameter");
+            return v.first;
         }
+    }
+    return nullptr;
+}
+
+void ParamRegionManager::require_only(Term *f, const TermSet &keep, const char *what)
+{
+    if (Term *v = foreign_variable(f, keep)) {
+        throw Exception(std::string("parameter region: ") + what + " mentions " + tm_.term_to_string(v) +
+                        ", which is not a parameter");
     }
 }
 
@@ -327,13 +335,8 @@ Term *ParamRegionManager::block_cube(const Cube &c0)
         // A term the projection reads as an opaque value (an if-then-else
         // over a state variable) keeps that variable: the enumeration below
         // names such terms first.
-        TermSet vars;
-        m_.collect_vars(bad, vars);
-        for (auto &v : vars) {
-            if (params_.find(v.first) == params_.end()) {
-                bad = nullptr;
-                break;
-            }
+        if (foreign_variable(bad, params_)) {
+            bad = nullptr;
         }
     }
     if (!bad) {
@@ -377,14 +380,24 @@ Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
     sort_unique_by_id(work_);
     std::erase_if(work_, [&](Term *v) { return kept.find(v) != kept.end(); });
 
-    // The trace's Boolean state values, fixed at their steps.
+    // The trace's Boolean state values, fixed at their steps. A kept
+    // variable (a Boolean parameter at step 0) is fixed by a conjunct
+    // instead: substituted away, its value would vanish from the region,
+    // which would then hold for the other value too.
     TermList from, to;
+    Term *kept_values = tm_.make_true();
     for (int k = 0; k < n; ++k) {
         for (Term *l : trace[k]) {
             bool negated;
             Term *t = atom_of(l, negated);
-            if (m_.is_user_constant(t) && t->get_type() == tm_.get_bool_type()) {
-                from.push_back(timed_term(t, k));
+            if (!m_.is_user_constant(t) || t->get_type() != tm_.get_bool_type()) {
+                continue;
+            }
+            Term *timed = timed_term(t, k);
+            if (kept.find(timed) != kept.end()) {
+                kept_values = tm_.make_and(kept_values, negated ? tm_.make_not(timed) : timed);
+            } else {
+                from.push_back(timed);
                 to.push_back(negated ? tm_.make_false() : tm_.make_true());
             }
         }
@@ -392,6 +405,7 @@ Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
     if (!from.empty()) {
         path = tm_.substitute_one(path, from, to);
     }
+    path = tm_.make_and(path, kept_values);
 
     Term *q = eliminate_to_parameters(path, work_);
     if (!q) {

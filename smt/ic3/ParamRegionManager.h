@@ -51,9 +51,13 @@ public:
     // option is set and some parameter is not Boolean.
     void check_parameters(Term *property, const std::vector<Term *> &params);
 
-    // The constraint that excludes the bad region of the trace, or null when
-    // trace elimination was stopped (no constraint to add). The constant
-    // false means no parameter value is left.
+    // The constraint that excludes the bad region of the trace, or null in
+    // trace mode when the elimination was stopped by the pivot limit or the
+    // path has no model inside the good region (no constraint to add); cube
+    // mode and Boolean parameters always give one. The constant false means
+    // no parameter value is left. Throws Exception (good region unchanged)
+    // on an empty trace or a region that cannot be projected onto the
+    // parameters (a product of variables).
     Term *block(const std::vector<Cube> &trace, BlockMode mode);
 
     // The region of good parameter values (cached until the next blocking).
@@ -84,6 +88,8 @@ private:
     // Every blocking ends here: the constraint not bad joins the good
     // region, the cached final region goes; the constraint is returned.
     Term *finish_blocking(Term *bad);
+    // A user constant of f outside keep, or null.
+    Term *foreign_variable(Term *f, const TermSet &keep);
     // Throws unless every user constant of f is in keep.
     void require_only(Term *f, const TermSet &keep, const char *what);
 

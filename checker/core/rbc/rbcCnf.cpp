@@ -44,11 +44,6 @@ int number_vertex(RbcManager* self, Node* n, int v) {
   return v;
 }
 
-// A model variable numbered by its own index.
-bool is_direct(const RbcManager* self, const Node* n, int v) {
-  return n->type == VAR && node_to_int(n->left) == v && v > 0 && v <= self->maxDirect;
-}
-
 }  // namespace
 
 int RbcManager_get_cnf_var(RbcManager* self, Rbc* vertex, int* counter) {
@@ -77,7 +72,10 @@ int RbcManager_cnf_var_to_var_index(RbcManager* self, int cnfVar) {
 void RbcManager_clear_cnf_cache(RbcManager* self) {
   for (size_t v = 1; v < self->cnfToNode.size(); ++v) {
     Node* n = self->cnfToNode[v];
-    if (n == nullptr || is_direct(self, n, static_cast<int>(v))) continue;
+    // Variables keep their number, also those numbered above D: a
+    // variable given a new number would lose its tie to the clauses
+    // already handed to an incremental solver.
+    if (n == nullptr || n->type == VAR) continue;
     vertex_data(n)->cnf = 0;
     self->cnfToNode[v] = nullptr;
   }

@@ -76,6 +76,30 @@ TEST_F(RbcCnfTest, TseitinConjunctionOfTwoVariables) {
   EXPECT_EQ(RbcManager_cnf_var_to_var_index(m, 99), -1);
 }
 
+// A variable first used after numbers above D were handed out is numbered
+// like an internal vertex, but it stays a variable: forgetting the internal
+// vertices' numbers keeps its number, or clauses given to an incremental
+// solver before and after would speak of two different variables.
+TEST_F(RbcCnfTest, LateVariablesKeepTheirNumberWhenTheCacheIsCleared) {
+  use(RBC_CNF_TSEITIN);
+  Rbc* a = RbcManager_get_var(m, 1);
+  Rbc* b = RbcManager_get_var(m, 2);
+  EXPECT_EQ(convert(RbcManager_make_and(m, a, b, 0), 1), 3);
+  Rbc* late = RbcManager_get_var(m, 5);
+  Rbc* g = RbcManager_make_and(m, a, late, 0);
+  convert(g, 1);
+  const int late_cnf = RbcManager_var_index_to_cnf_var(m, 5);
+  EXPECT_GT(late_cnf, 3);
+  EXPECT_EQ(RbcManager_cnf_var_to_var_index(m, late_cnf), 5);
+  RbcManager_clear_cnf_cache(m);
+  const int again = convert(g, 1);
+  EXPECT_EQ(RbcManager_var_index_to_cnf_var(m, 5), late_cnf);
+  EXPECT_EQ(RbcManager_cnf_var_to_var_index(m, late_cnf), 5);
+  EXPECT_GT(again, late_cnf);  // the conjunction itself gets a new number
+  for (const auto& clause : clauses_of(clauses))
+    for (int lit : clause) EXPECT_TRUE(std::abs(lit) == 1 || std::abs(lit) == late_cnf || std::abs(lit) == again);
+}
+
 TEST_F(RbcCnfTest, TseitinEquivalenceAndIfThenElseClauses) {
   use(RBC_CNF_TSEITIN);
   Rbc* a = RbcManager_get_var(m, 1);

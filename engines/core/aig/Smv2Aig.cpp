@@ -550,6 +550,10 @@ void build_encoded(Smv2Aig* c) {
     std::unordered_set<Node*> seen;
     collect_support(init, support, seen);
     collect_support(trans, support, seen);
+    // The bad-state and justice expressions read variables too (a fairness
+    // constraint over a variable nothing else mentions): such a variable
+    // must keep its free next value, not be frozen at false.
+    for (Node* p : c->properties) collect_support(p, support, seen);
   }
   std::vector<Definition> defs;
   if (OptsHandler_get_bool_option_value(opt_handler(env), "smv2aig_new_encoding")) {

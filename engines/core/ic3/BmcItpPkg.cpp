@@ -277,8 +277,16 @@ int BmcItp_check_invar_itp_seq(PellumEnv* env, Prop* prop, int bound) {
   SolverGuard guard{s};
   ItpContext ctx{s, enc, mgr, -1};
   SatItpCallbacks cb = callbacks();
+  // Neighbouring steps share formulas (the invariant constraint at time i
+  // is in steps i and i+1): each formula gets clause variables of its own,
+  // so that no definition variable is common to two interpolation groups
+  // and reaches an interpolant.
+  auto add_own = [&](be_ptr f, SatSolverGroup group) {
+    Be_cnf_forget_node_vars(mgr);
+    add_formula(s, mgr, f, group);
+  };
   std::vector<SatSolverGroup> groups{SatSolver_new_itp_group(s)};
-  add_formula(s, mgr, Bmc_Utils_apply_inlining(mgr, Bmc_Model_GetInitAtTime0(c.fsm)), SatSolver_get_permanent_group(s));
+  add_own(Bmc_Utils_apply_inlining(mgr, Bmc_Model_GetInitAtTime0(c.fsm)), SatSolver_get_permanent_group(s));
   auto false_verdict = [&](int i) {
     Prop_set_status(c.prop, Prop_False);
     if (!get_counter_examples(env)) {
@@ -298,7 +306,7 @@ int BmcItp_check_invar_itp_seq(PellumEnv* env, Prop* prop, int bound) {
   };
   {
     SatSolverGroup tmp = SatIncSolver_create_group(s);
-    add_formula(s, mgr, BeEnc_untimed_expr_to_timed(enc, bad, 0), tmp);
+    add_own(BeEnc_untimed_expr_to_timed(enc, bad, 0), tmp);
     if (solve(env, s) == SAT_RESULT_SATISFIABLE) {
       false_verdict(0);
       return 0;
@@ -310,11 +318,10 @@ int BmcItp_check_invar_itp_seq(PellumEnv* env, Prop* prop, int bound) {
   std::vector<be_ptr> reach;
   for (int i = 1;; ++i) {
     groups.back() = SatSolver_new_itp_group(s);
-    add_formula(s, mgr, Bmc_Utils_apply_inlining(mgr, Bmc_Model_GetUnrolling(c.fsm, i - 1, i)),
-                SatSolver_get_permanent_group(s));
+    add_own(Bmc_Utils_apply_inlining(mgr, Bmc_Model_GetUnrolling(c.fsm, i - 1, i)), SatSolver_get_permanent_group(s));
     groups.push_back(SatSolver_new_itp_group(s));
     SatSolverGroup tmp = SatIncSolver_create_group(s);
-    add_formula(s, mgr, BeEnc_untimed_expr_to_timed(enc, bad, i), tmp);
+    add_own(BeEnc_untimed_expr_to_timed(enc, bad, i), tmp);
     if (solve(env, s) == SAT_RESULT_SATISFIABLE) {
       false_verdict(i);
       return 0;

@@ -31,6 +31,16 @@ INVARSPEC c != 5
 INVARSPEC c != 4
 INVARSPEC a -> c < 7
 )",
+    // A combinational assignment is an invariant constraint, which two
+    // neighbouring steps of the unrolling share: each interpolation group
+    // needs its own clause variables for it (a shared one once reached an
+    // interpolant and stopped the sequence engine with an internal error).
+    R"(MODULE main
+VAR x : 0..7; y : 0..7;
+ASSIGN init(x) := 7; next(x) := y; y := x;
+INVARSPEC x != 6
+INVARSPEC y = 7
+)",
 };
 
 class BmcItpAlgorithms : public ::testing::TestWithParam<const char*> {};

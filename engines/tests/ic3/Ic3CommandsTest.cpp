@@ -136,6 +136,15 @@ VAR c : 0..2;
 ASSIGN init(c) := 0; next(c) := case c = 2 : 2; TRUE : c + 1; esac;
 LTLSPEC F G (c = 2)
 LTLSPEC G F (c = 0)
+)"},    // A fairness constraint over a variable that nothing else reads: that
+    // variable still moves freely in the circuit (it was once frozen at
+    // false, leaving no fair path and every property "true").
+    {"fairness_only_variable", R"(MODULE main
+VAR f : boolean; x : 0..7;
+FAIRNESS f
+LTLSPEC x > 3
+LTLSPEC G (x < 3)
+LTLSPEC G F f
 )"},
 };
 

@@ -347,6 +347,36 @@ TEST(ParamRegion, TraceBlockingByLength)
     }
 }
 
+// A Boolean parameter's value in the trace restricts the bad region to
+// that value: fixing its step-0 copy must not drop it from the region.
+TEST(ParamRegion, TraceKeepsTheBooleanParameterValuesItFixes)
+{
+    System t;
+    t.opts.set_option("ic3param", "param_blktrace_maxlen", "-1");
+    ParamRegionManager rm(t.m, t.opts);
+    rm.check_parameters(t.tm.make_or(t.no(t.r), t.prop), t.m.params()); // r -> x <= 10
+    const Cube grow{t.r, t.b};
+    t.expect_equivalent(rm.block({grow, grow, grow}, Mode::Trace),
+                        t.tm.make_or(t.no(t.r), t.le(t.p, t.n(3))), "r fixed true");
+    const Cube other{t.no(t.r), t.b};
+    EXPECT_EQ(rm.block({other, other}, Mode::Trace), nullptr);
+}
+
+// Blocking the traces of every length up to the first one that p = 1
+// violates leaves the good region p <= 0, and with the initial states'
+// p >= 0 the final region p = 0: where x never leaves 0.
+TEST(ParamRegion, TracesOfGrowingLengthLeaveTheGoodRegion)
+{
+    System t;
+    t.opts.set_option("ic3param", "param_blktrace_maxlen", "-1");
+    auto rm = t.manager();
+    for (int n = 1; n <= 12; ++n) {
+        rm->block(std::vector<Cube>(n, Cube{t.b}), Mode::Trace);
+    }
+    t.expect_equivalent(rm->good_region(), t.le(t.p, t.n(0)), "good region");
+    t.expect_equivalent(rm->final_region(), t.eq(t.p, t.n(0)), "final region");
+}
+
 TEST(ParamRegion, TraceWithoutBadPathGivesNoRegion)
 {
     System t;

@@ -1,0 +1,407 @@
+// The random SMV model generator (see RandomSmvModel.h). Expressions are
+// drawn by type with a depth budget; every value assigned to an integer
+// state variable is wrapped into 0..7 by "mod 8" over expressions that
+// cannot go negative, so no model leaves a variable's range.
+#include "RandomSmvModel.h"
+
+#include <sstream>
+
+namespace crosscheck {
+namespace {
+
+enum class Ty { Bool, Enum, Int };
+
+struct Var {
+  std::string name;
+  Ty ty;
+  std::vector<std::string> values;  // enumerative domain
+  int hi = 7;                       // integer range 0..hi
+  bool input = false;
+};
+
+const std::vector<std::string> kEnumValues = {"s0", "s1", "s2", "s3"};
+
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : rng_(seed) {}
+
+  Model run();
+
+ private:
+  // Which symbols an expression may read.
+  struct Scope {
+    bool inputs = false;   // IVARs
+    bool defines = true;   // DEFINEs
+    bool next = false;     // next(state variable), in TRANS
+    bool nonneg = false;   // no subtraction (values assigned to variables)
+  };
+
+  std::vector<const Var*> vars_of(Ty ty, const Scope& s) const {
+    std::vector<const Var*> out;
+    for (const Var& v : vars_)
+      if (v.ty == ty && (!v.input || s.inputs)) out.push_back(&v);
+    return out;
+  }
+  std::string ref(const Var& v, const Scope& s) {
+    if (s.next && !v.input && rng_.chance(30)) return "next(" + v.name + ")";
+    return v.name;
+  }
+
+  std::string int_expr(int depth, const Scope& s);
+  std::string bool_expr(int depth, const Scope& s);
+  std::string enum_value_expr(const Var& v, int depth, const Scope& s);
+  std::string atom(const Scope& s);
+  std::string assigned_value(const Var& v, const Scope& s);
+
+  // LTL formulas; ctl/psl are filled when the formula has such a twin.
+  struct Ltl {
+    std::string ltl, ctl, psl;
+    bool past = false;
+  };
+  Ltl ctl_like(int depth);
+  Ltl general_ltl(int depth);
+  std::string prop_atom() {
+    if (has_inputs_ && rng_.chance(8)) {
+      Scope s;
+      s.inputs = true;
+      s.defines = false;
+      return bool_expr(1, s);
+    }
+    return rng_.chance(70) ? simple_atom() : bool_expr(1, Scope{});
+  }
+  std::string simple_atom();
+
+  Rng rng_;
+  std::vector<Var> vars_;
+  std::vector<std::string> int_defines_, bool_defines_;
+  size_t state_count_ = 0;
+  bool has_inputs_ = false;
+};
+
+std::string Generator::int_expr(int depth, const Scope& s) {
+  int r = depth <= 0 ? rng_.below(3) : rng_.below(12);
+  auto ints = vars_of(Ty::Int, s);
+  switch (r) {
+    case 0:
+    case 1:
+    case 9:
+    case 10:
+      if (!ints.empty() && rng_.chance(85)) return ref(*rng_.pick(ints), s);
+      [[fallthrough]];
+    case 2:
+      if (s.defines && !int_defines_.empty() && rng_.chance(40)) return rng_.pick(int_defines_);
+      return std::to_string(rng_.below(8));
+    case 3:
+    case 4:
+      return "(" + int_expr(depth - 1, s) + " + " + int_expr(depth - 1, s) + ")";
+    case 5:
+      return "(" + int_expr(depth - 1, s) + " * " + std::to_string(1 + rng_.below(3)) + ")";
+    case 6:
+      return "(" + int_expr(depth - 1, s) + " mod " + std::to_string(2 + rng_.below(3)) + ")";
+    case 7:
+      if (!s.nonneg) return "(" + int_expr(depth - 1, s) + " - " + int_expr(depth - 1, s) + ")";
+      return "(" + int_expr(depth - 1, s) + " / " + std::to_string(1 + rng_.below(3)) + ")";
+    default:
+      return "case " + atom(s) + " : " + int_expr(depth - 1, s) + "; TRUE : " +
+             int_expr(depth - 1, s) + "; esac";
+  }
+}
+
+std::string Generator::enum_value_expr(const Var& v, int depth, const Scope& s) {
+  int r = depth <= 0 ? 0 : rng_.below(4);
+  if (r == 1) {
+    for (const Var& w : vars_)
+      if (w.ty == Ty::Enum && &w != &v && w.values == v.values && (!w.input || s.inputs)) return ref(w, s);
+  }
+  if (r == 2)
+    return "case " + bool_expr(depth - 1, s) + " : " + enum_value_expr(v, depth - 1, s) + "; TRUE : " +
+           enum_value_expr(v, depth - 1, s) + "; esac";
+  return rng_.pick(v.values);
+}
+
+std::string Generator::atom(const Scope& s) {
+  int r = rng_.below(10);
+  auto bools = vars_of(Ty::Bool, s);
+  auto enums = vars_of(Ty::Enum, s);
+  if (r < 3 && !bools.empty()) return ref(*rng_.pick(bools), s);
+  if (r == 3 && s.defines && !bool_defines_.empty()) return rng_.pick(bool_defines_);
+  if (r < 6 && !enums.empty()) {
+    const Var& e = *rng_.pick(enums);
+    return ref(e, s) + (rng_.chance(70) ? " = " : " != ") + enum_value_expr(e, 1, s);
+  }
+  if (r == 9 && rng_.chance(20)) return rng_.chance(50) ? "TRUE" : "FALSE";
+  static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+  return int_expr(1, s) + cmp[rng_.below(6)] + int_expr(1, s);
+}
+
+// A state variable against a constant, or a boolean variable.
+std::string Generator::simple_atom() {
+  const Var& v = vars_[static_cast<size_t>(rng_.below(static_cast<int>(state_count_)))];
+  static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+  switch (v.ty) {
+    case Ty::Bool:
+      return rng_.chance(70) ? v.name : "!" + v.name;
+    case Ty::Enum:
+      return v.name + (rng_.chance(70) ? " = " : " != ") + rng_.pick(v.values);
+    case Ty::Int:
+      return v.name + cmp[rng_.below(6)] + std::to_string(rng_.below(8));
+  }
+  return "TRUE";
+}
+
+std::string Generator::bool_expr(int depth, const Scope& s) {
+  if (depth <= 0) return atom(s);
+  switch (rng_.below(9)) {
+    case 0:
+      return "!(" + bool_expr(depth - 1, s) + ")";
+    case 1:
+      return "(" + bool_expr(depth - 1, s) + " & " + bool_expr(depth - 1, s) + ")";
+    case 2:
+      return "(" + bool_expr(depth - 1, s) + " | " + bool_expr(depth - 1, s) + ")";
+    case 3: {
+      static const char* op[] = {" xor ", " -> ", " <-> "};
+      return "(" + bool_expr(depth - 1, s) + op[rng_.below(3)] + bool_expr(depth - 1, s) + ")";
+    }
+    case 4:
+      return "case " + bool_expr(depth - 1, s) + " : " + bool_expr(depth - 1, s) + "; TRUE : " +
+             bool_expr(depth - 1, s) + "; esac";
+    default:
+      return atom(s);
+  }
+}
+
+// The right-hand side of next(v) := ... or v := ... for a state variable.
+std::string Generator::assigned_value(const Var& v, const Scope& s) {
+  switch (v.ty) {
+    case Ty::Bool:
+      if (rng_.chance(10)) return "{TRUE, FALSE}";
+      return bool_expr(2, s);
+    case Ty::Enum:
+      if (rng_.chance(15)) return "{" + v.values[0] + ", " + rng_.pick(v.values) + "}";
+      return enum_value_expr(v, 2, s);
+    case Ty::Int: {
+      Scope ns = s;
+      ns.nonneg = true;
+      if (rng_.chance(10))
+        return "{" + std::to_string(rng_.below(8)) + ", " + std::to_string(rng_.below(8)) + "}";
+      int r = rng_.below(4);
+      if (r == 0) return "(" + v.name + " + 1) mod 8";
+      if (r == 1)
+        return "case " + bool_expr(1, s) + " : (" + int_expr(1, ns) + ") mod 8; TRUE : " + v.name + "; esac";
+      return "(" + int_expr(2, ns) + ") mod 8";
+    }
+  }
+  return "";
+}
+
+Generator::Ltl Generator::ctl_like(int depth) {
+  if (depth <= 0 || rng_.chance(20)) {
+    std::string p = prop_atom();
+    return {p, p, p};
+  }
+  switch (rng_.below(7)) {
+    case 0: {
+      Ltl a = ctl_like(depth - 1);
+      return {"G (" + a.ltl + ")", "AG (" + a.ctl + ")", "always (" + a.psl + ")"};
+    }
+    case 1: {
+      Ltl a = ctl_like(depth - 1);
+      return {"X (" + a.ltl + ")", "AX (" + a.ctl + ")", "next! (" + a.psl + ")"};
+    }
+    case 2: {
+      std::string p = prop_atom();
+      return {"F (" + p + ")", "AF (" + p + ")", "eventually! (" + p + ")"};
+    }
+    case 3: {
+      std::string p = prop_atom(), q = prop_atom();
+      return {"((" + p + ") U (" + q + "))", "A [ (" + p + ") U (" + q + ") ]", "((" + p + ") until! (" + q + "))"};
+    }
+    case 4: {
+      Ltl a = ctl_like(depth - 1), b = ctl_like(depth - 1);
+      return {"((" + a.ltl + ") & (" + b.ltl + "))", "((" + a.ctl + ") & (" + b.ctl + "))",
+              "((" + a.psl + ") & (" + b.psl + "))"};
+    }
+    case 5: {
+      std::string p = prop_atom();
+      Ltl a = ctl_like(depth - 1);
+      return {"((" + p + ") -> (" + a.ltl + "))", "((" + p + ") -> (" + a.ctl + "))",
+              "((" + p + ") -> (" + a.psl + "))"};
+    }
+    default: {
+      std::string p = prop_atom();
+      return {"G (F (" + p + "))", "AG (AF (" + p + "))", "always (eventually! (" + p + "))"};
+    }
+  }
+}
+
+Generator::Ltl Generator::general_ltl(int depth) {
+  if (depth <= 0 || rng_.chance(15)) return {prop_atom(), "", ""};
+  static const char* unary[] = {"G", "F", "X", "!", "Y", "O", "H", "Z"};
+  static const char* binary[] = {"U", "V", "&", "|", "->", "S", "T"};
+  if (rng_.chance(50)) {
+    int i = rng_.below(8);
+    Ltl a = general_ltl(depth - 1);
+    return {std::string(unary[i]) + " (" + a.ltl + ")", "", "", a.past || i >= 4};
+  }
+  int i = rng_.below(7);
+  Ltl a = general_ltl(depth - 1), b = general_ltl(depth - 1);
+  return {"((" + a.ltl + ") " + binary[i] + " (" + b.ltl + "))", "", "", a.past || b.past || i >= 5};
+}
+
+Model Generator::run() {
+  Model m;
+  // Variables.
+  int nb = 1 + rng_.below(3), ne = rng_.below(3), ni = 1 + rng_.below(2);
+  for (int i = 0; i < nb; ++i) vars_.push_back({"b" + std::to_string(i), Ty::Bool, {}, 1, false});
+  for (int i = 0; i < ne; ++i) {
+    int n = 2 + rng_.below(3);
+    vars_.push_back({"e" + std::to_string(i), Ty::Enum,
+                     std::vector<std::string>(kEnumValues.begin(), kEnumValues.begin() + n), 1, false});
+  }
+  for (int i = 0; i < ni; ++i) vars_.push_back({"x" + std::to_string(i), Ty::Int, {}, 7, false});
+  size_t nstate = vars_.size();
+  state_count_ = nstate;
+  int nin = rng_.below(3);
+  for (int i = 0; i < nin; ++i) {
+    if (rng_.chance(60))
+      vars_.push_back({"i" + std::to_string(i), Ty::Bool, {}, 1, true});
+    else
+      vars_.push_back({"i" + std::to_string(i), Ty::Int, {}, 3, true});
+  }
+
+  has_inputs_ = nin > 0;
+  std::ostringstream out;
+  out << "MODULE main\nVAR\n";
+  for (size_t i = 0; i < nstate; ++i) {
+    const Var& v = vars_[i];
+    out << "  " << v.name << " : ";
+    if (v.ty == Ty::Bool) out << "boolean";
+    if (v.ty == Ty::Int) out << "0.." << v.hi;
+    if (v.ty == Ty::Enum) {
+      out << "{";
+      for (size_t k = 0; k < v.values.size(); ++k) out << (k ? ", " : "") << v.values[k];
+      out << "}";
+    }
+    out << ";\n";
+  }
+  if (nin > 0) {
+    out << "IVAR\n";
+    for (size_t i = nstate; i < vars_.size(); ++i)
+      out << "  " << vars_[i].name << " : " << (vars_[i].ty == Ty::Bool ? "boolean" : "0..3") << ";\n";
+  }
+
+  // DEFINEs over the state variables (each may use the ones before it).
+  int nd = rng_.below(3);
+  if (nd > 0) out << "DEFINE\n";
+  for (int i = 0; i < nd; ++i) {
+    Scope s;
+    if (rng_.chance(50)) {
+      std::string name = "d" + std::to_string(i);
+      out << "  " << name << " := " << int_expr(2, s) << ";\n";
+      int_defines_.push_back(name);
+    } else {
+      std::string name = "p" + std::to_string(i);
+      out << "  " << name << " := " << bool_expr(2, s) << ";\n";
+      bool_defines_.push_back(name);
+    }
+  }
+
+  // Each state variable: assignments, constraints, or nothing.
+  std::ostringstream assign, constraints;
+  Scope state;
+  Scope step;
+  step.inputs = true;
+  Scope trans = step;
+  trans.next = true;
+  for (size_t i = 0; i < nstate; ++i) {
+    const Var& v = vars_[i];
+    int mode = rng_.below(12);
+    if (mode <= 5) {
+      if (rng_.chance(80)) {
+        Scope init;
+        init.defines = false;
+        std::string value = v.ty == Ty::Int ? std::to_string(rng_.below(8))
+                            : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
+                                               : rng_.pick(v.values);
+        assign << "  init(" << v.name << ") := " << value << ";\n";
+      }
+      assign << "  next(" << v.name << ") := " << assigned_value(v, step) << ";\n";
+    } else if (mode <= 7) {
+      std::string first = v.ty == Ty::Int    ? " <= " + std::to_string(rng_.below(8))
+                           : v.ty == Ty::Bool ? std::string(" = FALSE")
+                                              : " = " + rng_.pick(v.values);
+      constraints << "INIT " << v.name << first << "\n";
+      constraints << "TRANS next(" << v.name << ") = " << assigned_value(v, step) << "\n";
+    } else if (mode <= 9) {
+      constraints << "TRANS (" << bool_expr(1, trans) << ") -> next(" << v.name << ") = " << v.name << "\n";
+    } else if (mode == 10 && i > 0) {
+      // A combinational assignment reading only the variables declared
+      // before it (so there is no cycle).
+      Var copy = v;
+      std::vector<Var> saved = vars_;
+      vars_.resize(i);
+      Scope s;
+      s.defines = false;
+      s.nonneg = true;
+      std::string value;
+      if (copy.ty == Ty::Bool) value = bool_expr(2, s);
+      if (copy.ty == Ty::Enum) value = enum_value_expr(copy, 2, s);
+      if (copy.ty == Ty::Int && !vars_of(Ty::Int, s).empty()) value = "(" + int_expr(2, s) + ") mod 8";
+      vars_ = saved;
+      if (!value.empty()) assign << "  " << copy.name << " := " << value << ";\n";
+    }
+    // mode 11 (and the rest): the variable is free.
+  }
+  if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
+  out << constraints.str();
+  if (rng_.chance(20)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
+  if (rng_.chance(15)) out << "TRANS " << bool_expr(1, trans) << " | " << bool_expr(1, trans) << "\n";
+  if (rng_.chance(30)) {
+    out << (rng_.chance(50) ? "FAIRNESS " : "JUSTICE ") << bool_expr(1, Scope{}) << "\n";
+    m.has_fairness = true;
+  }
+
+  // Properties.
+  int ninv = 2 + rng_.below(3);
+  for (int i = 0; i < ninv; ++i) {
+    std::string text;
+    auto ints = vars_of(Ty::Int, state);
+    // Now and then an invariant over inputs or next values, which the
+    // engines check through rewritten copies of the property.
+    const bool over_step = nin > 0 && rng_.chance(15);
+    Scope step_scope = trans;
+    step_scope.defines = false;
+    if (over_step)
+      text = "(" + simple_atom() + " | " + bool_expr(1, step_scope) + ")";
+    else if (rng_.chance(40) && !ints.empty())
+      text = rng_.pick(ints)->name + (rng_.chance(50) ? " != " : " <= ") + std::to_string(rng_.below(8));
+    else
+      text = rng_.chance(50) ? bool_expr(2, state) : "(" + simple_atom() + " | " + simple_atom() + ")";
+    m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
+    // Its LTL form (the same verdict only where every state has a successor
+    // and there is no fairness), with the CTL and PSL twins.
+    if (rng_.chance(50) && text.find("next(") == std::string::npos) {
+      if (over_step)
+        m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "", ""});
+      else
+        m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
+                           "always (" + text + ")"});
+    }
+  }
+  int nltl = 2 + rng_.below(4);
+  for (int i = 0; i < nltl; ++i) {
+    Ltl f = rng_.chance(55) ? ctl_like(3) : general_ltl(2 + rng_.below(2));
+    Property p{PropKind::Ltl, "ltl" + std::to_string(i), f.ltl, f.ctl, f.psl, f.past};
+    m.props.push_back(p);
+  }
+  for (const Property& p : m.props)
+    out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
+  m.text = out.str();
+  return m;
+}
+
+}  // namespace
+
+Model random_smv_model(uint64_t seed) { return Generator(seed).run(); }
+
+}  // namespace crosscheck

@@ -1,0 +1,62 @@
+// Small random SMV models for cross-checking the verification engines.
+//
+// A model is drawn from a seed alone (a splitmix generator, no global
+// state), so a seed names one model for ever. It mixes boolean,
+// enumerative and bounded integer (0..7) state variables, boolean and
+// small integer inputs, DEFINEs, INIT/INVAR/TRANS constraints beside
+// init()/next() assignments (with case expressions, sets of values and
+// arithmetic wrapped into the variables' range), sometimes a FAIRNESS or
+// JUSTICE constraint, and named INVARSPEC and LTLSPEC properties.
+//
+// Some LTL properties are drawn from a fragment where the LTL formula and
+// a CTL formula mean the same thing (G, X, conjunction, implication from a
+// state formula, F and U over state formulas): those carry their CTL text,
+// and the pure-future ones also their PSL text, so the CTL and PSL
+// checkers can be held against the LTL verdict.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace crosscheck {
+
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : state_(seed) { state_ = next() ^ 0x632BE59BD9B4E019ULL; }
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<uint64_t>(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <class T>
+  const T& pick(const std::vector<T>& v) { return v[static_cast<size_t>(below(static_cast<int>(v.size())))]; }
+
+ private:
+  uint64_t state_;
+};
+
+enum class PropKind { Invar, Ltl };
+
+struct Property {
+  PropKind kind;
+  std::string name;   // the NAME of the specification in the model
+  std::string text;   // the formula as written in the model
+  std::string ctl;    // the same property as a CTL formula, or empty
+  std::string psl;    // the same property as a PSL formula, or empty
+  bool has_past = false;
+};
+
+struct Model {
+  std::string text;
+  std::vector<Property> props;
+  bool has_fairness = false;
+};
+
+// The model of the given seed.
+Model random_smv_model(uint64_t seed);
+
+}  // namespace crosscheck

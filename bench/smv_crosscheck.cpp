@@ -1,0 +1,486 @@
+// smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S]
+//                [--keep DIR] [--print SEED] [--engines a,b,...]
+//
+// Cross-checks the verification engines on random SMV models
+// (RandomSmvModel.h): every model of the seed range goes through the shell
+// once per engine (a fresh process each, the model's named properties
+// checked one by one), and the verdicts are compared with the BDD
+// checker's. A definite "true" against a definite "false" is a
+// disagreement; bounded engines that cannot prove are only held to their
+// "false" verdicts. After each engine's checks every trace it registered
+// is re-executed on the BDD machine (`execute_traces -a`), and a trace that
+// does not execute is a failure too, as is a crash (a signal) of the shell.
+//
+// CTL twins of LTL properties (AG p for G p, ...) are checked with
+// check_ctlspec, and PSL twins with the PSL commands, against the LTL
+// verdict. Prints one line per failure (seed, engine, property, verdicts)
+// and a summary; with --keep the model of every failing seed is written
+// into DIR. Exits 1 when anything failed, 2 on a usage error.
+//
+// --quick runs a small engine set suited to the test suite.
+#include "RandomSmvModel.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using crosscheck::Model;
+using crosscheck::PropKind;
+using crosscheck::Property;
+
+enum class Verdict { None, True, False };
+
+const char* verdict_name(Verdict v) {
+  switch (v) {
+    case Verdict::None:
+      return "unknown";
+    case Verdict::True:
+      return "true";
+    case Verdict::False:
+      return "false";
+  }
+  return "?";
+}
+
+// What an engine checks: the invariants, the LTL properties, or the CTL or
+// PSL twins of properties (given as formulas with -p).
+enum class Target { Invar, Ltl, Ctl, Psl };
+
+enum EngineFlags : unsigned {
+  kQuick = 1,         // part of the --quick set
+  kNoTraceExec = 2,   // its traces are not executions of the model (failed
+                      // inductions, or runs of a simplified model)
+  kNeedsTotal = 4,    // differs where states have no successor: bounded
+                      // LTL (its paths need not extend forever) and the
+                      // cone of influence (it drops the constraints outside)
+};
+
+struct Engine {
+  const char* name;
+  Target target;
+  const char* setup;    // commands after read_model and go
+  const char* command;  // "{P}" is the property name, "{F}" the formula
+  unsigned flags;
+  const char* pre = "";  // commands before go (option settings)
+};
+
+// Every engine that answers a kind of property; the first two give the
+// reference verdicts. The bounded ones search to depth 12 (these models'
+// state spaces are small); they count only where they refute.
+const std::vector<Engine> kEngines = {
+    // Invariants.
+    {"check_invar", Target::Invar, "", "check_invar -P {P}", kQuick},
+    {"check_invar-bwd", Target::Invar, "", "check_invar -s backward -P {P}", kQuick},
+    {"check_invar-fb", Target::Invar, "", "check_invar -s forward-backward -P {P}", 0},
+    {"check_invar-bddbmc", Target::Invar, "go_bmc", "check_invar -s bdd-bmc -k 12 -P {P}", kNoTraceExec},
+    {"invar_bmc-classic", Target::Invar, "go_bmc", "check_invar_bmc -a classic -P {P}", kNoTraceExec},
+    {"invar_bmc-es", Target::Invar, "go_bmc", "check_invar_bmc -a een-sorensson -e -k 12 -P {P}", kQuick},
+    {"invar_bmc_inc-dual", Target::Invar, "go_bmc", "check_invar_bmc_inc -a dual -k 12 -P {P}", 0},
+    {"invar_bmc_inc-zigzag", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", kQuick},
+    {"invar_bmc_inc-fals", Target::Invar, "go_bmc", "check_invar_bmc_inc -a falsification -k 12 -P {P}", 0},
+    {"ic3", Target::Invar, "go_bmc", "check_invar_ic3 -P {P}", kQuick},
+    {"ic3-g", Target::Invar, "go_bmc", "check_invar_ic3 -g -P {P}", 0},
+    {"ic3-aic3", Target::Invar, "go_bmc", "check_invar_ic3 -a aic3 -P {P}", 0},
+    {"ic3-bmc", Target::Invar, "go_bmc", "check_invar_ic3 -a bmc -k 12 -P {P}", 0},
+    {"ic3-ind", Target::Invar, "go_bmc", "check_invar_ic3 -a ind -P {P}", 0},
+    {"ic3-itp", Target::Invar, "go_bmc", "check_invar_ic3 -a itp -P {P}", 0},
+    {"ic3-itps", Target::Invar, "go_bmc", "check_invar_ic3 -a itps -P {P}", 0},
+    {"ic3-dar", Target::Invar, "go_bmc", "check_invar_ic3 -a dar -P {P}", 0},
+    {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
+    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick},
+    {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", 0},
+    {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", 0},
+    {"itp-itp_seq", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq -k 12 -P {P}", 0},
+    {"itp-mcmillan2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan2 -k 12 -P {P}", 0},
+    {"itp-itp_seq2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq2 -k 12 -P {P}", 0},
+    {"itp-avy", Target::Invar, "go_bmc", "check_invar_bmc_itp -a avy -k 12 -P {P}", 0},
+    {"itp-fals2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a falsification2 -k 12 -P {P}", 0},
+    {"inc_coi-bdd", Target::Invar, "go_bmc", "check_invar_inc_coi -v bdd -k 12 -P {P}", 0},
+    {"inc_coi-sat", Target::Invar, "go_bmc", "check_invar_inc_coi -v sat -k 12 -P {P}", 0},
+    {"inc_coi-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_inc_coi -v smt -k 12 -P {P}", 0},
+    {"ctl", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kQuick},
+    {"invar-reorder", Target::Invar, "dynamic_var_ordering -f sift", "check_invar -P {P}", 0},
+    {"invar-mono", Target::Invar, "", "check_invar -P {P}", 0, "set partition_method Monolithic"},
+    {"invar_bmc_inc-tseitin", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", 0,
+     "set rbc_rbc2cnf_algorithm tseitin\nset rbc_inlining 0"},
+    {"ctl-reorder", Target::Ctl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
+     "check_ctlspec -p \"{F}\"", 0},
+    {"ctl-iwls", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set partition_method Iwls95CP"},
+    {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kNeedsTotal, "set cone_of_influence 1"},
+    // LTL.
+    {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick},
+    {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
+     "check_ltlspec -P {P}", 0},
+    {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set partition_method Iwls95CP"},
+    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal, "set cone_of_influence 1"},
+    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
+    {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl_tableau_forward_search 1"},
+    {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl2smv_single_justice 1"},
+    {"ltl_simplify", Target::Ltl, "", "check_ltlspec_simplify -P {P}", kNoTraceExec},
+    {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kNeedsTotal},
+    {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
+     "set bmc_force_pltl_tableau 1\nset bmc_optimized_tableau 0"},
+    {"ltl_bmc-tseitin", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
+     "set rbc_rbc2cnf_algorithm tseitin\nset rbc_inlining 0"},
+    {"ltl_bmc_inc", Target::Ltl, "go_bmc", "check_ltlspec_bmc_inc -k 12 -P {P}", kNeedsTotal},
+    {"ltl_sbmc", Target::Ltl, "go_bmc", "check_ltlspec_sbmc -k 12 -P {P}", kNeedsTotal},
+    {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal},
+    {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
+     "set bmc_sbmc_gf_fg_opt 0"},
+    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
+    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", 0},
+    {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", 0},
+    {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
+    {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
+    {"psl", Target::Psl, "", "check_pslspec -p \"{F}\"", kQuick},
+    {"psl_bmc", Target::Psl, "go_bmc", "check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kNeedsTotal},
+    {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kNeedsTotal},
+};
+
+struct Options {
+  std::string vantor;
+  uint64_t first = 1, last = 100;
+  bool quick = false;
+  double timeout = 20;
+  std::string keep;
+  std::set<std::string> only;
+};
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Run {
+  std::string out, err;
+  bool timed_out = false;
+  int signal = 0;
+};
+
+// Runs the shell on the script (its standard input) in dir, under a CPU
+// limit and a wall-clock guard.
+Run run_shell(const Options& opt, const std::string& dir, const std::string& script) {
+  std::string in_path = dir + "/script", out_path = dir + "/out", err_path = dir + "/err";
+  std::ofstream(in_path) << script;
+  Run run;
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(2);
+  }
+  if (pid == 0) {
+    struct rlimit cpu {};
+    cpu.rlim_cur = static_cast<rlim_t>(opt.timeout) + 1;
+    cpu.rlim_max = cpu.rlim_cur + 1;
+    setrlimit(RLIMIT_CPU, &cpu);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open(in_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(opt.vantor.c_str(), opt.vantor.c_str(), "-int", "-quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 3 * opt.timeout + 5) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
+    std::fprintf(stderr, "smv_crosscheck: cannot run %s\n", opt.vantor.c_str());
+    std::exit(2);
+  }
+  if (WIFSIGNALED(status)) {
+    int sig = WTERMSIG(status);
+    if (sig == SIGXCPU || sig == SIGKILL)
+      run.timed_out = true;
+    else
+      run.signal = sig;
+  }
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
+// The formula an engine is given for a property, or empty when the
+// property is not for that engine.
+std::string formula_for(const Engine& e, const Property& p) {
+  if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
+  if (e.target == Target::Ltl) {
+    return p.kind == PropKind::Ltl ? p.name : "";
+  }
+  if (e.target == Target::Ctl) return p.ctl;
+  return p.psl;
+}
+
+// The verdict printed in one segment of the output: a line "-- ... is
+// true" or "-- ... is false" (some engines add "." or ", a counter-example
+// of size N exists"); "is true or false" of a failed induction is none.
+Verdict parse_verdict(const std::string& segment) {
+  static const std::regex verdict(" is (true|false)([.,].*)?$");
+  std::istringstream in(segment);
+  std::string line;
+  Verdict v = Verdict::None;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    // The cone-of-influence engines print the verdict of each cone, then
+    // say when its counterexample is spurious on the whole model.
+    if (line.find("is SPURIOUS") != std::string::npos || line.find("-- Cannot verify") != std::string::npos)
+      v = Verdict::None;
+    std::smatch match;
+    if (line.rfind("-- ", 0) != 0 || !std::regex_search(line, match, verdict)) continue;
+    v = match[1] == "true" ? Verdict::True : Verdict::False;
+  }
+  return v;
+}
+
+struct Failure {
+  std::string engine, property, what;
+};
+
+struct EngineResult {
+  std::map<std::string, Verdict> verdicts;  // by property name
+  bool deadlock_free = false;               // said by check_fsm
+};
+
+// Runs the engines on the model in one shell process: each engine's setup
+// once, then every property the engine takes, each between markers. With
+// by_formula the properties are given as formulas (-p), so that several
+// engines can check the same property in one process (a named property is
+// checked only while its status is unchecked).
+std::map<std::string, EngineResult> run_engines(const Options& opt, const std::string& dir,
+                                                const std::vector<const Engine*>& engines, const Model& m,
+                                                bool by_formula, std::vector<Failure>& failures) {
+  std::map<std::string, EngineResult> res;
+  std::ostringstream script, checks;
+  std::set<std::string> setups;
+  std::set<std::string> pres;
+  for (const Engine* e : engines) {
+    std::istringstream pre(e->pre);
+    for (std::string line; std::getline(pre, line);)
+      if (pres.insert(line).second) script << line << "\n";
+  }
+  script << "read_model -i model.smv\ngo\nset bmc_length 12\n";
+  bool no_trace_exec = false;
+  std::string names;
+  for (const Engine* e : engines) {
+    std::istringstream setup(e->setup);
+    for (std::string line; std::getline(setup, line);)
+      if (setups.insert(line).second) script << line << "\n";
+    no_trace_exec = no_trace_exec || (e->flags & kNoTraceExec);
+    names += (names.empty() ? "" : ",") + std::string(e->name);
+    for (const Property& p : m.props) {
+      std::string f = formula_for(*e, p);
+      if (f.empty()) continue;
+      std::string command = e->command;
+      if (by_formula) command = replace_all(command, "-P {P}", "-p \"" + p.text + "\"");
+      checks << "echo @@prop " << e->name << " " << p.name << "\n"
+             << replace_all(replace_all(command, "{P}", p.name), "{F}", f) << "\n";
+    }
+  }
+  script << checks.str();
+  if (!no_trace_exec) script << "echo @@traces\nexecute_traces -a\n";
+  script << "quit\n";
+  Run run = run_shell(opt, dir, script.str());
+  if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
+  // Split the output at the markers.
+  std::map<std::pair<std::string, std::string>, std::string> segments;
+  std::pair<std::string, std::string> current;
+  std::string traces;
+  std::istringstream in(run.out);
+  std::string line;
+  bool in_traces = false;
+  while (std::getline(in, line)) {
+    while (line.rfind("Vantor > ", 0) == 0) line.erase(0, 9);  // prompts
+    size_t at = line.find("@@prop ");
+    if (at != std::string::npos) {
+      std::istringstream words(line.substr(at + 7));
+      words >> current.first >> current.second;
+      continue;
+    }
+    if (line.find("@@traces") != std::string::npos) {
+      in_traces = true;
+      continue;
+    }
+    if (in_traces)
+      traces += line + "\n";
+    else if (!current.first.empty())
+      segments[current] += line + "\n";
+  }
+  const bool deadlock_free = run.out.find("No deadlock state exists") != std::string::npos;
+  for (const Engine* e : engines) {
+    EngineResult& r = res[e->name];
+    r.deadlock_free = deadlock_free;
+    for (const Property& p : m.props)
+      if (!formula_for(*e, p).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
+  }
+  if (traces.find("execution failed") != std::string::npos)
+    failures.push_back({names, "", "a trace does not re-execute:\n" + traces});
+  for (const char* bad : {"Internal error", "internal error", "Assertion", "assertion"}) {
+    if (run.err.find(bad) != std::string::npos) {
+      failures.push_back({names, "", std::string("error output: ") + run.err.substr(0, 400)});
+      break;
+    }
+  }
+  return res;
+}
+
+bool is_reference(const Engine& e) {
+  return std::strcmp(e.name, "check_invar") == 0 || std::strcmp(e.name, "check_ltlspec") == 0;
+}
+
+bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
+                  std::vector<std::string>& report) {
+  Model m = crosscheck::random_smv_model(seed);
+  std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
+                    "." + std::to_string(seed);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/model.smv") << m.text;
+
+  // The reference engines first, then the others; in quick mode all of
+  // them in one process.
+  std::vector<const Engine*> order;
+  for (const Engine& e : kEngines)
+    if (is_reference(e)) order.push_back(&e);
+  for (const Engine& e : kEngines)
+    if (!is_reference(e) && (!opt.quick || (e.flags & kQuick)) && (opt.only.empty() || opt.only.count(e.name)))
+      order.push_back(&e);
+  std::vector<Failure> failures;
+  std::map<std::string, EngineResult> results;
+  if (opt.quick) {
+    results = run_engines(opt, dir, order, m, true, failures);
+  } else {
+    for (const Engine* e : order) results.merge(run_engines(opt, dir, {e}, m, false, failures));
+  }
+
+  std::map<std::string, Verdict> ref;
+  bool deadlock_free = true;
+  for (const Engine* e : order) {
+    const EngineResult& r = results[e->name];
+    if (is_reference(*e)) {
+      for (const auto& [name, v] : r.verdicts) ref[name] = v;
+      if (e->target == Target::Ltl) deadlock_free = r.deadlock_free;
+    }
+  }
+  for (const Engine* e : order) {
+    const EngineResult& r = results[e->name];
+    for (const auto& [name, v] : r.verdicts) {
+      counts["checks"]++;
+      if (v != Verdict::None) counts["definite"]++;
+      if (is_reference(*e)) continue;
+      // Models with deadlocks are left to the engines that take them.
+      if ((e->flags & kNeedsTotal) && !deadlock_free) continue;
+      auto it = ref.find(name);
+      if (it == ref.end() || it->second == Verdict::None || v == Verdict::None) continue;
+      if (it->second != v)
+        failures.push_back({e->name, name, std::string("says ") + verdict_name(v) + ", the BDD checker " +
+                                               verdict_name(it->second)});
+    }
+  }
+  counts["models"]++;
+  bool failed = !failures.empty();
+  for (const Failure& f : failures) {
+    report.push_back("seed " + std::to_string(seed) + ": " + f.engine + (f.property.empty() ? "" : " " + f.property) +
+                     ": " + f.what);
+  }
+  if (failed && !opt.keep.empty()) {
+    std::filesystem::create_directories(opt.keep);
+    std::ofstream(opt.keep + "/seed" + std::to_string(seed) + ".smv") << m.text;
+  }
+  std::filesystem::remove_all(dir);
+  return !failed;
+}
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S] [--keep DIR]\n"
+               "                      [--engines a,b,...] | --print SEED\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage();
+      return argv[++i];
+    };
+    if (a == "--vantor") {
+      opt.vantor = value();
+    } else if (a == "--seeds") {
+      std::string s = value();
+      size_t dash = s.find('-');
+      opt.first = std::stoull(s.substr(0, dash));
+      opt.last = dash == std::string::npos ? opt.first : std::stoull(s.substr(dash + 1));
+    } else if (a == "--quick") {
+      opt.quick = true;
+    } else if (a == "--timeout") {
+      opt.timeout = std::stod(value());
+    } else if (a == "--keep") {
+      opt.keep = value();
+    } else if (a == "--engines") {
+      std::stringstream ss(value());
+      std::string name;
+      while (std::getline(ss, name, ',')) opt.only.insert(name);
+    } else if (a == "--print") {
+      std::cout << crosscheck::random_smv_model(std::stoull(value())).text;
+      return 0;
+    } else {
+      usage();
+    }
+  }
+  if (opt.vantor.empty()) usage();
+  opt.vantor = std::filesystem::absolute(opt.vantor).string();
+  std::map<std::string, long> counts;
+  std::vector<std::string> report;
+  long failed_models = 0;
+  for (uint64_t seed = opt.first; seed <= opt.last; ++seed) {
+    size_t before = report.size();
+    if (!process_seed(opt, seed, counts, report)) failed_models++;
+    for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
+  }
+  std::cout << counts["models"] << " models, " << counts["checks"] << " engine checks (" << counts["definite"]
+            << " definite), " << failed_models << " models with failures\n";
+  return failed_models == 0 ? 0 : 1;
+}
