@@ -228,6 +228,14 @@ Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const 
         }
         formula = propagator.propagate(formula, -1);
     }
+    // Propagation may settle the formula: an enumeration of a formula
+    // without atoms reports no model, which would read as false.
+    if (formula == tm.make_true() || formula == tm.make_false()) {
+        if (complete) {
+            *complete = true;
+        }
+        return formula;
+    }
     formula = define_term_ites(tm, formula, variables);
     EqualitySplitCollector splits(tm);
     TermWalker<EqualitySplitCollector>(splits).walk(formula, false);

@@ -27,12 +27,18 @@ void IC3Smt::encode_system()
 {
     if (exact_) {
         IC3SmtAbs::encode_system();
+        lift_formulas();
         return;
     }
     TermManager &tm = m_.tm();
     concrete_trans_ = true;
-    refiner_->set_exact(false);
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
+    lift_formulas();
+}
+
+void IC3Smt::lift_formulas()
+{
+    TermManager &tm = m_.tm();
     TermMap cache;
     lifted_trans_ = lift_term_ites(tm, m_.trans(), cache);
     lifted_init_ = lift_term_ites(tm, m_.init(), cache);
@@ -113,6 +119,9 @@ bool IC3Smt::concrete_chain(const Witness &chain, Witness &cex, Cube *first)
     Environment env(config, &tm);
     const int n = static_cast<int>(chain.size());
     env.assert_formula(u.at(m_.init(), 0));
+    if (Term *c = chain_constraint()) {
+        env.assert_formula(u.at(c, 0));
+    }
     for (int t = 0; t + 1 < n; ++t) {
         env.assert_formula(u.at(m_.trans(), t));
     }
@@ -151,7 +160,7 @@ bool IC3Smt::concrete_chain(const Witness &chain, Witness &cex, Cube *first)
         // all reach the bad states, and with the initial literals so do the
         // parameter values they allow.
         *first = chain.front();
-        if (!exact_ && lifted_init_) {
+        if (lifted_init_) {
             ModelEvaluator eval(env);
             Cube init_lits;
             model_implicant(eval, tm, u.at(lifted_init_, 0), true, init_lits);
@@ -166,16 +175,19 @@ bool IC3Smt::concrete_chain(const Witness &chain, Witness &cex, Cube *first)
 IC3SmtAbs::BlockResult IC3Smt::handle_abstract_cex(Obligation *start)
 {
     ++num_refinements_;
-    if (concrete_chain(chain_of(start), cex_, nullptr)) {
-        return BlockResult::Counterexample;
+    Witness chain = chain_of(start);
+    Cube first;
+    if (!concrete_chain(chain, cex_, &first)) {
+        if (point_preimages_ || exact_) {
+            throw Prover::error("IC3: a chain of exact predecessors has no concrete path", -5);
+        }
+        // The rational projection made a cube with states that have no
+        // successor: exact predecessors from now on, the frames stay.
+        point_preimages_ = true;
+        return BlockResult::Refined;
     }
-    if (point_preimages_ || exact_) {
-        throw Prover::error("IC3: a chain of exact predecessors has no concrete path", -5);
-    }
-    // The rational projection made a cube with states that have no
-    // successor: exact predecessors from now on, the frames stay.
-    point_preimages_ = true;
-    return BlockResult::Refined;
+    chain.front() = std::move(first);
+    return handle_path(chain);
 }
 
 StatList IC3Smt::get_stats()

@@ -43,6 +43,13 @@ protected:
     bool predecessor(Obligation &o, Cube &out) override;
     BlockResult handle_abstract_cex(Obligation *start) override;
 
+    // A chain that is a path (its first cube cut down to initial states);
+    // cex_ holds its counterexample. The search ends there.
+    virtual BlockResult handle_path(const Witness &chain)
+    {
+        (void)chain;
+        return BlockResult::Counterexample;
+    }
     // The cubes of a chain, initial end first.
     static Witness chain_of(const Obligation *start);
     // Unrolls the chain from the initial states; when feasible, the
@@ -50,8 +57,12 @@ protected:
     // goes to cex and, when asked, the chain's first cube with the literals
     // of an implicant of the initial formula at that state to first.
     bool concrete_chain(const Witness &chain, Witness &cex, Cube *first);
+    // A constraint over the parameters the chain's initial state must meet
+    // (none: null).
+    virtual Term *chain_constraint() { return nullptr; }
     // Registers a cube's atoms with the solver (labels for cube literals).
     void register_cube(const Cube &c);
+    void lift_formulas();
     // The model's state as a cube (every state variable at its value).
     Cube point_cube();
 

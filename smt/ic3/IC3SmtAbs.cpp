@@ -10,6 +10,7 @@
 
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
+#include "smt/utils/LogStream.h"
 
 #include <algorithm>
 #include <queue>
@@ -861,6 +862,7 @@ Tribool IC3SmtAbs::prove(int prop_idx)
             k = 0;
             continue;
         }
+        print_progress(k);
         if (propagate(k)) {
             for (std::size_t j = invariant_level_; j < frames_.size(); ++j) {
                 for (const Cube &c : frames_[j]) {
@@ -876,6 +878,23 @@ Tribool IC3SmtAbs::prove(int prop_idx)
             return Tribool::True;
         }
     }
+}
+
+void IC3SmtAbs::print_progress(int k)
+{
+    if (!log_) {
+        return;
+    }
+    log_->set_section("IC3").set_level(3);
+    if (!log_->admitted()) {
+        return;
+    }
+    *log_ << "frame " << k << ":";
+    for (int i = 1; i <= k && static_cast<std::size_t>(i) < frames_.size(); ++i) {
+        *log_ << " " << frames_[i].size();
+    }
+    progress_suffix(*log_);
+    log_->endl();
 }
 
 bool IC3SmtAbs::get_counterexample(Witness &out)

@@ -84,6 +84,9 @@ protected:
     virtual void carry_over(Obligation &o) { (void)o; }
     // An obligation chain that reached the initial states.
     virtual BlockResult handle_abstract_cex(Obligation *start);
+    // Written at the end of each frame's progress line.
+    virtual void progress_suffix(LogStream &log) { (void)log; }
+    void print_progress(int k);
 
     void reset_solver(int prop_idx);
     Obligation *make_obligation(Cube c, int level, Obligation *next);

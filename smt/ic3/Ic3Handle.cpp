@@ -166,6 +166,8 @@ int qsol_ic3_set_verbosity(qsol_ic3 h, int v)
         return -1;
     }
     h->verbosity = v == 0 ? 0 : v == 1 ? 3 : 4;
+    h->log.verbosity = h->verbosity;
+    h->log.enable_section("IC3");
     return 0;
 }
 
@@ -512,11 +514,12 @@ int qsol_ic3_init(qsol_ic3 h, int mode)
         h->options.apply(h->model.features());
         h->mode = mode;
         h->prover = make_ic3_prover(h->model, h->options, mode);
-        if (h->callback) {
-            h->prover->set_search_bound_callback(h->callback.get());
-        }
         if (!h->prover) {
             return fail(h, "Error initializing IC3 solver");
+        }
+        h->prover->set_log(&h->log);
+        if (h->callback) {
+            h->prover->set_search_bound_callback(h->callback.get());
         }
         h->initialized = true;
         return 0;

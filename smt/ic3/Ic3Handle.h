@@ -5,6 +5,7 @@
 #include "smt/ic3/Options.h"
 #include "smt/ic3/Prover.h"
 #include "smt/ic3/qsol_ic3.h"
+#include "smt/utils/LogStream.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ struct qsol_ic3_s {
     qsol::TermManager &tm;
     qsol::ic3::OptionsManager options;
     int verbosity = 0;
+    qsol::LogStream log; // the engines' progress lines, admitted by verbosity
     int mode = -1;
     std::unique_ptr<qsol::ic3::Prover> prover;
     bool initialized = false;

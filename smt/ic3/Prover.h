@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+namespace qsol
+{
+class LogStream;
+}
+
 namespace qsol::ic3
 {
 
@@ -60,6 +65,12 @@ public:
     // Predicates that reach the engine after it was built; an engine that
     // cannot use them says so by an error.
     virtual void add_predicates(const std::vector<Term *> &preds);
+    // Progress lines (section "IC3", level 3) go to the log when it admits
+    // them; the engine does not own it.
+    void set_log(LogStream *log) { log_ = log; }
+
+protected:
+    LogStream *log_ = nullptr;
 };
 
 // A plain function adapted to the search-bound callback.

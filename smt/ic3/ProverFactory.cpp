@@ -31,11 +31,29 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         return boolean ? std::unique_ptr<Prover>(std::make_unique<IC3Sat>(m, opts))
                        : std::make_unique<IC3SmtAbs>(m, opts);
     case 2:
-    case 3:
         if (refused) {
             throw Exception("model features incompatible with parameter synthesis");
         }
         return std::make_unique<IC3SmtParam>(m, opts, boolean);
+    case 3: {
+        if (refused) {
+            throw Exception("model features incompatible with parameter synthesis");
+        }
+        // Interpolation-based cube generalisation is off while the prover
+        // is built, whatever the option says.
+        const std::string itp = opts.get_text("ic3smt", "cubegen_use_itp");
+        opts.set_option("ic3smt", "cubegen_use_itp", "false");
+        std::unique_ptr<Prover> p;
+        try {
+            p = boolean ? std::unique_ptr<Prover>(std::make_unique<IC3SmtParam>(m, opts, true))
+                        : std::make_unique<IC3SmtAbsParam>(m, opts);
+        } catch (...) {
+            opts.set_option("ic3smt", "cubegen_use_itp", itp);
+            throw;
+        }
+        opts.set_option("ic3smt", "cubegen_use_itp", itp);
+        return p;
+    }
     case 4:
         return std::make_unique<BmcProver>(m, opts);
     case 5:

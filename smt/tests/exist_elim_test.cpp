@@ -347,6 +347,12 @@ TEST(ExistElim, WorkedExamplesAndOptions)
     all.interpolation_reduction = true;
     Term *g = existelim_eliminate(tm, f.log, tm.make_and(formula, tm.make_equal(y, f.plus(x, f.num(2)))), {x}, 0, all);
     EXPECT_TRUE(f.equivalent(g, f.leq(f.num(3), y)));
+    // Propagation that settles the formula (x = 0 over x alone) leaves no
+    // atom to enumerate: the answer is the constant, not an empty
+    // disjunction.
+    for (int algorithm : {0, 1}) {
+        EXPECT_EQ(existelim_eliminate(tm, f.log, tm.make_equal(x, f.num(0)), {x}, algorithm, all), tm.make_true());
+    }
     EXPECT_THROW(existelim_eliminate(tm, f.log, formula, {x}, 2, all), Exception);
 }
 
