@@ -321,7 +321,13 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     }
   }
   script << checks.str();
-  if (!no_trace_exec) script << "echo @@traces\nexecute_traces -a\n";
+  // Every trace re-executes on the BDD machine, and on the SAT and SMT
+  // machines where they are built.
+  if (!no_trace_exec) {
+    script << "echo @@traces\nexecute_traces -a\n";
+    if (setups.count("go_bmc")) script << "execute_traces -a -e sat\n";
+    if (setups.count("go_qsol")) script << "execute_traces -a -e smt\n";
+  }
   script << "quit\n";
   Run run = run_shell(opt, dir, script.str());
   if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
