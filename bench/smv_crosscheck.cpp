@@ -84,6 +84,9 @@ struct Engine {
   const char* pre = "";  // commands before go (option settings)
 };
 
+// Reads a written model "rt.smv" in place of the model.
+#define RELOAD "reset\nread_model -i rt.smv\ngo"
+
 // Every engine that answers a kind of property; the first two give the
 // reference verdicts. The bounded ones search to depth 12 (these models'
 // state spaces are small); they count only where they refute.
@@ -169,6 +172,20 @@ const std::vector<Engine> kEngines = {
     {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kNeedsTotal},
     {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kNeedsTotal},
     {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kNeedsTotal},
+    // Written models read back: the same verdicts on the copy.
+    {"rt-flat", Target::Invar, "write_flat_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-flat-ltl", Target::Ltl, "write_flat_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
+    {"rt-bool", Target::Invar, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-bool-ltl", Target::Ltl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD,
+     "check_ltlspec -P {P}", kCompassion},
+    {"rt-func", Target::Invar, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-func-ltl", Target::Ltl, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
+     kCompassion},
+    {"rt-rel", Target::Invar, "write_simplified_model_rel -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-rel-ltl", Target::Ltl, "write_simplified_model_rel -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
+    {"rt-range", Target::Invar, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-range-ltl", Target::Ltl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
+     kCompassion},
 };
 
 struct Options {
