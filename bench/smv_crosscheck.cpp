@@ -69,9 +69,10 @@ enum EngineFlags : unsigned {
   kQuick = 1,         // part of the --quick set
   kNoTraceExec = 2,   // its traces are not executions of the model (failed
                       // inductions, or runs of a simplified model)
-  kNeedsTotal = 4,    // differs where states have no successor: bounded
-                      // LTL (its paths need not extend forever) and the
-                      // cone of influence (it drops the constraints outside)
+  kNeedsTotal = 4,    // differs where states have no successor (or there
+                      // is no fair state): bounded LTL (its paths need not
+                      // extend forever) and the cone of influence (it drops
+                      // the constraints outside)
   kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
 };
 
@@ -384,7 +385,11 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     else if (!current.first.empty())
       segments[current] += line + "\n";
   }
-  const bool deadlock_free = run.out.find("No deadlock state exists") != std::string::npos;
+  // Deadlocks, or no (fair) state at all: constraints outside a cone can
+  // then decide what the cone's paths do.
+  const bool deadlock_free = run.out.find("No deadlock state exists") != std::string::npos &&
+                             run.err.find("states set of the finite state machine is empty") == std::string::npos &&
+                             run.err.find("of the finite state machine is empty") == std::string::npos;
   for (const Engine* e : engines) {
     EngineResult& r = res[e->name];
     r.deadlock_free = deadlock_free;
@@ -475,7 +480,7 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
 void summary(std::map<std::string, long>& counts, long failed_models, const char* prefix) {
   std::cout << prefix << counts["models"] << " models, " << counts["checks"] << " engine checks ("
             << counts["definite"] << " definite), " << failed_models << " models with failures ("
-            << counts["with deadlocks"] << " with deadlocks, " << counts["undecided by the BDD checker"]
+            << counts["with deadlocks"] << " with deadlocks or no fair state, " << counts["undecided by the BDD checker"]
             << " undecided by the BDD checker)\n"
             << std::flush;
 }
