@@ -7,17 +7,24 @@
 // checked one by one), and the verdicts are compared with the BDD
 // checker's. A definite "true" against a definite "false" is a
 // disagreement; bounded engines that cannot prove are only held to their
-// "false" verdicts. After each engine's checks every trace it registered
-// is re-executed on the BDD machine (`execute_traces -a`), and a trace that
-// does not execute is a failure too, as is a crash (a signal) of the shell.
+// "false" verdicts. Engines include option variants of the BDD checker
+// (partitions, reordering methods, tableaux), and models written by the
+// model writers and read back. After each engine's checks every trace it
+// registered is re-executed on the BDD machine (and on the SAT and SMT
+// machines when built); a trace that does not execute is a failure too, as
+// are a crash (a signal) and an internal error of the shell.
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
-// verdict. Prints one line per failure (seed, engine, property, verdicts)
-// and a summary; with --keep the model of every failing seed is written
-// into DIR. Exits 1 when anything failed, 2 on a usage error.
+// verdict. Semantic differences are not failures: on models with deadlocks
+// or without fair states, bounded LTL and the cone-of-influence engines are
+// not compared; COMPASSION goes to the BDD LTL checker only.
 //
-// --quick runs a small engine set suited to the test suite.
+// Prints one line per failure (seed, engine, property, verdicts) and a
+// summary (also every N models with --progress); with --keep the model of
+// every failing seed is written into DIR. Exits 1 when anything failed, 2
+// on a usage error. --quick runs a small engine set in one process (the
+// properties given as formulas), as the test suite does.
 #include "RandomSmvModel.h"
 
 #include <fcntl.h>
