@@ -369,8 +369,8 @@ Model Generator::run() {
   }
   if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
   out << constraints.str();
-  if (rng_.chance(20)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
-  if (rng_.chance(15)) out << "TRANS " << bool_expr(1, trans) << " | " << bool_expr(1, trans) << "\n";
+  if (rng_.chance(12)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
+  if (rng_.chance(8)) out << "TRANS " << bool_expr(1, trans) << " | " << bool_expr(1, trans) << "\n";
   if (rng_.chance(30)) {
     out << (rng_.chance(50) ? "FAIRNESS " : "JUSTICE ") << bool_expr(1, Scope{}) << "\n";
     m.has_fairness = true;
