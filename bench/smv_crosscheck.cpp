@@ -283,8 +283,9 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
 // The formula an engine is given for a property, or empty when the
 // property is not for that engine.
 std::string formula_for(const Engine& e, const Property& p, const Model& m) {
-  // Only the BDD LTL checker takes COMPASSION; the others refuse it.
-  if (m.has_compassion && !(e.flags & kCompassion)) return "";
+  // Only the BDD LTL checker takes COMPASSION on temporal properties; the
+  // others refuse it (invariants do not depend on fairness).
+  if (m.has_compassion && e.target != Target::Invar && !(e.flags & kCompassion)) return "";
   if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
   if (e.target == Target::Ltl) {
     return p.kind == PropKind::Ltl ? p.name : "";
