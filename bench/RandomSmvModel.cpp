@@ -20,6 +20,7 @@ struct Var {
   bool input = false;
   bool frozen = false;              // FROZENVAR: keeps its initial value
   int lo = 0;                       // integer range lo..hi
+  bool counter = false;             // counts up to hi under a guard
 };
 
 // A value of an integer variable's range.
@@ -158,7 +159,7 @@ std::string Generator::simple_atom() {
     case Ty::Enum:
       return v.name + (rng_.chance(70) ? " = " : " != ") + rng_.pick(v.values);
     case Ty::Int:
-      return v.name + cmp[rng_.below(6)] + std::to_string(rng_.below(8));
+      return v.name + cmp[rng_.below(6)] + std::to_string(v.lo + rng_.below(v.hi - v.lo + 2));
   }
   return "TRUE";
 }
@@ -280,6 +281,12 @@ Model Generator::run() {
       negatives_ = negatives_ || vars_.back().lo < 0;
     }
   }
+  // Sometimes a counter that runs longer than the others (its states lie
+  // deeper than the bounded engines' reach).
+  if (rng_.chance(20)) {
+    vars_.push_back({"c0", Ty::Int, {}, 10 + rng_.below(21), false});
+    vars_.back().counter = true;
+  }
   size_t nstate = vars_.size();
   state_count_ = nstate;
   if (rng_.chance(20)) vars_[static_cast<size_t>(rng_.below(static_cast<int>(nstate)))].frozen = true;
@@ -340,6 +347,15 @@ Model Generator::run() {
   for (size_t i = 0; i < nstate; ++i) {
     const Var& v = vars_[i];
     int mode = rng_.below(12);
+    if (v.counter) {
+      Scope guard;
+      guard.inputs = true;
+      guard.defines = false;
+      assign << "  init(" << v.name << ") := 0;\n  next(" << v.name << ") := case " << v.name << " < " << v.hi
+             << " & (" << (rng_.chance(60) ? "TRUE" : bool_expr(0, guard)) << ") : " << v.name << " + 1; " << v.name
+             << " = " << v.hi << " : " << (rng_.chance(50) ? "0" : v.name) << "; TRUE : " << v.name << "; esac;\n";
+      continue;
+    }
     if (v.frozen) {
       // A frozen variable: an initial value, an initial constraint, or none.
       std::string value = v.ty == Ty::Int    ? const_of(rng_, v)
@@ -411,12 +427,14 @@ Model Generator::run() {
     const bool over_step = nin > 0 && rng_.chance(15);
     Scope step_scope = trans;
     step_scope.defines = false;
-    if (over_step)
+    if (over_step) {
       text = "(" + simple_atom() + " | " + bool_expr(1, step_scope) + ")";
-    else if (rng_.chance(40) && !ints.empty())
-      text = rng_.pick(ints)->name + (rng_.chance(50) ? " != " : " <= ") + std::to_string(rng_.below(8));
-    else
+    } else if (rng_.chance(40) && !ints.empty()) {
+      const Var& x = *rng_.pick(ints);
+      text = x.name + (rng_.chance(50) ? " != " : " <= ") + std::to_string(x.lo + rng_.below(x.hi - x.lo + 2));
+    } else {
       text = rng_.chance(50) ? bool_expr(2, state) : "(" + simple_atom() + " | " + simple_atom() + ")";
+    }
     m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
     // Its LTL form (the same verdict only where every state has a successor
     // and there is no fairness), with the CTL and PSL twins.
