@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -635,6 +636,69 @@ TEST(Ic3ParamTable, Refusals)
         EXPECT_EQ(std::string(qsol_ic3_last_error(t.h)), r.message);
         EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Random guarded counters with one integer parameter p in -2..2 (x moves
+// by at most one per step, so that what is reachable is an interval that
+// linear invariants describe): the region of each one is checked at every
+// value of p against the non-parametric prover with p fixed. A search cut
+// by the frame bound is skipped (counted); a wrong region never is.
+TEST(Ic3ParamRandom, RegionsAgreeWithFixedParameterChecks)
+{
+    std::mt19937 rng(20261218);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto lit = [](int v) { return v < 0 ? "(- " + std::to_string(-v) + ")" : std::to_string(v); };
+    int decided = 0, skipped = 0;
+    for (int round = 0; round < 16; ++round) {
+        const int b = pick(-1, 3), up = pick(0, 1), down = pick(-1, 0), k = pick(1, 4);
+        const bool upper = pick(0, 1) == 1;
+        // The parameter moves the guard, or the step below it.
+        const bool in_guard = pick(0, 1) == 1;
+        const std::string guard = in_guard ? "(< x (+ p " + lit(b) + "))" : "(< x " + lit(b) + ")";
+        const std::string rise = in_guard ? "(+ x " + lit(up) + ")" : "(+ x (ite (> p 0) 1 " + lit(up) + "))";
+        std::string decls = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun p () Int) (declare-fun p.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sp () Int (! p :next p.next))
+(define-fun par () Int (! p :param true))
+)";
+        decls += "(define-fun trans () Bool (! (and (= p.next p) (= x.next (ite " + guard + " " + rise + " (+ x " +
+                 lit(down) + ")))) :trans true))\n";
+        decls += std::string("(define-fun prop () Bool (! ") + (upper ? "(<= x " : "(>= x ") +
+                 lit(upper ? k : -k) + ") :invar-property 0))\n";
+        const std::string init = "(and (= x " + lit(pick(-1, 1)) + ") (<= (- 2) p) (<= p 2))";
+        ParamCase pc{"random", decls.c_str(), init.c_str(), {"p"}, false, 2, {}};
+        for (int v = -2; v <= 2; ++v) {
+            pc.samples.push_back({num(v)});
+        }
+        // The verdict when no value is good.
+        bool any_good = false;
+        for (const auto &s : pc.samples) {
+            any_good = any_good || verdict_with(pc, s) == 0;
+        }
+        pc.verdict = any_good ? 0 : 1;
+        Handle probe;
+        std::string script = script_of(pc);
+        ASSERT_EQ(qsol_ic3_read_model_string(probe.h, script.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_set_option(probe.h, "ic3core.max_frames", "25"), 0);
+        ASSERT_EQ(qsol_ic3_init(probe.h, 2), 0);
+        if (qsol_ic3_prove(probe.h, 0) == -4) {
+            ++skipped;
+            continue;
+        }
+        SCOPED_TRACE(decls + init);
+        check_case(pc, {{"ic3core.max_frames", "25"}});
+        check_case(pc, {{"ic3core.max_frames", "25"}, {"ic3param.param_blk_ptrace", "false"},
+                        {"ic3param.param_minreg", "false"}});
+        ++decided;
+    }
+    EXPECT_GT(decided, 3 * skipped) << decided << " decided, " << skipped << " cut by the frame bound";
 }
 
 } // namespace
