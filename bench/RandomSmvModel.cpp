@@ -17,6 +17,7 @@ struct Var {
   std::vector<std::string> values;  // enumerative domain
   int hi = 7;                       // integer range 0..hi
   bool input = false;
+  bool frozen = false;              // FROZENVAR: keeps its initial value
 };
 
 const std::vector<std::string> kEnumValues = {"s0", "s1", "s2", "s3"};
@@ -261,6 +262,7 @@ Model Generator::run() {
   for (int i = 0; i < ni; ++i) vars_.push_back({"x" + std::to_string(i), Ty::Int, {}, 7, false});
   size_t nstate = vars_.size();
   state_count_ = nstate;
+  if (rng_.chance(20)) vars_[static_cast<size_t>(rng_.below(static_cast<int>(nstate)))].frozen = true;
   int nin = rng_.below(3);
   for (int i = 0; i < nin; ++i) {
     if (rng_.chance(60))
@@ -274,6 +276,7 @@ Model Generator::run() {
   out << "MODULE main\nVAR\n";
   for (size_t i = 0; i < nstate; ++i) {
     const Var& v = vars_[i];
+    if (v.frozen) out << "FROZENVAR\n";
     out << "  " << v.name << " : ";
     if (v.ty == Ty::Bool) out << "boolean";
     if (v.ty == Ty::Int) out << "0.." << v.hi;
@@ -283,6 +286,7 @@ Model Generator::run() {
       out << "}";
     }
     out << ";\n";
+    if (v.frozen && i + 1 < nstate) out << "VAR\n";
   }
   if (nin > 0) {
     out << "IVAR\n";
@@ -316,6 +320,15 @@ Model Generator::run() {
   for (size_t i = 0; i < nstate; ++i) {
     const Var& v = vars_[i];
     int mode = rng_.below(12);
+    if (v.frozen) {
+      // A frozen variable: an initial value, an initial constraint, or none.
+      std::string value = v.ty == Ty::Int    ? std::to_string(rng_.below(8))
+                          : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
+                                             : rng_.pick(v.values);
+      if (mode < 6) assign << "  init(" << v.name << ") := " << value << ";\n";
+      else if (mode < 9) constraints << "INIT " << v.name << " != " << value << "\n";
+      continue;
+    }
     if (mode <= 5) {
       if (rng_.chance(80)) {
         Scope init;
@@ -331,7 +344,9 @@ Model Generator::run() {
                            : v.ty == Ty::Bool ? std::string(" = FALSE")
                                               : " = " + rng_.pick(v.values);
       constraints << "INIT " << v.name << first << "\n";
-      constraints << "TRANS next(" << v.name << ") = " << assigned_value(v, step) << "\n";
+      std::string value = assigned_value(v, step);
+      constraints << "TRANS next(" << v.name << (value[0] == '{' ? ") in " : ") = (") << value
+                  << (value[0] == '{' ? "" : ")") << "\n";
     } else if (mode <= 9) {
       constraints << "TRANS (" << bool_expr(1, trans) << ") -> next(" << v.name << ") = " << v.name << "\n";
     } else if (mode == 10 && i > 0) {
@@ -354,11 +369,16 @@ Model Generator::run() {
   }
   if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
   out << constraints.str();
-  if (rng_.chance(20)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
-  if (rng_.chance(15)) out << "TRANS " << bool_expr(1, trans) << " | " << bool_expr(1, trans) << "\n";
+  if (rng_.chance(12)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
+  if (rng_.chance(8)) out << "TRANS " << bool_expr(1, trans) << " | " << bool_expr(1, trans) << "\n";
   if (rng_.chance(30)) {
     out << (rng_.chance(50) ? "FAIRNESS " : "JUSTICE ") << bool_expr(1, Scope{}) << "\n";
     m.has_fairness = true;
+  }
+  if (rng_.chance(6)) {
+    out << "COMPASSION (" << bool_expr(1, Scope{}) << ", " << bool_expr(1, Scope{}) << ")\n";
+    m.has_fairness = true;
+    m.has_compassion = true;
   }
 
   // Properties.

@@ -54,6 +54,7 @@ struct Model {
   std::string text;
   std::vector<Property> props;
   bool has_fairness = false;
+  bool has_compassion = false;  // only the BDD LTL checker takes COMPASSION
 };
 
 // The model of the given seed.

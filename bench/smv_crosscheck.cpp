@@ -1,5 +1,5 @@
 // smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S]
-//                [--keep DIR] [--print SEED] [--engines a,b,...]
+//                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -7,17 +7,24 @@
 // checked one by one), and the verdicts are compared with the BDD
 // checker's. A definite "true" against a definite "false" is a
 // disagreement; bounded engines that cannot prove are only held to their
-// "false" verdicts. After each engine's checks every trace it registered
-// is re-executed on the BDD machine (`execute_traces -a`), and a trace that
-// does not execute is a failure too, as is a crash (a signal) of the shell.
+// "false" verdicts. Engines include option variants of the BDD checker
+// (partitions, reordering methods, tableaux), and models written by the
+// model writers and read back. After each engine's checks every trace it
+// registered is re-executed on the BDD machine (and on the SAT and SMT
+// machines when built); a trace that does not execute is a failure too, as
+// are a crash (a signal) and an internal error of the shell.
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
-// verdict. Prints one line per failure (seed, engine, property, verdicts)
-// and a summary; with --keep the model of every failing seed is written
-// into DIR. Exits 1 when anything failed, 2 on a usage error.
+// verdict. Semantic differences are not failures: on models with deadlocks
+// or without fair states, bounded LTL and the cone-of-influence engines are
+// not compared; COMPASSION goes to the BDD LTL checker only.
 //
-// --quick runs a small engine set suited to the test suite.
+// Prints one line per failure (seed, engine, property, verdicts) and a
+// summary (also every N models with --progress); with --keep the model of
+// every failing seed is written into DIR. Exits 1 when anything failed, 2
+// on a usage error. --quick runs a small engine set in one process (the
+// properties given as formulas), as the test suite does.
 #include "RandomSmvModel.h"
 
 #include <fcntl.h>
@@ -69,9 +76,11 @@ enum EngineFlags : unsigned {
   kQuick = 1,         // part of the --quick set
   kNoTraceExec = 2,   // its traces are not executions of the model (failed
                       // inductions, or runs of a simplified model)
-  kNeedsTotal = 4,    // differs where states have no successor: bounded
-                      // LTL (its paths need not extend forever) and the
-                      // cone of influence (it drops the constraints outside)
+  kNeedsTotal = 4,    // differs where states have no successor (or there
+                      // is no fair state): bounded LTL (its paths need not
+                      // extend forever) and the cone of influence (it drops
+                      // the constraints outside)
+  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
 };
 
 struct Engine {
@@ -82,6 +91,9 @@ struct Engine {
   unsigned flags;
   const char* pre = "";  // commands before go (option settings)
 };
+
+// Reads a written model "rt.smv" in place of the model.
+#define RELOAD "reset\nread_model -i rt.smv\ngo"
 
 // Every engine that answers a kind of property; the first two give the
 // reference verdicts. The bounded ones search to depth 12 (these models'
@@ -106,7 +118,7 @@ const std::vector<Engine> kEngines = {
     {"ic3-itps", Target::Invar, "go_bmc", "check_invar_ic3 -a itps -P {P}", 0},
     {"ic3-dar", Target::Invar, "go_bmc", "check_invar_ic3 -a dar -P {P}", 0},
     {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
-    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick},
+    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", 0},
     {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", 0},
     {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", 0},
     {"itp-itp_seq", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq -k 12 -P {P}", 0},
@@ -114,9 +126,9 @@ const std::vector<Engine> kEngines = {
     {"itp-itp_seq2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq2 -k 12 -P {P}", 0},
     {"itp-avy", Target::Invar, "go_bmc", "check_invar_bmc_itp -a avy -k 12 -P {P}", 0},
     {"itp-fals2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a falsification2 -k 12 -P {P}", 0},
-    {"inc_coi-bdd", Target::Invar, "go_bmc", "check_invar_inc_coi -v bdd -k 12 -P {P}", 0},
-    {"inc_coi-sat", Target::Invar, "go_bmc", "check_invar_inc_coi -v sat -k 12 -P {P}", 0},
-    {"inc_coi-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_inc_coi -v smt -k 12 -P {P}", 0},
+    {"inc_coi-bdd", Target::Invar, "go_bmc", "check_invar_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
+    {"inc_coi-sat", Target::Invar, "go_bmc", "check_invar_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
+    {"inc_coi-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
     {"ctl", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kQuick},
     {"invar-reorder", Target::Invar, "dynamic_var_ordering -f sift", "check_invar -P {P}", 0},
     {"invar-mono", Target::Invar, "", "check_invar -P {P}", 0, "set partition_method Monolithic"},
@@ -127,14 +139,26 @@ const std::vector<Engine> kEngines = {
     {"ctl-iwls", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set partition_method Iwls95CP"},
     {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kNeedsTotal, "set cone_of_influence 1"},
     // LTL.
-    {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick},
+    {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick | kCompassion},
     {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
-     "check_ltlspec -P {P}", 0},
-    {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set partition_method Iwls95CP"},
-    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal, "set cone_of_influence 1"},
-    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
-    {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl_tableau_forward_search 1"},
-    {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", 0, "set ltl2smv_single_justice 1"},
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder-window3", Target::Ltl, "dynamic_var_ordering -e window3_converge\ndynamic_var_ordering -f window3",
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder-random", Target::Ltl, "dynamic_var_ordering -e random_pivot\ndynamic_var_ordering -f random",
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder-symmetry", Target::Ltl, "dynamic_var_ordering -e symmetry_sift\ndynamic_var_ordering -f group_sift",
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder-linear", Target::Ltl, "dynamic_var_ordering -e linear_converge\ndynamic_var_ordering -f linear",
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder-annealing", Target::Ltl, "dynamic_var_ordering -e annealing\ndynamic_var_ordering -f genetic",
+     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder-exact", Target::Ltl, "dynamic_var_ordering -f exact", "check_ltlspec -P {P}", kCompassion},
+    {"ltl-static_none", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set bdd_static_order_heuristics none"},
+    {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set partition_method Iwls95CP"},
+    {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal | kCompassion, "set cone_of_influence 1"},
+    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
+    {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set ltl_tableau_forward_search 1"},
+    {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set ltl2smv_single_justice 1"},
     {"ltl_simplify", Target::Ltl, "", "check_ltlspec_simplify -P {P}", kNoTraceExec},
     {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kNeedsTotal},
     {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
@@ -148,14 +172,28 @@ const std::vector<Engine> kEngines = {
      "set bmc_sbmc_gf_fg_opt 0"},
     {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
     {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", 0},
-    {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", 0},
+    {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
-    {"psl", Target::Psl, "", "check_pslspec -p \"{F}\"", kQuick},
+    {"psl", Target::Psl, "", "check_pslspec -p \"{F}\"", 0},
     {"psl_bmc", Target::Psl, "go_bmc", "check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal},
     {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kNeedsTotal},
     {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kNeedsTotal},
     {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kNeedsTotal},
+    // Written models read back: the same verdicts on the copy.
+    {"rt-flat", Target::Invar, "write_flat_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-flat-ltl", Target::Ltl, "write_flat_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
+    {"rt-bool", Target::Invar, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-bool-ltl", Target::Ltl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD,
+     "check_ltlspec -P {P}", kCompassion},
+    {"rt-func", Target::Invar, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-func-ltl", Target::Ltl, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
+     kCompassion},
+    {"rt-rel", Target::Invar, "write_simplified_model_rel -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-rel-ltl", Target::Ltl, "write_simplified_model_rel -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
+    {"rt-range", Target::Invar, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
+    {"rt-range-ltl", Target::Ltl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
+     kCompassion},
 };
 
 struct Options {
@@ -165,6 +203,7 @@ struct Options {
   double timeout = 20;
   std::string keep;
   std::set<std::string> only;
+  long progress = 0;  // print the counts every that many models
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -242,7 +281,9 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
 
 // The formula an engine is given for a property, or empty when the
 // property is not for that engine.
-std::string formula_for(const Engine& e, const Property& p) {
+std::string formula_for(const Engine& e, const Property& p, const Model& m) {
+  // Only the BDD LTL checker takes COMPASSION; the others refuse it.
+  if (m.has_compassion && !(e.flags & kCompassion)) return "";
   if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
   if (e.target == Target::Ltl) {
     return p.kind == PropKind::Ltl ? p.name : "";
@@ -308,7 +349,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     no_trace_exec = no_trace_exec || (e->flags & kNoTraceExec);
     names += (names.empty() ? "" : ",") + std::string(e->name);
     for (const Property& p : m.props) {
-      std::string f = formula_for(*e, p);
+      std::string f = formula_for(*e, p, m);
       if (f.empty()) continue;
       std::string command = e->command;
       if (by_formula) command = replace_all(command, "-P {P}", "-p \"" + p.text + "\"");
@@ -317,7 +358,13 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     }
   }
   script << checks.str();
-  if (!no_trace_exec) script << "echo @@traces\nexecute_traces -a\n";
+  // Every trace re-executes on the BDD machine, and on the SAT and SMT
+  // machines where they are built.
+  if (!no_trace_exec) {
+    script << "echo @@traces\nexecute_traces -a\n";
+    if (setups.count("go_bmc")) script << "execute_traces -a -e sat\n";
+    if (setups.count("go_qsol")) script << "execute_traces -a -e smt\n";
+  }
   script << "quit\n";
   Run run = run_shell(opt, dir, script.str());
   if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
@@ -345,12 +392,16 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     else if (!current.first.empty())
       segments[current] += line + "\n";
   }
-  const bool deadlock_free = run.out.find("No deadlock state exists") != std::string::npos;
+  // Deadlocks, or no (fair) state at all: constraints outside a cone can
+  // then decide what the cone's paths do.
+  const bool deadlock_free = run.out.find("No deadlock state exists") != std::string::npos &&
+                             run.err.find("states set of the finite state machine is empty") == std::string::npos &&
+                             run.err.find("of the finite state machine is empty") == std::string::npos;
   for (const Engine* e : engines) {
     EngineResult& r = res[e->name];
     r.deadlock_free = deadlock_free;
     for (const Property& p : m.props)
-      if (!formula_for(*e, p).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
+      if (!formula_for(*e, p, m).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
   }
   if (traces.find("execution failed") != std::string::npos)
     failures.push_back({names, "", "a trace does not re-execute:\n" + traces});
@@ -400,6 +451,10 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
       if (e->target == Target::Ltl) deadlock_free = r.deadlock_free;
     }
   }
+  if (!deadlock_free) counts["with deadlocks"]++;
+  bool decided = false;
+  for (const auto& [name, v] : ref) decided = decided || v != Verdict::None;
+  if (!decided) counts["undecided by the BDD checker"]++;
   for (const Engine* e : order) {
     const EngineResult& r = results[e->name];
     for (const auto& [name, v] : r.verdicts) {
@@ -429,10 +484,18 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
   return !failed;
 }
 
+void summary(std::map<std::string, long>& counts, long failed_models, const char* prefix) {
+  std::cout << prefix << counts["models"] << " models, " << counts["checks"] << " engine checks ("
+            << counts["definite"] << " definite), " << failed_models << " models with failures ("
+            << counts["with deadlocks"] << " with deadlocks or no fair state, " << counts["undecided by the BDD checker"]
+            << " undecided by the BDD checker)\n"
+            << std::flush;
+}
+
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] | --print SEED\n");
+               "                      [--engines a,b,...] [--progress N] | --print SEED\n");
   std::exit(2);
 }
 
@@ -453,6 +516,8 @@ int main(int argc, char** argv) {
       size_t dash = s.find('-');
       opt.first = std::stoull(s.substr(0, dash));
       opt.last = dash == std::string::npos ? opt.first : std::stoull(s.substr(dash + 1));
+    } else if (a == "--progress") {
+      opt.progress = std::stol(value());
     } else if (a == "--quick") {
       opt.quick = true;
     } else if (a == "--timeout") {
@@ -479,8 +544,8 @@ int main(int argc, char** argv) {
     size_t before = report.size();
     if (!process_seed(opt, seed, counts, report)) failed_models++;
     for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
+    if (opt.progress > 0 && counts["models"] % opt.progress == 0) summary(counts, failed_models, "progress: ");
   }
-  std::cout << counts["models"] << " models, " << counts["checks"] << " engine checks (" << counts["definite"]
-            << " definite), " << failed_models << " models with failures\n";
+  summary(counts, failed_models, "");
   return failed_models == 0 ? 0 : 1;
 }

@@ -92,6 +92,14 @@ private:
     Term *foreign_variable(Term *f, const TermSet &keep);
     // Throws unless every user constant of f is in keep.
     void require_only(Term *f, const TermSet &keep, const char *what);
+    // The bad region of a cube whose projection is exact over the integers.
+    Term *project_cube(const Cube &c0);
+    // One enumeration of the models of formula, each projected; null when
+    // it stopped inside a projection, or at a model whose projection would
+    // not be exact over the integers (its variables to fix in offending).
+    // pivots carries the pivot count of earlier enumerations.
+    Term *project_models(Term *formula, const std::vector<Term *> &eliminated, long &pivots,
+                         std::vector<Term *> &offending);
 
     SmtModelManager &m_;
     const OptionsManager &opts_;

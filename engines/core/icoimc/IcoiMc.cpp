@@ -222,19 +222,26 @@ Result bounded_outcome(Record& r, const char* engine) {
 }
 
 Result verify_sat(Record& r, SexpFsm* fsm) {
-  BeFsmPair p = inc_coi_build_be_fsm(r, fsm);
-  Prop_set_be_fsm(r.prop, p.be);
-  Prop_set_bool_sexp_fsm(r.prop, p.boolean);
+  // The property gives its reduced FSMs back and the temporary layer goes
+  // also when the engine ends the command with an error (a model with
+  // compassion): left behind, the next check met a stale layer and crashed.
+  struct BeGuard {
+    Record& r;
+    BeFsmPair p;
+    ~BeGuard() {
+      Prop_set_be_fsm(r.prop, nullptr);
+      Prop_set_bool_sexp_fsm(r.prop, nullptr);
+      inc_coi_release_be_fsm(r, p);
+    }
+  } guard{r, inc_coi_build_be_fsm(r, fsm)};
+  Prop_set_be_fsm(r.prop, guard.p.be);
+  Prop_set_bool_sexp_fsm(r.prop, guard.p.boolean);
   if (Prop_get_type(r.prop) == Prop_Ltl) {
     Sbmc_zigzag_incr(r.env, r.prop, r.bound, true, true);
   } else {
     Bmc_GenSolveInvarDual(r.env, r.prop, r.bound, 1);
   }
-  Result res = bounded_outcome(r, "SAT");
-  Prop_set_be_fsm(r.prop, nullptr);
-  Prop_set_bool_sexp_fsm(r.prop, nullptr);
-  inc_coi_release_be_fsm(r, p);
-  return res;
+  return bounded_outcome(r, "SAT");
 }
 
 Result verify_smt(Record& r) {

@@ -218,6 +218,28 @@ TEST(IcoiMcCommands, SpuriousCounterexamplesGrowTheCone) {
   EXPECT_NE(std::string::npos, out.find(" is false\n-- as demonstrated by the following execution sequence\n")) << out;
 }
 
+// The SAT engine refuses compassion with an error that ends the command;
+// the cone's temporary layer and FSMs must go with it, or the next check
+// meets them (it crashed).
+TEST(IcoiMcCommands, AnEngineErrorLeavesTheNextCheckWorking) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR b : boolean; c : boolean;
+ASSIGN init(c) := FALSE; next(c) := !c;
+COMPASSION (b, c)
+LTLSPEC G F c
+LTLSPEC F b
+)"));
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_NE(0, m.run("check_ltlspec_inc_coi -v sat -n " + std::to_string(round)));
+    EXPECT_NE(std::string::npos, m.err().find("Compassion not handled")) << m.err();
+  }
+  ASSERT_EQ(0, m.run("check_ltlspec_inc_coi -n 0")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find(" is true\n")) << m.out();
+}
+
 TEST(IcoiMcCommands, IncrementalExecutionReportsEachDepth) {
   EnginesShell m;
   ASSERT_TRUE(m.build_model(kModels[0].model));
