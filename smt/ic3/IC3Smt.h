@@ -20,6 +20,8 @@
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/SmtPreimage.h"
 
+#include <memory>
+
 namespace qsol::ic3
 {
 
@@ -42,6 +44,12 @@ protected:
     Cube bad_cube() override;
     bool predecessor(Obligation &o, Cube &out) override;
     BlockResult handle_abstract_cex(Obligation *start) override;
+    // After the literal dropping: with "ic3smt.cubegen_use_itp", the cube
+    // is replaced by an interpolant of (frame below and one step, the cube
+    // at the next state) when that is a cube too and leaves the initial
+    // states: a larger set of states, none reachable in one step.
+    Cube generalize(const Cube &c, const Cube &core, int level) override;
+    bool interpolate(const Cube &c, int level, Cube &out);
 
     // A chain that is a path (its first cube cut down to initial states);
     // cex_ holds its counterexample. The search ends there.
@@ -67,6 +75,11 @@ protected:
     Cube point_cube();
 
     SmtPreimageComputer preimage_;
+    std::unique_ptr<Environment> itp_env_; // the transition formula in its first group
+    int itp_trans_group_ = -1;
+    TermMap prev_map_;                     // next-state variable -> state variable
+    long num_itp_generalizations_ = 0;
+    double itp_time_ = 0;
     Unroller bmc_unroller_;
     Term *lifted_trans_ = nullptr, *lifted_init_ = nullptr, *lifted_prop_ = nullptr;
     bool point_preimages_ = false;
