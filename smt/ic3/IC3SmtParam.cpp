@@ -49,7 +49,7 @@ bool ParamCexHandler::block_region(const Witness &chain, const Cube &cex_params)
     ++num_regions_;
     ScopeTimer timer(region_time_);
     TermManager &tm = m_.tm();
-    Term *k = manager_->block(chain, ParamRegionManager::BlockMode::Cube);
+    Term *k = manager_->block(chain, ParamRegionManager::BlockMode::Cube, cex_params);
     if (!k) {
         throw Prover::error("parameter synthesis: no bad region for a counterexample", -1);
     }

@@ -59,7 +59,10 @@ public:
     std::vector<Term *> run();
 
 private:
-    bool arithmetic(Term *t) const { return t->get_type() == tm_.get_int_type() || t->get_type() == tm_.get_real_type(); }
+    bool arithmetic(Term *t) const
+    {
+        return t->get_type() == tm_.get_int_type() || t->get_type() == tm_.get_real_type();
+    }
     bool is_int(int v) const { return mapper_.term_of_var(v)->get_type() == tm_.get_int_type(); }
     bool is_eliminated(int v) const { return eliminated_.count(mapper_.term_of_var(v)) != 0; }
     bool eliminated_int(int v) const { return is_eliminated(v) && is_int(v); }

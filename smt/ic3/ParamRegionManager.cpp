@@ -166,10 +166,16 @@ bool fix_to_model(TermManager &tm, const OptionsManager &opts, Term *f, const st
     if (env.solve() != 1) {
         return false;
     }
+    TermList values;
     for (Term *v : vars) {
-        from.push_back(v);
-        to.push_back(env.get_model_value(v));
+        Term *value = env.get_model_value(v);
+        if (!value) {
+            return false;
+        }
+        values.push_back(value);
     }
+    from.insert(from.end(), vars.begin(), vars.end());
+    to.insert(to.end(), values.begin(), values.end());
     return true;
 }
 
@@ -217,7 +223,7 @@ void ParamRegionManager::check_parameters(Term *property, const std::vector<Term
     }
 }
 
-Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode)
+Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode, const Cube &cex_values)
 {
     const Cube &c0 = first_cube(trace);
     if (all_boolean_) {
@@ -225,7 +231,7 @@ Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode)
     }
     switch (mode) {
     case BlockMode::Cube:
-        return block_cube(c0);
+        return block_cube(c0, cex_values);
     case BlockMode::Trace:
         return block_trace(trace);
     }
@@ -337,12 +343,13 @@ Term *ParamRegionManager::block_boolean_cube(const std::vector<Cube> &trace)
     return finish_blocking(bad);
 }
 
-Term *ParamRegionManager::block_cube(const Cube &first)
+Term *ParamRegionManager::block_cube(const Cube &first, const Cube &cex_values)
 {
     // Over the integers the projection can answer too much (2x = p gives
     // true): until it is exact, the integer variables in the way are fixed
-    // to their values in a model of the cube, preferably inside the initial
-    // states and the good region, as the counterexample is. The region is
+    // to their values in a model of the cube, preferably one with the
+    // counterexample's parameter values, inside the initial states and the
+    // good region as the counterexample is. The region is
     // then that of the cube's part through those values: smaller than the
     // whole, never larger, and holding the model's parameter values.
     Cube cube = first;
@@ -365,9 +372,18 @@ Term *ParamRegionManager::block_cube(const Cube &first)
             break;
         }
         Term *c = conjoin_cube(cube);
+        Term *inside = tm_.make_and(init_term(), good_);
+        Term *values = conjoin_cube(cex_values);
         TermList from, to;
-        if (!fix_to_model(tm_, opts_, tm_.make_and(c, tm_.make_and(init_term(), good_)), offending, from, to) &&
-            !fix_to_model(tm_, opts_, c, offending, from, to)) {
+        bool fixed_any = false;
+        Term *const tries[] = {tm_.make_and(c, tm_.make_and(inside, values)), tm_.make_and(c, values),
+                               tm_.make_and(c, inside), c};
+        for (Term *f : tries) {
+            if ((fixed_any = fix_to_model(tm_, opts_, f, offending, from, to))) {
+                break;
+            }
+        }
+        if (!fixed_any) {
             // No integer completion at all: nothing is bad.
             return finish_blocking(tm_.make_false());
         }

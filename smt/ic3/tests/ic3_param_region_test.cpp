@@ -633,7 +633,9 @@ TEST(ParamRegion, IntegerCubesNeverOverApproximate)
     const Case cases[] = {
         {"2x = p: even p only", {t.eq(t.times(2, x), p)}, false},
         {"2x + 1 = p: odd p only", {t.eq(t.plus(t.times(2, x), t.n(1)), p)}, false},
-        {"3x <= p <= 3x + 1: p mod 3 in {0, 1}", {t.le(t.times(3, x), p), t.le(p, t.plus(t.times(3, x), t.n(1)))}, false},
+        {"3x <= p <= 3x + 1: p mod 3 in {0, 1}",
+         {t.le(t.times(3, x), p), t.le(p, t.plus(t.times(3, x), t.n(1)))},
+         false},
         {"an even number in [p, s]", {t.le(p, t.times(2, x)), t.le(t.times(2, x), s)}, false},
         {"x + z = p and x - z = s: p + s even",
          {t.eq(t.plus(x, z), p), t.eq(t.plus(x, t.times(-1, z)), s), t.le(t.n(0), x)}, false},
@@ -659,8 +661,73 @@ TEST(ParamRegion, IntegerCubesNeverOverApproximate)
         EXPECT_GT(inside, 0) << k.name;
         // A counterexample inside the initial states and the good region
         // (true before the first blocking) is excluded.
-        EXPECT_EQ(satisfiable(t.tm, t.tm.make_and(t.tm.make_and(cube, t.m.init()), t.tm.make_not(region))), 1) << k.name;
+        Term *blocked = t.tm.make_and(t.tm.make_and(cube, t.m.init()), t.tm.make_not(region));
+        EXPECT_EQ(satisfiable(t.tm, blocked), 1) << k.name;
     }
+}
+
+// The counterexample's own parameter values, when given, are in the region
+// cut down for the integers (else the prover would meet that counterexample
+// again and again).
+TEST(ParamRegion, IntegerCubeKeepsTheCounterexampleValues)
+{
+    IntegerSystem t;
+    const Cube twice{t.eq(t.times(2, t.x), t.p)};
+    const Cube thirds{t.le(t.times(3, t.x), t.p), t.le(t.p, t.plus(t.times(3, t.x), t.n(1)))};
+    struct Case {
+        const Cube &cube;
+        long p, s;
+    };
+    const Case cases[] = {{twice, 6, 0}, {twice, -4, 2}, {thirds, 7, -1}, {thirds, 3, 3}};
+    for (const Case &k : cases) {
+        auto rm = t.manager();
+        const Cube values{t.eq(t.p, t.n(k.p)), t.eq(t.s, t.n(k.s))};
+        Term *region = rm->block({k.cube}, Mode::Cube, values);
+        const std::string what = "p = " + std::to_string(k.p);
+        ASSERT_NE(region, nullptr) << what;
+        EXPECT_EQ(satisfiable(t.tm, t.tm.make_and(region, t.conj(values))), 0) << what;
+        t.check_on_grid(region, t.conj(k.cube), false, what);
+    }
+}
+
+// Random integer cubes with small coefficients on both eliminated variables
+// x and z: the bad region stays inside the cube's integer projection (on
+// the grid) and, where the cube meets the initial states, excludes some
+// counterexample there.
+TEST(ParamRegion, RandomIntegerCubesNeverOverApproximate)
+{
+    IntegerSystem t;
+    std::mt19937 rng(1812);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int meeting_init = 0;
+    for (int round = 0; round < 30; ++round) {
+        Cube cube;
+        const int size = pick(1, 3);
+        for (int j = 0; j < size; ++j) {
+            Term *sum = t.n(pick(-4, 4));
+            for (Term *v : {t.x, t.z, t.p, t.s}) {
+                const int c = pick(-3, 3);
+                if (c) {
+                    sum = t.plus(sum, t.times(c, v));
+                }
+            }
+            const int kind = pick(0, 5);
+            Term *atom = kind < 3 ? t.le(sum, t.n(0)) : t.eq(sum, t.n(0));
+            cube.push_back(kind == 5 || kind == 2 ? t.tm.make_not(atom) : atom);
+        }
+        auto rm = t.manager();
+        Term *region = rm->block({cube}, Mode::Cube);
+        ASSERT_NE(region, nullptr);
+        Term *c = t.conj(cube);
+        const std::string what = t.tm.term_to_string(c) + " -> " + t.tm.term_to_string(region);
+        t.check_on_grid(region, c, false, what);
+        if (satisfiable(t.tm, t.tm.make_and(c, t.m.init())) == 1) {
+            ++meeting_init;
+            Term *blocked = t.tm.make_and(t.tm.make_and(c, t.m.init()), t.tm.make_not(region));
+            EXPECT_EQ(satisfiable(t.tm, blocked), 1) << what;
+        }
+    }
+    EXPECT_GE(meeting_init, 12);
 }
 
 // A cube without an integer completion (x strictly between p and p + 1)
@@ -730,7 +797,8 @@ TEST(ParamRegion, IntegerShadowNamesTheVariablesInTheWay)
          {{t.le(t.x, t.q), false}, {t.le(t.q, t.tm.make_plus(t.x, half)), false}},
          {t.x},
          {t.x}},
-        {"x >= p and 3x <= q: the lower bound is an integer", {{t.le(t.p, t.x), false}, {t.le(t.times(3, t.x), t.q), false}},
+        {"x >= p and 3x <= q: the lower bound is an integer",
+         {{t.le(t.p, t.x), false}, {t.le(t.times(3, t.x), t.q), false}},
          {t.x},
          {}},
         {"through an equality: x = z + 1 and 2z = p", {{t.eq(t.x, t.plus(t.z, t.n(1))), false},
