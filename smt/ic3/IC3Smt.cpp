@@ -9,7 +9,8 @@ namespace qsol::ic3
 {
 
 IC3Smt::IC3Smt(SmtModelManager &m, const OptionsManager &opts, bool exact)
-    : IC3SmtAbs(m, opts, exact), preimage_(m, opts), bmc_unroller_(m)
+    : IC3SmtAbs(m, opts, exact), preimage_(m, opts), bmc_unroller_(m),
+      use_itp_(opts.get_bool("ic3smt", "cubegen_use_itp"))
 {
 }
 
@@ -35,6 +36,16 @@ void IC3Smt::encode_system()
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
     lift_formulas();
     itp_env_.reset();
+    itp_constraints_.clear();
+}
+
+void IC3Smt::add_itp_constraint(Term *k)
+{
+    itp_constraints_.push_back(k);
+    if (itp_env_) {
+        itp_env_->set_itp_group(itp_trans_group_);
+        itp_env_->assert_formula(k);
+    }
 }
 
 void IC3Smt::lift_formulas()
@@ -201,6 +212,9 @@ bool IC3Smt::interpolate(const Cube &c, int level, Cube &out)
         itp_trans_group_ = itp_env_->create_itp_group();
         itp_env_->set_itp_group(itp_trans_group_);
         itp_env_->assert_formula(m_.trans());
+        for (Term *k : itp_constraints_) {
+            itp_env_->assert_formula(k);
+        }
         prev_map_.clear();
         for (Term *v : m_.state_vars()) {
             prev_map_[m_.next_var(v)] = v;
@@ -281,7 +295,7 @@ bool IC3Smt::interpolate(const Cube &c, int level, Cube &out)
 Cube IC3Smt::generalize(const Cube &c, const Cube &core, int level)
 {
     Cube g = IC3SmtAbs::generalize(c, core, level);
-    if (exact_ || !opts_.get_bool("ic3smt", "cubegen_use_itp")) {
+    if (exact_ || !use_itp_) {
         return g;
     }
     ScopeTimer timer(itp_time_);

@@ -8,6 +8,7 @@
 #include "smt/utils/LogStream.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace qsol::ic3
 {
@@ -181,6 +182,9 @@ template <class Base> void ParamProver<Base>::add_region_constraint(Term *k)
     // Over the current and the next state: the parameters never change.
     this->env_->assert_formula(k);
     this->env_->assert_formula(this->m_.next(k));
+    if constexpr (std::is_base_of_v<IC3Smt, Base>) {
+        this->add_itp_constraint(k);
+    }
 }
 
 template <class Base> bool ParamProver<Base>::initial_states_left()
@@ -241,7 +245,7 @@ template class ParamProver<IC3SmtAbs>;
 // --- the concrete prover
 
 IC3SmtParam::IC3SmtParam(SmtModelManager &m, const OptionsManager &opts, bool exact)
-    : ParamProver<IC3Smt>(m, opts, exact), itp_generalization_(opts.get_bool("ic3smt", "cubegen_use_itp"))
+    : ParamProver<IC3Smt>(m, opts, exact)
 {
 }
 

@@ -612,6 +612,22 @@ TEST(Ic3ParamTable, ParametersArePredicatesOfTheRefiner)
     EXPECT_GT(prover->handler().num_regions(), 0);
 }
 
+// Mode 3 builds its prover with interpolation-based cube generalisation
+// off and puts the option back afterwards.
+TEST(Ic3ParamTable, ModeThreeRestoresTheInterpolationOption)
+{
+    for (const char *name : {"boolean_model", "boolean_on_theory"}) {
+        Handle t;
+        std::string s = script_of(case_named(name));
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, s.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 3), 0) << qsol_ic3_last_error(t.h);
+        EXPECT_TRUE(t.h->options.get_bool("ic3smt", "cubegen_use_itp")) << name;
+        EXPECT_NE(dynamic_cast<IC3SmtAbsParam *>(t.h->prover.get()) != nullptr,
+                  std::string(name) == "boolean_model")
+            << name;
+    }
+}
+
 TEST(Ic3ParamTable, Refusals)
 {
     struct Refusal {
