@@ -9,7 +9,10 @@
 // Boolean state values fixed, is projected onto the step-0 copies of the
 // parameters by enumerating its models and projecting each one. A pivot
 // budget shared by all the projections of one trace bounds that work; a
-// projection stopped by it leaves no region.
+// projection stopped by it leaves no region. The projections are rational:
+// where they could be larger than the integer projection, the integer
+// variables in the way are first fixed to the values of one model
+// (IntegerShadow.h), so a bad region is never larger than the exact one.
 #include "smt/ic3/ParamRegionManager.h"
 
 #include "smt/dpll/DpllSolver.h"
