@@ -271,6 +271,9 @@ std::vector<Term *> Shadow::eliminate_inequalities()
         if (!have_best) {
             return {mapper_.term_of_var(failing)};
         }
+        if (rows_.size() + best_cost > row_limit_) {
+            return remaining_integers();
+        }
         std::vector<Row> lowers, uppers, rest;
         for (Row &r : rows_) {
             const Number *c = r.coeff(best);
@@ -290,9 +293,6 @@ std::vector<Term *> Shadow::eliminate_inequalities()
             }
         }
         rows_ = std::move(rest);
-        if (rows_.size() > row_limit_) {
-            return remaining_integers();
-        }
     }
 }
 

@@ -349,9 +349,9 @@ Term *ParamRegionManager::block_cube(const Cube &first, const Cube &cex_values)
     // true): until it is exact, the integer variables in the way are fixed
     // to their values in a model of the cube, preferably one with the
     // counterexample's parameter values, inside the initial states and the
-    // good region as the counterexample is. The region is
-    // then that of the cube's part through those values: smaller than the
-    // whole, never larger, and holding the model's parameter values.
+    // good region as the counterexample is. The region is then that of the
+    // cube's part through those values: smaller than the whole, never
+    // larger, and holding the model's parameter values.
     Cube cube = first;
     for (;;) {
         std::vector<ShadowLiteral> literals;

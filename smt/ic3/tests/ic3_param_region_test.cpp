@@ -787,6 +787,7 @@ TEST(ParamRegion, IntegerShadowNamesTheVariablesInTheWay)
         std::vector<ShadowLiteral> literals;
         std::unordered_set<Term *> eliminated;
         std::vector<Term *> may_name; // empty: exact
+        std::size_t row_limit = 2000;
     };
     const Case cases[] = {
         {"2x = p", {{t.eq(t.times(2, t.x), t.p), false}}, {t.x}, {t.x}},
@@ -806,9 +807,14 @@ TEST(ParamRegion, IntegerShadowNamesTheVariablesInTheWay)
          {t.x, t.z},
          {t.x, t.z}},
         {"if-then-else of x", {{t.le(t.tm.make_term_ite(t.le(t.x, t.n(0)), t.x, t.n(1)), t.p), false}}, {t.x}, {t.x}},
+        {"exact, but above the row limit",
+         {{t.le(t.plus(t.x, t.z), t.p), false}, {t.le(t.n(0), t.x), false}, {t.le(t.n(0), t.z), false}},
+         {t.x, t.z},
+         {t.x, t.z},
+         2},
     };
     for (const Case &k : cases) {
-        const std::vector<Term *> named = inexact_integer_variables(t.tm, k.literals, k.eliminated);
+        const std::vector<Term *> named = inexact_integer_variables(t.tm, k.literals, k.eliminated, k.row_limit);
         EXPECT_EQ(named.empty(), k.may_name.empty()) << k.name;
         for (Term *v : named) {
             EXPECT_NE(std::find(k.may_name.begin(), k.may_name.end(), v), k.may_name.end()) << k.name;
