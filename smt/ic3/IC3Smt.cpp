@@ -26,6 +26,8 @@ Tribool IC3Smt::prove(int prop_idx)
 
 void IC3Smt::encode_system()
 {
+    itp_env_.reset();
+    itp_constraints_.clear();
     if (exact_) {
         IC3SmtAbs::encode_system();
         lift_formulas();
@@ -35,8 +37,6 @@ void IC3Smt::encode_system()
     concrete_trans_ = true;
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
     lift_formulas();
-    itp_env_.reset();
-    itp_constraints_.clear();
 }
 
 void IC3Smt::add_itp_constraint(Term *k)
