@@ -197,7 +197,7 @@ template <class Base> int ParamProver<Base>::depth() const
     return static_cast<int>(this->frames_.size()) - 1;
 }
 
-template <class Base> typename Base::BlockResult ParamProver<Base>::outcome(ParamCexHandler::Outcome o)
+template <class Base> auto ParamProver<Base>::outcome(ParamCexHandler::Outcome o) -> BlockResult
 {
     switch (o) {
     case ParamCexHandler::Outcome::Violated:
