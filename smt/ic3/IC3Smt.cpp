@@ -9,7 +9,8 @@ namespace qsol::ic3
 {
 
 IC3Smt::IC3Smt(SmtModelManager &m, const OptionsManager &opts, bool exact)
-    : IC3SmtAbs(m, opts, exact), preimage_(m, opts), bmc_unroller_(m)
+    : IC3SmtAbs(m, opts, exact), preimage_(m, opts), bmc_unroller_(m),
+      use_itp_(opts.get_bool("ic3smt", "cubegen_use_itp"))
 {
 }
 
@@ -25,6 +26,8 @@ Tribool IC3Smt::prove(int prop_idx)
 
 void IC3Smt::encode_system()
 {
+    itp_env_.reset();
+    itp_constraints_.clear();
     if (exact_) {
         IC3SmtAbs::encode_system();
         lift_formulas();
@@ -34,6 +37,15 @@ void IC3Smt::encode_system()
     concrete_trans_ = true;
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
     lift_formulas();
+}
+
+void IC3Smt::add_itp_constraint(Term *k)
+{
+    itp_constraints_.push_back(k);
+    if (itp_env_) {
+        itp_env_->set_itp_group(itp_trans_group_);
+        itp_env_->assert_formula(k);
+    }
 }
 
 void IC3Smt::lift_formulas()
@@ -190,11 +202,120 @@ IC3SmtAbs::BlockResult IC3Smt::handle_abstract_cex(Obligation *start)
     return handle_path(chain);
 }
 
+bool IC3Smt::interpolate(const Cube &c, int level, Cube &out)
+{
+    TermManager &tm = m_.tm();
+    if (!itp_env_) {
+        Configuration config;
+        opts_.solver_config(ROLE_ITPGEN, config);
+        itp_env_ = std::make_unique<Environment>(config, &tm);
+        itp_trans_group_ = itp_env_->create_itp_group();
+        itp_env_->set_itp_group(itp_trans_group_);
+        itp_env_->assert_formula(m_.trans());
+        for (Term *k : itp_constraints_) {
+            itp_env_->assert_formula(k);
+        }
+        prev_map_.clear();
+        for (Term *v : m_.state_vars()) {
+            prev_map_[m_.next_var(v)] = v;
+        }
+    }
+    Environment &env = *itp_env_;
+    env.push_backtrack_point();
+    Term *itp = nullptr;
+    try {
+        const int frames = env.create_itp_group();
+        env.set_itp_group(frames);
+        if (level <= 1) {
+            env.assert_formula(m_.init());
+        } else {
+            for (std::size_t j = static_cast<std::size_t>(level - 1); j < frames_.size(); ++j) {
+                for (const Cube &b : frames_[j]) {
+                    Term *clause = tm.make_false();
+                    for (Term *l : b) {
+                        clause = tm.make_or(clause, tm.make_not(l));
+                    }
+                    env.assert_formula(clause);
+                }
+            }
+        }
+        env.set_itp_group(env.create_itp_group());
+        for (Term *l : c) {
+            env.assert_formula(m_.next(l));
+        }
+        // The negation of the frame side's interpolant: it speaks of what
+        // the frame reaches, not of the cube's own values.
+        if (env.solve() == 0) {
+            itp = tm.make_not(env.get_interpolant({itp_trans_group_, frames}));
+        }
+    } catch (const Exception &) {
+        itp = nullptr; // the interpolator gave up: the cube stays
+    }
+    env.pop_backtrack_point();
+    if (!itp) {
+        return false;
+    }
+    // A conjunction of literals over the next state, read back at the
+    // current state; anything else keeps the cube.
+    out.clear();
+    TermSet seen;
+    std::vector<std::pair<Term *, bool>> stack{{itp, false}};
+    while (!stack.empty()) {
+        auto [x, neg] = stack.back();
+        stack.pop_back();
+        if (x->get_decl() == tm.get_not_decl()) {
+            stack.emplace_back(x->get_arg(0), !neg);
+        } else if (!neg && x->get_decl() == tm.get_and_decl()) {
+            for (Term *a : *x) {
+                stack.emplace_back(a, false);
+            }
+        } else if (x == tm.make_true() || x == tm.make_false()) {
+            if ((x == tm.make_true()) == neg) {
+                return false;
+            }
+        } else if (x->get_type() == tm.get_bool_type() && !tm.is_bool_connective_decl(x->get_decl())) {
+            Term *atom = tm.substitute(x, prev_map_, false, false);
+            TermSet vars;
+            m_.collect_vars(atom, vars);
+            for (auto &v : vars) {
+                if (!m_.is_state_var(v.first)) {
+                    return false;
+                }
+            }
+            if (seen.insert(atom).inserted) {
+                out.push_back(neg ? tm.make_not(atom) : atom);
+            }
+        } else {
+            return false;
+        }
+    }
+    return !out.empty();
+}
+
+Cube IC3Smt::generalize(const Cube &c, const Cube &core, int level)
+{
+    Cube g = IC3SmtAbs::generalize(c, core, level);
+    if (exact_ || !use_itp_) {
+        return g;
+    }
+    ScopeTimer timer(itp_time_);
+    Cube d;
+    if (!interpolate(g, level, d)) {
+        return g;
+    }
+    register_cube(d);
+    if (intersects_init(d)) {
+        return g;
+    }
+    ++num_itp_generalizations_;
+    return d;
+}
+
 StatList IC3Smt::get_stats()
 {
     StatList out = IC3SmtAbs::get_stats();
-    out.emplace_back("num_smt_generalizations", std::to_string(num_generalized_));
-    out.emplace_back("smt_generalization_time", fixed3(generalize_time_));
+    out.emplace_back("num_smt_generalizations", std::to_string(num_itp_generalizations_));
+    out.emplace_back("smt_generalization_time", fixed3(itp_time_));
     out.emplace_back("num_smt_preimages", std::to_string(num_preimages_));
     out.emplace_back("smt_preimage_time", fixed3(preimage_time_));
     return out;

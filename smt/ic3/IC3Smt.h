@@ -20,6 +20,8 @@
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/SmtPreimage.h"
 
+#include <memory>
+
 namespace qsol::ic3
 {
 
@@ -42,6 +44,16 @@ protected:
     Cube bad_cube() override;
     bool predecessor(Obligation &o, Cube &out) override;
     BlockResult handle_abstract_cex(Obligation *start) override;
+    // After the literal dropping: with "ic3smt.cubegen_use_itp", the cube
+    // is replaced by an interpolant of (frame below and one step, the cube
+    // at the next state) when that is a cube too and leaves the initial
+    // states: a larger set of states, none reachable in one step.
+    Cube generalize(const Cube &c, const Cube &core, int level) override;
+    bool interpolate(const Cube &c, int level, Cube &out);
+    // A constraint every reachable state meets (a parameter region): the
+    // interpolants may rely on it, so it joins the transition formula's
+    // group of the interpolation solver.
+    void add_itp_constraint(Term *k);
 
     // A chain that is a path (its first cube cut down to initial states);
     // cex_ holds its counterexample. The search ends there.
@@ -68,6 +80,13 @@ protected:
 
     SmtPreimageComputer preimage_;
     Unroller bmc_unroller_;
+    std::unique_ptr<Environment> itp_env_; // the transition formula in its first group
+    int itp_trans_group_ = -1;
+    bool use_itp_;                       // "ic3smt.cubegen_use_itp" when built
+    std::vector<Term *> itp_constraints_; // of this prove
+    TermMap prev_map_;                     // next-state variable -> state variable
+    long num_itp_generalizations_ = 0;
+    double itp_time_ = 0;
     Term *lifted_trans_ = nullptr, *lifted_init_ = nullptr, *lifted_prop_ = nullptr;
     bool point_preimages_ = false;
     long num_preimages_ = 0;

@@ -320,7 +320,6 @@ bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core)
 
 Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
 {
-    ScopeTimer timer(generalize_time_);
     ++num_generalized_;
     Cube g = core;
     if (intersects_init(g)) {

@@ -133,7 +133,7 @@ protected:
     // Whether c is unreachable from F_{level-1} in one step (outside c);
     // on success `core` is the part of c the refutation needed.
     bool relative_inductive(const Cube &c, int level, Cube *core);
-    Cube generalize(const Cube &c, const Cube &core, int level);
+    virtual Cube generalize(const Cube &c, const Cube &core, int level);
     void add_blocked(const Cube &c, int level);
     BlockResult block(Cube bad, int level);
     bool propagate(int k);
@@ -189,7 +189,7 @@ protected:
     unsigned long fresh_count_ = 0;
     long num_undefined_ = 0; // predicate values the solver left undefined
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
-    double solve_time_ = 0, refine_time_ = 0, generalize_time_ = 0;
+    double solve_time_ = 0, refine_time_ = 0;
 };
 
 // The Boolean prover: IC3 with the state variables as predicates.

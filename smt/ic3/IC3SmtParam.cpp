@@ -8,6 +8,7 @@
 #include "smt/utils/LogStream.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace qsol::ic3
 {
@@ -48,7 +49,7 @@ bool ParamCexHandler::block_region(const Witness &chain, const Cube &cex_params)
     ++num_regions_;
     ScopeTimer timer(region_time_);
     TermManager &tm = m_.tm();
-    Term *k = manager_->block(chain, ParamRegionManager::BlockMode::Cube);
+    Term *k = manager_->block(chain, ParamRegionManager::BlockMode::Cube, cex_params);
     if (!k) {
         throw Prover::error("parameter synthesis: no bad region for a counterexample", -1);
     }
@@ -181,6 +182,9 @@ template <class Base> void ParamProver<Base>::add_region_constraint(Term *k)
     // Over the current and the next state: the parameters never change.
     this->env_->assert_formula(k);
     this->env_->assert_formula(this->m_.next(k));
+    if constexpr (std::is_base_of_v<IC3Smt, Base>) {
+        this->add_itp_constraint(k);
+    }
 }
 
 template <class Base> bool ParamProver<Base>::initial_states_left()
@@ -193,7 +197,7 @@ template <class Base> int ParamProver<Base>::depth() const
     return static_cast<int>(this->frames_.size()) - 1;
 }
 
-template <class Base> typename Base::BlockResult ParamProver<Base>::outcome(ParamCexHandler::Outcome o)
+template <class Base> auto ParamProver<Base>::outcome(ParamCexHandler::Outcome o) -> BlockResult
 {
     switch (o) {
     case ParamCexHandler::Outcome::Violated:
@@ -241,7 +245,7 @@ template class ParamProver<IC3SmtAbs>;
 // --- the concrete prover
 
 IC3SmtParam::IC3SmtParam(SmtModelManager &m, const OptionsManager &opts, bool exact)
-    : ParamProver<IC3Smt>(m, opts, exact), itp_generalization_(opts.get_bool("ic3smt", "cubegen_use_itp"))
+    : ParamProver<IC3Smt>(m, opts, exact)
 {
 }
 

@@ -124,9 +124,6 @@ protected:
     void encode_system() override;
     BlockResult handle_path(const Witness &chain) override;
     Term *chain_constraint() override;
-
-private:
-    bool itp_generalization_; // cubegen_use_itp when the prover was built
 };
 
 class IC3SmtAbsParam : public ParamProver<IC3SmtAbs>

@@ -9,16 +9,21 @@
 // Boolean state values fixed, is projected onto the step-0 copies of the
 // parameters by enumerating its models and projecting each one. A pivot
 // budget shared by all the projections of one trace bounds that work; a
-// projection stopped by it leaves no region.
+// projection stopped by it leaves no region. The projections are rational:
+// where they could be larger than the integer projection, the integer
+// variables in the way are first fixed to the values of one model
+// (IntegerShadow.h), so a bad region is never larger than the exact one.
 #include "smt/ic3/ParamRegionManager.h"
 
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 #include "smt/existelim/ExistElim.h"
+#include "smt/ic3/IntegerShadow.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 namespace qsol::ic3
 {
@@ -109,14 +114,25 @@ private:
 class ParamRegionHook : public existelim::ExistElimCallback
 {
 public:
-    ParamRegionHook(TermManager &tm, LogStream &log, existelim::FMElim &projection, FMElimTerminationTest &test)
-        : ExistElimCallback(tm, log, projection, nullptr, -1), projection_(projection), test_(test)
+    ParamRegionHook(TermManager &tm, LogStream &log, existelim::FMElim &projection, FMElimTerminationTest &test,
+                    const std::vector<Term *> &eliminated)
+        : ExistElimCallback(tm, log, projection, nullptr, -1), tm_(tm), projection_(projection), test_(test),
+          eliminated_(eliminated.begin(), eliminated.end())
     {
     }
 
     bool model_found(const std::vector<TaggedTerm> &model) override
     {
         done = false;
+        std::vector<ShadowLiteral> literals;
+        literals.reserve(model.size());
+        for (TaggedTerm t : model) {
+            literals.emplace_back(untag_term(t), term_tag(t));
+        }
+        offending = inexact_integer_variables(tm_, literals, eliminated_);
+        if (!offending.empty()) {
+            return false;
+        }
         bool go_on;
         try {
             go_on = ExistElimCallback::model_found(model);
@@ -129,11 +145,42 @@ public:
     }
 
     bool done = false;
+    // The integer variables of a model whose projection would not be exact
+    // over the integers (the enumeration stopped there).
+    std::vector<Term *> offending;
 
 private:
+    TermManager &tm_;
     existelim::FMElim &projection_;
     FMElimTerminationTest &test_;
+    std::unordered_set<Term *> eliminated_;
 };
+
+// Appends to from and to each variable of vars and its value in a model of
+// f; false when f has no model (or the solver cannot tell).
+bool fix_to_model(TermManager &tm, const OptionsManager &opts, Term *f, const std::vector<Term *> &vars,
+                  TermList &from, TermList &to)
+{
+    Configuration config;
+    opts.solver_config(ROLE_QELIM, config);
+    config.model_generation = true;
+    Environment env(config, &tm);
+    env.assert_formula(f);
+    if (env.solve() != 1) {
+        return false;
+    }
+    TermList values;
+    for (Term *v : vars) {
+        Term *value = env.get_model_value(v);
+        if (!value) {
+            return false;
+        }
+        values.push_back(value);
+    }
+    from.insert(from.end(), vars.begin(), vars.end());
+    to.insert(to.end(), values.begin(), values.end());
+    return true;
+}
 
 } // namespace
 
@@ -179,7 +226,7 @@ void ParamRegionManager::check_parameters(Term *property, const std::vector<Term
     }
 }
 
-Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode)
+Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode, const Cube &cex_values)
 {
     const Cube &c0 = first_cube(trace);
     if (all_boolean_) {
@@ -187,7 +234,7 @@ Term *ParamRegionManager::block(const std::vector<Cube> &trace, BlockMode mode)
     }
     switch (mode) {
     case BlockMode::Cube:
-        return block_cube(c0);
+        return block_cube(c0, cex_values);
     case BlockMode::Trace:
         return block_trace(trace);
     }
@@ -299,7 +346,79 @@ Term *ParamRegionManager::block_boolean_cube(const std::vector<Cube> &trace)
     return finish_blocking(bad);
 }
 
-Term *ParamRegionManager::block_cube(const Cube &c0)
+Term *ParamRegionManager::block_cube(const Cube &first, const Cube &cex_values)
+{
+    // Over the integers the projection can answer too much (2x = p gives
+    // true): until it is exact, the integer variables in the way are fixed
+    // to their values in a model of the cube, preferably one with the
+    // counterexample's parameter values, inside the initial states and the
+    // good region as the counterexample is. The region is then that of the
+    // cube's part through those values: smaller than the whole, never
+    // larger, and holding the model's parameter values.
+    Cube cube = first;
+    for (;;) {
+        std::vector<ShadowLiteral> literals;
+        std::unordered_set<Term *> eliminated;
+        work_.clear();
+        for (Term *l : cube) {
+            bool negated;
+            literals.emplace_back(atom_of(l, negated), negated);
+            collect_variables(l, work_);
+        }
+        for (Term *v : work_) {
+            if (params_.find(v) == params_.end()) {
+                eliminated.insert(v);
+            }
+        }
+        const std::vector<Term *> offending = inexact_integer_variables(tm_, literals, eliminated);
+        if (offending.empty()) {
+            break;
+        }
+        Term *c = conjoin_cube(cube);
+        Term *inside = tm_.make_and(init_term(), good_);
+        Term *values = conjoin_cube(cex_values);
+        TermList from, to;
+        bool fixed_any = false;
+        Term *const tries[] = {tm_.make_and(c, tm_.make_and(inside, values)), tm_.make_and(c, values),
+                               tm_.make_and(c, inside), c};
+        for (Term *f : tries) {
+            if ((fixed_any = fix_to_model(tm_, opts_, f, offending, from, to))) {
+                break;
+            }
+        }
+        if (!fixed_any) {
+            // No integer completion at all: nothing is bad.
+            return finish_blocking(tm_.make_false());
+        }
+        Cube fixed;
+        for (Term *l : cube) {
+            Term *f = tm_.substitute_one(l, from, to);
+            if (f != tm_.make_true()) {
+                fixed.push_back(f);
+            }
+        }
+        cube = std::move(fixed);
+    }
+    Term *bad;
+    try {
+        bad = project_cube(cube);
+    } catch (const Exception &) {
+        // Integer strict bounds are tightened before projecting, so a cube
+        // with rational points but no integer one (p < x < p + 1) can reach
+        // a contradiction there: nothing is bad then.
+        Configuration config;
+        opts_.solver_config(ROLE_QELIM, config);
+        Environment env(config, &tm_);
+        env.assert_formula(conjoin_cube(cube));
+        if (env.solve() != 0) {
+            throw;
+        }
+        bad = tm_.make_false();
+    }
+    return finish_blocking(bad);
+}
+
+Term *ParamRegionManager::project_cube(const Cube &c0)
 {
     work_.clear();
     std::vector<LiteralWord> lits;
@@ -313,7 +432,7 @@ Term *ParamRegionManager::block_cube(const Cube &c0)
             continue;
         }
         if (l == tm_.make_false()) {
-            return finish_blocking(l);
+            return l;
         }
         if (negated && tm_.is_equal_decl(t->get_decl())) {
             disequality = true;
@@ -344,7 +463,7 @@ Term *ParamRegionManager::block_cube(const Cube &c0)
         options.split_equalities = true;
         bad = existelim_eliminate(tm_, log, conjoin_cube(c0), work_, 0, options);
     }
-    return finish_blocking(bad);
+    return bad;
 }
 
 Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
@@ -416,14 +535,6 @@ Term *ParamRegionManager::block_trace(const std::vector<Cube> &trace)
 
 Term *ParamRegionManager::eliminate_to_parameters(Term *P, const std::vector<Term *> &V)
 {
-    Configuration config;
-    opts_.solver_config(ROLE_QELIM, config);
-    // The models must speak of the kept variables: the environment's own
-    // propagation would substitute a kept variable fixed by the formula
-    // away, and its constraint with it.
-    config.preprocessor.toplevel_propagation = false;
-    Environment env(config, &tm_);
-
     std::vector<Term *> eliminated = V;
     TermSet to_eliminate;
     for (Term *v : V) {
@@ -448,26 +559,58 @@ Term *ParamRegionManager::eliminate_to_parameters(Term *P, const std::vector<Ter
         formula = tm_.make_and(formula, lemma);
     }
 
+    // A model whose projection would not be exact over the integers stops
+    // the enumeration: its offending variables are fixed to their values
+    // in one model of the formula (an under-approximation that keeps that
+    // model's parameter values) and the enumeration starts again.
+    long pivots = 0;
+    for (;;) {
+        std::vector<Term *> offending;
+        Term *result = project_models(formula, eliminated, pivots, offending);
+        if (offending.empty()) {
+            if (result) {
+                require_only(result, kept, "the projection of a trace");
+            }
+            return result;
+        }
+        TermList from, to;
+        if (!fix_to_model(tm_, opts_, formula, offending, from, to)) {
+            return nullptr;
+        }
+        formula = tm_.substitute_one(formula, from, to);
+        std::erase_if(eliminated,
+                      [&](Term *v) { return std::find(offending.begin(), offending.end(), v) != offending.end(); });
+    }
+}
+
+Term *ParamRegionManager::project_models(Term *formula, const std::vector<Term *> &eliminated, long &pivots,
+                                         std::vector<Term *> &offending)
+{
+    Configuration config;
+    opts_.solver_config(ROLE_QELIM, config);
+    // The models must speak of the kept variables: the environment's own
+    // propagation would substitute a kept variable fixed by the formula
+    // away, and its constraint with it.
+    config.preprocessor.toplevel_propagation = false;
+    Environment env(config, &tm_);
     LogStream &log = env.get_logger();
     existelim::FMElim projection(tm_, log, formula, eliminated, false, true);
     const long max_pivots = opts_.get_int("ic3param", "param_blktrace_maxpiv");
     FMElimTerminationTest test(projection, max_pivots);
+    test.pivot_base = pivots;
     if (max_pivots > 0) {
         projection.set_termination_test(&test);
     }
     env.assert_formula(formula);
-    ParamRegionHook hook(tm_, log, projection, test);
+    ParamRegionHook hook(tm_, log, projection, test, eliminated);
     try {
         env.all_sat(&hook, {});
     } catch (const DpllSolver::interrupted &) {
         // the hook stopped the enumeration, or the search was interrupted
     }
-    if (!hook.done) {
-        return nullptr;
-    }
-    Term *result = hook.get_result();
-    require_only(result, kept, "the projection of a trace");
-    return result;
+    pivots = test.pivot_base;
+    offending = hook.offending;
+    return hook.done ? hook.get_result() : nullptr;
 }
 
 Term *ParamRegionManager::final_region()

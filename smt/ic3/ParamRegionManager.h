@@ -58,7 +58,15 @@ public:
     // no parameter value is left. Throws Exception (good region unchanged)
     // on an empty trace or a region that cannot be projected onto the
     // parameters (a product of variables).
-    Term *block(const std::vector<Cube> &trace, BlockMode mode);
+    //
+    // Over integers a bad region is never larger than the exact one; where
+    // projecting over the rationals could make it so, cube mode cuts the
+    // cube down to the values of one integer model of it inside the initial
+    // states and the good region. cex_values, literals over the parameters
+    // that the counterexample's own first state satisfies, make that model
+    // one with the counterexample's parameter values, so that the region
+    // holds them.
+    Term *block(const std::vector<Cube> &trace, BlockMode mode, const Cube &cex_values = {});
 
     // The region of good parameter values (cached until the next blocking).
     Term *final_region();
@@ -78,7 +86,7 @@ public:
     // run inside another walk over those marks.
     void collect_variables(Term *t, std::vector<Term *> &out);
     Term *block_boolean_cube(const std::vector<Cube> &trace);
-    Term *block_cube(const Cube &c0);
+    Term *block_cube(const Cube &c0, const Cube &cex_values = {});
     Term *block_trace(const std::vector<Cube> &trace);
     // P with the variables V eliminated, or null when the elimination was
     // stopped inside a model's projection.
@@ -92,6 +100,14 @@ private:
     Term *foreign_variable(Term *f, const TermSet &keep);
     // Throws unless every user constant of f is in keep.
     void require_only(Term *f, const TermSet &keep, const char *what);
+    // The bad region of a cube whose projection is exact over the integers.
+    Term *project_cube(const Cube &c0);
+    // One enumeration of the models of formula, each projected; null when
+    // it stopped inside a projection, or at a model whose projection would
+    // not be exact over the integers (its variables to fix in offending).
+    // pivots carries the pivot count of earlier enumerations.
+    Term *project_models(Term *formula, const std::vector<Term *> &eliminated, long &pivots,
+                         std::vector<Term *> &offending);
 
     SmtModelManager &m_;
     const OptionsManager &opts_;

@@ -4,6 +4,7 @@
 // and the projection checked against the cube itself (it holds wherever the
 // cube can be completed, and every parameter value it admits completes it).
 #include "smt/env/Environment.h"
+#include "smt/ic3/IntegerShadow.h"
 #include "smt/ic3/Options.h"
 #include "smt/ic3/ParamRegionManager.h"
 #include "smt/ic3/tests/ic3_test_support.h"
@@ -536,6 +537,289 @@ TEST(ParamRegion, RandomCubesProjectExactly)
     // The generator must not drift into cubes that say nothing.
     EXPECT_GE(blocked, 60);
     EXPECT_GE(samples, 150);
+}
+
+// ---------------------------------------------------------------- integers
+
+// Integer state variables x and z, integer parameters p and s, a real
+// parameter q. x steps by one from any x >= 0; the property 2x != p fails
+// exactly for the even p >= 0 (at x = p / 2).
+struct IntegerSystem : Terms {
+    SmtModelManager m{tm};
+    OptionsManager opts;
+    Term *x, *xn, *z, *zn, *p, *pn, *s, *sn, *q, *qn;
+    Term *prop;
+
+    IntegerSystem()
+    {
+        x = var("x", tm.get_int_type(), xn);
+        z = var("z", tm.get_int_type(), zn);
+        p = var("p", tm.get_int_type(), pn);
+        s = var("s", tm.get_int_type(), sn);
+        q = var("q", tm.get_real_type(), qn);
+        Term *init = le(n(0), x);
+        Term *trans = tm.make_and(tm.make_and(eq(xn, plus(x, n(1))), eq(zn, z)),
+                                  tm.make_and(eq(pn, p), tm.make_and(eq(sn, s), eq(qn, q))));
+        prop = tm.make_not(eq(times(2, x), p));
+        m.initialize({{x, xn}, {z, zn}, {p, pn}, {s, sn}, {q, qn}}, init, trans, {{prop, 0}});
+        m.params() = {p, s, q};
+    }
+
+    Term *var(const char *name, Type *type, Term *&next)
+    {
+        next = tm.make_constant(tm.make_symbol(std::string(name) + ".next", type));
+        return tm.make_constant(tm.make_symbol(name, type));
+    }
+    Term *n(long v) { return tm.make_int_number(v); }
+    Term *times(long k, Term *a) { return tm.make_times(n(k), a); }
+    Term *le(Term *a, Term *c) { return tm.make_leq(a, c); }
+    Term *lt(Term *a, Term *c) { return tm.make_not(tm.make_leq(c, a)); }
+    Term *eq(Term *a, Term *c) { return tm.make_equal(a, c); }
+    Term *plus(Term *a, Term *c) { return tm.make_plus(a, c); }
+    Term *conj(const Cube &c)
+    {
+        Term *r = tm.make_true();
+        for (Term *l : c) {
+            r = tm.make_and(r, l);
+        }
+        return r;
+    }
+
+    std::unique_ptr<ParamRegionManager> manager()
+    {
+        auto rm = std::make_unique<ParamRegionManager>(m, opts);
+        rm->check_parameters(prop, m.params());
+        return rm;
+    }
+
+    // Over the grid p in [-8, 8], s in [-3, 3]: every point of the bad
+    // region (not k) has an integer completion of exact_bad; with exact set,
+    // every point with one is in the bad region too. Returns the number of
+    // grid points in the bad region.
+    int check_on_grid(Term *k, Term *exact_bad, bool exact, const std::string &what)
+    {
+        int inside = 0;
+        for (long pv = -8; pv <= 8; ++pv) {
+            for (long sv = -3; sv <= 3; ++sv) {
+                Term *point = tm.make_and(eq(p, n(pv)), eq(s, n(sv)));
+                const bool in_bad = satisfiable(tm, tm.make_and(tm.make_not(k), point)) == 1;
+                const bool is_bad = satisfiable(tm, tm.make_and(exact_bad, point)) == 1;
+                inside += in_bad ? 1 : 0;
+                EXPECT_TRUE(!in_bad || is_bad) << what << ": p=" << pv << " s=" << sv << " is not bad";
+                if (exact) {
+                    EXPECT_TRUE(!is_bad || in_bad) << what << ": p=" << pv << " s=" << sv << " is bad, region "
+                                                   << tm.term_to_string(k);
+                }
+            }
+        }
+        return inside;
+    }
+};
+
+// Cubes whose projection over the rationals answers too much over the
+// integers: the bad region must stay inside the cube's integer projection
+// and, since the cube meets the initial states (x >= 0) and the good region,
+// hold a counterexample there. Cubes the projection handles exactly keep
+// their whole region.
+TEST(ParamRegion, IntegerCubesNeverOverApproximate)
+{
+    IntegerSystem t;
+    Term *x = t.x, *z = t.z, *p = t.p, *s = t.s;
+    struct Case {
+        const char *name;
+        Cube cube;
+        bool exact; // the region is the whole integer projection
+    };
+    const Case cases[] = {
+        {"2x = p: even p only", {t.eq(t.times(2, x), p)}, false},
+        {"2x + 1 = p: odd p only", {t.eq(t.plus(t.times(2, x), t.n(1)), p)}, false},
+        {"3x <= p <= 3x + 1: p mod 3 in {0, 1}",
+         {t.le(t.times(3, x), p), t.le(p, t.plus(t.times(3, x), t.n(1)))},
+         false},
+        {"an even number in [p, s]", {t.le(p, t.times(2, x)), t.le(t.times(2, x), s)}, false},
+        {"x + z = p and x - z = s: p + s even",
+         {t.eq(t.plus(x, z), p), t.eq(t.plus(x, t.times(-1, z)), s), t.le(t.n(0), x)}, false},
+        {"2x = p with x >= 1 and x != 2", {t.eq(t.times(2, x), p), t.le(t.n(1), x), t.tm.make_not(t.eq(x, t.n(2)))},
+         false},
+        // exact over the integers
+        {"x > p and x < s: s >= p + 2", {t.lt(p, x), t.lt(x, s)}, true},
+        {"p <= x and 2x <= s: 2p <= s (unit lower bound)", {t.le(p, x), t.le(t.times(2, x), s)}, true},
+        {"2x + 2p <= 4 and x >= 0: p <= 2", {t.le(t.plus(t.times(2, x), t.times(2, p)), t.n(4)), t.le(t.n(0), x)},
+         true},
+        {"x = p and x = 2s: p = 2s (s kept)", {t.eq(x, p), t.eq(x, t.times(2, s))}, true},
+        {"x != p with 0 <= x <= 1: everything", {t.tm.make_not(t.eq(x, p)), t.le(t.n(0), x), t.le(x, t.n(1))}, true},
+        {"x + p <= 3 and z - x <= s and z >= 0", {t.le(t.plus(x, p), t.n(3)), t.le(t.plus(z, t.times(-1, x)), s),
+                                                   t.le(t.n(0), z)},
+         true},
+    };
+    for (const Case &k : cases) {
+        auto rm = t.manager();
+        Term *region = rm->block({k.cube}, Mode::Cube);
+        ASSERT_NE(region, nullptr) << k.name;
+        Term *cube = t.conj(k.cube);
+        const int inside = t.check_on_grid(region, cube, k.exact, k.name);
+        EXPECT_GT(inside, 0) << k.name;
+        // A counterexample inside the initial states and the good region
+        // (true before the first blocking) is excluded.
+        Term *blocked = t.tm.make_and(t.tm.make_and(cube, t.m.init()), t.tm.make_not(region));
+        EXPECT_EQ(satisfiable(t.tm, blocked), 1) << k.name;
+    }
+}
+
+// The counterexample's own parameter values, when given, are in the region
+// cut down for the integers (else the prover would meet that counterexample
+// again and again).
+TEST(ParamRegion, IntegerCubeKeepsTheCounterexampleValues)
+{
+    IntegerSystem t;
+    const Cube twice{t.eq(t.times(2, t.x), t.p)};
+    const Cube thirds{t.le(t.times(3, t.x), t.p), t.le(t.p, t.plus(t.times(3, t.x), t.n(1)))};
+    struct Case {
+        const Cube &cube;
+        long p, s;
+    };
+    const Case cases[] = {{twice, 6, 0}, {twice, -4, 2}, {thirds, 7, -1}, {thirds, 3, 3}};
+    for (const Case &k : cases) {
+        auto rm = t.manager();
+        const Cube values{t.eq(t.p, t.n(k.p)), t.eq(t.s, t.n(k.s))};
+        Term *region = rm->block({k.cube}, Mode::Cube, values);
+        const std::string what = "p = " + std::to_string(k.p);
+        ASSERT_NE(region, nullptr) << what;
+        EXPECT_EQ(satisfiable(t.tm, t.tm.make_and(region, t.conj(values))), 0) << what;
+        t.check_on_grid(region, t.conj(k.cube), false, what);
+    }
+}
+
+// Random integer cubes with small coefficients on both eliminated variables
+// x and z: the bad region stays inside the cube's integer projection (on
+// the grid) and, where the cube meets the initial states, excludes some
+// counterexample there.
+TEST(ParamRegion, RandomIntegerCubesNeverOverApproximate)
+{
+    IntegerSystem t;
+    std::mt19937 rng(1812);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int meeting_init = 0;
+    for (int round = 0; round < 30; ++round) {
+        Cube cube;
+        const int size = pick(1, 3);
+        for (int j = 0; j < size; ++j) {
+            Term *sum = t.n(pick(-4, 4));
+            for (Term *v : {t.x, t.z, t.p, t.s}) {
+                const int c = pick(-3, 3);
+                if (c) {
+                    sum = t.plus(sum, t.times(c, v));
+                }
+            }
+            const int kind = pick(0, 5);
+            Term *atom = kind < 3 ? t.le(sum, t.n(0)) : t.eq(sum, t.n(0));
+            cube.push_back(kind == 5 || kind == 2 ? t.tm.make_not(atom) : atom);
+        }
+        auto rm = t.manager();
+        Term *region = rm->block({cube}, Mode::Cube);
+        ASSERT_NE(region, nullptr);
+        Term *c = t.conj(cube);
+        const std::string what = t.tm.term_to_string(c) + " -> " + t.tm.term_to_string(region);
+        t.check_on_grid(region, c, false, what);
+        if (satisfiable(t.tm, t.tm.make_and(c, t.m.init())) == 1) {
+            ++meeting_init;
+            Term *blocked = t.tm.make_and(t.tm.make_and(c, t.m.init()), t.tm.make_not(region));
+            EXPECT_EQ(satisfiable(t.tm, blocked), 1) << what;
+        }
+    }
+    EXPECT_GE(meeting_init, 12);
+}
+
+// A cube without an integer completion (x strictly between p and p + 1)
+// has an empty bad region, whatever the rationals say.
+TEST(ParamRegion, IntegerCubeWithoutCompletionIsNotBad)
+{
+    IntegerSystem t;
+    auto rm = t.manager();
+    Term *region = rm->block({{t.lt(t.p, t.x), t.lt(t.x, t.plus(t.p, t.n(1)))}}, Mode::Cube);
+    EXPECT_EQ(region, t.tm.make_true());
+}
+
+// Trace blocking of 2x != p: one step from x >= 0 reaches 2x = p for the
+// even p >= 2 only; the rational projection said every p >= 2.
+TEST(ParamRegion, IntegerTraceNeverOverApproximates)
+{
+    IntegerSystem t;
+    t.opts.set_option("ic3param", "param_blktrace_maxlen", "-1");
+    for (int steps = 1; steps <= 3; ++steps) {
+        auto rm = t.manager();
+        Term *region = rm->block(std::vector<Cube>(steps, Cube{}), Mode::Trace);
+        ASSERT_NE(region, nullptr);
+        const std::string what = std::to_string(steps) + " steps";
+        Term *bad = t.tm.make_and(t.le(t.n(0), t.x), t.eq(t.times(2, t.plus(t.x, t.n(1))), t.p)); // one step
+        if (steps > 1) {
+            // some step k in 1..steps: 2(x + k) = p
+            bad = t.tm.make_false();
+            for (int k = 1; k <= steps; ++k) {
+                bad = t.tm.make_or(bad, t.eq(t.times(2, t.plus(t.x, t.n(k))), t.p));
+            }
+            bad = t.tm.make_and(t.le(t.n(0), t.x), bad);
+        }
+        EXPECT_GT(t.check_on_grid(region, bad, false, what), 0) << what;
+    }
+    // Unit coefficients stay exact: p = x + 2 after two steps of x + 1
+    // from x >= 0 is every p >= 2 (bad at step 1 or 2: p >= 1).
+    IntegerSystem u;
+    u.opts.set_option("ic3param", "param_blktrace_maxlen", "-1");
+    ParamRegionManager rm(u.m, u.opts);
+    rm.check_parameters(u.tm.make_not(u.eq(u.x, u.p)), u.m.params());
+    Term *k = rm.block({{}, {}}, Mode::Trace);
+    ASSERT_NE(k, nullptr);
+    u.check_on_grid(k, u.le(u.n(1), u.p), true, "unit steps");
+}
+
+// The checker itself: which eliminated integer variable is in the way.
+TEST(ParamRegion, IntegerShadowNamesTheVariablesInTheWay)
+{
+    IntegerSystem t;
+    Term *y = t.tm.make_constant(t.tm.make_symbol("y", t.tm.get_real_type()));
+    auto real = [&](long v) { return t.tm.make_number(Number(v)); };
+    Number h(1L);
+    h /= Number(2L);
+    Term *half = t.tm.make_number(h);
+    struct Case {
+        const char *name;
+        std::vector<ShadowLiteral> literals;
+        std::unordered_set<Term *> eliminated;
+        std::vector<Term *> may_name; // empty: exact
+        std::size_t row_limit = 2000;
+    };
+    const Case cases[] = {
+        {"2x = p", {{t.eq(t.times(2, t.x), t.p), false}}, {t.x}, {t.x}},
+        {"x = p", {{t.eq(t.x, t.p), false}}, {t.x}, {}},
+        {"x kept", {{t.eq(t.times(2, t.x), t.p), false}}, {}, {}},
+        {"a real: 2y = p", {{t.eq(t.tm.make_times(real(2), y), t.p), false}}, {y}, {}},
+        {"x <= q and q <= x + 1/2 (real q kept): no integer rest",
+         {{t.le(t.x, t.q), false}, {t.le(t.q, t.tm.make_plus(t.x, half)), false}},
+         {t.x},
+         {t.x}},
+        {"x >= p and 3x <= q: the lower bound is an integer",
+         {{t.le(t.p, t.x), false}, {t.le(t.times(3, t.x), t.q), false}},
+         {t.x},
+         {}},
+        {"through an equality: x = z + 1 and 2z = p", {{t.eq(t.x, t.plus(t.z, t.n(1))), false},
+                                                        {t.eq(t.times(2, t.z), t.p), false}},
+         {t.x, t.z},
+         {t.x, t.z}},
+        {"if-then-else of x", {{t.le(t.tm.make_term_ite(t.le(t.x, t.n(0)), t.x, t.n(1)), t.p), false}}, {t.x}, {t.x}},
+        {"exact, but above the row limit",
+         {{t.le(t.plus(t.x, t.z), t.p), false}, {t.le(t.n(0), t.x), false}, {t.le(t.n(0), t.z), false}},
+         {t.x, t.z},
+         {t.x, t.z},
+         2},
+    };
+    for (const Case &k : cases) {
+        const std::vector<Term *> named = inexact_integer_variables(t.tm, k.literals, k.eliminated, k.row_limit);
+        EXPECT_EQ(named.empty(), k.may_name.empty()) << k.name;
+        for (Term *v : named) {
+            EXPECT_NE(std::find(k.may_name.begin(), k.may_name.end(), v), k.may_name.end()) << k.name;
+        }
+    }
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // values, fixing the parameter in the initial states makes the property
 // hold exactly inside the region.
 #include "smt/env/Environment.h"
+#include "smt/ic3/IC3SmtParam.h"
 #include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -327,6 +331,19 @@ const ParamCase cases[] = {
 )",
      "(= x 0)", {"p", "q"}, false, 2,
      {{num(0), num(0)}, {num(1), num(0)}, {num(0), num(1)}, {num(2), num(1)}, {num(-1), num(-2)}, {num(3), num(5)}}},
+    // The first cube of a chain must meet the initial states: the
+    // predecessor of x < 0 is x + p < 0, whose projection onto p alone is
+    // everything; with x = 0 from the initial states it is p < 0.
+    {"first_cube_meets_init", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun p () Int) (declare-fun p.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sp () Int (! p :next p.next))
+(define-fun par () Int (! p :param true))
+(define-fun trans () Bool (! (and (= x.next (+ x p)) (= p.next p)) :trans true))
+(define-fun prop () Bool (! (>= x 0) :invar-property 0))
+)",
+     "(= x 0)", {"p"}, false, 2, {{num(-2)}, {num(-1)}, {num(0)}, {num(1)}, {num(5)}}},
     // A bound in a guard: x counts up to b; the property needs b <= 5.
     {"bound_in_guard", R"(
 (declare-fun x () Int) (declare-fun x.next () Int)
@@ -400,6 +417,16 @@ const ParamCase cases[] = {
      "(= x 0)", {"p"}, false, 2, {}, 1},
 };
 
+const ParamCase &case_named(const std::string &name)
+{
+    for (const ParamCase &c : cases) {
+        if (name == c.name) {
+            return c;
+        }
+    }
+    throw std::logic_error("no case " + name);
+}
+
 // The Ombrel layer's settings, and the defaults.
 const std::vector<std::pair<std::string, std::string>> shell_settings = {
     {"ic3param.param_blk_ptrace", "false"}, {"ic3param.param_minreg", "false"}};
@@ -418,12 +445,8 @@ TEST(Ic3ParamTable, RegionsAreRightInsideAndOutside)
 TEST(Ic3ParamTable, MonotonicBooleanParameters)
 {
     for (const char *name : {"boolean_model", "boolean_on_theory"}) {
-        for (const ParamCase &c : cases) {
-            if (std::string(c.name) == name) {
-                SCOPED_TRACE(c.name);
-                check_case(c, {{"ic3param.param_monotonic", "true"}});
-            }
-        }
+        SCOPED_TRACE(name);
+        check_case(case_named(name), {{"ic3param.param_monotonic", "true"}});
     }
 }
 
@@ -444,12 +467,9 @@ class BlockingOptions : public ::testing::TestWithParam<int>
 TEST_P(BlockingOptions, KeepTheRegionRight)
 {
     const Setting &s = blocking_settings[GetParam()];
-    for (const ParamCase &c : cases) {
-        const std::string n = c.name;
-        if (n == "integer_step" || n == "two_parameters" || n == "bound_in_guard") {
-            SCOPED_TRACE(n + " with " + s.front().first + "=" + s.front().second);
-            check_case(c, s);
-        }
+    for (const char *name : {"integer_step", "two_parameters", "bound_in_guard"}) {
+        SCOPED_TRACE(std::string(name) + " with " + s.front().first + "=" + s.front().second);
+        check_case(case_named(name), s);
     }
 }
 
@@ -478,7 +498,7 @@ std::map<std::string, std::string> stats_of(qsol_ic3 h, std::vector<std::string>
 TEST(Ic3ParamTable, FramesAreKeptAcrossRegionBlockings)
 {
     Handle t;
-    std::string s = script_of(cases[0]);
+    std::string s = script_of(case_named("integer_step"));
     ASSERT_EQ(qsol_ic3_read_model_string(t.h, s.c_str()), 0);
     ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3param.param_blk_ptrace", "false"), 0);
     ASSERT_EQ(qsol_ic3_set_verbosity(t.h, 1), 0);
@@ -523,8 +543,8 @@ TEST(Ic3ParamTable, StatisticsInTheirOrder)
         std::vector<std::string> before;
     };
     const Expected expected[] = {
-        {cases[0], {"num_smt_generalizations", "smt_generalization_time", "num_smt_preimages", "smt_preimage_time"}},
-        {cases[5], {"num_predicates", "num_refinements", "refinement_time"}},
+        {case_named("integer_step"), {"num_smt_generalizations", "smt_generalization_time", "num_smt_preimages", "smt_preimage_time"}},
+        {case_named("boolean_on_theory"), {"num_predicates", "num_refinements", "refinement_time"}},
     };
     for (const Expected &e : expected) {
         SCOPED_TRACE(e.c.name);
@@ -547,7 +567,7 @@ TEST(Ic3ParamTable, StatisticsInTheirOrder)
 // the parameter values the initial states allow.
 TEST(Ic3ParamTable, AllGoodRegionIsTheInitialProjection)
 {
-    ParamCase c = cases[0];
+    ParamCase c = case_named("integer_step");
     for (const char *init : {"(and (= x 0) (<= p 0))", "(and (= x 0) (<= p 0) (>= p (- 3)))"}) {
         c.init = init;
         Handle t;
@@ -576,6 +596,38 @@ TEST(Ic3ParamTable, AllGoodRegionIsTheInitialProjection)
     }
 }
 
+// The implicit-abstraction prover hands every parameter to its refiner as
+// a predicate.
+TEST(Ic3ParamTable, ParametersArePredicatesOfTheRefiner)
+{
+    std::unique_ptr<Handle> t;
+    check_case(case_named("boolean_on_theory"), {}, &t);
+    ASSERT_TRUE(t);
+    auto *prover = dynamic_cast<IC3SmtAbsParam *>(t->h->prover.get());
+    ASSERT_NE(prover, nullptr);
+    const std::vector<Term *> &preds = prover->refiner().predicates();
+    for (Term *p : t->h->params) {
+        EXPECT_NE(std::find(preds.begin(), preds.end(), p), preds.end()) << p->get_decl()->name;
+    }
+    EXPECT_GT(prover->handler().num_regions(), 0);
+}
+
+// Mode 3 builds its prover with interpolation-based cube generalisation
+// off and puts the option back afterwards.
+TEST(Ic3ParamTable, ModeThreeRestoresTheInterpolationOption)
+{
+    for (const char *name : {"boolean_model", "boolean_on_theory"}) {
+        Handle t;
+        std::string s = script_of(case_named(name));
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, s.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 3), 0) << qsol_ic3_last_error(t.h);
+        EXPECT_TRUE(t.h->options.get_bool("ic3smt", "cubegen_use_itp")) << name;
+        EXPECT_NE(dynamic_cast<IC3SmtAbsParam *>(t.h->prover.get()) != nullptr,
+                  std::string(name) == "boolean_model")
+            << name;
+    }
+}
+
 TEST(Ic3ParamTable, Refusals)
 {
     struct Refusal {
@@ -585,8 +637,8 @@ TEST(Ic3ParamTable, Refusals)
         const char *message;
     };
     const Refusal refusals[] = {
-        {cases[0], 3, {}, "Only Boolean parameters allowed with implicit abstraction"},
-        {cases[0], 2, {{"ic3param.param_monotonic", "true"}}, "non-Boolean parameters incompatible with monotonic option"},
+        {case_named("integer_step"), 3, {}, "Only Boolean parameters allowed with implicit abstraction"},
+        {case_named("integer_step"), 2, {{"ic3param.param_monotonic", "true"}}, "non-Boolean parameters incompatible with monotonic option"},
     };
     for (const Refusal &r : refusals) {
         Handle t;
@@ -600,6 +652,69 @@ TEST(Ic3ParamTable, Refusals)
         EXPECT_EQ(std::string(qsol_ic3_last_error(t.h)), r.message);
         EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Random guarded counters with one integer parameter p in -2..2 (x moves
+// by at most one per step, so that what is reachable is an interval that
+// linear invariants describe): the region of each one is checked at every
+// value of p against the non-parametric prover with p fixed. A search cut
+// by the frame bound is skipped (counted); a wrong region never is.
+TEST(Ic3ParamRandom, RegionsAgreeWithFixedParameterChecks)
+{
+    std::mt19937 rng(20261218);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto lit = [](int v) { return v < 0 ? "(- " + std::to_string(-v) + ")" : std::to_string(v); };
+    int decided = 0, skipped = 0;
+    for (int round = 0; round < 16; ++round) {
+        const int b = pick(-1, 3), up = pick(0, 1), down = pick(-1, 0), k = pick(1, 4);
+        const bool upper = pick(0, 1) == 1;
+        // The parameter moves the guard, or the step below it.
+        const bool in_guard = pick(0, 1) == 1;
+        const std::string guard = in_guard ? "(< x (+ p " + lit(b) + "))" : "(< x " + lit(b) + ")";
+        const std::string rise = in_guard ? "(+ x " + lit(up) + ")" : "(+ x (ite (> p 0) 1 " + lit(up) + "))";
+        std::string decls = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun p () Int) (declare-fun p.next () Int)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sp () Int (! p :next p.next))
+(define-fun par () Int (! p :param true))
+)";
+        decls += "(define-fun trans () Bool (! (and (= p.next p) (= x.next (ite " + guard + " " + rise + " (+ x " +
+                 lit(down) + ")))) :trans true))\n";
+        decls += std::string("(define-fun prop () Bool (! ") + (upper ? "(<= x " : "(>= x ") +
+                 lit(upper ? k : -k) + ") :invar-property 0))\n";
+        const std::string init = "(and (= x " + lit(pick(-1, 1)) + ") (<= (- 2) p) (<= p 2))";
+        ParamCase pc{"random", decls.c_str(), init.c_str(), {"p"}, false, 2, {}};
+        for (int v = -2; v <= 2; ++v) {
+            pc.samples.push_back({num(v)});
+        }
+        // The verdict when no value is good.
+        bool any_good = false;
+        for (const auto &s : pc.samples) {
+            any_good = any_good || verdict_with(pc, s) == 0;
+        }
+        pc.verdict = any_good ? 0 : 1;
+        Handle probe;
+        std::string script = script_of(pc);
+        ASSERT_EQ(qsol_ic3_read_model_string(probe.h, script.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_set_option(probe.h, "ic3core.max_frames", "25"), 0);
+        ASSERT_EQ(qsol_ic3_init(probe.h, 2), 0);
+        if (qsol_ic3_prove(probe.h, 0) == -4) {
+            ++skipped;
+            continue;
+        }
+        SCOPED_TRACE(decls + init);
+        check_case(pc, {{"ic3core.max_frames", "25"}});
+        check_case(pc, {{"ic3core.max_frames", "25"}, {"ic3param.param_blk_ptrace", "false"},
+                        {"ic3param.param_minreg", "false"}});
+        ++decided;
+    }
+    EXPECT_GT(decided, 3 * skipped) << decided << " decided, " << skipped << " cut by the frame bound";
 }
 
 } // namespace
