@@ -1,7 +1,8 @@
 // The random SMV model generator (see RandomSmvModel.h). Expressions are
 // drawn by type with a depth budget; every value assigned to an integer
-// state variable is wrapped into 0..7 by "mod 8" over expressions that
-// cannot go negative, so no model leaves a variable's range.
+// state variable is wrapped into its range (0..7 by "mod 8" over
+// expressions without subtraction; other ranges, some below zero, by an
+// offset and "mod" of the width), so no model leaves a variable's range.
 #include "RandomSmvModel.h"
 
 #include <sstream>
@@ -18,7 +19,19 @@ struct Var {
   int hi = 7;                       // integer range 0..hi
   bool input = false;
   bool frozen = false;              // FROZENVAR: keeps its initial value
+  int lo = 0;                       // integer range lo..hi
+  bool counter = false;             // counts up to hi under a guard
 };
+
+// A value of an integer variable's range.
+std::string const_of(Rng& rng, const Var& v) { return std::to_string(v.lo + rng.below(v.hi - v.lo + 1)); }
+
+// An integer expression brought into the variable's range (an expression
+// over variables that go below zero is moved above it first).
+std::string wrap(const Var& v, const std::string& e, bool negatives) {
+  if (v.lo == 0 && v.hi == 7 && !negatives) return "(" + e + ") mod 8";
+  return "(" + std::to_string(v.lo) + " + ((" + e + ") + 64) mod " + std::to_string(v.hi - v.lo + 1) + ")";
+}
 
 const std::vector<std::string> kEnumValues = {"s0", "s1", "s2", "s3"};
 
@@ -76,6 +89,7 @@ class Generator {
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
   size_t state_count_ = 0;
+  bool negatives_ = false;  // some integer variable goes below zero
   bool has_inputs_ = false;
 };
 
@@ -145,7 +159,7 @@ std::string Generator::simple_atom() {
     case Ty::Enum:
       return v.name + (rng_.chance(70) ? " = " : " != ") + rng_.pick(v.values);
     case Ty::Int:
-      return v.name + cmp[rng_.below(6)] + std::to_string(rng_.below(8));
+      return v.name + cmp[rng_.below(6)] + std::to_string(v.lo + rng_.below(v.hi - v.lo + 2));
   }
   return "TRUE";
 }
@@ -184,12 +198,12 @@ std::string Generator::assigned_value(const Var& v, const Scope& s) {
       Scope ns = s;
       ns.nonneg = true;
       if (rng_.chance(10))
-        return "{" + std::to_string(rng_.below(8)) + ", " + std::to_string(rng_.below(8)) + "}";
+        return "{" + const_of(rng_, v) + ", " + const_of(rng_, v) + "}";
       int r = rng_.below(4);
-      if (r == 0) return "(" + v.name + " + 1) mod 8";
+      if (r == 0) return wrap(v, v.name + " + 1", negatives_);
       if (r == 1)
-        return "case " + bool_expr(1, s) + " : (" + int_expr(1, ns) + ") mod 8; TRUE : " + v.name + "; esac";
-      return "(" + int_expr(2, ns) + ") mod 8";
+        return "case " + bool_expr(1, s) + " : " + wrap(v, int_expr(1, ns), negatives_) + "; TRUE : " + v.name + "; esac";
+      return wrap(v, int_expr(2, ns), negatives_);
     }
   }
   return "";
@@ -259,7 +273,20 @@ Model Generator::run() {
     vars_.push_back({"e" + std::to_string(i), Ty::Enum,
                      std::vector<std::string>(kEnumValues.begin(), kEnumValues.begin() + n), 1, false});
   }
-  for (int i = 0; i < ni; ++i) vars_.push_back({"x" + std::to_string(i), Ty::Int, {}, 7, false});
+  for (int i = 0; i < ni; ++i) {
+    vars_.push_back({"x" + std::to_string(i), Ty::Int, {}, 7, false});
+    if (rng_.chance(25)) {  // a range of another width, or below zero
+      vars_.back().lo = rng_.below(6) - 3;
+      vars_.back().hi = vars_.back().lo + 3 + rng_.below(7);
+      negatives_ = negatives_ || vars_.back().lo < 0;
+    }
+  }
+  // Sometimes a counter that runs longer than the others (its states lie
+  // deeper than the bounded engines' reach).
+  if (rng_.chance(20)) {
+    vars_.push_back({"c0", Ty::Int, {}, 10 + rng_.below(21), false});
+    vars_.back().counter = true;
+  }
   size_t nstate = vars_.size();
   state_count_ = nstate;
   if (rng_.chance(20)) vars_[static_cast<size_t>(rng_.below(static_cast<int>(nstate)))].frozen = true;
@@ -279,7 +306,7 @@ Model Generator::run() {
     if (v.frozen) out << "FROZENVAR\n";
     out << "  " << v.name << " : ";
     if (v.ty == Ty::Bool) out << "boolean";
-    if (v.ty == Ty::Int) out << "0.." << v.hi;
+    if (v.ty == Ty::Int) out << v.lo << ".." << v.hi;
     if (v.ty == Ty::Enum) {
       out << "{";
       for (size_t k = 0; k < v.values.size(); ++k) out << (k ? ", " : "") << v.values[k];
@@ -320,9 +347,18 @@ Model Generator::run() {
   for (size_t i = 0; i < nstate; ++i) {
     const Var& v = vars_[i];
     int mode = rng_.below(12);
+    if (v.counter) {
+      Scope guard;
+      guard.inputs = true;
+      guard.defines = false;
+      assign << "  init(" << v.name << ") := 0;\n  next(" << v.name << ") := case " << v.name << " < " << v.hi
+             << " & (" << (rng_.chance(60) ? "TRUE" : bool_expr(0, guard)) << ") : " << v.name << " + 1; " << v.name
+             << " = " << v.hi << " : " << (rng_.chance(50) ? "0" : v.name) << "; TRUE : " << v.name << "; esac;\n";
+      continue;
+    }
     if (v.frozen) {
       // A frozen variable: an initial value, an initial constraint, or none.
-      std::string value = v.ty == Ty::Int    ? std::to_string(rng_.below(8))
+      std::string value = v.ty == Ty::Int    ? const_of(rng_, v)
                           : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
                                              : rng_.pick(v.values);
       if (mode < 6) assign << "  init(" << v.name << ") := " << value << ";\n";
@@ -333,7 +369,7 @@ Model Generator::run() {
       if (rng_.chance(80)) {
         Scope init;
         init.defines = false;
-        std::string value = v.ty == Ty::Int ? std::to_string(rng_.below(8))
+        std::string value = v.ty == Ty::Int ? const_of(rng_, v)
                             : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
                                                : rng_.pick(v.values);
         assign << "  init(" << v.name << ") := " << value << ";\n";
@@ -361,7 +397,7 @@ Model Generator::run() {
       std::string value;
       if (copy.ty == Ty::Bool) value = bool_expr(2, s);
       if (copy.ty == Ty::Enum) value = enum_value_expr(copy, 2, s);
-      if (copy.ty == Ty::Int && !vars_of(Ty::Int, s).empty()) value = "(" + int_expr(2, s) + ") mod 8";
+      if (copy.ty == Ty::Int && !vars_of(Ty::Int, s).empty()) value = wrap(copy, int_expr(2, s), negatives_);
       vars_ = saved;
       if (!value.empty()) assign << "  " << copy.name << " := " << value << ";\n";
     }
@@ -391,12 +427,14 @@ Model Generator::run() {
     const bool over_step = nin > 0 && rng_.chance(15);
     Scope step_scope = trans;
     step_scope.defines = false;
-    if (over_step)
+    if (over_step) {
       text = "(" + simple_atom() + " | " + bool_expr(1, step_scope) + ")";
-    else if (rng_.chance(40) && !ints.empty())
-      text = rng_.pick(ints)->name + (rng_.chance(50) ? " != " : " <= ") + std::to_string(rng_.below(8));
-    else
+    } else if (rng_.chance(40) && !ints.empty()) {
+      const Var& x = *rng_.pick(ints);
+      text = x.name + (rng_.chance(50) ? " != " : " <= ") + std::to_string(x.lo + rng_.below(x.hi - x.lo + 2));
+    } else {
       text = rng_.chance(50) ? bool_expr(2, state) : "(" + simple_atom() + " | " + simple_atom() + ")";
+    }
     m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
     // Its LTL form (the same verdict only where every state has a successor
     // and there is no fairness), with the CTL and PSL twins.

@@ -1,9 +1,9 @@
 # The engine cross-check on random SMV models: a driver for long local
 # sweeps, and a fixed-seed run of its quick engine set in the test suite
-# (seeds 31-50 hold seed 43, whose fairness constraint over an otherwise
+# (seeds 101-120 hold seed 107, whose fairness constraint over an otherwise
 # unread variable once made k-liveness prove false properties).
 add_executable(smv_crosscheck ${CMAKE_CURRENT_SOURCE_DIR}/smv_crosscheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RandomSmvModel.cpp)
 vantor_target_defaults(smv_crosscheck)
 add_test(NAME crosscheck/fixed_seeds
-  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 31-50 --quick --timeout 10)
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 101-120 --quick --timeout 10)
 set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)

@@ -139,7 +139,8 @@ const std::vector<Engine> kEngines = {
     {"ctl-iwls", Target::Ctl, "", "check_ctlspec -p \"{F}\"", 0, "set partition_method Iwls95CP"},
     {"ctl-coi", Target::Ctl, "", "check_ctlspec -p \"{F}\"", kNeedsTotal, "set cone_of_influence 1"},
     // LTL.
-    {"check_ltlspec", Target::Ltl, "check_fsm", "check_ltlspec -P {P}", kQuick | kCompassion},
+    {"check_ltlspec", Target::Ltl, "check_fsm\nprint_reachable_states\nprint_fair_states", "check_ltlspec -P {P}",
+     kQuick | kCompassion},
     {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
      "check_ltlspec -P {P}", kCompassion},
     {"ltl-reorder-window3", Target::Ltl, "dynamic_var_ordering -e window3_converge\ndynamic_var_ordering -f window3",
@@ -282,8 +283,9 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
 // The formula an engine is given for a property, or empty when the
 // property is not for that engine.
 std::string formula_for(const Engine& e, const Property& p, const Model& m) {
-  // Only the BDD LTL checker takes COMPASSION; the others refuse it.
-  if (m.has_compassion && !(e.flags & kCompassion)) return "";
+  // Only the BDD LTL checker takes COMPASSION on temporal properties; the
+  // others refuse it (invariants do not depend on fairness).
+  if (m.has_compassion && e.target != Target::Invar && !(e.flags & kCompassion)) return "";
   if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
   if (e.target == Target::Ltl) {
     return p.kind == PropKind::Ltl ? p.name : "";
@@ -292,9 +294,9 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
   return p.psl;
 }
 
-// The verdict printed in one segment of the output: a line "-- ... is
-// true" or "-- ... is false" (some engines add "." or ", a counter-example
-// of size N exists"); "is true or false" of a failed induction is none.
+// The verdict printed in one segment of the output: "-- <property> is
+// true" or "is false" (some engines add "." or ", a counter-example of
+// size N exists"); "is true or false" of a failed induction is none.
 Verdict parse_verdict(const std::string& segment) {
   static const std::regex verdict(" is (true|false)([.,].*)?$");
   std::istringstream in(segment);
@@ -307,7 +309,8 @@ Verdict parse_verdict(const std::string& segment) {
     if (line.find("is SPURIOUS") != std::string::npos || line.find("-- Cannot verify") != std::string::npos)
       v = Verdict::None;
     std::smatch match;
-    if (line.rfind("-- ", 0) != 0 || !std::regex_search(line, match, verdict)) continue;
+    // (A property with a case expression is printed over several lines.)
+    if (!std::regex_search(line, match, verdict)) continue;
     v = match[1] == "true" ? Verdict::True : Verdict::False;
   }
   return v;
@@ -347,7 +350,8 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     for (std::string line; std::getline(setup, line);)
       if (setups.insert(line).second) script << line << "\n";
     no_trace_exec = no_trace_exec || (e->flags & kNoTraceExec);
-    names += (names.empty() ? "" : ",") + std::string(e->name);
+    if (!names.empty()) names += ',';
+    names += e->name;
     for (const Property& p : m.props) {
       std::string f = formula_for(*e, p, m);
       if (f.empty()) continue;
@@ -393,10 +397,11 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
       segments[current] += line + "\n";
   }
   // Deadlocks, or no (fair) state at all: constraints outside a cone can
-  // then decide what the cone's paths do.
+  // then decide what the cone's paths do. (Read from the machine's own
+  // reports: the LTL checks warn of empty fair states of their products.)
   const bool deadlock_free = run.out.find("No deadlock state exists") != std::string::npos &&
-                             run.err.find("states set of the finite state machine is empty") == std::string::npos &&
-                             run.err.find("of the finite state machine is empty") == std::string::npos;
+                             run.out.find("reachable states: 0 ") == std::string::npos &&
+                             run.out.find("fair states: 0 ") == std::string::npos;
   for (const Engine* e : engines) {
     EngineResult& r = res[e->name];
     r.deadlock_free = deadlock_free;
