@@ -18,8 +18,11 @@ IC3Smt::~IC3Smt() = default;
 
 Tribool IC3Smt::prove(int prop_idx)
 {
-    if (m_.property(prop_idx).kind != 0) {
-        throw Prover::error("the concrete SMT IC3 takes invariant properties only", -1);
+    // Liveness goes through K-liveness (the abstraction's liveness-to-safety
+    // monitor is not for the concrete search), whose rounds run the
+    // predicate abstraction prover on the model with its counter.
+    if (m_.property(prop_idx).kind == 1) {
+        return prove_klive(prop_idx);
     }
     return IC3SmtAbs::prove(prop_idx);
 }

@@ -4,6 +4,7 @@
 #include "smt/env/Environment.h"
 #include "smt/ic3/BmcProver.h"
 #include "smt/ic3/CTIGAR.h"
+#include "smt/ic3/IC3Smt.h"
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/IC3SmtParam.h"
 #include "smt/ic3/Unroller.h"
@@ -66,9 +67,9 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         if (refused) {
             throw Exception("model features incompatible with concrete ic3");
         }
-        // The concrete SMT prover: IC3 over predicates taken from the
-        // model and from refinements.
-        return std::make_unique<IC3SmtAbs>(m, opts);
+        // The concrete SMT prover: cubes of theory literals from
+        // approximate preimages.
+        return std::make_unique<IC3Smt>(m, opts);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "smt/ic3/SmtPreimage.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ using namespace qsol::ic3;
 using qsol::ic3::test::Expect;
 using qsol::ic3::test::Handle;
 using qsol::ic3::test::Ic3Case;
+using qsol::ic3::test::run_case;
 
 const Ic3Case systems[] = {
     {"wrapping_counter_safe", R"(
@@ -282,6 +284,32 @@ TEST_F(Preimage, DisequalitiesAreSplitInModeZeroOnly)
     EXPECT_EQ(split, tm.make_and(tm.make_true(), tm.make_or(tm.make_not(tm.make_leq(x, p)),
                                                             tm.make_not(tm.make_leq(p, x)))));
     EXPECT_EQ(pre.conjoin({ne}, false), tm.make_and(tm.make_true(), ne));
+}
+
+
+// Mode 0 of the handle on theory models is the concrete prover: the same
+// verdicts through the handle, witnesses re-checked, and its statistics
+// carry the preimage entries the abstraction prover does not have.
+TEST(Ic3Smt, ModeZeroOfTheHandleRunsTheConcreteProver)
+{
+    for (const Ic3Case &c : systems) {
+        SCOPED_TRACE(c.name);
+        run_case(c, 0);
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_init(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_GE(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+        char **stats = qsol_ic3_get_stats(t.h);
+        ASSERT_NE(stats, nullptr);
+        bool preimages = false;
+        for (std::size_t k = 0; stats[k]; k += 2) {
+            preimages = preimages || std::string(stats[k]) == "num_smt_preimages";
+            std::free(stats[k]);
+            std::free(stats[k + 1]);
+        }
+        std::free(stats);
+        EXPECT_TRUE(preimages);
+    }
 }
 
 } // namespace
