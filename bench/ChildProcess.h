@@ -48,11 +48,21 @@ struct ChildRun {
   bool timed_out = false;
 };
 
+// Where a child runs: its standard input (none: the caller's), its working
+// directory (empty: the caller's), and the wall-clock guard as a multiple
+// of the CPU limit (plus a fixed margin).
+struct ChildSetup {
+  int in_fd = -1;
+  std::string dir;
+  double wall_factor = 20, wall_margin_s = 10;
+};
+
 // Runs argv[0] with the arguments argv, its standard output going to out_fd
 // and its standard error to err_fd (both left open for the caller). The
-// CPU limit stops a running child; a wall-clock guard of 20 times the limit
-// stops one that does not run.
-inline ChildRun run_child(const std::vector<std::string>& argv, int out_fd, int err_fd, double timeout_s) {
+// CPU limit stops a running child; the wall-clock guard stops one that does
+// not run. A child that cannot change to its folder exits with 126.
+inline ChildRun run_child(const std::vector<std::string>& argv, int out_fd, int err_fd, double timeout_s,
+                          const ChildSetup& setup = {}) {
   ChildRun run;
   pid_t pid = fork();
   if (pid < 0) {
@@ -64,6 +74,8 @@ inline ChildRun run_child(const std::vector<std::string>& argv, int out_fd, int 
     cpu.rlim_cur = static_cast<rlim_t>(timeout_s) + 1;
     cpu.rlim_max = cpu.rlim_cur + 1;
     setrlimit(RLIMIT_CPU, &cpu);
+    if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(126);
+    if (setup.in_fd >= 0) dup2(setup.in_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     std::vector<const char*> args;
@@ -76,7 +88,8 @@ inline ChildRun run_child(const std::vector<std::string>& argv, int out_fd, int 
   struct rusage usage {};
   for (;;) {
     if (wait4(pid, &run.status, WNOHANG, &usage) == pid) break;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 20 * timeout_s + 10) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+        setup.wall_factor * timeout_s + setup.wall_margin_s) {
       kill(pid, SIGKILL);
       wait4(pid, &run.status, 0, &usage);
       run.timed_out = true;

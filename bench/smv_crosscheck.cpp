@@ -25,6 +25,7 @@
 // every failing seed is written into DIR. Exits 1 when anything failed, 2
 // on a usage error. --quick runs a small engine set in one process (the
 // properties given as formulas), as the test suite does.
+#include "ChildProcess.h"
 #include "RandomSmvModel.h"
 
 #include <fcntl.h>
@@ -231,39 +232,23 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
   std::string in_path = dir + "/script", out_path = dir + "/out", err_path = dir + "/err";
   std::ofstream(in_path) << script;
   Run run;
-  pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("fork");
+  int in = open(in_path.c_str(), O_RDONLY);
+  int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0) {
+    std::perror(dir.c_str());
     std::exit(2);
   }
-  if (pid == 0) {
-    struct rlimit cpu {};
-    cpu.rlim_cur = static_cast<rlim_t>(opt.timeout) + 1;
-    cpu.rlim_max = cpu.rlim_cur + 1;
-    setrlimit(RLIMIT_CPU, &cpu);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execl(opt.vantor.c_str(), opt.vantor.c_str(), "-int", "-quiet", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 3 * opt.timeout + 5) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ChildSetup setup;
+  setup.in_fd = in;
+  setup.dir = dir;
+  setup.wall_factor = 3;
+  setup.wall_margin_s = 5;
+  ChildRun child = run_child({opt.vantor, "-int", "-quiet"}, out, err, opt.timeout, setup);
+  close(in);
+  close(out);
+  close(err);
+  int status = child.status;
   if (WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
     std::fprintf(stderr, "smv_crosscheck: cannot run %s\n", opt.vantor.c_str());
     std::exit(2);
