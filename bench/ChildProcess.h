@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,15 @@ inline std::string option_value(int argc, char** argv, int& i) {
     std::exit(2);
   }
   return argv[++i];
+}
+
+// The whole text of a file (empty when it cannot be read), e.g. what a
+// child wrote.
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 // A file of the given text created (exclusively) in the temporary

@@ -70,13 +70,6 @@ std::vector<Circuit> read_reference(const std::string& dir) {
 
 std::string temp_file(const std::string& text) { return child_temp_file("circuits_bench", text); }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic, double timeout_s) {
   std::string commands = temp_file("read_model -i " + model + "\ngo\ncheck_invar\nprint_bdd_stats\nquit\n");
   std::string output = temp_file("");
@@ -95,7 +88,7 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
   close(fd);
   result.cpu_s = child.cpu_s;
   bool timed_out = child.timed_out;
-  std::string text = slurp(output);
+  std::string text = read_file(output);
   std::remove(commands.c_str());
   std::remove(output.c_str());
   if (timed_out) {
