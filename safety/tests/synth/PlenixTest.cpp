@@ -130,7 +130,7 @@ class PlenixRun : public ::testing::Test {
 };
 
 TEST_F(PlenixRun, RefusesWithoutThePackageOption) {
-  EXPECT_EQ(-1, m.run("synth_parse_xml"));
+  EXPECT_EQ(1, m.run("synth_parse_xml"));
   EXPECT_EQ("Error: pellum should be executed with -synth_plenix\n", m.err());
   EXPECT_FALSE(PellumEnv_has_value(m.env(), SYNTH_SPECIFICATION));
 }
