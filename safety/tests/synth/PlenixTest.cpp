@@ -244,7 +244,7 @@ TEST_F(PlenixRun, CommandUsageAndRefusals) {
   };
   const Case cases[] = {
       {"synth_drosk_fdir -p 3", 1, "usage: synth_drosk_fdir [-o <file>] -p {1,2}\n\t -o <file>: output files\n"},
-      {"synth_drosk_fdir", -1, "FDIR module not available!\n"},
+      {"synth_drosk_fdir", 1, "FDIR module not available!\n"},
       {"synth_dump_result_xml -u", 1, "usage: synth_dump_result_xml [-u] [-o <file>] \n"},
       {"synth_dump_result_xml", 1, "FDIR module not available!\n"},
       {"synth_dump_change -x", 1, "usage: synth_dump_change [-o <file>] \n"},
