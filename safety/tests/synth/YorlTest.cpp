@@ -225,7 +225,7 @@ class YorlRun : public ::testing::Test {
 };
 
 TEST_F(YorlRun, FromTheFiveFilesToTheDroskModel) {
-  EXPECT_EQ(-1, m.run("yorl_parse_xml"));
+  EXPECT_EQ(1, m.run("yorl_parse_xml"));
   EXPECT_EQ("Error: pellum should be executed with -synth_yorl\n", m.err());
   EXPECT_FALSE(PellumEnv_has_value(m.env(), ENV_YORL_SPECIFICATION));
   ASSERT_EQ(0, m.run("set synth_yorl 1"));
@@ -388,9 +388,10 @@ TEST_F(YorlRun, ChecksFailWithStatusOne) {
   m.mark();
   EXPECT_FALSE(yorl_fdirconf_check(m.env(), h, conf));
   EXPECT_EQ("Error: There are some SMV expressions contained in the FDIR.\n", m.err());
-  // A load that fails stops at its step with its code.
+  // A load that fails stops at its step: a failure (1), never a result that
+  // would end the shell.
   ASSERT_EQ(0, m.run("set synth_yorl_sys_obs " + m.write_temp("<obslist><obs name=\"a\"/></obslist>")));
-  EXPECT_EQ(-7, m.run("yorl_parse_xml -q"));
+  EXPECT_EQ(1, m.run("yorl_parse_xml -q"));
   EXPECT_TRUE(contains(m.err(), "Missing attribute: type\n"
                                  "Error: could not properly parse the system observables file\n"
                                  "Error: the YORL system observables file could not be read\n"))
