@@ -233,6 +233,52 @@ TEST(SynthValidation, ModulesAloneReadBackInTheModel) {
   }
 }
 
+// One recovery module alone (a recoverer of synth_build_recoverer): the
+// model that instantiates it with its trigger reads back, does not block
+// and recovers; a plan of a single end step has a two-valued state.
+TEST(SynthValidation, RecoveryModuleAlone) {
+  struct {
+    const char* init;
+    bool acts;
+    const char* warning;
+  } cases[] = {
+      {"stuck&!backup", true, ""},
+      {"!stuck", false, "WARNING: The automaton has only 1 state\n"},
+  };
+  for (const auto& c : cases) {
+    ModelShell m(safety_layer());
+    const std::string file = m.write_temp("");
+    ASSERT_TRUE(m.load(kValve, {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
+                                std::string("synth_edit_plans_spec -a -n P -g flow -i ") + c.init, "go",
+                                "synth_compute_obs_filter -c", "synth_build_plan -n P", "synth_build_recoverer -n P"}));
+    auto* recoverers = static_cast<SynthList<SynthRecoverer*>*>(PellumEnv_get_value(m.env(), SYNTH_RECOVERERS));
+    ASSERT_NE(nullptr, recoverers);
+    m.mark();
+    ASSERT_EQ(0, synth_dump_recoverer_hrc(m.env(), recoverers->front(), file.c_str()));
+    EXPECT_EQ(c.warning, m.out());
+    const std::string text = read_all(file);
+    EXPECT_TRUE(contains(text, "MODULE Recovery_P(flow, sw, trigger)")) << text;
+    EXPECT_TRUE(contains(text, "state : 1 .. 2;")) << text;
+    const std::string model = std::string(kValve) + "VAR\n  x : Recovery_P(flow, sw, !flow);" +
+                              "\nLTLSPEC G ((!flow & stuck & !backup) -> F flow)\n" + text;
+    ModelShell check(safety_layer());
+    ASSERT_EQ(0, check.run("read_model -i " + check.write_temp(model))) << check.err() << model;
+    ASSERT_EQ(0, check.run("go")) << check.err();
+    ASSERT_EQ(0, check.run("check_fsm"));
+    EXPECT_TRUE(contains(check.out(), "No deadlock state exists")) << check.out();
+    if (c.acts) {
+      ASSERT_EQ(0, check.run("check_ltlspec"));
+      EXPECT_TRUE(contains(check.out(), "is true")) << check.out();
+    }
+  }
+}
+
+// The retired entry point stops with the internal-error report.
+TEST(SynthValidation, RetiredAutomatonConversion) {
+  ModelShell m(safety_layer());
+  EXPECT_EXIT(Synth_automaton_to_hrc(m.env()), ::testing::ExitedWithCode(4), "reached invalid code");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SynthValidationTest, ::testing::ValuesIn(kCases),
                          case_name<ValidationCase>);
 
