@@ -8,6 +8,7 @@
 // that reads back; bad invocations fail with their usage or message.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "engines/tests/EnginesShell.h"
@@ -146,6 +147,43 @@ TEST_F(PslBmc, AbwZigzagAndTranslations) {
   EXPECT_EQ(0, shell_.run("abw_psl_to_waba -p \"a until b\" -o " + text)) << shell_.err();
   EXPECT_NE(std::string::npos, shell_.out().find("AcceptStates")) << "the listing goes to the output";
   EXPECT_NE(std::string::npos, sugar_read_file(text).find("aba {"));
+}
+
+// The trace of a run's output from its description on, without the trace
+// number, so two runs' counterexamples compare.
+std::string trace_text(const std::string& out) {
+  const size_t at = out.find("Trace Description:");
+  if (at == std::string::npos) return "";
+  std::string text;
+  std::istringstream in(out.substr(at));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("DEBUG") != std::string::npos || line.empty()) continue;
+    const size_t state = line.find("State: ");
+    if (state != std::string::npos) line = line.substr(0, state) + line.substr(line.find('.', state));
+    text += line + "\n";
+  }
+  return text;
+}
+
+// Each run of an automaton file declares its own translation layer and
+// removes it: the model's trace symbols, first listed during a run, must not
+// keep the removed layer's symbols, so a second run (and a simulation
+// afterwards) repeats the first run's counterexample.
+TEST_F(PslBmc, AbwRunsRepeatTheirCounterexample) {
+  const std::string file = shell_.write_temp("");
+  ASSERT_TRUE(load(kModels[0]));
+  ASSERT_EQ(0, shell_.run("abw_psl_to_aut -b -p \"!(always (a -> next! b))\" -o " + file)) << shell_.err();
+  for (const std::string command : {"abw_check_bmc -k 6 -i ", "abw_zigzag_inc_bmc -k 6 -i "}) {
+    ASSERT_EQ(0, shell_.run(command + file)) << shell_.err();
+    const std::string first = trace_text(shell_.out());
+    ASSERT_NE("", first) << command << shell_.out();
+    ASSERT_EQ(0, shell_.run(command + file)) << shell_.err();
+    EXPECT_EQ(first, trace_text(shell_.out())) << command << shell_.err();
+    EXPECT_EQ(std::string::npos, shell_.err().find("internal error")) << command << shell_.err();
+  }
+  ASSERT_EQ(0, shell_.run("bmc_pick_state")) << shell_.err();
+  EXPECT_EQ(0, shell_.run("bmc_simulate -k 2")) << shell_.err();
+  EXPECT_EQ(std::string::npos, shell_.err().find("internal error")) << shell_.err();
 }
 
 struct Refusal {

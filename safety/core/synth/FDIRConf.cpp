@@ -6,15 +6,16 @@
 // recovery clears the global flag and a completed one sets it again.
 #include "safety/core/synth/FDIRConf.h"
 
+#include <functional>
+#include <optional>
+
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/set/set.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/synth/synthInt.h"
@@ -122,7 +123,7 @@ FDIRConf* Synth_build_fdirconf(PellumEnv* env, SynthSpec* spec) {
   return c;
 }
 
-HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
+HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names, SynthModuleParams* params) {
   PellumEnv* env = self->env;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
@@ -158,35 +159,37 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
     HrcNode_add_actual_parameter(n, pair(ExprMgr_false(em), nullptr));
     HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfd"), k), nullptr));
   }
-  // The symbols the triggers depend on become parameters.
-  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  std::unordered_map<Node*, Node*> table;
-  std::vector<Node*> order;
-  for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
-    Node* e = (*it)->expr;
-    if (e == nullptr) continue;
-    if (node_get_type(e) == ATOM) continue;
-    Set_t deps = Compile_get_expr_dependencies(st, e, nullptr, VFT_CNIF | VFT_DEFINE, false);
-    for (Set_Iterator_t si = Set_first_iter(deps); !Set_is_end_iter(si); si = Set_next_iter(si)) {
-      auto* s = static_cast<Node*>(Set_get_member(deps, si));
-      // Names of the configuration itself (alarm names) stay; model
-      // symbols, top-level variables included, become parameters.
-      const bool own = node_get_type(s) == ATOM && !SymbTable_is_symbol_var(st, s);
-      if (own || table.count(s) != 0) continue;
-      table[s] = synth_quoted_name(env, s);
-      order.push_back(s);
+  // The model symbols the triggers read become parameters.
+  std::optional<SynthParamNames> own;
+  if (names == nullptr) names = &own.emplace(env, FDIRConf_local_names(self));
+  SynthModuleParams used;
+  std::function<Node*(Node*)> over_params = [&](Node* e) -> Node* {
+    if (e == nullptr) return nullptr;
+    if (names->is_symbol(e)) {
+      used.use(e);
+      return names->name_of(e);
     }
+    if (synth_is_leaf(e)) return e;
+    Node* right = over_params(node_get_right(e));
+    Node* left = over_params(node_get_left(e));
+    return node(node_get_type(e), left, right);
+  };
+  std::vector<Node*> defines;
+  for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
+    defines.push_back(over_params((*it)->expr != nullptr ? (*it)->expr : ExprMgr_true(em)));
   }
-  for (Node* s : order) {
-    HrcNode_add_formal_parameter(n, pair(table[s], nullptr));
-    HrcNode_add_actual_parameter(n, pair(table[s], nullptr));
+  for (Node* s : used.symbols) {
+    HrcNode_add_formal_parameter(n, pair(names->name_of(s), nullptr));
+    HrcNode_add_actual_parameter(n, pair(names->name_of(s), nullptr));
+    if (params != nullptr) params->use(s);
   }
   // A plan's trigger is active only while its alarm's flag and the global
   // flag are set, as in the Drosk component.
-  for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
+  std::size_t index = 0;
+  for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it, ++index) {
     FDIRConfTrigger* t = *it;
     const std::string name = synth_sprint(env, t->name);
-    Node* e = synth_rewrite_with_params(env, t->expr != nullptr ? t->expr : ExprMgr_true(em), table);
+    Node* e = defines[index];
     if (t->plan_spec != nullptr) {
       if (fdirconf_has_alarm(self, t->plan_spec)) e = node(AND, e, atom(env, t->plan_spec->alarm_name + "_enabled"));
       e = node(AND, e, global);
@@ -198,6 +201,16 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
   HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfr"), atom(env, "X_Recovery_completed")), nullptr));
   HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfr"), atom(env, "X_Recovery_started")), nullptr));
   return n;
+}
+
+std::vector<std::string> FDIRConf_local_names(FDIRConf* self) {
+  std::vector<std::string> out = {"FDIRConf", "fdirconf", "global_enabled", "enable_global", "disable_global"};
+  for (FDIRConfAlarm* a : self->alarms) {
+    const std::string q = name_text(self, a->name, a->name_text);
+    for (const std::string& n : {q, q + "_enabled", "enable_" + q, "disable_" + q, "K" + q}) out.push_back(n);
+  }
+  for (FDIRConfTrigger* t : self->triggers) out.push_back(name_text(self, t->name, t->name_text) + "_TRIGGER");
+  return out;
 }
 
 void FDIRConf_print(FDIRConf* self) {
