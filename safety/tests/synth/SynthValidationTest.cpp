@@ -109,7 +109,9 @@ TEST_P(SynthValidationTest, EveryValidationPropertyHolds) {
   if (c.recovery) steps.push_back("synth_FR");
   steps.push_back("synth_dump_fdir -c -o " + file);
   ASSERT_TRUE(m.load(c.model, steps));
-  if (c.text != nullptr) EXPECT_TRUE(contains(read_all(file), c.text)) << c.text << " in:\n" << read_all(file);
+  if (c.text != nullptr) {
+    EXPECT_TRUE(contains(read_all(file), c.text)) << c.text << " in:\n" << read_all(file);
+  }
   const std::string results = check_written_model(file, c.reachable);
   if (c.recovery) {
     EXPECT_TRUE(contains(results, " F ")) << "no recovery property:\n" << results;
@@ -143,6 +145,49 @@ TEST(SynthValidation, ConfigurationModule) {
   EXPECT_TRUE(contains(results, "fdirconf.P_TRIGGER")) << results;
   FDIRConf_destroy(spec->fdir_conf);
   spec->fdir_conf = nullptr;
+}
+
+// A diagnoser under asynchronous composition with a split initial belief
+// whose observations sit on its locations (as the Plenix driver builds
+// it): a location's condition is checked on entering it, so a silent step
+// that changes an observable does not block the plant, and an observable
+// step cannot enter a location whose observation does not hold.
+TEST(SynthValidation, ObservationsOnLocations) {
+  // An event e sets the observable o to any value; o keeps it otherwise.
+  constexpr const char* kToggle = R"(MODULE main
+VAR
+  o : boolean;
+IVAR
+  e : boolean;
+ASSIGN
+  next(o) := e ? {TRUE, FALSE} : o;
+)";
+  struct {
+    const char* model;
+    std::vector<std::string> spec;
+    const char* reachable;
+  } cases[] = {
+      {kSensor, with(kSensorObs, {"synth_edit_observables -a f", "synth_edit_alarms_spec -n A -a stuck"}),
+       "v & !stuck"},
+      {kToggle, {"synth_edit_observables -a o", "synth_edit_observables -a e", "synth_edit_alarms_spec -n A -a o"},
+       "o"},
+  };
+  for (const auto& c : cases) {
+    ModelShell m(safety_layer());
+    const std::string file = m.write_temp("");
+    ASSERT_TRUE(m.load(c.model, with(c.spec, {"synth_set_composition_semantics -a", "go"})));
+    SynthSpec* spec = synth_get_spec(m.env(), false);
+    ASSERT_NE(nullptr, spec);
+    spec->split_initial = 1;
+    spec->origin = SYNTH_ORIGIN_PLENIX;
+    for (const std::string& line : {std::string("synth_FD"), "synth_dump_fdir -c -o " + file}) {
+      ASSERT_EQ(0, m.run(line)) << m.err();
+    }
+    const std::string text = read_all(file);
+    EXPECT_TRUE(contains(text, "INIT (state = 1 -> ")) << text;
+    EXPECT_FALSE(contains(text, "INVAR (state")) << text;
+    check_written_model(file, c.reachable);
+  }
 }
 
 // Two recovery modules of the same plan (synth_FR run twice) get names of
@@ -186,6 +231,52 @@ TEST(SynthValidation, ModulesAloneReadBackInTheModel) {
     // With the recovery module the flow comes back; without, it may not.
     EXPECT_TRUE(contains(check.out(), fdir ? "is true" : "is false")) << check.out();
   }
+}
+
+// One recovery module alone (a recoverer of synth_build_recoverer): the
+// model that instantiates it with its trigger reads back, does not block
+// and recovers; a plan of a single end step has a two-valued state.
+TEST(SynthValidation, RecoveryModuleAlone) {
+  struct {
+    const char* init;
+    bool acts;
+    const char* warning;
+  } cases[] = {
+      {"stuck&!backup", true, ""},
+      {"!stuck", false, "WARNING: The automaton has only 1 state\n"},
+  };
+  for (const auto& c : cases) {
+    ModelShell m(safety_layer());
+    const std::string file = m.write_temp("");
+    ASSERT_TRUE(m.load(kValve, {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
+                                std::string("synth_edit_plans_spec -a -n P -g flow -i ") + c.init, "go",
+                                "synth_compute_obs_filter -c", "synth_build_plan -n P", "synth_build_recoverer -n P"}));
+    auto* recoverers = static_cast<SynthList<SynthRecoverer*>*>(PellumEnv_get_value(m.env(), SYNTH_RECOVERERS));
+    ASSERT_NE(nullptr, recoverers);
+    m.mark();
+    ASSERT_EQ(0, synth_dump_recoverer_hrc(m.env(), recoverers->front(), file.c_str()));
+    EXPECT_EQ(c.warning, m.out());
+    const std::string text = read_all(file);
+    EXPECT_TRUE(contains(text, "MODULE Recovery_P(flow, sw, trigger)")) << text;
+    EXPECT_TRUE(contains(text, "state : 1 .. 2;")) << text;
+    const std::string model = std::string(kValve) + "VAR\n  x : Recovery_P(flow, sw, !flow);" +
+                              "\nLTLSPEC G ((!flow & stuck & !backup) -> F flow)\n" + text;
+    ModelShell check(safety_layer());
+    ASSERT_EQ(0, check.run("read_model -i " + check.write_temp(model))) << check.err() << model;
+    ASSERT_EQ(0, check.run("go")) << check.err();
+    ASSERT_EQ(0, check.run("check_fsm"));
+    EXPECT_TRUE(contains(check.out(), "No deadlock state exists")) << check.out();
+    if (c.acts) {
+      ASSERT_EQ(0, check.run("check_ltlspec"));
+      EXPECT_TRUE(contains(check.out(), "is true")) << check.out();
+    }
+  }
+}
+
+// The retired entry point stops with the internal-error report.
+TEST(SynthValidation, RetiredAutomatonConversion) {
+  ModelShell m(safety_layer());
+  EXPECT_EXIT(Synth_automaton_to_hrc(m.env()), ::testing::ExitedWithCode(4), "reached invalid code");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthValidationTest, ::testing::ValuesIn(kCases),
