@@ -68,6 +68,13 @@ const ValidationCase kCases[] = {
      {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
       "synth_edit_plans_spec -a -n P -i stuck&!backup&!broken -g flow -t !flow"},
      true, "backup & broken & stuck", "(!(sw & next(flow)) & next(state = 1))"},
+    // An observable added twice, and a controllable that is also observed:
+    // each is one parameter.
+    {"variables listed twice", kValve,
+     {"synth_edit_observables -a flow", "synth_edit_observables -a flow", "synth_edit_observables -a sw",
+      "synth_edit_controllables -a sw", "synth_edit_alarms_spec -n no_flow -a !flow",
+      "synth_edit_plans_spec -a -n P -i stuck&!backup -g flow -t !flow"},
+     true, "backup", "MODULE __FDIR(sw, flow)"},
     // Dotted names, a model variable named like the modules' own state and
     // a constant named like a parameter: the parameters are plain
     // identifiers that clash with neither.
