@@ -199,16 +199,22 @@ HrcNode* diagnoser_module(const Builder& b, SynthParamNames& names, SynthDiagnos
   HrcNode* n = b.module("__FD", "myfd");
   SynthAutomaton* a = d->automaton;
   b.state_var(n, a, "WARNING: The Diagnoser has only 1 state\n");
+  // Under asynchronous composition a step without an observable event
+  // leaves the belief state (a silent closure) unchanged; such a step may
+  // change what a location's condition reads, so the condition is then
+  // checked on entering the location instead of in every state.
+  SynthObsFilter* filter = d->explorer != nullptr ? d->explorer->filter : nullptr;
+  const bool silent_steps = filter != nullptr && filter->silent_cond != nullptr && filter->silent_cond != b.f();
   Node* trans = b.f();
   for (SynthAutomatonLoc* l : synth_automaton_locations(a)) {
     for (auto& [dest, label] : synth_loc_transitions(l)) {
-      trans = b.disj(trans, b.conj(b.conj(b.at(l), scope.over_params(label_cond(b, label))), b.next(b.at(dest))));
+      Node* step = scope.over_params(label_cond(b, label));
+      Node* entry = SynthAutomatonLoc_get_expr(dest);
+      if (silent_steps && entry != nullptr) step = b.conj(step, b.next(scope.over_params(entry)));
+      trans = b.disj(trans, b.conj(b.conj(b.at(l), step), b.next(b.at(dest))));
     }
   }
-  // Under asynchronous composition a step without an observable event
-  // leaves the belief state (a silent closure) unchanged.
-  SynthObsFilter* filter = d->explorer != nullptr ? d->explorer->filter : nullptr;
-  if (filter != nullptr && filter->silent_cond != nullptr && filter->silent_cond != b.f()) {
+  if (silent_steps) {
     trans = b.disj(trans, b.conj(scope.over_params(filter->silent_cond), b.eq(b.next(b.state()), b.state())));
   }
   HrcNode_add_trans_expr(n, trans);
@@ -223,12 +229,9 @@ HrcNode* diagnoser_module(const Builder& b, SynthParamNames& names, SynthDiagnos
   HrcNode_add_init_expr(n, init);
   std::unordered_set<SynthAutomatonLoc*> initials;
   for (SynthAutomatonLoc* l : synth_automaton_initials(a)) initials.insert(l);
-  const bool silent_steps = filter != nullptr && filter->silent_cond != nullptr && filter->silent_cond != b.f();
   for (SynthAutomatonLoc* l : synth_automaton_locations(a)) {
     if (Node* c = SynthAutomatonLoc_get_expr(l)) {
       Node* cond = b.implies(b.at(l), scope.over_params(c));
-      // A silent step may change what a location's condition reads while
-      // the location stays: the condition then holds on entering it only.
       if (!silent_steps) {
         HrcNode_add_invar_expr(n, cond);
       } else if (initials.count(l) != 0) {
@@ -425,7 +428,13 @@ HrcNode* synth_fdir_to_hrc(PellumEnv* env, SynthFdir* fdir) {
     b.attach(n, fr);
   }
   if (conf != nullptr) {
-    b.attach(n, FDIRConf_to_hrc(conf, &names, &top.params));
+    std::unordered_set<std::string> detected;
+    if (fdir->diagnoser != nullptr && fdir->diagnoser->alarms != nullptr) {
+      for (SynthAlarmSpec* a : *fdir->diagnoser->alarms) {
+        if (a->annot_k != nullptr) detected.insert(a->annot_k->name);
+      }
+    }
+    b.attach(n, FDIRConf_to_hrc(conf, &names, &top.params, &detected));
   } else if (fdir->diagnoser != nullptr && fdir->recoverers != nullptr && fdir->diagnoser->alarms != nullptr) {
     for (SynthAlarmSpec* a : *fdir->diagnoser->alarms) {
       if (a->annot_k != nullptr) b.define(n, b.atom(a->name), b.dot(b.atom("myfd"), b.atom(a->annot_k->name)));
