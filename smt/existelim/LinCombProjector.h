@@ -67,8 +67,10 @@ private:
 
     Environment &env_;
     TermManager &tm_;
-    LogStream &log_;
-    BoolSimplifier *simplifier_;
+    // Kept from the constructor for the projector's callers; no step uses
+    // them yet.
+    [[maybe_unused]] LogStream &log_;
+    [[maybe_unused]] BoolSimplifier *simplifier_;
     Term *formula_;
     std::vector<Term *> variables_;
     la::LinearTermMapper mapper_;

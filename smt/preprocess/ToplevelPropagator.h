@@ -87,7 +87,7 @@ private:
 
     TermManager *tm_;
     RewriteTrail *trail_;
-    bool model_generation_;
+    [[maybe_unused]] bool model_generation_;  // kept from the constructor; read by no step yet
     LogStream *logger_;
     std::unique_ptr<LogStream> own_logger_;
     TerminationTest *termination_test_ = nullptr;

@@ -4,7 +4,7 @@
 // the array solver right after building it.
 namespace qsol {
 struct Term;
-class Type;
+struct Type;
 } // namespace qsol
 
 namespace qsol::arr {

@@ -120,7 +120,7 @@ private:
     std::string term_text(Term *t);
 
     TermManager *tm_;
-    Solver *creator_;
+    [[maybe_unused]] Solver *creator_;
     itp::TermClassifier *classifier_ = nullptr;
     std::unique_ptr<Solver> egraph_;
     // every path made since the last get_interpolant or split_proof began

@@ -57,7 +57,7 @@ private:
     bv::BitLit encode(Term *t);
     Term *value_of(Term *t);
 
-    FpConfig *options_;
+    [[maybe_unused]] FpConfig *options_;
     TermManager bv_terms_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;

@@ -36,7 +36,7 @@ public:
     unsigned top_level_size = 0;
 
 private:
-    BoundElementManager *manager_;
+    [[maybe_unused]] BoundElementManager *manager_;
     FpValueDomain *domain_;
     std::vector<FpBoundHistory> records_;
 };
