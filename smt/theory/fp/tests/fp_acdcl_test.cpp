@@ -106,6 +106,15 @@ const Fixture fixtures[] = {
      "(declare-const x (_ FloatingPoint 3 3))(declare-const y (_ FloatingPoint 3 3))(assert (not (fp.isNaN x)))"
      "(assert (not (fp.isNaN y)))(assert (fp.lt (fp.max x y) (fp.min x y)))",
      "unsat"},
+    // the minimum and maximum of a NaN and a number is the number
+    {"min_of_nan_is_the_number",
+     "(assert (or (fp.isNaN (fp.min ((_ to_fp 3 5) RNE 1.0) (_ NaN 3 5)))"
+     " (fp.isNaN (fp.min (_ NaN 3 5) ((_ to_fp 3 5) RNE 1.0)))))",
+     "unsat"},
+    {"max_of_nan_is_the_number",
+     "(declare-const x (_ FloatingPoint 3 5))(assert (not (fp.isNaN x)))"
+     "(assert (or (not (= (fp.max x (_ NaN 3 5)) x)) (not (= (fp.max (_ NaN 3 5) x) x))))",
+     "unsat"},
     {"division_by_zero", "(declare-const x Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isZero x)))"
      "(assert (not (fp.isInfinite (fp.div RNE x (_ +zero 8 24)))))", "unsat"},
     {"widening_cast_exact",
