@@ -274,6 +274,7 @@ bool run_interactive(PellumEnv* env, int* exit_code) {
   }
 
   const char* script = OptsHandler_get_string_option_value(opts, OPT_SCRIPT_FILE);
+  bool script_failed = false;
   if (script != nullptr) {
     if (!Utils_file_exists(script)) {
       StreamMgr_print_error(cinit::streams(env), "No such file or directory. Exiting...\n");
@@ -283,12 +284,17 @@ bool run_interactive(PellumEnv* env, int* exit_code) {
     const std::string line = "source " + quote_word(script);
     const int r = Cmd_execute_line(env, line.c_str());
     if (r < 0) return finish_interactive(r, exit_code);
+    script_failed = r > 0;
   }
 
   int r = 0;
   do {
+    PellumEnv_set_flag(env, CMD_FLAG_INPUT_EXHAUSTED, false);
     r = Cmd_execute_line(env, "source -ip -");
   } while (r >= 0);
+  // A run whose start-up script failed and that nobody ended with quit (its
+  // input simply ran out, as when it is run from another program) failed.
+  if (r == CMD_QUIT && script_failed && PellumEnv_get_flag(env, CMD_FLAG_INPUT_EXHAUSTED)) r = kQuitFailure;
   return finish_interactive(r, exit_code);
 }
 

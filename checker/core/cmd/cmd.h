@@ -49,6 +49,9 @@ inline constexpr char CMD_FLAG_REENTRANT[] = "cmdreentrant";
 inline constexpr char CMD_FLAG_AUTOEXEC[] = "cmdautoexec";
 inline constexpr char CMD_START_TIME_KEY[] = "cmdStartTime";
 inline constexpr char CMD_HISTORY_CHAR_KEY[] = "cmdhistchr";
+// Set by an interactive `source` that ended because its input ran out (the
+// sixth end of input in a row), not because a command asked to leave.
+inline constexpr char CMD_FLAG_INPUT_EXHAUSTED[] = "cmdinputexhausted";
 
 // Size of the line buffer source reads into.
 inline constexpr int CMD_LINE_BUFFER_SIZE = 65536;

@@ -68,14 +68,43 @@ bool can_read(const std::string& path) {
   return true;
 }
 
+bool is_plain_shell_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("_./+:@%,=-", c) != nullptr;
+}
+
+// A file name as one word of a system-shell command line that stands for
+// exactly that file: names of plain characters as they are, any other in
+// single quotes (an apostrophe inside closes, escapes and reopens them); a
+// name beginning with "-" gets "./" before it, so that no preprocessor
+// takes it for an option.
+std::string file_name_word(const char* name) {
+  std::string word = name[0] == '-' ? "./" : "";
+  word += name;
+  bool plain = !word.empty();
+  for (char c : word) plain = plain && is_plain_shell_char(c);
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 // The command line of one preprocessor on the current file (none: stdin).
+// The command is the preprocessor's, as configured; the file name is never
+// read by the shell as anything but a file name.
 std::string preprocessor_line(PellumEnv* env, const std::string& name, const char* current) {
   const char* command = PellumCore_get_preprocessor_command(env, name.c_str());
   if (command == nullptr) ErrorMgr_error_unknown_preprocessor(errmgr_of(env), name.c_str());
   std::string line = command;
   if (current != nullptr) {
     line += " ";
-    line += current;
+    line += file_name_word(current);
   } else {
     line += " -";
   }

@@ -5,8 +5,16 @@
 // nothing and notes the name. The files themselves are read here and handed
 // to the parser as memory, so the loader never has to tell the document
 // apart from what the document refers to.
+//
+// A reference to an entity that no declaration the parser has seen defines is
+// refused as well. libxml2 takes it for an error only when the document has
+// no external DTD subset; with one (not read here) it only warns and drops
+// the reference, so "fm&undefined;2" would reach a reader as "fm2". Every
+// context that gets the safe options asks its entities through
+// `lookup_entity`, which notes a name that nothing defines.
 #include "checker/core/utils/SafeXml.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
@@ -21,6 +29,10 @@ struct GuardState {
   xmlExternalEntityLoader previous = nullptr;
   bool refused = false;
   std::string first_refused;
+  bool undefined_entity = false; // the first refusal was an undefined entity
+  int refused_line = 0;          // its line, 0 when unknown
+  // The context that got the safe options last: its entity store and line.
+  xmlParserCtxtPtr current = nullptr;
 };
 
 GuardState &state() {
@@ -33,6 +45,24 @@ xmlParserInputPtr refuse_resource(const char *url, const char *id, xmlParserCtxt
   if (!s.refused) {
     s.refused = true;
     s.first_refused = url != nullptr ? url : id != nullptr ? id : "";
+  }
+  return nullptr;
+}
+
+// The parser's entity lookup: the document's own declarations when the
+// parser keeps them (its user data is the context itself), otherwise none;
+// a name found nowhere is refused.
+xmlEntityPtr lookup_entity(void *user, const xmlChar *name) {
+  GuardState &s = state();
+  if (s.current != nullptr && user == s.current) {
+    if (xmlEntityPtr found = xmlSAX2GetEntity(user, name))
+      return found;
+  }
+  if (!s.refused) {
+    s.refused = true;
+    s.undefined_entity = true;
+    s.first_refused = name != nullptr ? reinterpret_cast<const char *>(name) : "";
+    s.refused_line = s.current != nullptr ? xmlSAX2GetLineNumber(s.current) : 0;
   }
   return nullptr;
 }
@@ -62,6 +92,8 @@ SafeXmlGuard::SafeXmlGuard() {
   GuardState &s = state();
   if (s.depth++ == 0) {
     s.refused = false;
+    s.undefined_entity = false;
+    s.refused_line = 0;
     s.first_refused.clear();
     s.previous = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(refuse_resource);
@@ -70,21 +102,32 @@ SafeXmlGuard::SafeXmlGuard() {
 
 SafeXmlGuard::~SafeXmlGuard() {
   GuardState &s = state();
-  if (--s.depth == 0)
+  if (--s.depth == 0) {
     xmlSetExternalEntityLoader(s.previous);
+    s.current = nullptr;
+  }
 }
 
 bool SafeXmlGuard::refused() const { return state().refused; }
 
 std::string SafeXmlGuard::refusal() const {
-  if (!state().refused)
+  const GuardState &s = state();
+  if (!s.refused)
     return "";
-  return "external entity '" + state().first_refused + "' is not read";
+  if (s.undefined_entity)
+    return "Entity '" + s.first_refused + "' not defined";
+  return "external entity '" + s.first_refused + "' is not read";
 }
 
+int SafeXmlGuard::refusal_line() const { return state().refused ? state().refused_line : 0; }
+
 void SafeXml_use_options(xmlParserCtxtPtr ctxt) {
-  if (ctxt != nullptr)
-    xmlCtxtUseOptions(ctxt, kSafeXmlParseOptions);
+  if (ctxt == nullptr)
+    return;
+  xmlCtxtUseOptions(ctxt, kSafeXmlParseOptions);
+  if (ctxt->sax != nullptr)
+    ctxt->sax->getEntity = lookup_entity;
+  state().current = ctxt;
 }
 
 xmlDocPtr SafeXml_read_file(const char *file, std::string *why) {
@@ -101,6 +144,7 @@ xmlDocPtr SafeXml_read_file(const char *file, std::string *why) {
       *why = "cannot create the XML parser";
     return nullptr;
   }
+  SafeXml_use_options(ctxt);
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), file,
                                     nullptr, kSafeXmlParseOptions);
   std::string reason;
@@ -111,6 +155,7 @@ xmlDocPtr SafeXml_read_file(const char *file, std::string *why) {
     reason = err != nullptr && err->message != nullptr ? trimmed(err->message)
                                                        : "not a well-formed XML document";
   }
+  state().current = nullptr;
   xmlFreeParserCtxt(ctxt);
   if (!reason.empty()) {
     if (doc != nullptr)

@@ -10,7 +10,10 @@
 //   entity loader refuses every request (external general and parameter
 //   entities, external DTD subsets) and records the first name it
 //   refused, so that the reader fails with a message instead of reading (and
-//   echoing) another file.
+//   echoing) another file;
+// - a reference to an entity that nothing in the document declares is
+//   refused too ("Entity 'NAME' not defined"), also when the document names
+//   an external DTD subset (which is never read, so it cannot define it).
 // A format's own DTD is read by its reader from a file it names itself and
 // parsed from memory (`SafeXml_parse_dtd_file`), so validation against it
 // keeps working under the guard.
@@ -42,11 +45,17 @@ public:
   // Whether a resource was refused since the outermost guard started.
   bool refused() const;
   // The message for the first refused resource ("" when none was refused):
-  // "external entity 'NAME' is not read".
+  // "external entity 'NAME' is not read", or "Entity 'NAME' not defined" for
+  // a reference to an entity that nothing declares.
   std::string refusal() const;
+  // The line of the document where an undefined entity was met (0 when not
+  // known, or for other refusals).
+  int refusal_line() const;
 };
 
-// Sets the options on a parser context (push parsers made by the caller).
+// Sets the options on a parser context (push parsers made by the caller) and
+// makes it refuse references to undefined entities. Until the outermost guard
+// ends, this context is the one whose line the refusal records.
 void SafeXml_use_options(xmlParserCtxtPtr ctxt);
 
 // Reads and parses an XML file with the options under a guard. The document

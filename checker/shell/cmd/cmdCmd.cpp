@@ -91,8 +91,10 @@ int source_loop(PellumEnv *env, std::FILE *fp, const SourceFlags &flags) {
     if (line == nullptr) {
       if (!flags.interactive)
         return CMD_OK;
-      if (ends_of_input > kMaxEndsOfInput)
+      if (ends_of_input > kMaxEndsOfInput) {
+        PellumEnv_set_flag(env, CMD_FLAG_INPUT_EXHAUSTED, true);
         return CMD_QUIT;
+      }
       ++ends_of_input;
       const char *program = get_program_name(env);
       StreamMgr_print_error(streams(env), "\nUse \"quit\" to leave %s.\n",

@@ -148,6 +148,26 @@ TEST_F(SafeXmlTest, DtdsReadFromMemoryValidateAndRefuseExternals) {
   EXPECT_EQ(nullptr, SafeXml_parse_dtd_text(outside.c_str(), outside.size()));
 }
 
+// Without its external DTD subset (never read) the parser cannot tell an
+// undefined entity from one that subset declares; it must not drop it.
+TEST_F(SafeXmlTest, UndefinedEntitiesAreRefusedAlsoWithAnExternalSubset) {
+  const struct {
+    const char *what;
+    std::string xml;
+  } cases[] = {
+      {"attribute, external subset",
+       "<!DOCTYPE r SYSTEM \"r.dtd\">\n<r>\n<s n=\"fm&undefined;2\"/></r>\n"},
+      {"content, external subset", "<!DOCTYPE r SYSTEM \"r.dtd\">\n<r>\nfm&undefined;2</r>\n"},
+      {"attribute, no subset", "<r>\n<s n=\"fm&undefined;2\"/></r>\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_EQ(nullptr, SafeXml_read_file(file(c.xml).c_str(), &why));
+    EXPECT_EQ("Entity 'undefined' not defined", why);
+  }
+}
+
 // A push parser with SAX1 callbacks, as the task and trace readers make.
 std::string attributes_seen;
 void on_start(void *, const xmlChar *, const xmlChar **attrs) {
@@ -171,6 +191,27 @@ TEST_F(SafeXmlTest, PushParsersGetDecodedAttributes) {
   }
   xmlFreeParserCtxt(ctxt);
   EXPECT_EQ("alarm & reading|level >= 2|&&|", attributes_seen);
+}
+
+TEST_F(SafeXmlTest, PushParsersRefuseUndefinedEntitiesWithTheirLine) {
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.startElement = on_start;
+  handler.initialized = 1;
+  int user = 0;
+  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, &user, nullptr, 0, nullptr);
+  SafeXml_use_options(ctxt);
+  attributes_seen.clear();
+  const char doc[] = "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r>\n"
+                     "<s a=\"fm&undefined;2\" b=\"&amp;\"/>\n</r>\n";
+  {
+    SafeXmlGuard guard;
+    xmlParseChunk(ctxt, doc, static_cast<int>(std::strlen(doc)), 1);
+    EXPECT_TRUE(guard.refused());
+    EXPECT_EQ("Entity 'undefined' not defined", guard.refusal());
+    EXPECT_EQ(4, guard.refusal_line());
+  }
+  xmlFreeParserCtxt(ctxt);
 }
 
 } // namespace

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -345,6 +347,32 @@ class LassoUnroller {
   std::map<std::tuple<Node*, int, bool>, Node*> memo_;
 };
 
+// Whether a finite path may stand for a counterexample of an LTL property.
+// It does only when every state of the machine has a successor, for then
+// the path extends to an infinite one. An INVAR or a TRANS can leave states
+// without successors, and so can a finite range a next value leaves (the
+// assignment has no value then): there lassos are the only counterexamples,
+// and a finite-state machine always has a lasso where it has a
+// counterexample. A machine with an unbounded number or a real, written
+// with assignments only, may violate a safety property on paths that never
+// loop, so its finite paths are taken (a bounded range among its variables
+// could still end such a path: that case is left to the user).
+// The constraints are read from the model's own hierarchy (the machine's
+// hierarchy holds the sections built from its assignments).
+bool finite_paths_refute(PellumEnv* env, SexpFsm* fsm) {
+  if (!PellumEnv_has_value(env, ENV_FLAT_HIERARCHY)) return false;
+  auto* fh = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
+  if (FlatHierarchy_get_invar(fh) != nullptr || FlatHierarchy_get_trans(fh) != nullptr) return false;
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_state_var(st, v)) continue;
+    if (SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Node* QsolBmc_without_set_values(NodeMgr* nm, Node* e) {
@@ -394,18 +422,19 @@ int Qsol_Bmc_check_invar(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound) {
 }
 
 struct QsolLtlSearch::Impl {
-  Impl(PellumEnv* e, QsolEnc* enc, SexpFsm* fsm, Node* formula)
-      : env(e), u(e, enc, fsm), f(formula), run(u) {
+  Impl(PellumEnv* e, QsolEnc* enc, SexpFsm* fsm, Node* formula, bool finite)
+      : env(e), u(e, enc, fsm), f(formula), finite_paths(finite), run(u) {
     u.assert_expr(u.init());
   }
   PellumEnv* env;
   Unroller u;
   Node* f;
+  bool finite_paths;
   Scope run;
 };
 
-QsolLtlSearch::QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula)
-    : impl_(std::make_unique<Impl>(env, enc, fsm, formula)) {}
+QsolLtlSearch::QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula, bool finite_paths)
+    : impl_(std::make_unique<Impl>(env, enc, fsm, formula, finite_paths)) {}
 
 QsolLtlSearch::~QsolLtlSearch() = default;
 
@@ -420,6 +449,7 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
                            bool register_trace) {
   Unroller& u = impl_->u;
   const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
+  const bool finite = no_fairness && impl_->finite_paths;
   u.unroll_to(k + 1);
   // Index l + 1 holds the lasso looping back to l; index 0 the finite
   // path, a counterexample only when no fairness asks for a loop.
@@ -431,7 +461,7 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
     if (l >= 0) {
       q = ExprMgr_and(u.em(), u.same(k + 1, l),
                       ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(impl_->f, 0, true)));
-    } else if (no_fairness) {
+    } else if (finite) {
       q = lasso.formula(impl_->f, 0, true);
     }
     const int last = l >= 0 ? k + 1 : k;
@@ -459,7 +489,8 @@ int Qsol_Sbmc_zigzag_incr(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, b
                           bool /*completeness*/) {
   if (Prop_get_type(prop) != Prop_Ltl) return 1;
   SexpFsm* fsm = fsm_of(env, prop);
-  QsolLtlSearch search(env, enc, fsm, Prop_get_flattened_expr(prop, SexpFsm_get_symb_table(fsm)));
+  QsolLtlSearch search(env, enc, fsm, Prop_get_flattened_expr(prop, SexpFsm_get_symb_table(fsm)),
+                       finite_paths_refute(env, fsm));
   Prop_set_status(prop, Prop_Unchecked);
   if (!search.usable()) return 0;
   for (int k = 0; k <= bound; ++k) {

@@ -46,12 +46,15 @@ int Qsol_Sbmc_zigzag_incr(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, b
 // Bounded search for counterexamples of one LTL formula over an encoding:
 // lassos of states 0..k whose successor of k is the loop start l (any l),
 // meeting the fairness constraints inside the loop, and, when the machine
-// has no fairness constraints, finite paths 0..k. The unrolling is kept
+// has no fairness constraints and `finite_paths` is set, finite paths 0..k.
+// A finite path proves a violation only on machines where every state has a
+// successor: on a machine with deadlocks it may have no infinite extension,
+// so searches that must answer for every machine leave them out. The unrolling is kept
 // between calls, so bounds are searched in increasing order; everything a
 // call asserts beyond the unrolling is undone when it returns.
 class QsolLtlSearch {
  public:
-  QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula);
+  QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula, bool finite_paths = true);
   ~QsolLtlSearch();
   QsolLtlSearch(const QsolLtlSearch&) = delete;
   QsolLtlSearch& operator=(const QsolLtlSearch&) = delete;

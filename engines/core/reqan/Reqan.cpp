@@ -28,6 +28,11 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/compile/compileBuild.h"
+#include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/parser/parser.h"
+#include "engines/core/hasdel/Hasdel.h"
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Smt.h"
 #include "engines/core/param/Param.h"
@@ -154,13 +159,44 @@ int ic3_check(PellumEnv* env, Prop* prop) {
   return outcome_of_status(prop);
 }
 
-int kzeno_check(PellumEnv* env, Prop* prop) {
+// The time variable named by text, flattened and checked to be a state
+// variable; null after a message.
+Node* kzeno_time_var(PellumEnv* env, const char* text) {
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  StreamMgr* streams = streams_of(env);
+  Node* tree = nullptr;
+  if (text == nullptr || Parser_read_simple_expr_from_string(env, text, &tree) != 0 || tree == nullptr) {
+    StreamMgr_print_error(streams, "Parsing error: expected a simple expression: \"%s\"\n", text ? text : "");
+    return nullptr;
+  }
+  if (node_get_type(tree) == SIMPWFF) tree = node_get_left(tree);
+  Node* var = nullptr;
+  if (!ErrorMgr_catch(errors_of(env), [&] { var = Compile_flatten_expr(st, tree, nullptr); })) {
+    StreamMgr_print_error(streams, "Error: time variable %s is not declared.\n", text);
+    return nullptr;
+  }
+  return Hasdel_check_time_var(env, st, var) ? var : nullptr;
+}
+
+// The LTL property on the time-divergent runs of the model (K-liveness with
+// its lasso search, as check_ltlspec_kzeno runs it), the time variable given
+// by the command; K is bounded by bmc_length as the bounded engines are.
+int kzeno_check(PellumEnv* env, Prop* prop, const char* time_var) {
   if (Prop_get_type(prop) == Prop_Invar) {
     ErrorMgr_internal_error(errors_of(env), "Invar property not supported by kzeno algorithm\n");
   }
   if (Prop_get_type(prop) != Prop_Ltl) ErrorMgr_internal_error(errors_of(env), "Invalid property type");
-  StreamMgr_print_error(streams_of(env), "The kzeno engine is not available.\n");
-  return kError;
+  HasdelOptions opts;
+  HasdelOptions_init(&opts);
+  Ic3SmtRunOptions defaults;
+  opts.build_cex = Ic3_smt_options_init_live(&defaults, env);
+  opts.klive_bmc = true;
+  opts.bound_l = OptsHandler_get_int_option_value(opts_of(env), "bmc_length");
+  opts.time_var = kzeno_time_var(env, time_var);
+  if (opts.time_var == nullptr) return kError;
+  if (Hasdel_check_ltlspec_kzeno(env, prop, nullptr, &opts) != 0) return kError;
+  if (Ic3_print_verification_result(env, prop) != 0) return kError;
+  return outcome_of_status(prop);
 }
 
 enum class Question { Consistency, Assertion, Possibility };
@@ -176,7 +212,8 @@ Prop* build(PellumEnv* env, Question q, Set* reqs, Prop* other) {
 
 // Builds the question's property, runs the engine and maps its outcome to
 // the question's result code.
-int ask(PellumEnv* env, Question q, int engine, Set* reqs, Prop* other, bool language_only, QsolEnc* enc) {
+int ask(PellumEnv* env, Question q, int engine, Set* reqs, Prop* other, bool language_only, QsolEnc* enc,
+        const char* time_var = nullptr) {
   PropGuard built{build(env, q, reqs, other)};
   Prop* prop = built.prop;
   if (language_only) {
@@ -190,7 +227,7 @@ int ask(PellumEnv* env, Question q, int engine, Set* reqs, Prop* other, bool lan
     case REQAN_ENGINE_SAT: outcome = sat_check(env, prop); break;
     case REQAN_ENGINE_IC3: outcome = ic3_check(env, prop); break;
     case REQAN_ENGINE_SMT: outcome = smt_check(env, prop, enc); break;
-    case REQAN_ENGINE_KZENO: outcome = kzeno_check(env, prop); break;
+    case REQAN_ENGINE_KZENO: outcome = kzeno_check(env, prop, time_var); break;
     default: ErrorMgr_internal_error(errors_of(env), "Invalid engine");
   }
   if (q == Question::Consistency) return outcome;
@@ -444,8 +481,8 @@ int Reqan_check_consistency_ic3(PellumEnv* env, Set* reqs, bool language_only, Q
 int Reqan_check_consistency_smt(PellumEnv* env, Set* reqs, bool language_only, QsolEnc* enc) {
   return ask(env, Question::Consistency, REQAN_ENGINE_SMT, reqs, nullptr, language_only, enc);
 }
-int Reqan_check_consistency_kzeno(PellumEnv* env, Set* reqs, bool language_only, const char* /*time_var*/) {
-  return ask(env, Question::Consistency, REQAN_ENGINE_KZENO, reqs, nullptr, language_only, nullptr);
+int Reqan_check_consistency_kzeno(PellumEnv* env, Set* reqs, bool language_only, const char* time_var) {
+  return ask(env, Question::Consistency, REQAN_ENGINE_KZENO, reqs, nullptr, language_only, nullptr, time_var);
 }
 int Reqan_check_assertion_bdd(PellumEnv* env, Set* reqs, Prop* assertion, bool language_only) {
   return ask(env, Question::Assertion, REQAN_ENGINE_BDD, reqs, assertion, language_only, nullptr);
@@ -460,8 +497,8 @@ int Reqan_check_assertion_smt(PellumEnv* env, Set* reqs, Prop* assertion, bool l
   return ask(env, Question::Assertion, REQAN_ENGINE_SMT, reqs, assertion, language_only, enc);
 }
 int Reqan_check_assertion_kzeno(PellumEnv* env, Set* reqs, Prop* assertion, bool language_only,
-                                const char* /*time_var*/) {
-  return ask(env, Question::Assertion, REQAN_ENGINE_KZENO, reqs, assertion, language_only, nullptr);
+                                const char* time_var) {
+  return ask(env, Question::Assertion, REQAN_ENGINE_KZENO, reqs, assertion, language_only, nullptr, time_var);
 }
 int Reqan_check_possibility_bdd(PellumEnv* env, Set* reqs, Prop* possibility, bool language_only) {
   return ask(env, Question::Possibility, REQAN_ENGINE_BDD, reqs, possibility, language_only, nullptr);
@@ -476,8 +513,8 @@ int Reqan_check_possibility_smt(PellumEnv* env, Set* reqs, Prop* possibility, bo
   return ask(env, Question::Possibility, REQAN_ENGINE_SMT, reqs, possibility, language_only, enc);
 }
 int Reqan_check_possibility_kzeno(PellumEnv* env, Set* reqs, Prop* possibility, bool language_only,
-                                  const char* /*time_var*/) {
-  return ask(env, Question::Possibility, REQAN_ENGINE_KZENO, reqs, possibility, language_only, nullptr);
+                                  const char* time_var) {
+  return ask(env, Question::Possibility, REQAN_ENGINE_KZENO, reqs, possibility, language_only, nullptr, time_var);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -102,6 +104,26 @@ class BeExtraction {
 
   SexpFsm* sexp_fsm() const { return PellumEnv_get<SexpFsm>(env_, ENV_SEXP_FSM); }
 
+  // The reference valuation of the items: FALSE for a boolean (and for an
+  // expression of the abstraction list), otherwise the value the boolean
+  // encoding decodes when no bit is assigned. Absent (null expression)
+  // when there is no item.
+  Sym2exState reference(const std::vector<Node*>& items) {
+    Sym2exState s{nullptr, ""};
+    BoolEnc* bool_enc = PellumEnv_get<BoolEnc>(env_, ENV_BOOL_ENCODER);
+    for (Node* item : items) {
+      Node* value = ExprMgr_false(em_);
+      if (SymbTable_is_symbol_var(st_, item) && !SymbType_is_boolean(SymbTable_get_var_type(st_, item)) &&
+          BoolEnc_var_has_bits(bool_enc, item)) {
+        BitValues* bits = BitValues_create(bool_enc, item);
+        value = BoolEnc_get_value_from_var_bits(bool_enc, bits);
+        BitValues_destroy(bits);
+      }
+      s = Sym2ex_extend_state(env_, s, item, value);
+    }
+    return s;
+  }
+
   PellumEnv* env_;
   BeFsm* fsm_;
   BeEnc* enc_;
@@ -132,18 +154,41 @@ Automaton* Sym2ex_be_build_automaton(AutomataOptions* manager, BeFsm* fsm, const
   SatIncSolver* sat = solver.get();
   AutomataNamedLoc* initial = nullptr;
   Automaton* a = Sym2ex_new_extraction_automaton(manager, &initial);
+  // Locations by state expression and, for states built apart from a
+  // model (the reference state), by label.
   std::unordered_map<Node*, int> location;
+  std::unordered_map<std::string, int> by_label;
   auto add_state = [&](const Sym2exState& st) {
     const int id = Automaton_add_named_location(manager, a, true, st.label.c_str())->id;
     location[st.expr] = id;
+    by_label[st.label] = id;
     return id;
   };
+  auto location_of = [&](const Sym2exState& st) {
+    auto e = location.find(st.expr);
+    if (e != location.end()) return e->second;
+    auto l = by_label.find(st.label);
+    if (l != by_label.end()) return l->second;
+    PELLUM_INVALID_CODE("Sym2ex_be_build_automaton");
+  };
   try {
-    // States: the initial ones first, in a group holding the initial
-    // condition, then the rest; each found state is blocked.
+    // States: the reference state first when it is initial, then the
+    // initial ones, in a group holding the initial condition, then the
+    // rest; each found state is blocked.
     const SatSolverGroup init_group = SatIncSolver_create_group(sat);
     const SatSolverGroup block_group = SatIncSolver_create_group(sat);
     Bmc_Utils_assert_in_group(sat, init_group, x.timed(Be_and(mgr, BeFsm_get_init(fsm), BeFsm_get_invar(fsm)), 0), enc);
+    const Sym2exState ref = x.reference(items);
+    if (ref.expr != nullptr) {
+      const SatSolverGroup ref_group = SatIncSolver_create_group(sat);
+      Bmc_Utils_assert_in_group(sat, ref_group, x.be_of(ref.expr, 0), enc);
+      if (x.solve()) {
+        Automaton_add_transition_by_ids(manager, a, initial->id, add_state(ref), ExprMgr_true(em));
+        Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, ref.expr), 0), enc);
+      }
+      SatIncSolver_destroy_group(sat, ref_group);
+      Bmc_Utils_assert_in_group(sat, init_group, x.be_of(ExprMgr_not(em, ref.expr), 0), enc);
+    }
     while (x.solve()) {
       Trace* t = x.model_trace();
       const Sym2exState st = x.state_at(t, Trace_first_step(t), items);
@@ -167,16 +212,13 @@ Automaton* Sym2ex_be_build_automaton(AutomataOptions* manager, BeFsm* fsm, const
     be_ptr invar = BeFsm_get_invar(fsm);
     Bmc_Utils_assert_permanent(
         sat, x.timed(Be_and(mgr, BeFsm_get_trans(fsm), BeEnc_shift_curr_to_next(enc, invar)), 0), enc);
-    while (x.solve()) {
-      Trace* t = x.model_trace();
-      const Sym2exState from = x.state_at(t, Trace_first_step(t), items);
-      const Sym2exState to = x.state_at(t, Trace_last_step(t), items);
-      Trace_destroy(t);
-      Node* next_to = ExprMgr_next(em, to.expr, x.st_);
+    // The labels of the steps from `from` to `to`: the disjunction of the
+    // input valuations that link them (true without inputs).
+    auto step_label = [&](Node* from, Node* next_to) {
       Node* label = nullptr;
       if (!inputs.empty()) {
         const SatSolverGroup step_group = SatIncSolver_create_group(sat);
-        Bmc_Utils_assert_in_group(sat, step_group, x.be_of(NodeMgr_find_node(nm, AND, from.expr, next_to), 0), enc);
+        Bmc_Utils_assert_in_group(sat, step_group, x.be_of(NodeMgr_find_node(nm, AND, from, next_to), 0), enc);
         while (x.solve()) {
           Trace* ti = x.model_trace();
           const Sym2exState i = x.state_at(ti, Trace_last_step(ti), inputs);
@@ -186,13 +228,41 @@ Automaton* Sym2ex_be_build_automaton(AutomataOptions* manager, BeFsm* fsm, const
         }
         SatIncSolver_destroy_group(sat, step_group);
       }
-      if (label == nullptr) label = ExprMgr_true(em);
-      Node* step = NodeMgr_find_node(nm, AND, from.expr, NodeMgr_find_node(nm, AND, label, next_to));
+      return label == nullptr ? ExprMgr_true(em) : label;
+    };
+    auto add_step = [&](const Sym2exState& from, const Sym2exState& to, Node* label) {
+      Automaton_add_transition_by_ids(manager, a, location_of(from), location_of(to), label);
+    };
+    // The reference self-loop, under the reference inputs, is tried first.
+    if (ref.expr != nullptr) {
+      Node* next_ref = ExprMgr_next(em, ref.expr, x.st_);
+      const Sym2exState ref_inputs = x.reference(inputs);
+      Node* loop = NodeMgr_find_node(nm, AND, ref.expr,
+                                     ref_inputs.expr == nullptr ? next_ref
+                                                                : NodeMgr_find_node(nm, AND, next_ref, ref_inputs.expr));
+      const SatSolverGroup loop_group = SatIncSolver_create_group(sat);
+      Bmc_Utils_assert_in_group(sat, loop_group, x.be_of(loop, 0), enc);
+      const bool loops = x.solve();
+      SatIncSolver_destroy_group(sat, loop_group);
+      if (loops) {
+        Node* label = step_label(ref.expr, next_ref);
+        Node* step = NodeMgr_find_node(nm, AND, ref.expr, NodeMgr_find_node(nm, AND, next_ref, label));
+        Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, step), 0), enc);
+        add_step(ref, ref, label);
+      } else {
+        Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, loop), 0), enc);
+      }
+    }
+    while (x.solve()) {
+      Trace* t = x.model_trace();
+      const Sym2exState from = x.state_at(t, Trace_first_step(t), items);
+      const Sym2exState to = x.state_at(t, Trace_last_step(t), items);
+      Trace_destroy(t);
+      Node* next_to = ExprMgr_next(em, to.expr, x.st_);
+      Node* label = step_label(from.expr, next_to);
+      Node* step = NodeMgr_find_node(nm, AND, from.expr, NodeMgr_find_node(nm, AND, next_to, label));
       Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, step), 0), enc);
-      auto f = location.find(from.expr);
-      auto d = location.find(to.expr);
-      if (f == location.end() || d == location.end()) PELLUM_INVALID_CODE("Sym2ex_be_build_automaton");
-      Automaton_add_transition_by_ids(manager, a, f->second, d->second, label);
+      add_step(from, to, label);
     }
   } catch (...) {
     Automaton_destroy(a);

@@ -204,6 +204,54 @@ LTLSPEC F y > 100
   }
 }
 
+// A counterexample to an LTL property is a lasso of the model: a path into
+// a state without successors (here x = 1 leads to the state the INVAR
+// forbids; the second model has no infinite path at all) refutes nothing.
+// The verdicts are the BDD checker's; an LTL property the bounded engine
+// cannot prove stays undecided.
+TEST(IcoiMcCommands, SmtLtlCounterexamplesAreLassosOfTheModel) {
+  const ModelCase models[] = {
+      {"deadlock-after-two-steps", R"(MODULE main
+VAR x : 0..4;
+ASSIGN init(x) := 0;
+  next(x) := case x = 0 : {1, 2}; x = 1 : 3; x = 3 : 4; TRUE : x; esac;
+INVAR x != 4
+LTLSPEC G x != 1
+LTLSPEC F x = 1
+LTLSPEC G x = 0
+)"},
+      {"no-infinite-path", R"(MODULE main
+VAR a : boolean; b : boolean;
+ASSIGN next(a) := TRUE;
+INVAR !a | b
+INVAR !b
+LTLSPEC a
+)"},
+  };
+  for (const ModelCase& mc : models) {
+    Verdicts ltl;
+    const Verdicts plain = plain_verdicts(mc.model, &ltl);
+    EnginesShell m;
+    ASSERT_TRUE(m.build_model(mc.model)) << mc.name;
+    ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+    ASSERT_EQ(0, m.run("qsol_check_ltlspec_inc_coi -k 6")) << m.err();
+    const std::string out = m.out();
+    const IncResult got = inc_results(out);
+    for (const auto& [prop, verdict] : ltl) {
+      auto found = got.verdicts.find(prop);
+      if (verdict == "true") {
+        EXPECT_TRUE(found == got.verdicts.end()) << mc.name << " " << prop << "\n" << out;
+        continue;
+      }
+      ASSERT_TRUE(found != got.verdicts.end()) << mc.name << " " << prop << "\n" << out;
+      EXPECT_EQ("false", found->second) << mc.name << " " << prop;
+      ASSERT_EQ(0, m.run("execute_traces -e smt " + std::to_string(got.traces.at(prop)))) << m.err();
+      EXPECT_NE(std::string::npos, m.out().find("completed succesfully")) << prop << m.out() << m.err();
+    }
+    EXPECT_EQ(std::string::npos, m.err().find("trace has no transitions")) << mc.name << m.err();
+  }
+}
+
 // A counterexample over the cone of depth 0 that the whole model cannot
 // follow is spurious; the depth grows until it replays.
 TEST(IcoiMcCommands, SpuriousCounterexamplesGrowTheCone) {

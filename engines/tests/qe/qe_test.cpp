@@ -5,7 +5,9 @@
 // meaning; failures of the library are errors, never partial results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "engines/core/qe/structural/QeStructural.h"
 #include "engines/core/qe/utils/Aprob.h"
 #include "engines/core/qe/utils/MTimer.h"
+#include "engines/core/qe/utils/QeLeafWalk.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -457,6 +460,76 @@ TEST(QeCommands, QeGoNeedsTheEncodedVariables) {
   QuorinShell m;
   EXPECT_EQ(1, m.run("qe_go -i /dev/null"));
   EXPECT_NE(std::string::npos, m.err().find("encode_variables")) << m.err();
+}
+
+// Leaf walks: the variables a formula mentions, constants and enumeration
+// values left out; a leaf met twice is acted on twice but kept once; the
+// accept step guards the other two, and the act sees the leaf as handed in.
+struct LeafLog {
+  int transformed = 0;
+  std::vector<Node*> acted;
+  Node* replacement = nullptr;
+};
+
+bool accept_all_but_numbers(void* /*data*/, Node* leaf) { return node_get_type(leaf) != NUMBER; }
+Node* replace_leaf(void* data, Node* /*leaf*/) {
+  auto* log = static_cast<LeafLog*>(data);
+  ++log->transformed;
+  return log->replacement;
+}
+std::intptr_t record_leaf(void* data, Node* leaf) {
+  static_cast<LeafLog*>(data)->acted.push_back(leaf);
+  return 7;
+}
+std::intptr_t visit(void* data, Node* leaf) { return leaf_visitor_apply(static_cast<LeafVisitor*>(data), leaf); }
+
+TEST_F(Qe, LeafWalksVisitEachLeafAndCollectTheVariables) {
+  Node* f = problem("x + 2 * y < z & (b | t = red) & x > 1");
+  ASSERT_NE(nullptr, f);
+  Set_t vars = Set_make_empty();
+  Qe_collect_leaf_variables(env(), f, &vars);
+  std::vector<std::string> names;
+  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    names.push_back(print(Set_get_member(vars, it)));
+  }
+  Set_release(vars);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"b", "t", "x", "y", "z"}), names);
+
+  LeafLog log;
+  log.replacement = ExprMgr_true(em());
+  LeafVisitor v{accept_all_but_numbers, nullptr, replace_leaf, &log, record_leaf, &log};
+  Node* x = problem("x");
+  ASSERT_NE(nullptr, x);
+  EXPECT_EQ(0, leaf_visitor_apply(&v, ExprMgr_number(em(), 3)));
+  EXPECT_EQ(0, log.transformed);
+  EXPECT_TRUE(log.acted.empty());
+  EXPECT_EQ(7, leaf_visitor_apply(&v, x));
+  EXPECT_EQ(7, leaf_visitor_apply(&v, x));
+  EXPECT_EQ(2, log.transformed);
+  EXPECT_EQ((std::vector<Node*>{x, x}), log.acted);
+  EXPECT_EQ(x, leaf_visitor_identity(nullptr, x));
+
+  // Walk order: left before right; the numbers refused.
+  log = LeafLog{};
+  log.replacement = x;
+  walk_expression_leaves(env(), problem("y + 4 < z - x"), visit, &v);
+  std::vector<std::string> order;
+  for (Node* leaf : log.acted) order.push_back(print(leaf));
+  EXPECT_EQ((std::vector<std::string>{"y", "z", "x"}), order);
+}
+
+// A sum nested 200,000 deep is walked without the call stack.
+TEST_F(Qe, LeafWalksOfDeepExpressions) {
+  Node* x = problem("x");
+  ASSERT_NE(nullptr, x);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env(), ENV_NODE_MGR);
+  Node* e = x;
+  for (int i = 0; i < 200000; ++i) e = NodeMgr_find_node(nm, PLUS, ExprMgr_number(em(), i % 5), e);
+  Set_t vars = Set_make_empty();
+  Qe_collect_leaf_variables(env(), e, &vars);
+  EXPECT_EQ(1, Set_get_size(vars));
+  Set_release(vars);
 }
 
 }  // namespace

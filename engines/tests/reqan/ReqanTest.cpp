@@ -185,4 +185,45 @@ INVARSPEC NAME pos := x >= 0
   EXPECT_NE(std::string::npos, m.out().find("ReqAn: cannot say if assertion holds")) << m.out();
 }
 
+// The kzeno engine answers LTL questions on the time-divergent runs only:
+// with every run Zeno ("s" never comes, the clock bounded by 5) the
+// assertion F s holds; where time may run on it does not. The time variable
+// must be a declared state variable.
+TEST(Reqan, KzenoEngineChecksTimeDivergentRuns) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(R"(MODULE main
+VAR t : real; s : boolean;
+INIT t = 0 & !s
+INVAR t <= 5
+TRANS next(t) >= t
+TRANS next(s) = s
+LTLSPEC NAME fs := F s
+LTLSPEC NAME gs := G !s
+)"));
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  ASSERT_EQ(0, m.run("reqan_check_assertion -p 0 -e kzeno -t t")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("ReqAn: assertion holds\n")) << m.out();
+  ASSERT_EQ(0, m.run("reqan_check_consistency -r 1 -e kzeno -t t")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("ReqAn: given requisites are NOT consistent\n")) << m.out();
+  EXPECT_NE(0, m.run("reqan_check_consistency -r 1 -e kzeno -t nope"));
+  EXPECT_NE(std::string::npos, m.out().find("ReqAn: an error occurred\n")) << m.out();
+  EXPECT_NE(std::string::npos, m.err().find("Error: time variable nope is not declared.\n")) << m.err();
+
+  EnginesShell d;
+  ASSERT_TRUE(d.read_model(R"(MODULE main
+IVAR tick : boolean;
+VAR t : real; c : real; s : boolean;
+INIT t = 0 & c = 0 & !s
+TRANS next(t) >= t
+TRANS tick -> next(c) = 0 & next(t) = t + 1
+TRANS !tick -> next(c) - c = next(t) - t
+TRANS s -> next(s)
+INVAR c <= 2
+LTLSPEC NAME fs := F s
+)"));
+  ASSERT_EQ(0, d.run("go_qsol")) << d.err();
+  ASSERT_EQ(0, d.run("reqan_check_assertion -p 0 -e kzeno -t t")) << d.err();
+  EXPECT_NE(std::string::npos, d.out().find("ReqAn: assertion does not hold, and trace ")) << d.out();
+}
+
 }  // namespace

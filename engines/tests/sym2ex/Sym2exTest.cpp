@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/be/BeFsm.h"
 #include "engines/core/automata/AutomataLoc.h"
 #include "engines/core/automata/AutomataOptions.h"
 #include "engines/core/automata/Automaton.h"
@@ -216,6 +218,74 @@ INVAR !(a & c = 3 & w = 0ud2_3)
     std::sort(b.first.begin(), b.first.end());
     EXPECT_EQ(a, b);
   }
+}
+
+// The SAT engine tries the reference state (booleans FALSE, other
+// variables at the value of unassigned bits) first: when it is initial it
+// is location 2; its self-loop is tried under the reference inputs, and
+// with or without one the automaton agrees with the other engines.
+TEST(Sym2exBe, ReferenceStateComesFirst) {
+  struct Case {
+    const char* model;
+    const char* location2;  // the reference state's name, when it is initial
+    bool ref_loops;
+  };
+  const Case cases[] = {
+      {kModel, "a = FALSE\nb = FALSE", true},
+      // Every state is initial: the reference one comes before the
+      // solver's first model.
+      {R"(MODULE main
+VAR a : boolean; c : 0..3; e : {red, green, blue};
+ASSIGN next(a) := a; next(c) := c; next(e) := e;
+)",
+       "a = FALSE\nc = 3\ne = green", true},
+      // No inputs; the reference state is not initial but loops.
+      {R"(MODULE main
+VAR a : boolean; c : 0..3;
+ASSIGN init(a) := TRUE; next(a) := case c = 1 : !a; TRUE : a; esac;
+  init(c) := 1; next(c) := case a | c = 3 : c; TRUE : c + 1; esac;
+)",
+       nullptr, true},
+      // The reference inputs do not keep the reference state.
+      {R"(MODULE main
+IVAR i : boolean;
+VAR a : boolean;
+ASSIGN init(a) := FALSE; next(a) := !i;
+)",
+       "a = FALSE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    EnginesShell m;
+    ASSERT_TRUE(m.read_model(c.model));
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+    ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+    Automaton* a = nullptr;
+    ASSERT_TRUE(m.guarded([&] {
+      AutomataOptions* o = AutomataOptions_create(m.env());
+      a = Sym2ex_be_build_automaton(o, PellumEnv_get<BeFsm>(m.env(), ENV_BE_FSM), nullptr,
+                                    PellumEnv_get<BeEnc>(m.env(), ENV_BE_ENCODER));
+      AutomataOptions_destroy(o);
+    })) << m.err();
+    ASSERT_NE(nullptr, a);
+    const Shape sh = shape_of(a);
+    if (c.location2 != nullptr) EXPECT_EQ(c.location2, sh.names.at(2));
+    // The reference location (found by name among the locations) loops.
+    bool loops = false;
+    AutomataLoc_for_each_in(a->locations, [&](AutomataLoc* l) {
+      const std::string name = AutomataNamedLoc_get_name(static_cast<AutomataNamedLoc*>(l));
+      const bool is_ref = c.location2 != nullptr ? name == c.location2 : name == "a = FALSE\nc = 3";
+      if (!is_ref) return;
+      AutomataLoc_for_each_transition(l, [&](AutomataTransition* t) { loops |= AutomataTransition_get_dest(t) == l; });
+    });
+    EXPECT_EQ(c.ref_loops, loops);
+    Automaton_destroy(a);
+    ASSERT_EQ(0, m.run("_sym2ex_test_crosscheck")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("Sym2ex cross check passed\n")) << m.out();
+  }
+  std::remove("automata_print_tmp.txt");
 }
 
 // The cross check passes on agreeing engines (light and complete), and

@@ -35,18 +35,21 @@ bool only_output_option(PellumEnv* env, int argc, const char** argv, const char*
   return true;
 }
 
+// Every failure gives 1, never a negative result: the shell takes a negative
+// result for "leave" (-1 is quit, -3 a failed script), so a file that fails
+// to read would end the run as if it had succeeded.
 int CommandSynthParseXml(PellumEnv* env, int argc, const char** argv) {
   StreamMgr* s = streams_of(env);
   const bool quiet = argc > 1 && argv[1][0] != '\0' && argv[1][1] == 'q';
   if (!OptsHandler_get_bool_option_value(opt_handler(env), "synth_plenix")) {
     StreamMgr_print_error(s, "Error: pellum should be executed with -synth_plenix\n");
-    return -1;
+    return 1;
   }
   PlenixSpecification* spec = spec_holder(env, SpecPackage::kPlenix);
   std::FILE* out = StreamMgr_get_output_stream(s);
   if (PLENIX_load_task_file(env, spec) != 0) {
     StreamMgr_print_error(s, "Error: the PLENIX task file could not be read\n");
-    return -1;
+    return 1;
   }
   if (!quiet) {
     PLENIX_print_task_file(env, spec, out);
@@ -54,7 +57,7 @@ int CommandSynthParseXml(PellumEnv* env, int argc, const char** argv) {
   }
   if (PLENIX_load_mission_file(env, spec) != 0) {
     StreamMgr_print_error(s, "Error: the PLENIX mission file could not be read\n");
-    return -2;
+    return 1;
   }
   if (!quiet) {
     PLENIX_print_mission_file(env, spec, out);
@@ -62,7 +65,7 @@ int CommandSynthParseXml(PellumEnv* env, int argc, const char** argv) {
   }
   if (PLENIX_load_fdirspec_file(env, spec) != 0) {
     StreamMgr_print_error(s, "Error: the PLENIX fdirspec file could not be read\n");
-    return -3;
+    return 1;
   }
   if (quiet) {
     StreamMgr_print_output(s, "PLENIX specification files loaded.\n");
@@ -105,7 +108,7 @@ int CommandSynthDroskFdir(PellumEnv* env, int argc, const char** argv) {
   if (opt.optind != argc) return UsageSynthDroskFdir(env, argv[0]);
   if (!Plenix_DroskFDIR(env, path, mode)) {
     StreamMgr_print_output(streams_of(env), "synth_drosk_fdir failed.\n");
-    return -1;
+    return 1;
   }
   StreamMgr_print_output(streams_of(env), "synth_drosk_fdir completed.\n");
   return 0;

@@ -41,6 +41,9 @@ SynthFdir* fdir_or_null(PellumEnv* env) {
   return static_cast<SynthFdir*>(PellumEnv_get_value(env, SYNTH_FDIR));
 }
 
+// Every failure gives 1, never a negative result: the shell takes a negative
+// result for "leave" (-1 is quit, -4 quit without clean-up), so a file that
+// fails to read would end the run as if it had succeeded.
 int CommandYorlParseXml(PellumEnv* env, int argc, const char** argv) {
   bool recovery_only = false;
   bool quiet = false;
@@ -52,7 +55,7 @@ int CommandYorlParseXml(PellumEnv* env, int argc, const char** argv) {
   StreamMgr* s = streams_of(env);
   if (!OptsHandler_get_bool_option_value(opt_handler(env), "synth_yorl")) {
     StreamMgr_print_error(s, "Error: pellum should be executed with -synth_yorl\n");
-    return -1;
+    return 1;
   }
   SpecHolder* h = spec_holder(env, SpecPackage::kYorl);
   std::FILE* out = StreamMgr_get_output_stream(s);
@@ -61,29 +64,28 @@ int CommandYorlParseXml(PellumEnv* env, int argc, const char** argv) {
     int (*load)(PellumEnv*, YorlSpecification*, bool);
     void (*print)(PellumEnv*, const YorlSpecification*, std::FILE*);
     const char* message;
-    int code;
   };
   const Step steps[] = {
       {true, [](PellumEnv* e, YorlSpecification* y, bool) { return YORL_load_task_file(e, y); }, YORL_print_task_file,
-       "Error: the YORL task file could not be read\n", -1},
+       "Error: the YORL task file could not be read\n"},
       {false, [](PellumEnv* e, YorlSpecification* y, bool) { return YORL_load_mission_file(e, y); },
-       YORL_print_mission_file, "Error: the YORL mission file could not be read\n", -2},
+       YORL_print_mission_file, "Error: the YORL mission file could not be read\n"},
       {false, [](PellumEnv* e, YorlSpecification* y, bool r) { return YORL_load_fdirspec_file(e, y, r); },
-       YORL_print_fdirspec_file, "Error: the YORL fdirspec file could not be read\n", -3},
+       YORL_print_fdirspec_file, "Error: the YORL fdirspec file could not be read\n"},
       {true, [](PellumEnv* e, YorlSpecification* y, bool) { return YORL_load_tfpg_assoc_file(e, y); },
-       YORL_print_tfpg_assoc_file, "Error: the YORL tfpg-drosk assoc file could not be read\n", -4},
+       YORL_print_tfpg_assoc_file, "Error: the YORL tfpg-drosk assoc file could not be read\n"},
       {false, [](PellumEnv* e, YorlSpecification* y, bool) { return YORL_load_sampling_rate(e, y); },
-       YORL_print_sampling_rate, "Error: The YORL sampling rate value could not be read\n", -5},
+       YORL_print_sampling_rate, "Error: The YORL sampling rate value could not be read\n"},
       {false, [](PellumEnv* e, YorlSpecification* y, bool) { return YORL_load_timed_var(e, y); }, YORL_print_timed_var,
-       "Error: The YORL timed var value could not be read\n", -6},
+       "Error: The YORL timed var value could not be read\n"},
       {false, [](PellumEnv* e, YorlSpecification* y, bool) { return YORL_load_sys_obs_file(e, y); },
-       YORL_print_sys_obs_file, "Error: the YORL system observables file could not be read\n", -7},
+       YORL_print_sys_obs_file, "Error: the YORL system observables file could not be read\n"},
   };
   for (const Step& step : steps) {
     if (recovery_only && step.skipped_with_r) continue;
     if (step.load(env, h, recovery_only) != 0) {
       StreamMgr_print_error(s, "%s", step.message);
-      return step.code;
+      return 1;
     }
     if (!quiet) {
       step.print(env, h, out);

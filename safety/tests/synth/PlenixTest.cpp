@@ -130,7 +130,7 @@ class PlenixRun : public ::testing::Test {
 };
 
 TEST_F(PlenixRun, RefusesWithoutThePackageOption) {
-  EXPECT_EQ(-1, m.run("synth_parse_xml"));
+  EXPECT_EQ(1, m.run("synth_parse_xml"));
   EXPECT_EQ("Error: pellum should be executed with -synth_plenix\n", m.err());
   EXPECT_FALSE(PellumEnv_has_value(m.env(), SYNTH_SPECIFICATION));
 }
@@ -244,7 +244,7 @@ TEST_F(PlenixRun, CommandUsageAndRefusals) {
   };
   const Case cases[] = {
       {"synth_drosk_fdir -p 3", 1, "usage: synth_drosk_fdir [-o <file>] -p {1,2}\n\t -o <file>: output files\n"},
-      {"synth_drosk_fdir", -1, "FDIR module not available!\n"},
+      {"synth_drosk_fdir", 1, "FDIR module not available!\n"},
       {"synth_dump_result_xml -u", 1, "usage: synth_dump_result_xml [-u] [-o <file>] \n"},
       {"synth_dump_result_xml", 1, "FDIR module not available!\n"},
       {"synth_dump_change -x", 1, "usage: synth_dump_change [-o <file>] \n"},

@@ -142,10 +142,11 @@ const FileCase kFiles[] = {
      "Warning: The opening tag group is not valid and will be ignored.\n"
      "Warning: The closing tag group is not valid and will be ignored.\n",
      "d:bool:;"},
-    {"unsupported type", false, R"(<obslist><obs name="d" type="int"/></obslist>)", 1, "", nullptr},
-    {"enumeration not closed", false, R"(<obslist><obs name="d" type="enum(a, b"/></obslist>)", 1, "Internal error.\n",
-     nullptr},
-    {"missing name", false, R"(<obslist><obs type="bool"/></obslist>)", 1, "Missing attribute: name\n", nullptr},
+    {"unsupported type", false, R"(<obslist><obs name="d" type="int"/></obslist>)", 1, "Error: could not properly parse the system observables file\n", nullptr},
+    {"enumeration not closed", false, R"(<obslist><obs name="d" type="enum(a, b"/></obslist>)", 1,
+     "Internal error.\n" "Error: could not properly parse the system observables file\n", nullptr},
+    {"missing name", false, R"(<obslist><obs type="bool"/></obslist>)", 1,
+     "Missing attribute: name\n" "Error: could not properly parse the system observables file\n", nullptr},
 };
 
 class YorlFileTest : public ::testing::TestWithParam<FileCase> {};
@@ -224,7 +225,7 @@ class YorlRun : public ::testing::Test {
 };
 
 TEST_F(YorlRun, FromTheFiveFilesToTheDroskModel) {
-  EXPECT_EQ(-1, m.run("yorl_parse_xml"));
+  EXPECT_EQ(1, m.run("yorl_parse_xml"));
   EXPECT_EQ("Error: pellum should be executed with -synth_yorl\n", m.err());
   EXPECT_FALSE(PellumEnv_has_value(m.env(), ENV_YORL_SPECIFICATION));
   ASSERT_EQ(0, m.run("set synth_yorl 1"));
@@ -387,10 +388,14 @@ TEST_F(YorlRun, ChecksFailWithStatusOne) {
   m.mark();
   EXPECT_FALSE(yorl_fdirconf_check(m.env(), h, conf));
   EXPECT_EQ("Error: There are some SMV expressions contained in the FDIR.\n", m.err());
-  // A load that fails stops at its step with its code.
+  // A load that fails stops at its step: a failure (1), never a result that
+  // would end the shell.
   ASSERT_EQ(0, m.run("set synth_yorl_sys_obs " + m.write_temp("<obslist><obs name=\"a\"/></obslist>")));
-  EXPECT_EQ(-7, m.run("yorl_parse_xml -q"));
-  EXPECT_TRUE(contains(m.err(), "Error: the YORL system observables file could not be read\n")) << m.err();
+  EXPECT_EQ(1, m.run("yorl_parse_xml -q"));
+  EXPECT_TRUE(contains(m.err(), "Missing attribute: type\n"
+                                 "Error: could not properly parse the system observables file\n"
+                                 "Error: the YORL system observables file could not be read\n"))
+      << m.err();
   // Recovery only: no task and association files, no alarms; the plans
   // act on the FDIR controllables.
   ASSERT_EQ(0, m.run("set synth_yorl_sys_obs " + m.write_temp(kSysObs)));

@@ -404,7 +404,8 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
   if (!complete) {
     const xmlError* last = xmlCtxtGetLastError(parser);
     if (guard.refused())
-      StreamMgr_print_error(streams(), "At line %d: %s\n", xmlSAX2GetLineNumber(parser),
+      StreamMgr_print_error(streams(), "At line %d: %s\n",
+                            guard.refusal_line() != 0 ? guard.refusal_line() : xmlSAX2GetLineNumber(parser),
                             guard.refusal().c_str());
     else if (last != nullptr && last->message != nullptr && last->code != XML_ERR_USER_STOP)
       StreamMgr_print_error(streams(), "At line %d: %s", last->line, last->message);

@@ -66,8 +66,9 @@ int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
     const bool last = n < sizeof chunk;
     const int rc = xmlParseChunk(ctxt, chunk, static_cast<int>(n), last ? 1 : 0);
     if (guard.refused()) {
+      const int line = guard.refusal_line() != 0 ? guard.refusal_line() : xmlSAX2GetLineNumber(ctxt);
       StreamMgr_print_error(streams, "Error: %s at line %u\n", guard.refusal().c_str(),
-                            static_cast<unsigned>(xmlSAX2GetLineNumber(ctxt)));
+                            static_cast<unsigned>(line));
       failed = true;
       break;
     }

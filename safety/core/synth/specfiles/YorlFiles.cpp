@@ -183,6 +183,10 @@ int read(Record* record, const char* path, startElementSAXFunc start, endElement
     st.observables = record;
   }
   if (TaskReader_parse_file(st.streams, path, &st, start, end, ignore_characters) != 0) return 1;
+  if constexpr (std::is_same_v<Record, SpecSysObsFile>) {
+    // A file that is well formed XML but holds a faulty observable.
+    if (st.error) StreamMgr_print_error(st.streams, "Error: could not properly parse the system observables file\n");
+  }
   return st.error ? 1 : 0;
 }
 
