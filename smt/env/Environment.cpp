@@ -618,13 +618,12 @@ void Environment::encode_and_add(Term *f)
         cnf_->convert(f);
         std::vector<Term *> ite_axioms;
         collect_term_ite_axioms(*tm_, f, ite_axioms);
-        // the axioms and the names of Boolean arguments hold atoms in
-        // polarities of their own: a model leaves out only the values of
-        // atoms that every clause reads in one polarity
         for (Term *a : ite_axioms) {
-            polarity_->add_formula(a);
             cnf_->convert(a);
         }
+        // the names of Boolean arguments read their atoms in both
+        // polarities: a model leaves out only the values of atoms that
+        // every clause reads in one polarity
         for (Term *a : argument_defs) {
             polarity_->add_formula(a);
             cnf_->convert(a);

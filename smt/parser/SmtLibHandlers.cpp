@@ -559,13 +559,6 @@ Term *sign_minus(TermManager &m, Term *t, Term *pzero)
     return m.make_and(m.make_fp_le(t, pzero), m.make_not(m.make_equal(t, pzero)));
 }
 
-// The minimum and maximum of a NaN and a number is the number: y when x is
-// NaN, else x when y is NaN, else the ordered choice r.
-Term *unless_nan(TermManager &m, Term *x, Term *y, Term *r)
-{
-    return m.make_term_ite(m.make_fp_isnan(x), y, m.make_term_ite(m.make_fp_isnan(y), x, r));
-}
-
 enum class Sign { Minus, Positive, Negative, Abs, Min, Max };
 
 template <Text Name, Sign S, unsigned N> class FpSign : public Base {
@@ -588,15 +581,22 @@ public:
             return m.make_term_ite(sign_minus(m, x, pz), m.make_fp_neg(x), x);
         case Sign::Min: {
             Term *y = a[1];
-            Term *inner = m.make_term_ite(sign_minus(m, x, pz), x, y);
+            // between operands that compare neither less nor greater: x when
+            // it is sign-minus or y is NaN (the minimum of a NaN and a number
+            // is the number), else y
+            Term *take_x = m.make_or(sign_minus(m, x, pz), m.make_fp_isnan(y));
+            Term *inner = m.make_term_ite(take_x, x, y);
             Term *mid = m.make_term_ite(m.make_fp_lt(y, x), y, inner);
-            return unless_nan(m, x, y, m.make_term_ite(m.make_fp_lt(x, y), x, mid));
+            return m.make_term_ite(m.make_fp_lt(x, y), x, mid);
         }
         case Sign::Max: {
             Term *y = a[1];
-            Term *inner = m.make_term_ite(sign_minus(m, x, pz), y, x);
+            // likewise: y when x is NaN, or sign-minus while y is a number
+            Term *take_y = m.make_or(m.make_fp_isnan(x),
+                                     m.make_and(sign_minus(m, x, pz), m.make_not(m.make_fp_isnan(y))));
+            Term *inner = m.make_term_ite(take_y, y, x);
             Term *mid = m.make_term_ite(m.make_fp_lt(x, y), y, inner);
-            return unless_nan(m, x, y, m.make_term_ite(m.make_fp_lt(y, x), x, mid));
+            return m.make_term_ite(m.make_fp_lt(y, x), x, mid);
         }
         }
         return nullptr;
