@@ -3,6 +3,7 @@
 // assignments, constraints and specifications) written to a temporary file
 // and parsed from it, as read_model does. The environment is made and taken
 // down outside the timed part, so only scanning and tree building count.
+// A second benchmark reads a small model behind one very long comment line.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -89,6 +90,33 @@ void ReadLargeModel(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(ReadLargeModel)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// A small model behind one comment line of the given number of kilobytes
+// (words and blanks): the time must grow linearly with the line's length.
+void ReadLongCommentLine(benchmark::State& state) {
+  std::string text = "MODULE main\n--";
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1024;
+  while (text.size() < bytes) text += " word";
+  text += "\nVAR x : boolean;\nINVARSPEC x | !x\n";
+  const std::string file = bench_temp_file(text);
+  const char* name = file.c_str();
+  PellumCore_set_base_identity();
+  for (auto _ : state) {
+    state.PauseTiming();
+    PellumEnv* env = PellumEnv_create();
+    PellumCore_init(env, nullptr, 0);
+    state.ResumeTiming();
+    const int result = Parser_parse_model_file(env, name);
+    state.PauseTiming();
+    if (result != 0) state.SkipWithError("the model did not parse");
+    PellumCore_quit(env);
+    PellumEnv_destroy(env);
+    state.ResumeTiming();
+  }
+  std::remove(name);
+  state.SetBytesProcessed(static_cast<int64_t>(text.size()) * static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(ReadLongCommentLine)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

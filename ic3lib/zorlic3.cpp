@@ -63,6 +63,11 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   if (simplify) {
     m = h->simplifier->seqsimpl();
     int d = h->simplifier->get_tdecomp_depth();
+    // The temporal decomposition turns the initial values of the cycles it
+    // unrolls into free inputs. Avy takes initial states over the latches
+    // only (it answered "unknown" on such a model), so it runs on the model
+    // without the decomposition.
+    if (d > 0 && o.algorithm == "avy") d = 0;
     if (d > 0) {
       if (o.tdecomp_prefix_check && !live) {
         Options b = o;

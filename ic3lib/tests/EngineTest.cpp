@@ -137,6 +137,7 @@ const std::vector<Config>& configs() {
       {"itps", {{"-a", "itps"}}, true},
       {"dar", {{"-a", "dar"}}, true},
       {"avy", {{"-a", "avy"}}, true},
+      {"avy preprocessed", {{"-a", "avy"}, {"-p", "1"}, {"-d", "2"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
   };
   return c;
@@ -302,6 +303,26 @@ TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {
   for (const char* alg : {"ic3", "ind"}) {
     r = check(c.a, {{"-a", alg}});
     EXPECT_EQ(r.verdict, 1) << alg;
+    EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << ": " << why;
+  }
+}
+
+TEST(Engines, PreprocessedModelsKeepEveryAlgorithmsVerdict) {
+  // The circuit the shell writes for a counter modulo 8 with bad x >= 5 (the
+  // next values are inputs, checked by a validity latch); the shell's
+  // preprocessing simplifies it and decomposes two initial cycles, which
+  // leaves free inputs in the initial states. Avy answered "unknown" there.
+  Circuit c(
+      "aag 39 3 5 0 31 1 0\n8\n12\n14\n2 1\n18 8\n22 12\n26 14\n4 69\n78\n"
+      "10 13 15\n6 9 10\n28 26 15\n30 27 14\n32 29 31\n24 13 33\n36 26 14\n38 27 15\n40 37 39\n"
+      "34 12 41\n42 22 24\n44 23 34\n46 43 45\n20 9 47\n50 13 41\n52 22 34\n54 23 50\n56 53 55\n"
+      "48 8 57\n58 18 20\n60 19 48\n62 59 61\n16 4 63\n64 3 6\n66 2 16\n68 65 67\n70 22 26\n"
+      "72 18 27\n74 19 71\n76 73 75\n78 4 76\n");
+  ASSERT_EQ(c.err, "");
+  for (const char* alg : {"ic3", "avy", "itp", "itps", "dar", "bmc"}) {
+    Outcome r = check(c.a, {{"-a", alg}, {"-p", "1"}, {"-d", "2"}});
+    ASSERT_EQ(r.verdict, 1) << alg << " " << r.error;
+    std::string why;
     EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << ": " << why;
   }
 }

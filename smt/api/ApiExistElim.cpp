@@ -21,13 +21,15 @@ template <class F> qsol_term quiet(qsol_env e, F &&f)
 
 extern "C" {
 
+// A failed elimination leaves its reason as the environment's last error
+// (an integer variable it cannot eliminate exactly is named there).
 qsol_term qsol_exist_elim(qsol_env env, qsol_term formula, qsol_term *variables, size_t count, int algorithm,
                           int toplevel_propagation, int bool_simplification, int interpolation_reduction)
 {
     if (algorithm != 0 && algorithm != 1) {
         return error_term;
     }
-    return quiet(env, [&](EnvRecord &r) {
+    return guarded(env, error_term, [&](EnvRecord &r) {
         Term *f = term_of(r, formula);
         std::vector<Term *> vars;
         for (size_t i = 0; i < count; ++i) {
@@ -39,7 +41,8 @@ qsol_term qsol_exist_elim(qsol_env env, qsol_term formula, qsol_term *variables,
         options.interpolation_reduction = interpolation_reduction != 0;
         options.allsat_minimize_model = true;
         options.model_limit = -1;
-        return existelim_eliminate(r.env->get_term_manager(), r.env->get_logger(), f, vars, algorithm, options);
+        options.integer_exact = true;
+        return wrap(existelim_eliminate(r.env->get_term_manager(), r.env->get_logger(), f, vars, algorithm, options));
     });
 }
 

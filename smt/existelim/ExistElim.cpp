@@ -2,6 +2,7 @@
 #include "smt/env/Environment.h"
 #include "smt/existelim/ItpReducer.h"
 #include "smt/existelim/LinCombProjector.h"
+#include "smt/ic3/IntegerShadow.h"
 #include "smt/parser/TermPrinter.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/theory/InterfaceEq.h"
@@ -23,8 +24,26 @@ ExistElimCallback::ExistElimCallback(TermManager &tm, LogStream &log, Projection
 
 ExistElimCallback::~ExistElimCallback() = default;
 
+Term *inexact_in_cube(TermManager &tm, const std::vector<TaggedTerm> &model,
+                      const std::unordered_set<Term *> &eliminated)
+{
+    std::vector<ic3::ShadowLiteral> literals;
+    literals.reserve(model.size());
+    for (TaggedTerm t : model) {
+        literals.emplace_back(untag_term(t), term_tag(t));
+    }
+    const std::vector<Term *> offending = ic3::inexact_integer_variables(tm, literals, eliminated);
+    return offending.empty() ? nullptr : offending.front();
+}
+
 bool ExistElimCallback::model_found(const std::vector<TaggedTerm> &model)
 {
+    if (exact_over_ != nullptr) {
+        inexact_ = inexact_in_cube(tm_, model, *exact_over_);
+        if (inexact_ != nullptr) {
+            return false;
+        }
+    }
     ++model_count_;
     log_.set_section("EXISTELIM").set_level(4) << "; projecting model: " << model_count_ << "...";
     log_.endl();
@@ -131,6 +150,59 @@ bool nonlinear_in(TermManager &tm, Term *formula, const std::vector<Term *> &var
         stack.insert(stack.end(), t->begin(), t->end());
     }
     return false;
+}
+
+// The models of a formula, each checked for an integer-exact projection
+// and blocked; stops at the first inexact one.
+class ExactnessHook : public AllSatModelFoundHook {
+public:
+    ExactnessHook(TermManager &tm, const std::unordered_set<Term *> &eliminated) : tm_(tm), eliminated_(eliminated)
+    {
+    }
+    bool model_found(const std::vector<TaggedTerm> &model) override
+    {
+        inexact_ = inexact_in_cube(tm_, model, eliminated_);
+        if (inexact_ != nullptr) {
+            return false;
+        }
+        blocking_.clear();
+        for (TaggedTerm t : model) {
+            blocking_.push_back(tag_term(untag_term(t), !term_tag(t)));
+        }
+        pending_ = true;
+        return true;
+    }
+    bool has_new_clause() override { return pending_; }
+    void get_new_clause(std::vector<TaggedTerm> &clause) override
+    {
+        clause = blocking_;
+        pending_ = false;
+    }
+    Term *inexact() const { return inexact_; }
+
+private:
+    TermManager &tm_;
+    const std::unordered_set<Term *> &eliminated_;
+    std::vector<TaggedTerm> blocking_;
+    bool pending_ = false;
+    Term *inexact_ = nullptr;
+};
+
+// The integer variables among those to eliminate.
+std::unordered_set<Term *> integer_variables(TermManager &tm, const std::vector<Term *> &variables)
+{
+    std::unordered_set<Term *> result;
+    for (Term *v : variables) {
+        if (v->get_type() == tm.get_int_type()) {
+            result.insert(v);
+        }
+    }
+    return result;
+}
+
+[[noreturn]] void refuse_inexact(Term *var)
+{
+    throw Exception(std::string("over the integers the elimination of ").append(var->get_decl()->name).append(" is not exact"));
 }
 
 } // namespace
@@ -243,17 +315,37 @@ Term *existelim_eliminate(TermManager &tm, LogStream &log, Term *formula, const 
         formula = tm.make_and(formula, axiom);
     }
 
+    const std::unordered_set<Term *> integers =
+        options.integer_exact ? integer_variables(tm, variables) : std::unordered_set<Term *>{};
     Term *result;
     if (algorithm == 1) {
+        if (!integers.empty()) {
+            Environment check(config, &tm);
+            check.assert_formula(formula);
+            ExactnessHook hook(tm, integers);
+            try {
+                check.all_sat(&hook, {});
+            } catch (const DpllSolver::interrupted &) {
+            }
+            if (hook.inexact() != nullptr) {
+                refuse_inexact(hook.inexact());
+            }
+        }
         LinCombProjector projector(env, log, formula, variables, simplifier);
         result = projector.run();
     } else {
         FMElim projection(tm, log, formula, variables, false, options.split_equalities);
         env.assert_formula(formula);
         ExistElimCallback callback(tm, log, projection, simplifier, options.model_limit);
+        if (!integers.empty()) {
+            callback.set_integer_exactness(&integers);
+        }
         try {
             env.all_sat(&callback, {});
         } catch (const DpllSolver::interrupted &) {
+        }
+        if (callback.inexact_variable() != nullptr) {
+            refuse_inexact(callback.inexact_variable());
         }
         result = callback.get_result();
         if (complete) {

@@ -12,6 +12,7 @@
 #include "smt/existelim/FormulaPasses.h"
 
 #include <deque>
+#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -27,6 +28,11 @@ struct ExistElimOptions {
     int model_limit = -1;
     // Equalities over kept variables come out as two <= atoms.
     bool split_equalities = false;
+    // The projections are rational. With this flag an integer variable to
+    // eliminate whose rational elimination may take in values where no
+    // integer fits (2x = y gives true) makes the elimination throw, naming
+    // the variable, instead of answering too much.
+    bool integer_exact = false;
 };
 
 // Receives each model of the enumeration, ORs the projection of its cube
@@ -40,6 +46,13 @@ public:
     bool model_found(const std::vector<TaggedTerm> &model) override;
     bool has_new_clause() override { return !pending_.empty(); }
     void get_new_clause(std::vector<TaggedTerm> &clause) override;
+
+    // Each model's cube is checked first: a cube whose rational projection
+    // may be inexact over the integers stops the enumeration (see
+    // inexact_variable). Null switches the check off.
+    void set_integer_exactness(const std::unordered_set<Term *> *eliminated) { exact_over_ = eliminated; }
+    // The integer variable of the cube that stopped the enumeration, or null.
+    Term *inexact_variable() const { return inexact_; }
 
     Term *get_result() const { return result_; }
     int model_count() const { return model_count_; }
@@ -59,8 +72,15 @@ private:
     int model_limit_;
     int model_count_ = 0;
     bool stopped_at_limit_ = false;
+    const std::unordered_set<Term *> *exact_over_ = nullptr;
+    Term *inexact_ = nullptr;
     std::deque<std::vector<LiteralWord>> pending_;
 };
+
+// The first integer variable among `eliminated` whose rational elimination
+// from the cube (literals: atom, negated) may be inexact, or null.
+Term *inexact_in_cube(TermManager &tm, const std::vector<TaggedTerm> &model,
+                      const std::unordered_set<Term *> &eliminated);
 
 // A term-level if-then-else that depends on a variable to eliminate is a
 // value the projections would treat as one more opaque variable, carrying

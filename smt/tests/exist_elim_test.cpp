@@ -447,6 +447,62 @@ TEST(ExistElim, IfThenElseTermsOverTheVariableAreEliminated)
     }
 }
 
+// The projections are rational; with integer_exact an integer variable
+// whose elimination may take in values without an integer solution is
+// refused, naming it (2x = y & x < z projected to y - 2z <= -2, true at
+// y = 1, z = 2 where no integer x exists). Exact steps (unit coefficients,
+// strict integer bounds tightened) and real variables are answered.
+TEST(ExistElim, IntegerExactnessRefusesWhatTheRationalProjectionOveranswers)
+{
+    Fixture f;
+    TermManager &tm = f.tm;
+    auto integer = [&](const char *name) { return tm.make_constant(tm.make_symbol(name, tm.get_int_type())); };
+    Term *x = integer("x");
+    Term *y = integer("y");
+    Term *z = integer("z");
+    Term *r = f.real("r");
+    Term *s = f.real("s");
+    Term *b = f.boolean("b");
+    Term *two_x = tm.make_times(f.num(2), x);
+    struct Case {
+        const char *what;
+        Term *formula;
+        Term *var;
+        Term *expected; // null: refused
+    };
+    const Case cases[] = {
+        {"2x = y & x < z", tm.make_and(tm.make_equal(two_x, y), f.lt(x, z)), x, nullptr},
+        {"y <= 3x <= y", tm.make_and(f.leq(y, tm.make_times(f.num(3), x)), f.leq(tm.make_times(f.num(3), x), y)), x,
+         nullptr},
+        {"inexact in one disjunct", tm.make_or(tm.make_and(b, tm.make_equal(two_x, y)), tm.make_and(tm.make_not(b), f.leq(x, y))),
+         x, nullptr},
+        {"y < x < z", tm.make_and(f.lt(y, x), f.lt(x, z)), x, f.leq(f.plus(y, f.num(2)), z)},
+        {"x = y + 1 & x <= z", tm.make_and(tm.make_equal(x, f.plus(y, f.num(1))), f.leq(x, z)), x,
+         f.leq(f.plus(y, f.num(1)), z)},
+        {"2x <= y, x free above", f.leq(two_x, y), x, tm.make_true()},
+        {"real 2r = s & r < 3", tm.make_and(tm.make_equal(tm.make_times(f.num(2), r), s), f.lt(r, f.num(3))), r,
+         f.lt(s, f.num(6))},
+    };
+    for (const Case &c : cases) {
+        for (int algorithm : {0, 1}) {
+            existelim::ExistElimOptions options;
+            options.integer_exact = true;
+            const std::string what = std::string(c.what) + " algorithm " + std::to_string(algorithm);
+            if (c.expected == nullptr) {
+                try {
+                    existelim_eliminate(tm, f.log, c.formula, {c.var}, algorithm, options);
+                    ADD_FAILURE() << what << ": answered";
+                } catch (const Exception &e) {
+                    EXPECT_EQ(std::string(e.message()), "over the integers the elimination of x is not exact") << what;
+                }
+                continue;
+            }
+            Term *g = existelim_eliminate(tm, f.log, c.formula, {c.var}, algorithm, options);
+            EXPECT_TRUE(f.equivalent(g, c.expected)) << what;
+        }
+    }
+}
+
 TEST(ExistElimApi, EntriesAndErrors)
 {
     qsol_config cfg = qsol_create_config();
@@ -466,6 +522,15 @@ TEST(ExistElimApi, EntriesAndErrors)
     EXPECT_TRUE(QSOL_ERROR_TERM(qsol_exist_elim(env, f, &x, 1, 2, 0, 0, 0)));
     const char *after = qsol_last_error_message(env);
     EXPECT_EQ(saved, after ? after : "");
+    // Over the integers an inexact elimination fails and says which one.
+    qsol_type i = qsol_get_integer_type(env);
+    qsol_term n = qsol_make_constant(env, qsol_declare_function(env, "n", i));
+    qsol_term m = qsol_make_constant(env, qsol_declare_function(env, "m", i));
+    qsol_term even = qsol_make_equal(env, qsol_make_times(env, qsol_make_number(env, "2"), n), m);
+    for (int algorithm : {0, 1}) {
+        EXPECT_TRUE(QSOL_ERROR_TERM(qsol_exist_elim(env, even, &n, 1, algorithm, 0, 0, 0))) << algorithm;
+        EXPECT_STREQ("over the integers the elimination of n is not exact", qsol_last_error_message(env));
+    }
     qsol_term nnf = qsol_to_nnf(env, qsol_make_not(env, f));
     EXPECT_FALSE(QSOL_ERROR_TERM(nnf));
     EXPECT_FALSE(QSOL_ERROR_TERM(qsol_bool_simplify(env, f)));

@@ -78,6 +78,21 @@ TEST_F(SmvReadTest, LineDirectivesAndCommentsKeepLinesExact) {
   EXPECT_NE(err_text().find("line 41: at token \";\""), std::string::npos) << err_text();
 }
 
+// Comment lines of megabytes (words and blanks, as prose is) are read in
+// one pass: the scanner reads the rest of a comment from the stream itself
+// (it used to cost time quadratic in the line's length: minutes here). Lines
+// stay exact, a line directive right after a comment line is still one, and
+// so is the scanner of embedded properties.
+TEST_F(SmvReadTest, LongCommentLinesAreReadInOnePass) {
+  std::string words;
+  for (int i = 0; i < 400000; ++i) words += "word ";  // 2 MB
+  const std::string text = "MODULE main\n-- " + words + "\n# 40\nVAR a : boolean;\n/-- " + words + "\n" + words +
+                           " --/\nPSLSPEC -- " + words + "\n always a;\n-- " + words + "\nVAR b : ;\n";
+  set_input_file(opts(), "m.smv");
+  EXPECT_EQ(parse_model(text), 1);
+  EXPECT_EQ(err_text(), "\nfile m.smv: line 46: at token \";\": syntax error\n");
+}
+
 TEST_F(SmvReadTest, UnterminatedCommentWarnsAndEndsTheInput) {
   EXPECT_EQ(parse_model("MODULE main\nVAR a : boolean;\n/-- no end"), 0);
   EXPECT_EQ(out_text(), "\n Warning: There is no terminator for multiline comment!\n");

@@ -33,8 +33,9 @@ int usage(PellumEnv* env, bool check) {
     StreamMgr_print_error(s, "usage: compute_reachable_guided [-h] (-s \"strategy\" | -i file) [-t] [-l] [-c] [-d] [-u] [-p]\n");
   }
   StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
-  StreamMgr_print_error(s, "  -s \"strategy\"\tThe guiding strategy (a sequence of braced boolean expressions\n"
-                           "        \tjoined by ';', '|' inside braces, and repeated with [*] or [*N]).\n");
+  StreamMgr_print_error(s, "  -s \"strategy\"\tThe guiding strategy: one braced sequence of boolean expressions\n"
+                           "        \tjoined by ';', with choices {a} | {b} and repetitions e[*], e[*N]\n"
+                           "        \tor {...}[*] inside the braces, e.g. \"{ {x < 3}[*] ; TRUE[*] }\".\n");
   StreamMgr_print_error(s, "  -i file\tReads the strategy from the file.\n");
   StreamMgr_print_error(s, "  -t \t\tSimplifies the model before the analysis.\n");
   StreamMgr_print_error(s, "  -l \t\tSimplifies the machine of each strategy leaf.\n");

@@ -142,4 +142,23 @@ TEST(GuidedReachability, BadStrategiesAreErrors) {
   EXPECT_EQ(0, m.run("compute_reachable_guided -i " + file)) << m.err();
 }
 
+// The usage describes the strategy language the parser reads: the example it
+// gives is accepted by both commands, and so is each form it names.
+TEST(GuidedReachability, TheUsageExampleIsAStrategy) {
+  for (const char* command : {"compute_reachable_guided", "check_invar_guided"}) {
+    SCOPED_TRACE(command);
+    EnginesShell m;
+    ASSERT_TRUE(load(m));
+    EXPECT_EQ(1, m.run(std::string(command) + " -h"));
+    const std::string usage = m.err();
+    const size_t at = usage.find("e.g. \"");
+    ASSERT_NE(std::string::npos, at) << usage;
+    const std::string example = usage.substr(at + 5, usage.find('"', at + 6) - at - 4);
+    EXPECT_EQ(0, m.run(std::string(command) + " -s " + example)) << example << "\n" << m.err();
+    for (const char* form : {"{ {x = 1} | {x = 2} ; x < 4[*2] ; {TRUE ; TRUE}[*] }"}) {
+      EXPECT_EQ(0, m.run(std::string(command) + " -s \"" + form + "\"")) << form << "\n" << m.err();
+    }
+  }
+}
+
 }  // namespace

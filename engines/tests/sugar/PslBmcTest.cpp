@@ -8,6 +8,7 @@
 // that reads back; bad invocations fail with their usage or message.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "engines/tests/EnginesShell.h"
@@ -115,6 +116,40 @@ TEST_F(PslBmc, AgreesWithTheBddCheckerAndPlainBmc) {
     }
 }
 
+// Comparisons are atoms of the automaton (its literal is the comparison's
+// text): properties over enumerative and range variables get the BDD
+// checker's verdict; they stopped with "PSL operator 191 not handled".
+TEST_F(PslBmc, ComparisonsAreAtoms) {
+  const char* model = R"(MODULE main
+VAR v0 : {red, blue}; v1 : {a, b, c}; v2 : boolean; v3 : boolean; k : 0..2;
+ASSIGN
+  init(k) := 0;
+  next(k) := case k = 2 : 0; TRUE : k + 1; esac;
+  next(v0) := case k = 2 : blue; TRUE : {red, blue}; esac;
+  next(v1) := case v2 : c; TRUE : {a, b}; esac;
+)";
+  const char* properties[] = {
+      "always (eventually! (v0 = blue))",
+      "always ((v2) -> eventually! ((v1 = c | v3)))",
+      "always ((v2) -> next! (v1 = c))",
+      "eventually! (k = 2 & v0 = red)",
+      "always (k != 1 | next (k >= 2))",
+      "never {k = 1 ; v1 = c}",
+      "always (v1 = a -> next (v1 != c))",
+  };
+  const std::string k = std::to_string(kBound);
+  for (const char* property : properties) {
+    const std::string full = std::string(model) + "PSLSPEC " + property + ";\n";
+    ASSERT_TRUE(load(full)) << shell_.err();
+    ASSERT_EQ(0, shell_.run("check_pslspec -n 0")) << shell_.err();
+    const bool holds = shell_.out().find("is true") != std::string::npos;
+    const std::string out = checked(full, "sugar_check_pslspec_bmc -n 0 -k " + k);
+    EXPECT_EQ(std::string::npos, shell_.err().find("not handled")) << property << shell_.err();
+    EXPECT_EQ(holds, refuted_at(out) == -1) << property << "\n" << out;
+    ASSERT_EQ(0, shell_.run("reset"));
+  }
+}
+
 TEST_F(PslBmc, AbwFileOfTheNegationGivesTheSameAnswer) {
   const std::string file = shell_.write_temp("");
   for (const BmcCase& c : kCases) {
@@ -148,6 +183,43 @@ TEST_F(PslBmc, AbwZigzagAndTranslations) {
   EXPECT_NE(std::string::npos, sugar_read_file(text).find("aba {"));
 }
 
+// The trace of a run's output from its description on, without the trace
+// number, so two runs' counterexamples compare.
+std::string trace_text(const std::string& out) {
+  const size_t at = out.find("Trace Description:");
+  if (at == std::string::npos) return "";
+  std::string text;
+  std::istringstream in(out.substr(at));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("DEBUG") != std::string::npos || line.empty()) continue;
+    const size_t state = line.find("State: ");
+    if (state != std::string::npos) line = line.substr(0, state) + line.substr(line.find('.', state));
+    text += line + "\n";
+  }
+  return text;
+}
+
+// Each run of an automaton file declares its own translation layer and
+// removes it: the model's trace symbols, first listed during a run, must not
+// keep the removed layer's symbols, so a second run (and a simulation
+// afterwards) repeats the first run's counterexample.
+TEST_F(PslBmc, AbwRunsRepeatTheirCounterexample) {
+  const std::string file = shell_.write_temp("");
+  ASSERT_TRUE(load(kModels[0]));
+  ASSERT_EQ(0, shell_.run("abw_psl_to_aut -b -p \"!(always (a -> next! b))\" -o " + file)) << shell_.err();
+  for (const std::string command : {"abw_check_bmc -k 6 -i ", "abw_zigzag_inc_bmc -k 6 -i "}) {
+    ASSERT_EQ(0, shell_.run(command + file)) << shell_.err();
+    const std::string first = trace_text(shell_.out());
+    ASSERT_NE("", first) << command << shell_.out();
+    ASSERT_EQ(0, shell_.run(command + file)) << shell_.err();
+    EXPECT_EQ(first, trace_text(shell_.out())) << command << shell_.err();
+    EXPECT_EQ(std::string::npos, shell_.err().find("internal error")) << command << shell_.err();
+  }
+  ASSERT_EQ(0, shell_.run("bmc_pick_state")) << shell_.err();
+  EXPECT_EQ(0, shell_.run("bmc_simulate -k 2")) << shell_.err();
+  EXPECT_EQ(std::string::npos, shell_.err().find("internal error")) << shell_.err();
+}
+
 struct Refusal {
   const char* command;
   const char* message;
@@ -165,6 +237,9 @@ const Refusal kRefusals[] = {
     {"abw_psl_to_aut extra", "usage: abw_psl_to_aut"},
     {"abw_psl_to_waba", "No property given"},
     {"sugar_pslspec_zigzag_inc_bmc -p \"within! ({a}, b) {c}\"", "within_"},
+    // An operator the automata do not take: its message and the expression.
+    {"sugar_check_pslspec_bmc -p \"eventually! (a xor b)\"",
+     "Sugar_PellumAutomatonGenerate: unknown PSL operator 166\n--- PSL expression = (a xor b)\n"},
 };
 
 TEST_F(PslBmc, BadInvocationsFail) {

@@ -74,7 +74,10 @@ int CommandSynthParseXml(PellumEnv* env, int argc, const char** argv) {
     StreamMgr_print_output(s, "\n");
   }
   StreamMgr_print_output(s, "Cleaning the model...");
-  plenix_clean_model(env);
+  if (!plenix_clean_model(env)) {
+    StreamMgr_print_output(s, "\n");
+    return 1;
+  }
   StreamMgr_print_output(s, "done.\n");
   PellumEnv_set_value(env, SYNTH_SPECIFICATION, Plenix_build_synthesis_specification(env, spec));
   PellumEnv_set_flag(env, SYNTH_EXPLICIT_VALUE_EXPR, true);

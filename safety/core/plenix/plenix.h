@@ -31,7 +31,10 @@ struct PlenixMissionConds {
 using PlenixStats = FdirStats;
 
 // ---- the synthesis specification ----
-void plenix_clean_model(PellumEnv* env);
+// False (after its message) when the model is not built or a task
+// observable or event does not read as one of its expressions; the model is
+// then left as it was.
+bool plenix_clean_model(PellumEnv* env);
 SynthSpec* Plenix_build_synthesis_specification(PellumEnv* env, PlenixSpecification* spec);
 PlenixMissionConds plenix_build_mission_conds(PellumEnv* env, const PlenixSpecification* spec);
 SynthList<SynthPlanSpec*>* plenix_build_plan_specs(PellumEnv* env, const PlenixSpecification* spec,

@@ -6,10 +6,13 @@
 // and the FDIR configuration with the predefined alarms and recoveries).
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -26,14 +29,11 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/plenix/plenix.h"
 #include "safety/core/synth/FDIRConf.h"
 
 namespace {
-
-constexpr const char* kSource = "core/plenix/plenix";
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
@@ -49,10 +49,17 @@ struct ExprFacts {
   bool is_bool = false;
 };
 
-ExprFacts facts_of(PellumEnv* env, const std::string& text, const char* who) {
-  ExprFacts f;
+// The facts of a task name read as an expression of the model; false (the
+// reader's message printed, and one naming the task entry) when it does not
+// read: a broken model or a name it lacks makes the cleaning fail.
+bool facts_of(PellumEnv* env, const std::string& text, const char* what, ExprFacts* out) {
+  ExprFacts& f = *out;
   f.expr = synth_read_flat_expr(env, text.c_str());
-  if (f.expr == nullptr) Utils_stop_invalid_code(kSource, __LINE__, who);
+  if (f.expr == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Error: the task %s \"%s\" is not an expression of the model.\n", what,
+                          text.c_str());
+    return false;
+  }
   SymbTable* st = symbols_of(env);
   Set_t vars = nullptr;
   SymbType* type = nullptr;
@@ -68,7 +75,7 @@ ExprFacts facts_of(PellumEnv* env, const std::string& text, const char* who) {
   }
   f.is_bool = type != nullptr && SymbType_is_boolean(type);
   f.is_bool_var = SymbTable_is_symbol_var(st, f.expr) && f.is_bool;
-  return f;
+  return true;
 }
 
 std::string synth_name_of(const std::string& name) { return "\"" + name + "_synth\""; }
@@ -136,35 +143,40 @@ SynthPlanSpec* plan_spec_of(PellumEnv* env, const PlenixMissionConds& conds, Syn
 
 }  // namespace
 
-void plenix_clean_model(PellumEnv* env) {
+bool plenix_clean_model(PellumEnv* env) {
   SpecHolder* holder = spec_holder(env, SpecPackage::kPlenix);
   StreamMgr* s = streams_of(env);
-  if (holder->task == nullptr || !PellumEnv_has_value(env, ENV_HRC_HIERARCHY)) {
+  if (holder->task == nullptr || !PellumEnv_has_value(env, ENV_HRC_HIERARCHY) ||
+      CompileStatus_get_flatten_hierarchy(env) == 0) {
     StreamMgr_print_error(s, "Error: no task and model to clean.\n");
-    return;
+    return false;
   }
   const char* input = get_input_file(env);
   if (input == nullptr) {
     StreamMgr_print_error(s, "Error: the model was not read from a file: it is not cleaned.\n");
-    return;
+    return true;
   }
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = exprs_of(env);
   HrcNode* copy = HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY));
   Node* boolean = NodeMgr_find_node(nm, BOOLEAN, nullptr, nullptr);
+  std::set<std::string> added;  // the variables made so far
   for (SpecText& obs : holder->task->observables) {
     const std::string name = obs.value_or("");
-    const ExprFacts f = facts_of(env, name, "plenix_bool_state_needs_cleaning");
+    ExprFacts f;
+    if (!facts_of(env, name, "observable", &f)) return false;
     if (!(f.all_state && !f.is_bool_var && f.is_bool)) continue;
     const std::string fresh = synth_name_of(name);
     obs = fresh;
+    if (!added.insert(fresh).second) continue;  // listed twice: one variable
     Node* var = Compile_make_atom(env, fresh.c_str());
     HrcNode_add_state_variable(copy, NodeMgr_new_node(nm, CONS, var, boolean));
     HrcNode_add_invar_expr(copy, ExprMgr_iff(em, f.expr, var));
   }
   for (SpecEvent& ev : holder->task->events) {
     const std::string name = ev.name.value_or("");
-    const ExprFacts f = facts_of(env, name, "plenix_bool_input_needs_cleaning");
+    ExprFacts f;
+    if (!facts_of(env, name, "event", &f)) return false;
     if (!((f.any_input || f.no_vars) && !f.is_bool_var && f.is_bool)) {
       StreamMgr_print_output(s, "Not cleaning: ev->name = %s\n", name.c_str());
       continue;
@@ -180,19 +192,21 @@ void plenix_clean_model(PellumEnv* env) {
       }
     }
     ev.name = fresh;
+    if (!added.insert(fresh).second) continue;
     Node* var = Compile_make_atom(env, fresh.c_str());
     HrcNode_add_input_variable(copy, NodeMgr_new_node(nm, CONS, var, boolean));
     HrcNode_add_trans_expr(copy, ExprMgr_iff(em, f.expr, var));
   }
   const std::string cleaned = std::string(input) + ".clean";
   set_input_file(env, cleaned.c_str());
-  if (!dump_hierarchy(env, copy, cleaned.c_str())) return;
+  if (!dump_hierarchy(env, copy, cleaned.c_str())) return true;
   PellumEnv_set_flag(env, "PLENIX_KEEP_SPEC", true);
   PellumCore_reset(env);
   PellumEnv_remove_flag(env, "PLENIX_KEEP_SPEC");
   if (Cmd_execute_line_guarded(env, "go") != 0) {
     StreamMgr_print_error(s, "Error in CommandExecute: compilation error\n");
   }
+  return true;
 }
 
 PlenixMissionConds plenix_build_mission_conds(PellumEnv* env, const PlenixSpecification* spec) {

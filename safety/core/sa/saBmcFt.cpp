@@ -133,8 +133,10 @@ Trace* find_mcs_bmc(const Search& s, int k, int l) {
   int h = 0;
   std::string loop_text;
   if (!announce(env, k, l, &h, &loop_text)) return nullptr;
-  be_ptr problem = Bmc_Utils_apply_inlining_for_solving(
-      s.mgr, Bmc_Gen_LtlBoundedProblem(s.fsm, s.run.target_formula(), k, h));
+  // The cut set is read from the model, also with counter_examples off: the
+  // inlined equalities stay, or the variables they define (the failure
+  // variables among them) would take no value.
+  be_ptr problem = Bmc_Utils_apply_inlining(s.mgr, Bmc_Gen_LtlBoundedProblem(s.fsm, s.run.target_formula(), k, h));
   SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
   if (solver == nullptr) {
     StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n", get_sat_solver(env));

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -416,6 +419,34 @@ int print_probability(PellumEnv* env, double p) {
   return 0;
 }
 
+namespace {
+
+// A fresh file beside file_name (same folder, so that the rename that puts it
+// in place replaces file_name itself and never crosses file systems), made
+// and opened in one step: nothing planted under a guessable name, a symbolic
+// link included, is ever followed. It gets the mode a plain new file would.
+std::FILE* open_sibling_temp(const std::string& file_name, std::string* tmp) {
+  const std::size_t slash = file_name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : file_name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
+  std::string name = dir + "." + base + ".XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // on failure the file only stays private to its owner
+  std::FILE* out = fdopen(fd, "w");
+  if (out == nullptr) {
+    close(fd);
+    std::remove(name.c_str());
+    return nullptr;
+  }
+  *tmp = name;
+  return out;
+}
+
+}  // namespace
+
 int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const char* path) {
   DDMgr* dd = BddEnc_get_dd_manager(enc_of(env));
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
@@ -477,8 +508,8 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
 
   for (int lang = 0; lang < 2; ++lang) {
     const std::string file_name = std::string(path) + (lang == 0 ? ".m" : ".py");
-    const std::string tmp = file_name + ".tmp";
-    std::FILE* out = std::fopen(tmp.c_str(), "w");
+    std::string tmp;
+    std::FILE* out = open_sibling_temp(file_name, &tmp);
     if (out == nullptr) continue;
     const char* end = lang == 0 ? ";" : "";
     std::fprintf(out, lang == 0 ? "function prob = %s(" : "def %s(", "fault_probability");
@@ -495,7 +526,7 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
                    "fault_probability");
     }
     const bool ok = std::fclose(out) == 0;
-    if (ok) std::rename(tmp.c_str(), file_name.c_str()); else std::remove(tmp.c_str());
+    if (!ok || std::rename(tmp.c_str(), file_name.c_str()) != 0) std::remove(tmp.c_str());
   }
   return 0;
 }

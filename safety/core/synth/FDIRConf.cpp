@@ -6,15 +6,19 @@
 // recovery clears the global flag and a completed one sets it again.
 #include "safety/core/synth/FDIRConf.h"
 
+#include <functional>
+#include <optional>
+#include <unordered_set>
+
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/set/set.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "safety/core/synth/synthInt.h"
@@ -122,7 +126,8 @@ FDIRConf* Synth_build_fdirconf(PellumEnv* env, SynthSpec* spec) {
   return c;
 }
 
-HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
+HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names, SynthModuleParams* params,
+                         const std::unordered_set<std::string>* detected) {
   PellumEnv* env = self->env;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
@@ -141,6 +146,45 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
     HrcNode_add_trans_expr(n, node(IMPLIES, en, next(var)));
     HrcNode_add_trans_expr(n, node(OR, node(OR, dis, en), node(EQUAL, var, next(var))));
   };
+  // The model symbols the module and its actual parameters read become
+  // parameters (of the module, resp. of the enclosing one).
+  std::optional<SynthParamNames> own;
+  if (names == nullptr) names = &own.emplace(env, FDIRConf_local_names(self));
+  SynthModuleParams outer;
+  SynthModuleParams used;
+  std::function<Node*(Node*, SynthModuleParams&)> over_params = [&](Node* e, SynthModuleParams& into) -> Node* {
+    if (e == nullptr) return nullptr;
+    if (names->is_symbol(e)) {
+      into.use(e);
+      return names->name_of(e);
+    }
+    if (synth_is_leaf(e)) return e;
+    Node* right = over_params(node_get_right(e), into);
+    Node* left = over_params(node_get_left(e), into);
+    return node(node_get_type(e), left, right);
+  };
+  // An alarm is raised by the detection annotation of the fault-detection
+  // module; one the diagnoser does not annotate (a predefined alarm) by its
+  // own condition over the model, FALSE when it has none.
+  auto detection_of = [&](FDIRConfAlarm* a, Node* k) -> Node* {
+    if (detected == nullptr || detected->count(synth_sprint(env, k)) != 0) return node(DOT, atom(env, "myfd"), k);
+    Node* cond = a->expr;
+    if (cond != nullptr && node_get_type(cond) == ATOM) {
+      cond = synth_read_flat_expr(env, synth_sprint(env, cond).c_str());
+    }
+    auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    TypeChecker* tc = st != nullptr ? SymbTable_get_type_checker(st) : nullptr;
+    const bool usable = cond != nullptr && tc != nullptr && TypeChecker_is_expression_wellformed(tc, cond, nullptr) &&
+                        SymbType_is_boolean(TypeChecker_get_expression_type(tc, cond, nullptr));
+    if (!usable) {
+      StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                            "Warning: the condition of alarm %s is not a boolean expression of the model: the "
+                            "written alarm is never raised.\n",
+                            synth_sprint(env, a->name).c_str());
+      return ExprMgr_false(em);
+    }
+    return over_params(cond, outer);
+  };
   Node* global = atom(env, "global_enabled");
   Node* en_global = atom(env, "enable_global");
   Node* dis_global = atom(env, "disable_global");
@@ -156,37 +200,27 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
     for (Node* p : {en, dis, k}) HrcNode_add_formal_parameter(n, pair(p, nullptr));
     HrcNode_add_actual_parameter(n, pair(ExprMgr_false(em), nullptr));
     HrcNode_add_actual_parameter(n, pair(ExprMgr_false(em), nullptr));
-    HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfd"), k), nullptr));
+    HrcNode_add_actual_parameter(n, pair(detection_of(*it, k), nullptr));
   }
-  // The symbols the triggers depend on become parameters.
-  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  std::unordered_map<Node*, Node*> table;
-  std::vector<Node*> order;
+  std::vector<Node*> defines;
   for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
-    Node* e = (*it)->expr;
-    if (e == nullptr) continue;
-    if (node_get_type(e) == ATOM) continue;
-    Set_t deps = Compile_get_expr_dependencies(st, e, nullptr, VFT_CNIF | VFT_DEFINE, false);
-    for (Set_Iterator_t si = Set_first_iter(deps); !Set_is_end_iter(si); si = Set_next_iter(si)) {
-      auto* s = static_cast<Node*>(Set_get_member(deps, si));
-      // Names of the configuration itself (alarm names) stay; model
-      // symbols, top-level variables included, become parameters.
-      const bool own = node_get_type(s) == ATOM && !SymbTable_is_symbol_var(st, s);
-      if (own || table.count(s) != 0) continue;
-      table[s] = synth_quoted_name(env, s);
-      order.push_back(s);
-    }
+    defines.push_back(over_params((*it)->expr != nullptr ? (*it)->expr : ExprMgr_true(em), used));
   }
-  for (Node* s : order) {
-    HrcNode_add_formal_parameter(n, pair(table[s], nullptr));
-    HrcNode_add_actual_parameter(n, pair(table[s], nullptr));
+  for (Node* s : used.symbols) {
+    HrcNode_add_formal_parameter(n, pair(names->name_of(s), nullptr));
+    HrcNode_add_actual_parameter(n, pair(names->name_of(s), nullptr));
+    outer.use(s);
+  }
+  if (params != nullptr) {
+    for (Node* s : outer.symbols) params->use(s);
   }
   // A plan's trigger is active only while its alarm's flag and the global
   // flag are set, as in the Drosk component.
-  for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
+  std::size_t index = 0;
+  for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it, ++index) {
     FDIRConfTrigger* t = *it;
     const std::string name = synth_sprint(env, t->name);
-    Node* e = synth_rewrite_with_params(env, t->expr != nullptr ? t->expr : ExprMgr_true(em), table);
+    Node* e = defines[index];
     if (t->plan_spec != nullptr) {
       if (fdirconf_has_alarm(self, t->plan_spec)) e = node(AND, e, atom(env, t->plan_spec->alarm_name + "_enabled"));
       e = node(AND, e, global);
@@ -198,6 +232,16 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self) {
   HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfr"), atom(env, "X_Recovery_completed")), nullptr));
   HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfr"), atom(env, "X_Recovery_started")), nullptr));
   return n;
+}
+
+std::vector<std::string> FDIRConf_local_names(FDIRConf* self) {
+  std::vector<std::string> out = {"FDIRConf", "fdirconf", "global_enabled", "enable_global", "disable_global"};
+  for (FDIRConfAlarm* a : self->alarms) {
+    const std::string q = name_text(self, a->name, a->name_text);
+    for (const std::string& n : {q, q + "_enabled", "enable_" + q, "disable_" + q, "K" + q}) out.push_back(n);
+  }
+  for (FDIRConfTrigger* t : self->triggers) out.push_back(name_text(self, t->name, t->name_text) + "_TRIGGER");
+  return out;
 }
 
 void FDIRConf_print(FDIRConf* self) {

@@ -140,6 +140,9 @@ struct SynthRecoverer {
   SynthAutomaton* automaton = nullptr;
   SynthAccessibles* accessibles = nullptr;
   SynthPlanSpec* plan_spec = nullptr;
+  // The action (over the controllables) that each acting location takes;
+  // the recovery module forces it whatever the plant then shows.
+  std::vector<std::pair<SynthAutomatonLoc*, Node*>> actions;
 };
 
 SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, SynthAccessibles* acc, POPlan* plan);
@@ -158,8 +161,39 @@ HrcNode* synth_fdir_to_hrc(PellumEnv* env, SynthFdir* fdir);
 int synth_dump_hrc(PellumEnv* env, HrcNode* node, const char* file);
 int synth_dump_diagnoser_hrc(PellumEnv* env, SynthDiagnoser* d, const char* file);
 int synth_dump_fdir_hrc(PellumEnv* env, SynthFdir* fdir, const char* file);
+int synth_dump_recoverer_hrc(PellumEnv* env, SynthRecoverer* r, const char* file);
 int synth_add_validation_axioms(PellumEnv* env, HrcNode* root, SynthFdir* fdir, const char* file);
-// The expression over parameter names: every sub-expression found in the
-// table becomes its quoted name.
+// Retired: prints "Deprecated" and stops with the internal-error report.
+[[noreturn]] void Synth_automaton_to_hrc(PellumEnv* env);
+// The expression with every sub-expression found in the table replaced by
+// the table's node for it.
 Node* synth_rewrite_with_params(PellumEnv* env, Node* expr, const std::unordered_map<Node*, Node*>& table);
-std::unordered_map<Node*, Node*> synth_obs_param_map(PellumEnv* env, const SynthAccessibles* acc);
+
+// The names that stand for model symbols inside the FDIR modules. Every
+// module takes, as a parameter, each model symbol its body reads; the
+// parameter is named by a plain identifier made from the symbol's text
+// (characters that cannot appear in an identifier become '_'), kept apart
+// from the names the modules declare themselves and from the model's
+// constants by a numeric suffix when needed. One table serves all modules
+// of a dump, so a symbol has the same parameter name in each of them.
+class SynthParamNames {
+ public:
+  SynthParamNames(PellumEnv* env, std::vector<std::string> reserved);
+  // Whether the node is a model symbol (a variable or define of the model)
+  // that a module must take as a parameter.
+  bool is_symbol(Node* n) const;
+  Node* name_of(Node* symbol);
+  // A fresh identifier made from the text, reserved from then on.
+  std::string fresh(const std::string& text);
+
+ private:
+  PellumEnv* env_;
+  std::unordered_map<Node*, Node*> names_;
+  std::unordered_map<std::string, bool> taken_;
+};
+
+// The model symbols one module reads, in order of first use.
+struct SynthModuleParams {
+  std::vector<Node*> symbols;
+  void use(Node* s);
+};

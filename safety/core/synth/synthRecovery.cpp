@@ -9,6 +9,7 @@
 // the action together with each observation, and lead to the location of
 // the step that handles it. The end of a plan leads back to the initial
 // location.
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -41,6 +42,7 @@ SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, Syn
   SynthAutomaton* a = SynthAutomaton_create();
   NodeSeq* observables = synth_get_observables_nlist(env);
   NodeSeq* actions = action_vars(env, acc);
+  std::vector<std::pair<SynthAutomatonLoc*, Node*>> acting;
   SynthAutomatonLoc* root = SynthAutomatonLoc_create();
   synth_automaton_add_location(a, root);
   synth_automaton_add_initial(a, root);
@@ -65,6 +67,7 @@ SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, Syn
         synth_automaton_add_transition(env, loc, root, SynthAutomatonLabel_create());
         break;
       case POPLAN_ACTION:
+        acting.emplace_back(loc, synth_bdd_to_expr(env, p->action, actions));
         if (p->next != nullptr && p->next->kind == POPLAN_BRANCH) {
           for (auto& [o, sub] : p->next->branches) step_to(loc, p->action & o, sub);
         } else {
@@ -81,6 +84,7 @@ SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, Syn
   r->automaton = a;
   r->accessibles = acc;
   r->plan_spec = spec;
+  r->actions = std::move(acting);
   return r;
 }
 

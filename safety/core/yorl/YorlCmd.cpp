@@ -48,7 +48,15 @@ int CommandYorlParseXml(PellumEnv* env, int argc, const char** argv) {
   bool recovery_only = false;
   bool quiet = false;
   UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "rq")) != -1;) {
+  for (int c; (c = opt.next(argc, argv, "hrq")) != -1;) {
+    if (c == 'h') {
+      StreamMgr* s = streams_of(env);
+      StreamMgr_print_error(s, "usage: %s [-h] [-r] [-q]\n", argv[0]);
+      StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
+      StreamMgr_print_error(s, "  -r \t\tRecovery only: no task and association files, no alarms.\n");
+      StreamMgr_print_error(s, "  -q \t\tDoes not print the files it loads.\n");
+      return 1;
+    }
     if (c == 'r') recovery_only = true;
     if (c == 'q') quiet = true;
   }

@@ -21,7 +21,6 @@
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/saFailureVars.h"
-#include "safety/core/sa/saOptAlloc.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
@@ -505,9 +504,8 @@ void Sa_Cmd_init(PellumEnv* env) {
       {"compute_prime_implicants_param", CommandComputePrimeImplicantsParam},
   };
   for (const Entry& e : kCommands) Cmd_add_command(env, e.name, e.handler, 0, true);
-  // The allocation optimisation resets the system around every model it
-  // reads, so it may not be nested in another command.
-  Cmd_add_command(env, "generate_allocations", CommandGenerateAllocations, 0, false);
+  // The allocation optimisation's handler (CommandGenerateAllocations) is
+  // bound to no command: the command table has none for it.
 }
 
 void Sa_Cmd_quit(PellumEnv* /*env*/) {}

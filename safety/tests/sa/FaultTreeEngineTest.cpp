@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
@@ -306,6 +308,60 @@ TEST(FaultTreeProbability, ParametricFunctionsGiveTheSameValue) {
                         "/x_events.txt"}) {
     std::remove(std::string(dir).append(n).c_str());
   }
+  rmdir(dir.c_str());
+}
+
+// The scripts are written through fresh files made beside them, never
+// through fixed names: links planted under the names the writer once used
+// (and as the scripts themselves) are replaced, the files they point to are
+// left alone, and nothing else stays behind.
+TEST(FaultTreeProbability, ScriptsAreNotWrittenThroughPlantedLinks) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes));
+  const SaResult r = s.fault_tree("a | b");
+  ASSERT_EQ(0, r.status);
+  const std::string dir = s.write_temp("");
+  std::remove(dir.c_str());
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  const std::string victim = std::string(dir).append("/victim.txt");
+  { std::ofstream(victim) << "precious\n"; }
+  const std::string base = std::string(dir).append("/fault_probability");
+  for (const char* planted : {".m.tmp", ".py.tmp", ".py"}) {
+    ASSERT_EQ(0, symlink(victim.c_str(), std::string(base).append(planted).c_str())) << planted;
+  }
+  bdd_ptr f = nullptr;
+  ASSERT_TRUE(s.guarded([&] {
+    compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, true, true, &f);
+    dump_ft_probability_function(s.env(), f, Sa_get_task(s.env()), base.c_str());
+  }));
+  bdd_free(s.dd(), f);
+  std::ifstream in(victim);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ("precious", line);
+  for (const char* script : {".m", ".py"}) {
+    struct stat st {};
+    const std::string name = std::string(base).append(script);
+    ASSERT_EQ(0, lstat(name.c_str(), &st)) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    std::ifstream text(name);
+    std::getline(text, line);
+    EXPECT_NE(std::string::npos, line.find("fault_probability(")) << name << ": " << line;
+  }
+  // Only the victim, the two scripts and the two old links are left.
+  std::set<std::string> left;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)) {
+        left.insert(e->d_name);
+      }
+    }
+    closedir(d);
+  }
+  EXPECT_EQ((std::set<std::string>{"fault_probability.m", "fault_probability.m.tmp", "fault_probability.py",
+                                   "fault_probability.py.tmp", "victim.txt"}),
+            left);
+  for (const std::string& n : left) std::remove(std::string(dir).append("/").append(n).c_str());
   rmdir(dir.c_str());
 }
 

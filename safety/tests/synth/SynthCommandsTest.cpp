@@ -82,7 +82,7 @@ const CommandCase kCases[] = {
      {"synth_edit_observables -a s1", "synth_edit_observables -a s2", "synth_edit_alarms_spec -a stuck", "go",
       "synth_extend_with_history_vars", "synth_compute_obs_filter", "synth_build_belief_explorer",
       "synth_annotate_belief_explorer"},
-     "synth_dump_diagnoser", 0, "MODULE __FD(\"s2\", \"s1\")", "deprecated"},
+     "synth_dump_diagnoser", 0, "MODULE __FD(s2, s1)", "deprecated"},
     {"plan needs a filter with controllables", kValve,
      {"synth_edit_observables -a flow", "synth_edit_alarms_spec -a !flow", "go", "synth_extend_with_history_vars",
       "synth_compute_obs_filter", "synth_edit_plans_spec -a -n P -i stuck -g flow"},

@@ -74,6 +74,50 @@ ASSIGN
   flow := (use = a & broken = b) | (use = b & broken = a);
 )";
 
+// The valve of kValve whose backup line may be broken from the start
+// (hidden): switching over then brings no flow.
+constexpr const char* kBrokenBackup = R"(MODULE main
+VAR
+  stuck : boolean;
+  backup : boolean;
+  broken : boolean;
+  flow : boolean;
+IVAR
+  f : boolean;
+  sw : boolean;
+ASSIGN
+  init(stuck) := FALSE;
+  next(stuck) := stuck | f;
+  init(backup) := FALSE;
+  next(backup) := backup | sw;
+  next(broken) := broken;
+  flow := (backup & !broken) | !stuck;
+)";
+
+// The valve of kValve as an instance l, with a state variable named state
+// and a constant named l_flow.
+constexpr const char* kNamedLine = R"(MODULE line
+VAR
+  stuck : boolean;
+  backup : boolean;
+  flow : boolean;
+IVAR
+  f : boolean;
+  sw : boolean;
+ASSIGN
+  init(stuck) := FALSE;
+  next(stuck) := stuck | f;
+  init(backup) := FALSE;
+  next(backup) := backup | sw;
+  flow := backup | !stuck;
+MODULE main
+VAR
+  l : line;
+  state : {ok, l_flow};
+ASSIGN
+  state := l.flow ? ok : l_flow;
+)";
+
 inline std::vector<PellumCoreInitPair> safety_layer() {
   return {{VantorCore_init, VantorCore_quit}, {VantorShell_init, VantorShell_quit}};
 }

@@ -249,6 +249,8 @@ void SexpFsm::deinit() {
   owners = nullptr;
   if (symbols != nullptr) NodeSeq_destroy(symbols);
   symbols = nullptr;
+  for (NodeSeq* list : retired_symbols) NodeSeq_destroy(list);
+  retired_symbols.clear();
 }
 
 void SexpFsm::finalize(void* /*arg*/) {
@@ -321,8 +323,22 @@ Node* SexpFsm_get_var_input(const SexpFsm* self, Node* /*var*/) {
 
 NodeSeq* SexpFsm_get_vars_list(const SexpFsm* self) { return Set_to_list(self->vars); }
 
+// Whether every symbol of the list is still declared: a define of a layer
+// that was there when the list was built (a checking command's temporary
+// layer) may be gone, and a trace over it would be refused.
+static bool all_symbols_declared(const SymbTable* st, NodeSeq* list) {
+  for (NodeSeqIter it = NodeSeq_get_first_iter(list); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    if (!SymbTable_is_symbol_declared(st, NodeSeq_get_elem_at(list, it))) return false;
+  }
+  return true;
+}
+
 NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self) {
-  if (self->symbols != nullptr) return self->symbols;
+  if (self->symbols != nullptr) {
+    if (all_symbols_declared(self->symb_table, self->symbols)) return self->symbols;
+    self->retired_symbols.push_back(self->symbols);
+    self->symbols = nullptr;
+  }
   self->symbols = NodeSeq_copy(Set_to_list(self->vars));
   SymbTableIter iter;
   SymbTable_gen_iter(self->symb_table, &iter, STT_DEFINE);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/set/set.h"
 #include "checker/core/utils/object.h"
@@ -36,6 +37,9 @@ class SexpFsm : public Object {
   FlatHierarchy* hierarchy = nullptr;     // owned copy
   Set_t vars = nullptr;                   // owned reference
   NodeSeq* symbols = nullptr;             // owned, built on first request
+  // Lists given out before a rebuild (a symbol of theirs left the table);
+  // kept until the FSM goes, since callers do not own them.
+  std::vector<NodeSeq*> retired_symbols;
   std::unordered_map<Node*, Node*> var_table;  // variable -> triple cells
   Node* const_triple = nullptr;           // owned cells
   int* owners = nullptr;                  // shared counter of the triples

@@ -3,7 +3,9 @@
 // existential elimination over a fresh SMT encoding of the model.
 #include "engines/core/qe/qsol/QeQsol.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -164,6 +166,7 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
   PellumEnv* env = QsolEnc_get_environment(enc);
   ExprMgr* em = exprs_of(env);
   std::vector<qsol_term> terms;
+  std::vector<Node*> term_vars;  // the quantified variable of each term
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     int time = 0;
     Node* var = base_and_time(em, Set_get_member(vars, it), &time);
@@ -171,7 +174,10 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
     for (NodeSeqIter e = NodeSeq_get_first_iter(encoded); !NodeSeqIter_is_end(e); e = NodeSeqIter_get_next(e)) {
       QsolEnc_declare_vars_up_to_time(enc, time);
       qsol_term term = QsolEnc_find_var_term_at_time(enc, NodeSeq_get_elem_at(encoded, e), time);
-      if (!QSOL_ERROR_TERM(term)) terms.push_back(term);
+      if (!QSOL_ERROR_TERM(term)) {
+        terms.push_back(term);
+        term_vars.push_back(Set_get_member(vars, it));
+      }
     }
     NodeSeq_destroy(encoded);
   }
@@ -181,6 +187,26 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
   qsol_term result = qsol_exist_elim(QsolEnc_get_qsol_env(enc), formula, terms.data(), terms.size(), engine,
                                      toplevel_propagation, boolean_simplifications, remove_redundant_constraints);
   if (QSOL_ERROR_TERM(result)) {
+    const char* why = qsol_last_error_message(QsolEnc_get_qsol_env(enc));
+    // The projections are rational: over the integers the library refuses
+    // an elimination it cannot prove exact, naming the variable's term.
+    for (size_t i = 0; why != nullptr && i < terms.size(); ++i) {
+      char* name = qsol_decl_get_name(qsol_term_get_decl(terms[i]));
+      const bool named = name != nullptr && std::string(why) == std::string("over the integers the elimination of ")
+                                                                    .append(name)
+                                                                    .append(" is not exact");
+      std::free(name);
+      if (!named) continue;
+      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), term_vars[i]);
+      const std::string var_text = text != nullptr ? text : "";
+      std::free(text);
+      Qe_error(env, "The variable %s cannot be eliminated exactly over the integers (engine \"%s\").\n",
+               var_text.c_str(), engine == QE_QSOL_FM ? "fm" : "lw");
+    }
+    if (why != nullptr && *why != '\0') {
+      Qe_error(env, "The SMT library could not eliminate the quantified variables (engine \"%s\"): %s.\n",
+               engine == QE_QSOL_FM ? "fm" : "lw", why);
+    }
     Qe_error(env, "The SMT library could not eliminate the quantified variables (engine \"%s\").\n",
          engine == QE_QSOL_FM ? "fm" : "lw");
   }

@@ -124,7 +124,14 @@ int Qe_run_benchmark(QeBenchmarkReport report, PellumEnv* env, int argc, const c
   const char* file_name = nullptr;
   const char* mode = nullptr;
   UtilGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "w:a:e:")) != -1;) {
+  for (int c; (c = opt.next(argc, argv, "hw:a:e:")) != -1;) {
+    if (c == 'h') {
+      StreamMgr_print_error(streams, "usage: %s [-h] [-w file | -a file]\n", argv[0]);
+      StreamMgr_print_error(streams, "  -h \t\tPrints the command usage.\n");
+      StreamMgr_print_error(streams, "  -w file\tAlso writes the timers into file (replacing its contents).\n");
+      StreamMgr_print_error(streams, "  -a file\tAlso appends the timers to file.\n");
+      return 1;
+    }
     if ((c == 'w' || c == 'a') && file_name == nullptr) {
       file_name = opt.optarg;
       mode = c == 'w' ? "w" : "a";
