@@ -19,6 +19,7 @@
 #include "checker/core/trace/TraceLabel.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePkg.h"
+#include "checker/core/trace/exec/TraceStepParts.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
@@ -179,7 +180,7 @@ int Qsol_print_feasible_constraints(PellumEnv* env, const std::vector<Node*>& co
   std::vector<int> verdicts;
   const bool ok = ErrorMgr_catch(errors(env), [&] {
     Trace* current = Qsol_simulate_get_current_trace();
-    Node* start = Trace_step_to_formula(current, Trace_last_step(current), TRACE_MASK_STATE_PART);
+    Node* start = TraceStepPart_to_formula(current, Trace_last_step(current), TRACE_MASK_STATE_PART);
     verdicts = qsol_simulate_check_feasible_constraints(fsm, enc, constraints, start);
   });
   QsolEnc_destroy(enc);
