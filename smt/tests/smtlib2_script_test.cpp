@@ -69,6 +69,11 @@ TEST(SmtLib2Script, AnswersAndErrors)
         {"pop too far", "(pop 1)", "(error \"pop of more levels than were pushed (line: 1)\")\n"},
         {"exit", "(exit)(check-sat)", ""},
         {"unbalanced close", ")(check-sat)", "sat\n"},
+        {"unsat assumptions and proofs",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)(assert (=> p (not q)))"
+         "(check-sat-assuming (p q r))(get-unsat-assumptions)(get-proof)(check-sat)(get-unsat-assumptions)",
+         "unsat\n(q p)\nunsupported\nsat\n"
+         "(error \"no unsat assumptions available: the last answer was not unsat under assumptions (line: 1)\")\n"},
         {"word literals in get-value",
          "(declare-fun x () (_ BitVec 4))(assert (= x #x3))(check-sat)(get-value ((bvadd x #x1) #b1))",
          "sat\n(((bvadd x #x1) (_ bv4 4))\n (#b1 (_ bv1 1)))\n"},
