@@ -2,6 +2,7 @@
 #include "smt/ic3/BmcProver.h"
 
 #include "smt/env/Environment.h"
+#include "smt/ic3/Cone.h"
 
 #include <ctime>
 #include <iomanip>
@@ -25,23 +26,23 @@ struct AddTime {
 
 } // namespace
 
-BmcProver::BmcProver(SmtModelManager &m, const OptionsManager &opts) : m_(m), opts_(opts) {}
+BmcProver::BmcProver(SmtModelManager &m, const OptionsManager &opts) : m_(m), sys_(&m), opts_(opts) {}
 
 BmcProver::~BmcProver() = default;
 
 Term *BmcProver::fresh_bool(const std::string &base)
 {
-    TermManager &tm = m_.tm();
+    TermManager &tm = sys_->tm();
     return tm.make_constant(tm.make_fresh_symbol(base + std::to_string(fresh_count_++), tm.get_bool_type()));
 }
 
 Term *BmcProver::loop_equality(int k)
 {
-    TermManager &tm = m_.tm();
+    TermManager &tm = sys_->tm();
     Term *eq = tm.make_true();
-    for (Term *v : m_.state_vars()) {
+    for (Term *v : sys_->state_vars()) {
         if (v != clock_) {
-            eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, k), v));
+            eq = tm.make_and(eq, sys_->equality(unroller_->var_at(v, k), v));
         }
     }
     return eq;
@@ -51,10 +52,26 @@ void BmcProver::start(int prop_idx)
 {
     PropertyRecord &prop = m_.property(prop_idx);
     TermManager &tm = m_.tm();
+    // The search runs on the property's cone: a variable outside it (a
+    // counter that never repeats, say) would keep every lasso open.
+    sys_ = &m_;
+    cone_model_.reset();
+    ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
+    if (cone.reduced) {
+        cone_model_ = std::make_unique<SmtModelManager>(tm);
+        cone_model_->initialize(cone.vars, cone.init, cone.trans, {{prop.formula, prop.kind}});
+        if (m_.kzeno_time_var()) {
+            cone_model_->set_kzeno_time_var(m_.kzeno_time_var());
+            if (Term *bound = m_.kzeno_bound(prop_idx)) {
+                cone_model_->set_kzeno_bound(0, bound);
+            }
+        }
+        sys_ = cone_model_.get();
+    }
     Configuration config;
     opts_.solver_config(ROLE_SOLVER, config);
     env_.reset();
-    unroller_ = std::make_unique<Unroller>(m_);
+    unroller_ = std::make_unique<Unroller>(*sys_);
     env_ = std::make_unique<Environment>(config, &tm);
     cex_.clear();
     selectors_.clear();
@@ -62,8 +79,8 @@ void BmcProver::start(int prop_idx)
     lasso_ = prop.kind == 1;
     depth_ = -1;
     stopped_ = false;
-    env_->assert_formula(unroller_->at(m_.init(), 0));
-    clock_ = lasso_ && opts_.get_bool("klive", "use_kzeno") ? m_.kzeno_time_var() : nullptr;
+    env_->assert_formula(unroller_->at(sys_->init(), 0));
+    clock_ = lasso_ && opts_.get_bool("klive", "use_kzeno") ? sys_->kzeno_time_var() : nullptr;
     loop_start_ = nullptr;
     if (lasso_) {
         Term *s0 = fresh_bool(".bmc.loop");
@@ -77,10 +94,10 @@ void BmcProver::start(int prop_idx)
 Tribool BmcProver::step()
 {
     AddTime add(time_);
-    TermManager &tm = m_.tm();
+    TermManager &tm = sys_->tm();
     int k = ++depth_;
     if (k > 0) {
-        env_->assert_formula(unroller_->at(m_.trans(), k - 1));
+        env_->assert_formula(unroller_->at(sys_->trans(), k - 1));
         if (lasso_) {
             // Step k joins the lasso encoding: its selector, whether the loop
             // started at an earlier step, whether f failed on the loop.
@@ -153,7 +170,7 @@ Tribool BmcProver::step()
 
 bool BmcProver::loop_repeats(int k, Term **later)
 {
-    TermManager &tm = m_.tm();
+    TermManager &tm = sys_->tm();
     auto value = [&](Term *v, int t) -> Term * {
         Term *copy = unroller_->find_var_at(v, t);
         Term *val = copy ? env_->get_model_value(copy) : nullptr;
@@ -186,11 +203,11 @@ bool BmcProver::loop_repeats(int k, Term **later)
                 map[copy] = v == clock_ ? tm.make_plus(val, d) : val;
             }
         };
-        for (Term *v : m_.state_vars()) {
+        for (Term *v : sys_->state_vars()) {
             bind(v, j);
             bind(v, j + 1);
         }
-        for (Term *i : m_.inputs()) {
+        for (Term *i : sys_->inputs()) {
             bind(i, j);
         }
         return tm.substitute(unroller_->at(f, j), map, false, false);
@@ -202,7 +219,7 @@ bool BmcProver::loop_repeats(int k, Term **later)
     // Every step of the loop stays a transition.
     Term *steps = tm.make_true();
     for (int j = start; j < k; ++j) {
-        steps = tm.make_and(steps, shifted(m_.trans(), j));
+        steps = tm.make_and(steps, shifted(sys_->trans(), j));
     }
     check.push_backtrack_point();
     check.assert_formula(tm.make_not(steps));
@@ -234,7 +251,7 @@ bool BmcProver::loop_repeats(int k, Term **later)
 
 void BmcProver::read_counterexample(int k)
 {
-    TermManager &tm = m_.tm();
+    TermManager &tm = sys_->tm();
     cex_.clear();
     for (int t = 0; t <= k; ++t) {
         Cube step;
@@ -242,13 +259,13 @@ void BmcProver::read_counterexample(int k)
             Term *copy = unroller_->find_var_at(v, t);
             Term *value = copy ? env_->get_model_value(copy) : nullptr;
             if (value && tm.is_model_value(value, true)) {
-                step.push_back(m_.equality(v, value));
+                step.push_back(sys_->equality(v, value));
             }
         };
-        for (Term *v : m_.state_vars()) {
+        for (Term *v : sys_->state_vars()) {
             add(v);
         }
-        for (Term *i : m_.inputs()) {
+        for (Term *i : sys_->inputs()) {
             add(i);
         }
         cex_.push_back(std::move(step));

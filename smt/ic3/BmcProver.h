@@ -71,6 +71,9 @@ private:
     Term *fresh_bool(const std::string &base);
 
     SmtModelManager &m_;
+    // The system searched: m_, or the property's cone when that is smaller.
+    SmtModelManager *sys_;
+    std::unique_ptr<SmtModelManager> cone_model_;
     const OptionsManager &opts_;
     std::unique_ptr<Unroller> unroller_;
     std::unique_ptr<Environment> env_;
