@@ -26,23 +26,23 @@ struct AddTime {
 
 } // namespace
 
-BmcProver::BmcProver(SmtModelManager &m, const OptionsManager &opts) : m_(m), sys_(&m), opts_(opts) {}
+BmcProver::BmcProver(SmtModelManager &m, const OptionsManager &opts) : m_(m), opts_(opts) {}
 
 BmcProver::~BmcProver() = default;
 
 Term *BmcProver::fresh_bool(const std::string &base)
 {
-    TermManager &tm = sys_->tm();
+    TermManager &tm = m_.tm();
     return tm.make_constant(tm.make_fresh_symbol(base + std::to_string(fresh_count_++), tm.get_bool_type()));
 }
 
 Term *BmcProver::loop_equality(int k)
 {
-    TermManager &tm = sys_->tm();
+    TermManager &tm = m_.tm();
     Term *eq = tm.make_true();
-    for (Term *v : sys_->state_vars()) {
+    for (Term *v : loop_vars_) {
         if (v != clock_) {
-            eq = tm.make_and(eq, sys_->equality(unroller_->var_at(v, k), v));
+            eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, k), v));
         }
     }
     return eq;
@@ -52,26 +52,10 @@ void BmcProver::start(int prop_idx)
 {
     PropertyRecord &prop = m_.property(prop_idx);
     TermManager &tm = m_.tm();
-    // The search runs on the property's cone: a variable outside it (a
-    // counter that never repeats, say) would keep every lasso open.
-    sys_ = &m_;
-    cone_model_.reset();
-    ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
-    if (cone.reduced) {
-        cone_model_ = std::make_unique<SmtModelManager>(tm);
-        cone_model_->initialize(cone.vars, cone.init, cone.trans, {{prop.formula, prop.kind}});
-        if (m_.kzeno_time_var()) {
-            cone_model_->set_kzeno_time_var(m_.kzeno_time_var());
-            if (Term *bound = m_.kzeno_bound(prop_idx)) {
-                cone_model_->set_kzeno_bound(0, bound);
-            }
-        }
-        sys_ = cone_model_.get();
-    }
     Configuration config;
     opts_.solver_config(ROLE_SOLVER, config);
     env_.reset();
-    unroller_ = std::make_unique<Unroller>(*sys_);
+    unroller_ = std::make_unique<Unroller>(m_);
     env_ = std::make_unique<Environment>(config, &tm);
     cex_.clear();
     selectors_.clear();
@@ -79,8 +63,27 @@ void BmcProver::start(int prop_idx)
     lasso_ = prop.kind == 1;
     depth_ = -1;
     stopped_ = false;
-    env_->assert_formula(unroller_->at(sys_->init(), 0));
-    clock_ = lasso_ && opts_.get_bool("klive", "use_kzeno") ? sys_->kzeno_time_var() : nullptr;
+    env_->assert_formula(unroller_->at(m_.init(), 0));
+    // The loop closes on the property's cone and on the variables of finite
+    // type outside it; an integer or real outside the cone (a counter that
+    // never repeats, say) would keep every lasso open. The run goes on
+    // outside the cone for ever (see Cone.h), so such a lasso is a
+    // counterexample all the same; its trace is then a path.
+    loop_vars_.clear();
+    if (lasso_) {
+        ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
+        TermSet in_cone;
+        for (auto &[v, n] : cone.vars) {
+            in_cone.insert(v);
+        }
+        for (Term *v : m_.state_vars()) {
+            const bool unbounded = v->get_type() == tm.get_int_type() || v->get_type() == tm.get_real_type();
+            if (!cone.reduced || !unbounded || in_cone.find(v) != in_cone.end()) {
+                loop_vars_.push_back(v);
+            }
+        }
+    }
+    clock_ = lasso_ && opts_.get_bool("klive", "use_kzeno") ? m_.kzeno_time_var() : nullptr;
     loop_start_ = nullptr;
     if (lasso_) {
         Term *s0 = fresh_bool(".bmc.loop");
@@ -94,10 +97,10 @@ void BmcProver::start(int prop_idx)
 Tribool BmcProver::step()
 {
     AddTime add(time_);
-    TermManager &tm = sys_->tm();
+    TermManager &tm = m_.tm();
     int k = ++depth_;
     if (k > 0) {
-        env_->assert_formula(unroller_->at(sys_->trans(), k - 1));
+        env_->assert_formula(unroller_->at(m_.trans(), k - 1));
         if (lasso_) {
             // Step k joins the lasso encoding: its selector, whether the loop
             // started at an earlier step, whether f failed on the loop.
@@ -170,7 +173,7 @@ Tribool BmcProver::step()
 
 bool BmcProver::loop_repeats(int k, Term **later)
 {
-    TermManager &tm = sys_->tm();
+    TermManager &tm = m_.tm();
     auto value = [&](Term *v, int t) -> Term * {
         Term *copy = unroller_->find_var_at(v, t);
         Term *val = copy ? env_->get_model_value(copy) : nullptr;
@@ -203,11 +206,11 @@ bool BmcProver::loop_repeats(int k, Term **later)
                 map[copy] = v == clock_ ? tm.make_plus(val, d) : val;
             }
         };
-        for (Term *v : sys_->state_vars()) {
+        for (Term *v : m_.state_vars()) {
             bind(v, j);
             bind(v, j + 1);
         }
-        for (Term *i : sys_->inputs()) {
+        for (Term *i : m_.inputs()) {
             bind(i, j);
         }
         return tm.substitute(unroller_->at(f, j), map, false, false);
@@ -219,7 +222,7 @@ bool BmcProver::loop_repeats(int k, Term **later)
     // Every step of the loop stays a transition.
     Term *steps = tm.make_true();
     for (int j = start; j < k; ++j) {
-        steps = tm.make_and(steps, shifted(sys_->trans(), j));
+        steps = tm.make_and(steps, shifted(m_.trans(), j));
     }
     check.push_backtrack_point();
     check.assert_formula(tm.make_not(steps));
@@ -251,7 +254,7 @@ bool BmcProver::loop_repeats(int k, Term **later)
 
 void BmcProver::read_counterexample(int k)
 {
-    TermManager &tm = sys_->tm();
+    TermManager &tm = m_.tm();
     cex_.clear();
     for (int t = 0; t <= k; ++t) {
         Cube step;
@@ -259,13 +262,13 @@ void BmcProver::read_counterexample(int k)
             Term *copy = unroller_->find_var_at(v, t);
             Term *value = copy ? env_->get_model_value(copy) : nullptr;
             if (value && tm.is_model_value(value, true)) {
-                step.push_back(sys_->equality(v, value));
+                step.push_back(m_.equality(v, value));
             }
         };
-        for (Term *v : sys_->state_vars()) {
+        for (Term *v : m_.state_vars()) {
             add(v);
         }
-        for (Term *i : sys_->inputs()) {
+        for (Term *i : m_.inputs()) {
             add(i);
         }
         cex_.push_back(std::move(step));

@@ -71,9 +71,6 @@ private:
     Term *fresh_bool(const std::string &base);
 
     SmtModelManager &m_;
-    // The system searched: m_, or the property's cone when that is smaller.
-    SmtModelManager *sys_;
-    std::unique_ptr<SmtModelManager> cone_model_;
     const OptionsManager &opts_;
     std::unique_ptr<Unroller> unroller_;
     std::unique_ptr<Environment> env_;
@@ -85,6 +82,7 @@ private:
     Term *clock_ = nullptr;      // the k-zeno time variable, or null
     Term *loop_start_ = nullptr; // the time at the loop's first state
     std::vector<Term *> selectors_;
+    std::vector<Term *> loop_vars_; // the state variables a lasso repeats
     int depth_ = -1;
     unsigned long fresh_count_ = 0;
     double time_ = 0;
