@@ -5,6 +5,8 @@
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/assoc.h"
 
+#include <unordered_map>
+
 class PellumEnv;
 class SymbTable;
 class SymbLayer;
@@ -29,6 +31,11 @@ struct BoolCtx {
   WordNumberMgr *words = nullptr;
   TypeChecker *checker = nullptr;
   hash_ptr memo = nullptr; // "cbeh"
+  // The condition under which each comparison made by distributing a
+  // comparison over the arms of a conditional is read (its arm's condition
+  // and no earlier one): the range check of that comparison considers only
+  // the values the arm can give.
+  std::unordered_map<const Node *, Node *> arm_guards;
 };
 
 // The walk record over a symbol table and its encodings (enc may be null).

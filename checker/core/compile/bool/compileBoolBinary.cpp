@@ -14,6 +14,7 @@
 #include "checker/core/enc/operators.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/RangeCheck.h"
 #include "checker/core/utils/WordNumber.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -215,33 +216,74 @@ bool is_conditional(const Node *n) {
 }
 
 // The comparison op distributed over the arms of the conditional cond; the
-// other operand goes on the left (cond_on_right) or on the right.
-Node *distribute(BoolCtx *ctx, int op, Node *other, Node *cond, bool cond_on_right) {
+// other operand goes on the left (cond_on_right) or on the right. Each
+// comparison made is recorded with the condition under which its arm is
+// read: the arm's condition, none of the earlier ones, and the guard of the
+// comparison distributed (null: always).
+Node *distribute(BoolCtx *ctx, int op, Node *other, Node *cond, bool cond_on_right, Node *guard,
+                 Node *earlier) {
+  ExprMgr *em = ctx->exprs;
+  auto record = [&](Node *comparison, Node *when) {
+    if (guard != nullptr)
+      when = when == nullptr ? guard : ExprMgr_and(em, guard, when);
+    if (when == nullptr)
+      return comparison;
+    auto [it, fresh] = ctx->arm_guards.emplace(comparison, when);
+    if (!fresh && it->second != nullptr)
+      it->second = ExprMgr_or(em, it->second, when);
+    return comparison;
+  };
   auto compare = [&](Node *value) {
     return cond_on_right ? find(ctx, op, other, value) : find(ctx, op, value, other);
   };
+  Node *not_earlier = earlier == nullptr ? nullptr : ExprMgr_not(em, earlier);
   if (!is_conditional(cond)) {
     if (cond != nullptr && node_get_type(cond) == FAILURE)
       return cond;
-    return compare(cond);
+    return record(compare(cond), not_earlier);
   }
   Node *arm = node_get_left(cond);
-  Node *rest = distribute(ctx, op, other, node_get_right(cond), cond_on_right);
-  return find(ctx, CASE, find(ctx, COLON, node_get_left(arm), compare(node_get_right(arm))), rest);
+  Node *condition = node_get_left(arm);
+  Node *when = not_earlier == nullptr ? condition : ExprMgr_and(em, condition, not_earlier);
+  Node *comparison = record(compare(node_get_right(arm)), when);
+  Node *rest = distribute(ctx, op, other, node_get_right(cond), cond_on_right, guard,
+                          earlier == nullptr ? condition : ExprMgr_or(em, earlier, condition));
+  return find(ctx, CASE, find(ctx, COLON, condition, comparison), rest);
 }
+
+// Sets the care condition of the range check for the evaluation of one
+// comparison and takes it away afterwards (a memoised evaluation does not
+// consume it).
+class RangeCare {
+public:
+  RangeCare(PellumEnv *env, Node *care) : env_(env) { Utils_range_check_set_care(env_, care); }
+  ~RangeCare() { Utils_range_check_set_care(env_, nullptr); }
+  RangeCare(const RangeCare &) = delete;
+  RangeCare &operator=(const RangeCare &) = delete;
+
+private:
+  PellumEnv *env_;
+};
 
 Node *scalar_equality(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int op = node_get_type(e);
   Node *a = Compile_follow_identifier(ctx->st, node_get_left(e), c);
   Node *b = Compile_follow_identifier(ctx->st, node_get_right(e), c);
+  const auto known = ctx->arm_guards.find(e);
+  Node *guard = known == ctx->arm_guards.end() ? nullptr : known->second;
   if (is_conditional(b))
-    return expr2bexpr_recur(ctx, distribute(ctx, op, a, b, true), nullptr, in_next);
+    return expr2bexpr_recur(ctx, distribute(ctx, op, a, b, true, guard, nullptr), nullptr, in_next);
   if (is_conditional(a))
-    return expr2bexpr_recur(ctx, distribute(ctx, op, b, a, false), nullptr, in_next);
+    return expr2bexpr_recur(ctx, distribute(ctx, op, b, a, false, guard, nullptr), nullptr, in_next);
   PellumEnv_set_flag(ctx->env, "eucrif", false);
   Node *result = nullptr;
-  const bool completed =
-      ErrorMgr_catch(ctx->errors, [&] { result = expr2bexpr_via_add(ctx, e, c, in_next); });
+  bool completed = false;
+  {
+    // The guard is read in the frame of the comparison's operands (a next
+    // context shifts the whole evaluation afterwards).
+    RangeCare scope(ctx->env, guard);
+    completed = ErrorMgr_catch(ctx->errors, [&] { result = expr2bexpr_via_add(ctx, e, c, in_next); });
+  }
   PellumEnv_set_flag(ctx->env, "eucrif", true);
   if (!completed)
     ErrorMgr_exit(ctx->errors, 1);
