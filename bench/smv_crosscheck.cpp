@@ -386,8 +386,14 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     for (const Property& p : m.props)
       if (!formula_for(*e, p, m).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
   }
-  if (traces.find("execution failed") != std::string::npos)
-    failures.push_back({names, "", "a trace does not re-execute:\n" + traces});
+  // A trace that fails, and one the executors refuse as incomplete (a
+  // variable outside its language, or a value missing at a step).
+  bool refused = traces.find("execution failed") != std::string::npos;
+  for (const char* incomplete : {"cannot execute incomplete trace", "does not belong to trace language",
+                                 "Trace is missing a value"}) {
+    refused = refused || run.err.find(incomplete) != std::string::npos;
+  }
+  if (refused) failures.push_back({names, "", "a trace does not re-execute:\n" + traces + run.err.substr(0, 400)});
   for (const char* bad : {"Internal error", "internal error", "Assertion", "assertion"}) {
     if (run.err.find(bad) != std::string::npos) {
       failures.push_back({names, "", std::string("error output: ") + run.err.substr(0, 400)});

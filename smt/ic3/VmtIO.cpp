@@ -236,6 +236,7 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
         SmtModelManager &m = h->model;
         SmtLib2TermPrinter::Annotations notes;
         TermList list;
+        TermList next_copies;  // named by the annotations only: declared
         auto note = [&](Term *t, const char *key, const std::string &value, bool listed) {
             notes[t].emplace_back(key, value);
             if (listed) {
@@ -247,6 +248,7 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
         for (Term *s : h->state_vars) {
             Term *n = h->next_of[s];
             note(s, "next", n->get_decl()->name, true);
+            next_copies.push_back(n);
         }
         for (std::size_t i = 0; i < h->properties.size(); ++i) {
             auto &[f, kind] = h->properties[i];
@@ -281,7 +283,7 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
         }
         PrinterSettings settings;
         SmtLib2TermPrinter printer(tm, &settings, "", "", true, &notes);
-        printer.print_list(out, list);
+        printer.print_list(out, list, next_copies);
         return static_cast<bool>(out);
     } catch (const Exception &e) {
         h->last_error = e.message();

@@ -729,11 +729,14 @@ std::string SmtLibTermPrinter::term_text(std::ostream &out, Term *term, std::uno
     return defs[term];
 }
 
-void SmtLibTermPrinter::begin_job(std::ostream &out, const TermList &terms)
+void SmtLibTermPrinter::begin_job(std::ostream &out, const TermList &terms, const TermList &declared)
 {
     DeclSet decls;
     SortSet sorts;
     for (Term *t : terms) {
+        collect_symbols(t, decls, sorts);
+    }
+    for (Term *t : declared) {
         collect_symbols(t, decls, sorts);
     }
     print_header(out);
@@ -765,7 +768,12 @@ void SmtLibTermPrinter::print_term(std::ostream &out, Term *term, bool line_brea
 
 void SmtLibTermPrinter::print_list(std::ostream &out, const TermList &terms)
 {
-    begin_job(out, terms);
+    print_list(out, terms, {});
+}
+
+void SmtLibTermPrinter::print_list(std::ostream &out, const TermList &terms, const TermList &declared)
+{
+    begin_job(out, terms, declared);
     std::unordered_map<Term *, std::string> defs;
     for (Term *t : terms) {
         term_text(out, t, defs);

@@ -77,6 +77,9 @@ public:
 
     void print(std::ostream &out, Term *term);
     void print_list(std::ostream &out, const TermList &terms);
+    // The same, declaring also the symbols of `declared` (terms that only
+    // annotations name, such as the next-state copies of state variables).
+    void print_list(std::ostream &out, const TermList &terms, const TermList &declared);
 
     std::string quote_symbol(const std::string &name) const;
     std::string sort_text(Type *sort);
@@ -88,7 +91,7 @@ protected:
     void collect_symbols(Term *term, DeclSet &decls, SortSet &sorts);
     // Header, sort and function declarations of the terms' symbols, and the
     // opening of the formula.
-    void begin_job(std::ostream &out, const TermList &terms);
+    void begin_job(std::ostream &out, const TermList &terms, const TermList &declared = {});
     // The text of a term, writing the definitions of its applications.
     std::string term_text(std::ostream &out, Term *term, std::unordered_map<Term *, std::string> &defs);
     bool frame_active() const { return !suppress_frame_ || force_frame_; }

@@ -608,7 +608,9 @@ void build_encoded(Smv2Aig* c) {
   // variables y: the definitions are translated in next context.
   for (const Definition& d : defs) {
     Node* f = on_trans.run(d.next);
-    c->next_state[d.var] = ExprMgr_ite(em, not_initialized, d.init, f, c->st);
+    // (No symbol table for the simplification: the branches hold the
+    // converter's own names, which the model's type checker does not know.)
+    c->next_state[d.var] = ExprMgr_ite(em, not_initialized, d.init, f, nullptr);
   }
   // An initial condition over inputs (a tableau's, say) speaks of the
   // inputs of the model's first step, which the circuit reads one step
@@ -625,14 +627,14 @@ void build_encoded(Smv2Aig* c) {
   if (!init_on_inputs) {
     c->next_state[c->model_valid] =
         ExprMgr_ite(em, not_initialized, init2 != nullptr ? init2 : ExprMgr_true(em),
-                    and_of(env, c->model_valid, trans2), c->st);
+                    and_of(env, c->model_valid, trans2), nullptr);
   } else {
     Node* first = top_name(env, "__aig_first_step__");
     c->next_state[first] = not_initialized;
     c->latch_order.insert(c->latch_order.begin() + 2, first);
     Node* valid_now = ExprMgr_and(em, c->model_valid, ExprMgr_implies(em, first, init));
     c->next_state[c->model_valid] =
-        ExprMgr_ite(em, not_initialized, ExprMgr_true(em), and_of(env, valid_now, trans2), c->st);
+        ExprMgr_ite(em, not_initialized, ExprMgr_true(em), and_of(env, valid_now, trans2), nullptr);
     Substitution valid(env, false, [&](Node* v, bool) -> Node* { return v == c->model_valid ? valid_now : nullptr; });
     for (Node*& p : c->properties) p = valid.run(p);
   }

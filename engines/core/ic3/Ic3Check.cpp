@@ -27,6 +27,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/aig/Smv2Aig.h"
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Internal.h"
@@ -131,6 +132,7 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
   const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
   Trace* trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm,
                                                 PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
+  trace = QsolBmc_complete_trace(env, trace);
   TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
   Prop_set_trace(prop, Trace_get_id(trace));
   return trace;

@@ -9,6 +9,7 @@ class BddEnc;
 class BoolEncClient;
 class QsolEnc;
 class SexpFsm;
+class Trace;
 struct Node;
 struct QsolOption;
 class ExprMgr;
@@ -33,6 +34,14 @@ Node* QsolBmc_expr_at_time(ExprMgr* exprs, Node* expr, int time);
 Node* QsolBmc_init_at_time_zero(QsolEnc* enc, SexpFsm* fsm);
 // Registers the trace of the current model over the FSM's symbols; its index.
 int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* desc, int k);
+// The counterexample as a run of the whole model (the environment's
+// expression FSM): a trace that leaves variables out of its language, or
+// values out at some steps, is replaced (and destroyed) by a new trace of
+// the same type and description that keeps its values and loops (as many as
+// can be kept) and gives every variable a value at every step. A complete
+// trace, one that is no run of the model, or one made before the model is
+// built comes back as it is.
+Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial);
 // Frees the caches of SMT bounded model checking (none are kept yet).
 void QsolBmc_gen_quit();
 void QsolBmc_utils_quit();

@@ -45,35 +45,6 @@
 
 namespace {
 
-// x in (c ? A : B) is c ? x in A : x in B, x in A union B is x in A | x in
-// B, and x in a single value v is x = v.
-Node* distribute_setin(NodeMgr* nm, Node* x, Node* set) {
-  switch (node_get_type(set)) {
-    case UNION:
-      return NodeMgr_find_node(nm, OR, distribute_setin(nm, x, car(set)), distribute_setin(nm, x, cdr(set)));
-    case CASE:
-    case IFTHENELSE: {
-      Node* branch = car(set);
-      if (node_get_type(branch) != COLON) break;
-      Node* then_part = NodeMgr_find_node(nm, COLON, car(branch), distribute_setin(nm, x, cdr(branch)));
-      return NodeMgr_find_node(nm, node_get_type(set), then_part, distribute_setin(nm, x, cdr(set)));
-    }
-    case FAILURE: return set;
-    default: break;
-  }
-  return NodeMgr_find_node(nm, EQUAL, x, set);
-}
-
-bool has_set_value(Node* v) {
-  if (v == nullptr) return false;
-  switch (node_get_type(v)) {
-    case UNION: return true;
-    case CASE: case IFTHENELSE:
-      return node_get_type(car(v)) == COLON && (has_set_value(cdr(car(v))) || has_set_value(cdr(v)));
-    default: return false;
-  }
-}
-
 bool contains_type(Node* e, int type) {
   if (e == nullptr) return false;
   const int t = node_get_type(e);
@@ -375,19 +346,7 @@ bool finite_paths_refute(PellumEnv* env, SexpFsm* fsm) {
 
 }  // namespace
 
-Node* QsolBmc_without_set_values(NodeMgr* nm, Node* e) {
-  if (e == nullptr) return e;
-  switch (node_get_type(e)) {
-    case SETIN: return distribute_setin(nm, car(e), cdr(e));
-    case EQDEF: case EQUAL:
-      return has_set_value(cdr(e)) ? distribute_setin(nm, car(e), cdr(e)) : e;
-    case AND: case OR: case NOT: case IMPLIES: case IFF: case XOR: case XNOR:
-    case CASE: case IFTHENELSE: case COLON:
-      return NodeMgr_find_node(nm, node_get_type(e), QsolBmc_without_set_values(nm, car(e)),
-                               QsolBmc_without_set_values(nm, cdr(e)));
-    default: return e;
-  }
-}
+Node* QsolBmc_without_set_values(NodeMgr* nm, Node* e) { return QsolEnc_without_set_values(nm, nullptr, e); }
 
 int Qsol_Bmc_solve_invar(PellumEnv* env, Prop* prop, BddEnc* bdd_enc, int bound, Trace** trace) {
   if (trace != nullptr) *trace = nullptr;

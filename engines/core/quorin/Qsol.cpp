@@ -19,6 +19,7 @@
 #include "checker/core/trace/TraceLabel.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePkg.h"
+#include "checker/core/trace/exec/TraceStepParts.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
@@ -128,11 +129,23 @@ int Qsol_write_model(PellumEnv* env, FlatHierarchy* hierarchy, const char* file_
   if (names != nullptr) {
     for (const char* n : *names) layer_names.push_back(n);
   }
+  // The model's constraints with its assignments (init(x) := e, next(x) :=
+  // e, x := e) as the expression FSM holds them; the flat hierarchy alone
+  // has the INIT, INVAR and TRANS constraints only.
+  SexpFsm* fsm = sexp_fsm(env);
+  FlatHierarchy* whole = nullptr;
+  if (fsm != nullptr) {
+    whole = FlatHierarchy_copy(hierarchy);
+    FlatHierarchy_set_init(whole, SexpFsm_get_init(fsm));
+    FlatHierarchy_set_invar(whole, SexpFsm_get_invar(fsm));
+    FlatHierarchy_set_trans(whole, SexpFsm_get_trans(fsm));
+  }
   SymbLayer* layer = SymbTable_create_layer(st, "________QUORIN_______LAYER_____", 3);
   const bool ok = ErrorMgr_catch(errors(env), [&] {
-    Qsol_write_problem(out, out, enc, layer, layer_names, nullptr, nullptr, hierarchy, 0, 2);
+    Qsol_write_problem(out, out, enc, layer, layer_names, nullptr, nullptr, whole != nullptr ? whole : hierarchy, 0, 2);
   });
   SymbTable_remove_layer(st, layer);
+  if (whole != nullptr) FlatHierarchy_destroy(whole);
   if (verbose) Logger_log(logger(env), ".. done.\n");
   std::fflush(out);
   if (file_name != nullptr) std::fclose(out);
@@ -167,7 +180,7 @@ int Qsol_print_feasible_constraints(PellumEnv* env, const std::vector<Node*>& co
   std::vector<int> verdicts;
   const bool ok = ErrorMgr_catch(errors(env), [&] {
     Trace* current = Qsol_simulate_get_current_trace();
-    Node* start = Trace_step_to_formula(current, Trace_last_step(current), TRACE_MASK_STATE_PART);
+    Node* start = TraceStepPart_to_formula(current, Trace_last_step(current), TRACE_MASK_STATE_PART);
     verdicts = qsol_simulate_check_feasible_constraints(fsm, enc, constraints, start);
   });
   QsolEnc_destroy(enc);

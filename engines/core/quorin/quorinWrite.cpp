@@ -150,7 +150,8 @@ void split_lines(std::string* out, Printer& p, ExprMgr* em, Node* e, int step) {
 std::string formula_text(QsolEnc* enc, SymbLayer* det_layer, Node* expr, int step) {
   if (expr == nullptr) return {};
   PredicateNormaliser* pn = PredicateNormaliser_create(enc->symb_table());
-  Node* n = PredicateNormaliser_normalise_expr(pn, expr);
+  Node* n = PredicateNormaliser_normalise_expr(
+      pn, QsolEnc_without_set_values(nodes(penv(enc)), enc->symb_table(), expr));
   PredicateNormaliser_destroy(pn);
   Node* b = quorin_booleanize_enum_preds(enc, det_layer, n);
   Printer p(enc);

@@ -111,6 +111,9 @@ int simp_build_simplified_property(PellumEnv* env, PropDb* db, const std::vector
     }
     model_simplifier_build_new_language(simp);
     for (Prop* p : props) {
+      // The simplified language carries no PSL specification (the new
+      // language's warnings say so): PSL properties are left out.
+      if (Prop_get_type(p) == Prop_Psl) continue;
       Node* core = Prop_get_expr_core(p);
       const int index = Prop_get_index(p);
       if (opt_verbose_level_above(env, 0)) {

@@ -38,6 +38,15 @@ Aut finish(Aut a) {
 Node* premise_of(Node* f) { return node_get_left(node_get_left(f)); }
 Node* consequence_of(Node* f) { return node_get_right(node_get_left(f)); }
 
+// A comparison such as "v = blue" (or a case expression) that holds no
+// temporal operator: one literal whose name is its text, as a SERE's
+// boolean is. The translation to SMV reads the text back as an expression.
+bool is_atomic_proposition(Node* f) {
+  const int t = node_get_type(f);
+  const bool comparison = (t >= EQUAL && t <= DIVIDE) || t == PSL_EQEQ || t == PSL_CARET || t == CASE;
+  return comparison && psl_node_is_propositional(f);
+}
+
 Aut literal_of(PellumEnv* env, Node* f, int negated, int loop) {
   const std::string t = psl_node_text(env, f);
   Aut a = SugarAutomaton_literal(t.c_str(), negated, loop);
@@ -164,7 +173,7 @@ Aut G(PellumEnv* env, Node* f) {
   if (f == nullptr) return nullptr;
   const int t = node_get_type(f);
   if (t == TRUEEXP || t == FALSEEXP) return SugarAutomaton_literal(nullptr, t == FALSEEXP ? 1 : 0, 1);
-  if (psl_node_is_id(f)) return literal_of(env, f, 0, 1);
+  if (psl_node_is_id(f) || is_atomic_proposition(f)) return literal_of(env, f, 0, 1);
   Node* l = node_get_left(f);
   Node* r = node_get_right(f);
   refuse_family(env, t);
@@ -242,7 +251,7 @@ Aut N(PellumEnv* env, Node* f) {
   if (f == nullptr) return nullptr;
   const int t = node_get_type(f);
   if (t == TRUEEXP || t == FALSEEXP) return SugarAutomaton_literal(nullptr, t == TRUEEXP ? 1 : 0, 1);
-  if (psl_node_is_id(f)) return literal_of(env, f, 1, 1);
+  if (psl_node_is_id(f) || is_atomic_proposition(f)) return literal_of(env, f, 1, 1);
   Node* l = node_get_left(f);
   Node* r = node_get_right(f);
   refuse_family(env, t);

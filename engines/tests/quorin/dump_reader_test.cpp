@@ -10,6 +10,7 @@
 #include <string>
 
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/quorin/enc/QsolReader.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
@@ -80,9 +81,21 @@ TEST(QsolReader, PrecedenceAndGroupingFollowTheGrammar) {
   qsol_destroy_env(env);
 }
 
-TEST(QsolDump, ReadsBackWithTheEncodersMeaningAndDeclaresEveryName) {
+// The same behaviour written with assignments, sets of values among them:
+// the dump holds the assignments' formulas too.
+constexpr char kAssignModel[] = R"(MODULE main
+VAR x : integer; b : boolean; e : {lo, mid, hi}; c : 0..3;
+IVAR u : boolean;
+ASSIGN
+  init(x) := 0; next(x) := case u : {x, x + 1}; TRUE : x + 2; esac;
+  init(b) := {FALSE, TRUE}; next(b) := {TRUE, FALSE};
+  init(e) := lo; next(e) := case e = lo : {mid, hi}; TRUE : lo; esac;
+  init(c) := 1..2; next(c) := c;
+)";
+
+void check_dump_reads_back(const char* model) {
   QuorinShell m;
-  ASSERT_TRUE(m.go_qsol(kModel));
+  ASSERT_TRUE(m.go_qsol(model));
   const std::string file = m.write_temp("");
   ASSERT_EQ(0, m.run("_write_quorin_model -o " + file)) << m.err();
   std::ifstream in(file);
@@ -114,14 +127,17 @@ TEST(QsolDump, ReadsBackWithTheEncodersMeaningAndDeclaresEveryName) {
     ASSERT_FALSE(QSOL_ERROR_TERM(t)) << f;
     dump = qsol_make_and(enc->env, dump, t);
   }
-  // The encoder's own reading of the two frames.
-  auto* hierarchy = PellumEnv_get<FlatHierarchy>(m.env(), ENV_FLAT_HIERARCHY);
+  // The encoder's own reading of the two frames of the model (constraints
+  // and assignments, as the expression FSM holds them).
+  auto* fsm = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
   ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
   SymbTable* st = enc->symb_table();
-  Node* both = ExprMgr_and(em, ExprMgr_attime(em, FlatHierarchy_get_init(hierarchy), 0, st),
-                           ExprMgr_and(em, ExprMgr_attime(em, FlatHierarchy_get_invar(hierarchy), 0, st),
-                                       ExprMgr_and(em, ExprMgr_attime(em, FlatHierarchy_get_invar(hierarchy), 1, st),
-                                                   FlatHierarchy_get_trans(hierarchy))));
+  auto or_true = [&](Node* e) { return e == nullptr ? ExprMgr_true(em) : e; };
+  Node* invar = or_true(SexpFsm_get_invar(fsm));
+  Node* both = ExprMgr_and(em, ExprMgr_attime(em, or_true(SexpFsm_get_init(fsm)), 0, st),
+                           ExprMgr_and(em, ExprMgr_attime(em, invar, 0, st),
+                                       ExprMgr_and(em, ExprMgr_attime(em, invar, 1, st),
+                                                   ExprMgr_attime(em, or_true(SexpFsm_get_trans(fsm)), 0, st))));
   qsol_term ours = qsol_term{nullptr};
   ASSERT_TRUE(m.guarded([&] { ours = QsolEnc_expr_to_term(enc, both); })) << m.err();
   EXPECT_TRUE(equivalent(enc->env, dump, ours)) << text.str();
@@ -130,6 +146,13 @@ TEST(QsolDump, ReadsBackWithTheEncodersMeaningAndDeclaresEveryName) {
   qsol_assert_formula(enc->env, dump);
   EXPECT_EQ(QSOL_SAT, qsol_solve(enc->env));
   qsol_pop_backtrack_point(enc->env);
+}
+
+TEST(QsolDump, ReadsBackWithTheEncodersMeaningAndDeclaresEveryName) {
+  for (const char* model : {kModel, kAssignModel}) {
+    SCOPED_TRACE(model);
+    check_dump_reads_back(model);
+  }
 }
 
 TEST(QsolDump, OperatorsTheFormCannotExpressAreRefusedAndTheShellGoesOn) {

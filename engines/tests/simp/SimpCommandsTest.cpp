@@ -240,6 +240,35 @@ INVARSPEC NAME i1 := f != 0ud8_9
   EXPECT_EQ("false", check_all(back).at("'i1'"));
 }
 
+// The simplified language carries no PSL specification: the command warns
+// twice and adds the simplified INVARSPEC and LTL properties only (a PSL
+// property stopped it with an internal error).
+TEST(SimpCommands, BuildSimplifiedPropertyLeavesPslOut) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR a : boolean; b : boolean;
+ASSIGN next(a) := b;
+INVARSPEC a | !a
+PSLSPEC always (a -> next b);
+LTLSPEC G (a -> X b)
+)"));
+  for (const char* command : {"build_simplified_property", "build_simplified_property -n 1"}) {
+    ASSERT_EQ(0, m.run(command)) << command << m.err();
+    EXPECT_NE(std::string::npos, m.err().find("WARNING: PSLSPECs are not supported by the ModelSimplifier\n"
+                                              "WARNING: PSLSPECs will not be available in the simplified model\n"))
+        << command << m.err();
+  }
+  ASSERT_EQ(0, m.run("show_property")) << m.err();
+  const std::string list = m.out();
+  size_t psl = 0;
+  for (size_t at = 0; (at = list.find("[PSL", at)) != std::string::npos; ++at) ++psl;
+  EXPECT_EQ(1u, psl) << list;
+  EXPECT_NE(std::string::npos, list.find("004 :")) << list;
+  EXPECT_EQ(std::string::npos, list.find("005 :")) << list;
+  ASSERT_EQ(0, m.run("check_ltlspec -n 3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find(" is false")) << m.out();
+}
+
 TEST(SimpCommands, OptionErrorsPrintTheUsage) {
   EnginesShell m;
   ASSERT_TRUE(load(m, "MODULE main\nVAR x : boolean;\n", false));

@@ -116,6 +116,40 @@ TEST_F(PslBmc, AgreesWithTheBddCheckerAndPlainBmc) {
     }
 }
 
+// Comparisons are atoms of the automaton (its literal is the comparison's
+// text): properties over enumerative and range variables get the BDD
+// checker's verdict; they stopped with "PSL operator 191 not handled".
+TEST_F(PslBmc, ComparisonsAreAtoms) {
+  const char* model = R"(MODULE main
+VAR v0 : {red, blue}; v1 : {a, b, c}; v2 : boolean; v3 : boolean; k : 0..2;
+ASSIGN
+  init(k) := 0;
+  next(k) := case k = 2 : 0; TRUE : k + 1; esac;
+  next(v0) := case k = 2 : blue; TRUE : {red, blue}; esac;
+  next(v1) := case v2 : c; TRUE : {a, b}; esac;
+)";
+  const char* properties[] = {
+      "always (eventually! (v0 = blue))",
+      "always ((v2) -> eventually! ((v1 = c | v3)))",
+      "always ((v2) -> next! (v1 = c))",
+      "eventually! (k = 2 & v0 = red)",
+      "always (k != 1 | next (k >= 2))",
+      "never {k = 1 ; v1 = c}",
+      "always (v1 = a -> next (v1 != c))",
+  };
+  const std::string k = std::to_string(kBound);
+  for (const char* property : properties) {
+    const std::string full = std::string(model) + "PSLSPEC " + property + ";\n";
+    ASSERT_TRUE(load(full)) << shell_.err();
+    ASSERT_EQ(0, shell_.run("check_pslspec -n 0")) << shell_.err();
+    const bool holds = shell_.out().find("is true") != std::string::npos;
+    const std::string out = checked(full, "sugar_check_pslspec_bmc -n 0 -k " + k);
+    EXPECT_EQ(std::string::npos, shell_.err().find("not handled")) << property << shell_.err();
+    EXPECT_EQ(holds, refuted_at(out) == -1) << property << "\n" << out;
+    ASSERT_EQ(0, shell_.run("reset"));
+  }
+}
+
 TEST_F(PslBmc, AbwFileOfTheNegationGivesTheSameAnswer) {
   const std::string file = shell_.write_temp("");
   for (const BmcCase& c : kCases) {
@@ -203,6 +237,9 @@ const Refusal kRefusals[] = {
     {"abw_psl_to_aut extra", "usage: abw_psl_to_aut"},
     {"abw_psl_to_waba", "No property given"},
     {"sugar_pslspec_zigzag_inc_bmc -p \"within! ({a}, b) {c}\"", "within_"},
+    // An operator the automata do not take: its message and the expression.
+    {"sugar_check_pslspec_bmc -p \"eventually! (a xor b)\"",
+     "Sugar_PellumAutomatonGenerate: unknown PSL operator 166\n--- PSL expression = (a xor b)\n"},
 };
 
 TEST_F(PslBmc, BadInvocationsFail) {

@@ -6,6 +6,8 @@
 // and the FDIR configuration with the predefined alarms and recoveries).
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
@@ -158,6 +160,7 @@ bool plenix_clean_model(PellumEnv* env) {
   ExprMgr* em = exprs_of(env);
   HrcNode* copy = HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY));
   Node* boolean = NodeMgr_find_node(nm, BOOLEAN, nullptr, nullptr);
+  std::set<std::string> added;  // the variables made so far
   for (SpecText& obs : holder->task->observables) {
     const std::string name = obs.value_or("");
     ExprFacts f;
@@ -165,6 +168,7 @@ bool plenix_clean_model(PellumEnv* env) {
     if (!(f.all_state && !f.is_bool_var && f.is_bool)) continue;
     const std::string fresh = synth_name_of(name);
     obs = fresh;
+    if (!added.insert(fresh).second) continue;  // listed twice: one variable
     Node* var = Compile_make_atom(env, fresh.c_str());
     HrcNode_add_state_variable(copy, NodeMgr_new_node(nm, CONS, var, boolean));
     HrcNode_add_invar_expr(copy, ExprMgr_iff(em, f.expr, var));
@@ -188,6 +192,7 @@ bool plenix_clean_model(PellumEnv* env) {
       }
     }
     ev.name = fresh;
+    if (!added.insert(fresh).second) continue;
     Node* var = Compile_make_atom(env, fresh.c_str());
     HrcNode_add_input_variable(copy, NodeMgr_new_node(nm, CONS, var, boolean));
     HrcNode_add_trans_expr(copy, ExprMgr_iff(em, f.expr, var));

@@ -164,8 +164,8 @@ FaultTree* cutsets_tree(PellumEnv* env, const SaParamCutSets& cut_sets, Node* tl
     ft_list_append(cs.size() > 1 ? ft_new_and(env, name.c_str(), "", leaves) : ft_new_null(env, name.c_str(), "", leaves),
                    children);
   }
-  char description[1024];
-  node_to_buffer(env, description, sizeof description, tle);
+  const std::string text = sa_sprint(env, tle);
+  const char* description = text.c_str();
   if (empty) {
     ft_list_append(ft_new_true(env), children);
     return ft_new_null(env, "Top_Level_Event", description, children);

@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
@@ -123,7 +126,8 @@ FDIRConf* Synth_build_fdirconf(PellumEnv* env, SynthSpec* spec) {
   return c;
 }
 
-HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names, SynthModuleParams* params) {
+HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names, SynthModuleParams* params,
+                         const std::unordered_set<std::string>* detected) {
   PellumEnv* env = self->env;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
@@ -142,6 +146,45 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names, SynthModulePara
     HrcNode_add_trans_expr(n, node(IMPLIES, en, next(var)));
     HrcNode_add_trans_expr(n, node(OR, node(OR, dis, en), node(EQUAL, var, next(var))));
   };
+  // The model symbols the module and its actual parameters read become
+  // parameters (of the module, resp. of the enclosing one).
+  std::optional<SynthParamNames> own;
+  if (names == nullptr) names = &own.emplace(env, FDIRConf_local_names(self));
+  SynthModuleParams outer;
+  SynthModuleParams used;
+  std::function<Node*(Node*, SynthModuleParams&)> over_params = [&](Node* e, SynthModuleParams& into) -> Node* {
+    if (e == nullptr) return nullptr;
+    if (names->is_symbol(e)) {
+      into.use(e);
+      return names->name_of(e);
+    }
+    if (synth_is_leaf(e)) return e;
+    Node* right = over_params(node_get_right(e), into);
+    Node* left = over_params(node_get_left(e), into);
+    return node(node_get_type(e), left, right);
+  };
+  // An alarm is raised by the detection annotation of the fault-detection
+  // module; one the diagnoser does not annotate (a predefined alarm) by its
+  // own condition over the model, FALSE when it has none.
+  auto detection_of = [&](FDIRConfAlarm* a, Node* k) -> Node* {
+    if (detected == nullptr || detected->count(synth_sprint(env, k)) != 0) return node(DOT, atom(env, "myfd"), k);
+    Node* cond = a->expr;
+    if (cond != nullptr && node_get_type(cond) == ATOM) {
+      cond = synth_read_flat_expr(env, synth_sprint(env, cond).c_str());
+    }
+    auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    TypeChecker* tc = st != nullptr ? SymbTable_get_type_checker(st) : nullptr;
+    const bool usable = cond != nullptr && tc != nullptr && TypeChecker_is_expression_wellformed(tc, cond, nullptr) &&
+                        SymbType_is_boolean(TypeChecker_get_expression_type(tc, cond, nullptr));
+    if (!usable) {
+      StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                            "Warning: the condition of alarm %s is not a boolean expression of the model: the "
+                            "written alarm is never raised.\n",
+                            synth_sprint(env, a->name).c_str());
+      return ExprMgr_false(em);
+    }
+    return over_params(cond, outer);
+  };
   Node* global = atom(env, "global_enabled");
   Node* en_global = atom(env, "enable_global");
   Node* dis_global = atom(env, "disable_global");
@@ -157,31 +200,19 @@ HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names, SynthModulePara
     for (Node* p : {en, dis, k}) HrcNode_add_formal_parameter(n, pair(p, nullptr));
     HrcNode_add_actual_parameter(n, pair(ExprMgr_false(em), nullptr));
     HrcNode_add_actual_parameter(n, pair(ExprMgr_false(em), nullptr));
-    HrcNode_add_actual_parameter(n, pair(node(DOT, atom(env, "myfd"), k), nullptr));
+    HrcNode_add_actual_parameter(n, pair(detection_of(*it, k), nullptr));
   }
-  // The model symbols the triggers read become parameters.
-  std::optional<SynthParamNames> own;
-  if (names == nullptr) names = &own.emplace(env, FDIRConf_local_names(self));
-  SynthModuleParams used;
-  std::function<Node*(Node*)> over_params = [&](Node* e) -> Node* {
-    if (e == nullptr) return nullptr;
-    if (names->is_symbol(e)) {
-      used.use(e);
-      return names->name_of(e);
-    }
-    if (synth_is_leaf(e)) return e;
-    Node* right = over_params(node_get_right(e));
-    Node* left = over_params(node_get_left(e));
-    return node(node_get_type(e), left, right);
-  };
   std::vector<Node*> defines;
   for (auto it = self->triggers.rbegin(); it != self->triggers.rend(); ++it) {
-    defines.push_back(over_params((*it)->expr != nullptr ? (*it)->expr : ExprMgr_true(em)));
+    defines.push_back(over_params((*it)->expr != nullptr ? (*it)->expr : ExprMgr_true(em), used));
   }
   for (Node* s : used.symbols) {
     HrcNode_add_formal_parameter(n, pair(names->name_of(s), nullptr));
     HrcNode_add_actual_parameter(n, pair(names->name_of(s), nullptr));
-    if (params != nullptr) params->use(s);
+    outer.use(s);
+  }
+  if (params != nullptr) {
+    for (Node* s : outer.symbols) params->use(s);
   }
   // A plan's trigger is active only while its alarm's flag and the global
   // flag are set, as in the Drosk component.

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "safety/core/synth/synth.h"
@@ -69,8 +70,11 @@ Node* FDIRConf_instance_name(FDIRConf* self);
 FDIRConf* Synth_build_fdirconf(PellumEnv* env, SynthSpec* spec);
 // The module; the model symbols its triggers read become parameters named
 // by the table (one of its own when none is given) and are recorded in
-// params, the symbols the enclosing module must provide.
-HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names = nullptr, SynthModuleParams* params = nullptr);
+// params, the symbols the enclosing module must provide. detected holds
+// the detection annotations the fault-detection module defines (null: all
+// alarms have one); another alarm is raised by its own condition.
+HrcNode* FDIRConf_to_hrc(FDIRConf* self, SynthParamNames* names = nullptr, SynthModuleParams* params = nullptr,
+                         const std::unordered_set<std::string>* detected = nullptr);
 // The names the module declares itself.
 std::vector<std::string> FDIRConf_local_names(FDIRConf* self);
 DroskComponentImp* FDIRConf_to_drosk(FDIRConf* self);

@@ -428,7 +428,13 @@ HrcNode* synth_fdir_to_hrc(PellumEnv* env, SynthFdir* fdir) {
     b.attach(n, fr);
   }
   if (conf != nullptr) {
-    b.attach(n, FDIRConf_to_hrc(conf, &names, &top.params));
+    std::unordered_set<std::string> detected;
+    if (fdir->diagnoser != nullptr && fdir->diagnoser->alarms != nullptr) {
+      for (SynthAlarmSpec* a : *fdir->diagnoser->alarms) {
+        if (a->annot_k != nullptr) detected.insert(a->annot_k->name);
+      }
+    }
+    b.attach(n, FDIRConf_to_hrc(conf, &names, &top.params, &detected));
   } else if (fdir->diagnoser != nullptr && fdir->recoverers != nullptr && fdir->diagnoser->alarms != nullptr) {
     for (SynthAlarmSpec* a : *fdir->diagnoser->alarms) {
       if (a->annot_k != nullptr) b.define(n, b.atom(a->name), b.dot(b.atom("myfd"), b.atom(a->annot_k->name)));

@@ -391,12 +391,31 @@ SynthFdir* fdir_record(PellumEnv* env, SynthSpec* spec) {
   return fdir;
 }
 
-int CommandSynthFD(PellumEnv* env, int /*argc*/, const char** /*argv*/) {
+// The synthesis specification, after building the model when the
+// specification has none; null after a message. A build that fails resets
+// the whole system, which frees the specification (and the FDIR record), so
+// both are looked up again afterwards.
+SynthSpec* spec_with_model(PellumEnv* env) {
   SynthSpec* spec = synth_get_spec(env, false);
-  if (spec == nullptr) return err(env, "FDIR Specification is missing. Aborting...\n");
-  if (spec->accessibles == nullptr) return err(env, "Run synth_edit_observables to include at least one observable.\n");
+  if (spec != nullptr && spec->accessibles != nullptr && (spec->fsm == nullptr || spec->hierarchy == nullptr)) {
+    ensure_built_model(env);
+    spec = synth_get_spec(env, false);
+  }
+  if (spec == nullptr) {
+    err(env, "FDIR Specification is missing. Aborting...\n");
+    return nullptr;
+  }
+  if (spec->accessibles == nullptr) {
+    err(env, "Run synth_edit_observables to include at least one observable.\n");
+    return nullptr;
+  }
+  return spec;
+}
+
+int CommandSynthFD(PellumEnv* env, int /*argc*/, const char** /*argv*/) {
+  SynthSpec* spec = spec_with_model(env);
+  if (spec == nullptr) return 1;
   SynthFdir* fdir = fdir_record(env, spec);
-  if (spec->fsm == nullptr || spec->hierarchy == nullptr) ensure_built_model(env);
   if (Synth_build_FD(env, spec, fdir) != 0) return 1;
   StreamMgr_print_output(streams_of(env), "Synth_FD completed.\n");
   StreamMgr_print_output(streams_of(env), "%d states.\n", synth_diagnoser_num_states(fdir->diagnoser));
@@ -404,11 +423,9 @@ int CommandSynthFD(PellumEnv* env, int /*argc*/, const char** /*argv*/) {
 }
 
 int CommandSynthFR(PellumEnv* env, int /*argc*/, const char** /*argv*/) {
-  SynthSpec* spec = synth_get_spec(env, false);
-  if (spec == nullptr) return err(env, "FDIR Specification is missing. Aborting...\n");
-  if (spec->accessibles == nullptr) return err(env, "Run synth_edit_observables to include at least one observable.\n");
+  SynthSpec* spec = spec_with_model(env);
+  if (spec == nullptr) return 1;
   SynthFdir* fdir = fdir_record(env, spec);
-  if (spec->fsm == nullptr || spec->hierarchy == nullptr) ensure_built_model(env);
   if (Synth_build_FR(env, spec, fdir) != 0) return 1;
   StreamMgr_print_output(streams_of(env), "Synth_FR completed.\n");
   return 0;

@@ -2,9 +2,13 @@
 // the built model, registered in the loaded task and seen by the engines.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"
@@ -196,6 +200,32 @@ TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
   EXPECT_STREQ("fy", Ferlan_get_name_from_history("_hist_var_2_fy_TRUE"));
   holds("_hist_var_1_fx_TRUE -> x", true);
   holds("!_hist_var_1_fx_TRUE", false);
+}
+
+// The history monitors of both task kinds in one model: the second one's
+// layer gets a name of its own, so the boolean encoder commits every layer
+// (and its boolean companion) once, each variable follows its own fault, and
+// the encoders are taken down without reading a freed layer.
+TEST_F(TaskMonitorTest, TresselAndFerlanHistoryMonitorsKeepLayersApart) {
+  const std::string faults = "<fmlist><fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist>";
+  sh.set_option("sa_tressel_task_file", sh.write_temp("<tressel>" + faults + "</tressel>"));
+  sh.set_option("sa_ferlan_task_file", sh.write_temp("<ferlan>" + faults + "</ferlan>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env())) << sh.err();
+  ASSERT_EQ(0, Ferlan_load_task(sh.env())) << sh.err();
+  ASSERT_TRUE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << sh.err();
+  ASSERT_TRUE(sh.guarded([&] { Ferlan_add_history_vars(sh.env(), 0); })) << sh.err();
+  auto *st = PellumEnv_get<SymbTable>(sh.env(), ENV_SYMB_TABLE);
+  SymbLayer *tressel = SymbTable_get_layer(st, "_HISTORY_LAYER_");
+  SymbLayer *ferlan = SymbTable_get_layer(st, "_HISTORY_LAYER_1");
+  ASSERT_NE(nullptr, tressel);
+  ASSERT_NE(nullptr, ferlan);
+  EXPECT_NE(tressel, ferlan);
+  auto *bdd_enc = PellumEnv_get<BddEnc>(sh.env(), ENV_BDD_ENCODER);
+  std::set<std::string> seen;
+  for (const char *name : BaseEnc_get_committed_layer_names(BoolEncClient_get_bool_enc(bdd_enc)))
+    EXPECT_TRUE(seen.insert(name).second) << "committed twice: " << name;
+  holds("_hist_var_1_fx_TRUE -> x", true);
+  holds("_hist_var_2_fx_TRUE -> x", true);
 }
 
 } // namespace

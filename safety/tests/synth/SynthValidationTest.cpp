@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/compile/compileUtil.h"
 #include "safety/core/synth/FDIRConf.h"
 #include "safety/core/synth/synthInt.h"
 #include "safety/tests/synth/SynthFixtures.h"
@@ -67,6 +68,13 @@ const ValidationCase kCases[] = {
      {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
       "synth_edit_plans_spec -a -n P -i stuck&!backup&!broken -g flow -t !flow"},
      true, "backup & broken & stuck", "(!(sw & next(flow)) & next(state = 1))"},
+    // An observable added twice, and a controllable that is also observed:
+    // each is one parameter.
+    {"variables listed twice", kValve,
+     {"synth_edit_observables -a flow", "synth_edit_observables -a flow", "synth_edit_observables -a sw",
+      "synth_edit_controllables -a sw", "synth_edit_alarms_spec -n no_flow -a !flow",
+      "synth_edit_plans_spec -a -n P -i stuck&!backup -g flow -t !flow"},
+     true, "backup", "MODULE __FDIR(sw, flow)"},
     // Dotted names, a model variable named like the modules' own state and
     // a constant named like a parameter: the parameters are plain
     // identifiers that clash with neither.
@@ -143,6 +151,37 @@ TEST(SynthValidation, ConfigurationModule) {
   }
   const std::string results = check_written_model(file, "backup");
   EXPECT_TRUE(contains(results, "fdirconf.P_TRIGGER")) << results;
+  FDIRConf_destroy(spec->fdir_conf);
+  spec->fdir_conf = nullptr;
+}
+
+// The configuration's trigger reads a variable that is not observable, and
+// two alarms are predefined by their condition text: the trigger's variable
+// passes down through the FDIR module, the well-typed predefined alarm is
+// raised by its condition, the ill-typed one (with a warning) never.
+TEST(SynthValidation, ConfigurationReadsTheModel) {
+  ModelShell m(safety_layer());
+  const std::string file = m.write_temp("");
+  ASSERT_TRUE(m.load(kValve, {"synth_edit_observables -a flow", "synth_edit_controllables -a sw",
+                              "synth_edit_alarms_spec -n no_flow -a !flow",
+                              "synth_edit_plans_spec -a -n P -i stuck&!backup -g flow -t stuck -m no_flow", "go"}));
+  SynthSpec* spec = synth_get_spec(m.env(), false);
+  ASSERT_NE(nullptr, spec);
+  spec->fdir_conf = Synth_build_fdirconf(m.env(), spec);
+  FDIRConf_add_monitored_alarm(spec->fdir_conf, Compile_make_atom(m.env(), "given"),
+                               Compile_make_atom(m.env(), "flow & !backup"));
+  FDIRConf_add_monitored_alarm(spec->fdir_conf, Compile_make_atom(m.env(), "odd"),
+                               Compile_make_atom(m.env(), "flow < backup"));
+  for (const char* line : {"synth_FD", "synth_FR"}) ASSERT_EQ(0, m.run(line)) << m.err();
+  ASSERT_EQ(0, m.run("synth_dump_fdir -c -o " + file)) << m.err();
+  EXPECT_TRUE(contains(m.err(), "Warning: the condition of alarm odd is not a boolean expression")) << m.err();
+  const std::string text = read_all(file);
+  for (const char* part : {"__myfdir : __FDIR(flow, sw, backup, stuck);", "MODULE __FDIR(flow, sw, backup, stuck)",
+                           "FALSE, FALSE, (flow & !backup), FALSE, FALSE, FALSE, stuck,",
+                           "P_TRIGGER := ((stuck & no_flow_enabled) & global_enabled);"}) {
+    EXPECT_TRUE(contains(text, part)) << part << " in:\n" << text;
+  }
+  check_written_model(file, "backup");
   FDIRConf_destroy(spec->fdir_conf);
   spec->fdir_conf = nullptr;
 }

@@ -167,3 +167,33 @@ TEST(Ic3Vmt, KZenoAnnotationsSurviveWriting)
 }
 
 } // namespace
+
+namespace
+{
+
+// A state variable whose next-state copy no formula mentions (a variable
+// free to change at every step) still gets its copy declared: the :next
+// annotation names it, and a script that names an undeclared symbol is not
+// well formed.
+TEST(Ic3Vmt, WrittenModelDeclaresEveryNextStateCopy)
+{
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, R"(
+(declare-fun x () Int) (declare-fun x.next () Int) (declare-fun y () Bool) (declare-fun y.next () Bool)
+(define-fun a () Int (! x :next x.next))
+(define-fun b () Bool (! y :next y.next))
+(define-fun i () Bool (! (= x 0) :init true))
+(define-fun t () Bool (! (= x.next (+ x 1)) :trans true))
+(define-fun p () Bool (! (or y (< x 9)) :invar-property 0))
+)"),
+              0)
+        << qsol_ic3_last_error(t.h);
+    char *text = qsol_ic3_dump_model_string(t.h);
+    ASSERT_NE(text, nullptr) << qsol_ic3_last_error(t.h);
+    const std::string s = text;
+    qsol_free(text);
+    EXPECT_NE(s.find("(declare-fun y.next () Bool)"), std::string::npos) << s;
+    EXPECT_NE(s.find("(declare-fun x.next () Int)"), std::string::npos) << s;
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -184,7 +185,7 @@ Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
 
 // symbol -> value, NEXT(symbol) -> value at the successor, inputs from the
 // successor.
-hash_ptr make_step_environment(Trace* trace, TraceStep step) {
+hash_ptr make_step_environment(const Trace* trace, TraceStep step) {
   NodeMgr* nodes = nodes_of(Trace_get_environment(trace));
   hash_ptr env = new_assoc();
   TraceStep next = Trace_step_next(trace, step);
@@ -225,6 +226,39 @@ template <class F> void for_each_define(Trace* trace, TraceStep step, F&& fn) {
 
 Node* evaluate_define(BaseEvaluator* eval, SymbTable* st, Node* define) {
   return BaseEvaluator_evaluate(eval, SymbTable_get_define_expanded_body(st, define));
+}
+
+// Whether eval_recur handles every node of the expression (so evaluating it
+// never stops on an unsupported operator). Memoised over the shared nodes.
+bool is_evaluable(Node* e, std::unordered_map<Node*, bool>& seen) {
+  if (e == nullptr || node_is_constant(e)) return true;
+  auto found = seen.find(e);
+  if (found != seen.end()) return found->second;
+  bool ok = true;
+  switch (node_get_type(e)) {
+    case FAILURE: case ARRAY: case ATOM: case DOT: case 231: case 251:
+      break;
+    case NFUNCTION:
+      for (Node* a = node_get_right(e); ok && a != nullptr; a = node_get_right(a))
+        ok = is_evaluable(node_get_left(a), seen);
+      break;
+    case CONST_ARRAY:
+      ok = is_evaluable(node_get_right(e), seen);
+      break;
+    case NEXT: case CASE: case IFTHENELSE: case CONS: case EQDEF: case TWODOTS: case COLON:
+    case IMPLIES: case IFF: case OR: case XOR: case XNOR: case AND: case EQUAL: case NOTEQUAL:
+    case LT: case GT: case LE: case GE: case UNION: case SETIN: case MOD: case PLUS: case MINUS:
+    case TIMES: case DIVIDE: case LSHIFT: case RSHIFT: case LROTATE: case RROTATE:
+    case CONCATENATION: case EXTEND: case NOT: case UMINUS: case FLOOR: case CAST_BOOL:
+    case CAST_WORD1: case CAST_SIGNED: case CAST_UNSIGNED: case BIT_SELECTION: case WRESIZE:
+    case 254: case WAWRITE: case WAREAD:
+      ok = is_evaluable(node_get_left(e), seen) && is_evaluable(node_get_right(e), seen);
+      break;
+    default:
+      ok = false;
+  }
+  seen.emplace(e, ok);
+  return ok;
 }
 
 }  // namespace
@@ -302,4 +336,39 @@ bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures) {
   BaseEvaluator_set_context(eval, st, nullptr);
   assoc_free(env);
   return ok;
+}
+
+void Trace_step_compute_stored_defines(const Trace* trace, TraceStep step, unsigned mask,
+                                       const std::function<void(Node*, Node*, Node*)>& fn) {
+  mask &= TRACE_MASK_STATE_DEFINES | TRACE_MASK_TRANSITION_DEFINES;
+  if (mask == 0) return;
+  BaseEvaluator* eval = evaluator_of(const_cast<Trace*>(trace));
+  SymbTable* st = Trace_get_symb_table(trace);
+  std::unordered_map<Node*, bool> evaluable;
+  // One pass per context: the step's own values for state defines, the
+  // transition into the step for the others.
+  auto pass = [&](unsigned part, TraceStep context) {
+    if ((mask & part) == 0) return;
+    hash_ptr env = nullptr;
+    if (eval != nullptr && context != nullptr) {
+      env = make_step_environment(trace, context);
+      BaseEvaluator_set_context(eval, st, env);
+    }
+    TraceStepIter it = Trace_step_iter(trace, step, mask & part);
+    for (Node *define = nullptr, *stored = nullptr; TraceStepIter_next(&it, &define, &stored);) {
+      Node* computed = nullptr;
+      if (env != nullptr) {
+        Node* body = SymbTable_get_define_expanded_body(st, define);
+        if (is_evaluable(body, evaluable)) computed = BaseEvaluator_evaluate(eval, body);
+        if (is_failure(computed)) computed = nullptr;
+      }
+      fn(define, stored, computed);
+    }
+    if (env != nullptr) {
+      BaseEvaluator_set_context(eval, st, nullptr);
+      assoc_free(env);
+    }
+  };
+  pass(TRACE_MASK_STATE_DEFINES, step);
+  pass(TRACE_MASK_TRANSITION_DEFINES, Trace_step_prev(trace, step));
 }

@@ -4,6 +4,8 @@
 // Errors of an evaluation come back as FAILURE nodes, never stored in traces.
 #pragma once
 
+#include <functional>
+
 #include "checker/core/node/Node.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/utils/assoc.h"
@@ -39,3 +41,14 @@ void Trace_evaluate_defines(Trace* trace);
 // Compares stored define values with computed ones; one FAILURE node per
 // mismatch is appended to failures.
 bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures);
+
+// The values of the defines of the mask's sections that have a stored value
+// at the step, computed from the trace's variables: state defines from the
+// step's own values, the other defines (whose values the step holds for the
+// transition into it) from the previous step's values, the step's inputs
+// and its values as next-state values. fn(define, stored, computed) runs for
+// each, in the step iterator's order; computed is null when the value cannot
+// be computed there (a variable without a value, an operator the evaluator
+// does not handle, a failed evaluation, no evaluator).
+void Trace_step_compute_stored_defines(const Trace* trace, TraceStep step, unsigned mask,
+                                       const std::function<void(Node*, Node*, Node*)>& fn);

@@ -8,7 +8,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/trace/Trace.h"
-#include "checker/core/trace/exec/TraceStepBdd.h"
+#include "checker/core/trace/exec/TraceStepParts.h"
 #include "checker/core/utils/ErrorMgr.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
   DDMgr* dd = BddEnc_get_dd_manager(enc_);
 
   TraceStep step = Trace_first_step(trace);
-  bdd_ptr current = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
+  bdd_ptr current = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
   int count = 0;
 
   bdd_ptr init = BddFsm_get_init(fsm_);
@@ -57,13 +57,13 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
         std::fprintf(out, "-- executing step %d ... ", count + 1);
         std::fflush(out);
       }
-      bdd_ptr constraint = Trace_step_to_bdd(trace, step, TRACE_MASK_INPUT_PART, enc_);
-      bdd_ptr combinatorial = Trace_step_to_bdd(trace, step, TRACE_MASK_COMBINATORIAL_PART, enc_);
+      bdd_ptr constraint = TraceStepPart_to_bdd(trace, step, TRACE_MASK_INPUT_PART, enc_);
+      bdd_ptr combinatorial = TraceStepPart_to_bdd(trace, step, TRACE_MASK_COMBINATORIAL_PART, enc_);
       bdd_and_accumulate(dd, &constraint, combinatorial);
       bdd_free(dd, combinatorial);
       bdd_ptr image = BddFsm_get_constrained_forward_image(fsm_, current, constraint);
       bdd_free(dd, constraint);
-      bdd_ptr next = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
+      bdd_ptr next = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
       const bool reached = bdd_is_false(dd, next) == 0 && bdd_entailed(dd, next, image) != 0;
       bdd_free(dd, image);
       if (!reached) {

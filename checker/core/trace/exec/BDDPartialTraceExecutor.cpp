@@ -6,7 +6,10 @@
 // assignments. An empty set means the trace cannot be completed. Backward
 // pass: one state of the last set is picked, then, going back, one state of
 // each earlier set that leads to the state picked after it, and one input
-// of that transition. The picks make a complete trace of type Execution.
+// of that transition; both under the step's input and combinatorial
+// values, so the completion keeps every value the trace gives (and the
+// images stay within the assigned inputs). The picks make a complete trace
+// of type Execution.
 //
 // A loopback of the partial trace (the state at step k equals the last one)
 // is part of the search: a free pick of the last state would close the loop
@@ -28,42 +31,43 @@
 #include "checker/core/node/node.h"
 #include "checker/core/prop/McResult.h"
 #include "checker/core/trace/Trace.h"
-#include "checker/core/trace/exec/TraceStepBdd.h"
+#include "checker/core/trace/exec/TraceStepParts.h"
 #include "checker/core/utils/error_stops.h"
 
 namespace {
 
 constexpr const char* kSource = "core/trace/exec/BDDPartialTraceExecutor";
 
-// The forward pass: the reached sets (one per replayed step plus the initial
-// one; none when the first state is not initial) and, per replayed
-// transition, its constraint (inputs, combinatorial values and next-state
-// assignments of the step) and the step's input assignments alone.
-struct Forward {
+// The sets of the forward pass: the reached sets (one per replayed step
+// plus the initial one; none when the first state is not initial) and, for
+// each replayed step, its input and combinatorial values (the constraint of
+// the transition into it, next-state values aside).
+struct ForwardPass {
   std::vector<bdd_ptr> reached;
-  std::vector<bdd_ptr> constraints;
-  std::vector<bdd_ptr> inputs;
+  std::vector<bdd_ptr> steps;
 };
 
-Forward forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEnc* enc, const Trace* trace) {
+ForwardPass forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEnc* enc,
+                         const Trace* trace) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   std::FILE* out = TraceExecutorBase_get_output_stream(self);
   const bool verbose = TraceExecutorBase_get_verbosity(self) > 0;
-  Forward f;
+  ForwardPass pass;
+  std::vector<bdd_ptr>& reached = pass.reached;
 
   TraceStep step = Trace_first_step(trace);
   bdd_ptr current = BddFsm_get_init(fsm);
   bdd_ptr invar = BddFsm_get_state_constraints(fsm);
-  bdd_ptr first = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc);
+  bdd_ptr first = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc);
   bdd_and_accumulate(dd, &current, invar);
   bdd_and_accumulate(dd, &current, first);
   bdd_free(dd, first);
   bdd_free(dd, invar);
   if (bdd_is_false(dd, current)) {
     bdd_free(dd, current);
-    return f;
+    return pass;
   }
-  f.reached.push_back(current);
+  reached.push_back(current);
 
   int i = 0;
   for (step = Trace_step_next(trace, step); step != nullptr; step = Trace_step_next(trace, step)) {
@@ -71,45 +75,51 @@ Forward forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEnc* e
       std::fprintf(out, "-- executing step %d ... ", i + 1);
       std::fflush(out);
     }
-    bdd_ptr inputs = Trace_step_to_bdd(trace, step, TRACE_MASK_INPUT_PART, enc);
-    bdd_ptr constraint = bdd_dup(inputs);
-    bdd_ptr combinatorial = Trace_step_to_bdd(trace, step, TRACE_MASK_COMBINATORIAL_PART, enc);
-    bdd_ptr state = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc);
+    bdd_ptr constraint = TraceStepPart_to_bdd(trace, step, TRACE_MASK_INPUT_PART, enc);
+    bdd_ptr combinatorial = TraceStepPart_to_bdd(trace, step, TRACE_MASK_COMBINATORIAL_PART, enc);
+    bdd_ptr state = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc);
     bdd_ptr next_state = BddEnc_state_var_to_next_state_var(enc, state);
     bdd_and_accumulate(dd, &constraint, combinatorial);
-    bdd_and_accumulate(dd, &constraint, next_state);
+    bdd_free(dd, combinatorial);
+    bdd_ptr transition = bdd_and(dd, constraint, next_state);
     bdd_free(dd, next_state);
     bdd_free(dd, state);
-    bdd_free(dd, combinatorial);
-    bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, f.reached.back(), constraint);
+    bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, reached.back(), transition);
+    bdd_free(dd, transition);
     if (bdd_is_false(dd, image)) {
       if (verbose) std::fprintf(out, "failed!\n");
       bdd_free(dd, image);
       bdd_free(dd, constraint);
-      bdd_free(dd, inputs);
       break;
     }
     if (verbose) std::fprintf(out, "done\n");
-    f.reached.push_back(image);
-    f.constraints.push_back(constraint);
-    f.inputs.push_back(inputs);
+    reached.push_back(image);
+    pass.steps.push_back(constraint);
     ++i;
   }
-  return f;
+  return pass;
 }
 
-// The backward pass: a path (forward order) through the reached sets.
-Node* backward_pass(BddFsm* fsm, BddEnc* enc, const std::vector<bdd_ptr>& reached) {
+// The backward pass: a path (forward order) through the reached sets. The
+// transition into reached[k + 1] is taken under steps[k], the values the
+// trace gives for it.
+Node* backward_pass(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
+  const std::vector<bdd_ptr>& reached = pass.reached;
   bdd_ptr state = BddEnc_pick_one_state_rand(enc, reached.back());
   Node* path = NodeMgr_cons(nodes, node_from_ptr(state), nullptr);
   for (std::size_t k = reached.size() - 1; k-- > 0;) {
-    bdd_ptr pre = BddFsm_get_backward_image(fsm, state);
+    bdd_ptr pre = BddFsm_get_constrained_backward_image(fsm, state, pass.steps[k]);
     bdd_and_accumulate(dd, &pre, reached[k]);
     bdd_ptr previous = BddEnc_pick_one_state(enc, pre);
     bdd_free(dd, pre);
-    bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, previous, state);
+    // The inputs from the picked state to the next one within the step's
+    // values (the current states only constrain the image, so the step's
+    // constraint goes with them).
+    bdd_ptr from = bdd_and(dd, previous, pass.steps[k]);
+    bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, from, state);
+    bdd_free(dd, from);
     bdd_ptr input = BddEnc_pick_one_input(enc, inputs);
     bdd_free(dd, inputs);
     path = NodeMgr_cons(nodes, node_from_ptr(input), path);
@@ -119,14 +129,14 @@ Node* backward_pass(BddFsm* fsm, BddEnc* enc, const std::vector<bdd_ptr>& reache
   return path;
 }
 
-// An input of the transition from one state to the next, among those the
-// step assigns when one of them leads there.
-bdd_ptr pick_input(BddFsm* fsm, BddEnc* enc, bdd_ptr from, bdd_ptr to, bdd_ptr step_inputs) {
+// An input of the transition from one state to the next within the step's
+// values.
+bdd_ptr pick_input(BddFsm* fsm, BddEnc* enc, bdd_ptr from, bdd_ptr to, bdd_ptr step) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, from, to);
-  bdd_ptr kept = bdd_and(dd, inputs, step_inputs);
-  bdd_ptr input = BddEnc_pick_one_input(enc, bdd_is_false(dd, kept) ? inputs : kept);
-  bdd_free(dd, kept);
+  bdd_ptr constrained = bdd_and(dd, from, step);
+  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, constrained, to);
+  bdd_free(dd, constrained);
+  bdd_ptr input = BddEnc_pick_one_input(enc, inputs);
   bdd_free(dd, inputs);
   return input;
 }
@@ -136,26 +146,29 @@ constexpr int kLoopCandidates = 64;
 
 // A path (forward order) through the reached sets whose state at every loop
 // index (ascending, each below the last index) is the last state; null when
-// none was found among the candidates tried.
-Node* loop_path(BddFsm* fsm, BddEnc* enc, const Forward& f, const std::vector<std::size_t>& loops) {
+// none was found among the candidates tried. The transition into
+// reached[j + 1] is taken under steps[j]; the reached sets carry the states
+// the trace gives.
+Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::vector<std::size_t>& loops) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
-  const std::size_t last = f.reached.size() - 1;
+  const std::vector<bdd_ptr>& reached = pass.reached;
+  const std::size_t last = reached.size() - 1;
   auto is_loop = [&](std::size_t j) {
     for (std::size_t l : loops)
       if (l == j) return true;
     return false;
   };
-  bdd_ptr candidates = bdd_dup(f.reached[last]);
-  for (std::size_t l : loops) bdd_and_accumulate(dd, &candidates, f.reached[l]);
+  bdd_ptr candidates = bdd_dup(reached[last]);
+  for (std::size_t l : loops) bdd_and_accumulate(dd, &candidates, reached[l]);
   // Keep the candidates from which the constrained steps after the first
   // loop index lead back among the candidates (a superset of the answers).
   for (int round = 0; round < kLoopNarrowingRounds && !bdd_is_false(dd, candidates); ++round) {
     bdd_ptr at = bdd_dup(candidates);
     for (std::size_t j = loops.front(); j < last && !bdd_is_false(dd, at); ++j) {
-      bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, at, f.constraints[j]);
+      bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, at, pass.steps[j]);
       bdd_free(dd, at);
-      at = bdd_and(dd, image, f.reached[j + 1]);
+      at = bdd_and(dd, image, reached[j + 1]);
       bdd_free(dd, image);
       if (is_loop(j + 1) || j + 1 == last) bdd_and_accumulate(dd, &at, candidates);
     }
@@ -175,8 +188,8 @@ Node* loop_path(BddFsm* fsm, BddEnc* enc, const Forward& f, const std::vector<st
     leads[last] = bdd_dup(s);
     bool found = true;
     for (std::size_t j = last; j-- > 0;) {
-      leads[j] = BddFsm_get_constrained_backward_image(fsm, leads[j + 1], f.constraints[j]);
-      bdd_and_accumulate(dd, &leads[j], f.reached[j]);
+      leads[j] = BddFsm_get_constrained_backward_image(fsm, leads[j + 1], pass.steps[j]);
+      bdd_and_accumulate(dd, &leads[j], reached[j]);
       if (is_loop(j)) bdd_and_accumulate(dd, &leads[j], s);
       if (bdd_is_false(dd, leads[j])) {
         found = false;
@@ -187,14 +200,14 @@ Node* loop_path(BddFsm* fsm, BddEnc* enc, const Forward& f, const std::vector<st
       std::vector<bdd_ptr> states;
       states.push_back(BddEnc_pick_one_state(enc, leads[0]));
       for (std::size_t j = 0; j < last; ++j) {
-        bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, states.back(), f.constraints[j]);
+        bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, states.back(), pass.steps[j]);
         bdd_and_accumulate(dd, &image, leads[j + 1]);
         states.push_back(BddEnc_pick_one_state(enc, image));
         bdd_free(dd, image);
       }
       path = NodeMgr_cons(nodes, node_from_ptr(states[last]), nullptr);
       for (std::size_t j = last; j-- > 0;) {
-        bdd_ptr input = pick_input(fsm, enc, states[j], states[j + 1], f.inputs[j]);
+        bdd_ptr input = pick_input(fsm, enc, states[j], states[j + 1], pass.steps[j]);
         path = NodeMgr_cons(nodes, node_from_ptr(input), path);
         path = NodeMgr_cons(nodes, node_from_ptr(states[j]), path);
       }
@@ -226,8 +239,8 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
   std::FILE* out = TraceExecutorBase_get_output_stream(this);
   std::FILE* err = TraceExecutorBase_get_error_stream(this);
 
-  Forward forward = forward_pass(this, fsm_, enc_, trace);
-  const std::vector<bdd_ptr>& reached = forward.reached;
+  ForwardPass pass = forward_pass(this, fsm_, enc_, trace);
+  const std::vector<bdd_ptr>& reached = pass.reached;
   int count = -1;
   Trace* result = nullptr;
   if (reached.empty()) {
@@ -243,7 +256,7 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
         if (Trace_step_is_loopback(trace, step) && k < static_cast<std::size_t>(count)) loops.push_back(k);
       }
       NodeMgr* nodes = PellumEnv_get<NodeMgr>(environment(), ENV_NODE_MGR);
-      Node* path = loops.empty() ? backward_pass(fsm_, enc_, reached) : loop_path(fsm_, enc_, forward, loops);
+      Node* path = loops.empty() ? backward_pass(fsm_, enc_, pass) : loop_path(fsm_, enc_, pass, loops);
       if (path != nullptr) {
         result = Mc_create_trace_from_bdd_list(enc_, language, "BDD Execution", TRACE_TYPE_EXECUTION, path);
         free_path(dd, nodes, path);
@@ -256,8 +269,7 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
     }
   }
   for (bdd_ptr set : reached) bdd_free(dd, set);
-  for (bdd_ptr c : forward.constraints) bdd_free(dd, c);
-  for (bdd_ptr c : forward.inputs) bdd_free(dd, c);
+  for (bdd_ptr constraint : pass.steps) bdd_free(dd, constraint);
 
   if (result == nullptr) std::fprintf(out, "-- Trace could not be completed.\n");
   if (n_steps != nullptr) *n_steps = count;

@@ -14,6 +14,7 @@
 #include "checker/core/sat/SatIncSolver.h"
 #include "checker/core/sat/sat.h"
 #include "checker/core/trace/Trace.h"
+#include "checker/core/trace/exec/TraceStepParts.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -93,7 +94,7 @@ bool SATCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
   BeMgr* mgr = BeEnc_get_be_manager(be_enc_);
   SatIncSolver* s = solver.get();
   const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
-  auto step_be = [&](TraceStep step, unsigned mask) { return Trace_step_to_be(trace, step, mask, be_enc_, bdd_enc_); };
+  auto step_be = [&](TraceStep step, unsigned mask) { return TraceStepPart_to_be(trace, step, mask, be_enc_, bdd_enc_); };
 
   TraceStep step = Trace_first_step(trace);
   int count = 0;
@@ -154,7 +155,7 @@ Trace* SATPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
   if (fsm_ == nullptr) return nullptr;
   be_enc_ = BeFsm_get_be_encoding(fsm_);
   BeMgr* mgr = BeEnc_get_be_manager(be_enc_);
-  auto step_be = [&](TraceStep step, unsigned mask) { return Trace_step_to_be(trace, step, mask, be_enc_, bdd_enc_); };
+  auto step_be = [&](TraceStep step, unsigned mask) { return TraceStepPart_to_be(trace, step, mask, be_enc_, bdd_enc_); };
   auto timed = [&](be_ptr be, int t) { return BeEnc_untimed_expr_to_timed(be_enc_, be, t); };
 
   Solver solver(env);

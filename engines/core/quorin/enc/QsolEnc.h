@@ -33,9 +33,11 @@
 #include "smt/api/quorin.h"
 
 struct Node;
+class NodeMgr;
 class NodeSeq;
 class PellumEnv;
 class SymbLayer;
+class SymbTable;
 class SymbType;
 class BoolEnc;
 
@@ -157,6 +159,21 @@ Node* QsolEnc_get_dpll_clauses_as_exprs(QsolEnc* self);
 Node* QsolEnc_parse_smtlib_file(QsolEnc* self, std::FILE* in, bool smtlib2);
 Node* QsolEnc_untime_expr(QsolEnc* self, Node* expr);
 Node* QsolEnc_untime_expr_at(QsolEnc* self, Node* expr, int time);
+
+// Sets of values (QsolSetValues.cpp). A set on the right of an assignment,
+// an equality or a membership means "one of these values"; the solver has
+// no set terms, so membership is spelled out as a disjunction of equalities
+// (bounds for a range lo..hi), distributed over the branches of cases. The
+// encoder does it itself for sets it cannot booleanize; a null symbol table
+// leaves defines unexpanded.
+// Whether the value (unions, ranges, through cases, operands and defines)
+// holds a set of values.
+bool QsolEnc_has_set_value(NodeMgr* nm, SymbTable* st, Node* value);
+// The condition that x takes one of the values of value.
+Node* QsolEnc_set_membership(NodeMgr* nm, SymbTable* st, Node* x, Node* value);
+// The expression with its memberships and set-valued equalities spelled
+// out; only boolean connectives and cases are descended.
+Node* QsolEnc_without_set_values(NodeMgr* nm, SymbTable* st, Node* expr);
 
 // Solver.
 int QsolEnc_assert_expr(QsolEnc* self, Node* expr);

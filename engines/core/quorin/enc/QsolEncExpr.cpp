@@ -110,6 +110,7 @@ class Encoder {
   qsol_term function(Node* e, int t);
   qsol_term const_array(Node* e, int t, bool flag);
   Node* booleanize_gate(Node* e, int t);
+  Node* set_choice(Node* e);
   Node* same_variable_equality(Node* e, int t);
   Node* determinize(Node* e);
   int const_int(Node* e);
@@ -437,6 +438,23 @@ qsol_term Encoder::const_array(Node* e, int t, bool flag) {
   return qsol_make_array_const(q_, type, recur(node_get_right(e), t, flag));
 }
 
+// A set of values on the right of an assignment, an equality or a
+// membership: "one of these values". Over Booleans and finite domains the
+// predicate is booleanized through the BDD encoder; otherwise it becomes the
+// disjunction of equalities it stands for. e itself when it has no set.
+Node* Encoder::set_choice(Node* e) {
+  Node* l = node_get_left(e);
+  Node* r = node_get_right(e);
+  NodeMgr* nm = nodes(env_);
+  if (node_get_type(e) != SETIN && !QsolEnc_has_set_value(nm, st_, r)) return e;
+  Node* x = node_get_type(l) == SMALLINIT ? node_get_left(l) : l;
+  if (dynamic_cast<BddEnc*>(enc_->base_enc) != nullptr) {
+    Node* plain = x == l ? e : NodeMgr_find_node(nm, node_get_type(e), x, r);
+    if (Compile_is_expr_booleanizable(st_, plain, enc_->native_words, nullptr)) return determinize(plain);
+  }
+  return QsolEnc_set_membership(nm, st_, x, r);
+}
+
 // The expression to dispatch for a predicate: its booleanized form when it
 // has one, the expression itself (or its predicate normalisation) otherwise.
 Node* Encoder::booleanize_gate(Node* e, int t) {
@@ -470,6 +488,19 @@ qsol_term Encoder::recur(Node* e, int t, bool flag) {
   const std::pair<Node*, int> key(key_expr, flag ? 1 : 0);
   auto cached = enc_->term_cache.find(key);
   if (cached != enc_->term_cache.end()) return cached->second;
+
+  switch (node_get_type(e)) {
+    case EQDEF: case EQUAL: case SETIN: {
+      Node* chosen = set_choice(e);
+      if (chosen != e) {
+        qsol_term r = recur(chosen, t, false);
+        enc_->term_cache[key] = r;
+        return r;
+      }
+      break;
+    }
+    default: break;
+  }
 
   switch (node_get_type(e)) {
     case EQDEF: case EQUAL: case NOTEQUAL: case LT: case GT: case LE: case GE: case SETIN: case CAST_BOOL: {
@@ -676,8 +707,8 @@ qsol_term Encoder::recur(Node* e, int t, bool flag) {
       ErrorMgr_internal_error(errors(env_), "Temporal ops not supported by quorin");
     case MINU: case MAXU:
       ErrorMgr_internal_error(errors(env_), "Min/Max operation not supported by quorin");
-    case UNION:
-      ErrorMgr_internal_error(errors(env_), "Sets operation not supported by quorin");
+    case UNION: case TWODOTS:
+      QsolEnc_refuse(enc_, "Sets of values outside assignments, equalities and memberships", e);
     default:
       ErrorMgr_internal_error(errors(env_), "QsolEnc %s: Unexpected node type [%d]\n", "qsol_enc_expr_to_term_recur",
                               node_get_type(e));

@@ -7,6 +7,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/trace/Trace.h"
+#include "checker/core/trace/exec/TraceStepParts.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -74,7 +75,7 @@ bool SMTCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
   if (!current_model(env, err, &fsm, &enc)) return false;
   ExprMgr* em = exprs_of(env);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
-  auto part = [&](TraceStep step, unsigned mask) { return Trace_step_to_formula(trace, step, mask); };
+  auto part = [&](TraceStep step, unsigned mask) { return TraceStepPart_to_formula(trace, step, mask); };
 
   TraceStep step = Trace_first_step(trace);
   int count = 0;
@@ -163,7 +164,7 @@ Trace* SMTPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
   if (!current_model(env, err, &fsm, &enc)) return nullptr;
   ExprMgr* em = exprs_of(env);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
-  auto part = [&](TraceStep step, unsigned mask) { return Trace_step_to_formula(trace, step, mask); };
+  auto part = [&](TraceStep step, unsigned mask) { return TraceStepPart_to_formula(trace, step, mask); };
   Node* frame = Qsol_fsm_transition_frame(env, fsm);
 
   Trace* result = nullptr;

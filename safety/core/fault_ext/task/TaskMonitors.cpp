@@ -188,6 +188,18 @@ struct MonitorSpec {
   bool compose_sexp_kind0; // whether the scalar FSM is composed for BDD engines
 };
 
+// The monitor's layer name, or, when another monitor's layer holds it (the
+// history monitors of both task kinds in one model), the name followed by
+// the first number that is free. Layers are found by name: two layers of one
+// name would make the encoders commit the second one's boolean companion
+// twice, and free it while still listed.
+std::string unused_layer_name(SymbTable *st, const char *base) {
+  std::string name = base;
+  for (int n = 1; SymbTable_get_layer(st, name.c_str()) != nullptr; ++n)
+    name = std::string(base).append(std::to_string(n));
+  return name;
+}
+
 // The installation shared by every monitor. body() gives the module's
 // declarations (called once, when the module is built).
 template <class Body>
@@ -206,14 +218,16 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
   auto *bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   BaseEnc *bool_enc = BoolEncClient_get_bool_enc(bdd_enc);
   if (!s.layer_made) {
-    s.layer = SymbTable_create_layer(st, spec.layer, SYMB_LAYER_POS_BOTTOM);
-    SymbTable_add_layer_to_class(st, spec.layer, kModelClass);
-    TraceMgr_register_layer(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), spec.layer);
+    const std::string name = unused_layer_name(st, spec.layer);
+    s.layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_BOTTOM);
+    SymbTable_add_layer_to_class(st, name.c_str(), kModelClass);
+    TraceMgr_register_layer(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), name.c_str());
     s.layer_made = true;
   }
   if (spec.det_for_kind[kind] && !s.det_made) {
-    s.det_layer = SymbTable_create_layer(st, spec.det_layer, SYMB_LAYER_POS_BOTTOM);
-    SymbTable_add_layer_to_class(st, spec.det_layer, kModelClass);
+    const std::string name = unused_layer_name(st, spec.det_layer);
+    s.det_layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_BOTTOM);
+    SymbTable_add_layer_to_class(st, name.c_str(), kModelClass);
     s.det_made = true;
   }
   if (!s.module_built) {

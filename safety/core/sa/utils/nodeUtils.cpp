@@ -56,7 +56,7 @@ Node* sa_make_or(NodeMgr* nm, Node* a, Node* b) {
 void node_to_buffer(PellumEnv* env, char* buf, std::size_t n, Node* node) {
   char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
   const std::size_t used = std::strlen(buf);
-  if (used < n) std::strncat(buf, text, n - used);
+  if (used + 1 < n) std::strncat(buf, text, n - used - 1);
   std::free(text);
 }
 

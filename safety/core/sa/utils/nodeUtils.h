@@ -27,7 +27,8 @@ Node* sa_make_and(NodeMgr* nm, Node* a, Node* b);
 Node* sa_make_or(NodeMgr* nm, Node* a, Node* b);
 
 // ---- names and texts ----
-// Appends the printed node to buf (at most n - strlen(buf) characters).
+// Appends the printed node to the text in buf (n bytes, terminated text),
+// cut so that the result with its terminator fits.
 void node_to_buffer(PellumEnv* env, char* buf, std::size_t n, Node* node);
 // The printed node, cut to 1023 characters.
 std::string sa_sprint(PellumEnv* env, Node* node);

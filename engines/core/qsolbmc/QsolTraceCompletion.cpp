@@ -1,0 +1,151 @@
+// Counterexamples completed into runs of the whole model (see QsolBmc.h).
+//
+// Engines that work on a part of the model (a circuit of the property's
+// cone, the variables an IC3 witness mentions) give traces that speak of
+// some variables only, or leave values out at some steps. Such a trace is
+// completed by bounded unrolling: the model's initial condition and k
+// transition frames on a fresh SMT encoding, the trace's values asserted at
+// their steps (state values at step i, the inputs of step i + 1 on the
+// transition from i), and, for a lasso, the state at the end equal to the
+// state at its loop start. The solver's model gives the values of every
+// variable. When the loops the trace shows cannot all be kept, each alone is
+// tried, then none (a path, which is all an invariant's counterexample
+// needs); a trace that is no run at all stays as it was.
+#include <unordered_set>
+#include <vector>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/models/models.h"
+
+namespace {
+
+std::vector<Node*> fsm_vars(SexpFsm* fsm, SymbTable* st) {
+  std::vector<Node*> vars;
+  NodeSeq* list = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(list); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(list, it);
+    if (SymbTable_is_symbol_var(st, v)) vars.push_back(v);
+  }
+  return vars;
+}
+
+// The trace language of a run of the model: its variables and the defines
+// of the model's layers (those of the layers an engine adds for a while,
+// a tableau's, say, are left out).
+NodeSeq* model_language(SymbTable* st, const std::vector<Node*>& vars) {
+  NodeSeq* language = NodeSeq_create();
+  for (Node* v : vars) NodeSeq_append(language, v);
+  SymbTableClassNames* names = SymbTable_get_class_layer_names(st, nullptr);
+  if (names == nullptr) return language;
+  for (const char* name : *names) {
+    SymbLayer* layer = SymbTable_get_layer(st, name);
+    if (layer == nullptr) continue;
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      NodeSeq_append(language, SymbLayer_iter_get_symbol(layer, &iter));
+    }
+  }
+  return language;
+}
+
+// Whether the trace assigns every variable of the model at every step
+// (inputs from the second step on).
+bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, SymbTable* st) {
+  for (Node* v : vars) {
+    if (!Trace_symbol_in_language(trace, v)) return false;
+    const bool input = SymbTable_is_symbol_input_var(st, v);
+    for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s)) {
+      if (input && s == Trace_first_step(trace)) continue;
+      if (!Trace_step_is_assigned(trace, s, v)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial) {
+  if (partial == nullptr || !PellumEnv_has_value(env, ENV_SEXP_FSM) || !PellumEnv_has_value(env, ENV_BDD_ENCODER)) {
+    return partial;
+  }
+  auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  const std::vector<Node*> vars = fsm_vars(fsm, st);
+  if (assigns_everything(partial, vars, st)) return partial;
+  auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  const std::unordered_set<Node*> model_vars(vars.begin(), vars.end());
+  const int k = Trace_get_length(partial);
+
+  // The trace's values at their times, and its loop starts.
+  Node* known = ExprMgr_true(em);
+  std::vector<int> loops;
+  int i = 0;
+  for (TraceStep s = Trace_first_step(partial); s != nullptr; s = Trace_step_next(partial, s), ++i) {
+    TraceStepIter iter = Trace_step_iter(partial, s, TRACE_MASK_STATE_FROZEN_VARS | TRACE_MASK_INPUT_VARS);
+    Node* symbol = nullptr;
+    Node* value = nullptr;
+    while (TraceStepIter_next(&iter, &symbol, &value)) {
+      if (model_vars.count(symbol) == 0 || value == nullptr) continue;
+      const bool input = SymbTable_is_symbol_input_var(st, symbol);
+      if (input && i == 0) continue;
+      Node* eq = ExprMgr_equal(em, symbol, value, st);
+      known = ExprMgr_and(em, known, QsolBmc_expr_at_time(em, eq, input ? i - 1 : i));
+    }
+    if (i < k && Trace_step_is_loopback(partial, s)) loops.push_back(i);
+  }
+  auto loop_at = [&](int l) {
+    Node* same = ExprMgr_true(em);
+    for (Node* v : vars) {
+      if (!SymbTable_is_symbol_state_var(st, v)) continue;
+      same = ExprMgr_and(em, same, ExprMgr_equal(em, QsolBmc_expr_at_time(em, v, l), QsolBmc_expr_at_time(em, v, k), st));
+    }
+    return same;
+  };
+  std::vector<std::vector<int>> attempts;
+  if (!loops.empty()) attempts.push_back(loops);
+  if (loops.size() > 1) {
+    for (int l : loops) attempts.push_back({l});
+  }
+  attempts.push_back({});
+
+  Trace* complete = nullptr;
+  std::vector<int> kept;
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    QsolBmcUnrolling run(env, fsm);
+    run.extend_to(k);
+    QsolEnc_assert_expr(run.enc, known);
+    for (const std::vector<int>& attempt : attempts) {
+      QsolEnc_push_backtrack_point(run.enc);
+      Node* loop = ExprMgr_true(em);
+      for (int l : attempt) loop = ExprMgr_and(em, loop, loop_at(l));
+      QsolEnc_assert_expr(run.enc, loop);
+      const bool found = QsolEnc_solve(run.enc) == QSOL_SAT;
+      if (found) {
+        NodeSeq* language = model_language(st, vars);
+        complete = qsol_model_to_trace(run.enc, language, Trace_get_type(partial), Trace_get_desc(partial), k);
+        NodeSeq_destroy(language);
+        kept = attempt;
+      }
+      QsolEnc_pop_backtrack_point(run.enc);
+      if (found) return;
+    }
+  });
+  if (complete == nullptr) return partial;
+  if (Trace_is_frozen(partial)) {
+    Trace_freeze(complete);
+    for (int l : kept) Trace_step_force_loopback(complete, Trace_ith_step(complete, l + 1));
+  }
+  Trace_destroy(partial);
+  return complete;
+}
