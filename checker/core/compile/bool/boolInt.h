@@ -31,10 +31,10 @@ struct BoolCtx {
   WordNumberMgr *words = nullptr;
   TypeChecker *checker = nullptr;
   hash_ptr memo = nullptr; // "cbeh"
-  // The condition under which each comparison made by distributing a
-  // comparison over the arms of a conditional is read (its arm's condition
-  // and no earlier one): the range check of that comparison considers only
-  // the values the arm can give.
+  // The condition under which an arm of a boolean conditional is read (its
+  // condition, no earlier one, and the guard of the conditional itself), for
+  // the arms met so far: the range check of a comparison considers only the
+  // values it can take there. Recorded for flat expressions only.
   std::unordered_map<const Node *, Node *> arm_guards;
 };
 
@@ -51,4 +51,9 @@ Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
 // Helpers of the two files.
 SymbType *compile_bool_type(BoolCtx *ctx, Node *expr, Node *context);
 bool compile_bool_is_word_constant(const Node *n);
+// The guard recorded for an expression (null: none, it is always read), and
+// the recording of one more guard (or-ed with an earlier one; a null guard
+// means "always").
+Node *compile_bool_arm_guard(BoolCtx *ctx, const Node *e);
+void compile_bool_add_arm_guard(BoolCtx *ctx, const Node *e, Node *guard);
 Node *compile_bool_word_constant(BoolCtx *ctx, int kind, void *word_number);

@@ -216,39 +216,19 @@ bool is_conditional(const Node *n) {
 }
 
 // The comparison op distributed over the arms of the conditional cond; the
-// other operand goes on the left (cond_on_right) or on the right. Each
-// comparison made is recorded with the condition under which its arm is
-// read: the arm's condition, none of the earlier ones, and the guard of the
-// comparison distributed (null: always).
-Node *distribute(BoolCtx *ctx, int op, Node *other, Node *cond, bool cond_on_right, Node *guard,
-                 Node *earlier) {
-  ExprMgr *em = ctx->exprs;
-  auto record = [&](Node *comparison, Node *when) {
-    if (guard != nullptr)
-      when = when == nullptr ? guard : ExprMgr_and(em, guard, when);
-    if (when == nullptr)
-      return comparison;
-    auto [it, fresh] = ctx->arm_guards.emplace(comparison, when);
-    if (!fresh && it->second != nullptr)
-      it->second = ExprMgr_or(em, it->second, when);
-    return comparison;
-  };
+// other operand goes on the left (cond_on_right) or on the right.
+Node *distribute(BoolCtx *ctx, int op, Node *other, Node *cond, bool cond_on_right) {
   auto compare = [&](Node *value) {
     return cond_on_right ? find(ctx, op, other, value) : find(ctx, op, value, other);
   };
-  Node *not_earlier = earlier == nullptr ? nullptr : ExprMgr_not(em, earlier);
   if (!is_conditional(cond)) {
     if (cond != nullptr && node_get_type(cond) == FAILURE)
       return cond;
-    return record(compare(cond), not_earlier);
+    return compare(cond);
   }
   Node *arm = node_get_left(cond);
-  Node *condition = node_get_left(arm);
-  Node *when = not_earlier == nullptr ? condition : ExprMgr_and(em, condition, not_earlier);
-  Node *comparison = record(compare(node_get_right(arm)), when);
-  Node *rest = distribute(ctx, op, other, node_get_right(cond), cond_on_right, guard,
-                          earlier == nullptr ? condition : ExprMgr_or(em, earlier, condition));
-  return find(ctx, CASE, find(ctx, COLON, condition, comparison), rest);
+  Node *rest = distribute(ctx, op, other, node_get_right(cond), cond_on_right);
+  return find(ctx, CASE, find(ctx, COLON, node_get_left(arm), compare(node_get_right(arm))), rest);
 }
 
 // Sets the care condition of the range check for the evaluation of one
@@ -269,12 +249,15 @@ Node *scalar_equality(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int op = node_get_type(e);
   Node *a = Compile_follow_identifier(ctx->st, node_get_left(e), c);
   Node *b = Compile_follow_identifier(ctx->st, node_get_right(e), c);
-  const auto known = ctx->arm_guards.find(e);
-  Node *guard = known == ctx->arm_guards.end() ? nullptr : known->second;
-  if (is_conditional(b))
-    return expr2bexpr_recur(ctx, distribute(ctx, op, a, b, true, guard, nullptr), nullptr, in_next);
-  if (is_conditional(a))
-    return expr2bexpr_recur(ctx, distribute(ctx, op, b, a, false, guard, nullptr), nullptr, in_next);
+  Node *guard = compile_bool_arm_guard(ctx, e);
+  if (is_conditional(a) || is_conditional(b)) {
+    // The arms of the distributed comparison are read under their own
+    // conditions (recorded when the conditional is booleanized) and this
+    // comparison's.
+    Node *d = is_conditional(b) ? distribute(ctx, op, a, b, true) : distribute(ctx, op, b, a, false);
+    compile_bool_add_arm_guard(ctx, d, guard);
+    return expr2bexpr_recur(ctx, d, nullptr, in_next);
+  }
   PellumEnv_set_flag(ctx->env, "eucrif", false);
   Node *result = nullptr;
   bool completed = false;
