@@ -483,10 +483,13 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
       try {
         // Under a care condition only the values the right side takes where
         // it holds are checked (the undefined leaf stands for the rest).
+        // A care condition that cannot be evaluated restricts nothing.
         if (care != nullptr) {
-          AddArray* guard = to_add_array(dd, eval_value(self, care, nullptr));
-          restricted = add_if_then(dd, AddArray_get_n(guard, 0), AddArray_get_n(b, 0));
-          AddArray_destroy(dd, guard);
+          ErrorMgr_catch(errors, [&] {
+            AddArray* guard = to_add_array(dd, eval_value(self, care, nullptr));
+            restricted = add_if_then(dd, AddArray_get_n(guard, 0), AddArray_get_n(b, 0));
+            AddArray_destroy(dd, guard);
+          });
         }
         for (Node* leaf : collect_leaves(dd, restricted != nullptr ? restricted : AddArray_get_n(b, 0))) {
           if (restricted == nullptr || leaf != add_undefined_value()) Utils_range_check(env, leaf);

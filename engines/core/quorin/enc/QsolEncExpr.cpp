@@ -419,7 +419,9 @@ Node* Encoder::determinize(Node* e, int t) {
   const int before = SymbLayer_get_vars_num(layer);
   Node* guard = nullptr;
   for (const auto& [frame, condition] : arm_conditions_) {
-    if (frame != t) continue;
+    // Only conditions the BDD encoding can evaluate (no infinite-domain
+    // variables) restrict the check; leaving one out only checks more.
+    if (frame != t || !Compile_is_expr_booleanizable(st_, condition, enc_->native_words, nullptr)) continue;
     guard = guard == nullptr ? condition : ExprMgr_and(exprs(env_), guard, condition);
   }
   Node* result = Compile_expr_to_bexpr_with_det_layer_guarded(bdd_enc, layer, e, guard);
