@@ -26,6 +26,8 @@ class Prop;
 class OStream;
 class Trace;
 class NodeSeq;
+class SymbTable;
+struct Node;
 class Ltl_StructCheckLtlSpec;
 
 // The complete check of an LTL (or LTL-convertible PSL) property: builds the
@@ -65,6 +67,10 @@ void Ltl_StructCheckLtlSpec_set_do_rewriting(Ltl_StructCheckLtlSpec* self, bool 
 bdd_ptr Ltl_StructCheckLtlSpec_get_s0(const Ltl_StructCheckLtlSpec* self);
 // A new BDD: s0 with the tableau's variables quantified away.
 bdd_ptr Ltl_StructCheckLtlSpec_get_s0_for_prop(const Ltl_StructCheckLtlSpec* self);
+
+// The formula of an LTL specification of a flat hierarchy (an LTLSPEC node
+// over its formula in context, or a bare formula), flattened.
+Node* Ltl_flat_spec_formula(SymbTable* st, Node* spec);
 
 // "LTL specification " followed by the property in the print method.
 void Ltl_print_spec_header(OStream* out, Prop* prop, int print_method);

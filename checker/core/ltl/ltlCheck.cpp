@@ -99,9 +99,7 @@ void build_tableau_hierarchy(Ltl_StructCheckLtlSpec* self, FlatHierarchy* hierar
   if (ltl_specs != nullptr) {
     Node* conjunction = ExprMgr_true(exprs_of(env));
     for (Node* l = ltl_specs; l != nullptr; l = cdr(l)) {
-      Node* spec = car(l);
-      Node* body = spec != nullptr && node_get_type(spec) == CONTEXT ? cdr(spec) : spec;
-      conjunction = ExprMgr_and(exprs_of(env), conjunction, body);
+      conjunction = ExprMgr_and(exprs_of(env), conjunction, Ltl_flat_spec_formula(self->symb_table, car(l)));
     }
     FlatHierarchy_set_ltlspec(hierarchy, nullptr);
     Ltl_spec_to_hierarchy(env, ExprMgr_not(exprs_of(env), conjunction), nullptr,
@@ -399,8 +397,7 @@ void Ltl_StructCheckLtlSpec_destroy(Ltl_StructCheckLtlSpec* self) {
     // A rewriter whose result never reached the original property (the
     // check did not run, or rewriting was switched off) gives it back now,
     // so its destruction is always legal.
-    if (!self->rewriter->updated && self->rewriter->result != nullptr)
-      Prop_Rewriter_update_original_property(self->rewriter);
+    if (!self->rewriter->updated) Prop_Rewriter_update_original_property(self->rewriter);
     Prop_Rewriter_destroy(self->rewriter);
   }
   Object_destroy(self, nullptr);
@@ -464,4 +461,10 @@ void Ltl_CheckLtlSpec(PellumEnv* env, Prop* prop) {
   Ltl_StructCheckLtlSpec_destroy(check);
   if (forward_mode) BddFsm_EL_fwd_restore_options(env, BDD_EL_FWD_OPT_ALL, saved_options);
   if (!completed) ErrorMgr_exit(errors_of(env), 1);
+}
+
+Node* Ltl_flat_spec_formula(SymbTable* st, Node* spec) {
+  if (spec != nullptr && node_get_type(spec) == LTLSPEC) spec = car(spec);
+  if (spec != nullptr && node_get_type(spec) == CONTEXT) return Compile_flatten_expr(st, cdr(spec), car(spec));
+  return spec;
 }

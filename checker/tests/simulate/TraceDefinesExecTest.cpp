@@ -79,9 +79,15 @@ class TraceDefinesExec : public ::testing::Test {
     bool first = true;
     for (const Step& s : steps) {
       TraceStep step = first ? Trace_first_step(trace) : Trace_append_step(trace);
-      if (s.x >= 0) EXPECT_TRUE(Trace_step_put_value(trace, step, atom("x"), ExprMgr_number(exprs(), s.x)));
-      if (!first && s.go >= 0) EXPECT_TRUE(Trace_step_put_value(trace, step, atom("go"), boolean(s.go)));
-      if (!first && s.h >= 0) EXPECT_TRUE(Trace_step_put_value(trace, step, atom("h"), boolean(s.h)));
+      if (s.x >= 0) {
+        EXPECT_TRUE(Trace_step_put_value(trace, step, atom("x"), ExprMgr_number(exprs(), s.x)));
+      }
+      if (!first && s.go >= 0) {
+        EXPECT_TRUE(Trace_step_put_value(trace, step, atom("go"), boolean(s.go)));
+      }
+      if (!first && s.h >= 0) {
+        EXPECT_TRUE(Trace_step_put_value(trace, step, atom("h"), boolean(s.h)));
+      }
       first = false;
     }
     return trace;

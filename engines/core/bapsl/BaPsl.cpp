@@ -1,86 +1,178 @@
-// PSL satisfiability by Boolean abstraction (see BaPsl.h): the abstraction
-// with its layer of atom variables, implicants as pairs of atoms and values
-// and as concrete formulas, the decisions of concrete formulas, and the
-// search over prime implicants.
+// PSL satisfiability by Boolean abstraction (see BaPsl.h): the record of one
+// check, the abstraction with its layer of atom variables, implicants as
+// list pairs and as concrete formulas, node weights, the prime-implicant
+// statistics, the CPU-time limits and the package's logging. The searches
+// are in BaPslSearch.cpp.
 #include "engines/core/bapsl/BaPsl.h"
 
-#include <sys/resource.h>
-#include <sys/time.h>
-
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
-#include "checker/core/bmc/sbmc/sbmc.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/fsm/bdd/BddFsm.h"
-#include "checker/core/ltl/ltl.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
-#include "engines/core/bapsl/BaPslCpuLimits.h"
+#include "checker/core/utils/error_stops.h"
+#include "engines/core/bapsl/BaPslInt.h"
 
 namespace {
 
-constexpr char kLayer[] = "__BAPSL_BA_BA_LAYER";
 constexpr char kAtomPrefix[] = "__BAPSL_BA__";
 
-StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
+NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
-std::string printed(PellumEnv* env, Node* e) {
+bool is_primitive_sat(int t) {
+  switch (t) {
+    case FALSEEXP: case TRUEEXP: case ARRAY: case ATOM: case DOT: case BIT: case EQUAL: case NOTEQUAL:
+    case PSL_EQEQ: case LT: case GT: case LE: case GE: case SETIN:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_primitive_theory(int t) {
+  switch (t) {
+    case OP_NEXT: case OP_GLOBAL: case OP_FUTURE: case UNTIL: case PSL_PIPEMINUSGT: case PSL_PIPEEQGT: case PSL_SERE:
+      return true;
+    default: return t >= PSL_ALWAYS && t <= PSL_W;
+  }
+}
+
+bool is_compound(int t) {
+  switch (t) {
+    case PSL_TILDE: case NOT: case IMPLIES: case IFF: case OR: case XOR: case AND: case PSL_OR: case PSL_CARET:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_constant(Node* e) {
+  if (e == nullptr) return false;
+  switch (node_get_type(e)) {
+    case FALSEEXP: case TRUEEXP: case NUMBER: case NUMBER_REAL: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+      return true;
+    case EQUAL: case NOTEQUAL: case PSL_EQEQ: case LT: case GT: case LE: case GE: case SETIN: case MOD: case PLUS:
+    case MINUS: case TIMES: case DIVIDE:
+      return is_constant(car(e)) && is_constant(cdr(e));
+    default: return false;  // names, and anything else below a comparison
+  }
+}
+
+Node* fresh_atom(BaPsl_Ba* self, const char* kind) {
+  char name[64];
+  PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, "%s%s%05u", kAtomPrefix, kind, self->atom_counter),
+                        sizeof name, "core/bapsl/bapslBa");
+  ++self->atom_counter;
+  UStringMgr* strings = PellumEnv_get<UStringMgr>(self->environment(), ENV_USTRING_MANAGER);
+  return NodeMgr_find_node(nodes(self->environment()), ATOM, node_from_ptr(UStringMgr_find_string(strings, name)),
+                           nullptr);
+}
+
+Node* atom_for(BaPsl_Ba* self, Node* e, bool theory) {
+  auto found = self->expr_to_atom.find(e);
+  if (found != self->expr_to_atom.end()) return found->second;
+  Node* a = fresh_atom(self, theory ? "THEORY" : "SAT");
+  (theory ? self->theory_atoms : self->sat_atoms).push_back(a);
+  self->expr_to_atom[e] = a;
+  self->atom_to_expr[a] = e;
+  return a;
+}
+
+Node* abstract(BaPsl_Ba* self, Node* e) {
+  BaPslTrace trace(self->environment(), "bapsl_ba_generate_ba_recur", true);
+  NodeMgr* nm = nodes(self->environment());
+  const int t = node_get_type(e);
+  if (is_primitive_sat(t)) return is_constant(e) ? e : atom_for(self, e, false);
+  if (is_constant(e)) return e;
+  if (is_primitive_theory(t)) return atom_for(self, e, true);
+  if (t == NOT || t == PSL_TILDE) return NodeMgr_find_node(nm, t, abstract(self, car(e)), cdr(e));
+  if (is_compound(t)) {
+    // Left before right: atoms are numbered in the formula's order.
+    Node* left = abstract(self, car(e));
+    Node* right = abstract(self, cdr(e));
+    return NodeMgr_find_node(nm, t, left, right);
+  }
+  PellumEnv* env = self->environment();
+  StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                        "bapsl_generate_ba_recur: encountered unexpected expr\n%s\n", BaPsl_printed(env, e).c_str());
+  ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
+}
+
+void remove_ba_layer(BaPsl_Ba* self) {
+  if (self->ba_layer == nullptr) return;
+  BaPslTrace trace(self->environment(), "bapsl_ba_remove_ba_layer", true);
+  if (self->be_enc != nullptr && BaseEnc_layer_occurs(self->be_enc, kBaPslLayer)) {
+    BaseEnc_remove_layer(self->be_enc, kBaPslLayer);
+  }
+  if (BaseEnc_layer_occurs(self->bdd_enc, kBaPslLayer)) BaseEnc_remove_layer(self->bdd_enc, kBaPslLayer);
+  if (BaseEnc_layer_occurs(self->bool_enc, kBaPslLayer)) BaseEnc_remove_layer(self->bool_enc, kBaPslLayer);
+  SymbTable_remove_layer(self->symb_table, self->ba_layer);
+  self->ba_layer = nullptr;
+}
+
+int count_rec(Node* n, int mode, std::unordered_map<Node*, int>* memo) {
+  if (n == nullptr) return 0;
+  auto seen = memo->find(n);
+  if (seen != memo->end()) {
+    switch (mode) {
+      case 0: return 0;
+      case 1: return 1;
+      default: return seen->second;
+    }
+  }
+  const int t = node_get_type(n);
+  const int w = (t == ATOM || t == NUMBER) ? 1 : 1 + count_rec(car(n), mode, memo) + count_rec(cdr(n), mode, memo);
+  memo->emplace(n, w);
+  return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared with the searches
+
+std::string BaPsl_printed(PellumEnv* env, Node* e) {
   char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
   std::string out = s == nullptr ? "" : s;
   std::free(s);
   return out;
 }
 
-// Prints the message when verbose_level is at least the level (with the
-// local time first from level 3 on).
-void BaPsl_Log(PellumEnv* env, int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-void BaPsl_Log(PellumEnv* env, int level, const char* fmt, ...) {
-  if (get_verbose_level(env) < level) return;
-  // The log goes to the error stream (as the logger's does), where the
-  // shell's redirections reach it.
-  StreamMgr* s = streams(env);
-  if (get_verbose_level(env) >= 3) {
-    char stamp[21];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", std::localtime(&now));
-    StreamMgr_print_error(s, "%s", stamp);
-  }
-  char text[1002];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  StreamMgr_print_error(s, "%s", text);
+BaPslTrace::BaPslTrace(PellumEnv* env, const char* function, bool is_private)
+    : env_(env), function_(function), private_(is_private) {
+  BaPsl_Log_entryexit(env_, function_, false, private_);
 }
 
-double user_cpu_seconds() {
+BaPslTrace::~BaPslTrace() { BaPsl_Log_entryexit(env_, function_, true, private_); }
+
+Node* BaPsl_atom_var(BaPsl_Ba* self, Node* atom) {
+  return NodeMgr_find_node(nodes(self->environment()), DOT, car(self->formula), atom);
+}
+
+double BaPsl_user_cpu_seconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
 }
+
+namespace {
 
 void set_soft_cpu_limit(rlim_t seconds) {
   rlimit l{};
@@ -89,580 +181,387 @@ void set_soft_cpu_limit(rlim_t seconds) {
   setrlimit(RLIMIT_CPU, &l);
 }
 
-bool is_primitive_sat(int t) {
-  switch (t) {
-    case FALSEEXP:
-    case TRUEEXP:
-    case ARRAY:
-    case ATOM:
-    case DOT:
-    case BIT:
-    case EQUAL:
-    case NOTEQUAL:
-    case PSL_EQEQ:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN: return true;
-    default: return false;
-  }
+}  // namespace
+
+void BaPsl_mark(BaPsl_Ba* self) { self->phase_start = BaPsl_user_cpu_seconds(); }
+
+double BaPsl_elapsed(const BaPsl_Ba* self) { return BaPsl_user_cpu_seconds() - self->phase_start; }
+
+void BaPsl_apply_construction_limit(BaPsl_Ba* self) {
+  if (self->first_cpu_limit == 0) return;
+  const auto used = static_cast<rlim_t>(BaPsl_user_cpu_seconds());
+  self->phase_start = static_cast<double>(used);
+  set_soft_cpu_limit(used + self->first_cpu_limit);
 }
 
-bool is_primitive_theory(int t) {
-  switch (t) {
-    case OP_NEXT:
-    case OP_GLOBAL:
-    case OP_FUTURE:
-    case UNTIL:
-    case PSL_PIPEMINUSGT:
-    case PSL_PIPEEQGT:
-    case PSL_SERE: return true;
-    default: return t >= PSL_ALWAYS && t <= PSL_W;
-  }
+void BaPsl_apply_search_limit(BaPsl_Ba* self) {
+  if (self->second_cpu_limit == 0) return;
+  set_soft_cpu_limit(static_cast<rlim_t>(BaPsl_user_cpu_seconds()) + self->second_cpu_limit);
 }
 
-bool is_compound(int t) {
-  switch (t) {
-    case PSL_TILDE:
-    case NOT:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case AND:
-    case PSL_OR:
-    case PSL_CARET: return true;
-    default: return false;
-  }
+void BaPsl_release_limit(BaPsl_Ba* self) {
+  if (self->first_cpu_limit != 0 || self->second_cpu_limit != 0) set_soft_cpu_limit(RLIM_INFINITY);
 }
 
-bool is_constant(Node* e) {
-  if (e == nullptr) return false;
-  switch (node_get_type(e)) {
-    case FALSEEXP:
-    case TRUEEXP:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD: return true;
-    case EQUAL:
-    case NOTEQUAL:
-    case PSL_EQEQ:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE: return is_constant(car(e)) && is_constant(cdr(e));
-    default: return false;  // names, and anything else below a comparison
+// ---------------------------------------------------------------------------
+// Logging
+
+void BaPsl_Log(PellumEnv* env, int level, const char* fmt, ...) {
+  const int verbose = get_verbose_level(env);
+  if (verbose < level) return;
+  // The log goes to the error stream (the file the logger writes to), where
+  // the shell's redirections of the error stream reach it.
+  StreamMgr* s = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  if (verbose >= 3) {
+    char stamp[21];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", std::localtime(&now));
+    StreamMgr_print_error(s, "%s", stamp);
   }
+  char text[1002];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);  // longer messages are cut
+  va_end(args);
+  StreamMgr_print_error(s, "%s", text);
 }
 
-// One property through the check.
-class Ba {
- public:
-  Ba(PellumEnv* env, Prop* prop) : env_(env), prop_(prop) {
-    nm_ = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-    st_ = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-    bdd_enc_ = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-    dd_ = BddEnc_get_dd_manager(bdd_enc_);
-    Node* e = Prop_get_expr(prop);
-    if (node_get_type(e) == CONTEXT) {
-      context_ = car(e);
-      body_ = cdr(e);
-    } else {
-      body_ = e;
-    }
-    set_path_quantifier(1);
+void BaPsl_Log_entryexit(PellumEnv* env, const char* function, bool exiting, bool is_private) {
+  if (get_verbose_level(env) < 3) return;
+  char text[1023];
+  const int n = std::snprintf(text, sizeof text, "%s %s function %s\n", exiting ? "exiting" : "entering",
+                              is_private ? "private" : "public", function);
+  Utils_check_snprintf(n, sizeof text, "bapslPkg", __LINE__, "BaPsl_Log_entryexit");
+  BaPsl_Log(env, 3, "%s", text);
+}
+
+// ---------------------------------------------------------------------------
+// The record
+
+BaPsl_Ba::BaPsl_Ba(PellumEnv* env)
+    : EnvObject(env),
+      symb_table(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE)),
+      bool_enc(PellumEnv_get<BoolEnc>(env, ENV_BOOL_ENCODER)),
+      bdd_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)),
+      be_enc(PellumEnv_has_value(env, ENV_BE_ENCODER) ? PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER) : nullptr),
+      dd(BddEnc_get_dd_manager(bdd_enc)) {
+  stat = BaPsl_Ba_Stat_create(this);
+}
+
+void BaPsl_Ba::finalize(void* /*arg*/) {
+  BaPslTrace trace(environment(), "bapsl_ba_finalize", true);
+  BaPsl_Ba_Stat_destroy(stat);
+  stat = nullptr;
+  remove_ba_layer(this);
+  delete this;
+}
+
+BaPsl_Ba* BaPsl_Ba_create(PellumEnv* env) {
+  BaPslTrace trace(env, "BaPsl_Ba_create", false);
+  return new BaPsl_Ba(env);
+}
+
+void BaPsl_Ba_destroy(BaPsl_Ba* self) {
+  PellumEnv* env = self->environment();
+  BaPslTrace trace(env, "BaPsl_Ba_destroy", false);
+  Object_destroy(self, nullptr);
+}
+
+void BaPsl_Ba_set_psl_prop(BaPsl_Ba* self, Prop* prop) {
+  BaPslTrace trace(self->environment(), "BaPsl_Ba_set_psl_prop", false);
+  NodeMgr* nm = nodes(self->environment());
+  self->prop = prop;
+  self->path_quantifier = 1;
+  Node* e = Prop_get_expr(prop);
+  Node* context = nullptr;
+  Node* body = e;
+  if (e != nullptr && node_get_type(e) == CONTEXT) {
+    context = car(e);
+    body = cdr(e);
   }
+  self->formula = NodeMgr_find_node(nm, CONTEXT, context, NodeMgr_find_node(nm, NOT, body, nullptr));
+}
 
-  ~Ba() { remove_layer(); }
+void BaPsl_Ba_set_path_quantifier(BaPsl_Ba* self, int quantifier) {
+  BaPslTrace trace(self->environment(), "BaPsl_Ba_set_path_quantifier", false);
+  if (quantifier == self->path_quantifier || self->formula == nullptr) return;
+  NodeMgr* nm = nodes(self->environment());
+  Node* body = cdr(self->formula);
+  if (quantifier == 0) body = car(body);  // the negation is stripped
+  else body = NodeMgr_find_node(nm, NOT, body, nullptr);
+  self->formula = NodeMgr_find_node(nm, CONTEXT, car(self->formula), body);
+  self->path_quantifier = quantifier;
+}
 
-  void set_path_quantifier(int q) {
-    if (q == quantifier_) return;
-    if (q == 1) formula_ = NodeMgr_find_node(nm_, NOT, body_, nullptr);
-    else formula_ = body_;
-    quantifier_ = q;
-  }
+std::uint32_t BaPsl_stretch_cpu_limit(std::uint32_t n) {
+  const std::uint64_t raised = (static_cast<std::uint64_t>(n) * 101 + 99) / 100;
+  const std::uint64_t top = std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(raised > top ? top : raised);
+}
 
-  void set_limits(int construction, int search) {
-    if (construction != 0) construction_limit_ = BaPsl_stretch_cpu_limit(static_cast<std::uint32_t>(construction));
-    if (search != 0) search_limit_ = BaPsl_stretch_cpu_limit(static_cast<std::uint32_t>(search));
-  }
+BaPsl_Ba* BaPsl_Ba_set_first_cpu_limit(BaPsl_Ba* self, std::uint32_t n) {
+  self->first_cpu_limit = BaPsl_stretch_cpu_limit(n);
+  return self;
+}
 
-  void generate_ba() {
-    abstract_ = abstract(formula_);
-    layer_ = SymbTable_create_layer(st_, kLayer, SYMB_LAYER_POS_BOTTOM);
-    for (const auto* list : {&sat_atoms_, &theory_atoms_})
-      for (Node* a : *list) SymbLayer_declare_state_var(layer_, var_of(a), SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr));
-    BoolEnc* bool_enc = BoolEncClient_get_bool_enc(bdd_enc_);
-    BaseEnc_commit_layer(bool_enc, kLayer);
-    BaseEnc_commit_layer(bdd_enc_, kLayer);
-    if (BeEnc* be = be_enc()) BaseEnc_commit_layer(be, kLayer);
-    if (get_verbose_level(env_) >= 1) {
-      BaPsl_Log(env_, 1, "\n\nThe formula:\n\n%s\n\nhas been abstracted to:\n\n%s\n\n\n", printed(env_, formula_).c_str(),
-                printed(env_, abstract_).c_str());
-      BaPsl_Log(env_, 1, "The correspondence between ba variables and subformulas is as follows:\n\n");
-      for (const auto* list : {&sat_atoms_, &theory_atoms_})
-        for (Node* a : *list)
-          BaPsl_Log(env_, 1, "%s := %s\n\n", printed(env_, a).c_str(), printed(env_, atom_expr_[a]).c_str());
-      BaPsl_Log(env_, 1, "There are %d ba SAT variables.\n\n", static_cast<int>(sat_atoms_.size()));
-      BaPsl_Log(env_, 1, "There are %d ba theory variables.\n\n", static_cast<int>(theory_atoms_.size()));
-      BaPsl_Log(env_, 1, "\n");
-    }
-  }
+void BaPsl_Ba_set_second_cpu_limit(BaPsl_Ba* self, std::uint32_t n) { self->second_cpu_limit = BaPsl_stretch_cpu_limit(n); }
 
-  // ---- decisions of concrete formulas ----
+void BaPsl_Ba_set_cpu_limits(BaPsl_Ba* self, std::uint32_t first, std::uint32_t second) {
+  BaPsl_Ba_set_first_cpu_limit(self, first);
+  BaPsl_Ba_set_second_cpu_limit(self, second);
+}
 
-  struct Decision {
-    int code = 0;             // 0 decided, 1 no verdict within the bound, 2 engine failure
-    bdd_ptr out = nullptr;    // referenced when decided
-  };
+void BaPsl_Ba_set_construction_time_limit(BaPsl_Ba* self, std::uint32_t seconds) {
+  BaPsl_Ba_set_first_cpu_limit(self, seconds);
+}
 
-  // Whether some fair path of the model satisfies the formula (a PSL body
-  // under the property's context), by BDD fair states of the tableau
-  // product; out: the initial fair states, over the model's variables.
-  Decision decide_bdds(Node* body) {
-    Decision d;
-    const double start = mark();
-    apply_construction_limit();
-    Prop* p = Prop_create_with_type(env_, NodeMgr_find_node(nm_, CONTEXT, context_, body), Prop_Psl);
-    Ltl_StructCheckLtlSpec* check = nullptr;
-    const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER), [&] {
-      Prop_set_environment_fsms(env_, p);
-      check = Ltl_StructCheckLtlSpec_create(env_, p);
-      Ltl_StructCheckLtlSpec_set_negate_formula(check, false);
-      Ltl_StructCheckLtlSpec_build(check);
-      BaPsl_Log(env_, 1, "Automaton construction completed in %.2f secs.\n\n\n", user_cpu_seconds() - start);
-      const double search = mark();
-      apply_search_limit();
-      Ltl_StructCheckLtlSpec_check(check);
-      d.out = Ltl_StructCheckLtlSpec_get_s0_for_prop(check);
-      BaPsl_Log(env_, 1, "Search completed in %.2f secs.\n\n\n", user_cpu_seconds() - search);
-    });
-    if (check != nullptr) Ltl_StructCheckLtlSpec_destroy(check);
-    Prop_destroy(p);
-    release_limit();
-    if (!ok || d.out == nullptr) d.code = 2;
-    return d;
-  }
+void BaPsl_Ba_set_search_time_limit(BaPsl_Ba* self, std::uint32_t seconds) {
+  BaPsl_Ba_set_second_cpu_limit(self, seconds);
+}
 
-  // The same by incremental SAT-based bounded model checking up to bound k
-  // with the completeness check: the negation of the formula holds exactly
-  // when no fair path satisfies it. With feedback, the pairs are assumed
-  // and the conflict of a refutation is returned negated.
-  Decision decide_sat(Node* body, const std::vector<std::pair<Node*, bool>>* pairs, bool feedback, int k) {
-    Decision d;
-    const double start = mark();
-    apply_construction_limit();
-    Node* negated = NodeMgr_find_node(nm_, NOT, body, nullptr);
-    Prop* p = Prop_create_with_type(env_, NodeMgr_find_node(nm_, CONTEXT, context_, negated), Prop_Psl);
-    BaPsl_Log(env_, 1, "Automaton construction completed in %.2f secs.\n\n\n", user_cpu_seconds() - start);
-    const double search = mark();
-    apply_search_limit();
-    LinkedStack* conflict = nullptr;
-    LinkedStack* assumptions = nullptr;
-    int rc = 0;
-    // A path found for an implicant is no counterexample of the property.
-    const bool traces = get_counter_examples(env_);
-    if (traces) unset_counter_examples(env_);
-    const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER), [&] {
-      Prop_set_environment_fsms(env_, p);
-      if (feedback && pairs != nullptr) {
-        assumptions = LinkedStack_create();
-        for (const auto& [atom, value] : *pairs) {
-          Node* v = var_of(atom);
-          LinkedStack_push(assumptions, value ? v : NodeMgr_find_node(nm_, NOT, v, nullptr));
-        }
-        rc = Sbmc_zigzag_incr_assume(env_, p, k, false, true, assumptions, &conflict);
-      } else {
-        rc = Sbmc_zigzag_incr(env_, p, k, false, true);
-      }
-    });
-    if (traces) set_counter_examples(env_);
-    BaPsl_Log(env_, 1, "Search completed in %.2f secs.\n\n\n", user_cpu_seconds() - search);
-    release_limit();
-    const int status = Prop_get_status(p);
-    Prop_destroy(p);
-    if (!ok || rc != 0) {
-      d.code = 2;
-    } else if (status == Prop_True) {
-      d.out = bdd_false(dd_);
-      if (conflict != nullptr) {
-        // Not (and of the conflict's literals).
-        bdd_ptr c = bdd_true(dd_);
-        int size = 0;
-        for (LinkedStackIter it = LinkedStack_first(conflict); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-          bdd_ptr l = BddEnc_expr_to_bdd(bdd_enc_, static_cast<Node*>(LinkedStackIter_element(it)), nullptr);
-          bdd_and_accumulate(dd_, &c, l);
-          bdd_free(dd_, l);
-          ++size;
-        }
-        bdd_free(dd_, d.out);
-        d.out = bdd_not(dd_, c);
-        bdd_free(dd_, c);
-        BaPsl_Log(env_, 1, "\nThe conflict contains %d out of %d atoms.\n\n", size,
-                  static_cast<int>(pairs != nullptr ? pairs->size() : 0));
-      }
-    } else if (status == Prop_False) {
-      d.out = bdd_true(dd_);
-    } else {
-      d.code = 1;
-    }
-    if (conflict != nullptr) LinkedStack_destroy(conflict);
-    if (assumptions != nullptr) LinkedStack_destroy(assumptions);
-    return d;
-  }
+void BaPsl_Ba_set_time_limits(BaPsl_Ba* self, std::uint32_t construction, std::uint32_t search) {
+  BaPsl_Ba_set_cpu_limits(self, construction, search);
+}
 
-  Decision decide(Node* body, bool use_bdds, const std::vector<std::pair<Node*, bool>>* pairs, bool feedback, int k) {
-    return use_bdds ? decide_bdds(body) : decide_sat(body, pairs, feedback, k);
-  }
+Node* BaPsl_Ba_get_ba_formula(const BaPsl_Ba* self) { return self->ba_formula; }
+const std::vector<Node*>* BaPsl_Ba_get_ba_sat_atoms(const BaPsl_Ba* self) { return &self->sat_atoms; }
+const std::vector<Node*>* BaPsl_Ba_get_ba_theory_atoms(const BaPsl_Ba* self) { return &self->theory_atoms; }
+const std::unordered_map<Node*, Node*>* BaPsl_Ba_get_ba_map_atom_expr(const BaPsl_Ba* self) {
+  return &self->atom_to_expr;
+}
+const std::unordered_map<Node*, Node*>* BaPsl_Ba_get_ba_map_expr_atom(const BaPsl_Ba* self) {
+  return &self->expr_to_atom;
+}
+const std::vector<Node*>* BaPsl_Ba_get_ba_prime_implicants(const BaPsl_Ba* self) { return &self->ba_prime_implicants; }
+const std::vector<Node*>* BaPsl_Ba_get_psl_prime_implicants(const BaPsl_Ba* self) {
+  return &self->psl_prime_implicants;
+}
 
-  // ---- the searches ----
+// ---------------------------------------------------------------------------
+// Abstraction
 
-  // 1 satisfiable, 0 unsatisfiable, -1 undecided.
-  int check_noba(bool use_bdds) {
-    Decision d = decide(formula_, use_bdds, nullptr, false, INT_MAX);
-    int verdict = -1;
-    if (d.code == 0) verdict = bdd_is_false(dd_, d.out) ? 0 : 1;
-    if (d.out != nullptr) bdd_free(dd_, d.out);
-    report(verdict, -1, -1);
-    return verdict;
-  }
-
-  int check(bool use_bdds, bool feedback) {
-    bdd_ptr t = BddEnc_expr_to_bdd(bdd_enc_, abstract_, context_);
-    const int nvars = static_cast<int>(sat_atoms_.size() + theory_atoms_.size());
-    const double total = bdd_count_minterm(dd_, t, nvars);
-    int looked_at = -1;
-    int verdict = -1;
-    if (get_verbose_level(env_) >= 1) BaPsl_Log(env_, 1, "The Boolean abstraction is covered by %f minterm(s).\n\n", total);
-    double remaining = total;
-    if (bdd_is_true(dd_, t)) {
-      BaPsl_Log(env_, 1, "The formula is equivalent to TRUE.\n\n\n");
-      looked_at = 0;
-      verdict = 1;
-    } else if (bdd_is_false(dd_, t)) {
-      BaPsl_Log(env_, 1, "The formula is equivalent to FALSE.\n\n\n");
-      looked_at = 0;
-      verdict = 0;
-    }
-    Node* essentials = nullptr;
-    if (verdict < 0) {
-      bdd_ptr s = bdd_compute_essentials(dd_, t);
-      if (!bdd_is_true(dd_, s)) {
-        const auto pairs = pairs_of(s);
-        Node* body = concrete(pairs, false);
-        Decision d = decide(body, use_bdds, &pairs, false, INT_MAX);
-        const bool unsat = d.code == 0 && bdd_is_false(dd_, d.out);
-        if (d.out != nullptr) bdd_free(dd_, d.out);
-        if (d.code != 0) {
-          verdict = -1;
-          looked_at = 0;
-          BaPsl_Log(env_, 0, "The check of the essentials gave no verdict.\n\n\n");
-          bdd_free(dd_, s);
-          bdd_free(dd_, t);
-          report(verdict, looked_at, -1);
-          return verdict;
-        }
-        if (unsat) {
-          BaPsl_Log(env_, 2, "The essentials are unsatisfiable.\n\n\n");
-          looked_at = 0;
-          verdict = 0;
-        } else {
-          BaPsl_Log(env_, 2, "The essentials are satisfiable.\n\n\n");
-          bdd_ptr rest = bdd_forsome(dd_, t, s_support(s));
-          bdd_free(dd_, t);
-          t = rest;
-          essentials = body;
-        }
-      }
-      bdd_free(dd_, s);
-    }
-    if (verdict < 0) verdict = rounds(t, essentials, use_bdds, feedback, nvars, &looked_at, &remaining);
-    bdd_free(dd_, t);
-    if (get_verbose_level(env_) >= 1 && total > 0) {
-      BaPsl_Log(env_, 1, "The search stopped with %f remaining minterm(s).\n", remaining);
-      BaPsl_Log(env_, 1, "The search covered %f minterm(s).\n", total - remaining);
-      BaPsl_Log(env_, 1, "The search covered %f %% of all minterm(s).\n\n", (total - remaining) * 100 / total);
-    }
-    report(verdict, looked_at, -1);
-    return verdict;
-  }
-
- private:
-  BeEnc* be_enc() const {
-    return PellumEnv_has_value(env_, ENV_BE_ENCODER) ? PellumEnv_get<BeEnc>(env_, ENV_BE_ENCODER) : nullptr;
-  }
-
-  Node* var_of(Node* atom) { return NodeMgr_find_node(nm_, DOT, context_, atom); }
-
-  Node* fresh_atom(const char* kind) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%s%05u", kAtomPrefix, kind, counter_++);
-    UStringMgr* strings = PellumEnv_get<UStringMgr>(env_, ENV_USTRING_MANAGER);
-    return NodeMgr_find_node(nm_, ATOM, node_from_ptr(UStringMgr_find_string(strings, name)), nullptr);
-  }
-
-  Node* atom_for(Node* e, const char* kind, std::vector<Node*>* list) {
-    auto found = expr_atom_.find(e);
-    if (found != expr_atom_.end()) return found->second;
-    Node* a = fresh_atom(kind);
-    list->push_back(a);
-    expr_atom_[e] = a;
-    atom_expr_[a] = e;
-    return a;
-  }
-
-  Node* abstract(Node* e) {
-    const int t = node_get_type(e);
-    if (is_primitive_sat(t)) return is_constant(e) ? e : atom_for(e, "SAT", &sat_atoms_);
-    if (is_constant(e)) return e;
-    if (is_primitive_theory(t)) return atom_for(e, "THEORY", &theory_atoms_);
-    if (t == NOT || t == PSL_TILDE) return NodeMgr_find_node(nm_, t, abstract(car(e)), cdr(e));
-    if (is_compound(t)) return NodeMgr_find_node(nm_, t, abstract(car(e)), abstract(cdr(e)));
-    StreamMgr_print_error(streams(env_), "bapsl_generate_ba_recur: encountered unexpected expr\n%s\n",
-                          printed(env_, e).c_str());
-    ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER), 1);
-  }
-
-  // The atoms an implicant (a cube over the atom variables) fixes, with
-  // their values, in reverse declaration order.
-  std::vector<std::pair<Node*, bool>> pairs_of(bdd_ptr cube) {
-    std::vector<std::pair<Node*, bool>> out;
-    for (const auto* list : {&sat_atoms_, &theory_atoms_}) {
+void BaPsl_Ba_generate_ba(BaPsl_Ba* self) {
+  PellumEnv* env = self->environment();
+  BaPslTrace trace(env, "BaPsl_Ba_generate_ba", false);
+  NodeMgr* nm = nodes(env);
+  Node* context = car(self->formula);
+  self->ba_formula = NodeMgr_find_node(nm, CONTEXT, context, abstract(self, cdr(self->formula)));
+  {
+    BaPslTrace declare(env, "bapsl_ba_create_ba_layer_declare_vars", true);
+    self->ba_layer = SymbTable_create_layer(self->symb_table, kBaPslLayer, SYMB_LAYER_POS_BOTTOM);
+    for (const auto* list : {&self->sat_atoms, &self->theory_atoms}) {
       for (Node* a : *list) {
-        bdd_ptr v = BddEnc_expr_to_bdd(bdd_enc_, var_of(a), nullptr);
-        bdd_ptr nv = bdd_not(dd_, v);
-        if (bdd_entailed(dd_, cube, v)) out.insert(out.begin(), {a, true});
-        else if (bdd_entailed(dd_, cube, nv)) out.insert(out.begin(), {a, false});
-        bdd_free(dd_, v);
-        bdd_free(dd_, nv);
+        SymbLayer_declare_state_var(self->ba_layer, BaPsl_atom_var(self, a),
+                                    SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
       }
     }
-    return out;
+    BaseEnc_commit_layer(self->bool_enc, kBaPslLayer);
+    BaseEnc_commit_layer(self->bdd_enc, kBaPslLayer);
+    if (self->be_enc != nullptr) BaseEnc_commit_layer(self->be_enc, kBaPslLayer);
   }
-
-  // The cube of the variables a cube of literals mentions.
-  bdd_ptr s_support(bdd_ptr cube) {
-    if (support_ != nullptr) bdd_free(dd_, support_);
-    support_ = bdd_support(dd_, cube);
-    return support_;
-  }
-
-  // The conjunction of the pairs' subformulas (negated for false values;
-  // guarded by their atoms when asked), built from the front.
-  Node* concrete(const std::vector<std::pair<Node*, bool>>& pairs, bool guarded) {
-    Node* conj = nullptr;
-    for (const auto& [atom, value] : pairs) {
-      Node* e = atom_expr_[atom];
-      Node* lit = value ? e : NodeMgr_find_node(nm_, NOT, e, nullptr);
-      if (guarded) {
-        Node* a = value ? atom : NodeMgr_find_node(nm_, NOT, atom, nullptr);
-        lit = NodeMgr_find_node(nm_, IMPLIES, a, lit);
-      }
-      conj = conj == nullptr ? lit : NodeMgr_find_node(nm_, AND, lit, conj);
-    }
-    return conj == nullptr ? NodeMgr_find_node(nm_, TRUEEXP, nullptr, nullptr) : conj;
-  }
-
-  double minterms(bdd_ptr f, int n) { return bdd_count_minterm(dd_, f, n); }
-
-  int rounds(bdd_ptr t, Node* essentials, bool use_bdds, bool feedback, int nvars, int* looked_at, double* remaining) {
-    bdd_ptr E = bdd_dup(t);
-    int k = 5;
-    int round = 0;
-    int verdict = -1;
-    bdd_ptr model_cube = model_vars_cube();
-    for (;;) {
-      if (bdd_is_false(dd_, E)) {
-        verdict = 0;
-        break;
-      }
-      if (k == INT_MAX) break;  // the largest bound was used: undecided
-      ++round;
-      k = k > (INT_MAX - 1) / 2 ? INT_MAX : 2 * k + 1;
-      BaPsl_Log(env_, 2, "\n\nEntering round %d with maximum k=%d.\n\n", round, k);
-      bdd_ptr F = bdd_dup(E);
-      int j = 0;
-      bool satisfiable = false;
-      while (!bdd_is_false(dd_, F)) {
-        ++j;
-        bdd_ptr w = bdd_prime_of_largest_cube(dd_, t, F);
-        const auto pairs = pairs_of(w);
-        Node* body = concrete(pairs, feedback);
-        if (essentials != nullptr) body = NodeMgr_find_node(nm_, AND, essentials, body);
-        int bound = k;
-        if (!use_bdds) {
-          bdd_ptr nw = bdd_not(dd_, w);
-          bdd_ptr rest = bdd_and(dd_, E, nw);
-          if (bdd_is_false(dd_, rest)) {
-            bound = INT_MAX;
-            BaPsl_Log(env_, 2, "\n\nOnly one prime implicant left. Setting maximum k=%d.\n\n", bound);
-          }
-          bdd_free(dd_, rest);
-          bdd_free(dd_, nw);
-        }
-        if (get_verbose_level(env_) >= 2) {
-          BaPsl_Log(env_, 2, "Computing the set of fair states for abstract prime implicant %d in round %d with maximum k=%d:\n\n",
-                    j, round, bound);
-          for (const auto& [atom, value] : pairs)
-            StreamMgr_print_error(streams(env_), "%s%s, ", value ? "" : "-", printed(env_, atom).c_str());
-          BaPsl_Log(env_, 2, "\n\ncorresponding to concrete prime implicant:\n\n%s\n\n", printed(env_, body).c_str());
-        }
-        Decision d = decide(body, use_bdds, &pairs, feedback, bound);
-        StreamMgr_flush_streams(streams(env_));
-        bdd_ptr nw = bdd_not(dd_, w);
-        if (d.code != 0) {
-          BaPsl_Log(env_, 2, "The prime implicant %d is undecided in round %d with maximum k=%d.\n\n\n", j, round, bound);
-          bdd_and_accumulate(dd_, &F, nw);
-        } else {
-          bdd_ptr r = nullptr;
-          if (feedback) {
-            bdd_ptr projected = bdd_forsome(dd_, d.out, model_cube);
-            r = bdd_and(dd_, projected, w);
-            bdd_free(dd_, projected);
-          } else {
-            r = bdd_dup(d.out);
-          }
-          const bool sat = !bdd_is_false(dd_, r);
-          bdd_free(dd_, r);
-          if (sat) {
-            BaPsl_Log(env_, 2, "The prime implicant %d is satisfiable in round %d with maximum k=%d.\n\n\n", j, round, bound);
-            satisfiable = true;
-          } else {
-            BaPsl_Log(env_, 2, "The prime implicant %d is unsatisfiable in round %d with maximum k=%d.\n\n\n", j, round, bound);
-            bdd_and_accumulate(dd_, &F, nw);
-            bdd_and_accumulate(dd_, &E, nw);
-            if (feedback && !bdd_is_false(dd_, E)) {
-              bdd_ptr keep = bdd_forsome(dd_, d.out, model_cube);
-              bdd_and_accumulate(dd_, &F, keep);
-              bdd_and_accumulate(dd_, &E, keep);
-              bdd_free(dd_, keep);
-            }
-            const double left = minterms(E, nvars);
-            if (left < *remaining) *remaining = left;
-          }
-        }
-        if (d.out != nullptr) bdd_free(dd_, d.out);
-        bdd_free(dd_, nw);
-        bdd_free(dd_, w);
-        if (satisfiable) break;
-      }
-      bdd_free(dd_, F);
-      if (*looked_at < 0) *looked_at = j;
-      BaPsl_Log(env_, 2, "\n\nExiting round %d after looking at %d prime implicants.\n\n", round, j);
-      if (satisfiable) {
-        verdict = 1;
-        break;
+  if (get_verbose_level(env) >= 1) {
+    BaPsl_Log(env, 1, "\n\nThe formula:\n\n%s\n\nhas been abstracted to:\n\n%s\n\n\n",
+              BaPsl_printed(env, self->formula).c_str(), BaPsl_printed(env, self->ba_formula).c_str());
+    BaPsl_Log(env, 1, "The correspondence between ba variables and subformulas is as follows:\n\n");
+    for (const auto* list : {&self->sat_atoms, &self->theory_atoms}) {
+      for (Node* a : *list) {
+        BaPsl_Log(env, 1, "%s := %s\n\n", BaPsl_printed(env, a).c_str(),
+                  BaPsl_printed(env, self->atom_to_expr[a]).c_str());
       }
     }
-    bdd_free(dd_, model_cube);
-    bdd_free(dd_, E);
-    return verdict;
+    BaPsl_Log(env, 1, "There are %d ba SAT variables.\n\n", static_cast<int>(self->sat_atoms.size()));
+    BaPsl_Log(env, 1, "There are %d ba theory variables.\n\n", static_cast<int>(self->theory_atoms.size()));
+    BaPsl_Log(env, 1, "\n");
   }
+}
 
-  // The variables of the layer "model" as a cube.
-  bdd_ptr model_vars_cube() {
-    SymbLayer* model = SymbTable_get_layer(st_, "model");
-    if (model == nullptr) return bdd_true(dd_);
-    return BddEnc_get_layer_vars_cube(bdd_enc_, model, 15);
-  }
-
-  void report(int verdict, int looked_at, int /*all*/) {
-    if (verdict < 0) {
-      BaPsl_Log(env_, 0, "The formula could not be decided.\n\n\n");
-    } else if (get_verbose_level(env_) >= 1 && looked_at >= 0) {
-      BaPsl_Log(env_, 1, verdict == 1 ? "The formula is satisfiable after looking at %d prime implicants.\n\n\n"
-                                      : "The formula is unsatisfiable after looking at %d prime implicants.\n\n\n",
-                looked_at);
-    } else {
-      BaPsl_Log(env_, 0, "%s", verdict == 1 ? "The formula is satisfiable.\n\n\n" : "The formula is unsatisfiable.\n\n\n");
+Node* bapsl_ba_convert_pi_to_listpairs(BaPsl_Ba* self, const std::vector<const char*>& layers, bdd_ptr pi) {
+  PellumEnv* env = self->environment();
+  BaPslTrace trace(env, "bapsl_ba_convert_pi_to_listpairs", true);
+  NodeMgr* nm = nodes(env);
+  DDMgr* dd = self->dd;
+  // The layers' symbols: variables, then state and frozen ones, then inputs
+  // (the abstraction layers hold state variables only).
+  std::vector<Node*> symbols;
+  for (const char* name : layers) {
+    SymbLayer* layer = SymbTable_get_layer(self->symb_table, name);
+    if (layer == nullptr) continue;
+    SymbLayerIter it;
+    for (SymbLayer_gen_iter(layer, &it, STT_VAR); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
+      symbols.push_back(SymbLayer_iter_get_symbol(layer, &it));
     }
-    StreamMgr_flush_streams(streams(env_));
   }
-
-  double mark() {
-    phase_start_ = user_cpu_seconds();
-    return phase_start_;
-  }
-
-  void apply_construction_limit() {
-    if (construction_limit_ == 0) return;
-    const auto used = static_cast<rlim_t>(user_cpu_seconds());
-    phase_start_ = static_cast<double>(used);
-    set_soft_cpu_limit(used + construction_limit_);
-  }
-
-  void apply_search_limit() {
-    if (search_limit_ == 0) return;
-    set_soft_cpu_limit(static_cast<rlim_t>(user_cpu_seconds()) + search_limit_);
-  }
-
-  void release_limit() {
-    if (construction_limit_ != 0 || search_limit_ != 0) set_soft_cpu_limit(RLIM_INFINITY);
-  }
-
-  void remove_layer() {
-    if (support_ != nullptr) {
-      bdd_free(dd_, support_);
-      support_ = nullptr;
+  bdd_ptr support = bdd_support(dd, pi);
+  Node* pairs = nullptr;
+  for (Node* var : symbols) {
+    bdd_ptr v = BddEnc_expr_to_bdd(self->bdd_enc, var, nullptr);
+    bdd_ptr vs = bdd_support(dd, v);
+    bdd_ptr common = bdd_cube_intersection(dd, vs, support);
+    const bool depends = !bdd_is_true(dd, common);
+    bdd_free(dd, common);
+    bdd_free(dd, vs);
+    if (depends) {
+      SymbType* type = SymbTable_get_var_type(self->symb_table, var);
+      if (type != nullptr && SymbType_is_word(type)) {
+        bdd_free(dd, v);
+        bdd_free(dd, support);
+        ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                              "bapsl_ba_convert_pi_to_listpairs: words not yet handled\n");
+      }
+      Node* value = bdd_entailed(dd, pi, v) ? NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)
+                                            : NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr);
+      pairs = NodeMgr_cons(nm, NodeMgr_find_node(nm, COLON, cdr(var), value), pairs);
     }
-    if (layer_ == nullptr) return;
-    if (BeEnc* be = be_enc(); be != nullptr && BaseEnc_layer_occurs(be, kLayer)) BaseEnc_remove_layer(be, kLayer);
-    if (BaseEnc_layer_occurs(bdd_enc_, kLayer)) BaseEnc_remove_layer(bdd_enc_, kLayer);
-    BoolEnc* bool_enc = BoolEncClient_get_bool_enc(bdd_enc_);
-    if (BaseEnc_layer_occurs(bool_enc, kLayer)) BaseEnc_remove_layer(bool_enc, kLayer);
-    SymbTable_remove_layer(st_, layer_);
-    layer_ = nullptr;
+    bdd_free(dd, v);
   }
+  bdd_free(dd, support);
+  return pairs;
+}
 
-  PellumEnv* env_;
-  Prop* prop_;
-  NodeMgr* nm_;
-  SymbTable* st_;
-  BddEnc* bdd_enc_;
-  DDMgr* dd_;
-  Node* context_ = nullptr;
-  Node* body_ = nullptr;
-  Node* formula_ = nullptr;
-  Node* abstract_ = nullptr;
-  int quantifier_ = -1;
-  std::vector<Node*> sat_atoms_;
-  std::vector<Node*> theory_atoms_;
-  std::unordered_map<Node*, Node*> atom_expr_;
-  std::unordered_map<Node*, Node*> expr_atom_;
-  SymbLayer* layer_ = nullptr;
-  unsigned counter_ = 0;
-  std::uint32_t construction_limit_ = 0;
-  std::uint32_t search_limit_ = 0;
-  double phase_start_ = 0;
-  bdd_ptr support_ = nullptr;
-};
+Node* bapsl_ba_convert_pi_listpairs_to_pslnode(BaPsl_Ba* self, Node* pairs, bool guarded) {
+  PellumEnv* env = self->environment();
+  BaPslTrace trace(env, "bapsl_ba_convert_pi_listpairs_to_pslnode", true);
+  NodeMgr* nm = nodes(env);
+  Node* conj = nullptr;
+  for (Node* l = pairs; l != nullptr; l = cdr(l)) {
+    Node* atom = car(car(l));
+    const bool value = node_get_type(cdr(car(l))) == TRUEEXP;
+    Node* e = self->atom_to_expr.at(atom);
+    Node* lit = value ? e : NodeMgr_find_node(nm, NOT, e, nullptr);
+    if (guarded) {
+      Node* a = value ? atom : NodeMgr_find_node(nm, NOT, atom, nullptr);
+      lit = NodeMgr_find_node(nm, IMPLIES, a, lit);
+    }
+    conj = conj == nullptr ? lit : NodeMgr_find_node(nm, AND, lit, conj);
+  }
+  if (conj == nullptr) conj = NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr);
+  return NodeMgr_find_node(nm, CONTEXT, car(self->formula), conj);
+}
+
+namespace {
+
+void vars_of(BaPsl_Ba* self, Node* e, Node* context, Set_t* out) {
+  if (e == nullptr) return;
+  const int t = node_get_type(e);
+  if (t == NUMBER) return;
+  if (t == CONTEXT) {
+    vars_of(self, cdr(e), car(e), out);
+    return;
+  }
+  if (t == ATOM || t == DOT || t == ARRAY || t == BIT) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(self->symb_table, e, context);
+    if (SymbLookup_is_var(lookup)) *out = Set_add_member(*out, SymbLookup_get_resolved_name(lookup));
+    return;
+  }
+  vars_of(self, car(e), context, out);
+  vars_of(self, cdr(e), context, out);
+}
 
 }  // namespace
+
+Set_t bapsl_ba_get_vars_pi(BaPsl_Ba* self, Node* formula) {
+  BaPslTrace trace(self->environment(), "bapsl_ba_get_vars_pi", true);
+  Set_t out = Set_make_empty();
+  vars_of(self, formula, nullptr, &out);
+  return out;
+}
+
+int bapsl_node_count(PellumEnv* env, Node* node, int mode) {
+  BaPslTrace trace(env, "bapsl_node_count", true);
+  if (mode < 0 || mode > 2) PELLUM_INVALID_CODE("core/bapsl/bapslBa");
+  std::unordered_map<Node*, int> memo;
+  return count_rec(node, mode, &memo);
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+BaPsl_Ba_Stat* BaPsl_Ba_Stat_create(BaPsl_Ba* owner) {
+  auto* s = new BaPsl_Ba_Stat();
+  s->owner = owner;
+  return s;
+}
+
+void BaPsl_Ba_Stat_destroy(BaPsl_Ba_Stat* self) { delete self; }
+
+void BaPsl_Ba_Stat_compute(BaPsl_Ba_Stat* self) {
+  if (self->num_pis != -1) return;
+  BaPsl_Ba* ba = self->owner;
+  self->num_pis = static_cast<long>(ba->ba_prime_implicants.size());
+  for (Node* pairs : ba->ba_prime_implicants) {
+    int n = 0;
+    for (Node* l = pairs; l != nullptr; l = cdr(l)) ++n;
+    if (n < self->min_literals) self->min_literals = n;
+    if (n > self->max_literals) self->max_literals = n;
+    self->avg_literals += static_cast<float>(n);
+  }
+  for (Node* f : ba->psl_prime_implicants) {
+    const int w = bapsl_node_count(ba->environment(), f, 1);
+    if (w < self->min_weight) self->min_weight = w;
+    if (w > self->max_weight) self->max_weight = w;
+    self->avg_weight += static_cast<float>(w);
+  }
+  if (self->num_pis > 0) {
+    self->avg_literals /= static_cast<float>(self->num_pis);
+    self->avg_weight /= static_cast<float>(self->num_pis);
+  }
+}
+
+void BaPsl_Ba_Stat_print(const BaPsl_Ba_Stat* self) {
+  StreamMgr* s = PellumEnv_get<StreamMgr>(self->owner->environment(), ENV_STREAM_MANAGER);
+  // Formatted here: the stream's own formatter knows no length modifiers.
+  char text[512];
+  const int n = std::snprintf(
+      text, sizeof text,
+      "Number of prime implicants:\t\t\t\t%ld\n"
+      "Minimal number of literals in a prime implicant:\t%d\n"
+      "Average number of literals in a prime implicant:\t%lf\n"
+      "Maximal number of literals in a prime implicant:\t%d\n"
+      "Minimal weight (nodes) in a prime implicant:\t\t%d\n"
+      "Average weight (nodes) in a prime implicant:\t\t%lf\n"
+      "Maximal weight (nodes) in a prime implicant:\t\t%d\n",
+      self->num_pis, self->min_literals, static_cast<double>(self->avg_literals), self->max_literals, self->min_weight,
+      static_cast<double>(self->avg_weight), self->max_weight);
+  Utils_check_snprintf(n, sizeof text, "core/bapsl/bapslBa", __LINE__, "BaPsl_Ba_Stat_print");
+  StreamMgr_print_error(s, "%s", text);
+}
+
+void BaPsl_Ba_print_stat(BaPsl_Ba* self) {
+  BaPslTrace trace(self->environment(), "BaPsl_Ba_print_stat", false);
+  BaPsl_Ba_Stat_compute(self->stat);
+  BaPsl_Ba_Stat_print(self->stat);
+}
+
+// ---------------------------------------------------------------------------
+// The entry point
 
 void BaPsl_CheckOptions_init(BaPsl_CheckOptions* options) { *options = BaPsl_CheckOptions{}; }
 
 int BaPsl_check_pslspec(PellumEnv* env, Prop* prop, const BaPsl_CheckOptions* o) {
-  // The decisions go through the LTL tableau: properties outside the PSL
-  // fragment it handles are refused, as the BDD checker refuses them.
+  BaPslTrace trace(env, "BaPsl_check_pslspec", false);
+  // The decisions go through tableaux of the LTL fragment: properties
+  // outside it are refused, as the BDD checker refuses them.
   if (!Prop_is_psl_ltl(prop)) {
-    StreamMgr_print_error(streams(env), "The PSL property requires features that are not available: it is not checked.\n");
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
+                          "The PSL property requires features that are not available: it is not checked.\n");
     return 1;
   }
-  Ba ba(env, prop);
-  ba.set_limits(o->construction_time_limit, o->search_time_limit);
-  if (!o->negate) ba.set_path_quantifier(0);
+  struct Owner {
+    BaPsl_Ba* ba;
+    ~Owner() { BaPsl_Ba_destroy(ba); }
+  } owner{BaPsl_Ba_create(env)};
+  BaPsl_Ba* ba = owner.ba;
+  BaPsl_Ba_set_psl_prop(ba, prop);
+  if (o->construction_time_limit != 0) {
+    BaPsl_Ba_set_construction_time_limit(ba, static_cast<std::uint32_t>(o->construction_time_limit));
+  }
+  if (o->search_time_limit != 0) BaPsl_Ba_set_search_time_limit(ba, static_cast<std::uint32_t>(o->search_time_limit));
+  if (!o->negate) BaPsl_Ba_set_path_quantifier(ba, 0);
   if (o->no_abstraction) {
-    ba.check_noba(o->use_bdds);
+    BaPsl_Ba_check_noba(ba, o->use_bdds, o->tacas07, !o->monolithic, o->ltl2smv4psl, o->automata_library);
   } else {
-    ba.generate_ba();
-    ba.check(o->use_bdds, o->feedback);
+    BaPsl_Ba_generate_ba(ba);
+    BaPsl_Ba_check(ba, o->use_bdds, o->feedback, o->tacas07, !o->monolithic, o->ltl2smv4psl, o->automata_library);
   }
   return 0;
 }

@@ -36,7 +36,10 @@ int usage(PellumEnv* env) {
   StreamMgr_print_error(s, "   -a \t\tChecks the whole formula, without Boolean abstraction.\n");
   StreamMgr_print_error(s, "   -b \t\tDecides with BDDs instead of bounded model checking (BMC setup needed).\n");
   StreamMgr_print_error(s, "   -f \t\tPrunes the abstraction with the conflicts of refuted implicants.\n");
-  StreamMgr_print_error(s, "   -t, -l, -r, -m\tTranslation variants (accepted; one translation here).\n");
+  StreamMgr_print_error(s, "   -t \t\tTranslates the formula in the date07 normal form.\n");
+  StreamMgr_print_error(s, "   -l \t\tTranslates the LTL part of the normal form into tableau modules.\n");
+  StreamMgr_print_error(s, "   -r \t\tLets the automata library build the observers of SEREs.\n");
+  StreamMgr_print_error(s, "   -m \t\tTranslates the whole formula as one observer (monolithic).\n");
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/shell/bmc/ShellBmc.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
@@ -382,7 +383,7 @@ int CommandGuessCounterInvariants(PellumEnv* env, int argc, const char** argv) {
   }
   if (opt.optind != argc) return help();
   if (need_flat_model(env) != 0) return 1;
-  if (check && Compile_check_encoding_built(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
+  if (check && Shell_check_bmc_setup(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
   return run_core(env, [&] {
     SexpFsm* fsm = env_fsm(env);
     std::vector<Node*> guesses =

@@ -5,9 +5,17 @@
 // witness of the formula itself; the command's refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "engines/core/bapsl/BaPsl.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -104,6 +112,151 @@ TEST(BaPsl, Refusals) {
   // (a is free, so always a is violated).
   EXPECT_EQ("sat", ba_verdict(m, "check_pslspec_ba -b -n 1"));
   EXPECT_EQ("sat", ba_verdict(m, "check_pslspec_ba -b -n 1"));
+}
+
+// Every translation of the tableau (date07 form, the LTL part as
+// tableau modules, SEREs through the automata library, the monolithic
+// observer) gives the verdicts of check_pslspec on BDD decisions; the date07
+// form also on SAT decisions.
+TEST(BaPsl, TranslationsAgreeWithCheckPslspec) {
+  const std::vector<std::string> bdd_variants = {"-b -t", "-b -l", "-b -r", "-b -m", "-b -t -r", "-b -l -r", "-b -m -r",
+                                                 "-b -t -f"};
+  for (size_t ci = 0; ci < kCases.size(); ++ci) {
+    const PslCase& c = kCases[ci];
+    std::string model = c.model;
+    for (const char* p : c.properties) model += std::string("PSLSPEC ") + p + ";\n";
+    EnginesShell m;
+    ASSERT_TRUE(m.read_model(model));
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+    ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+    ASSERT_EQ(0, m.run("set counter_examples 0"));
+    const std::vector<std::string> ref = reference_verdicts(m, c.properties.size());
+    for (size_t i = 0; i < c.properties.size(); ++i) {
+      const std::string want = ref[i] == "true" ? "unsat" : "sat";
+      for (const std::string& v : bdd_variants) {
+        EXPECT_EQ(want, ba_verdict(m, "check_pslspec_ba " + v + " -n " + std::to_string(i)))
+            << c.properties[i] << " with '" << v << "'";
+      }
+    }
+    // SAT decisions on the product with the date07 tableau (a few
+    // properties: its completeness checks are long).
+    if (ci == 1) {
+      for (size_t i : {size_t{0}, size_t{2}}) {
+        EXPECT_EQ(ref[i] == "true" ? "unsat" : "sat", ba_verdict(m, "check_pslspec_ba -t -n " + std::to_string(i)))
+            << c.properties[i];
+      }
+    }
+  }
+}
+
+// The search reports its rounds, implicants and minterm figures at verbose
+// level 2 and its function entries and the implicant count at level 3.
+TEST(BaPsl, VerboseSearchReports) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model(std::string(kCases[0].model) + "PSLSPEC (always a) | (eventually! (c = 2) & b);\n"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("set verbose_level 2"));
+  ASSERT_EQ(0, m.run("check_pslspec_ba -b -n 0")) << m.err();
+  const std::string err = m.err();
+  for (const char* line : {"The Boolean abstraction is covered by ", "\n\nEntering round 1 with maximum k=11.\n\n",
+                           "Computing the set of fair states for abstract prime implicant 1 in round 1 with maximum k=11:",
+                           "corresponding to concrete prime implicant:\n\n",
+                           "The number of model variables in the prime implicant is ",
+                           "The number of remaining minterms in all rounds before removing the current pi is ",
+                           "The number of remaining minterms in the current round after removing the current pi is ",
+                           "\n\nExiting round 1 after looking at ", "The search covered ",
+                           "The formula is satisfiable after looking at "}) {
+    EXPECT_NE(std::string::npos, err.find(line)) << line << "\n" << err;
+  }
+  ASSERT_EQ(0, m.run("set verbose_level 3"));
+  ASSERT_EQ(0, m.run("check_pslspec_ba -b -n 0")) << m.err();
+  const std::string err3 = m.err();
+  for (const char* line : {"entering public function BaPsl_check_pslspec\n", "exiting public function BaPsl_Ba_check\n",
+                           "entering private function bapsl_ba_compute_fair_states_pi_bdds\n",
+                           "prime implicant(s).\n\n", "out of originally "}) {
+    EXPECT_NE(std::string::npos, err3.find(line)) << line;
+  }
+}
+
+// The abstraction: SAT and THEORY atoms numbered in one sequence, a shared
+// subformula with one atom, constant comparisons kept; list pairs,
+// concrete formulas, node weights and the statistics.
+TEST(BaPsl, AbstractionAndImplicants) {
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model("MODULE main\nVAR a : boolean; b : boolean; c : boolean;\n"
+                           "PSLSPEC a & (always b) & c & (1 = 1) & (always b);\n"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  PellumEnv* env = m.env();
+  auto print = [&](Node* e) {
+    char* t = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
+    std::string out = t;
+    std::free(t);
+    return out;
+  };
+  BaPsl_Ba* ba = BaPsl_Ba_create(env);
+  ASSERT_TRUE(m.guarded([&] {
+    BaPsl_Ba_set_psl_prop(ba, PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0));
+    EXPECT_EQ(1, ba->path_quantifier);
+    BaPsl_Ba_set_path_quantifier(ba, 0);
+    BaPsl_Ba_set_path_quantifier(ba, 0);
+    EXPECT_NE(NOT, node_get_type(cdr(ba->formula)));
+    BaPsl_Ba_generate_ba(ba);
+  })) << m.err();
+  std::vector<std::string> sat, theory;
+  for (Node* a : *BaPsl_Ba_get_ba_sat_atoms(ba)) sat.push_back(print(a));
+  for (Node* a : *BaPsl_Ba_get_ba_theory_atoms(ba)) theory.push_back(print(a));
+  EXPECT_EQ((std::vector<std::string>{"__BAPSL_BA__SAT00000", "__BAPSL_BA__SAT00002"}), sat);
+  EXPECT_EQ((std::vector<std::string>{"__BAPSL_BA__THEORY00001"}), theory);
+  EXPECT_NE(std::string::npos, print(BaPsl_Ba_get_ba_formula(ba)).find("1 = 1"));
+
+  // The implicant that fixes nothing has no pairs and the formula TRUE.
+  DDMgr* dd = ba->dd;
+  bdd_ptr one = bdd_true(dd);
+  Node* none = bapsl_ba_convert_pi_to_listpairs(ba, {"__BAPSL_BA_BA_LAYER"}, one);
+  EXPECT_EQ(nullptr, none);
+  EXPECT_EQ(TRUEEXP, node_get_type(cdr(bapsl_ba_convert_pi_listpairs_to_pslnode(ba, none, false))));
+  bdd_free(dd, one);
+  // a true, THEORY false: the pairs in reverse order of the layer, the
+  // literals guarded by their atoms when asked.
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  Node* a0 = BaPsl_Ba_get_ba_sat_atoms(ba)->at(0);
+  Node* t1 = BaPsl_Ba_get_ba_theory_atoms(ba)->at(0);
+  Node* pairs = NodeMgr_cons(nm, NodeMgr_find_node(nm, COLON, t1, NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr)),
+                             NodeMgr_cons(nm, NodeMgr_find_node(nm, COLON, a0, NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)),
+                                          nullptr));
+  EXPECT_EQ("(a & !always (b))", print(cdr(bapsl_ba_convert_pi_listpairs_to_pslnode(ba, pairs, false))));
+  EXPECT_EQ("((__BAPSL_BA__SAT00000 -> a) & (!__BAPSL_BA__THEORY00001 -> !always (b)))",
+            print(cdr(bapsl_ba_convert_pi_listpairs_to_pslnode(ba, pairs, true))));
+  Set_t vars = bapsl_ba_get_vars_pi(ba, bapsl_ba_convert_pi_listpairs_to_pslnode(ba, pairs, false));
+  EXPECT_EQ(2, Set_get_size(vars));
+  Set_release(vars);
+
+  // Weights: a shared node counts 0, 1 or its full weight when met again.
+  Node* x = NodeMgr_find_node(nm, AND, a0, t1);
+  Node* twice = NodeMgr_find_node(nm, OR, x, x);
+  EXPECT_EQ(4, bapsl_node_count(env, twice, 0));
+  EXPECT_EQ(5, bapsl_node_count(env, twice, 1));
+  EXPECT_EQ(7, bapsl_node_count(env, twice, 2));
+  EXPECT_EQ(0, bapsl_node_count(env, nullptr, 1));
+
+  // Statistics over the implicants recorded.
+  ba->ba_prime_implicants = {pairs, none};
+  ba->psl_prime_implicants = {twice, a0};
+  BaPsl_Ba_Stat_compute(ba->stat);
+  EXPECT_EQ(2, ba->stat->num_pis);
+  EXPECT_EQ(0, ba->stat->min_literals);
+  EXPECT_EQ(2, ba->stat->max_literals);
+  EXPECT_FLOAT_EQ(1.0f, ba->stat->avg_literals);
+  EXPECT_EQ(1, ba->stat->min_weight);
+  EXPECT_EQ(5, ba->stat->max_weight);
+  m.mark();
+  BaPsl_Ba_print_stat(ba);
+  EXPECT_NE(std::string::npos, m.err().find("Number of prime implicants:\t\t\t\t2\n")) << m.err();
+  EXPECT_NE(std::string::npos, m.err().find("Maximal weight (nodes) in a prime implicant:\t\t5\n")) << m.err();
+  BaPsl_Ba_destroy(ba);
+  // The abstraction layer is gone with the record.
+  EXPECT_EQ(nullptr, SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "__BAPSL_BA_BA_LAYER"));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "engines/core/bapsl/BaPslCpuLimits.h"
+#include "engines/core/bapsl/BaPsl.h"
+#include "engines/tests/EnginesShell.h"
 
 namespace {
 
@@ -25,15 +26,27 @@ TEST(BaPslCpuLimits, StretchedValues) {
   }
 }
 
+// The first and second limits are the construction and search limits.
 TEST(BaPslCpuLimits, SettersStoreBothLimits) {
-  BaPsl_Ba ba;
-  EXPECT_EQ(&ba, BaPsl_Ba_set_first_cpu_limit(&ba, 1));
-  EXPECT_EQ(2u, ba.first_cpu_limit);
-  BaPsl_Ba_set_second_cpu_limit(&ba, 100);
-  EXPECT_EQ(101u, ba.second_cpu_limit);
-  BaPsl_Ba_set_cpu_limits(&ba, 150, 4294967295u);
-  EXPECT_EQ(152u, ba.first_cpu_limit);
-  EXPECT_EQ(4294967295u, ba.second_cpu_limit);
+  EnginesShell m;
+  ASSERT_TRUE(m.read_model("MODULE main\nVAR a : boolean;\n"));
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  BaPsl_Ba* ba = BaPsl_Ba_create(m.env());
+  EXPECT_EQ(ba, BaPsl_Ba_set_first_cpu_limit(ba, 1));
+  EXPECT_EQ(2u, ba->first_cpu_limit);
+  BaPsl_Ba_set_second_cpu_limit(ba, 100);
+  EXPECT_EQ(101u, ba->second_cpu_limit);
+  BaPsl_Ba_set_cpu_limits(ba, 150, 4294967295u);
+  EXPECT_EQ(152u, ba->first_cpu_limit);
+  EXPECT_EQ(4294967295u, ba->second_cpu_limit);
+  BaPsl_Ba_set_construction_time_limit(ba, 1);
+  BaPsl_Ba_set_search_time_limit(ba, 0);
+  EXPECT_EQ(2u, ba->first_cpu_limit);
+  EXPECT_EQ(0u, ba->second_cpu_limit);
+  BaPsl_Ba_set_time_limits(ba, 100, 150);
+  EXPECT_EQ(101u, ba->first_cpu_limit);
+  EXPECT_EQ(152u, ba->second_cpu_limit);
+  BaPsl_Ba_destroy(ba);
 }
 
 }  // namespace

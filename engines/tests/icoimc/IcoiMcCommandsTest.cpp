@@ -54,6 +54,38 @@ INVARSPEC noise != 9 | x < 3
 LTLSPEC G (ack -> req)
 LTLSPEC G F ack
 )"},
+    // Timed mutual exclusion: two processes with clocks 0..3, a frozen
+    // delay 0..1 and a scheduler input; waiting as long as the delay lets
+    // both enter (the first invariant fails), the others hold.
+    {"timed_mutex", R"(MODULE proc(id, turn, move, delay)
+VAR pc : {idle, set, waiting, cs}; x : 0..3;
+ASSIGN init(pc) := idle; init(x) := 0;
+  next(pc) := case
+    move != id : pc;
+    pc = idle & turn = 0 : set;
+    pc = set & x <= delay : waiting;
+    pc = waiting & x >= delay & turn = id : cs;
+    pc = waiting & x >= delay & turn != id : idle;
+    pc = cs : idle;
+    TRUE : pc;
+  esac;
+  next(x) := case move = id & next(pc) != pc : 0; move = 0 & x < 3 : x + 1; TRUE : x; esac;
+MODULE main
+IVAR move : 0..2;
+FROZENVAR delay : 0..1;
+VAR turn : 0..2; p1 : proc(1, turn, move, delay); p2 : proc(2, turn, move, delay);
+ASSIGN init(turn) := 0;
+  next(turn) := case
+    move = 1 & p1.pc = set & next(p1.pc) = waiting : 1;
+    move = 2 & p2.pc = set & next(p2.pc) = waiting : 2;
+    move = 1 & p1.pc = cs : 0;
+    move = 2 & p2.pc = cs : 0;
+    TRUE : turn;
+  esac;
+INVARSPEC !(p1.pc = cs & p2.pc = cs)
+INVARSPEC p1.x <= 3
+INVARSPEC !(p1.pc = waiting & p2.pc = waiting & turn = 0)
+)"},
     {"fair", R"(MODULE main
 VAR s : {idle, busy, done}; t : boolean; k : 0..5;
 ASSIGN init(s) := idle;

@@ -50,7 +50,9 @@ Trace* execution_with(PellumEnv* env, const char* define, int at) {
   for (int k = 0; k < 4; ++k) {
     TraceStep step = k == 0 ? Trace_first_step(trace) : Trace_append_step(trace);
     EXPECT_TRUE(Trace_step_put_value(trace, step, atom(env, "x"), ExprMgr_number(em, xs[k])));
-    if (k > 0) EXPECT_TRUE(Trace_step_put_value(trace, step, atom(env, "go"), gos[k] ? ExprMgr_true(em) : ExprMgr_false(em)));
+    if (k > 0) {
+      EXPECT_TRUE(Trace_step_put_value(trace, step, atom(env, "go"), gos[k] ? ExprMgr_true(em) : ExprMgr_false(em)));
+    }
   }
   Trace_evaluate_defines(trace);
   if (define != nullptr) {

@@ -197,6 +197,20 @@ ASSIGN init(w) := 0ud4_1; next(w) := case w = 0ud4_1 : 0ud4_2; w = 0ud4_2 : 0ud4
   }
 }
 
+// A counter bound proved by the SAT-based dual induction is kept.
+TEST(RangeReduction, ProvedCounterGuessIsKept) {
+  EnginesShell m;
+  ASSERT_TRUE(load(m, R"(MODULE main
+VAR f : unsigned word[8];
+ASSIGN init(f) := 0ud8_0; next(f) := case f = 0ud8_9 : 0ud8_0; TRUE : f + 0ud8_1; esac;
+)", false)) << m.err();
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("set verbose_level 2"));
+  ASSERT_EQ(0, m.run("_guess_counter_invariants -c")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("-- found 1 new invariants.\n\nf <= 0ud8_9\n")) << m.out();
+}
+
 // A counter guess that does not hold is never used: the reduced model keeps
 // every reachable value.
 TEST(RangeReduction, UnprovedCounterGuessIsNotUsed) {
@@ -210,8 +224,14 @@ INVARSPEC NAME i2 := f != 0ud8_1
   ASSERT_TRUE(load(m, model, false)) << m.err();
   ASSERT_EQ(0, m.run("_guess_counter_invariants")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("f <= 0ud8_3")) << m.out();
+  // Checking the guesses needs the BMC setup.
+  EXPECT_NE(0, m.run("_guess_counter_invariants -c"));
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("set verbose_level 2"));
   ASSERT_EQ(0, m.run("_guess_counter_invariants -c")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("found 0 new invariants")) << m.out();
+  ASSERT_EQ(0, m.run("set verbose_level 0"));
   const Verdicts original = check_all(m);
   EXPECT_EQ("false", original.at("'i1'"));
   for (const char* writer : {"write_range_reduced_model -c -d", "write_range_reduced_model -c"}) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "checker/core/bmc/Bmc.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -12,6 +13,10 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/Logger.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/simp/SimpBddModel.h"
 #include "engines/core/simp/range_red/RangeRed.h"
@@ -114,15 +119,30 @@ std::vector<Node*> range_red_guess_and_check_counter_invariants(PellumEnv* env, 
                                                                  RangeRedCheckFn check) {
   std::vector<Node*> out;
   if (check == nullptr) return out;
-  for (Node* g : range_red_guess_counter_invariants(env, hierarchy))
-    if (check(env, g)) out.push_back(g);
+  Logger* log = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  const bool verbose = opt_verbose_level_at_least(env, 2);
+  for (Node* g : range_red_guess_counter_invariants(env, hierarchy)) {
+    if (check(env, g)) {
+      out.push_back(g);
+      if (verbose) Logger_nlog(log, printer, "Guessed Invariant '%N' Holds\n", g);
+    } else if (verbose) {
+      Logger_nlog(log, printer, "Guessed Invariant '%N'\nHas not been proved to hold. However it might hold.\n", g);
+    }
+  }
   return out;
 }
 
+// The guess as an invariant, by the SAT-based dual induction with bound 3
+// and the forward closure (the BMC setup is needed).
 bool range_red_check_invariant_bmc(PellumEnv* env, Node* guess) {
-  auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  SimpBddModel* model = SimpBddModel_create(env, fsm);
-  const bool holds = SimpBddModel_invariant_holds(model, guess);
-  SimpBddModel_destroy(model);
-  return holds;
+  Prop* prop = Prop_create_with_type(env, guess, Prop_Invar);
+  struct Guard {
+    Prop* p;
+    ~Guard() { Prop_destroy(p); }
+  } guard{prop};
+  constexpr int kBound = 3;
+  constexpr int kForwardClosure = 1;
+  if (Bmc_GenSolveInvarDual(env, prop, kBound, kForwardClosure) != 0) return false;
+  return Prop_get_status(prop) == Prop_True;
 }

@@ -304,6 +304,15 @@ void collect_relations(PellumEnv* env, SymbTable* st, Node* e, bool inputs_only,
     case GE: lo = v; set_lo = true; break;
     default: break;
   }
+  // A bound every value of the variable meets says nothing.
+  const bool tautology = (op == LE && v == vmax) || (op == GE && v == vmin);
+  if (tautology) {
+    if (opt_verbose_level_above(env, 1)) {
+      Logger_nlog(logger(env), printer(env),
+                  "\nWarning : (useless) tautology is found in relation expression in INIT, INVAR or TRANS : %N\n", e);
+    }
+    return;
+  }
   if (unsat) {
     StreamMgr_print_error(streams(env),
                           "\nWarning : unsatisfiable relation was found in INIT, INVAR or TRANS (i.e. the model cannot "
@@ -514,6 +523,26 @@ void _exptract_ranged_from_relations(PellumEnv* env, SymbTable* st, Node* expr, 
   std::vector<Node*> order;
   std::unordered_map<Node*, Bounds> table;
   collect_relations(env, st, expr, inputs_only, order, table);
+  if (opt_verbose_level_above(env, 5)) {
+    Logger* log = logger(env);
+    const char* kind = inputs_only ? "input" : "state";
+    Logger_log(log, "------------------------------------\nPredicates over %s vars:\n", inputs_only ? "input" : "output");
+    for (Node* var : order) {
+      const Bounds& b = table[var];
+      Logger_nlog(log, printer(env), "* Extracted predicates for %s var '%N': ", kind, var);
+      if (b.contradiction) {
+        Logger_log(log, "contradiction was found");
+      } else {
+        Logger_log(log, "{");
+        if (b.has_low) Logger_nlog(log, printer(env), "%N <= %N", rr_make_like(env, b.like, b.low), var);
+        if (b.has_low && b.has_high) Logger_log(log, ", ");
+        if (b.has_high) Logger_nlog(log, printer(env), "%N <= %N", var, rr_make_like(env, b.like, b.high));
+        Logger_log(log, "}");
+      }
+      Logger_log(log, "\n");
+    }
+    Logger_log(log, "------------------------------------\n");
+  }
   for (Node* var : order) {
     Bounds& b = table[var];
     SymbType* type = SymbTable_get_var_type(st, var);
