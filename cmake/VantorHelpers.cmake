@@ -3,6 +3,12 @@
 # Per-target warnings and sanitizer flags; nothing is set globally.
 function(vantor_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 and 13 report overlapping copies inside std::string's inlined
+  # code that cannot happen (a known false positive of their -Wrestrict at
+  # -O2 and above); the warning is off there so that real ones stand out.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(VANTOR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -35,6 +41,18 @@ function(vantor_add_library name)
   vantor_target_defaults(${name})
 endfunction()
 
+# Test sources are mostly assertion macros and tables that run once: in the
+# optimised builds they compile at VANTOR_TEST_OPT_LEVEL (default -O1, about
+# half the compile time of -O3) while the libraries they test keep the
+# build type's level. Empty keeps the build type's level for tests too.
+set(VANTOR_TEST_OPT_LEVEL "-O1" CACHE STRING "Optimisation level of test sources in optimised builds")
+function(vantor_test_optimization target)
+  if(VANTOR_TEST_OPT_LEVEL)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${VANTOR_TEST_OPT_LEVEL}>)
+  endif()
+endfunction()
+
 # vantor_add_unit_tests(NAME LIBS lib... DIRS dir...)
 # One GoogleTest executable from every .cpp below the given test directories;
 # the program is registered with CTest as one test.
@@ -53,6 +71,7 @@ function(vantor_add_unit_tests name)
   endif()
   add_executable(${name} ${sources})
   vantor_target_defaults(${name})
+  vantor_test_optimization(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # One CTest entry per program: starting a process per test case would cost
   # more than the cases themselves. A failing run names its failing cases.

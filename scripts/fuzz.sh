@@ -79,6 +79,9 @@ build() {
     exit 1
   fi
   flock -u 9
+  if ! scripts/warnings.sh "$log"; then
+    [ "${VANTOR_WARNINGS_FATAL:-0}" = 0 ] || { echo "fuzz: build failed on warnings" >&2; exit 1; }
+  fi
   echo "fuzz: targets built"
 }
 

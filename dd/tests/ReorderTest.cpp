@@ -3,7 +3,7 @@
 // diagram built in a bad order, and shuffles impose the order asked for.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 #include <random>
 
 #include "dd/dd.h"
@@ -465,8 +465,8 @@ TEST(ReorderInsideOperations, AnOperationThatGrowsTheStoreIsReorderedAndRunAgain
     dd::Ref add_lo = m.bdd_to_add(lo);
     m.autodyn_enable(dd::ReorderMethod::Sift);
     m.set_next_reordering(m.live_count() + 100);
-    std::optional<dd::Manager::NoReorder> held;
-    if (hold) held.emplace(m);
+    std::unique_ptr<dd::Manager::NoReorder> held;
+    if (hold) held = std::make_unique<dd::Manager::NoReorder>(m);
     dd::Ref f = m.bdd_or(lo, hi);
     dd::Ref add_hi = m.bdd_to_add(hi);
     m.set_next_reordering(m.live_count() + 100);

@@ -25,8 +25,18 @@ void *operator new(std::size_t n)
     }
     return p;
 }
+// The replacement new takes its blocks from malloc, so free is the right
+// release; GCC, seeing it inlined where a new-expression's memory goes
+// back, takes it for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 using namespace qsol;
 

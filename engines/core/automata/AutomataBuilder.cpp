@@ -32,7 +32,7 @@ struct Builder {
   NodeMgr* nodes;
   Node* location_var = nullptr;
   Set* final_values = nullptr;
-  std::unordered_map<Node*, int> ids;  // location value -> identifier
+  std::unordered_map<Node*, int> ids{};  // location value -> identifier
   Automaton* automaton = nullptr;
 
   ~Builder() { Set_release(final_values); }

@@ -19,7 +19,7 @@ TEST(BaPslCpuLimits, StretchedValues) {
                         {42524428, 42949673}, {4294967295u, 4294967295u}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.stored, BaPsl_stretch_cpu_limit(c.request)) << c.request;
-    if (c.request != 0) EXPECT_NE(0u, BaPsl_stretch_cpu_limit(c.request)) << c.request;
+    if (c.request != 0) { EXPECT_NE(0u, BaPsl_stretch_cpu_limit(c.request)) << c.request; }
   }
   for (std::uint32_t n = 42524400; n < 42524500; ++n) {
     EXPECT_GE(BaPsl_stretch_cpu_limit(n), n) << "no wrap at " << n;

@@ -85,7 +85,7 @@ TEST(CoresExtraction, CoresAreUnsatisfiableAndLoseItWithoutAnyConjunct) {
       ASSERT_EQ(0, m.run("extract_core_ltlspec " + options + " -p \"" + c.formula + "\"")) << m.err();
       const std::string core = core_of(m.err());
       ASSERT_FALSE(core.empty()) << c.formula << " " << options << "\n" << m.err();
-      if (options.empty()) EXPECT_EQ(c.core, core) << c.formula;
+      if (options.empty()) { EXPECT_EQ(c.core, core) << c.formula; }
       EXPECT_FALSE(satisfiable(m, core)) << c.formula << " " << options << " -> " << core;
       // Minimal over its conjuncts: without any of them (constants aside)
       // the rest is satisfiable.

@@ -119,13 +119,13 @@ TEST(HrcLocalize, WrittenLocalisationsReadBackWithTheVerdicts) {
       const std::string whole = hrc_verdict_of(m, "check_invar", p);
       const std::string local = hrc_verdict_of(back, "check_invar", p);
       original.push_back(whole);
-      if (c.recursive || local == "true") EXPECT_EQ(whole, local) << p;
+      if (c.recursive || local == "true") { EXPECT_EQ(whole, local) << p; }
     }
     for (const std::string& p : c.ltl) {
       const std::string whole = hrc_verdict_of(m, "check_ltlspec", p);
       const std::string local = hrc_verdict_of(back, "check_ltlspec", p);
       original.push_back(whole);
-      if (c.recursive || local == "true") EXPECT_EQ(whole, local) << p;
+      if (c.recursive || local == "true") { EXPECT_EQ(whole, local) << p; }
     }
     if (c.recursive) {
       // Each recursive case checks at least one true and one false property.

@@ -95,7 +95,7 @@ TEST_P(InvariantVerdicts, AgreeWithBddAndTracesReexecute) {
     const Verdicts got = verdicts(m.out());
     ASSERT_EQ(bdd.size(), got.size()) << alg << m.out();
     for (const auto& [prop, v] : got) {
-      if (v != "unknown") EXPECT_EQ(bdd.at(prop), v) << alg << " " << prop;
+      if (v != "unknown") { EXPECT_EQ(bdd.at(prop), v) << alg << " " << prop; }
     }
   }
 }
@@ -335,7 +335,7 @@ TEST_P(Ic3ExecutableRuns, VerdictsAndErrors) {
     // The counterexample read from the run's own folder re-executes.
     EXPECT_EQ(0, m.run("execute_traces 1")) << m.err();
   }
-  if (*c.message != '\0') EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err();
+  if (*c.message != '\0') { EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err(); }
   EXPECT_FALSE(std::filesystem::exists(std::string("PWNED_") + std::to_string(getpid())));
 }
 

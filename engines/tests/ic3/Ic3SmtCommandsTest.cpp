@@ -453,7 +453,7 @@ TEST_P(Portfolio, AnswersAndFailures) {
   } else {
     EXPECT_TRUE(got.empty()) << m.out();
   }
-  if (*c.message != '\0') EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err();
+  if (*c.message != '\0') { EXPECT_NE(std::string::npos, m.err().find(c.message)) << m.err(); }
   EXPECT_FALSE(std::filesystem::exists(std::string("PWNED_") + std::to_string(getpid())));
 }
 

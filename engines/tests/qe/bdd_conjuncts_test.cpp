@@ -71,7 +71,7 @@ TEST_F(BddConjunctsTest, ConjunctionsAndCofactorsAreThoseOfTheFormula) {
     if (bdd_is_false(dd, whole) && !BddConjuncts_all_true(l)) {
       bool has_false = false;
       for (unsigned i = 0; i < BddConjuncts_get_count(l); ++i) has_false |= bdd_is_false(dd, BddConjuncts_get_at(l, i));
-      if (has_false) EXPECT_TRUE(bdd_is_false(dd, support));
+      if (has_false) { EXPECT_TRUE(bdd_is_false(dd, support)); }
     }
     // Clusters keep the formula; threshold 0 leaves every conjunct alone.
     BddConjuncts* alone = BddConjuncts_cluster(l, 0);

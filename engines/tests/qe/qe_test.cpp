@@ -346,7 +346,7 @@ TEST_F(Qe, AprobTextsParseAsTheGrammarSays) {
     // In batch mode a syntax error also fails the running command.
     if (!m.guarded([&] { status = Aprob_parse_string(env(), &p, c.text); })) status = 1;
     EXPECT_EQ(c.status, status) << c.text;
-    if (c.printed != nullptr && p != nullptr) EXPECT_EQ(c.printed, print(AprobProblem_get_formula(p))) << c.text;
+    if (c.printed != nullptr && p != nullptr) { EXPECT_EQ(c.printed, print(AprobProblem_get_formula(p))) << c.text; }
   }
   // Lists hold the last declaration first; sections likewise.
   AprobProblem p = nullptr;

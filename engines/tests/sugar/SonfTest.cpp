@@ -336,8 +336,8 @@ TEST_F(Sonf, OptionsAndRefusals) {
   for (const Usage& u : cases) {
     EXPECT_EQ(u.status, shell_.run(std::string("psl_printSONFSMV_date07 ") + u.args)) << u.args;
     const std::string err = shell_.err();
-    if (*u.message != '\0') EXPECT_NE(std::string::npos, err.find(u.message)) << u.args << "\n" << err;
-    if (*u.message == '\0') EXPECT_EQ(std::string::npos, err.find("Usage")) << u.args << "\n" << err;
+    if (*u.message != '\0') { EXPECT_NE(std::string::npos, err.find(u.message)) << u.args << "\n" << err; }
+    if (*u.message == '\0') { EXPECT_EQ(std::string::npos, err.find("Usage")) << u.args << "\n" << err; }
   }
   // -n before -p takes the formula of -p.
   ASSERT_EQ(0, shell_.run("psl_printSONFSMV_date07 -n 0 -p \"always c\""));

@@ -271,7 +271,7 @@ ASSIGN init(a) := FALSE; next(a) := !i;
     })) << m.err();
     ASSERT_NE(nullptr, a);
     const Shape sh = shape_of(a);
-    if (c.location2 != nullptr) EXPECT_EQ(c.location2, sh.names.at(2));
+    if (c.location2 != nullptr) { EXPECT_EQ(c.location2, sh.names.at(2)); }
     // The reference location (found by name among the locations) loops.
     bool loops = false;
     AutomataLoc_for_each_in(a->locations, [&](AutomataLoc* l) {

@@ -44,11 +44,6 @@ public:
     std::map<std::string, Term *> v;
 };
 
-TheoryLit lit(Term *t)
-{
-    return make_theory_lit(t, false);
-}
-
 // A literal list from formulas: a top-level negation becomes the sign.
 std::vector<TheoryLit> literals(TermManager &tm, const std::vector<Term *> &formulas)
 {

@@ -56,7 +56,8 @@ template <typename F> IEEEFloat to_ieee(F x, int mode)
     if (std::isnan(x)) {
         f.set_nan();
     } else {
-        auto u = bits_of(x);
+        // Widened first: a 32-bit pattern has no upper half.
+        std::uint64_t u = bits_of(x);
         Number n(static_cast<long>(u >> 32));
         n *= Number::power_of_two(32);
         n += Number(static_cast<long>(u & 0xffffffffu));
