@@ -1,8 +1,8 @@
 // yorl_FR: its usage, the checks of its init and goal texts, and its
-// refusals: without a synthesis specification, before the SMT encoding of
-// the model exists, and (the planner's abstraction being unavailable) after
-// every check, always with status 1; the -o file then tells that the
-// abstraction failed.
+// refusals (without a synthesis specification, before the SMT encoding of
+// the model exists, on a model without timed steps), always with status 1;
+// then the timed plans it finds on a model with a real-valued clock, each
+// replayed on the concrete model by the SMT solver up to its goal.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +11,16 @@
 
 #include "engines/core/OmbrelCore.h"
 #include "engines/shell/OmbrelShell.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/synth/synth.h"
+#include "safety/core/yorl/yorlFR.h"
 #include "safety/tests/synth/SynthFixtures.h"
 
 using namespace synth_test;
@@ -52,7 +61,7 @@ TEST(YorlFR, RefusesUntilItCanPlan) {
   run_steps(m, {{"yorl_FR -i !stuck -g flow", "SMT model not built. Use the 'go_qsol' command.\n"}});
   ASSERT_EQ(0, m.run("go_qsol")) << m.err();
   const std::string kept = m.write_temp("kept\n");
-  run_steps(m, {{("yorl_FR -i !stuck -g flow -o " + kept).c_str(), "cannot compute the abstract machine"},
+  run_steps(m, {{("yorl_FR -i !stuck -g flow -o " + kept).c_str(), "The model declares no \"timed\""},
                 {"yorl_FR", "no recovery was planned"}});
   std::ifstream in(kept);
   std::stringstream text;
@@ -61,6 +70,124 @@ TEST(YorlFR, RefusesUntilItCanPlan) {
   // The FDIR record exists (created for the specification), without plans.
   ASSERT_TRUE(PellumEnv_has_value(m.env(), SYNTH_FDIR));
   EXPECT_EQ(nullptr, static_cast<SynthFdir*>(PellumEnv_get_value(m.env(), SYNTH_FDIR))->timed_plans);
+  // The planning layer is gone again.
+  EXPECT_EQ(nullptr, SymbTable_get_layer(PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE), "fr_layer"));
 }
+
+// A recovery that must wait: rec resets the clock and arms, confirm is only
+// allowed once armed and at least 2 time units later.
+constexpr const char* kTimedRecovery = R"(MODULE main
+VAR
+  c : real;
+  armed : boolean;
+  done : boolean;
+IVAR
+  timed : boolean;
+  t_#delta : real;
+  rec : boolean;
+  confirm : boolean;
+INIT c = 0 & !armed & !done
+TRANS timed -> (t_#delta > 0 & next(c) = c + t_#delta & next(armed) = armed & next(done) = done & !rec & !confirm)
+TRANS !timed -> (next(c) = (rec ? 0 : c) & next(armed) = (armed | rec) & next(done) = (done | confirm))
+TRANS confirm -> (armed & c >= 2 & !rec)
+INVAR c <= 10
+)";
+
+// The same without a clock: the recovery is one action.
+constexpr const char* kUntimedRecovery = R"(MODULE main
+VAR
+  done : boolean;
+IVAR
+  timed : boolean;
+  rec : boolean;
+  confirm : boolean;
+INIT !done
+TRANS next(done) = (done | (!timed & rec))
+)";
+
+struct PlanCase {
+  const char* model;
+  const char* command;
+  bool found;
+  const char* steps;  // the step lines on the error stream
+  const char* goal;   // checked on the replay
+};
+
+class YorlFRPlans : public ::testing::TestWithParam<PlanCase> {};
+
+// The plan's steps as constraints on the inputs of one step each.
+Node* step_constraint(PellumEnv* env, const YorlPlanStep& step, const std::vector<Node*>& controllables) {
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  auto var = [&](const char* name) { return NodeMgr_find_node(nodes, DOT, nullptr, Compile_make_atom(env, name)); };
+  Node* c = ExprMgr_true(em);
+  if (step.kind == YORL_STEP_WAIT) {
+    EXPECT_NE(nullptr, step.value);
+    c = ExprMgr_and(em, var("timed"), ExprMgr_equal(em, var("t_#delta"), step.value, st));
+  } else {
+    c = ExprMgr_not(em, var("timed"));
+    for (Node* v : controllables) c = ExprMgr_and(em, c, v == step.value ? v : ExprMgr_not(em, v));
+  }
+  return c;
+}
+
+TEST_P(YorlFRPlans, EachPlanReachesItsGoalOnTheModel) {
+  const PlanCase& k = GetParam();
+  ModelShell m({{OmbrelCore_init, OmbrelCore_quit},
+                {OmbrelShell_init, OmbrelShell_quit},
+                {VantorCore_init, VantorCore_quit},
+                {VantorShell_init, VantorShell_quit}});
+  ASSERT_TRUE(m.load(k.model, {"go_qsol", "synth_edit_controllables -a rec", "synth_edit_controllables -a confirm"}));
+  ASSERT_EQ(0, m.run(k.command)) << m.err();
+  EXPECT_TRUE(contains(m.out(), "\n-- Computing the abstraction\n\n-- Computation of the abstraction done\n"));
+  EXPECT_TRUE(contains(m.err(), k.steps)) << m.err();
+  auto* fdir = static_cast<SynthFdir*>(PellumEnv_get_value(m.env(), SYNTH_FDIR));
+  ASSERT_NE(nullptr, fdir->timed_plans);
+  ASSERT_EQ(1u, fdir->timed_plans->size());
+  YorlTimedPlan* plan = fdir->timed_plans->front();
+  if (!k.found) {
+    EXPECT_EQ(nullptr, plan);
+    EXPECT_TRUE(contains(m.out(), "No plan exists for New Plan\n"));
+    return;
+  }
+  ASSERT_NE(nullptr, plan);
+  EXPECT_TRUE(contains(m.out(), "Plan found for New Plan\n"));
+  EXPECT_EQ("New Plan", plan->name);
+
+  // Replay: the model unrolled along the plan's steps reaches the goal on
+  // every run, and some run follows the plan.
+  PellumEnv* env = m.env();
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  SynthSpec* spec = synth_get_spec(env, false);
+  const std::vector<Node*> ctrl(spec->accessibles->controllables.begin(), spec->accessibles->controllables.end());
+  ASSERT_TRUE(m.guarded([&] {
+    QsolBmcUnrolling u(env, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
+    const int n = static_cast<int>(plan->steps.size());
+    u.extend_to(n);
+    for (int i = 0; i < n; ++i) {
+      QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, step_constraint(env, plan->steps[i], ctrl), i));
+    }
+    EXPECT_EQ(QSOL_SAT, QsolEnc_solve(u.enc)) << "the plan cannot be followed";
+    Node* goal = synth_read_flat_expr(env, k.goal);
+    ASSERT_NE(nullptr, goal);
+    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, goal), n));
+    EXPECT_EQ(QSOL_UNSAT, QsolEnc_solve(u.enc)) << "a run of the plan misses the goal";
+  })) << m.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YorlFRPlans,
+    ::testing::Values(
+        // Start, wait long enough, start: the delay read off the solver's
+        // model makes the guard of confirm hold.
+        PlanCase{kTimedRecovery, "yorl_FR -g done", true, "0 --> Start(rec)\n1 --> Wait(", "done"},
+        PlanCase{kTimedRecovery, "yorl_FR -i \"c = 0 & !armed & !done\" -g \"done & armed\"", true,
+                 "2 --> Start(confirm)\n", "done & armed"},
+        // Without infinite-precision variables the planning layer holds
+        // only the timed input.
+        PlanCase{kUntimedRecovery, "yorl_FR -g done", true, "0 --> Start(rec)\n", "done"},
+        // Nothing resets armed: no plan, and a null entry.
+        PlanCase{kTimedRecovery, "yorl_FR -g \"done & !armed\"", false, "", ""}));
 
 }  // namespace
