@@ -24,7 +24,12 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/synth/synthInt.h"
@@ -147,7 +152,42 @@ struct TimedSearch {
   }
 };
 
+// The action (a cube over the controllables) as an expression over the
+// state and input variables of the environment.
+Node* action_expr(PellumEnv* env, BddEnc* enc, const SynthBdd& action) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  NodeSeq* vars = NodeSeq_create();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    Node* v = SymbTable_iter_get_symbol(st, &iter);
+    if (!BoolEnc_is_var_bit(v) && !SymbType_is_array(SymbTable_get_var_type(st, v))) NodeSeq_append(vars, v);
+  }
+  Node* e = BddEnc_bdd_to_wff(enc, action.get(), vars);
+  NodeSeq_destroy(vars);
+  return e;
+}
+
 }  // namespace
+
+void extract_positive_recur(PellumEnv* env, Node* expr, std::vector<Node*>& result) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  switch (node_get_type(expr)) {
+    case AND:
+      extract_positive_recur(env, node_get_left(expr), result);
+      extract_positive_recur(env, node_get_right(expr), result);
+      return;
+    case NOT:
+      if (SymbTable_is_symbol_var(st, node_get_left(expr))) return;
+      break;
+    default:
+      if (SymbTable_is_symbol_var(st, expr)) {
+        result.push_back(expr);
+        return;
+      }
+      break;
+  }
+  synth_invalid_code("extract_positive_recur", __LINE__);
+}
 
 YorlTimedPlan* YorlTimedPlan_create(PellumEnv* /*env*/, SynthPlanSpec* spec) {
   auto* p = new YorlTimedPlan();
@@ -226,10 +266,9 @@ YorlTimedPlan* yorl_fr_build_plan(PellumEnv* env, SynthPlanSpec* spec, SynthObsF
     } else {
       // The action's last variable set to true is the one started.
       step.kind = YORL_STEP_START;
-      const SynthList<Node*>& ctrl = spec->accessibles->controllables;
-      for (auto it = ctrl.rbegin(); it != ctrl.rend(); ++it) {
-        if ((a & !bdd_of(*it)).is_false()) step.value = *it;
-      }
+      std::vector<Node*> positives;
+      extract_positive_recur(env, action_expr(env, t.enc, a), positives);
+      if (!positives.empty()) step.value = positives.back();
     }
     plan->steps.push_back(step);
   }

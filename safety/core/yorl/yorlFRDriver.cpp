@@ -18,6 +18,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/PredicateExtractor.h"
+#include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -375,6 +376,33 @@ YorlTimedPlan* yorl_fr_build_one_plan(PellumEnv* a, YorlFrContext& ctx, Node* in
   return plan;
 }
 
+// The planning module as the parser would give it, registered under the
+// next name "yorlFR_<n>" of the process (a name already taken is the
+// multiple-declaration error).
+unsigned g_module_counter = 0;
+
+void yorl_fr_register_module(PellumEnv* env, const YorlFrContext& ctx) {
+  NodeMgr* nodes = nodes_of(env);
+  auto node = [&](int type, Node* l, Node* r) { return NodeMgr_new_node(nodes, type, l, r); };
+  auto decls = [&](int kind, const std::vector<Node*>& vars) {
+    Node* list = nullptr;
+    for (Node* v : vars) list = node(CONS, node(COLON, v, node(BOOLEAN, nullptr, nullptr)), list);
+    return node(kind, list, nullptr);
+  };
+  std::vector<Node*> sections = {decls(IVAR, {ctx.timed_input})};
+  if (!ctx.input_pred_vars.empty()) sections.push_back(decls(IVAR, ctx.input_pred_vars));
+  if (!ctx.state_pred_vars.empty()) sections.push_back(decls(VAR, ctx.state_pred_vars));
+  if (ctx.init != nullptr) sections.push_back(node(INIT, ctx.init, nullptr));
+  if (ctx.trans != nullptr) sections.push_back(node(TRANS, ctx.trans, nullptr));
+  sections.push_back(node(TRANS, ctx.timed_def, nullptr));
+  ExprMgr* em = exprs_of(env);
+  for (const auto& [var, pred] : ctx.defs) sections.push_back(node(INVAR, ExprMgr_iff(em, var, pred), nullptr));
+  Node* body = nullptr;  // newest first, as the parser builds it
+  for (Node* sec : sections) body = node(CONS, sec, body);
+  const std::string name = "yorlFR_" + std::to_string(++g_module_counter);
+  Compile_register_parsed_module(env, node(MODULE, node(MODTYPE, Compile_make_atom(env, name.c_str()), nullptr), body));
+}
+
 // The init or goal text as a flat expression; null after the layers'
 // message.
 Node* read_condition(PellumEnv* env, const char* text) {
@@ -405,6 +433,7 @@ int yorl_fr_synthesize(PellumEnv* env, std::FILE* out, const char* init, const c
   ctx.mgr = AbstractionMgr_of_env(env);
   AbstractionMgr_reset(ctx.mgr);
   const bool modelled = yorl_fr_build_abstract_model(env, model, ctx);
+  if (modelled) yorl_fr_register_module(env, ctx);
   if (modelled && opt_verbose_level_above(env, 0)) {
     yorl_fr_print_abstract_model(env, out, ctx);
   }

@@ -11,6 +11,7 @@
 
 #include "engines/core/OmbrelCore.h"
 #include "engines/shell/OmbrelShell.h"
+#include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -93,7 +94,8 @@ TRANS confirm -> (armed & c >= 2 & !rec)
 INVAR c <= 10
 )";
 
-// The same without a clock: the recovery is one action.
+// The same without a clock: the recovery is one action (one at a time: a
+// step starts a single action).
 constexpr const char* kUntimedRecovery = R"(MODULE main
 VAR
   done : boolean;
@@ -103,6 +105,7 @@ IVAR
   confirm : boolean;
 INIT !done
 TRANS next(done) = (done | (!timed & rec))
+TRANS !(rec & confirm)
 )";
 
 struct PlanCase {
@@ -132,6 +135,28 @@ Node* step_constraint(PellumEnv* env, const YorlPlanStep& step, const std::vecto
   return c;
 }
 
+// Replay: the model unrolled along the plan's steps from its initial
+// states reaches the goal on every run, and some run follows the plan.
+void replay(ModelShell& m, const YorlTimedPlan* plan, const char* goal_text) {
+  PellumEnv* env = m.env();
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  SynthSpec* spec = synth_get_spec(env, false);
+  const std::vector<Node*> ctrl(spec->accessibles->controllables.begin(), spec->accessibles->controllables.end());
+  ASSERT_TRUE(m.guarded([&] {
+    QsolBmcUnrolling u(env, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
+    const int n = static_cast<int>(plan->steps.size());
+    u.extend_to(n);
+    for (int i = 0; i < n; ++i) {
+      QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, step_constraint(env, plan->steps[i], ctrl), i));
+    }
+    EXPECT_EQ(QSOL_SAT, QsolEnc_solve(u.enc)) << "the plan cannot be followed";
+    Node* goal = synth_read_flat_expr(env, goal_text);
+    ASSERT_NE(nullptr, goal);
+    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, goal), n));
+    EXPECT_EQ(QSOL_UNSAT, QsolEnc_solve(u.enc)) << "a run of the plan misses the goal";
+  })) << m.err();
+}
+
 TEST_P(YorlFRPlans, EachPlanReachesItsGoalOnTheModel) {
   const PlanCase& k = GetParam();
   ModelShell m({{OmbrelCore_init, OmbrelCore_quit},
@@ -155,25 +180,7 @@ TEST_P(YorlFRPlans, EachPlanReachesItsGoalOnTheModel) {
   EXPECT_TRUE(contains(m.out(), "Plan found for New Plan\n"));
   EXPECT_EQ("New Plan", plan->name);
 
-  // Replay: the model unrolled along the plan's steps reaches the goal on
-  // every run, and some run follows the plan.
-  PellumEnv* env = m.env();
-  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  SynthSpec* spec = synth_get_spec(env, false);
-  const std::vector<Node*> ctrl(spec->accessibles->controllables.begin(), spec->accessibles->controllables.end());
-  ASSERT_TRUE(m.guarded([&] {
-    QsolBmcUnrolling u(env, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
-    const int n = static_cast<int>(plan->steps.size());
-    u.extend_to(n);
-    for (int i = 0; i < n; ++i) {
-      QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, step_constraint(env, plan->steps[i], ctrl), i));
-    }
-    EXPECT_EQ(QSOL_SAT, QsolEnc_solve(u.enc)) << "the plan cannot be followed";
-    Node* goal = synth_read_flat_expr(env, k.goal);
-    ASSERT_NE(nullptr, goal);
-    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, goal), n));
-    EXPECT_EQ(QSOL_UNSAT, QsolEnc_solve(u.enc)) << "a run of the plan misses the goal";
-  })) << m.err();
+  replay(m, plan, k.goal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,5 +196,90 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{kUntimedRecovery, "yorl_FR -g done", true, "0 --> Start(rec)\n", "done"},
         // Nothing resets armed: no plan, and a null entry.
         PlanCase{kTimedRecovery, "yorl_FR -g \"done & !armed\"", false, "", ""}));
+
+}  // namespace
+
+namespace {
+
+// Each run registers its planning module under a new name.
+TEST(YorlFR, EachRunRegistersItsOwnPlanningModule) {
+  ModelShell m({{OmbrelCore_init, OmbrelCore_quit},
+                {OmbrelShell_init, OmbrelShell_quit},
+                {VantorCore_init, VantorCore_quit},
+                {VantorShell_init, VantorShell_quit}});
+  ASSERT_TRUE(m.load(kTimedRecovery, {"go_qsol", "synth_edit_controllables -a rec"}));
+  auto module = [&](int n) {
+    return Compile_lookup_module(m.env(), Compile_make_atom(m.env(), ("yorlFR_" + std::to_string(n)).c_str()));
+  };
+  ASSERT_EQ(0, m.run("yorl_FR -g armed")) << m.err();
+  int first = 1;
+  while (first < 10000 && module(first) == nullptr) ++first;
+  ASSERT_NE(nullptr, module(first));
+  EXPECT_EQ(nullptr, module(first + 1));
+  ASSERT_EQ(0, m.run("yorl_FR -g armed")) << m.err();
+  EXPECT_NE(nullptr, module(first + 1));
+  // The module declares the timed input, then the input copies, then the
+  // predicate variables, and defines each predicate variable.
+  Node* body = node_get_right(module(first));
+  std::vector<int> kinds;
+  for (Node* l = body; l != nullptr; l = cdr(l)) kinds.push_back(node_get_type(car(l)));
+  EXPECT_EQ((std::vector<int>{IVAR, IVAR, VAR, TRANS, TRANS, INVAR, INVAR, INVAR}), kinds);
+}
+
+}  // namespace
+
+namespace {
+
+// A start step names the action's positive variables, last one wins; any
+// other shape of action is an internal error.
+TEST(YorlFR, PositiveVariablesOfAnAction) {
+  ModelShell m(safety_layer());
+  ASSERT_TRUE(m.load(kTimedRecovery, {}));
+  struct Case {
+    const char* action;
+    std::vector<std::string> positives;
+  };
+  for (const Case& k : {Case{"rec & !confirm & timed", {"rec", "timed"}}, Case{"!rec & !confirm", {}},
+                        Case{"confirm", {"confirm"}}}) {
+    std::vector<Node*> out;
+    extract_positive_recur(m.env(), synth_read_flat_expr(m.env(), k.action), out);
+    std::vector<std::string> names;
+    for (Node* v : out) names.push_back(synth_sprint(m.env(), v));
+    EXPECT_EQ(k.positives, names) << k.action;
+  }
+  Node* disjunction = synth_read_flat_expr(m.env(), "rec | confirm");
+  EXPECT_EXIT(
+      {
+        std::vector<Node*> out;
+        extract_positive_recur(m.env(), disjunction, out);
+      },
+      ::testing::ExitedWithCode(4), "reached invalid code");
+}
+
+}  // namespace
+
+namespace {
+
+// Without init and goal texts every plan specification is planned for, and
+// each result (null where no plan exists) is pushed on the list.
+TEST(YorlFR, PlansEverySpecifiedRecovery) {
+  ModelShell m({{OmbrelCore_init, OmbrelCore_quit},
+                {OmbrelShell_init, OmbrelShell_quit},
+                {VantorCore_init, VantorCore_quit},
+                {VantorShell_init, VantorShell_quit}});
+  ASSERT_TRUE(m.load(kTimedRecovery, {"go_qsol", "synth_edit_controllables -a rec",
+                                      "synth_edit_controllables -a confirm"}));
+  m.run("synth_edit_plans_spec -a -n first -i \"!armed & c = 0\" -g done");
+  m.run("synth_edit_plans_spec -a -n second -i armed -g !armed");
+  ASSERT_EQ(0, m.run("yorl_FR")) << m.err();
+  EXPECT_TRUE(contains(m.out(), "No plan exists for second\nPlan found for first\n")) << m.out();
+  auto* fdir = static_cast<SynthFdir*>(PellumEnv_get_value(m.env(), SYNTH_FDIR));
+  ASSERT_NE(nullptr, fdir->timed_plans);
+  ASSERT_EQ(2u, fdir->timed_plans->size());
+  EXPECT_EQ(nullptr, fdir->timed_plans->back());
+  ASSERT_NE(nullptr, fdir->timed_plans->front());
+  EXPECT_EQ("first", fdir->timed_plans->front()->name);
+  replay(m, fdir->timed_plans->front(), "done");
+}
 
 }  // namespace
