@@ -110,9 +110,9 @@ class Encoder {
   qsol_term function(Node* e, int t);
   qsol_term const_array(Node* e, int t, bool flag);
   Node* booleanize_gate(Node* e, int t);
-  Node* set_choice(Node* e);
+  Node* set_choice(Node* e, int t);
   Node* same_variable_equality(Node* e, int t);
-  Node* determinize(Node* e);
+  Node* determinize(Node* e, int t);
   int const_int(Node* e);
 
   QsolEnc* enc_;
@@ -122,6 +122,10 @@ class Encoder {
   qsol_env q_;
   std::unordered_map<std::pair<Node*, int>, qsol_term, QsolEnc::PairHash> reach_cache_;
   Node* reach_target_ = nullptr;
+  // The conditions of the conditional arms being encoded, each with the
+  // time frame it is read in: an expression booleanized at a frame is read
+  // only where those of its frame hold (its range checks consider only that).
+  std::vector<std::pair<int, Node*>> arm_conditions_;
 };
 
 int width_of(PellumEnv* env, SymbTable* st, Node* w) {
@@ -237,8 +241,11 @@ qsol_term Encoder::conditional(Node* e, int t, bool flag) {
   // expression when evaluation can reach it (see failure_reach).
   if (rest != nullptr && node_get_type(rest) == FAILURE) return recur(value, t, flag);
   qsol_term k = recur(cond, t, false);
+  arm_conditions_.emplace_back(t, cond);
   qsol_term v = recur(value, t, flag);
+  arm_conditions_.back().second = ExprMgr_not(exprs(env_), cond);
   qsol_term w = recur(rest, t, flag);
+  arm_conditions_.pop_back();
   return qsol_compat_make_ite(q_, k, v, w);
 }
 
@@ -394,7 +401,7 @@ Node* Encoder::same_variable_equality(Node* e, int t) {
   return result;
 }
 
-Node* Encoder::determinize(Node* e) {
+Node* Encoder::determinize(Node* e, int t) {
   auto* bdd_enc = dynamic_cast<BddEnc*>(enc_->base_enc);
   if (bdd_enc == nullptr) QsolEnc_refuse(enc_, "Finite-domain predicates over a non-BDD encoding", e);
   if (enc_->det_layer == nullptr) {
@@ -410,7 +417,14 @@ Node* Encoder::determinize(Node* e) {
   }
   SymbLayer* layer = enc_->det_layer;
   const int before = SymbLayer_get_vars_num(layer);
-  Node* result = Compile_expr_to_bexpr_with_det_layer(bdd_enc, layer, e);
+  Node* guard = nullptr;
+  for (const auto& [frame, condition] : arm_conditions_) {
+    // Only conditions the BDD encoding can evaluate (no infinite-domain
+    // variables) restrict the check; leaving one out only checks more.
+    if (frame != t || !Compile_is_expr_booleanizable(st_, condition, enc_->native_words, nullptr)) continue;
+    guard = guard == nullptr ? condition : ExprMgr_and(exprs(env_), guard, condition);
+  }
+  Node* result = Compile_expr_to_bexpr_with_det_layer_guarded(bdd_enc, layer, e, guard);
   if (SymbLayer_get_vars_num(layer) != before) {
     SymbLayerIter iter;
     for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
@@ -442,15 +456,15 @@ qsol_term Encoder::const_array(Node* e, int t, bool flag) {
 // membership: "one of these values". Over Booleans and finite domains the
 // predicate is booleanized through the BDD encoder; otherwise it becomes the
 // disjunction of equalities it stands for. e itself when it has no set.
-Node* Encoder::set_choice(Node* e) {
+Node* Encoder::set_choice(Node* e, int t) {
   Node* l = node_get_left(e);
   Node* r = node_get_right(e);
   NodeMgr* nm = nodes(env_);
-  if (node_get_type(e) != SETIN && !QsolEnc_has_set_value(nm, st_, r)) return e;
+  if (node_get_type(e) != SETIN && !QsolEnc_value_has_set(enc_, nm, r)) return e;
   Node* x = node_get_type(l) == SMALLINIT ? node_get_left(l) : l;
   if (dynamic_cast<BddEnc*>(enc_->base_enc) != nullptr) {
     Node* plain = x == l ? e : NodeMgr_find_node(nm, node_get_type(e), x, r);
-    if (Compile_is_expr_booleanizable(st_, plain, enc_->native_words, nullptr)) return determinize(plain);
+    if (Compile_is_expr_booleanizable(st_, plain, enc_->native_words, nullptr)) return determinize(plain, t);
   }
   return QsolEnc_set_membership(nm, st_, x, r);
 }
@@ -465,7 +479,7 @@ Node* Encoder::booleanize_gate(Node* e, int t) {
       Node* rewritten = same_variable_equality(e, t);
       if (rewritten != e) return rewritten;
     }
-    return determinize(e);
+    return determinize(e, t);
   }
   auto plain = [&](Node* x) {
     SymbType* ty = type_of(x);
@@ -491,7 +505,7 @@ qsol_term Encoder::recur(Node* e, int t, bool flag) {
 
   switch (node_get_type(e)) {
     case EQDEF: case EQUAL: case SETIN: {
-      Node* chosen = set_choice(e);
+      Node* chosen = set_choice(e, t);
       if (chosen != e) {
         qsol_term r = recur(chosen, t, false);
         enc_->term_cache[key] = r;
