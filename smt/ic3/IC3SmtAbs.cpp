@@ -6,6 +6,7 @@
 #include "smt/ic3/IC3SmtAbs.h"
 
 #include "smt/ic3/BmcProver.h"
+#include "smt/ic3/Cone.h"
 #include "smt/ic3/Timing.h"
 
 #include "smt/dpll/DpllSolver.h"
@@ -708,10 +709,9 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     std::string id = std::to_string(f->id);
     Term *k = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id, counter_type));
     Term *k1 = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id + ".next", counter_type));
-    std::vector<std::pair<Term *, Term *>> vars;
-    for (Term *v : m_.state_vars()) {
-        vars.emplace_back(v, m_.next_var(v));
-    }
+    // The rounds run on the property's cone of influence.
+    ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
+    std::vector<std::pair<Term *, Term *>> vars = cone.vars;
     vars.emplace_back(k, k1);
     // Over words the counter is a word too (no arithmetic beside them) and
     // the inner runs use the bit-level prover.
@@ -725,7 +725,7 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     auto number = [&](long v) {
         return words ? tm.make_bv_number(Number(v), kCounterWidth) : tm.make_number(Number(v));
     };
-    Term *init = m_.init(), *trans = m_.trans();
+    Term *init = cone.init, *trans = cone.trans;
     Term *counted = tm.make_not(f);
     growth_ = KzenoGrowth();
     if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
