@@ -3,6 +3,7 @@
 // fail the running command and leave the shell usable.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -20,6 +21,7 @@
 #include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/models/models.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
 
 namespace {
@@ -191,6 +193,57 @@ TEST(QsolEnc, UnboundedIntegersWithANonExhaustiveCaseAreRefusedOnlyWhenReachable
   EXPECT_EQ(0, r.run("qsol_pick_state"));
   EXPECT_NE(0, r.run("qsol_simulate -k 2"));
   EXPECT_NE(std::string::npos, r.err().find("case conditions are not exhaustive"));
+}
+
+// A case without a default that the model never leaves by the missing
+// branch is encoded, with the warning once per case; a reachable one is
+// refused.
+TEST(QsolEnc, CaseWithoutDefaultIsReportedOnce) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : integer; c : boolean;\nINIT x = 0\n"
+                        "TRANS next(x) = case c : x + 1; !c : 2; esac\n"));
+  EXPECT_EQ(0, m.run("qsol_pick_state")) << m.err();
+  EXPECT_EQ(0, m.run("qsol_simulate -k 3")) << m.err();
+  const std::string err = m.err();
+  const std::string warning = "at line 4 CASE has no explicit default condition\n";
+  const size_t first = err.find(warning);
+  EXPECT_NE(std::string::npos, first) << err;
+  EXPECT_EQ(std::string::npos, err.find(warning, first + 1)) << err;
+}
+
+// If-then-else inside the arguments of a function application is lifted
+// above it, also through operators; outside applications nothing moves.
+TEST(QsolEnc, IfThenElseIsLiftedOutOfFunctionArguments) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nFUN f : integer * integer -> integer;\n"
+                        "VAR a : integer; x : integer; y : integer; c : boolean; d : boolean;\n"
+                        "INVARSPEC f(a, case c : x; TRUE : y; esac) = (c ? f(a, x) : f(a, y))\n"
+                        "INVARSPEC f(a + (c ? x : y), (d ? 1 : 2)) > 0 | TRUE\n"));
+  SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER);
+  auto printed = [&](Node* e) {
+    char* t = MasterPrinter_node_to_string(printer, e);
+    std::string out = t;
+    std::free(t);
+    return out;
+  };
+  struct Case {
+    const char* expr;
+    const char* lifted;
+  };
+  for (const Case& c : {
+           Case{"f(a, c ? x : y)", "case\nc : f(x, a);\nTRUE : f(y, a);\nesac"},
+           Case{"f(a + (c ? x : y), 1)", "case\nc : f(1, a + x);\nTRUE : f(1, a + y);\nesac"},
+           Case{"f(c ? x : y, d ? a : 1)",
+                "case\nd : case\nc : f(a, x);\nTRUE : f(a, y);\nesac;\nc : f(1, x);\nTRUE : f(1, y);\nesac"},
+           Case{"(c ? x : y) + f(a, 1)", " (c ? x : y)  + f(1, a)"},
+       }) {
+    Node* e = nullptr;
+    ASSERT_TRUE(m.guarded([&] { e = Qsol_parse_expr(m.env(), st, c.expr, false); })) << c.expr << m.err();
+    Node* n = nullptr;
+    ASSERT_TRUE(m.guarded([&] { n = QsolEnc_normalize_function_args(m.enc(), e); })) << c.expr << m.err();
+    EXPECT_EQ(c.lifted, printed(n)) << c.expr;
+  }
 }
 
 // Words reach the bit-vector solver: an SMT simulation of a model over
