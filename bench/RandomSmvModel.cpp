@@ -3,6 +3,9 @@
 // state variable is wrapped into its range (0..7 by "mod 8" over
 // expressions without subtraction; other ranges, some below zero, by an
 // offset and "mod" of the width), so no model leaves a variable's range.
+// Sets of values ("one of these") stand in initial and next assignments
+// and in single branches of cases, over all three types, with the
+// variable itself, its successor or an input among the values.
 #include "RandomSmvModel.h"
 
 #include <sstream>
@@ -37,7 +40,9 @@ const std::vector<std::string> kEnumValues = {"s0", "s1", "s2", "s3"};
 
 class Generator {
  public:
-  explicit Generator(uint64_t seed) : rng_(seed) {}
+  // The sets of values come from a stream of their own, so that every
+  // other draw (and so the rest of each seed's model) stays as it was.
+  explicit Generator(uint64_t seed) : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL) {}
 
   Model run();
 
@@ -84,8 +89,15 @@ class Generator {
     return rng_.chance(70) ? simple_atom() : bool_expr(1, Scope{});
   }
   std::string simple_atom();
+  // A set of values holding the value (with another value of the
+  // variable's type: a constant, the variable itself, its successor, an
+  // input), sometimes only in one branch of a case; the value itself when
+  // the set stream says no or the value is a set already.
+  std::string with_set(const Var& v, const std::string& value, bool in_next, int percent);
+  std::string other_value(const Var& v, bool in_next);
 
   Rng rng_;
+  Rng sets_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
   size_t state_count_ = 0;
@@ -207,6 +219,42 @@ std::string Generator::assigned_value(const Var& v, const Scope& s) {
     }
   }
   return "";
+}
+
+std::string Generator::other_value(const Var& v, bool in_next) {
+  switch (v.ty) {
+    case Ty::Bool:
+      if (in_next && sets_.chance(40)) return "!" + v.name;
+      if (in_next && sets_.chance(30)) {
+        for (const Var& w : vars_)
+          if (w.input && w.ty == Ty::Bool) return w.name;
+      }
+      return sets_.chance(50) ? "TRUE" : "FALSE";
+    case Ty::Enum:
+      if (in_next && sets_.chance(30)) return v.name;
+      return sets_.pick(v.values);
+    case Ty::Int:
+      if (in_next && sets_.chance(30)) return v.name;
+      if (in_next && sets_.chance(30)) return wrap(v, v.name + " + 1", negatives_);
+      if (in_next && sets_.chance(20)) {
+        for (const Var& w : vars_)
+          if (w.input && w.ty == Ty::Int) return wrap(v, w.name, negatives_);
+      }
+      return const_of(sets_, v);
+  }
+  return "TRUE";
+}
+
+std::string Generator::with_set(const Var& v, const std::string& value, bool in_next, int percent) {
+  if (!sets_.chance(percent) || value.empty() || value[0] == '{') return value;
+  std::string set = "{" + value + ", " + other_value(v, in_next) + "}";
+  if (!in_next || sets_.chance(50)) return set;
+  // Only one branch of a case chooses; a boolean variable or input guards it.
+  std::string guard = "TRUE";
+  for (const Var& w : vars_)
+    if (w.ty == Ty::Bool && sets_.chance(50)) guard = w.name;
+  return sets_.chance(50) ? "case " + guard + " : " + set + "; TRUE : " + value + "; esac"
+                          : "case " + guard + " : " + value + "; TRUE : " + set + "; esac";
 }
 
 Generator::Ltl Generator::ctl_like(int depth) {
@@ -361,7 +409,7 @@ Model Generator::run() {
       std::string value = v.ty == Ty::Int    ? const_of(rng_, v)
                           : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
                                              : rng_.pick(v.values);
-      if (mode < 6) assign << "  init(" << v.name << ") := " << value << ";\n";
+      if (mode < 6) assign << "  init(" << v.name << ") := " << with_set(v, value, false, 20) << ";\n";
       else if (mode < 9) constraints << "INIT " << v.name << " != " << value << "\n";
       continue;
     }
@@ -372,9 +420,9 @@ Model Generator::run() {
         std::string value = v.ty == Ty::Int ? const_of(rng_, v)
                             : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
                                                : rng_.pick(v.values);
-        assign << "  init(" << v.name << ") := " << value << ";\n";
+        assign << "  init(" << v.name << ") := " << with_set(v, value, false, 20) << ";\n";
       }
-      assign << "  next(" << v.name << ") := " << assigned_value(v, step) << ";\n";
+      assign << "  next(" << v.name << ") := " << with_set(v, assigned_value(v, step), true, 25) << ";\n";
     } else if (mode <= 7) {
       std::string first = v.ty == Ty::Int    ? " <= " + std::to_string(rng_.below(8))
                            : v.ty == Ty::Bool ? std::string(" = FALSE")

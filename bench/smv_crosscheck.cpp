@@ -22,7 +22,7 @@
 //
 // Prints one line per failure (seed, engine, property, verdicts) and a
 // summary (also every N models with --progress); with --keep the model of
-// every failing seed is written into DIR. Exits 1 when anything failed, 2
+// every failing seed (and the last script run on it) is written into DIR. Exits 1 when anything failed, 2
 // on a usage error. --quick runs a small engine set in one process (the
 // properties given as formulas), as the test suite does.
 #include "ChildProcess.h"
@@ -119,8 +119,9 @@ const std::vector<Engine> kEngines = {
     {"ic3-itps", Target::Invar, "go_bmc", "check_invar_ic3 -a itps -P {P}", 0},
     {"ic3-dar", Target::Invar, "go_bmc", "check_invar_ic3 -a dar -P {P}", 0},
     {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
-    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", 0},
+    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick},
     {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", 0},
+    {"prop_as_invar_ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_property_as_invar_ic3 -s -P {P}", 0},
     {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", 0},
     {"itp-itp_seq", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq -k 12 -P {P}", 0},
     {"itp-mcmillan2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan2 -k 12 -P {P}", 0},
@@ -173,7 +174,7 @@ const std::vector<Engine> kEngines = {
     {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
      "set bmc_sbmc_gf_fg_opt 0"},
     {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
-    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", 0},
+    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
@@ -395,8 +396,11 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   }
   if (refused) failures.push_back({names, "", "a trace does not re-execute:\n" + traces + run.err.substr(0, 400)});
   for (const char* bad : {"Internal error", "internal error", "Assertion", "assertion"}) {
-    if (run.err.find(bad) != std::string::npos) {
-      failures.push_back({names, "", std::string("error output: ") + run.err.substr(0, 400)});
+    const size_t at = run.err.find(bad);
+    if (at != std::string::npos) {
+      // (The lines around the first such message.)
+      const size_t from = at < 200 ? 0 : at - 200;
+      failures.push_back({names, "", std::string("error output: ") + run.err.substr(from, 600)});
       break;
     }
   }
@@ -468,6 +472,10 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
   if (failed && !opt.keep.empty()) {
     std::filesystem::create_directories(opt.keep);
     std::ofstream(opt.keep + "/seed" + std::to_string(seed) + ".smv") << m.text;
+    // and the last script the shell ran on it
+    std::error_code ignored;
+    std::filesystem::copy_file(dir + "/script", opt.keep + "/seed" + std::to_string(seed) + ".script",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
   }
   std::filesystem::remove_all(dir);
   return !failed;

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "checker/core/bmc/bmcConv.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -197,24 +199,43 @@ void Bmc_Utils_force_cnf(SatSolver* solver, BeCnf* cnf, int polarity, SatSolverG
 // ---------------------------------------------------------------------------
 // State variables
 
+// The machine's state variables, and every state variable whose next value
+// its transition relation constrains: a machine over part of the model (a
+// cone of influence) can keep a TRANS that carries a variable outside its
+// list from step to step. Left out, simple paths and loops were judged on
+// part of the state only (an induction proved a violated invariant).
 std::vector<be_ptr> Bmc_Utils_get_state_be_vars(BeEnc* enc, BoolSexpFsm* fsm) {
   std::vector<be_ptr> result;
   if (fsm == nullptr) return Bmc_Utils_get_all_state_be_vars(enc);
   SymbTable* st = BaseEnc_get_symb_table(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
-  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* var = NodeSeq_get_elem_at(vars, it);
-    if (!SymbTable_is_symbol_state_var(st, var)) continue;
+  std::unordered_set<be_ptr> seen;
+  auto push = [&](Node* name) {
+    be_ptr be = BeEnc_name_to_untimed(enc, name);
+    if (be != nullptr && seen.insert(be).second) result.push_back(be);
+  };
+  auto take = [&](Node* var) {
+    if (!SymbTable_is_symbol_state_var(st, var)) return;
     if (SymbType_is_boolean(SymbTable_get_var_type(st, var))) {
-      if (be_ptr be = BeEnc_name_to_untimed(enc, var); be != nullptr) result.push_back(be);
-      continue;
+      push(var);
+      return;
     }
     NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, var);
     for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b); b = NodeSeqIter_get_next(b)) {
-      if (be_ptr be = BeEnc_name_to_untimed(enc, NodeSeq_get_elem_at(bits, b)); be != nullptr) result.push_back(be);
+      push(NodeSeq_get_elem_at(bits, b));
     }
     NodeSeq_destroy(bits);
+  };
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    take(NodeSeq_get_elem_at(vars, it));
+  }
+  if (Node* trans = SexpFsm_get_trans(fsm); trans != nullptr) {
+    Set_t carried = Compile_get_expr_dependencies(st, trans, nullptr, VFT_NEXT, false);
+    for (Set_Iterator_t it = Set_first_iter(carried); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+      take(Set_get_member(carried, it));
+    }
+    Set_release(carried);
   }
   return result;
 }

@@ -30,6 +30,21 @@ void Utils_range_check_set_mode(PellumEnv *env, bool is_error) {
   PellumEnv_set_flag(env, ENV_RANGE_CHECK_IS_ERROR, is_error);
 }
 
+void Utils_range_check_set_care(PellumEnv *env, Node *care) {
+  if (care == nullptr) {
+    if (PellumEnv_has_value(env, ENV_RANGE_CHECK_CARE))
+      PellumEnv_remove_value(env, ENV_RANGE_CHECK_CARE);
+    return;
+  }
+  PellumEnv_set_value(env, ENV_RANGE_CHECK_CARE, care);
+}
+
+Node *Utils_range_check_get_care(PellumEnv *env) {
+  if (!PellumEnv_has_value(env, ENV_RANGE_CHECK_CARE))
+    return nullptr;
+  return static_cast<Node *>(PellumEnv_get_value(env, ENV_RANGE_CHECK_CARE));
+}
+
 void Utils_range_check(PellumEnv *env, Node *values) {
   auto *errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   if (values == nullptr)

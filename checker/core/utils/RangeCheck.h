@@ -16,9 +16,15 @@ struct Node;
 #define ENV_RANGE_CHECK_VAR "eucrv"
 #define ENV_RANGE_CHECK_RANGE "eucrr"
 #define ENV_RANGE_CHECK_IS_ERROR "eucrif"
+#define ENV_RANGE_CHECK_CARE "eucrc"
 
 void Utils_range_check_set_data(PellumEnv *env, Node *var, Node *range);
 void Utils_range_check_set_mode(PellumEnv *env, bool is_error);
+// The condition (an expression, null: none) under which the next assignment
+// the BDD encoding evaluates is read: only the values it can take where the
+// condition holds are checked. Set around one evaluation by its caller.
+void Utils_range_check_set_care(PellumEnv *env, Node *care);
+Node *Utils_range_check_get_care(PellumEnv *env);
 // Reports every value (a single value or a CONS list of values) outside the
 // domain: "cannot assign value %N to variable %N" as an error (the first one
 // unwinds) or as a warning (the check goes on).

@@ -132,7 +132,7 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
   const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
   Trace* trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm,
                                                 PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
-  trace = QsolBmc_complete_trace(env, trace);
+  trace = QsolBmc_complete_trace(env, trace, opts->liveness);
   TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
   Prop_set_trace(prop, Trace_get_id(trace));
   return trace;

@@ -208,7 +208,7 @@ int take_result(PellumEnv* env, Prop* prop, qsol_ic3 h, QsolEnc* enc, int result
       const bool made = ErrorMgr_catch(errors_of(env), [&] { trace = ic3_smt_create_trace(witness, enc, exprs_of(env)); });
       qsol_free(witness);
       if (!made) return 1;
-      trace = QsolBmc_complete_trace(env, trace);
+      trace = QsolBmc_complete_trace(env, trace, Prop_get_type(prop) == Prop_Ltl);
       TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
       Prop_set_trace(prop, Trace_get_id(trace));
       return 0;
@@ -567,7 +567,7 @@ int Ic3_smt_check_portfolio(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* 
     }
     run.witness.push_back(qsol_term{nullptr});
     run.witness.push_back(qsol_term{nullptr});
-    Trace* trace = QsolBmc_complete_trace(env, ic3_smt_create_trace(run.witness.data(), enc, exprs_of(env)));
+    Trace* trace = QsolBmc_complete_trace(env, ic3_smt_create_trace(run.witness.data(), enc, exprs_of(env)), ltl);
     TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
     Prop_set_trace(target, Trace_get_id(trace));
   });

@@ -362,7 +362,10 @@ void report(Record& r, Outcome outcome, Trace* trace) {
     OStream_printf(out, " is true\n");
     return;
   }
-  if (!Trace_is_registered(trace)) TraceMgr_register_trace(r.traces, trace);
+  if (!Trace_is_registered(trace)) {
+    trace = QsolBmc_complete_trace(r.env, trace, Prop_get_type(r.prop) == Prop_Ltl);
+    TraceMgr_register_trace(r.traces, trace);
+  }
   Prop_set_status(r.prop, Prop_False);
   OStream_printf(out, " is false\n");
   OStream_printf(out, "-- as demonstrated by the following execution sequence\n");

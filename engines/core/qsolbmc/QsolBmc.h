@@ -37,11 +37,12 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 // The counterexample as a run of the whole model (the environment's
 // expression FSM): a trace that leaves variables out of its language, or
 // values out at some steps, is replaced (and destroyed) by a new trace of
-// the same type and description that keeps its values and loops (as many as
-// can be kept) and gives every variable a value at every step. A complete
-// trace, one that is no run of the model, or one made before the model is
-// built comes back as it is.
-Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial);
+// the same type and description that keeps its values, gives every
+// variable a value at every step and, for a lasso, keeps its loops (all,
+// or else one of them). A complete trace, one that is no run of the model
+// (or no lasso of it), or one made before the model is built comes back as
+// it is.
+Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso);
 // Frees the caches of SMT bounded model checking (none are kept yet).
 void QsolBmc_gen_quit();
 void QsolBmc_utils_quit();

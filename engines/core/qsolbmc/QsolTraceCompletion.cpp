@@ -3,14 +3,17 @@
 // Engines that work on a part of the model (a circuit of the property's
 // cone, the variables an IC3 witness mentions) give traces that speak of
 // some variables only, or leave values out at some steps. Such a trace is
-// completed by bounded unrolling: the model's initial condition and k
+// completed by bounded unrolling (so is a trace whose language holds
+// symbols of an engine's own layers, a tableau's, which go with the check): the model's initial condition and k
 // transition frames on a fresh SMT encoding, the trace's values asserted at
 // their steps (state values at step i, the inputs of step i + 1 on the
 // transition from i), and, for a lasso, the state at the end equal to the
 // state at its loop start. The solver's model gives the values of every
-// variable. When the loops the trace shows cannot all be kept, each alone is
-// tried, then none (a path, which is all an invariant's counterexample
-// needs); a trace that is no run at all stays as it was.
+// variable. A lasso whose loops cannot all be kept tries each loop alone;
+// it never becomes a mere path (a loop that cannot be closed is the
+// engine's error, and stays visible). A path's shown loops are equalities
+// of the values it has, not claims, and are not kept. A trace that is no
+// run at all stays as it was.
 #include <unordered_set>
 #include <vector>
 
@@ -59,9 +62,18 @@ NodeSeq* model_language(SymbTable* st, const std::vector<Node*>& vars) {
   return language;
 }
 
-// Whether the trace assigns every variable of the model at every step
-// (inputs from the second step on).
-bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, SymbTable* st) {
+// Whether the trace speaks of the model's language alone (no symbols of an
+// engine's own layers, which go when the engine ends) and assigns every
+// variable at every step (inputs from the second step on).
+bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, NodeSeq* language, SymbTable* st) {
+  std::unordered_set<Node*> known;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(language); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    known.insert(NodeSeq_get_elem_at(language, it));
+  }
+  NodeSeq* symbols = Trace_get_symbols(trace);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    if (known.count(NodeSeq_get_elem_at(symbols, it)) == 0) return false;
+  }
   for (Node* v : vars) {
     if (!Trace_symbol_in_language(trace, v)) return false;
     const bool input = SymbTable_is_symbol_input_var(st, v);
@@ -75,14 +87,17 @@ bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, Symb
 
 }  // namespace
 
-Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial) {
+Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso) {
   if (partial == nullptr || !PellumEnv_has_value(env, ENV_SEXP_FSM) || !PellumEnv_has_value(env, ENV_BDD_ENCODER)) {
     return partial;
   }
   auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   const std::vector<Node*> vars = fsm_vars(fsm, st);
-  if (assigns_everything(partial, vars, st)) return partial;
+  NodeSeq* language = model_language(st, vars);
+  const bool complete_already = assigns_everything(partial, vars, language, st);
+  NodeSeq_destroy(language);
+  if (complete_already) return partial;
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   const std::unordered_set<Node*> model_vars(vars.begin(), vars.end());
   const int k = Trace_get_length(partial);
@@ -113,11 +128,14 @@ Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial) {
     return same;
   };
   std::vector<std::vector<int>> attempts;
-  if (!loops.empty()) attempts.push_back(loops);
-  if (loops.size() > 1) {
-    for (int l : loops) attempts.push_back({l});
+  if (lasso && !loops.empty()) {
+    attempts.push_back(loops);
+    if (loops.size() > 1) {
+      for (int l : loops) attempts.push_back({l});
+    }
+  } else {
+    attempts.push_back({});
   }
-  attempts.push_back({});
 
   Trace* complete = nullptr;
   std::vector<int> kept;

@@ -24,6 +24,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/error_stops.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
 
 using namespace qsol_enc;
@@ -44,9 +45,24 @@ std::string cat(std::initializer_list<std::string> parts) {
   return out;
 }
 
+[[noreturn]] void signed_words(QsolEnc* enc) {
+  ErrorMgr_internal_error(errors(penv(enc)), "Signed words are not supported by quorin\n");
+}
+
+// The constructs the library's input form has no operator for: the message
+// on the standard output, then the process stops (status 4).
+[[noreturn]] void not_allowed(const char* what) {
+  std::fputs(what, stdout);
+  std::fflush(stdout);
+  Utils_stop_invalid_code("core/quorin/quorinWrite", __LINE__, "print_sexp_quorin_custom");
+}
+
 class Printer {
  public:
-  Printer(QsolEnc* enc) : enc_(enc), env_(penv(enc)), st_(enc->symb_table()), tc_(SymbTable_get_type_checker(st_)) {}
+  // `stream` (may be null) receives the report of a node kind the printer
+  // does not know.
+  Printer(QsolEnc* enc, std::FILE* stream = nullptr)
+      : enc_(enc), env_(penv(enc)), st_(enc->symb_table()), tc_(SymbTable_get_type_checker(st_)), stream_(stream) {}
 
   std::string print(Node* e, int step) {
     if (e == nullptr) return " Nil ";
@@ -60,9 +76,9 @@ class Printer {
         if (SymbTable_is_symbol_var(st_, e) && step == TIME_CURRENT) refuse(enc_, "an untimed variable", e);
         return Qsol_write_timed_name(env_, e, frozen ? 0 : step);
       }
-      case NUMBER: case NUMBER_REAL: case NUMBER_EXP: return to_string(env_, e);
-      case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: refuse(enc_, "words", e);
-      case NUMBER_FRAC: refuse(enc_, "fractions", e);
+      case NUMBER: case NUMBER_REAL: case NUMBER_EXP: case NUMBER_UNSIGNED_WORD: case NUMBER_FRAC:
+        return to_string(env_, e);
+      case NUMBER_SIGNED_WORD: signed_words(enc_);
       case FAILURE: return "_SOME_DEFAULT_VALUE_";
       case NEXT: return print(l, step + 1);
       case SMALLINIT: return print(l, 0);
@@ -78,10 +94,12 @@ class Printer {
       case IFF: return cat({"(", print(l, step), " iff ", print(r, step), ")"});
       case NOT: return cat({"!(", print(l, step), ")"});
       case EQUAL: case EQDEF: case NOTEQUAL: {
-        const bool eq = node_get_type(e) != NOTEQUAL;
-        if (is_bool(l) && is_bool(r)) return cat({"(", print(l, step), (eq ? " <-> " : " xor "), print(r, step), ")"});
-        if (is_word(l) || is_word(r)) refuse(enc_, "words", e);
-        return cat({"(", print(l, step), (eq ? " = " : " != "), print(r, step), ")"});
+        const char* op = node_get_type(e) != NOTEQUAL ? " <-> " : " xor ";
+        const bool lb = is_bool(l), rb = is_bool(r);
+        if (lb && rb) return cat({"(", print(l, step), op, print(r, step), ")"});
+        if (is_bit_word(l) && rb) return cat({"(bool(", print(l, step), ")", op, print(r, step), ")"});
+        if (lb && is_bit_word(r)) return cat({"(", print(l, step), op, "bool(", print(r, step), "))"});
+        return cat({"(", print(l, step), (node_get_type(e) != NOTEQUAL ? " = " : " != "), print(r, step), ")"});
       }
       case LT: return cat({print(l, step), " < ", print(r, step)});
       case GT: return cat({print(l, step), " > ", print(r, step)});
@@ -91,15 +109,31 @@ class Printer {
       case MINUS: return cat({"(", print(l, step), " - ", print(r, step), ")"});
       case TIMES: return cat({print(l, step), " * ", print(r, step)});
       case UMINUS: return cat({"( -", print(l, step), ")"});
-      case CASE: case IFTHENELSE:
+      case CASE:
         if (r != nullptr && node_get_type(r) == FAILURE) return print(node_get_right(l), step);
         return cat({"\nite(", print(node_get_left(l), step), ", ", print(node_get_right(l), step), ", ", print(r, step), ")"});
-      case DIVIDE: case MOD: refuse(enc_, "division and modulo", e);
-      case FLOOR: refuse(enc_, "floor", e);
-      case LROTATE: case RROTATE: refuse(enc_, "rotations", e);
+      // The condition and the then part (a COLON pair), then the else part.
+      case IFTHENELSE: return cat({"\n (IFTHENELSE ", print(l, step), print(r, step), ")\n"});
+      case COLON: return cat({print(l, step), ", ", print(r, step), ", "});
+      case LSHIFT: return cat({"(", print(l, step), " << ", print(r, step), ")"});
+      case RSHIFT: return cat({"(", print(l, step), " >> ", print(r, step), ")"});
+      case BIT_SELECTION:
+        return cat({print(l, step), "[", print(node_get_left(r), step), ":", print(node_get_right(r), step), "]"});
+      case CONCATENATION: return cat({"(", print(l, step), " :: ", print(r, step), ")"});
+      case CAST_BOOL: return cat({"(", print(l, step), " = 0b1_1)"});
+      case CAST_WORD1: return cat({"ite(", print(l, step), ", 0b1_1, 0b1_0)"});
+      case DIVIDE: case MOD: not_allowed("DIVIDE AND MOD NOT ALLOWED");
+      case FLOOR: not_allowed("FLOOR NOT ALLOWED");
+      case LROTATE: case RROTATE: not_allowed("ROTATIONAL SHIFT NOT ALLOWED");
+      case SETIN: case UNION: return "";
       default: break;
     }
-    refuse(enc_, "this operator", e);
+    if (stream_ != nullptr) {
+      std::fprintf(stream_, "\n\n ********* No Match \n");
+      std::fprintf(stream_, "********** Descriptor: %d \n", node_get_type(e));
+    }
+    StreamMgr_nprint_error(streams(env_), printer(env_), "%N", e);
+    ErrorMgr_internal_error(errors(env_), "Unknown symbol");
   }
 
  private:
@@ -107,14 +141,15 @@ class Printer {
     SymbType* t = TypeChecker_get_expression_type(tc_, e, nullptr);
     return t != nullptr && SymbType_is_boolean(t);
   }
-  bool is_word(Node* e) {
+  bool is_bit_word(Node* e) {
     SymbType* t = TypeChecker_get_expression_type(tc_, e, nullptr);
-    return t != nullptr && (SymbType_is_word(t) || SymbType_is_wordarray(t));
+    return t != nullptr && SymbType_is_unsigned_word(t) && SymbType_get_word_width(t) == 1;
   }
   QsolEnc* enc_;
   PellumEnv* env_;
   SymbTable* st_;
   TypeChecker* tc_;
+  std::FILE* stream_;
 };
 
 bool is_predicate(int type) {
@@ -147,14 +182,14 @@ void split_lines(std::string* out, Printer& p, ExprMgr* em, Node* e, int step) {
   *out += "FORMULA " + p.print(e, step) + "\n";
 }
 
-std::string formula_text(QsolEnc* enc, SymbLayer* det_layer, Node* expr, int step) {
+std::string formula_text(QsolEnc* enc, SymbLayer* det_layer, Node* expr, int step, std::FILE* stream) {
   if (expr == nullptr) return {};
   PredicateNormaliser* pn = PredicateNormaliser_create(enc->symb_table());
   Node* n = PredicateNormaliser_normalise_expr(
       pn, QsolEnc_without_set_values(nodes(penv(enc)), enc->symb_table(), expr));
   PredicateNormaliser_destroy(pn);
   Node* b = quorin_booleanize_enum_preds(enc, det_layer, n);
-  Printer p(enc);
+  Printer p(enc, stream);
   std::string out;
   split_lines(&out, p, exprs(penv(enc)), b, step);
   return out;
@@ -176,8 +211,10 @@ void write_var_section(std::FILE* out, QsolEnc* enc, const std::vector<Node*>& v
     SymbType* t = SymbTable_get_var_type(st, v);
     if (SymbType_is_boolean(t) || SymbType_is_integer(t) || SymbType_is_real(t) || SymbType_is_continuous(t)) {
       write_var_line(out, env, st, v, step);
-    } else if (SymbType_is_word(t)) {
-      refuse(enc, "words", v);
+    } else if (SymbType_is_signed_word(t)) {
+      signed_words(enc);
+    } else if (SymbType_is_unsigned_word(t)) {
+      write_var_line(out, env, st, v, step);
     } else {
       NodeSeq* bits = BoolEnc_get_var_bits(enc->bool_enc(), v);
       std::vector<Node*> list;
@@ -203,12 +240,13 @@ std::vector<Node*> layer_symbols(SymbTable* st, const std::vector<const char*>& 
   return result;
 }
 
-std::string define_section(QsolEnc* enc, SymbLayer* det_layer, const std::vector<Node*>& defines, int step) {
+std::string define_section(QsolEnc* enc, SymbLayer* det_layer, const std::vector<Node*>& defines, int step,
+                           std::FILE* stream) {
   PellumEnv* env = penv(enc);
   SymbTable* st = enc->symb_table();
   std::string out;
   if (!defines.empty()) out += "# DEFINEs at step " + std::to_string(step) + "\n";
-  Printer p(enc);
+  Printer p(enc, stream);
   for (Node* d : defines) {
     Node* body = Compile_flatten_expr(st, SymbTable_get_define_body(st, d), SymbTable_get_define_context(st, d));
     if (body == nullptr) {
@@ -280,11 +318,14 @@ Node* quorin_booleanize_enum_preds(QsolEnc* enc, SymbLayer* det_layer, Node* e) 
     }
     default: break;
   }
-  refuse(enc, "this operator", e);
+  StreamMgr_print_error(streams(env), "%s:%d:%s: Unknown expression\n", "core/quorin/quorinWrite", __LINE__,
+                        "quorin_booleanize_enum_preds");
+  StreamMgr_nprint_error(streams(env), printer(env), "%N\n", e);
+  Utils_stop_invalid_code("core/quorin/quorinWrite", __LINE__, "quorin_booleanize_enum_preds");
 }
 
 void Qsol_write_formula(std::FILE* stream, QsolEnc* enc, SymbLayer* det_layer, Node* expr, int step) {
-  const std::string text = formula_text(enc, det_layer, expr, step);
+  const std::string text = formula_text(enc, det_layer, expr, step, stream);
   if (stream != nullptr) std::fputs(text.c_str(), stream);
 }
 
@@ -304,26 +345,26 @@ int Qsol_write_problem(std::FILE* init_stream, std::FILE* main_stream, QsolEnc* 
   std::FILE* out = main_stream != nullptr ? main_stream : init_stream;
   if (out == nullptr) {
     for (int s = first_step; s < first_step + frames; ++s) {
-      formula_text(enc, det_layer, FlatHierarchy_get_invar(hierarchy), s);
+      formula_text(enc, det_layer, FlatHierarchy_get_invar(hierarchy), s, nullptr);
     }
     return 0;
   }
   // Everything that booleanises first: it may declare determinisation variables.
   std::string define_text;
-  for (int s = first_step; s < first_step + frames; ++s) define_text += define_section(enc, det_layer, defines, s);
-  std::string body = "\n# INITIAL CONDITION\n" + formula_text(enc, det_layer, FlatHierarchy_get_init(hierarchy), first_step) + "\n";
+  for (int s = first_step; s < first_step + frames; ++s) define_text += define_section(enc, det_layer, defines, s, out);
+  std::string body = "\n# INITIAL CONDITION\n" + formula_text(enc, det_layer, FlatHierarchy_get_init(hierarchy), first_step, out) + "\n";
   for (int s = first_step; s < first_step + frames; ++s) {
-    body += "\n# INVARIANT at step " + std::to_string(s) + "\n" + formula_text(enc, det_layer, FlatHierarchy_get_invar(hierarchy), s);
+    body += "\n# INVARIANT at step " + std::to_string(s) + "\n" + formula_text(enc, det_layer, FlatHierarchy_get_invar(hierarchy), s, out);
   }
   for (int s = first_step; s < first_step + frames - 1; ++s) {
     body += "\n# TRANS at step " + std::to_string(s) + "-" + std::to_string(s + 1) + "\n" +
-            formula_text(enc, det_layer, FlatHierarchy_get_trans(hierarchy), s);
+            formula_text(enc, det_layer, FlatHierarchy_get_trans(hierarchy), s, out);
   }
   if (predicates != nullptr) {
     for (int s = first_step; s < first_step + frames; ++s) {
       body += "\n# PREDICATES and MIRRORS BEHAVIOUR at step " + std::to_string(s) + "\n";
       for (NodeSeqIter it = NodeSeq_get_first_iter(predicates); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-        body += formula_text(enc, det_layer, NodeSeq_get_elem_at(predicates, it), s);
+        body += formula_text(enc, det_layer, NodeSeq_get_elem_at(predicates, it), s, out);
       }
     }
   }

@@ -86,6 +86,40 @@ INVARSPEC !(p1.pc = cs & p2.pc = cs)
 INVARSPEC p1.x <= 3
 INVARSPEC !(p1.pc = waiting & p2.pc = waiting & turn = 0)
 )"},
+    // The same protocol with the clocks advanced by a TRANS: the cone of
+    // depth 0 keeps that TRANS, which carries the clocks (outside the cone's
+    // variables) from step to step. Judging simple paths on the cone's
+    // variables alone, the SAT and SMT inductions proved the violated
+    // invariant.
+    {"timed_mutex_trans", R"(MODULE proc(id, turn)
+DEFINE delay := 1;
+IVAR go : boolean;
+VAR pc : {idle, set, waiting, cs}; x : 0..3;
+ASSIGN init(pc) := idle;
+  next(pc) := case
+    pc = idle & turn = 0 : (go ? idle : set);
+    pc = set & x <= delay : (go ? set : waiting);
+    pc = set : waiting;
+    pc = waiting & x > delay & turn = id : cs;
+    pc = waiting & x > delay & turn != id : idle;
+    pc = cs : (go ? cs : idle);
+    TRUE : pc;
+  esac;
+INIT x = 0
+TRANS next(x) = case next(pc) != pc : 0; x = 3 : 3; TRUE : x + 1; esac
+MODULE main
+VAR turn : 0..2; p1 : proc(1, turn); p2 : proc(2, turn);
+ASSIGN init(turn) := 0;
+  next(turn) := case
+    p1.pc = set & next(p1.pc) = waiting : 1;
+    p2.pc = set & next(p2.pc) = waiting : 2;
+    p1.pc = cs & next(p1.pc) = idle : 0;
+    p2.pc = cs & next(p2.pc) = idle : 0;
+    TRUE : turn;
+  esac;
+INVARSPEC !(p1.pc = cs & p2.pc = cs)
+INVARSPEC !(p1.pc = waiting & p2.pc = waiting & turn = 0)
+)"},
     {"fair", R"(MODULE main
 VAR s : {idle, busy, done}; t : boolean; k : 0..5;
 ASSIGN init(s) := idle;

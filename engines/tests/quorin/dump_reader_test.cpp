@@ -155,13 +155,30 @@ TEST(QsolDump, ReadsBackWithTheEncodersMeaningAndDeclaresEveryName) {
   }
 }
 
-TEST(QsolDump, OperatorsTheFormCannotExpressAreRefusedAndTheShellGoesOn) {
+// Unsigned words, word constants and fractions are written as the model's
+// printer writes them; one-bit words compared with booleans are cast; an
+// if-then-else keeps its own form.
+TEST(QsolDump, WordsAndFractionsAreWritten) {
   QuorinShell m;
-  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : integer;\nINIT x = 7\nTRANS next(x) = x / 2\n"));
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR w : unsigned word[4]; u : unsigned word[1]; b : boolean; r : real;\n"
+                        "INIT w = 0ud4_3 & r = f'1/2\nINVAR b = (u = 0ud1_1)\n"
+                        "TRANS next(w) = (b ? w + 0ud4_1 : w << 1) & next(r) = r + f'3/4\n"));
   const std::string file = m.write_temp("");
-  EXPECT_NE(0, m.run("_write_quorin_model -o " + file));
-  EXPECT_NE(std::string::npos, m.err().find("The SMT model dump cannot express division and modulo")) << m.err();
-  EXPECT_EQ(0, m.run("qsol_pick_state"));
+  ASSERT_EQ(0, m.run("_write_quorin_model -o " + file)) << m.err();
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string dump = text.str();
+  for (const char* line : {"VAR w__AT0 : unsigned word[4]\n", "VAR u__AT1 : unsigned word[1]\n", "FORMULA (w__AT0 = 0ud4_3)\n",
+                           "f'1/2", "(r__AT0 + f'3/4)", "(w__AT0 << 1)"}) {
+    EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump;
+  }
+}
+
+// Without the SMT model the dump is refused and the shell goes on; an
+// operator the form cannot express stops the process (see the end-to-end
+// case quorin/dump_not_allowed).
+TEST(QsolDump, NeedsTheSmtModel) {
   QuorinShell fresh;
   ASSERT_TRUE(fresh.load("MODULE main\nVAR x : boolean;\n", {}));
   EXPECT_NE(0, fresh.run("_write_quorin_model"));

@@ -8,6 +8,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/synth/synth.h"
+#include "safety/core/yorl/yorlAbstraction.h"
 #include "safety/core/yorl/yorlFR.h"
 
 void Yorl_Pkg_init(PellumEnv* /*env*/) {}
@@ -17,6 +18,7 @@ void Yorl_Pkg_quit(PellumEnv* env) {
     StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
                           "YORL_KEEP_SPEC: Resetting but keeping the YORL Specification.\n");
   }
+  AbstractionMgr_destroy(static_cast<AbstractionMgr*>(PellumEnv_remove_value(env, "abstraction_mgr")));
   if (!PellumEnv_has_value(env, SYNTH_FDIR)) return;
   auto* fdir = static_cast<SynthFdir*>(PellumEnv_get_value(env, SYNTH_FDIR));
   if (fdir == nullptr || fdir->timed_plans == nullptr) return;

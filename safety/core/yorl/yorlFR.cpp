@@ -12,10 +12,8 @@
 // child left; a node is solved as soon as one child is (the OR rule).
 //
 // The planner works on a finite abstraction of the model (predicates over
-// its infinite-precision variables become boolean variables). The
-// abstraction manager below keeps what the planner hands it (engine, output
-// flags, the variables to mirror, the options); computing the abstract
-// machine itself is not available, and yorl_FR says so.
+// its infinite-precision variables become boolean variables), built by the
+// driver in yorlFRDriver.cpp.
 #include "safety/core/yorl/yorlFR.h"
 
 #include <cstdlib>
@@ -26,7 +24,12 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/synth/synthInt.h"
@@ -149,7 +152,42 @@ struct TimedSearch {
   }
 };
 
+// The action (a cube over the controllables) as an expression over the
+// state and input variables of the environment.
+Node* action_expr(PellumEnv* env, BddEnc* enc, const SynthBdd& action) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  NodeSeq* vars = NodeSeq_create();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    Node* v = SymbTable_iter_get_symbol(st, &iter);
+    if (!BoolEnc_is_var_bit(v) && !SymbType_is_array(SymbTable_get_var_type(st, v))) NodeSeq_append(vars, v);
+  }
+  Node* e = BddEnc_bdd_to_wff(enc, action.get(), vars);
+  NodeSeq_destroy(vars);
+  return e;
+}
+
 }  // namespace
+
+void extract_positive_recur(PellumEnv* env, Node* expr, std::vector<Node*>& result) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  switch (node_get_type(expr)) {
+    case AND:
+      extract_positive_recur(env, node_get_left(expr), result);
+      extract_positive_recur(env, node_get_right(expr), result);
+      return;
+    case NOT:
+      if (SymbTable_is_symbol_var(st, node_get_left(expr))) return;
+      break;
+    default:
+      if (SymbTable_is_symbol_var(st, expr)) {
+        result.push_back(expr);
+        return;
+      }
+      break;
+  }
+  synth_invalid_code("extract_positive_recur", __LINE__);
+}
 
 YorlTimedPlan* YorlTimedPlan_create(PellumEnv* /*env*/, SynthPlanSpec* spec) {
   auto* p = new YorlTimedPlan();
@@ -228,10 +266,9 @@ YorlTimedPlan* yorl_fr_build_plan(PellumEnv* env, SynthPlanSpec* spec, SynthObsF
     } else {
       // The action's last variable set to true is the one started.
       step.kind = YORL_STEP_START;
-      const SynthList<Node*>& ctrl = spec->accessibles->controllables;
-      for (auto it = ctrl.rbegin(); it != ctrl.rend(); ++it) {
-        if ((a & !bdd_of(*it)).is_false()) step.value = *it;
-      }
+      std::vector<Node*> positives;
+      extract_positive_recur(env, action_expr(env, t.enc, a), positives);
+      if (!positives.empty()) step.value = positives.back();
     }
     plan->steps.push_back(step);
   }
@@ -301,91 +338,3 @@ DroskComponentImp* yorl_fr_plan_to_drosk(PellumEnv* env, const YorlTimedPlan* pl
   return imp;
 }
 
-// ---- the abstraction manager (the services the planner calls) ----
-
-struct AbstractionOptions {
-  std::string engine;
-  std::string qe_engine;
-};
-
-struct AbstractionMgr {
-  int engine = 0;
-  int outputs = 0;
-  PellumEnv* abstract_env = nullptr;  // none until an abstraction was computed
-  std::set<Node*> mirrors;
-};
-
-namespace {
-
-constexpr const char* kAbstractionMgr = "abstraction_mgr";
-
-AbstractionMgr* abstraction_mgr_of(PellumEnv* env) {
-  if (!PellumEnv_has_value(env, kAbstractionMgr)) PellumEnv_set_value(env, kAbstractionMgr, new AbstractionMgr());
-  return static_cast<AbstractionMgr*>(PellumEnv_get_value(env, kAbstractionMgr));
-}
-
-// The option's value as text, empty when it is not registered or unset.
-std::string option_text(OptsHandler* opts, const char* name) {
-  if (!OptsHandler_is_option_registered(opts, name)) return "";
-  char* value = OptsHandler_get_option_value(opts, name);
-  std::string text = value != nullptr ? value : "";
-  std::free(value);
-  return text;
-}
-
-}  // namespace
-
-void AbstractionMgr_set_engine(AbstractionMgr* self, int engine) { self->engine = engine; }
-void AbstractionMgr_set_outputs(AbstractionMgr* self, int flags) { self->outputs = flags; }
-PellumEnv* AbstractionMgr_get_abstract_env(AbstractionMgr* self) { return self->abstract_env; }
-bool AbstractionMgr_is_mirrored(AbstractionMgr* self, Node* var) { return self->mirrors.count(var) != 0; }
-void AbstractionMgr_add_mirror(AbstractionMgr* self, Node* var) { self->mirrors.insert(var); }
-
-AbstractionOptions Abstraction_get_opts_from_env(OptsHandler* opts) {
-  AbstractionOptions o;
-  o.engine = option_text(opts, "abstraction.engine");
-  o.qe_engine = option_text(opts, "qe.qsol.engine");
-  return o;
-}
-
-// The abstract machine of the expression FSM over the mirrored variables.
-// How the engine computes it (which predicates, which quantifier
-// elimination, how the abstract environment is laid out) is not available
-// here: false after saying so, and the abstract environment stays empty.
-bool AbstractionMgr_make_from_fsm(PellumEnv* env, AbstractionMgr* self, const AbstractionOptions& /*opts*/) {
-  StreamMgr_print_error(streams_of(env),
-                        "Error: the abstraction manager cannot compute the abstract machine: its engine (predicate "
-                        "abstraction of the model into a finite BDD model over %d mirrored variables, with the "
-                        "abstract environment that holds it) is not available.\n",
-                        static_cast<int>(self->mirrors.size()));
-  return false;
-}
-
-int yorl_fr_synthesize(PellumEnv* env, std::FILE* out, const char* /*init*/, const char* /*goal*/, SynthSpec* spec,
-                       SynthFdir* fdir) {
-  AbstractionMgr* mgr = abstraction_mgr_of(env);
-  AbstractionMgr_set_engine(mgr, 2);
-  AbstractionMgr_set_outputs(mgr, 1);
-  // The variables the abstraction keeps include the controllables the plans
-  // act on.
-  if (spec->accessibles != nullptr) {
-    for (Node* c : spec->accessibles->controllables) {
-      if (!AbstractionMgr_is_mirrored(mgr, c)) AbstractionMgr_add_mirror(mgr, c);
-    }
-  }
-  const AbstractionOptions opts = Abstraction_get_opts_from_env(opt_handler(env));
-  std::fprintf(out, "\n-- Computing the abstraction\n");
-  std::fflush(out);
-  const bool built = AbstractionMgr_make_from_fsm(env, mgr, opts) && AbstractionMgr_get_abstract_env(mgr) != nullptr;
-  std::fprintf(out, built ? "\n-- Computation of the abstraction done\n" : "\n-- Computation of the abstraction failed\n");
-  std::fflush(out);
-  if (!built) {
-    StreamMgr_print_error(streams_of(env), "yorl_FR: no abstract model to plan on: no recovery was planned.\n");
-    return 1;
-  }
-  if (fdir->timed_plans == nullptr) {
-    std::puts("Creating empty FR");
-    fdir->timed_plans = new SynthList<YorlTimedPlan*>();
-  }
-  return 0;
-}

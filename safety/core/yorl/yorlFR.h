@@ -40,6 +40,11 @@ using YorlDelayFn = Node* (*)(PellumEnv* env, const SynthBdd& from, const SynthB
 YorlTimedPlan* yorl_fr_build_plan(PellumEnv* env, SynthPlanSpec* spec, SynthObsFilter* filter, Node* timed_input,
                                   YorlDelayFn delay_of, void* arg);
 
+// The variables of a conjunction of literals set to true, left to right;
+// anything but a conjunction, a variable or a negated variable is an
+// internal error.
+void extract_positive_recur(PellumEnv* env, Node* expr, std::vector<Node*>& result);
+
 // yorl_FR's body: 0 when the plans were searched, 1 after a message.
 int yorl_fr_synthesize(PellumEnv* env, std::FILE* out, const char* init, const char* goal, SynthSpec* spec,
                        SynthFdir* fdir);

@@ -5,6 +5,8 @@
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/assoc.h"
 
+#include <unordered_map>
+
 class PellumEnv;
 class SymbTable;
 class SymbLayer;
@@ -29,6 +31,11 @@ struct BoolCtx {
   WordNumberMgr *words = nullptr;
   TypeChecker *checker = nullptr;
   hash_ptr memo = nullptr; // "cbeh"
+  // The condition under which an arm of a boolean conditional is read (its
+  // condition, no earlier one, and the guard of the conditional itself), for
+  // the arms met so far: the range check of a comparison considers only the
+  // values it can take there. Recorded for flat expressions only.
+  std::unordered_map<const Node *, Node *> arm_guards;
 };
 
 // The walk record over a symbol table and its encodings (enc may be null).
@@ -44,4 +51,9 @@ Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
 // Helpers of the two files.
 SymbType *compile_bool_type(BoolCtx *ctx, Node *expr, Node *context);
 bool compile_bool_is_word_constant(const Node *n);
+// The guard recorded for an expression (null: none, it is always read), and
+// the recording of one more guard (or-ed with an earlier one; a null guard
+// means "always").
+Node *compile_bool_arm_guard(BoolCtx *ctx, const Node *e);
+void compile_bool_add_arm_guard(BoolCtx *ctx, const Node *e, Node *guard);
 Node *compile_bool_word_constant(BoolCtx *ctx, int kind, void *word_number);

@@ -7,6 +7,7 @@
 // are evaluated by the BDD encoding into an ADD and read back as an
 // if-then-else over the encoding bits, nondeterministic leaves becoming
 // choices over determinization variables of the caller's layer.
+#include <cstdlib>
 #include "checker/core/compile/bool/compileBool.h"
 
 #include <vector>
@@ -136,6 +137,7 @@ Node *bool_assignment(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
 
 // --- conditionals ----------------------------------------------------------
 
+
 bool is_conditional(const Node *n) {
   return n != nullptr && (node_get_type(n) == CASE || node_get_type(n) == IFTHENELSE);
 }
@@ -205,6 +207,17 @@ Node *expr2bexpr_case(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   if (type != nullptr && SymbType_is_word(type))
     return bool_word_case(ctx, e, c, in_next);
   Node *arm = node_get_left(e);
+  if (c == nullptr) {
+    // The arm is read under its condition, the rest under its negation,
+    // both within the conditional's own guard.
+    Node *guard = compile_bool_arm_guard(ctx, e);
+    Node *cond = node_get_left(arm);
+    Node *not_cond = ExprMgr_not(ctx->exprs, cond);
+    compile_bool_add_arm_guard(ctx, node_get_right(arm),
+                               guard == nullptr ? cond : ExprMgr_and(ctx->exprs, guard, cond));
+    compile_bool_add_arm_guard(ctx, node_get_right(e),
+                               guard == nullptr ? not_cond : ExprMgr_and(ctx->exprs, guard, not_cond));
+  }
   Node *b = expr2bexpr_recur(ctx, node_get_left(arm), c, in_next);
   if (ExprMgr_is_true(ctx->exprs, b))
     return expr2bexpr_recur(ctx, node_get_right(arm), c, in_next);
@@ -793,6 +806,21 @@ bool is_booleanizable_aux(BooleanizableWalk *w, Node *e, Node *c) {
 
 } // namespace
 
+Node *compile_bool_arm_guard(BoolCtx *ctx, const Node *e) {
+  const auto it = ctx->arm_guards.find(e);
+  return it == ctx->arm_guards.end() ? nullptr : it->second;
+}
+
+void compile_bool_add_arm_guard(BoolCtx *ctx, const Node *e, Node *guard) {
+  if (e == nullptr)
+    return;
+  auto [it, fresh] = ctx->arm_guards.emplace(e, guard);
+  if (fresh || it->second == nullptr)
+    return;
+  // Read also elsewhere: under either guard, or always.
+  it->second = guard == nullptr ? nullptr : ExprMgr_or(ctx->exprs, it->second, guard);
+}
+
 // --- shared helpers ----------------------------------------------------------
 
 SymbType *compile_bool_type(BoolCtx *ctx, Node *expr, Node *context) {
@@ -884,6 +912,11 @@ Node *Compile_expr_to_bexpr(BddEnc *enc, Node *expr) {
 }
 
 Node *Compile_expr_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, Node *expr) {
+  return Compile_expr_to_bexpr_with_det_layer_guarded(enc, det_layer, expr, nullptr);
+}
+
+Node *Compile_expr_to_bexpr_with_det_layer_guarded(BddEnc *enc, SymbLayer *det_layer, Node *expr,
+                                                   Node *guard) {
   if (expr == nullptr)
     return nullptr;
   BoolCtx ctx = ctx_of_encoding(enc, det_layer);
@@ -893,6 +926,8 @@ Node *Compile_expr_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, No
     expr = PredicateNormaliser_normalise_expr(normaliser, expr);
     PredicateNormaliser_destroy(normaliser);
   }
+  if (guard != nullptr)
+    compile_bool_add_arm_guard(&ctx, expr, guard);
   return expr2bexpr_recur(&ctx, expr, nullptr, false);
 }
 

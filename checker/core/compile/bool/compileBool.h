@@ -34,6 +34,11 @@ Node *Compile_expr_to_bexpr(BddEnc *enc, Node *expr);
 // With the option boolean_conversion_uses_predicate_normalization set the
 // expression is first normalised by a predicate normaliser.
 Node *Compile_expr_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, Node *expr);
+// The same for an expression that its caller reads only where guard (a flat
+// boolean expression over the same frame) holds: the range checks of its
+// comparisons consider only those values. A null guard: always read.
+Node *Compile_expr_to_bexpr_with_det_layer_guarded(BddEnc *enc, SymbLayer *det_layer, Node *expr,
+                                                   Node *guard);
 
 // Booleanization of a conjunction (a CONS or AND chain, possibly under a
 // top-level NEXT), conjunct by conjunct, stopping at the first FALSE.

@@ -14,6 +14,7 @@
 #include "checker/core/enc/operators.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/RangeCheck.h"
 #include "checker/core/utils/WordNumber.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -230,18 +231,42 @@ Node *distribute(BoolCtx *ctx, int op, Node *other, Node *cond, bool cond_on_rig
   return find(ctx, CASE, find(ctx, COLON, node_get_left(arm), compare(node_get_right(arm))), rest);
 }
 
+// Sets the care condition of the range check for the evaluation of one
+// comparison and takes it away afterwards (a memoised evaluation does not
+// consume it).
+class RangeCare {
+public:
+  RangeCare(PellumEnv *env, Node *care) : env_(env) { Utils_range_check_set_care(env_, care); }
+  ~RangeCare() { Utils_range_check_set_care(env_, nullptr); }
+  RangeCare(const RangeCare &) = delete;
+  RangeCare &operator=(const RangeCare &) = delete;
+
+private:
+  PellumEnv *env_;
+};
+
 Node *scalar_equality(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int op = node_get_type(e);
   Node *a = Compile_follow_identifier(ctx->st, node_get_left(e), c);
   Node *b = Compile_follow_identifier(ctx->st, node_get_right(e), c);
-  if (is_conditional(b))
-    return expr2bexpr_recur(ctx, distribute(ctx, op, a, b, true), nullptr, in_next);
-  if (is_conditional(a))
-    return expr2bexpr_recur(ctx, distribute(ctx, op, b, a, false), nullptr, in_next);
+  Node *guard = compile_bool_arm_guard(ctx, e);
+  if (is_conditional(a) || is_conditional(b)) {
+    // The arms of the distributed comparison are read under their own
+    // conditions (recorded when the conditional is booleanized) and this
+    // comparison's.
+    Node *d = is_conditional(b) ? distribute(ctx, op, a, b, true) : distribute(ctx, op, b, a, false);
+    compile_bool_add_arm_guard(ctx, d, guard);
+    return expr2bexpr_recur(ctx, d, nullptr, in_next);
+  }
   PellumEnv_set_flag(ctx->env, "eucrif", false);
   Node *result = nullptr;
-  const bool completed =
-      ErrorMgr_catch(ctx->errors, [&] { result = expr2bexpr_via_add(ctx, e, c, in_next); });
+  bool completed = false;
+  {
+    // The guard is read in the frame of the comparison's operands (a next
+    // context shifts the whole evaluation afterwards).
+    RangeCare scope(ctx->env, guard);
+    completed = ErrorMgr_catch(ctx->errors, [&] { result = expr2bexpr_via_add(ctx, e, c, in_next); });
+  }
   PellumEnv_set_flag(ctx->env, "eucrif", true);
   if (!completed)
     ErrorMgr_exit(ctx->errors, 1);

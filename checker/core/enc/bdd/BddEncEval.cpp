@@ -445,6 +445,10 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
   Node* name = SymbLookup_get_resolved_name(lookup);
   if (name == nullptr || !SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors, var);
   if (!SymbTable_is_symbol_var(st, name)) ErrorMgr_error_multiple_declaration(errors, var);
+  // The care condition its caller set for this assignment is taken now, so
+  // that no other evaluation reads it.
+  Node* care = Utils_range_check_get_care(self->environment());
+  if (care != nullptr) Utils_range_check_set_care(self->environment(), nullptr);
   Logger* logger = bdd_enc_logger(self);
   MasterPrinter* printer = bdd_enc_printer(self);
   const bool log = bdd_enc_verbose_above(self, 4);
@@ -475,13 +479,28 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
     case SYMB_TYPE_ENUM: {
       PellumEnv* env = self->environment();
       Utils_range_check_set_data(env, name, SymbType_get_enum_type_values(type));
+      add_ptr restricted = nullptr;
       try {
-        for (Node* leaf : collect_leaves(dd, AddArray_get_n(b, 0))) Utils_range_check(env, leaf);
+        // Under a care condition only the values the right side takes where
+        // it holds are checked (the undefined leaf stands for the rest).
+        // A care condition that cannot be evaluated restricts nothing.
+        if (care != nullptr) {
+          ErrorMgr_catch(errors, [&] {
+            AddArray* guard = to_add_array(dd, eval_value(self, care, nullptr));
+            restricted = add_if_then(dd, AddArray_get_n(guard, 0), AddArray_get_n(b, 0));
+            AddArray_destroy(dd, guard);
+          });
+        }
+        for (Node* leaf : collect_leaves(dd, restricted != nullptr ? restricted : AddArray_get_n(b, 0))) {
+          if (restricted == nullptr || leaf != add_undefined_value()) Utils_range_check(env, leaf);
+        }
       } catch (...) {  // an out-of-range value unwinds: the operands are ours
+        if (restricted != nullptr) add_free(dd, restricted);
         AddArray_destroy(dd, a);
         AddArray_destroy(dd, b);
         throw;
       }
+      if (restricted != nullptr) add_free(dd, restricted);
       [[fallthrough]];
     }
     case SYMB_TYPE_BOOLEAN: case SYMB_TYPE_SIGNED_WORD: case SYMB_TYPE_UNSIGNED_WORD: {

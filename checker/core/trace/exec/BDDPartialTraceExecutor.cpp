@@ -10,6 +10,15 @@
 // values, so the completion keeps every value the trace gives (and the
 // images stay within the assigned inputs). The picks make a complete trace
 // of type Execution.
+//
+// A loopback of the partial trace (the state at step k equals the last one)
+// is part of the search: a free pick of the last state would close the loop
+// only by chance. With loopbacks the candidates for the loop state are the
+// states of the last set that every loop step's set holds too, narrowed to
+// those from which the trace's constrained steps lead back among them; a
+// candidate s is then checked exactly by going back from s at the end (and
+// s at every loop step) to the first set, and the path is built forward
+// through the sets of states that lead to s.
 #include "checker/core/trace/exec/BDDPartialTraceExecutor.h"
 
 #include <vector>
@@ -120,6 +129,103 @@ Node* backward_pass(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass) {
   return path;
 }
 
+// An input of the transition from one state to the next within the step's
+// values.
+bdd_ptr pick_input(BddFsm* fsm, BddEnc* enc, bdd_ptr from, bdd_ptr to, bdd_ptr step) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr constrained = bdd_and(dd, from, step);
+  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, constrained, to);
+  bdd_free(dd, constrained);
+  bdd_ptr input = BddEnc_pick_one_input(enc, inputs);
+  bdd_free(dd, inputs);
+  return input;
+}
+
+constexpr int kLoopNarrowingRounds = 64;
+constexpr int kLoopCandidates = 64;
+
+// A path (forward order) through the reached sets whose state at every loop
+// index (ascending, each below the last index) is the last state; null when
+// none was found among the candidates tried. The transition into
+// reached[j + 1] is taken under steps[j]; the reached sets carry the states
+// the trace gives.
+Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::vector<std::size_t>& loops) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
+  const std::vector<bdd_ptr>& reached = pass.reached;
+  const std::size_t last = reached.size() - 1;
+  auto is_loop = [&](std::size_t j) {
+    for (std::size_t l : loops)
+      if (l == j) return true;
+    return false;
+  };
+  bdd_ptr candidates = bdd_dup(reached[last]);
+  for (std::size_t l : loops) bdd_and_accumulate(dd, &candidates, reached[l]);
+  // Keep the candidates from which the constrained steps after the first
+  // loop index lead back among the candidates (a superset of the answers).
+  for (int round = 0; round < kLoopNarrowingRounds && !bdd_is_false(dd, candidates); ++round) {
+    bdd_ptr at = bdd_dup(candidates);
+    for (std::size_t j = loops.front(); j < last && !bdd_is_false(dd, at); ++j) {
+      bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, at, pass.steps[j]);
+      bdd_free(dd, at);
+      at = bdd_and(dd, image, reached[j + 1]);
+      bdd_free(dd, image);
+      if (is_loop(j + 1) || j + 1 == last) bdd_and_accumulate(dd, &at, candidates);
+    }
+    bdd_ptr narrowed = bdd_and(dd, candidates, at);
+    bdd_free(dd, at);
+    const bool stable = narrowed == candidates;
+    bdd_free(dd, candidates);
+    candidates = narrowed;
+    if (stable) break;
+  }
+  Node* path = nullptr;
+  std::vector<bdd_ptr> leads(last + 1, nullptr);
+  for (int tries = 0; tries < kLoopCandidates && path == nullptr && !bdd_is_false(dd, candidates); ++tries) {
+    bdd_ptr s = BddEnc_pick_one_state(enc, candidates);
+    // leads[j]: the states of set j from which the steps lead to s at the
+    // end, passing through s at every loop index.
+    leads[last] = bdd_dup(s);
+    bool found = true;
+    for (std::size_t j = last; j-- > 0;) {
+      leads[j] = BddFsm_get_constrained_backward_image(fsm, leads[j + 1], pass.steps[j]);
+      bdd_and_accumulate(dd, &leads[j], reached[j]);
+      if (is_loop(j)) bdd_and_accumulate(dd, &leads[j], s);
+      if (bdd_is_false(dd, leads[j])) {
+        found = false;
+        break;
+      }
+    }
+    if (found) {
+      std::vector<bdd_ptr> states;
+      states.push_back(BddEnc_pick_one_state(enc, leads[0]));
+      for (std::size_t j = 0; j < last; ++j) {
+        bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, states.back(), pass.steps[j]);
+        bdd_and_accumulate(dd, &image, leads[j + 1]);
+        states.push_back(BddEnc_pick_one_state(enc, image));
+        bdd_free(dd, image);
+      }
+      path = NodeMgr_cons(nodes, node_from_ptr(states[last]), nullptr);
+      for (std::size_t j = last; j-- > 0;) {
+        bdd_ptr input = pick_input(fsm, enc, states[j], states[j + 1], pass.steps[j]);
+        path = NodeMgr_cons(nodes, node_from_ptr(input), path);
+        path = NodeMgr_cons(nodes, node_from_ptr(states[j]), path);
+      }
+    } else {
+      bdd_ptr others = bdd_not(dd, s);
+      bdd_and_accumulate(dd, &candidates, others);
+      bdd_free(dd, others);
+    }
+    for (bdd_ptr& b : leads) {
+      if (b != nullptr) bdd_free(dd, b);
+      b = nullptr;
+    }
+    bdd_free(dd, s);
+  }
+  bdd_free(dd, candidates);
+  return path;
+}
+
 void free_path(DDMgr* dd, NodeMgr* nodes, Node* path) {
   for (Node* l = path; l != nullptr; l = cdr(l))
     bdd_free(dd, node_to_ptr<std::remove_pointer_t<bdd_ptr>>(car(l)));
@@ -144,17 +250,22 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
     if (count == 0 && Trace_get_length(trace) == 0)
       std::fprintf(err, "Warning: trace has no transitions.\n");
     if (count == Trace_get_length(trace)) {
+      std::vector<std::size_t> loops;
+      std::size_t k = 0;
+      for (TraceStep step = Trace_first_step(trace); step != nullptr; step = Trace_step_next(trace, step), ++k) {
+        if (Trace_step_is_loopback(trace, step) && k < static_cast<std::size_t>(count)) loops.push_back(k);
+      }
       NodeMgr* nodes = PellumEnv_get<NodeMgr>(environment(), ENV_NODE_MGR);
-      Node* path = backward_pass(fsm_, enc_, pass);
-      result = Mc_create_trace_from_bdd_list(enc_, language, "BDD Execution", TRACE_TYPE_EXECUTION,
-                                             path);
-      free_path(dd, nodes, path);
-      if (PartialTraceExecutor_check_loopbacks(this, trace, result)) {
-        std::fprintf(out, "-- Trace was successfully completed.\n");
-      } else {
+      Node* path = loops.empty() ? backward_pass(fsm_, enc_, pass) : loop_path(fsm_, enc_, pass, loops);
+      if (path != nullptr) {
+        result = Mc_create_trace_from_bdd_list(enc_, language, "BDD Execution", TRACE_TYPE_EXECUTION, path);
+        free_path(dd, nodes, path);
+      }
+      if (result != nullptr && !PartialTraceExecutor_check_loopbacks(this, trace, result)) {
         Trace_destroy(result);
         result = nullptr;
       }
+      if (result != nullptr) std::fprintf(out, "-- Trace was successfully completed.\n");
     }
   }
   for (bdd_ptr set : reached) bdd_free(dd, set);

@@ -3,6 +3,7 @@
 
 #include "checker/core/bmc/bmcConv.h"
 #include "checker/core/bmc/bmcModel.h"
+#include "checker/core/bmc/bmcTableau.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
@@ -211,6 +212,26 @@ Trace* SATPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
       group = SatIncSolver_create_group(s);
       Bmc_Utils_assert_in_group(s, group, timed(step_be(next, TRACE_MASK_STATE_PART), 0), be_enc_);
       count = 0;
+    }
+  }
+  // A loopback of the partial trace is part of what the completion must
+  // honour: the state at the loop step equals the last one. Without it the
+  // solver may close the loop with other values outside the trace, and the
+  // loopback check after the search would reject a trace that has a
+  // completion. Across restarts the times of earlier segments are gone, so
+  // only loops inside the last segment are asserted; the check catches the
+  // others.
+  if (!failed && total > 0) {
+    int k = 1;
+    const int segment_start = total - count;
+    for (TraceStep l = Trace_first_step(trace); l != nullptr; l = Trace_step_next(trace, l), ++k) {
+      if (!Trace_step_is_loopback(trace, l) || k - 1 >= total || k - 1 < segment_start) continue;
+      Bmc_Utils_assert_in_group(s, group, Bmc_Tableau_GetLoopCondition(be_enc_, count, k - 1 - segment_start),
+                                be_enc_);
+    }
+    if (!solver.satisfiable()) {
+      if (verbose) std::fprintf(out, "-- the loop of the trace cannot be closed.\n");
+      failed = true;
     }
   }
   if (!failed) {

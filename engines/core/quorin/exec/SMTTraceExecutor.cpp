@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/exec/TraceStepParts.h"
@@ -123,6 +124,36 @@ bool SMTCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
   return true;
 }
 
+namespace {
+
+// Asserts, for every loopback step of the trace inside the last segment
+// (the last `segment` of the `total` transitions), that each state and
+// frozen variable has at that step the value it has at the end; whether
+// anything was asserted.
+bool assert_loops(PellumEnv* env, SexpFsm* fsm, QsolEnc* enc, const Trace* trace, int total, int segment) {
+  ExprMgr* em = exprs_of(env);
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  const int start = total - segment;
+  bool any = false;
+  int k = 0;
+  for (TraceStep l = Trace_first_step(trace); l != nullptr; l = Trace_step_next(trace, l), ++k) {
+    if (!Trace_step_is_loopback(trace, l) || k >= total || k < start) continue;
+    Node* same = ExprMgr_true(em);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars, it);
+      if (!SymbTable_is_symbol_state_frozen_var(st, v)) continue;
+      same = ExprMgr_and(em, same, ExprMgr_equal(em, QsolBmc_expr_at_time(em, v, k - start),
+                                                 QsolBmc_expr_at_time(em, v, segment), st));
+    }
+    QsolEnc_assert_expr(enc, same);
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
 Trace* SMTPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, int* n_steps) {
   PellumEnv* env = environment();
   std::FILE* out = TraceExecutorBase_get_output_stream(this);
@@ -181,6 +212,15 @@ Trace* SMTPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
       QsolEnc_reset(enc);
       QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, part(next, kStatePart), 0));
       t = 0;
+    }
+  }
+  // A loopback of the partial trace is part of what the completion must
+  // honour: the state at the loop step equals the last one (only loops
+  // inside the last segment: earlier times are gone after a restart).
+  if (!failed && total > 0 && assert_loops(env, fsm, enc, trace, total, t)) {
+    if (!satisfiable(enc)) {
+      if (verbose) std::fprintf(out, "-- the loop of the trace cannot be closed.\n");
+      failed = true;
     }
   }
   if (n_steps != nullptr) *n_steps = total;
