@@ -71,13 +71,13 @@ class BatchRun {
     if (Cmd_execute_line(env_, line) != 0) fail();
   }
 
-  // A fixed progress line.
+  // A fixed progress line (printed as a format: it must hold no '%').
   void progress(const char* text) {
     if (!verbose()) return;
     if (style_.progress_through_logger) {
-      Logger_log(cinit::logger(env_), "%s", text);
+      Logger_log(cinit::logger(env_), text);
     } else {
-      StreamMgr_print_error(streams_, "%s", text);
+      StreamMgr_print_error(streams_, text);
     }
   }
 

@@ -63,9 +63,9 @@ bool verbose_above(PellumEnv* env, int level) {
   return opt_verbose_level_above(cinit::options(env), level);
 }
 
-// Logs a fixed line.
+// Logs a fixed line (printed as a format: it must hold no '%').
 void log_above(PellumEnv* env, int level, const char* text) {
-  if (verbose_above(env, level)) Logger_log(cinit::logger(env), "%s", text);
+  if (verbose_above(env, level)) Logger_log(cinit::logger(env), text);
 }
 
 }  // namespace

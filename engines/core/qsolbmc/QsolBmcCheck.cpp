@@ -156,7 +156,7 @@ class Unroller {
   }
 
  private:
-  PellumEnv* env_;
+  [[maybe_unused]] PellumEnv* env_;  // the environment the check runs in
   QsolEnc* enc_;
   SexpFsm* fsm_;
   SymbTable* st_;

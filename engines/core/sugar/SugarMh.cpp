@@ -355,7 +355,7 @@ class MhLayer {
   MhLayer& operator=(const MhLayer&) = delete;
 
  private:
-  PellumEnv* env_;
+  [[maybe_unused]] PellumEnv* env_;  // the environment the layer lives in
   BddEnc* enc_;
   bool active_ = false;
 };

@@ -343,18 +343,6 @@ Node* implicant_tree_rec(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, No
   return acc;
 }
 
-void collect_literals(Node* implicant, std::vector<Node*>* out) {
-  switch (node_get_type(implicant)) {
-    case AND:
-      collect_literals(car(implicant), out);
-      collect_literals(cdr(implicant), out);
-      return;
-    case EQUAL: out->push_back(implicant); return;
-    case TRUEEXP: return;
-    default: PELLUM_INVALID_CODE(kSource);
-  }
-}
-
 bool same_value(Node* a, Node* b) {
   if (a == b) return true;
   const int ta = node_get_type(a), tb = node_get_type(b);

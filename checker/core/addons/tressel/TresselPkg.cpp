@@ -8,9 +8,9 @@
 
 namespace {
 
-// Logs a fixed line.
+// Logs a fixed line (printed as a format: it must hold no '%').
 void log_verbose(PellumEnv* env, const char* text) {
-  if (opt_verbose_level_above(env, 0)) Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "%s", text);
+  if (opt_verbose_level_above(env, 0)) Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), text);
 }
 
 }  // namespace
