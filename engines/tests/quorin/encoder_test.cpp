@@ -430,3 +430,57 @@ TEST(QsolModels, AllModelsAsABddAreTheFormulasBdd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the two formulas (terms of one environment) agree in every model.
+bool same_formula(qsol_env env, qsol_term a, qsol_term b) {
+  qsol_push_backtrack_point(env);
+  qsol_assert_formula(env, qsol_make_not(env, qsol_make_iff(env, a, b)));
+  const bool unsat = qsol_solve(env) == QSOL_UNSAT;
+  qsol_pop_backtrack_point(env);
+  return unsat;
+}
+
+// A set of values means "one of these values": memberships over integers
+// (unions, ranges, through the branches of a case, a next value) become the
+// disjunctions of equalities they stand for, and those over an enumeration
+// and Booleans (the booleanization road) mean the same.
+TEST(QsolEnc, SetsOfValuesMeanOneOfTheirValues) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : integer; c : boolean; e : {s0, s1, s2};\n"));
+  SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+  struct Case {
+    const char* with_set;
+    const char* plain;
+  };
+  for (const Case& k : {
+           Case{"x in {1, 2, 3}", "x = 1 | x = 2 | x = 3"},
+           Case{"x in -1..2", "x >= -1 & x <= 2"},
+           Case{"next(x) in case c : {x, x + 1}; TRUE : 0; esac",
+                "(c -> (next(x) = x | next(x) = x + 1)) & (!c -> next(x) = 0)"},
+           Case{"next(x) in {x + 1, case c : 5; TRUE : {6, 7}; esac}",
+                "next(x) = x + 1 | (c & next(x) = 5) | (!c & (next(x) = 6 | next(x) = 7))"},
+           Case{"e in {s0, s2}", "e = s0 | e = s2"},
+           Case{"next(e) in case c : {s1, e}; TRUE : s0; esac",
+                "(c -> (next(e) = s1 | next(e) = e)) & (!c -> next(e) = s0)"},
+           Case{"c in {TRUE, FALSE}", "TRUE"},
+       }) {
+    Node* a = nullptr;
+    Node* b = nullptr;
+    ASSERT_TRUE(m.guarded([&] {
+      a = Qsol_parse_expr(m.env(), st, k.with_set, true);
+      b = Qsol_parse_expr(m.env(), st, k.plain, true);
+    })) << k.with_set << m.err();
+    ASSERT_NE(nullptr, a) << k.with_set << m.err();
+    ASSERT_NE(nullptr, b) << k.plain << m.err();
+    qsol_term ta{nullptr}, tb{nullptr};
+    ASSERT_TRUE(m.guarded([&] {
+      ta = QsolEnc_expr_to_term(m.enc(), a);
+      tb = QsolEnc_expr_to_term(m.enc(), b);
+    })) << k.with_set << m.err();
+    EXPECT_TRUE(same_formula(m.enc()->env, ta, tb)) << k.with_set;
+  }
+}
+
+}  // namespace
