@@ -79,6 +79,7 @@ class QsolEnc : public BoolEncClient {
   std::unordered_map<std::pair<int, int>, Node*, PairHash> expr_cache_untimed;
   std::unordered_map<Node*, qsol_decl> functions;   // function name -> declaration
   std::unordered_map<Node*, bool> has_failure_memo;  // expressions holding a FAILURE node
+  std::unordered_map<Node*, bool> set_value_memo;    // values holding a set of values
   bool frozen_at_zero;
   qsol_bool_search search = nullptr;  // the search variant's object, owned
 
@@ -169,6 +170,8 @@ Node* QsolEnc_untime_expr_at(QsolEnc* self, Node* expr, int time);
 // Whether the value (unions, ranges, through cases, operands and defines)
 // holds a set of values.
 bool QsolEnc_has_set_value(NodeMgr* nm, SymbTable* st, Node* value);
+// The same over the encoder's symbol table, remembered by the encoder.
+bool QsolEnc_value_has_set(QsolEnc* self, NodeMgr* nm, Node* value);
 // The condition that x takes one of the values of value.
 Node* QsolEnc_set_membership(NodeMgr* nm, SymbTable* st, Node* x, Node* value);
 // The expression with its memberships and set-valued equalities spelled

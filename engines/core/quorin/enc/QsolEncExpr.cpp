@@ -460,7 +460,7 @@ Node* Encoder::set_choice(Node* e, int t) {
   Node* l = node_get_left(e);
   Node* r = node_get_right(e);
   NodeMgr* nm = nodes(env_);
-  if (node_get_type(e) != SETIN && !QsolEnc_has_set_value(nm, st_, r)) return e;
+  if (node_get_type(e) != SETIN && !QsolEnc_value_has_set(enc_, nm, r)) return e;
   Node* x = node_get_type(l) == SMALLINIT ? node_get_left(l) : l;
   if (dynamic_cast<BddEnc*>(enc_->base_enc) != nullptr) {
     Node* plain = x == l ? e : NodeMgr_find_node(nm, node_get_type(e), x, r);

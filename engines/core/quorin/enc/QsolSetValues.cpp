@@ -17,7 +17,8 @@ namespace {
 
 class SetValues {
  public:
-  SetValues(NodeMgr* nm, SymbTable* st) : nm_(nm), st_(st) {}
+  SetValues(NodeMgr* nm, SymbTable* st, std::unordered_map<Node*, bool>* memo = nullptr)
+      : nm_(nm), st_(st), memo_(memo != nullptr ? *memo : own_memo_) {}
 
   // Whether v, in a value position, holds a set of values.
   bool has_set(Node* v) {
@@ -153,12 +154,17 @@ class SetValues {
 
   NodeMgr* nm_;
   SymbTable* st_;
-  std::unordered_map<Node*, bool> memo_;
+  std::unordered_map<Node*, bool> own_memo_;
+  std::unordered_map<Node*, bool>& memo_;  // values known to hold a set, or not
 };
 
 }  // namespace
 
 bool QsolEnc_has_set_value(NodeMgr* nm, SymbTable* st, Node* value) { return SetValues(nm, st).has_set(value); }
+
+bool QsolEnc_value_has_set(QsolEnc* self, NodeMgr* nm, Node* value) {
+  return SetValues(nm, self->symb_table(), &self->set_value_memo).has_set(value);
+}
 
 Node* QsolEnc_set_membership(NodeMgr* nm, SymbTable* st, Node* x, Node* value) {
   return SetValues(nm, st).membership(x, value);
