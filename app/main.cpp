@@ -4,15 +4,35 @@
 // up, registers the base command-line flags, parses the command line and runs
 // batch or interactive mode, then takes everything down again (unless the
 // interactive run asked to leave at once) and returns the run's exit code.
+//
+// The run happens on a thread of its own with a large stack: expressions are
+// walked recursively (type checking, flattening, printing, the boolean and
+// decision-diagram encodings), and a user's long flat sum or conjunction of
+// many thousand terms is as deep as it is long. The stack is only reserved;
+// memory is taken as deep as a walk really goes. When the thread cannot be
+// made, the run happens on the main thread as before.
+#include <pthread.h>
+
+#include <cstddef>
+
 #include "app/PackageTable.h"
 #include "app/VantorIdentity.h"
 #include "checker/core/cinit/PellumCore.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/utils/StackDepth.h"
 
 // The environment of a run that ended with "quit -x".
 PellumEnv* vantor_abandoned_env = nullptr;
 
-int main(int argc, char** argv) {
+namespace {
+
+struct Run {
+  int argc;
+  char** argv;
+  int exit_code = 0;
+};
+
+int run(int argc, char** argv) {
   PellumCoreInitPair packages[VANTOR_LAYER_PACKAGES];
   for (int i = 0; i < VANTOR_LAYER_PACKAGES; ++i) packages[i] = Vantor_layer_packages[i];
 
@@ -33,4 +53,25 @@ int main(int argc, char** argv) {
   PellumCore_quit(env);
   PellumEnv_destroy(env);
   return exit_code;
+}
+
+void* run_on_thread(void* arg) {
+  auto* r = static_cast<Run*>(arg);
+  r->exit_code = run(r->argc, r->argv);
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run r{argc, argv};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return run(argc, argv);
+  pthread_t thread;
+  const bool made = pthread_attr_setstacksize(&attr, Utils_run_stack_bytes()) == 0 &&
+                    pthread_create(&thread, &attr, run_on_thread, &r) == 0;
+  pthread_attr_destroy(&attr);
+  if (!made) return run(argc, argv);
+  pthread_join(thread, nullptr);
+  return r.exit_code;
 }

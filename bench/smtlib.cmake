@@ -29,3 +29,15 @@ endforeach()
 add_test(NAME qsol_smt2/interpolants_and_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_itp.smt2)
 set_tests_properties(qsol_smt2/interpolants_and_core PROPERTIES
   PASS_REGULAR_EXPRESSION "^unsat\n\\(= c \\(f b\\)\\)\n\\(not \\(= c \\(f b\\)\\)\\)\n\\(a1 a2 b1\\)\n$")
+# Word-level problems that bit-blasting alone cannot answer in reasonable
+# time (bench/bvwords, measured with smtlib_corpus --dir): the rewrites and
+# the free-input replacement answer them before any clause exists. A wrong
+# answer or a lost rewrite shows as a failure or a time-out.
+foreach(case "QF_BV/mul_neg_pow2_shift:unsat" "QF_BV/mul_flatten:unsat" "QF_BV/extract_concat_1024:unsat"
+             "QF_AUFBV/udiv_chain_free_read:sat")
+  string(REPLACE ":" ";" parts ${case})
+  list(GET parts 0 problem)
+  list(GET parts 1 answer)
+  add_test(NAME qsol_smt2/bvwords/${problem} COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/bvwords/${problem}.smt2)
+  set_tests_properties(qsol_smt2/bvwords/${problem} PROPERTIES PASS_REGULAR_EXPRESSION "^${answer}\n$" TIMEOUT 30)
+endforeach()

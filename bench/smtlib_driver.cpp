@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     qsol::ConfigurationSetter setter;
     setter.add_options();
     setter.set_option("model_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+    // terms whose value only unconstrained inputs decide (a read of an array
+    // nothing else mentions, say) are replaced by fresh variables before any
+    // bit-blasting; `-o preprocessor.free_input_propagation=false` turns it off
+    setter.set_option("preprocessor.free_input_propagation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
     const char *path = nullptr;
     bool stats = false;
     std::vector<std::pair<std::string, std::string>> settings;

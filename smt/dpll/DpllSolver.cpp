@@ -140,6 +140,9 @@ int DpllSolver::push_backtrack_point()
         backtrack(k > 0 ? k - 1 : 0);
         search_dirty_ = false;
     }
+    if (theory_manager_) {
+        theory_manager_->prepare_backtrack_point();
+    }
     int s = new_var();
     if (preprocessor_) {
         preprocessor_->set_frozen(s, true);

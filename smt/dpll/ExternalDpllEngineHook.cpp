@@ -140,6 +140,9 @@ bool ExternalDpllEngineHook::solve(const std::vector<int> &assumptions)
 
 int ExternalDpllEngineHook::push_backtrack_point()
 {
+    if (theory_manager_) {
+        theory_manager_->prepare_backtrack_point();
+    }
     int v = new_var();
     btpoint_lits_.push_back(mk_lit(v, false));
     btpoint_vars_.insert(v);

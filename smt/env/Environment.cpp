@@ -621,7 +621,11 @@ void Environment::encode_and_add(Term *f)
         for (Term *a : ite_axioms) {
             cnf_->convert(a);
         }
+        // the names of Boolean arguments read their atoms in both
+        // polarities: a model leaves out only the values of atoms that
+        // every clause reads in one polarity
         for (Term *a : argument_defs) {
+            polarity_->add_formula(a);
             cnf_->convert(a);
         }
     }

@@ -2,6 +2,7 @@
 #include "smt/ic3/BmcProver.h"
 
 #include "smt/env/Environment.h"
+#include "smt/ic3/Cone.h"
 
 #include <ctime>
 #include <iomanip>
@@ -39,7 +40,7 @@ Term *BmcProver::loop_equality(int k)
 {
     TermManager &tm = m_.tm();
     Term *eq = tm.make_true();
-    for (Term *v : m_.state_vars()) {
+    for (Term *v : loop_vars_) {
         if (v != clock_) {
             eq = tm.make_and(eq, m_.equality(unroller_->var_at(v, k), v));
         }
@@ -63,6 +64,25 @@ void BmcProver::start(int prop_idx)
     depth_ = -1;
     stopped_ = false;
     env_->assert_formula(unroller_->at(m_.init(), 0));
+    // The loop closes on the property's cone and on the variables of finite
+    // type outside it; an integer or real outside the cone (a counter that
+    // never repeats, say) would keep every lasso open. The run goes on
+    // outside the cone for ever (see Cone.h), so such a lasso is a
+    // counterexample all the same; its trace is then a path.
+    loop_vars_.clear();
+    if (lasso_) {
+        ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
+        TermSet in_cone;
+        for (auto &[v, n] : cone.vars) {
+            in_cone.insert(v);
+        }
+        for (Term *v : m_.state_vars()) {
+            const bool unbounded = v->get_type() == tm.get_int_type() || v->get_type() == tm.get_real_type();
+            if (!cone.reduced || !unbounded || in_cone.find(v) != in_cone.end()) {
+                loop_vars_.push_back(v);
+            }
+        }
+    }
     clock_ = lasso_ && opts_.get_bool("klive", "use_kzeno") ? m_.kzeno_time_var() : nullptr;
     loop_start_ = nullptr;
     if (lasso_) {

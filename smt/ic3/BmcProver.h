@@ -82,6 +82,7 @@ private:
     Term *clock_ = nullptr;      // the k-zeno time variable, or null
     Term *loop_start_ = nullptr; // the time at the loop's first state
     std::vector<Term *> selectors_;
+    std::vector<Term *> loop_vars_; // the state variables a lasso repeats
     int depth_ = -1;
     unsigned long fresh_count_ = 0;
     double time_ = 0;

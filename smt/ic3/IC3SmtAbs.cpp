@@ -6,6 +6,7 @@
 #include "smt/ic3/IC3SmtAbs.h"
 
 #include "smt/ic3/BmcProver.h"
+#include "smt/ic3/Cone.h"
 #include "smt/ic3/Timing.h"
 
 #include "smt/dpll/DpllSolver.h"
@@ -280,10 +281,48 @@ Term *IC3SmtAbs::assumption(Term *l, bool next)
     return neg ? tm.make_not(a) : a;
 }
 
+bool IC3SmtAbs::cube_holds_in_model(const Cube &c)
+{
+    DpllSolver *dpll = env_->get_dpll();
+    TermManager &tm = m_.tm();
+    for (Term *l : c) {
+        Term *a = assumption(l, false);
+        const bool neg = a->get_decl() == tm.get_not_decl();
+        int var = dpll->find_var_of_term(neg ? a->get_arg(0) : a);
+        lbool v = var >= 0 ? dpll->model_value(var) : l_Undef;
+        if (v == (neg ? l_True : l_False)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core)
 {
     disable_pending();
     TermManager &tm = m_.tm();
+    const bool relind = opts_.get_bool("ic3core", "use_relind");
+    if (!relind || opts_.get_bool("ic3core", "try_norelind")) {
+        // Plain induction first: no state of the frame (inside the cube or
+        // not) reaches the cube. Without relative induction that is the
+        // whole query; with it, a model whose state lies outside the cube is
+        // a predecessor as well.
+        ++num_plain_queries_;
+        std::vector<Term *> a = frame_assumptions(level - 1);
+        a.push_back(act_trans_);
+        for (Term *l : c) {
+            a.push_back(assumption(l, true));
+        }
+        if (solve(a) == 0) {
+            if (core) {
+                read_core(c, core);
+            }
+            return true;
+        }
+        if (!relind || !cube_holds_in_model(c)) {
+            return false;
+        }
+    }
     Term *act = fresh_bool(".ic3.q");
     Term *clause = tm.make_not(act);
     for (Term *l : c) {
@@ -304,18 +343,23 @@ bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core)
     }
     env_->assert_formula(tm.make_not(act));
     if (core) {
-        core->clear();
-        TermSet used;
-        for (Term *u : env_->get_unsat_assumptions()) {
-            used.insert(u);
-        }
-        for (Term *l : c) {
-            if (used.find(assumption(l, true)) != used.end()) {
-                core->push_back(l);
-            }
-        }
+        read_core(c, core);
     }
     return true;
+}
+
+void IC3SmtAbs::read_core(const Cube &c, Cube *core)
+{
+    core->clear();
+    TermSet used;
+    for (Term *u : env_->get_unsat_assumptions()) {
+        used.insert(u);
+    }
+    for (Term *l : c) {
+        if (used.find(assumption(l, true)) != used.end()) {
+            core->push_back(l);
+        }
+    }
 }
 
 Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
@@ -481,7 +525,9 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
         }
         disable_pending();
         add_blocked(g, level);
-        if (level < k) {
+        // Shortest counterexamples: a blocked cube is not tried again one
+        // frame up (a chain found later then has the length of its frame).
+        if (level < k && !opts_.get_bool("ic3core", "short_cex")) {
             carry_over(*o);
             queue.push(make_obligation(o->cube, level + 1, o->next));
         }
@@ -708,10 +754,9 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     std::string id = std::to_string(f->id);
     Term *k = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id, counter_type));
     Term *k1 = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id + ".next", counter_type));
-    std::vector<std::pair<Term *, Term *>> vars;
-    for (Term *v : m_.state_vars()) {
-        vars.emplace_back(v, m_.next_var(v));
-    }
+    // The rounds run on the property's cone of influence.
+    ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
+    std::vector<std::pair<Term *, Term *>> vars = cone.vars;
     vars.emplace_back(k, k1);
     // Over words the counter is a word too (no arithmetic beside them) and
     // the inner runs use the bit-level prover.
@@ -725,7 +770,7 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     auto number = [&](long v) {
         return words ? tm.make_bv_number(Number(v), kCounterWidth) : tm.make_number(Number(v));
     };
-    Term *init = m_.init(), *trans = m_.trans();
+    Term *init = cone.init, *trans = cone.trans;
     Term *counted = tm.make_not(f);
     growth_ = KzenoGrowth();
     if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
@@ -925,6 +970,7 @@ StatList IC3SmtAbs::get_stats()
         {"num_predicates", std::to_string(preds_.size())},
         {"klive_k", std::to_string(klive_k_)},
         {"num_undefined_predicate_values", std::to_string(num_undefined_)},
+        {"num_plain_induction_queries", std::to_string(num_plain_queries_)},
         {"solve_time", fixed3(solve_time_)},
         {"refinement_time", fixed3(refine_time_)},
     };

@@ -132,7 +132,13 @@ protected:
     bool intersects_init(const Cube &c);
     // Whether c is unreachable from F_{level-1} in one step (outside c);
     // on success `core` is the part of c the refutation needed.
+    // With "ic3core.use_relind" off the query leaves out the cube's own
+    // clause (plain induction); with "ic3core.try_norelind" that query comes
+    // first and the relative one only when its model lies inside the cube.
     bool relative_inductive(const Cube &c, int level, Cube *core);
+    void read_core(const Cube &c, Cube *core);
+    // Whether no literal of c is false at the current state of the model.
+    bool cube_holds_in_model(const Cube &c);
     virtual Cube generalize(const Cube &c, const Cube &core, int level);
     void add_blocked(const Cube &c, int level);
     BlockResult block(Cube bad, int level);
@@ -188,6 +194,7 @@ protected:
     // statistics
     unsigned long fresh_count_ = 0;
     long num_undefined_ = 0; // predicate values the solver left undefined
+    long num_plain_queries_ = 0; // consecution queries without the cube's clause
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
     double solve_time_ = 0, refine_time_ = 0;
 };

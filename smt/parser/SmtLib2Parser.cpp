@@ -340,11 +340,17 @@ Type *SmtLib2Parser::make_sort(const std::string &name)
 
 Type *SmtLib2Parser::make_indexed_sort(const std::string &name, const std::vector<std::int32_t> &indices)
 {
-    if (name == "BitVec" && indices.size() == 1) {
-        return mgr_.get_bv_type(static_cast<unsigned>(indices[0]));
-    }
-    if (name == "FloatingPoint" && indices.size() == 2) {
-        return mgr_.get_fp_type(static_cast<unsigned>(indices[0]), static_cast<unsigned>(indices[1] - 1));
+    // indices beyond 32 bits arrive clamped, and are refused as too large
+    try {
+        if (name == "BitVec" && indices.size() == 1) {
+            return mgr_.get_bv_type(SmtLibTermParser::word_width("(_ BitVec ...)", indices[0]));
+        }
+        if (name == "FloatingPoint" && indices.size() == 2) {
+            SmtLibTermParser::check_fp_format("(_ FloatingPoint ...)", indices[0], indices[1]);
+            return mgr_.get_fp_type(static_cast<unsigned>(indices[0]), static_cast<unsigned>(indices[1] - 1));
+        }
+    } catch (const ParserInterface::error &e) {
+        raise_error(e);
     }
     std::string msg = "Unknown indexed sort " + name;
     for (std::int32_t i : indices) {

@@ -485,10 +485,28 @@ void SmtLib2Script::get_unsat_core()
     out_ << text << ")\n";
 }
 
+void SmtLib2Script::get_unsat_assumptions()
+{
+    if (!last_unsat_ || !last_assuming_) {
+        raise_error(
+            ParserInterface::error("no unsat assumptions available: the last answer was not unsat under assumptions"));
+    }
+    std::string text = "(";
+    for (Term *t : env_.get_unsat_assumptions()) {
+        std::ostringstream term;
+        printer_.print_term(term, t, false);
+        text.append(text.size() > 1 ? " " : "").append(term.str());
+    }
+    out_ << text << ")\n";
+}
+
+void SmtLib2Script::get_proof() { out_ << "unsupported\n"; }
+
 void SmtLib2Script::check_sat()
 {
     last_sat_ = false;
     last_unsat_ = false;
+    last_assuming_ = false;
     if (!answerable_) {
         out_ << "unknown\n";
         return;
@@ -520,6 +538,7 @@ void SmtLib2Script::check_sat_assumptions(const TermList &terms)
 {
     last_sat_ = false;
     last_unsat_ = false;
+    last_assuming_ = true;
     bool decidable = answerable_;
     for (Term *t : terms) {
         decidable = decidable && this->decidable(t);

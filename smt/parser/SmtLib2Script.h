@@ -46,6 +46,11 @@ public:
     void get_interpolant(const TextList &groups) override;
     // The names (`:named`) of the named assertions of an unsat core.
     void get_unsat_core() override;
+    // The assumptions of the last check-sat-assuming that its unsat answer
+    // depended on, as terms.
+    void get_unsat_assumptions() override;
+    // Proofs are not printed: answers "unsupported".
+    void get_proof() override;
     void exit() override;
     void reset_assertions() override;
     Decl *declare_fun(const std::string &name, Type *type) override;
@@ -67,6 +72,7 @@ private:
     Environment &env_;
     std::ostream &out_;
     bool exited_ = false;
+    bool last_assuming_ = false; // the last answer came from check-sat-assuming
     // Whether every assertion in force was read and is decidable: false
     // after an undecidable assertion and after a refused command that may
     // have left one out, until a pop below it or a reset. Saved per push.

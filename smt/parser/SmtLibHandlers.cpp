@@ -8,6 +8,8 @@
 // minus and division by a constant.
 #include "smt/parser/SmtLibTermParser.h"
 
+#include <string_view>
+
 namespace qsol {
 
 namespace {
@@ -440,6 +442,13 @@ public:
         check_arity(Name.value, 1, a, true);
         check_index_arity(Name.value, 1, idx);
         std::int32_t n = get_index_value(Name.value, idx, 0);
+        unsigned w = 0;
+        const bool extension = std::string_view(Name.value).find("extend") != std::string_view::npos;
+        if (extension && m.is_bv_type(a[0]->get_type(), &w)) {
+            SmtLibTermParser::word_width(Name.value, static_cast<long>(w) + n); // the result's width
+        } else if (std::string_view(Name.value) == "to_bv") {
+            SmtLibTermParser::word_width(Name.value, n);
+        }
         return (m.*Op)(static_cast<unsigned>(n), a[0]);
     }
 };
@@ -470,7 +479,16 @@ public:
     {
         check_arity("repeat", 1, a, true);
         check_index_arity("repeat", 1, idx);
-        auto n = static_cast<unsigned>(get_index_value("repeat", idx, 0));
+        long count = get_index_value("repeat", idx, 0);
+        unsigned w = 0;
+        if (count < 1) {
+            SmtLibTermParser::raise_error("ERROR: repeat needs a count of at least 1 (" + std::to_string(count) +
+                                          " given)");
+        }
+        if (m.is_bv_type(a[0]->get_type(), &w)) {
+            SmtLibTermParser::word_width("repeat", count * static_cast<long>(w)); // the result's width
+        }
+        auto n = static_cast<unsigned>(count);
         Term *r = a[0];
         for (unsigned i = 1; i < n; ++i) {
             r = m.make_bv_concat(r, a[0]);
@@ -581,13 +599,20 @@ public:
             return m.make_term_ite(sign_minus(m, x, pz), m.make_fp_neg(x), x);
         case Sign::Min: {
             Term *y = a[1];
-            Term *inner = m.make_term_ite(sign_minus(m, x, pz), x, y);
+            // between operands that compare neither less nor greater: x when
+            // it is sign-minus or y is NaN (the minimum of a NaN and a number
+            // is the number), else y
+            Term *take_x = m.make_or(sign_minus(m, x, pz), m.make_fp_isnan(y));
+            Term *inner = m.make_term_ite(take_x, x, y);
             Term *mid = m.make_term_ite(m.make_fp_lt(y, x), y, inner);
             return m.make_term_ite(m.make_fp_lt(x, y), x, mid);
         }
         case Sign::Max: {
             Term *y = a[1];
-            Term *inner = m.make_term_ite(sign_minus(m, x, pz), y, x);
+            // likewise: y when x is NaN, or sign-minus while y is a number
+            Term *take_y = m.make_or(m.make_fp_isnan(x),
+                                     m.make_and(sign_minus(m, x, pz), m.make_not(m.make_fp_isnan(y))));
+            Term *inner = m.make_term_ite(take_y, y, x);
             Term *mid = m.make_term_ite(m.make_fp_lt(x, y), y, inner);
             return m.make_term_ite(m.make_fp_lt(y, x), x, mid);
         }
@@ -612,6 +637,8 @@ public:
     {
         check_arity(Name.value, 0, a, true);
         check_index_arity(Name.value, 2, idx);
+        SmtLibTermParser::check_fp_format(Name.value, get_index_value(Name.value, idx, 0),
+                                          get_index_value(Name.value, idx, 1));
         auto eb = static_cast<unsigned>(get_index_value(Name.value, idx, 0));
         auto sb = static_cast<unsigned>(get_index_value(Name.value, idx, 1));
         switch (K) {
@@ -642,6 +669,7 @@ public:
                         const TermList &a) override
     {
         check_index_arity("to_fp", 2, idx);
+        SmtLibTermParser::check_fp_format("to_fp", get_index_value("to_fp", idx, 0), get_index_value("to_fp", idx, 1));
         auto eb = static_cast<unsigned>(get_index_value("to_fp", idx, 0));
         auto sb = static_cast<unsigned>(get_index_value("to_fp", idx, 1));
         if (a.size() == 1 && m.is_bv_type(a[0]->get_type())) {
@@ -675,6 +703,8 @@ public:
                         const TermList &a) override
     {
         check_index_arity("to_fp_unsigned", 2, idx);
+        SmtLibTermParser::check_fp_format("to_fp_unsigned", get_index_value("to_fp_unsigned", idx, 0),
+                                          get_index_value("to_fp_unsigned", idx, 1));
         auto eb = static_cast<unsigned>(get_index_value("to_fp_unsigned", idx, 0));
         auto sb = static_cast<unsigned>(get_index_value("to_fp_unsigned", idx, 1));
         check_arity("to_fp_unsigned", 2, a, true);
@@ -689,7 +719,7 @@ public:
     {
         check_arity(Name.value, 2, a, true);
         check_index_arity(Name.value, 1, idx);
-        auto w = static_cast<unsigned>(get_index_value(Name.value, idx, 0));
+        unsigned w = SmtLibTermParser::word_width(Name.value, get_index_value(Name.value, idx, 0));
         if (!Unsigned) {
             return m.make_fp_to_bv(w, a[0], a[1]);
         }

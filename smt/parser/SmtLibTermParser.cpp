@@ -251,7 +251,7 @@ Term *SmtLibTermParser::make_term(const std::string &name, Type *sort, const Num
             long w = 0;
             const Number &idx = indices[0];
             if (idx.is_integer() && idx.get_int(w) && w > 0 && w <= INT32_MAX) {
-                return make_bv_number(name.substr(2), static_cast<unsigned>(w), 10);
+                return make_bv_number(name.substr(2), word_width(std::string("(_ ").append(name).append(" ...)"), w), 10);
             }
         }
         raise_error("unknown indexed symbol: " + name);
@@ -313,6 +313,35 @@ Term *SmtLibTermParser::make_number(const std::string &text, unsigned base)
         raise_error("only base-10 numbers implemented");
     }
     return mgr_.make_number(Number::from_str(text));
+}
+
+unsigned SmtLibTermParser::word_width(const std::string &what, long w)
+{
+    if (w < 1 || w > max_word_width) {
+        raise_error(std::string("ERROR: the width of ")
+                        .append(what)
+                        .append(" must be between 1 and ")
+                        .append(std::to_string(max_word_width))
+                        .append(" (")
+                        .append(std::to_string(w))
+                        .append(" given)"));
+    }
+    return static_cast<unsigned>(w);
+}
+
+void SmtLibTermParser::check_fp_format(const std::string &what, long eb, long sb)
+{
+    if (eb < 2 || sb < 2 || eb > 60 || eb + sb > max_word_width) {
+        raise_error(std::string("ERROR: ")
+                        .append(what)
+                        .append(" needs 2 to 60 exponent bits and at least 2 significand bits, at most ")
+                        .append(std::to_string(max_word_width))
+                        .append(" in all (")
+                        .append(std::to_string(eb))
+                        .append(" and ")
+                        .append(std::to_string(sb))
+                        .append(" given)"));
+    }
 }
 
 Term *SmtLibTermParser::make_bv_number(const std::string &digits, unsigned width, unsigned base)

@@ -59,6 +59,15 @@ public:
     Term *make_number(const std::string &text, unsigned base);
     Term *make_bv_number(const std::string &digits, unsigned width, unsigned base);
     static Term *make_fp_zero(TermManager &mgr, Type *sort, bool negative);
+    // The widest word the solver takes: a bit-vector sort, or all the bits
+    // of a floating-point format.
+    static constexpr long max_word_width = 1L << 24;
+    // w as a word width of `what`; an error unless 1 <= w <= max_word_width.
+    static unsigned word_width(const std::string &what, long w);
+    // An error unless (eb, sb) is a floating-point format the theory defines
+    // (both at least 2) that the solver holds (eb at most 60, eb + sb at
+    // most max_word_width).
+    static void check_fp_format(const std::string &what, long eb, long sb);
     void collect_terms(TermList &out) const;
     [[noreturn]] static void raise_error(const std::string &message);
 

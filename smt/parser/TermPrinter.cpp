@@ -791,12 +791,18 @@ void SmtLibTermPrinter::print_body(std::ostream &out, Term *term, const std::uno
         unsigned next;
     };
     std::vector<Frame> stack{{term, 0}};
-    out << (term->get_arity() ? "(" : "") << symbol_text(term->decl);
+    // a congruence a = b modulo m is printed as m dividing a - b, as in
+    // print_application
+    auto congruence = [&](Term *t) { return mgr_.get_decl_tag(t->decl) == INT_MOD_CONGR; };
+    auto open = [&](Term *t) {
+        out << (t->get_arity() ? "(" : "") << symbol_text(t->decl) << (congruence(t) ? " (-" : "");
+    };
+    open(term);
     while (!stack.empty()) {
         Frame &f = stack.back();
         if (f.next == f.t->get_arity()) {
             if (f.t->get_arity()) {
-                out << ")";
+                out << (congruence(f.t) ? "))" : ")");
             }
             stack.pop_back();
             continue;
@@ -808,7 +814,7 @@ void SmtLibTermPrinter::print_body(std::ostream &out, Term *term, const std::uno
             out << named->second;
             continue;
         }
-        out << (a->get_arity() ? "(" : "") << symbol_text(a->decl);
+        open(a);
         stack.push_back({a, 0});
     }
 }

@@ -16,6 +16,8 @@ unsigned rule_width(TermManager &tm, const Term *t);
 bool rule_has_value(TermManager &tm, const Term *t, long k);
 // t is a numeral whose value is a power of two 2^n (n out).
 bool rule_pow2(TermManager &tm, const Term *t, unsigned &n);
+// A numeral of value 2^w - 2^n (the negation of 2^n in its width w), n >= 1.
+bool rule_negpow2(TermManager &tm, const Term *t, unsigned &n);
 // v < 2^w.
 bool rule_fits(const Number &w, const Number &v);
 // A non-negative integer that fits 32 bits, as unsigned.

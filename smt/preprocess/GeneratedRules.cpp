@@ -37,6 +37,27 @@ bool rule_pow2(TermManager &tm, const Term *t, unsigned &n)
     return true;
 }
 
+bool rule_negpow2(TermManager &tm, const Term *t, unsigned &n)
+{
+    Number v;
+    const unsigned w = rule_width(tm, t);
+    if (w < 2 || !termsimpl::is_numeral(tm, t, &v) || v.sign() <= 0 || !v.is_integer()) {
+        return false;
+    }
+    // the bits from the lowest one up are all ones: v = 2^w - 2^n
+    const unsigned long low = v.scan1(0);
+    if (low == 0 || low >= w) {
+        return false;
+    }
+    Number expected = Number::power_of_two(w);
+    expected -= Number::power_of_two(static_cast<unsigned>(low));
+    if (!expected.equals(v)) {
+        return false;
+    }
+    n = static_cast<unsigned>(low);
+    return true;
+}
+
 bool rule_fits(const Number &w, const Number &v)
 {
     unsigned width = 0;

@@ -59,6 +59,11 @@ TEST(BoolArguments, AnswersAndModels)
         {"if-then-else argument", "(assert (not (f true)))(assert (f (ite (f true) true (f false))))", "unsat"},
         {"arithmetic atom argument", "(assert (= a (> x 0)))(assert (> (h a x) (h (> x 0) x)))", "unsat"},
         {"arithmetic atom argument, sat", "(assert (> (h a x) (h (> x 0) x)))(assert (> x 3))", "sat"},
+        // (f a) is read in one polarity by the formula, in both by its
+        // argument name: the model needs its value
+        {"predicate argument of one polarity", "(assert (= (h a 0) (h (f a) 1)))(assert (ite a (f a) b))", "sat"},
+        {"predicate of an equality argument",
+         "(assert (= (h a 0) (h (f a) 1)))(assert (f (= a b)))(assert (ite a (f a) (ite (= b c) (= x x) a)))", "sat"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +71,7 @@ TEST(BoolArguments, AnswersAndModels)
         std::string out = run_in(*env, std::string(decls) + c.script + "(check-sat)");
         EXPECT_EQ(out, std::string(c.answer) + "\n");
         if (out == "sat\n") {
+            EXPECT_NO_THROW(env->model_begin()); // the model store checks its own model
             EXPECT_EQ(qsol::testing::first_false_assertion(*env), "");
         }
     }

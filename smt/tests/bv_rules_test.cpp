@@ -109,6 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
         Rewrite{"mul_one", M(s.tm.make_bv_mul(s.x, s.n(1))), M(s.x)},
         Rewrite{"mul_zero", M(s.tm.make_bv_mul(s.n(0), s.x)), M(s.n(0))},
         Rewrite{"mul_numeral_first", M(s.tm.make_bv_mul(s.x, s.n(6))), M(s.tm.make_bv_mul(s.n(6), s.x))},
+        Rewrite{"mul_neg_pow2_is_neg_shift", M(s.tm.make_bv_mul(s.x, s.n(0xF8))),
+                M(s.tm.make_bv_neg(s.tm.make_bv_lshl(s.x, s.n(3))))},
+        Rewrite{"mul_all_ones_stays", M(s.tm.make_bv_mul(s.x, s.n(0xFF))), M(s.tm.make_bv_mul(s.n(0xFF), s.x))},
+        Rewrite{"mul_neg_not_pow2_stays", M(s.tm.make_bv_mul(s.x, s.n(0xF4))), M(s.tm.make_bv_mul(s.n(0xF4), s.x))},
+        Rewrite{"mul_reassociates", M(s.tm.make_bv_mul(s.tm.make_bv_mul(s.x, s.y), s.z)),
+                M(s.tm.make_bv_mul(s.x, s.tm.make_bv_mul(s.y, s.z)))},
+        Rewrite{"mul_sorts_factors", M(s.tm.make_bv_mul(s.z, s.tm.make_bv_mul(s.x, s.y))),
+                M(s.tm.make_bv_mul(s.x, s.tm.make_bv_mul(s.y, s.z)))},
+        Rewrite{"mul_nested_is_flat", M(s.tm.make_bv_mul(s.tm.make_bv_mul(s.y, s.tm.make_bv_mul(s.z, s.x)), s.y)),
+                M(s.tm.make_bv_mul(s.x, s.tm.make_bv_mul(s.y, s.tm.make_bv_mul(s.y, s.z))))},
         Rewrite{"mul_distributes_numeral", M(s.tm.make_bv_mul(s.n(3), s.tm.make_bv_add(s.n(5), s.x))),
                 M(s.tm.make_bv_add(s.n(15), s.tm.make_bv_mul(s.n(3), s.x)))},
         Rewrite{"udiv_pow2", M(s.tm.make_bv_udiv(s.x, s.n(4))), M(s.tm.make_bv_lshr(s.x, s.n(2)))},
@@ -136,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         Rewrite{"ashr_beyond_width_stays", M(s.tm.make_bv_ashr(s.x, s.n(9))), M(s.tm.make_bv_ashr(s.x, s.n(9)))},
         Rewrite{"shl_over_or", M(s.tm.make_bv_lshl(s.tm.make_bv_or(s.x, s.y), s.n(3))),
                 M(s.tm.make_bv_or(s.tm.make_bv_lshl(s.x, s.n(3)), s.tm.make_bv_lshl(s.y, s.n(3))))},
+        Rewrite{"shl_of_neg", M(s.tm.make_bv_lshl(s.tm.make_bv_neg(s.x), s.n(3))),
+                M(s.tm.make_bv_neg(s.tm.make_bv_lshl(s.x, s.n(3))))},
+        Rewrite{"shl_of_neg_by_variable_stays", M(s.tm.make_bv_lshl(s.tm.make_bv_neg(s.x), s.y)),
+                M(s.tm.make_bv_lshl(s.tm.make_bv_neg(s.x), s.y))},
         Rewrite{"shl_over_xor_stays", M(s.tm.make_bv_lshl(s.tm.make_bv_xor(s.x, s.y), s.n(3))),
                 M(s.tm.make_bv_lshl(s.tm.make_bv_xor(s.x, s.y), s.n(3)))},
         Rewrite{"lshr_over_xor", M(s.tm.make_bv_lshr(s.tm.make_bv_xor(s.x, s.y), s.n(3))),
@@ -449,6 +463,73 @@ TEST(BvRewriteSoundness, RandomTerms)
         s.expect_same_values(plain, simplified, "random term", 60);
         if (HasFailure()) {
             return;
+        }
+    }
+}
+
+// Products and shifts in random association orders, with negated factors and
+// numerals that are powers of two or their negations, at widths 2 to 4: the
+// simplified term must come out (the product rules reorder factors, so a
+// rewrite cycle would hang here) and agree with the plain one on every
+// assignment of its three variables.
+TEST(BvRewriteSoundness, ProductsAndShiftsExhaustively)
+{
+    std::mt19937 rng(77);
+    for (unsigned w = 2; w <= 4; ++w) {
+        TermManager tm;
+        StdTermSimplifier simp{tm};
+        tm.set_hook(&simp);
+        const char *names[] = {"p", "q", "r"};
+        std::vector<Term *> vars;
+        for (const char *name : names) {
+            vars.push_back(tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w))));
+        }
+        const std::uint64_t top = BvEval::mask(w);
+        std::function<Term *(int)> gen = [&](int depth) -> Term * {
+            if (depth == 0 || rng() % 3 == 0) {
+                const unsigned k = rng() % (w + 1);
+                switch (rng() % 5) {
+                case 0:
+                    return tm.make_bv_number(Number(static_cast<long>((1ULL << k) & top)), w);
+                case 1: // the negation of 2^k
+                    return tm.make_bv_number(Number(static_cast<long>((top + 1 - (1ULL << k)) & top)), w);
+                case 2:
+                    return tm.make_bv_neg(vars[rng() % 3]);
+                default:
+                    return vars[rng() % 3];
+                }
+            }
+            switch (rng() % 6) {
+            case 0:
+                return tm.make_bv_lshl(gen(depth - 1), tm.make_bv_number(Number(static_cast<long>(rng() % (w + 1))), w));
+            case 1:
+                return tm.make_bv_neg(gen(depth - 1));
+            case 2:
+                return tm.make_bv_add(gen(depth - 1), gen(depth - 1));
+            default:
+                return tm.make_bv_mul(gen(depth - 1), gen(depth - 1));
+            }
+        };
+        BvEval ev(tm);
+        for (int round = 0; round < 150; ++round) {
+            const unsigned seed = rng();
+            rng.seed(seed);
+            tm.set_hook_enabled(false);
+            Term *plain = gen(5);
+            tm.set_hook_enabled(true);
+            rng.seed(seed);
+            Term *simplified = gen(5);
+            for (std::uint64_t a = 0; a < (1ULL << (3 * w)); ++a) {
+                for (unsigned i = 0; i < 3; ++i) {
+                    ev.env[vars[i]->decl] = (a >> (i * w)) & top;
+                }
+                const std::uint64_t vp = ev.eval(plain), vs = ev.eval(simplified);
+                if (vp != vs) {
+                    FAIL() << "width " << w << ": " << tm.term_to_string(plain) << " = " << vp << " but "
+                           << tm.term_to_string(simplified) << " = " << vs << " (p=" << (a & top)
+                           << " q=" << ((a >> w) & top) << " r=" << ((a >> (2 * w)) & top) << ")";
+                }
+            }
         }
     }
 }

@@ -90,36 +90,69 @@ TEST_P(ScriptInterpolants, CheckedFromOutside)
     }
 }
 
+// A divisibility interpolant is printed with the one argument the SMT-LIB
+// operator takes, ((_ divisible 4) (- s0 3)), and reads back.
+TEST_P(ScriptInterpolants, DivisibilityReadsBack)
+{
+    const std::string decls = "(declare-fun x () Int)(declare-fun y () Int)(declare-fun s0 () Int)\n";
+    Configuration config;
+    config.interpolation = true;
+    config.dpll.interpolation_mode = GetParam();
+    Environment env(config);
+    const std::vector<std::string> out = lines_of(testing::run_script(
+        env, decls + "(assert (! (= s0 (+ (* 4 x) 3)) :interpolation-group ga))\n"
+                     "(assert (! (= s0 (* 4 y)) :interpolation-group gb))\n(check-sat)\n(get-interpolant (ga))\n"));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_NE(out[1].find("(_ divisible 4)"), std::string::npos) << out[1];
+    EXPECT_EQ(solve_plain(decls + "(assert " + out[1] + ")\n").find("error"), std::string::npos) << out[1];
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, ScriptInterpolants, ::testing::Values(0, 1, 2));
 
 TEST(ScriptUnsatCores, NamedAssertionsOfTheCoreAreUnsatAlone)
 {
-    const std::string decls = "(declare-fun x () Int)(declare-fun y () Int)(declare-fun p () Bool)\n";
-    const std::vector<std::pair<std::string, std::string>> named = {
-        {"n1", "(<= x 3)"}, {"n2", "(or p (> y 5))"}, {"n3", "(< 4 x)"}, {"n4", "(= y (+ x 1))"}};
-    for (int mode : {1, 2}) {
-        std::string script = decls;
-        for (const auto &[n, f] : named) {
-            script += "(assert (! " + f + " :named " + n + "))\n";
-        }
-        script += "(assert (or p (not p)))\n(check-sat)\n(get-unsat-core)\n";
-        Configuration config;
-        config.unsat_core_generation = mode;
-        Environment env(config);
-        const std::vector<std::string> out = lines_of(testing::run_script(env, script));
-        ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(out[0], "unsat");
-        std::istringstream names(out[1].substr(1, out[1].size() - 2));
-        std::string core = decls;
-        for (std::string n; names >> n;) {
-            for (const auto &[m, f] : named) {
-                if (m == n) {
-                    core += "(assert " + f + ")\n";
+    struct CoreProblem {
+        const char *name;
+        std::string decls;
+        std::vector<std::pair<std::string, std::string>> named;
+        const char *unneeded; // a name the refutation never needs
+    };
+    const std::vector<CoreProblem> problems = {
+        {"integers", "(declare-fun x () Int)(declare-fun y () Int)(declare-fun p () Bool)\n",
+         {{"n1", "(<= x 3)"}, {"n2", "(or p (> y 5))"}, {"n3", "(< 4 x)"}, {"n4", "(= y (+ x 1))"}},
+         "n2"},
+        // an atom whose bits are constant becomes a lemma of the eager
+        // bit-vector solver, which the core's proof takes as given
+        {"word atom of constant bits", "(declare-fun x () (_ BitVec 4))(declare-fun y () (_ BitVec 4))(declare-fun p () Bool)\n",
+         {{"n1", "(= ((_ extract 0 0) (bvshl x #x1)) #b1)"}, {"n2", "(= x y)"}},
+         "n2"},
+    };
+    for (const CoreProblem &pr : problems) {
+        for (int mode : {1, 2}) {
+            SCOPED_TRACE(std::string(pr.name) + ", mode " + std::to_string(mode));
+            std::string script = pr.decls;
+            for (const auto &[n, f] : pr.named) {
+                script += "(assert (! " + f + " :named " + n + "))\n";
+            }
+            script += "(assert (or p (not p)))\n(check-sat)\n(get-unsat-core)\n";
+            Configuration config;
+            config.unsat_core_generation = mode;
+            Environment env(config);
+            const std::vector<std::string> out = lines_of(testing::run_script(env, script));
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[0], "unsat");
+            std::istringstream names(out[1].substr(1, out[1].size() - 2));
+            std::string core = pr.decls;
+            for (std::string n; names >> n;) {
+                for (const auto &[m, f] : pr.named) {
+                    if (m == n) {
+                        core += "(assert " + f + ")\n";
+                    }
                 }
             }
+            EXPECT_EQ(solve_plain(core + "(check-sat)\n"), "unsat\n") << out[1];
+            EXPECT_EQ(out[1].find(pr.unneeded), std::string::npos) << "an assertion the refutation never needed";
         }
-        EXPECT_EQ(solve_plain(core + "(check-sat)\n"), "unsat\n") << out[1];
-        EXPECT_EQ(out[1].find("n2"), std::string::npos) << "an assertion the refutation never needed";
     }
 }
 

@@ -69,11 +69,62 @@ TEST(SmtLib2Script, AnswersAndErrors)
         {"pop too far", "(pop 1)", "(error \"pop of more levels than were pushed (line: 1)\")\n"},
         {"exit", "(exit)(check-sat)", ""},
         {"unbalanced close", ")(check-sat)", "sat\n"},
+        {"unsat assumptions and proofs",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)(assert (=> p (not q)))"
+         "(check-sat-assuming (p q r))(get-unsat-assumptions)(get-proof)(check-sat)(get-unsat-assumptions)",
+         "unsat\n(q p)\nunsupported\nsat\n"
+         "(error \"no unsat assumptions available: the last answer was not unsat under assumptions (line: 1)\")\n"},
+        {"word literals in get-value",
+         "(declare-fun x () (_ BitVec 4))(assert (= x #x3))(check-sat)(get-value ((bvadd x #x1) #b1))",
+         "sat\n(((bvadd x #x1) (_ bv4 4))\n (#b1 (_ bv1 1)))\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.script), c.output);
     }
+}
+
+// Sizes the theories do not define, or that no solver could hold, are
+// refused with an error (indices beyond 32 bits arrive clamped).
+TEST(SmtLib2Script, RefusedSizes)
+{
+    struct Case {
+        const char *declaration;
+        const char *message;
+    } cases[] = {
+        {"(declare-const y (_ BitVec 0))", "the width of (_ BitVec ...) must be between 1 and 16777216 (0 given)"},
+        {"(declare-const y (_ BitVec 4294967296))",
+         "the width of (_ BitVec ...) must be between 1 and 16777216 (2147483647 given)"},
+        {"(declare-const y (_ FloatingPoint 1 1))", "(_ FloatingPoint ...) needs 2 to 60 exponent bits"},
+        {"(declare-const y (_ FloatingPoint 1 3))", "(_ FloatingPoint ...) needs 2 to 60 exponent bits"},
+        {"(declare-const y (_ FloatingPoint 3 9223372036854775808))", "(3 and 2147483647 given)"},
+        {"(assert (= ((_ repeat 0) x) x))", "repeat needs a count of at least 1 (0 given)"},
+        {"(assert (= ((_ zero_extend 16777213) x) ((_ zero_extend 16777213) x)))", "(16777217 given)"},
+        {"(assert (fp.isNaN ((_ to_fp 1 3) RNE 1.0)))", "to_fp needs 2 to 60 exponent bits"},
+        {"(assert (fp.isNaN (_ NaN 2 1)))", "NaN needs 2 to 60 exponent bits"},
+        {"(assert (= ((_ fp.to_ubv 0) RNE (_ NaN 3 5)) ((_ fp.to_ubv 0) RNE (_ NaN 3 5))))",
+         "the width of fp.to_ubv must be between 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.declaration);
+        std::string out = run(std::string("(declare-const x (_ BitVec 4))") + c.declaration + "(check-sat)");
+        EXPECT_NE(out.find("(error \"ERROR: "), std::string::npos) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.size() - 8), "unknown\n"); // the refused part leaves the problem undecided
+    }
+    // the smallest formats and words are taken
+    EXPECT_EQ(run("(declare-const y (_ FloatingPoint 2 2))(declare-const z (_ BitVec 1))"
+                  "(assert (fp.isNaN y))(assert (= ((_ repeat 1) z) #b1))(check-sat)"),
+              "sat\n");
+}
+
+// The arguments of an unknown command are skipped in time linear in their
+// nesting (building their text was quadratic).
+TEST(SmtLib2Script, DeeplyNestedUnknownCommand)
+{
+    const std::size_t depth = 100000;
+    std::string script = std::string("(foo ").append(depth, '(').append("x").append(depth, ')').append(")\n(check-sat)");
+    EXPECT_EQ(run(script), "(error \"unsupported command: foo (line: 1)\")\nunknown\n");
 }
 
 // A let binds all its names at once, and may rebind a declared name: the

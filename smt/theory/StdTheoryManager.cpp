@@ -298,6 +298,15 @@ void StdTheoryManager::cancel_until(int level)
     implying_solver_ = 0;
 }
 
+void StdTheoryManager::prepare_backtrack_point()
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i]) {
+            solvers_[i]->prepare_backtrack_point();
+        }
+    }
+}
+
 void StdTheoryManager::push_backtrack_point()
 {
     for (std::size_t i = 0; i < solvers_.size(); ++i) {

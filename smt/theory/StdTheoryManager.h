@@ -71,6 +71,7 @@ public:
 
     void new_level() override;
     void cancel_until(int level) override;
+    void prepare_backtrack_point() override;
     void push_backtrack_point() override;
     void pop_backtrack_point() override;
 

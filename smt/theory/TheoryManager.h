@@ -39,6 +39,10 @@ public:
 
     virtual void new_level() = 0;
     virtual void cancel_until(int level) = 0;
+    // Called before the engine opens a backtrack point: work a solver left
+    // pending at the current level is done now, so that what it creates
+    // (engine variables included) outlives the point.
+    virtual void prepare_backtrack_point() {}
     virtual void push_backtrack_point() = 0;
     virtual void pop_backtrack_point() = 0;
 

@@ -91,6 +91,9 @@ public:
     virtual void retract_atom(Term *atom);
     virtual void new_level();
     virtual void cancel_until(unsigned level);
+    // Before any solver opens a backtrack point: finish pending work of the
+    // current level (see TheoryManager::prepare_backtrack_point).
+    virtual void prepare_backtrack_point() {}
     virtual void push_backtrack_point();
     virtual void pop_backtrack_point();
     virtual bool assume_literal(TheoryLit lit);

@@ -12,7 +12,8 @@
 // by identity(); literals 0, 1, -1 match numerals of that value (-1: all ones
 // of the numeral's own width); integer parameters of indexed operators are
 // bound by name. Conditions: const(x), ~const(x), identity(a, b), prec(a, b),
-// pow2(x, n), fits(w, v), varvalue(x, k), comparisons (a OP b) of widths
+// pow2(x, n), negpow2(x, n) (x is -2^n, n >= 1), ~op(x, OPERATOR) (x is no
+// application of that operator), fits(w, v), varvalue(x, k), comparisons (a OP b) of widths
 // (size(x)), parameters and numeral values, and bindings name=EXPR; in
 // expressions '_' stands for a parenthesis. Results are built bottom-up
 // through the term manager; a numeral in a result takes the width of the term
@@ -487,6 +488,8 @@ void Gen::condition(const std::string &c)
     static const std::regex identity(R"(^identity\((\w+), (\w+)\)$)");
     static const std::regex prec(R"(^prec\((\w+), (\w+)\)$)");
     static const std::regex pow2(R"(^pow2\((\w+), (\w+)\)$)");
+    static const std::regex negpow2(R"(^negpow2\((\w+), (\w+)\)$)");
+    static const std::regex notop(R"(^~op\((\w+), (\w+)\)$)");
     static const std::regex varvalue(R"(^varvalue\((\w+), (\d+)\)$)");
     static const std::regex fits(R"(^fits\((.*)\)$)");
     static const std::regex binding(R"(^(\w+)=(.*)$)");
@@ -508,6 +511,20 @@ void Gen::condition(const std::string &c)
     if (std::regex_match(c, m, pow2)) {
         emit("unsigned " + m[2].str() + " = 0;");
         emit_fail_unless("!rule_pow2(tm, " + m[1].str() + ", " + m[2].str() + ")");
+        ints_.insert(m[2].str());
+        return;
+    }
+    if (std::regex_match(c, m, notop)) {
+        auto it = ops().find(m[2].str());
+        if (it == ops().end()) {
+            fail("unknown operator " + m[2].str());
+        }
+        emit_fail_unless(std::string("tm.") + it->second.test + "(" + m[1].str() + "->decl)");
+        return;
+    }
+    if (std::regex_match(c, m, negpow2)) {
+        emit("unsigned " + m[2].str() + " = 0;");
+        emit_fail_unless("!rule_negpow2(tm, " + m[1].str() + ", " + m[2].str() + ")");
         ints_.insert(m[2].str());
         return;
     }

@@ -3,6 +3,7 @@
 // fail the running command and leave the shell usable.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -20,6 +21,7 @@
 #include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/models/models.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
 
 namespace {
@@ -191,6 +193,57 @@ TEST(QsolEnc, UnboundedIntegersWithANonExhaustiveCaseAreRefusedOnlyWhenReachable
   EXPECT_EQ(0, r.run("qsol_pick_state"));
   EXPECT_NE(0, r.run("qsol_simulate -k 2"));
   EXPECT_NE(std::string::npos, r.err().find("case conditions are not exhaustive"));
+}
+
+// A case without a default that the model never leaves by the missing
+// branch is encoded, with the warning once per case; a reachable one is
+// refused.
+TEST(QsolEnc, CaseWithoutDefaultIsReportedOnce) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : integer; c : boolean;\nINIT x = 0\n"
+                        "TRANS next(x) = case c : x + 1; !c : 2; esac\n"));
+  EXPECT_EQ(0, m.run("qsol_pick_state")) << m.err();
+  EXPECT_EQ(0, m.run("qsol_simulate -k 3")) << m.err();
+  const std::string err = m.err();
+  const std::string warning = "at line 4 CASE has no explicit default condition\n";
+  const size_t first = err.find(warning);
+  EXPECT_NE(std::string::npos, first) << err;
+  EXPECT_EQ(std::string::npos, err.find(warning, first + 1)) << err;
+}
+
+// If-then-else inside the arguments of a function application is lifted
+// above it, also through operators; outside applications nothing moves.
+TEST(QsolEnc, IfThenElseIsLiftedOutOfFunctionArguments) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nFUN f : integer * integer -> integer;\n"
+                        "VAR a : integer; x : integer; y : integer; c : boolean; d : boolean;\n"
+                        "INVARSPEC f(a, case c : x; TRUE : y; esac) = (c ? f(a, x) : f(a, y))\n"
+                        "INVARSPEC f(a + (c ? x : y), (d ? 1 : 2)) > 0 | TRUE\n"));
+  SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER);
+  auto printed = [&](Node* e) {
+    char* t = MasterPrinter_node_to_string(printer, e);
+    std::string out = t;
+    std::free(t);
+    return out;
+  };
+  struct Case {
+    const char* expr;
+    const char* lifted;
+  };
+  for (const Case& c : {
+           Case{"f(a, c ? x : y)", "case\nc : f(x, a);\nTRUE : f(y, a);\nesac"},
+           Case{"f(a + (c ? x : y), 1)", "case\nc : f(1, a + x);\nTRUE : f(1, a + y);\nesac"},
+           Case{"f(c ? x : y, d ? a : 1)",
+                "case\nd : case\nc : f(a, x);\nTRUE : f(a, y);\nesac;\nc : f(1, x);\nTRUE : f(1, y);\nesac"},
+           Case{"(c ? x : y) + f(a, 1)", " (c ? x : y)  + f(1, a)"},
+       }) {
+    Node* e = nullptr;
+    ASSERT_TRUE(m.guarded([&] { e = Qsol_parse_expr(m.env(), st, c.expr, false); })) << c.expr << m.err();
+    Node* n = nullptr;
+    ASSERT_TRUE(m.guarded([&] { n = QsolEnc_normalize_function_args(m.enc(), e); })) << c.expr << m.err();
+    EXPECT_EQ(c.lifted, printed(n)) << c.expr;
+  }
 }
 
 // Words reach the bit-vector solver: an SMT simulation of a model over
@@ -374,6 +427,60 @@ TEST(QsolModels, AllModelsAsABddAreTheFormulasBdd) {
   bdd_free(dd, expected);
   bdd_free(dd, models);
   NodeSeq_destroy(vars);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the two formulas (terms of one environment) agree in every model.
+bool same_formula(qsol_env env, qsol_term a, qsol_term b) {
+  qsol_push_backtrack_point(env);
+  qsol_assert_formula(env, qsol_make_not(env, qsol_make_iff(env, a, b)));
+  const bool unsat = qsol_solve(env) == QSOL_UNSAT;
+  qsol_pop_backtrack_point(env);
+  return unsat;
+}
+
+// A set of values means "one of these values": memberships over integers
+// (unions, ranges, through the branches of a case, a next value) become the
+// disjunctions of equalities they stand for, and those over an enumeration
+// and Booleans (the booleanization road) mean the same.
+TEST(QsolEnc, SetsOfValuesMeanOneOfTheirValues) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR x : integer; c : boolean; e : {s0, s1, s2};\n"));
+  SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+  struct Case {
+    const char* with_set;
+    const char* plain;
+  };
+  for (const Case& k : {
+           Case{"x in {1, 2, 3}", "x = 1 | x = 2 | x = 3"},
+           Case{"x in -1..2", "x >= -1 & x <= 2"},
+           Case{"next(x) in case c : {x, x + 1}; TRUE : 0; esac",
+                "(c -> (next(x) = x | next(x) = x + 1)) & (!c -> next(x) = 0)"},
+           Case{"next(x) in {x + 1, case c : 5; TRUE : {6, 7}; esac}",
+                "next(x) = x + 1 | (c & next(x) = 5) | (!c & (next(x) = 6 | next(x) = 7))"},
+           Case{"e in {s0, s2}", "e = s0 | e = s2"},
+           Case{"next(e) in case c : {s1, e}; TRUE : s0; esac",
+                "(c -> (next(e) = s1 | next(e) = e)) & (!c -> next(e) = s0)"},
+           Case{"c in {TRUE, FALSE}", "TRUE"},
+       }) {
+    Node* a = nullptr;
+    Node* b = nullptr;
+    ASSERT_TRUE(m.guarded([&] {
+      a = Qsol_parse_expr(m.env(), st, k.with_set, true);
+      b = Qsol_parse_expr(m.env(), st, k.plain, true);
+    })) << k.with_set << m.err();
+    ASSERT_NE(nullptr, a) << k.with_set << m.err();
+    ASSERT_NE(nullptr, b) << k.plain << m.err();
+    qsol_term ta{nullptr}, tb{nullptr};
+    ASSERT_TRUE(m.guarded([&] {
+      ta = QsolEnc_expr_to_term(m.enc(), a);
+      tb = QsolEnc_expr_to_term(m.enc(), b);
+    })) << k.with_set << m.err();
+    EXPECT_TRUE(same_formula(m.enc()->env, ta, tb)) << k.with_set;
+  }
 }
 
 }  // namespace

@@ -225,4 +225,31 @@ INSTANTIATE_TEST_SUITE_P(Table, Ic3Models, ::testing::Combine(::testing::ValuesI
                                     std::to_string(std::get<1>(info.param));
                          });
 
+// The core's search options change the search, never the verdict: every
+// model of the table keeps its verdict and a witness the checker accepts.
+struct CoreSetting {
+    const char *name, *key, *value;
+};
+const CoreSetting core_settings[] = {
+    {"no_relind", "ic3core.use_relind", "false"},
+    {"norelind_first", "ic3core.try_norelind", "true"},
+    {"short_cex", "ic3core.short_cex", "true"},
+};
+
+class Ic3ModelsOptions : public ::testing::TestWithParam<std::tuple<Ic3Case, CoreSetting>>
+{
+};
+
+TEST_P(Ic3ModelsOptions, SameVerdictAndWitnessCheck)
+{
+    const auto &[c, setting] = GetParam();
+    qsol::ic3::test::run_case(c, 1, setting.key, setting.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ic3ModelsOptions,
+                         ::testing::Combine(::testing::ValuesIn(models), ::testing::ValuesIn(core_settings)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 } // namespace

@@ -26,6 +26,7 @@ public:
     void retract_atom(Term *atom) override { backend_->retract_atom(atom); }
     void new_level() override { backend_->new_level(); }
     void cancel_until(unsigned level) override { backend_->cancel_until(level); }
+    void prepare_backtrack_point() override { backend_->prepare_backtrack_point(); }
     void push_backtrack_point() override { backend_->push_backtrack_point(); }
     void pop_backtrack_point() override { backend_->pop_backtrack_point(); }
     bool assume_literal(TheoryLit lit) override { return backend_->assume_literal(lit); }

@@ -5,6 +5,7 @@
 
 #include "smt/proof/ProofManager.h"
 #include "smt/terms/HookScope.h"
+#include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
 #include <algorithm>
@@ -347,6 +348,16 @@ bool FpAcdclSolver::check(bool partial)
     propagator_.order_terms();
     if (!check_rounding_equalities(rounding_literals)) {
         return false; // status stays undefined: the next check repeats the work
+    }
+    if (!proofs_on()) {
+        // orderings and identities the intervals cannot hold
+        std::vector<TheoryLit> order_literals;
+        for (auto &[l, i] : loaded) {
+            order_literals.push_back(l);
+        }
+        if (!check_fp_order(*term_manager, order_literals, conflict_)) {
+            return false;
+        }
     }
     bool result = search(engine);
     if (!result) {

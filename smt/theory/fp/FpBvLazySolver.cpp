@@ -159,10 +159,18 @@ void FpBvLazySolver::push_backtrack_point()
     encode_pending();
     inner_->push_backtrack_point();
     blaster_->push_scope();
+    if (combination_) {
+        combination_->push();
+    }
 }
 
+// The combination forgets the interface terms of the scope with it: their
+// shared bit variables go with the main engine's scope.
 void FpBvLazySolver::pop_backtrack_point()
 {
+    if (combination_) {
+        combination_->pop();
+    }
     inner_->pop_backtrack_point();
     blaster_->pop_scope();
 }

@@ -32,6 +32,7 @@ public:
     void retract_atom(Term *atom) override;
     void new_level() override;
     void cancel_until(unsigned level) override;
+    void prepare_backtrack_point() override { encode_pending(); }
     void push_backtrack_point() override;
     void pop_backtrack_point() override;
     bool assume_literal(TheoryLit lit) override;

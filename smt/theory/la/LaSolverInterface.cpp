@@ -20,6 +20,9 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     // implied bounds are refuted by proofs that interpolation does not read
     simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
+    integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
+    integer_.set_internal_branch_and_bound(config_->laz_internal_branch_and_bound,
+                                           config_->laz_internal_branch_and_bound_limit);
     dormant_ = config_->detect_euf_fragment;
 }
 
@@ -910,8 +913,23 @@ bool LaSolverInterface::integer_check()
 bool LaSolverInterface::make_branch_lemma()
 {
     laz::BranchLemma b;
+    const bool logging = logger->verbosity >= 4;
     if (integer_.check_integrality(b)) {
+        if (logging) {
+            log_line(4, "LAZ") << "found integral model";
+            logger->endl();
+        }
         return false;
+    }
+    if (logging) {
+        log_line(4, "LAZ") << "non-integral solution found," << " determining constraints for B&B";
+        logger->endl();
+        log_line(4, "LAZ") << (b.term.empty() ? "building B&B clause from violated int var"
+                                              : "building B&B clause from unsat proof: ");
+        if (!b.term.empty()) {
+            *logger << b.term;
+        }
+        logger->endl();
     }
     la::LinearCombination lc;
     auto add = [&](const Number &coeff, int var) {
@@ -947,11 +965,23 @@ bool LaSolverInterface::make_branch_lemma()
     const bool hook = tm.get_hook_enabled();
     tm.set_hook_enabled(false);
     Term *t = la::LaItpMapper(tm, mapper_).sum_term(lc);
+    if (logging && b.term.empty()) {
+        log_line(4, "LAZ") << "found violated var: " << b.var << ", term: ";
+        logger->write_term(tm, t);
+        logger->endl();
+    }
     Number above = b.floor;
     above += Number(1L);
     Term *low = tm.make_leq(t, tm.make_number(b.floor));
     Term *high = tm.make_leq(tm.make_number(above), t);
     tm.set_hook_enabled(hook);
+    if (logging) {
+        log_line(4, "LAZ") << "B&B clause is: ";
+        logger->write_term(tm, low);
+        *logger << " | ";
+        logger->write_term(tm, high);
+        logger->endl();
+    }
     branch_lemma_ = {low, high};
     ++num_branch_lemmas_;
     return true;

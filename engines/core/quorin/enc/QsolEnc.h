@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,8 @@ class QsolEnc : public BoolEncClient {
   std::unordered_map<std::pair<int, int>, Node*, PairHash> expr_cache_untimed;
   std::unordered_map<Node*, qsol_decl> functions;   // function name -> declaration
   std::unordered_map<Node*, bool> has_failure_memo;  // expressions holding a FAILURE node
+  std::unordered_map<Node*, Node*> fn_norm_memo;      // function-argument normalisation outside applications
+  std::unordered_set<Node*> warned_no_default;        // FAILURE rests already reported
   std::unordered_map<Node*, bool> set_value_memo;    // values holding a set of values
   bool frozen_at_zero;
   qsol_bool_search search = nullptr;  // the search variant's object, owned
@@ -89,6 +92,13 @@ class QsolEnc : public BoolEncClient {
  private:
   void declare_function(Node* name);
 };
+
+// Function applications over if-then-else arguments: every if-then-else or
+// case inside an application's arguments is lifted above the application
+// (f(a, case c : x; TRUE : y; esac) becomes case c : f(a, x); TRUE :
+// f(a, y); esac), arguments predicate-normalised and function names
+// flattened; results outside applications are memoised in fn_norm_memo.
+Node* QsolEnc_normalize_function_args(QsolEnc* self, Node* expr);
 
 // Creation and destruction.
 QsolEnc* QsolEnc_create(BoolEncClient* base_enc, bool interpolation, bool frozen_at_zero,

@@ -238,8 +238,14 @@ qsol_term Encoder::conditional(Node* e, int t, bool flag) {
   Node* value = node_get_left(pair) == nullptr ? nullptr : node_get_right(pair);
   Node* rest = node_get_right(e);
   // A FAILURE rest is unreachable here: the top-level call refuses the
-  // expression when evaluation can reach it (see failure_reach).
-  if (rest != nullptr && node_get_type(rest) == FAILURE) return recur(value, t, flag);
+  // expression when evaluation can reach it (see failure_reach). A case
+  // without a default is still reported (once per case).
+  if (rest != nullptr && node_get_type(rest) == FAILURE) {
+    if (!ExprMgr_is_true(exprs(env_), cond) && enc_->warned_no_default.insert(rest).second) {
+      StreamMgr_print_error(streams(env_), "at line %d CASE has no explicit default condition\n", node_get_lineno(rest));
+    }
+    return recur(value, t, flag);
+  }
   qsol_term k = recur(cond, t, false);
   arm_conditions_.emplace_back(t, cond);
   qsol_term v = recur(value, t, flag);
@@ -829,12 +835,129 @@ bool satisfiable_alone(qsol_env env, qsol_term formula) {
 
 }  // namespace
 
+namespace {
+
+// The lifting of if-then-else out of function arguments (see
+// QsolEnc_normalize_function_args).
+class FunctionArgs {
+ public:
+  explicit FunctionArgs(QsolEnc* enc)
+      : enc_(enc), st_(enc->symb_table()), em_(exprs(penv(enc))), nm_(nodes(penv(enc))) {}
+
+  Node* norm(Node* e, bool in_app) {
+    if (e == nullptr) return e;
+    if (!in_app) {
+      auto found = enc_->fn_norm_memo.find(e);
+      if (found != enc_->fn_norm_memo.end()) return found->second;
+    }
+    Node* result = rebuild(e, in_app);
+    if (!in_app) enc_->fn_norm_memo[e] = result;
+    return result;
+  }
+
+ private:
+  static bool is_ite(Node* e) {
+    return e != nullptr && (node_get_type(e) == CASE || node_get_type(e) == IFTHENELSE) && node_get_left(e) != nullptr &&
+           node_get_type(node_get_left(e)) == COLON;
+  }
+  static Node* cond_of(Node* ite) { return node_get_left(node_get_left(ite)); }
+  static Node* then_of(Node* ite) { return node_get_right(node_get_left(ite)); }
+  static Node* else_of(Node* ite) { return node_get_right(ite); }
+
+  // if c then a else b, kept as a raw case when b is a missing default.
+  Node* make_ite(Node* ite, Node* a, Node* b) {
+    if (b != nullptr && node_get_type(b) == FAILURE) {
+      return NodeMgr_find_node(nm_, node_get_type(ite), NodeMgr_find_node(nm_, COLON, cond_of(ite), a), b);
+    }
+    return ExprMgr_ite(em_, cond_of(ite), a, b, st_);
+  }
+
+  static bool is_leaf(int t) {
+    switch (t) {
+      case FAILURE: case FALSEEXP: case TRUEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+      case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case ATOM: case DOT: case BIT:
+        return true;
+      default: return false;
+    }
+  }
+
+  // The application f(args) with its arguments normalised inside it; an
+  // if-then-else among them is lifted above the application.
+  Node* application(Node* e) {
+    Node* name = Compile_flatten_expr_expanding_defines(st_, node_get_left(e), nullptr);
+    std::vector<Node*> args;
+    for (Node* l = node_get_right(e); l != nullptr; l = node_get_right(l)) args.push_back(norm(node_get_left(l), true));
+    return lift_application(name, args);
+  }
+
+  Node* lift_application(Node* name, std::vector<Node*> args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (!is_ite(args[i])) continue;
+      Node* ite = args[i];
+      std::vector<Node*> with_then = args;
+      with_then[i] = then_of(ite);
+      args[i] = else_of(ite);
+      return make_ite(ite, lift_application(name, with_then), lift_application(name, args));
+    }
+    Node* list = nullptr;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) list = NodeMgr_cons(nm_, *it, list);
+    return NodeMgr_find_node(nm_, NFUNCTION, name, list);
+  }
+
+  Node* rebuild(Node* e, bool in_app) {
+    const int t = node_get_type(e);
+    if (is_leaf(t) || t == ARRAY) return e;
+    switch (t) {
+      case NFUNCTION: return application(e);
+      case ATTIME:
+        return ExprMgr_attime(em_, norm(node_get_left(e), false), node_get_int(node_get_right(e)), st_);
+      case NEXT: return ExprMgr_next(em_, norm(node_get_left(e), false), st_);
+      case CASE: case IFTHENELSE:
+        if (is_ite(e)) {
+          Node* c = norm(cond_of(e), false);
+          Node* a = norm(then_of(e), in_app);
+          Node* b = norm(else_of(e), in_app);
+          return NodeMgr_find_node(nm_, t, NodeMgr_find_node(nm_, COLON, c, a), b);
+        }
+        break;
+      default: break;
+    }
+    Node* l = norm(node_get_left(e), in_app);
+    Node* r = norm(node_get_right(e), in_app);
+    if (in_app && (is_ite(l) || is_ite(r))) {
+      // Lifted above this operator, on the way up to the application.
+      if (is_ite(l)) return make_ite(l, norm(op(t, then_of(l), r), true), norm(op(t, else_of(l), r), true));
+      return make_ite(r, norm(op(t, l, then_of(r)), true), norm(op(t, l, else_of(r)), true));
+    }
+    return op(t, l, r);
+  }
+
+  Node* op(int t, Node* l, Node* r) {
+    const bool failure = (l != nullptr && node_get_type(l) == FAILURE) || (r != nullptr && node_get_type(r) == FAILURE);
+    if (failure || t == CONS || t == COLON) return NodeMgr_find_node(nm_, t, l, r);
+    return ExprMgr_apply_op(em_, st_, t, l, r);
+  }
+
+  QsolEnc* enc_;
+  SymbTable* st_;
+  ExprMgr* em_;
+  NodeMgr* nm_;
+};
+
+}  // namespace
+
+Node* QsolEnc_normalize_function_args(QsolEnc* self, Node* expr) {
+  FunctionArgs f(self);
+  return f.norm(expr, false);
+}
+
 qsol_term QsolEnc_expr_to_term(QsolEnc* self, Node* expr) {
   PellumEnv* env = penv(self);
   SymbTable* st = self->symb_table();
   PredicateNormaliser* pn = PredicateNormaliser_create(st);
   Node* e = PredicateNormaliser_normalise_expr(pn, expr);
   PredicateNormaliser_destroy(pn);
+  if (SymbTable_get_functions_num(st) > 0) e = QsolEnc_normalize_function_args(self, e);
   if (verbose_at_least(env, 7)) {
     Logger_nlog(logger(env), printer(env), "%s:%d:%s: Normalized expression:\n%N\n\n", kSource, __LINE__,
                 "QsolEnc_expr_to_term", e);

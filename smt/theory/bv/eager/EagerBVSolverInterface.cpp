@@ -292,10 +292,10 @@ LemmaDescriptor EagerBVSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     return d;
 }
 
-proof::Proof *EagerBVSolverInterface::lemma_proof(std::int32_t)
-{
-    throw error("EagerBVSolverInterface does not support proof generation");
-}
+// The solver's lemmas are valid by themselves (an atom whose bits are
+// constant, an equality the term manager folds to true): a theory lemma
+// without further justification, enough for proof-based unsat cores.
+proof::Proof *EagerBVSolverInterface::lemma_proof(std::int32_t) { return new proof::Proof(); }
 
 void EagerBVSolverInterface::compute_model() { main_dpll_->store_model(); }
 

@@ -106,6 +106,36 @@ const Fixture fixtures[] = {
      "(declare-const x (_ FloatingPoint 3 3))(declare-const y (_ FloatingPoint 3 3))(assert (not (fp.isNaN x)))"
      "(assert (not (fp.isNaN y)))(assert (fp.lt (fp.max x y) (fp.min x y)))",
      "unsat"},
+    // the minimum and maximum of a NaN and a number is the number
+    {"min_of_nan_is_the_number",
+     "(assert (or (fp.isNaN (fp.min ((_ to_fp 3 5) RNE 1.0) (_ NaN 3 5)))"
+     " (fp.isNaN (fp.min (_ NaN 3 5) ((_ to_fp 3 5) RNE 1.0)))))",
+     "unsat"},
+    {"max_of_nan_is_the_number",
+     "(declare-const x (_ FloatingPoint 3 5))(assert (not (fp.isNaN x)))"
+     "(assert (or (not (= (fp.max x (_ NaN 3 5)) x)) (not (= (fp.max (_ NaN 3 5) x) x))))",
+     "unsat"},
+    // relations the intervals cannot hold: ordering cycles, identities
+    // and a maximum of numbers (each refuted one value at a time before)
+    {"strict_ordering_cycle", "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt x y))(assert (fp.lt y x))",
+     "unsat"},
+    {"cycle_through_negated_comparisons",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)(assert (not (fp.isNaN x)))"
+     "(assert (not (fp.isNaN z)))(assert (fp.leq x y))(assert (fp.leq y z))(assert (not (fp.leq z x)))",
+     "sat"},
+    {"cycle_through_a_negated_comparison",
+     "(declare-const x Float16)(declare-const y Float16)(assert (not (fp.isNaN x)))(assert (not (fp.isNaN y)))"
+     "(assert (not (fp.lt x y)))(assert (not (fp.leq y x)))",
+     "unsat"},
+    {"product_with_one_is_the_operand",
+     "(declare-const x Float16)(assert (not (fp.isNaN x)))(assert (not (= (fp.mul RNE x ((_ to_fp 5 11) RNE 1.0)) x)))",
+     "unsat"},
+    {"equal_numbers_apart_from_zeros",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.leq x y))(assert (fp.leq y x))"
+     "(assert (not (= x y)))(assert (not (fp.isZero x)))",
+     "unsat"},
+    {"maximum_of_numbers", "(declare-const a Float16)(declare-const b Float16)(assert (not (fp.isNaN (fp.max a b))))",
+     "sat"},
     {"division_by_zero", "(declare-const x Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isZero x)))"
      "(assert (not (fp.isInfinite (fp.div RNE x (_ +zero 8 24)))))", "unsat"},
     {"widening_cast_exact",

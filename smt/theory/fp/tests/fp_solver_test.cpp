@@ -121,6 +121,15 @@ const Fixture fixtures[] = {
      "(declare-const x Float32)(declare-const y Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isNaN y)))"
      "(assert (fp.lt (fp.max x y) (fp.min x y)))",
      "unsat"},
+    // the minimum and maximum of a NaN and a number is the number
+    {"min_of_nan_is_the_number",
+     "(assert (or (fp.isNaN (fp.min ((_ to_fp 8 24) RNE 1.0) (_ NaN 8 24)))"
+     " (fp.isNaN (fp.min (_ NaN 8 24) ((_ to_fp 8 24) RNE 1.0)))))",
+     "unsat"},
+    {"max_of_nan_is_the_number",
+     "(declare-const x (_ FloatingPoint 8 24))(assert (not (fp.isNaN x)))"
+     "(assert (or (not (= (fp.max x (_ NaN 8 24)) x)) (not (= (fp.max (_ NaN 8 24) x) x))))",
+     "unsat"},
     {"division_by_zero", "(declare-const x Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isZero x)))"
      "(assert (not (fp.isInfinite (fp.div RNE x (_ +zero 8 24)))))", "unsat"},
     {"widening_cast_exact",
@@ -137,6 +146,41 @@ TEST_P(FpModes, Fixtures)
         ScriptRun r = run_script(in, GetParam());
         EXPECT_EQ(r.output, std::string(f.answer) + "\n");
         EXPECT_EQ(r.false_assertion, "");
+    }
+}
+
+// Scripts with scopes: the answer of each check-sat, and the model of the
+// last one checked against the assertions left on the stack.
+struct ScopedFixture {
+    const char *name;
+    const char *script;
+    const char *answers;
+};
+
+const ScopedFixture scoped_fixtures[] = {
+    // the bits shared with the word solver made while a scope opens belong
+    // to the level below it (a crash after the pop before)
+    {"shared_bits_outlive_the_scope",
+     "(declare-const q1 (_ FloatingPoint 3 5))(declare-const b1 (_ BitVec 8))"
+     "(assert (fp.isNaN ((_ to_fp 3 5) b1)))(push 1)(check-sat)(pop 1)(assert (fp.isSubnormal q1))(check-sat)",
+     "sat\nsat\n"},
+};
+
+TEST_P(FpModes, ScopedScripts)
+{
+    for (const ScopedFixture &f : scoped_fixtures) {
+        SCOPED_TRACE(f.name);
+        Configuration config;
+        config.model_generation = true;
+        config.theory.fp.mode = GetParam();
+        Environment env(config);
+        std::ostringstream out;
+        SmtLib2Script runner(env, out);
+        std::istringstream in(std::string("(set-logic QF_BVFP)") + f.script);
+        runner.run(in);
+        EXPECT_EQ(out.str(), f.answers);
+        env.model_begin();
+        EXPECT_EQ(testing::first_false_assertion(env), "");
     }
 }
 

@@ -1,0 +1,11 @@
+; a chain of wide divisions against a read nothing else constrains
+(set-logic QF_AUFBV)
+(set-info :status sat)
+(declare-fun i () (_ BitVec 16))
+(declare-fun m () (Array (_ BitVec 16) (_ BitVec 1024)))
+(declare-fun p () (_ BitVec 1024))
+(declare-fun q () (_ BitVec 1024))
+(declare-fun r () (_ BitVec 1024))
+(assert (not (= (select m i) (bvudiv (bvudiv q r) (bvudiv (bvudiv p q) (bvudiv p r))))))
+(check-sat)
+(exit)

@@ -1,0 +1,10 @@
+; a nested product against the flat one
+(set-logic QF_BV)
+(set-info :status unsat)
+(declare-fun x () (_ BitVec 8))
+(declare-fun y () (_ BitVec 8))
+(declare-fun z () (_ BitVec 8))
+(declare-fun w () (_ BitVec 8))
+(assert (not (= (bvmul x (bvmul y z) w) (bvmul x y z w))))
+(check-sat)
+(exit)

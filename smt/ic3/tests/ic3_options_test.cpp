@@ -1,0 +1,188 @@
+// Options of the IC3 core that change how the search goes, never what it
+// answers: on infinite-state systems every setting gives the default's
+// verdict with a witness the checker accepts, and each setting changes the
+// search somewhere (its statistics or the counterexample's length).
+#include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_support.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace qsol;
+using namespace qsol::ic3;
+using qsol::ic3::test::groups_of;
+using qsol::ic3::test::Handle;
+using qsol::ic3::test::witness_checks;
+
+struct System {
+    const char *name;
+    const char *script;
+    bool holds;
+};
+
+const System systems[] = {
+    // x climbs by 1 or 2 while y follows; x = 7 is reached
+    {"climb", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(declare-fun go () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite go (+ x 2) (+ x 1))) (= y.next x)) :trans true))
+(define-fun p () Bool (! (not (= x 7)) :invar-property 0))
+)",
+     false},
+    // y stays below x
+    {"follower", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun y () Int) (declare-fun y.next () Int)
+(declare-fun go () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun sy () Int (! y :next y.next))
+(define-fun init () Bool (! (and (= x 1) (= y 0)) :init true))
+(define-fun trans () Bool (! (and (= x.next (ite go (+ x 1) x)) (= y.next (ite go x y))) :trans true))
+(define-fun p () Bool (! (< y x) :invar-property 0))
+)",
+     true},
+    // two counters in step: their difference stays 3
+    {"lockstep", R"(
+(declare-fun a () Int) (declare-fun a.next () Int)
+(declare-fun b () Int) (declare-fun b.next () Int)
+(declare-fun go () Bool)
+(define-fun sa () Int (! a :next a.next))
+(define-fun sb () Int (! b :next b.next))
+(define-fun init () Bool (! (and (= a 0) (= b 3)) :init true))
+(define-fun trans () Bool (! (and (= a.next (ite go (+ a 1) a)) (= b.next (ite go (+ b 1) b))) :trans true))
+(define-fun p () Bool (! (and (>= b 3) (= (- b a) 3)) :invar-property 0))
+)",
+     true},
+    // a real halves towards 0 and may jump back to 4: never above 4
+    {"halving", R"(
+(declare-fun r () Real) (declare-fun r.next () Real)
+(declare-fun jump () Bool)
+(define-fun sr () Real (! r :next r.next))
+(define-fun init () Bool (! (= r 4.0) :init true))
+(define-fun trans () Bool (! (= r.next (ite jump 4.0 (/ r 2.0))) :trans true))
+(define-fun p () Bool (! (<= r 4.0) :invar-property 0))
+)",
+     true},
+    // a down-counter from 20 by 3 or 4 steps reaches a value in 1..2 region
+    {"downward", R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun big () Bool)
+(define-fun sx () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 20) :init true))
+(define-fun trans () Bool (! (= x.next (ite big (- x 4) (- x 3))) :trans true))
+(define-fun p () Bool (! (not (= x 1)) :invar-property 0))
+)",
+     false},
+};
+
+struct Setting {
+    const char *key;
+    const char *value;
+};
+
+struct Outcome {
+    int verdict = -100;
+    std::size_t cex_length = 0;
+    std::map<std::string, std::string> stats;
+};
+
+Outcome run(const System &s, int mode, const std::vector<Setting> &settings)
+{
+    Outcome out;
+    Handle t;
+    EXPECT_EQ(qsol_ic3_read_model_string(t.h, s.script), 0) << qsol_ic3_last_error(t.h);
+    for (const Setting &x : settings) {
+        EXPECT_EQ(qsol_ic3_set_option(t.h, x.key, x.value), 0) << x.key;
+    }
+    EXPECT_EQ(qsol_ic3_init(t.h, mode), 0) << qsol_ic3_last_error(t.h);
+    out.verdict = qsol_ic3_prove(t.h, 0);
+    if (out.verdict == 0 || out.verdict == 1) {
+        qsol_term *w = qsol_ic3_get_witness(t.h);
+        EXPECT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+        if (w) {
+            auto groups = groups_of(w);
+            qsol_free(w);
+            out.cex_length = out.verdict == 1 ? groups.size() : 0;
+            EXPECT_TRUE(witness_checks(t.h, 0, out.verdict == 0, groups)) << s.name;
+        }
+    }
+    char **stats = qsol_ic3_get_stats(t.h);
+    for (std::size_t k = 0; stats && stats[k]; k += 2) {
+        out.stats[stats[k]] = stats[k + 1];
+        std::free(stats[k]);
+        std::free(stats[k + 1]);
+    }
+    std::free(stats);
+    return out;
+}
+
+// The statistics that tell how the search went (not times).
+bool same_search(const Outcome &a, const Outcome &b)
+{
+    for (const char *name : {"num_frames", "num_solve_calls", "num_proof_obligations", "num_generalizations",
+                             "num_plain_induction_queries", "num_added_ctgs"}) {
+        auto x = a.stats.find(name), y = b.stats.find(name);
+        const std::string vx = x == a.stats.end() ? "" : x->second, vy = y == b.stats.end() ? "" : y->second;
+        if (vx != vy) {
+            return false;
+        }
+    }
+    return a.cex_length == b.cex_length;
+}
+
+struct OptionCase {
+    const char *name;
+    std::vector<Setting> settings;
+};
+
+const OptionCase option_cases[] = {
+    {"no_relative_induction", {{"ic3core.use_relind", "false"}}},
+    {"plain_induction_first", {{"ic3core.try_norelind", "true"}}},
+    {"short_counterexamples", {{"ic3core.short_cex", "true"}}},
+    {"all_together", {{"ic3core.try_norelind", "true"}, {"ic3core.short_cex", "true"}}},
+};
+
+class CoreOptions : public ::testing::TestWithParam<OptionCase>
+{
+};
+
+TEST_P(CoreOptions, ChangeTheSearchButNotTheVerdict)
+{
+    const OptionCase &c = GetParam();
+    bool changed = false;
+    for (int mode : {0, 1}) {
+        for (const System &s : systems) {
+            SCOPED_TRACE(std::string(s.name) + " mode " + std::to_string(mode));
+            const Outcome plain = run(s, mode, {});
+            ASSERT_EQ(plain.verdict, s.holds ? 0 : 1);
+            const Outcome with = run(s, mode, c.settings);
+            EXPECT_EQ(with.verdict, plain.verdict);
+            changed = changed || !same_search(plain, with);
+        }
+    }
+    EXPECT_TRUE(changed) << "the setting changed nothing the statistics show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CoreOptions, ::testing::ValuesIn(option_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Plain induction is counted only when it is used.
+TEST(CoreOptionsCounts, PlainInductionQueriesAreCountedWhenAsked)
+{
+    const Outcome plain = run(systems[1], 1, {});
+    EXPECT_EQ(plain.stats.at("num_plain_induction_queries"), "0");
+    const Outcome first = run(systems[1], 1, {{"ic3core.try_norelind", "true"}});
+    EXPECT_NE(first.stats.at("num_plain_induction_queries"), "0");
+}
+
+} // namespace

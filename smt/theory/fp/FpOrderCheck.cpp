@@ -1,0 +1,285 @@
+// Identity and ordering relations between floating-point terms: a graph of
+// the literals' relations searched breadth first for the cycles and paths
+// that make a conjunction inconsistent (see FpOrderCheck.h).
+#include "smt/theory/fp/FpOrderCheck.h"
+
+#include "smt/theory/fp/IEEEFloat.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qsol::fp {
+
+namespace {
+
+struct Edge {
+    int to;
+    bool strict;
+    bool identity;
+    std::vector<TheoryLit> why;
+};
+
+class OrderGraph {
+public:
+    explicit OrderGraph(TermManager &tm) : tm_(tm) {}
+
+    bool check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict);
+
+private:
+    struct Diseq {
+        Term *a, *b;
+        TheoryLit lit;
+    };
+
+    // The floating-point constant t stands for, if it is one.
+    bool constant(Term *t, IEEEFloat &value) const;
+    bool known_number(Term *t, std::vector<TheoryLit> &why) const;
+    int node(Term *t);
+    void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
+    void add_identities_of(Term *t);
+    bool is_one(Term *t) const;
+    // A path from `from` to `to` (identity edges only when asked): the
+    // reasons of its edges appended to `why`, its nodes to `nodes`.
+    bool path(int from, int to, bool identities_only, std::vector<TheoryLit> &why, std::vector<int> *nodes);
+    bool nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
+
+    TermManager &tm_;
+    std::unordered_map<Term *, int> ids_;
+    std::vector<Term *> terms_;
+    std::vector<std::vector<Edge>> out_;
+    std::unordered_map<Term *, TheoryLit> not_nan_;  // a literal that makes the term a number
+    std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
+    std::vector<Diseq> diseqs_;
+};
+
+bool OrderGraph::constant(Term *t, IEEEFloat &value) const
+{
+    Number bits;
+    unsigned e = 0, s = 0;
+    if (!tm_.is_fp_type(t->get_type(), &e, &s) || !tm_.term_is_number(t->get_decl(), &bits)) {
+        return false;
+    }
+    value = IEEEFloat::from_bits(bits, e, s);
+    return true;
+}
+
+bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
+{
+    IEEEFloat v(2, 1, 0);
+    if (constant(t, v)) {
+        return !v.is_nan();
+    }
+    auto it = not_nan_.find(t);
+    if (it == not_nan_.end()) {
+        return false;
+    }
+    why.push_back(it->second);
+    return true;
+}
+
+bool OrderGraph::is_one(Term *t) const
+{
+    IEEEFloat v(2, 1, 0);
+    if (!constant(t, v) || v.is_nan() || v.is_inf() || v.is_zero()) {
+        return false;
+    }
+    IEEEFloat one = IEEEFloat::from_number(Number(1L), v.exp_width(), v.sig_width(), 0);
+    return one.get_bits().equals(v.get_bits());
+}
+
+int OrderGraph::node(Term *t)
+{
+    auto [it, fresh] = ids_.try_emplace(t, static_cast<int>(terms_.size()));
+    if (fresh) {
+        terms_.push_back(t);
+        out_.emplace_back();
+        add_identities_of(t);
+    }
+    return it->second;
+}
+
+void OrderGraph::add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why)
+{
+    int i = node(a), j = node(b);
+    out_[static_cast<std::size_t>(i)].push_back({j, strict, identity, std::move(why)});
+}
+
+// x * 1, 1 * x and x / 1 are x in every rounding mode (NaN, infinities and
+// zeros included), and so is -(-x); sums with a zero are not (+0 + -0 is -0
+// when rounding down).
+void OrderGraph::add_identities_of(Term *t)
+{
+    Decl *d = t->get_decl();
+    Term *operand = nullptr;
+    if (t->get_arity() == 3 && tm_.is_fp_mul_decl(d)) {
+        operand = is_one(t->get_arg(2)) ? t->get_arg(1) : is_one(t->get_arg(1)) ? t->get_arg(2) : nullptr;
+    } else if (t->get_arity() == 3 && tm_.is_fp_div_decl(d)) {
+        operand = is_one(t->get_arg(2)) ? t->get_arg(1) : nullptr;
+    } else if (t->get_arity() == 1 && tm_.is_fp_neg_decl(d) && t->get_arg(0)->get_arity() == 1 &&
+               tm_.is_fp_neg_decl(t->get_arg(0)->get_decl())) {
+        operand = t->get_arg(0)->get_arg(0);
+    }
+    if (operand) {
+        add_edge(t, operand, false, true, {});
+        add_edge(operand, t, false, true, {});
+    }
+}
+
+bool OrderGraph::path(int from, int to, bool identities_only, std::vector<TheoryLit> &why, std::vector<int> *nodes)
+{
+    std::vector<std::pair<int, const Edge *>> parent(terms_.size(), {-1, nullptr});
+    std::vector<bool> seen(terms_.size(), false);
+    std::vector<int> queue{from};
+    seen[static_cast<std::size_t>(from)] = true;
+    for (std::size_t q = 0; q < queue.size() && !seen[static_cast<std::size_t>(to)]; ++q) {
+        int u = queue[q];
+        for (const Edge &e : out_[static_cast<std::size_t>(u)]) {
+            if ((identities_only && !e.identity) || seen[static_cast<std::size_t>(e.to)]) {
+                continue;
+            }
+            seen[static_cast<std::size_t>(e.to)] = true;
+            parent[static_cast<std::size_t>(e.to)] = {u, &e};
+            queue.push_back(e.to);
+        }
+    }
+    if (!seen[static_cast<std::size_t>(to)]) {
+        return false;
+    }
+    for (int v = to; v != from;) {
+        auto [u, e] = parent[static_cast<std::size_t>(v)];
+        why.insert(why.end(), e->why.begin(), e->why.end());
+        if (nodes) {
+            nodes->push_back(v);
+        }
+        v = u;
+    }
+    if (nodes) {
+        nodes->push_back(from);
+    }
+    return true;
+}
+
+bool OrderGraph::nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const
+{
+    for (int n : nodes) {
+        Term *t = terms_[static_cast<std::size_t>(n)];
+        IEEEFloat v(2, 1, 0);
+        if (constant(t, v) && !v.is_zero()) {
+            return true;
+        }
+        auto it = nonzero_.find(t);
+        if (it != nonzero_.end()) {
+            why.insert(why.end(), it->second.begin(), it->second.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict)
+{
+    // what makes terms numbers, and which are not zeros
+    for (TheoryLit l : literals) {
+        Term *a = theory_lit_atom(l);
+        Decl *d = a->get_decl();
+        const bool neg = theory_lit_negated(l);
+        if (neg && a->get_arity() == 1 && tm_.is_fp_isnan_decl(d)) {
+            not_nan_.try_emplace(a->get_arg(0), l);
+        } else if (neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
+            nonzero_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+        } else if (!neg && a->get_arity() == 2 &&
+                   (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d) || tm_.is_fp_equal_decl(d))) {
+            not_nan_.try_emplace(a->get_arg(0), l);
+            not_nan_.try_emplace(a->get_arg(1), l);
+        }
+    }
+    std::vector<std::pair<int, const Edge *>> strict;
+    for (TheoryLit l : literals) {
+        Term *a = theory_lit_atom(l);
+        Decl *d = a->get_decl();
+        const bool neg = theory_lit_negated(l);
+        if (a->get_arity() != 2 || !tm_.is_fp_type(a->get_arg(0)->get_type())) {
+            continue;
+        }
+        Term *x = a->get_arg(0), *y = a->get_arg(1);
+        if (tm_.get_decl_tag(d) == EQ) {
+            if (neg) {
+                node(x);
+                node(y);
+                diseqs_.push_back({x, y, l});
+            } else {
+                add_edge(x, y, false, true, {l});
+                add_edge(y, x, false, true, {l});
+            }
+            continue;
+        }
+        const bool lt = tm_.is_fp_lt_decl(d), le = tm_.is_fp_le_decl(d), eq = tm_.is_fp_equal_decl(d);
+        if (!neg && (lt || le)) {
+            add_edge(x, y, lt, false, {l});
+        } else if (!neg && eq) {
+            add_edge(x, y, false, false, {l});
+            add_edge(y, x, false, false, {l});
+        } else if (neg && (lt || le)) {
+            // between numbers, not x < y is y <= x and not x <= y is y < x
+            std::vector<TheoryLit> why{l};
+            if (!known_number(x, why) || !known_number(y, why)) {
+                continue;
+            }
+            add_edge(y, x, le, false, why);
+        }
+    }
+    // strict edges with a zero at one end make the other end nonzero
+    IEEEFloat v(2, 1, 0);
+    for (std::size_t u = 0; u < out_.size(); ++u) {
+        for (const Edge &e : out_[u]) {
+            if (!e.strict) {
+                continue;
+            }
+            strict.emplace_back(static_cast<int>(u), &e);
+            Term *a = terms_[u], *b = terms_[static_cast<std::size_t>(e.to)];
+            if (constant(a, v) && v.is_zero()) {
+                nonzero_.try_emplace(b, e.why);
+            }
+            if (constant(b, v) && v.is_zero()) {
+                nonzero_.try_emplace(a, e.why);
+            }
+        }
+    }
+    std::vector<TheoryLit> why;
+    auto fail = [&]() {
+        std::sort(why.begin(), why.end());
+        why.erase(std::unique(why.begin(), why.end()), why.end());
+        conflict = why;
+        return false;
+    };
+    for (auto [u, e] : strict) {
+        why = e->why;
+        if (path(e->to, u, false, why, nullptr)) {
+            return fail();
+        }
+    }
+    for (const Diseq &q : diseqs_) {
+        int a = node(q.a), b = node(q.b);
+        why = {q.lit};
+        if (path(a, b, true, why, nullptr)) {
+            return fail();
+        }
+        why = {q.lit};
+        std::vector<int> nodes;
+        if (path(a, b, false, why, &nodes) && path(b, a, false, why, &nodes) && nonzero_witness(nodes, why)) {
+            return fail();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict)
+{
+    OrderGraph graph(tm);
+    return graph.check(literals, conflict);
+}
+
+} // namespace qsol::fp

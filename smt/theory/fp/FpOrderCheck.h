@@ -1,0 +1,26 @@
+#pragma once
+// Relations between floating-point terms that intervals cannot hold,
+// checked over a conjunction of literals before the interval search:
+// - identities: equal terms by an equality literal, and the operations that
+//   give back their operand in every rounding mode (x * 1, 1 * x, x / 1,
+//   x + -0, -0 + x, x - +0, -(-x)); a disequality between identical terms
+//   is a conflict;
+// - orderings: x < y, x <= y, IEEE equalities, and negated comparisons
+//   between terms known not to be NaN, as edges of a graph; a cycle through
+//   a strict edge is a conflict (every term on it is a number), and so is a
+//   disequality between two terms of one cycle when some term of the cycle
+//   is known not to be a zero (only +0 and -0 are IEEE-equal and distinct).
+// Without these the interval search refutes such conjunctions one value at
+// a time.
+#include "smt/terms/TermManager.h"
+#include "smt/theory/TheorySolver.h"
+
+#include <vector>
+
+namespace qsol::fp {
+
+// True when the literals are consistent as far as the relations go;
+// otherwise false with `conflict` set to an inconsistent subset.
+bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict);
+
+} // namespace qsol::fp

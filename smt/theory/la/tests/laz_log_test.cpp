@@ -1,0 +1,101 @@
+// The verbose log of the integer solver's branch-and-bound lemmas: at level
+// 4 of section "LAZ" a lemma handed to the search says why it is needed,
+// which violated variable (and term) or which cut term it splits on, and
+// the clause it makes; below level 4, or with the section off, nothing is
+// written. The lemma kind follows the cuts-from-proofs option.
+#include "smt/theory/la/LaSolverInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+using namespace qsol;
+
+namespace {
+
+struct LoggedSolver {
+    TermManager tm;
+    LaConfig config;
+    LogStream log;
+    std::ostringstream out;
+    std::unique_ptr<LaSolverInterface> la;
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_int_type()));
+    Term *y = tm.make_constant(tm.make_symbol("y", tm.get_int_type()));
+    Term *z = tm.make_constant(tm.make_symbol("z", tm.get_int_type()));
+
+    LoggedSolver(int verbosity, const char *section, int cuts_mode = 0)
+    {
+        config.laz_cuts_from_proofs_mode = cuts_mode;
+        config.laz_equality_elimination = false;
+        config.laz_internal_branch_and_bound = false;
+        la = std::make_unique<LaSolverInterface>(&config, &tm);
+        log.set_output(out);
+        log.verbosity = verbosity;
+        log.enable_section(section);
+        la->set_logger(&log);
+        // x = 2y and x = 2z + 1 on unbounded variables: without the
+        // equality elimination every branch leaves a rational point further
+        // out, so the solver gives up after its one branch and asks the
+        // search to split.
+        la->set_branch_limit(1);
+        auto twice = [&](Term *v) { return tm.make_times(tm.make_int_number(2), v); };
+        const std::vector<Term *> atoms = {tm.make_equal(x, twice(y)),
+                                           tm.make_equal(x, tm.make_plus(twice(z), tm.make_int_number(1)))};
+        for (Term *atom : atoms) {
+            la->tell_atom(atom);
+            EXPECT_TRUE(la->assume_literal(make_theory_lit(atom, false)));
+        }
+    }
+};
+
+TEST(LaZLog, BranchLemmaLines)
+{
+    LoggedSolver s(4, "LAZ");
+    ASSERT_TRUE(s.la->check(false));
+    ASSERT_EQ(1, s.la->num_branch_lemmas());
+    std::vector<TheoryLit> lemma;
+    s.la->get_lemmas(lemma);
+    EXPECT_EQ(2u, lemma.size());
+    std::istringstream lines(s.out.str());
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) {
+        got.push_back(line);
+    }
+    ASSERT_EQ(4u, got.size()) << s.out.str();
+    EXPECT_EQ("LAZ - non-integral solution found, determining constraints for B&B", got[0]);
+    EXPECT_EQ("LAZ - building B&B clause from violated int var", got[1]);
+    EXPECT_EQ(0u, got[2].rfind("LAZ - found violated var: ", 0)) << got[2];
+    EXPECT_NE(std::string::npos, got[2].find(", term: ")) << got[2];
+    // The clause: the split variable at most the floor of its value, or at
+    // least one more.
+    EXPECT_EQ(0u, got[3].rfind("LAZ - B&B clause is: ", 0)) << got[3];
+    EXPECT_NE(std::string::npos, got[3].find(" | ")) << got[3];
+}
+
+TEST(LaZLog, SilentBelowLevelFourOrWithoutTheSection)
+{
+    for (auto [verbosity, section] : {std::pair{3, "LAZ"}, std::pair{4, "LA"}}) {
+        LoggedSolver s(verbosity, section);
+        ASSERT_TRUE(s.la->check(false));
+        EXPECT_EQ(1, s.la->num_branch_lemmas());
+        EXPECT_EQ(std::string::npos, s.out.str().find("LAZ - ")) << s.out.str();
+    }
+}
+
+// With cuts from proofs the lemma splits on a term of the refutation of
+// the constraints tight at the current point.
+TEST(LaZLog, CutLemmaLines)
+{
+    LoggedSolver s(4, "LAZ", 2);
+    ASSERT_TRUE(s.la->check(false));
+    ASSERT_EQ(1, s.la->num_branch_lemmas());
+    const std::string text = s.out.str();
+    EXPECT_EQ(0u, text.find("LAZ - non-integral solution found, determining constraints for B&B\n"
+                            "LAZ - building B&B clause from unsat proof: "))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("found violated var")) << text;
+    EXPECT_NE(std::string::npos, text.find("\nLAZ - B&B clause is: ")) << text;
+}
+
+} // namespace
