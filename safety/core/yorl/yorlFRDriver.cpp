@@ -23,6 +23,7 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -39,6 +40,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "engines/core/qe/Qe.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/models/models.h"
 #include "safety/core/synth/synthInt.h"
@@ -208,13 +210,20 @@ bool yorl_fr_build_abstract_model(PellumEnv* env, SexpFsm* model, YorlFrContext&
   const std::vector<Node*> preds = set_members(PredicateExtractor_get_predicates(pe));
   PredicateExtractor_destroy(pe);
 
+  // The finite variables of the model's layers (those its SMT encoding
+  // holds: not, e.g., the history variables of the fault detection).
   std::vector<Node*> finite;
-  SymbTableIter iter;
-  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
-    Node* v = SymbTable_iter_get_symbol(st, &iter);
-    if (BoolEnc_is_var_bit(v)) continue;
-    SymbType* t = SymbTable_get_var_type(st, v);
-    if (SymbType_is_boolean(t) || SymbType_is_enum(t)) finite.push_back(v);
+  for (const std::string& name : Qe_get_layer_names(env)) {
+    SymbLayer* layer = SymbTable_get_layer(st, name.c_str());
+    if (layer == nullptr) continue;
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      Node* v = SymbLayer_iter_get_symbol(layer, &iter);
+      if (BoolEnc_is_var_bit(v)) continue;
+      SymbType* t = SymbTable_get_var_type(st, v);
+      if (SymbType_is_boolean(t) || SymbType_is_enum(t)) finite.push_back(v);
+    }
   }
 
   const std::vector<Node*> selected = yorl_fr_select_timed_preds(st, preds, top_name(env, kDelay));
@@ -482,13 +491,34 @@ int yorl_fr_synthesize(PellumEnv* env, std::FILE* out, const char* init, const c
     Node* ag = yorl_fr_abstract_expr(ctx, concrete_goal != nullptr ? concrete_goal : ExprMgr_true(em));
     synth_push(*fdir->timed_plans, yorl_fr_build_one_plan(a, ctx, ai, ag, controllables, name));
   };
+  // Conditions over symbols the model does not declare are type errors
+  // that end the command before any planning.
+  TypeChecker* checker = SymbTable_get_type_checker(symbols_of(env));
+  auto well_typed = [&](Node* e) {
+    bool ok = false;
+    return e == nullptr || (ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                                           [&] { ok = TypeChecker_is_expression_wellformed(checker, e, nullptr); }) &&
+                            ok);
+  };
+  struct Request {
+    Node* init;
+    Node* goal;
+    std::string name;
+  };
+  std::vector<Request> requests;
   if (init != nullptr || goal != nullptr) {
     Node* ci = init != nullptr ? read_condition(env, init) : nullptr;
     Node* cg = goal != nullptr ? read_condition(env, goal) : nullptr;
     if ((init != nullptr && ci == nullptr) || (goal != nullptr && cg == nullptr)) return 1;
-    plan_one(ci, cg, "New Plan");
+    requests.push_back({ci, cg, "New Plan"});
   } else if (spec->plan_specs != nullptr) {
-    for (SynthPlanSpec* p : *spec->plan_specs) plan_one(p->init != nullptr ? p->init : ExprMgr_true(em), p->goal, p->name);
+    for (SynthPlanSpec* p : *spec->plan_specs) {
+      requests.push_back({p->init != nullptr ? p->init : ExprMgr_true(em), p->goal, p->name});
+    }
   }
+  for (const Request& r : requests) {
+    if (!well_typed(r.init) || !well_typed(r.goal)) return 1;
+  }
+  for (const Request& r : requests) plan_one(r.init, r.goal, r.name);
   return 0;
 }

@@ -283,3 +283,50 @@ TEST(YorlFR, PlansEverySpecifiedRecovery) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recovery whose goal reads a symbol the model does not declare (as the
+// front end's mode names can) is a type error of the command, not an
+// internal error of the SMT encoding.
+TEST(YorlFR, UndeclaredSymbolsInARecoveryEndTheCommand) {
+  ModelShell m({{OmbrelCore_init, OmbrelCore_quit},
+                {OmbrelShell_init, OmbrelShell_quit},
+                {VantorCore_init, VantorCore_quit},
+                {VantorShell_init, VantorShell_quit}});
+  ASSERT_TRUE(m.load(kTimedRecovery, {"go_qsol", "synth_edit_controllables -a rec"}));
+  m.run("synth_edit_plans_spec -a -n first -i !armed -g done");
+  SynthSpec* spec = synth_get_spec(m.env(), false);
+  ASSERT_NE(nullptr, spec->plan_specs);
+  PellumEnv* env = m.env();
+  Node* undeclared = NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr,
+                                       Compile_make_atom(env, "\"sys_mode = nominal\""));
+  spec->plan_specs->front()->goal = undeclared;
+  EXPECT_EQ(1, m.run("yorl_FR"));
+  EXPECT_TRUE(contains(m.err(), "undefined identifier")) << m.err();
+  EXPECT_FALSE(contains(m.err(), "internal error")) << m.err();
+  EXPECT_FALSE(contains(m.err(), "Yorl_FR completed")) << m.err();
+  EXPECT_EQ(nullptr, SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "fr_layer"));
+}
+
+}  // namespace
+
+namespace {
+
+// The history variables of the fault detection live in layers of their own
+// that the model's SMT encoding does not hold: the abstraction keeps only
+// the model's variables.
+TEST(YorlFR, PlansAfterTheModelWasExtendedWithHistoryVariables) {
+  ModelShell m({{OmbrelCore_init, OmbrelCore_quit},
+                {OmbrelShell_init, OmbrelShell_quit},
+                {VantorCore_init, VantorCore_quit},
+                {VantorShell_init, VantorShell_quit}});
+  ASSERT_TRUE(m.load(kUntimedRecovery, {"encode_variables", "build_model", "synth_edit_alarms_spec -a done -y",
+                                        "synth_extend_with_history_vars", "go_qsol",
+                                        "synth_edit_controllables -a rec"}));
+  ASSERT_EQ(0, m.run("yorl_FR -g done")) << m.err();
+  EXPECT_TRUE(contains(m.out(), "Plan found for New Plan\n")) << m.out();
+  EXPECT_FALSE(contains(m.err(), "internal error")) << m.err();
+}
+
+}  // namespace
