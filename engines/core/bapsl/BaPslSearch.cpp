@@ -121,6 +121,53 @@ Decision decide_bdds(BaPsl_Ba* self, Node* formula, const Flags& flags) {
   return d;
 }
 
+// The assumptions of a list pair: context.atom for a true value, its
+// negation for a false one (a new stack).
+LinkedStack* pair_assumptions(BaPsl_Ba* self, Node* pairs) {
+  NodeMgr* nm = nodes(self->environment());
+  LinkedStack* out = LinkedStack_create();
+  for (Node* l = pairs; l != nullptr; l = cdr(l)) {
+    Node* v = BaPsl_atom_var(self, car(car(l)));
+    LinkedStack_push(out, node_get_type(cdr(car(l))) == TRUEEXP ? v : NodeMgr_find_node(nm, NOT, v, nullptr));
+  }
+  return out;
+}
+
+// The decision of a SAT-based run: no fair path (status True) gives false,
+// or with a conflict the negation of its literals; a path gives true;
+// anything else no verdict. Releases both stacks.
+Decision sat_decision(BaPsl_Ba* self, bool failed, int status, LinkedStack* conflict, LinkedStack* assumptions) {
+  DDMgr* dd = self->dd;
+  Decision d;
+  if (failed) {
+    d.code = 2;
+  } else if (status == Prop_True) {
+    d.out = bdd_false(dd);
+    if (conflict != nullptr) {
+      bdd_ptr c = bdd_true(dd);
+      int size = 0;
+      for (LinkedStackIter it = LinkedStack_first(conflict); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+        bdd_ptr l = BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr);
+        bdd_and_accumulate(dd, &c, l);
+        bdd_free(dd, l);
+        ++size;
+      }
+      bdd_free(dd, d.out);
+      d.out = bdd_not(dd, c);
+      bdd_free(dd, c);
+      BaPsl_Log(self->environment(), 1, "\nThe conflict contains %d out of %d atoms.\n\n", size,
+                assumptions != nullptr ? static_cast<int>(LinkedStack_get_size(assumptions)) : 0);
+    }
+  } else if (status == Prop_False) {
+    d.out = bdd_true(dd);
+  } else {
+    d.code = 1;
+  }
+  if (conflict != nullptr) LinkedStack_destroy(conflict);
+  if (assumptions != nullptr) LinkedStack_destroy(assumptions);
+  return d;
+}
+
 // What a SAT-based decision creates, released in reverse order on every
 // exit.
 struct SatDecision {
@@ -173,7 +220,6 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
   BaPslTrace trace(env, "bapsl_ba_compute_fair_states_pi_sat", true);
   NodeMgr* nm = nodes(env);
   DDMgr* dd = self->dd;
-  Decision d;
   int method = 0;
   const bool reordering = dd_reordering_status(dd, &method) != 0;
   if (reordering) dd_autodyn_disable(dd);
@@ -184,7 +230,6 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
   int status = Prop_Unchecked;
   LinkedStack* assumptions = nullptr;
   LinkedStack* conflict = nullptr;
-  int assumed = 0;
   {
     SatDecision s{self};
     const bool ok = ErrorMgr_catch(errors(env), [&] {
@@ -237,12 +282,7 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
       Prop_set_bool_sexp_fsm(s.product_prop, s.product);
       Prop_set_be_fsm(s.product_prop, s.be);
       if (feedback && pairs != nullptr) {
-        assumptions = LinkedStack_create();
-        for (Node* l = pairs; l != nullptr; l = cdr(l)) {
-          Node* v = BaPsl_atom_var(self, car(car(l)));
-          LinkedStack_push(assumptions, node_get_type(cdr(car(l))) == TRUEEXP ? v : NodeMgr_find_node(nm, NOT, v, nullptr));
-          ++assumed;
-        }
+        assumptions = pair_assumptions(self, pairs);
         rc = Sbmc_zigzag_incr_assume(env, s.product_prop, k, false, true, assumptions, &conflict);
       } else {
         rc = Sbmc_zigzag_incr(env, s.product_prop, k, false, true);
@@ -255,33 +295,7 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
   if (traces) set_counter_examples(env);
   BaPsl_Log(env, 1, "Search completed in %.2f secs.\n\n\n", BaPsl_elapsed(self));
   BaPsl_release_limit(self);
-  if (rc != 0) {
-    d.code = 2;
-  } else if (status == Prop_True) {
-    d.out = bdd_false(dd);
-    if (conflict != nullptr) {
-      // Not (and of the conflict's literals).
-      bdd_ptr c = bdd_true(dd);
-      int size = 0;
-      for (LinkedStackIter it = LinkedStack_first(conflict); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-        bdd_ptr l = BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr);
-        bdd_and_accumulate(dd, &c, l);
-        bdd_free(dd, l);
-        ++size;
-      }
-      bdd_free(dd, d.out);
-      d.out = bdd_not(dd, c);
-      bdd_free(dd, c);
-      BaPsl_Log(env, 1, "\nThe conflict contains %d out of %d atoms.\n\n", size, assumed);
-    }
-  } else if (status == Prop_False) {
-    d.out = bdd_true(dd);
-  } else {
-    d.code = 1;
-  }
-  if (conflict != nullptr) LinkedStack_destroy(conflict);
-  if (assumptions != nullptr) LinkedStack_destroy(assumptions);
-  return d;
+  return sat_decision(self, rc != 0, status, conflict, assumptions);
 }
 
 // The default SAT decision: the negated formula by SAT-based bounded model
@@ -293,8 +307,6 @@ Decision decide_sat_direct(BaPsl_Ba* self, Node* formula, Node* pairs, bool feed
   PellumEnv* env = self->environment();
   BaPslTrace trace(env, "bapsl_ba_compute_fair_states_pi_sat", true);
   NodeMgr* nm = nodes(env);
-  DDMgr* dd = self->dd;
-  Decision d;
   BaPsl_mark(self);
   BaPsl_apply_construction_limit(self);
   Node* negated = NodeMgr_find_node(nm, CONTEXT, car(formula), NodeMgr_find_node(nm, NOT, cdr(formula), nullptr));
@@ -304,19 +316,13 @@ Decision decide_sat_direct(BaPsl_Ba* self, Node* formula, Node* pairs, bool feed
   BaPsl_apply_search_limit(self);
   LinkedStack* conflict = nullptr;
   LinkedStack* assumptions = nullptr;
-  int assumed = 0;
   int rc = 0;
   const bool traces = get_counter_examples(env);
   if (traces) unset_counter_examples(env);
   const bool ok = ErrorMgr_catch(errors(env), [&] {
     Prop_set_environment_fsms(env, p);
     if (feedback && pairs != nullptr) {
-      assumptions = LinkedStack_create();
-      for (Node* l = pairs; l != nullptr; l = cdr(l)) {
-        Node* v = BaPsl_atom_var(self, car(car(l)));
-        LinkedStack_push(assumptions, node_get_type(cdr(car(l))) == TRUEEXP ? v : NodeMgr_find_node(nm, NOT, v, nullptr));
-        ++assumed;
-      }
+      assumptions = pair_assumptions(self, pairs);
       rc = Sbmc_zigzag_incr_assume(env, p, k, false, true, assumptions, &conflict);
     } else {
       rc = Sbmc_zigzag_incr(env, p, k, false, true);
@@ -327,32 +333,7 @@ Decision decide_sat_direct(BaPsl_Ba* self, Node* formula, Node* pairs, bool feed
   BaPsl_release_limit(self);
   const int status = Prop_get_status(p);
   Prop_destroy(p);
-  if (!ok || rc != 0) {
-    d.code = 2;
-  } else if (status == Prop_True) {
-    d.out = bdd_false(dd);
-    if (conflict != nullptr) {
-      bdd_ptr c = bdd_true(dd);
-      int size = 0;
-      for (LinkedStackIter it = LinkedStack_first(conflict); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-        bdd_ptr l = BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr);
-        bdd_and_accumulate(dd, &c, l);
-        bdd_free(dd, l);
-        ++size;
-      }
-      bdd_free(dd, d.out);
-      d.out = bdd_not(dd, c);
-      bdd_free(dd, c);
-      BaPsl_Log(env, 1, "\nThe conflict contains %d out of %d atoms.\n\n", size, assumed);
-    }
-  } else if (status == Prop_False) {
-    d.out = bdd_true(dd);
-  } else {
-    d.code = 1;
-  }
-  if (conflict != nullptr) LinkedStack_destroy(conflict);
-  if (assumptions != nullptr) LinkedStack_destroy(assumptions);
-  return d;
+  return sat_decision(self, !ok || rc != 0, status, conflict, assumptions);
 }
 
 // The translation flags other than the default (separated, the LTL part as

@@ -56,17 +56,19 @@ std::string ba_verdict(EnginesShell& m, const std::string& command) {
   return "undecided: " + err;
 }
 
+// The case's model with its properties, built for BDD and SAT decisions.
+bool prepare(EnginesShell& m, const PslCase& c) {
+  std::string model = c.model;
+  for (const char* p : c.properties) model += std::string("PSLSPEC ") + p + ";\n";
+  return m.read_model(model) && m.run("go") == 0 && m.run("build_boolean_model") == 0 && m.run("bmc_setup") == 0 &&
+         m.run("set counter_examples 0") == 0;
+}
+
 TEST(BaPsl, AgreesWithCheckPslspec) {
   const std::vector<std::string> variants = {"-b", "", "-b -f", "-f", "-a -b", "-a"};
   for (const PslCase& c : kCases) {
-    std::string model = c.model;
-    for (const char* p : c.properties) model += std::string("PSLSPEC ") + p + ";\n";
     EnginesShell m;
-    ASSERT_TRUE(m.read_model(model));
-    ASSERT_EQ(0, m.run("go")) << m.err();
-    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
-    ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
-    ASSERT_EQ(0, m.run("set counter_examples 0"));
+    ASSERT_TRUE(prepare(m, c)) << m.err();
     const std::vector<std::string> ref = reference_verdicts(m, c.properties.size());
     for (size_t i = 0; i < c.properties.size(); ++i) {
       ASSERT_NE("?", ref[i]) << c.properties[i];
@@ -123,14 +125,8 @@ TEST(BaPsl, TranslationsAgreeWithCheckPslspec) {
                                                  "-b -t -f"};
   for (size_t ci = 0; ci < kCases.size(); ++ci) {
     const PslCase& c = kCases[ci];
-    std::string model = c.model;
-    for (const char* p : c.properties) model += std::string("PSLSPEC ") + p + ";\n";
     EnginesShell m;
-    ASSERT_TRUE(m.read_model(model));
-    ASSERT_EQ(0, m.run("go")) << m.err();
-    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
-    ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
-    ASSERT_EQ(0, m.run("set counter_examples 0"));
+    ASSERT_TRUE(prepare(m, c)) << m.err();
     const std::vector<std::string> ref = reference_verdicts(m, c.properties.size());
     for (size_t i = 0; i < c.properties.size(); ++i) {
       const std::string want = ref[i] == "true" ? "unsat" : "sat";

@@ -51,6 +51,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/simp/ModelSimplifierExpr.h"
 
@@ -507,6 +508,11 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
   DDMgr* dd = k.dd;
   GRDagNode* current = trace;
   if (trace != nullptr) {
+    if (bdd_is_false(dd, reached.f)) {
+      StreamMgr_print_error(streams(env), "%s: Here the reachable states should be different from the empty set.\n",
+                            "gr_node_complete_reachability_analysis");
+      Utils_stop_invalid_code("GRNode", __LINE__, "gr_node_complete_reachability_analysis");
+    }
     current = dag_node(k, reached, nullptr, false);
     for (GRDagNode* m : std::vector<GRDagNode*>(k.dag_set)) add_inbound(current, m);
     if (current->inbounds.empty()) add_inbound(current, trace);
