@@ -395,15 +395,7 @@ Model Generator::run() {
   for (size_t i = 0; i < nstate; ++i) {
     const Var& v = vars_[i];
     int mode = rng_.below(12);
-    if (v.counter) {
-      Scope guard;
-      guard.inputs = true;
-      guard.defines = false;
-      assign << "  init(" << v.name << ") := 0;\n  next(" << v.name << ") := case " << v.name << " < " << v.hi
-             << " & (" << (rng_.chance(60) ? "TRUE" : bool_expr(0, guard)) << ") : " << v.name << " + 1; " << v.name
-             << " = " << v.hi << " : " << (rng_.chance(50) ? "0" : v.name) << "; TRUE : " << v.name << "; esac;\n";
-      continue;
-    }
+    // (A frozen counter keeps its initial value: it takes no next assignment.)
     if (v.frozen) {
       // A frozen variable: an initial value, an initial constraint, or none.
       std::string value = v.ty == Ty::Int    ? const_of(rng_, v)
@@ -411,6 +403,15 @@ Model Generator::run() {
                                              : rng_.pick(v.values);
       if (mode < 6) assign << "  init(" << v.name << ") := " << with_set(v, value, false, 20) << ";\n";
       else if (mode < 9) constraints << "INIT " << v.name << " != " << value << "\n";
+      continue;
+    }
+    if (v.counter) {
+      Scope guard;
+      guard.inputs = true;
+      guard.defines = false;
+      assign << "  init(" << v.name << ") := 0;\n  next(" << v.name << ") := case " << v.name << " < " << v.hi
+             << " & (" << (rng_.chance(60) ? "TRUE" : bool_expr(0, guard)) << ") : " << v.name << " + 1; " << v.name
+             << " = " << v.hi << " : " << (rng_.chance(50) ? "0" : v.name) << "; TRUE : " << v.name << "; esac;\n";
       continue;
     }
     if (mode <= 5) {
