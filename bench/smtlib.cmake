@@ -34,6 +34,7 @@ set_tests_properties(qsol_smt2/interpolants_and_core PROPERTIES
 # the free-input replacement answer them before any clause exists. A wrong
 # answer or a lost rewrite shows as a failure or a time-out.
 foreach(case "QF_BV/mul_neg_pow2_shift:unsat" "QF_BV/mul_flatten:unsat" "QF_BV/extract_concat_1024:unsat"
+             "QF_BV/eq_diamond16:unsat" "QF_BV/eq_diamond17:unsat"
              "QF_AUFBV/udiv_chain_free_read:sat")
   string(REPLACE ":" ";" parts ${case})
   list(GET parts 0 problem)

@@ -3,6 +3,7 @@
 // the search with its status.
 #include "smt/env/Environment.h"
 #include "smt/preprocess/ContradictionRule.h"
+#include "smt/preprocess/DisjunctionEqualities.h"
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
 
@@ -564,6 +565,7 @@ void Environment::preprocess_and_add(Term *f)
     if (toplevel_) {
         logger_.set_section("").set_level(2) << " propagating top-level information...";
         logger_.endl();
+        f = add_disjunction_equalities(*tm_, f);
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
     }
     if (free_coder_) {
