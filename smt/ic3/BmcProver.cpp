@@ -48,10 +48,23 @@ Term *BmcProver::loop_equality(int k)
     return eq;
 }
 
-void BmcProver::start(int prop_idx)
+void BmcProver::start(int prop_idx, bool counting)
 {
     PropertyRecord &prop = m_.property(prop_idx);
     TermManager &tm = m_.tm();
+    // K-liveness counting ("bmc.use_kliveness"): the counter of the
+    // property's violations joins the model (once per property), and the
+    // search looks for a state where it passes a bound that grows by one
+    // each time one is found.
+    counting_ = counting && prop.kind == 1 && opts_.get_bool("bmc", "use_kliveness");
+    live_k_ = -1;
+    if (counting_) {
+        if (!m_.get_klive_data(prop_idx).initialized) {
+            const bool kzeno = m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno");
+            m_.init_klive_data(prop_idx, kzeno, true);
+        }
+        live_k_ = 0;
+    }
     Configuration config;
     opts_.solver_config(ROLE_SOLVER, config);
     env_.reset();
@@ -60,7 +73,11 @@ void BmcProver::start(int prop_idx)
     cex_.clear();
     selectors_.clear();
     property_ = prop.formula;
-    lasso_ = prop.kind == 1;
+    lasso_ = prop.kind == 1 && !counting_;
+    if (counting_) {
+        property_ = counter_bound(prop_idx);
+    }
+    prop_idx_ = prop_idx;
     depth_ = -1;
     stopped_ = false;
     env_->assert_formula(unroller_->at(m_.init(), 0));
@@ -76,7 +93,16 @@ void BmcProver::start(int prop_idx)
         for (auto &[v, n] : cone.vars) {
             in_cone.insert(v);
         }
+        TermSet counters;
+        for (std::size_t i = 0; i < m_.properties().size(); ++i) {
+            if (Term *c = m_.get_klive_data(static_cast<int>(i)).counter) {
+                counters.insert(c);
+            }
+        }
         for (Term *v : m_.state_vars()) {
+            if (counters.find(v) != counters.end()) {
+                continue;
+            }
             const bool unbounded = v->get_type() == tm.get_int_type() || v->get_type() == tm.get_real_type();
             if (!cone.reduced || !unbounded || in_cone.find(v) != in_cone.end()) {
                 loop_vars_.push_back(v);
@@ -156,11 +182,20 @@ Tribool BmcProver::step()
         env_->assert_formula(tm.make_not(unroller_->at(property_, k)));
         r = env_->solve();
     }
+    if (r == 1 && counting_) {
+        // The counter passed the bound within k steps: raise the bound.
+        env_->pop_backtrack_point();
+        ++live_k_;
+        property_ = counter_bound(prop_idx_);
+        return Tribool::Undef;
+    }
     if (r == 1) {
         read_counterexample(k);
         return Tribool::False;
     }
-    if (!lasso_) {
+    if (counting_) {
+        env_->pop_backtrack_point();
+    } else if (!lasso_) {
         env_->pop_backtrack_point();
         // From now on the property holds at step k.
         env_->assert_formula(unroller_->at(property_, k));
@@ -306,11 +341,26 @@ bool BmcProver::get_witness(Witness &)
     return false;
 }
 
+Term *BmcProver::counter_bound(int prop_idx)
+{
+    TermManager &tm = m_.tm();
+    Term *k = m_.get_klive_data(prop_idx).counter;
+    unsigned width = 0;
+    if (tm.is_bv_type(k->get_type(), &width)) {
+        return tm.make_bv_ule(k, tm.make_bv_number(Number(live_k_), width));
+    }
+    return tm.make_leq(k, tm.make_number(Number(live_k_)));
+}
+
 StatList BmcProver::get_stats()
 {
     std::ostringstream t;
     t << std::fixed << std::setprecision(3) << time_;
-    return {{"bmc_depth", std::to_string(depth_ < 0 ? 0 : depth_)}, {"bmc_time", t.str()}};
+    StatList stats{{"bmc_depth", std::to_string(depth_ < 0 ? 0 : depth_)}, {"bmc_time", t.str()}};
+    if (live_k_ >= 0) {
+        stats.emplace_back("live_reached_k", std::to_string(live_k_));
+    }
+    return stats;
 }
 
 } // namespace qsol::ic3

@@ -53,7 +53,9 @@ public:
     // `step` checks the next depth (0 first) and answers False with a
     // counterexample, or Undef. The K-liveness prover runs its lasso search
     // this way, one depth per value of K.
-    void start(int prop_idx);
+    // Without counting the search of a liveness property is the lasso
+    // search whatever "bmc.use_kliveness" says.
+    void start(int prop_idx, bool counting = true);
     Tribool step();
     int depth() const { return depth_; }
     // Whether the solver left a query undecided (the search cannot go on).
@@ -68,6 +70,8 @@ private:
     // from which on a loop start might do better.
     bool loop_repeats(int k, Term **later);
     static constexpr int kLaterLoopTries = 4;
+    // The property's K-liveness counter is at most the current bound.
+    Term *counter_bound(int prop_idx);
     Term *fresh_bool(const std::string &base);
 
     SmtModelManager &m_;
@@ -78,6 +82,9 @@ private:
     Witness cex_;
     Term *property_ = nullptr;
     bool lasso_ = false, stopped_ = false;
+    bool counting_ = false; // K-liveness counting instead of the lasso search
+    long live_k_ = -1;      // the counter's bound while counting
+    int prop_idx_ = -1;
     Term *in_loop_ = nullptr, *violation_seen_ = nullptr;
     Term *clock_ = nullptr;      // the k-zeno time variable, or null
     Term *loop_start_ = nullptr; // the time at the loop's first state

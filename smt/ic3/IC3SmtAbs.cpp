@@ -776,9 +776,16 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
         counted = kzeno_extend(prop_idx, vars, init, trans);
     }
-    init = tm.make_and(init, tm.make_equal(k, number(0)));
-    Term *count = tm.make_term_ite(counted, words ? tm.make_bv_add(k, number(1)) : tm.make_plus(k, number(1)), k);
-    trans = tm.make_and(trans, tm.make_equal(k1, count));
+    // "klive.use_counter" off: no counter; each round counts up to its K
+    // with a chain of absorbing bits (bit j: j violations seen at least).
+    const bool use_counter = opts_.get_bool("klive", "use_counter");
+    if (use_counter) {
+        init = tm.make_and(init, tm.make_equal(k, number(0)));
+        Term *count = tm.make_term_ite(counted, words ? tm.make_bv_add(k, number(1)) : tm.make_plus(k, number(1)), k);
+        trans = tm.make_and(trans, tm.make_equal(k1, count));
+    } else {
+        vars.pop_back();
+    }
     long min_k = opts_.get_int("klive", "min_k"), max_k = opts_.get_int("klive", "max_k");
     cex_.clear();
     invariant_.clear();
@@ -790,7 +797,7 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     std::unique_ptr<BmcProver> lasso;
     if (opts_.get_bool("klive", "bmc")) {
         lasso = std::make_unique<BmcProver>(m_, opts_);
-        lasso->start(prop_idx);
+        lasso->start(prop_idx, false);
     }
     // A growing k-zeno bound: B is delta times the bound in every state of
     // a round; delta grows every (frequency + 1)-th raise of K, by the
@@ -828,9 +835,25 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
             round_trans = tm.make_and(
                 trans, tm.make_equal(growth_.bound_var_next, tm.make_times(times, growth_.bound_next)));
         }
+        Term *prop = nullptr;
+        std::vector<std::pair<Term *, Term *>> round_vars = vars;
+        if (use_counter) {
+            prop = words ? tm.make_bv_ule(k, number(bound)) : tm.make_leq(k, number(bound));
+        } else {
+            Term *below = tm.make_true(); // bit j - 1 (bit 0: always set)
+            for (long j = 1; j <= bound + 1; ++j) {
+                const std::string name = ".{kz-S" + std::to_string(j) + "}" + id;
+                Term *bit = tm.make_constant(tm.make_fresh_symbol(name, tm.get_bool_type()));
+                Term *bit1 = tm.make_constant(tm.make_fresh_symbol(name + ".next", tm.get_bool_type()));
+                round_vars.emplace_back(bit, bit1);
+                round_init = tm.make_and(round_init, tm.make_not(bit));
+                round_trans = tm.make_and(round_trans, tm.make_iff(bit1, tm.make_or(bit, tm.make_and(below, counted))));
+                below = bit;
+            }
+            prop = tm.make_not(below);
+        }
         klive_model_ = std::make_unique<SmtModelManager>(tm);
-        Term *prop = words ? tm.make_bv_ule(k, number(bound)) : tm.make_leq(k, number(bound));
-        klive_model_->initialize(vars, round_init, round_trans, {{prop, 0}});
+        klive_model_->initialize(round_vars, round_init, round_trans, {{prop, 0}});
         IC3SmtAbs inner(*klive_model_, opts_, words);
         Tribool r = Tribool::Undef;
         {

@@ -135,6 +135,7 @@ void SmtModelManager::initialize(const std::vector<std::pair<Term *, Term *>> &v
     }
     init_ = init;
     trans_ = trans;
+    klive_.assign(props.size(), KLiveData());
     for (auto &[f, kind] : props) {
         PropertyRecord r;
         r.formula = f;
@@ -206,6 +207,129 @@ void SmtModelManager::build_witness(int prop, bool holds, Witness &w)
         (*it)->build(*this, p, w);
     }
     p.witness = w;
+}
+
+Term *SmtModelManager::make_var(Type *type, const std::string &name, bool state)
+{
+    Term *v = tm_.make_constant(tm_.make_fresh_symbol(name, type));
+    next_cache_.clear();
+    if (state) {
+        Term *n = tm_.make_constant(tm_.make_fresh_symbol(name + ".next", type));
+        state_.push_back(v);
+        next_of_[v] = n;
+    } else {
+        inputs_.push_back(v);
+        input_set_.insert(v);
+    }
+    return v;
+}
+
+KLiveData SmtModelManager::get_klive_data(int prop) const
+{
+    if (prop < 0 || static_cast<std::size_t>(prop) >= klive_.size()) {
+        return KLiveData();
+    }
+    return klive_[prop];
+}
+
+void SmtModelManager::init_klive_data(int prop, bool use_kzeno, bool fixed_bound)
+{
+    if (prop < 0 || static_cast<std::size_t>(prop) >= klive_.size()) {
+        throw Exception("invalid klive property index");
+    }
+    KLiveData &d = klive_[prop];
+    Term *bound = kzeno_bound(prop);
+    if (use_kzeno && !bound) {
+        throw Exception("no kzeno bound for the property");
+    }
+    if (d.initialized) {
+        throw Exception("klive data already initialized for property");
+    }
+    Term *f = props_[prop].formula;
+    Term *not_p = tm_.make_not(f);
+    const std::string id = std::to_string(f->id);
+    Term *init = init_, *trans = trans_;
+    Term *counted = not_p;
+    KLiveData out;
+    if (use_kzeno) {
+        Term *tv = time_var_;
+        Term *t = make_var(tv->get_type(), ".{kz-T}" + id, true);
+        Term *t1 = next_var(t);
+        Term *tset = nullptr, *b = nullptr;
+        if (!fixed_bound) {
+            tset = make_var(tm_.get_bool_type(), ".{kz-T-set}" + id, true);
+            b = make_var(t->get_type(), ".{kz-B}" + id, true);
+        }
+        TermSet free;
+        collect_vars(bound, free);
+        std::vector<Term *> bound_vars;
+        for (auto &n : free) {
+            bound_vars.push_back(n.first);
+        }
+        std::sort(bound_vars.begin(), bound_vars.end(), [](Term *x, Term *y) { return x->id < y->id; });
+        for (Term *v : bound_vars) {
+            if (!is_state_var(v)) {
+                throw Exception("non-state var found in kzeno bound");
+            }
+            if (v->get_type() == tm_.get_bool_type()) {
+                throw Exception("Boolean var found in kzeno bound");
+            }
+        }
+        Term *snap = tm_.make_equal(tv, t);
+        Term *frozen = tm_.make_equal(t, t1);
+        TermMap copies;
+        for (Term *v : bound_vars) {
+            Term *y = make_var(v->get_type(), ".{kz-" + std::string(v->get_decl()->name) + "}" + id, true);
+            snap = tm_.make_and(snap, tm_.make_equal(v, y));
+            frozen = tm_.make_and(frozen, tm_.make_equal(y, next_var(y)));
+            copies[v] = y;
+        }
+        if (!copies.empty()) {
+            bound = tm_.substitute(bound, copies, false, false);
+        }
+        Term *step = b ? b : bound;
+        if (tset) {
+            trans = tm_.make_and(trans, tm_.make_or(tm_.make_not(tset), frozen));
+            out.time_set = tset;
+        } else {
+            out.time_set = frozen;
+        }
+        Term *progress = tm_.make_and(not_p, tm_.make_not(tm_.make_leq(tv, tm_.make_plus(t, step))));
+        Term *e = make_var(tm_.get_bool_type(), ".{kz-E}" + id, true);
+        Term *e1 = next_var(e);
+        init = tm_.make_and(init, tm_.make_not(e));
+        trans = tm_.make_and(trans, tm_.make_and(tm_.make_or(e1, frozen),
+                                                 tm_.make_or(tm_.make_not(e1), tm_.make_and(progress, next(snap)))));
+        out.time_copy = t;
+        out.bound_var = b;
+        out.bound = bound;
+        out.event = e;
+        counted = e;
+    }
+    // Over words the counter is a 32-bit word; otherwise an integer, or a
+    // real when the model counts with reals.
+    const bool words = (features_ & FEATURE_BV) != 0;
+    Type *type = tm_.get_int_type();
+    for (Term *v : state_) {
+        if (v->get_type() == tm_.get_real_type()) {
+            type = v->get_type();
+        }
+    }
+    if (words) {
+        type = tm_.get_bv_type(32);
+    }
+    auto number = [&](long v) { return words ? tm_.make_bv_number(Number(v), 32) : tm_.make_number(Number(v)); };
+    Term *k = make_var(type, ".{kz-K}" + id, true);
+    Term *k1 = next_var(k);
+    init = tm_.make_and(init, tm_.make_equal(k, number(0)));
+    Term *plus = words ? tm_.make_bv_add(k, number(1)) : tm_.make_plus(k, number(1));
+    trans = tm_.make_and(trans, tm_.make_or(tm_.make_and(tm_.make_not(counted), tm_.make_equal(k1, k)),
+                                            tm_.make_and(counted, tm_.make_equal(k1, plus))));
+    init_ = init;
+    trans_ = trans;
+    out.counter = k;
+    out.initialized = true;
+    d = out;
 }
 
 Term *SmtModelManager::equality(Term *v, Term *value)

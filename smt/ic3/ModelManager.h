@@ -9,6 +9,7 @@
 #include "smt/terms/TermManager.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,20 @@ struct PropertyRecord {
 
 // Feature mask of a model.
 enum ModelFeature : unsigned { FEATURE_BOOLEAN = 1, FEATURE_UF = 4, FEATURE_BV = 8, FEATURE_ARITH = 32 };
+
+// The K-liveness data of a liveness property: the counter of its counted
+// violations and, with k-zeno, the time snapshot, the bound (over copies of
+// its variables), the counted-violation event and the time-set signal (the
+// frozen-snapshot constraint for a fixed bound). Absent parts are null.
+struct KLiveData {
+    Term *counter = nullptr;
+    Term *time_copy = nullptr;
+    Term *bound_var = nullptr;
+    Term *bound = nullptr;
+    Term *event = nullptr;
+    Term *time_set = nullptr;
+    bool initialized = false;
+};
 
 class SmtModelManager
 {
@@ -55,6 +70,20 @@ public:
     Term *kzeno_time_var() const { return time_var_; }
     Term *kzeno_bound(int prop) const;
 
+    // A new variable of the type named name (made fresh); a state
+    // variable gets a next-state copy named name + ".next" and joins the
+    // state variables, any other joins the inputs.
+    Term *make_var(Type *type, const std::string &name, bool state);
+    // Adds the K-liveness counter of liveness property prop to the initial
+    // and transition formulas (with k-zeno: the snapshot of the time and of
+    // the bound's variables, and the event of a counted violation, which
+    // needs the time to have passed the bound since the last one; with a
+    // growing bound, the bound variable and the time-set flag). Once per
+    // property.
+    void init_klive_data(int prop, bool use_kzeno, bool fixed_bound);
+    // A copy of the property's entry (an empty one for an index outside).
+    KLiveData get_klive_data(int prop) const;
+
     std::vector<Term *> &predicates() { return preds_; }
     std::vector<Term *> &params() { return params_; }
 
@@ -77,6 +106,7 @@ private:
     Term *init_ = nullptr, *trans_ = nullptr;
     Term *time_var_ = nullptr;
     std::vector<Term *> kzeno_bounds_; // by property index; null: none
+    std::vector<KLiveData> klive_;     // by property index
     std::vector<PropertyRecord> props_;
     std::vector<Term *> preds_, params_;
     std::vector<std::unique_ptr<PropertyWitnessBuilder>> builders_;
