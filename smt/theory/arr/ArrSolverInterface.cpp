@@ -175,7 +175,14 @@ bool ArrSolverInterface::check(bool approximate)
     make_const_lemmas(consts, flags);
     make_default_lemmas(defaults, flags);
     make_row_lemmas(rows, flags);
-    make_ext_lemmas(exts, flags);
+    if (!make_ext_lemmas(exts, flags) && !exts.empty()) {
+        // every candidate was dropped (its disequality only ever holds
+        // positively): the pairs of different weak groups must still get
+        // theirs, or disequal arrays get one value in the model
+        exts.clear();
+        core_->find_ext_instances(exts, true);
+        make_ext_lemmas(exts, flags);
+    }
     if (pending_.size() > before) {
         core_->dump_lemmas();
         if (logs(log_level(0))) {

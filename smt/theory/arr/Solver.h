@@ -86,7 +86,10 @@ public:
     bool find_write_instances(std::vector<TermPair> &out);
     bool find_const_instances(std::vector<TermPair> &out);
     bool find_row_instances(std::vector<TermPair> &out);
-    bool find_ext_instances(std::vector<ExtCandidate> &out);
+    // Disequal arrays without an extensionality lemma: first the pairs of
+    // one weak group, the others only when there are none (or always, with
+    // both_passes).
+    bool find_ext_instances(std::vector<ExtCandidate> &out, bool both_passes = false);
     // Pairs of constant arrays tied by a path whose elements the e-graph
     // has not joined (see WeakPaths.h).
     bool find_default_instances(std::vector<DefaultCandidate> &out);

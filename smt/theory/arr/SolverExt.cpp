@@ -61,7 +61,7 @@ void Solver::build_weak_groups()
     }
 }
 
-bool Solver::find_ext_instances(std::vector<ExtCandidate> &out)
+bool Solver::find_ext_instances(std::vector<ExtCandidate> &out, bool both_passes)
 {
     poll();
     out.clear();
@@ -80,6 +80,10 @@ bool Solver::find_ext_instances(std::vector<ExtCandidate> &out)
             std::swap(x, y);
         }
         seen.insert({x, y});
+    }
+    if (both_passes) {
+        const bool same_group = collect_disequalities(out, seen, 0);
+        return collect_disequalities(out, seen, 1) || same_group;
     }
     return collect_disequalities(out, seen, 0) || collect_disequalities(out, seen, 1);
 }

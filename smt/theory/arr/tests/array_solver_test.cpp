@@ -160,6 +160,20 @@ TEST(ArraySolver, OtherSorts)
          "(assert (= (select a #b10) (select b #b10))) (assert (= (select a #b11) (select b #b11)))"
          "(assert (distinct a b))",
          "unsat"},
+        // the disequality of the written array and the if-then-else holds
+        // only positively, so it gets no lemma; the other pair still does
+        // (they were given one value)
+        {"two disequalities and an if-then-else, word indices",
+         "(set-logic QF_ABV) (declare-fun a () (Array (_ BitVec 4) (_ BitVec 4)))"
+         "(declare-fun b () (Array (_ BitVec 4) (_ BitVec 4))) (declare-fun c () (Array (_ BitVec 4) (_ BitVec 4)))"
+         "(declare-fun p () Bool) (declare-fun j () (_ BitVec 4))"
+         "(assert (not (= a c))) (assert (not (= (ite p (store b j j) b) (store c #x0 #x5))))",
+         "sat"},
+        {"two disequalities and an if-then-else, integer indices",
+         "(set-logic QF_ALIA) (declare-fun a () (Array Int Int)) (declare-fun b () (Array Int Int))"
+         "(declare-fun c () (Array Int Int)) (declare-fun p () Bool) (declare-fun j () Int)"
+         "(assert (not (= a c))) (assert (not (= (ite p (store b j j) b) (store c 0 5))))",
+         "sat"},
         {"arrays of arrays",
          "(set-logic QF_AX) (declare-fun m () (Array Int (Array Int Int))) (declare-fun i () Int)"
          "(declare-fun j () Int) (assert (distinct (select (select (store m i (store (select m i) j 3)) i) j) 3))",
