@@ -6,13 +6,17 @@
 //
 //   smtlib_corpus [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]...
 //                 [--timeout SECONDS] [--only NAME]... [--z3 PATH]
-//                 [--option NAME=VALUE]...
+//                 [--cvc5 PATH] [--option NAME=VALUE]...
 //
 // The default logic is QF_UF. Each problem runs in a child process given an
 // argument vector (no shell), limited to the timeout in CPU seconds; the
 // times are CPU times of the child, process start included, so a loaded
 // machine changes them little. With --z3, the given z3 binary also runs
-// every problem (same limits) and its time is printed beside the others.
+// every problem (same limits) and its time is printed beside the others;
+// --cvc5 does the same with a cvc5 binary. With either, each problem also
+// gets its ratio to the faster of the references run ("x_best"), and a line
+// per logic gives the totals, the ratio of the totals to the faster
+// reference's total and the worst single ratio.
 // An answer printed after an error line is reported as "error", not judged.
 // Each --option is handed to qsol_smt2 as -o NAME=VALUE (a library option,
 // such as theory.bv.eager=false), never to z3.
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,7 +122,7 @@ const char *verdict(const Problem &p, const Run &r)
 
 int main(int argc, char **argv)
 {
-    std::string solver = QSOL_SMT2_BINARY, dir = SMTLIB_DIR, z3;
+    std::string solver = QSOL_SMT2_BINARY, dir = SMTLIB_DIR, z3, cvc5;
     std::vector<std::string> logics, only, options;
     double timeout_s = 60;
     for (int i = 1; i < argc; ++i) {
@@ -135,12 +140,14 @@ int main(int argc, char **argv)
             only.push_back(value());
         } else if (a == "--z3") {
             z3 = value();
+        } else if (a == "--cvc5") {
+            cvc5 = value();
         } else if (a == "--option") {
             options.push_back(value());
         } else {
             std::fprintf(stderr,
                          "usage: %s [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]... [--timeout S] "
-                         "[--only NAME]... [--z3 PATH] [--option NAME=VALUE]...\n",
+                         "[--only NAME]... [--z3 PATH] [--cvc5 PATH] [--option NAME=VALUE]...\n",
                          argv[0]);
             return 2;
         }
@@ -158,7 +165,20 @@ int main(int argc, char **argv)
     if (!z3.empty()) {
         std::printf(" %7s %7s", "z3_s", "x_z3");
     }
+    if (!cvc5.empty()) {
+        std::printf(" %7s %7s", "cvc5_s", "x_cvc5");
+    }
+    const bool refs = !z3.empty() || !cvc5.empty();
+    if (refs) {
+        std::printf(" %7s", "x_best");
+    }
     std::printf("  verdict\n");
+    // per logic: our total, the references' totals, the worst single ratio
+    struct LogicSum {
+        double ours = 0, z3 = 0, cvc5 = 0, worst = 0;
+        std::string worst_file;
+    };
+    std::map<std::string, LogicSum> sums;
     int count = 0, solved = 0, wrong = 0, errors = 0;
     double total = 0, total_col = 0, total_z3 = 0;
     for (const Problem &p : problems) {
@@ -171,6 +191,7 @@ int main(int argc, char **argv)
             continue;
         }
         Run r = run_solver(solver, dir + "/" + p.file, timeout_s, options);
+        double best = -1;
         const char *v = verdict(p, r);
         ++count;
         solved += !r.error && r.answer == p.status;
@@ -184,6 +205,25 @@ int main(int argc, char **argv)
             Run ref = run_solver(z3, dir + "/" + p.file, timeout_s);
             total_z3 += ref.cpu_s;
             std::printf(" %7.2f %7.2f", ref.cpu_s, ref.cpu_s > 0 ? r.cpu_s / ref.cpu_s : 0.0);
+            sums[p.logic].z3 += ref.cpu_s;
+            best = ref.cpu_s;
+        }
+        if (!cvc5.empty()) {
+            Run ref = run_solver(cvc5, dir + "/" + p.file, timeout_s);
+            std::printf(" %7.2f %7.2f", ref.cpu_s, ref.cpu_s > 0 ? r.cpu_s / ref.cpu_s : 0.0);
+            sums[p.logic].cvc5 += ref.cpu_s;
+            best = best < 0 ? ref.cpu_s : std::min(best, ref.cpu_s);
+        }
+        LogicSum &sum = sums[p.logic];
+        sum.ours += r.cpu_s;
+        if (refs) {
+            // times below 10 ms are process start on either side
+            const double x = std::max(r.cpu_s, 0.01) / std::max(best, 0.01);
+            std::printf(" %7.2f", x);
+            if (x > sum.worst) {
+                sum.worst = x;
+                sum.worst_file = p.file;
+            }
         }
         std::printf("  %s\n", v);
         std::fflush(stdout);
@@ -192,6 +232,20 @@ int main(int argc, char **argv)
                 solved, count, wrong, errors, total, total_col, total_col > 0 ? total / total_col : 0.0);
     if (!z3.empty()) {
         std::printf("z3 here: total %.2f s, ratio %.2f\n", total_z3, total_z3 > 0 ? total / total_z3 : 0.0);
+    }
+    if (refs) {
+        for (const auto &[logic, sum] : sums) {
+            double faster = z3.empty() ? sum.cvc5 : cvc5.empty() ? sum.z3 : std::min(sum.z3, sum.cvc5);
+            std::printf("logic %s: %.2f s", logic.c_str(), sum.ours);
+            if (!z3.empty()) {
+                std::printf(", z3 %.2f s", sum.z3);
+            }
+            if (!cvc5.empty()) {
+                std::printf(", cvc5 %.2f s", sum.cvc5);
+            }
+            std::printf("; ratio to the faster %.2f, worst problem %.2f (%s)\n", faster > 0 ? sum.ours / faster : 0.0,
+                        sum.worst, sum.worst_file.c_str());
+        }
     }
     return wrong == 0 ? 0 : 1;
 }

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                 M(s.tm.make_bv_add(s.n(15), s.tm.make_bv_mul(s.n(3), s.x)))},
         Rewrite{"udiv_pow2", M(s.tm.make_bv_udiv(s.x, s.n(4))), M(s.tm.make_bv_lshr(s.x, s.n(2)))},
         Rewrite{"udiv_one", M(s.tm.make_bv_udiv(s.x, s.n(1))), M(s.x)},
+        Rewrite{"udiv_self", M(s.tm.make_bv_udiv(s.x, s.x)),
+                M(s.tm.make_term_ite(s.tm.make_equal(s.x, s.n(0)), s.n(255), s.n(1)))},
         Rewrite{"sdiv_self", M(s.tm.make_bv_sdiv(s.x, s.x)),
                 M(s.tm.make_term_ite(s.tm.make_equal(s.x, s.n(0)), s.n(255), s.n(1)))},
         Rewrite{"urem_self", M(s.tm.make_bv_urem(s.x, s.x)), M(s.n(0))},
