@@ -4,7 +4,7 @@
 # libraries the targets need; fuzz/CMakeLists.txt sets their instrumentation).
 #
 #   scripts/fuzz.sh TARGET SECONDS   run one target (smv smt aiger trace fe
-#                                    tressel ferlan order idlist)
+#                                    tressel ferlan order idlist cmds)
 #   scripts/fuzz.sh all SECONDS      run every target, VANTOR_FUZZ_JOBS of
 #                                    them at a time (default: the core count)
 #   scripts/fuzz.sh build            only build the targets
@@ -22,7 +22,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-fuzz
-targets=(smv smt aiger trace fe tressel ferlan order idlist)
+targets=(smv smt aiger trace fe tressel ferlan order idlist cmds)
 # The shared corpora sit beside the repository, as for the tests.
 shared=${VANTOR_SHARED:-$root/../shared}
 
@@ -121,6 +121,19 @@ seeds() {
     # Small models only: a circuit of many inputs builds slowly on the BDD
     # machine (the target has no node limit yet).
     smv) max_seed_kb=2 seed_files "$dir" smv ;;
+    # Small models too; each seed also gets a last line choosing commands
+    # (see fuzz/fuzz_cmds.cpp), so the first runs already try sequences.
+    cmds) max_seed_kb=2 seed_files "$dir" smv
+      # Characters from "<" on: their codes modulo the list's length (30)
+      # run through every command as i grows.
+      local f i=0 picks k
+      for f in "$dir"/*; do
+        [ -e "$f" ] || continue
+        picks=""
+        for k in 0 1 2 3; do picks+=$(printf "\\$(printf '%03o' $((60 + (i * (k + 3) + k * 11) % 30)))"); done
+        printf '\n--!%s\n' "$picks" >>"$f"
+        i=$((i + 1))
+      done ;;
     # Only the small benchmarks: solving a large one is slow, not a fault.
     smt) max_seed_kb=4 seed_files "$dir" smt2 ;;
     aiger) max_seed_kb=8 seed_files "$dir" aag aig ;;

@@ -5,11 +5,18 @@
 #include "checker/core/utils/error_stops.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 void Utils_stop_process(int status) {
   std::fflush(nullptr);
+#ifdef VANTOR_FUZZ_STOPS_ABORT
+  // A fuzz build: the fuzzer keeps the input of an abort, not of an _exit.
+  (void)status;
+  std::abort();
+#else
   _exit(status);
+#endif
 }
 
 void Utils_stop_invalid_code(const char* source, int line, const char* function) {

@@ -145,6 +145,10 @@ TEST_F(TypeCheckerTest, ExpressionTable) {
        "Wrong number of parameters for function call 'g_int(1, 2)'\n"},
       {"boolean for integer", call("g_int", {bv}), "error-type", "Wrong type of parameters for function call"},
       {"integer for real", call("h_real", {num(1)}), "boolean", ""},
+      // A call of a variable is a type error with a message (it stopped the
+      // process as an internal error).
+      {"call of a variable", call("iv", {num(1)}), "error-type",
+       "illegal type of called expression \"iv\" : integer (not a function)\n"},
       {"next of word", node(NEXT, wv), "unsigned word[4]", ""},
       {"AG of boolean", node(AG, bv), "boolean", ""},
       {"EBF with bad range", node(EBF, bv, node(TWODOTS, num(3), num(1))), "error-type", "Invalid range in expression '"},

@@ -399,7 +399,18 @@ int IcoiMc_parse_engine(const char* name) {
 
 int inc_coi_verify_property(PellumEnv* env, Prop* prop, int bound, int verification_engine, int execution_engine,
                             int execution_mode) {
-  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  if (Prop_get_status(prop) != Prop_Unchecked) {
+    // Decided before (by this or another engine): not checked again, but its
+    // verdict is said, as the other checks of a selected property do.
+    const PropStatus status = Prop_get_status(prop);
+    if (status == Prop_True || status == Prop_False) {
+      OStream* out = StreamMgr_get_output_ostream(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER));
+      OStream_printf(out, "-- Property ");
+      Prop_print(prop, out, get_prop_print_method(env));
+      OStream_printf(out, status == Prop_True ? " is true\n" : " is false\n");
+    }
+    return 0;
+  }
   Record r{env,
            prop,
            PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),

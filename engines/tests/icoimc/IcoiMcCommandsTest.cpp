@@ -364,14 +364,23 @@ TEST(IcoiMcCommands, IncrementalExecutionReportsEachDepth) {
   EXPECT_NE(std::string::npos, out.find(" is false\n")) << out;
 }
 
-TEST(IcoiMcCommands, CheckedPropertiesAreLeftAlone) {
+// A property decided before, by these commands or by another engine, is not
+// checked again; its verdict is printed (it used to print nothing).
+TEST(IcoiMcCommands, CheckedPropertiesAreLeftAloneButTheirVerdictIsSaid) {
   EnginesShell m;
   ASSERT_TRUE(m.build_model(kModels[0].model));
   ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -p \"c < 6\"")) << m.err();
   ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -n 4")) << m.err();  // the same property, now true
   EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
   ASSERT_EQ(0, m.run("check_invar_inc_coi_bdd -n 4")) << m.err();
-  EXPECT_EQ("", m.out());
+  EXPECT_EQ("-- Property c < 6  is true\n", m.out());
+  ASSERT_EQ(0, m.run("check_invar -n 5")) << m.err();  // c < 5: false
+  ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+  m.mark();
+  for (const char* command : {"qsol_check_invar_inc_coi -n 5", "check_invar_inc_coi -n 5"}) {
+    ASSERT_EQ(0, m.run(command)) << m.err();
+    EXPECT_EQ("-- Property c < 5  is false\n", m.out()) << command;
+  }
 }
 
 TEST(IcoiMcCommands, CounterexamplesOffLeaveThePropertyUnchecked) {

@@ -739,6 +739,14 @@ void CheckerCore::print_operator(std::FILE* out, Node* expr) {
     case ATOM:
       std::fprintf(out, "\n(ATOM %s)", UString_get_text(node_to_ptr<UString>(node_get_left(expr))));
       return;
+    case NFUNCTION: {
+      // A call prints as the name of what it calls.
+      char* name = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(environment(), ENV_WFF_PRINTER),
+                                                node_get_left(expr));
+      std::fputs(name != nullptr ? name : "", out);
+      std::free(name);
+      return;
+    }
     case TRUEEXP: std::fputs("(TRUE)", out); return;
     case FALSEEXP: std::fputs("(FALSE)", out); return;
     case NUMBER: std::fprintf(out, "\n(NUMBER %d)", node_get_int(expr)); return;
@@ -834,6 +842,13 @@ bool CheckerCore::viol_handler(int kind, Node* expr) {
         type_of(node_get_right(right));
       } else if (type == COUNT) {
         StreamMgr_print_error(streams, "non-boolean expressions for \"count\" operator");
+      } else if (type == NFUNCTION) {
+        // A call of something that is not a function (a variable, a define).
+        StreamMgr_print_error(streams, "type of called expression \"");
+        print_operator(err, expr);
+        StreamMgr_print_error(streams, "\" : ");
+        type_of(left);
+        StreamMgr_print_error(streams, " (not a function)");
       } else if (type >= 130 && type <= 254 && (left != nullptr || right != nullptr) &&
                  type != ATOM && type != NUMBER && !node_is_constant(expr)) {
         StreamMgr_print_error(streams, "operand types of \"");
