@@ -910,6 +910,26 @@ bool LaSolverInterface::integer_check()
     }
 }
 
+void LaSolverInterface::log_candidate_equations()
+{
+    // slacks over integer variables with integer coefficients whose value
+    // is not integral: rows a cut could be read from
+    for (int sl : slacks_.slacks()) {
+        la::BoundValue v;
+        if (!simplex_.get_value(sl, v) || (v.k().is_zero() && v.c().is_integer())) {
+            continue;
+        }
+        bool integer_row = true;
+        for (const auto &e : slacks_.slack_definition(sl).entries()) {
+            integer_row = integer_row && integer_.is_integer_var(e.var) && e.coeff.is_integer();
+        }
+        if (integer_row) {
+            log_line(3, "LAZ") << "CANDIDATE EQUATION: " << sl;
+            logger->endl();
+        }
+    }
+}
+
 bool LaSolverInterface::make_branch_lemma()
 {
     laz::BranchLemma b;
@@ -920,6 +940,9 @@ bool LaSolverInterface::make_branch_lemma()
             logger->endl();
         }
         return false;
+    }
+    if (logger->verbosity >= 3) {
+        log_candidate_equations();
     }
     if (logging) {
         log_line(4, "LAZ") << "non-integral solution found," << " determining constraints for B&B";

@@ -168,6 +168,9 @@ private:
     // (t <= k) or (k + 1 <= t) over terms; false when the choice has no such
     // form (a disequality, or a variable without a term).
     bool make_branch_lemma();
+    // Level 3 of the integer log: the slacks whose rows are all-integer and
+    // whose values are not integral.
+    void log_candidate_equations();
     // Queues the split of every assumed disequality that the current model
     // violates; true when the model violates one whose split the engine does
     // not hold yet.

@@ -1,8 +1,9 @@
 // The verbose log of the integer solver's branch-and-bound lemmas: at level
 // 4 of section "LAZ" a lemma handed to the search says why it is needed,
 // which violated variable (and term) or which cut term it splits on, and
-// the clause it makes; below level 4, or with the section off, nothing is
-// written. The lemma kind follows the cuts-from-proofs option.
+// the clause it makes; level 3 lists the candidate equations; below level
+// 4 the lemma lines, and with the section off everything, stay unwritten.
+// The lemma kind follows the cuts-from-proofs option.
 #include "smt/theory/la/LaSolverInterface.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,34 @@ TEST(LaZLog, CutLemmaLines)
         << text;
     EXPECT_EQ(std::string::npos, text.find("found violated var")) << text;
     EXPECT_NE(std::string::npos, text.find("\nLAZ - B&B clause is: ")) << text;
+}
+
+// At level 3 the log names the slacks whose rows are all-integer and whose
+// values are not integral (here x + y and y + z, with y = 1/2), before the
+// level-4 lines of the lemma.
+TEST(LaZLog, CandidateEquations)
+{
+    for (int verbosity : {3, 4}) {
+        LoggedSolver s(verbosity, "LAZ");
+        for (Term *sum : {s.tm.make_plus(s.x, s.y), s.tm.make_plus(s.x, s.z), s.tm.make_plus(s.y, s.z)}) {
+            Term *atom = s.tm.make_leq(s.tm.make_int_number(-100), sum);
+            s.la->tell_atom(atom);
+            EXPECT_TRUE(s.la->assume_literal(make_theory_lit(atom, false)));
+        }
+        ASSERT_TRUE(s.la->check(false));
+        ASSERT_EQ(1, s.la->num_branch_lemmas());
+        std::istringstream lines(s.out.str());
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);) {
+            got.push_back(line);
+        }
+        std::size_t candidates = 0;
+        while (candidates < got.size() && got[candidates].rfind("LAZ - CANDIDATE EQUATION: ", 0) == 0) {
+            ++candidates;
+        }
+        EXPECT_LE(1u, candidates) << s.out.str();
+        EXPECT_EQ(got.size(), candidates + (verbosity == 4 ? 4 : 0)) << s.out.str();
+    }
 }
 
 } // namespace
