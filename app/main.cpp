@@ -12,6 +12,7 @@
 // memory is taken as deep as a walk really goes. When the thread cannot be
 // made, the run happens on the main thread as before.
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstddef>
 
@@ -72,6 +73,12 @@ int main(int argc, char** argv) {
                     pthread_create(&thread, &attr, run_on_thread, &r) == 0;
   pthread_attr_destroy(&attr);
   if (!made) return run(argc, argv);
+  // Signals sent to the process go to the running thread: an interrupt
+  // must break its blocking reads (the line editor's among them), which a
+  // handler run on this waiting thread would not.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   pthread_join(thread, nullptr);
   return r.exit_code;
 }
