@@ -16,8 +16,9 @@ namespace {
 constexpr std::size_t MAX_DISJUNCTS = 64;
 constexpr std::size_t MAX_CONJUNCTS = 256;
 
-// The arguments of nested applications of one connective, left to right.
-void flatten(TermManager &tm, Term *t, SymbolTag tag, std::vector<Term *> &out)
+// The arguments of nested applications of one connective, left to right;
+// false when there are more than limit of them (out is then incomplete).
+bool flatten(TermManager &tm, Term *t, SymbolTag tag, std::vector<Term *> &out, std::size_t limit)
 {
     std::vector<Term *> stack{t};
     std::unordered_set<Term *> seen;
@@ -29,9 +30,13 @@ void flatten(TermManager &tm, Term *t, SymbolTag tag, std::vector<Term *> &out)
                 stack.push_back(u->get_arg(i));
             }
         } else if (seen.insert(u).second) {
+            if (out.size() == limit) {
+                return false;
+            }
             out.push_back(u);
         }
     }
+    return true;
 }
 
 // The equality classes of one disjunct's equations.
@@ -65,15 +70,13 @@ private:
 void shared_equalities(TermManager &tm, Term *disjunction, std::vector<Term *> &out)
 {
     std::vector<Term *> disjuncts;
-    flatten(tm, disjunction, SymbolTag::OR, disjuncts);
-    if (disjuncts.size() < 2 || disjuncts.size() > MAX_DISJUNCTS) {
+    if (!flatten(tm, disjunction, SymbolTag::OR, disjuncts, MAX_DISJUNCTS) || disjuncts.size() < 2) {
         return;
     }
     std::vector<Classes> classes(disjuncts.size());
     for (std::size_t d = 0; d < disjuncts.size(); ++d) {
         std::vector<Term *> conjuncts;
-        flatten(tm, disjuncts[d], SymbolTag::AND, conjuncts);
-        if (conjuncts.size() > MAX_CONJUNCTS) {
+        if (!flatten(tm, disjuncts[d], SymbolTag::AND, conjuncts, MAX_CONJUNCTS)) {
             return;
         }
         bool any = false;
@@ -142,7 +145,7 @@ void shared_equalities(TermManager &tm, Term *disjunction, std::vector<Term *> &
 Term *add_disjunction_equalities(TermManager &tm, Term *f)
 {
     std::vector<Term *> conjuncts;
-    flatten(tm, f, SymbolTag::AND, conjuncts);
+    flatten(tm, f, SymbolTag::AND, conjuncts, static_cast<std::size_t>(-1));
     std::vector<Term *> found;
     for (Term *c : conjuncts) {
         if (tm.get_decl_tag(c->decl) == SymbolTag::OR) {
