@@ -346,6 +346,29 @@ void Trace_destroy(Trace* self) {
   if (self != nullptr) Object_destroy(self, nullptr);
 }
 
+void trace_swap_contents(Trace* a, Trace* b) {
+  std::swap(a->type, b->type);
+  std::swap(a->desc, b->desc);
+  std::swap(a->length, b->length);
+  std::swap(a->frozen, b->frozen);
+  std::swap(a->is_volatile, b->is_volatile);
+  std::swap(a->allow_bits, b->allow_bits);
+  std::swap(a->st, b->st);
+  std::swap(a->symbols, b->symbols);
+  std::swap(a->state_vars, b->state_vars);
+  std::swap(a->state_frozen_vars, b->state_frozen_vars);
+  std::swap(a->input_vars, b->input_vars);
+  std::swap(a->first_step, b->first_step);
+  std::swap(a->last_step, b->last_step);
+  std::swap(a->frozen_values, b->frozen_values);
+  std::swap(a->section_count, b->section_count);
+  std::swap(a->section_symbols, b->section_symbols);
+  a->symbol_section.swap(b->symbol_section);
+  a->symbol_index.swap(b->symbol_index);
+  a->symbol_layer.swap(b->symbol_layer);
+  std::swap(a->eos, b->eos);
+}
+
 // ---------------------------------------------------------------------------
 // Attributes
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/trace/TraceLabel.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
@@ -52,6 +54,7 @@ class TraceMgr : public EnvObject {
   int current_trace = -1;
   int default_plugin = 0;
   int internal_plugins = 0;
+  std::function<Trace*(const Trace*)> completion;
 
  private:
   ~TraceMgr() override = default;
@@ -157,6 +160,17 @@ PellumEnv* TraceMgr_get_environment(const TraceMgr* self) { return self->environ
 int TraceMgr_get_size(const TraceMgr* self) { return static_cast<int>(self->traces.size()); }
 
 int TraceMgr_register_trace(TraceMgr* self, Trace* trace) {
+  if (self->completion) {
+    // Not re-entered: the completion registers nothing of its own.
+    std::function<Trace*(const Trace*)> completion;
+    completion.swap(self->completion);
+    Trace* complete = completion(trace);
+    self->completion.swap(completion);
+    if (complete != nullptr && complete != trace) {
+      trace_swap_contents(trace, complete);
+      Trace_destroy(complete);
+    }
+  }
   const int index = static_cast<int>(self->traces.size());
   self->traces.push_back(trace);
   Trace_register(trace, index + 1);
@@ -349,3 +363,16 @@ TraceStep TraceMgr_get_iterator_from_label(const TraceMgr* self, Node* label) {
 }
 
 TraceOpt* TraceMgr_get_trace_opt(TraceMgr* self) { return self->opts; }
+
+void TraceMgr_set_registration_completion(TraceMgr* self, std::function<Trace*(const Trace*)> completion) {
+  self->completion = std::move(completion);
+}
+
+bool TraceMgr_withdraw_last_trace(TraceMgr* self, Trace* trace) {
+  if (trace == nullptr || self->traces.empty() || self->traces.back() != trace) return false;
+  self->traces.pop_back();
+  if (self->current_trace >= static_cast<int>(self->traces.size())) self->current_trace = -1;
+  Trace_unregister(trace);
+  Trace_destroy(trace);
+  return true;
+}

@@ -5,6 +5,8 @@
 // evaluator belong to the manager and die with it.
 #pragma once
 
+#include <functional>
+
 #include "checker/core/node/Node.h"
 #include "checker/core/trace/Trace.h"
 
@@ -25,6 +27,18 @@ PellumEnv* TraceMgr_get_environment(const TraceMgr* self);
 // Traces (0-based indices; a trace's id is its index + 1).
 int TraceMgr_get_size(const TraceMgr* self);
 int TraceMgr_register_trace(TraceMgr* self, Trace* trace);
+// While set, every trace is given to the completion before it is registered:
+// a completion that returns a new trace (and leaves the given one alone) has
+// that trace's contents take the place of the given one's, in the same
+// record; null keeps the trace as it is. An engine that checks a part of the
+// model sets it for the time of a check, so that the counterexamples its
+// inner checks register (and print) are runs of the whole model. Cleared
+// with an empty function.
+// Takes back the last registered trace (destroyed with it) when it is the
+// given one: a counterexample found to be spurious right after it was
+// registered. Whether it was taken back.
+bool TraceMgr_withdraw_last_trace(TraceMgr* self, Trace* trace);
+void TraceMgr_set_registration_completion(TraceMgr* self, std::function<Trace*(const Trace*)> completion);
 // Out of range is container misuse (exit 4): validate first.
 Trace* TraceMgr_get_trace_at_index(const TraceMgr* self, int index);
 int TraceMgr_get_current_trace(const TraceMgr* self);

@@ -76,3 +76,6 @@ void trace_free_step(TraceStepRecord* step, bool with_own_defines);
 void trace_free_defines(TraceDefineValues* defines);
 // Frees the record's language, tables and symbol table (not the steps).
 void trace_free_language(Trace* self);
+// Exchanges everything the two records hold but their ids (registration
+// stays with the record).
+void trace_swap_contents(Trace* a, Trace* b);

@@ -309,8 +309,31 @@ Result verify_bdd(Record& r, SexpFsm* fsm) {
   return res;
 }
 
+// The bounded engines register (and print) the counterexamples they find on
+// a reduced model themselves: for the time of their check, every trace they
+// register is first completed into a run of the whole model (a lasso keeps
+// its loop), so that no trace of a cone alone is left in the trace manager.
+// A trace that cannot be completed (its loop cannot close on the whole
+// model) stays as it is: found spurious, it is taken back.
+struct CompleteRegistered {
+  TraceMgr* traces;
+  explicit CompleteRegistered(Record& r) : traces(r.traces) {
+    PellumEnv* env = r.env;
+    const bool lasso = Prop_get_type(r.prop) == Prop_Ltl;
+    TraceMgr_set_registration_completion(
+        traces, [env, lasso](const Trace* t) { return QsolBmc_completed_copy(env, t, lasso); });
+  }
+  ~CompleteRegistered() { TraceMgr_set_registration_completion(traces, {}); }
+  CompleteRegistered(const CompleteRegistered&) = delete;
+  CompleteRegistered& operator=(const CompleteRegistered&) = delete;
+};
+
 Result verify_on(Record& r, SexpFsm* fsm) {
   Prop_set_scalar_sexp_fsm(r.prop, fsm);
+  if (r.verification == ICOI_ENGINE_SAT || r.verification == ICOI_ENGINE_SMT) {
+    CompleteRegistered complete(r);
+    return r.verification == ICOI_ENGINE_SAT ? verify_sat(r, fsm) : verify_smt(r);
+  }
   switch (r.verification) {
     case ICOI_ENGINE_SAT: return verify_sat(r, fsm);
     case ICOI_ENGINE_SMT: return verify_smt(r);
@@ -345,8 +368,24 @@ Replay validate(Record& r, Trace* found, Trace** complete) {
       }
     }
   }
-  *complete = execute_on(r, r.whole, found);
-  if (*complete != nullptr) {
+  Trace* replayed = execute_on(r, r.whole, found);
+  if (replayed != nullptr && Trace_is_registered(found)) {
+    // Registered by a bounded engine, hence completed on registration when
+    // it could be: a run of the whole model is the counterexample itself;
+    // one that is not gives way to the executor's completion.
+    if (QsolBmc_trace_is_whole_run(r.env, found)) {
+      Trace_destroy(replayed);
+      *complete = found;
+      return Replay::Confirmed;
+    }
+    if (TraceMgr_withdraw_last_trace(r.traces, found)) {
+      Prop_set_trace(r.prop, 0);
+      *complete = replayed;
+      return Replay::Confirmed;
+    }
+  }
+  if (replayed != nullptr) {
+    *complete = replayed;
     drop(found);
     return Replay::Confirmed;
   }
@@ -483,7 +522,13 @@ int inc_coi_verify_property(PellumEnv* env, Prop* prop, int bound, int verificat
       report(r, Outcome::False, complete);
       return 0;
     }
-    drop(res.trace);
+    if (Trace_is_registered(res.trace)) {
+      // A bounded engine registered it, and it is no run of the whole model:
+      // it goes, so that every registered counterexample re-executes.
+      if (TraceMgr_withdraw_last_trace(r.traces, res.trace)) Prop_set_trace(prop, 0);
+    } else {
+      drop(res.trace);
+    }
     if (replay == Replay::Spurious) {
       OStream_printf(r.out(), "-- Counterexample is SPURIOUS at bound %d\n", r.depth);
     }

@@ -43,6 +43,12 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 // (or no lasso of it), or one made before the model is built comes back as
 // it is.
 Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso);
+// The same completion as a new trace, the given one left alone; null when
+// QsolBmc_complete_trace would give the trace back as it is.
+Trace* QsolBmc_completed_copy(PellumEnv* env, const Trace* partial, bool lasso);
+// Whether the trace speaks of the whole model's language and gives every
+// variable a value at every step (inputs from the second step on).
+bool QsolBmc_trace_is_whole_run(PellumEnv* env, const Trace* trace);
 // Frees the caches of SMT bounded model checking (none are kept yet).
 void QsolBmc_gen_quit();
 void QsolBmc_utils_quit();

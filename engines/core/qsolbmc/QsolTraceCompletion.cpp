@@ -85,11 +85,11 @@ bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, Node
   return true;
 }
 
-}  // namespace
-
-Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso) {
+// The completion of the trace, null when it is complete already, is no run
+// of the model, or the model is not built.
+Trace* completion_of(PellumEnv* env, const Trace* partial, bool lasso) {
   if (partial == nullptr || !PellumEnv_has_value(env, ENV_SEXP_FSM) || !PellumEnv_has_value(env, ENV_BDD_ENCODER)) {
-    return partial;
+    return nullptr;
   }
   auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
@@ -97,7 +97,7 @@ Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso) {
   NodeSeq* language = model_language(st, vars);
   const bool complete_already = assigns_everything(partial, vars, language, st);
   NodeSeq_destroy(language);
-  if (complete_already) return partial;
+  if (complete_already) return nullptr;
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   const std::unordered_set<Node*> model_vars(vars.begin(), vars.end());
   const int k = Trace_get_length(partial);
@@ -159,11 +159,33 @@ Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso) {
       if (found) return;
     }
   });
-  if (complete == nullptr) return partial;
-  if (Trace_is_frozen(partial)) {
+  if (complete != nullptr && Trace_is_frozen(partial)) {
     Trace_freeze(complete);
     for (int l : kept) Trace_step_force_loopback(complete, Trace_ith_step(complete, l + 1));
   }
+  return complete;
+}
+
+}  // namespace
+
+Trace* QsolBmc_complete_trace(PellumEnv* env, Trace* partial, bool lasso) {
+  Trace* complete = completion_of(env, partial, lasso);
+  if (complete == nullptr) return partial;
   Trace_destroy(partial);
+  return complete;
+}
+
+Trace* QsolBmc_completed_copy(PellumEnv* env, const Trace* partial, bool lasso) {
+  return completion_of(env, partial, lasso);
+}
+
+bool QsolBmc_trace_is_whole_run(PellumEnv* env, const Trace* trace) {
+  if (trace == nullptr || !PellumEnv_has_value(env, ENV_SEXP_FSM)) return false;
+  auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  const std::vector<Node*> vars = fsm_vars(fsm, st);
+  NodeSeq* language = model_language(st, vars);
+  const bool complete = assigns_everything(trace, vars, language, st);
+  NodeSeq_destroy(language);
   return complete;
 }
