@@ -379,6 +379,10 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
             }
         }
     }
+    if (opts_.get_bool("ic3core", "use_ctg")) {
+        generalize_ctg(g, level, 1);
+        return g;
+    }
     long maxfail = opts_.get_int("ic3core", "indgen_down_maxfail");
     long fails = 0;
     for (std::size_t i = 0; i < g.size() && g.size() > 1;) {
@@ -400,6 +404,82 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
         }
     }
     return g;
+}
+
+void IC3SmtAbs::generalize_ctg(Cube &cube, int level, int depth)
+{
+    const Cube candidates = cube;
+    TermSet required;
+    const long maxfail = opts_.get_int("ic3core", "indgen_down_maxfail");
+    long failures = 0;
+    for (std::size_t pos = 0; pos < candidates.size() && cube.size() > 1; ++pos) {
+        Term *l = candidates[pos];
+        auto it = std::find(cube.begin(), cube.end(), l);
+        if (it == cube.end()) {
+            continue;
+        }
+        Cube cand = cube;
+        cand.erase(cand.begin() + (it - cube.begin()));
+        if (ctg_down(cand, level, depth, required)) {
+            cube = cand;
+            failures = 0;
+            continue;
+        }
+        required.insert(l);
+        if (maxfail > 0 && ++failures >= maxfail) {
+            break;
+        }
+    }
+}
+
+bool IC3SmtAbs::ctg_down(Cube &cube, int level, int depth, const TermSet &required)
+{
+    int ctgs = 0;
+    while (!cube.empty() && !intersects_init(cube)) {
+        Cube core;
+        if (relative_inductive(cube, level, &core)) {
+            if (!core.empty() && core.size() < cube.size() && !intersects_init(core)) {
+                cube = core;
+            }
+            return true;
+        }
+        // A counterexample to the generalisation: a state of the frame
+        // below, outside the cube, with a successor inside it.
+        Cube ctg = model_cube();
+        disable_pending();
+        if (depth > 1) {
+            return false;
+        }
+        Cube ctg_core;
+        if (ctgs < 3 && level > 1 && !ctg.empty() && !intersects_init(ctg) &&
+            relative_inductive(ctg, level - 1, &ctg_core)) {
+            // Block it one frame lower and try the cube again.
+            ++num_added_ctgs_;
+            if (!ctg_core.empty() && ctg_core.size() < ctg.size() && !intersects_init(ctg_core)) {
+                ctg = ctg_core;
+            }
+            generalize_ctg(ctg, level - 1, depth + 1);
+            add_blocked(ctg, level - 1);
+            ++ctgs;
+            continue;
+        }
+        disable_pending();
+        // Join: keep the cube's literals that the CTG shares.
+        Cube joined;
+        for (Term *l : cube) {
+            if (std::find(ctg.begin(), ctg.end(), l) != ctg.end()) {
+                joined.push_back(l);
+            } else if (required.find(l) != required.end()) {
+                return false;
+            }
+        }
+        if (joined.size() == cube.size() || joined.empty()) {
+            return false;
+        }
+        cube = std::move(joined);
+        ctgs = 0;
+    }
+    return false;
 }
 
 void IC3SmtAbs::add_blocked(const Cube &c, int level)
@@ -994,6 +1074,7 @@ StatList IC3SmtAbs::get_stats()
         {"klive_k", std::to_string(klive_k_)},
         {"num_undefined_predicate_values", std::to_string(num_undefined_)},
         {"num_plain_induction_queries", std::to_string(num_plain_queries_)},
+        {"num_added_ctgs", std::to_string(num_added_ctgs_)},
         {"solve_time", fixed3(solve_time_)},
         {"refinement_time", fixed3(refine_time_)},
     };

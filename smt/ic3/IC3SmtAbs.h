@@ -140,6 +140,12 @@ protected:
     // Whether no literal of c is false at the current state of the model.
     bool cube_holds_in_model(const Cube &c);
     virtual Cube generalize(const Cube &c, const Cube &core, int level);
+    // With "ic3core.use_ctg": literal dropping where a failed drop first
+    // blocks its counterexample (a predecessor state, "CTG") one frame
+    // lower when it can, and else keeps only the literals the CTG shares.
+    // CTGs are handled one level deep (depth 1: a cube of the queue).
+    void generalize_ctg(Cube &cube, int level, int depth);
+    bool ctg_down(Cube &cube, int level, int depth, const TermSet &required);
     void add_blocked(const Cube &c, int level);
     BlockResult block(Cube bad, int level);
     bool propagate(int k);
@@ -195,6 +201,7 @@ protected:
     unsigned long fresh_count_ = 0;
     long num_undefined_ = 0; // predicate values the solver left undefined
     long num_plain_queries_ = 0; // consecution queries without the cube's clause
+    long num_added_ctgs_ = 0;
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
     double solve_time_ = 0, refine_time_ = 0;
 };

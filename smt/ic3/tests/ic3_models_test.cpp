@@ -5,6 +5,7 @@
 // step through the transition formula.
 #include "smt/ic3/tests/ic3_test_support.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -234,6 +235,7 @@ const CoreSetting core_settings[] = {
     {"no_relind", "ic3core.use_relind", "false"},
     {"norelind_first", "ic3core.try_norelind", "true"},
     {"short_cex", "ic3core.short_cex", "true"},
+    {"ctg", "ic3core.use_ctg", "true"},
 };
 
 class Ic3ModelsOptions : public ::testing::TestWithParam<std::tuple<Ic3Case, CoreSetting>>
@@ -244,6 +246,35 @@ TEST_P(Ic3ModelsOptions, SameVerdictAndWitnessCheck)
 {
     const auto &[c, setting] = GetParam();
     qsol::ic3::test::run_case(c, 1, setting.key, setting.value);
+}
+
+// CTGs are blocked only with "ic3core.use_ctg" (counted in num_added_ctgs).
+TEST(Ic3ModelsCtg, CounterexamplesToGeneralisationAreBlockedWhenAsked)
+{
+    auto added = [](const Ic3Case &c, bool ctg) {
+        qsol::ic3::test::Handle t;
+        EXPECT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0);
+        EXPECT_EQ(qsol_ic3_set_option(t.h, "ic3core.use_ctg", ctg ? "true" : "false"), 0);
+        EXPECT_EQ(qsol_ic3_init(t.h, 1), 0);
+        qsol_ic3_prove(t.h, 0);
+        long n = -1;
+        char **stats = qsol_ic3_get_stats(t.h);
+        for (std::size_t k = 0; stats && stats[k]; k += 2) {
+            if (std::string(stats[k]) == "num_added_ctgs") {
+                n = std::stol(stats[k + 1]);
+            }
+            std::free(stats[k]);
+            std::free(stats[k + 1]);
+        }
+        std::free(stats);
+        return n;
+    };
+    long blocked = 0;
+    for (const Ic3Case &c : models) {
+        EXPECT_EQ(added(c, false), 0) << c.name;
+        blocked += added(c, true);
+    }
+    EXPECT_GT(blocked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ic3ModelsOptions,

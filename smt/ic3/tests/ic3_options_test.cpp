@@ -149,7 +149,8 @@ const OptionCase option_cases[] = {
     {"no_relative_induction", {{"ic3core.use_relind", "false"}}},
     {"plain_induction_first", {{"ic3core.try_norelind", "true"}}},
     {"short_counterexamples", {{"ic3core.short_cex", "true"}}},
-    {"all_together", {{"ic3core.try_norelind", "true"}, {"ic3core.short_cex", "true"}}},
+    {"counterexamples_to_generalisation", {{"ic3core.use_ctg", "true"}}},
+    {"all_together", {{"ic3core.try_norelind", "true"}, {"ic3core.short_cex", "true"}, {"ic3core.use_ctg", "true"}}},
 };
 
 class CoreOptions : public ::testing::TestWithParam<OptionCase>
