@@ -85,6 +85,14 @@ bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, Node
   return true;
 }
 
+// assigns_everything over the model's own language.
+bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, SymbTable* st) {
+  NodeSeq* language = model_language(st, vars);
+  const bool complete = assigns_everything(trace, vars, language, st);
+  NodeSeq_destroy(language);
+  return complete;
+}
+
 // The completion of the trace, null when it is complete already, is no run
 // of the model, or the model is not built.
 Trace* completion_of(PellumEnv* env, const Trace* partial, bool lasso) {
@@ -94,10 +102,7 @@ Trace* completion_of(PellumEnv* env, const Trace* partial, bool lasso) {
   auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   const std::vector<Node*> vars = fsm_vars(fsm, st);
-  NodeSeq* language = model_language(st, vars);
-  const bool complete_already = assigns_everything(partial, vars, language, st);
-  NodeSeq_destroy(language);
-  if (complete_already) return nullptr;
+  if (assigns_everything(partial, vars, st)) return nullptr;
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   const std::unordered_set<Node*> model_vars(vars.begin(), vars.end());
   const int k = Trace_get_length(partial);
@@ -184,8 +189,5 @@ bool QsolBmc_trace_is_whole_run(PellumEnv* env, const Trace* trace) {
   auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   const std::vector<Node*> vars = fsm_vars(fsm, st);
-  NodeSeq* language = model_language(st, vars);
-  const bool complete = assigns_everything(trace, vars, language, st);
-  NodeSeq_destroy(language);
-  return complete;
+  return assigns_everything(trace, vars, st);
 }
