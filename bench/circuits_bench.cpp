@@ -40,14 +40,9 @@
 #define CIRCUITS_DIR "../shared/bench/circuits"
 #endif
 
-namespace {
+#include "CircuitReference.h"
 
-struct Circuit {
-  std::string file;     // the .smv
-  std::string verdict;  // "true" or "false"
-  double ref_s = 0;
-  int latches = 0, inputs = 0, ands = 0;
-};
+namespace {
 
 struct Run {
   std::string verdict = "?";  // "true", "false", "timeout" or "?"
@@ -55,18 +50,6 @@ struct Run {
   long peak_nodes = -1;
 };
 
-std::vector<Circuit> read_reference(const std::string& dir) {
-  std::vector<Circuit> out;
-  std::ifstream in(dir + "/ref.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    Circuit c;
-    if (row >> c.file >> c.verdict >> c.ref_s >> c.latches >> c.inputs >> c.ands) out.push_back(c);
-  }
-  return out;
-}
 
 std::string temp_file(const std::string& text) { return child_temp_file("circuits_bench", text); }
 
@@ -133,7 +116,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<Circuit> circuits = read_reference(dir);
+  std::vector<Circuit> circuits = read_circuit_reference(dir);
   if (circuits.empty()) {
     std::fprintf(stderr, "no circuits: %s/ref.tsv is missing or empty\n", dir.c_str());
     return 2;

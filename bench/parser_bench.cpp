@@ -63,27 +63,32 @@ std::string make_model(int modules) {
   return text;
 }
 
-void ReadLargeModel(benchmark::State& state) {
-  const std::string text = make_model(static_cast<int>(state.range(0)));
-  const std::string file = bench_temp_file(text);
-  const char* name = file.c_str();
-  long lines = 0;
-  for (char c : text) lines += c == '\n' ? 1 : 0;
-
+// Times the parse of the file, each run in a fresh environment (set up and
+// torn down outside the timing); removes the file afterwards.
+void time_parses(benchmark::State& state, const std::string& file, const char* failure) {
   PellumCore_set_base_identity();
   for (auto _ : state) {
     state.PauseTiming();
     PellumEnv* env = PellumEnv_create();
     PellumCore_init(env, nullptr, 0);
     state.ResumeTiming();
-    const int result = Parser_parse_model_file(env, name);
+    const int result = Parser_parse_model_file(env, file.c_str());
     state.PauseTiming();
-    if (result != 0) state.SkipWithError("the generated model did not parse");
+    if (result != 0) state.SkipWithError(failure);
     PellumCore_quit(env);
     PellumEnv_destroy(env);
     state.ResumeTiming();
   }
-  std::remove(name);
+  std::remove(file.c_str());
+}
+
+void ReadLargeModel(benchmark::State& state) {
+  const std::string text = make_model(static_cast<int>(state.range(0)));
+  const std::string file = bench_temp_file(text);
+  long lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+
+  time_parses(state, file, "the generated model did not parse");
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
@@ -99,21 +104,7 @@ void ReadLongCommentLine(benchmark::State& state) {
   while (text.size() < bytes) text += " word";
   text += "\nVAR x : boolean;\nINVARSPEC x | !x\n";
   const std::string file = bench_temp_file(text);
-  const char* name = file.c_str();
-  PellumCore_set_base_identity();
-  for (auto _ : state) {
-    state.PauseTiming();
-    PellumEnv* env = PellumEnv_create();
-    PellumCore_init(env, nullptr, 0);
-    state.ResumeTiming();
-    const int result = Parser_parse_model_file(env, name);
-    state.PauseTiming();
-    if (result != 0) state.SkipWithError("the model did not parse");
-    PellumCore_quit(env);
-    PellumEnv_destroy(env);
-    state.ResumeTiming();
-  }
-  std::remove(name);
+  time_parses(state, file, "the model did not parse");
   state.SetBytesProcessed(static_cast<int64_t>(text.size()) * static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(ReadLongCommentLine)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);

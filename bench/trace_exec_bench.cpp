@@ -42,25 +42,20 @@
 #define CIRCUITS_DIR "../shared/bench/circuits"
 #endif
 
+#include "CircuitReference.h"
+
 namespace {
 
-struct Circuit {
+struct FailingCircuit {
   std::string name;  // cNNN
   int latches = 0, inputs = 0, ands = 0;
 };
 
-std::vector<Circuit> failing_circuits(const std::string& dir, const std::set<std::string>& only) {
-  std::vector<Circuit> out;
-  std::ifstream in(dir + "/ref.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::string file, verdict;
-    double ref_s = 0;
-    Circuit c;
-    if (!(row >> file >> verdict >> ref_s >> c.latches >> c.inputs >> c.ands) || verdict != "false") continue;
-    c.name = file.substr(0, file.rfind('.'));
+std::vector<FailingCircuit> failing_circuits(const std::string& dir, const std::set<std::string>& only) {
+  std::vector<FailingCircuit> out;
+  for (const Circuit& r : read_circuit_reference(dir)) {
+    if (r.verdict != "false") continue;
+    FailingCircuit c{r.file.substr(0, r.file.rfind('.')), r.latches, r.inputs, r.ands};
     if (only.empty() || only.count(c.name) != 0) out.push_back(c);
   }
   return out;
@@ -145,7 +140,7 @@ class Session {
   std::string error_;
 };
 
-void Execute(benchmark::State& state, const std::string& model, const Circuit& c, bool partial) {
+void Execute(benchmark::State& state, const std::string& model, const FailingCircuit& c, bool partial) {
   Session session(model);
   if (!session.error().empty()) {
     state.SkipWithError(session.error().c_str());
@@ -175,12 +170,12 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  const std::vector<Circuit> circuits = failing_circuits(dir, only);
+  const std::vector<FailingCircuit> circuits = failing_circuits(dir, only);
   if (circuits.empty()) {
     std::fprintf(stderr, "trace_exec_bench: no failing circuit in %s/ref.tsv\n", dir.c_str());
     return 1;
   }
-  for (const Circuit& c : circuits) {
+  for (const FailingCircuit& c : circuits) {
     const std::string model = dir + "/" + c.name + ".smv";
     for (bool partial : {false, true}) {
       benchmark::RegisterBenchmark((std::string(partial ? "BddPartial/" : "BddComplete/") + c.name).c_str(),

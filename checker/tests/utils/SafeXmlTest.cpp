@@ -175,14 +175,24 @@ void on_start(void *, const xmlChar *, const xmlChar **attrs) {
     attributes_seen += std::string(reinterpret_cast<const char *>(attrs[i + 1])) + "|";
 }
 
-TEST_F(SafeXmlTest, PushParsersGetDecodedAttributes) {
-  xmlSAXHandler handler;
-  std::memset(&handler, 0, sizeof handler);
-  handler.startElement = on_start;
-  handler.initialized = 1;
-  int user = 0;
+// A push parser calling on_start, under the safe options (the handler
+// outlives every parser of the program; the user data is unused).
+xmlParserCtxtPtr sax1_push_parser() {
+  static xmlSAXHandler handler = [] {
+    xmlSAXHandler h;
+    std::memset(&h, 0, sizeof h);
+    h.startElement = on_start;
+    h.initialized = 1;
+    return h;
+  }();
+  static int user = 0;
   xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, &user, nullptr, 0, nullptr);
   SafeXml_use_options(ctxt);
+  return ctxt;
+}
+
+TEST_F(SafeXmlTest, PushParsersGetDecodedAttributes) {
+  xmlParserCtxtPtr ctxt = sax1_push_parser();
   attributes_seen.clear();
   const char doc[] = "<r a=\"alarm &amp; reading\" b=\"level &gt;= 2\" c=\"&#38;&#x26;\"/>";
   {
@@ -194,13 +204,7 @@ TEST_F(SafeXmlTest, PushParsersGetDecodedAttributes) {
 }
 
 TEST_F(SafeXmlTest, PushParsersRefuseUndefinedEntitiesWithTheirLine) {
-  xmlSAXHandler handler;
-  std::memset(&handler, 0, sizeof handler);
-  handler.startElement = on_start;
-  handler.initialized = 1;
-  int user = 0;
-  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, &user, nullptr, 0, nullptr);
-  SafeXml_use_options(ctxt);
+  xmlParserCtxtPtr ctxt = sax1_push_parser();
   attributes_seen.clear();
   const char doc[] = "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r>\n"
                      "<s a=\"fm&undefined;2\" b=\"&amp;\"/>\n</r>\n";
