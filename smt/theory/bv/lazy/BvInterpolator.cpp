@@ -210,8 +210,9 @@ void BitItpEngine::collect_leaves(Term *atom, std::vector<Term *> &leaves)
 Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict)
 {
     (void)map_;
-    (void)proof_simplification_;
     DpllConfig config;
+    // the engine compresses its proof once, when the walk asks for it
+    config.proof_simplification = proof_simplification_;
     DpllSolver dpll(&config, &tm_);
     dpll.set_proofs_on(true);
     itp::AtomClassifier groups;
