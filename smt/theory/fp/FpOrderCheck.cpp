@@ -24,7 +24,8 @@ class OrderGraph {
 public:
     explicit OrderGraph(TermManager &tm) : tm_(tm) {}
 
-    bool check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict);
+    bool check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+               std::vector<FpZeroFact> *zeros);
 
 private:
     struct Diseq {
@@ -43,6 +44,8 @@ private:
     // reasons of its edges appended to `why`, its nodes to `nodes`.
     bool path(int from, int to, bool identities_only, std::vector<TheoryLit> &why, std::vector<int> *nodes);
     bool nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
+    // Some term of `nodes` is a number (its reason appended to `why`).
+    bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
 
     TermManager &tm_;
     std::unordered_map<Term *, int> ids_;
@@ -51,6 +54,7 @@ private:
     std::unordered_map<Term *, TheoryLit> not_nan_;  // a literal that makes the term a number
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
     std::vector<Diseq> diseqs_;
+    std::vector<Diseq> ieee_diseqs_; // negated fp.eq
 };
 
 bool OrderGraph::constant(Term *t, IEEEFloat &value) const
@@ -177,7 +181,18 @@ bool OrderGraph::nonzero_witness(const std::vector<int> &nodes, std::vector<Theo
     return false;
 }
 
-bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict)
+bool OrderGraph::number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const
+{
+    for (int n : nodes) {
+        if (known_number(terms_[static_cast<std::size_t>(n)], why)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+                       std::vector<FpZeroFact> *zeros)
 {
     // what makes terms numbers, and which are not zeros
     for (TheoryLit l : literals) {
@@ -220,6 +235,10 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
         } else if (!neg && eq) {
             add_edge(x, y, false, false, {l});
             add_edge(y, x, false, false, {l});
+        } else if (neg && eq) {
+            node(x);
+            node(y);
+            ieee_diseqs_.push_back({x, y, l});
         } else if (neg && (lt || le)) {
             // between numbers, not x < y is y <= x and not x <= y is y < x
             std::vector<TheoryLit> why{l};
@@ -267,7 +286,29 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
         }
         why = {q.lit};
         std::vector<int> nodes;
-        if (path(a, b, false, why, &nodes) && path(b, a, false, why, &nodes) && nonzero_witness(nodes, why)) {
+        if (!path(a, b, false, why, &nodes) || !path(b, a, false, why, &nodes)) {
+            continue;
+        }
+        std::vector<TheoryLit> cycle = why;
+        if (nonzero_witness(nodes, why)) {
+            return fail();
+        }
+        // the terms of a cycle of numbers are IEEE-equal: structurally
+        // different ones are the two zeros
+        why = cycle;
+        if (zeros && number_witness(nodes, why)) {
+            std::sort(why.begin(), why.end());
+            why.erase(std::unique(why.begin(), why.end()), why.end());
+            zeros->push_back({q.a, why});
+            zeros->push_back({q.b, why});
+        }
+    }
+    // on a cycle through a number every term is a number equal to the others
+    for (const Diseq &q : ieee_diseqs_) {
+        int a = node(q.a), b = node(q.b);
+        why = {q.lit};
+        std::vector<int> nodes;
+        if (path(a, b, false, why, &nodes) && path(b, a, false, why, &nodes) && number_witness(nodes, why)) {
             return fail();
         }
     }
@@ -276,10 +317,11 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
 
 } // namespace
 
-bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict)
+bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+                    std::vector<FpZeroFact> *zeros)
 {
     OrderGraph graph(tm);
-    return graph.check(literals, conflict);
+    return graph.check(literals, conflict, zeros);
 }
 
 } // namespace qsol::fp
