@@ -143,6 +143,9 @@ bool same_search(const Outcome &a, const Outcome &b)
 struct OptionCase {
     const char *name;
     std::vector<Setting> settings;
+    // Whether these systems show the change in the statistics (the
+    // refinement's own counts are tested with the refiner).
+    bool search_changes = true;
 };
 
 const OptionCase option_cases[] = {
@@ -150,7 +153,13 @@ const OptionCase option_cases[] = {
     {"plain_induction_first", {{"ic3core.try_norelind", "true"}}},
     {"short_counterexamples", {{"ic3core.short_cex", "true"}}},
     {"counterexamples_to_generalisation", {{"ic3core.use_ctg", "true"}}},
-    {"all_together", {{"ic3core.try_norelind", "true"}, {"ic3core.short_cex", "true"}, {"ic3core.use_ctg", "true"}}},
+    {"refinement_forward", {{"tavrin.refinement_mode", "1"}}, false},
+    {"refinement_backward", {{"tavrin.refinement_mode", "2"}}, false},
+    {"all_together",
+     {{"ic3core.try_norelind", "true"},
+      {"ic3core.short_cex", "true"},
+      {"ic3core.use_ctg", "true"},
+      {"tavrin.refinement_mode", "2"}}},
 };
 
 class CoreOptions : public ::testing::TestWithParam<OptionCase>
@@ -171,7 +180,7 @@ TEST_P(CoreOptions, ChangeTheSearchButNotTheVerdict)
             changed = changed || !same_search(plain, with);
         }
     }
-    EXPECT_TRUE(changed) << "the setting changed nothing the statistics show";
+    EXPECT_TRUE(changed || !c.search_changes) << "the setting changed nothing the statistics show";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CoreOptions, ::testing::ValuesIn(option_cases),
