@@ -21,7 +21,8 @@ namespace qsol::ic3
 {
 
 IC3SmtAbs::IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact)
-    : m_(m), opts_(opts), exact_(exact), unroller_(m), refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts))
+    : m_(m), opts_(opts), exact_(exact), unroller_(m), refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts)),
+      lifter_(m, opts)
 {
 }
 
@@ -136,6 +137,9 @@ void IC3SmtAbs::reset_solver(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
     refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
     refiner_->initialize(property_);
+    if (exact_) {
+        lifter_.reset(property_);
+    }
     l2s_ = uses_l2s(prop_idx);
     monitor_created_ = false;
     bad_changed_ = false;
@@ -171,15 +175,41 @@ void IC3SmtAbs::encode_system()
 
 Cube IC3SmtAbs::bad_cube()
 {
-    return model_cube();
+    return exact_ ? lifted_model_cube(nullptr) : model_cube();
 }
 
 bool IC3SmtAbs::predecessor(Obligation &o, Cube &out)
 {
-    (void)o;
-    out = model_cube();
+    out = exact_ ? lifted_model_cube(&o) : model_cube();
     disable_pending();
     return true;
+}
+
+Cube IC3SmtAbs::model_equalities(const TermList &vars, bool next)
+{
+    TermManager &tm = m_.tm();
+    Cube out;
+    for (Term *v : vars) {
+        Term *x = next ? m_.next_var(v) : v;
+        Term *value = env_->get_model_value(x);
+        if (value && tm.is_model_value(value, true)) {
+            out.push_back(m_.equality(x, value));
+        }
+    }
+    return out;
+}
+
+Cube IC3SmtAbs::lifted_model_cube(const Obligation *o)
+{
+    Cube s = model_cube();
+    if (!o) {
+        return lifter_.lift(s, {}, {}, nullptr);
+    }
+    Cube successor;
+    if (lifter_.with_successor_fixed()) {
+        successor = model_equalities(m_.state_vars(), true);
+    }
+    return lifter_.lift(s, model_equalities(m_.inputs(), false), successor, &o->cube);
 }
 
 IC3SmtAbs::Obligation *IC3SmtAbs::make_obligation(Cube c, int level, Obligation *next)
@@ -1066,7 +1096,7 @@ StatList IC3SmtAbs::get_stats()
 {
     return {
         {"num_frames", std::to_string(frames_.empty() ? 0 : frames_.size() - 1)},
-        {"num_solve_calls", std::to_string(num_solve_)},
+        {"num_solve_calls", std::to_string(num_solve_ + lifter_.num_solves())},
         {"num_proof_obligations", std::to_string(num_obligations_)},
         {"num_generalizations", std::to_string(num_generalized_)},
         {"num_refinements", std::to_string(num_refinements_)},
@@ -1075,8 +1105,10 @@ StatList IC3SmtAbs::get_stats()
         {"num_undefined_predicate_values", std::to_string(num_undefined_)},
         {"num_plain_induction_queries", std::to_string(num_plain_queries_)},
         {"num_added_ctgs", std::to_string(num_added_ctgs_)},
+        {"num_lifted_cubes", std::to_string(lifter_.num_lifted())},
         {"solve_time", fixed3(solve_time_)},
         {"refinement_time", fixed3(refine_time_)},
+        {"generalize_model_time", fixed3(lifter_.time())},
     };
 }
 

@@ -18,6 +18,7 @@
 // Cubes are generalised by the unsat core of the relative-induction query
 // and then by dropping literals while the cube stays inductive relative to
 // the previous frame (at most `indgen_down_maxfail` failures in a row).
+#include "smt/ic3/Lifting.h"
 #include "smt/ic3/Options.h"
 #include "smt/ic3/Prover.h"
 #include "smt/ic3/Refiner.h"
@@ -129,6 +130,12 @@ protected:
     std::vector<Term *> frame_assumptions(int level);
     int solve(const std::vector<Term *> &assumptions);
     Cube model_cube();
+    // The bit-level prover's model states, lifted (see Lifting.h): a bad
+    // state, or a predecessor of o's cube.
+    Cube lifted_model_cube(const Obligation *o);
+    // Equalities of the variables with their values in the last model (the
+    // variables the model leaves without a value are left out).
+    Cube model_equalities(const TermList &vars, bool next);
     bool intersects_init(const Cube &c);
     // Whether c is unreachable from F_{level-1} in one step (outside c);
     // on success `core` is the part of c the refutation needed.
@@ -171,6 +178,7 @@ protected:
     Unroller unroller_;
     std::unique_ptr<SmtItpAbsRefiner> refiner_;
     std::unique_ptr<Environment> env_;
+    CubeLifter lifter_;
     SearchBoundCallback *bound_cb_ = nullptr;
     std::vector<Term *> pending_preds_;
     Term *pending_disable_ = nullptr; // the clause of the last satisfiable query

@@ -83,6 +83,32 @@ const System systems[] = {
 (define-fun p () Bool (! (not (= x 1)) :invar-property 0))
 )",
      false},
+    // Words and bits (the bit-level prover): a functional step, where a
+    // predecessor is lifted by unsat cores: w counts up by 1 or 3 and the
+    // bit b follows w's low bit (one step late); w = 13 is reached, only
+    // from an even value.
+    {"word_steps", R"(
+(declare-fun w () (_ BitVec 4)) (declare-fun w.next () (_ BitVec 4))
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(declare-fun go () Bool)
+(define-fun sw () (_ BitVec 4) (! w :next w.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (= w #b0000) (not b)) :init true))
+(define-fun trans () Bool (! (and (= w.next (ite go (bvadd w #b0011) (bvadd w #b0001)))
+                                  (= b.next (= ((_ extract 0 0) w) #b1))) :trans true))
+(define-fun p () Bool (! (not (and (= w #b1101) (not b))) :invar-property 0))
+)",
+     false},
+    // A step that is a relation (two choices, no definition): v moves by 2
+    // or 4 from 0 and stays even.
+    {"even_word", R"(
+(declare-fun v () (_ BitVec 5)) (declare-fun v.next () (_ BitVec 5))
+(define-fun sv () (_ BitVec 5) (! v :next v.next))
+(define-fun init () Bool (! (= v #b00000) :init true))
+(define-fun trans () Bool (! (or (= v.next (bvadd v #b00010)) (= v.next (bvadd v #b00100))) :trans true))
+(define-fun p () Bool (! (= ((_ extract 0 0) v) #b0) :invar-property 0))
+)",
+     true},
 };
 
 struct Setting {
@@ -130,7 +156,7 @@ Outcome run(const System &s, int mode, const std::vector<Setting> &settings)
 bool same_search(const Outcome &a, const Outcome &b)
 {
     for (const char *name : {"num_frames", "num_solve_calls", "num_proof_obligations", "num_generalizations",
-                             "num_plain_induction_queries", "num_added_ctgs"}) {
+                             "num_plain_induction_queries", "num_added_ctgs", "num_lifted_cubes"}) {
         auto x = a.stats.find(name), y = b.stats.find(name);
         const std::string vx = x == a.stats.end() ? "" : x->second, vy = y == b.stats.end() ? "" : y->second;
         if (vx != vy) {
@@ -155,11 +181,16 @@ const OptionCase option_cases[] = {
     {"counterexamples_to_generalisation", {{"ic3core.use_ctg", "true"}}},
     {"refinement_forward", {{"tavrin.refinement_mode", "1"}}, false},
     {"refinement_backward", {{"tavrin.refinement_mode", "2"}}, false},
+    {"no_lifting_by_iterations", {{"ic3core.genmodel_maxiter", "0"}}},
+    {"no_lifting_by_failures", {{"ic3core.genmodel_maxfail", "0"}}},
+    {"one_lifting_attempt", {{"ic3core.genmodel_maxiter", "1"}}},
+    {"lifting_with_the_successor_fixed", {{"ic3core.genmodel_dr", "true"}}},
     {"all_together",
      {{"ic3core.try_norelind", "true"},
       {"ic3core.short_cex", "true"},
       {"ic3core.use_ctg", "true"},
-      {"tavrin.refinement_mode", "2"}}},
+      {"tavrin.refinement_mode", "2"},
+      {"ic3core.genmodel_dr", "true"}}},
 };
 
 class CoreOptions : public ::testing::TestWithParam<OptionCase>
@@ -193,6 +224,39 @@ TEST(CoreOptionsCounts, PlainInductionQueriesAreCountedWhenAsked)
     EXPECT_EQ(plain.stats.at("num_plain_induction_queries"), "0");
     const Outcome first = run(systems[1], 1, {{"ic3core.try_norelind", "true"}});
     EXPECT_NE(first.stats.at("num_plain_induction_queries"), "0");
+}
+
+} // namespace
+
+namespace
+{
+
+// Lifting of the bit-level prover's states: by cores on a functional step,
+// within its limits; with the successor fixed on a relation (the limits do
+// not apply there) or when asked.
+TEST(CoreOptionsCounts, ModelStatesAreLiftedAsTheOptionsSay)
+{
+    const System &functional = systems[5], &relation = systems[6];
+    ASSERT_STREQ(functional.name, "word_steps");
+    ASSERT_STREQ(relation.name, "even_word");
+    auto lifted = [](const Outcome &o) { return std::stol(o.stats.at("num_lifted_cubes")); };
+    auto solves = [](const Outcome &o) { return std::stol(o.stats.at("num_solve_calls")); };
+    const Outcome plain = run(functional, 0, {});
+    EXPECT_GT(lifted(plain), 0);
+    for (const char *off : {"ic3core.genmodel_maxiter", "ic3core.genmodel_maxfail"}) {
+        const Outcome none = run(functional, 0, {{off, "0"}});
+        EXPECT_EQ(lifted(none), 0) << off;
+        EXPECT_EQ(none.verdict, plain.verdict);
+    }
+    const Outcome once = run(functional, 0, {{"ic3core.genmodel_maxiter", "1"}});
+    EXPECT_GT(lifted(once), 0);
+    EXPECT_NE(solves(once), solves(plain));
+    const Outcome fixed = run(functional, 0, {{"ic3core.genmodel_dr", "true"}});
+    EXPECT_GT(lifted(fixed), 0);
+    EXPECT_NE(solves(fixed), solves(plain));
+    const Outcome rel = run(relation, 0, {{"ic3core.genmodel_maxiter", "0"}});
+    EXPECT_GT(lifted(rel), 0);
+    EXPECT_EQ(rel.verdict, 0);
 }
 
 } // namespace
