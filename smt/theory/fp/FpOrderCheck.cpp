@@ -70,16 +70,41 @@ bool OrderGraph::constant(Term *t, IEEEFloat &value) const
 
 bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
 {
-    IEEEFloat v(2, 1, 0);
-    if (constant(t, v)) {
-        return !v.is_nan();
+    // t, or a term identical to it, is a number constant or made a number
+    auto number = [&](Term *u, std::vector<TheoryLit> &reason) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(u, v)) {
+            return !v.is_nan();
+        }
+        auto it = not_nan_.find(u);
+        if (it == not_nan_.end()) {
+            return false;
+        }
+        reason.push_back(it->second);
+        return true;
+    };
+    auto start = ids_.find(t);
+    if (start == ids_.end()) {
+        return number(t, why);
     }
-    auto it = not_nan_.find(t);
-    if (it == not_nan_.end()) {
-        return false;
+    // breadth first over identity edges, each term with the reasons of its path
+    std::vector<std::pair<int, std::vector<TheoryLit>>> queue{{start->second, {}}};
+    std::unordered_set<int> seen{start->second};
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        std::vector<TheoryLit> reason = queue[q].second;
+        if (number(terms_[static_cast<std::size_t>(queue[q].first)], reason)) {
+            why.insert(why.end(), reason.begin(), reason.end());
+            return true;
+        }
+        for (const Edge &e : out_[static_cast<std::size_t>(queue[q].first)]) {
+            if (e.identity && seen.insert(e.to).second) {
+                std::vector<TheoryLit> next = queue[q].second;
+                next.insert(next.end(), e.why.begin(), e.why.end());
+                queue.emplace_back(e.to, std::move(next));
+            }
+        }
     }
-    why.push_back(it->second);
-    return true;
+    return false;
 }
 
 bool OrderGraph::is_one(Term *t) const
@@ -210,7 +235,19 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
         }
     }
     std::vector<std::pair<int, const Edge *>> strict;
-    for (TheoryLit l : literals) {
+    // negated comparisons last: whether their terms are numbers may follow
+    // from identities that other literals make
+    std::vector<TheoryLit> ordered;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (TheoryLit l : literals) {
+            Decl *d = theory_lit_atom(l)->get_decl();
+            const bool late = theory_lit_negated(l) && (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d));
+            if (late == (pass == 1)) {
+                ordered.push_back(l);
+            }
+        }
+    }
+    for (TheoryLit l : ordered) {
         Term *a = theory_lit_atom(l);
         Decl *d = a->get_decl();
         const bool neg = theory_lit_negated(l);
@@ -218,6 +255,8 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
             continue;
         }
         Term *x = a->get_arg(0), *y = a->get_arg(1);
+        node(x);
+        node(y);
         if (tm_.get_decl_tag(d) == EQ) {
             if (neg) {
                 node(x);

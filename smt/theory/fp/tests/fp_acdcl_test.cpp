@@ -150,6 +150,11 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)(assert (fp.leq x y))"
      "(assert (fp.leq y (fp.neg (fp.neg z))))(assert (fp.leq z x))(assert (not (fp.eq x z)))",
      "unsat"},
+    // z / 1 is z, so a number: z <= z / 1 cannot fail
+    {"number_through_an_identity",
+     "(declare-const z Float16)(assert (not (fp.leq z (fp.div RTZ z ((_ to_fp 5 11) RNE 1.0)))))"
+     "(assert (fp.leq (_ -zero 5 11) (fp.div RTZ z ((_ to_fp 5 11) RNE 1.0))))",
+     "unsat"},
     // only the two zeros are IEEE-equal and different: the search must
     // reach them without trying the other values
     {"the_two_zeros_of_a_cycle",
