@@ -7,6 +7,7 @@
 
 #include "smt/ic3/BmcProver.h"
 #include "smt/ic3/Cone.h"
+#include "smt/ic3/Reshape.h"
 #include "smt/ic3/Timing.h"
 
 #include "smt/dpll/DpllSolver.h"
@@ -988,6 +989,9 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
 
 Tribool IC3SmtAbs::prove(int prop_idx)
 {
+    if (reshape_model_) {
+        reshape_for_abstraction(m_, opts_, prop_idx);
+    }
     if (m_.property(prop_idx).kind == 1 && !uses_l2s(prop_idx)) {
         return prove_klive(prop_idx);
     }

@@ -48,6 +48,9 @@ public:
     void add_predicates(const std::vector<Term *> &preds) override;
 
     SmtItpAbsRefiner &refiner() { return *refiner_; }
+    // Before each proof, reshape the model as the "tavrin" options ask
+    // (the implicit-abstraction prover of the factory).
+    void set_model_reshaping(bool on) { reshape_model_ = on; }
 
 protected:
     // A proof obligation: a cube to block at a level, linked towards the bad
@@ -172,6 +175,7 @@ protected:
     SmtModelManager &m_;
     const OptionsManager &opts_;
     bool exact_;
+    bool reshape_model_ = false;
     // The transition formula is asserted over the real variables, so
     // predicates need no links to abstract copies.
     bool concrete_trans_ = false;
