@@ -63,9 +63,11 @@ TEST(BvFront, BuildsTheSolverTheOptionsChoose)
     }
 }
 
-// An atom that blasts to false is taken, and its negation comes back once
-// as a unit lemma; atoms of other theories are not taken.
-TEST(BvSolvers, ConstantAtomsComeBackAsUnitLemmas)
+// An atom that blasts to false is taken; the eager solver hands its
+// negation back once as a unit lemma, the lazy one makes no lemmas and
+// finds the atom false alone at a complete check. Atoms of other theories
+// are not taken.
+TEST(BvSolvers, ConstantAtomsAreRefutedAlone)
 {
     for (bool eager : {true, false}) {
         for (int mode : {0, 1, 2}) {
@@ -81,12 +83,27 @@ TEST(BvSolvers, ConstantAtomsComeBackAsUnitLemmas)
             }
             TellAtomResult r = s.tell_atom(never);
             EXPECT_TRUE(r.owned && r.wants_assignments);
-            ASSERT_TRUE(s.has_pending());
-            std::vector<TheoryLit> lemma;
-            s.get_lemmas(lemma);
-            EXPECT_EQ(lemma, std::vector<TheoryLit>{make_theory_lit(never, true)});
-            EXPECT_FALSE(s.has_pending());
             EXPECT_FALSE(s.tell_atom(w.tm.make_and(w.p, w.q)).owned);
+            if (eager) {
+                ASSERT_TRUE(s.has_pending());
+                std::vector<TheoryLit> lemma;
+                s.get_lemmas(lemma);
+                EXPECT_EQ(lemma, std::vector<TheoryLit>{make_theory_lit(never, true)});
+                EXPECT_FALSE(s.has_pending());
+                continue;
+            }
+            EXPECT_FALSE(s.has_pending());
+            s.new_level();
+            s.assume_literal(make_theory_lit(never, false));
+            EXPECT_TRUE(s.check(true));
+            ASSERT_FALSE(s.check(false));
+            std::vector<TheoryLit> conflict;
+            s.get_conflict(conflict);
+            EXPECT_EQ(conflict, std::vector<TheoryLit>{make_theory_lit(never, false)});
+            s.cancel_until(0);
+            s.new_level();
+            s.assume_literal(make_theory_lit(never, true));
+            EXPECT_TRUE(s.check(false));
         }
     }
 }
