@@ -243,6 +243,16 @@ TEST(FpSolverInterface, OptionsChooseTheBackEnd)
     }
     config.theory.fp.mode = 3;
     EXPECT_THROW(FPSolverInterface(&config.theory.fp, &tm, &dpll), TheorySolver::error);
+    // the interval search takes no part in the combination: its
+    // notifications are dropped, the caller's bit values left as they were
+    config.theory.fp.mode = 2;
+    FPSolverInterface acdcl(&config.theory.fp, &tm, &dpll);
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 5)));
+    acdcl.set_combination(nullptr);
+    acdcl.new_interface_term(x);
+    std::vector<int> bits{1, 0};
+    acdcl.get_bit_values(x, bits);
+    EXPECT_EQ(bits, (std::vector<int>{1, 0}));
 }
 
 } // namespace
