@@ -503,6 +503,9 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
                 max_var = std::max(max_var, en.var);
             }
             e.lhs.add(Number(-1L), x);
+            // the private slacks are numbered above every variable told,
+            // the substituted one included
+            max_var = std::max(max_var, x);
             e.rhs = la::negate(out.constant());
             std::vector<int> ids;
             for (int t : tags) {
