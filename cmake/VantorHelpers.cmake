@@ -41,13 +41,18 @@ function(vantor_precompile target)
     list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
   endforeach()
   target_precompile_headers(${target} PRIVATE ${headers})
-  # GCC before 14 loses the system-header mark of code read back from a
-  # precompiled header, so its known false reports inside std::string's
-  # inlined copies (the same family as the -Wrestrict one above) would be
-  # printed for every source; they are off where the headers are precompiled.
+  vantor_pch_warnings(${target})
+endfunction()
+
+# GCC before 14 loses the system-header mark of code read back from a
+# precompiled header, so its known false reports inside std::string's
+# inlined copies (the same family as the -Wrestrict one above) would be
+# printed for every source; they are off where the headers are precompiled.
+function(vantor_pch_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
     target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>
       $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
   endif()
 endfunction()
@@ -90,6 +95,25 @@ function(vantor_test_optimization target)
   endif()
 endfunction()
 
+# Every test program reads the same precompiled header, made once by a small
+# target compiled with the test programs' options.
+function(vantor_test_precompile target)
+  if(NOT VANTOR_PCH)
+    return()
+  endif()
+  if(NOT TARGET vantor_test_pch)
+    set(stub ${PROJECT_BINARY_DIR}/vantor_test_pch.cpp)
+    file(WRITE ${stub} "// The precompiled header of the test programs is made with this source.\n")
+    add_library(vantor_test_pch OBJECT ${stub})
+    vantor_target_defaults(vantor_test_pch)
+    vantor_test_optimization(vantor_test_pch)
+    target_link_libraries(vantor_test_pch PRIVATE GTest::gtest)
+    vantor_precompile(vantor_test_pch <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vantor_test_pch)
+  vantor_pch_warnings(${target})
+endfunction()
+
 # vantor_add_unit_tests(NAME LIBS lib... DIRS dir...)
 # One GoogleTest executable from every .cpp below the given test directories;
 # the program is registered with CTest as one test.
@@ -109,7 +133,7 @@ function(vantor_add_unit_tests name)
   add_executable(${name} ${sources})
   vantor_target_defaults(${name})
   vantor_test_optimization(${name})
-  vantor_precompile(${name} <gtest/gtest.h>)
+  vantor_test_precompile(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # One CTest entry per program: starting a process per test case would cost
   # more than the cases themselves. A failing run names its failing cases.
