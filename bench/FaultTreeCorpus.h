@@ -20,9 +20,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -279,6 +281,196 @@ inline Tree product_tree(int groups, int per, unsigned seed) {
   }
   t.gates.push_back(top);
   return t;
+}
+
+// Reading a static tree back from Open-PSA XML (the tree and, in other
+// texts, its basic events): gates of AND, OR and k-out-of-n formulas,
+// nested or not, over gates and basic events (`gate`, `basic-event` or the
+// untyped `event` references), basic events of a constant probability
+// (`float`). The top is the one gate no other gate reads. Events are
+// renamed e1, e2, ... in the order the tree first reaches them from the
+// top (their names as read go to *event_names), gates g1, g2, ...: the tree
+// is written back as any corpus tree.
+// False, with the reason in *why, for anything else (house events,
+// negations, probability expressions, several tops).
+namespace opsa_detail {
+
+struct Tag {
+  std::string name;
+  std::map<std::string, std::string> attrs;
+  bool closing = false;
+  bool empty = false;  // <x/>
+};
+
+inline std::vector<Tag> tags(const std::string& x) {
+  std::vector<Tag> out;
+  std::size_t i = 0;
+  while ((i = x.find('<', i)) != std::string::npos) {
+    if (x.compare(i, 4, "<!--") == 0) {
+      const std::size_t end = x.find("-->", i);
+      i = end == std::string::npos ? x.size() : end + 3;
+      continue;
+    }
+    const std::size_t end = x.find('>', i);
+    if (end == std::string::npos) break;
+    if (x[i + 1] == '?' || x[i + 1] == '!') {
+      i = end + 1;
+      continue;
+    }
+    Tag t;
+    std::size_t j = i + 1;
+    if (x[j] == '/') t.closing = true, ++j;
+    t.empty = x[end - 1] == '/';
+    const std::size_t stop = t.empty ? end - 1 : end;
+    while (j < stop && !std::isspace(static_cast<unsigned char>(x[j])) && x[j] != '/') t.name += x[j++];
+    while (j < stop) {
+      while (j < stop && std::isspace(static_cast<unsigned char>(x[j]))) ++j;
+      std::string key;
+      while (j < stop && x[j] != '=' && !std::isspace(static_cast<unsigned char>(x[j]))) key += x[j++];
+      while (j < stop && x[j] != '"' && x[j] != '\'') ++j;
+      if (j >= stop) break;
+      const char quote = x[j++];
+      std::string value;
+      while (j < stop && x[j] != quote) value += x[j++];
+      ++j;
+      if (!key.empty()) t.attrs[key] = value;
+    }
+    out.push_back(std::move(t));
+    i = end + 1;
+  }
+  return out;
+}
+
+struct Formula {
+  std::string op;   // "and", "or", "atleast", or "ref"
+  int k = 0;        // atleast
+  std::string ref;  // the name read, for "ref"
+  std::vector<Formula> args;
+};
+
+}  // namespace opsa_detail
+
+inline bool read_open_psa(const std::vector<std::string>& texts, const std::string& name, Tree* out,
+                          std::string* why, std::vector<std::string>* event_names = nullptr) {
+  using opsa_detail::Formula;
+  std::map<std::string, Formula> gate_defs;
+  std::vector<std::string> gate_order;
+  std::map<std::string, std::string> event_p;
+  for (const std::string& text : texts) {
+    const std::vector<opsa_detail::Tag> ts = opsa_detail::tags(text);
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+      const opsa_detail::Tag& t = ts[i];
+      if (t.closing) continue;
+      if (t.name == "define-gate") {
+        // The formula: a stack of open operators; the first complete one.
+        std::vector<Formula> stack;
+        Formula result;
+        bool done = false;
+        for (++i; i < ts.size() && !(ts[i].closing && ts[i].name == "define-gate"); ++i) {
+          const opsa_detail::Tag& f = ts[i];
+          if (f.name == "label" || f.name == "attributes" || f.name == "attribute") continue;
+          Formula node;
+          if (f.name == "gate" || f.name == "basic-event" || f.name == "event") {
+            if (f.closing) continue;
+            node.op = "ref";
+            node.ref = f.attrs.count("name") ? f.attrs.at("name") : "";
+          } else if (f.name == "and" || f.name == "or" || f.name == "atleast") {
+            if (!f.closing && !f.empty) {
+              Formula open;
+              open.op = f.name;
+              if (f.name == "atleast") open.k = std::atoi(f.attrs.count("min") ? f.attrs.at("min").c_str() : "0");
+              stack.push_back(open);
+              continue;
+            }
+            if (stack.empty()) return *why = "unbalanced formula", false;
+            node = stack.back();
+            stack.pop_back();
+          } else {
+            return *why = "formula <" + f.name + ">", false;
+          }
+          if (stack.empty()) {
+            if (done) return *why = "gate of two formulas", false;
+            result = node, done = true;
+          } else {
+            stack.back().args.push_back(node);
+          }
+        }
+        if (!done) return *why = "gate without a formula", false;
+        const std::string gname = t.attrs.count("name") ? t.attrs.at("name") : "";
+        if (!gate_defs.count(gname)) gate_order.push_back(gname);
+        gate_defs[gname] = result;
+      } else if (t.name == "define-basic-event") {
+        const std::string ename = t.attrs.count("name") ? t.attrs.at("name") : "";
+        if (t.empty) continue;
+        std::size_t j = i + 1;
+        for (; j < ts.size() && !(ts[j].closing && ts[j].name == "define-basic-event"); ++j) {
+          if (ts[j].closing || ts[j].name == "label" || ts[j].name == "attributes" || ts[j].name == "attribute")
+            continue;
+          if (ts[j].name != "float" || !ts[j].attrs.count("value")) return *why = "probability <" + ts[j].name + ">", false;
+          event_p[ename] = ts[j].attrs.at("value");
+        }
+        i = j;
+      } else if (t.name == "define-house-event" || t.name == "define-parameter" || t.name == "define-CCF-group" ||
+                 t.name == "define-substitution") {
+        return *why = "<" + t.name + ">", false;
+      }
+    }
+  }
+  // The top: the one gate no gate reads.
+  std::set<std::string> read;
+  std::function<void(const Formula&)> mark = [&](const Formula& f) {
+    if (f.op == "ref") read.insert(f.ref);
+    for (const Formula& a : f.args) mark(a);
+  };
+  for (const auto& [gname, f] : gate_defs) mark(f);
+  std::vector<std::string> tops;
+  for (const std::string& g : gate_order)
+    if (!read.count(g)) tops.push_back(g);
+  if (tops.size() != 1) return *why = std::to_string(tops.size()) + " top gates", false;
+  Tree t;
+  t.name = name;
+  std::map<std::string, int> event_index, gate_input_of;
+  std::function<bool(const Formula&, int*)> build = [&](const Formula& f, int* input) -> bool {
+    if (f.op == "ref") {
+      if (gate_defs.count(f.ref)) {
+        if (auto at = gate_input_of.find(f.ref); at != gate_input_of.end()) return *input = at->second, true;
+        if (!build(gate_defs.at(f.ref), input)) return false;
+        if (!is_gate_input(*input)) {  // a gate that names one event: an OR over it
+          Gate g;
+          g.inputs.push_back(*input);
+          t.gates.push_back(g);
+          *input = gate_input(static_cast<int>(t.gates.size()) - 1);
+        }
+        gate_input_of[f.ref] = *input;
+        return true;
+      }
+      if (!event_p.count(f.ref)) return *why = "event " + f.ref + " without a probability", false;
+      auto [at, fresh] = event_index.emplace(f.ref, static_cast<int>(t.probabilities.size()));
+      if (fresh) {
+        t.probabilities.push_back(event_p.at(f.ref));
+        if (event_names != nullptr) event_names->push_back(f.ref);
+      }
+      return *input = at->second, true;
+    }
+    Gate g;
+    g.kind = f.op == "and" ? GateKind::And : f.op == "or" ? GateKind::Or : GateKind::AtLeast;
+    g.k = f.k;
+    for (const Formula& a : f.args) {
+      int in = 0;
+      if (!build(a, &in)) return false;
+      g.inputs.push_back(in);
+    }
+    t.gates.push_back(g);
+    *input = gate_input(static_cast<int>(t.gates.size()) - 1);
+    return true;
+  };
+  Formula top;
+  top.op = "ref";
+  top.ref = tops[0];
+  int in = 0;
+  if (!build(top, &in)) return false;
+  *out = std::move(t);
+  return true;
 }
 
 }  // namespace ftcorpus

@@ -12,6 +12,13 @@
 //
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
 //             [--repeat N] [--only NAME]... [--frozen] [--write DIR]
+//             [--examples DIR]
+//
+// After the generated trees come the example trees that the reference tool
+// installs (--examples, default /usr/share/scram/input): those of constant
+// probabilities over AND, OR and k-out-of-n gates are read back from their
+// Open-PSA files and run as the others (renamed, written back the same way);
+// the others are named and skipped.
 //
 // Each tool runs N times (3 by default), the two interleaved, and the least
 // CPU time of each is reported: on a loaded machine single runs vary by 2x.
@@ -160,7 +167,41 @@ struct Options {
   std::vector<std::string> only;
   bool frozen = false;
   std::string write_dir;
+  std::string examples = "/usr/share/scram/input";
 };
+
+// The installed example trees: name, the tree's file and the file of its
+// basic events (or ""), under the examples folder.
+struct Example {
+  const char* name;
+  const char* tree;
+  const char* events;
+};
+constexpr Example kExamples[] = {
+    {"baobab1", "Baobab/baobab1.xml", "Baobab/baobab1-basic-events.xml"},
+    {"baobab2", "Baobab/baobab2.xml", "Baobab/baobab2-basic-events.xml"},
+    {"cea9601", "CEA9601/CEA9601.xml", "CEA9601/CEA9601-basic-events.xml"},
+    {"chinese", "Chinese/chinese.xml", "Chinese/chinese-basic-events.xml"},
+    {"lift", "Lift/lift.xml", ""},
+    {"ne574", "ne574/ne574.xml", ""},
+    {"theatre", "Theatre/theatre.xml", ""},
+    {"two_train", "TwoTrain/two_train.xml", ""},
+};
+
+// The example trees that can be read; a line per one that cannot.
+std::vector<ftcorpus::Tree> examples(const std::string& dir) {
+  std::vector<ftcorpus::Tree> trees;
+  for (const Example& e : kExamples) {
+    std::vector<std::string> texts{read_file(dir + "/" + e.tree)};
+    if (*e.events != '\0') texts.push_back(read_file(dir + "/" + e.events));
+    if (texts[0].empty()) continue;
+    ftcorpus::Tree t;
+    std::string why;
+    if (ftcorpus::read_open_psa(texts, e.name, &t, &why)) trees.push_back(std::move(t));
+    else std::printf("%-16s skipped: %s\n", e.name, why.c_str());
+  }
+  return trees;
+}
 
 // The files of one tree in dir: tree.xml, model.smv, task.xml.
 void write_tree(const ftcorpus::Tree& t, const std::string& dir, bool frozen) {
@@ -213,10 +254,11 @@ int main(int argc, char** argv) {
     else if (a == "--only") opt.only.push_back(option_value(argc, argv, i));
     else if (a == "--frozen") opt.frozen = true;
     else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
+    else if (a == "--examples") opt.examples = option_value(argc, argv, i);
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... [--frozen] "
-                   "[--write DIR]\n",
+                   "[--write DIR] [--examples DIR]\n",
                    argv[0]);
       return 2;
     }
@@ -227,7 +269,9 @@ int main(int argc, char** argv) {
   std::printf("%-16s %6s %7s %9s %9s %6s  %s\n", "tree", "vars", "mcs", "vantor_s", "ref_s", "ratio", "check");
   bool all_ok = true;
   double total_v = 0, total_r = 0, worst = 0;
-  for (const ftcorpus::Tree& t : corpus()) {
+  std::vector<ftcorpus::Tree> trees = corpus();
+  for (ftcorpus::Tree& t : examples(opt.examples)) trees.push_back(std::move(t));
+  for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
     if (!opt.write_dir.empty()) {
       const std::string dir = opt.write_dir + "/" + t.name;

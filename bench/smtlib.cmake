@@ -42,3 +42,7 @@ foreach(case "QF_BV/mul_neg_pow2_shift:unsat" "QF_BV/mul_flatten:unsat" "QF_BV/e
   add_test(NAME qsol_smt2/bvwords/${problem} COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/bvwords/${problem}.smt2)
   set_tests_properties(qsol_smt2/bvwords/${problem} PROPERTIES PASS_REGULAR_EXPRESSION "^${answer}\n$" TIMEOUT 30)
 endforeach()
+# Proofs from a script that asks for one: the root chain is the last node.
+add_test(NAME qsol_smt2/proof_and_formula_commands COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_proof.smt2)
+set_tests_properties(qsol_smt2/proof_and_formula_commands PROPERTIES
+  PASS_REGULAR_EXPRESSION "^unsat\n\\(proof\n( \\(@p[0-9]+ \\((clause-hyp|res-chain)[^\n]*\\)\\)\n)+ \\(@p([0-9]+) \\(res-chain [^\n]*\\)\\)\n @p[0-9]+\\)\np\n$")

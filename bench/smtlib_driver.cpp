@@ -9,7 +9,11 @@
 // A script that asks for interpolants (get-interpolant, or the option
 // :produce-interpolants) is solved with interpolation on, one that asks
 // for unsat cores (get-unsat-core, or :produce-unsat-cores) with unsat
-// cores on, unless -o sets those options otherwise.
+// cores on, one that asks for proofs (get-proof, or :produce-proofs) with
+// proofs on and top-level propagation off, unless -o sets those options
+// otherwise. Two commands of the solver's own take one formula each:
+// (qsol-bool-simplify F) normalises its Boolean structure, (qsol-itp-reduce F)
+// drops the atoms F does not depend on, by interpolation.
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
@@ -86,6 +90,11 @@ int main(int argc, char **argv)
     try {
         if (asks("get-interpolant", ":produce-interpolants")) {
             setter.set_option("interpolation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if (asks("get-proof", ":produce-proofs")) {
+            // a refutation by top-level propagation would leave no proof
+            setter.set_option("proof_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            setter.set_option("preprocessor.toplevel_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (asks("get-unsat-core", ":produce-unsat-cores")) {
             setter.set_option("unsat_core_generation", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

@@ -207,70 +207,72 @@ bool aig_cut_is_dominated(const AigCut &c, std::vector<AigCut> &list)
 }
 
 namespace {
-// The table is the same for every manager and never changes once built, so
-// one copy is made per process, on first use.
-const std::vector<std::vector<std::uint8_t>> *make_clause_table()
-{
-    auto *table = new std::vector<std::vector<std::uint8_t>>(65536);
-    std::uint16_t masks[81];
-    for (int c = 0; c < 81; ++c) {
-        masks[c] = cube_mask(c);
-    }
-    std::vector<int> primes;
-    for (std::uint32_t t = 1; t < 65536; ++t) {
-        primes.clear();
+// The cubes of the 81 clause codes, computed once per process.
+struct CubeMasks {
+    std::uint16_t mask[81];
+    CubeMasks()
+    {
         for (int c = 0; c < 81; ++c) {
-            if ((masks[c] & ~t) != 0) {
-                continue; // not an implicant
-            }
-            bool prime = true;
-            int d = c, place = 1;
-            for (int i = 0; i < 4 && prime; ++i, place *= 3) {
-                int digit = (d / place) % 3;
-                if (digit != 2) {
-                    int widened = c + (2 - digit) * place;
-                    if ((masks[widened] & ~t) == 0) {
-                        prime = false;
-                    }
-                }
-            }
-            if (prime) {
-                primes.push_back(c);
-            }
-        }
-        // Greedy cover: essential-first by taking the prime covering most uncovered minterms.
-        std::uint32_t uncovered = t;
-        std::vector<std::uint8_t> &entry = (*table)[t];
-        while (uncovered) {
-            int best = -1, best_gain = -1;
-            for (int c : primes) {
-                int gain = __builtin_popcount(masks[c] & uncovered);
-                if (gain > best_gain) {
-                    best = c;
-                    best_gain = gain;
-                }
-            }
-            entry.push_back(static_cast<std::uint8_t>(best));
-            uncovered &= ~static_cast<std::uint32_t>(masks[best]);
+            mask[c] = cube_mask(c);
         }
     }
-    return table;
+};
+
+// The entry of truth table t: the prime implicants of t, then a greedy cover
+// of t's minterms by them (the prime covering most uncovered minterms first).
+void make_clause_entry(std::uint32_t t, std::vector<std::uint8_t> &entry)
+{
+    static const CubeMasks cubes;
+    const std::uint16_t *masks = cubes.mask;
+    int primes[81];
+    int nprimes = 0;
+    for (int c = 0; c < 81; ++c) {
+        if ((masks[c] & ~t) != 0) {
+            continue; // not an implicant
+        }
+        bool prime = true;
+        int d = c, place = 1;
+        for (int i = 0; i < 4 && prime; ++i, place *= 3) {
+            int digit = (d / place) % 3;
+            if (digit != 2) {
+                int widened = c + (2 - digit) * place;
+                if ((masks[widened] & ~t) == 0) {
+                    prime = false;
+                }
+            }
+        }
+        if (prime) {
+            primes[nprimes++] = c;
+        }
+    }
+    std::uint32_t uncovered = t;
+    while (uncovered) {
+        int best = -1, best_gain = -1;
+        for (int k = 0; k < nprimes; ++k) {
+            int gain = __builtin_popcount(masks[primes[k]] & uncovered);
+            if (gain > best_gain) {
+                best = primes[k];
+                best_gain = gain;
+            }
+        }
+        entry.push_back(static_cast<std::uint8_t>(best));
+        uncovered &= ~static_cast<std::uint32_t>(masks[best]);
+    }
 }
 } // namespace
 
-void AigManager::build_clause_table()
-{
-    if (clause_table_) {
-        return;
-    }
-    static const std::vector<std::vector<std::uint8_t>> *shared = make_clause_table();
-    clause_table_ = shared;
-}
-
 const std::vector<std::uint8_t> &AigManager::clauses_of(std::uint16_t truth)
 {
-    build_clause_table();
-    return (*clause_table_)[truth];
+    // Entries are made on first use: a problem meets a few hundred of the
+    // 65536 functions, and making them all costs more than most problems.
+    if (clause_table_.empty()) {
+        clause_table_.resize(65536);
+    }
+    std::vector<std::uint8_t> &entry = clause_table_[truth];
+    if (entry.empty() && truth != 0) { // only the constant false has no cube
+        make_clause_entry(truth, entry);
+    }
+    return entry;
 }
 
 void AigManager::count_fanouts(AigEdge root, std::vector<std::uint32_t> &stack, AigCountMap &counts) const
@@ -369,7 +371,6 @@ void AigManager::enumerate_cuts(std::vector<std::uint32_t> &stack, AigEdge root,
 void AigManager::select_cuts(std::vector<std::uint32_t> &stack, AigEdge root, AigCutMap &cuts,
                              const AigCountMap &counts)
 {
-    build_clause_table();
     AigCountMap flow;
     HashSet<std::uint32_t> done;
     auto fanout = [&](std::uint32_t n) {
@@ -409,8 +410,8 @@ void AigManager::select_cuts(std::vector<std::uint32_t> &stack, AigEdge root, Ai
         unsigned best_cost = 0, best_fan = 0;
         for (std::size_t k = 1; k < list.size(); ++k) {
             const AigCut &c = list[k];
-            unsigned cost = 10u * static_cast<unsigned>((*clause_table_)[c.truth].size() +
-                                                        (*clause_table_)[static_cast<std::uint16_t>(~c.truth)].size());
+            unsigned cost = 10u * static_cast<unsigned>(clauses_of(c.truth).size() +
+                                                        clauses_of(static_cast<std::uint16_t>(~c.truth)).size());
             unsigned fan = 0;
             for (int i = 0; i < c.nleaves; ++i) {
                 unsigned f = fanout(c.leaves[i]);
@@ -454,7 +455,6 @@ void AigManager::collect_cover(std::vector<std::uint32_t> &stack, AigEdge root, 
 
 void AigManager::to_cnf(AigEdge root, AigCnfSink &sink, unsigned cut_limit, bool reduce)
 {
-    build_clause_table();
     std::vector<std::uint32_t> stack;
     AigCountMap counts;
     AigCutMap cuts;
@@ -478,7 +478,7 @@ void AigManager::to_cnf(AigEdge root, AigCnfSink &sink, unsigned cut_limit, bool
         }
         for (int pass = 0; pass < 2; ++pass) {
             std::uint16_t t = pass == 0 ? static_cast<std::uint16_t>(~c.truth) : c.truth;
-            for (std::uint8_t code : (*clause_table_)[t]) {
+            for (std::uint8_t code : clauses_of(t)) {
                 sink.begin_clause();
                 sink.add_literal(n, pass == 0);
                 int digits[4] = {(code / 27) % 3, (code / 9) % 3, (code / 3) % 3, code % 3};

@@ -77,7 +77,6 @@ public:
     void select_cuts(std::vector<std::uint32_t> &stack, AigEdge root, AigCutMap &cuts, const AigCountMap &counts);
     void collect_cover(std::vector<std::uint32_t> &stack, AigEdge root, AigCutMap &cuts,
                        std::vector<std::uint32_t> &cover) const;
-    void build_clause_table();
     // Clause codes of the clause-table entry of a 16-bit truth table.
     const std::vector<std::uint8_t> &clauses_of(std::uint16_t truth);
 
@@ -98,7 +97,8 @@ private:
     std::vector<const AigNode *> nodes_; // by id; entry 0 unused
     std::uint32_t next_id_ = 1;
     AigEdge true_ = 0;
-    const std::vector<std::vector<std::uint8_t>> *clause_table_ = nullptr; // shared, not owned
+    // By truth table, filled on first use (empty: not made yet, but for 0).
+    std::vector<std::vector<std::uint8_t>> clause_table_;
 };
 
 bool aig_cut_merge(const AigCut &c1, const AigCut &c2, AigCut &out);

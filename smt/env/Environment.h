@@ -37,6 +37,7 @@
 
 #include <memory>
 #include <ostream>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,10 @@ public:
     // --- search: 1 sat, 0 unsat, -1 unknown
     int solve();
     int solve_with_assumptions(const std::vector<Term *> &assumptions);
+    // As solve_with_assumptions, with the engine stopped after
+    // decision_limit decisions of this search (0: no limit); a search
+    // stopped that way answers -1.
+    int solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit);
     int get_status() const { return status_; }
     // The assumptions that the last unsatisfiable answer under assumptions
     // depended on, as terms (UnsatAssumptionIterator's values, a negated
@@ -169,6 +174,13 @@ private:
     void init_components();
     void destroy_components();
     void commit_pending();
+    // The interval search over floats (theory.fp.mode 2) decides no
+    // conversions between words and floats: when the uncommitted formulas
+    // convert a word that is not a constant, the floating-point terms go to
+    // a bit-blasting solver from then on (the eager one, mode 1, or with
+    // proofs on the lazy one, mode 0), and the components are rebuilt over
+    // the whole assertion stack.
+    void leave_interval_search_for_words();
     void commit_push();
     void pop_committed();
     void preprocess_and_add(Term *f);
@@ -240,6 +252,7 @@ private:
     int unsat_level_ = -1;
     int false_formula_group_ = -1;
     int status_ = -1;
+    std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;
     bool assumption_conflict_ = false; // the last answer came with a final conflict
     std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for

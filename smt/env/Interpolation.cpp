@@ -68,7 +68,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     classifier_->set_a_groups(groups);
 
     // The sides of the theory lemmas' terms.
-    itp::TermClassifier terms(*tm_);
+    itp::TermClassifier terms(*tm_, classifier_.get());
     const std::set<int> a_groups(groups.begin(), groups.end());
     for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
         if (stack_[i]) {

@@ -125,6 +125,11 @@ Tribool CTIGAR::prove(int prop_idx)
     if (m_.property(prop_idx).kind == 1) {
         throw Prover::error("liveness not yet supported by CTIGAR", -1);
     }
+    // With "tavrin.add_initial_reset" the search starts from a single
+    // reset state (built once per model).
+    if (opts_.get_bool("tavrin", "add_initial_reset") && !m_.reset_var()) {
+        m_.add_initial_reset();
+    }
     lifting_.reset();
     lift_uses_ = 0;
     pending_concrete_.clear();

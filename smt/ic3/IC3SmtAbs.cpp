@@ -7,6 +7,7 @@
 
 #include "smt/ic3/BmcProver.h"
 #include "smt/ic3/Cone.h"
+#include "smt/ic3/Reshape.h"
 #include "smt/ic3/Timing.h"
 
 #include "smt/dpll/DpllSolver.h"
@@ -21,7 +22,8 @@ namespace qsol::ic3
 {
 
 IC3SmtAbs::IC3SmtAbs(SmtModelManager &m, const OptionsManager &opts, bool exact)
-    : m_(m), opts_(opts), exact_(exact), unroller_(m), refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts))
+    : m_(m), opts_(opts), exact_(exact), unroller_(m), refiner_(std::make_unique<SmtItpAbsRefiner>(m, unroller_, opts)),
+      lifter_(m, opts)
 {
 }
 
@@ -75,6 +77,17 @@ int IC3SmtAbs::solve(const std::vector<Term *> &assumptions)
 {
     ScopeTimer t(solve_time_);
     ++num_solve_;
+    last_undefined_ = false;
+    const long limit = approx_allowed_ ? opts_.get_int("ic3core", "solve_approx_limit") : 0;
+    if (limit > 0) {
+        int r = env_->solve_with_assumptions_limited(assumptions, static_cast<std::uint64_t>(limit));
+        if (r == -1) {
+            ++num_approx_undefined_;
+            last_undefined_ = true;
+            return 1;
+        }
+        return r;
+    }
     int r = assumptions.empty() ? env_->solve() : env_->solve_with_assumptions(assumptions);
     if (r != 0 && r != 1) {
         throw Exception("the solver could not decide an IC3 query");
@@ -136,6 +149,9 @@ void IC3SmtAbs::reset_solver(int prop_idx)
     env_->assert_formula(tm.make_or(tm.make_not(act_bad_), tm.make_not(property_)));
     refiner_ = std::make_unique<SmtItpAbsRefiner>(m_, unroller_, opts_);
     refiner_->initialize(property_);
+    if (exact_) {
+        lifter_.reset(property_);
+    }
     l2s_ = uses_l2s(prop_idx);
     monitor_created_ = false;
     bad_changed_ = false;
@@ -171,15 +187,41 @@ void IC3SmtAbs::encode_system()
 
 Cube IC3SmtAbs::bad_cube()
 {
-    return model_cube();
+    return exact_ ? lifted_model_cube(nullptr) : model_cube();
 }
 
 bool IC3SmtAbs::predecessor(Obligation &o, Cube &out)
 {
-    (void)o;
-    out = model_cube();
+    out = exact_ ? lifted_model_cube(&o) : model_cube();
     disable_pending();
     return true;
+}
+
+Cube IC3SmtAbs::model_equalities(const TermList &vars, bool next)
+{
+    TermManager &tm = m_.tm();
+    Cube out;
+    for (Term *v : vars) {
+        Term *x = next ? m_.next_var(v) : v;
+        Term *value = env_->get_model_value(x);
+        if (value && tm.is_model_value(value, true)) {
+            out.push_back(m_.equality(x, value));
+        }
+    }
+    return out;
+}
+
+Cube IC3SmtAbs::lifted_model_cube(const Obligation *o)
+{
+    Cube s = model_cube();
+    if (!o) {
+        return lifter_.lift(s, {}, {}, nullptr);
+    }
+    Cube successor;
+    if (lifter_.with_successor_fixed()) {
+        successor = model_equalities(m_.state_vars(), true);
+    }
+    return lifter_.lift(s, model_equalities(m_.inputs(), false), successor, &o->cube);
 }
 
 IC3SmtAbs::Obligation *IC3SmtAbs::make_obligation(Cube c, int level, Obligation *next)
@@ -319,7 +361,7 @@ bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core)
             }
             return true;
         }
-        if (!relind || !cube_holds_in_model(c)) {
+        if (!relind || last_undefined_ || !cube_holds_in_model(c)) {
             return false;
         }
     }
@@ -384,8 +426,15 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
         return g;
     }
     long maxfail = opts_.get_int("ic3core", "indgen_down_maxfail");
-    long fails = 0;
-    for (std::size_t i = 0; i < g.size() && g.size() > 1;) {
+    // "ic3core.indgen_maxiter" (1 or more) bounds the successful drops.
+    const long maxiter = opts_.get_int("ic3core", "indgen_maxiter");
+    long fails = 0, drops = 0;
+    approx_allowed_ = true;
+    struct Approx {
+        bool &on;
+        ~Approx() { on = false; }
+    } approx{approx_allowed_};
+    for (std::size_t i = 0; i < g.size() && g.size() > 1 && (maxiter < 1 || drops < maxiter);) {
         Cube cand = g;
         cand.erase(cand.begin() + static_cast<long>(i));
         Cube smaller;
@@ -395,6 +444,7 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
             }
             g = cand;
             fails = 0;
+            ++drops;
             continue; // position i now holds the next literal
         }
         disable_pending();
@@ -958,6 +1008,9 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
 
 Tribool IC3SmtAbs::prove(int prop_idx)
 {
+    if (reshape_model_) {
+        reshape_for_abstraction(m_, opts_, prop_idx);
+    }
     if (m_.property(prop_idx).kind == 1 && !uses_l2s(prop_idx)) {
         return prove_klive(prop_idx);
     }
@@ -1066,7 +1119,7 @@ StatList IC3SmtAbs::get_stats()
 {
     return {
         {"num_frames", std::to_string(frames_.empty() ? 0 : frames_.size() - 1)},
-        {"num_solve_calls", std::to_string(num_solve_)},
+        {"num_solve_calls", std::to_string(num_solve_ + lifter_.num_solves())},
         {"num_proof_obligations", std::to_string(num_obligations_)},
         {"num_generalizations", std::to_string(num_generalized_)},
         {"num_refinements", std::to_string(num_refinements_)},
@@ -1075,8 +1128,11 @@ StatList IC3SmtAbs::get_stats()
         {"num_undefined_predicate_values", std::to_string(num_undefined_)},
         {"num_plain_induction_queries", std::to_string(num_plain_queries_)},
         {"num_added_ctgs", std::to_string(num_added_ctgs_)},
+        {"num_approx_undefined", std::to_string(num_approx_undefined_)},
+        {"num_lifted_cubes", std::to_string(lifter_.num_lifted())},
         {"solve_time", fixed3(solve_time_)},
         {"refinement_time", fixed3(refine_time_)},
+        {"generalize_model_time", fixed3(lifter_.time())},
     };
 }
 

@@ -18,6 +18,7 @@
 // Cubes are generalised by the unsat core of the relative-induction query
 // and then by dropping literals while the cube stays inductive relative to
 // the previous frame (at most `indgen_down_maxfail` failures in a row).
+#include "smt/ic3/Lifting.h"
 #include "smt/ic3/Options.h"
 #include "smt/ic3/Prover.h"
 #include "smt/ic3/Refiner.h"
@@ -47,6 +48,9 @@ public:
     void add_predicates(const std::vector<Term *> &preds) override;
 
     SmtItpAbsRefiner &refiner() { return *refiner_; }
+    // Before each proof, reshape the model as the "tavrin" options ask
+    // (the implicit-abstraction prover of the factory).
+    void set_model_reshaping(bool on) { reshape_model_ = on; }
 
 protected:
     // A proof obligation: a cube to block at a level, linked towards the bad
@@ -127,8 +131,19 @@ protected:
     void add_solver_predicates(const std::vector<Term *> &preds);
     Term *frame_act(int level);
     std::vector<Term *> frame_assumptions(int level);
+    // A query of the solver. Where approx_allowed_ is set (the literal
+    // dropping of generalisation, which reads no model) and
+    // "ic3core.solve_approx_limit" is positive, the search stops after that
+    // many decisions and an undecided query counts as satisfiable
+    // (last_undefined_ tells it; there is no model then).
     int solve(const std::vector<Term *> &assumptions);
     Cube model_cube();
+    // The bit-level prover's model states, lifted (see Lifting.h): a bad
+    // state, or a predecessor of o's cube.
+    Cube lifted_model_cube(const Obligation *o);
+    // Equalities of the variables with their values in the last model (the
+    // variables the model leaves without a value are left out).
+    Cube model_equalities(const TermList &vars, bool next);
     bool intersects_init(const Cube &c);
     // Whether c is unreachable from F_{level-1} in one step (outside c);
     // on success `core` is the part of c the refutation needed.
@@ -165,12 +180,16 @@ protected:
     SmtModelManager &m_;
     const OptionsManager &opts_;
     bool exact_;
+    bool reshape_model_ = false;
+    bool approx_allowed_ = false;
+    bool last_undefined_ = false;
     // The transition formula is asserted over the real variables, so
     // predicates need no links to abstract copies.
     bool concrete_trans_ = false;
     Unroller unroller_;
     std::unique_ptr<SmtItpAbsRefiner> refiner_;
     std::unique_ptr<Environment> env_;
+    CubeLifter lifter_;
     SearchBoundCallback *bound_cb_ = nullptr;
     std::vector<Term *> pending_preds_;
     Term *pending_disable_ = nullptr; // the clause of the last satisfiable query
@@ -202,6 +221,7 @@ protected:
     long num_undefined_ = 0; // predicate values the solver left undefined
     long num_plain_queries_ = 0; // consecution queries without the cube's clause
     long num_added_ctgs_ = 0;
+    long num_approx_undefined_ = 0; // approximate queries left undecided
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
     double solve_time_ = 0, refine_time_ = 0;
 };

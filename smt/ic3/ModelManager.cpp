@@ -4,7 +4,11 @@
 // a cache, so a formula renamed again costs a look-up.
 #include "smt/ic3/ModelManager.h"
 
+#include "smt/parser/TermPrinter.h"
+
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 
 namespace qsol::ic3
 {
@@ -20,6 +24,10 @@ void Prover::add_predicates(const std::vector<Term *> &preds)
         throw Exception("the selected engine does not use abstraction predicates");
     }
 }
+
+SmtModelManager::SmtModelManager(TermManager &tm) : tm_(tm), mapper_(tm, &aig_) {}
+
+SmtModelManager::~SmtModelManager() = default;
 
 bool SmtModelManager::is_user_constant(Term *t) const
 {
@@ -97,10 +105,20 @@ void SmtModelManager::initialize(const std::vector<std::pair<Term *, Term *>> &v
     props_.clear();
     time_var_ = nullptr;
     kzeno_bounds_.clear();
+    cur_of_.clear();
+    cur_cache_.clear();
+    state_formula_cache_[0].clear();
+    state_formula_cache_[1].clear();
+    reset_ = nullptr;
+    functional_ = false;
+    def_init_.clear();
+    def_next_.clear();
+    reshape_builders_.clear();
     TermSet nexts;
     for (auto &[s, n] : vars) {
         state_.push_back(s);
         next_of_[s] = n;
+        cur_of_[n] = s;
         nexts.insert(n);
     }
     TermSet used;
@@ -133,10 +151,12 @@ void SmtModelManager::initialize(const std::vector<std::pair<Term *, Term *>> &v
             }
         }
     }
-    init_ = init;
-    trans_ = trans;
+    init_ = user_init_ = init;
+    trans_ = user_trans_ = trans;
+    user_props_.clear();
     klive_.assign(props.size(), KLiveData());
     for (auto &[f, kind] : props) {
+        user_props_.push_back(f);
         PropertyRecord r;
         r.formula = f;
         r.kind = kind;
@@ -203,6 +223,9 @@ void SmtModelManager::build_witness(int prop, bool holds, Witness &w)
 {
     PropertyRecord &p = property(prop);
     p.holds = holds ? 1 : 0;
+    for (auto it = reshape_builders_.rbegin(); it != reshape_builders_.rend(); ++it) {
+        (*it)->build(*this, p, w);
+    }
     for (auto it = builders_.rbegin(); it != builders_.rend(); ++it) {
         (*it)->build(*this, p, w);
     }
@@ -211,12 +234,16 @@ void SmtModelManager::build_witness(int prop, bool holds, Witness &w)
 
 Term *SmtModelManager::make_var(Type *type, const std::string &name, bool state)
 {
+    ++name_counter_;
     Term *v = tm_.make_constant(tm_.make_fresh_symbol(name, type));
     next_cache_.clear();
+    cur_cache_.clear();
     if (state) {
+        ++name_counter_;
         Term *n = tm_.make_constant(tm_.make_fresh_symbol(name + ".next", type));
         state_.push_back(v);
         next_of_[v] = n;
+        cur_of_[n] = v;
     } else {
         inputs_.push_back(v);
         input_set_.insert(v);
@@ -338,6 +365,362 @@ Term *SmtModelManager::equality(Term *v, Term *value)
         return tm_.make_iff(v, value);
     }
     return tm_.make_equal(v, value);
+}
+
+Term *SmtModelManager::user_property(int i) const
+{
+    return i >= 0 && static_cast<std::size_t>(i) < user_props_.size() ? user_props_[i] : nullptr;
+}
+
+Term *SmtModelManager::cur_of(Term *v) const
+{
+    auto it = cur_of_.find(v);
+    return it == cur_of_.end() ? nullptr : it->second;
+}
+
+Term *SmtModelManager::cur(Term *f)
+{
+    if (cur_cache_.empty()) {
+        for (auto &kv : cur_of_) {
+            cur_cache_[kv.first] = kv.second;
+        }
+        for (Term *i : inputs_) {
+            cur_cache_[i] = i;
+        }
+    }
+    return tm_.substitute(f, cur_cache_, false, false);
+}
+
+bool SmtModelManager::is_state_formula(Term *f, bool inputs_allowed)
+{
+    TermMap &cache = state_formula_cache_[inputs_allowed ? 1 : 0];
+    auto it = cache.find(f);
+    if (it != cache.end()) {
+        return it->second == tm_.make_true();
+    }
+    TermSet vars;
+    collect_vars(f, vars);
+    bool ok = true;
+    for (auto &n : vars) {
+        if (!is_state_var(n.first) && !(inputs_allowed && is_input(n.first))) {
+            ok = false;
+            break;
+        }
+    }
+    cache[f] = ok ? tm_.make_true() : tm_.make_false();
+    return ok;
+}
+
+bool SmtModelManager::is_input_formula(Term *f)
+{
+    if (is_input(f)) {
+        return true;
+    }
+    TermSet vars;
+    collect_vars(f, vars);
+    for (auto &n : vars) {
+        if (!is_input(n.first)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Term *SmtModelManager::make_copy_var(Term *v, bool state, const std::string &suffix)
+{
+    std::string name = v->get_decl()->name;
+    if (name.size() > 1 && name.front() == '|' && name.back() == '|') {
+        name = name.substr(1, name.size() - 2);
+    }
+    return make_var(v->get_type(), name + suffix, state);
+}
+
+Term *SmtModelManager::new_statevar()
+{
+    return make_var(tm_.get_bool_type(), ".{sv}" + std::to_string(name_counter_), true);
+}
+
+void SmtModelManager::define_statevar(Term *v, Term *init_value, Term *next_fn)
+{
+    Term *n = next_var(v);
+    if (!n) {
+        throw Exception("only a state variable can be defined");
+    }
+    if (functional_) {
+        def_init_[v] = init_value;
+        def_next_[v] = next_fn;
+    }
+    init_ = tm_.make_and(init_, equality(v, init_value));
+    trans_ = tm_.make_and(trans_, equality(n, next_fn));
+}
+
+std::pair<Term *, Term *> SmtModelManager::functional_definition(Term *v) const
+{
+    auto i = def_init_.find(v);
+    auto n = def_next_.find(v);
+    return {i == def_init_.end() ? nullptr : i->second, n == def_next_.end() ? nullptr : n->second};
+}
+
+void SmtModelManager::sort_inputs()
+{
+    std::sort(inputs_.begin(), inputs_.end(), [](Term *a, Term *b) { return a->id < b->id; });
+}
+
+namespace
+{
+
+// Whether the witness literal l speaks of the Boolean variable x (as x, its
+// negation, or x compared with a truth value); positive tells its polarity.
+bool literal_on(TermManager &tm, Term *l, Term *x, bool &positive)
+{
+    bool neg = false;
+    while (l->get_decl() == tm.get_not_decl()) {
+        neg = !neg;
+        l = l->get_arg(0);
+    }
+    if (l == x) {
+        positive = !neg;
+        return true;
+    }
+    if (l->get_arity() == 2 && (l->get_decl() == tm.get_iff_decl() || tm.is_equal_decl(l->get_decl()))) {
+        Term *a = l->get_arg(0), *b = l->get_arg(1);
+        if (b == x) {
+            std::swap(a, b);
+        }
+        if (a == x) {
+            // a comparison with anything but a truth value has no polarity:
+            // it counts as negative, which drops it wherever it stands
+            positive = (b == tm.make_true()) != neg;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Maps a witness of the reshaped system without the variable x at polarity
+// pos (the reset variable, true in the added state; or the validity
+// variable, false there): a counterexample loses its first state (the added
+// one) and every literal on x; an invariant loses every clause holding x
+// at the other polarity (such a clause holds in every state of the original
+// system) and, in the others, the literals on x. Empty entries go.
+void drop_added_state(TermManager &tm, PropertyRecord &prop, Witness &w, Term *x, bool pos)
+{
+    bool emptied = false;
+    if (prop.holds == 0 && !w.empty()) {
+        w[0].clear();
+        emptied = true;
+    }
+    for (Cube &e : w) {
+        Cube kept;
+        bool drop = false;
+        for (Term *l : e) {
+            bool p = false;
+            if (!literal_on(tm, l, x, p)) {
+                kept.push_back(l);
+            } else if (prop.holds == 1 && p != pos) {
+                drop = true;
+                break;
+            }
+        }
+        if (drop) {
+            e.clear();
+            emptied = true;
+        } else {
+            e = std::move(kept);
+        }
+    }
+    if (emptied) {
+        w.erase(std::remove_if(w.begin(), w.end(), [](const Cube &c) { return c.empty(); }), w.end());
+    }
+}
+
+class InitialResetWitnessBuilder : public PropertyWitnessBuilder
+{
+public:
+    explicit InitialResetWitnessBuilder(Term *reset) : reset_(reset) {}
+    int build(SmtModelManager &mgr, PropertyRecord &prop, Witness &w) override
+    {
+        drop_added_state(mgr.tm(), prop, w, reset_, true);
+        return 1;
+    }
+
+private:
+    Term *reset_;
+};
+
+class FunctionalWitnessBuilder : public PropertyWitnessBuilder
+{
+public:
+    FunctionalWitnessBuilder(Term *valid, Term *reset) : valid_(valid), reset_(reset) {}
+    int build(SmtModelManager &mgr, PropertyRecord &prop, Witness &w) override
+    {
+        TermManager &tm = mgr.tm();
+        drop_added_state(tm, prop, w, valid_, false);
+        if (prop.holds == 1) {
+            // The reset variable is false in every state of the original
+            // system: the invariant is read there.
+            drop_added_state(tm, prop, w, reset_, true);
+            return 1;
+        }
+        for (Cube &e : w) {
+            e.erase(std::remove_if(e.begin(), e.end(),
+                                   [&](Term *l) {
+                                       bool p = false;
+                                       return literal_on(tm, l, reset_, p);
+                                   }),
+                    e.end());
+        }
+        return 1;
+    }
+
+private:
+    Term *valid_, *reset_;
+};
+
+// The property's state variable S stands for the property P in every
+// reachable state: a counterexample loses the literals on S, an invariant
+// reads S as P.
+class SimplePropertyWitnessBuilder : public PropertyWitnessBuilder
+{
+public:
+    SimplePropertyWitnessBuilder(Term *var, Term *formula) : var_(var), formula_(formula) {}
+    int build(SmtModelManager &mgr, PropertyRecord &prop, Witness &w) override
+    {
+        TermManager &tm = mgr.tm();
+        bool kept_any = false;
+        for (Cube &e : w) {
+            Cube kept;
+            for (Term *l : e) {
+                bool p = false;
+                if (!literal_on(tm, l, var_, p)) {
+                    kept.push_back(l);
+                } else if (prop.holds == 1) {
+                    kept.push_back(p ? formula_ : tm.make_not(formula_));
+                }
+            }
+            kept_any = kept_any || !kept.empty();
+            e = std::move(kept);
+        }
+        return kept_any ? 1 : 0;
+    }
+
+private:
+    Term *var_, *formula_;
+};
+
+} // namespace
+
+void SmtModelManager::add_initial_reset()
+{
+    if (reset_) {
+        return;
+    }
+    Term *r = make_var(tm_.get_bool_type(), ".reset", true);
+    Term *r1 = next_var(r);
+    Term *init = init_, *trans = trans_;
+    for (PropertyRecord &p : props_) {
+        p.formula = tm_.make_or(r, p.formula);
+    }
+    Term *init1 = next(init);
+    init_ = r;
+    trans_ = tm_.make_and(tm_.make_not(r1), tm_.make_and(tm_.make_or(tm_.make_not(r), init1), tm_.make_or(r, trans)));
+    functional_ = false;
+    reset_ = r;
+    reshape_builders_.push_back(std::make_unique<InitialResetWitnessBuilder>(r));
+}
+
+void SmtModelManager::make_property_statevar(int prop)
+{
+    PropertyRecord &rec = property(prop);
+    Term *p = rec.formula;
+    if (reset_) {
+        // undo the reset's disjunct
+        if (p->get_decl() == tm_.get_or_decl() && p->get_arity() == 2 &&
+            (p->get_arg(0) == reset_ || p->get_arg(1) == reset_)) {
+            p = p->get_arg(0) == reset_ ? p->get_arg(1) : p->get_arg(0);
+        } else {
+            TermMap m;
+            m[reset_] = tm_.make_false();
+            p = tm_.substitute(p, m, false, false);
+        }
+    }
+    if (is_state_var(p)) {
+        return;
+    }
+    Term *s = make_var(tm_.get_bool_type(), ".prop" + std::to_string(prop), true);
+    Term *s1 = next_var(s);
+    Term *p1 = next(p);
+    Term *link = tm_.make_and(tm_.make_iff(s, p), tm_.make_iff(s1, p1));
+    if (reset_) {
+        rec.formula = tm_.make_or(reset_, s);
+    } else {
+        rec.formula = s;
+        init_ = tm_.make_and(init_, tm_.make_iff(s, p));
+    }
+    trans_ = tm_.make_and(trans_, link);
+    functional_ = false;
+    reshape_builders_.push_back(std::make_unique<SimplePropertyWitnessBuilder>(s, p));
+}
+
+void SmtModelManager::make_functional()
+{
+    if (functional_) {
+        return;
+    }
+    Term *init = init_, *trans = trans_;
+    Term *eqs = tm_.make_true();
+    const TermList states = state_;
+    for (Term *p : states) {
+        Term *in = make_copy_var(p, false, ".input");
+        eqs = tm_.make_and(eqs, equality(next_var(p), in));
+    }
+    sort_inputs();
+    Term *init1 = next(init);
+    Term *r = make_var(tm_.get_bool_type(), ".reset", true);
+    Term *v = make_var(tm_.get_bool_type(), ".valid", true);
+    Term *r1 = next_var(r), *v1 = next_var(v);
+    init_ = tm_.make_and(r, tm_.make_not(v));
+    Term *legal = tm_.make_and(tm_.make_or(tm_.make_not(r), init1), tm_.make_or(r, tm_.make_and(v, trans)));
+    trans_ = tm_.make_and(tm_.make_and(tm_.make_not(r1), tm_.make_iff(v1, legal)), eqs);
+    functional_ = true;
+    features_ |= FEATURE_FUNCTIONAL;
+    for (PropertyRecord &p : props_) {
+        p.formula = tm_.make_or(tm_.make_not(v), p.formula);
+    }
+    reshape_builders_.push_back(std::make_unique<FunctionalWitnessBuilder>(v, r));
+}
+
+bool SmtModelManager::write_model(const std::string &path)
+{
+    std::ofstream file;
+    if (path != "-") {
+        file.open(path);
+        if (!file) {
+            return false;
+        }
+    }
+    std::ostream &out = path == "-" ? std::cout : file;
+    SmtLib2TermPrinter::Annotations notes;
+    TermList list, next_copies;
+    auto note = [&](Term *t, const char *key, const std::string &value) {
+        notes[t].emplace_back(key, value);
+        list.push_back(t);
+    };
+    note(init_, "init", "true");
+    note(trans_, "trans", "true");
+    if (!props_.empty()) {
+        note(props_[0].formula, "invar-property", "0");
+    }
+    for (Term *s : state_) {
+        Term *n = next_var(s);
+        note(s, "next", n->get_decl()->name);
+        next_copies.push_back(n);
+    }
+    PrinterSettings settings;
+    SmtLib2TermPrinter printer(tm_, &settings, "", "", true, &notes);
+    printer.print_list(out, list, next_copies);
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 } // namespace qsol::ic3

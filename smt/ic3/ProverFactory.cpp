@@ -29,8 +29,13 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
     }
     switch (mode) {
     case 1:
-        return boolean ? std::unique_ptr<Prover>(std::make_unique<IC3Sat>(m, opts))
-                       : std::make_unique<IC3SmtAbs>(m, opts);
+        if (boolean) {
+            return std::make_unique<IC3Sat>(m, opts);
+        } else {
+            auto p = std::make_unique<IC3SmtAbs>(m, opts);
+            p->set_model_reshaping(true);
+            return p;
+        }
     case 2:
         if (refused) {
             throw Exception("model features incompatible with parameter synthesis");
@@ -119,8 +124,8 @@ bool WitnessChecker::check_invariant(const Witness &clauses, Term *property)
     for (const Cube &c : clauses) {
         inv = tm.make_and(inv, disjunction(tm, c));
     }
-    return unsat(env, {u.at(m_.init(), 0), tm.make_not(u.at(inv, 0))}) &&
-           unsat(env, {u.at(inv, 0), u.at(m_.trans(), 0), tm.make_not(u.at(inv, 1))}) &&
+    return unsat(env, {u.at(user_init(), 0), tm.make_not(u.at(inv, 0))}) &&
+           unsat(env, {u.at(inv, 0), u.at(user_trans(), 0), tm.make_not(u.at(inv, 1))}) &&
            unsat(env, {u.at(inv, 0), tm.make_not(u.at(property, 0))});
 }
 
@@ -135,9 +140,9 @@ bool WitnessChecker::check_counterexample(const Witness &steps, Term *property)
     opts_.solver_config(ROLE_SOLVER, config);
     Environment env(config, &tm);
     int n = static_cast<int>(steps.size());
-    env.assert_formula(u.at(m_.init(), 0));
+    env.assert_formula(u.at(user_init(), 0));
     for (int t = 0; t + 1 < n; ++t) {
-        env.assert_formula(u.at(m_.trans(), t));
+        env.assert_formula(u.at(user_trans(), t));
     }
     env.assert_formula(tm.make_not(u.at(property, n - 1)));
     for (int t = 0; t < n; ++t) {
@@ -152,10 +157,12 @@ bool WitnessChecker::check(int prop_idx)
     if (p.kind == 1) {
         throw Exception("witnesses of liveness properties are not checked");
     }
+    // The witness speaks of the system as declared, before any reshaping.
+    Term *f = m_.user_property(prop_idx) ? m_.user_property(prop_idx) : p.formula;
     if (p.holds == 1) {
-        return check_invariant(p.witness, p.formula);
+        return check_invariant(p.witness, f);
     }
-    return check_counterexample(p.witness, p.formula);
+    return check_counterexample(p.witness, f);
 }
 
 } // namespace qsol::ic3

@@ -26,6 +26,10 @@ public:
     bool check(int prop_idx);
 
 private:
+    // The declared system (the model's own formulas when it was never
+    // initialised).
+    Term *user_init() const { return m_.user_init() ? m_.user_init() : m_.init(); }
+    Term *user_trans() const { return m_.user_trans() ? m_.user_trans() : m_.trans(); }
     SmtModelManager &m_;
     const OptionsManager &opts_;
 };

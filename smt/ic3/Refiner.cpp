@@ -172,27 +172,90 @@ bool SmtItpAbsRefiner::refine(const Witness &trace)
     opts_.solver_config(exact_ ? ROLE_SOLVER : ROLE_ITP, config);
     Environment env(config, &tm);
     bool consider = opts_.get_bool("tavrin", "refine_consider_trace");
+    const long mode = opts_.get_int("tavrin", "refinement_mode");
     std::vector<int> groups;
     for (int t = 0; t < n && !exact_; ++t) {
         groups.push_back(env.create_itp_group());
     }
-    for (int t = 0; t < n; ++t) {
+    transitions_asserted_ = 0;
+    path_checks_ = 0;
+    auto select = [&](int t) {
         if (!exact_) {
             env.set_itp_group(groups[t]);
         }
+    };
+    // The transition leaving step t (with the initial states at step 0).
+    auto transition = [&](int t) {
+        select(t);
         if (t == 0) {
             env.assert_formula(u_.at(m_.init(), 0));
         }
+        if (t < n - 1) {
+            env.assert_formula(u_.at(m_.trans(), t));
+            ++transitions_asserted_;
+        }
+    };
+    // What the trace says of step t (the bad states at the last one).
+    auto step = [&](int t) {
+        select(t);
         if (consider || t == n - 1) {
             env.assert_formula(cube_at(trace[t], t));
         }
-        if (t < n - 1) {
-            env.assert_formula(u_.at(m_.trans(), t));
-        } else {
+        if (t == n - 1) {
             env.assert_formula(tm.make_not(u_.at(property_, t)));
         }
+    };
+    // The incremental modes check the path built so far at each step and
+    // stop at the first one that is already infeasible: the interpolants of
+    // the groups not reached hold nothing of their own.
+    auto infeasible_so_far = [&]() {
+        ++path_checks_;
+        const int r = env.solve();
+        if (r != 0 && r != 1) {
+            throw Prover::error("refinement failure: the solver could not decide the counterexample path", -5);
+        }
+        return r == 0;
+    };
+    bool cut = false;
+    if (n == 1 || mode == 0) {
+        for (int t = 0; t < n; ++t) {
+            transition(t);
+            step(t);
+        }
+    } else if (mode == 1) {
+        // forward: from the initial states towards the bad state
+        transition(0);
+        step(0);
+        for (int t = 1; t <= n - 2 && !cut; ++t) {
+            step(t);
+            cut = infeasible_so_far();
+            if (!cut) {
+                transition(t);
+            }
+        }
+        if (!cut) {
+            step(n - 1);
+        }
+    } else {
+        // backward: from the bad state towards the initial states
+        step(n - 1);
+        transition(n - 2);
+        for (int t = n - 2; t >= 1 && !cut; --t) {
+            step(t);
+            cut = infeasible_so_far();
+            if (!cut) {
+                transition(t - 1);
+            }
+        }
+        if (!cut) {
+            step(0);
+        }
     }
-    int r = env.solve();
+    int r = 0;
+    if (!cut) {
+        ++path_checks_;
+        r = env.solve();
+    }
     if (r == 1) {
         extract_counterexample(env, n);
         return false;

@@ -61,6 +61,12 @@ public:
     // become the new-predicate list, so that the owner adds them.
     void add_extra_predicates(const std::vector<Term *> &extra);
     int num_refinements() const { return refinements_; }
+    // Of the last `refine`: the transitions it asserted and the solver checks
+    // of the path it made. With "tavrin.refinement_mode" 1 (forward) or 2
+    // (backward) the path is built one step at a time and checked at each,
+    // ending at the first infeasible prefix (or suffix); 0 builds it whole.
+    int transitions_asserted() const { return transitions_asserted_; }
+    int path_checks() const { return path_checks_; }
     // An exact abstraction (every state bit a predicate) has concrete
     // traces: `refine` only checks them, without interpolation, and a
     // spurious one is a refinement failure.
@@ -86,6 +92,7 @@ private:
     bool initial_done_ = false;
     bool exact_ = false;
     int refinements_ = 0;
+    int transitions_asserted_ = 0, path_checks_ = 0;
 };
 
 } // namespace qsol::ic3

@@ -3,6 +3,9 @@
 // that command.
 #include "smt/parser/SmtLib2Script.h"
 
+#include "smt/existelim/FormulaPasses.h"
+#include "smt/existelim/ItpReducer.h"
+#include "smt/proof/ProofManager.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
 #include <functional>
@@ -99,11 +102,16 @@ std::string command_word(const std::string &text)
     return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
+// The commands of this solver's own over one formula, answered with a formula.
+constexpr const char *kBoolSimplify = "qsol-bool-simplify";
+constexpr const char *kItpReduce = "qsol-itp-reduce";
+
 // Whether refusing the command can leave the assertion set other than the
 // script says: every command but the queries and the options can.
 bool shapes_assertions(const std::string &word)
 {
-    const bool query = word.rfind("get-", 0) == 0 || word.rfind("check-", 0) == 0;
+    const bool query = word.rfind("get-", 0) == 0 || word.rfind("check-", 0) == 0 || word == kBoolSimplify ||
+                       word == kItpReduce;
     return !query && word != "set-info" && word != "set-option" && word != "set-logic" && word != "echo" &&
            word != "exit";
 }
@@ -151,6 +159,7 @@ void SmtLib2Script::run_command(const std::string &text, int line)
         }
         out_ << error_text(msg) << "\n";
         pending_values_.clear();
+        pending_formula_commands_.clear();
         if (shapes_assertions(command_word(text))) {
             answerable_ = false;
         }
@@ -176,6 +185,87 @@ void SmtLib2Script::run_command(const std::string &text, int line)
         out_ << ")\n";
     }
     pending_values_.clear();
+    std::vector<std::string> formula_commands;
+    formula_commands.swap(pending_formula_commands_);
+    for (const std::string &name : formula_commands) {
+        run_formula_command(name, text, line);
+    }
+}
+
+void SmtLib2Script::generic_command(const std::string &name)
+{
+    if (name != kBoolSimplify && name != kItpReduce) {
+        SmtLib2Parser::generic_command(name);
+        return;
+    }
+    pending_formula_commands_.push_back(name);
+}
+
+void SmtLib2Script::generic_command_args(const std::string &name, const TextList &args)
+{
+    if (name != kBoolSimplify && name != kItpReduce) {
+        SmtLib2Parser::generic_command_args(name, args);
+        return;
+    }
+    // the grammar skips the arguments of a command it does not know: they
+    // are read again from the command's text once its parse is over
+    pending_formula_commands_.push_back(name);
+}
+
+void SmtLib2Script::run_formula_command(const std::string &name, const std::string &command, int line)
+{
+    auto fail = [&](const std::string &msg) {
+        out_ << error_text(msg + " (line: " + std::to_string(line) + ")") << "\n";
+    };
+    // the arguments: the text between the command word and the closing parenthesis
+    const std::size_t word = command.find(name);
+    const std::size_t close = command.rfind(')');
+    const std::size_t from = word + name.size();
+    const std::string args = word == std::string::npos || close == std::string::npos || close < from
+                                 ? std::string()
+                                 : command.substr(from, close - from);
+    if (args.find_first_not_of(" \t\r\n") == std::string::npos) {
+        fail(name + " takes exactly one formula (0 given)");
+        return;
+    }
+    Term *f = nullptr;
+    try {
+        std::istringstream in("(.internal-parse-terms (" + args + "))");
+        const TermList &terms = parse_script(in);
+        if (terms.size() != 1) {
+            fail(name + " takes exactly one formula (" + std::to_string(terms.size()) + " given)");
+            return;
+        }
+        f = terms[0];
+    } catch (const std::exception &e) {
+        fail(e.what());
+        return;
+    }
+    TermManager &tm = manager();
+    if (!f || f->get_type() != tm.get_bool_type()) {
+        fail(name + " needs a Boolean formula");
+        return;
+    }
+    Term *result = nullptr;
+    try {
+        existelim::AigBoolSimplifier simplifier(tm);
+        if (name == kBoolSimplify) {
+            result = simplifier.simplify(f);
+        } else {
+            existelim::ItpReducer reducer(tm, env_.get_logger(), &simplifier);
+            result = reducer.reduce(f);
+        }
+    } catch (const Exception &e) {
+        fail(name + " failed: " + e.message());
+        return;
+    }
+    if (!result) {
+        fail(name + " failed");
+        return;
+    }
+    std::ostringstream text;
+    printer_.print_formula(text, result, true);
+    out_ << text.str() << "\n";
 }
 
 namespace {
@@ -373,12 +463,6 @@ bool SmtLib2Script::decidable(Term *t) const
             if (word_conversion && !bv) {
                 return false;
             }
-            // the interval search over floats sees no words: it decides
-            // only conversions of word constants to floats
-            if (word_conversion && env_.get_config().theory.fp.mode == 2 &&
-                !((tag == FP_FROM_SBV || tag == FP_FROM_UBV) && tm.term_is_number(x->args[1]->decl))) {
-                return false;
-            }
         } else if (bv && bit_vector_term(tm, x)) {
             // the bit-vector solver blasts it; user functions over words
             // need the equality solver beside it
@@ -500,7 +584,61 @@ void SmtLib2Script::get_unsat_assumptions()
     out_ << text << ")\n";
 }
 
-void SmtLib2Script::get_proof() { out_ << "unsupported\n"; }
+void SmtLib2Script::get_proof()
+{
+    if (!env_.get_config().proof_generation) {
+        raise_error(ParserInterface::error("proof generation is not enabled"));
+    }
+    if (!last_unsat_) {
+        raise_error(ParserInterface::error("no proof available: the last answer was not unsat"));
+    }
+    DpllSolver *dpll = env_.get_dpll();
+    proof::Proof *root = dpll ? dpll->get_proof() : nullptr;
+    if (!root) {
+        // refuted before the search (a false assertion), or by a step that
+        // keeps no proof
+        raise_error(ParserInterface::error("no proof available for the last answer"));
+    }
+    ProofManager manager(&this->manager(), dpll, env_.get_theory_manager(), root);
+    ProofNode *top = manager.get_root();
+    // the rule nodes below the root, printed in id order (children first)
+    std::vector<ProofNode *> rules;
+    std::unordered_set<ProofNode *> seen{top};
+    std::vector<ProofNode *> stack{top};
+    while (!stack.empty()) {
+        ProofNode *n = stack.back();
+        stack.pop_back();
+        rules.push_back(n);
+        for (ProofNode *c : *n) {
+            if (!c->is_term() && seen.insert(c).second) {
+                stack.push_back(c);
+            }
+        }
+    }
+    std::sort(rules.begin(), rules.end(), [](ProofNode *x, ProofNode *y) { return x->id() < y->id(); });
+    std::unordered_map<Term *, std::string> leaves;
+    std::ostringstream text;
+    text << "(proof\n";
+    for (ProofNode *n : rules) {
+        text << " (@p" << n->id() << " (" << n->name();
+        for (ProofNode *c : *n) {
+            if (!c->is_term()) {
+                text << " @p" << c->id();
+                continue;
+            }
+            auto [it, fresh] = leaves.try_emplace(c->term());
+            if (fresh) {
+                std::ostringstream leaf;
+                printer_.print_formula(leaf, c->term(), false);
+                it->second = leaf.str();
+            }
+            text << " " << it->second;
+        }
+        text << "))\n";
+    }
+    text << " @p" << top->id() << ")\n";
+    out_ << text.str();
+}
 
 void SmtLib2Script::check_sat()
 {

@@ -49,8 +49,16 @@ public:
     // The assumptions of the last check-sat-assuming that its unsat answer
     // depended on, as terms.
     void get_unsat_assumptions() override;
-    // Proofs are not printed: answers "unsupported".
+    // The refutation of the last unsat answer (proofs on) as a numbered
+    // graph: one line per rule node, children before their parents, leaves
+    // as their terms; the last line names the root.
     void get_proof() override;
+    // Two commands of this solver's own, each over one formula:
+    // (qsol-bool-simplify F) prints F with its Boolean structure normalised,
+    // (qsol-itp-reduce F) an equivalent formula over fewer of F's atoms,
+    // found by interpolation. Every other unknown command is refused.
+    void generic_command(const std::string &name) override;
+    void generic_command_args(const std::string &name, const TextList &args) override;
     void exit() override;
     void reset_assertions() override;
     Decl *declare_fun(const std::string &name, Type *type) override;
@@ -84,6 +92,10 @@ private:
     std::unordered_map<Term *, std::string> abstract_names_;
     std::unordered_map<Type *, unsigned> abstract_counts_;
     std::vector<TextList> pending_values_;
+    // A formula command met during a parse, run after it (its argument is
+    // parsed by a parse of its own).
+    std::vector<std::string> pending_formula_commands_;
+    void run_formula_command(const std::string &name, const std::string &command, int line);
     // Writes values, symbols and sorts of answers; its caches serve the whole script.
     SmtLib2TermPrinter printer_;
     bool last_sat_ = false;

@@ -144,7 +144,18 @@ ProofNode *ProofManager::get_root()
             for (const auto &[pivot, antecedent] : chain->get_steps()) {
                 Term *atom = dpll_->var_term(lit_var(pivot));
                 if (!atom) {
-                    continue; // a step on an activation variable
+                    // A step on an activation variable has no leaf: in the
+                    // exported clauses (which leave such literals out) it is
+                    // a union. When what the chain has derived so far is an
+                    // empty hypothesis (the unit of a backtrack point's
+                    // selector), the antecedent takes its place, so that the
+                    // clauses asserted under the backtrack point stay in the
+                    // export.
+                    ProofNode *first = children[0];
+                    if (children.size() == 1 && first->arity() == 0 && !first->is_term()) {
+                        children[0] = find(antecedent);
+                    }
+                    continue;
                 }
                 children.push_back(make_term(atom));
                 children.push_back(find(antecedent));

@@ -210,8 +210,10 @@ TEST_F(Aig, SingleAndGateClauses)
 
 TEST_F(Aig, ClauseTableEntriesMatchTheirFunctions)
 {
-    for (std::uint32_t t : {0x0000u, 0x8888u, 0x7777u, 0xFFFFu, 0x6996u, 0xAAAAu, 0x1234u}) {
+    // every function, each entry made on first use
+    for (std::uint32_t t = 0; t < 65536; ++t) {
         const std::vector<std::uint8_t> &entry = m.clauses_of(static_cast<std::uint16_t>(t));
+        ASSERT_LE(entry.size(), 16u);
         for (int k = 0; k < 16; ++k) {
             bool all = true;
             for (std::uint8_t code : entry) {
@@ -223,7 +225,7 @@ TEST_F(Aig, ClauseTableEntriesMatchTheirFunctions)
                 }
                 all = all && sat;
             }
-            EXPECT_EQ(all, ((t >> k) & 1) == 0) << std::hex << t << " minterm " << k;
+            ASSERT_EQ(all, ((t >> k) & 1) == 0) << std::hex << t << " minterm " << k;
         }
     }
 }

@@ -72,7 +72,7 @@ TEST(SmtLib2Script, AnswersAndErrors)
         {"unsat assumptions and proofs",
          "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)(assert (=> p (not q)))"
          "(check-sat-assuming (p q r))(get-unsat-assumptions)(get-proof)(check-sat)(get-unsat-assumptions)",
-         "unsat\n(q p)\nunsupported\nsat\n"
+         "unsat\n(q p)\n(error \"proof generation is not enabled (line: 1)\")\nsat\n"
          "(error \"no unsat assumptions available: the last answer was not unsat under assumptions (line: 1)\")\n"},
         {"word literals in get-value",
          "(declare-fun x () (_ BitVec 4))(assert (= x #x3))(check-sat)(get-value ((bvadd x #x1) #b1))",

@@ -89,6 +89,11 @@ void utils_io_format_spec(std::string* out, const char* fmt, int len, UtilsIO_Pa
     if (mod == UTILS_IO_MOD_NONE) return format_one(out, spec, va_arg(*args, int));
     break;
   case UTILS_IO_PARAM_STRING:
+    if (len == 2 && mod == UTILS_IO_MOD_NONE) {  // a plain "%s": the text itself, in one copy
+      const char* text = va_arg(*args, const char*);
+      out->append(text != nullptr ? text : "(null)");
+      return;
+    }
     if (mod == UTILS_IO_MOD_NONE) return format_one(out, spec, va_arg(*args, const char*));
     break;
   case UTILS_IO_PARAM_POINTER:

@@ -11,3 +11,8 @@ void Hasdel_Pkg_init(PellumEnv* env) {
 void Hasdel_Pkg_quit(PellumEnv* env) {
   PkgLog_verbose(env, "Quitting the hasdel addon... \n");
 }
+
+void Hasdel_Pkg_reset(PellumEnv* env) {
+  Hasdel_Pkg_quit(env);
+  Hasdel_Pkg_init(env);
+}

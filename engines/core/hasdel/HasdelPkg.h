@@ -5,3 +5,5 @@ class PellumEnv;
 
 void Hasdel_Pkg_init(PellumEnv* env);
 void Hasdel_Pkg_quit(PellumEnv* env);
+// Quit, then init.
+void Hasdel_Pkg_reset(PellumEnv* env);

@@ -96,28 +96,7 @@ class Unroller {
       : env_(env), enc_(enc), fsm_(fsm), st_(SexpFsm_get_symb_table(fsm)),
         em_(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER)), nm_(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)) {
     frame_ = QsolBmc_without_set_values(nm_, Qsol_fsm_transition_frame(env, fsm));
-    // The state: the machine's state variables, and every state variable
-    // whose next value its transition relation constrains. A machine over
-    // part of the model (a cone of influence) can keep a TRANS that carries
-    // a variable outside its list from step to step: left out, simple paths
-    // and loops would be judged on part of the state only, and the
-    // induction proved invariants whose violation is reachable.
-    std::unordered_set<Node*> seen;
-    auto take = [&](Node* v) {
-      if (SymbTable_is_symbol_state_var(st_, v) && seen.insert(v).second) state_vars_.push_back(v);
-    };
-    NodeSeq* vars = SexpFsm_get_vars_list(fsm);
-    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-      take(NodeSeq_get_elem_at(vars, it));
-    }
-    Node* trans = SexpFsm_get_trans(fsm);
-    if (trans != nullptr) {
-      Set_t carried = Compile_get_expr_dependencies(st_, trans, nullptr, VFT_NEXT, false);
-      for (Set_Iterator_t it = Set_first_iter(carried); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-        take(Set_get_member(carried, it));
-      }
-      Set_release(carried);
-    }
+    state_vars_ = QsolBmc_state_vars(fsm);
   }
 
   ExprMgr* em() const { return em_; }
@@ -425,7 +404,7 @@ bool QsolLtlSearch::usable() const {
 }
 
 Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description,
-                           bool register_trace) {
+                           bool register_trace, int loopback) {
   Unroller& u = impl_->u;
   const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
   const bool finite = no_fairness && impl_->finite_paths;
@@ -434,10 +413,13 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
   // path, a counterexample only when no fairness asks for a loop.
   std::vector<Node*> paths;
   Node* any = ExprMgr_false(u.em());
+  auto wanted = [&](int l) { return loopback == kAnyShape || loopback == l; };
   for (int l = -1; l <= k; ++l) {
     LassoUnroller lasso(u, k, l);
     Node* q = ExprMgr_false(u.em());
-    if (l >= 0) {
+    if (!wanted(l)) {
+      // not a shape asked for
+    } else if (l >= 0) {
       q = ExprMgr_and(u.em(), u.same(k + 1, l),
                       ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(impl_->f, 0, true)));
     } else if (finite) {

@@ -20,6 +20,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/prop/PropDb.h"
 #include "engines/core/hasdel/Hasdel.h"
+#include "engines/core/hasdel/HasdelPkg.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -340,3 +341,23 @@ LTLSPEC F s
 }
 
 }  // namespace
+
+// The package's log lines go to the logger's own stream (the process's
+// error stream).
+TEST(HasdelPackage, ResetGoesDownThenUpAndSaysSoOnlyWhenVerbose) {
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("set verbose_level 0"));
+  ::testing::internal::CaptureStderr();
+  Hasdel_Pkg_reset(m.env());
+  EXPECT_EQ(std::string::npos, ::testing::internal::GetCapturedStderr().find("hasdel"));
+  ASSERT_EQ(0, m.run("set verbose_level 1"));
+  ::testing::internal::CaptureStderr();
+  Hasdel_Pkg_reset(m.env());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const size_t quit = log.find("Quitting the hasdel addon... \n");
+  const size_t init = log.find("Initializing the hasdel package... \n");
+  ASSERT_NE(std::string::npos, quit) << log;
+  ASSERT_NE(std::string::npos, init) << log;
+  EXPECT_LT(quit, init);
+  ASSERT_EQ(0, m.run("set verbose_level 0"));
+}

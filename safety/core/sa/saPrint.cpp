@@ -413,6 +413,13 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   }
   std::vector<Node*> values;
   std::vector<std::size_t> shown;  // positions of the values listed
+  // Cut sets listed without indentation or traces go out in large pieces.
+  std::string pending;
+  auto flush_pending = [&] {
+    if (pending.empty()) return;
+    OStream_printf(o, "%s", pending.c_str());
+    pending.clear();
+  };
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
     // Without indentation the lines of the cut set go out as one text.
@@ -464,7 +471,10 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
         OStream_printf(o, "    [cut set with no variables]\n");
       }
     }
-    if (!lines.empty()) OStream_printf(o, "%s", lines.c_str());
+    if (!lines.empty()) {
+      pending.append(lines);
+      if (with_trace || order > kSaMaxOrder || pending.size() >= (std::size_t{1} << 18)) flush_pending();
+    }
     count_order(env, o, stats, order);
     if (with_trace) {
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
@@ -501,6 +511,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   } else {
     one(nullptr);
   }
+  flush_pending();
   OStream_printf(o, "\n");
   return result;
 }

@@ -2,6 +2,7 @@
 #include "safety/core/sa/saProb.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,18 +89,8 @@ class BddProbability {
   }
   BddProbability(const BddProbability&) = delete;
   BddProbability& operator=(const BddProbability&) = delete;
-  // P of the conjunction of the variables at the given indices, each once,
-  // listed from the bottom level up: what operator() gives on their cube,
-  // whose nodes all have the false else child (the same arithmetic, without
-  // making the nodes).
-  double of_positive_cube(std::span<const unsigned> bottom_up) {
-    double v = 1.0;
-    for (unsigned index : bottom_up) {
-      const long double p = probs_.of(index);
-      v = static_cast<double>((1.0L - p) * 0.0 + p * v);
-    }
-    return v;
-  }
+  // The probability of the variable at a DD index, as the walks take it.
+  long double of_index(unsigned index) { return probs_.of(index); }
   double operator()(Ref f) {
     // A small function (the cube of a cut set) is evaluated with a scratch
     // memo of its own: the same arithmetic, without filling the shared memo
@@ -192,35 +183,163 @@ struct ProbCtx {
 // first cube's next level x is the topmost among the range's next levels,
 // and the cubes that have it come first. So the disjunction of the range is
 // x ? (A | B) : B, with A that of the cubes with x (past x) and B that of
-// the others, neither depending on x: one node and one disjunction per node
-// of the prefix tree of the cubes, where combining the cubes pairwise made a
-// disjunction per cube and per round of pairs over the same shared prefixes.
+// the others, neither depending on x. Ranges of different prefixes often
+// hold the same suffixes (a product of disjunctions repeats each factor's
+// cubes under every prefix of the others): the ranges are first numbered by
+// their sets of suffixes, (x, A, B) hash-consed, and the function is made
+// once per distinct set. It is made in a small diagram of its own (no
+// complement edges: every function here is monotone), whose tables fit the
+// job, and only the result is copied into the manager: the disjunctions of
+// a tree of 46,000 cut sets probe the tables about a million times, and in
+// the manager's tables, shared with everything else, each probe missed the
+// processor's caches. The function, hence the manager's BDD, is the same.
 class CubeUnion {
  public:
-  CubeUnion(dd::Manager& m, const std::vector<std::span<const int>>& cubes) : m_(m), cubes_(cubes) {}
+  explicit CubeUnion(const std::vector<std::span<const int>>& cubes) : cubes_(cubes) {}
 
-  // [lo, hi) at depth; referenced.
-  Ref of(std::size_t lo, std::size_t hi, std::size_t depth) {
-    if (lo == hi) return m_.ref_copy(m_.logic_zero());
-    if (cubes_[lo].size() == depth) return m_.ref_copy(m_.one());  // a prefix of every other cube
-    const int x = cubes_[lo][depth];
-    std::size_t mid = lo + 1;
-    while (mid < hi && cubes_[mid][depth] == x) ++mid;
-    Ref a = of(lo, mid, depth + 1);
-    Ref b = of(mid, hi, depth);
-    Ref t = m_.bdd_or(a, b);
-    m_.ref(t);
-    m_.deref(a);
-    Ref f = m_.bdd_ite(m_.projection(static_cast<unsigned>(m_.invperm(x))), t, b);
-    m_.ref(f);
-    m_.deref(t);
-    m_.deref(b);
-    return f;
+  // The disjunction of all the cubes, in the manager; referenced.
+  Ref all(dd::Manager& m) {
+    sets_.reserve(cubes_.size() + 2);
+    sets_.push_back({-1, 0, 0});  // kFalse
+    sets_.push_back({-1, 1, 1});  // kTrue
+    const std::uint32_t root = number(0, cubes_.size(), 0);
+    nodes_.reserve(4 * sets_.size() + 2);
+    nodes_.push_back({kLeafLevel, 0, 0});  // kFalse
+    nodes_.push_back({kLeafLevel, 1, 1});  // kTrue
+    grow_unique(std::size_t{1} << 12);
+    std::size_t slots = std::size_t{1} << 12;
+    while (slots < 8 * sets_.size()) slots <<= 1;
+    or_cache_.assign(slots, {kNone, kNone, kNone});
+    of_set_.assign(sets_.size(), kNone);
+    const std::uint32_t f = function(root);
+    std::vector<Ref> copies(nodes_.size(), nullptr);
+    Ref r = copy(m, f, copies);
+    m.ref(r);
+    for (Ref c : copies)
+      if (c != nullptr) m.deref(c);
+    return r;
   }
 
  private:
-  dd::Manager& m_;
+  static constexpr std::uint32_t kFalse = 0, kTrue = 1, kNone = 0xFFFFFFFFu;
+  static constexpr int kLeafLevel = 1 << 30;
+  struct Set {
+    int x;  // level; -1 for the constants
+    std::uint32_t with, without;
+  };
+  struct SetHash {
+    std::size_t operator()(const Set& s) const {
+      std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.x)) * 0x9E3779B97F4A7C15ULL;
+      h ^= (static_cast<std::uint64_t>(s.with) << 32 | s.without) * 0xC2B2AE3D27D4EB4FULL;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  struct SetEq {
+    bool operator()(const Set& a, const Set& b) const {
+      return a.x == b.x && a.with == b.with && a.without == b.without;
+    }
+  };
+  struct DNode {
+    int level;
+    std::uint32_t hi, lo;
+  };
+  struct OrEntry {
+    std::uint32_t f, g, r;
+  };
+
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    std::uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL ^ c * 0x165667B19E3779F9ULL;
+    return h ^ (h >> 31);
+  }
+
+  // The number of the set of suffixes past `depth` of [lo, hi).
+  std::uint32_t number(std::size_t lo, std::size_t hi, std::size_t depth) {
+    if (lo == hi) return kFalse;
+    if (cubes_[lo].size() == depth) return kTrue;  // a prefix of every other cube
+    const int x = cubes_[lo][depth];
+    std::size_t mid = lo + 1;
+    while (mid < hi && cubes_[mid][depth] == x) ++mid;
+    const std::uint32_t a = number(lo, mid, depth + 1);
+    const std::uint32_t b = number(mid, hi, depth);
+    if (a == b) return a;  // x ? A : A
+    const Set s{x, a, b};
+    auto [at, fresh] = ids_.emplace(s, static_cast<std::uint32_t>(sets_.size()));
+    if (fresh) sets_.push_back(s);
+    return at->second;
+  }
+
+  // The node of a numbered set: x ? A | B : B.
+  std::uint32_t function(std::uint32_t set) {
+    if (set == kFalse || set == kTrue) return set;
+    if (of_set_[set] != kNone) return of_set_[set];
+    const Set s = sets_[set];
+    const std::uint32_t a = function(s.with);
+    const std::uint32_t b = function(s.without);
+    return of_set_[set] = make(s.x, disjoin(a, b), b);
+  }
+
+  void grow_unique(std::size_t slots) {
+    unique_.assign(slots, kNone);
+    for (std::uint32_t id = 2; id < nodes_.size(); ++id) {
+      const DNode& n = nodes_[id];
+      std::size_t at = mix(static_cast<std::uint64_t>(n.level), n.hi, n.lo) & (slots - 1);
+      while (unique_[at] != kNone) at = (at + 1) & (slots - 1);
+      unique_[at] = id;
+    }
+  }
+
+  std::uint32_t make(int level, std::uint32_t hi, std::uint32_t lo) {
+    if (hi == lo) return lo;
+    std::size_t mask = unique_.size() - 1;
+    std::size_t at = mix(static_cast<std::uint64_t>(level), hi, lo) & mask;
+    for (; unique_[at] != kNone; at = (at + 1) & mask) {
+      const DNode& n = nodes_[unique_[at]];
+      if (n.level == level && n.hi == hi && n.lo == lo) return unique_[at];
+    }
+    const auto id = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back({level, hi, lo});
+    unique_[at] = id;
+    if (2 * nodes_.size() > unique_.size()) grow_unique(2 * unique_.size());
+    return id;
+  }
+
+  std::uint32_t disjoin(std::uint32_t f, std::uint32_t g) {
+    if (f == kTrue || g == kTrue) return kTrue;
+    if (f == kFalse || f == g) return g;
+    if (g == kFalse) return f;
+    if (f > g) std::swap(f, g);
+    OrEntry& e = or_cache_[mix(f, g, 7) & (or_cache_.size() - 1)];
+    if (e.f == f && e.g == g) return e.r;
+    const DNode nf = nodes_[f], ng = nodes_[g];
+    const int level = std::min(nf.level, ng.level);
+    const std::uint32_t hi = disjoin(nf.level == level ? nf.hi : f, ng.level == level ? ng.hi : g);
+    const std::uint32_t lo = disjoin(nf.level == level ? nf.lo : f, ng.level == level ? ng.lo : g);
+    const std::uint32_t r = make(level, hi, lo);
+    OrEntry& slot = or_cache_[mix(f, g, 7) & (or_cache_.size() - 1)];  // the cache does not move
+    slot = {f, g, r};
+    return r;
+  }
+
+  // The manager's BDD of a node; held in copies (referenced).
+  Ref copy(dd::Manager& m, std::uint32_t id, std::vector<Ref>& copies) {
+    if (id == kFalse) return m.logic_zero();
+    if (id == kTrue) return m.one();
+    if (copies[id] != nullptr) return copies[id];
+    const DNode n = nodes_[id];
+    Ref hi = copy(m, n.hi, copies);
+    Ref lo = copy(m, n.lo, copies);
+    Ref f = m.bdd_ite(m.projection(static_cast<unsigned>(m.invperm(n.level))), hi, lo);
+    m.ref(f);
+    return copies[id] = f;
+  }
+
   const std::vector<std::span<const int>>& cubes_;
+  std::vector<Set> sets_;
+  std::unordered_map<Set, std::uint32_t, SetHash, SetEq> ids_;
+  std::vector<DNode> nodes_;
+  std::vector<std::uint32_t> unique_;
+  std::vector<OrEntry> or_cache_;
+  std::vector<std::uint32_t> of_set_;
 };
 
 // The index of the variable of a positive literal (its BDD is the variable
@@ -251,31 +370,64 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   }
   DDMgr* dd = ctx->dd;
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
-  // The events' literals (each event evaluated once, as the plain walk does).
-  std::unordered_map<const FaultTree*, int> literal;
+  // The events' literals (each event evaluated once, as the plain walk
+  // does): their levels and probabilities, found through a small table of
+  // the event nodes (a tree of many cut sets shares a few events among
+  // hundreds of thousands of places).
+  struct Literal {
+    const FaultTree* event;
+    int level;
+    long double p;
+  };
+  std::vector<Literal> literals;
+  std::vector<std::int32_t> slots(64, -1);
+  auto slot_of = [&slots](const FaultTree* e) {
+    std::size_t h = reinterpret_cast<std::uintptr_t>(e) >> 4;
+    h ^= h >> 17;
+    return (h * 0x9E3779B97F4A7C15ULL) >> 20;
+  };
+  auto find = [&](const FaultTree* e) -> std::int32_t& {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = slot_of(e) & mask;; at = (at + 1) & mask) {
+      std::int32_t& s = slots[at];
+      if (s < 0 || literals[static_cast<std::size_t>(s)].event == e) return s;
+    }
+  };
   for (FaultTree* gate : kids->items)
     for (FaultTree* e : ft_get_children(gate)->items) {
-      if (literal.count(e) != 0) continue;
+      std::int32_t& s = find(e);
+      if (s >= 0) continue;
       bdd_ptr b = compute_ft_probability_aux(ctx, e);
       const int index = positive_literal(m, b);
       bdd_free(dd, b);
       if (index < 0) return nullptr;
-      literal.emplace(e, index);
+      s = static_cast<std::int32_t>(literals.size());
+      literals.push_back({e, m.perm(static_cast<unsigned>(index)), ctx->prob.of_index(static_cast<unsigned>(index))});
+      if (4 * literals.size() > slots.size()) {  // grow to a quarter full
+        slots.assign(2 * slots.size(), -1);
+        for (std::size_t i = 0; i < literals.size(); ++i) find(literals[i].event) = static_cast<std::int32_t>(i);
+      }
     }
   dd::Manager::NoReorder hold(m);
   std::vector<int> levels;  // every gate's, one after the other
   std::vector<std::pair<std::size_t, std::size_t>> extent;
-  std::vector<unsigned> bottom_up;
+  extent.reserve(kids->items.size());
+  std::vector<long double> p_at_level(static_cast<std::size_t>(m.size()) + 1, 0.0L);
+  for (const Literal& l : literals) p_at_level[static_cast<std::size_t>(l.level)] = l.p;
   for (FaultTree* gate : kids->items) {
     const std::size_t first = levels.size();
-    for (FaultTree* e : ft_get_children(gate)->items) levels.push_back(m.perm(static_cast<unsigned>(literal[e])));
+    for (FaultTree* e : ft_get_children(gate)->items) levels.push_back(literals[static_cast<std::size_t>(find(e))].level);
     std::sort(levels.begin() + static_cast<std::ptrdiff_t>(first), levels.end());
     levels.erase(std::unique(levels.begin() + static_cast<std::ptrdiff_t>(first), levels.end()), levels.end());
     extent.emplace_back(first, levels.size() - first);
     if (!ctx->top_only) {
-      bottom_up.clear();
-      for (std::size_t k = levels.size(); k-- > first;) bottom_up.push_back(static_cast<unsigned>(m.invperm(levels[k])));
-      ft_set_probability(gate, ctx->prob.of_positive_cube(bottom_up));
+      // What the probability of the cube's BDD gives, bottom level first.
+      double v = 1.0;
+      for (std::size_t k = levels.size(); k-- > first;) {
+        const long double p = p_at_level[static_cast<std::size_t>(levels[k])];
+        v = static_cast<double>((1.0L - p) * 0.0 + p * v);
+      }
+      ft_set_probability(gate, v);
     }
   }
   std::vector<std::span<const int>> cubes;
@@ -284,7 +436,7 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   std::sort(cubes.begin(), cubes.end(), [](std::span<const int> a, std::span<const int> b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
   });
-  return CubeUnion(m, cubes).of(0, cubes.size(), 0);
+  return CubeUnion(cubes).all(m);
 }
 
 bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {

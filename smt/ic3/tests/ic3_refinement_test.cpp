@@ -225,3 +225,88 @@ TEST(Ic3Refinement, UnconstrainedVariablesGetNoMadeUpValues)
 }
 
 } // namespace
+
+namespace
+{
+
+// x counts up from 0 by 1 and must not reach 5.
+const char *const up_counter = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (+ x 1)) :trans true))
+(define-fun p () Bool (! (not (= x 5)) :invar-property 0))
+)";
+
+struct ModeRun {
+    bool spurious;
+    int transitions, checks;
+    bool still_abstract; // the trace after the refinement
+    std::size_t cex_steps;
+};
+
+ModeRun refine_in_mode(const char *mode, const std::vector<std::vector<long>> &values)
+{
+    Refinement r(up_counter);
+    EXPECT_EQ(qsol_ic3_set_option(r.t.h, "tavrin.refinement_mode", mode), 0);
+    r.refiner.initial_predicates();
+    TermManager &tm = r.t.h->tm;
+    Term *x = r.t.h->state_vars[0];
+    Witness trace;
+    for (const auto &step : values) {
+        Cube c;
+        for (long v : step) {
+            c.push_back(tm.make_equal(x, tm.make_number(Number(v))));
+        }
+        trace.push_back(c);
+    }
+    ModeRun out{};
+    out.spurious = r.refiner.refine(trace);
+    out.transitions = r.refiner.transitions_asserted();
+    out.checks = r.refiner.path_checks();
+    Witness cex;
+    if (r.refiner.get_counterexample(cex)) {
+        out.cex_steps = cex.size();
+    } else {
+        out.still_abstract = r.refiner.check_abstract_trace(trace);
+    }
+    return out;
+}
+
+} // namespace
+
+// The three ways of building the path of a trace: whole (0), from the
+// initial states (1) or from the bad state (2), the incremental ones
+// stopping at the first step whose prefix or suffix is infeasible. Each
+// trace is infeasible early for one direction only; every mode finds it
+// spurious and blocks it, and a concrete trace is concrete in every mode.
+TEST(Ic3Refinement, ModesBuildThePathWholeForwardOrBackward)
+{
+    const std::vector<std::vector<long>> early{{0}, {5}, {}, {}, {}, {5}}; // x = 5 after one step
+    const std::vector<std::vector<long>> late{{0}, {}, {}, {}, {0}, {5}};  // x = 0 one step before 5
+    const struct {
+        const char *mode;
+        int early_transitions, late_transitions;
+    } cases[] = {{"0", 5, 5}, {"1", 1, 4}, {"2", 4, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode);
+        const ModeRun e = refine_in_mode(c.mode, early);
+        EXPECT_TRUE(e.spurious);
+        EXPECT_FALSE(e.still_abstract);
+        EXPECT_EQ(e.transitions, c.early_transitions);
+        const ModeRun l = refine_in_mode(c.mode, late);
+        EXPECT_TRUE(l.spurious);
+        EXPECT_FALSE(l.still_abstract);
+        EXPECT_EQ(l.transitions, c.late_transitions);
+        // Mode 0 solves once; the incremental modes check as they go.
+        if (std::string(c.mode) == "0") {
+            EXPECT_EQ(e.checks, 1);
+        } else {
+            EXPECT_GT(e.checks + l.checks, 2);
+        }
+        const ModeRun real = refine_in_mode(c.mode, {{0}, {}, {}, {}, {}, {5}});
+        EXPECT_FALSE(real.spurious);
+        EXPECT_EQ(real.transitions, 5);
+        EXPECT_EQ(real.cex_steps, 6u);
+    }
+}

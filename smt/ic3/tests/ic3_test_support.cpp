@@ -47,7 +47,8 @@ bool witness_checks(qsol_ic3 h, int prop, bool holds, const std::vector<std::vec
         witness.push_back(c);
     }
     WitnessChecker checker(h->model, h->options);
-    Term *p = h->model.property(prop).formula;
+    // the property as declared (a reshaped model keeps it aside)
+    Term *p = h->model.user_property(prop);
     return holds ? checker.check_invariant(witness, p) : checker.check_counterexample(witness, p);
 }
 

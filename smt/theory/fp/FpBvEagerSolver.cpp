@@ -4,6 +4,7 @@
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/bv/BvValueComputer.h"
 #include "smt/theory/fp/FpBlasting.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
 namespace qsol::fp {
@@ -109,7 +110,14 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
     int v = -1;
     dpll_->var_of_term(atom, v);
     BitLit a = v + 2;
+    const bool encoded = encoder_.get_encoding(atom) != nullptr;
     Term *q = encode(atom);
+    if (!encoded) {
+        own_encoding_.insert(atom);
+    }
+    if (!blaster_->has_bits(q)) {
+        own_bits_.insert(atom);
+    }
     BitLit m = blaster_->clausify(q, sink_);
     sink_.add_clause2(-a, m);
     sink_.add_clause2(a, -m);
@@ -119,10 +127,14 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
 void FpBvEagerSolver::retract_atom(Term *atom)
 {
     Term *q = encoder_.get_encoding(atom);
+    const bool own_encoding = own_encoding_.erase(atom) > 0, own_bits = own_bits_.erase(atom) > 0;
     if (!q) {
         return;
     }
-    if (blaster_->has_bits(q)) {
+    // An atom whose encoding another atom's circuit shares (an infinity
+    // test inside a product, say) leaves it alone: taking it back forgot
+    // the bits of that circuit, and its model values with them.
+    if (own_bits && blaster_->has_bits(q)) {
         blaster_->retract_to(q);
     }
     last_atom_ = nullptr;
@@ -130,7 +142,9 @@ void FpBvEagerSolver::retract_atom(Term *atom)
         interface_seen_ = false;
         interface_anchor_ = nullptr;
     }
-    encoder_.backtrack_to(atom);
+    if (own_encoding) {
+        encoder_.backtrack_to(atom);
+    }
 }
 
 void FpBvEagerSolver::cancel_until(unsigned level)
@@ -261,7 +275,26 @@ bool FpBvEagerSolver::explain(TheoryLit lit, bool required, std::vector<TheoryLi
     }
     out = std::move(it->second);
     explanations_.erase(it);
+    last_explanation_ = {lit, out};
     return true;
+}
+
+proof::Proof *FpBvEagerSolver::explanation_proof(TheoryLit lit)
+{
+    if (last_explanation_.first != lit) {
+        return TheorySolver::explanation_proof(lit);
+    }
+    std::vector<TheoryLit> lits = last_explanation_.second;
+    lits.push_back(lit ^ 1);
+    return new FpBvProof(std::move(lits));
+}
+
+proof::Proof *FpBvEagerSolver::conflict_proof() { return new FpBvProof(last_conflict_); }
+
+ProofNode *FpBvEagerSolver::export_proof(ProofManager &pm, proof::Proof *p)
+{
+    auto *conflict = dynamic_cast<FpBvProof *>(p);
+    return conflict ? conflict->export_node(pm, *term_manager) : nullptr;
 }
 
 bool FpBvEagerSolver::check(bool)
@@ -289,6 +322,7 @@ void FpBvEagerSolver::get_conflict(std::vector<TheoryLit> &out)
     if (conflict_literal_ != 0) {
         out.push_back(conflict_literal_ ^ 1);
     }
+    last_conflict_ = out;
     drop_conflict();
 }
 

@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -36,8 +37,14 @@ public:
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
+    // The proofs of conflicts and explanations list their literals
+    // (FpBvProof); their justification is the bit-level definition of the
+    // equality atoms, which the main engine holds.
+    proof::Proof *conflict_proof() override;
     TheoryLit next_implied() override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
+    proof::Proof *explanation_proof(TheoryLit lit) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
     bool has_pending() override { return false; }
     void retract_lemma(std::int32_t) override {}
     void compute_model() override { dpll_->store_model(); }
@@ -65,12 +72,20 @@ private:
     TermManager bv_terms_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;
+    // The atoms whose own encoding made their encoder entry, and those whose
+    // own encoding blasted their bits: retracting an atom takes back only
+    // these (another atom's circuit may hold the same terms).
+    std::unordered_set<Term *> own_encoding_, own_bits_;
     std::unique_ptr<bv::WordClausifierInterface> blaster_;
     bv::eager::EagerClauseSink sink_;
     std::unordered_map<Term *, Term *> eq_atoms_; // main equality -> fresh atom
     std::unordered_map<Term *, TheoryEq *> implied_eq_objects_;
     std::deque<TheoryLit> implied_queue_;
     std::unordered_map<TheoryLit, std::vector<TheoryLit>> explanations_;
+    // the literals of the last conflict, and of the last explanation with
+    // its literal, for their proofs
+    std::vector<TheoryLit> last_conflict_;
+    std::pair<TheoryLit, std::vector<TheoryLit>> last_explanation_;
     TheoryEq *conflict_eq_ = nullptr;
     TheoryLit conflict_literal_ = 0;
     unsigned level_ = 0;

@@ -14,9 +14,11 @@
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
 #include "smt/theory/fp/FpBvEncoder.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
 
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace qsol::fp {
@@ -39,6 +41,7 @@ public:
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
+    proof::Proof *conflict_proof() override;
     void compute_model() override {}
     void build_abstract_model() override {}
     Term *model_value(Term *t) override;
@@ -46,6 +49,10 @@ public:
     bool detect_alien(Term *t) override;
     void add_interface_term(Term *t) override;
     StatPairList statistics() override;
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
+    std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                          EqSubstMap &map) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     void set_combination(FpBvCombination *c) override { combination_ = c; }
     void new_interface_term(Term *t) override;
@@ -54,11 +61,15 @@ public:
 private:
     class Values;
     void encode_pending();
-    // Encodes t into the inner engine: its literal there.
-    bv::BitLit encode(Term *t);
+    // Encodes t into the inner engine: its literal there; `fresh_bits` tells
+    // whether t's bit-vector encoding got its bits now (it may be shared
+    // with a circuit blasted before).
+    bv::BitLit encode(Term *t, bool *fresh_bits = nullptr);
     Term *value_of(Term *t);
+    bool proofs_on() const;
+    void set_conflict_proof(proof::Proof *p);
 
-    [[maybe_unused]] FpConfig *options_;
+    FpConfig *options_;
     TermManager bv_terms_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;
@@ -68,6 +79,10 @@ private:
     bv::lazy::LazyClauseSink sink_;
     std::deque<Term *> pending_;
     std::unordered_map<Term *, bv::BitLit> atom_lits_;
+    // The atoms whose own encoding made their encoder entry, and those whose
+    // own encoding blasted their bits: retracting an atom takes back only
+    // these (another atom's circuit may hold the same terms).
+    std::unordered_set<Term *> own_encoding_, own_bits_;
     std::vector<std::pair<Term *, bv::BitVec>> links_; // interface terms and their inner bits
     std::vector<TheoryLit> trail_;
     std::vector<std::size_t> levels_, eq_marks_;
@@ -81,6 +96,8 @@ private:
     Term *last_atom_ = nullptr;
     unsigned calls_ = 0;
     FpBvCombination *combination_ = nullptr;
+    proof::Proof *conflict_proof_ = nullptr;
+    std::unique_ptr<FpLazyBvInterpolator> interpolator_;
 };
 
 } // namespace qsol::fp

@@ -308,23 +308,27 @@ void ft_order(FaultTree* tree) {
 namespace {
 
 // The walk of ft_get_leaves_lowlevel with the names already listed kept in
-// a hash set (a tree of thousands of cut sets repeats its events).
-void collect_leaves(FaultTree* tree, FtList* list, std::unordered_set<std::string>* names) {
+// a hash set (a tree of thousands of cut sets repeats its events), and the
+// event nodes met in another (they are shared, so most visits stop there
+// without hashing a name).
+void collect_leaves(FaultTree* tree, FtList* list, std::unordered_set<std::string>* names,
+                    std::unordered_set<const FaultTree*>* met) {
   if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
   if (tree->type == FT_BASIC) {
-    if (names->insert(tree->name).second) ft_list_append(tree, list);
+    if (met->insert(tree).second && names->insert(tree->name).second) ft_list_append(tree, list);
     return;
   }
   if (tree->children == nullptr) return;
-  for (FaultTree* child : tree->children->items) collect_leaves(child, list, names);
+  for (FaultTree* child : tree->children->items) collect_leaves(child, list, names, met);
 }
 
 }  // namespace
 
 void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list) {
   std::unordered_set<std::string> names;
+  std::unordered_set<const FaultTree*> met;
   for (FaultTree* t : list->items) names.insert(t->name);
-  collect_leaves(tree, list, &names);
+  collect_leaves(tree, list, &names, &met);
 }
 
 FtList* ft_get_leaves(FaultTree* tree) {

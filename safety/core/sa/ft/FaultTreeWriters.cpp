@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
@@ -35,30 +36,118 @@ std::string file_name(const char* prefix, const char* name) {
   return buf;
 }
 
-void write_escaped(std::FILE* out, const std::string& text) {
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\t': case '\n': case '\r': std::fprintf(out, "&#%d;", c); break;
-      case '"': std::fputs("&quot;", out); break;
-      case '&': std::fputs("&amp;", out); break;
-      case '<': std::fputs("&lt;", out); break;
-      case '>': std::fputs("&gt;", out); break;
-      default: std::fputc(c, out);
-    }
-  }
-}
-
-void probability_columns(std::FILE* out, const FaultTree* node) {
-  std::fputs("\tOn\tPellum-SA probability: ", out);
-  if (ft_get_probability(node) != -1.0) {
-    std::fprintf(out, "%.2e", ft_get_probability(node));
-  } else {
-    std::fputs("NA", out);
-  }
-}
-
 bool opt_bool(PellumEnv* env, const char* name) {
   return OptsHandler_get_bool_option_value(opt_handler(env), name);
+}
+
+// The text of a file gathered in memory and written in large pieces: a tree
+// of many cut sets is megabytes of short pieces, and a library call per
+// piece cost more than making the text.
+class TextOut {
+ public:
+  explicit TextOut(std::FILE* out) : out_(out) { text_.reserve(kPiece + 4096); }
+  ~TextOut() { flush(); }
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+  TextOut& operator<<(std::string_view piece) {
+    text_.append(piece);
+    if (text_.size() >= kPiece) flush();
+    return *this;
+  }
+  void spaces(std::size_t n) { text_.append(n, ' '); }
+  void flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), out_);
+    text_.clear();
+  }
+  // The description escaped as an attribute value.
+  void escaped(std::string_view text) {
+    for (unsigned char c : text) {
+      switch (c) {
+        case '\t': text_.append("&#9;"); break;
+        case '\n': text_.append("&#10;"); break;
+        case '\r': text_.append("&#13;"); break;
+        case '"': text_.append("&quot;"); break;
+        case '&': text_.append("&amp;"); break;
+        case '<': text_.append("&lt;"); break;
+        case '>': text_.append("&gt;"); break;
+        default: text_.push_back(static_cast<char>(c));
+      }
+    }
+  }
+  void probability_columns(const FaultTree* node) {
+    *this << "\tOn\tPellum-SA probability: ";
+    if (ft_get_probability(node) != -1.0) {
+      char number[32];
+      PELLUM_CHECK_SNPRINTF(std::snprintf(number, sizeof number, "%.2e", ft_get_probability(node)), sizeof number,
+                            kSource);
+      *this << number;
+    } else {
+      *this << "NA";
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 18;
+  std::FILE* out_;
+  std::string text_;
+};
+
+void element2xml(TextOut& out, FaultTree* node, int depth) {
+  const unsigned type = ft_get_type(node);
+  if (type == FT_NONE) PELLUM_INVALID_CODE("core/sa/ft/FaultTree2xml");
+  if (type > FT_NULL) return;
+  const std::size_t indent = 2 * static_cast<std::size_t>(depth + 1);
+  out.spaces(indent);
+  if (type == FT_BASIC) {
+    out << "<event name=\"" << ft_get_name(node) << "\" description=\"" << ft_get_description(node) << "\"/>\n";
+    return;
+  }
+  out << "<gate type=\"" << ft_type2string(ft_get_env(node), type) << "\" name=\"" << ft_get_name(node)
+      << "\" description=\"";
+  out.escaped(ft_get_description(node));
+  out << (ft_get_page_flag(node) == 2 ? "\" page=\"On\">\n" : "\" page=\"Off\">\n");
+  if (FtList* kids = ft_get_children(node); kids != nullptr) {
+    for (FaultTree* child : kids->items) element2xml(out, child, depth + 1);
+  }
+  out.spaces(indent);
+  out << "</gate>\n";
+}
+
+void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
+  const unsigned type = ft_get_type(node);
+  if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
+  if (type == FT_BASIC) return;
+  const char* type_name = ft_type2string(ft_get_env(node), type);
+  out << ft_get_name(node) << "\t" << type_name << "\t\"" << ft_get_description(node) << "\"";
+  FtList* kids = ft_get_children(node);
+  const int n = kids == nullptr ? 0 : ft_list_length(kids);
+  int in_row = 0;
+  for (int i = 0; i < n; ++i) {
+    if (in_row == kMaxInputs) {
+      char name[256];
+      PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, "gate_%d", g_writer.gate_counter++),
+                            sizeof name, kSource);
+      out << "\tG:" << name << "\t" << (g_writer.continuation != 0 ? "On" : "Off");
+      if (g_writer.continuation != 0) --g_writer.continuation;
+      if (with_probabilities) out.probability_columns(node);
+      out << "\r\n" << name << "\t" << type_name << "\t";
+      g_writer.continuation = 1;
+      in_row = 0;
+    }
+    FaultTree* child = ft_list_get(kids, i);
+    out << (ft_is_basic(child) ? "\tE:" : "\tG:") << ft_get_name(child);
+    ++in_row;
+  }
+  for (int i = in_row; i < kColumns; ++i) out << "\t";
+  if (g_writer.continuation != 0) {
+    out << "\tOn";
+    --g_writer.continuation;
+  } else {
+    out << "\tOff";
+  }
+  if (with_probabilities) out.probability_columns(node);
+  out << "\r\n";
+  for (int i = 0; i < n; ++i) gates_table(out, ft_list_get(kids, i), with_probabilities);
 }
 
 }  // namespace
@@ -75,79 +164,13 @@ int fault_tree2xml(const char* prefix, FaultTree* tree) {
 int fault_tree2FERLANxml(const char* prefix, FaultTree* tree) { return fault_tree2xml(prefix, tree); }
 
 void ft_element2xml(std::FILE* out, FaultTree* node, int depth) {
-  const unsigned type = ft_get_type(node);
-  if (type == FT_NONE) PELLUM_INVALID_CODE("core/sa/ft/FaultTree2xml");
-  if (type > FT_NULL) return;
-  // Written piece by piece (a tree of many cut sets makes a large file).
-  const std::string indent(2 * static_cast<std::size_t>(depth + 1), ' ');
-  auto put = [out](const char* text) { std::fputs(text, out); };
-  put(indent.c_str());
-  if (type == FT_BASIC) {
-    put("<event name=\"");
-    put(ft_get_name(node));
-    put("\" description=\"");
-    put(ft_get_description(node));
-    put("\"/>\n");
-    return;
-  }
-  put("<gate type=\"");
-  put(ft_type2string(ft_get_env(node), type));
-  put("\" name=\"");
-  put(ft_get_name(node));
-  put("\" description=\"");
-  write_escaped(out, ft_get_description(node));
-  put(ft_get_page_flag(node) == 2 ? "\" page=\"On\">\n" : "\" page=\"Off\">\n");
-  if (FtList* kids = ft_get_children(node); kids != nullptr) {
-    for (FaultTree* child : kids->items) ft_element2xml(out, child, depth + 1);
-  }
-  put(indent.c_str());
-  put("</gate>\n");
+  TextOut text(out);
+  element2xml(text, node, depth);
 }
 
 void fault_tree2GatesTable_lowlevel(std::FILE* out, FaultTree* node, bool with_probabilities) {
-  const unsigned type = ft_get_type(node);
-  if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
-  if (type == FT_BASIC) return;
-  const char* type_name = ft_type2string(ft_get_env(node), type);
-  // Plain pieces: a tree of thousands of cut sets makes megabytes here.
-  auto put = [out](const char* text) { std::fputs(text, out); };
-  put(ft_get_name(node));
-  put("\t");
-  put(type_name);
-  put("\t\"");
-  put(ft_get_description(node));
-  put("\"");
-  FtList* kids = ft_get_children(node);
-  const int n = kids == nullptr ? 0 : ft_list_length(kids);
-  int in_row = 0;
-  for (int i = 0; i < n; ++i) {
-    if (in_row == kMaxInputs) {
-      char name[256];
-      PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, "gate_%d", g_writer.gate_counter++),
-                            sizeof name, kSource);
-      std::fprintf(out, "%sG:%s%s%s", "\t", name, "\t", g_writer.continuation != 0 ? "On" : "Off");
-      if (g_writer.continuation != 0) --g_writer.continuation;
-      if (with_probabilities) probability_columns(out, node);
-      std::fprintf(out, "\r\n");
-      std::fprintf(out, "%s%s%s%s%s", name, "\t", type_name, "\t", "");
-      g_writer.continuation = 1;
-      in_row = 0;
-    }
-    FaultTree* child = ft_list_get(kids, i);
-    put(ft_is_basic(child) ? "\tE:" : "\tG:");
-    put(ft_get_name(child));
-    ++in_row;
-  }
-  for (int i = in_row; i < kColumns; ++i) put("\t");
-  if (g_writer.continuation != 0) {
-    put("\tOn");
-    --g_writer.continuation;
-  } else {
-    put("\tOff");
-  }
-  if (with_probabilities) probability_columns(out, node);
-  put("\r\n");
-  for (int i = 0; i < n; ++i) fault_tree2GatesTable_lowlevel(out, ft_list_get(kids, i), with_probabilities);
+  TextOut text(out);
+  gates_table(text, node, with_probabilities);
 }
 
 void fault_tree2FTPlus(PellumEnv* env, SaTask* task, const char* prefix, FaultTree* tree,

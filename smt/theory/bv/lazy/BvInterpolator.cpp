@@ -1,7 +1,8 @@
 // Interpolation of the lazy bit-vector solver's conflicts: the dispatch over
 // the techniques, the bit-level engine (a private proof-recording engine
-// whose leaf bits are atoms of their own, walked by the propositional
-// interpolator) and the integer-encoding engine (a private environment over
+// whose refutation is walked under McMillan's system with one-bit partial
+// interpolants, then split into conjuncts simplified through an AIG), the
+// query and check dumps, and the integer-encoding engine (a private environment over
 // linear integer arithmetic, its interpolant read back and checked).
 #include "smt/theory/bv/lazy/BvInterpolator.h"
 #include "smt/itp/EqSubstInterpolator.h"
@@ -9,10 +10,15 @@
 #include "smt/aig/TermAigMapper.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "smt/dpll/DpllProof.h"
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/Interpolator.h"
+#include "smt/parser/TermPrinter.h"
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"
@@ -21,25 +27,9 @@ namespace qsol::bv::lazy {
 
 BvProof::~BvProof() = default;
 Interpolator::error::~error() = default;
+BitItpEngine::error::~error() = default;
 
 namespace {
-
-const char *class_name(itp::TermClass k)
-{
-    switch (k) {
-    case itp::A_LOCAL:
-        return "A_LOCAL";
-    case itp::B_LOCAL:
-        return "B_LOCAL";
-    case itp::AB_COMMON:
-        return "AB_COMMON";
-    case itp::AB_MIXED:
-        return "AB_MIXED";
-    case itp::UNKNOWN:
-        return "UNKNOWN";
-    }
-    return "UNKNOWN";
-}
 
 Term *literal_term(TermManager &tm, TheoryLit l)
 {
@@ -57,25 +47,12 @@ Term *conjunction(TermManager &tm, const std::vector<TheoryLit> &lits)
 }
 
 // The clauses of the bit-blaster into the private engine and, in the
-// current group, into its atom classifier. While a leaf is blasted its
-// bits become the engine variables of their own atoms, so the refutation's
-// shared variables read back as terms.
+// current group, into its atom classifier. A clause holding the true code
+// is dropped; an empty one clears `ok`, after which nothing is added.
 class DpllResSink : public ClauseSink {
 public:
-    DpllResSink(TermManager &tm, DpllSolver &dpll, itp::AtomClassifier &c) : tm_(tm), dpll_(dpll), classifier_(c) {}
-    BitLit new_var() override
-    {
-        if (!leaf_) {
-            return dpll_.new_var() + 2;
-        }
-        Term *bit = tm_.is_bv_type(leaf_->get_type())
-                        ? tm_.make_equal(tm_.make_bv_extract(next_bit_, next_bit_, leaf_), tm_.make_bv_number(Number(1L), 1))
-                        : leaf_;
-        ++next_bit_;
-        int v = 0;
-        dpll_.var_of_term(bit, v);
-        return v + 2;
-    }
+    DpllResSink(DpllSolver &dpll, itp::AtomClassifier &c) : dpll_(dpll), classifier_(c) {}
+    BitLit new_var() override { return dpll_.new_var() + 2; }
     bool atom_literal(Term *, BitLit &) override { return false; }
     void add_clause() override
     {
@@ -109,21 +86,31 @@ public:
         buffer_.assign({c});
         add_clause();
     }
-    void set_leaf(Term *leaf)
-    {
-        leaf_ = leaf;
-        next_bit_ = 0;
-    }
     bool ok() const { return ok_; }
 
 private:
-    TermManager &tm_;
     DpllSolver &dpll_;
     itp::AtomClassifier &classifier_;
     std::vector<int> lits_;
-    Term *leaf_ = nullptr;
-    unsigned next_bit_ = 0;
     bool ok_ = true;
+};
+
+// Holds a reference on a proof node and empties a map while it lives.
+struct WalkGuard {
+    proof::Proof *root;
+    std::unordered_map<proof::Proof *, Term *> &itps;
+    WalkGuard(proof::Proof *r, std::unordered_map<proof::Proof *, Term *> &m) : root(r), itps(m)
+    {
+        itps.clear();
+        root->ref();
+    }
+    WalkGuard(const WalkGuard &) = delete;
+    WalkGuard &operator=(const WalkGuard &) = delete;
+    ~WalkGuard()
+    {
+        itps.clear();
+        root->release();
+    }
 };
 
 } // namespace
@@ -144,7 +131,7 @@ void split_literals(TermManager &tm, itp::TermClassifier &c, const std::vector<T
         } else if (itp::TermClassifier::is_in_a(k)) {
             a.push_back(l);
         } else {
-            throw Exception("Bad classification for lit " + literal_text(tm, l) + ": " + class_name(k));
+            throw Exception("Bad classification for lit " + literal_text(tm, l) + ": " + itp::TermClassifier::class_name(k));
         }
     }
 }
@@ -210,12 +197,29 @@ void BitItpEngine::collect_leaves(Term *atom, std::vector<Term *> &leaves)
 Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict)
 {
     (void)map_;
-    (void)proof_simplification_;
-    DpllConfig config;
-    DpllSolver dpll(&config, &tm_);
+    Configuration config;
+    config.proof_generation = true;
+    config.interpolation = true;
+    if (proof_simplification_) {
+        config.dpll.proof_simplification = true;
+    }
+    DpllSolver dpll(&config.dpll, &tm_);
     dpll.set_proofs_on(true);
     itp::AtomClassifier groups;
     groups.set_dpll(&dpll);
+    struct ClassifierScope {
+        BitItpEngine &e;
+        ~ClassifierScope() { e.classifier_ = nullptr; }
+    } scope{*this};
+    classifier_ = &groups;
+    const bool logging = log_ && log_->verbosity >= 4;
+    auto log_line = [&](TheoryLit l, const std::string &middle, bool in_b) {
+        if (logging) {
+            log_->set_section("BV").set_level(4);
+            *log_ << "TLIT: " << literal_text(tm_, l) << middle << (in_b ? " B" : " A");
+            log_->endl();
+        }
+    };
 
     std::vector<Term *> leaves;
     std::vector<TheoryLit> a, b;
@@ -225,32 +229,49 @@ Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vect
     }
     walk_marks_.clear();
     split_literals(tm_, classifier, conflict, a, b);
-    if (log_ && log_->verbosity >= 4) {
-        for (TheoryLit l : conflict) {
-            log_->set_section("BV").set_level(4);
-            const bool in_b = std::find(b.begin(), b.end(), l) != b.end();
-            *log_ << "TLIT: " << literal_text(tm_, l) << (in_b ? " B" : " A");
-            log_->endl();
-        }
+    for (TheoryLit l : conflict) {
+        log_line(l, "", std::find(b.begin(), b.end(), l) != b.end());
+    }
+    if (log_) {
+        dpll.set_logger(log_, "BVITP", "");
     }
 
-    DpllResSink sink(tm_, dpll, groups);
+    DpllResSink sink(dpll, groups);
     WordClausifier blaster(&tm_);
+    bit_vars_.clear();
     for (Term *leaf : leaves) {
-        sink.set_leaf(leaf);
-        blaster.clausify(leaf, sink);
-        sink.set_leaf(nullptr);
+        const BitLit c = blaster.clausify(leaf, sink);
+        BitVec bits;
+        if (tm_.is_bv_type(leaf->get_type()) && blaster.get_bits(leaf, bits)) {
+            for (std::size_t i = 0; i < bits.size(); ++i) {
+                if (bits[i] != LIT_TRUE && bits[i] != LIT_FALSE) {
+                    const BitLit k = bits[i];
+                    bit_vars_[(k < 0 ? -k : k) - 2] = {leaf, static_cast<int>(i), k < 0};
+                }
+            }
+        } else if (leaf->get_type() == tm_.get_bool_type() && c != LIT_TRUE && c != LIT_FALSE) {
+            bit_vars_[(c < 0 ? -c : c) - 2] = {leaf, -1, c < 0};
+        }
     }
     const int g1 = groups.new_group();
     const int g2 = groups.new_group();
-    auto add_side = [&](const std::vector<TheoryLit> &lits) {
+    auto add_side = [&](const std::vector<TheoryLit> &lits, bool in_b) {
         for (TheoryLit l : lits) {
             BitLit c = blaster.clausify(theory_lit_atom(l), sink);
-            sink.unit(theory_lit_negated(l) ? -c : c);
+            if (theory_lit_negated(l)) {
+                c = -c;
+            }
+            if (logging) {
+                std::ostringstream code;
+                code << " BvLit: " << (c == LIT_TRUE ? std::string("T") : c == LIT_FALSE ? std::string("F")
+                                                                         : (c < 0 ? "~" : "") + std::to_string((c < 0 ? -c : c) - 2));
+                log_line(l, code.str(), in_b);
+            }
+            sink.unit(c);
         }
     };
     groups.set_current_group(g1);
-    add_side(a);
+    add_side(a, false);
     if (!sink.ok()) {
         return tm_.make_false();
     }
@@ -258,20 +279,249 @@ Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vect
         blaster.retract_to(theory_lit_atom(a.front()));
     }
     groups.set_current_group(g2);
-    add_side(b);
+    add_side(b, true);
     if (!sink.ok()) {
         return tm_.make_true();
     }
     dpll.solve({});
-    proof::Proof *root = dpll.get_proof();
+    groups.set_a_prefix(g1);
+    return proof_to_interpolant(dpll.get_proof());
+}
+
+Term *BitItpEngine::leaf_bit_term(const LeafBit &b) const
+{
+    Term *one = tm_.make_bv_number(Number(1L), 1);
+    Term *bit = b.bit < 0 ? tm_.make_term_ite(b.leaf, one, tm_.make_bv_number(Number(0L), 1))
+                          : tm_.make_bv_extract(static_cast<unsigned>(b.bit), static_cast<unsigned>(b.bit), b.leaf);
+    return b.negated ? tm_.make_bv_not(bit) : bit;
+}
+
+Term *BitItpEngine::clause_to_bv(const DpllClause *clause)
+{
+    if (!classifier_) {
+        throw error("BitItpEngine::clause_to_bv: no interpolation query");
+    }
+    Term *r = nullptr;
+    for (int l : *clause) {
+        const int v = lit_var(l);
+        if (!classifier_->is_var_in_b(v)) {
+            continue;
+        }
+        auto it = bit_vars_.find(v);
+        if (it == bit_vars_.end()) {
+            throw Exception("Unknown bit variable in hypothesis: " + std::to_string(v));
+        }
+        Term *t = leaf_bit_term(it->second);
+        if (lit_sign(l)) {
+            t = tm_.make_bv_not(t);
+        }
+        r = r ? tm_.make_bv_or(r, t) : t;
+    }
+    return r ? r : tm_.make_bv_number(Number(0L), 1);
+}
+
+Term *BitItpEngine::proof_to_interpolant(proof::Proof *root)
+{
     if (!root) {
         throw Interpolator::error("Unknown proof step in resolution");
     }
-    groups.set_a_prefix(g1);
-    itp::Interpolator walker(dpll, nullptr, groups, nullptr);
-    Term *result = walker.get_interpolant(root, itp::MCMILLAN);
-    TermAigMapper aig(tm_);
-    return aig.simplify(result);
+    if (!classifier_) {
+        throw error("BitItpEngine::proof_to_interpolant: no interpolation query");
+    }
+    WalkGuard guard(root, node_itps_);
+    Term *one = tm_.make_bv_number(Number(1L), 1);
+    std::vector<proof::Proof *> stack{root};
+    while (!stack.empty()) {
+        proof::Proof *n = stack.back();
+        if (n && itp_of(n)) {
+            stack.pop_back();
+            continue;
+        }
+        if (auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(n)) {
+            stack.pop_back();
+            DpllClause *k = hyp->get_clause();
+            if (classifier_->is_clause_in_a(k)) {
+                set_itp(n, clause_to_bv(k));
+            } else if (classifier_->is_clause_in_b(k)) {
+                set_itp(n, one);
+            } else {
+                throw Interpolator::error("Hypothesis belongs neither to A nor to B");
+            }
+            continue;
+        }
+        auto *chain = dynamic_cast<dpll::proof::BooleanResolutionChain *>(n);
+        if (!chain) {
+            throw Interpolator::error("Unknown proof step in resolution");
+        }
+        bool pushed = false;
+        auto push = [&](proof::Proof *q) {
+            if (!q || !itp_of(q)) {
+                stack.push_back(q);
+                pushed = true;
+            }
+        };
+        push(chain->get_first());
+        for (const auto &step : chain->get_steps()) {
+            push(step.second);
+        }
+        if (pushed) {
+            continue;
+        }
+        stack.pop_back();
+        Term *acc = itp_of(chain->get_first());
+        for (const auto &[pivot, premise] : chain->get_steps()) {
+            const int v = lit_var(pivot);
+            Term *q = itp_of(premise);
+            if (classifier_->is_var_in_b(v)) {
+                acc = tm_.make_bv_and(acc, q);
+            } else if (classifier_->is_var_in_a(v)) {
+                acc = tm_.make_bv_or(acc, q);
+            } else {
+                throw Interpolator::error("Unclassified pivot variable");
+            }
+        }
+        set_itp(n, acc);
+    }
+    Term *r = itp_of(root);
+    std::vector<Term *> conjuncts;
+    split_and_simplify(r, conjuncts);
+    Term *result = tm_.make_true();
+    for (Term *c : conjuncts) {
+        result = tm_.make_and(result, tm_.make_equal(c, one));
+    }
+    return result;
+}
+
+void BitItpEngine::split_and_simplify(Term *r, std::vector<Term *> &out)
+{
+    out.clear();
+    conjunct_seen_.clear();
+    conjunct_work_.assign(1, r);
+    while (!conjunct_work_.empty()) {
+        Term *t = conjunct_work_.back();
+        conjunct_work_.pop_back();
+        if (!conjunct_seen_.insert(t).second) {
+            continue;
+        }
+        if (tm_.is_bv_and_decl(t->get_decl())) {
+            for (Term *x : *t) {
+                conjunct_work_.push_back(x);
+            }
+        } else {
+            out.push_back(t);
+        }
+    }
+    TermAigMapper mapper(tm_);
+    AigManager &aig = mapper.aig();
+    Term *one = tm_.make_bv_number(Number(1L), 1);
+    Term *zero = tm_.make_bv_number(Number(0L), 1);
+    auto one_bit_equality = [&](Term *t) {
+        unsigned w = 0;
+        return tm_.is_equal_decl(t->get_decl()) && t->get_arity() == 2 &&
+               tm_.is_bv_type(t->get_arg(0)->get_type(), &w) && w == 1;
+    };
+    auto is_gate = [&](Term *t) {
+        Decl *d = t->get_decl();
+        return tm_.is_bv_not_decl(d) || tm_.is_bv_and_decl(d) || tm_.is_bv_or_decl(d) || one_bit_equality(t);
+    };
+    for (Term *&c : out) {
+        std::unordered_map<Term *, AigEdge> edges{{one, aig.true_node()}, {zero, aig.false_node()}};
+        std::vector<Term *> stack{c};
+        while (!stack.empty()) {
+            Term *t = stack.back();
+            if (edges.count(t)) {
+                stack.pop_back();
+                continue;
+            }
+            if (!is_gate(t)) {
+                stack.pop_back();
+                edges[t] = mapper.var_of(t);
+                continue;
+            }
+            bool missing = false;
+            for (Term *x : *t) {
+                if (!edges.count(x)) {
+                    stack.push_back(x);
+                    missing = true;
+                }
+            }
+            if (missing) {
+                continue;
+            }
+            stack.pop_back();
+            Decl *d = t->get_decl();
+            AigEdge e;
+            if (tm_.is_bv_not_decl(d)) {
+                e = aig_not(edges.at(t->get_arg(0)));
+            } else if (one_bit_equality(t)) {
+                const AigEdge x = edges.at(t->get_arg(0)), y = edges.at(t->get_arg(1));
+                e = aig_not(aig.make_and(aig_not(aig.make_and(x, y)), aig_not(aig.make_and(aig_not(x), aig_not(y)))));
+            } else {
+                const bool is_or = tm_.is_bv_or_decl(d);
+                // an or is the negated and of the negated arguments
+                e = aig.true_node();
+                for (Term *x : *t) {
+                    const AigEdge ex = is_or ? aig_not(edges.at(x)) : edges.at(x);
+                    e = aig.make_and(e, ex);
+                }
+                if (is_or) {
+                    e = aig_not(e);
+                }
+            }
+            edges[t] = e;
+        }
+        c = aig_to_bv(mapper, edges.at(c));
+    }
+}
+
+Term *BitItpEngine::aig_to_bv(TermAigMapper &mapper, AigEdge e)
+{
+    AigManager &aig = mapper.aig();
+    std::unordered_map<AigEdge, Term *> terms{{aig.true_node(), tm_.make_bv_number(Number(1L), 1)},
+                                              {aig.false_node(), tm_.make_bv_number(Number(0L), 1)}};
+    std::vector<AigEdge> stack{e};
+    while (!stack.empty()) {
+        const AigEdge x = stack.back();
+        if (terms.count(x)) {
+            stack.pop_back();
+            continue;
+        }
+        if (aig_is_negated(x)) {
+            auto it = terms.find(aig_not(x));
+            if (it == terms.end()) {
+                stack.push_back(aig_not(x));
+                continue;
+            }
+            stack.pop_back();
+            Term *t = it->second;
+            if (tm_.is_bv_and_decl(t->get_decl()) && t->get_arity() == 2 &&
+                tm_.is_bv_not_decl(t->get_arg(0)->get_decl()) && tm_.is_bv_not_decl(t->get_arg(1)->get_decl())) {
+                terms[x] = tm_.make_bv_or(t->get_arg(0)->get_arg(0), t->get_arg(1)->get_arg(0));
+            } else {
+                terms[x] = tm_.make_bv_not(t);
+            }
+            continue;
+        }
+        const AigNode &n = aig.node(x);
+        if (n.is_leaf()) {
+            stack.pop_back();
+            terms[x] = mapper.term_of_var(n.left);
+            continue;
+        }
+        auto l = terms.find(n.left), r = terms.find(n.right);
+        if (l == terms.end() || r == terms.end()) {
+            if (l == terms.end()) {
+                stack.push_back(n.left);
+            }
+            if (r == terms.end()) {
+                stack.push_back(n.right);
+            }
+            continue;
+        }
+        stack.pop_back();
+        terms[x] = tm_.make_bv_and(l->second, r->second);
+    }
+    return terms.at(e);
 }
 
 // ---- integer encoding
@@ -475,6 +725,104 @@ proof::Proof *Interpolator::split_proof(itp::TermClassifier &classifier, proof::
         out.push_back(l);
     }
     return new BvProof(std::move(out));
+}
+
+// ---- debugging aids
+
+namespace {
+
+// The conflict's literals of each side as terms, split as the engines split them.
+std::pair<std::vector<Term *>, std::vector<Term *>> side_terms(TermManager &tm, itp::TermClassifier &classifier,
+                                                               proof::Proof *conflict)
+{
+    auto *p = dynamic_cast<BvProof *>(conflict);
+    if (!p) {
+        throw Interpolator::error("Unknown proof step in resolution");
+    }
+    std::vector<TheoryLit> a, b;
+    split_literals(tm, classifier, p->literals(), a, b);
+    std::pair<std::vector<Term *>, std::vector<Term *>> out;
+    for (TheoryLit l : a) {
+        out.first.push_back(literal_term(tm, l));
+    }
+    for (TheoryLit l : b) {
+        out.second.push_back(literal_term(tm, l));
+    }
+    return out;
+}
+
+Term *conjunction_of(TermManager &tm, const std::vector<Term *> &terms)
+{
+    Term *r = tm.make_true();
+    for (Term *t : terms) {
+        r = tm.make_and(r, t);
+    }
+    return r;
+}
+
+void write_file(const std::string &name, const std::string &text)
+{
+    std::ofstream out(name, std::ios::out | std::ios::trunc);
+    if (!out) {
+        throw Exception("cannot write " + name);
+    }
+    out << text;
+}
+
+} // namespace
+
+std::string Interpolator::dump_query(TermManager &tm, itp::TermClassifier &classifier, proof::Proof *conflict)
+{
+    static unsigned counter = 0;
+    auto [a, b] = side_terms(tm, classifier, conflict);
+    std::vector<Term *> all(a);
+    all.insert(all.end(), b.begin(), b.end());
+    const std::string name = "itp_query." + std::to_string(++counter) + ".smt";
+    SmtLib2TermPrinter declarations(tm, nullptr, "", "", false, nullptr);
+    std::ostringstream whole;
+    declarations.print(whole, conjunction_of(tm, all));
+    std::ostringstream text;
+    std::istringstream lines(whole.str());
+    for (std::string line; std::getline(lines, line) && line.compare(0, 7, "(assert") != 0;) {
+        text << line << "\n";
+    }
+    // the group names of the assertions are those the query asks for
+    SmtLib2TermPrinter printer(tm, nullptr, "", "", false, nullptr);
+    auto side = [&](const char *header, const std::vector<Term *> &terms, const char *group) {
+        text << header;
+        for (Term *t : terms) {
+            text << "(assert (! ";
+            printer.print_term(text, t, false);
+            text << " :interpolation-group " << group << "))\n";
+        }
+    };
+    side("; A\n", a, "gA");
+    side("; B\n", b, "gB");
+    text << "\n(check-sat)\n(get-interpolant (gA))\n";
+    write_file(name, text.str());
+    return name;
+}
+
+std::pair<std::string, std::string> Interpolator::dump_interpolant_checks(TermManager &tm,
+                                                                          itp::TermClassifier &classifier,
+                                                                          proof::Proof *conflict, Term *itp)
+{
+    static unsigned counter = 0;
+    auto [a, b] = side_terms(tm, classifier, conflict);
+    const std::string n = std::to_string(++counter);
+    auto check = [&](Term *side, const char *comment, Term *i) {
+        SmtLib2TermPrinter printer(tm, nullptr, "", "", false, nullptr);
+        std::ostringstream text;
+        printer.print(text, side);
+        text << comment << "(assert\n";
+        printer.print_term(text, i, false);
+        text << ")\n(check-sat)\n";
+        return text.str();
+    };
+    std::pair<std::string, std::string> names{"a_implies_itp." + n + ".smt", "b_and_itp." + n + ".smt"};
+    write_file(names.first, check(conjunction_of(tm, a), "; negated interpolant\n", tm.make_not(itp)));
+    write_file(names.second, check(conjunction_of(tm, b), "; interpolant\n", itp));
+    return names;
 }
 
 } // namespace qsol::bv::lazy

@@ -17,8 +17,11 @@
 // - bit level (BitItpEngine): the literals bit-blasted into a private
 //   proof-recording engine, A's circuits in one group and B's in another
 //   (A's circuits are forgotten before B is blasted, so no clause mixes the
-//   two), the refutation walked under McMillan's system with the leaves'
-//   bits as atoms; it always answers.
+//   two), the refutation walked under McMillan's system with one-bit
+//   partial interpolants over the leaves' bits (an A hypothesis is the
+//   disjunction of its B-side bits), the root's conjuncts each rebuilt
+//   through an AIG; it always answers.
+#include "smt/aig/TermAigMapper.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/proof/Proof.h"
 #include "smt/theory/TheorySolver.h"
@@ -26,6 +29,9 @@
 #include "smt/utils/LogStream.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -59,18 +65,63 @@ void split_literals(TermManager &tm, itp::TermClassifier &c, const std::vector<T
 
 class BitItpEngine {
 public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
     BitItpEngine(TermManager &tm, ClausificationMap *map, bool proof_simplification);
     void set_log(LogStream *log) { log_ = log; }
+    // Never null: the literals are bit-blasted into a private engine (A's
+    // circuits in one group, B's in another) and its refutation walked.
     Term *interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict);
 
-private:
+    // The leaves of an atom (uninterpreted constants and applications,
+    // if-then-else terms, array reads and writes) into the list, each once
+    // per interpolation (the marks are emptied by interpolate).
     void collect_leaves(Term *atom, std::vector<Term *> &leaves);
+    // McMillan's system over the private refutation with one-bit partial
+    // interpolants, then the conjunct split; a Boolean term.
+    Term *proof_to_interpolant(proof::Proof *root);
+    // The distinct arguments of the bvand tree of r (r itself when it is no
+    // bvand), each rebuilt through an AIG.
+    void split_and_simplify(Term *r, std::vector<Term *> &out);
+    Term *aig_to_bv(TermAigMapper &mapper, AigEdge e);
+    // A hypothesis's partial interpolant: the disjunction of its B-side
+    // literals as leaf bits (#b0 without any).
+    Term *clause_to_bv(const DpllClause *clause);
+    Term *itp_of(proof::Proof *p) const
+    {
+        auto it = node_itps_.find(p);
+        return it == node_itps_.end() ? nullptr : it->second;
+    }
+    void set_itp(proof::Proof *p, Term *t) { node_itps_[p] = t; }
+
+    // The atom classifier of the running interpolation (tests set their own).
+    void set_classifier(itp::AtomClassifier *c) { classifier_ = c; }
+    // Which leaf bit an engine variable is: the leaf, the bit (-1 for a
+    // Boolean leaf) and whether the variable is its negation.
+    struct LeafBit {
+        Term *leaf;
+        int bit;
+        bool negated;
+    };
+    void set_bit_var(int var, LeafBit b) { bit_vars_[var] = b; }
+
+private:
+    Term *leaf_bit_term(const LeafBit &b) const;
 
     TermManager &tm_;
     ClausificationMap *map_;
+    itp::AtomClassifier *classifier_ = nullptr;
     bool proof_simplification_;
+    std::unordered_map<int, LeafBit> bit_vars_;
+    std::unordered_map<proof::Proof *, Term *> node_itps_;
     LogStream *log_ = nullptr;
     std::vector<bool> walk_marks_;
+    std::unordered_set<Term *> conjunct_seen_;
+    std::vector<Term *> conjunct_work_;
 };
 
 class EqSubstItpEngine {
@@ -136,6 +187,16 @@ public:
     bool has_eq_subst_engine() const { return eq_subst_ != nullptr; }
 
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *conflict);
+    // Debugging aids, called by nothing in the solver. dump_query writes the
+    // conflict as an interpolation script "itp_query.N.smt" (A literals in
+    // group gA, B literals in gB); dump_interpolant_checks writes
+    // "a_implies_itp.N.smt" (A and not I) and "b_and_itp.N.smt" (B and I),
+    // both unsatisfiable for a correct interpolant I. Each has its own
+    // process-wide counter N from 1; they answer the file names written.
+    static std::string dump_query(TermManager &tm, itp::TermClassifier &classifier, proof::Proof *conflict);
+    static std::pair<std::string, std::string> dump_interpolant_checks(TermManager &tm,
+                                                                       itp::TermClassifier &classifier,
+                                                                       proof::Proof *conflict, Term *itp);
     // The conflict with every AB-mixed equality a = b replaced by a = s and
     // b = s (s its shared term), as a new proof node.
     proof::Proof *split_proof(itp::TermClassifier &classifier, proof::Proof *conflict, EqSubstMap &map);

@@ -28,7 +28,10 @@ void ClausificationMap::remove_atom(Term *atom)
     if (it == atom_codes_.end()) {
         return;
     }
-    var_atoms_.erase(var_of(it->second));
+    auto v = var_atoms_.find(var_of(it->second));
+    if (v != var_atoms_.end() && v->second == atom) {
+        var_atoms_.erase(v);
+    }
     atom_codes_.erase(it);
 }
 
@@ -43,6 +46,9 @@ int ClausificationMap::add_atom(Term *atom, int code, std::ostream &err)
     }
     atom_codes_[atom] = code;
     const int v = var_of(code);
+    if (v < 0) {
+        return top_; // an atom that blasts to a constant has no variable
+    }
     var_atoms_[v] = atom;
     if (v > top_) {
         top_ = v;

@@ -1,7 +1,11 @@
 // The lazy bit-vector solver: an inner engine solved under the assumed
-// literals at complete checks.
+// literals, interface equalities and shared bits at complete checks.
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
 
+#include "smt/dpll/DpllProof.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/proof/TheoryCombinationChain.h"
+#include "smt/theory/InterfaceEq.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 
 #include <iostream>
@@ -48,14 +52,30 @@ LazyBVSolverInterface::LazyBVSolverInterface(BvConfig *options, TermManager *tm)
 {
 }
 
-LazyBVSolverInterface::~LazyBVSolverInterface() = default;
+LazyBVSolverInterface::~LazyBVSolverInterface()
+{
+    release_conflict_proof();
+    if (pending_eq_conflict_) {
+        pending_eq_conflict_->dispose();
+    }
+    for (TheoryEq *eq : assumed_eqs_) {
+        eq->dispose();
+    }
+}
 
 void LazyBVSolverInterface::set_logger(LogStream *l)
 {
     TheorySolver::set_logger(l);
     if (l) {
+        inner_->set_logger(l, log_name_, "");
         clausifier_->set_logger(l);
     }
+}
+
+void LazyBVSolverInterface::set_logger_with_section(LogStream *l, const std::string &section)
+{
+    log_name_ = section;
+    set_logger(l);
 }
 
 void LazyBVSolverInterface::set_termination_test(TerminationTest *test)
@@ -65,55 +85,129 @@ void LazyBVSolverInterface::set_termination_test(TerminationTest *test)
     inner_->set_termination_test(test);
 }
 
+bool LazyBVSolverInterface::takes_atom(Term *atom) const
+{
+    SymbolTag tag = term_manager->get_decl_tag(atom->get_decl());
+    if (bool_connectives_ && (tag == AND || tag == OR || tag == NOT || tag == IFF)) {
+        return true;
+    }
+    return eager::EagerBVSolverInterface::takes_atom(*term_manager, atom);
+}
+
+BitLit LazyBVSolverInterface::atom_code(Term *atom) const { return cmap_.code_of(atom); }
+
+BitLit LazyBVSolverInterface::register_atom(Term *atom)
+{
+    if (BitLit known = atom_code(atom)) {
+        return known;
+    }
+    BitLit b = clausifier_->clausify(atom, sink_);
+    if (logging(4)) {
+        log(4) << "   is represented by " << PrintBitLit{b} << ": " << ((b < 0 ? -b : b) - 2);
+        logger->endl();
+    }
+    if (b != LIT_TRUE && b != LIT_FALSE && cmap_.atom_of((b < 0 ? -b : b) - 2)) {
+        // every inner variable stands for one atom at most
+        BitLit c = sink_.new_var();
+        sink_.add_clause2(-c, b);
+        sink_.add_clause2(c, -b);
+        b = c;
+    }
+    cmap_.add_atom(atom, b, std::cerr);
+    if (combination_) {
+        take_fp_variables();
+    }
+    return b;
+}
+
 TellAtomResult LazyBVSolverInterface::tell_atom(Term *atom)
 {
-    if (!eager::EagerBVSolverInterface::takes_atom(*term_manager, atom)) {
+    if (logging(4)) {
+        log(4) << "tell_atom: " << term_manager->term_to_string(atom);
+        logger->endl();
+    }
+    if (!takes_atom(atom)) {
+        if (logging(4)) {
+            log(4) << "don't have to handle this!: " << type_repr(atom->get_type());
+            logger->endl();
+        }
         return {false, false};
     }
-    if (!atom_bits_.count(atom)) {
-        BitLit b = clausifier_->clausify(atom, sink_);
-        atom_bits_[atom] = b;
-        if (b != LIT_TRUE && b != LIT_FALSE) {
-            cmap_.add_atom(atom, b, std::cerr);
-        }
-        if (b == LIT_FALSE) {
-            lemma_queue_.push_back(make_theory_lit(atom, true));
-        } else if (b == LIT_TRUE) {
-            lemma_queue_.push_back(make_theory_lit(atom, false));
-        }
+    last_told_atom_ = atom;
+    if (atom_code(atom)) {
+        retold_atoms_.push_back(atom);
+    } else {
+        register_atom(atom);
     }
     return {true, true};
 }
 
 void LazyBVSolverInterface::retract_atom(Term *atom)
 {
-    atom_bits_.erase(atom);
-    cmap_.remove_atom(atom);
-    if (clausifier_->has_bits(atom)) {
-        clausifier_->retract_to(atom);
+    if (logging(4)) {
+        log(4) << "retract_atom: " << term_manager->term_to_string(atom);
+        logger->endl();
+    }
+    if (!atom_code(atom)) {
+        return;
+    }
+    if (!retold_atoms_.empty() && retold_atoms_.back() == atom) {
+        retold_atoms_.pop_back();
+    } else {
+        cmap_.remove_atom(atom);
+        if (clausifier_->has_bits(atom)) {
+            clausifier_->retract_to(atom);
+        }
+    }
+    last_told_atom_ = nullptr;
+    if (atom == interface_flag_atom_) {
+        interface_flag_ = false;
+        interface_flag_atom_ = nullptr;
     }
 }
 
-void LazyBVSolverInterface::new_level() { levels_.push_back(trail_.size()); }
+void LazyBVSolverInterface::new_level()
+{
+    if (logging(2)) {
+        log(2) << "creating new level: " << level_marks_.size() + 1;
+        logger->endl();
+    }
+    level_marks_.push_back(trail_.size());
+}
 
 void LazyBVSolverInterface::cancel_until(unsigned level)
 {
-    if (level >= levels_.size()) {
+    if (logging(2)) {
+        log(2) << "canceling until: " << level;
+        logger->endl();
+    }
+    if (level >= level_marks_.size()) {
         return;
     }
-    std::size_t keep = levels_[level];
+    const std::size_t keep = level_marks_[level];
     while (trail_.size() > keep) {
-        assigned_.erase(theory_lit_atom(trail_.back()));
+        const TheoryLit l = trail_.back();
         trail_.pop_back();
+        if (l != 0) {
+            assigned_.erase(theory_lit_atom(l));
+            continue;
+        }
+        TheoryEq *eq = assumed_eqs_.back();
+        assumed_eqs_.pop_back();
+        auto it = eq_table_.find(make_theory_lit(equality_of(*eq), false));
+        if (it != eq_table_.end() && it->second == eq) {
+            eq_table_.erase(it);
+        }
+        eq->dispose();
     }
-    levels_.resize(level);
+    level_marks_.resize(level);
 }
 
 void LazyBVSolverInterface::push_backtrack_point()
 {
-    inner_->push_backtrack_point();
-    clausifier_->push_scope();
     cmap_.push_level();
+    clausifier_->push_scope();
+    inner_->push_backtrack_point();
 }
 
 void LazyBVSolverInterface::pop_backtrack_point()
@@ -125,74 +219,308 @@ void LazyBVSolverInterface::pop_backtrack_point()
 
 bool LazyBVSolverInterface::assume_literal(TheoryLit lit)
 {
+    if (logging(2)) {
+        log(2) << "Assumming: (" << theory_lit_atom(lit)->get_id() << ") ";
+        logger->write_literal(*term_manager, lit);
+        logger->endl();
+    }
     trail_.push_back(lit);
     assigned_[theory_lit_atom(lit)] = !theory_lit_negated(lit);
     return true;
 }
 
+Term *LazyBVSolverInterface::equality_of(const TheoryEq &eq)
+{
+    return make_equal_with_hook(*term_manager, eq.lhs(), eq.rhs());
+}
+
+void LazyBVSolverInterface::set_pending_eq_conflict(const TheoryEq &eq)
+{
+    if (pending_eq_conflict_) {
+        pending_eq_conflict_->dispose();
+    }
+    pending_eq_conflict_ = eq.clone();
+}
+
+bool LazyBVSolverInterface::assume_equality(const TheoryEq &eq)
+{
+    if (!interface_flag_) {
+        return true;
+    }
+    if (!term_manager->is_bv_type(eq.lhs()->get_type())) {
+        if (logging(2)) {
+            log(2) << "not my problem ..";
+            logger->endl();
+        }
+        return true;
+    }
+    if (logging(2)) {
+        log(2) << "Asserting theory eq: " << eq.lhs()->get_id() << " = " << eq.rhs()->get_id();
+        logger->endl();
+    }
+    Term *e = equality_of(eq);
+    if (e == term_manager->make_true()) {
+        return true;
+    }
+    if (e == term_manager->make_false()) {
+        set_pending_eq_conflict(eq);
+        return false;
+    }
+    const BitLit d = register_atom(e);
+    if (d == LIT_TRUE) {
+        return true;
+    }
+    if (d == LIT_FALSE) {
+        set_pending_eq_conflict(eq);
+        return false;
+    }
+    assumed_eqs_.push_back(eq.clone());
+    trail_.push_back(0);
+    if (options_->delay_propagated_eqs) {
+        return true;
+    }
+    eq_table_[make_theory_lit(e, false)] = assumed_eqs_.back();
+    if (logging(2)) {
+        log(2) << "Assuming the following tlit:";
+        logger->endl();
+        log(2) << "\tTheoryLit: " << term_manager->term_to_string(e);
+        logger->endl();
+        log(2) << "\tSatlit: " << ((d < 0 ? -d : d) - 2);
+        logger->endl();
+    }
+    return true;
+}
+
+void LazyBVSolverInterface::force_interface_bits(bool with_log)
+{
+    std::vector<int> values;
+    std::vector<Term *> atoms;
+    for (Term *t : interface_order_) {
+        const BitVec &bits = interface_bits_[t];
+        combination_->get_bit_values(t, values);
+        combination_->get_bit_atoms(t, atoms);
+        for (std::size_t i = 0; i < bits.size() && i < values.size() && i < atoms.size(); ++i) {
+            // a bit without a shared atom could not be named in a conflict
+            if (values[i] < 0 || !atoms[i]) {
+                continue;
+            }
+            const int var = (bits[i] < 0 ? -bits[i] : bits[i]) - 2;
+            assumptions_.push_back(2 * var + (values[i] ? 0 : 1));
+            if (with_log && logging(2)) {
+                log(2) << "forcing bit " << i << " of term " << term_manager->term_to_string(t) << " to value "
+                       << (values[i] ? "" : "~") << var;
+                logger->endl();
+            }
+        }
+    }
+}
+
+TheoryLit LazyBVSolverInterface::assumed_literal_of(int inner_lit)
+{
+    const int var = inner_lit >> 1;
+    const bool negative = (inner_lit & 1) != 0;
+    TheoryLit l = 0;
+    auto owner = combination_ ? bit_owner_.find(var) : bit_owner_.end();
+    if (owner != bit_owner_.end()) {
+        const BitVec &bits = interface_bits_[owner->second];
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if ((bits[i] < 0 ? -bits[i] : bits[i]) - 2 == var) {
+                if (Term *a = combination_->get_bit_atom(owner->second, static_cast<unsigned>(i))) {
+                    l = make_theory_lit(a, negative);
+                }
+                break;
+            }
+        }
+    }
+    if (l == 0) {
+        Term *a = cmap_.atom_of(var);
+        if (!a) {
+            throw error("bv: a failed assumption of no atom");
+        }
+        l = make_theory_lit(a, negative != (atom_code(a) < 0));
+    }
+    return l ^ TheoryLit(1);
+}
+
 bool LazyBVSolverInterface::check(bool partial)
 {
+    if (logging(2)) {
+        log(2) << "Checking theory, approximation:" << (partial ? "true" : "false");
+        logger->endl();
+    }
     if (partial) {
         return true;
     }
-    ++checks_;
-    std::vector<int> assumptions;
-    std::unordered_map<int, TheoryLit> by_engine_lit;
-    for (TheoryLit l : trail_) {
-        auto it = atom_bits_.find(theory_lit_atom(l));
-        if (it == atom_bits_.end()) {
-            continue;
-        }
-        BitLit b = theory_lit_negated(l) ? -it->second : it->second;
-        if (b == LIT_TRUE) {
-            continue;
-        }
-        if (b == LIT_FALSE) {
-            conflict_.assign({l});
-            ++conflicts_;
-            return false;
-        }
-        int e = engine_lit_of(b);
-        assumptions.push_back(e);
-        by_engine_lit.emplace(e, l);
+    if (pending_eq_conflict_) {
+        return false;
     }
-    if (inner_->solve(assumptions)) {
+    // interface terms alone constrain the shared bits too
+    if (cmap_.size() == 0 && interface_order_.empty()) {
         return true;
     }
-    conflict_.clear();
-    for (int c : inner_->get_conflict()) {
-        auto it = by_engine_lit.find(lit_neg(c));
-        if (it != by_engine_lit.end()) {
-            conflict_.push_back(it->second);
+    const bool delay = options_->delay_propagated_eqs;
+    conflict_lits_.clear();
+    assumptions_.clear();
+    // false when a literal is false on its own (then the conflict)
+    auto assume = [&](TheoryLit l, Term *atom) {
+        BitLit d = atom_code(atom);
+        if (d == LIT_NONE) {
+            return true;
+        }
+        if (theory_lit_negated(l)) {
+            d = -d;
+        }
+        if (d == LIT_FALSE) {
+            conflict_lits_.push_back(l);
+            return false;
+        }
+        if (d != LIT_TRUE) {
+            assumptions_.push_back(engine_lit_of(d));
+        }
+        return true;
+    };
+    std::size_t next_eq = 0;
+    bool refuted = false;
+    for (TheoryLit l : trail_) {
+        Term *atom = theory_lit_atom(l);
+        if (l == 0) {
+            TheoryEq *eq = assumed_eqs_[next_eq++];
+            if (delay) {
+                continue;
+            }
+            atom = equality_of(*eq);
+            l = make_theory_lit(atom, false);
+            eq_table_[l] = eq; // a live equality of that atom explains it
+        }
+        if (!assume(l, atom)) {
+            refuted = true;
+            break;
         }
     }
-    ++conflicts_;
+    if (!refuted) {
+        if (!delay && combination_) {
+            force_interface_bits(true);
+        }
+        bool sat = inner_->solve(assumptions_);
+        if (sat && !delay) {
+            return true;
+        }
+        if (sat) {
+            const std::size_t first = assumptions_.size();
+            if (combination_) {
+                force_interface_bits(false);
+            }
+            next_eq = 0;
+            for (TheoryLit l : trail_) {
+                if (l != 0) {
+                    continue;
+                }
+                TheoryEq *eq = assumed_eqs_[next_eq++];
+                Term *e = equality_of(*eq);
+                const TheoryLit el = make_theory_lit(e, false);
+                eq_table_[el] = eq;
+                if (!assume(el, e)) {
+                    refuted = true;
+                    break;
+                }
+            }
+            // nothing new to assume: the first answer stands
+            if (!refuted && (assumptions_.size() == first || inner_->solve(assumptions_))) {
+                return true;
+            }
+        }
+    }
+    if (logging(2)) {
+        log(2) << "Found conflict";
+        logger->endl();
+    }
+    if (conflict_lits_.empty()) {
+        for (int c : inner_->get_conflict()) {
+            conflict_lits_.push_back(assumed_literal_of(c));
+        }
+    }
     return false;
 }
 
-void LazyBVSolverInterface::get_conflict(std::vector<TheoryLit> &out) { out = conflict_; }
-
-LemmaDescriptor LazyBVSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
+bool LazyBVSolverInterface::proofs_on() const
 {
-    out.clear();
-    if (lemma_queue_.empty()) {
-        throw error("no pending lemma");
-    }
-    out.push_back(lemma_queue_.front());
-    lemma_queue_.pop_front();
-    LemmaDescriptor d;
-    d.flags = LEMMA_GHOST;
-    d.handle = static_cast<std::int32_t>(lemma_lits_.size());
-    lemma_lits_.push_back(out.back());
-    return d;
+    const Configuration *root = options_->owner ? options_->owner->owner : nullptr;
+    return root && (root->proof_generation || root->interpolation);
 }
 
-proof::Proof *LazyBVSolverInterface::lemma_proof(std::int32_t handle)
+void LazyBVSolverInterface::release_conflict_proof()
 {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= lemma_lits_.size()) {
-        throw error("unknown lemma");
+    proof::release(conflict_proof_obj_);
+    conflict_proof_obj_ = nullptr;
+}
+
+void LazyBVSolverInterface::get_conflict(std::vector<TheoryLit> &out)
+{
+    release_conflict_proof();
+    const bool proofs = proofs_on();
+    if (pending_eq_conflict_) {
+        proof::Proof *eq_proof = nullptr;
+        out.clear();
+        if (!pending_eq_conflict_->explain(out, proofs ? &eq_proof : nullptr)) {
+            // the equality no longer explains itself: it stands for itself
+            out.assign({make_theory_lit(equality_of(*pending_eq_conflict_), false)});
+        }
+        conflict_proof_obj_ = eq_proof;
+        pending_eq_conflict_->dispose();
+        pending_eq_conflict_ = nullptr;
+        return;
     }
-    return new BvProof({lemma_lits_[static_cast<std::size_t>(handle)] ^ TheoryLit(1)});
+    out.clear();
+    if (proofs) {
+        conflict_proof_obj_ = new BvProof(conflict_lits_);
+    }
+    proof::TheoryCombinationChain *chain = nullptr;
+    std::vector<TheoryLit> scratch;
+    for (TheoryLit l : conflict_lits_) {
+        auto it = eq_table_.find(l);
+        proof::Proof *eq_proof = nullptr;
+        if (it == eq_table_.end() || !it->second->explain(scratch, proofs ? &eq_proof : nullptr)) {
+            out.push_back(l);
+            continue;
+        }
+        out.insert(out.end(), scratch.begin(), scratch.end());
+        if (proofs) {
+            if (!chain) {
+                chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, conflict_proof_obj_));
+                conflict_proof_obj_ = chain;
+            }
+            chain->add_step(it->second->clone(), eq_proof);
+        }
+    }
+    if (options_->delay_propagated_eqs) {
+        eq_table_.clear();
+    }
+}
+
+proof::Proof *LazyBVSolverInterface::conflict_proof()
+{
+    proof::Proof *p = conflict_proof_obj_;
+    conflict_proof_obj_ = nullptr;
+    return p;
+}
+
+ProofNode *LazyBVSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
+{
+    auto *bp = dynamic_cast<BvProof *>(p);
+    if (!bp) {
+        return nullptr;
+    }
+    if (ProofNode *n = pm.find(p)) {
+        return n;
+    }
+    std::vector<ProofNode *> leaves;
+    for (TheoryLit l : bp->literals()) {
+        Term *a = theory_lit_atom(l);
+        leaves.push_back(pm.make_term(theory_lit_negated(l) ? term_manager->make_not(a) : a));
+    }
+    ProofNode *n = pm.make_rule("bv-conflict", leaves);
+    pm.record(p, n);
+    return n;
 }
 
 Interpolator &LazyBVSolverInterface::interpolator()
@@ -238,10 +566,13 @@ bool LazyBVSolverInterface::detect_alien(Term *t)
 {
     TermManager &tm = *term_manager;
     SymbolTag tag = tm.get_decl_tag(t->get_decl());
+    if (tag == AND || tag == OR || tag == NOT || tag == IFF) {
+        return !bool_connectives_;
+    }
     if (tag == EQ) {
         return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
     }
-    if (tag >= BV_CONCAT && tag <= BV_SEXT) {
+    if ((tag >= BV_CONCAT && tag <= BV_SEXT) || tag == FP_TO_BV || tag == FP_AS_IEEEBV || tag == INT_TO_BV) {
         return false;
     }
     return !(tm.is_bv_type(t->get_type()) && (tm.is_constant_decl(t->get_decl()) ||
@@ -254,17 +585,85 @@ void LazyBVSolverInterface::add_interface_term(Term *t)
     if (!term_manager->is_bv_type(t->get_type())) {
         return;
     }
-    // literals for every bit, so the inner model gives the term its value
     clausifier_->ensure_clausified(t, sink_);
-    BitVec copies;
-    clausifier_->copy_bits(t, copies, sink_);
+    if (!interface_flag_) {
+        interface_flag_ = true;
+        interface_flag_atom_ = last_told_atom_;
+    }
 }
+
+void LazyBVSolverInterface::add_permanent_constraint(TheoryLit lit)
+{
+    Term *atom = theory_lit_atom(lit);
+    register_atom(atom);
+    const BitLit b = atom_code(atom);
+    sink_.buffer().assign({theory_lit_negated(lit) ? -b : b});
+    sink_.add_clause();
+}
+
+void LazyBVSolverInterface::add_permanent_constraint(Term *t) { add_permanent_constraint(make_theory_lit(t, false)); }
 
 StatPairList LazyBVSolverInterface::statistics()
 {
-    return {{"num checks", std::to_string(checks_)},
-            {"num conflicts", std::to_string(conflicts_)},
-            {"num sat clauses", std::to_string(sink_.num_clauses())}};
+    const DpllStatistics st = inner_->statistics();
+    return {{"num sat vars", std::to_string(inner_->num_vars())},
+            {"num sat clauses", std::to_string(sink_.num_clauses())},
+            {"dpll restarts", std::to_string(st.restarts)},
+            {"dpll decisions", std::to_string(st.decisions)},
+            {"dpll propagations", std::to_string(st.propagations)},
+            {"dpll conflicts", std::to_string(st.conflicts)}};
+}
+
+void LazyBVSolverInterface::set_combination(FpBvCombination *c)
+{
+    combination_ = c;
+    clausifier_->set_fp_mode(true);
+}
+
+void LazyBVSolverInterface::bind_interface_term(Term *t)
+{
+    BitVec &bits = interface_bits_[t];
+    if (bits.empty()) {
+        interface_order_.push_back(t);
+    }
+    clausifier_->copy_bits(t, bits, sink_);
+    for (BitLit b : bits) {
+        bit_owner_[(b < 0 ? -b : b) - 2] = t;
+    }
+}
+
+void LazyBVSolverInterface::take_fp_variables()
+{
+    std::vector<Term *> fresh;
+    if (!clausifier_->take_fp_variables(fresh)) {
+        return;
+    }
+    for (Term *u : fresh) {
+        combination_->tell_interface_term(u);
+        bind_interface_term(u);
+    }
+}
+
+void LazyBVSolverInterface::new_interface_term(Term *t)
+{
+    clausifier_->ensure_clausified(t, sink_);
+    bind_interface_term(t);
+    if (combination_) {
+        take_fp_variables();
+    }
+}
+
+void LazyBVSolverInterface::get_bit_values(Term *t, std::vector<int> &out)
+{
+    out.clear();
+    auto it = interface_bits_.find(t);
+    if (it == interface_bits_.end()) {
+        return;
+    }
+    for (BitLit b : it->second) {
+        lbool v = inner_->model_value((b < 0 ? -b : b) - 2);
+        out.push_back(lbool_undef(v) ? -1 : ((v == l_True) != (b < 0)) ? 1 : 0);
+    }
 }
 
 } // namespace qsol::bv::lazy

@@ -1,10 +1,11 @@
 #pragma once
 // bv::lazy::LazyBVSolverInterface: bit-blasts bit-vector atoms into a DPLL
 // engine of its own and uses it as a satisfiability oracle. It records the
-// literals the main engine assumes; a complete check solves the inner
-// engine under them as assumptions, and an unsatisfiable answer's failed
-// assumptions come back as the conflict. It never propagates and makes no
-// lemmas but the unit lemmas of atoms that blast to a constant.
+// literals and interface equalities the main engine assumes; a complete
+// check solves the inner engine under them (and under the main engine's
+// values of the bits shared with the floating-point solver) as
+// assumptions, and an unsatisfiable answer's failed assumptions come back
+// as the conflict. It never propagates and makes no lemmas.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -15,7 +16,6 @@
 #include "smt/theory/bv/lazy/BvInterpolator.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -51,17 +51,19 @@ public:
     void push_backtrack_point() override;
     void pop_backtrack_point() override;
     bool assume_literal(TheoryLit lit) override;
+    // An equality between interface terms that another theory derived: it
+    // joins the inner search as an assumption (after a first search without
+    // the equalities when theory.bv.delay_propagated_eqs is set). Ignored
+    // until a bit-vector interface term exists.
+    bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
-    bool has_pending() override { return !lemma_queue_.empty(); }
-    LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
-    void retract_lemma(std::int32_t) override {}
-    // Proofs: the conflict's literals (a lemma's: its negated literal).
-    proof::Proof *conflict_proof() override { return new BvProof(conflict_); }
-    proof::Proof *lemma_proof(std::int32_t handle) override;
+    // The proof of the last conflict (null when proofs are off), once.
+    proof::Proof *conflict_proof() override;
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
                                                           EqSubstMap &map) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
     const ClausificationMap &clausification_map() const { return cmap_; }
     // The inner engine's model of the last complete check is the model.
     void compute_model() override {}
@@ -72,28 +74,76 @@ public:
     void add_interface_term(Term *t) override;
     StatPairList statistics() override;
 
+    // The combination with the floating-point solver: the bits of interface
+    // terms are copied once and tied to the shared bits at every check.
+    void set_combination(FpBvCombination *c) override;
+    void new_interface_term(Term *t) override;
+    void get_bit_values(Term *t, std::vector<int> &out) override;
+
+    // For a floating-point solver that uses this solver as its bit-level
+    // engine: its log section and line prefix (set before the logger);
+    // whether Boolean connectives are atoms of their own (and not alien);
+    // a Boolean term asserted for good (a unit clause of the inner engine);
+    // whether any interface-term bit exists.
+    void set_logger_with_section(LogStream *logger, const std::string &section);
+    void set_embedded(bool bool_connectives) { bool_connectives_ = bool_connectives; }
+    void add_permanent_constraint(Term *t);
+    void add_permanent_constraint(TheoryLit lit);
+    bool has_interface_bits() const { return !bit_owner_.empty(); }
+
     // The model value of a term as the inner engine's last model gives it
     // (a numeral, a term rebuilt from sub-term values, or null).
     Term *value_of(Term *t);
+    // Whether the solver takes an atom (the bit-vector relations, and the
+    // Boolean connectives when embedded).
+    bool takes_atom(Term *atom) const;
 
 private:
     class Values;
+    bool logging(int level) const { return logger && logger->verbosity >= level; }
+    LogStream &log(int level) { return log_line(level, log_name_.c_str()); }
+    // Bit-blasts an atom into the inner engine (once): its bit literal.
+    BitLit register_atom(Term *atom);
+    // The bit literal of a registered atom (0 when unknown).
+    BitLit atom_code(Term *atom) const;
+    void bind_interface_term(Term *t);
+    void take_fp_variables();
+    // Appends the shared bits' values of the interface terms as assumptions.
+    void force_interface_bits(bool with_log);
+    Term *equality_of(const TheoryEq &eq);
+    bool proofs_on() const;
+    void set_pending_eq_conflict(const TheoryEq &eq);
+    void release_conflict_proof();
+    // The theory literal of a failed inner assumption (negated: the
+    // assumed literal).
+    TheoryLit assumed_literal_of(int inner_lit);
 
     BvConfig *options_;
     DpllConfig inner_config_;
     std::unique_ptr<DpllSolver> inner_;
     std::unique_ptr<WordClausifierInterface> clausifier_;
     LazyClauseSink sink_;
-    std::unordered_map<Term *, BitLit> atom_bits_;
-    std::vector<TheoryLit> trail_;
-    std::vector<std::size_t> levels_;
-    std::vector<TheoryLit> conflict_;
-    std::deque<TheoryLit> lemma_queue_;
+    ClausificationMap cmap_; // atom -> bit literal, inner variable -> atom
+    std::vector<Term *> retold_atoms_;
+    std::vector<TheoryLit> trail_; // 0 marks an assumed interface equality
+    std::vector<std::size_t> level_marks_;
+    std::vector<int> assumptions_;
+    std::vector<TheoryLit> conflict_lits_;
+    TheoryEq *pending_eq_conflict_ = nullptr;
+    proof::Proof *conflict_proof_obj_ = nullptr;
+    std::unordered_map<TheoryLit, TheoryEq *> eq_table_;
+    std::vector<TheoryEq *> assumed_eqs_;
+    bool interface_flag_ = false;
+    Term *interface_flag_atom_ = nullptr;
+    Term *last_told_atom_ = nullptr;
+    bool bool_connectives_ = false;
+    std::unordered_map<Term *, BitVec> interface_bits_;
+    std::vector<Term *> interface_order_; // the keys of interface_bits_ as made
+    std::unordered_map<int, Term *> bit_owner_;
+    FpBvCombination *combination_ = nullptr;
+    std::string log_name_ = "BV";
     std::unordered_map<Term *, bool> assigned_; // atom -> truth, while on the trail
-    unsigned checks_ = 0, conflicts_ = 0;
     StdTermSimplifier folder_;
-    ClausificationMap cmap_;
-    std::vector<TheoryLit> lemma_lits_; // by handle
     std::unique_ptr<Interpolator> itp_;
     Interpolator &interpolator();
 };

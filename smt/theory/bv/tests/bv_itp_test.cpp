@@ -3,7 +3,9 @@
 // 3-bit words), the reading of integer atoms back into bit-vector atoms
 // (checked on every value of two 4-bit words), the clausification map, the
 // interpolator's strategy table and proof split, equality substitution on a
-// conflict where it applies, and the corpus's QF_BV problems split in halves
+// conflict where it applies, the bit-level engine on its own (conflicts
+// decided while one side is blasted, the walk's pieces, dumps that read
+// back as scripts), and the corpus's QF_BV problems split in halves
 // under every propositional system and the bit-vector techniques' orders,
 // each interpolant checked by the solver.
 #include "smt/theory/bv/lazy/BvInterpolator.h"
@@ -11,9 +13,15 @@
 #include "smt/theory/bv/lazy/ClausificationMap.h"
 #include "smt/theory/tests/itp_check.h"
 
+#include "smt/dpll/DpllProof.h"
+#include "smt/tests/script_run.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace qsol::bv::lazy {
 namespace {
@@ -259,6 +267,217 @@ TEST(BvInterpolator, EqualitySubstitutionAnswersWhereItApplies)
     }
 }
 
+// The bit-level engine alone (option 2): each conflict's interpolant is
+// checked by a second run of the solver, including the conflicts decided
+// while one side is bit-blasted (A alone false, or B alone false).
+TEST(BvBitInterpolation, ConflictsAtBitLevel)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *x = word(tm, "x", 4), *a = word(tm, "a", 4), *y = word(tm, "y", 4);
+    Term *four = tm.make_bv_number(Number(4L), 4), *zero = tm.make_bv_number(Number(0L), 4);
+    struct Case {
+        const char *name;
+        std::vector<Term *> a, b;
+    } cases[] = {
+        {"chain through the shared word", {tm.make_bv_ult(x, a), tm.make_equal(x, four)}, {tm.make_bv_ult(a, four)}},
+        {"sum over the shared word", {tm.make_equal(x, tm.make_bv_add(a, a))},
+         {tm.make_equal(y, a), tm.make_bv_ult(zero, y), tm.make_equal(x, zero), tm.make_bv_ult(y, tm.make_bv_number(Number(8L), 4))}},
+        {"A alone is false", {tm.make_bv_ult(x, zero)}, {tm.make_bv_ult(a, four)}},
+        {"B alone is false", {tm.make_bv_ult(x, a)}, {tm.make_bv_ult(a, zero)}},
+        {"only B literals", {}, {tm.make_bv_ult(a, four), tm.make_bv_ult(four, a)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        itp::TermClassifier classifier(tm);
+        std::vector<TheoryLit> lits;
+        for (Term *t : c.a) {
+            classifier.add_formula_to_a(t);
+            lits.push_back(make_theory_lit(t, false));
+        }
+        for (Term *t : c.b) {
+            classifier.add_formula_to_b(t);
+            lits.push_back(make_theory_lit(t, false));
+        }
+        BvProof conflict(lits);
+        for (bool simplify : {false, true}) {
+            Interpolator itp(tm, nullptr, 2, simplify);
+            Term *i = itp.interpolate(classifier, &conflict);
+            testing_itp::expect_interpolant(tm, c.a, c.b, i);
+            if (c.a.empty()) {
+                EXPECT_EQ(testing_itp::solve_alone(tm, {tm.make_not(i)}), 0) << tm.term_to_string(i);
+            }
+        }
+    }
+    // a literal no side holds
+    itp::TermClassifier classifier(tm);
+    classifier.add_formula_to_a(tm.make_bv_ult(x, a));
+    BvProof conflict({make_theory_lit(tm.make_bv_ult(x, a), false), make_theory_lit(tm.make_bv_ult(y, x), true)});
+    Interpolator itp(tm, nullptr, 2, false);
+    try {
+        itp.interpolate(classifier, &conflict);
+        ADD_FAILURE() << "an unclassified literal was interpolated";
+    } catch (const Interpolator::error &) {
+        ADD_FAILURE() << "the classification error is a plain library error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(std::string(e.what()), "Bad classification for lit !" + tm.term_to_string(tm.make_bv_ult(y, x)) + ": UNKNOWN");
+    }
+}
+
+// The pieces of the bit-level walk: hypotheses as B-side bits, the conjunct
+// split (a repeated argument once, a conjunct the AIG makes true kept as
+// #b1) and a missing proof.
+TEST(BvBitInterpolation, WalkPieces)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *x = word(tm, "x", 4);
+    Term *zero = tm.make_bv_number(Number(0L), 1);
+    Term *x0 = tm.make_bv_extract(0, 0, x);
+    BitItpEngine engine(tm, nullptr, false);
+    try {
+        engine.set_classifier(nullptr);
+        itp::AtomClassifier groups;
+        engine.set_classifier(&groups);
+        engine.proof_to_interpolant(nullptr);
+        ADD_FAILURE() << "a missing proof was walked";
+    } catch (const Interpolator::error &e) {
+        EXPECT_STREQ(e.what(), "Unknown proof step in resolution");
+    }
+
+    {
+        // a manager that folds nothing keeps the tree as built
+        TermManager plain;
+        Term *px = word(plain, "x", 4), *py = word(plain, "y", 4);
+        Term *p0 = plain.make_bv_extract(0, 0, px), *p1 = plain.make_bv_extract(1, 1, py);
+        Term *tautology = plain.make_bv_or(p1, plain.make_bv_not(p1));
+        Term *tree = plain.make_bv_and(p0, plain.make_bv_and(tautology, p0));
+        ASSERT_TRUE(plain.is_bv_and_decl(tree->get_decl()));
+        BitItpEngine split(plain, nullptr, false);
+        std::vector<Term *> conj;
+        split.split_and_simplify(tree, conj);
+        ASSERT_EQ(conj.size(), 2u);
+        EXPECT_EQ(std::count(conj.begin(), conj.end(), p0), 1);
+        EXPECT_EQ(std::count(conj.begin(), conj.end(), plain.make_bv_number(Number(1L), 1)), 1);
+        // a one-bit equality is a gate: p0 = p0 is the true edge
+        Term *same = plain.make_equal(p0, p0);
+        if (same->get_arity() == 2) {
+            split.split_and_simplify(same, conj);
+            EXPECT_EQ(conj, std::vector<Term *>{plain.make_bv_number(Number(1L), 1)});
+        }
+        // a disjunction goes through the AIG as a negated conjunction of
+        // negations and comes back as a disjunction; a negated conjunction
+        // stays one
+        split.split_and_simplify(plain.make_bv_or(p0, p1), conj);
+        ASSERT_EQ(conj.size(), 1u);
+        EXPECT_TRUE(plain.is_bv_or_decl(conj[0]->get_decl())) << plain.term_to_string(conj[0]);
+        split.split_and_simplify(plain.make_bv_not(plain.make_bv_and(p0, p1)), conj);
+        ASSERT_EQ(conj.size(), 1u);
+        EXPECT_TRUE(plain.is_bv_not_decl(conj[0]->get_decl())) << plain.term_to_string(conj[0]);
+    }
+    // hypotheses: only B-side variables take part
+    DpllConfig dconfig;
+    DpllSolver dpll(&dconfig, &tm);
+    itp::AtomClassifier groups;
+    groups.set_dpll(&dpll);
+    const int va = dpll.new_var(), vb = dpll.new_var(), vu = dpll.new_var();
+    const int ga = groups.new_group(), gb = groups.new_group();
+    groups.add_atom(va, ga);
+    groups.add_atom(vb, gb);
+    groups.add_atom(vu, gb);
+    groups.set_a_groups({ga});
+    engine.set_classifier(&groups);
+    engine.set_bit_var(vb, {x, 0, false});
+    DpllClause *only_a = make_clause(false, 1, {2 * va}, false, false);
+    DpllClause *with_b = make_clause(false, 1, {2 * va, 2 * vb + 1}, false, false);
+    DpllClause *unknown = make_clause(false, 1, {2 * vu}, false, false);
+    EXPECT_EQ(engine.clause_to_bv(only_a), zero);
+    EXPECT_EQ(engine.clause_to_bv(with_b), tm.make_bv_not(x0));
+    try {
+        engine.clause_to_bv(unknown);
+        ADD_FAILURE() << "a variable without a bit was read";
+    } catch (const Exception &e) {
+        EXPECT_EQ(std::string(e.what()), "Unknown bit variable in hypothesis: " + std::to_string(vu));
+    }
+    engine.set_classifier(nullptr);
+    for (DpllClause *k : {only_a, with_b, unknown}) {
+        release_clause(k);
+    }
+}
+
+// The query dump and the interpolant-check dumps are scripts that read
+// back: the query is refuted and interpolated, both checks are refuted.
+TEST(BvBitInterpolation, DumpsReadBack)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("bv_itp_dumps_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    struct Back {
+        std::filesystem::path cwd, dir;
+        ~Back()
+        {
+            std::filesystem::current_path(cwd);
+            std::filesystem::remove_all(dir);
+        }
+    } back{cwd, dir};
+
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *x = word(tm, "x", 4), *a = word(tm, "a", 4);
+    Term *four = tm.make_bv_number(Number(4L), 4);
+    std::vector<Term *> a_part{tm.make_bv_ult(x, a), tm.make_equal(x, four)}, b_part{tm.make_bv_ult(a, four)};
+    itp::TermClassifier classifier(tm);
+    std::vector<TheoryLit> lits;
+    for (Term *t : a_part) {
+        classifier.add_formula_to_a(t);
+        lits.push_back(make_theory_lit(t, false));
+    }
+    classifier.add_formula_to_b(b_part[0]);
+    lits.push_back(make_theory_lit(b_part[0], false));
+    BvProof conflict(lits);
+    Interpolator itp(tm, nullptr, 2, false);
+    Term *i = itp.interpolate(classifier, &conflict);
+
+    auto read = [](const std::string &name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    auto run = [&](const std::string &script, bool interpolation) {
+        Configuration c;
+        c.interpolation = interpolation;
+        Environment e(c);
+        e.get_term_manager().set_no_bool_arguments(false);
+        return qsol::testing::run_script(e, script);
+    };
+    const std::string first = Interpolator::dump_query(tm, classifier, &conflict);
+    const std::string second = Interpolator::dump_query(tm, classifier, &conflict);
+    EXPECT_EQ(first, "itp_query.1.smt");
+    EXPECT_EQ(second, "itp_query.2.smt");
+    const std::string query = read(first);
+    EXPECT_NE(query.find("; A\n(assert (! "), std::string::npos) << query;
+    EXPECT_NE(query.find(":interpolation-group gB))\n"), std::string::npos) << query;
+    const std::string answer = run(query, true);
+    ASSERT_EQ(answer.rfind("unsat\n", 0), 0u) << query << answer;
+    EXPECT_EQ(answer.find("error"), std::string::npos) << answer;
+
+    auto [a_check, b_check] = Interpolator::dump_interpolant_checks(tm, classifier, &conflict, i);
+    EXPECT_EQ(a_check, "a_implies_itp.1.smt");
+    EXPECT_EQ(b_check, "b_and_itp.1.smt");
+    EXPECT_EQ(run(read(a_check), false), "unsat\n") << read(a_check);
+    EXPECT_EQ(run(read(b_check), false), "unsat\n") << read(b_check);
+    // a wrong interpolant fails its check
+    auto names = Interpolator::dump_interpolant_checks(tm, classifier, &conflict, tm.make_true());
+    EXPECT_EQ(names.first, "a_implies_itp.2.smt");
+    EXPECT_EQ(run(read(names.first), false), "unsat\n");
+    EXPECT_EQ(run(read(names.second), false), "sat\n");
+}
+
 struct ItpCase {
     int system;
     bool simplify;
@@ -288,6 +507,7 @@ TEST_P(BvCorpusInterpolants, SplitInHalvesAndChecked)
         config.interpolation = true;
         config.dpll.interpolation_mode = c.system;
         config.dpll.proof_simplification = c.simplify;
+        config.theory.bv.proof_simplification = c.simplify;
         config.theory.bv.interpolation_mode = c.bv_mode;
         Environment env(config, &tm);
         const int ga = testing_itp::assert_in_groups(env, a, b);

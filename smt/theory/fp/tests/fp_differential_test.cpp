@@ -6,9 +6,13 @@
 // - Operations: z = op(r, x, y) asserted once, then x, y and r fixed by
 //   assumptions to values drawn from the special values and random
 //   patterns; the printed z must be the exact result.
+// - Word conversions: signed and unsigned words to floats and back, under
+//   assumptions, against exact rounding.
 // - Formulas: random comparisons and classifications of random terms; a sat
 //   answer's printed x, y and r must satisfy the formula in exact
 //   arithmetic, and no two modes may answer sat and unsat.
+// - Split problems: random conjunctions in two parts get interpolants and
+//   unsat cores in every mode, checked by the eager solver.
 // Fixed seeds keep the runs reproducible and quick.
 #include "smt/parser/SmtLib2Script.h"
 
@@ -511,6 +515,159 @@ TEST_P(FpDifferential, OperationsAreExact)
     }
 }
 
+// ---- conversions between words and floats
+
+// A value rounded to an integer in a rounding mode.
+Rat round_integral(Mode m, const XFloat &x)
+{
+    mpz_t n;
+    mpz_init(n);
+    int half = 0;
+    bool exact = false;
+    x.mag.split(n, half, exact);
+    bool up = false;
+    if (!exact) {
+        switch (m) {
+        case RNE:
+            up = half > 0 || (half == 0 && mpz_odd_p(n));
+            break;
+        case RNA:
+            up = half >= 0;
+            break;
+        case RTP:
+            up = !x.neg;
+            break;
+        case RTN:
+            up = x.neg;
+            break;
+        case RTZ:
+            break;
+        }
+    }
+    if (up) {
+        mpz_add_ui(n, n, 1);
+    }
+    Rat r;
+    mpq_set_z(r.q_, n);
+    mpz_clear(n);
+    return x.neg ? Rat(0) - r : r;
+}
+
+// The number a printed word stands for ((_ bvN w), #b..., #x...), or false.
+bool parse_word(const std::string &text, unsigned width, unsigned long &out)
+{
+    static const std::regex bv(R"(\(_ bv([0-9]+) ([0-9]+)\))");
+    std::smatch m;
+    if (std::regex_search(text, m, bv)) {
+        out = std::stoul(m[1].str());
+        return std::stoul(m[2].str()) == width;
+    }
+    if (text.size() == width + 2 && text.rfind("#b", 0) == 0) {
+        out = std::stoul(text.substr(2), nullptr, 2);
+        return true;
+    }
+    if (text.size() * 4 == width + 8 && text.rfind("#x", 0) == 0) {
+        out = std::stoul(text.substr(2), nullptr, 16);
+        return true;
+    }
+    return false;
+}
+
+std::string word_literal(unsigned width, unsigned long v)
+{
+    return "(_ bv" + std::to_string(v) + " " + std::to_string(width) + ")";
+}
+
+// Signed and unsigned words to floats, and floats to signed and unsigned
+// words, under assumptions fixing the word, the float and the rounding mode;
+// a float whose integral value does not fit the word converts to any word.
+TEST_P(FpDifferential, WordConversionsAreExact)
+{
+    const int mode = GetParam();
+    std::mt19937 rng(20261220);
+    for (const Format &f : formats) {
+        for (unsigned w : {4u, f.width()}) {
+            SCOPED_TRACE(sort_text(f) + " and words of " + std::to_string(w) + " bits, mode " + std::to_string(mode));
+            const std::string fs = std::to_string(f.eb) + " " + std::to_string(f.sb);
+            const std::string ws = std::to_string(w);
+            std::string script = "(set-logic QF_BVFP)(declare-const r RoundingMode)(declare-const b (_ BitVec " + ws +
+                                 "))(declare-const x " + sort_text(f) + ")";
+            script += "(assert (= ((_ to_fp " + fs + ") r b) ((_ to_fp " + fs + ") r b)))";
+            const std::string terms = "((_ to_fp " + fs + ") r b) ((_ to_fp_unsigned " + fs + ") r b) ((_ fp.to_sbv " +
+                                      ws + ") r x) ((_ fp.to_ubv " + ws + ") r x)";
+            struct Query {
+                unsigned long b;
+                std::string x_text;
+                XFloat x;
+                Mode m;
+            };
+            // special and random patterns, and integral values about the
+            // word's range, both signs
+            std::vector<std::pair<std::string, XFloat>> xs;
+            for (unsigned long bits : interesting(f, rng, 16)) {
+                xs.emplace_back(literal(f, bits), value_of(f, bits));
+            }
+            for (long v : {1L, 2L, 3L, 7L, 8L, 15L, 16L, 100L}) {
+                for (long sgn : {1L, -1L}) {
+                    xs.emplace_back("((_ to_fp " + fs + ") RNE " + (sgn < 0 ? "(- " : "") + std::to_string(v) + ".0" +
+                                        (sgn < 0 ? ")" : "") + ")",
+                                    round_value(f, RNE, Rat(sgn * v)));
+                }
+            }
+            std::vector<Query> queries;
+            for (int k = 0; k < 20; ++k) {
+                const auto &[x_text, x] = xs[rng() % xs.size()];
+                Query q{rng() & ((1UL << w) - 1), x_text, x, static_cast<Mode>(rng() % 5)};
+                queries.push_back(q);
+                script += "(check-sat-assuming ((= b " + word_literal(w, q.b) + ") (= x " + q.x_text + ") (= r " +
+                          mode_names[q.m] + ")))(get-value (" + terms + "))";
+            }
+            const std::string out = run_script(mode, script);
+            std::istringstream lines(out);
+            std::string line;
+            for (const Query &q : queries) {
+                ASSERT_TRUE(std::getline(lines, line));
+                ASSERT_EQ(line, "sat") << out;
+                std::string answer;
+                for (int depth = 0; std::getline(lines, line);) {
+                    answer += line + "\n";
+                    for (char c : line) {
+                        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+                    }
+                    if (depth <= 0) {
+                        break;
+                    }
+                }
+                std::vector<std::string> v = value_texts(answer);
+                ASSERT_EQ(v.size(), 4u) << answer;
+                const long sb = static_cast<long>(q.b) - ((q.b >> (w - 1)) & 1 ? (1L << w) : 0L);
+                Printed from_signed = parse_value(f, v[0]), from_unsigned = parse_value(f, v[1]);
+                ASSERT_TRUE(from_signed.ok && from_unsigned.ok) << answer;
+                EXPECT_TRUE(from_signed.value.same(round_value(f, q.m, Rat(sb))))
+                    << "signed " << sb << " " << mode_names[q.m] << " gave " << v[0];
+                EXPECT_TRUE(from_unsigned.value.same(round_value(f, q.m, Rat(static_cast<long>(q.b)))))
+                    << "unsigned " << q.b << " " << mode_names[q.m] << " gave " << v[1];
+                const XFloat &x = q.x;
+                if (x.kind != Kind::Finite) {
+                    continue;
+                }
+                const Rat i = round_integral(q.m, x);
+                unsigned long word = 0;
+                if (i.cmp(Rat(-(1L << (w - 1)))) >= 0 && i.cmp(Rat((1L << (w - 1)) - 1)) <= 0) {
+                    ASSERT_TRUE(parse_word(v[2], w, word)) << v[2];
+                    Rat got(static_cast<long>(word) - ((word >> (w - 1)) & 1 ? (1L << w) : 0L));
+                    EXPECT_EQ(got.cmp(i), 0) << q.x_text << " " << mode_names[q.m] << " to signed gave " << v[2];
+                }
+                if (i.sign() >= 0 && i.cmp(Rat((1L << w) - 1)) <= 0) {
+                    ASSERT_TRUE(parse_word(v[3], w, word)) << v[3];
+                    EXPECT_EQ(Rat(static_cast<long>(word)).cmp(i), 0)
+                        << q.x_text << " " << mode_names[q.m] << " to unsigned gave " << v[3];
+                }
+            }
+        }
+    }
+}
+
 // ---- random formulas
 
 struct Assignment {
@@ -645,6 +802,167 @@ TEST(FpFormulas, RandomFormulasAgreeWithExactArithmetic)
             }
         }
     }
+}
+
+// ---- random problems split in two parts: interpolants and unsat cores
+
+// A random atom over the named variables of the format (3,5), the bit-vector
+// variable b when given, converted into the format.
+std::string split_atom(std::mt19937 &rng, const std::vector<std::string> &vars, bool with_bits)
+{
+    const char *constants[] = {"(fp #b0 #b011 #b0000)", "(fp #b1 #b100 #b1000)", "(_ +zero 3 5)", "(_ -oo 3 5)",
+                               "(fp #b0 #b110 #b1111)"};
+    std::function<std::string(int)> term = [&](int depth) -> std::string {
+        const unsigned k = rng() % 10;
+        if (depth > 1 || k < 4) {
+            if (k == 0) {
+                return constants[rng() % 5];
+            }
+            if (k == 1 && with_bits) {
+                return "((_ to_fp 3 5) b)";
+            }
+            return vars[rng() % vars.size()];
+        }
+        const std::string a = term(depth + 1), b = term(depth + 1);
+        switch (rng() % 4) {
+        case 0:
+            return "(fp.add RNE " + a + " " + b + ")";
+        case 1:
+            return "(fp.mul RTZ " + a + " " + b + ")";
+        case 2:
+            return "(fp.neg " + a + ")";
+        default:
+            return "(fp.abs " + a + ")";
+        }
+    };
+    const std::string a = term(0), b = term(0);
+    std::string atom;
+    switch (rng() % (with_bits ? 7 : 6)) {
+    case 0:
+        atom = "(fp.lt " + a + " " + b + ")";
+        break;
+    case 1:
+        atom = "(fp.leq " + a + " " + b + ")";
+        break;
+    case 2:
+        atom = "(fp.eq " + a + " " + b + ")";
+        break;
+    case 3:
+        atom = "(= " + a + " " + b + ")";
+        break;
+    case 4:
+        atom = "(fp.isNaN " + a + ")";
+        break;
+    case 5:
+        atom = "(fp.isZero " + a + ")";
+        break;
+    default:
+        atom = "(bvult b #x" + std::string(1, "0123456789abcdef"[rng() % 16]) + "0)";
+    }
+    return rng() % 10 < 3 ? "(not " + atom + ")" : atom;
+}
+
+std::string run_with(Configuration &config, const std::string &script)
+{
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in(script);
+    runner.run(in);
+    return out.str();
+}
+
+std::string assertions(const std::vector<std::string> &fs, const std::string &annotation = "")
+{
+    std::string s;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        s += annotation.empty() ? "(assert " + fs[i] + ")"
+                                : "(assert (! " + fs[i] + " " + annotation + std::to_string(i) + "))";
+    }
+    return s;
+}
+
+// What the eager solver answers for a conjunction.
+std::string eager_answer(const std::string &decls, const std::vector<std::string> &fs)
+{
+    return run_script(1, decls + assertions(fs) + "(check-sat)");
+}
+
+// A's atoms speak of x, y and z, B's of z, w and x: an interpolant may use x
+// and z only (and b when both parts use it). Every unsat problem gets an interpolant and an unsat core in
+// each mode, checked by the eager solver: A and not I unsat, I and B
+// unsat, the core's assertions unsat on their own. The problems with the
+// bit-vector b (read as a float and bounded as a word) skip mode 2: the
+// interval search takes no part in the combination with words.
+TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
+{
+    std::mt19937 rng(77);
+    const std::string fp_decls = "(declare-const x (_ FloatingPoint 3 5))(declare-const y (_ FloatingPoint 3 5))"
+                                 "(declare-const z (_ FloatingPoint 3 5))(declare-const w (_ FloatingPoint 3 5))";
+    int checked = 0;
+    for (int round = 0; round < 60; ++round) {
+        const bool with_bits = round % 3 == 2;
+        const std::string decls = fp_decls + (with_bits ? "(declare-const b (_ BitVec 8))" : "");
+        std::vector<std::string> a, b;
+        for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
+            a.push_back(split_atom(rng, {"x", "y", "z"}, with_bits));
+        }
+        // b is A-local when B does not use it
+        const bool shared_bits = with_bits && rng() % 2 == 0;
+        for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
+            b.push_back(split_atom(rng, {"z", "w", "x"}, shared_bits));
+        }
+        const std::regex local(shared_bits || !with_bits ? "\\b[yw]\\b" : "\\b[ywb]\\b");
+        std::vector<std::string> all = a;
+        all.insert(all.end(), b.begin(), b.end());
+        if (eager_answer(decls, all) != "unsat\n") {
+            continue;
+        }
+        ++checked;
+        for (int mode : {0, 1, 2}) {
+            if (with_bits && mode == 2) {
+                continue;
+            }
+            SCOPED_TRACE(decls + assertions(all) + ", mode " + std::to_string(mode));
+            {
+                Configuration config;
+                config.interpolation = true;
+                config.theory.fp.mode = mode;
+                std::string script = decls;
+                for (const std::string &f : a) {
+                    script += "(assert (! " + f + " :interpolation-group ga))";
+                }
+                for (const std::string &f : b) {
+                    script += "(assert (! " + f + " :interpolation-group gb))";
+                }
+                const std::string out = run_with(config, script + "(check-sat)(get-interpolant (ga))");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                const std::string itp = out.substr(6, out.size() - 7);
+                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+                EXPECT_FALSE(std::regex_search(itp, local)) << "local symbol in " << itp;
+                std::vector<std::string> a_not_i = a, i_and_b = b;
+                a_not_i.push_back("(not " + itp + ")");
+                i_and_b.push_back(itp);
+                EXPECT_EQ(eager_answer(decls, a_not_i), "unsat\n") << "A does not imply " << itp;
+                EXPECT_EQ(eager_answer(decls, i_and_b), "unsat\n") << itp << " is consistent with B";
+            }
+            for (int cores : {1, 2}) {
+                Configuration config;
+                config.unsat_core_generation = cores;
+                config.theory.fp.mode = mode;
+                const std::string out = run_with(config, decls + assertions(all, ":named n") + "(check-sat)(get-unsat-core)");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                std::istringstream names(out.substr(7, out.size() - 9));
+                std::vector<std::string> core;
+                for (std::string n; names >> n;) {
+                    ASSERT_EQ(n[0], 'n') << out;
+                    core.push_back(all.at(std::stoul(n.substr(1))));
+                }
+                EXPECT_EQ(eager_answer(decls, core), "unsat\n") << "core " << out;
+            }
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FpDifferential, ::testing::Values(0, 1, 2));

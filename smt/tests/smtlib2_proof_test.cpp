@@ -1,0 +1,265 @@
+// get-proof and the solver's own formula commands in SMT-LIB 2 scripts.
+// A printed proof is read back as s-expressions and checked from outside:
+// ids number children before parents, every resolution chain resolves its
+// clauses on the printed pivots down to the empty clause, and every theory
+// lemma is valid (its negation is refuted by a second run of the solver).
+// Reduced and simplified formulas are checked equivalent to their input by
+// a second run as well.
+#include "smt/tests/script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace qsol {
+namespace {
+
+std::string solve(const std::string &script, bool proofs)
+{
+    Configuration config;
+    config.proof_generation = proofs;
+    config.preprocessor.toplevel_propagation = !proofs;
+    Environment env(config);
+    env.get_term_manager().set_no_bool_arguments(false);
+    return testing::run_script(env, script);
+}
+
+// An s-expression: an atom (text) or a list.
+struct Sexp {
+    std::string atom;
+    std::vector<Sexp> list;
+    bool is_atom() const { return !atom.empty(); }
+    std::string text() const
+    {
+        if (is_atom()) {
+            return atom;
+        }
+        std::string s = "(";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            s += (i ? " " : "") + list[i].text();
+        }
+        return s + ")";
+    }
+};
+
+Sexp read_sexp(const std::string &s, std::size_t &i)
+{
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) {
+        ++i;
+    }
+    Sexp e;
+    if (i < s.size() && s[i] == '(') {
+        ++i;
+        for (;;) {
+            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) {
+                ++i;
+            }
+            if (i >= s.size() || s[i] == ')') {
+                ++i;
+                return e;
+            }
+            e.list.push_back(read_sexp(s, i));
+        }
+    }
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' && s[i] != ')') {
+        e.atom += s[i++];
+    }
+    return e;
+}
+
+// The numbered nodes of a printed proof and its root, checked for shape.
+struct PrintedProof {
+    std::map<long, std::pair<std::string, std::vector<Sexp>>> nodes; // id -> rule, children
+    long root = 0;
+};
+
+long node_id(const Sexp &e) { return e.is_atom() && e.atom.rfind("@p", 0) == 0 ? std::stol(e.atom.substr(2)) : 0; }
+
+PrintedProof read_proof(const std::string &text)
+{
+    std::size_t i = 0;
+    Sexp all = read_sexp(text, i);
+    PrintedProof out;
+    EXPECT_GE(all.list.size(), 2u) << text;
+    if (all.list.size() < 2) {
+        return out;
+    }
+    EXPECT_EQ(all.list[0].atom, "proof");
+    for (std::size_t k = 1; k + 1 < all.list.size(); ++k) {
+        const Sexp &def = all.list[k];
+        EXPECT_EQ(def.list.size(), 2u) << def.text();
+        const long id = node_id(def.list[0]);
+        EXPECT_GT(id, 0) << def.text();
+        const Sexp &rule = def.list[1];
+        EXPECT_FALSE(rule.list.empty() || !rule.list[0].is_atom()) << def.text();
+        std::vector<Sexp> children(rule.list.begin() + 1, rule.list.end());
+        for (const Sexp &c : children) {
+            // children are made, and printed, before their parents
+            if (long cid = node_id(c)) {
+                EXPECT_LT(cid, id) << def.text();
+                EXPECT_TRUE(out.nodes.count(cid)) << def.text();
+            }
+        }
+        out.nodes[id] = {rule.list[0].atom, children};
+    }
+    out.root = node_id(all.list.back());
+    EXPECT_TRUE(out.nodes.count(out.root)) << text;
+    return out;
+}
+
+std::string negation(const std::string &lit)
+{
+    return lit.rfind("(not ", 0) == 0 ? lit.substr(5, lit.size() - 6) : "(not " + lit + ")";
+}
+
+// The clause a node derives, as literal texts; the chain steps must resolve.
+std::set<std::string> derive(const PrintedProof &p, long id, std::map<long, std::set<std::string>> &memo)
+{
+    if (auto m = memo.find(id); m != memo.end()) {
+        return m->second;
+    }
+    const auto &[rule, children] = p.nodes.at(id);
+    std::set<std::string> clause;
+    if (rule == "clause-hyp" || rule == "theory-lemma") {
+        for (const Sexp &c : children) {
+            if (!node_id(c)) {
+                clause.insert(c.text());
+            }
+        }
+    } else {
+        EXPECT_EQ(rule, "res-chain");
+        EXPECT_EQ(children.size() % 2, 1u);
+        clause = derive(p, node_id(children[0]), memo);
+        for (std::size_t k = 1; k + 1 < children.size(); k += 2) {
+            const std::string pivot = children[k].text();
+            std::set<std::string> other = derive(p, node_id(children[k + 1]), memo);
+            const bool here = clause.count(pivot) && other.count(negation(pivot));
+            const bool there = clause.count(negation(pivot)) && other.count(pivot);
+            EXPECT_TRUE(here || there) << "step on " << pivot << " of @p" << id;
+            clause.erase(pivot);
+            clause.erase(negation(pivot));
+            other.erase(pivot);
+            other.erase(negation(pivot));
+            clause.insert(other.begin(), other.end());
+        }
+    }
+    memo[id] = clause;
+    return clause;
+}
+
+TEST(ScriptProofs, PrintedProofsReplayAndTheirLemmasHold)
+{
+    struct Case {
+        const char *name;
+        const char *decls;
+        const char *body;
+    } cases[] = {
+        {"propositional", "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)",
+         "(assert (or p q))(assert (or (not p) r))(assert (or (not q) r))(assert (not r))(check-sat)"},
+        {"congruence", "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)(declare-fun f (U) U)"
+                       "(declare-fun p () Bool)",
+         "(assert (= a b))(assert (or p (not (= (f a) (f b)))))(assert (not p))(check-sat)"},
+        {"arithmetic", "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)",
+         "(assert (<= x y))(assert (or (<= y z) (< y 0.0)))(assert (< z x))(assert (>= x 0.0))(check-sat)"},
+        {"under backtrack points", "(declare-fun x () Int)(declare-fun y () Int)",
+         "(assert (< x 3))(push 1)(assert (> y x))(push 1)(assert (> x 5))(check-sat)(pop 1)"
+         "(assert (< y 0))(assert (> x 0))(check-sat)"},
+        {"under assumptions", "(declare-fun x () Int)(declare-fun p () Bool)",
+         "(assert (=> p (> x 4)))(assert (< x 2))(check-sat-assuming (p))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = c.body;
+        // a get-proof after the last answer
+        const std::string out = solve(std::string(c.decls) + body + "(get-proof)", true);
+        const std::size_t at = out.rfind("unsat\n(proof");
+        ASSERT_NE(at, std::string::npos) << out;
+        PrintedProof proof = read_proof(out.substr(at + 6));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        EXPECT_EQ(proof.nodes[proof.root].first, "res-chain");
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        // the theory lemmas hold: their negations are unsat
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first != "theory-lemma") {
+                continue;
+            }
+            std::string check = c.decls;
+            for (const Sexp &lit : node.second) {
+                if (!node_id(lit)) {
+                    check += "(assert " + negation(lit.text()) + ")";
+                }
+            }
+            EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
+        }
+    }
+}
+
+TEST(ScriptProofs, ErrorsOfGetProof)
+{
+    const std::string decls = "(declare-fun p () Bool)";
+    EXPECT_EQ(solve(decls + "(assert p)(assert (not p))(check-sat)(get-proof)", false),
+              "unsat\n(error \"proof generation is not enabled (line: 1)\")\n");
+    EXPECT_EQ(solve(decls + "(assert p)(check-sat)(get-proof)", true),
+              "sat\n(error \"no proof available: the last answer was not unsat (line: 1)\")\n");
+    EXPECT_EQ(solve(decls + "(get-proof)", true),
+              "(error \"no proof available: the last answer was not unsat (line: 1)\")\n");
+}
+
+TEST(ScriptFormulaCommands, ResultsAreEquivalentToTheirInput)
+{
+    const std::string decls = "(declare-fun x () Int)(declare-fun y () Real)(declare-fun p () Bool)"
+                              "(declare-fun q () Bool)";
+    struct Case {
+        const char *command;
+        const char *formula;
+        const char *absent; // a text the result must not contain
+    } cases[] = {
+        {"qsol-itp-reduce", "(or (< x 3) (and (< x 2) (< x 5)))", nullptr},
+        {"qsol-itp-reduce", "(and (< y 3.0) (or p (< y 4.0)))", nullptr},
+        {"qsol-itp-reduce", "(or (and (< x 3) p) (and (< x 2) (not p)))", nullptr},
+        {"qsol-itp-reduce", "(and p q)", nullptr},
+        {"qsol-bool-simplify", "(or (and p q) (and p (not q)))", "q"},
+        {"qsol-bool-simplify", "(and (< x 3) (or (< x 3) (< y 1.0)))", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.formula);
+        std::string out = solve(decls + "(" + c.command + " " + c.formula + ")", false);
+        ASSERT_FALSE(out.empty());
+        ASSERT_EQ(out.back(), '\n');
+        out.pop_back();
+        ASSERT_EQ(out.find("error"), std::string::npos) << out;
+        if (c.absent) {
+            EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+        }
+        EXPECT_EQ(solve(decls + "(assert (not (= " + c.formula + " " + out + ")))(check-sat)", false), "unsat\n")
+            << out;
+    }
+}
+
+TEST(ScriptFormulaCommands, Errors)
+{
+    const std::string decls = "(declare-fun x () Int)(declare-fun p () Bool)";
+    struct Case {
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"(qsol-bool-simplify)", "(error \"qsol-bool-simplify takes exactly one formula (0 given) (line: 1)\")\n"},
+        {"(qsol-itp-reduce p p)", "(error \"qsol-itp-reduce takes exactly one formula (2 given) (line: 1)\")\n"},
+        {"(qsol-itp-reduce x)", "(error \"qsol-itp-reduce needs a Boolean formula (line: 1)\")\n"},
+        {"(qsol-itp-reduce (and p zz))", "(error \"unknown symbol: zz (line: 1)\")\n"},
+        // a refused command of this kind leaves the assertions as they were
+        {"(assert p)(qsol-bool-simplify 1 2)(check-sat)",
+         "(error \"qsol-bool-simplify takes exactly one formula (2 given) (line: 1)\")\nsat\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(solve(decls + c.script, false), c.output);
+    }
+}
+
+} // namespace
+} // namespace qsol

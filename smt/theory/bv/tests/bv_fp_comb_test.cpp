@@ -1,0 +1,263 @@
+// Bit-vector terms shared with floating-point arithmetic or with
+// uninterpreted functions, under every way the bit-vector solver can be
+// configured: bit-blasting into the main engine, the lazy solver (with and
+// without delayed interface equalities) and the lazy solver that
+// interpolation chooses. Fixed scripts whose answers are known, and random
+// small scripts on which every configuration must answer as the eager one
+// does.
+#include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace qsol {
+namespace {
+
+struct BvSetup {
+    const char *name;
+    bool eager, delay, interpolation;
+};
+
+const BvSetup setups[] = {
+    {"eager", true, true, false},
+    {"lazy", false, true, false},
+    {"lazy, equalities at once", false, false, false},
+    {"interpolating", true, true, true},
+};
+
+std::string solve(const std::string &script, const BvSetup &s, bool check_model = true)
+{
+    Configuration config;
+    config.model_generation = !s.interpolation;
+    config.interpolation = s.interpolation;
+    config.theory.bv.eager = s.eager;
+    config.theory.bv.delay_propagated_eqs = s.delay;
+    Environment env(config);
+    std::string out = testing::run_script(env, script);
+    if (check_model && out == "sat\n" && !s.interpolation) {
+        EXPECT_EQ(testing::first_false_assertion(env), "") << s.name;
+    }
+    return out;
+}
+
+const char *const header = "(set-logic QF_BVFP)"
+                           "(declare-fun a () (_ BitVec 16))(declare-fun b () (_ BitVec 16))"
+                           "(declare-fun c () (_ BitVec 8))"
+                           "(declare-fun x () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))";
+
+// The shared bits of a reinterpreted word reach the bit-vector solver,
+// whether the word also occurs in bit-vector atoms or only inside the
+// floating-point ones.
+TEST(BvFpCombination, SharedWordsAreDecidedAlikeEverywhere)
+{
+    struct Case {
+        const char *assertions, *answer;
+    };
+    const Case cases[] = {
+        {"(assert (fp.isInfinite ((_ to_fp 5 11) b)))(assert (bvult b #x7c00))", "unsat\n"},
+        {"(assert (fp.isInfinite ((_ to_fp 5 11) b)))(assert (bvugt b #x7c00))", "sat\n"},
+        {"(assert (= ((_ to_fp 5 11) (concat #xce c)) (fp.neg (fp.mul RTP x (_ +oo 5 11)))))", "unsat\n"},
+        {"(assert (= ((_ to_fp 5 11) (concat #x3c c)) (fp.add RNE x x)))(assert (= c #x01))", "sat\n"},
+        {"(assert (fp.isNaN ((_ to_fp 5 11) a)))(assert (= a (bvand b #x7fff)))(assert (bvult b #x7c01))",
+         "unsat\n"},
+        {"(assert (fp.lt ((_ to_fp 5 11) a) ((_ to_fp 5 11) b)))(assert (= a b))", "unsat\n"},
+        {"(assert (= ((_ fp.to_ubv 8) RTZ x) c))(assert (fp.eq x ((_ to_fp 5 11) #x4d00)))(assert (distinct c #x14))",
+         "unsat\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(header) + c.assertions + "(check-sat)";
+        for (const BvSetup &s : setups) {
+            SCOPED_TRACE(std::string(s.name) + ": " + c.assertions);
+            EXPECT_EQ(solve(script, s), c.answer);
+        }
+    }
+}
+
+// Random scripts over two 16-bit words, one byte and two half-precision
+// floats, mixing conversions in both directions with arithmetic of both
+// theories.
+struct Generator {
+    std::mt19937 rng;
+    explicit Generator(unsigned seed) : rng(seed) {}
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    const char *mode()
+    {
+        static const char *const modes[] = {"RNE", "RTZ", "RTP", "RTN", "RNA"};
+        return modes[pick(5)];
+    }
+    std::string hex(unsigned v, int digits)
+    {
+        static const char *const d = "0123456789abcdef";
+        std::string s = "#x";
+        for (int i = digits - 1; i >= 0; --i) {
+            s += d[(v >> (4 * i)) & 15];
+        }
+        return s;
+    }
+    std::string word(unsigned depth)
+    {
+        if (depth == 0 || pick(4) == 0) {
+            const unsigned special[] = {0, 1, 0x7c00, 0xfc00, 0x7e00, 0x3c00, 0x8000};
+            return pick(2) ? (pick(2) ? "a" : "b") : hex(pick(3) ? special[pick(7)] : pick(65536), 4);
+        }
+        static const char *const binary[] = {"bvadd", "bvand", "bvor", "bvxor", "bvsub", "bvmul"};
+        switch (pick(4)) {
+        case 0:
+            return std::string("(") + binary[pick(6)] + " " + word(depth - 1) + " " + word(depth - 1) + ")";
+        case 1:
+            return "(concat " + byte(depth - 1) + " " + byte(depth - 1) + ")";
+        case 2:
+            return "(bvnot " + word(depth - 1) + ")";
+        default:
+            return "((_ fp.to_sbv 16) " + std::string(mode()) + " " + fp(depth - 1) + ")";
+        }
+    }
+    std::string byte(unsigned depth)
+    {
+        if (depth == 0 || pick(3) == 0) {
+            return pick(2) ? "c" : hex(pick(256), 2);
+        }
+        static const char *const ranges[] = {"15 8", "7 0", "11 4"};
+        if (pick(2)) {
+            return std::string("((_ extract ") + ranges[pick(3)] + ") " + word(depth - 1) + ")";
+        }
+        return "((_ fp.to_ubv 8) " + std::string(mode()) + " " + fp(depth - 1) + ")";
+    }
+    std::string fp(unsigned depth)
+    {
+        if (depth == 0 || pick(4) == 0) {
+            static const char *const leaves[] = {"x", "y", "(_ +zero 5 11)", "(_ -zero 5 11)", "(_ +oo 5 11)",
+                                                 "(_ NaN 5 11)"};
+            return leaves[pick(3) ? pick(2) : 2 + pick(4)];
+        }
+        static const char *const binary[] = {"fp.add", "fp.mul", "fp.sub", "fp.div"};
+        switch (pick(5)) {
+        case 0:
+            return "((_ to_fp 5 11) " + word(depth - 1) + ")";
+        case 1:
+            return std::string("(") + binary[pick(4)] + " " + mode() + " " + fp(depth - 1) + " " + fp(depth - 1) + ")";
+        case 2:
+            return "((_ to_fp 5 11) " + std::string(mode()) + " " + byte(depth - 1) + ")";
+        case 3:
+            return "((_ to_fp_unsigned 5 11) " + std::string(mode()) + " " + word(depth - 1) + ")";
+        default:
+            return (pick(2) ? "(fp.neg " : "(fp.abs ") + fp(depth - 1) + ")";
+        }
+    }
+    std::string atom(unsigned depth)
+    {
+        static const char *const tests[] = {"fp.isInfinite", "fp.isNaN",   "fp.isZero",    "fp.isNormal",
+                                            "fp.isSubnormal", "fp.isNegative", "fp.isPositive"};
+        static const char *const fp_rel[] = {"fp.lt", "fp.leq", "fp.eq", "="};
+        static const char *const bv_rel[] = {"bvult", "bvslt", "bvule", "bvsle", "="};
+        std::string a;
+        switch (pick(4)) {
+        case 0:
+            a = std::string("(") + tests[pick(7)] + " " + fp(depth) + ")";
+            break;
+        case 1:
+            a = std::string("(") + fp_rel[pick(4)] + " " + fp(depth) + " " + fp(depth) + ")";
+            break;
+        case 2:
+            a = std::string("(") + bv_rel[pick(5)] + " " + word(depth) + " " + word(depth) + ")";
+            break;
+        default:
+            a = "(= " + byte(depth) + " " + byte(depth) + ")";
+        }
+        return pick(4) == 0 ? "(not " + a + ")" : a;
+    }
+    std::string script()
+    {
+        std::string s = header;
+        for (unsigned n = 2 + pick(3); n > 0; --n) {
+            const std::string a = atom(1 + pick(2));
+            s += "(assert " + (pick(3) == 0 ? "(or " + a + " " + atom(1) + ")" : a) + ")";
+        }
+        return s + "(check-sat)";
+    }
+};
+
+TEST(BvFpCombination, RandomScriptsAnswerAlikeInEveryConfiguration)
+{
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const std::string script = Generator(seed).script();
+        SCOPED_TRACE(script);
+        const std::string expected = solve(script, setups[0]);
+        ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
+        (expected == "sat\n" ? sat : unsat)++;
+        for (std::size_t i = 1; i < std::size(setups); ++i) {
+            SCOPED_TRACE(setups[i].name);
+            EXPECT_EQ(solve(script, setups[i]), expected);
+        }
+    }
+    EXPECT_GT(sat, 10);
+    EXPECT_GT(unsat, 10);
+}
+
+// Random scripts over uninterpreted functions of 3-bit words: the
+// congruences the equality solver derives reach the lazy solver as
+// interface equalities.
+struct UfGenerator {
+    std::mt19937 rng;
+    explicit UfGenerator(unsigned seed) : rng(seed) {}
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    std::string word(unsigned depth)
+    {
+        static const char *const leaves[] = {"x", "y", "z", "#b000", "#b001", "#b110"};
+        if (depth == 0 || pick(3) == 0) {
+            return leaves[pick(6)];
+        }
+        switch (pick(4)) {
+        case 0:
+            return "(f " + word(depth - 1) + ")";
+        case 1:
+            return "(g " + word(depth - 1) + " " + word(depth - 1) + ")";
+        case 2:
+            return "(bvadd " + word(depth - 1) + " " + word(depth - 1) + ")";
+        default:
+            return "(ite " + atom(depth - 1) + " " + word(depth - 1) + " " + word(depth - 1) + ")";
+        }
+    }
+    std::string atom(unsigned depth)
+    {
+        static const char *const relations[] = {"=", "=", "bvult", "bvule"};
+        std::string a = std::string("(") + relations[pick(4)] + " " + word(depth) + " " + word(depth) + ")";
+        return pick(3) == 0 ? "(not " + a + ")" : a;
+    }
+    std::string script()
+    {
+        std::string s = "(set-logic QF_UFBV)(declare-fun f ((_ BitVec 3)) (_ BitVec 3))"
+                        "(declare-fun g ((_ BitVec 3) (_ BitVec 3)) (_ BitVec 3))";
+        for (const char *v : {"x", "y", "z"}) {
+            s += std::string("(declare-fun ") + v + " () (_ BitVec 3))";
+        }
+        for (unsigned n = 3 + pick(4); n > 0; --n) {
+            s += "(assert " + (pick(3) == 0 ? "(or " + atom(2) + " " + atom(2) + ")" : atom(2)) + ")";
+        }
+        return s + "(check-sat)";
+    }
+};
+
+TEST(BvUfCombination, RandomScriptsAnswerAlikeInEveryConfiguration)
+{
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        const std::string script = UfGenerator(seed).script();
+        SCOPED_TRACE(script);
+        const std::string expected = solve(script, setups[0]);
+        ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
+        (expected == "sat\n" ? sat : unsat)++;
+        for (std::size_t i = 1; i < std::size(setups); ++i) {
+            SCOPED_TRACE(setups[i].name);
+            EXPECT_EQ(solve(script, setups[i]), expected);
+        }
+    }
+    EXPECT_GT(sat, 10);
+    EXPECT_GT(unsat, 10);
+}
+
+} // namespace
+} // namespace qsol
