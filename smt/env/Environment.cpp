@@ -666,7 +666,17 @@ int Environment::search(const std::vector<int> &assumptions)
     for (int l : lits) {
         dpll_->set_frozen(lit_var(l), true);
     }
-    bool sat = lits.empty() ? dpll_->solve_plain() : dpll_->solve(lits);
+    bool sat = false;
+    if (decision_budget_ > 0) {
+        lbool r = dpll_->solve_limited(lits, 0, decision_budget_, 0);
+        if (r == l_Undef) {
+            status_ = -1;
+            return -1;
+        }
+        sat = r == l_True;
+    } else {
+        sat = lits.empty() ? dpll_->solve_plain() : dpll_->solve(lits);
+    }
     if (sat) {
         after_sat();
         return 1;
@@ -845,6 +855,16 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
         }
         return search(lits);
     }, keep);
+}
+
+int Environment::solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit)
+{
+    struct Budget {
+        std::uint64_t &b;
+        ~Budget() { b = 0; }
+    } budget{decision_budget_};
+    decision_budget_ = decision_limit;
+    return solve_with_assumptions(assumptions);
 }
 
 const std::vector<int> &Environment::final_conflict() const

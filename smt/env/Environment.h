@@ -37,6 +37,7 @@
 
 #include <memory>
 #include <ostream>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,10 @@ public:
     // --- search: 1 sat, 0 unsat, -1 unknown
     int solve();
     int solve_with_assumptions(const std::vector<Term *> &assumptions);
+    // As solve_with_assumptions, with the engine stopped after
+    // decision_limit decisions of this search (0: no limit); a search
+    // stopped that way answers -1.
+    int solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit);
     int get_status() const { return status_; }
     // The assumptions that the last unsatisfiable answer under assumptions
     // depended on, as terms (UnsatAssumptionIterator's values, a negated
@@ -240,6 +245,7 @@ private:
     int unsat_level_ = -1;
     int false_formula_group_ = -1;
     int status_ = -1;
+    std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;
     bool assumption_conflict_ = false; // the last answer came with a final conflict
     std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for

@@ -1,6 +1,8 @@
 // Constrained Horn clauses; see Horn.h.
 #include "smt/ic3/Horn.h"
 
+#include "smt/preprocess/ConstraintEncoder.h"
+
 #include "smt/ic3/HornSimplifier.h"
 
 #include "smt/parser/TermPrinter.h"
@@ -287,6 +289,30 @@ void rename_locals_apart(HornSimplifier &simp, TermManager &tm, std::vector<Horn
 } // namespace
 
 
+void encode_side_constraints(TermManager &tm, Term *&init, Term *&trans, Term *&bad)
+{
+    ConstraintEncoder::Flags flags;
+    // The simplifications need the term manager's simplifying constructors.
+    flags.simplify_term_ites = tm.get_hook_enabled();
+    flags.minimize_term_ites = true;
+    ConstraintEncoder encoder(tm, flags, 0);
+    TermList defs, more;
+    bad = encoder.encode(bad, defs);
+    init = encoder.encode(init, more);
+    defs.insert(defs.end(), more.begin(), more.end());
+    trans = encoder.encode_conjoined(trans);
+    if (defs.empty()) {
+        return;
+    }
+    Term *d = tm.make_true();
+    for (Term *c : defs) {
+        d = tm.make_and(d, c);
+    }
+    init = tm.make_and(init, d);
+    trans = tm.make_and(trans, d);
+    bad = tm.make_and(bad, d);
+}
+
 void horn_to_system(TermManager &from, const std::vector<HornClause> &input, TermManager &tm, HornSystem &out,
                     int level, LogStream *logger)
 {
@@ -401,6 +427,7 @@ void horn_to_system(TermManager &from, const std::vector<HornClause> &input, Ter
     out.init = tm.import_term(from, init);
     out.trans = tm.import_term(from, trans);
     Term *b = tm.import_term(from, bad);
+    encode_side_constraints(tm, out.init, out.trans, b);
     // Symbols of the initial or query constraints become state variables.
     const std::size_t original = out.vars.size();
     TermList extra;

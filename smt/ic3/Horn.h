@@ -90,6 +90,14 @@ struct HornSystem {
 void horn_to_system(TermManager &from, const std::vector<HornClause> &clauses, TermManager &tm, HornSystem &out,
                     int level = 2, LogStream *logger = nullptr);
 
+// Removes from the three formulas the operators the solvers do not take
+// directly (term-level if-then-else, congruences, ...): each is named by a
+// constant its side constraints define. The definitions made for the bad
+// states and the initial formula are conjoined to all three (their
+// constants then become state variables); the transition formula's own
+// stay inside it.
+void encode_side_constraints(TermManager &tm, Term *&init, Term *&trans, Term *&bad);
+
 // Writes the clauses as an SMT-LIB 2 script with the logic HORN.
 void write_horn_clauses(TermManager &tm, std::ostream &out, const std::vector<HornClause> &clauses);
 

@@ -77,6 +77,17 @@ int IC3SmtAbs::solve(const std::vector<Term *> &assumptions)
 {
     ScopeTimer t(solve_time_);
     ++num_solve_;
+    last_undefined_ = false;
+    const long limit = approx_allowed_ ? opts_.get_int("ic3core", "solve_approx_limit") : 0;
+    if (limit > 0) {
+        int r = env_->solve_with_assumptions_limited(assumptions, static_cast<std::uint64_t>(limit));
+        if (r == -1) {
+            ++num_approx_undefined_;
+            last_undefined_ = true;
+            return 1;
+        }
+        return r;
+    }
     int r = assumptions.empty() ? env_->solve() : env_->solve_with_assumptions(assumptions);
     if (r != 0 && r != 1) {
         throw Exception("the solver could not decide an IC3 query");
@@ -350,7 +361,7 @@ bool IC3SmtAbs::relative_inductive(const Cube &c, int level, Cube *core)
             }
             return true;
         }
-        if (!relind || !cube_holds_in_model(c)) {
+        if (!relind || last_undefined_ || !cube_holds_in_model(c)) {
             return false;
         }
     }
@@ -416,6 +427,11 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
     }
     long maxfail = opts_.get_int("ic3core", "indgen_down_maxfail");
     long fails = 0;
+    approx_allowed_ = true;
+    struct Approx {
+        bool &on;
+        ~Approx() { on = false; }
+    } approx{approx_allowed_};
     for (std::size_t i = 0; i < g.size() && g.size() > 1;) {
         Cube cand = g;
         cand.erase(cand.begin() + static_cast<long>(i));
@@ -1109,6 +1125,7 @@ StatList IC3SmtAbs::get_stats()
         {"num_undefined_predicate_values", std::to_string(num_undefined_)},
         {"num_plain_induction_queries", std::to_string(num_plain_queries_)},
         {"num_added_ctgs", std::to_string(num_added_ctgs_)},
+        {"num_approx_undefined", std::to_string(num_approx_undefined_)},
         {"num_lifted_cubes", std::to_string(lifter_.num_lifted())},
         {"solve_time", fixed3(solve_time_)},
         {"refinement_time", fixed3(refine_time_)},

@@ -131,6 +131,11 @@ protected:
     void add_solver_predicates(const std::vector<Term *> &preds);
     Term *frame_act(int level);
     std::vector<Term *> frame_assumptions(int level);
+    // A query of the solver. Where approx_allowed_ is set (the literal
+    // dropping of generalisation, which reads no model) and
+    // "ic3core.solve_approx_limit" is positive, the search stops after that
+    // many decisions and an undecided query counts as satisfiable
+    // (last_undefined_ tells it; there is no model then).
     int solve(const std::vector<Term *> &assumptions);
     Cube model_cube();
     // The bit-level prover's model states, lifted (see Lifting.h): a bad
@@ -176,6 +181,8 @@ protected:
     const OptionsManager &opts_;
     bool exact_;
     bool reshape_model_ = false;
+    bool approx_allowed_ = false;
+    bool last_undefined_ = false;
     // The transition formula is asserted over the real variables, so
     // predicates need no links to abstract copies.
     bool concrete_trans_ = false;
@@ -214,6 +221,7 @@ protected:
     long num_undefined_ = 0; // predicate values the solver left undefined
     long num_plain_queries_ = 0; // consecution queries without the cube's clause
     long num_added_ctgs_ = 0;
+    long num_approx_undefined_ = 0; // approximate queries left undecided
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;
     double solve_time_ = 0, refine_time_ = 0;
 };

@@ -58,7 +58,24 @@ bool is_plain_equality(TermManager &tm, Term *t) { return tm.is_equal_decl(t->ge
 
 } // namespace
 
-bool EqSubstInterpolator::shared(Term *t) const { return classifier_.classify_deep(t, false) == AB_COMMON; }
+// The class an interpolation fixes for an atom says on which side the atom
+// was assumed; what the projection may keep is judged by what it speaks of,
+// so an atom of the theory's own symbols over shared terms is shared.
+bool EqSubstInterpolator::shared(Term *t) const
+{
+    if (classifier_.classify_deep(t, false) == AB_COMMON) {
+        return true;
+    }
+    if (t->get_arity() == 0 || t->get_type() != tm_.get_bool_type() || !tm_.is_internal_decl(t->get_decl())) {
+        return false;
+    }
+    for (Term *a : *t) {
+        if (!shared(a)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool EqSubstInterpolator::is_substitutable(Term *t) const
 {

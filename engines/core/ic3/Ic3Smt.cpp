@@ -656,3 +656,56 @@ int Ic3_smt_dump_model(PellumEnv* env, Prop* prop, std::FILE* out, Ic3SmtBeforeH
   if (temporary != nullptr) Prop_destroy(temporary);
   return answer;
 }
+
+int Ic3_smt_dump_param_ts(PellumEnv* env, Prop* prop, std::FILE* out) {
+  if (Prop_get_type(prop) != Prop_Invar) {
+    StreamMgr_print_error(streams_of(env), "Only invariants can be written as a transition system.\n");
+    return 1;
+  }
+  Prop_compute_scalar_sexp_fsm(env, prop);
+  QsolEnc* enc = nullptr;
+  Rewritten rw;
+  int answer = 1;
+  ErrorMgr_catch(errors_of(env), [&] {
+    enc = private_encoder(env);
+    rw = rewrite(env, prop, enc);
+    const TsExprs ts = build_ts_exprs(enc, rw.prop, exprs_of(env));
+    std::vector<std::string> names{"init", "trans", "property"};
+    std::vector<qsol_term> terms{QsolEnc_expr_to_term(enc, ts.init), QsolEnc_expr_to_term(enc, ts.trans),
+                                 QsolEnc_expr_to_term(enc, ts.property)};
+    SymbTable* st = SexpFsm_get_symb_table(Prop_get_scalar_sexp_fsm(rw.prop));
+    NodeSeq* frozen = NodeSeq_create();
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st, &it, STT_FROZEN_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it))
+      NodeSeq_append(frozen, SymbTable_iter_get_symbol(st, &it));
+    NodeSeq* expanded = QsolEnc_expand_vars(enc, frozen);
+    NodeSeq_destroy(frozen);
+    for (NodeSeqIter v = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(v); v = NodeSeqIter_get_next(v)) {
+      names.push_back("param" + std::to_string(names.size() - 2));
+      terms.push_back(QsolEnc_declare_var_at_time(enc, NodeSeq_get_elem_at(expanded, v), 0));
+    }
+    NodeSeq_destroy(expanded);
+    std::vector<char*> texts;
+    for (std::string& n : names) texts.push_back(n.data());
+    if (qsol_named_list_to_smtlib2_file(QsolEnc_get_qsol_env(enc), terms.size(), texts.data(), terms.data(), out) !=
+        0) {
+      StreamMgr_print_error(streams_of(env), "The transition system cannot be written.\n");
+      return;
+    }
+    answer = std::fflush(out) == 0 && std::ferror(out) == 0 ? 0 : 1;
+  });
+  release(rw);
+  if (enc != nullptr) QsolEnc_destroy(enc);
+  return answer;
+}
+
+bool ic3_smt_is_finite_table(void*, SymbTable* st, bool force) {
+  if (force) return true;
+  if (SymbTable_get_functions_num(st) > 0) return false;
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+    SymbType* type = SymbTable_get_var_type(st, SymbTable_iter_get_symbol(st, &it));
+    if (SymbType_is_integer(type) || SymbType_is_intarray(type) || SymbType_is_wordarray(type)) return false;
+  }
+  return true;
+}

@@ -16,6 +16,7 @@
 class ExprMgr;
 class QsolEnc;
 class SexpFsm;
+class SymbTable;
 class Trace;
 
 // A before hook receives the handle's address, the run's encoder, the
@@ -58,6 +59,19 @@ int Ic3_smt_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3SmtRunOp
 // annotated SMT-LIB script; the hook may add to the handle first. 0 on
 // success, 1 on a refused model or a failed write.
 int Ic3_smt_dump_model(PellumEnv* env, Prop* prop, std::FILE* out, Ic3SmtBeforeHook hook, void* hook_data);
+
+// Writes the initial formula, the transition formula and the property of
+// an invariant, and the terms of the model's frozen variables (its
+// parameters; a bit-encoded one as its bits), as an SMT-LIB script of named
+// terms: "init", "trans", "property", then "param1", "param2", ... in the
+// symbol table's order. 0 on success, 1 on a refused property or a failed
+// write.
+int Ic3_smt_dump_param_ts(PellumEnv* env, Prop* prop, std::FILE* out);
+
+// Whether the symbol table's model is finite for the SMT engines: true when
+// forced, else when no function is declared and no variable has an integer,
+// integer-array or word-array type.
+bool ic3_smt_is_finite_table(void* ignored, SymbTable* st, bool force);
 
 // True when the model may be verified: always with abstraction, otherwise
 // only models over finite and real types (the refusal is printed when asked).

@@ -32,6 +32,14 @@ Node* param_region_ic3_circuit(PellumEnv* env, Prop* prop, Olist* params, int al
 Node* param_region_ic3_smt(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
                            int bound, char ignored);
 
+// The circuit engine's region of the property over the runs whose
+// parameter values lie outside `region` (the parameters are frozen, so
+// those runs are the ones where the region never holds; the values inside
+// it have no such run and belong to the result), quietly while
+// verbose_level is 0. The property's status becomes that of the run.
+Node* param_region_ic3_circuit_silent(PellumEnv* env, Node* region, Prop* prop, Olist* params, int algorithm,
+                                      std::uint32_t flags, int bound, char ignored);
+
 // The property itself when `as_given`, else a new property of the same type
 // with the negated expression.
 Prop* param_property_for_region(PellumEnv* env, Prop* prop, bool as_given);

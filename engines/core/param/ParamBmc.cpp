@@ -409,6 +409,36 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
   Prop_destroy(check);
 }
 
+Node* param_region_ic3_circuit_silent(PellumEnv* env, Node* region, Prop* prop, Olist* params, int algorithm,
+                                      std::uint32_t flags, int bound, char ignored) {
+  ExprMgr* em = exprs_of(env);
+  // Outside the region means "region" false from the first state on: the
+  // restricted check is of "region | property" (of its negation, for the
+  // negated property, the result negated here).
+  const bool given = (flags & 0xff) != 0;
+  Node* expr = Prop_get_expr_core(prop);
+  Prop* restricted = Prop_create_with_type(env, ExprMgr_or(em, region, given ? expr : ExprMgr_not(em, expr)),
+                                           Prop_get_type(prop));
+  Prop_set_scalar_sexp_fsm(restricted, Prop_get_scalar_sexp_fsm(prop));
+  Prop_set_bool_sexp_fsm(restricted, Prop_get_bool_sexp_fsm(prop));
+  Node* found = nullptr;
+  try {
+    if (quiet(env)) {
+      Silence hush(env);
+      found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
+    } else {
+      found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
+    }
+  } catch (...) {
+    Prop_destroy(restricted);
+    throw;
+  }
+  Prop_set_status(prop, Prop_get_status(restricted));
+  Prop_destroy(restricted);
+  if (found == nullptr || given) return found;
+  return ExprMgr_not(em, found);
+}
+
 Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, int /*algorithm*/,
                                    std::uint32_t flags, int max_level, char, int bound, bool unbounded_phase, char,
                                    bool smt_closure) {

@@ -6,6 +6,7 @@
 // same verdict.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,14 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/opt/OptsHandler.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "engines/core/ic3/Ic3Smt.h"
 #include "engines/tests/EnginesShell.h"
 #include "smt/api/qsol.h"
 #include "smt/ic3/qsol_ic3.h"
@@ -487,6 +493,80 @@ TEST(Portfolio, LtlPropertiesGoAsLiveSignals) {
   for (int run = 0; run < 2; ++run) {
     ASSERT_EQ(0, m.run("check_ltlspec_klive -n 0")) << m.out() << m.err();
     EXPECT_EQ((Verdicts{{"F ( G x > 5)", "true"}}), engines_verdicts(m.out())) << m.out();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The parametric transition system as named terms: the three formulas,
+// then one term per frozen variable (a finite scalar as its bits); the
+// script reads back into a fresh solver with the same names.
+TEST(Ic3SmtParamTs, DumpsTheFormulasAndTheParameters) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load(R"(MODULE main
+FROZENVAR lim : integer; on : boolean;
+VAR x : integer;
+ASSIGN init(x) := 0; next(x) := on & x < lim ? x + 1 : x;
+INVARSPEC x <= lim | lim < 0
+)",
+                     {"go_qsol"}))
+      << m.err();
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(m.env(), ENV_PROP_DB), 0);
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(nullptr, f);
+  ASSERT_EQ(0, Ic3_smt_dump_param_ts(m.env(), prop, f)) << m.err();
+  std::rewind(f);
+  std::string text;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
+  std::rewind(f);
+  // The parameters are the frozen variables' terms, in declaration order.
+  EXPECT_NE(std::string::npos, text.find("(! lim__AT0 :named param1)")) << text;
+  EXPECT_NE(std::string::npos, text.find("(! on__AT0 :named param2)")) << text;
+  qsol_config cfg = qsol_create_config();
+  qsol_env env = qsol_create_env(cfg);
+  qsol_destroy_config(cfg);
+  size_t n = 0;
+  char** names = nullptr;
+  qsol_term* terms = nullptr;
+  ASSERT_EQ(0, qsol_named_list_from_smtlib2_file(env, f, &n, &names, &terms));
+  std::fclose(f);
+  std::vector<std::string> got;
+  for (size_t i = 0; i < n; ++i) {
+    got.emplace_back(names[i]);
+    qsol_free(names[i]);
+  }
+  qsol_free(names);
+  qsol_free(terms);
+  qsol_destroy_env(env);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ((std::vector<std::string>{"init", "param1", "param2", "property", "trans"}), got);
+  // Only invariants have such a system.
+  Prop* ltl = Prop_create_from_string(m.env(), "G x >= 0", Prop_Ltl);
+  std::FILE* g = std::tmpfile();
+  EXPECT_EQ(1, Ic3_smt_dump_param_ts(m.env(), ltl, g));
+  std::fclose(g);
+  Prop_destroy(ltl);
+}
+
+TEST(Ic3SmtParamTs, FiniteTables) {
+  const struct {
+    const char* model;
+    bool finite;
+  } cases[] = {
+      {"MODULE main\nVAR b : boolean; w : unsigned word[4]; r : real; e : {a, c};\n", true},
+      {"MODULE main\nVAR b : boolean;\nFROZENVAR n : integer;\n", false},
+      {"MODULE main\nIVAR i : integer;\nVAR b : boolean;\n", false},
+      {"MODULE main\nVAR a : array integer of integer;\n", false},
+      {"MODULE main\nVAR a : array word[2] of word[3];\n", false},
+  };
+  for (const auto& c : cases) {
+    EnginesShell m;
+    ASSERT_TRUE(m.load(c.model, {"go_qsol"})) << c.model << m.err();
+    SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+    EXPECT_EQ(c.finite, ic3_smt_is_finite_table(nullptr, st, false)) << c.model;
+    EXPECT_TRUE(ic3_smt_is_finite_table(nullptr, st, true)) << c.model;
   }
 }
 

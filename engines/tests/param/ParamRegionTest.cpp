@@ -15,8 +15,10 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/Olist.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "engines/core/param/Param.h"
 #include "engines/tests/EnginesShell.h"
 
@@ -272,5 +274,62 @@ TEST_P(ParamLtlEnumeration, RegionsAreRightForEveryValuation) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ParamLtlEnumeration, ::testing::ValuesIn(kLtlCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The circuit engine's region over the runs outside a given region: the
+// values inside the given region belong to the result (no run is left to
+// violate anything), the others exactly where the property holds; nothing
+// is printed at verbose_level 0.
+TEST(ParamRegion, SilentRegionOutsideAGivenRegion) {
+  const ParamCase& pc = kCases[0];  // two_faults: !(a & b) fails with f1 and f2
+  EnginesShell m;
+  ASSERT_TRUE(m.load(with_spec(pc), {"go", "build_boolean_model", "go_qsol"})) << m.err();
+  PellumEnv* env = m.env();
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  Olist* params = Olist_create();
+  SymbTableIter it;
+  SymbTable_gen_iter(st, &it, STT_FROZEN_VAR);
+  std::vector<Node*> ps;
+  for (; !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+    ps.push_back(SymbTable_iter_get_symbol(st, &it));
+    Olist_append(params, ps.back());
+  }
+  ASSERT_EQ(2u, ps.size());
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  Node* given = ExprMgr_and(em, ps[0], ps[1]);  // the one bad valuation, given
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  m.mark();
+  Node* region = param_region_ic3_circuit_silent(env, given, prop, params, 0, PARAM_AS_GIVEN, 0, 0);
+  EXPECT_EQ("", m.out());
+  Node* negated = param_region_ic3_circuit_silent(env, given, prop, params, 0, 0, 0, 0);
+  Olist_destroy(params);
+  ASSERT_NE(nullptr, region) << m.err();
+  ASSERT_NE(nullptr, negated) << m.err();
+  auto text = [&](Node* n) {
+    char* t = MasterPrinter_node_to_string(printer, n);
+    std::string s = t;
+    std::free(t);
+    return s;
+  };
+  // Every valuation is inside the region as given; through the negated
+  // property, the values outside the given region where the expression
+  // can be reached (none: !(a & b) is reached from the start).
+  for (unsigned v = 0; v < 4; ++v) {
+    std::string fixed = "TRUE";
+    for (size_t i = 0; i < 2; ++i) fixed += std::string(" & ") + ((v >> i) & 1 ? "f" : "!f") + std::to_string(i + 1);
+    EnginesShell s;
+    ASSERT_TRUE(s.load(std::string(pc.model) + "INIT " + fixed + "\nINVARSPEC " + text(region) + "\nINVARSPEC " +
+                           text(negated) + "\n",
+                       {"go"}))
+        << s.err();
+    const bool inside_given = v == 3;
+    EXPECT_EQ("true", verdict_of(s, 0)) << text(region) << " at " << fixed;
+    EXPECT_EQ(inside_given ? "false" : "true", verdict_of(s, 1)) << text(negated) << " at " << fixed;
+  }
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "smt/terms/StdTermSimplifier.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -159,6 +160,22 @@ const Ic3Case problems[] = {
 (assert (forall ((x Int)) (=> (and (> x 2) (< x 4)) false)))
 )",
      Expect::Unsafe, 1},
+    // If-then-else terms in the initial and query constraints: |x| stays at
+    // most 5 while x walks from -5 or 5 towards the other end and stops.
+    {"absolute_value_safe", R"((set-logic HORN)
+(declare-fun inv (Int) Bool)
+(assert (forall ((x Int)) (=> (= (ite (> x 0) x (- x)) 5) (inv x))))
+(assert (forall ((x Int) (y Int)) (=> (and (inv x) (< x 5) (= y (+ x 1))) (inv y))))
+(assert (forall ((x Int)) (=> (and (inv x) (> (ite (> x 0) x (- x)) 5)) false)))
+)",
+     Expect::Safe, 0},
+    {"absolute_value_unsafe", R"((set-logic HORN)
+(declare-fun inv (Int) Bool)
+(assert (forall ((x Int)) (=> (= (ite (> x 0) x (- x)) 5) (inv x))))
+(assert (forall ((x Int) (y Int)) (=> (and (inv x) (< x 5) (= y (ite (< x 0) (+ x 1) (+ x 2)))) (inv y))))
+(assert (forall ((x Int)) (=> (and (inv x) (= (ite (> x 0) x (- x)) 6)) false)))
+)",
+     Expect::Unsafe, 0},
 };
 
 class HornProblems : public ::testing::TestWithParam<Ic3Case>
@@ -263,6 +280,51 @@ TEST(HornReader, FailedReadKeepsTheModel)
     EXPECT_EQ(qsol_ic3_num_properties(t.h), props);
     ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// The if-then-else terms of the initial and query constraints get their
+// defining side constraints (c -> ite(c, a, b) = a, not c -> ... = b)
+// conjoined to the initial formula, the transition formula and the bad
+// states; a system without such terms is left as it is.
+TEST(HornReader, IfThenElseTermsGetTheirSideConstraints)
+{
+    auto conjuncts = [](TermManager &tm, Term *t) {
+        std::vector<Term *> out, stack{t};
+        while (!stack.empty()) {
+            Term *x = stack.back();
+            stack.pop_back();
+            if (x->get_decl() == tm.get_and_decl()) {
+                stack.insert(stack.end(), x->begin(), x->end());
+            } else {
+                out.push_back(x);
+            }
+        }
+        return out;
+    };
+    Parsed p(problems[std::size(problems) - 2].script);
+    TermManager tm;
+    HornSystem sys;
+    horn_to_system(p.tm, p.parser.clauses(), tm, sys);
+    Term *bad = sys.property->get_arg(0);
+    for (Term *f : {sys.init, sys.trans, bad}) {
+        const std::vector<Term *> cs = conjuncts(tm, f);
+        // the two arms' definitions of |x| are among the conjuncts
+        long defs = 0;
+        for (Term *c : cs) {
+            defs += tm.is_bool_connective_decl(c->get_decl()) && c->get_decl() != tm.get_not_decl();
+        }
+        EXPECT_GE(defs, 2);
+    }
+    Parsed q(counter_safe);
+    HornSystem plain;
+    TermManager tm2;
+    horn_to_system(q.tm, q.parser.clauses(), tm2, plain);
+    EXPECT_EQ(conjuncts(tm2, plain.init).size(), 1u);
 }
 
 } // namespace

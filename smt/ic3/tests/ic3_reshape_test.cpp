@@ -375,4 +375,34 @@ INSTANTIATE_TEST_SUITE_P(Table, ReshapeOptions, ::testing::Combine(::testing::Va
                                     std::to_string(std::get<1>(info.param));
                          });
 
+// "ic3core.solve_approx_limit": generalisation's queries give up after so
+// many decisions and keep the literal; the verdicts stay, and the undecided
+// queries are counted (none without a limit).
+TEST(ApproximateQueries, UndecidedQueriesKeepLiteralsNotVerdicts)
+{
+    long undecided = 0;
+    for (const Ic3Case &c : systems) {
+        SCOPED_TRACE(c.name);
+        for (const char *limit : {"0", "1"}) {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3core.solve_approx_limit", limit), 0);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3core.debug_check_witness", "true"), 0);
+            ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+            ASSERT_EQ(qsol_ic3_prove(t.h, 0), c.expect == Expect::Safe ? 0 : 1);
+            qsol_term *w = qsol_ic3_get_witness(t.h);
+            EXPECT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+            qsol_free(w);
+            const std::string st = stats_of(t.h, "num_approx_undefined");
+            ASSERT_EQ(st.rfind("num_approx_undefined=", 0), 0u) << st;
+            const long n = std::stol(st.substr(st.find('=') + 1));
+            if (std::string(limit) == "0") {
+                EXPECT_EQ(n, 0);
+            }
+            undecided += n;
+        }
+    }
+    EXPECT_GT(undecided, 0);
+}
+
 } // namespace

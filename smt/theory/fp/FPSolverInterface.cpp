@@ -9,7 +9,10 @@ namespace qsol {
 
 FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSolver *main_dpll) : TheorySolver(tm)
 {
-    switch (options->mode) {
+    // The eager solver's bit clauses belong to no side of an interpolation
+    // problem: when interpolating, the lazy solver stands in for it.
+    const bool interpolating = options->owner && options->owner->owner && options->owner->owner->interpolation;
+    switch (options->mode == 1 && interpolating ? 0 : options->mode) {
     case 0: {
         auto lazy = std::make_unique<fp::FpBvLazySolver>(options, tm);
         listener_ = lazy.get();
@@ -23,9 +26,9 @@ FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSol
         break;
     }
     case 2: {
-        auto acdcl = std::make_unique<fp::FpAcdclSolver>(options, tm);
-        listener_ = acdcl.get();
-        backend_ = std::move(acdcl);
+        // the interval search takes no part in the combination with the
+        // bit-vector solver: its notifications are dropped here
+        backend_ = std::make_unique<fp::FpAcdclSolver>(options, tm);
         break;
     }
     default:

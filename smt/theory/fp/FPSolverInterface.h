@@ -4,6 +4,8 @@
 // theory.fp.mode (0 the lazy bit-blasting solver, 1 the eager one, 2 the
 // interval search) and forwards every operation to it, the combination with
 // the bit-vector solver included (the interval search takes no part in it).
+// With interpolation on, mode 1 gets the lazy solver, whose conflicts have
+// proofs and interpolants.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
@@ -60,9 +62,24 @@ public:
     }
     ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override { return backend_->export_proof(pm, p); }
 
-    void new_interface_term(Term *t) override { listener_->new_interface_term(t); }
-    void set_combination(FpBvCombination *c) override { listener_->set_combination(c); }
-    void get_bit_values(Term *t, std::vector<int> &out) override { listener_->get_bit_values(t, out); }
+    void new_interface_term(Term *t) override
+    {
+        if (listener_) {
+            listener_->new_interface_term(t);
+        }
+    }
+    void set_combination(FpBvCombination *c) override
+    {
+        if (listener_) {
+            listener_->set_combination(c);
+        }
+    }
+    void get_bit_values(Term *t, std::vector<int> &out) override
+    {
+        if (listener_) {
+            listener_->get_bit_values(t, out);
+        }
+    }
 
 private:
     std::unique_ptr<TheorySolver> backend_;

@@ -1,6 +1,9 @@
 // The lazy bit-blasting floating-point solver.
 #include "smt/theory/fp/FpBvLazySolver.h"
 
+#include "smt/dpll/DpllProof.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/bv/BvValueComputer.h"
 #include "smt/theory/fp/FpBlasting.h"
@@ -43,6 +46,7 @@ FpBvLazySolver::FpBvLazySolver(FpConfig *options, TermManager *tm)
 
 FpBvLazySolver::~FpBvLazySolver()
 {
+    proof::release(conflict_proof_);
     for (TheoryEq *e : eq_objects_) {
         e->dispose();
     }
@@ -268,24 +272,105 @@ bool FpBvLazySolver::check(bool partial)
     return false;
 }
 
+bool FpBvLazySolver::proofs_on() const
+{
+    return options_->owner && options_->owner->owner && options_->owner->owner->proof_generation;
+}
+
+void FpBvLazySolver::set_conflict_proof(proof::Proof *p)
+{
+    proof::release(conflict_proof_);
+    conflict_proof_ = p;
+}
+
+// An equality the combination asserted stands in the conflict for the
+// literals that explain it; with proofs on, the conflict's proof becomes the
+// head of a chain whose steps prove those equalities.
 void FpBvLazySolver::get_conflict(std::vector<TheoryLit> &out)
 {
+    set_conflict_proof(nullptr);
     out.clear();
+    const bool proofs = proofs_on();
     if (conflict_eq_) {
-        conflict_eq_->explain(out);
+        proof::Proof *eq_proof = nullptr;
+        conflict_eq_->explain(out, proofs ? &eq_proof : nullptr);
+        if (proofs) {
+            // the equality's negation holds by the floating-point semantics
+            auto *head = new FpBvProof;
+            Term *q = make_equal_with_hook(*term_manager, conflict_eq_->lhs(), conflict_eq_->rhs());
+            head->literals.push_back(make_theory_lit(q, false));
+            auto *chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, head));
+            chain->add_step(conflict_eq_->clone(), eq_proof);
+            set_conflict_proof(chain);
+        }
         conflict_eq_->dispose();
         conflict_eq_ = nullptr;
         return;
     }
+    FpBvProof *head = proofs ? new FpBvProof : nullptr;
+    proof::TheoryCombinationChain *chain = nullptr;
     for (TheoryLit l : conflict_) {
+        if (head) {
+            head->literals.push_back(l);
+        }
         auto eq = eq_by_term_.find(theory_lit_atom(l));
         std::vector<TheoryLit> expl;
-        if (!theory_lit_negated(l) && eq != eq_by_term_.end() && eq->second->explain(expl)) {
+        proof::Proof *eq_proof = nullptr;
+        if (!theory_lit_negated(l) && eq != eq_by_term_.end() && eq->second->explain(expl, head ? &eq_proof : nullptr)) {
             out.insert(out.end(), expl.begin(), expl.end());
+            if (head) {
+                if (!chain) {
+                    chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, head));
+                }
+                chain->add_step(eq->second->clone(), eq_proof);
+            }
         } else {
             out.push_back(l);
         }
     }
+    if (head) {
+        set_conflict_proof(chain ? static_cast<proof::Proof *>(chain) : head);
+    }
+}
+
+proof::Proof *FpBvLazySolver::conflict_proof()
+{
+    proof::Proof *p = conflict_proof_;
+    conflict_proof_ = nullptr;
+    return p;
+}
+
+Term *FpBvLazySolver::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    if (!interpolator_) {
+        interpolator_.reset(FpLazyBvInterpolator::from_option(*term_manager, options_->interpolation_mode));
+    }
+    return interpolator_->interpolate(classifier, p);
+}
+
+std::pair<proof::Proof *, proof::Proof *> FpBvLazySolver::split_proof(itp::TermClassifier &, proof::Proof *,
+                                                                      EqSubstMap &)
+{
+    throw error("FpBvLazySolver::split_mixed_proof unimplemented");
+}
+
+ProofNode *FpBvLazySolver::export_proof(ProofManager &pm, proof::Proof *p)
+{
+    if (ProofNode *n = pm.find(p)) {
+        return n;
+    }
+    auto *conflict = dynamic_cast<FpBvProof *>(p);
+    if (!conflict) {
+        return nullptr;
+    }
+    std::vector<ProofNode *> leaves;
+    for (TheoryLit l : conflict->literals) {
+        Term *atom = theory_lit_atom(l);
+        leaves.push_back(pm.make_term(theory_lit_negated(l) ? term_manager->make_not(atom) : atom));
+    }
+    ProofNode *n = pm.make_rule("fp-conflict", leaves);
+    pm.record(p, n);
+    return n;
 }
 
 Term *FpBvLazySolver::value_of(Term *t)

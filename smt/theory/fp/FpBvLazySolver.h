@@ -14,6 +14,7 @@
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
 #include "smt/theory/fp/FpBvEncoder.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
 
 #include <deque>
 #include <memory>
@@ -39,6 +40,7 @@ public:
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
+    proof::Proof *conflict_proof() override;
     void compute_model() override {}
     void build_abstract_model() override {}
     Term *model_value(Term *t) override;
@@ -46,6 +48,10 @@ public:
     bool detect_alien(Term *t) override;
     void add_interface_term(Term *t) override;
     StatPairList statistics() override;
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
+    std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
+                                                          EqSubstMap &map) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
     void set_combination(FpBvCombination *c) override { combination_ = c; }
     void new_interface_term(Term *t) override;
@@ -57,8 +63,10 @@ private:
     // Encodes t into the inner engine: its literal there.
     bv::BitLit encode(Term *t);
     Term *value_of(Term *t);
+    bool proofs_on() const;
+    void set_conflict_proof(proof::Proof *p);
 
-    [[maybe_unused]] FpConfig *options_;
+    FpConfig *options_;
     TermManager bv_terms_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;
@@ -81,6 +89,8 @@ private:
     Term *last_atom_ = nullptr;
     unsigned calls_ = 0;
     FpBvCombination *combination_ = nullptr;
+    proof::Proof *conflict_proof_ = nullptr;
+    std::unique_ptr<FpLazyBvInterpolator> interpolator_;
 };
 
 } // namespace qsol::fp

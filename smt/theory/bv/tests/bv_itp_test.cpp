@@ -507,6 +507,7 @@ TEST_P(BvCorpusInterpolants, SplitInHalvesAndChecked)
         config.interpolation = true;
         config.dpll.interpolation_mode = c.system;
         config.dpll.proof_simplification = c.simplify;
+        config.theory.bv.proof_simplification = c.simplify;
         config.theory.bv.interpolation_mode = c.bv_mode;
         Environment env(config, &tm);
         const int ga = testing_itp::assert_in_groups(env, a, b);

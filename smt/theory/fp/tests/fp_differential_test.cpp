@@ -9,6 +9,8 @@
 // - Formulas: random comparisons and classifications of random terms; a sat
 //   answer's printed x, y and r must satisfy the formula in exact
 //   arithmetic, and no two modes may answer sat and unsat.
+// - Split problems: random conjunctions in two parts get interpolants and
+//   unsat cores in every mode, checked by the eager solver.
 // Fixed seeds keep the runs reproducible and quick.
 #include "smt/parser/SmtLib2Script.h"
 
@@ -645,6 +647,164 @@ TEST(FpFormulas, RandomFormulasAgreeWithExactArithmetic)
             }
         }
     }
+}
+
+// ---- random problems split in two parts: interpolants and unsat cores
+
+// A random atom over the named variables of the format (3,5), the bit-vector
+// variable b when given, converted into the format.
+std::string split_atom(std::mt19937 &rng, const std::vector<std::string> &vars, bool with_bits)
+{
+    const char *constants[] = {"(fp #b0 #b011 #b0000)", "(fp #b1 #b100 #b1000)", "(_ +zero 3 5)", "(_ -oo 3 5)",
+                               "(fp #b0 #b110 #b1111)"};
+    std::function<std::string(int)> term = [&](int depth) -> std::string {
+        const unsigned k = rng() % 10;
+        if (depth > 1 || k < 4) {
+            if (k == 0) {
+                return constants[rng() % 5];
+            }
+            if (k == 1 && with_bits) {
+                return "((_ to_fp 3 5) b)";
+            }
+            return vars[rng() % vars.size()];
+        }
+        const std::string a = term(depth + 1), b = term(depth + 1);
+        switch (rng() % 4) {
+        case 0:
+            return "(fp.add RNE " + a + " " + b + ")";
+        case 1:
+            return "(fp.mul RTZ " + a + " " + b + ")";
+        case 2:
+            return "(fp.neg " + a + ")";
+        default:
+            return "(fp.abs " + a + ")";
+        }
+    };
+    const std::string a = term(0), b = term(0);
+    std::string atom;
+    switch (rng() % (with_bits ? 7 : 6)) {
+    case 0:
+        atom = "(fp.lt " + a + " " + b + ")";
+        break;
+    case 1:
+        atom = "(fp.leq " + a + " " + b + ")";
+        break;
+    case 2:
+        atom = "(fp.eq " + a + " " + b + ")";
+        break;
+    case 3:
+        atom = "(= " + a + " " + b + ")";
+        break;
+    case 4:
+        atom = "(fp.isNaN " + a + ")";
+        break;
+    case 5:
+        atom = "(fp.isZero " + a + ")";
+        break;
+    default:
+        atom = "(bvult b #x" + std::string(1, "0123456789abcdef"[rng() % 16]) + "0)";
+    }
+    return rng() % 10 < 3 ? "(not " + atom + ")" : atom;
+}
+
+std::string run_with(Configuration &config, const std::string &script)
+{
+    Environment env(config);
+    std::ostringstream out;
+    SmtLib2Script runner(env, out);
+    std::istringstream in(script);
+    runner.run(in);
+    return out.str();
+}
+
+std::string assertions(const std::vector<std::string> &fs, const std::string &annotation = "")
+{
+    std::string s;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        s += annotation.empty() ? "(assert " + fs[i] + ")"
+                                : "(assert (! " + fs[i] + " " + annotation + std::to_string(i) + "))";
+    }
+    return s;
+}
+
+// What the eager solver answers for a conjunction.
+std::string eager_answer(const std::string &decls, const std::vector<std::string> &fs)
+{
+    return run_script(1, decls + assertions(fs) + "(check-sat)");
+}
+
+// A's atoms speak of x, y and z, B's of z, w and x: an interpolant may use x
+// and z only. Every unsat problem gets an interpolant and an unsat core in
+// each mode, checked by the eager solver: A and not I unsat, I and B
+// unsat, the core's assertions unsat on their own. With the bit-vector b
+// (read as a float and bounded as a word) only cores are asked: the
+// interval search takes no part in the combination with words.
+TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
+{
+    std::mt19937 rng(77);
+    const std::string fp_decls = "(declare-const x (_ FloatingPoint 3 5))(declare-const y (_ FloatingPoint 3 5))"
+                                 "(declare-const z (_ FloatingPoint 3 5))(declare-const w (_ FloatingPoint 3 5))";
+    int checked = 0;
+    for (int round = 0; round < 60; ++round) {
+        const bool with_bits = round % 3 == 2;
+        const std::string decls = fp_decls + (with_bits ? "(declare-const b (_ BitVec 8))" : "");
+        std::vector<std::string> a, b;
+        for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
+            a.push_back(split_atom(rng, {"x", "y", "z"}, with_bits));
+        }
+        for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
+            b.push_back(split_atom(rng, {"z", "w", "x"}, with_bits));
+        }
+        std::vector<std::string> all = a;
+        all.insert(all.end(), b.begin(), b.end());
+        if (eager_answer(decls, all) != "unsat\n") {
+            continue;
+        }
+        ++checked;
+        for (int mode : {0, 1, 2}) {
+            SCOPED_TRACE(decls + assertions(all) + ", mode " + std::to_string(mode));
+            if (!with_bits) {
+                Configuration config;
+                config.interpolation = true;
+                config.theory.fp.mode = mode;
+                std::string script = decls;
+                for (const std::string &f : a) {
+                    script += "(assert (! " + f + " :interpolation-group ga))";
+                }
+                for (const std::string &f : b) {
+                    script += "(assert (! " + f + " :interpolation-group gb))";
+                }
+                const std::string out = run_with(config, script + "(check-sat)(get-interpolant (ga))");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                const std::string itp = out.substr(6, out.size() - 7);
+                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+                EXPECT_EQ(itp.find_first_of("yw"), std::string::npos) << "local symbol in " << itp;
+                std::vector<std::string> a_not_i = a, i_and_b = b;
+                a_not_i.push_back("(not " + itp + ")");
+                i_and_b.push_back(itp);
+                EXPECT_EQ(eager_answer(decls, a_not_i), "unsat\n") << "A does not imply " << itp;
+                EXPECT_EQ(eager_answer(decls, i_and_b), "unsat\n") << itp << " is consistent with B";
+            }
+            if (with_bits && mode == 2) {
+                continue;
+            }
+            for (int cores : {1, 2}) {
+                Configuration config;
+                config.unsat_core_generation = cores;
+                config.theory.fp.mode = mode;
+                const std::string out = run_with(config, decls + assertions(all, ":named n") + "(check-sat)(get-unsat-core)");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                std::istringstream names(out.substr(7, out.size() - 9));
+                std::vector<std::string> core;
+                for (std::string n; names >> n;) {
+                    ASSERT_EQ(n[0], 'n') << out;
+                    core.push_back(all.at(std::stoul(n.substr(1))));
+                }
+                EXPECT_EQ(eager_answer(decls, core), "unsat\n") << "core " << out;
+            }
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FpDifferential, ::testing::Values(0, 1, 2));

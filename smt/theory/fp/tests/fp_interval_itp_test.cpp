@@ -4,8 +4,14 @@
 // checked by the eager bit-blasting solver (A and not I unsatisfiable, I and
 // B unsatisfiable, I over shared symbols), rounding-mode variables and
 // conflicts among rounding-mode equalities included; and the colouring
-// rules on hand-made proofs.
+// rules on hand-made proofs. The same problems through the lazy
+// bit-blasting solver (mode 0, and mode 1, which interpolates with it), whose
+// conflicts are interpolated by equality substitution or by a refutation
+// with the interval search; that interpolator's options and failures.
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/proof/ProofManager.h"
+#include "smt/theory/fp/FpBvLazySolver.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 #include "smt/theory/tests/itp_check.h"
@@ -122,6 +128,161 @@ TEST_P(FpIntervalInterpolants, SplitProblemsCheckedByTheEagerSolver)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FpIntervalInterpolants, ::testing::Values(0, 1, 2, 3, 4, 5));
+
+// (fp mode, interpolation mode)
+class FpLazyInterpolants : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FpLazyInterpolants, SplitProblemsCheckedByTheEagerSolver)
+{
+    for (const SplitProblem &p : problems()) {
+        SCOPED_TRACE(p.name);
+        Configuration plain;
+        Environment parsed(plain);
+        TermManager &tm = parsed.get_term_manager();
+        std::vector<Term *> a, b;
+        parse(parsed, p, a, b);
+        Configuration config;
+        config.interpolation = true;
+        config.theory.fp.mode = GetParam().first;
+        config.theory.fp.interpolation_mode = GetParam().second;
+        Environment env(config, &tm);
+        const int ga = testing_itp::assert_in_groups(env, a, b);
+        ASSERT_EQ(env.solve(), 0);
+        Term *itp = env.get_interpolant({ga});
+        testing_itp::expect_interpolant(tm, a, b, itp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
+                         ::testing::Values(std::pair{0, 0}, std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3},
+                                           std::pair{0, 4}, std::pair{0, 5}, std::pair{1, 0}, std::pair{1, 1}));
+
+TEST(FpLazyBvInterpolator, OptionValuesChooseTheSystem)
+{
+    TermManager tm;
+    struct Row {
+        int value, algorithm;
+        bool inlining;
+    };
+    for (Row r : {Row{0, 0, true}, Row{1, 0, false}, Row{2, 1, true}, Row{3, 1, false}, Row{4, 2, true},
+                  Row{5, 2, false}, Row{6, 0, true}, Row{7, 0, false}, Row{-1, 0, false}, Row{-2, 0, true}}) {
+        std::unique_ptr<FpLazyBvInterpolator> i(FpLazyBvInterpolator::from_option(tm, r.value));
+        EXPECT_EQ(i->algorithm(), r.algorithm) << r.value;
+        EXPECT_EQ(i->eq_inlining(), r.inlining) << r.value;
+    }
+}
+
+// Conflicts given as hand-made literal lists: x < y on A's side and y < x on
+// B's are interpolated with and without equality substitution; a literal no
+// side holds stops substitution with "bad status hyp" but goes to the
+// interval search unchanged; literals that do not contradict each other
+// cannot be refuted there.
+TEST(FpLazyBvInterpolator, ConflictsAndFailures)
+{
+    Configuration plain;
+    Environment env(plain);
+    TermManager &tm = env.get_term_manager();
+    Type *f = tm.get_fp_type(3, 5);
+    Term *x = tm.make_constant(tm.make_symbol("x", f));
+    Term *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *u = tm.make_constant(tm.make_symbol("u", f));
+    Term *xy = tm.make_fp_lt(x, y), *yx = tm.make_fp_lt(y, x), *uu = tm.make_fp_le(u, u);
+    itp::TermClassifier classes(tm);
+    classes.add_formula_to_a(xy);
+    classes.add_formula_to_b(yx);
+    auto conflict = [](std::vector<Term *> atoms) {
+        auto *p = new FpBvProof;
+        for (Term *t : atoms) {
+            p->literals.push_back(make_theory_lit(t, false));
+        }
+        return proof::ProofPtr(p);
+    };
+    auto message = [&](FpLazyBvInterpolator &i, proof::Proof *p) -> std::string {
+        try {
+            i.interpolate(classes, p);
+        } catch (const FpLazyBvInterpolator::error &e) {
+            return e.what();
+        }
+        return "";
+    };
+    for (int mode : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        std::unique_ptr<FpLazyBvInterpolator> i(FpLazyBvInterpolator::from_option(tm, mode));
+        proof::ProofPtr both = conflict({xy, yx});
+        testing_itp::expect_interpolant(tm, {xy}, {yx}, i->interpolate(classes, both.get()));
+        proof::ProofPtr unplaced = conflict({xy, uu, yx});
+        if (mode % 2 == 0) {
+            EXPECT_EQ(message(*i, unplaced.get()), "bad status hyp");
+        } else {
+            testing_itp::expect_interpolant(tm, {xy}, {yx}, i->interpolate(classes, unplaced.get()));
+        }
+        proof::ProofPtr consistent = conflict({xy});
+        if (mode % 2 == 1) {
+            EXPECT_EQ(message(*i, consistent.get()), "Impossible to get an unsat proof with ACDCL");
+        }
+    }
+}
+
+// The solver itself: a conflict's proof lists its main literals and is
+// exported as one "fp-conflict" node over their leaves; splitting it is
+// refused.
+TEST(FpBvLazySolver, ConflictProofExportAndSplit)
+{
+    Configuration config;
+    config.proof_generation = true;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Type *f = tm.get_fp_type(3, 5);
+    Term *x = tm.make_constant(tm.make_symbol("x", f));
+    Term *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *z = tm.make_constant(tm.make_symbol("z", f));
+    Term *xy = tm.make_fp_lt(x, y), *yz = tm.make_fp_lt(y, z), *xz = tm.make_fp_le(x, z);
+    FpBvLazySolver solver(&config.theory.fp, &tm);
+    for (Term *t : {xy, yz, xz}) {
+        ASSERT_TRUE(solver.tell_atom(t).owned);
+    }
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(xy, false));
+    solver.assume_literal(make_theory_lit(yz, false));
+    solver.assume_literal(make_theory_lit(xz, true));
+    ASSERT_FALSE(solver.check(false));
+    std::vector<TheoryLit> out;
+    solver.get_conflict(out);
+    EXPECT_EQ(out.size(), 3u);
+    proof::ProofPtr p(solver.conflict_proof());
+    auto *fp = dynamic_cast<FpBvProof *>(p.get());
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(fp->literals, out);
+    EXPECT_EQ(solver.conflict_proof(), nullptr) << "the proof is handed over once";
+
+    ProofManager pm(&tm, nullptr, nullptr, nullptr);
+    ProofNode *n = solver.export_proof(pm, p.get());
+    ASSERT_NE(n, nullptr);
+    EXPECT_STREQ(n->name(), "fp-conflict");
+    std::vector<Term *> leaves;
+    for (ProofNode *c : *n) {
+        leaves.push_back(c->term());
+    }
+    std::vector<Term *> expected;
+    for (TheoryLit l : out) {
+        expected.push_back(theory_lit_negated(l) ? tm.make_not(theory_lit_atom(l)) : theory_lit_atom(l));
+    }
+    EXPECT_EQ(leaves, expected);
+    EXPECT_EQ(solver.export_proof(pm, p.get()), n) << "exported once";
+
+    itp::TermClassifier classes(tm);
+    EqSubstMap map(tm);
+    try {
+        solver.split_proof(classes, p.get(), map);
+        ADD_FAILURE() << "a conflict proof was split";
+    } catch (const TheorySolver::error &e) {
+        EXPECT_STREQ(e.what(), "FpBvLazySolver::split_mixed_proof unimplemented");
+    }
+    classes.add_formula_to_a(xy);
+    classes.add_formula_to_a(yz);
+    classes.add_formula_to_b(tm.make_not(xz));
+    testing_itp::expect_interpolant(tm, {xy, yz}, {tm.make_not(xz)}, solver.interpolate(classes, p.get()));
+}
 
 TEST(FpIntervalInterpolator, OptionValuesChooseTheSystem)
 {

@@ -1,0 +1,57 @@
+#pragma once
+// Interpolants of the lazy bit-blasting floating-point solver's conflicts.
+// The inner engine's refutation speaks about bits of the encoding, not about
+// floating-point terms, so it is not used: the conflict (a set of main
+// literals, carried by an FpBvProof) is first projected onto the shared
+// vocabulary by equality substitution; when that finds nothing, the same
+// literals are refuted again by a fresh interval search (theory.fp.mode 2
+// over a default configuration) whose proof speaks about floating-point
+// terms, and that solver's interpolant is the answer.
+#include "smt/itp/TermClassifier.h"
+#include "smt/proof/Proof.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/utils/Exception.h"
+
+#include <vector>
+
+namespace qsol::fp {
+
+// The proof of one conflict of the lazy solver: its main literals.
+class FpBvProof : public proof::Proof {
+public:
+    FpBvProof() = default;
+    ~FpBvProof() override;
+
+    std::vector<TheoryLit> literals;
+};
+
+class FpLazyBvInterpolator {
+public:
+    class error : public Exception {
+    public:
+        using Exception::Exception;
+        ~error() override;
+    };
+
+    // algorithm: 0 McMillan, 1 symmetric, 2 inverse McMillan.
+    FpLazyBvInterpolator(TermManager &tm, bool eq_inlining, int algorithm);
+    // Made from the value of theory.fp.interpolation_mode.
+    static FpLazyBvInterpolator *from_option(TermManager &tm, int mode);
+
+    bool eq_inlining() const { return eq_inlining_; }
+    int algorithm() const { return algorithm_; }
+
+    // The interpolant of the conflict that p (an FpBvProof) carries.
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
+
+private:
+    Term *eq_subst_interpolant(const std::vector<TheoryLit> &conflict);
+    Term *interval_interpolant(const std::vector<TheoryLit> &conflict);
+
+    TermManager &term_manager_;
+    bool eq_inlining_;
+    int algorithm_;
+    itp::TermClassifier *classifier_ = nullptr;
+};
+
+} // namespace qsol::fp
