@@ -13,6 +13,10 @@
 #include <string>
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/utils/OStream.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -293,6 +297,8 @@ Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vec
   QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
   QsolEnc* enc = owned.enc;
   QsolEnc_reset(enc);
+  // A loop-variable layer an earlier incremental LTL run left goes first.
+  param_remove_ltl_layer(fsm, enc);
   // Flattened throughout: the parametric wrapper keeps the event's own
   // context inside it.
   Node* f = Compile_flatten_expr(st, Prop_get_flattened_expr(prop, st), nullptr);
@@ -350,6 +356,104 @@ Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vec
     }
   }
   return result;
+}
+
+Node* param_find_sol_qsol_bmc(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int bound, int loopback,
+                              bool first_only, Olist* params) {
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  const int l = Bmc_Utils_IsSingleLoopback(loopback) ? Bmc_Utils_RelLoopToAbsLoop(loopback, bound) : loopback;
+  char loop_text[16];
+  Bmc_Utils_ConvertLoopFromInteger(l, loop_text, sizeof loop_text);
+  if (opt_verbose_level_above(env, 0)) {
+    if (Bmc_Utils_IsNoLoopback(l)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", bound);
+    } else if (Bmc_Utils_IsAllLoopbacks(l)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", bound);
+    } else {
+      Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", bound, loop_text);
+    }
+  }
+  if (bound < 0 || (Bmc_Utils_IsSingleLoopback(l) && (l < 0 || l > bound))) {
+    StreamMgr_print_output(streams_of(env), "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n",
+                           bound, loop_text);
+    return ExprMgr_false(em);
+  }
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  Node* f = Compile_flatten_expr(st, Prop_get_flattened_expr(prop, st), nullptr);
+  QsolLtlSearch search(env, owned.enc, fsm, QsolBmc_without_set_values(nm, f));
+  if (!search.usable()) return ExprMgr_false(em);
+  const int shape = Bmc_Utils_IsNoLoopback(l)     ? QsolLtlSearch::kFinitePath
+                    : Bmc_Utils_IsAllLoopbacks(l) ? QsolLtlSearch::kAnyShape
+                                                  : l;
+  const std::vector<Node*> ps = items_of(params);
+  std::vector<Node*> avoid;
+  for (Node* b : *blocking) avoid.push_back(ExprMgr_not(em, b));
+  Node* result = ExprMgr_false(em);
+  bool found = false;
+  for (;;) {
+    Trace* trace = search.find(bound, avoid, "PARAM LTL counterexample", false, shape);
+    if (trace == nullptr) {
+      if (quiet(env)) say(env, ".");
+      if (opt_verbose_level_above(env, 2)) {
+        OStream* out = StreamMgr_get_output_ostream(streams_of(env));
+        const std::string which = Bmc_Utils_IsNoLoopback(l)     ? " and no loop"
+                                  : Bmc_Utils_IsAllLoopbacks(l) ? ""
+                                                                : std::string(" and loop at ") + loop_text;
+        OStream_printf(out, "-- no counterexample found with bound %d%s", bound, which.c_str());
+        OStream_printf(out, " for ");
+        Prop_print(prop, out, get_prop_print_method(env));
+        OStream_printf(out, "\n");
+      }
+      break;
+    }
+    if (quiet(env)) say(env, "+");
+    Node* assignment = ExprMgr_true(em);
+    TraceStep last = Trace_last_step(trace);
+    for (Node* p : ps) {
+      Node* value = Trace_step_get_value(trace, last, p);
+      if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
+    }
+    Trace_destroy(trace);
+    found = true;
+    if (first_only) {
+      result = assignment;
+      break;
+    }
+    result = ExprMgr_or(em, result, assignment);
+    blocking->push_back(ExprMgr_not(em, assignment));
+    avoid.push_back(assignment);
+    if (ExprMgr_is_true(em, assignment)) break;
+  }
+  if (found) {
+    if (opt_verbose_level_above(env, 0)) {
+      OStream* out = StreamMgr_get_output_ostream(streams_of(env));
+      OStream_printf(out, "-- ");
+      Prop_print(prop, out, get_prop_print_method(env));
+      OStream_printf(out, "is false\n");
+    }
+    Prop_set_status(prop, Prop_False);
+  }
+  return result;
+}
+
+void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc) {
+  static constexpr char kLayer[] = "LTL translation vars";
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  if (enc != nullptr) {
+    if (BaseEnc_layer_occurs(enc, kLayer)) QsolEnc_remove_layer(enc, kLayer);
+    BaseEnc* bool_enc = enc->bool_enc();
+    if (bool_enc != nullptr && BaseEnc_layer_occurs(bool_enc, kLayer)) BaseEnc_remove_layer(bool_enc, kLayer);
+  }
+  SymbLayer* layer = SymbTable_get_layer(st, kLayer);
+  if (layer == nullptr) return;
+  if (SymbTable_layer_class_exists(st, "Artifacts Class") && SymbTable_class_contains_layer(st, kLayer, "Artifacts Class"))
+    SymbTable_remove_layer_from_class(st, kLayer, "Artifacts Class");
+  SymbTable_remove_layer(st, layer);
 }
 
 void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /*params*/, char, bool smt) {

@@ -18,6 +18,7 @@
 class PellumEnv;
 class Prop;
 class QsolEnc;
+class SexpFsm;
 struct Node;
 
 // A fixed-capacity ring of expressions: writing past the end wraps to the
@@ -58,6 +59,19 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
 // not unchecked.
 Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vector<Node*>* blocking,
                                 Node* restriction, Olist* params, bool first_only, bool early_stop);
+// The one-bound variant for an LTL property: the assignments of its
+// counterexamples of exactly `bound` steps whose shape is `loopback` (the
+// no-loop or all-loops marker of the bounded model checker, or a loop start,
+// negative values counting back from the bound), each blocked once found;
+// a loop start that the bound does not admit is skipped with a warning.
+// When something was found the property is false.
+Node* param_find_sol_qsol_bmc(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int bound, int loopback,
+                              bool first_only, Olist* params);
+// Removes the symbol layer of the loop variables of the incremental
+// LTL encoding ("LTL translation vars"), when a run left one, from the
+// encoder, its Boolean encoder, the artifacts class and the symbol table
+// of the machine.
+void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc);
 // Whether the property (an invariant, or an LTL property checked by
 // K-liveness) holds on every run whose parameter values lie outside the
 // region (sets the property's status).

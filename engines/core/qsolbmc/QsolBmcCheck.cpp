@@ -425,7 +425,7 @@ bool QsolLtlSearch::usable() const {
 }
 
 Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description,
-                           bool register_trace) {
+                           bool register_trace, int loopback) {
   Unroller& u = impl_->u;
   const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
   const bool finite = no_fairness && impl_->finite_paths;
@@ -434,10 +434,13 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
   // path, a counterexample only when no fairness asks for a loop.
   std::vector<Node*> paths;
   Node* any = ExprMgr_false(u.em());
+  auto wanted = [&](int l) { return loopback == kAnyShape || loopback == l; };
   for (int l = -1; l <= k; ++l) {
     LassoUnroller lasso(u, k, l);
     Node* q = ExprMgr_false(u.em());
-    if (l >= 0) {
+    if (!wanted(l)) {
+      // not a shape asked for
+    } else if (l >= 0) {
       q = ExprMgr_and(u.em(), u.same(k + 1, l),
                       ExprMgr_and(u.em(), lasso.fairness(), lasso.formula(impl_->f, 0, true)));
     } else if (finite) {

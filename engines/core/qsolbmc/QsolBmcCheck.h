@@ -67,7 +67,12 @@ class QsolLtlSearch {
   // conditions holds: a new trace with the given description, registered
   // (or, without `register_trace`, owned by the caller), or null when there
   // is none.
-  Trace* find(int k, const std::vector<Node*>& blocked, const char* description, bool register_trace = true);
+  // `loopback` restricts the shapes: kAnyShape (every loop start and, where
+  // they refute, finite paths), kFinitePath (finite paths only, none where
+  // they do not refute) or one loop start 0..k.
+  static constexpr int kAnyShape = -2, kFinitePath = -1;
+  Trace* find(int k, const std::vector<Node*>& blocked, const char* description, bool register_trace = true,
+              int loopback = kAnyShape);
 
  private:
   struct Impl;

@@ -19,7 +19,12 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/Olist.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/node.h"
+#include "checker/core/node/NodeTypes.h"
 #include "engines/core/param/Param.h"
+#include "engines/core/param/ParamBmc.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -330,6 +335,83 @@ TEST(ParamRegion, SilentRegionOutsideAGivenRegion) {
     EXPECT_EQ("true", verdict_of(s, 0)) << text(region) << " at " << fixed;
     EXPECT_EQ(inside_given ? "false" : "true", verdict_of(s, 1)) << text(negated) << " at " << fixed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The one-bound LTL search: the shape of the counterexamples it admits
+// (all loops, one loop start, absolute or counted back from the bound, no
+// loop) and the refusal of a loop start the bound does not have. s
+// toggles: the violation of G !(s & (p | q)) is a loop of two states (or
+// the path to its second state); the state after s never equals s.
+TEST(ParamLtlOneBound, ShapesOfTheCounterexamples) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load("MODULE main\nFROZENVAR p : boolean; q : boolean;\nVAR s : boolean;\n"
+                     "ASSIGN init(s) := FALSE; next(s) := !s;\nLTLSPEC G !(s & (p | q))\n",
+                     {"go", "go_qsol"}))
+      << m.err();
+  PellumEnv* env = m.env();
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  const struct {
+    int loopback;
+    bool found;
+  } cases[] = {{BMC_ALL_LOOPBACKS, true}, {0, true}, {-1, true}, {1, false}, {BMC_NO_LOOPBACK, true}};
+  for (const auto& c : cases) {
+    Olist* params = Olist_create();
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st, &it, STT_FROZEN_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it))
+      Olist_append(params, SymbTable_iter_get_symbol(st, &it));
+    Prop_set_status(prop, Prop_Unchecked);
+    std::vector<Node*> blocking;
+    Node* found = param_find_sol_qsol_bmc(env, prop, &blocking, 1, c.loopback, false, params);
+    Olist_destroy(params);
+    char* t = MasterPrinter_node_to_string(printer, found);
+    const std::string text = t;
+    std::free(t);
+    SCOPED_TRACE("loopback " + std::to_string(c.loopback) + ": " + text);
+    EXPECT_EQ(c.found, Prop_get_status(prop) == Prop_False);
+    if (!c.found) {
+      EXPECT_EQ("FALSE", text);
+      continue;
+    }
+    // every assignment found sets p or q, and both are found
+    EXPECT_NE(std::string::npos, text.find('p'));
+    EXPECT_NE(std::string::npos, text.find('q'));
+    EXPECT_GE(blocking.size(), 2u);
+  }
+  m.mark();
+  std::vector<Node*> blocking;
+  Olist* none = Olist_create();
+  Node* skipped = param_find_sol_qsol_bmc(env, prop, &blocking, 1, 5, false, none);
+  Olist_destroy(none);
+  EXPECT_TRUE(skipped != nullptr && node_get_type(skipped) == FALSEEXP);
+  EXPECT_NE(std::string::npos,
+            m.out().find("\nWarning: problem with bound 1 and loopback 5 is not allowed: skipped\n"))
+      << m.out();
+}
+
+// A loop-variable layer left behind is removed from the symbol table and
+// its class, and the enumeration runs after it.
+TEST(ParamLtlOneBound, LeftLoopLayerIsRemoved) {
+  EnginesShell m;
+  ASSERT_TRUE(m.load("MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\n"
+                     "ASSIGN init(s) := FALSE; next(s) := TRUE;\nLTLSPEC d | G !s\n",
+                     {"go", "go_qsol"}))
+      << m.err();
+  PellumEnv* env = m.env();
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SymbTable_create_layer(st, "LTL translation vars", SYMB_LAYER_POS_BOTTOM);
+  SymbTable_add_layer_to_class(st, "LTL translation vars", "Artifacts Class");
+  param_remove_ltl_layer(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM), nullptr);
+  EXPECT_FALSE(SymbTable_has_layer(st, "LTL translation vars"));
+  param_remove_ltl_layer(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM), nullptr);  // nothing left: no effect
+  SymbTable_create_layer(st, "LTL translation vars", SYMB_LAYER_POS_BOTTOM);
+  const Computed c = compute(kLtlCases[2], PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG, 5);
+  EXPECT_EQ("d", c.region);
 }
 
 }  // namespace

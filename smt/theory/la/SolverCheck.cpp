@@ -1,7 +1,8 @@
 // The simplex search (see Solver.h): repair violated basic variables by
-// pivoting, greedy choices (shortest row, fewest column occurrences) for the
-// first T selections of a check and Bland's rule afterwards, which makes the
-// loop finite. A row whose violated basic variable cannot move is a conflict:
+// pivoting, greedy choices (the basic variable furthest outside its bounds,
+// the entering variable with the fewest column occurrences) for the first T
+// selections of a check and Bland's rule afterwards, which makes the loop
+// finite. A row whose violated basic variable cannot move is a conflict:
 // the violated bound plus the bound of every row variable that blocks it
 // (a Farkas combination with the row's coefficients as multipliers).
 #include "smt/theory/la/Solver.h"
@@ -213,7 +214,6 @@ int Solver::select_leaving_var(int n)
     const bool bland = n >= threshold();
     satisfied_scratch_.clear();
     int result = -1;
-    std::size_t best_len = 0;
     BoundValue best_violation;
     for (int x : violated_) {
         const BoundRecord &b = top(x);
@@ -231,16 +231,11 @@ int Solver::select_leaving_var(int n)
             satisfied_scratch_.push_back(x);
             continue;
         }
-        const std::size_t len = tableau_.row(x)->size();
-        if (result >= 0 && len > best_len) {
-            continue;
-        }
         BoundValue violation = low ? BoundValue::difference(b.lower, v) : BoundValue::difference(v, b.upper);
-        if (result >= 0 && len == best_len && BoundValue::compare(violation, best_violation) >= 0) {
+        if (result >= 0 && BoundValue::compare(violation, best_violation) <= 0) {
             continue;
         }
         result = x;
-        best_len = len;
         best_violation = violation;
     }
     if (!satisfied_scratch_.empty()) {
