@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <unordered_set>
 
 namespace qsol {
 
@@ -505,8 +506,55 @@ void Environment::set_itp_group(int group)
     current_group_ = group;
 }
 
+void Environment::leave_interval_search_for_words()
+{
+    if (config_.theory.fp.mode != 2 || !config_.theory.fp.enabled || !config_.theory.bv.enabled) {
+        return;
+    }
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> todo;
+    for (std::size_t i = committed_; i < stack_.size(); ++i) {
+        if (stack_[i]) {
+            todo.push_back(stack_[i]);
+        }
+    }
+    bool words = false;
+    while (!todo.empty() && !words) {
+        Term *t = todo.back();
+        todo.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        switch (tm_->get_decl_tag(t->get_decl())) {
+        case FP_TO_BV:
+        case FP_AS_IEEEBV:
+        case FP_FROM_IEEEBV:
+            words = true;
+            break;
+        case FP_FROM_SBV:
+        case FP_FROM_UBV:
+            // a word constant converted to a float is a float constant
+            words = t->get_arity() < 2 || !tm_->term_is_number(t->get_arg(1)->get_decl());
+            break;
+        default:
+            break;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            todo.push_back(t->get_arg(i));
+        }
+    }
+    if (!words) {
+        return;
+    }
+    logger_.set_section("ENV").set_level(2) << "words converted to or from floats: floating point by lazy bit-blasting";
+    logger_.endl();
+    config_.theory.fp.mode = 0;
+    rebuild();
+}
+
 void Environment::commit_pending()
 {
+    leave_interval_search_for_words();
     // Without per-formula identity (cores, interpolation) the formulas of
     // one backtrack level reach the pipeline as one conjunction.
     const bool one_by_one = config_.interpolation || config_.unsat_core_generation != 0;

@@ -174,6 +174,12 @@ private:
     void init_components();
     void destroy_components();
     void commit_pending();
+    // The interval search over floats (theory.fp.mode 2) decides no
+    // conversions between words and floats: when the uncommitted formulas
+    // convert a word that is not a constant, the floating-point terms go to
+    // the lazy bit-blasting solver (mode 0) from then on, and the components
+    // are rebuilt over the whole assertion stack.
+    void leave_interval_search_for_words();
     void commit_push();
     void pop_committed();
     void preprocess_and_add(Term *f);

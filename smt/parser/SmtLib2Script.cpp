@@ -463,12 +463,6 @@ bool SmtLib2Script::decidable(Term *t) const
             if (word_conversion && !bv) {
                 return false;
             }
-            // the interval search over floats sees no words: it decides
-            // only conversions of word constants to floats
-            if (word_conversion && env_.get_config().theory.fp.mode == 2 &&
-                !((tag == FP_FROM_SBV || tag == FP_FROM_UBV) && tm.term_is_number(x->args[1]->decl))) {
-                return false;
-            }
         } else if (bv && bit_vector_term(tm, x)) {
             // the bit-vector solver blasts it; user functions over words
             // need the equality solver beside it

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,78 @@ TEST(CoreOptionsCounts, ModelStatesAreLiftedAsTheOptionsSay)
     const Outcome rel = run(relation, 0, {{"ic3core.genmodel_maxiter", "0"}});
     EXPECT_GT(lifted(rel), 0);
     EXPECT_EQ(rel.verdict, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// A random system over two 2-bit words and an input bit: next values by a
+// choice of two updates (a functional step) or, in relational form, either
+// of two updates for x.
+std::string random_word_system(std::mt19937 &rng, bool relational)
+{
+    auto pick = [&](std::initializer_list<const char *> options) {
+        std::vector<const char *> v(options);
+        return std::string(v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)]);
+    };
+    auto word = [&]() {
+        const int k = std::uniform_int_distribution<int>(0, 3)(rng);
+        return std::string("#b") + (k & 2 ? "1" : "0") + (k & 1 ? "1" : "0");
+    };
+    auto fill = [&](const std::string &pattern, const std::string &v, const std::string &w) {
+        std::string e;
+        for (char c : pattern) {
+            e += c == 'V' ? v : c == 'W' ? w : c == 'K' ? word() : std::string(1, c);
+        }
+        return e;
+    };
+    auto update = [&](const std::string &v, const std::string &w) {
+        return fill(pick({"V", "W", "(bvadd V #b01)", "(bvsub V #b01)", "K", "(bvand V W)"}), v, w);
+    };
+    auto next = [&](const std::string &v, const std::string &w) {
+        const std::string condition =
+            fill(pick({"i", "(not i)", "(= V W)", "(bvult V W)", "(= V K)", "(bvugt W K)"}), v, w);
+        return "(ite " + condition + " " + update(v, w) + " " + update(v, w) + ")";
+    };
+    const std::string step_x = relational ? "(or (= x.next " + update("x", "y") + ") (= x.next " + update("x", "y") + "))"
+                                          : "(= x.next " + next("x", "y") + ")";
+    const std::string property =
+        fill(pick({"(not (and (= V K) (= W K)))", "(or (bvule V K) (bvule W K))", "(not (= V (bvadd W K)))"}), "x", "y");
+    return "(declare-fun x () (_ BitVec 2)) (declare-fun x.next () (_ BitVec 2))\n"
+           "(declare-fun y () (_ BitVec 2)) (declare-fun y.next () (_ BitVec 2))\n"
+           "(declare-fun i () Bool)\n"
+           "(define-fun sx () (_ BitVec 2) (! x :next x.next))\n"
+           "(define-fun sy () (_ BitVec 2) (! y :next y.next))\n"
+           "(define-fun init () Bool (! (and (= x " +
+           word() + ") (= y " + word() + ")) :init true))\n(define-fun trans () Bool (! (and " + step_x +
+           " (= y.next " + next("y", "x") + ")) :trans true))\n(define-fun p () Bool (! " + property +
+           " :invar-property 0))\n";
+}
+
+// Lifting never changes a verdict: random word systems, functional and
+// relational, without lifting, by cores and with the successor fixed;
+// every verdict's witness passes the checker (run checks it).
+TEST(CoreOptionsCounts, LiftingKeepsTheVerdictsOfRandomWordSystems)
+{
+    std::mt19937 rng(20261219);
+    int lifted = 0;
+    for (int n = 0; n < 40; ++n) {
+        const std::string script = random_word_system(rng, n % 2 == 1);
+        const System s{"random", script.c_str(), false};
+        SCOPED_TRACE(script);
+        const Outcome none = run(s, 0, {{"ic3core.genmodel_maxiter", "0"}});
+        ASSERT_TRUE(none.verdict == 0 || none.verdict == 1);
+        for (const std::vector<Setting> &with :
+             {std::vector<Setting>{}, std::vector<Setting>{{"ic3core.genmodel_dr", "true"}},
+              std::vector<Setting>{{"ic3core.genmodel_maxfail", "1"}, {"ic3core.genmodel_maxiter", "2"}}}) {
+            const Outcome o = run(s, 0, with);
+            EXPECT_EQ(o.verdict, none.verdict);
+            lifted += std::stol(o.stats.at("num_lifted_cubes")) > 0;
+        }
+    }
+    EXPECT_GT(lifted, 0);
 }
 
 } // namespace

@@ -338,11 +338,13 @@ bool FpAcdclSolver::check(bool partial)
     }
     std::sort(loaded.begin(), loaded.end(),
               [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
+    std::unordered_map<TheoryLit, DependencyNode *> leaf_of;
     for (auto &[l, i] : loaded) {
         auto *c = new FpTLitConstraint(l);
         auto *leaf = new DependencyNode;
         leaf->leaf = true;
         leaf->constraint = c;
+        leaf_of.try_emplace(l, leaf);
         learn(engine, c, leaf);
     }
     propagator_.order_terms();
@@ -355,8 +357,25 @@ bool FpAcdclSolver::check(bool partial)
         for (auto &[l, i] : loaded) {
             order_literals.push_back(l);
         }
-        if (!check_fp_order(*term_manager, order_literals, conflict_)) {
+        std::vector<FpZeroFact> zeros;
+        if (!check_fp_order(*term_manager, order_literals, conflict_, &zeros)) {
             return false;
+        }
+        // implied zeros join the search as constraints derived from their
+        // literals, so that a conflict through them names those literals
+        for (const FpZeroFact &z : zeros) {
+            Term *atom = term_manager->make_fp_iszero(z.term);
+            if (!term_manager->is_fp_iszero_decl(atom->get_decl())) {
+                continue; // a constant, decided by the simplifier
+            }
+            auto *c = new FpTLitConstraint(make_theory_lit(atom, false));
+            auto *node = new DependencyNode;
+            for (TheoryLit l : z.why) {
+                DependencyNode *leaf = leaf_of.at(l);
+                ++leaf->refs;
+                node->children.push_back(leaf);
+            }
+            learn(engine, c, node);
         }
     }
     bool result = search(engine);

@@ -24,7 +24,8 @@ class OrderGraph {
 public:
     explicit OrderGraph(TermManager &tm) : tm_(tm) {}
 
-    bool check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict);
+    bool check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+               std::vector<FpZeroFact> *zeros);
 
 private:
     struct Diseq {
@@ -43,6 +44,8 @@ private:
     // reasons of its edges appended to `why`, its nodes to `nodes`.
     bool path(int from, int to, bool identities_only, std::vector<TheoryLit> &why, std::vector<int> *nodes);
     bool nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
+    // Some term of `nodes` is a number (its reason appended to `why`).
+    bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
 
     TermManager &tm_;
     std::unordered_map<Term *, int> ids_;
@@ -51,6 +54,7 @@ private:
     std::unordered_map<Term *, TheoryLit> not_nan_;  // a literal that makes the term a number
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
     std::vector<Diseq> diseqs_;
+    std::vector<Diseq> ieee_diseqs_; // negated fp.eq
 };
 
 bool OrderGraph::constant(Term *t, IEEEFloat &value) const
@@ -66,16 +70,41 @@ bool OrderGraph::constant(Term *t, IEEEFloat &value) const
 
 bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
 {
-    IEEEFloat v(2, 1, 0);
-    if (constant(t, v)) {
-        return !v.is_nan();
+    // t, or a term identical to it, is a number constant or made a number
+    auto number = [&](Term *u, std::vector<TheoryLit> &reason) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(u, v)) {
+            return !v.is_nan();
+        }
+        auto it = not_nan_.find(u);
+        if (it == not_nan_.end()) {
+            return false;
+        }
+        reason.push_back(it->second);
+        return true;
+    };
+    auto start = ids_.find(t);
+    if (start == ids_.end()) {
+        return number(t, why);
     }
-    auto it = not_nan_.find(t);
-    if (it == not_nan_.end()) {
-        return false;
+    // breadth first over identity edges, each term with the reasons of its path
+    std::vector<std::pair<int, std::vector<TheoryLit>>> queue{{start->second, {}}};
+    std::unordered_set<int> seen{start->second};
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        std::vector<TheoryLit> reason = queue[q].second;
+        if (number(terms_[static_cast<std::size_t>(queue[q].first)], reason)) {
+            why.insert(why.end(), reason.begin(), reason.end());
+            return true;
+        }
+        for (const Edge &e : out_[static_cast<std::size_t>(queue[q].first)]) {
+            if (e.identity && seen.insert(e.to).second) {
+                std::vector<TheoryLit> next = queue[q].second;
+                next.insert(next.end(), e.why.begin(), e.why.end());
+                queue.emplace_back(e.to, std::move(next));
+            }
+        }
     }
-    why.push_back(it->second);
-    return true;
+    return false;
 }
 
 bool OrderGraph::is_one(Term *t) const
@@ -177,7 +206,18 @@ bool OrderGraph::nonzero_witness(const std::vector<int> &nodes, std::vector<Theo
     return false;
 }
 
-bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict)
+bool OrderGraph::number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const
+{
+    for (int n : nodes) {
+        if (known_number(terms_[static_cast<std::size_t>(n)], why)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+                       std::vector<FpZeroFact> *zeros)
 {
     // what makes terms numbers, and which are not zeros
     for (TheoryLit l : literals) {
@@ -195,7 +235,19 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
         }
     }
     std::vector<std::pair<int, const Edge *>> strict;
-    for (TheoryLit l : literals) {
+    // negated comparisons last: whether their terms are numbers may follow
+    // from identities that other literals make
+    std::vector<TheoryLit> ordered;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (TheoryLit l : literals) {
+            Decl *d = theory_lit_atom(l)->get_decl();
+            const bool late = theory_lit_negated(l) && (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d));
+            if (late == (pass == 1)) {
+                ordered.push_back(l);
+            }
+        }
+    }
+    for (TheoryLit l : ordered) {
         Term *a = theory_lit_atom(l);
         Decl *d = a->get_decl();
         const bool neg = theory_lit_negated(l);
@@ -203,6 +255,8 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
             continue;
         }
         Term *x = a->get_arg(0), *y = a->get_arg(1);
+        node(x);
+        node(y);
         if (tm_.get_decl_tag(d) == EQ) {
             if (neg) {
                 node(x);
@@ -220,6 +274,10 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
         } else if (!neg && eq) {
             add_edge(x, y, false, false, {l});
             add_edge(y, x, false, false, {l});
+        } else if (neg && eq) {
+            node(x);
+            node(y);
+            ieee_diseqs_.push_back({x, y, l});
         } else if (neg && (lt || le)) {
             // between numbers, not x < y is y <= x and not x <= y is y < x
             std::vector<TheoryLit> why{l};
@@ -267,7 +325,29 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
         }
         why = {q.lit};
         std::vector<int> nodes;
-        if (path(a, b, false, why, &nodes) && path(b, a, false, why, &nodes) && nonzero_witness(nodes, why)) {
+        if (!path(a, b, false, why, &nodes) || !path(b, a, false, why, &nodes)) {
+            continue;
+        }
+        std::vector<TheoryLit> cycle = why;
+        if (nonzero_witness(nodes, why)) {
+            return fail();
+        }
+        // the terms of a cycle of numbers are IEEE-equal: structurally
+        // different ones are the two zeros
+        why = cycle;
+        if (zeros && number_witness(nodes, why)) {
+            std::sort(why.begin(), why.end());
+            why.erase(std::unique(why.begin(), why.end()), why.end());
+            zeros->push_back({q.a, why});
+            zeros->push_back({q.b, why});
+        }
+    }
+    // on a cycle through a number every term is a number equal to the others
+    for (const Diseq &q : ieee_diseqs_) {
+        int a = node(q.a), b = node(q.b);
+        why = {q.lit};
+        std::vector<int> nodes;
+        if (path(a, b, false, why, &nodes) && path(b, a, false, why, &nodes) && number_witness(nodes, why)) {
             return fail();
         }
     }
@@ -276,10 +356,11 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
 
 } // namespace
 
-bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict)
+bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+                    std::vector<FpZeroFact> *zeros)
 {
     OrderGraph graph(tm);
-    return graph.check(literals, conflict);
+    return graph.check(literals, conflict, zeros);
 }
 
 } // namespace qsol::fp

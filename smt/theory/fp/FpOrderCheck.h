@@ -10,6 +10,10 @@
 //   a strict edge is a conflict (every term on it is a number), and so is a
 //   disequality between two terms of one cycle when some term of the cycle
 //   is known not to be a zero (only +0 and -0 are IEEE-equal and distinct).
+// - the same graph turns IEEE disequalities (not fp.eq) between terms of one
+//   cycle into conflicts when a term of the cycle is known to be a number,
+//   and a structural disequality between such terms (which only the two
+//   zeros satisfy) into the facts that both terms are zeros.
 // Without these the interval search refutes such conjunctions one value at
 // a time.
 #include "smt/terms/TermManager.h"
@@ -19,8 +23,16 @@
 
 namespace qsol::fp {
 
-// True when the literals are consistent as far as the relations go;
-// otherwise false with `conflict` set to an inconsistent subset.
-bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict);
+// A term the literals `why` force to be +0 or -0.
+struct FpZeroFact {
+    Term *term;
+    std::vector<TheoryLit> why;
+};
+
+// True when the literals are consistent as far as the relations go, with
+// the zero facts they imply appended to `zeros` when given; otherwise false
+// with `conflict` set to an inconsistent subset.
+bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
+                    std::vector<FpZeroFact> *zeros = nullptr);
 
 } // namespace qsol::fp

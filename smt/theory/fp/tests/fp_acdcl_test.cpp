@@ -143,8 +143,46 @@ const Fixture fixtures[] = {
      "(assert (not (fp.eq ((_ to_fp 3 3) RNE ((_ to_fp 5 6) RNE x)) x)))",
      "unsat"},
     {"nan_is_itself", "(declare-const x Float32)(assert (fp.isNaN x))(assert (not (= x (_ NaN 8 24))))", "unsat"},
-    // words are outside the interval search: no guess
-    {"words_are_refused", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "unknown"},
+    {"ieee_product_with_one_is_the_operand",
+     "(declare-const x Float16)(assert (not (fp.isNaN x)))(assert (not (fp.eq (fp.mul RNE x ((_ to_fp 5 11) RNE 1.0)) x)))",
+     "unsat"},
+    {"ieee_equal_around_a_cycle",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)(assert (fp.leq x y))"
+     "(assert (fp.leq y (fp.neg (fp.neg z))))(assert (fp.leq z x))(assert (not (fp.eq x z)))",
+     "unsat"},
+    // z / 1 is z, so a number: z <= z / 1 cannot fail
+    {"number_through_an_identity",
+     "(declare-const z Float16)(assert (not (fp.leq z (fp.div RTZ z ((_ to_fp 5 11) RNE 1.0)))))"
+     "(assert (fp.leq (_ -zero 5 11) (fp.div RTZ z ((_ to_fp 5 11) RNE 1.0))))",
+     "unsat"},
+    // only the two zeros are IEEE-equal and different: the search must
+    // reach them without trying the other values
+    {"the_two_zeros_of_a_cycle",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.leq x y))(assert (fp.leq y x))"
+     "(assert (not (= x y)))",
+     "sat"},
+    {"the_two_zeros_of_a_longer_cycle",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)(assert (fp.leq x y))"
+     "(assert (fp.leq y z))(assert (fp.leq z x))(assert (not (= x z)))(assert (fp.isNegative x))",
+     "sat"},
+    {"the_two_zeros_ordered",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.leq x y))(assert (fp.leq y x))"
+     "(assert (not (= x y)))(assert (fp.isNegative x))(assert (fp.isNegative y))",
+     "unsat"},
+    // conversions between words and floats go to the bit-blasting solver
+    {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
+    {"float_of_a_bounded_word",
+     "(declare-const b (_ BitVec 16))(assert (fp.gt ((_ to_fp 5 11) b) ((_ to_fp 5 11) RNE 2.0)))"
+     "(assert (bvult b #x4000))",
+     "unsat"},
+    {"word_of_a_float",
+     "(declare-const x Float16)(declare-const b (_ BitVec 8))(assert (= ((_ fp.to_ubv 8) RTZ x) b))"
+     "(assert (bvugt b #x10))(assert (fp.lt x ((_ to_fp 5 11) RNE 16.0)))(assert (fp.geq x (_ +zero 5 11)))",
+     "unsat"},
+    {"signed_word_of_a_float",
+     "(declare-const x Float16)(declare-const b (_ BitVec 8))(assert (= ((_ fp.to_sbv 8) RNE x) b))"
+     "(assert (bvslt b #xF0))(assert (fp.gt x ((_ to_fp 5 11) RNE (- 20.0))))",
+     "sat"},
 };
 
 TEST_P(AcdclGeneralization, Fixtures)
