@@ -426,13 +426,15 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
         return g;
     }
     long maxfail = opts_.get_int("ic3core", "indgen_down_maxfail");
-    long fails = 0;
+    // "ic3core.indgen_maxiter" (1 or more) bounds the successful drops.
+    const long maxiter = opts_.get_int("ic3core", "indgen_maxiter");
+    long fails = 0, drops = 0;
     approx_allowed_ = true;
     struct Approx {
         bool &on;
         ~Approx() { on = false; }
     } approx{approx_allowed_};
-    for (std::size_t i = 0; i < g.size() && g.size() > 1;) {
+    for (std::size_t i = 0; i < g.size() && g.size() > 1 && (maxiter < 1 || drops < maxiter);) {
         Cube cand = g;
         cand.erase(cand.begin() + static_cast<long>(i));
         Cube smaller;
@@ -442,6 +444,7 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
             }
             g = cand;
             fails = 0;
+            ++drops;
             continue; // position i now holds the next literal
         }
         disable_pending();

@@ -182,6 +182,7 @@ const OptionCase option_cases[] = {
     {"counterexamples_to_generalisation", {{"ic3core.use_ctg", "true"}}},
     {"refinement_forward", {{"tavrin.refinement_mode", "1"}}, false},
     {"refinement_backward", {{"tavrin.refinement_mode", "2"}}, false},
+    {"one_successful_drop", {{"ic3core.indgen_maxiter", "1"}}},
     {"no_lifting_by_iterations", {{"ic3core.genmodel_maxiter", "0"}}},
     {"no_lifting_by_failures", {{"ic3core.genmodel_maxfail", "0"}}},
     {"one_lifting_attempt", {{"ic3core.genmodel_maxiter", "1"}}},
