@@ -109,7 +109,14 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
     int v = -1;
     dpll_->var_of_term(atom, v);
     BitLit a = v + 2;
+    const bool encoded = encoder_.get_encoding(atom) != nullptr;
     Term *q = encode(atom);
+    if (!encoded) {
+        own_encoding_.insert(atom);
+    }
+    if (!blaster_->has_bits(q)) {
+        own_bits_.insert(atom);
+    }
     BitLit m = blaster_->clausify(q, sink_);
     sink_.add_clause2(-a, m);
     sink_.add_clause2(a, -m);
@@ -119,10 +126,14 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
 void FpBvEagerSolver::retract_atom(Term *atom)
 {
     Term *q = encoder_.get_encoding(atom);
+    const bool own_encoding = own_encoding_.erase(atom) > 0, own_bits = own_bits_.erase(atom) > 0;
     if (!q) {
         return;
     }
-    if (blaster_->has_bits(q)) {
+    // An atom whose encoding another atom's circuit shares (an infinity
+    // test inside a product, say) leaves it alone: taking it back forgot
+    // the bits of that circuit, and its model values with them.
+    if (own_bits && blaster_->has_bits(q)) {
         blaster_->retract_to(q);
     }
     last_atom_ = nullptr;
@@ -130,7 +141,9 @@ void FpBvEagerSolver::retract_atom(Term *atom)
         interface_seen_ = false;
         interface_anchor_ = nullptr;
     }
-    encoder_.backtrack_to(atom);
+    if (own_encoding) {
+        encoder_.backtrack_to(atom);
+    }
 }
 
 void FpBvEagerSolver::cancel_until(unsigned level)

@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -65,6 +66,10 @@ private:
     TermManager bv_terms_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;
+    // The atoms whose own encoding made their encoder entry, and those whose
+    // own encoding blasted their bits: retracting an atom takes back only
+    // these (another atom's circuit may hold the same terms).
+    std::unordered_set<Term *> own_encoding_, own_bits_;
     std::unique_ptr<bv::WordClausifierInterface> blaster_;
     bv::eager::EagerClauseSink sink_;
     std::unordered_map<Term *, Term *> eq_atoms_; // main equality -> fresh atom

@@ -71,10 +71,13 @@ void FpBvLazySolver::set_termination_test(TerminationTest *test)
     inner_->set_termination_test(test);
 }
 
-BitLit FpBvLazySolver::encode(Term *t)
+BitLit FpBvLazySolver::encode(Term *t, bool *fresh_bits)
 {
     std::vector<Term *> side;
     Term *q = encoder_.encode(t, side);
+    if (fresh_bits) {
+        *fresh_bits = !blaster_->has_bits(q);
+    }
     blast_encoding_parts(encoder_, side, *blaster_, sink_);
     BitLit b = bv_terms_.get_bool_type() == q->get_type() ? blaster_->clausify(q, sink_) : bv::LIT_NONE;
     std::vector<Term *> fresh;
@@ -93,7 +96,15 @@ void FpBvLazySolver::encode_pending()
         Term *t = pending_.front();
         pending_.pop_front();
         if (!atom_lits_.count(t)) {
-            atom_lits_[t] = encode(t);
+            const bool encoded = encoder_.get_encoding(t) != nullptr;
+            bool fresh_bits = false;
+            atom_lits_[t] = encode(t, &fresh_bits);
+            if (!encoded) {
+                own_encoding_.insert(t);
+            }
+            if (fresh_bits) {
+                own_bits_.insert(t);
+            }
         }
     }
 }
@@ -111,12 +122,19 @@ TellAtomResult FpBvLazySolver::tell_atom(Term *atom)
 void FpBvLazySolver::retract_atom(Term *atom)
 {
     atom_lits_.erase(atom);
+    // An atom whose encoding another atom's circuit shares (an infinity
+    // test inside a product, say) leaves it alone: taking it back forgot
+    // the bits of that circuit, and its model values with them.
     if (Term *q = encoder_.get_encoding(atom)) {
-        if (blaster_->has_bits(q)) {
+        if (own_bits_.count(atom) && blaster_->has_bits(q)) {
             blaster_->retract_to(q);
         }
-        encoder_.backtrack_to(atom);
+        if (own_encoding_.count(atom)) {
+            encoder_.backtrack_to(atom);
+        }
     }
+    own_bits_.erase(atom);
+    own_encoding_.erase(atom);
     last_atom_ = nullptr;
     if (atom == interface_anchor_) {
         interface_seen_ = false;

@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace qsol::fp {
@@ -60,8 +61,10 @@ public:
 private:
     class Values;
     void encode_pending();
-    // Encodes t into the inner engine: its literal there.
-    bv::BitLit encode(Term *t);
+    // Encodes t into the inner engine: its literal there; `fresh_bits` tells
+    // whether t's bit-vector encoding got its bits now (it may be shared
+    // with a circuit blasted before).
+    bv::BitLit encode(Term *t, bool *fresh_bits = nullptr);
     Term *value_of(Term *t);
     bool proofs_on() const;
     void set_conflict_proof(proof::Proof *p);
@@ -76,6 +79,10 @@ private:
     bv::lazy::LazyClauseSink sink_;
     std::deque<Term *> pending_;
     std::unordered_map<Term *, bv::BitLit> atom_lits_;
+    // The atoms whose own encoding made their encoder entry, and those whose
+    // own encoding blasted their bits: retracting an atom takes back only
+    // these (another atom's circuit may hold the same terms).
+    std::unordered_set<Term *> own_encoding_, own_bits_;
     std::vector<std::pair<Term *, bv::BitVec>> links_; // interface terms and their inner bits
     std::vector<TheoryLit> trail_;
     std::vector<std::size_t> levels_, eq_marks_;

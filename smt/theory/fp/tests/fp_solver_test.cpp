@@ -164,6 +164,15 @@ const ScopedFixture scoped_fixtures[] = {
      "(declare-const q1 (_ FloatingPoint 3 5))(declare-const b1 (_ BitVec 8))"
      "(assert (fp.isNaN ((_ to_fp 3 5) b1)))(push 1)(check-sat)(pop 1)(assert (fp.isSubnormal q1))(check-sat)",
      "sat\nsat\n"},
+    // the infinity test of the popped atom is part of the product's circuit:
+    // taking the atom back forgot the circuit's bits, and the last model gave
+    // q1 a value that falsifies the first assertion
+    {"popped_atom_shares_a_circuit",
+     "(declare-const q0 (_ FloatingPoint 3 5))(declare-const q1 (_ FloatingPoint 3 5))"
+     "(declare-const q2 (_ FloatingPoint 3 5))(declare-const q3 (_ FloatingPoint 3 5))"
+     "(assert (fp.leq q1 (fp.mul RTP (fp.add RNA q3 q2) (fp.div RNA q0 q2))))"
+     "(push 1)(assert (fp.isInfinite q2))(assert (fp.isNormal q3))(check-sat)(pop 1)(check-sat)",
+     "unsat\nsat\n"},
 };
 
 TEST_P(FpModes, ScopedScripts)
