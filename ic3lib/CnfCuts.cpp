@@ -221,6 +221,11 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   Cut buffer[kMaxCuts];
   uint8_t buffer_count = 0;
   auto cuts_of = [&](uint32_t id) { return CutList{store.data() + w.cut_base[id], w.cut_count[id]}; };
+  // The cut each node takes, by node id, once chosen: the cover and the
+  // clauses read it there, in a table a fraction of the store's size (on
+  // large cones the store is megabytes and those reads missed the caches).
+  thread_local std::vector<Cut> chosen;
+  if (chosen.size() < n_nodes) chosen.resize(n_nodes);
   auto keep_list = [&](uint32_t id, const Cut* cuts, uint8_t count) {
     w.cut_base[id] = static_cast<uint32_t>(store.size());
     w.cut_count[id] = count;
@@ -270,9 +275,9 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     list.push_back(trivial_cut(n));
     const CutList lc = cuts_of(aig_id(le)), rc = cuts_of(aig_id(re));
     bool full = false;
+    Cut m;  // cut_merge sets the leaves it keeps, their count and signature
     for (size_t a = 0; a < lc.size() && !full; a++)
       for (size_t b = 0; b < rc.size() && !full; b++) {
-        Cut m;
         if (!cut_merge(lc[a], rc[b], m)) continue;
         if (cut_is_dominated(m, list)) continue;
         uint16_t t1 = stretch(lc[a], m), t2 = stretch(rc[b], m);
@@ -286,10 +291,19 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     keep_list(id, buffer, buffer_count);
   }
 
-  // Cut selection (mark 4).
+  // Cut selection (mark 4). The number of clauses of a function and of its
+  // complement, kept per truth table (0xFF: not known yet).
+  thread_local std::unique_ptr<uint8_t[]> clauses_of;
+  if (!clauses_of) {
+    clauses_of.reset(new uint8_t[65536]);
+    std::fill(clauses_of.get(), clauses_of.get() + 65536, uint8_t{0xFF});
+  }
   auto cost_of = [&](const Cut& c, unsigned& ref_sum) {
-    unsigned cost = 10u * static_cast<unsigned>(cnf_table_entry(c.truth).size() +
-                                                 cnf_table_entry(static_cast<uint16_t>(~c.truth)).size());
+    uint8_t& known = clauses_of[c.truth];
+    if (known == 0xFF)
+      known = static_cast<uint8_t>(cnf_table_entry(c.truth).size() +
+                                   cnf_table_entry(static_cast<uint16_t>(~c.truth)).size());
+    unsigned cost = 10u * static_cast<unsigned>(known);
     ref_sum = 0;
     for (int i = 0; i < c.size; i++) {
       uint32_t l = aig_id(c.leaves[i]);
@@ -312,6 +326,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
       w.flow[id] = 1;
       touch(id, 4);
       w.work.pop_back();
+      chosen[id] = list[0];
       continue;
     }
     AigEdge le = aig_->left(n), re = aig_->right(n);
@@ -332,6 +347,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
       }
     }
     std::swap(list[0], list[best]);
+    chosen[id] = list[0];
     w.flow[id] = best_cost + 1;
   }
 
@@ -346,7 +362,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     touch(id, 2);
     if (!open_and(n)) continue;
     w.aux.push_back(n);
-    const Cut& c = cuts_of(id)[0];
+    const Cut& c = chosen[id];
     for (int i = 0; i < c.size; i++) w.work.push_back(c.leaves[i]);
   }
   std::sort(w.aux.begin(), w.aux.end(), [](AigEdge a, AigEdge b) { return aig_id(a) > aig_id(b); });
@@ -373,7 +389,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   for (size_t i = w.aux.size(); i-- > 0;) {
     AigEdge n = w.aux[i];
     if (lit_of(n)) continue;
-    const Cut c = cuts_of(aig_id(n))[0];
+    const Cut c = chosen[aig_id(n)];
     int v = new_var_for(aig_id(n));
     if (c.size == 0) {
       clause_.assign(1, c.truth ? v : -v);

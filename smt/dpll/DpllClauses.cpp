@@ -651,4 +651,35 @@ void DpllSolver::remove_clauses_with_var(int var)
     purge_clauses_with_lit(learnts_, var);
 }
 
+std::unordered_set<const DpllClause *> DpllSolver::remove_clauses(const std::unordered_set<const DpllClause *> &drop,
+                                                                  bool learnts)
+{
+    std::unordered_set<const DpllClause *> kept;
+    auto purge = [&](std::vector<DpllClause *> &list, bool all) {
+        std::size_t j = 0;
+        for (DpllClause *c : list) {
+            if (all || drop.count(c)) {
+                if (locked(c)) {
+                    kept.insert(c);
+                } else {
+                    pending_lemmas_.erase(std::remove(pending_lemmas_.begin(), pending_lemmas_.end(), c),
+                                          pending_lemmas_.end());
+                    if (remove_clause(c, true)) {
+                        continue;
+                    }
+                }
+            }
+            list[j++] = c;
+        }
+        list.resize(j);
+    };
+    if (!drop.empty()) {
+        purge(clauses_, false);
+    }
+    if (learnts) {
+        purge(learnts_, true);
+    }
+    return kept;
+}
+
 } // namespace qsol

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,11 @@ public:
     virtual void backtrack(int level);
     virtual bool solve(const std::vector<int> &assumptions);
     virtual void remove_clauses_with_var(int var);
+    // Removes the input clauses of drop and, with learnts, every learnt
+    // clause, except those a current assignment rests on (returned); the
+    // other clauses keep their order.
+    std::unordered_set<const DpllClause *> remove_clauses(const std::unordered_set<const DpllClause *> &drop,
+                                                          bool learnts);
 
     // --- wiring
     void set_theory_manager(TheoryManager *tm) { theory_manager_ = tm; }

@@ -13,12 +13,14 @@
 //    quantify alone, few next-state variables it introduces, and late
 //    variables in the order.
 // None of them changes the input list or its clusters.
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trans/bdd/Cluster.h"
 #include "checker/core/trans/bdd/ClusterList.h"
@@ -74,6 +76,7 @@ struct Wrapper {
   bool alive = true;
   Cluster* cluster = nullptr;
   bool owns = false;
+  std::vector<unsigned> support;  // the variable indices of the relation, ascending
 };
 
 struct Pair {
@@ -81,18 +84,29 @@ struct Pair {
   Wrapper* y;
 };
 
-double affinity(DDMgr* dd, bdd_ptr a, bdd_ptr b) {
-  bdd_ptr sa = bdd_support(dd, a);
-  bdd_ptr sb = bdd_support(dd, b);
-  bdd_ptr both = bdd_cube_intersection(dd, sa, sb);
-  bdd_ptr either = bdd_cube_union(dd, sa, sb);
-  const double result =
-      static_cast<double>(bdd_size(dd, both)) / static_cast<double>(bdd_size(dd, either));
-  bdd_free(dd, either);
-  bdd_free(dd, both);
-  bdd_free(dd, sb);
-  bdd_free(dd, sa);
-  return result;
+std::vector<unsigned> support_of(DDMgr* dd, bdd_ptr f) {
+  std::vector<unsigned> s = DDMgr_get_dd_manager(dd)->support_indices(f);
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+// Shared support over joint support, as the sizes of the two cubes (a cube
+// of k variables has k + 1 nodes): computed from the supports kept with the
+// groups, where making both supports and cubes for every pair was most of
+// the grouping of a hundred small relations.
+double affinity(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+  std::size_t both = 0, i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i] < b[j]) {
+      ++i;
+    } else if (b[j] < a[i]) {
+      ++j;
+    } else {
+      ++both, ++i, ++j;
+    }
+  }
+  const std::size_t either = a.size() + b.size() - both;
+  return static_cast<double>(both + 1) / static_cast<double>(either + 1);
 }
 
 class AffinityGrouping {
@@ -144,11 +158,12 @@ class AffinityGrouping {
     auto w = std::make_unique<Wrapper>();
     w->cluster = c;
     w->owns = owns;
+    w->support = support_of(dd_, c->trans());
     // newest first: walk the existing alive wrappers from the newest
     for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) {
       Wrapper* v = it->get();
       if (!v->alive) continue;
-      const double a = affinity(dd_, c->trans(), v->cluster->trans());
+      const double a = affinity(w->support, v->support);
       Heap_add(heap_, static_cast<float>(a), new Pair{w.get(), v});
     }
     wrappers_.push_back(std::move(w));

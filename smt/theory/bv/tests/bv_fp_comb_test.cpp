@@ -1,9 +1,10 @@
-// Bit-vector terms shared with floating-point arithmetic, under every way
-// the bit-vector solver can be configured: bit-blasting into the main
-// engine, the lazy solver (with and without delayed interface equalities)
-// and the lazy solver that interpolation chooses. Fixed scripts whose
-// answers are known, and random small scripts on which every configuration
-// must answer as the eager one does.
+// Bit-vector terms shared with floating-point arithmetic or with
+// uninterpreted functions, under every way the bit-vector solver can be
+// configured: bit-blasting into the main engine, the lazy solver (with and
+// without delayed interface equalities) and the lazy solver that
+// interpolation chooses. Fixed scripts whose answers are known, and random
+// small scripts on which every configuration must answer as the eager one
+// does.
 #include "smt/tests/model_check.h"
 #include "smt/tests/script_run.h"
 
@@ -183,6 +184,68 @@ TEST(BvFpCombination, RandomScriptsAnswerAlikeInEveryConfiguration)
     int sat = 0, unsat = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const std::string script = Generator(seed).script();
+        SCOPED_TRACE(script);
+        const std::string expected = solve(script, setups[0]);
+        ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
+        (expected == "sat\n" ? sat : unsat)++;
+        for (std::size_t i = 1; i < std::size(setups); ++i) {
+            SCOPED_TRACE(setups[i].name);
+            EXPECT_EQ(solve(script, setups[i]), expected);
+        }
+    }
+    EXPECT_GT(sat, 10);
+    EXPECT_GT(unsat, 10);
+}
+
+// Random scripts over uninterpreted functions of 3-bit words: the
+// congruences the equality solver derives reach the lazy solver as
+// interface equalities.
+struct UfGenerator {
+    std::mt19937 rng;
+    explicit UfGenerator(unsigned seed) : rng(seed) {}
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    std::string word(unsigned depth)
+    {
+        static const char *const leaves[] = {"x", "y", "z", "#b000", "#b001", "#b110"};
+        if (depth == 0 || pick(3) == 0) {
+            return leaves[pick(6)];
+        }
+        switch (pick(4)) {
+        case 0:
+            return "(f " + word(depth - 1) + ")";
+        case 1:
+            return "(g " + word(depth - 1) + " " + word(depth - 1) + ")";
+        case 2:
+            return "(bvadd " + word(depth - 1) + " " + word(depth - 1) + ")";
+        default:
+            return "(ite " + atom(depth - 1) + " " + word(depth - 1) + " " + word(depth - 1) + ")";
+        }
+    }
+    std::string atom(unsigned depth)
+    {
+        static const char *const relations[] = {"=", "=", "bvult", "bvule"};
+        std::string a = std::string("(") + relations[pick(4)] + " " + word(depth) + " " + word(depth) + ")";
+        return pick(3) == 0 ? "(not " + a + ")" : a;
+    }
+    std::string script()
+    {
+        std::string s = "(set-logic QF_UFBV)(declare-fun f ((_ BitVec 3)) (_ BitVec 3))"
+                        "(declare-fun g ((_ BitVec 3) (_ BitVec 3)) (_ BitVec 3))";
+        for (const char *v : {"x", "y", "z"}) {
+            s += std::string("(declare-fun ") + v + " () (_ BitVec 3))";
+        }
+        for (unsigned n = 3 + pick(4); n > 0; --n) {
+            s += "(assert " + (pick(3) == 0 ? "(or " + atom(2) + " " + atom(2) + ")" : atom(2)) + ")";
+        }
+        return s + "(check-sat)";
+    }
+};
+
+TEST(BvUfCombination, RandomScriptsAnswerAlikeInEveryConfiguration)
+{
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        const std::string script = UfGenerator(seed).script();
         SCOPED_TRACE(script);
         const std::string expected = solve(script, setups[0]);
         ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;

@@ -6,6 +6,8 @@
 // - Operations: z = op(r, x, y) asserted once, then x, y and r fixed by
 //   assumptions to values drawn from the special values and random
 //   patterns; the printed z must be the exact result.
+// - Word conversions: signed and unsigned words to floats and back, under
+//   assumptions, against exact rounding.
 // - Formulas: random comparisons and classifications of random terms; a sat
 //   answer's printed x, y and r must satisfy the formula in exact
 //   arithmetic, and no two modes may answer sat and unsat.
@@ -508,6 +510,159 @@ TEST_P(FpDifferential, OperationsAreExact)
                 }
                 EXPECT_TRUE(right) << literal(from, q.x) << " " << literal(f, q.y) << " " << mode_names[q.m]
                                    << " gave " << v[0];
+            }
+        }
+    }
+}
+
+// ---- conversions between words and floats
+
+// A value rounded to an integer in a rounding mode.
+Rat round_integral(Mode m, const XFloat &x)
+{
+    mpz_t n;
+    mpz_init(n);
+    int half = 0;
+    bool exact = false;
+    x.mag.split(n, half, exact);
+    bool up = false;
+    if (!exact) {
+        switch (m) {
+        case RNE:
+            up = half > 0 || (half == 0 && mpz_odd_p(n));
+            break;
+        case RNA:
+            up = half >= 0;
+            break;
+        case RTP:
+            up = !x.neg;
+            break;
+        case RTN:
+            up = x.neg;
+            break;
+        case RTZ:
+            break;
+        }
+    }
+    if (up) {
+        mpz_add_ui(n, n, 1);
+    }
+    Rat r;
+    mpq_set_z(r.q_, n);
+    mpz_clear(n);
+    return x.neg ? Rat(0) - r : r;
+}
+
+// The number a printed word stands for ((_ bvN w), #b..., #x...), or false.
+bool parse_word(const std::string &text, unsigned width, unsigned long &out)
+{
+    static const std::regex bv(R"(\(_ bv([0-9]+) ([0-9]+)\))");
+    std::smatch m;
+    if (std::regex_search(text, m, bv)) {
+        out = std::stoul(m[1].str());
+        return std::stoul(m[2].str()) == width;
+    }
+    if (text.size() == width + 2 && text.rfind("#b", 0) == 0) {
+        out = std::stoul(text.substr(2), nullptr, 2);
+        return true;
+    }
+    if (text.size() * 4 == width + 8 && text.rfind("#x", 0) == 0) {
+        out = std::stoul(text.substr(2), nullptr, 16);
+        return true;
+    }
+    return false;
+}
+
+std::string word_literal(unsigned width, unsigned long v)
+{
+    return "(_ bv" + std::to_string(v) + " " + std::to_string(width) + ")";
+}
+
+// Signed and unsigned words to floats, and floats to signed and unsigned
+// words, under assumptions fixing the word, the float and the rounding mode;
+// a float whose integral value does not fit the word converts to any word.
+TEST_P(FpDifferential, WordConversionsAreExact)
+{
+    const int mode = GetParam();
+    std::mt19937 rng(20261220);
+    for (const Format &f : formats) {
+        for (unsigned w : {4u, f.width()}) {
+            SCOPED_TRACE(sort_text(f) + " and words of " + std::to_string(w) + " bits, mode " + std::to_string(mode));
+            const std::string fs = std::to_string(f.eb) + " " + std::to_string(f.sb);
+            const std::string ws = std::to_string(w);
+            std::string script = "(set-logic QF_BVFP)(declare-const r RoundingMode)(declare-const b (_ BitVec " + ws +
+                                 "))(declare-const x " + sort_text(f) + ")";
+            script += "(assert (= ((_ to_fp " + fs + ") r b) ((_ to_fp " + fs + ") r b)))";
+            const std::string terms = "((_ to_fp " + fs + ") r b) ((_ to_fp_unsigned " + fs + ") r b) ((_ fp.to_sbv " +
+                                      ws + ") r x) ((_ fp.to_ubv " + ws + ") r x)";
+            struct Query {
+                unsigned long b;
+                std::string x_text;
+                XFloat x;
+                Mode m;
+            };
+            // special and random patterns, and integral values about the
+            // word's range, both signs
+            std::vector<std::pair<std::string, XFloat>> xs;
+            for (unsigned long bits : interesting(f, rng, 16)) {
+                xs.emplace_back(literal(f, bits), value_of(f, bits));
+            }
+            for (long v : {1L, 2L, 3L, 7L, 8L, 15L, 16L, 100L}) {
+                for (long sgn : {1L, -1L}) {
+                    xs.emplace_back("((_ to_fp " + fs + ") RNE " + (sgn < 0 ? "(- " : "") + std::to_string(v) + ".0" +
+                                        (sgn < 0 ? ")" : "") + ")",
+                                    round_value(f, RNE, Rat(sgn * v)));
+                }
+            }
+            std::vector<Query> queries;
+            for (int k = 0; k < 20; ++k) {
+                const auto &[x_text, x] = xs[rng() % xs.size()];
+                Query q{rng() & ((1UL << w) - 1), x_text, x, static_cast<Mode>(rng() % 5)};
+                queries.push_back(q);
+                script += "(check-sat-assuming ((= b " + word_literal(w, q.b) + ") (= x " + q.x_text + ") (= r " +
+                          mode_names[q.m] + ")))(get-value (" + terms + "))";
+            }
+            const std::string out = run_script(mode, script);
+            std::istringstream lines(out);
+            std::string line;
+            for (const Query &q : queries) {
+                ASSERT_TRUE(std::getline(lines, line));
+                ASSERT_EQ(line, "sat") << out;
+                std::string answer;
+                for (int depth = 0; std::getline(lines, line);) {
+                    answer += line + "\n";
+                    for (char c : line) {
+                        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+                    }
+                    if (depth <= 0) {
+                        break;
+                    }
+                }
+                std::vector<std::string> v = value_texts(answer);
+                ASSERT_EQ(v.size(), 4u) << answer;
+                const long sb = static_cast<long>(q.b) - ((q.b >> (w - 1)) & 1 ? (1L << w) : 0L);
+                Printed from_signed = parse_value(f, v[0]), from_unsigned = parse_value(f, v[1]);
+                ASSERT_TRUE(from_signed.ok && from_unsigned.ok) << answer;
+                EXPECT_TRUE(from_signed.value.same(round_value(f, q.m, Rat(sb))))
+                    << "signed " << sb << " " << mode_names[q.m] << " gave " << v[0];
+                EXPECT_TRUE(from_unsigned.value.same(round_value(f, q.m, Rat(static_cast<long>(q.b)))))
+                    << "unsigned " << q.b << " " << mode_names[q.m] << " gave " << v[1];
+                const XFloat &x = q.x;
+                if (x.kind != Kind::Finite) {
+                    continue;
+                }
+                const Rat i = round_integral(q.m, x);
+                unsigned long word = 0;
+                if (i.cmp(Rat(-(1L << (w - 1)))) >= 0 && i.cmp(Rat((1L << (w - 1)) - 1)) <= 0) {
+                    ASSERT_TRUE(parse_word(v[2], w, word)) << v[2];
+                    Rat got(static_cast<long>(word) - ((word >> (w - 1)) & 1 ? (1L << w) : 0L));
+                    EXPECT_EQ(got.cmp(i), 0) << q.x_text << " " << mode_names[q.m] << " to signed gave " << v[2];
+                }
+                if (i.sign() >= 0 && i.cmp(Rat((1L << w) - 1)) <= 0) {
+                    ASSERT_TRUE(parse_word(v[3], w, word)) << v[3];
+                    EXPECT_EQ(Rat(static_cast<long>(word)).cmp(i), 0)
+                        << q.x_text << " " << mode_names[q.m] << " to unsigned gave " << v[3];
+                }
             }
         }
     }
