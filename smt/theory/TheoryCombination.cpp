@@ -41,14 +41,16 @@ bool StdTheoryManager::is_arith(Term *t) const
 
 bool StdTheoryManager::is_shared(Term *t) const
 {
-    return is_arith(t) || (config_->theory.bv.enabled && tm_->is_bv_type(t->get_type()));
+    Type *type = t->get_type();
+    return is_arith(t) || (config_->theory.bv.enabled && tm_->is_bv_type(type)) ||
+           (config_->theory.fp.enabled && (tm_->is_fp_type(type) || type == tm_->get_fprounding_type()));
 }
 
 // --- interface terms
 
-// An arithmetic (or bit-vector) application of an uninterpreted function,
-// and each of its arithmetic (or bit-vector) arguments, is a term both sides
-// reason about: the equality theory through congruence, the other theory
+// An arithmetic (bit-vector, floating-point) application of an
+// uninterpreted function, and each of its arithmetic (bit-vector,
+// floating-point) arguments, is a term both sides reason about: the equality theory through congruence, the other theory
 // through its constraints.
 void StdTheoryManager::collect_interface_terms(Term *atom)
 {

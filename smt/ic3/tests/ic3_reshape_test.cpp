@@ -306,10 +306,16 @@ struct Combination {
     const char *name;
     bool reset, simple;
     const char *init_preds;
+    const char *approx = "0";
 };
 const Combination combinations[] = {
-    {"none", false, false, "0"},       {"reset", true, false, "0"},  {"simple", false, true, "0"},
-    {"reset_simple", true, true, "0"}, {"init_preds_1", false, false, "1"},
+    {"none", false, false, "0"},
+    {"reset", true, false, "0"},
+    {"simple", false, true, "0"},
+    {"reset_simple", true, true, "0"},
+    {"init_preds_1", false, false, "1"},
+    {"reset_simple_approx", true, true, "0", "1"},
+    {"approx_init_preds_1", false, false, "1", "2"},
 };
 
 std::string stats_of(qsol_ic3 h, const char *only = nullptr)
@@ -346,6 +352,7 @@ TEST_P(ReshapeOptions, SameVerdictWitnessOfTheDeclaredSystem)
         ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.add_initial_reset", k.reset ? "true" : "false"), 0);
         ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.make_simple_property", k.simple ? "true" : "false"), 0);
         ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.max_init_preds", k.init_preds), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3core.solve_approx_limit", k.approx), 0);
         ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3core.debug_check_witness", "true"), 0);
         ASSERT_EQ(qsol_ic3_init(t.h, mode), 0) << qsol_ic3_last_error(t.h);
         const int r = qsol_ic3_prove(t.h, 0);

@@ -4,6 +4,7 @@
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/bv/BvValueComputer.h"
 #include "smt/theory/fp/FpBlasting.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
 namespace qsol::fp {
@@ -274,7 +275,26 @@ bool FpBvEagerSolver::explain(TheoryLit lit, bool required, std::vector<TheoryLi
     }
     out = std::move(it->second);
     explanations_.erase(it);
+    last_explanation_ = {lit, out};
     return true;
+}
+
+proof::Proof *FpBvEagerSolver::explanation_proof(TheoryLit lit)
+{
+    if (last_explanation_.first != lit) {
+        return TheorySolver::explanation_proof(lit);
+    }
+    std::vector<TheoryLit> lits = last_explanation_.second;
+    lits.push_back(lit ^ 1);
+    return new FpBvProof(std::move(lits));
+}
+
+proof::Proof *FpBvEagerSolver::conflict_proof() { return new FpBvProof(last_conflict_); }
+
+ProofNode *FpBvEagerSolver::export_proof(ProofManager &pm, proof::Proof *p)
+{
+    auto *conflict = dynamic_cast<FpBvProof *>(p);
+    return conflict ? conflict->export_node(pm, *term_manager) : nullptr;
 }
 
 bool FpBvEagerSolver::check(bool)
@@ -302,6 +322,7 @@ void FpBvEagerSolver::get_conflict(std::vector<TheoryLit> &out)
     if (conflict_literal_ != 0) {
         out.push_back(conflict_literal_ ^ 1);
     }
+    last_conflict_ = out;
     drop_conflict();
 }
 

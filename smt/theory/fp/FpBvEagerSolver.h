@@ -37,8 +37,14 @@ public:
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
+    // The proofs of conflicts and explanations list their literals
+    // (FpBvProof); their justification is the bit-level definition of the
+    // equality atoms, which the main engine holds.
+    proof::Proof *conflict_proof() override;
     TheoryLit next_implied() override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
+    proof::Proof *explanation_proof(TheoryLit lit) override;
+    ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
     bool has_pending() override { return false; }
     void retract_lemma(std::int32_t) override {}
     void compute_model() override { dpll_->store_model(); }
@@ -76,6 +82,10 @@ private:
     std::unordered_map<Term *, TheoryEq *> implied_eq_objects_;
     std::deque<TheoryLit> implied_queue_;
     std::unordered_map<TheoryLit, std::vector<TheoryLit>> explanations_;
+    // the literals of the last conflict, and of the last explanation with
+    // its literal, for their proofs
+    std::vector<TheoryLit> last_conflict_;
+    std::pair<TheoryLit, std::vector<TheoryLit>> last_explanation_;
     TheoryEq *conflict_eq_ = nullptr;
     TheoryLit conflict_literal_ = 0;
     unsigned level_ = 0;

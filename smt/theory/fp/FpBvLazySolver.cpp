@@ -378,17 +378,7 @@ ProofNode *FpBvLazySolver::export_proof(ProofManager &pm, proof::Proof *p)
         return n;
     }
     auto *conflict = dynamic_cast<FpBvProof *>(p);
-    if (!conflict) {
-        return nullptr;
-    }
-    std::vector<ProofNode *> leaves;
-    for (TheoryLit l : conflict->literals) {
-        Term *atom = theory_lit_atom(l);
-        leaves.push_back(pm.make_term(theory_lit_negated(l) ? term_manager->make_not(atom) : atom));
-    }
-    ProofNode *n = pm.make_rule("fp-conflict", leaves);
-    pm.record(p, n);
-    return n;
+    return conflict ? conflict->export_node(pm, *term_manager) : nullptr;
 }
 
 Term *FpBvLazySolver::value_of(Term *t)

@@ -4,11 +4,27 @@
 
 #include "smt/env/Configuration.h"
 #include "smt/itp/EqSubstInterpolator.h"
+#include "smt/proof/ProofManager.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 
 namespace qsol::fp {
 
 FpBvProof::~FpBvProof() = default;
+
+ProofNode *FpBvProof::export_node(ProofManager &pm, TermManager &tm)
+{
+    if (ProofNode *n = pm.find(this)) {
+        return n;
+    }
+    std::vector<ProofNode *> leaves;
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        leaves.push_back(pm.make_term(theory_lit_negated(l) ? tm.make_not(atom) : atom));
+    }
+    ProofNode *n = pm.make_rule("fp-conflict", leaves);
+    pm.record(this, n);
+    return n;
+}
 FpLazyBvInterpolator::error::~error() = default;
 
 FpLazyBvInterpolator::FpLazyBvInterpolator(TermManager &tm, bool eq_inlining, int algorithm)

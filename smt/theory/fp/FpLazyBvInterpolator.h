@@ -12,15 +12,21 @@
 #include "smt/theory/TheorySolver.h"
 #include "smt/utils/Exception.h"
 
+#include <utility>
 #include <vector>
 
 namespace qsol::fp {
 
-// The proof of one conflict of the lazy solver: its main literals.
+// The proof of one conflict of a bit-blasting solver: its main literals.
 class FpBvProof : public proof::Proof {
 public:
     FpBvProof() = default;
+    explicit FpBvProof(std::vector<TheoryLit> lits) : literals(std::move(lits)) {}
     ~FpBvProof() override;
+
+    // The proof-graph node: "fp-conflict" over the leaves of the literals
+    // (made once per proof).
+    ProofNode *export_node(ProofManager &pm, TermManager &tm);
 
     std::vector<TheoryLit> literals;
 };

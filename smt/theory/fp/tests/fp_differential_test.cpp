@@ -889,10 +889,10 @@ std::string eager_answer(const std::string &decls, const std::vector<std::string
 }
 
 // A's atoms speak of x, y and z, B's of z, w and x: an interpolant may use x
-// and z only. Every unsat problem gets an interpolant and an unsat core in
+// and z only (and b when both parts use it). Every unsat problem gets an interpolant and an unsat core in
 // each mode, checked by the eager solver: A and not I unsat, I and B
-// unsat, the core's assertions unsat on their own. With the bit-vector b
-// (read as a float and bounded as a word) only cores are asked: the
+// unsat, the core's assertions unsat on their own. The problems with the
+// bit-vector b (read as a float and bounded as a word) skip mode 2: the
 // interval search takes no part in the combination with words.
 TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
 {
@@ -907,9 +907,12 @@ TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
         for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
             a.push_back(split_atom(rng, {"x", "y", "z"}, with_bits));
         }
+        // b is A-local when B does not use it
+        const bool shared_bits = with_bits && rng() % 2 == 0;
         for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) {
-            b.push_back(split_atom(rng, {"z", "w", "x"}, with_bits));
+            b.push_back(split_atom(rng, {"z", "w", "x"}, shared_bits));
         }
+        const std::regex local(shared_bits || !with_bits ? "\\b[yw]\\b" : "\\b[ywb]\\b");
         std::vector<std::string> all = a;
         all.insert(all.end(), b.begin(), b.end());
         if (eager_answer(decls, all) != "unsat\n") {
@@ -917,8 +920,11 @@ TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
         }
         ++checked;
         for (int mode : {0, 1, 2}) {
+            if (with_bits && mode == 2) {
+                continue;
+            }
             SCOPED_TRACE(decls + assertions(all) + ", mode " + std::to_string(mode));
-            if (!with_bits) {
+            {
                 Configuration config;
                 config.interpolation = true;
                 config.theory.fp.mode = mode;
@@ -933,15 +939,12 @@ TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
                 ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
                 const std::string itp = out.substr(6, out.size() - 7);
                 ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
-                EXPECT_EQ(itp.find_first_of("yw"), std::string::npos) << "local symbol in " << itp;
+                EXPECT_FALSE(std::regex_search(itp, local)) << "local symbol in " << itp;
                 std::vector<std::string> a_not_i = a, i_and_b = b;
                 a_not_i.push_back("(not " + itp + ")");
                 i_and_b.push_back(itp);
                 EXPECT_EQ(eager_answer(decls, a_not_i), "unsat\n") << "A does not imply " << itp;
                 EXPECT_EQ(eager_answer(decls, i_and_b), "unsat\n") << itp << " is consistent with B";
-            }
-            if (with_bits && mode == 2) {
-                continue;
             }
             for (int cores : {1, 2}) {
                 Configuration config;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -196,6 +197,48 @@ TEST_P(FpModes, ScopedScripts)
 INSTANTIATE_TEST_SUITE_P(Lazy, FpModes, ::testing::Values(0));
 INSTANTIATE_TEST_SUITE_P(Eager, FpModes, ::testing::Values(1));
 
+// Applications of uninterpreted functions of a floating-point sort are
+// interface terms: the equality f(a) = f(c) that congruence derives reaches
+// the floating-point solver. With unsat cores on, nothing is propagated
+// before the search, so only the combination finds the conflict; the
+// interval search (mode 2) takes no interface terms and says so.
+TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
+{
+    const std::string decls = "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)(declare-fun c () U)"
+                              "(declare-fun f (U) (_ FloatingPoint 3 5))(declare-const y (_ FloatingPoint 3 5))";
+    const std::string body = "(assert (! (= a b) :named n1))(assert (! (fp.lt y (f a)) :named n2))"
+                             "(assert (! (= b c) :named n3))(assert (! (fp.lt (f c) y) :named n4))"
+                             "(check-sat)(get-unsat-core)";
+    for (int mode : {0, 1, 2}) {
+        for (int cores : {1, 2}) {
+            Configuration config;
+            config.unsat_core_generation = cores;
+            config.theory.fp.mode = mode;
+            Environment env(config);
+            std::ostringstream out;
+            std::istringstream in(decls + body);
+            SmtLib2Script(env, out).run(in);
+            if (mode == 2) {
+                EXPECT_NE(out.str().find("(error \"unimplemented"), std::string::npos) << out.str();
+                continue;
+            }
+            // every assertion is needed
+            std::string text = out.str();
+            std::vector<std::string> names;
+            std::string inside = text.substr(std::min<std::size_t>(text.size(), 7));
+            std::replace(inside.begin(), inside.end(), ')', ' ');
+            std::istringstream words(inside);
+            for (std::string w; words >> w;) {
+                names.push_back(w);
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(text.substr(0, 7), "unsat\n(") << text;
+            EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n3", "n4"}))
+                << "mode " << mode << ", cores " << cores << ": " << text;
+        }
+    }
+}
+
 TEST(FpSolverInterface, OptionsChooseTheBackEnd)
 {
     Configuration config;
@@ -209,6 +252,16 @@ TEST(FpSolverInterface, OptionsChooseTheBackEnd)
     }
     config.theory.fp.mode = 3;
     EXPECT_THROW(FPSolverInterface(&config.theory.fp, &tm, &dpll), TheorySolver::error);
+    // the interval search takes no part in the combination: its
+    // notifications are dropped, the caller's bit values left as they were
+    config.theory.fp.mode = 2;
+    FPSolverInterface acdcl(&config.theory.fp, &tm, &dpll);
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 5)));
+    acdcl.set_combination(nullptr);
+    acdcl.new_interface_term(x);
+    std::vector<int> bits{1, 0};
+    acdcl.get_bit_values(x, bits);
+    EXPECT_EQ(bits, (std::vector<int>{1, 0}));
 }
 
 } // namespace
