@@ -289,7 +289,8 @@ inline Tree product_tree(int groups, int per, unsigned seed) {
 // untyped `event` references), basic events of a constant probability
 // (`float`). The top is the one gate no other gate reads. Events are
 // renamed e1, e2, ... in the order the tree first reaches them from the
-// top, gates g1, g2, ...: the tree is written back as any corpus tree.
+// top (their names as read go to *event_names), gates g1, g2, ...: the tree
+// is written back as any corpus tree.
 // False, with the reason in *why, for anything else (house events,
 // negations, probability expressions, several tops).
 namespace opsa_detail {
@@ -350,7 +351,7 @@ struct Formula {
 }  // namespace opsa_detail
 
 inline bool read_open_psa(const std::vector<std::string>& texts, const std::string& name, Tree* out,
-                          std::string* why) {
+                          std::string* why, std::vector<std::string>* event_names = nullptr) {
   using opsa_detail::Formula;
   std::map<std::string, Formula> gate_defs;
   std::vector<std::string> gate_order;
@@ -445,7 +446,10 @@ inline bool read_open_psa(const std::vector<std::string>& texts, const std::stri
       }
       if (!event_p.count(f.ref)) return *why = "event " + f.ref + " without a probability", false;
       auto [at, fresh] = event_index.emplace(f.ref, static_cast<int>(t.probabilities.size()));
-      if (fresh) t.probabilities.push_back(event_p.at(f.ref));
+      if (fresh) {
+        t.probabilities.push_back(event_p.at(f.ref));
+        if (event_names != nullptr) event_names->push_back(f.ref);
+      }
       return *input = at->second, true;
     }
     Gate g;

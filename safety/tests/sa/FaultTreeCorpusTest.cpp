@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,76 @@ TEST(FaultTreeCorpus, SmallRandomTreesAgreeWithBruteForce) {
     cut_sets += expected.size();
   }
   EXPECT_GT(cut_sets, 80u) << "the random trees should not be trivial";
+}
+
+// The benchmark reads installed example trees back from Open-PSA texts; a
+// tree it reads wrongly would be timed against a different tree.
+CutSets renamed(const CutSets& sets, const std::vector<std::string>& names) {
+  CutSets out;
+  for (const auto& set : sets) {
+    std::set<std::string> events;
+    for (const std::string& e : set) events.insert(names[static_cast<std::size_t>(std::atoi(e.c_str() + 1) - 1)]);
+    out.insert(events);
+  }
+  return out;
+}
+
+TEST(FaultTreeCorpus, OpenPsaTextsReadBackAsTheSameTree) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40);
+    Tree back;
+    std::string why;
+    std::vector<std::string> names;
+    ASSERT_TRUE(ftcorpus::read_open_psa({ftcorpus::open_psa(t)}, t.name, &back, &why, &names)) << why;
+    CutSets want, got;
+    double p_want = 0, p_got = 0;
+    brute_force(t, &want, &p_want);
+    brute_force(back, &got, &p_got);
+    EXPECT_EQ(want, renamed(got, names)) << ftcorpus::open_psa(t);
+    EXPECT_NEAR(p_want, p_got, 1e-12) << t.name;
+  }
+  // Nested formulas, untyped references, a gate naming one event, comments
+  // and labels, the basic events in a text of their own.
+  const std::string tree =
+      "<?xml version=\"1.0\"?>\n<opsa-mef><define-fault-tree name=\"x\">\n"
+      "<!-- a <comment> -->\n"
+      "<define-gate name=\"top\"><label>the top</label><or><and><event name=\"a\"/><gate name=\"g1\"/></and>"
+      "<atleast min=\"2\"><basic-event name=\"b\"/><event name=\"c\"/><event name=\"d\"/></atleast></or>"
+      "</define-gate>\n<define-gate name=\"g1\"><event name=\"c\"/></define-gate>\n"
+      "</define-fault-tree></opsa-mef>\n";
+  const std::string events =
+      "<opsa-mef><model-data><define-basic-event name=\"a\"><float value=\"0.1\"/></define-basic-event>"
+      "<define-basic-event name=\"b\"><float value=\"0.2\"/></define-basic-event>"
+      "<define-basic-event name='c'><float value='0.3'/></define-basic-event>"
+      "<define-basic-event name=\"d\"><float value=\"0.4\"/></define-basic-event></model-data></opsa-mef>\n";
+  Tree back;
+  std::string why;
+  std::vector<std::string> names;
+  ASSERT_TRUE(ftcorpus::read_open_psa({tree, events}, "x", &back, &why, &names)) << why;
+  CutSets got;
+  double p = 0;
+  brute_force(back, &got, &p);
+  EXPECT_EQ((CutSets{{"a", "c"}, {"b", "c"}, {"b", "d"}, {"c", "d"}}), renamed(got, names));
+  // P(c) (a | b | d) + P(!c) P(b) P(d)
+  EXPECT_NEAR(0.3 * (1 - 0.9 * 0.8 * 0.6) + 0.7 * 0.2 * 0.4, p, 1e-12);
+  // What it does not read is refused with the reason.
+  const struct {
+    std::string text, why;
+  } refused[] = {
+      {"<define-gate name=\"t\"><not><event name=\"a\"/></not></define-gate>", "<not>"},
+      {"<define-gate name=\"t\"><or><event name=\"a\"/><event name=\"h\"/></or></define-gate>"
+       "<define-house-event name=\"h\"/>",
+       "define-house-event"},
+      {"<define-gate name=\"t\"><or><event name=\"a\"/></or></define-gate>"
+       "<define-gate name=\"u\"><or><event name=\"b\"/></or></define-gate>",
+       "2 top gates"},
+      {"<define-gate name=\"t\"><or><event name=\"z\"/></or></define-gate>", "event z without a probability"},
+  };
+  for (const auto& r : refused) {
+    why.clear();
+    EXPECT_FALSE(ftcorpus::read_open_psa({r.text, events}, "r", &back, &why)) << r.text;
+    EXPECT_NE(std::string::npos, why.find(r.why)) << why;
+  }
 }
 
 }  // namespace

@@ -390,6 +390,7 @@ bool LazyBVSolverInterface::check(bool partial)
             }
             atom = equality_of(*eq);
             l = make_theory_lit(atom, false);
+            eq_table_[l] = eq; // a live equality of that atom explains it
         }
         if (!assume(l, atom)) {
             refuted = true;

@@ -291,6 +291,35 @@ TEST(BvLazy, InterfaceEqualities)
     }
 }
 
+// The same equality assumed at two levels: after the later one is
+// cancelled, the earlier one still explains a conflict.
+TEST(BvLazy, EqualityAssumedTwiceKeepsItsExplanation)
+{
+    for (bool delay : {true, false}) {
+        LazyWords w;
+        w.config.theory.bv.delay_propagated_eqs = delay;
+        lazy::LazyBVSolverInterface s(&w.config.theory.bv, &w.tm);
+        Term *uv = w.ult(w.u, w.v);
+        s.tell_atom(uv);
+        s.add_interface_term(w.u);
+        s.add_interface_term(w.v);
+        const TheoryLit why1 = make_theory_lit(w.p, false), why2 = make_theory_lit(w.q, false);
+        s.new_level();
+        s.assume_literal(make_theory_lit(uv, false));
+        ASSERT_TRUE(s.assume_equality(FixedEq(w.u, w.v, {why1})));
+        s.new_level();
+        ASSERT_TRUE(s.assume_equality(FixedEq(w.u, w.v, {why2})));
+        s.cancel_until(1);
+        ASSERT_FALSE(s.check(false));
+        std::vector<TheoryLit> conflict;
+        s.get_conflict(conflict);
+        std::sort(conflict.begin(), conflict.end());
+        std::vector<TheoryLit> expected{make_theory_lit(uv, false), why1};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(conflict, expected) << (delay ? "delayed" : "at once");
+    }
+}
+
 // An atom told twice survives one retraction; the interface flag leaves
 // with the atom that was told last when the first interface term came.
 TEST(BvLazy, RetoldAtomsAndTheInterfaceFlag)
