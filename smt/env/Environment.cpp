@@ -546,9 +546,12 @@ void Environment::leave_interval_search_for_words()
     if (!words) {
         return;
     }
-    logger_.set_section("ENV").set_level(2) << "words converted to or from floats: floating point by lazy bit-blasting";
+    // eager bit-blasting is the quicker; the lazy solver gives proofs
+    const bool proofs = config_.proof_generation;
+    logger_.set_section("ENV").set_level(2) << "words converted to or from floats: floating point by "
+                                            << (proofs ? "lazy" : "eager") << " bit-blasting";
     logger_.endl();
-    config_.theory.fp.mode = 0;
+    config_.theory.fp.mode = proofs ? 0 : 1;
     rebuild();
 }
 

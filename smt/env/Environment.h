@@ -177,8 +177,9 @@ private:
     // The interval search over floats (theory.fp.mode 2) decides no
     // conversions between words and floats: when the uncommitted formulas
     // convert a word that is not a constant, the floating-point terms go to
-    // the lazy bit-blasting solver (mode 0) from then on, and the components
-    // are rebuilt over the whole assertion stack.
+    // a bit-blasting solver from then on (the eager one, mode 1, or with
+    // proofs on the lazy one, mode 0), and the components are rebuilt over
+    // the whole assertion stack.
     void leave_interval_search_for_words();
     void commit_push();
     void pop_committed();

@@ -9,6 +9,7 @@
 #include "engines/core/param/ParamBmc.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
@@ -38,6 +40,8 @@
 #include "engines/core/param/Param.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/qsolbmc/QsolSbmc.h"
+#include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 
 namespace {
@@ -286,75 +290,170 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   return result;
 }
 
+namespace {
+
+// Whether the machine has a variable of unbounded precision (integer, real).
+bool has_infinite_precision_var(SexpFsm* fsm) {
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    if (SymbTable_is_symbol_var(st, v) && SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void unexpected_answer(PellumEnv* env) {
+  ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                          "Qsol_Sbmc_zigzag_incr: Unexpected value in smtResult");
+}
+
+qsol_result solve_or_fail(PellumEnv* env, QsolEnc* enc) {
+  const qsol_result r = QsolEnc_solve(enc);
+  if (r != QSOL_SAT && r != QSOL_UNSAT) unexpected_answer(env);
+  return r;
+}
+
+}  // namespace
+
 Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vector<Node*>* blocking,
-                                Node* restriction, Olist* params, bool first_only, bool early_stop) {
+                                Node* restriction, Olist* params, bool first_only, bool early_stop,
+                                bool completeness) {
   ExprMgr* em = exprs_of(env);
   if (Prop_get_status(prop) != Prop_Unchecked) return ExprMgr_false(em);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
-  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
   QsolEnc* enc = owned.enc;
+  QsolPropRewriter* rewriter = QsolPropRewriter_create(env, prop, 1, 0, enc, nullptr);
+  Prop* rewritten = Prop_Rewriter_rewrite(rewriter);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(rewritten);
+  if (fsm == nullptr) fsm = Prop_compute_scalar_sexp_fsm(env, rewritten);
+  if (completeness && has_infinite_precision_var(fsm)) {
+    StreamMgr_print_error(streams_of(env),
+                          "*** Warning: Performing completeness check with models that contain ***\n"
+                          "*** Warning: infinite precision variables is still experimental and ***\n"
+                          "*** Warning: may result in errors or strange behaviors              ***\n");
+  }
+  auto finish = [&](QsolSbmcIncr* sbmc) {
+    if (sbmc != nullptr) param_remove_ltl_layer(fsm, enc);
+    Prop_Rewriter_update_original_property(rewriter);
+    QsolPropRewriter_destroy(rewriter);
+  };
   QsolEnc_reset(enc);
-  // A loop-variable layer an earlier incremental LTL run left goes first.
-  param_remove_ltl_layer(fsm, enc);
   // Flattened throughout: the parametric wrapper keeps the event's own
   // context inside it.
-  Node* f = Compile_flatten_expr(st, Prop_get_flattened_expr(prop, st), nullptr);
-  QsolLtlSearch search(env, enc, fsm, QsolBmc_without_set_values(nm, f));
-  if (!search.usable()) return ExprMgr_false(em);
-  const std::vector<Node*> ps = items_of(params);
-  // The search takes conditions the last state must avoid: the blocked
-  // assignments and the negated restriction.
-  std::vector<Node*> avoid;
-  for (Node* b : *blocking) avoid.push_back(ExprMgr_not(em, b));
-  if (restriction != nullptr) avoid.push_back(ExprMgr_not(em, QsolBmc_without_set_values(nm, restriction)));
-  Node* result = ExprMgr_false(em);
-  int idle = -1;  // bounds without a new assignment since the last one
-  for (int k = 0; k <= *bound; ++k) {
-    if (opt_verbose_level_above(env, 0)) {
-      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
-                 k);
-    }
-    bool found = false;
-    for (;;) {
-      Trace* trace = search.find(k, avoid, "PARAM LTL counterexample", false);
-      if (trace == nullptr) {
-        if (quiet(env)) say(env, ".");
-        break;
-      }
-      if (quiet(env)) say(env, "+");
-      // The parameters are frozen: their values are those of any step.
-      Node* assignment = ExprMgr_true(em);
-      TraceStep last = Trace_last_step(trace);
-      for (Node* p : ps) {
-        Node* value = Trace_step_get_value(trace, last, p);
-        if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
-      }
-      Trace_destroy(trace);
-      found = true;
-      if (first_only) {
-        result = assignment;
-        break;
-      }
-      result = ExprMgr_or(em, result, assignment);
-      blocking->push_back(ExprMgr_not(em, assignment));
-      avoid.push_back(assignment);
-      // Every counterexample is blocked: nothing is left at this bound.
-      if (ExprMgr_is_true(em, assignment)) break;
-    }
-    if (found) {
-      idle = 0;
-    } else if (idle >= 0) {
-      ++idle;
-    }
-    if (first_only && found) break;
-    if (early_stop && idle > 9) {
-      *bound = k;
-      break;
-    }
+  Node* f = Compile_flatten_expr(st, Prop_get_flattened_expr(rewritten, st), nullptr);
+  auto sbmc = std::make_unique<QsolSbmcIncr>(env, enc, fsm, QsolBmc_without_set_values(nm, f));
+  if (!sbmc->usable()) {
+    StreamMgr_print_error(streams_of(env), "The SMT bounded LTL check does not unroll past-time operators.\n");
+    finish(nullptr);
+    return ExprMgr_false(em);
   }
+  // A loop-variable layer an earlier incremental run left goes first.
+  param_remove_ltl_layer(fsm, enc);
+  Node* result = ExprMgr_false(em);
+  try {
+    sbmc->declare_layer();
+    if (opt_verbose_level_above(env, 4)) sbmc->print(Logger_get_stream(logger));
+    sbmc->assert_base();
+    const std::vector<Node*> ps = items_of(params);
+    qsol_env solver = QsolEnc_get_qsol_env(enc);
+    int idle = -1;  // bounds without a new assignment since the last one
+    for (int k = 0; k <= *bound; ++k) {
+      if (opt_verbose_level_above(env, 0)) {
+        Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
+      }
+      sbmc->assert_bound(k);
+      if (completeness) {
+        sbmc->assert_simple_path(k);
+        // The parameter values already blocked (and those outside the
+        // restriction) are left out: without a path for the others the
+        // enumeration is complete, and the property is true when nothing
+        // was left out.
+        QsolEnc_push_backtrack_point(enc);
+        for (Node* b : *blocking) sbmc->assert_expr(sbmc->at(b, k));
+        if (restriction != nullptr) sbmc->assert_expr(sbmc->at(QsolBmc_without_set_values(nm, restriction), k));
+        const qsol_result open_paths = solve_or_fail(env, enc);
+        QsolEnc_pop_backtrack_point(enc);
+        if (open_paths == QSOL_UNSAT) {
+          OStream_printf(out, "-- terminating with bound %d.\n", k);
+          if (blocking->empty() && restriction == nullptr) {
+            OStream_printf(out, "-- ");
+            Prop_print(prop, out, get_prop_print_method(env));
+            OStream_printf(out, "  is true\n");
+            // on the rewritten property: its status is copied back
+            Prop_set_status(rewritten, Prop_True);
+          }
+          break;
+        }
+        OStream_printf(out, "-- could not terminate yet with bound %d", k);
+        if (opt_verbose_level_above(env, 2)) {
+          OStream_printf(out, " for ");
+          Prop_print(prop, out, get_prop_print_method(env));
+        }
+        OStream_printf(out, "\n");
+      }
+      if (opt_verbose_level_above(env, 1)) Logger_log(logger, "Adding k-dependent stuff\n");
+      QsolEnc_push_backtrack_point(enc);
+      sbmc->assert_k_dependent(k);
+      for (Node* b : *blocking) sbmc->assert_expr(sbmc->at(b, k));
+      if (restriction != nullptr) sbmc->assert_expr(sbmc->at(QsolBmc_without_set_values(nm, restriction), k));
+      // The parameters first when the solver branches.
+      bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
+      for (Node* p : ps) {
+        const qsol_term term = QsolEnc_expr_to_term(enc, sbmc->at(p, k));
+        preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+      }
+      if (!preferred) {
+        StreamMgr_print_error(streams_of(env), "\nError adding preferred variables in find_sol_qsol_bmc function\n");
+      }
+      bool found = false;
+      for (;;) {
+        if (solve_or_fail(env, enc) == QSOL_UNSAT) {
+          if (quiet(env)) say(env, ".");
+          break;
+        }
+        if (quiet(env)) say(env, "+");
+        found = true;
+        // The parameters are frozen: their values are those of any step.
+        Node* assignment = ExprMgr_true(em);
+        for (Node* p : ps) {
+          const bool at_zero = QsolEnc_is_frozen_at_zero(enc) && SymbTable_is_symbol_frozen_var(st, p);
+          Node* value = QsolEnc_get_var_value_as_expr(enc, p, at_zero ? 0 : QsolSbmcIncr::time_of(k));
+          if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
+        }
+        if (first_only) {
+          result = assignment;
+          break;
+        }
+        result = ExprMgr_or(em, result, assignment);
+        Node* block = ExprMgr_not(em, assignment);
+        blocking->push_back(block);
+        sbmc->assert_expr(sbmc->at(block, k));
+        // Every counterexample is blocked: nothing is left at this bound.
+        if (ExprMgr_is_true(em, assignment)) break;
+      }
+      if (found) {
+        idle = 0;
+      } else if (idle >= 0) {
+        ++idle;
+      }
+      QsolEnc_pop_backtrack_point(enc);
+      if (opt_verbose_level_above(env, 1)) Logger_log(logger, "Deleting k-dependent stuff\n");
+      if (first_only && found) break;
+      if (early_stop && idle > 9) {
+        *bound = k;
+        break;
+      }
+    }
+  } catch (...) {
+    finish(sbmc.get());
+    throw;
+  }
+  finish(sbmc.get());
   return result;
 }
 
@@ -443,6 +542,7 @@ Node* param_find_sol_qsol_bmc(PellumEnv* env, Prop* prop, std::vector<Node*>* bl
 
 void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc) {
   static constexpr char kLayer[] = "LTL translation vars";
+  QsolSbmc_free_var_table();
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   if (enc != nullptr) {
     if (BaseEnc_layer_occurs(enc, kLayer)) QsolEnc_remove_layer(enc, kLayer);

@@ -51,14 +51,19 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
 Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, Node* restriction,
                                   int start, int bound, Olist* params, bool first_only);
 // The same for an LTL property: the disjunction of the assignments of its
-// counterexamples (finite paths or lassos, SMT bounded search of every loop
-// at once) at the bounds 0 to *bound, each blocked once found; the
-// restriction (or null) constrains the last state. With early_stop, ten
-// bounds in a row without a new assignment after a first one end the search
-// and *bound becomes the bound reached. FALSE when the property's status is
-// not unchecked.
+// counterexamples (finite paths or lassos of any loop start, one
+// incremental SMT encoding with loop variables grown a bound at a time) at
+// the bounds 0 to *bound, each blocked once found; the restriction (or
+// null) constrains the last state. With first_only the search ends at the
+// first assignment. With early_stop, ten bounds in a row without a new
+// assignment after a first one end the search and *bound becomes the bound
+// reached. With completeness, each bound first asks for any simple path
+// of that length that could still become a counterexample: when none
+// exists, the property is true (status and message) and the search ends.
+// FALSE when the property's status is not unchecked.
 Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vector<Node*>* blocking,
-                                Node* restriction, Olist* params, bool first_only, bool early_stop);
+                                Node* restriction, Olist* params, bool first_only, bool early_stop,
+                                bool completeness = false);
 // The one-bound variant for an LTL property: the assignments of its
 // counterexamples of exactly `bound` steps whose shape is `loopback` (the
 // no-loop or all-loops marker of the bounded model checker, or a loop start,

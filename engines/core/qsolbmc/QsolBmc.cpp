@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -57,7 +59,31 @@ Node* QsolBmc_expr_at_time(ExprMgr* exprs, Node* expr, int time) {
   return ExprMgr_attime(exprs, expr, time, nullptr);
 }
 
-Node* QsolBmc_init_at_time_zero(QsolEnc* enc, SexpFsm* fsm) {
+Node* QsolBmc_init_at_time_zero(QsolEnc* enc, SexpFsm* fsm) { return QsolBmc_init_at_time(enc, fsm, 0); }
+
+std::vector<Node*> QsolBmc_state_vars(SexpFsm* fsm) {
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  std::vector<Node*> state_vars;
+  std::unordered_set<Node*> seen;
+  auto take = [&](Node* v) {
+    if (SymbTable_is_symbol_state_var(st, v) && seen.insert(v).second) state_vars.push_back(v);
+  };
+  NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    take(NodeSeq_get_elem_at(vars, it));
+  }
+  Node* trans = SexpFsm_get_trans(fsm);
+  if (trans != nullptr) {
+    Set_t carried = Compile_get_expr_dependencies(st, trans, nullptr, VFT_NEXT, false);
+    for (Set_Iterator_t it = Set_first_iter(carried); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+      take(Set_get_member(carried, it));
+    }
+    Set_release(carried);
+  }
+  return state_vars;
+}
+
+Node* QsolBmc_init_at_time(QsolEnc* enc, SexpFsm* fsm, int time) {
   PellumEnv* env = QsolEnc_get_environment(enc);
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
@@ -74,7 +100,7 @@ Node* QsolBmc_init_at_time_zero(QsolEnc* enc, SexpFsm* fsm) {
   }
   Node* invar = SexpFsm_get_invar(fsm);
   if (invar != nullptr) result = ExprMgr_and(em, result, invar);
-  return QsolBmc_expr_at_time(em, result, 0);
+  return QsolBmc_expr_at_time(em, result, time);
 }
 
 int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* desc, int k) {

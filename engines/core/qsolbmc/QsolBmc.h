@@ -4,6 +4,8 @@
 // at step 0, and the registration of a trace read from the solver's model.
 #pragma once
 
+#include <vector>
+
 class PellumEnv;
 class BddEnc;
 class BoolEncClient;
@@ -30,8 +32,16 @@ struct QsolBmcEnc {
 QsolEnc* QsolBmc_create_enc_with_options(BoolEncClient* base_enc, bool interpolation, const QsolOption* options);
 // The expression at the time (an ATTIME node); constants unchanged.
 Node* QsolBmc_expr_at_time(ExprMgr* exprs, Node* expr, int time);
-// INIT, the range masks of the bit-encoded state variables and INVAR, at 0.
+// INIT, the range masks of the bit-encoded state variables and INVAR, at 0
+// (or at the given time).
 Node* QsolBmc_init_at_time_zero(QsolEnc* enc, SexpFsm* fsm);
+Node* QsolBmc_init_at_time(QsolEnc* enc, SexpFsm* fsm, int time);
+// The state of a bounded run: the machine's state variables and every state
+// variable whose next value its transition relation constrains. A machine
+// over part of the model (a cone of influence) can keep a TRANS that
+// carries a variable outside its list from step to step: left out, simple
+// paths and loops would be judged on part of the state only.
+std::vector<Node*> QsolBmc_state_vars(SexpFsm* fsm);
 // Registers the trace of the current model over the FSM's symbols; its index.
 int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* desc, int k);
 // The counterexample as a run of the whole model (the environment's

@@ -96,28 +96,7 @@ class Unroller {
       : env_(env), enc_(enc), fsm_(fsm), st_(SexpFsm_get_symb_table(fsm)),
         em_(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER)), nm_(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)) {
     frame_ = QsolBmc_without_set_values(nm_, Qsol_fsm_transition_frame(env, fsm));
-    // The state: the machine's state variables, and every state variable
-    // whose next value its transition relation constrains. A machine over
-    // part of the model (a cone of influence) can keep a TRANS that carries
-    // a variable outside its list from step to step: left out, simple paths
-    // and loops would be judged on part of the state only, and the
-    // induction proved invariants whose violation is reachable.
-    std::unordered_set<Node*> seen;
-    auto take = [&](Node* v) {
-      if (SymbTable_is_symbol_state_var(st_, v) && seen.insert(v).second) state_vars_.push_back(v);
-    };
-    NodeSeq* vars = SexpFsm_get_vars_list(fsm);
-    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-      take(NodeSeq_get_elem_at(vars, it));
-    }
-    Node* trans = SexpFsm_get_trans(fsm);
-    if (trans != nullptr) {
-      Set_t carried = Compile_get_expr_dependencies(st_, trans, nullptr, VFT_NEXT, false);
-      for (Set_Iterator_t it = Set_first_iter(carried); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-        take(Set_get_member(carried, it));
-      }
-      Set_release(carried);
-    }
+    state_vars_ = QsolBmc_state_vars(fsm);
   }
 
   ExprMgr* em() const { return em_; }

@@ -415,3 +415,292 @@ TEST(ParamLtlOneBound, LeftLoopLayerIsRemoved) {
 }
 
 }  // namespace
+
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/utils/Logger.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
+
+namespace {
+
+// The LTL enumeration over the incremental loop-variable encoding, on a
+// loaded model whose frozen variables are the parameters.
+struct LtlEnum {
+  EnginesShell m;
+  PellumEnv* env = nullptr;
+  Prop* prop = nullptr;
+  std::vector<Node*> ps;
+  Olist* params = nullptr;
+  explicit LtlEnum(const std::string& model) {
+    if (!m.load(model, {"go", "go_qsol"})) {
+      ADD_FAILURE() << m.err();
+      return;
+    }
+    env = m.env();
+    auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    params = Olist_create();
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st, &it, STT_FROZEN_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+      ps.push_back(SymbTable_iter_get_symbol(st, &it));
+      Olist_append(params, ps.back());
+    }
+    prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(env, ENV_PROP_DB), 0);
+  }
+  ~LtlEnum() {
+    if (params != nullptr) Olist_destroy(params);
+  }
+  Node* run(int* bound, std::vector<Node*>* blocking, bool first_only = false, bool early_stop = false,
+            bool completeness = false) {
+    Prop_set_status(prop, Prop_Unchecked);
+    return param_find_sol_ltl_zigzag(env, prop, bound, blocking, nullptr, params, first_only, early_stop,
+                                     completeness);
+  }
+  std::string text(Node* n) {
+    char* t = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
+    std::string s = t;
+    std::free(t);
+    return s;
+  }
+  // The value of a formula over the parameters at the valuation (bit i:
+  // parameter i).
+  bool eval(Node* e, unsigned v) {
+    switch (node_get_type(e)) {
+      case TRUEEXP: return true;
+      case FALSEEXP: return false;
+      case NOT: return !eval(car(e), v);
+      case AND: return eval(car(e), v) && eval(cdr(e), v);
+      case OR: return eval(car(e), v) || eval(cdr(e), v);
+      default: break;
+    }
+    for (size_t i = 0; i < ps.size(); ++i) {
+      if (ps[i] == e) return ((v >> i) & 1) != 0;
+    }
+    ADD_FAILURE() << "not a parameter: " << text(e);
+    return false;
+  }
+  // Whether the exact lasso search finds a counterexample of at most
+  // `bound` steps with the parameters at the valuation.
+  bool violated_at(unsigned v, int bound) {
+    ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+    NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+    auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    Node* fixed = ExprMgr_true(em);
+    for (size_t i = 0; i < ps.size(); ++i) fixed = ExprMgr_and(em, fixed, (v >> i) & 1 ? ps[i] : ExprMgr_not(em, ps[i]));
+    QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+    QsolLtlSearch search(env, owned.enc, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),
+                         QsolBmc_without_set_values(nm, Prop_get_flattened_expr(prop, st)));
+    for (int k = 0; k <= bound; ++k) {
+      Trace* trace = search.find(k, {ExprMgr_not(em, fixed)}, "reference", false);
+      if (trace != nullptr) {
+        Trace_destroy(trace);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+#define LATCH(v) "  init(" v ") := FALSE; next(" v ") := case " v " : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+const struct LtlEnumCase {
+  const char* name;
+  const char* model;
+} kLtlEnumCases[] = {
+    {"safety_two_faults", "MODULE main\nFROZENVAR f1 : boolean; f2 : boolean;\nVAR a : boolean; b : boolean;\n"
+                          "ASSIGN init(a) := FALSE; next(a) := f1 | a; init(b) := FALSE; next(b) := f2 | b;\n"
+                          "LTLSPEC G !(a & b)\n"},
+    // Only lassos refute it: n stays at 3 only while f keeps holding.
+    {"recurrence", "MODULE main\nFROZENVAR d : boolean; e : boolean;\nVAR f : boolean; n : 0..3;\nASSIGN\n" LATCH("f")
+                   "  init(n) := 0; next(n) := case f & d & n < 3 : n + 1; f & e & n < 2 : n + 1; TRUE : n; esac;\n"
+                   "LTLSPEC !(F G n = 3) & !(F G n = 2)\n"},
+    {"until_and_next", "MODULE main\nFROZENVAR p : boolean; q : boolean; r : boolean;\nVAR s : 0..3;\n"
+                       "ASSIGN init(s) := 0;\n  next(s) := case s = 0 & p : 1; s = 0 & q : 2; s = 1 & r : 3; "
+                       "s = 3 : 0; TRUE : s; esac;\n"
+                       "LTLSPEC (s != 3 U s = 2) | G (s = 0 -> X s = 0)\n"},
+    {"fair_choice", "MODULE main\nFROZENVAR p : boolean; q : boolean;\nVAR x : boolean; y : boolean;\nASSIGN\n"
+                    "  init(x) := FALSE; next(x) := {TRUE, FALSE};\n  init(y) := FALSE; next(y) := (x & p) | (y & q);\n"
+                    "JUSTICE x\nLTLSPEC F G !y\n"},
+};
+#undef LATCH
+
+class ParamLtlZigzag : public ::testing::TestWithParam<LtlEnumCase> {};
+
+// Every assignment found has a counterexample (the valuation the solver's
+// model had: its parameters true, the others false), and every valuation
+// with a counterexample of the bound is covered by the assignments found,
+// both judged by the exact lasso search.
+TEST_P(ParamLtlZigzag, AgreesWithTheExactLassoSearch) {
+  LtlEnum e(GetParam().model);
+  ASSERT_NE(nullptr, e.prop);
+  const int kBound = 8;
+  int bound = kBound;
+  std::vector<Node*> blocking;
+  Node* found = e.run(&bound, &blocking);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(kBound, bound);
+  for (Node* b : blocking) {
+    ASSERT_EQ(NOT, node_get_type(b));
+    // the parameters the assignment needs
+    const unsigned all = (1u << e.ps.size()) - 1;
+    unsigned v = 0;
+    for (size_t i = 0; i < e.ps.size(); ++i) {
+      if (!e.eval(car(b), all & ~(1u << i))) v |= 1u << i;
+    }
+    // the assignment is the conjunction of the parameters true in v
+    EXPECT_TRUE(e.eval(car(b), v));
+    EXPECT_TRUE(e.violated_at(v, kBound)) << e.text(car(b));
+  }
+  for (unsigned v = 0; v < (1u << e.ps.size()); ++v) {
+    EXPECT_EQ(e.violated_at(v, kBound), e.eval(found, v)) << "valuation " << v << ", found " << e.text(found);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ParamLtlZigzag, ::testing::ValuesIn(kLtlEnumCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// d makes s reachable at step 1: one assignment at bound 1, none after.
+const char kLateNothing[] = "MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\n"
+                            "ASSIGN init(s) := FALSE; next(s) := s | d;\nLTLSPEC G !s\n";
+
+TEST(ParamLtlZigzagStops, TenBoundsWithoutProgressEndTheSearch) {
+  LtlEnum e(kLateNothing);
+  ASSERT_NE(nullptr, e.prop);
+  std::vector<Node*> blocking;
+  int bound = 30;
+  Node* found = e.run(&bound, &blocking, false, true);
+  EXPECT_EQ("d", e.text(found));
+  EXPECT_EQ(11, bound);  // found at 1, nothing at 2..11
+  bound = 30;
+  blocking.clear();
+  e.run(&bound, &blocking);
+  EXPECT_EQ(30, bound);  // no early stop asked
+  // Nothing ever found: no early stop either.
+  LtlEnum safe("MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\n"
+               "ASSIGN init(s) := FALSE; next(s) := s & d;\nLTLSPEC G !s\n");
+  bound = 14;
+  blocking.clear();
+  EXPECT_EQ("FALSE", safe.text(safe.run(&bound, &blocking, false, true)));
+  EXPECT_EQ(14, bound);
+}
+
+// n counts up to 3: p is refuted at bound 1, q only at bound 2.
+const char kTwoDepths[] = "MODULE main\nFROZENVAR p : boolean; q : boolean;\nVAR n : 0..3;\n"
+                          "ASSIGN init(n) := 0; next(n) := case n < 3 : n + 1; TRUE : n; esac;\n"
+                          "LTLSPEC G !((p & n = 1) | (q & n = 2))\n";
+
+TEST(ParamLtlZigzagStops, FirstOnlyEndsAtTheFirstAssignment) {
+  LtlEnum e(kTwoDepths);
+  ASSERT_NE(nullptr, e.prop);
+  std::vector<Node*> blocking;
+  int bound = 6;
+  e.m.mark();
+  Node* first = e.run(&bound, &blocking, true);
+  EXPECT_EQ(".+", e.m.out());  // nothing at 0, found at 1, then stop
+  EXPECT_TRUE(blocking.empty());
+  EXPECT_TRUE(e.eval(first, 1u | 2u));
+  EXPECT_NE(std::string::npos, e.text(first).find('p')) << e.text(first);
+  e.m.mark();
+  Node* all = e.run(&bound, &blocking);
+  EXPECT_EQ(2u, blocking.size()) << e.text(all);
+  EXPECT_TRUE(e.eval(all, 1u) && e.eval(all, 2u) && !e.eval(all, 0u)) << e.text(all);
+}
+
+TEST(ParamLtlZigzagStops, CheckedPropertyGivesNothing) {
+  LtlEnum e(kTwoDepths);
+  ASSERT_NE(nullptr, e.prop);
+  Prop_set_status(e.prop, Prop_False);
+  std::vector<Node*> blocking;
+  int bound = 4;
+  e.m.mark();
+  Node* r = param_find_sol_ltl_zigzag(e.env, e.prop, &bound, &blocking, nullptr, e.params, false, false);
+  EXPECT_EQ("FALSE", e.text(r));
+  EXPECT_EQ("", e.m.out());
+  EXPECT_TRUE(blocking.empty());
+}
+
+// The loop-variable layer goes after each run (and one left behind goes
+// before the next), so runs repeat in one process with the same answers.
+TEST(ParamLtlZigzagStops, SecondRunInTheSameProcess) {
+  LtlEnum e(kTwoDepths);
+  ASSERT_NE(nullptr, e.prop);
+  auto* st = PellumEnv_get<SymbTable>(e.env, ENV_SYMB_TABLE);
+  std::vector<std::string> answers;
+  for (int run = 0; run < 3; ++run) {
+    if (run == 2) SymbTable_create_layer(st, "LTL translation vars", SYMB_LAYER_POS_BOTTOM);
+    std::vector<Node*> blocking;
+    int bound = 4;
+    Node* r = e.run(&bound, &blocking);
+    EXPECT_FALSE(SymbTable_has_layer(st, "LTL translation vars"));
+    std::string truth;
+    for (unsigned v = 0; v < 4; ++v) truth += e.eval(r, v) ? '1' : '0';
+    answers.push_back(truth);
+  }
+  EXPECT_EQ("0111", answers[0]);
+  EXPECT_EQ(answers[0], answers[1]);
+  EXPECT_EQ(answers[0], answers[2]);
+}
+
+// With the completeness test a true property of a finite model is proved
+// once no simple path can be extended to a counterexample; a false one is
+// not, and its assignments are found as without the test.
+TEST(ParamLtlZigzagStops, CompletenessProvesTrueProperty) {
+  LtlEnum e("MODULE main\nFROZENVAR p : boolean;\nVAR s : boolean; n : 0..2;\n"
+            "ASSIGN init(s) := FALSE; next(s) := !s;\n"
+            "  init(n) := 0; next(n) := case p & n < 2 : n + 1; TRUE : n; esac;\n"
+            "LTLSPEC G (s -> X !s)\n");
+  ASSERT_NE(nullptr, e.prop);
+  std::vector<Node*> blocking;
+  int bound = 20;
+  e.m.mark();
+  Node* r = e.run(&bound, &blocking, false, false, true);
+  EXPECT_EQ("FALSE", e.text(r));
+  EXPECT_EQ(Prop_True, Prop_get_status(e.prop));
+  EXPECT_NE(std::string::npos, e.m.out().find("-- terminating with bound ")) << e.m.out();
+  EXPECT_NE(std::string::npos, e.m.out().find("  is true\n")) << e.m.out();
+  EXPECT_NE(std::string::npos, e.m.out().find("-- could not terminate yet with bound 0\n")) << e.m.out();
+
+  LtlEnum f(kTwoDepths);
+  ASSERT_NE(nullptr, f.prop);
+  blocking.clear();
+  bound = 5;
+  f.m.mark();
+  Node* all = f.run(&bound, &blocking, false, false, true);
+  EXPECT_EQ(Prop_Unchecked, Prop_get_status(f.prop));
+  EXPECT_TRUE(f.eval(all, 1u) && f.eval(all, 2u) && !f.eval(all, 0u)) << f.text(all);
+  // complete once p and q are blocked, but not true
+  EXPECT_NE(std::string::npos, f.m.out().find("-- terminating with bound ")) << f.m.out();
+  EXPECT_EQ(std::string::npos, f.m.out().find("is true")) << f.m.out();
+}
+
+// The per-bound steps are logged at the verbosity levels they belong to.
+TEST(ParamLtlZigzagStops, StepsAreLoggedByVerbosity) {
+  LtlEnum e(kLateNothing);
+  ASSERT_NE(nullptr, e.prop);
+  ASSERT_EQ(0, e.m.run("set verbose_level 6")) << e.m.err();
+  std::FILE* log_file = std::tmpfile();
+  ASSERT_NE(nullptr, log_file);
+  void* saved = PellumEnv_replace_value(e.env, ENV_LOGGER, Logger_create(log_file));
+  std::vector<Node*> blocking;
+  int bound = 1;
+  e.m.mark();
+  e.run(&bound, &blocking);
+  std::string log;
+  std::fflush(log_file);
+  std::rewind(log_file);
+  for (int c; (c = std::fgetc(log_file)) != EOF;) log += static_cast<char>(c);
+  // the logger closes its file
+  Logger_destroy(static_cast<Logger*>(PellumEnv_replace_value(e.env, ENV_LOGGER, saved)));
+  log += e.m.out();
+  for (const char* line : {"\nGenerating problem with bound 1, all possible loopbacks...\n", "Forced initial condition: ",
+                           "Created (l_0 <=> false): ", "Created (l_1 => (s_0 = s_E)): ",
+                           "Created (LastState_0 <=> false): ", "Created (l_1 => LoopExists): ",
+                           "Forced [[f]]_0^0 to true: ", "Adding k-dependent stuff\n",
+                           "Created (LastState_1 <=> true): ", "Deleting k-dependent stuff\n", "Forced T(0,1)"}) {
+    EXPECT_NE(std::string::npos, log.find(line)) << line;
+  }
+  EXPECT_EQ(std::string::npos, log.find('+'));  // progress marks only at verbosity 0
+}
+
+}  // namespace

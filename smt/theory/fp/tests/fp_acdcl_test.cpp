@@ -169,7 +169,7 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(assert (fp.leq x y))(assert (fp.leq y x))"
      "(assert (not (= x y)))(assert (fp.isNegative x))(assert (fp.isNegative y))",
      "unsat"},
-    // conversions between words and floats go to the bit-blasting solver
+    // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
      "(declare-const b (_ BitVec 16))(assert (fp.gt ((_ to_fp 5 11) b) ((_ to_fp 5 11) RNE 2.0)))"
