@@ -157,6 +157,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
                          ::testing::Values(std::pair{0, 0}, std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3},
                                            std::pair{0, 4}, std::pair{0, 5}, std::pair{1, 0}, std::pair{1, 1}));
 
+// Floats of an uninterpreted function: congruence derives f(a) = f(c) from
+// a = b in A and b = c in B, a mixed equality that the interpolation
+// divides at f(b); the floating-point conflict is split over its halves.
+TEST(FpLazyInterpolants, FloatsOfUninterpretedFunctions)
+{
+    const SplitProblem congruences[] = {
+        {"ordering_across_the_parts",
+         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U) "
+         "(declare-fun f (U) (_ FloatingPoint 3 5)) (declare-fun y () (_ FloatingPoint 3 5))",
+         {"(= a b)", "(fp.lt y (f a))"},
+         {"(= b c)", "(fp.lt (f c) y)"}},
+        {"not_a_number_on_one_side",
+         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) "
+         "(declare-fun f (U) (_ FloatingPoint 3 5))",
+         {"(fp.isNaN (f a))"},
+         {"(= a b)", "(fp.eq (f b) (f b))"}},
+    };
+    for (const SplitProblem &p : congruences) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(p.name) + ", mode " + std::to_string(mode));
+            Configuration plain;
+            Environment parsed(plain);
+            TermManager &tm = parsed.get_term_manager();
+            std::vector<Term *> a, b;
+            parse(parsed, p, a, b);
+            Configuration config;
+            config.interpolation = true;
+            config.theory.fp.mode = mode;
+            Environment env(config, &tm);
+            const int ga = testing_itp::assert_in_groups(env, a, b);
+            ASSERT_EQ(env.solve(), 0);
+            Term *itp = env.get_interpolant({ga});
+            testing_itp::expect_interpolant(tm, a, b, itp);
+        }
+    }
+}
+
 TEST(FpLazyBvInterpolator, OptionValuesChooseTheSystem)
 {
     TermManager tm;
@@ -224,8 +261,8 @@ TEST(FpLazyBvInterpolator, ConflictsAndFailures)
 }
 
 // The solver itself: a conflict's proof lists its main literals and is
-// exported as one "fp-conflict" node over their leaves; splitting it is
-// refused.
+// exported as one "fp-conflict" node over their leaves; splitting divides
+// its mixed equalities.
 TEST(FpBvLazySolver, ConflictProofExportAndSplit)
 {
     Configuration config;
@@ -270,11 +307,30 @@ TEST(FpBvLazySolver, ConflictProofExportAndSplit)
     EXPECT_EQ(leaves, expected);
     EXPECT_EQ(solver.export_proof(pm, p.get()), n) << "exported once";
 
+    // splitting divides the equalities the map divides through their middle
+    // terms: the conflict over the halves is the first part; a divided
+    // negated literal stops it
     itp::TermClassifier classes(tm);
     EqSubstMap map(tm);
+    Term *eq = tm.make_equal(x, y);
+    auto *with_eq = new FpBvProof({make_theory_lit(eq, false), make_theory_lit(xz, true)});
+    proof::ProofPtr eq_proof(with_eq);
+    auto split = [&]() {
+        auto [first, second] = solver.split_proof(classes, eq_proof.get(), map);
+        EXPECT_EQ(second, nullptr);
+        std::vector<TheoryLit> lits = dynamic_cast<FpBvProof &>(*first).literals;
+        first->release();
+        return lits;
+    };
+    EXPECT_EQ(split(), with_eq->literals);
+    map.set(eq, {x, y, z});
+    EXPECT_EQ(split(), (std::vector<TheoryLit>{make_theory_lit(tm.make_equal(x, z), false),
+                                               make_theory_lit(tm.make_equal(z, y), false),
+                                               make_theory_lit(xz, true)}));
+    map.set(xz, {x, z, y});
     try {
-        solver.split_proof(classes, p.get(), map);
-        ADD_FAILURE() << "a conflict proof was split";
+        solver.split_proof(classes, eq_proof.get(), map);
+        ADD_FAILURE() << "a divided negated literal was split";
     } catch (const TheorySolver::error &e) {
         EXPECT_STREQ(e.what(), "FpBvLazySolver::split_mixed_proof unimplemented");
     }
