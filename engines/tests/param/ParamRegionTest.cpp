@@ -522,6 +522,10 @@ const struct LtlEnumCase {
     {"fair_choice", "MODULE main\nFROZENVAR p : boolean; q : boolean;\nVAR x : boolean; y : boolean;\nASSIGN\n"
                     "  init(x) := FALSE; next(x) := {TRUE, FALSE};\n  init(y) := FALSE; next(y) := (x & p) | (y & q);\n"
                     "JUSTICE x\nLTLSPEC F G !y\n"},
+    // The formula reads an input.
+    {"input_read", "MODULE main\nFROZENVAR p : boolean; q : boolean;\nIVAR i : boolean;\nVAR s : 0..2;\n"
+                   "ASSIGN init(s) := 0;\n  next(s) := case s = 0 & i & p : 1; s = 1 & q : 2; s = 2 : 0; TRUE : s; esac;\n"
+                   "LTLSPEC G (s = 1 -> X s != 2) & G (i -> X s = 0)\n"},
 };
 #undef LATCH
 
@@ -552,9 +556,15 @@ TEST_P(ParamLtlZigzag, AgreesWithTheExactLassoSearch) {
     EXPECT_TRUE(e.eval(car(b), v));
     EXPECT_TRUE(e.violated_at(v, kBound)) << e.text(car(b));
   }
+  int violated = 0;
   for (unsigned v = 0; v < (1u << e.ps.size()); ++v) {
-    EXPECT_EQ(e.violated_at(v, kBound), e.eval(found, v)) << "valuation " << v << ", found " << e.text(found);
+    const bool expected = e.violated_at(v, kBound);
+    violated += expected ? 1 : 0;
+    EXPECT_EQ(expected, e.eval(found, v)) << "valuation " << v << ", found " << e.text(found);
   }
+  // the parameters decide: some valuations violate the property, some not
+  EXPECT_GT(violated, 0);
+  EXPECT_LT(violated, 1 << e.ps.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ParamLtlZigzag, ::testing::ValuesIn(kLtlEnumCases),

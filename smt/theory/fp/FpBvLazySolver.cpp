@@ -2,6 +2,7 @@
 #include "smt/theory/fp/FpBvLazySolver.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/itp/EqSubstMap.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
@@ -181,13 +182,17 @@ void FpBvLazySolver::push_backtrack_point()
     encode_pending();
     inner_->push_backtrack_point();
     blaster_->push_scope();
+    link_marks_.push_back(links_.size());
     if (combination_) {
         combination_->push();
     }
 }
 
 // The combination forgets the interface terms of the scope with it: their
-// shared bit variables go with the main engine's scope.
+// shared bit variables go with the main engine's scope. The links made in
+// the scope go too: their inner bits are variables of the inner scope, whose
+// numbers the next encoding reuses for other bits (a stale link pinned
+// those to the word's current values).
 void FpBvLazySolver::pop_backtrack_point()
 {
     if (combination_) {
@@ -195,6 +200,10 @@ void FpBvLazySolver::pop_backtrack_point()
     }
     inner_->pop_backtrack_point();
     blaster_->pop_scope();
+    if (!link_marks_.empty()) {
+        links_.resize(link_marks_.back());
+        link_marks_.pop_back();
+    }
 }
 
 bool FpBvLazySolver::assume_literal(TheoryLit lit)
@@ -366,10 +375,32 @@ Term *FpBvLazySolver::interpolate(itp::TermClassifier &classifier, proof::Proof 
     return interpolator_->interpolate(classifier, p);
 }
 
-std::pair<proof::Proof *, proof::Proof *> FpBvLazySolver::split_proof(itp::TermClassifier &, proof::Proof *,
-                                                                      EqSubstMap &)
+// A conflict is split by dividing each equality the split map divides into
+// its two halves through the middle term (a = c and c = b for a = b); the
+// conflict over the halves is the first part, and there is no second one.
+// A divided equality among the negated literals is not split.
+std::pair<proof::Proof *, proof::Proof *> FpBvLazySolver::split_proof(itp::TermClassifier &, proof::Proof *p,
+                                                                      EqSubstMap &map)
 {
-    throw error("FpBvLazySolver::split_mixed_proof unimplemented");
+    auto *conflict = dynamic_cast<FpBvProof *>(p);
+    if (!conflict) {
+        throw error("FpBvLazySolver::split_mixed_proof unimplemented");
+    }
+    auto *halves = new FpBvProof;
+    for (TheoryLit l : conflict->literals) {
+        const EqSubstMap::Entry *e = map.lookup(theory_lit_atom(l));
+        if (!e) {
+            halves->literals.push_back(l);
+            continue;
+        }
+        if (theory_lit_negated(l)) {
+            halves->release();
+            throw error("FpBvLazySolver::split_mixed_proof unimplemented");
+        }
+        halves->literals.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->a, e->c), false));
+        halves->literals.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->c, e->b), false));
+    }
+    return {halves, nullptr};
 }
 
 ProofNode *FpBvLazySolver::export_proof(ProofManager &pm, proof::Proof *p)

@@ -227,7 +227,7 @@ void LaSolverInterface::retract_atom(Term *atom)
         if (pending_set_.erase(atom) != 0) {
             pending_splits_.erase(std::find(pending_splits_.rbegin(), pending_splits_.rend(), atom).base() - 1);
         }
-        if (bound_eqs_.erase(atom) != 0) {
+        if (bound_eqs_.erase(atom) != 0 && queued_defs_.erase(atom) != 0) {
             std::erase_if(pending_defs_, [&](const BoundDef &d) { return d.eq == atom; });
         }
         forget_bound_atom(atom);
@@ -423,9 +423,12 @@ void LaSolverInterface::queue_bound_defs(Term *eq)
     }
     // the upper bound's clause comes out first
     for (int side : {LOWER_DEF, UPPER_DEF}) {
-        const bool waiting = std::any_of(pending_defs_.begin(), pending_defs_.end(),
-                                         [&](const BoundDef &d) { return d.eq == eq && d.side == side; });
-        if (!(it->second & side) && !waiting) {
+        if (it->second & side) {
+            continue;
+        }
+        int &queued = queued_defs_[eq];
+        if (!(queued & side)) {
+            queued |= side;
             pending_defs_.push_back({eq, side});
         }
     }
@@ -494,6 +497,9 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         // x = k implies the bound x <= k (or k <= x)
         const BoundDef def = pending_defs_.back();
         pending_defs_.pop_back();
+        if (auto q = queued_defs_.find(def.eq); q != queued_defs_.end() && (q->second &= ~def.side) == 0) {
+            queued_defs_.erase(q);
+        }
         bound_eqs_[def.eq] |= def.side;
         Term *bound = split_inequality(def.eq, def.side == UPPER_DEF);
         out = {make_theory_lit(def.eq, true), make_theory_lit(bound, false)};

@@ -251,6 +251,7 @@ private:
     std::unordered_map<int, BoundVar> bound_vars_;
     std::unordered_map<Term *, int> bound_atom_var_;
     std::vector<BoundDef> pending_defs_;
+    std::unordered_map<Term *, int> queued_defs_; // the sides of each equality in pending_defs_
     std::vector<unsigned char> lemma_sides_; // by lemma handle: 0 or the side
     bool last_check_ = true;
     long num_splits_ = 0;

@@ -29,6 +29,12 @@ void LinearTermMapper::set_logger(LogStream *log)
     owns_log_ = false;
 }
 
+bool LinearTermMapper::logs(int level)
+{
+    log_->set_section("MAPPER").set_level(level);
+    return log_->admitted();
+}
+
 void LinearTermMapper::log(int level, const std::string &text)
 {
     log_->set_section("MAPPER").set_level(level);
@@ -231,6 +237,9 @@ int LinearTermMapper::index_of_literal(Term *atom, bool negated, Constraint *out
         return slot;
     }
     slot = next_index_++;
+    if (!logs(2)) {
+        return slot;
+    }
     if (out) {
         log(2, "term: " + literal_text(atom, negated) + " mapped to: " + out->to_string() +
                    " (constr: " + std::to_string(slot) + ")");
@@ -308,7 +317,9 @@ void LinearTermMapper::unmap_theory_eq(Term *t1, Term *t2)
     if (it == theory_eq_indices_.end()) {
         return;
     }
-    log(2, "unmapping theory eq: " + tm_.term_to_string(t1) + " = " + tm_.term_to_string(t2));
+    if (logs(2)) {
+        log(2, "unmapping theory eq: " + tm_.term_to_string(t1) + " = " + tm_.term_to_string(t2));
+    }
     const int index = it->second;
     theory_eq_indices_.erase(it);
     theory_eq_keys_.erase(index);
@@ -339,7 +350,9 @@ void LinearTermMapper::drop_last_constraint()
 
 void LinearTermMapper::unmap_term(Term *atom)
 {
-    log(2, "unmapping term: " + tm_.term_to_string(atom));
+    if (logs(2)) {
+        log(2, "unmapping term: " + tm_.term_to_string(atom));
+    }
     auto it = atom_indices_.find(atom->get_id());
     if (it == atom_indices_.end()) {
         return;

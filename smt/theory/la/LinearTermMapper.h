@@ -85,6 +85,9 @@ private:
     int newest() const override { return next_var_ - 1; }
     void drop_newest() override;
     void log(int level, const std::string &text);
+    // Whether a message of this level would be written (callers skip
+    // building the text otherwise).
+    bool logs(int level);
     std::string literal_text(Term *atom, bool negated) const;
     static void merge(LinearCombination &lhs, int var, const Number &c);
 

@@ -81,6 +81,18 @@ Number gcd(const Number &a, const Number &b)
 
 Number lcm(const Number &a, const Number &b)
 {
+    long x, y;
+    if (!a.is_big() && !b.is_big() && a.get_int(x) && b.get_int(y)) {
+        // |x / gcd * y| when it fits a word (lcm(0, y) is 0, as GMP's)
+        const long g = Number::gcd(x, y);
+        long r;
+        if (g == 0) {
+            return Number(0L);
+        }
+        if (!__builtin_mul_overflow(x / g, y, &r) && r != -__LONG_MAX__ - 1L) {
+            return Number(r < 0 ? -r : r);
+        }
+    }
     Q qa(a), qb(b);
     Z l;
     mpz_lcm(l.z, mpq_numref(qa.q), mpq_numref(qb.q));

@@ -157,6 +157,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
                          ::testing::Values(std::pair{0, 0}, std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3},
                                            std::pair{0, 4}, std::pair{0, 5}, std::pair{1, 0}, std::pair{1, 1}));
 
+// Floats of an uninterpreted function: congruence derives f(a) = f(c) from
+// a = b in A and b = c in B, a mixed equality that the interpolation
+// divides at f(b); the floating-point conflict is split over its halves.
+TEST(FpLazyInterpolants, FloatsOfUninterpretedFunctions)
+{
+    const SplitProblem congruences[] = {
+        {"ordering_across_the_parts",
+         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U) "
+         "(declare-fun f (U) (_ FloatingPoint 3 5)) (declare-fun y () (_ FloatingPoint 3 5))",
+         {"(= a b)", "(fp.lt y (f a))"},
+         {"(= b c)", "(fp.lt (f c) y)"}},
+        {"not_a_number_on_one_side",
+         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) "
+         "(declare-fun f (U) (_ FloatingPoint 3 5))",
+         {"(fp.isNaN (f a))"},
+         {"(= a b)", "(fp.eq (f b) (f b))"}},
+    };
+    for (const SplitProblem &p : congruences) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(p.name) + ", mode " + std::to_string(mode));
+            Configuration plain;
+            Environment parsed(plain);
+            TermManager &tm = parsed.get_term_manager();
+            std::vector<Term *> a, b;
+            parse(parsed, p, a, b);
+            Configuration config;
+            config.interpolation = true;
+            config.theory.fp.mode = mode;
+            Environment env(config, &tm);
+            const int ga = testing_itp::assert_in_groups(env, a, b);
+            ASSERT_EQ(env.solve(), 0);
+            Term *itp = env.get_interpolant({ga});
+            testing_itp::expect_interpolant(tm, a, b, itp);
+        }
+    }
+}
+
 TEST(FpLazyBvInterpolator, OptionValuesChooseTheSystem)
 {
     TermManager tm;
@@ -224,8 +261,8 @@ TEST(FpLazyBvInterpolator, ConflictsAndFailures)
 }
 
 // The solver itself: a conflict's proof lists its main literals and is
-// exported as one "fp-conflict" node over their leaves; splitting it is
-// refused.
+// exported as one "fp-conflict" node over their leaves; splitting divides
+// its mixed equalities.
 TEST(FpBvLazySolver, ConflictProofExportAndSplit)
 {
     Configuration config;
@@ -270,11 +307,30 @@ TEST(FpBvLazySolver, ConflictProofExportAndSplit)
     EXPECT_EQ(leaves, expected);
     EXPECT_EQ(solver.export_proof(pm, p.get()), n) << "exported once";
 
+    // splitting divides the equalities the map divides through their middle
+    // terms: the conflict over the halves is the first part; a divided
+    // negated literal stops it
     itp::TermClassifier classes(tm);
     EqSubstMap map(tm);
+    Term *eq = tm.make_equal(x, y);
+    auto *with_eq = new FpBvProof({make_theory_lit(eq, false), make_theory_lit(xz, true)});
+    proof::ProofPtr eq_proof(with_eq);
+    auto split = [&]() {
+        auto [first, second] = solver.split_proof(classes, eq_proof.get(), map);
+        EXPECT_EQ(second, nullptr);
+        std::vector<TheoryLit> lits = dynamic_cast<FpBvProof &>(*first).literals;
+        first->release();
+        return lits;
+    };
+    EXPECT_EQ(split(), with_eq->literals);
+    map.set(eq, {x, y, z});
+    EXPECT_EQ(split(), (std::vector<TheoryLit>{make_theory_lit(tm.make_equal(x, z), false),
+                                               make_theory_lit(tm.make_equal(z, y), false),
+                                               make_theory_lit(xz, true)}));
+    map.set(xz, {x, z, y});
     try {
-        solver.split_proof(classes, p.get(), map);
-        ADD_FAILURE() << "a conflict proof was split";
+        solver.split_proof(classes, eq_proof.get(), map);
+        ADD_FAILURE() << "a divided negated literal was split";
     } catch (const TheorySolver::error &e) {
         EXPECT_STREQ(e.what(), "FpBvLazySolver::split_mixed_proof unimplemented");
     }
@@ -439,6 +495,81 @@ TEST(FpIntervalProofDiagnostics, LemmaFilesHoldEachLemmaOnceAsUnsatScripts)
         SmtLib2Script(fresh, out).run(in);
         EXPECT_EQ(out.str(), "unsat\n") << text;
     }
+}
+
+// The interpolant-check files and the query dump of a hand-made interval
+// proof read back as scripts: both checks are refuted for the computed
+// interpolant, a wrong one fails its check, and the query is refuted and
+// interpolated again.
+TEST(FpIntervalProofDiagnostics, CheckFilesAndQueryReadBack)
+{
+    Configuration plain;
+    Environment env(plain);
+    TermManager &tm = env.get_term_manager();
+    Type *f16 = tm.get_fp_type(3, 3); // small: the query is searched value by value
+    Term *x = tm.make_constant(tm.make_symbol("x", f16));
+    Term *a = tm.make_constant(tm.make_symbol("a", f16));
+    Term *c = tm.make_constant(tm.make_symbol("c", f16));
+    Term *xa = tm.make_equal(x, a), *xc = tm.make_fp_lt(x, c), *ca = tm.make_fp_le(c, a);
+    itp::TermClassifier classes(tm);
+    classes.add_formula_to_a(xa);
+    classes.add_formula_to_a(xc);
+    classes.add_formula_to_b(ca);
+    auto hyp = [](Term *t) { return new FpIntervalHyp(make_theory_lit(t, false)); };
+    auto pivot = [](Term *t) { return BoundLiteral{nullptr, reinterpret_cast<std::uintptr_t>(t)}; };
+    proof::ProofPtr root(new FpIntervalRes(hyp(xa), {{pivot(xc), hyp(xc)}, {pivot(ca), hyp(ca)}}));
+    // the walk colours the proof (the dumps read its colours); the
+    // interpolant checked is the one equality inlining finds, a < c
+    FpIntervalInterpolator walker(tm, false, 0);
+    walker.get_interpolant(classes, root.get());
+    FpIntervalInterpolator inlining(tm, true, 0);
+    Term *i = inlining.get_interpolant(classes, root.get());
+    testing_itp::expect_interpolant(tm, {xa, xc}, {ca}, i);
+
+    char folder[] = "/tmp/fpitpdumpXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char *back = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder), 0);
+    auto take = [](const std::string &name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::remove(name.c_str());
+        return text.str();
+    };
+    auto [a_name, b_name] = walker.dump_check_files(root.get(), i);
+    auto wrong = walker.dump_check_files(root.get(), tm.make_false());
+    walker.dump_query(root.get(), "query.smt2");
+    const std::string a_check = take(a_name), b_check = take(b_name);
+    const std::string wrong_a = take(wrong.first), wrong_b = take(wrong.second), query = take("query.smt2");
+    EXPECT_EQ(chdir(back), 0);
+    std::free(back);
+    rmdir(folder);
+    EXPECT_EQ(a_name, "a_impl_itp_1.smt2");
+    EXPECT_EQ(b_name, "b_and__itp_1.smt2");
+    EXPECT_EQ(wrong.first, "a_impl_itp_2.smt2");
+
+    auto run = [](const std::string &text, bool interpolation) {
+        Configuration config;
+        config.interpolation = interpolation;
+        // the query is interpolated by the interval search
+        if (interpolation) {
+            config.theory.fp.mode = 2;
+        }
+        Environment fresh(config);
+        std::istringstream in(text);
+        std::ostringstream out;
+        SmtLib2Script(fresh, out).run(in);
+        return out.str();
+    };
+    EXPECT_EQ(run(a_check, false), "unsat\n") << a_check;
+    EXPECT_EQ(run(b_check, false), "unsat\n") << b_check;
+    EXPECT_EQ(run(wrong_a, false), "sat\n") << wrong_a;
+    EXPECT_EQ(run(wrong_b, false), "unsat\n") << wrong_b;
+    const std::string answer = run(query, true);
+    EXPECT_EQ(answer.rfind("unsat\n", 0), 0u) << query << answer;
+    EXPECT_EQ(answer.find("error"), std::string::npos) << query << answer;
+    EXPECT_NE(answer.size(), std::string("unsat\n").size()) << answer;
 }
 
 } // namespace
