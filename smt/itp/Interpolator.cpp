@@ -10,6 +10,12 @@
 // and resolutions on them join by "or".
 #include "smt/itp/Interpolator.h"
 
+#include "smt/parser/TermPrinter.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
 #include "smt/dpll/DpllProof.h"
 #include "smt/proof/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
@@ -362,6 +368,83 @@ std::pair<Term *, Term *> Interpolator::leaf_formulas(proof::Proof *root)
         }
     });
     return {a, b};
+}
+
+proof::LiteralSet Interpolator::clause_literal_set(const DpllClause *c)
+{
+    proof::LiteralSet set;
+    if (c) {
+        for (int l : *c) {
+            set.insert(l);
+        }
+    }
+    return set;
+}
+
+proof::LiteralSet &Interpolator::literal_set_of(proof::Proof *node, LiteralSetTable &table) { return table[node]; }
+
+proof::LiteralSet Interpolator::chain_literal_set(proof::Proof *p, LiteralSetTable &table)
+{
+    auto *chain = dynamic_cast<BooleanResolutionChain *>(p);
+    if (!chain) {
+        throw error("Unexpected proof node");
+    }
+    proof::LiteralSet set = literal_set_of(chain->get_first(), table);
+    for (const auto &[d, q] : chain->get_steps()) {
+        set.erase(lit_neg(d));
+        set.merge(literal_set_of(q, table));
+        set.erase(d);
+    }
+    return set;
+}
+
+std::pair<std::string, std::string> Interpolator::dump_check_files(Term *a, Term *b, proof::Proof *node,
+                                                                   LiteralSetTable &table, Term *partial)
+{
+    static unsigned counter = 0;
+    Term *ca = tm_.make_false(), *cb = tm_.make_false();
+    for (int l : literal_set_of(node, table)) {
+        const int v = lit_var(l);
+        Term *t = literal_term(l);
+        if (!t) {
+            continue;
+        }
+        if (classifier_.is_var_in_b(v)) {
+            cb = tm_.make_or(cb, t);
+        } else if (classifier_.is_var_in_a(v)) {
+            ca = tm_.make_or(ca, t);
+        } else if (classifier_.is_a_expressible(dpll_.var_term(v))) {
+            ca = tm_.make_or(ca, t);
+        } else if (classifier_.is_b_expressible(dpll_.var_term(v))) {
+            cb = tm_.make_or(cb, t);
+        }
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%04u", ++counter);
+    std::pair<std::string, std::string> names{std::string("res_a.") + number + ".smt",
+                                              std::string("res_b.") + number + ".smt"};
+    auto write = [&](const std::string &name, Term *f) {
+        std::ofstream out(name, std::ios::out | std::ios::trunc);
+        if (!out) {
+            throw error("cannot write " + name);
+        }
+        SmtLib1TermPrinter printer(tm_, nullptr, "", "");
+        printer.print(out, f);
+    };
+    write(names.first, tm_.make_and(a, tm_.make_not(tm_.make_or(partial, ca))));
+    write(names.second, tm_.make_and(tm_.make_and(b, partial), tm_.make_not(cb)));
+    return names;
+}
+
+void Interpolator::print_literal_set(const proof::LiteralSet &set) { print_literal_set(std::cout, set); }
+
+void Interpolator::print_literal_set(std::ostream &out, const proof::LiteralSet &set)
+{
+    for (int l : set) {
+        out << (lit_sign(l) ? "~" : "") << lit_var(l) << " ";
+    }
+    out << "\n";
+    out.flush();
 }
 
 } // namespace qsol::itp

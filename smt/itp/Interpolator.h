@@ -15,8 +15,11 @@
 // get_interpolant, destroy.
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/TermClassifier.h"
+#include "smt/proof/LiteralSet.h"
 #include "smt/proof/Proof.h"
 
+#include <iosfwd>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -54,9 +57,30 @@ public:
     int symmetric_label(int v) const;
     int inverse_mcmillan_label(int v) const;
 
-    // Debugging aid: the conjunctions of the A and of the B hypotheses of a proof.
+    // --- debugging aids (nothing in the solver calls them)
+    // The conjunctions of the A and of the B hypotheses of a proof.
     std::pair<Term *, Term *> leaf_formulas(proof::Proof *root);
     Term *clause_term(const DpllClause *c);
+    // The clause each node derives, as literal sets in a table: a clause's
+    // own literals; a chain's from its first antecedent's set, each step on
+    // pivot D dropping the complement of D, adding the antecedent's set and
+    // dropping D; literal_set_of creates an empty set for a node without one.
+    using LiteralSetTable = std::unordered_map<proof::Proof *, proof::LiteralSet>;
+    static proof::LiteralSet clause_literal_set(const DpllClause *c);
+    proof::LiteralSet chain_literal_set(proof::Proof *chain, LiteralSetTable &table);
+    static proof::LiteralSet &literal_set_of(proof::Proof *node, LiteralSetTable &table);
+    // Writes the two checks of a partial interpolant I of a node whose
+    // clause (in the table) splits into C_A and C_B by the sides of its
+    // variables (or of its atoms): "res_a.NNNN.smt" with A & !(I | C_A) and
+    // "res_b.NNNN.smt" with B & I & !C_B, in SMT-LIB 1 form; both are
+    // unsatisfiable exactly when I is right. NNNN counts the calls of the
+    // process from 0001. Answers the two file names.
+    std::pair<std::string, std::string> dump_check_files(Term *a, Term *b, proof::Proof *node, LiteralSetTable &table,
+                                                         Term *partial);
+    // The literal codes in ascending order ("~" before a negative one's
+    // variable, a blank after each), a newline; to standard output by default.
+    static void print_literal_set(const proof::LiteralSet &set);
+    static void print_literal_set(std::ostream &out, const proof::LiteralSet &set);
 
 private:
     Term *literal_term(int lit) const;

@@ -2,11 +2,21 @@
 // simplification, on the unsatisfiable problems of the shared corpus split
 // into an A half and a B half: every interpolant is implied by A,
 // inconsistent with B and over the symbols common to both, as the solver
-// itself checks.
+// itself checks. The debugging aids of the interpolator: literal sets that
+// replay the refutation, check files of a partial interpolant that read
+// back as SMT-LIB 1 problems, and the literal-set printer.
 #include "smt/itp/Interpolator.h"
+#include "smt/dpll/DpllProof.h"
+#include "smt/parser/SmtLib1Parser.h"
+#include "smt/proof/ProofWalk.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace qsol {
 namespace {
@@ -61,6 +71,83 @@ INSTANTIATE_TEST_SUITE_P(ModesAndSimplification, InterpolationSystems,
                          [](const ::testing::TestParamInfo<SystemCase> &i) {
                              return "mode" + std::to_string(i.param.mode) + (i.param.simplify ? "_simplified" : "");
                          });
+
+TEST(InterpolatorAids, LiteralSetsReplayAndCheckFilesReadBack)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("itp_aids_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    struct Back {
+        std::filesystem::path cwd, dir;
+        ~Back()
+        {
+            std::filesystem::current_path(cwd);
+            std::filesystem::remove_all(dir);
+        }
+    } back{cwd, dir};
+
+    Configuration config;
+    config.interpolation = true;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    auto real = [&](const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_real_type())); };
+    Term *x = real("x"), *y = real("y"), *z = real("z");
+    Term *p = tm.make_constant(tm.make_symbol("p", tm.get_bool_type()));
+    std::vector<Term *> a{tm.make_leq(x, y), tm.make_or(p, tm.make_leq(y, z))};
+    std::vector<Term *> b{tm.make_not(tm.make_leq(x, z)), tm.make_not(p)};
+    const int ga = testing_itp::assert_in_groups(env, a, b);
+    ASSERT_EQ(env.solve(), 0);
+    Term *itp = env.get_interpolant({ga});
+    proof::Proof *root = env.get_dpll()->get_proof();
+    ASSERT_NE(root, nullptr);
+    itp::Interpolator aids(*env.get_dpll(), nullptr, *env.get_atom_classifier(), nullptr);
+    itp::Interpolator::LiteralSetTable table;
+    proof::walk_post_order(
+        root, [&](proof::Proof *n) { return table.count(n) != 0; },
+        [&](proof::Proof *n) {
+            if (auto *hyp = dynamic_cast<dpll::proof::ClauseHyp *>(n)) {
+                table[n] = itp::Interpolator::clause_literal_set(hyp->get_clause());
+            } else if (auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(n)) {
+                table[n] = itp::Interpolator::clause_literal_set(lemma->get_clause());
+            } else {
+                table[n] = aids.chain_literal_set(n, table);
+            }
+        });
+    // the refutation derives the empty clause
+    EXPECT_TRUE(itp::Interpolator::literal_set_of(root, table).empty());
+
+    auto refuted = [](const std::string &name) {
+        std::ifstream in(name);
+        Configuration c;
+        Environment check(c);
+        SmtLib1Parser parser(check.get_term_manager());
+        Term *f = parser.parse(in);
+        check.assert_formula(f);
+        return check.solve() == 0;
+    };
+    auto both = [&](Term *a_side, Term *b_side, Term *partial) {
+        return aids.dump_check_files(a_side, b_side, root, table, partial);
+    };
+    Term *fa = tm.make_and(a[0], a[1]), *fb = tm.make_and(b[0], b[1]);
+    auto [res_a, res_b] = both(fa, fb, itp);
+    EXPECT_EQ(res_a, "res_a.0001.smt");
+    EXPECT_EQ(res_b, "res_b.0001.smt");
+    EXPECT_TRUE(refuted(res_a));
+    EXPECT_TRUE(refuted(res_b));
+    // a wrong partial interpolant fails a check
+    auto wrong = both(fa, fb, tm.make_true());
+    EXPECT_EQ(wrong.first, "res_a.0002.smt");
+    EXPECT_TRUE(refuted(wrong.first));
+    EXPECT_FALSE(refuted(wrong.second));
+
+    proof::LiteralSet set;
+    set.insert(2 * 3 + 1);
+    set.insert(2 * 1);
+    std::ostringstream out;
+    itp::Interpolator::print_literal_set(out, set);
+    EXPECT_EQ(out.str(), "1 ~3 \n");
+}
 
 } // namespace
 } // namespace qsol

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <set>
+#include <fstream>
+#include <unordered_set>
+
+#include "smt/env/ApiTracer.h"
+#include "smt/parser/TermPrinter.h"
 
 namespace qsol::fp {
 
@@ -411,6 +416,105 @@ Term *FpIntervalInterpolator::res_interpolant(FpIntervalRes *r)
         }
     }
     return i;
+}
+
+// ---- debugging aids
+
+std::vector<FpIntervalHyp *> FpIntervalInterpolator::hypotheses(proof::Proof *p) const
+{
+    std::vector<FpIntervalHyp *> out;
+    std::unordered_set<proof::Proof *> seen;
+    std::vector<proof::Proof *> stack{p};
+    while (!stack.empty()) {
+        proof::Proof *n = stack.back();
+        stack.pop_back();
+        if (!n || !seen.insert(n).second) {
+            continue;
+        }
+        if (auto *h = dynamic_cast<FpIntervalHyp *>(n)) {
+            out.push_back(h);
+        } else if (auto *r = dynamic_cast<FpIntervalRes *>(n)) {
+            for (auto it = r->steps.rbegin(); it != r->steps.rend(); ++it) {
+                stack.push_back(it->proof);
+            }
+            stack.push_back(r->premise);
+        }
+    }
+    return out;
+}
+
+std::pair<std::string, std::string> FpIntervalInterpolator::dump_check_files(proof::Proof *p, Term *itp)
+{
+    static unsigned counter = 1;
+    Term *a = tm_.make_true(), *b = tm_.make_true();
+    for (FpIntervalHyp *h : hypotheses(p)) {
+        const int c = node_color(h);
+        Term *t = literal_term(h->literal);
+        if (c == A) {
+            a = tm_.make_and(a, t);
+        } else if (c == B) {
+            b = tm_.make_and(b, t);
+        } else {
+            throw error("bad status hyp");
+        }
+    }
+    const std::string n = std::to_string(counter);
+    std::pair<std::string, std::string> names{"a_impl_itp_" + n + ".smt2", "b_and__itp_" + n + ".smt2"};
+    auto write = [&](const std::string &name, Term *f) {
+        std::ofstream out(name, std::ios::out | std::ios::trunc);
+        if (!out) {
+            throw error("cannot write " + name);
+        }
+        SmtLib2TermPrinter printer(tm_, nullptr, "", "", true, nullptr);
+        printer.print(out, f);
+        out << "(check-sat)\n";
+        out.flush();
+    };
+    write(names.first, tm_.make_and(a, tm_.make_not(itp)));
+    write(names.second, tm_.make_and(b, itp));
+    ++counter;
+    return names;
+}
+
+void FpIntervalInterpolator::dump_query(proof::Proof *p, const char *file_name)
+{
+    if (!classifier_) {
+        throw error("no interpolation query to dump");
+    }
+    std::vector<Term *> a, b;
+    for (FpIntervalHyp *h : hypotheses(p)) {
+        Term *t = literal_term(h->literal);
+        switch (classifier_->classify(theory_lit_atom(h->literal))) {
+        case itp::A_LOCAL:
+            a.push_back(t);
+            break;
+        case itp::B_LOCAL:
+            b.push_back(t);
+            break;
+        case itp::AB_COMMON:
+            a.push_back(t);
+            b.push_back(t);
+            break;
+        case itp::AB_MIXED:
+        case itp::UNKNOWN:
+            throw error("bad status hyp");
+        }
+    }
+    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
+    if (!out) {
+        throw error(std::string("cannot write ") + file_name);
+    }
+    SmtLib2ApiTracer tracer(nullptr, tm_, out, true, false);
+    tracer.trace_set_itp_group(1);
+    for (Term *t : a) {
+        tracer.trace_assert(t);
+    }
+    tracer.trace_set_itp_group(2);
+    for (Term *t : b) {
+        tracer.trace_assert(t);
+    }
+    tracer.trace_solve();
+    tracer.trace_get_interpolant({1});
 }
 
 } // namespace qsol::fp

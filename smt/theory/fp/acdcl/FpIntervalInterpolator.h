@@ -24,7 +24,9 @@
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 #include "smt/utils/Exception.h"
 
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qsol::fp {
@@ -47,6 +49,17 @@ public:
     int system() const { return system_; }
 
     Term *get_interpolant(itp::TermClassifier &classifier, proof::Proof *p);
+
+    // Debugging aids, called by nothing in the solver; both must follow a
+    // get_interpolant call on the same proof (they read its node colours and
+    // its classifier). dump_check_files writes "a_impl_itp_N.smt2" (the A
+    // hypotheses and not I) and "b_and__itp_N.smt2" (the B hypotheses and
+    // I), unsatisfiable when I is right, N a process-wide counter from 1;
+    // it answers the two names. dump_query writes the proof's hypotheses as
+    // an interpolation script (A in group 1, B in group 2, shared ones in
+    // both) into the named file.
+    std::pair<std::string, std::string> dump_check_files(proof::Proof *p, Term *itp);
+    void dump_query(proof::Proof *p, const char *file_name);
 
 private:
     struct BoundKey {
@@ -71,6 +84,8 @@ private:
     int interval_lit_color(const BoundLiteral &l) const;
     int color_of_class(itp::TermClass k) const;
     Term *literal_term(std::uintptr_t lit);
+    // The hypotheses of an interval proof, each once, depth first.
+    std::vector<FpIntervalHyp *> hypotheses(proof::Proof *p) const;
 
     TermManager &tm_;
     bool inlining_;

@@ -497,5 +497,80 @@ TEST(FpIntervalProofDiagnostics, LemmaFilesHoldEachLemmaOnceAsUnsatScripts)
     }
 }
 
+// The interpolant-check files and the query dump of a hand-made interval
+// proof read back as scripts: both checks are refuted for the computed
+// interpolant, a wrong one fails its check, and the query is refuted and
+// interpolated again.
+TEST(FpIntervalProofDiagnostics, CheckFilesAndQueryReadBack)
+{
+    Configuration plain;
+    Environment env(plain);
+    TermManager &tm = env.get_term_manager();
+    Type *f16 = tm.get_fp_type(3, 3); // small: the query is searched value by value
+    Term *x = tm.make_constant(tm.make_symbol("x", f16));
+    Term *a = tm.make_constant(tm.make_symbol("a", f16));
+    Term *c = tm.make_constant(tm.make_symbol("c", f16));
+    Term *xa = tm.make_equal(x, a), *xc = tm.make_fp_lt(x, c), *ca = tm.make_fp_le(c, a);
+    itp::TermClassifier classes(tm);
+    classes.add_formula_to_a(xa);
+    classes.add_formula_to_a(xc);
+    classes.add_formula_to_b(ca);
+    auto hyp = [](Term *t) { return new FpIntervalHyp(make_theory_lit(t, false)); };
+    auto pivot = [](Term *t) { return BoundLiteral{nullptr, reinterpret_cast<std::uintptr_t>(t)}; };
+    proof::ProofPtr root(new FpIntervalRes(hyp(xa), {{pivot(xc), hyp(xc)}, {pivot(ca), hyp(ca)}}));
+    // the walk colours the proof (the dumps read its colours); the
+    // interpolant checked is the one equality inlining finds, a < c
+    FpIntervalInterpolator walker(tm, false, 0);
+    walker.get_interpolant(classes, root.get());
+    FpIntervalInterpolator inlining(tm, true, 0);
+    Term *i = inlining.get_interpolant(classes, root.get());
+    testing_itp::expect_interpolant(tm, {xa, xc}, {ca}, i);
+
+    char folder[] = "/tmp/fpitpdumpXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char *back = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder), 0);
+    auto take = [](const std::string &name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::remove(name.c_str());
+        return text.str();
+    };
+    auto [a_name, b_name] = walker.dump_check_files(root.get(), i);
+    auto wrong = walker.dump_check_files(root.get(), tm.make_false());
+    walker.dump_query(root.get(), "query.smt2");
+    const std::string a_check = take(a_name), b_check = take(b_name);
+    const std::string wrong_a = take(wrong.first), wrong_b = take(wrong.second), query = take("query.smt2");
+    EXPECT_EQ(chdir(back), 0);
+    std::free(back);
+    rmdir(folder);
+    EXPECT_EQ(a_name, "a_impl_itp_1.smt2");
+    EXPECT_EQ(b_name, "b_and__itp_1.smt2");
+    EXPECT_EQ(wrong.first, "a_impl_itp_2.smt2");
+
+    auto run = [](const std::string &text, bool interpolation) {
+        Configuration config;
+        config.interpolation = interpolation;
+        // the query is interpolated by the interval search
+        if (interpolation) {
+            config.theory.fp.mode = 2;
+        }
+        Environment fresh(config);
+        std::istringstream in(text);
+        std::ostringstream out;
+        SmtLib2Script(fresh, out).run(in);
+        return out.str();
+    };
+    EXPECT_EQ(run(a_check, false), "unsat\n") << a_check;
+    EXPECT_EQ(run(b_check, false), "unsat\n") << b_check;
+    EXPECT_EQ(run(wrong_a, false), "sat\n") << wrong_a;
+    EXPECT_EQ(run(wrong_b, false), "unsat\n") << wrong_b;
+    const std::string answer = run(query, true);
+    EXPECT_EQ(answer.rfind("unsat\n", 0), 0u) << query << answer;
+    EXPECT_EQ(answer.find("error"), std::string::npos) << query << answer;
+    EXPECT_NE(answer.size(), std::string("unsat\n").size()) << answer;
+}
+
 } // namespace
 } // namespace qsol::fp
