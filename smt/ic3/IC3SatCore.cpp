@@ -380,10 +380,20 @@ IC3Sat::~IC3Sat()
     core_.reset();
 }
 
+// The graph search implements the core loop with the default generalisation
+// and blocking settings only; any other setting of the core's options is the
+// abstraction prover's, so that every option keeps its effect.
+static bool core_options_at_defaults(const OptionsManager &opts)
+{
+    return opts.get_bool("ic3core", "use_relind") && !opts.get_bool("ic3core", "try_norelind") &&
+           !opts.get_bool("ic3core", "short_cex") && !opts.get_bool("ic3core", "use_ctg") &&
+           opts.get_int("ic3core", "solve_approx_limit") == 0 && opts.get_int("ic3core", "indgen_maxiter") == 0 &&
+           opts.get_int("ic3core", "indgen_down_maxfail") == 3;
+}
+
 bool IC3Sat::graph_search(int prop_idx)
 {
-    // counterexamples to generalisation are blocked by the abstraction prover
-    if (!factory_ || m_.property(prop_idx).kind != 0 || opts_.get_bool("ic3core", "use_ctg")) {
+    if (!factory_ || m_.property(prop_idx).kind != 0 || !core_options_at_defaults(opts_)) {
         return false;
     }
     Type *boolean = m_.tm().get_bool_type();

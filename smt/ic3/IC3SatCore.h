@@ -73,6 +73,9 @@ public:
     bool get_witness(Witness &out) override;
     StatList get_stats() override;
     void set_search_bound_callback(SearchBoundCallback *cb) override;
+    // Whether the last proof ran on the abstraction prover (liveness, words,
+    // or core options the graph search does not implement).
+    bool used_abstraction_prover() const { return used_fallback_; }
 
 private:
     // Whether the graph search can take the property (an invariant over a

@@ -219,4 +219,52 @@ TEST(Ic3SatCases, FactoryAndHandle)
     }
 }
 
+// The graph search implements the core loop with the default generalisation
+// and blocking settings; any other setting of those options runs the
+// abstraction prover, so the option keeps its effect, with the same verdict.
+TEST(Ic3SatCases, CoreOptionsOutsideTheGraphSearch)
+{
+    // a counter reaching 111 (violated) and one that skips 11 (holds)
+    const std::pair<std::string, int> systems[] = {
+        {std::string(header) + R"(
+(define-fun init () Bool (! (and (not a) (not b) (not c)) :init true))
+(define-fun trans () Bool (! (and (= a.next (xor a i)) (= b.next (xor b (and a i))) (= c.next (xor c (and a b i))))
+                             :trans true))
+(define-fun p () Bool (! (not (and a b c)) :invar-property 0))
+)",
+         1},
+        {std::string(header) + R"(
+(define-fun init () Bool (! (and (not a) (not b) (not c)) :init true))
+(define-fun trans () Bool (! (and (= a.next (and (not a) b)) (= b.next (and (not a) (not b)))
+                                  (= c.next (or c (and a b)))) :trans true))
+(define-fun p () Bool (! (not c) :invar-property 0))
+)",
+         0},
+    };
+    const std::pair<const char *, const char *> settings[] = {
+        {nullptr, nullptr},
+        {"ic3core.use_relind", "false"},
+        {"ic3core.try_norelind", "true"},
+        {"ic3core.short_cex", "true"},
+        {"ic3core.use_ctg", "true"},
+        {"ic3core.solve_approx_limit", "5"},
+        {"ic3core.indgen_maxiter", "1"},
+        {"ic3core.indgen_down_maxfail", "1"},
+    };
+    for (const auto &[system, verdict] : systems) {
+        for (const auto &[key, value] : settings) {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, system.c_str()), 0) << qsol_ic3_last_error(t.h);
+            if (key) {
+                ASSERT_EQ(qsol_ic3_set_option(t.h, key, value), 0) << key;
+            }
+            ASSERT_EQ(qsol_ic3_init(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+            auto *prover = dynamic_cast<IC3Sat *>(t.h->prover.get());
+            ASSERT_NE(prover, nullptr);
+            EXPECT_EQ(qsol_ic3_prove(t.h, 0), verdict) << (key ? key : "defaults");
+            EXPECT_EQ(prover->used_abstraction_prover(), key != nullptr) << (key ? key : "defaults");
+        }
+    }
+}
+
 } // namespace
