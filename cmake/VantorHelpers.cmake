@@ -24,6 +24,39 @@ function(vantor_target_defaults target)
   endif()
 endfunction()
 
+# Precompiled headers: the standard headers nearly every source includes (and
+# the test framework in test programs) are parsed once per target instead of
+# once per source, which is most of a small source's compile time.
+option(VANTOR_PCH "Precompile the common standard and test-framework headers" ON)
+set(VANTOR_PCH_HEADERS
+  <algorithm> <cstddef> <cstdint> <cstdio> <cstring> <functional> <map>
+  <memory> <optional> <set> <sstream> <string> <unordered_map>
+  <unordered_set> <utility> <vector>)
+function(vantor_precompile target)
+  if(NOT VANTOR_PCH)
+    return()
+  endif()
+  set(headers)
+  foreach(h IN LISTS VANTOR_PCH_HEADERS ARGN)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  vantor_pch_warnings(${target})
+endfunction()
+
+# GCC before 14 loses the system-header mark of code read back from a
+# precompiled header, so its known false reports inside std::string's
+# inlined copies (the same family as the -Wrestrict one above) would be
+# printed for every source; they are off where the headers are precompiled.
+function(vantor_pch_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+  endif()
+endfunction()
+
 # vantor_add_library(NAME DIRS dir... [EXCLUDE regex...])
 # A static library made of every .cpp/.c below the given directories of the
 # current source dir, except those under a tests/ folder.
@@ -47,6 +80,7 @@ function(vantor_add_library name)
   endif()
   add_library(${name} STATIC ${sources})
   vantor_target_defaults(${name})
+  vantor_precompile(${name})
 endfunction()
 
 # Test sources are mostly assertion macros and tables that run once: in the
@@ -59,6 +93,25 @@ function(vantor_test_optimization target)
     target_compile_options(${target} PRIVATE
       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${VANTOR_TEST_OPT_LEVEL}>)
   endif()
+endfunction()
+
+# Every test program reads the same precompiled header, made once by a small
+# target compiled with the test programs' options.
+function(vantor_test_precompile target)
+  if(NOT VANTOR_PCH)
+    return()
+  endif()
+  if(NOT TARGET vantor_test_pch)
+    set(stub ${PROJECT_BINARY_DIR}/vantor_test_pch.cpp)
+    file(WRITE ${stub} "// The precompiled header of the test programs is made with this source.\n")
+    add_library(vantor_test_pch OBJECT ${stub})
+    vantor_target_defaults(vantor_test_pch)
+    vantor_test_optimization(vantor_test_pch)
+    target_link_libraries(vantor_test_pch PRIVATE GTest::gtest)
+    vantor_precompile(vantor_test_pch <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vantor_test_pch)
+  vantor_pch_warnings(${target})
 endfunction()
 
 # vantor_add_unit_tests(NAME LIBS lib... DIRS dir...)
@@ -80,6 +133,7 @@ function(vantor_add_unit_tests name)
   add_executable(${name} ${sources})
   vantor_target_defaults(${name})
   vantor_test_optimization(${name})
+  vantor_test_precompile(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # One CTest entry per program: starting a process per test case would cost
   # more than the cases themselves. A failing run names its failing cases.

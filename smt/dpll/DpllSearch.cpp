@@ -600,7 +600,10 @@ int DpllSolver::pop_backtrack_point()
         std::size_t j = b;
         for (std::size_t i = b; i < tlemmas_.size(); ++i) {
             DpllClause *c = tlemmas_[i];
-            if (std::find(c->begin(), c->end(), lit_neg(s)) != c->end()) {
+            // Gone with the point: a lemma guarded by its selector, and one
+            // over an atom of the point (explanations carry no guard).
+            if (std::find(c->begin(), c->end(), lit_neg(s)) != c->end() ||
+                std::any_of(c->begin(), c->end(), [v](int q) { return lit_var(q) >= v; })) {
                 release_clause(c);
             } else {
                 tlemmas_[j++] = c;

@@ -52,8 +52,11 @@ bool DpllSolver::theory_propagate()
 
 DpllClause *DpllSolver::record_theory_clause(const std::vector<int> &lits, qsol::proof::Proof *theory_proof)
 {
-    // With proofs on, the proof node keeps the record: it must be one of its own.
-    DpllClause *c = proofs_on_ ? new_clause(lits, true, true) : new_arena_clause(lits, true);
+    // With proofs on, the proof node keeps the record, and with stored
+    // theory lemmas the store does: it must then be one of its own (arena
+    // records move when the arena is compacted).
+    const bool kept = proofs_on_ || config_->store_tlemmas;
+    DpllClause *c = kept ? new_clause(lits, true, true) : new_arena_clause(lits, true);
     c->set_lbd(static_cast<unsigned>(count_levels(lits)));
     learnts_.push_back(c);
     if (c->size() > 1) {
@@ -66,6 +69,12 @@ DpllClause *DpllSolver::record_theory_clause(const std::vector<int> &lits, qsol:
         set_clause_proof(c, new dpll::proof::TheoryLemma(c, theory_proof));
     } else {
         qsol::proof::release(theory_proof);
+    }
+    if (config_->store_tlemmas) {
+        // Explanations of implied literals and theory conflicts are theory
+        // lemmas as much as those the theories hand over themselves.
+        c->ref();
+        tlemmas_.push_back(c);
     }
     return c;
 }

@@ -226,11 +226,12 @@ protected:
     double solve_time_ = 0, refine_time_ = 0;
 };
 
-// The Boolean prover: IC3 with the state variables as predicates.
-class IC3Sat : public IC3SmtAbs
+// IC3 with the state variables as predicates, for Boolean models the graph
+// search does not take (liveness, bit-vector state).
+class IC3SatAbs : public IC3SmtAbs
 {
 public:
-    IC3Sat(SmtModelManager &m, const OptionsManager &opts) : IC3SmtAbs(m, opts, true) {}
+    IC3SatAbs(SmtModelManager &m, const OptionsManager &opts) : IC3SmtAbs(m, opts, true) {}
 };
 
 } // namespace qsol::ic3

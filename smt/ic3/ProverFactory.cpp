@@ -4,6 +4,7 @@
 #include "smt/env/Environment.h"
 #include "smt/ic3/BmcProver.h"
 #include "smt/ic3/CTIGAR.h"
+#include "smt/ic3/IC3SatCore.h"
 #include "smt/ic3/IC3Smt.h"
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/IC3SmtParam.h"

@@ -212,18 +212,22 @@ TEST(ScriptProofs, ErrorsOfGetProof)
 TEST(ScriptFormulaCommands, ResultsAreEquivalentToTheirInput)
 {
     const std::string decls = "(declare-fun x () Int)(declare-fun y () Real)(declare-fun p () Bool)"
-                              "(declare-fun q () Bool)";
+                              "(declare-fun q () Bool)(declare-fun z () Real)";
     struct Case {
         const char *command;
         const char *formula;
-        const char *absent; // a text the result must not contain
+        std::vector<const char *> absent; // texts the result must not contain: the redundant atoms
     } cases[] = {
-        {"qsol-itp-reduce", "(or (< x 3) (and (< x 2) (< x 5)))", nullptr},
-        {"qsol-itp-reduce", "(and (< y 3.0) (or p (< y 4.0)))", nullptr},
-        {"qsol-itp-reduce", "(or (and (< x 3) p) (and (< x 2) (not p)))", nullptr},
-        {"qsol-itp-reduce", "(and p q)", nullptr},
-        {"qsol-bool-simplify", "(or (and p q) (and p (not q)))", "q"},
-        {"qsol-bool-simplify", "(and (< x 3) (or (< x 3) (< y 1.0)))", nullptr},
+        {"qsol-itp-reduce", "(or (< x 3) (and (< x 2) (< x 5)))", {"2", "5"}},
+        {"qsol-itp-reduce", "(or (< y 3.0) (and (< y 2.0) (< y 5.0)))", {"2", "5"}},
+        {"qsol-itp-reduce", "(and (< y 3.0) (or p (< y 4.0)))", {"4"}},
+        {"qsol-itp-reduce", "(or (and (<= y 3.0) (<= z 5.0)) (and (<= y 3.0) (not (<= z 5.0))))", {"z", "5"}},
+        {"qsol-itp-reduce", "(or (< y z) (and (< y 0.0) (< z 1.0) (> z 0.0)))", {"0", "1"}},
+        {"qsol-itp-reduce", "(and (< y 3.0) (< z 1.0))", {}},
+        {"qsol-itp-reduce", "(or (and (< x 3) p) (and (< x 2) (not p)))", {}},
+        {"qsol-itp-reduce", "(and p q)", {}},
+        {"qsol-bool-simplify", "(or (and p q) (and p (not q)))", {"q"}},
+        {"qsol-bool-simplify", "(and (< x 3) (or (< x 3) (< y 1.0)))", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.formula);
@@ -232,8 +236,8 @@ TEST(ScriptFormulaCommands, ResultsAreEquivalentToTheirInput)
         ASSERT_EQ(out.back(), '\n');
         out.pop_back();
         ASSERT_EQ(out.find("error"), std::string::npos) << out;
-        if (c.absent) {
-            EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+        for (const char *text : c.absent) {
+            EXPECT_EQ(out.find(text), std::string::npos) << text << " in " << out;
         }
         EXPECT_EQ(solve(decls + "(assert (not (= " + c.formula + " " + out + ")))(check-sat)", false), "unsat\n")
             << out;

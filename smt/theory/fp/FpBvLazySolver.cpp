@@ -182,13 +182,17 @@ void FpBvLazySolver::push_backtrack_point()
     encode_pending();
     inner_->push_backtrack_point();
     blaster_->push_scope();
+    link_marks_.push_back(links_.size());
     if (combination_) {
         combination_->push();
     }
 }
 
 // The combination forgets the interface terms of the scope with it: their
-// shared bit variables go with the main engine's scope.
+// shared bit variables go with the main engine's scope. The links made in
+// the scope go too: their inner bits are variables of the inner scope, whose
+// numbers the next encoding reuses for other bits (a stale link pinned
+// those to the word's current values).
 void FpBvLazySolver::pop_backtrack_point()
 {
     if (combination_) {
@@ -196,6 +200,10 @@ void FpBvLazySolver::pop_backtrack_point()
     }
     inner_->pop_backtrack_point();
     blaster_->pop_scope();
+    if (!link_marks_.empty()) {
+        links_.resize(link_marks_.back());
+        link_marks_.pop_back();
+    }
 }
 
 bool FpBvLazySolver::assume_literal(TheoryLit lit)

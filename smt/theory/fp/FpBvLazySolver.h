@@ -84,6 +84,7 @@ private:
     // these (another atom's circuit may hold the same terms).
     std::unordered_set<Term *> own_encoding_, own_bits_;
     std::vector<std::pair<Term *, bv::BitVec>> links_; // interface terms and their inner bits
+    std::vector<std::size_t> link_marks_; // links_.size() at each open scope
     std::vector<TheoryLit> trail_;
     std::vector<std::size_t> levels_, eq_marks_;
     std::unordered_map<Term *, bool> assigned_;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace qsol {
 namespace {
@@ -191,6 +193,77 @@ TEST_P(FpModes, ScopedScripts)
         EXPECT_EQ(out.str(), f.answers);
         env.model_begin();
         EXPECT_EQ(testing::first_false_assertion(env), "");
+    }
+}
+
+// Scopes over conversions of a word: each script's answers, in every mode,
+// are those of a fresh solver on the assertions live at each check (and
+// the fresh solvers of the modes agree). Steps
+// are "push", "pop", "check" or an assertion over x = ((_ to_fp 5 11) b).
+// Before, the lazy solver kept the links of a popped word to the bits of
+// the popped inner scope, whose variable numbers later encodings reused:
+// the second check of the first script said unsat.
+struct ScopeScript {
+    const char *name;
+    std::vector<std::string> steps;
+};
+
+TEST(FpScopes, WordConversionsAnswerLikeAFreshSolver)
+{
+    const std::string decls = "(set-logic QF_BVFP)(declare-fun b () (_ BitVec 16))"
+                              "(define-fun x () (_ FloatingPoint 5 11) ((_ to_fp 5 11) b))";
+    const ScopeScript scripts[] = {
+        {"popped_nan_then_infinite", {"push", "(fp.isNaN x)", "check", "pop", "(fp.isInfinite x)", "check"}},
+        {"nested_classes",
+         {"push", "(fp.isZero x)", "check", "push", "(fp.isSubnormal x)", "check", "pop", "check", "pop",
+          "(fp.isInfinite x)", "check", "push", "(fp.isNaN x)", "check", "pop", "check"}},
+        {"to_ubv_in_and_out_of_scope",
+         {"push", "(= ((_ fp.to_ubv 8) RTZ x) #x05)", "check", "pop", "(fp.isSubnormal x)", "check", "push",
+          "(= ((_ fp.to_ubv 8) RTP x) #x01)", "check", "pop", "(= ((_ fp.to_ubv 8) RTZ x) #x05)", "check"}},
+        {"word_bounds_across_scopes",
+         {"(bvult b #x7c00)", "push", "(fp.isNaN x)", "check", "pop", "push", "(not (fp.isZero x))",
+          "(bvult b #x0400)", "check", "pop", "(fp.isInfinite x)", "check"}},
+    };
+    auto run = [](int mode, const std::string &script) {
+        Configuration config;
+        config.theory.fp.mode = mode;
+        Environment env(config);
+        std::ostringstream out;
+        std::istringstream in(script);
+        SmtLib2Script(env, out).run(in);
+        return out.str();
+    };
+    for (const ScopeScript &s : scripts) {
+        SCOPED_TRACE(s.name);
+        std::string incremental = decls, expected[3];
+        std::vector<std::vector<std::string>> live{{}};
+        for (const std::string &step : s.steps) {
+            if (step == "push") {
+                incremental += "(push 1)";
+                live.push_back({});
+            } else if (step == "pop") {
+                incremental += "(pop 1)";
+                live.pop_back();
+            } else if (step == "check") {
+                incremental += "(check-sat)";
+                std::string flat = decls;
+                for (const auto &level : live) {
+                    for (const std::string &a : level) {
+                        flat += "(assert " + a + ")";
+                    }
+                }
+                for (int mode : {0, 1, 2}) {
+                    expected[mode] += run(mode, flat + "(check-sat)");
+                }
+            } else {
+                incremental += "(assert " + step + ")";
+                live.back().push_back(step);
+            }
+        }
+        for (int mode : {0, 1, 2}) {
+            EXPECT_EQ(expected[mode], expected[1]) << "fresh solvers, mode " << mode;
+            EXPECT_EQ(run(mode, incremental), expected[mode]) << "mode " << mode;
+        }
     }
 }
 
