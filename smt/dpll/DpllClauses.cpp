@@ -625,6 +625,12 @@ bool DpllSolver::simplify()
     return true;
 }
 
+bool DpllSolver::remove_clause_and_lemma(DpllClause *c)
+{
+    pending_lemmas_.erase(std::remove(pending_lemmas_.begin(), pending_lemmas_.end(), c), pending_lemmas_.end());
+    return remove_clause(c, true);
+}
+
 void DpllSolver::purge_clauses_with_lit(std::vector<DpllClause *> &list, int var)
 {
     std::size_t j = 0;
@@ -633,12 +639,8 @@ void DpllSolver::purge_clauses_with_lit(std::vector<DpllClause *> &list, int var
         // point: so does every clause over one of them (a clause learnt
         // from decisions on atoms made inside the point has no selector)
         bool has = std::any_of(c->begin(), c->end(), [var](int l) { return lit_var(l) >= var; });
-        if (has) {
-            pending_lemmas_.erase(std::remove(pending_lemmas_.begin(), pending_lemmas_.end(), c),
-                                  pending_lemmas_.end());
-            if (remove_clause(c, true)) {
-                continue;
-            }
+        if (has && remove_clause_and_lemma(c)) {
+            continue;
         }
         list[j++] = c;
     }
@@ -661,12 +663,8 @@ std::unordered_set<const DpllClause *> DpllSolver::remove_clauses(const std::uno
             if (all || drop.count(c)) {
                 if (locked(c)) {
                     kept.insert(c);
-                } else {
-                    pending_lemmas_.erase(std::remove(pending_lemmas_.begin(), pending_lemmas_.end(), c),
-                                          pending_lemmas_.end());
-                    if (remove_clause(c, true)) {
-                        continue;
-                    }
+                } else if (remove_clause_and_lemma(c)) {
+                    continue;
                 }
             }
             list[j++] = c;

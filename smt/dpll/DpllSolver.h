@@ -332,6 +332,9 @@ protected:
     }
     void drop_trail_vars_from(int first_var);
     void purge_clauses_with_lit(std::vector<DpllClause *> &list, int lit);
+    // remove_clause(c, true), c first taken out of the lemmas waiting to be
+    // added; true when c is gone.
+    bool remove_clause_and_lemma(DpllClause *c);
     double luby(int i) const;
 
     DpllConfig *config_;

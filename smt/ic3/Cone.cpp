@@ -10,9 +10,6 @@
 namespace qsol::ic3
 {
 
-namespace
-{
-
 void split_conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)
 {
     std::vector<Term *> stack{f};
@@ -32,6 +29,9 @@ void split_conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)
         out.push_back(t);
     }
 }
+
+namespace
+{
 
 class ConeBuilder
 {

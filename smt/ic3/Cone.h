@@ -29,6 +29,10 @@ struct ConeOfInfluence {
 };
 
 // The cone of the formulas roots (over state variables) in m's system.
+// The conjuncts of f (nested conjunctions flattened, true and repeats left
+// out), in their order, appended to out.
+void split_conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out);
+
 ConeOfInfluence cone_of_influence(SmtModelManager &m, const OptionsManager &opts, const std::vector<Term *> &roots);
 
 // The cone of property i, with the k-zeno time variable and the variables of

@@ -2,6 +2,7 @@
 #include "smt/ic3/Lifting.h"
 
 #include "smt/env/Environment.h"
+#include "smt/ic3/Cone.h"
 #include "smt/ic3/Timing.h"
 
 #include <algorithm>
@@ -28,20 +29,9 @@ bool transition_is_functional(SmtModelManager &m)
         return false;
     };
     std::unordered_set<Term *> defined;
-    std::vector<Term *> stack{m.trans()};
-    std::unordered_set<Term *> seen;
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (!seen.insert(t).second || t == tm.make_true()) {
-            continue;
-        }
-        if (t->get_decl() == tm.get_and_decl()) {
-            for (Term *a : *t) {
-                stack.push_back(a);
-            }
-            continue;
-        }
+    std::vector<Term *> conjuncts;
+    split_conjuncts(tm, m.trans(), conjuncts);
+    for (Term *t : conjuncts) {
         Term *n = nullptr;
         Term *body = t->get_decl() == tm.get_not_decl() ? t->get_arg(0) : t;
         if (nexts.find(body) != nexts.end()) {

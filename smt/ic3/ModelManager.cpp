@@ -173,15 +173,20 @@ Term *SmtModelManager::next_var(Term *v) const
 
 Term *SmtModelManager::next(Term *f)
 {
-    if (next_cache_.empty()) {
-        for (auto &kv : next_of_) {
-            next_cache_[kv.first] = kv.second;
+    return rename(f, next_of_, next_cache_);
+}
+
+Term *SmtModelManager::rename(Term *f, const TermMap &of, TermMap &cache)
+{
+    if (cache.empty()) {
+        for (auto &kv : of) {
+            cache[kv.first] = kv.second;
         }
         for (Term *i : inputs_) {
-            next_cache_[i] = i;
+            cache[i] = i;
         }
     }
-    return tm_.substitute(f, next_cache_, false, false);
+    return tm_.substitute(f, cache, false, false);
 }
 
 void SmtModelManager::set_kzeno_time_var(Term *v)
@@ -380,15 +385,7 @@ Term *SmtModelManager::cur_of(Term *v) const
 
 Term *SmtModelManager::cur(Term *f)
 {
-    if (cur_cache_.empty()) {
-        for (auto &kv : cur_of_) {
-            cur_cache_[kv.first] = kv.second;
-        }
-        for (Term *i : inputs_) {
-            cur_cache_[i] = i;
-        }
-    }
-    return tm_.substitute(f, cur_cache_, false, false);
+    return rename(f, cur_of_, cur_cache_);
 }
 
 bool SmtModelManager::is_state_formula(Term *f, bool inputs_allowed)

@@ -175,6 +175,9 @@ private:
     TermAigMapper mapper_;
     TermList state_, inputs_;
     TermMap next_of_, next_cache_, cur_of_, cur_cache_;
+    // f with every variable of `of` replaced by its image and every input
+    // kept; the substitution (of and the inputs) is built into cache once.
+    Term *rename(Term *f, const TermMap &of, TermMap &cache);
     TermSet input_set_;
     Term *init_ = nullptr, *trans_ = nullptr;
     Term *user_init_ = nullptr, *user_trans_ = nullptr;

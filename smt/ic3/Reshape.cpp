@@ -1,31 +1,21 @@
 // Model reshaping before an implicit-abstraction proof.
 #include "smt/ic3/Reshape.h"
 
+#include "smt/ic3/Refiner.h"
+
+#include <algorithm>
+
 namespace qsol::ic3
 {
 
 std::size_t count_atoms(TermManager &tm, Term *f)
 {
     TermSet seen;
-    std::size_t n = 0;
-    std::vector<Term *> stack{f};
-    while (!stack.empty()) {
-        Term *x = stack.back();
-        stack.pop_back();
-        if (!seen.insert(x).inserted) {
-            continue;
-        }
-        if (x->get_type() == tm.get_bool_type() && !tm.is_bool_connective_decl(x->get_decl())) {
-            if (x != tm.make_true() && x != tm.make_false()) {
-                ++n;
-            }
-            continue;
-        }
-        for (Term *a : *x) {
-            stack.push_back(a);
-        }
-    }
-    return n;
+    std::vector<Term *> atoms;
+    collect_atoms(tm, f, atoms, seen);
+    return static_cast<std::size_t>(std::count_if(atoms.begin(), atoms.end(), [&](Term *a) {
+        return a != tm.make_true() && a != tm.make_false();
+    }));
 }
 
 void reshape_for_abstraction(SmtModelManager &m, const OptionsManager &opts, int prop)

@@ -75,8 +75,21 @@ AtomClassifier &TermClassifier::atoms_needed(const char *operation) const
 
 void TermClassifier::add_term(Term *t, SymbolSet &symbols, TermSet &terms)
 {
+    add_reachable(t, symbols, terms, false);
+}
+
+void TermClassifier::add_formula(Term *f, SymbolSet &symbols, TermSet &terms)
+{
+    add_reachable(f, symbols, terms, true);
+}
+
+// Every subterm of root goes into terms, and the symbols at their heads
+// (but a term-ite's) into symbols. A term-ite is entered (its arguments
+// visited) only when into_ite: for a formula, not for a term.
+void TermClassifier::add_reachable(Term *root, SymbolSet &symbols, TermSet &terms, bool into_ite)
+{
     visited_.clear();
-    stack_.assign(1, t);
+    stack_.assign(1, root);
     while (!stack_.empty()) {
         Term *x = stack_.back();
         stack_.pop_back();
@@ -85,27 +98,10 @@ void TermClassifier::add_term(Term *t, SymbolSet &symbols, TermSet &terms)
         }
         terms.insert(x);
         if (tm_.is_term_ite_decl(x->get_decl())) {
-            continue;
-        }
-        symbols.insert(x->get_decl());
-        for (unsigned i = 0; i < x->get_arity(); ++i) {
-            stack_.push_back(x->get_arg(i));
-        }
-    }
-}
-
-void TermClassifier::add_formula(Term *f, SymbolSet &symbols, TermSet &terms)
-{
-    visited_.clear();
-    stack_.assign(1, f);
-    while (!stack_.empty()) {
-        Term *x = stack_.back();
-        stack_.pop_back();
-        if (!visited_.insert(x).second) {
-            continue;
-        }
-        terms.insert(x);
-        if (!tm_.is_term_ite_decl(x->get_decl())) {
+            if (!into_ite) {
+                continue;
+            }
+        } else {
             symbols.insert(x->get_decl());
         }
         for (unsigned i = 0; i < x->get_arity(); ++i) {

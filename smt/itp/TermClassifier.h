@@ -125,6 +125,7 @@ public:
 
 private:
     void add_formula(Term *f, SymbolSet &symbols, TermSet &terms);
+    void add_reachable(Term *root, SymbolSet &symbols, TermSet &terms, bool into_ite);
     // 1: A, 2: B, 3: both, 0: neither
     unsigned symbol_sides(Decl *d) const;
     unsigned symbols_side(Term *t, bool &any_symbol) const;

@@ -6,6 +6,7 @@
 // the initial, transition and property formulas, which gives the verdict and
 // the length of a shortest counterexample independently of any engine.
 #include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <cstdlib>
@@ -19,6 +20,8 @@
 namespace
 {
 
+namespace fixture = qsol::ic3::test::fixture;
+
 using namespace qsol;
 using namespace qsol::ic3;
 using qsol::ic3::test::Expect;
@@ -29,65 +32,14 @@ using qsol::ic3::test::run_case;
 
 // Systems over unbounded integers and reals with known verdicts.
 const Ic3Case infinite[] = {
-    {"wrapping_counter_safe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
-(define-fun p () Bool (! (<= x 10) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"wrapping_counter_unsafe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
-(define-fun p () Bool (! (< x 7) :invar-property 0))
-)",
-     Expect::Unsafe, 8},
+    {"wrapping_counter_safe", fixture::wrapping_counter_safe, Expect::Safe, 0},
+    {"wrapping_counter_unsafe", fixture::wrapping_counter_unsafe, Expect::Unsafe, 8},
     // Safe only through the relation between the variables.
-    {"relational_real", R"(
-(declare-fun x () Real) (declare-fun x.next () Real)
-(declare-fun y () Real) (declare-fun y.next () Real)
-(declare-fun d () Real)
-(define-fun sx () Real (! x :next x.next))
-(define-fun sy () Real (! y :next y.next))
-(define-fun init () Bool (! (and (= x 0.0) (= y 0.0)) :init true))
-(define-fun trans () Bool (! (and (>= d 0.0) (= x.next (+ x d)) (= y.next (+ y d d))) :trans true))
-(define-fun p () Bool (! (<= x y) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"lockstep_counters", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(declare-fun y () Int) (declare-fun y.next () Int)
-(declare-fun go () Bool)
-(define-fun sx () Int (! x :next x.next))
-(define-fun sy () Int (! y :next y.next))
-(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
-(define-fun trans () Bool (! (and (= x.next (ite go (+ x 1) x)) (= y.next (ite go (+ y 1) y))) :trans true))
-(define-fun p () Bool (! (= x y) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"parity_int", R"(
-(declare-fun i () Int) (declare-fun i.next () Int)
-(declare-fun j () Int) (declare-fun j.next () Int)
-(define-fun si () Int (! i :next i.next))
-(define-fun sj () Int (! j :next j.next))
-(define-fun init () Bool (! (and (= i 0) (= j 0)) :init true))
-(define-fun trans () Bool (! (and (= i.next (+ i 1)) (= j.next (+ j 2))) :trans true))
-(define-fun p () Bool (! (not (= j (+ i i 1))) :invar-property 0))
-)",
-     Expect::Safe, 0},
+    {"relational_real", fixture::relational_real, Expect::Safe, 0},
+    {"lockstep_counters", fixture::lockstep_counters, Expect::Safe, 0},
+    {"parity_int", fixture::relational_int_doubling, Expect::Safe, 0},
     // A step of 1 or 2, chosen by an input: 7 is reached.
-    {"input_steps_unsafe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(declare-fun two () Bool)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (+ x (ite two 2 1))) :trans true))
-(define-fun p () Bool (! (not (= x 7)) :invar-property 0))
-)",
-     Expect::Unsafe, 5},
+    {"input_steps_unsafe", fixture::input_steps_unsafe, Expect::Unsafe, 5},
     // Relational transition (not a function of state and inputs): x grows by
     // some positive amount; it never goes below its start.
     {"relational_growth", R"(
@@ -98,104 +50,18 @@ const Ic3Case infinite[] = {
 (define-fun p () Bool (! (>= x 1.0) :invar-property 0))
 )",
      Expect::Safe, 0},
-    {"relational_growth_unsafe", R"(
-(declare-fun x () Real) (declare-fun x.next () Real)
-(define-fun sv () Real (! x :next x.next))
-(define-fun init () Bool (! (= x 1.0) :init true))
-(define-fun trans () Bool (! (and (> x.next x) (< x.next (+ x 1.0))) :trans true))
-(define-fun p () Bool (! (< x 3.0) :invar-property 0))
-)",
-     Expect::Unsafe, 4},
-    {"real_clock_reset", R"(
-(declare-fun c () Real) (declare-fun c.next () Real)
-(declare-fun dt () Real)
-(define-fun sv () Real (! c :next c.next))
-(define-fun init () Bool (! (= c 0.0) :init true))
-(define-fun trans () Bool (! (and (<= 0.0 dt) (<= dt 1.0) (= c.next (ite (>= c 10.0) 0.0 (+ c dt)))) :trans true))
-(define-fun p () Bool (! (< c 11.5) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"unsafe_initially", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (>= x 3) :init true))
-(define-fun trans () Bool (! (= x.next x) :trans true))
-(define-fun p () Bool (! (< x 5) :invar-property 0))
-)",
-     Expect::Unsafe, 1},
+    {"relational_growth_unsafe", fixture::relational_growth_unsafe, Expect::Unsafe, 4},
+    {"real_clock_reset", fixture::real_clock_reset, Expect::Safe, 0},
+    {"unsafe_initially", fixture::unsafe_initially, Expect::Unsafe, 1},
 };
 
 // Larger systems, for mode 5 alone (the models test runs the others on them).
 const Ic3Case larger[] = {
     // Two processes with a ticket lock: mutual exclusion holds.
-    {"ticket_lock_two_processes", R"(
-(declare-fun pc1 () Int) (declare-fun pc1.next () Int)
-(declare-fun pc2 () Int) (declare-fun pc2.next () Int)
-(declare-fun t1 () Int) (declare-fun t1.next () Int)
-(declare-fun t2 () Int) (declare-fun t2.next () Int)
-(declare-fun nx () Int) (declare-fun nx.next () Int)
-(declare-fun sv () Int) (declare-fun sv.next () Int)
-(declare-fun turn () Bool)
-(define-fun a () Int (! pc1 :next pc1.next))
-(define-fun b () Int (! pc2 :next pc2.next))
-(define-fun c () Int (! t1 :next t1.next))
-(define-fun d () Int (! t2 :next t2.next))
-(define-fun e () Int (! nx :next nx.next))
-(define-fun f () Int (! sv :next sv.next))
-(define-fun init () Bool (! (and (= pc1 0) (= pc2 0) (= nx 0) (= sv 0) (= t1 0) (= t2 0)) :init true))
-(define-fun step1 () Bool (and
-  (= pc2.next pc2) (= t2.next t2)
-  (or (and (= pc1 0) (= pc1.next 1) (= t1.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
-      (and (= pc1 1) (= t1 sv) (= pc1.next 2) (= t1.next t1) (= nx.next nx) (= sv.next sv))
-      (and (= pc1 2) (= pc1.next 0) (= t1.next t1) (= nx.next nx) (= sv.next (+ sv 1))))))
-(define-fun step2 () Bool (and
-  (= pc1.next pc1) (= t1.next t1)
-  (or (and (= pc2 0) (= pc2.next 1) (= t2.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
-      (and (= pc2 1) (= t2 sv) (= pc2.next 2) (= t2.next t2) (= nx.next nx) (= sv.next sv))
-      (and (= pc2 2) (= pc2.next 0) (= t2.next t2) (= nx.next nx) (= sv.next (+ sv 1))))))
-(define-fun trans () Bool (! (ite turn step1 step2) :trans true))
-(define-fun p () Bool (! (not (and (= pc1 2) (= pc2 2))) :invar-property 0))
-)",
-     Expect::Safe, 0},
+    {"ticket_lock_two_processes", fixture::ticket_lock_two_processes, Expect::Safe, 0},
     // The same lock with a faulty exit: the server counter jumps by two.
-    {"ticket_lock_faulty", R"(
-(declare-fun pc1 () Int) (declare-fun pc1.next () Int)
-(declare-fun pc2 () Int) (declare-fun pc2.next () Int)
-(declare-fun t1 () Int) (declare-fun t1.next () Int)
-(declare-fun t2 () Int) (declare-fun t2.next () Int)
-(declare-fun nx () Int) (declare-fun nx.next () Int)
-(declare-fun sv () Int) (declare-fun sv.next () Int)
-(declare-fun turn () Bool)
-(define-fun a () Int (! pc1 :next pc1.next))
-(define-fun b () Int (! pc2 :next pc2.next))
-(define-fun c () Int (! t1 :next t1.next))
-(define-fun d () Int (! t2 :next t2.next))
-(define-fun e () Int (! nx :next nx.next))
-(define-fun f () Int (! sv :next sv.next))
-(define-fun init () Bool (! (and (= pc1 0) (= pc2 0) (= nx 0) (= sv 0) (= t1 0) (= t2 0)) :init true))
-(define-fun step1 () Bool (and
-  (= pc2.next pc2) (= t2.next t2)
-  (or (and (= pc1 0) (= pc1.next 1) (= t1.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
-      (and (= pc1 1) (<= t1 sv) (= pc1.next 2) (= t1.next t1) (= nx.next nx) (= sv.next sv))
-      (and (= pc1 2) (= pc1.next 0) (= t1.next t1) (= nx.next nx) (= sv.next (+ sv 1))))))
-(define-fun step2 () Bool (and
-  (= pc1.next pc1) (= t1.next t1)
-  (or (and (= pc2 0) (= pc2.next 1) (= t2.next nx) (= nx.next (+ nx 1)) (= sv.next sv))
-      (and (= pc2 1) (<= t2 sv) (= pc2.next 2) (= t2.next t2) (= nx.next nx) (= sv.next sv))
-      (and (= pc2 2) (= pc2.next 0) (= t2.next t2) (= nx.next nx) (= sv.next (+ sv 2))))))
-(define-fun trans () Bool (! (ite turn step1 step2) :trans true))
-(define-fun p () Bool (! (not (and (= pc1 2) (= pc2 2))) :invar-property 0))
-)",
-     Expect::Unsafe, 0},
-    {"long_counterexample", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(declare-fun go () Bool)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite go (+ x 1) x)) :trans true))
-(define-fun p () Bool (! (< x 25) :invar-property 0))
-)",
-     Expect::Unsafe, 26},
+    {"ticket_lock_faulty", fixture::ticket_lock_faulty, Expect::Unsafe, 0},
+    {"long_counterexample", fixture::long_counterexample, Expect::Unsafe, 26},
 };
 
 class CtigarInfinite : public ::testing::TestWithParam<std::tuple<Ic3Case, int>>

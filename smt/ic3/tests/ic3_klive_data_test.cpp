@@ -3,6 +3,7 @@
 // ("bmc.use_kliveness"), and K-liveness rounds that count with a chain of
 // absorbing bits instead of the counter ("klive.use_counter" off).
 #include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 namespace
 {
+
+namespace fixture = qsol::ic3::test::fixture;
 
 using namespace qsol;
 using namespace qsol::ic3;
@@ -27,13 +30,7 @@ const char *const wrapping = R"(
 (define-fun p () Bool (! (>= x 1) :live-property 0))
 (define-fun q () Bool (! (>= x 0) :invar-property 1))
 )";
-const char *const saturating = R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 5) (+ x 1) x)) :trans true))
-(define-fun p () Bool (! (>= x 3) :live-property 0))
-)";
+const char *const saturating = fixture::saturating_counter;
 
 std::string stat(qsol_ic3 h, const std::string &name)
 {

@@ -3,6 +3,7 @@
 // checker's own answer), and every lasso it returns is checked to be one:
 // its last state equals an earlier state and f fails on the loop between.
 #include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 namespace
 {
+
+namespace fixture = qsol::ic3::test::fixture;
 
 using namespace qsol;
 using namespace qsol::ic3;
@@ -38,14 +41,7 @@ const char *const toggling = R"(
 )";
 
 const LiveCase cases[] = {
-    {"saturating_counter", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 5) (+ x 1) x)) :trans true))
-(define-fun p () Bool (! (>= x 3) :live-property 0))
-)",
-     true},
+    {"saturating_counter", fixture::saturating_counter, true},
     {"toggling", toggling, false},
     // x counts up to 4 and back to 0: x >= 1 fails once per round.
     {"wrapping_counter", R"(
@@ -238,13 +234,7 @@ TEST(LivenessToSafety, NoLassoGivesNoVerdict)
 // On an invariant the option changes nothing.
 TEST(LivenessToSafety, InvariantsAreProvedAsBefore)
 {
-    qsol::ic3::test::run_case({"parity", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (+ x 2)) :trans true))
-(define-fun p () Bool (! (not (= x 3)) :invar-property 0))
-)",
+    qsol::ic3::test::run_case({"parity", fixture::even_counter,
                                qsol::ic3::test::Expect::Safe, 0},
                               1, "tavrin.l2s", "true");
 }

@@ -5,6 +5,7 @@
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/Refiner.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <algorithm>
@@ -13,18 +14,14 @@
 namespace
 {
 
+namespace fixture = qsol::ic3::test::fixture;
+
 using namespace qsol;
 using namespace qsol::ic3;
 using qsol::ic3::test::Handle;
 
 // x starts at 0 and grows by 2: it is never 3.
-const char *const even_counter = R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (+ x 2)) :trans true))
-(define-fun p () Bool (! (not (= x 3)) :invar-property 0))
-)";
+const char *const even_counter = fixture::even_counter;
 
 struct Refinement {
     Handle t;

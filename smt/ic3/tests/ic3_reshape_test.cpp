@@ -4,6 +4,7 @@
 // model of the implicit-abstraction prover: every combination keeps the
 // verdict and a witness of the declared system, and changes the search.
 #include "smt/ic3/Ic3Handle.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 
 namespace
 {
+
+namespace fixture = qsol::ic3::test::fixture;
 
 using namespace qsol;
 using namespace qsol::ic3;
@@ -254,33 +257,9 @@ TEST(Reshape, FunctionalForm)
 // checked by a fresh solver, the counterexample replayed), at least as long
 // as the shortest counterexample.
 const Ic3Case systems[] = {
-    {"counter_safe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
-(define-fun p () Bool (! (<= x 10) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"counter_unsafe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
-(define-fun p () Bool (! (< x 7) :invar-property 0))
-)",
-     Expect::Unsafe, 8},
-    {"relational_real", R"(
-(declare-fun x () Real) (declare-fun x.next () Real)
-(declare-fun y () Real) (declare-fun y.next () Real)
-(declare-fun d () Real)
-(define-fun sx () Real (! x :next x.next))
-(define-fun sy () Real (! y :next y.next))
-(define-fun init () Bool (! (and (= x 0.0) (= y 0.0)) :init true))
-(define-fun trans () Bool (! (and (>= d 0.0) (= x.next (+ x d)) (= y.next (+ y d d))) :trans true))
-(define-fun p () Bool (! (<= x y) :invar-property 0))
-)",
-     Expect::Safe, 0},
+    {"counter_safe", fixture::wrapping_counter_safe, Expect::Safe, 0},
+    {"counter_unsafe", fixture::wrapping_counter_unsafe, Expect::Unsafe, 8},
+    {"relational_real", fixture::relational_real, Expect::Safe, 0},
     {"input_driven_unsafe", R"(
 (declare-fun x () Int) (declare-fun x.next () Int)
 (declare-fun y () Int) (declare-fun y.next () Int)

@@ -8,6 +8,7 @@
 #include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/ProverFactory.h"
 #include "smt/ic3/SmtPreimage.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 
 #include <cstdlib>
@@ -18,6 +19,8 @@
 namespace
 {
 
+namespace fixture = qsol::ic3::test::fixture;
+
 using namespace qsol;
 using namespace qsol::ic3;
 using qsol::ic3::test::Expect;
@@ -26,54 +29,12 @@ using qsol::ic3::test::Ic3Case;
 using qsol::ic3::test::run_case;
 
 const Ic3Case systems[] = {
-    {"wrapping_counter_safe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
-(define-fun p () Bool (! (<= x 10) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"wrapping_counter_unsafe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (ite (< x 10) (+ x 1) 0)) :trans true))
-(define-fun p () Bool (! (< x 7) :invar-property 0))
-)",
-     Expect::Unsafe, 8},
-    {"relational_real", R"(
-(declare-fun x () Real) (declare-fun x.next () Real)
-(declare-fun y () Real) (declare-fun y.next () Real)
-(declare-fun d () Real)
-(define-fun sx () Real (! x :next x.next))
-(define-fun sy () Real (! y :next y.next))
-(define-fun init () Bool (! (and (= x 0.0) (= y 0.0)) :init true))
-(define-fun trans () Bool (! (and (>= d 0.0) (= x.next (+ x d)) (= y.next (+ y d d))) :trans true))
-(define-fun p () Bool (! (<= x y) :invar-property 0))
-)",
-     Expect::Safe, 0},
-    {"lockstep_counters", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(declare-fun y () Int) (declare-fun y.next () Int)
-(declare-fun go () Bool)
-(define-fun sx () Int (! x :next x.next))
-(define-fun sy () Int (! y :next y.next))
-(define-fun init () Bool (! (and (= x 0) (= y 0)) :init true))
-(define-fun trans () Bool (! (and (= x.next (ite go (+ x 1) x)) (= y.next (ite go (+ y 1) y))) :trans true))
-(define-fun p () Bool (! (= x y) :invar-property 0))
-)",
-     Expect::Safe, 0},
+    {"wrapping_counter_safe", fixture::wrapping_counter_safe, Expect::Safe, 0},
+    {"wrapping_counter_unsafe", fixture::wrapping_counter_unsafe, Expect::Unsafe, 8},
+    {"relational_real", fixture::relational_real, Expect::Safe, 0},
+    {"lockstep_counters", fixture::lockstep_counters, Expect::Safe, 0},
     // A disequality in the property: 7 is reached by steps of 1 or 2.
-    {"input_steps_unsafe", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(declare-fun two () Bool)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (= x 0) :init true))
-(define-fun trans () Bool (! (= x.next (+ x (ite two 2 1))) :trans true))
-(define-fun p () Bool (! (not (= x 7)) :invar-property 0))
-)",
-     Expect::Unsafe, 5},
+    {"input_steps_unsafe", fixture::input_steps_unsafe, Expect::Unsafe, 5},
     // Steps of 2 from 0 never meet 7; the projection is rational, so a
     // preimage may hold odd states that have no integer predecessor.
     {"even_steps_safe", R"(
@@ -84,23 +45,8 @@ const Ic3Case systems[] = {
 (define-fun p () Bool (! (>= x 0) :invar-property 0))
 )",
      Expect::Safe, 0},
-    {"relational_growth_unsafe", R"(
-(declare-fun x () Real) (declare-fun x.next () Real)
-(define-fun sv () Real (! x :next x.next))
-(define-fun init () Bool (! (= x 1.0) :init true))
-(define-fun trans () Bool (! (and (> x.next x) (< x.next (+ x 1.0))) :trans true))
-(define-fun p () Bool (! (< x 3.0) :invar-property 0))
-)",
-     Expect::Unsafe, 4},
-    {"real_clock_reset", R"(
-(declare-fun c () Real) (declare-fun c.next () Real)
-(declare-fun dt () Real)
-(define-fun sv () Real (! c :next c.next))
-(define-fun init () Bool (! (= c 0.0) :init true))
-(define-fun trans () Bool (! (and (<= 0.0 dt) (<= dt 1.0) (= c.next (ite (>= c 10.0) 0.0 (+ c dt)))) :trans true))
-(define-fun p () Bool (! (< c 11.5) :invar-property 0))
-)",
-     Expect::Safe, 0},
+    {"relational_growth_unsafe", fixture::relational_growth_unsafe, Expect::Unsafe, 4},
+    {"real_clock_reset", fixture::real_clock_reset, Expect::Safe, 0},
     // A Boolean state variable beside an integer: the mode flips each step
     // and the counter only grows in one mode.
     {"mode_and_counter", R"(
@@ -113,14 +59,7 @@ const Ic3Case systems[] = {
 (define-fun p () Bool (! (< x 4) :invar-property 0))
 )",
      Expect::Unsafe, 8},
-    {"unsafe_initially", R"(
-(declare-fun x () Int) (declare-fun x.next () Int)
-(define-fun sv () Int (! x :next x.next))
-(define-fun init () Bool (! (>= x 3) :init true))
-(define-fun trans () Bool (! (= x.next x) :trans true))
-(define-fun p () Bool (! (< x 5) :invar-property 0))
-)",
-     Expect::Unsafe, 1},
+    {"unsafe_initially", fixture::unsafe_initially, Expect::Unsafe, 1},
 };
 
 struct PreimageSetting {
