@@ -157,6 +157,47 @@ INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
                          ::testing::Values(std::pair{0, 0}, std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3},
                                            std::pair{0, 4}, std::pair{0, 5}, std::pair{1, 0}, std::pair{1, 1}));
 
+// x equals the shared a and lies below the shared c, while B puts c at or
+// below a: read as `=` and as fp.eq, with B's ordering stated both ways, and
+// with the parts swapped (the interpolant of B). Equality inlining and the
+// systems with it; the interval search alone walks these unbounded
+// half-precision values one by one, so the modes without inlining stay out.
+TEST(FpLazyInterpolants, EqualValueBelowASharedBound)
+{
+    const char *decls = "(declare-fun x () (_ FloatingPoint 5 11)) (declare-fun a () (_ FloatingPoint 5 11)) "
+                        "(declare-fun c () (_ FloatingPoint 5 11))";
+    const std::vector<SplitProblem> list{
+        {"equal", decls, {"(= x a)", "(fp.lt x c)"}, {"(fp.leq c a)"}},
+        {"fp_equal", decls, {"(fp.eq x a)", "(fp.lt x c)"}, {"(fp.leq c a)"}},
+        {"equal_reversed_orderings", decls, {"(= a x)", "(fp.gt c x)"}, {"(fp.geq a c)"}},
+        {"fp_equal_negated_ordering", decls, {"(fp.eq a x)", "(fp.lt x c)"}, {"(not (fp.lt a c))"}},
+        {"equal_parts_swapped", decls, {"(fp.leq c a)"}, {"(= x a)", "(fp.lt x c)"}},
+        {"fp_equal_parts_swapped", decls, {"(fp.leq c a)"}, {"(fp.eq x a)", "(fp.lt x c)"}},
+    };
+    for (const SplitProblem &p : list) {
+        for (int mode : {0, 1}) {
+            for (int itp_mode : {0, 2, 4}) {
+                SCOPED_TRACE(std::string(p.name) + ", mode " + std::to_string(mode) + ", interpolation mode " +
+                             std::to_string(itp_mode));
+                Configuration plain;
+                Environment parsed(plain);
+                TermManager &tm = parsed.get_term_manager();
+                std::vector<Term *> a, b;
+                parse(parsed, p, a, b);
+                Configuration config;
+                config.interpolation = true;
+                config.theory.fp.mode = mode;
+                config.theory.fp.interpolation_mode = itp_mode;
+                Environment env(config, &tm);
+                const int ga = testing_itp::assert_in_groups(env, a, b);
+                ASSERT_EQ(env.solve(), 0);
+                Term *itp = env.get_interpolant({ga});
+                testing_itp::expect_interpolant(tm, a, b, itp);
+            }
+        }
+    }
+}
+
 // Floats of an uninterpreted function: congruence derives f(a) = f(c) from
 // a = b in A and b = c in B, a mixed equality that the interpolation
 // divides at f(b); the floating-point conflict is split over its halves.
