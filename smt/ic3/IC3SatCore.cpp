@@ -383,12 +383,22 @@ IC3Sat::~IC3Sat()
 // The graph search implements the core loop with the default generalisation
 // and blocking settings only; any other setting of the core's options is the
 // abstraction prover's, so that every option keeps its effect.
+// The defaults are read off a fresh options manager, so they stay those of
+// the options table.
 static bool core_options_at_defaults(const OptionsManager &opts)
 {
-    return opts.get_bool("ic3core", "use_relind") && !opts.get_bool("ic3core", "try_norelind") &&
-           !opts.get_bool("ic3core", "short_cex") && !opts.get_bool("ic3core", "use_ctg") &&
-           opts.get_int("ic3core", "solve_approx_limit") == 0 && opts.get_int("ic3core", "indgen_maxiter") == 0 &&
-           opts.get_int("ic3core", "indgen_down_maxfail") == 3;
+    static const OptionsManager defaults;
+    for (const char *name : {"use_relind", "try_norelind", "short_cex", "use_ctg"}) {
+        if (opts.get_bool("ic3core", name) != defaults.get_bool("ic3core", name)) {
+            return false;
+        }
+    }
+    for (const char *name : {"solve_approx_limit", "indgen_maxiter", "indgen_down_maxfail"}) {
+        if (opts.get_int("ic3core", name) != defaults.get_int("ic3core", name)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IC3Sat::graph_search(int prop_idx)
