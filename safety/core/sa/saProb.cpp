@@ -381,7 +381,7 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   };
   std::vector<Literal> literals;
   std::vector<std::int32_t> slots(64, -1);
-  auto slot_of = [&slots](const FaultTree* e) {
+  auto slot_of = [](const FaultTree* e) {
     std::size_t h = reinterpret_cast<std::uintptr_t>(e) >> 4;
     h ^= h >> 17;
     return (h * 0x9E3779B97F4A7C15ULL) >> 20;
