@@ -3,6 +3,7 @@
 #include "smt/ic3/IC3Modules.h"
 
 #include "smt/ic3/BmcProver.h"
+#include "smt/ic3/Cone.h"
 #include "smt/ic3/Timing.h"
 #include "smt/ic3/Unroller.h"
 
@@ -414,8 +415,11 @@ void IC3SatKLiveHandler::set_core(IC3CoreData *core)
     carry_ = aig_not(signal_); // a violation counts
     overflow_ = 0;
     counter_vars_ = 0;
+    // The lasso search closes its loops on the property's cone as it is
+    // before any counting variable exists.
     bmc_.reset();
-    if (core->model.property(core->prop).kind == 1 && core->opts.get_bool("klive", "bmc")) {
+    lasso_search_ = core->opts.get_bool("klive", "bmc");
+    if (core->model.property(core->prop).kind == 1) {
         bmc_ = std::make_unique<BmcProver>(core->model, core->opts);
         bmc_->start(core->prop, false);
     }
@@ -511,12 +515,97 @@ bool IC3SatKLiveHandler::has_lasso(int depth)
     if (!bmc_) {
         return false;
     }
-    while (bmc_->depth() < depth && !bmc_->stopped()) {
+    if (lasso_search_) {
+        while (bmc_->depth() < depth && !bmc_->stopped()) {
+            if (bmc_->step() == Tribool::False) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Without the lasso search: the core's path has more than K violations;
+    // when it passes a violating state of the property's cone twice, that
+    // loop repeats for ever and the property fails. The lasso search on
+    // the whole model then gives the counterexample.
+    if (!repeats_violation()) {
+        return false;
+    }
+    while (!bmc_->stopped()) {
         if (bmc_->step() == Tribool::False) {
             return true;
         }
     }
     return false;
+}
+
+bool IC3SatKLiveHandler::repeats_violation()
+{
+    IC3CoreData &c = *core_;
+    if (c.cex.size() < 2) {
+        return false;
+    }
+    SmtModelManager &m = c.model;
+    IC3SolverFactory *factory = get_solver_factory(c.opts.get_text("ic3core", "sat_solver"));
+    if (!factory) {
+        return false;
+    }
+    // the path through the cubes of the core's chain, state by state
+    std::unique_ptr<IC3SmtSolver> solver = factory->new_solver(m, c.opts, false);
+    std::unique_ptr<CnfManager> cnf = factory->new_cnf_manager(m, *solver, false);
+    std::unique_ptr<Unroller> u = factory->new_unroller(m);
+    const std::size_t n = c.cex.size();
+    solver->add_unit(cnf->lit(u->at(m.init(), 0)));
+    std::vector<int> good;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (AigEdge l : c.cex[i]) {
+            solver->add_unit(cnf->lit(u->at(m.to_term(l), static_cast<int>(i))));
+        }
+        if (i + 1 < n) {
+            solver->add_unit(cnf->lit(u->at(m.trans(), static_cast<int>(i))));
+        }
+        good.push_back(cnf->lit(u->at(m.property(c.prop).formula, static_cast<int>(i))));
+    }
+    // The counting variables (".{sv}" names, made by this handler only) are
+    // left out: they never feed the model's own variables back.
+    ConeOfInfluence cone = property_cone(m, c.opts, c.prop);
+    cone.vars.erase(std::remove_if(cone.vars.begin(), cone.vars.end(),
+                                   [](const std::pair<Term *, Term *> &v) {
+                                       return std::string(v.first->get_decl()->name).rfind(".{sv}", 0) == 0;
+                                   }),
+                    cone.vars.end());
+    std::vector<std::vector<lbool>> states(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const auto &[v, next] : cone.vars) {
+            (void)next;
+            states[i].push_back(l_Undef);
+            cnf->lit(u->at(v, static_cast<int>(i)));
+        }
+    }
+    if (!solver->solve({})) {
+        cnf.reset();
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < cone.vars.size(); ++j) {
+            const int l = cnf->lit_of(m.to_aig(u->at(cone.vars[j].first, static_cast<int>(i))));
+            states[i][j] = l ? solver->model_value(l) : l_Undef;
+        }
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < n && !found; ++i) {
+        if (solver->model_value(good[i]) != l_False) {
+            continue;
+        }
+        // a violation at i inside a loop first .. j
+        for (std::size_t first = 0; first <= i && !found; ++first) {
+            for (std::size_t j = i + 1; j < n && !found; ++j) {
+                found = states[first] == states[j] &&
+                        std::find(states[j].begin(), states[j].end(), l_Undef) == states[j].end();
+            }
+        }
+    }
+    cnf.reset();
+    return found;
 }
 
 void IC3SatKLiveHandler::get_counterexample(std::vector<AigCube> &out)

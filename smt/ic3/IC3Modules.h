@@ -274,7 +274,9 @@ public:
 // extension adds a state variable that stays true until the signal has been
 // false once more. With it on the count is a binary counter of state
 // variables (with a sticky overflow bit) that gains a bit whenever K
-// outgrows it. With "klive.bmc" a lasso search on the model refutes.
+// outgrows it. With "klive.bmc" a lasso search on the model refutes;
+// without, a path with more than K violations that passes a violating
+// state twice does (the lasso search then builds the counterexample).
 class IC3SatKLiveHandler : public IC3KLiveHandler
 {
 public:
@@ -295,6 +297,9 @@ private:
     // function, in the model and in both solvers.
     void define_bit(Term *z, bool init_value, AigEdge next_fn);
     void widen_counter();
+    // Whether the core's path (more than K violations) passes a violating
+    // state of the property's cone twice.
+    bool repeats_violation();
     int k_ = 0;
     AigEdge signal_ = 0;
     // binary counting: the bits (least significant first), the carry into
@@ -303,6 +308,7 @@ private:
     AigEdge carry_ = 0, overflow_ = 0;
     std::size_t counter_vars_ = 0;
     std::unique_ptr<BmcProver> bmc_;
+    bool lasso_search_ = false; // "klive.bmc"
 };
 
 class IC3SatDebugger : public IC3Debugger

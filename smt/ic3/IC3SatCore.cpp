@@ -764,6 +764,9 @@ bool IC3Core::extend_k_liveness()
     d.cex.clear();
     d.live_reached_k = k;
     IC3_DEBUG("extend_k_liveness", "extending k counter for liveness property to " << k);
+    if (bound_cb_) {
+        bound_cb_->call(k);
+    }
     return true;
 }
 
@@ -779,12 +782,27 @@ Tribool IC3Core::prove(int prop_idx)
             d.live_reached_k = klive_->extend();
         }
     }
+    // The search bound: the depth of each frame opened, or for a liveness
+    // property the value of K of each round.
+    auto bound = [&](int value) {
+        if (bound_cb_) {
+            bound_cb_->call(value);
+        }
+    };
+    if (live) {
+        bound(static_cast<int>(d.live_reached_k));
+    }
     add_frame();
     while (!check_init()) {
         if (!live || !extend_k_liveness()) {
             IC3_DEBUG("prove", "property violated by initial states");
             return Tribool::False;
         }
+    }
+    // Frame 0 holds no bad state now: the search starts at frame 1.
+    add_frame();
+    if (!live) {
+        bound(1);
     }
     const long max_frames = d.opts.get_int("ic3core", "max_frames");
     for (;;) {
@@ -800,15 +818,14 @@ Tribool IC3Core::prove(int prop_idx)
         } else {
             IC3_DEBUG("prove", "current frame satisfies the property, propagate forward");
             d.progress_count = 0;
-            depth_reached_ = d.top();
-            if (bound_cb_) {
-                bound_cb_->call(d.top());
-            }
             add_frame();
             const bool fixed = propagate_blocked_cubes();
             print_frames(d.top());
             if (fixed) {
                 return Tribool::True;
+            }
+            if (!live) {
+                bound(d.top());
             }
         }
         if (max_frames > 0 && static_cast<long>(d.frames.size()) > max_frames) {

@@ -97,7 +97,6 @@ private:
     std::unordered_map<AigEdge, bool> required_;
     // the obligations of the running rec_block_cube
     std::vector<std::unique_ptr<ProofObligation>> obligations_;
-    int depth_reached_ = 0;
 };
 
 class IC3Sat : public Prover

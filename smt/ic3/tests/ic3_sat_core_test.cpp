@@ -514,14 +514,14 @@ TEST(Ic3SatLiveness, CountingOptionsChangeTheSearchNotTheVerdict)
             EXPECT_EQ(vars["true/0"], 6);
         }
     }
-    // Without the lasso search a violation is never found: the largest K
-    // ends the search with its error.
+    // Without the lasso search a path refutes only once it passes a
+    // violating state twice: before that the largest K ends the search.
     Handle t;
     ASSERT_EQ(qsol_ic3_read_model_string(t.h, systems[1].first.c_str()), 0);
-    ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "3"), 0);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "1"), 0);
     ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
-    EXPECT_STREQ(qsol_ic3_last_error(t.h), "exceeded maximum K for K-liveness: 4");
+    EXPECT_STREQ(qsol_ic3_last_error(t.h), "exceeded maximum K for K-liveness: 2");
 }
 
 // The statistics: 18 entries for an invariant, 20 with CTGs, one more in
@@ -650,7 +650,7 @@ TEST(Ic3SatCases, ObligationManagerAndProgressLine)
         EXPECT_GT(pom.blocked, 0);
         // a line per opened frame: its number, then the active cubes of
         // every frame, then the printer's part
-        EXPECT_NE(out.str().find("   1 : 0"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("   2 : 0"), std::string::npos) << out.str();
         EXPECT_NE(out.str().find(" [mark]\n"), std::string::npos) << out.str();
         Witness w;
         if (verdict == Tribool::False) {
