@@ -270,6 +270,56 @@ TEST(FpScopes, WordConversionsAnswerLikeAFreshSolver)
 INSTANTIATE_TEST_SUITE_P(Lazy, FpModes, ::testing::Values(0));
 INSTANTIATE_TEST_SUITE_P(Eager, FpModes, ::testing::Values(1));
 
+// The names of a printed unsat core, sorted; empty unless the answer is
+// unsat with a core.
+std::vector<std::string> core_names(const std::string &text)
+{
+    std::vector<std::string> names;
+    if (text.substr(0, 7) != "unsat\n(") {
+        return names;
+    }
+    std::string inside = text.substr(7);
+    std::replace(inside.begin(), inside.end(), ')', ' ');
+    std::istringstream words(inside);
+    for (std::string w; words >> w;) {
+        names.push_back(w);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A cycle of strict orderings in half precision: the interval search
+// refutes it by the orderings alone, with unsat cores on too (value by
+// value it would not finish); the core is the cycle. The other modes give
+// a core with the whole cycle in it.
+TEST(FpSolverInterface, OrderingCycleCoreInEveryMode)
+{
+    const std::string script =
+        "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)(declare-const w Float16)"
+        "(assert (! (fp.lt x y) :named n1))(assert (! (fp.isNegative w) :named n2))"
+        "(assert (! (fp.lt y z) :named n3))(assert (! (fp.leq w x) :named n4))"
+        "(assert (! (fp.lt z x) :named n5))(check-sat)(get-unsat-core)";
+    for (int mode : {0, 1, 2}) {
+        for (int cores : {1, 2}) {
+            Configuration config;
+            config.unsat_core_generation = cores;
+            config.theory.fp.mode = mode;
+            Environment env(config);
+            std::ostringstream out;
+            std::istringstream in(script);
+            SmtLib2Script(env, out).run(in);
+            const std::vector<std::string> names = core_names(out.str());
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", cores " + std::to_string(cores) + ": " + out.str());
+            const std::vector<std::string> cycle{"n1", "n3", "n5"};
+            if (mode == 2) {
+                EXPECT_EQ(names, cycle);
+            } else {
+                EXPECT_TRUE(std::includes(names.begin(), names.end(), cycle.begin(), cycle.end()));
+            }
+        }
+    }
+}
+
 // Applications of uninterpreted functions of a floating-point sort are
 // interface terms: the equality f(a) = f(c) that congruence derives reaches
 // the floating-point solver. With unsat cores on, nothing is propagated
@@ -296,17 +346,8 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
                 continue;
             }
             // every assertion is needed
-            std::string text = out.str();
-            std::vector<std::string> names;
-            std::string inside = text.substr(std::min<std::size_t>(text.size(), 7));
-            std::replace(inside.begin(), inside.end(), ')', ' ');
-            std::istringstream words(inside);
-            for (std::string w; words >> w;) {
-                names.push_back(w);
-            }
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(text.substr(0, 7), "unsat\n(") << text;
-            EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n3", "n4"}))
+            const std::string text = out.str();
+            EXPECT_EQ(core_names(text), (std::vector<std::string>{"n1", "n2", "n3", "n4"}))
                 << "mode " << mode << ", cores " << cores << ": " << text;
         }
     }
