@@ -332,6 +332,50 @@ TEST(LivenessToSafety, RandomFiniteSystemsAgreeWithTheExplicitStateSearch)
     EXPECT_GT(decided, 3 * undecided) << decided << " decided, " << undecided << " undecided";
 }
 
+// Random finite systems without the lasso search ("klive.bmc" off):
+// K-liveness alone gives the explicit-state verdict, and its refutations are
+// violating lassos (or, where the solver's interpolation gives up on a
+// round, no verdict at all).
+TEST(LivenessBounds, RandomFiniteSystemsWithoutTheLassoSearch)
+{
+    std::mt19937 rng(2417);
+    int decided = 0, undecided = 0, refuted = 0;
+    for (int n = 0; n < 30; ++n) {
+        const std::string script = qsol::ic3::test::random_finite_system(rng, ":live-property 0");
+        SCOPED_TRACE(script);
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "false"), 0);
+        // every third system reshaped (initial reset, property variable)
+        const char *reshape = n % 3 == 0 ? "true" : "false";
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.add_initial_reset", reshape), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.make_simple_property", reshape), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+        Term *p = t.h->model.property(0).formula;
+        const bool fails = eventually_always_fails(t.h->model, qsol::ic3::test::explore(t.h->model, {{"x", {0, 3}}, {"y", {0, 3}}}), p);
+        const int r = qsol_ic3_prove(t.h, 0);
+        if (r == -5) {
+            EXPECT_EQ(std::string(qsol_ic3_last_error(t.h)).rfind("refinement failure", 0), 0u);
+            ++undecided;
+            continue;
+        }
+        ASSERT_EQ(r, fails ? 1 : 0) << qsol_ic3_last_error(t.h);
+        ++decided;
+        if (fails) {
+            ++refuted;
+            qsol_term *w = qsol_ic3_get_witness(t.h);
+            ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+            auto steps = groups_of(w);
+            qsol_free(w);
+            ASSERT_TRUE(is_violating_lasso(t.h, steps, p));
+        }
+    }
+    EXPECT_GT(decided, 3 * undecided) << decided << " decided, " << undecided << " undecided";
+    // Both verdicts occur among the systems.
+    EXPECT_GT(refuted, 0);
+    EXPECT_LT(refuted, decided);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Liveness, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -358,7 +402,7 @@ TEST(LivenessBounds, WithoutTheLassoSearchTheBoundOnKEndsTheSearch)
     EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
 }
 
-// Latch models without the lasso search ("klive.bmc" off, no bound on K):
+// Latch and word models without the lasso search ("klive.bmc" off, no bound on K):
 // once K passes the number of states a round's path repeats a violating
 // state, so a violated property is refuted (with a lasso that re-executes)
 // and a holding one is still proved.
@@ -396,6 +440,16 @@ TEST(LivenessBounds, LatchModelsGetAVerdictWithoutTheLassoSearch)
 (define-fun p () Bool (! l :live-property 0))
 )",
          false},
+        // A two-bit word counting round: "eventually always w != 0" fails
+        // once per turn (the bit-level prover's rounds).
+        {"word counter", R"(
+(declare-fun w () (_ BitVec 2)) (declare-fun w.next () (_ BitVec 2))
+(define-fun sw () (_ BitVec 2) (! w :next w.next))
+(define-fun init () Bool (! (= w #b00) :init true))
+(define-fun trans () Bool (! (= w.next (bvadd w #b01)) :trans true))
+(define-fun p () Bool (! (not (= w #b00)) :live-property 0))
+)",
+         false},
         // The same latch set by force at the first step: it holds.
         {"forced latch", R"(
 (declare-fun l () Bool) (declare-fun l.next () Bool)
@@ -407,11 +461,14 @@ TEST(LivenessBounds, LatchModelsGetAVerdictWithoutTheLassoSearch)
          true},
     };
     for (const LiveCase &c : latch_cases) {
-        for (int mode : {0, 1}) {
-            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+        for (int run = 0; run < 3; ++run) {
+            // modes 0 and 1, and mode 1 counting with absorbing bits
+            const int mode = run == 0 ? 0 : 1;
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
             Handle t;
             ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
             ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "false"), 0);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.use_counter", run == 2 ? "false" : "true"), 0);
             ASSERT_EQ(qsol_ic3_init(t.h, mode), 0) << qsol_ic3_last_error(t.h);
             ASSERT_EQ(qsol_ic3_prove(t.h, 0), c.holds ? 0 : 1) << qsol_ic3_last_error(t.h);
             if (c.holds) {

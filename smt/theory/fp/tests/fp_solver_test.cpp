@@ -6,6 +6,7 @@
 #include "smt/tests/model_check.h"
 #include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FPSolverInterface.h"
+#include "smt/theory/fp/FpBvLazySolver.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,91 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
                 << "mode " << mode << ", cores " << cores << ": " << text;
         }
     }
+}
+
+// The equality f(a) = f(b) that congruence derives is encoded inside a
+// backtrack point; after the pop the same equality comes again and must be
+// encoded again (its circuit went with the scope).
+TEST(FpSolverInterface, InterfaceEqualityAgainAfterAPop)
+{
+    const std::string scope = "(push 1)(assert (= a b))(assert (fp.lt (f b) y))(check-sat)(pop 1)";
+    const std::string script = "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)"
+                               "(declare-fun f (U) (_ FloatingPoint 3 5))(declare-const y (_ FloatingPoint 3 5))"
+                               "(assert (fp.lt y (f a)))" +
+                               scope + scope + "(check-sat)";
+    for (int mode : {0, 1}) {
+        Configuration config;
+        config.theory.fp.mode = mode;
+        Environment env(config);
+        std::ostringstream out;
+        std::istringstream in(script);
+        SmtLib2Script(env, out).run(in);
+        EXPECT_EQ(out.str(), "unsat\nunsat\nsat\n") << "mode " << mode;
+    }
+}
+
+// The lazy bit-blasting solver decides through its inner lazy bit-vector
+// solver: approximate checks do nothing, complete ones count, a conflict
+// names the main literals, backtracking forgets it; the statistics are the
+// inner solver's under the solver's prefix, then its count of checks.
+TEST(FpBvLazySolver, ChecksThroughTheInnerSolver)
+{
+    Configuration config;
+    TermManager tm;
+    Type *f = tm.get_fp_type(3, 5);
+    Term *x = tm.make_constant(tm.make_symbol("x", f));
+    Term *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *z = tm.make_constant(tm.make_symbol("z", f));
+    Term *xy = tm.make_fp_lt(x, y), *yz = tm.make_fp_lt(y, z), *xz = tm.make_fp_le(x, z);
+    Term *nan = tm.make_fp_isnan(tm.make_fp_neg(x));
+    fp::FpBvLazySolver solver(&config.theory.fp, &tm);
+    auto stats = [&]() {
+        std::vector<std::string> names, values;
+        for (auto &[name, value] : solver.statistics()) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        return std::pair{names, values};
+    };
+    const std::vector<std::string> names{"fpbv num sat vars",      "fpbv num sat clauses",    "fpbv dpll restarts",
+                                         "fpbv dpll decisions",    "fpbv dpll propagations", "fpbv dpll conflicts",
+                                         "fpbv calls"};
+    EXPECT_EQ(stats().first, names);
+    EXPECT_EQ(stats().second.back(), "0");
+    EXPECT_FALSE(solver.tell_atom(tm.make_true()).owned);
+    for (Term *t : {xy, yz, xz, nan}) {
+        ASSERT_TRUE(solver.tell_atom(t).owned);
+    }
+    EXPECT_TRUE(solver.check(false)) << "no literal assumed";
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(xy, false));
+    solver.assume_literal(make_theory_lit(yz, false));
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(xz, true));
+    EXPECT_TRUE(solver.check(true));
+    EXPECT_EQ(stats().second.back(), "1");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(solver.check(false));
+        std::vector<TheoryLit> out;
+        solver.get_conflict(out);
+        std::sort(out.begin(), out.end());
+        std::vector<TheoryLit> expected{make_theory_lit(xy, false), make_theory_lit(yz, false),
+                                        make_theory_lit(xz, true)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(out, expected);
+    }
+    EXPECT_EQ(stats().second.back(), "3");
+    solver.cancel_until(5);
+    EXPECT_FALSE(solver.check(false)) << "a level above the current one changes nothing";
+    solver.cancel_until(0);
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(nan, false));
+    ASSERT_TRUE(solver.check(false));
+    EXPECT_EQ(solver.model_value(x), tm.make_fp_nan(3, 5));
+    EXPECT_NE(stats().second[1], "0");
+    solver.cancel_until(0);
+    solver.retract_atom(nan);
+    EXPECT_TRUE(solver.check(false));
 }
 
 TEST(FpSolverInterface, OptionsChooseTheBackEnd)
