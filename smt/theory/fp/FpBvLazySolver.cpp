@@ -106,6 +106,7 @@ void FpBvLazySolver::take_new_words()
             continue;
         }
         bv_to_main_[e] = {b, nullptr};
+        bv_keys_.push_back(e);
         inner_->new_interface_term(e);
     }
 }
@@ -123,6 +124,7 @@ Term *FpBvLazySolver::encode_term(Term *t)
         inner_->add_permanent_constraint(c);
     }
     bv_to_main_[p] = {t, c};
+    bv_keys_.push_back(p);
     return p;
 }
 
@@ -148,7 +150,9 @@ void FpBvLazySolver::encode_atom(Term *t)
     }
     inner_->add_permanent_constraint(c);
     bv_to_main_[proxy] = {t, c};
+    bv_keys_.push_back(proxy);
     proxy_of_[t] = proxy;
+    proxied_.push_back(t);
     take_new_words();
 }
 
@@ -261,19 +265,37 @@ void FpBvLazySolver::push_backtrack_point()
 {
     encode_pending();
     inner_->push_backtrack_point();
+    scope_marks_.push_back({encoder_.trail_size(), bv_keys_.size(), proxied_.size()});
     if (combination_) {
         combination_->push();
     }
 }
 
 // The combination forgets the interface terms of the scope with it: their
-// shared bit variables go with the main engine's scope.
+// shared bit variables go with the main engine's scope. The encodings made
+// in the scope go too: their circuits and side constraints were asserted
+// in the inner scope, so a term met again is encoded afresh.
 void FpBvLazySolver::pop_backtrack_point()
 {
     if (combination_) {
         combination_->pop();
     }
     inner_->pop_backtrack_point();
+    if (scope_marks_.empty()) {
+        return;
+    }
+    const ScopeMark mark = scope_marks_.back();
+    scope_marks_.pop_back();
+    encoder_.backtrack_to_size(mark.encodings);
+    for (std::size_t i = bv_keys_.size(); i-- > mark.bv_keys;) {
+        bv_to_main_.erase(bv_keys_[i]);
+    }
+    bv_keys_.resize(mark.bv_keys);
+    for (std::size_t i = proxied_.size(); i-- > mark.proxies;) {
+        proxy_of_.erase(proxied_[i]);
+        own_encoding_.erase(proxied_[i]);
+    }
+    proxied_.resize(mark.proxies);
 }
 
 bool FpBvLazySolver::assume_literal(TheoryLit lit)
@@ -340,12 +362,15 @@ bool FpBvLazySolver::check(bool partial)
     }
     ++calls_;
     encode_pending();
+    for (TheoryLit l : trail_) {
+        // an equality encoded in a backtrack point that has gone since
+        if (!proxy_of_.count(theory_lit_atom(l))) {
+            encode_atom(theory_lit_atom(l));
+        }
+    }
     inner_->new_level();
     for (TheoryLit l : trail_) {
-        auto it = proxy_of_.find(theory_lit_atom(l));
-        if (it != proxy_of_.end()) {
-            inner_->assume_literal(make_theory_lit(it->second, theory_lit_negated(l)));
-        }
+        inner_->assume_literal(make_theory_lit(proxy_of_.at(theory_lit_atom(l)), theory_lit_negated(l)));
     }
     const bool result = inner_->check(false);
     inner_->cancel_until(0);

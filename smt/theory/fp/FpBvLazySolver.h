@@ -112,6 +112,14 @@ private:
     // atom takes back only these (another atom's circuit may hold it).
     std::unordered_set<Term *> own_encoding_;
     std::vector<std::size_t> trail_marks_, eq_marks_;
+    // What each open backtrack point forgets when it goes: the encodings,
+    // and the entries of bv_to_main_ and proxy_of_ made in it (their inner
+    // atoms and bits go with the inner scope).
+    struct ScopeMark {
+        std::size_t encodings, bv_keys, proxies;
+    };
+    std::vector<ScopeMark> scope_marks_;
+    std::vector<Term *> bv_keys_, proxied_;
     std::vector<TheoryLit> conflict_scratch_;
     TheoryEq *conflict_eq_ = nullptr;
     std::unordered_map<Term *, TheoryEq *> eq_by_term_;

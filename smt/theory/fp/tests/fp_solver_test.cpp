@@ -354,6 +354,27 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
     }
 }
 
+// The equality f(a) = f(b) that congruence derives is encoded inside a
+// backtrack point; after the pop the same equality comes again and must be
+// encoded again (its circuit went with the scope).
+TEST(FpSolverInterface, InterfaceEqualityAgainAfterAPop)
+{
+    const std::string scope = "(push 1)(assert (= a b))(assert (fp.lt (f b) y))(check-sat)(pop 1)";
+    const std::string script = "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)"
+                               "(declare-fun f (U) (_ FloatingPoint 3 5))(declare-const y (_ FloatingPoint 3 5))"
+                               "(assert (fp.lt y (f a)))" +
+                               scope + scope + "(check-sat)";
+    for (int mode : {0, 1}) {
+        Configuration config;
+        config.theory.fp.mode = mode;
+        Environment env(config);
+        std::ostringstream out;
+        std::istringstream in(script);
+        SmtLib2Script(env, out).run(in);
+        EXPECT_EQ(out.str(), "unsat\nunsat\nsat\n") << "mode " << mode;
+    }
+}
+
 // The lazy bit-blasting solver decides through its inner lazy bit-vector
 // solver: approximate checks do nothing, complete ones count, a conflict
 // names the main literals, backtracking forgets it; the statistics are the
