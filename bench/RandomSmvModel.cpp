@@ -6,6 +6,10 @@
 // Sets of values ("one of these") stand in initial and next assignments
 // and in single branches of cases, over all three types, with the
 // variable itself, its successor or an input among the values.
+// Word variables (signed and unsigned, of 2 to 5 bits) come from a stream of
+// their own too: they are declared beside the others, assigned through
+// word arithmetic, bitwise operators, shifts, extraction and
+// concatenation, and read by properties of their own.
 #include "RandomSmvModel.h"
 
 #include <sstream>
@@ -42,7 +46,8 @@ class Generator {
  public:
   // The sets of values come from a stream of their own, so that every
   // other draw (and so the rest of each seed's model) stays as it was.
-  explicit Generator(uint64_t seed) : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL) {}
+  explicit Generator(uint64_t seed)
+      : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL), words_(seed ^ 0x3A7D3A7D3A7D3A7DULL) {}
 
   Model run();
 
@@ -96,8 +101,22 @@ class Generator {
   std::string with_set(const Var& v, const std::string& value, bool in_next, int percent);
   std::string other_value(const Var& v, bool in_next);
 
+  // Words: a variable or input of a fixed width and signedness.
+  struct Word {
+    std::string name;
+    int width;
+    bool is_signed;
+    bool input;
+  };
+  std::string word_const(int width, bool is_signed);
+  std::string word_expr(int width, bool is_signed, int depth, bool inputs);
+  std::string word_bool(int depth, bool inputs);
+  void add_words(std::ostream& decls, std::ostream& assign, Model& m);
+
   Rng rng_;
   Rng sets_;
+  Rng words_;
+  std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
   size_t state_count_ = 0;
@@ -311,6 +330,126 @@ Generator::Ltl Generator::general_ltl(int depth) {
   return {"((" + a.ltl + ") " + binary[i] + " (" + b.ltl + "))", "", "", a.past || b.past || i >= 5};
 }
 
+std::string Generator::word_const(int width, bool is_signed) {
+  if (!is_signed) return "0ud" + std::to_string(width) + "_" + std::to_string(words_.below(1 << width));
+  const int half = 1 << (width - 1);
+  const int k = words_.below(half);
+  return std::string(words_.chance(40) ? "-" : "") + "0sd" + std::to_string(width) + "_" + std::to_string(k);
+}
+
+// A word expression of the given width and signedness over the word
+// variables (and inputs, when allowed) and the boolean state variables.
+std::string Generator::word_expr(int width, bool is_signed, int depth, bool inputs) {
+  std::vector<const Word*> same, unsigned_words;
+  for (const Word& w : words_vars_) {
+    if (w.input && !inputs) continue;
+    if (w.width == width && w.is_signed == is_signed) same.push_back(&w);
+    if (!w.is_signed) unsigned_words.push_back(&w);
+  }
+  const int r = depth <= 0 ? words_.below(2) : words_.below(11);
+  switch (r) {
+    case 0:
+      if (!same.empty() && words_.chance(80)) return words_.pick(same)->name;
+      return word_const(width, is_signed);
+    case 1:
+      return word_const(width, is_signed);
+    case 2:
+    case 3: {
+      static const char* op[] = {" + ", " - ", " * ", " & ", " | ", " xor "};
+      return "(" + word_expr(width, is_signed, depth - 1, inputs) + op[words_.below(6)] +
+             word_expr(width, is_signed, depth - 1, inputs) + ")";
+    }
+    case 4:
+      return "!(" + word_expr(width, is_signed, depth - 1, inputs) + ")";
+    case 5:
+      return "(" + word_expr(width, is_signed, depth - 1, inputs) + (words_.chance(50) ? " << " : " >> ") +
+             std::to_string(words_.below(width)) + ")";
+    case 6:
+      return "case " + word_bool(depth - 1, inputs) + " : " + word_expr(width, is_signed, depth - 1, inputs) +
+             "; TRUE : " + word_expr(width, is_signed, depth - 1, inputs) + "; esac";
+    case 7:
+    case 8: {
+      // Another (unsigned) word brought to this width: its low bits, or
+      // widened by zeros or by a concatenation.
+      if (unsigned_words.empty()) return word_expr(width, is_signed, depth - 1, inputs);
+      const Word& u = *words_.pick(unsigned_words);
+      std::string e;
+      if (u.width > width) {
+        const int lo = words_.below(u.width - width + 1);
+        e = u.name + "[" + std::to_string(lo + width - 1) + ":" + std::to_string(lo) + "]";
+      } else if (u.width == width) {
+        e = u.name;
+      } else if (words_.chance(50)) {
+        e = "extend(" + u.name + ", " + std::to_string(width - u.width) + ")";
+      } else {
+        e = "(" + word_const(width - u.width, false) + " :: " + u.name + ")";
+      }
+      return is_signed ? "signed(" + e + ")" : e;
+    }
+    default:
+      if (is_signed && words_.chance(50)) return "-(" + word_expr(width, is_signed, depth - 1, inputs) + ")";
+      return word_expr(width, is_signed, depth - 1, inputs);
+  }
+}
+
+// A boolean over words: a comparison of two words of one type, a bit of a
+// word, or a boolean state variable.
+std::string Generator::word_bool(int depth, bool inputs) {
+  std::vector<const Word*> pool;
+  for (const Word& w : words_vars_)
+    if (!w.input || inputs) pool.push_back(&w);
+  const int r = words_.below(10);
+  if (r < 6) {
+    const Word& w = *words_.pick(pool);
+    static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+    return "(" + w.name + cmp[words_.below(6)] + word_expr(w.width, w.is_signed, depth, inputs) + ")";
+  }
+  if (r < 8) {
+    const Word& w = *words_.pick(pool);
+    const std::string bit = std::to_string(words_.below(w.width));
+    return "(" + w.name + "[" + bit + ":" + bit + "] = 0ud1_" + std::to_string(words_.below(2)) + ")";
+  }
+  if (r == 8 && depth > 0)
+    return "(" + word_bool(depth - 1, inputs) + (words_.chance(50) ? " & " : " | ") + word_bool(depth - 1, inputs) + ")";
+  for (const Var& v : vars_)
+    if (v.ty == Ty::Bool && !v.input && words_.chance(50)) return v.name;
+  return "(" + pool.front()->name + " = " + pool.front()->name + ")";
+}
+
+// Now and then, word variables with their assignments and properties.
+void Generator::add_words(std::ostream& decls, std::ostream& assign, Model& m) {
+  if (!words_.chance(35)) return;
+  const int n = 1 + words_.below(2);
+  for (int i = 0; i < n; ++i)
+    words_vars_.push_back({"w" + std::to_string(i), 2 + words_.below(4), words_.chance(35), false});
+  if (words_.chance(40)) words_vars_.push_back({"iw", 2 + words_.below(4), false, true});
+  decls << "VAR\n";
+  for (const Word& w : words_vars_) {
+    if (w.input) decls << "IVAR\n";
+    decls << "  " << w.name << " : " << (w.is_signed ? "signed" : "unsigned") << " word[" << w.width << "];\n";
+  }
+  for (const Word& w : words_vars_) {
+    if (w.input) continue;
+    if (words_.chance(85)) assign << "  init(" << w.name << ") := " << word_const(w.width, w.is_signed) << ";\n";
+    if (words_.chance(90))
+      assign << "  next(" << w.name << ") := " << word_expr(w.width, w.is_signed, 2, true) << ";\n";
+  }
+  const int nprops = 1 + words_.below(2);
+  for (int i = 0; i < nprops; ++i) {
+    const std::string text = word_bool(1, false);
+    const std::string name = "winv" + std::to_string(i);
+    m.props.push_back({PropKind::Invar, name, text, "", ""});
+    if (words_.chance(40))
+      m.props.push_back({PropKind::Ltl, "gw" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
+                         "always (" + text + ")"});
+  }
+  if (words_.chance(40)) {
+    const std::string p = word_bool(0, false);
+    m.props.push_back({PropKind::Ltl, "fw", "G (F (" + p + "))", "AG (AF (" + p + "))",
+                       "always (eventually! (" + p + "))"});
+  }
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -368,6 +507,9 @@ Model Generator::run() {
     for (size_t i = nstate; i < vars_.size(); ++i)
       out << "  " << vars_[i].name << " : " << (vars_[i].ty == Ty::Bool ? "boolean" : "0..3") << ";\n";
   }
+  std::ostringstream word_assign;
+  Model word_props;
+  add_words(out, word_assign, word_props);
 
   // DEFINEs over the state variables (each may use the ones before it).
   int nd = rng_.below(3);
@@ -452,6 +594,7 @@ Model Generator::run() {
     }
     // mode 11 (and the rest): the variable is free.
   }
+  assign << word_assign.str();
   if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
   out << constraints.str();
   if (rng_.chance(12)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
@@ -487,8 +630,8 @@ Model Generator::run() {
     m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
     // Its LTL form (the same verdict only where every state has a successor
     // and there is no fairness), with the CTL and PSL twins.
-    if (rng_.chance(50) && text.find("next(") == std::string::npos) {
-      if (over_step)
+    if (rng_.chance(50)) {
+      if (over_step || text.find("next(") != std::string::npos)
         m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "", ""});
       else
         m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
@@ -501,6 +644,7 @@ Model Generator::run() {
     Property p{PropKind::Ltl, "ltl" + std::to_string(i), f.ltl, f.ctl, f.psl, f.past};
     m.props.push_back(p);
   }
+  m.props.insert(m.props.end(), word_props.props.begin(), word_props.props.end());
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();
@@ -510,5 +654,174 @@ Model Generator::run() {
 }  // namespace
 
 Model random_smv_model(uint64_t seed) { return Generator(seed).run(); }
+
+namespace {
+
+// The infinite-state generator: a few integer and real variables, linear
+// terms, comparisons.
+class InfiniteGenerator {
+ public:
+  explicit InfiniteGenerator(uint64_t seed) : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL) {}
+
+  Model run() {
+    Model m;
+    const int nint = 1 + rng_.below(3), nbool = 1 + rng_.below(2);
+    for (int i = 0; i < nint; ++i) ints_.push_back("x" + std::to_string(i));
+    for (int i = 0; i < nbool; ++i) bools_.push_back("b" + std::to_string(i));
+    if (rng_.chance(40)) reals_.push_back("r0");
+    const bool free_var = rng_.chance(40);
+    if (free_var) ints_.push_back("z");
+    if (rng_.chance(60)) int_inputs_.push_back("ii");
+    if (rng_.chance(50)) bool_inputs_.push_back("ib");
+    std::ostringstream out;
+    out << "MODULE main\nVAR\n";
+    for (const auto& x : ints_) out << "  " << x << " : integer;\n";
+    for (const auto& r : reals_) out << "  " << r << " : real;\n";
+    for (const auto& b : bools_) out << "  " << b << " : boolean;\n";
+    if (!int_inputs_.empty() || !bool_inputs_.empty()) {
+      out << "IVAR\n";
+      for (const auto& i : int_inputs_) out << "  " << i << " : integer;\n";
+      for (const auto& i : bool_inputs_) out << "  " << i << " : boolean;\n";
+    }
+    out << "ASSIGN\n";
+    for (size_t k = 0; k < ints_.size(); ++k) {
+      const std::string& x = ints_[k];
+      if (x == "z") continue;  // free, held by the INVAR below
+      if (rng_.chance(85)) out << "  init(" << x << ") := " << (rng_.below(7) - 2) << ";\n";
+      out << "  next(" << x << ") := " << int_term(2, true) << ";\n";
+    }
+    for (const auto& r : reals_) {
+      out << "  init(" << r << ") := " << real_const() << ";\n";
+      out << "  next(" << r << ") := " << real_term(2, true) << ";\n";
+    }
+    for (const auto& b : bools_) {
+      if (rng_.chance(70)) out << "  init(" << b << ") := " << (rng_.chance(50) ? "TRUE" : "FALSE") << ";\n";
+      out << "  next(" << b << ") := " << bool_term(1, true) << ";\n";
+    }
+    if (!int_inputs_.empty() && rng_.chance(70))
+      out << "TRANS " << int_inputs_[0] << " >= " << (rng_.below(3) - 1) << " & " << int_inputs_[0]
+          << " <= " << (2 + rng_.below(3)) << "\n";
+    if (free_var) out << "INVAR z >= " << (rng_.below(5) - 2) << " & z <= " << (3 + rng_.below(4)) << "\n";
+    if (rng_.chance(25)) out << "FAIRNESS " << bool_term(0, false) << "\n";
+
+    const int ninv = 2 + rng_.below(3);
+    for (int i = 0; i < ninv; ++i) {
+      std::string text;
+      switch (rng_.below(4)) {
+        case 0:
+          text = rng_.pick(ints_) + (rng_.chance(50) ? " <= " : " != ") + std::to_string(rng_.below(9) - 2);
+          break;
+        case 1:
+          text = "(" + int_term(1, false) + " <= " + int_term(1, false) + ")";
+          break;
+        case 2:
+          text = "(" + bool_term(1, false) + " | " + bool_term(0, false) + ")";
+          break;
+        default:
+          text = bool_term(2, false);
+      }
+      m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
+    }
+    const int nltl = 1 + rng_.below(3);
+    for (int i = 0; i < nltl; ++i) {
+      const std::string p = bool_term(1, false), q = bool_term(0, false);
+      std::string text;
+      switch (rng_.below(6)) {
+        case 0: text = "G (" + p + ")"; break;
+        case 1: text = "F (" + p + ")"; break;
+        case 2: text = "G (F (" + p + "))"; break;
+        case 3: text = "F (G (" + p + "))"; break;
+        case 4: text = "((" + p + ") U (" + q + "))"; break;
+        default: text = "G ((" + p + ") -> X (" + q + "))"; break;
+      }
+      m.props.push_back({PropKind::Ltl, "ltl" + std::to_string(i), text, "", ""});
+    }
+    for (const Property& p : m.props)
+      out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
+    m.text = out.str();
+    m.has_fairness = text_has_fairness(out.str());
+    return m;
+  }
+
+ private:
+  static bool text_has_fairness(const std::string& t) { return t.find("FAIRNESS") != std::string::npos; }
+
+  std::string int_term(int depth, bool inputs) {
+    const int r = depth <= 0 ? rng_.below(3) : rng_.below(9);
+    switch (r) {
+      case 0:
+      case 1:
+        if (inputs && !int_inputs_.empty() && rng_.chance(25)) return int_inputs_[0];
+        return rng_.pick(ints_);
+      case 2:
+        return std::to_string(rng_.below(7) - 2);
+      case 3:
+      case 4:
+        return "(" + int_term(depth - 1, inputs) + " + " + int_term(depth - 1, inputs) + ")";
+      case 5:
+        return "(" + int_term(depth - 1, inputs) + " - " + int_term(depth - 1, inputs) + ")";
+      case 6:
+        return "(" + std::to_string(rng_.below(5) - 2) + " * " + int_term(depth - 1, inputs) + ")";
+      default:
+        return "case " + bool_term(0, inputs) + " : " + int_term(depth - 1, inputs) + "; TRUE : " +
+               int_term(depth - 1, inputs) + "; esac";
+    }
+  }
+
+  std::string real_const() {
+    static const char* values[] = {"0.5", "1.5", "-0.5", "2.25", "0.0", "1.0", "-1.25"};
+    return values[rng_.below(7)];
+  }
+
+  std::string real_term(int depth, bool inputs) {
+    const int r = depth <= 0 ? rng_.below(2) : rng_.below(6);
+    switch (r) {
+      case 0:
+        return rng_.pick(reals_);
+      case 1:
+        return real_const();
+      case 2:
+      case 3:
+        return "(" + real_term(depth - 1, inputs) + (rng_.chance(50) ? " + " : " - ") + real_term(depth - 1, inputs) +
+               ")";
+      case 4:
+        return "(" + real_const() + " * " + real_term(depth - 1, inputs) + ")";
+      default:
+        return "case " + bool_term(0, inputs) + " : " + real_term(depth - 1, inputs) + "; TRUE : " +
+               real_term(depth - 1, inputs) + "; esac";
+    }
+  }
+
+  std::string bool_term(int depth, bool inputs) {
+    static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+    const int r = depth <= 0 ? rng_.below(5) : rng_.below(8);
+    switch (r) {
+      case 0:
+        if (inputs && !bool_inputs_.empty() && rng_.chance(30)) return bool_inputs_[0];
+        return rng_.pick(bools_);
+      case 1:
+      case 2:
+        return "(" + int_term(1, inputs) + cmp[rng_.below(6)] + int_term(1, inputs) + ")";
+      case 3:
+        return "(" + rng_.pick(ints_) + cmp[rng_.below(6)] + std::to_string(rng_.below(9) - 2) + ")";
+      case 4:
+        if (!reals_.empty()) return "(" + real_term(1, inputs) + cmp[rng_.below(6)] + real_const() + ")";
+        return "!" + rng_.pick(bools_);
+      case 5:
+        return "!(" + bool_term(depth - 1, inputs) + ")";
+      case 6:
+        return "(" + bool_term(depth - 1, inputs) + " & " + bool_term(depth - 1, inputs) + ")";
+      default:
+        return "(" + bool_term(depth - 1, inputs) + " | " + bool_term(depth - 1, inputs) + ")";
+    }
+  }
+
+  Rng rng_;
+  std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
+};
+
+}  // namespace
+
+Model random_infinite_model(uint64_t seed) { return InfiniteGenerator(seed).run(); }
 
 }  // namespace crosscheck
