@@ -6,6 +6,7 @@
 #include "safety/core/sa/saPrint.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -426,16 +427,20 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     OStream_printf(o, "%s", pending.c_str());
     pending.clear();
   };
+  std::string lines;  // one cut set's text, its room kept from one to the next
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
     // Without indentation the lines of the cut set go out as one text.
     const bool batch = OStream_get_indent_size(o) == 0;
-    const std::string header = "\n" + std::to_string(k) + ") -------------------------\n";
-    std::string lines;
+    char header[64] = "\n";
+    char* end = std::to_chars(header + 1, header + 24, k).ptr;
+    static constexpr char kRule[] = ") -------------------------\n";
+    std::memcpy(end, kRule, sizeof kRule);
+    lines.clear();
     if (batch) {
-      lines = header;
+      lines.append(header, static_cast<std::size_t>(end - header) + sizeof kRule - 1);
     } else {
-      OStream_printf(o, "%s", header.c_str());
+      OStream_printf(o, "%s", header);
     }
     SaLiteralList literals;
     // The conjunction of all values is needed only for the example trace,

@@ -136,10 +136,12 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
       in_row = 0;
     }
     FaultTree* child = ft_list_get(kids, i);
-    out << (ft_is_basic(child) ? "\tE:" : "\tG:") << ft_get_name(child);
+    out << (ft_is_basic(child) ? "\tE:" : "\tG:") << std::string_view(child->name);
     ++in_row;
   }
-  for (int i = in_row; i < kColumns; ++i) out << "\t";
+  static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  static_assert(sizeof kTabs - 1 == kColumns, "a tab per column");
+  if (in_row < kColumns) out << std::string_view(kTabs, static_cast<std::size_t>(kColumns - in_row));
   if (g_writer.continuation != 0) {
     out << "\tOn";
     --g_writer.continuation;
