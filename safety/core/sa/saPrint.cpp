@@ -333,12 +333,17 @@ void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Nod
   const int* var_of = var_of_bit_.data();
   Node** value = values->data();
   const std::size_t n = minterm.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    if (bit[k] == 0 || var_of[k] < 0) continue;
+  auto take = [&](std::size_t k) {
+    if (bit[k] == 0 || var_of[k] < 0) return;
     const auto i = static_cast<std::size_t>(var_of[k]);
     value[i] = true_;
     positions->push_back(i);
-  }
+  };
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4)  // most bits are clear: four are tested at once
+    if ((bit[k] | bit[k + 1] | bit[k + 2] | bit[k + 3]) != 0)
+      for (std::size_t j = k; j < k + 4; ++j) take(j);
+  for (; k < n; ++k) take(k);
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
