@@ -433,6 +433,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     pending.clear();
   };
   std::string lines;  // one cut set's text, its room kept from one to the next
+  std::vector<std::string> true_lines;  // per variable, once met at TRUE
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
     // Without indentation the lines of the cut set go out as one text.
@@ -473,7 +474,13 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       if (xt == "FALSE") continue;
       ++order;
       if (keep) literals.push_back({vt, xt});
-      if (batch) {
+      if (batch && value == reader->true_value()) {
+        // The line of a variable at TRUE is the same in every cut set.
+        if (true_lines.empty()) true_lines.resize(var_names.size());
+        std::string& line = true_lines[i];
+        if (line.empty()) line.append("    ").append(vt).append(" = ").append(xt).append("\n");
+        lines.append(line);
+      } else if (batch) {
         lines.append("    ").append(vt).append(" = ").append(xt).append("\n");
       } else {
         OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());
