@@ -661,7 +661,10 @@ namespace {
 // terms, comparisons.
 class InfiniteGenerator {
  public:
-  explicit InfiniteGenerator(uint64_t seed) : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL) {}
+  // The constructs added later (see add_extras) draw from a stream of
+  // their own, so the rest of each seed's model stays as it was.
+  explicit InfiniteGenerator(uint64_t seed)
+      : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL), ext_(seed ^ 0x7E577E577E577E57ULL) {}
 
   Model run() {
     Model m;
@@ -673,6 +676,8 @@ class InfiniteGenerator {
     if (free_var) ints_.push_back("z");
     if (rng_.chance(60)) int_inputs_.push_back("ii");
     if (rng_.chance(50)) bool_inputs_.push_back("ib");
+    std::ostringstream extras;
+    add_extras(extras, m);
     std::ostringstream out;
     out << "MODULE main\nVAR\n";
     for (const auto& x : ints_) out << "  " << x << " : integer;\n";
@@ -688,7 +693,12 @@ class InfiniteGenerator {
       const std::string& x = ints_[k];
       if (x == "z") continue;  // free, held by the INVAR below
       if (rng_.chance(85)) out << "  init(" << x << ") := " << (rng_.below(7) - 2) << ";\n";
-      out << "  next(" << x << ") := " << int_term(2, true) << ";\n";
+      // (Sometimes the same update as a TRANS constraint.)
+      const std::string value = int_term(2, true);
+      if (ext().chance(15))
+        extras << "TRANS next(" << x << ") = " << value << "\n";
+      else
+        out << "  next(" << x << ") := " << value << ";\n";
     }
     for (const auto& r : reals_) {
       out << "  init(" << r << ") := " << real_const() << ";\n";
@@ -703,6 +713,12 @@ class InfiniteGenerator {
           << " <= " << (2 + rng_.below(3)) << "\n";
     if (free_var) out << "INVAR z >= " << (rng_.below(5) - 2) << " & z <= " << (3 + rng_.below(4)) << "\n";
     if (rng_.chance(25)) out << "FAIRNESS " << bool_term(0, false) << "\n";
+    // The free variable sometimes keeps its value under a guard (its
+    // value stays in the INVAR's range, so every state has a successor),
+    // and an INIT constraint sometimes narrows the initial states.
+    if (free_var && ext().chance(30)) extras << "TRANS (" << from_ext([&] { return bool_term(0, true); }) << ") -> next(z) = z\n";
+    if (ext().chance(20)) extras << "INIT " << from_ext([&] { return bool_term(1, false); }) << "\n";
+    out << extras.str();
 
     const int ninv = 2 + rng_.below(3);
     for (int i = 0; i < ninv; ++i) {
@@ -746,7 +762,97 @@ class InfiniteGenerator {
  private:
   static bool text_has_fairness(const std::string& t) { return t.find("FAIRNESS") != std::string::npos; }
 
+  // Runs f with the extension stream in place of the main one (the main
+  // stream is not drawn from meanwhile).
+  Rng& ext() { return in_ext_ ? rng_ : ext_; }
+
+  template <class F>
+  std::string from_ext(F f) {
+    if (in_ext_) return f();
+    std::swap(rng_, ext_);
+    in_ext_ = true;
+    std::string r = f();
+    in_ext_ = false;
+    std::swap(rng_, ext_);
+    return r;
+  }
+
+  // The extensions: an array of integers, DEFINEs, sometimes a word beside
+  // the numbers (the IC3 engines refuse that mix; the cone-of-influence
+  // engines take it). Their declarations and assignments go to out; terms
+  // read them through extra_ints_ and extra_bools_.
+  void add_extras(std::ostream& out, Model& m) {
+    std::swap(rng_, ext_);
+    in_ext_ = true;
+    if (rng_.chance(25)) {
+      out << "VAR\n  a : array 0..1 of integer;\nASSIGN\n";
+      for (int k = 0; k < 2; ++k) {
+        const std::string e = "a[" + std::to_string(k) + "]";
+        if (rng_.chance(80)) out << "  init(" << e << ") := " << (rng_.below(5) - 2) << ";\n";
+        out << "  next(" << e << ") := " << int_term(1, true) << ";\n";
+        extra_ints_.push_back(e);
+      }
+    }
+    if (rng_.chance(12)) {
+      const bool is_signed = rng_.chance(50);
+      const int width = 3 + rng_.below(2);
+      const std::string pre = std::string(is_signed ? "0sd" : "0ud") + std::to_string(width) + "_";
+      out << "VAR\n  w0 : " << (is_signed ? "signed" : "unsigned") << " word[" << width << "];\nASSIGN\n";
+      out << "  init(w0) := " << pre << rng_.below(3) << ";\n";
+      static const char* ops[] = {" + ", " - ", " & ", " | ", " xor "};
+      std::string step = "w0" + std::string(ops[rng_.below(5)]) + pre + std::to_string(1 + rng_.below(2));
+      if (rng_.chance(40)) step = "case " + bool_term(0, true) + " : " + step + "; TRUE : w0 >> 1; esac";
+      if (rng_.chance(30)) step = "w0 + extend(word1(" + rng_.pick(bools_) + "), " + std::to_string(width - 1) + ")";
+      out << "  next(w0) := " << step << ";\n";
+      extra_ints_.push_back("toint(w0)");
+      extra_bools_.push_back("bool(w0[0:0])");
+      extra_bools_.push_back("(w0 < " + pre + std::to_string(1 + rng_.below(3)) + ")");
+      m.props.push_back({PropKind::Invar, "winv", "w0 != " + pre + std::to_string(rng_.below(4)), "", ""});
+    }
+    if (rng_.chance(40)) {
+      out << "DEFINE\n";
+      const int nd = 1 + rng_.below(2);
+      for (int i = 0; i < nd; ++i) {
+        if (rng_.chance(60)) {
+          const std::string body = int_term(1, false);
+          out << "  d" << i << " := " << body << ";\n";
+          extra_ints_.push_back("d" + std::to_string(i));
+        } else {
+          const std::string body = bool_term(1, false);
+          out << "  p" << i << " := " << body << ";\n";
+          extra_bools_.push_back("p" + std::to_string(i));
+        }
+      }
+    }
+    in_ext_ = false;
+    std::swap(rng_, ext_);
+  }
+
+  // A term of the main draws, now and then replaced (by the extension
+  // stream) with a read of an extension, a conversion from a boolean, or a
+  // division by a constant.
   std::string int_term(int depth, bool inputs) {
+    std::string t = int_base(depth, inputs);
+    if (!ext().chance(8)) return t;
+    return from_ext([&]() -> std::string {
+      const int r = rng_.below(4);
+      if (r <= 1 && !extra_ints_.empty()) return rng_.pick(extra_ints_);
+      if (r == 2) return "toint(" + bool_term(0, inputs) + ")";
+      static const char* divisors[] = {"2", "3", "-2"};
+      return "(" + t + " / " + divisors[rng_.below(3)] + ")";
+    });
+  }
+
+  std::string bool_term(int depth, bool inputs) {
+    std::string t = bool_base(depth, inputs);
+    if (!ext().chance(6)) return t;
+    return from_ext([&]() -> std::string {
+      if (!extra_bools_.empty() && rng_.chance(70)) return rng_.pick(extra_bools_);
+      return "bool(" + rng_.pick(ints_) + ")";
+    });
+  }
+
+  std::string int_base(int depth, bool inputs) {
     const int r = depth <= 0 ? rng_.below(3) : rng_.below(9);
     switch (r) {
       case 0:
@@ -792,7 +898,7 @@ class InfiniteGenerator {
     }
   }
 
-  std::string bool_term(int depth, bool inputs) {
+  std::string bool_base(int depth, bool inputs) {
     static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
     const int r = depth <= 0 ? rng_.below(5) : rng_.below(8);
     switch (r) {
@@ -817,7 +923,10 @@ class InfiniteGenerator {
   }
 
   Rng rng_;
+  Rng ext_;
+  bool in_ext_ = false;
   std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
+  std::vector<std::string> extra_ints_, extra_bools_;
 };
 
 }  // namespace
