@@ -47,7 +47,10 @@ class Generator {
   // The sets of values come from a stream of their own, so that every
   // other draw (and so the rest of each seed's model) stays as it was.
   explicit Generator(uint64_t seed)
-      : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL), words_(seed ^ 0x3A7D3A7D3A7D3A7DULL) {}
+      : rng_(seed),
+        sets_(seed ^ 0x5E75E75E75E75E75ULL),
+        words_(seed ^ 0x3A7D3A7D3A7D3A7DULL),
+        more_(seed ^ 0x40AE40AE40AE40AEULL) {}
 
   Model run();
 
@@ -112,10 +115,15 @@ class Generator {
   std::string word_expr(int width, bool is_signed, int depth, bool inputs);
   std::string word_bool(int depth, bool inputs);
   void add_words(std::ostream& decls, std::ostream& assign, Model& m);
+  // Now and then: a count of conditions and an array of expressions as
+  // DEFINEs, and properties over them and over next() of a frozen
+  // variable (all drawn from the stream more_).
+  void add_more(std::ostream& out, Model& m);
 
   Rng rng_;
   Rng sets_;
   Rng words_;
+  Rng more_;
   std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
@@ -450,6 +458,57 @@ void Generator::add_words(std::ostream& decls, std::ostream& assign, Model& m) {
   }
 }
 
+void Generator::add_more(std::ostream& out, Model& m) {
+  // The expressions below draw from more_ in place of the main stream.
+  std::swap(rng_, more_);
+  std::ostringstream defs;
+  std::vector<Property> props;
+  if (rng_.chance(25)) {
+    const int n = 2 + rng_.below(3);
+    std::string args;
+    for (int i = 0; i < n; ++i) args += (i ? ", " : "") + (rng_.chance(50) ? simple_atom() : bool_expr(1, Scope{}));
+    defs << "  k0 := count(" << args << ");\n";
+    props.push_back({PropKind::Invar, "kinv", "k0 " + std::string(rng_.chance(50) ? "<= " : "!= ") +
+                                                   std::to_string(rng_.below(n + 1)),
+                     "", ""});
+    const std::string p = "k0 >= " + std::to_string(1 + rng_.below(n));
+    props.push_back({PropKind::Ltl, "kltl", "G (F (" + p + "))", "AG (AF (" + p + "))",
+                     "always (eventually! (" + p + "))"});
+  }
+  if (rng_.chance(25)) {
+    Scope s;
+    s.nonneg = true;
+    defs << "  da := [" << int_expr(1, s) << ", " << int_expr(1, s) << ", " << int_expr(0, s) << "];\n";
+    // An element read at a constant index or, over a variable that does
+    // not go below zero, at that variable modulo the size.
+    std::string index = std::to_string(rng_.below(3));
+    for (size_t i = 0; i < state_count_; ++i)
+      if (vars_[i].ty == Ty::Int && vars_[i].lo >= 0 && rng_.chance(50)) index = "(" + vars_[i].name + " mod 3)";
+    static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+    const std::string a = "da[" + index + "]" + cmp[rng_.below(6)] + std::to_string(rng_.below(8));
+    const std::string b = "da[" + std::to_string(rng_.below(3)) + "] != da[" + std::to_string(rng_.below(3)) + "]";
+    props.push_back({PropKind::Invar, "dainv", "(" + a + " | " + b + ")", "", ""});
+    props.push_back({PropKind::Ltl, "daltl", "G ((" + b + ") -> X (" + a + "))", "AG ((" + b + ") -> AX (" + a + "))",
+                     "always ((" + b + ") -> next! (" + a + "))"});
+  }
+  for (size_t i = 0; i < state_count_; ++i) {
+    const Var& f = vars_[i];
+    if (!f.frozen || !rng_.chance(60)) continue;
+    // next() of a frozen variable is its value; beside it a next() of a
+    // state variable, read by the invariant and LTL engines.
+    std::string other = f.name;
+    for (size_t k = 0; k < state_count_; ++k)
+      if (!vars_[k].frozen && vars_[k].ty == f.ty && (f.ty != Ty::Enum || vars_[k].values == f.values) && rng_.chance(50))
+        other = vars_[k].name;
+    props.push_back({PropKind::Invar, "fzinv", "(next(" + f.name + ") = " + f.name + " | next(" + other + ") = " + f.name + ")", "", ""});
+    props.push_back({PropKind::Ltl, "fzltl", "G (next(" + f.name + ") = " + f.name + ")", "", ""});
+    props.push_back({PropKind::Ltl, "fzltl2", "G ((" + simple_atom() + ") -> X (next(" + f.name + ") != " + other + "))", "", ""});
+  }
+  std::swap(rng_, more_);
+  if (!defs.str().empty()) out << "DEFINE\n" << defs.str();
+  m.props.insert(m.props.end(), props.begin(), props.end());
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -645,6 +704,7 @@ Model Generator::run() {
     m.props.push_back(p);
   }
   m.props.insert(m.props.end(), word_props.props.begin(), word_props.props.end());
+  add_more(out, m);
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();
