@@ -565,6 +565,24 @@ bool IC3SmtAbs::blocked_syntactically(const Cube &c, int level) const
     return false;
 }
 
+bool IC3SmtAbs::blocked_semantically(const Cube &c, int level)
+{
+    if (level == 0 || !opts_.get_bool("ic3smt", "cube_semsub")) {
+        return false;
+    }
+    disable_pending();
+    std::vector<Term *> a = frame_assumptions(level);
+    for (Term *l : c) {
+        a.push_back(assumption(l, false));
+    }
+    // (An undecided approximate answer counts as not blocked.)
+    if (solve(a) == 0) {
+        ++num_semsub_blocked_;
+        return true;
+    }
+    return false;
+}
+
 IC3SmtAbs::BlockResult IC3SmtAbs::handle_abstract_cex(Obligation *start)
 {
     ScopeTimer t(refine_time_);
@@ -621,7 +639,7 @@ IC3SmtAbs::BlockResult IC3SmtAbs::block(Cube bad, int k)
             }
             return r;
         }
-        if (blocked_syntactically(o->cube, o->level)) {
+        if (blocked_syntactically(o->cube, o->level) || blocked_semantically(o->cube, o->level)) {
             continue;
         }
         Cube blocking = o->cube;
@@ -1202,6 +1220,7 @@ StatList IC3SmtAbs::get_stats()
         {"klive_k", std::to_string(klive_k_)},
         {"num_undefined_predicate_values", std::to_string(num_undefined_)},
         {"num_plain_induction_queries", std::to_string(num_plain_queries_)},
+        {"num_semantically_blocked", std::to_string(num_semsub_blocked_)},
         {"num_added_ctgs", std::to_string(num_added_ctgs_)},
         {"num_approx_undefined", std::to_string(num_approx_undefined_)},
         {"num_lifted_cubes", std::to_string(lifter_.num_lifted())},

@@ -165,6 +165,9 @@ protected:
     BlockResult block(Cube bad, int level);
     bool propagate(int k);
     bool blocked_syntactically(const Cube &c, int level) const;
+    // With "ic3smt.cube_semsub": whether the frames from level on already
+    // exclude every state of the cube (one solver call; level 0 never).
+    bool blocked_semantically(const Cube &c, int level);
     // The solver literal standing for a cube literal (over the current or
     // the next state): the predicate itself when it is an atom, else a label
     // constant equivalent to it.
@@ -220,6 +223,7 @@ protected:
     unsigned long fresh_count_ = 0;
     long num_undefined_ = 0; // predicate values the solver left undefined
     long num_plain_queries_ = 0; // consecution queries without the cube's clause
+    long num_semsub_blocked_ = 0; // obligations found blocked by the frames' meaning
     long num_added_ctgs_ = 0;
     long num_approx_undefined_ = 0; // approximate queries left undecided
     long num_solve_ = 0, num_obligations_ = 0, num_refinements_ = 0, num_generalized_ = 0;

@@ -188,6 +188,7 @@ const OptionCase option_cases[] = {
     {"one_lifting_attempt", {{"ic3core.genmodel_maxiter", "1"}}},
     {"lifting_with_the_successor_fixed", {{"ic3core.genmodel_dr", "true"}}},
     {"approximate_generalisation_queries", {{"ic3core.solve_approx_limit", "1"}}},
+    {"no_semantic_subsumption", {{"ic3smt.cube_semsub", "false"}}},
     {"initial_reset_state", {{"tavrin.add_initial_reset", "true"}}},
     {"property_as_state_variable", {{"tavrin.make_simple_property", "true"}}},
     {"all_together",

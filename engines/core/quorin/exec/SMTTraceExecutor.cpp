@@ -52,6 +52,9 @@ Node* SMTEvaluator::resolve(Node* node) {
   switch (node_get_type(folded)) {
     case FALSEEXP: case TRUEEXP: case ATOM: case NUMBER: case UNION: case UMINUS: case DOT:
     case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+    // The pieces of other nodes (the bounds of a bit selection, list
+    // cells, ranges) have no type of their own to give to the encoder.
+    case COLON: case CONS: case TWODOTS:
       return folded;
     default: break;
   }
