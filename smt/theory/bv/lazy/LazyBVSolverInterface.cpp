@@ -532,15 +532,49 @@ Interpolator &LazyBVSolverInterface::interpolator()
     return *itp_;
 }
 
+// A shared bit atom of the combination stands for a bit of a word: the
+// interpolators read the conflict over that bit, ((_ extract i i) t) = #b1,
+// which takes the atom's side (or, when the atom has none yet, the side of
+// its word). Null when the conflict names no bit atom.
+proof::Proof *LazyBVSolverInterface::with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    auto *bp = dynamic_cast<BvProof *>(p);
+    if (!bp || !combination_) {
+        return nullptr;
+    }
+    std::vector<TheoryLit> lits;
+    bool any = false;
+    for (TheoryLit l : bp->literals()) {
+        Term *atom = theory_lit_atom(l);
+        Term *meaning = combination_->bit_meaning(atom);
+        if (!meaning) {
+            lits.push_back(l);
+            continue;
+        }
+        any = true;
+        if (classifier.classify(meaning) == itp::UNKNOWN) {
+            itp::TermClass k = classifier.classify(atom);
+            if (k == itp::UNKNOWN || k == itp::AB_MIXED) {
+                k = classifier.classify_deep(meaning);
+            }
+            classifier.set_class(meaning, k);
+        }
+        lits.push_back(make_theory_lit(meaning, theory_lit_negated(l)));
+    }
+    return any ? new BvProof(std::move(lits)) : nullptr;
+}
+
 Term *LazyBVSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {
-    return interpolator().interpolate(classifier, p);
+    proof::ProofPtr bits(with_bit_meanings(classifier, p));
+    return interpolator().interpolate(classifier, bits ? bits.get() : p);
 }
 
 std::pair<proof::Proof *, proof::Proof *> LazyBVSolverInterface::split_proof(itp::TermClassifier &classifier,
                                                                              proof::Proof *p, EqSubstMap &map)
 {
-    return {interpolator().split_proof(classifier, p, map), nullptr};
+    proof::ProofPtr bits(with_bit_meanings(classifier, p));
+    return {interpolator().split_proof(classifier, bits ? bits.get() : p, map), nullptr};
 }
 
 Term *LazyBVSolverInterface::value_of(Term *t)

@@ -117,6 +117,8 @@ private:
     // The theory literal of a failed inner assumption (negated: the
     // assumed literal).
     TheoryLit assumed_literal_of(int inner_lit);
+    // The conflict of p over the bits its shared bit atoms stand for, or null.
+    proof::Proof *with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p);
 
     BvConfig *options_;
     DpllConfig inner_config_;
