@@ -6,6 +6,10 @@
 // Sets of values ("one of these") stand in initial and next assignments
 // and in single branches of cases, over all three types, with the
 // variable itself, its successor or an input among the values.
+// Word variables (signed and unsigned, of 2 to 5 bits) come from a stream of
+// their own too: they are declared beside the others, assigned through
+// word arithmetic, bitwise operators, shifts, extraction and
+// concatenation, and read by properties of their own.
 #include "RandomSmvModel.h"
 
 #include <sstream>
@@ -42,7 +46,8 @@ class Generator {
  public:
   // The sets of values come from a stream of their own, so that every
   // other draw (and so the rest of each seed's model) stays as it was.
-  explicit Generator(uint64_t seed) : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL) {}
+  explicit Generator(uint64_t seed)
+      : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL), words_(seed ^ 0x3A7D3A7D3A7D3A7DULL) {}
 
   Model run();
 
@@ -96,8 +101,22 @@ class Generator {
   std::string with_set(const Var& v, const std::string& value, bool in_next, int percent);
   std::string other_value(const Var& v, bool in_next);
 
+  // Words: a variable or input of a fixed width and signedness.
+  struct Word {
+    std::string name;
+    int width;
+    bool is_signed;
+    bool input;
+  };
+  std::string word_const(int width, bool is_signed);
+  std::string word_expr(int width, bool is_signed, int depth, bool inputs);
+  std::string word_bool(int depth, bool inputs);
+  void add_words(std::ostream& decls, std::ostream& assign, Model& m);
+
   Rng rng_;
   Rng sets_;
+  Rng words_;
+  std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
   size_t state_count_ = 0;
@@ -311,6 +330,126 @@ Generator::Ltl Generator::general_ltl(int depth) {
   return {"((" + a.ltl + ") " + binary[i] + " (" + b.ltl + "))", "", "", a.past || b.past || i >= 5};
 }
 
+std::string Generator::word_const(int width, bool is_signed) {
+  if (!is_signed) return "0ud" + std::to_string(width) + "_" + std::to_string(words_.below(1 << width));
+  const int half = 1 << (width - 1);
+  const int k = words_.below(half);
+  return std::string(words_.chance(40) ? "-" : "") + "0sd" + std::to_string(width) + "_" + std::to_string(k);
+}
+
+// A word expression of the given width and signedness over the word
+// variables (and inputs, when allowed) and the boolean state variables.
+std::string Generator::word_expr(int width, bool is_signed, int depth, bool inputs) {
+  std::vector<const Word*> same, unsigned_words;
+  for (const Word& w : words_vars_) {
+    if (w.input && !inputs) continue;
+    if (w.width == width && w.is_signed == is_signed) same.push_back(&w);
+    if (!w.is_signed) unsigned_words.push_back(&w);
+  }
+  const int r = depth <= 0 ? words_.below(2) : words_.below(11);
+  switch (r) {
+    case 0:
+      if (!same.empty() && words_.chance(80)) return words_.pick(same)->name;
+      return word_const(width, is_signed);
+    case 1:
+      return word_const(width, is_signed);
+    case 2:
+    case 3: {
+      static const char* op[] = {" + ", " - ", " * ", " & ", " | ", " xor "};
+      return "(" + word_expr(width, is_signed, depth - 1, inputs) + op[words_.below(6)] +
+             word_expr(width, is_signed, depth - 1, inputs) + ")";
+    }
+    case 4:
+      return "!(" + word_expr(width, is_signed, depth - 1, inputs) + ")";
+    case 5:
+      return "(" + word_expr(width, is_signed, depth - 1, inputs) + (words_.chance(50) ? " << " : " >> ") +
+             std::to_string(words_.below(width)) + ")";
+    case 6:
+      return "case " + word_bool(depth - 1, inputs) + " : " + word_expr(width, is_signed, depth - 1, inputs) +
+             "; TRUE : " + word_expr(width, is_signed, depth - 1, inputs) + "; esac";
+    case 7:
+    case 8: {
+      // Another (unsigned) word brought to this width: its low bits, or
+      // widened by zeros or by a concatenation.
+      if (unsigned_words.empty()) return word_expr(width, is_signed, depth - 1, inputs);
+      const Word& u = *words_.pick(unsigned_words);
+      std::string e;
+      if (u.width > width) {
+        const int lo = words_.below(u.width - width + 1);
+        e = u.name + "[" + std::to_string(lo + width - 1) + ":" + std::to_string(lo) + "]";
+      } else if (u.width == width) {
+        e = u.name;
+      } else if (words_.chance(50)) {
+        e = "extend(" + u.name + ", " + std::to_string(width - u.width) + ")";
+      } else {
+        e = "(" + word_const(width - u.width, false) + " :: " + u.name + ")";
+      }
+      return is_signed ? "signed(" + e + ")" : e;
+    }
+    default:
+      if (is_signed && words_.chance(50)) return "-(" + word_expr(width, is_signed, depth - 1, inputs) + ")";
+      return word_expr(width, is_signed, depth - 1, inputs);
+  }
+}
+
+// A boolean over words: a comparison of two words of one type, a bit of a
+// word, or a boolean state variable.
+std::string Generator::word_bool(int depth, bool inputs) {
+  std::vector<const Word*> pool;
+  for (const Word& w : words_vars_)
+    if (!w.input || inputs) pool.push_back(&w);
+  const int r = words_.below(10);
+  if (r < 6) {
+    const Word& w = *words_.pick(pool);
+    static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+    return "(" + w.name + cmp[words_.below(6)] + word_expr(w.width, w.is_signed, depth, inputs) + ")";
+  }
+  if (r < 8) {
+    const Word& w = *words_.pick(pool);
+    const std::string bit = std::to_string(words_.below(w.width));
+    return "(" + w.name + "[" + bit + ":" + bit + "] = 0ud1_" + std::to_string(words_.below(2)) + ")";
+  }
+  if (r == 8 && depth > 0)
+    return "(" + word_bool(depth - 1, inputs) + (words_.chance(50) ? " & " : " | ") + word_bool(depth - 1, inputs) + ")";
+  for (const Var& v : vars_)
+    if (v.ty == Ty::Bool && !v.input && words_.chance(50)) return v.name;
+  return "(" + pool.front()->name + " = " + pool.front()->name + ")";
+}
+
+// Now and then, word variables with their assignments and properties.
+void Generator::add_words(std::ostream& decls, std::ostream& assign, Model& m) {
+  if (!words_.chance(35)) return;
+  const int n = 1 + words_.below(2);
+  for (int i = 0; i < n; ++i)
+    words_vars_.push_back({"w" + std::to_string(i), 2 + words_.below(4), words_.chance(35), false});
+  if (words_.chance(40)) words_vars_.push_back({"iw", 2 + words_.below(4), false, true});
+  decls << "VAR\n";
+  for (const Word& w : words_vars_) {
+    if (w.input) decls << "IVAR\n";
+    decls << "  " << w.name << " : " << (w.is_signed ? "signed" : "unsigned") << " word[" << w.width << "];\n";
+  }
+  for (const Word& w : words_vars_) {
+    if (w.input) continue;
+    if (words_.chance(85)) assign << "  init(" << w.name << ") := " << word_const(w.width, w.is_signed) << ";\n";
+    if (words_.chance(90))
+      assign << "  next(" << w.name << ") := " << word_expr(w.width, w.is_signed, 2, true) << ";\n";
+  }
+  const int nprops = 1 + words_.below(2);
+  for (int i = 0; i < nprops; ++i) {
+    const std::string text = word_bool(1, false);
+    const std::string name = "winv" + std::to_string(i);
+    m.props.push_back({PropKind::Invar, name, text, "", ""});
+    if (words_.chance(40))
+      m.props.push_back({PropKind::Ltl, "gw" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
+                         "always (" + text + ")"});
+  }
+  if (words_.chance(40)) {
+    const std::string p = word_bool(0, false);
+    m.props.push_back({PropKind::Ltl, "fw", "G (F (" + p + "))", "AG (AF (" + p + "))",
+                       "always (eventually! (" + p + "))"});
+  }
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -368,6 +507,9 @@ Model Generator::run() {
     for (size_t i = nstate; i < vars_.size(); ++i)
       out << "  " << vars_[i].name << " : " << (vars_[i].ty == Ty::Bool ? "boolean" : "0..3") << ";\n";
   }
+  std::ostringstream word_assign;
+  Model word_props;
+  add_words(out, word_assign, word_props);
 
   // DEFINEs over the state variables (each may use the ones before it).
   int nd = rng_.below(3);
@@ -452,6 +594,7 @@ Model Generator::run() {
     }
     // mode 11 (and the rest): the variable is free.
   }
+  assign << word_assign.str();
   if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
   out << constraints.str();
   if (rng_.chance(12)) out << "INVAR " << bool_expr(1, Scope{}) << " | " << bool_expr(0, Scope{}) << "\n";
@@ -487,8 +630,8 @@ Model Generator::run() {
     m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
     // Its LTL form (the same verdict only where every state has a successor
     // and there is no fairness), with the CTL and PSL twins.
-    if (rng_.chance(50) && text.find("next(") == std::string::npos) {
-      if (over_step)
+    if (rng_.chance(50)) {
+      if (over_step || text.find("next(") != std::string::npos)
         m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "", ""});
       else
         m.props.push_back({PropKind::Ltl, "ginv" + std::to_string(i), "G (" + text + ")", "AG (" + text + ")",
@@ -501,6 +644,7 @@ Model Generator::run() {
     Property p{PropKind::Ltl, "ltl" + std::to_string(i), f.ltl, f.ctl, f.psl, f.past};
     m.props.push_back(p);
   }
+  m.props.insert(m.props.end(), word_props.props.begin(), word_props.props.end());
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();

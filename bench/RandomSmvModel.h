@@ -2,7 +2,8 @@
 //
 // A model is drawn from a seed alone (a splitmix generator, no global
 // state), so a seed names one model for ever. It mixes boolean,
-// enumerative and bounded integer (0..7) state variables, boolean and
+// enumerative and bounded integer (0..7) state variables, sometimes
+// signed and unsigned words (2 to 5 bits, with a word input), boolean and
 // small integer inputs, DEFINEs, INIT/INVAR/TRANS constraints beside
 // init()/next() assignments (with case expressions, sets of values and
 // arithmetic wrapped into the variables' range), sometimes a FAIRNESS or

@@ -6,6 +6,15 @@
 //
 //   circuits_bench [--vantor PATH] [--dir CORPUS] [--timeout SECONDS]
 //                  [--only NAME]... [--mode dynamic|default|both]
+//                  [--abc PATH] [--repeat N]
+//
+// With --abc, the given berkeley-abc binary runs its BDD reachability
+// (`read CIRCUIT.aig; reach`) on the same circuit in the same run, and the
+// table gains its CPU time, its verdict and the ratio of each of our times
+// to it (reference times under 0.05 s count as 0.05 s, process start being
+// most of them); the summary line gives per mode the circuits within 1.5x
+// of it, the worst ratio and the total CPU times.  With --repeat N every
+// program runs N times, interleaved, and the least CPU time counts.
 //
 // Each run is `vantor [-dynamic] -source CMDS` where CMDS reads the model,
 // checks the invariant and prints the BDD statistics; the child gets an
@@ -91,6 +100,43 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
   return result;
 }
 
+// berkeley-abc's BDD reachability on the circuit's AIGER file: "true" when
+// it proves the bad output unreachable, "false" when it reaches it, "?"
+// when it gives up (its node limit) or prints neither.
+Run run_abc(const std::string& abc, const std::string& aig, double timeout_s) {
+  std::string output = temp_file("");
+  int fd = open(output.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) {
+    std::perror(output.c_str());
+    std::exit(2);
+  }
+  ChildRun child = run_child({abc, "-c", "read " + aig + "; reach"}, fd, fd, timeout_s);
+  close(fd);
+  std::string text = read_file(output);
+  std::remove(output.c_str());
+  Run result;
+  result.cpu_s = child.cpu_s;
+  if (child.timed_out) result.verdict = "timeout";
+  else if (text.find("proved unreachable") != std::string::npos) result.verdict = "true";
+  else if (text.find("was asserted") != std::string::npos) result.verdict = "false";
+  return result;
+}
+
+// The run of least CPU time; its verdict must be the one of every run.
+void keep_least(Run& best, const Run& r, bool first) {
+  if (first) {
+    best = r;
+    return;
+  }
+  if (r.verdict != best.verdict) {
+    best.verdict = r.verdict == "timeout" || best.verdict == "timeout" ? "timeout" : "?";
+    return;
+  }
+  if (r.cpu_s < best.cpu_s) best = r;
+}
+
+constexpr double kAbcFloor_s = 0.05;
+
 const char* mark(const Circuit& c, const Run& r) {
   if (r.verdict == "timeout") return "TIMEOUT";
   return r.verdict == c.verdict ? "ok" : "WRONG";
@@ -99,8 +145,9 @@ const char* mark(const Circuit& c, const Run& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string vantor = VANTOR_BINARY, dir = CIRCUITS_DIR, mode = "both";
+  std::string vantor = VANTOR_BINARY, dir = CIRCUITS_DIR, mode = "both", abc;
   double timeout_s = 120;
+  int repeat = 1;
   std::vector<std::string> only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -110,9 +157,11 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") timeout_s = std::atof(value().c_str());
     else if (a == "--only") only.push_back(value());
     else if (a == "--mode") mode = value();
+    else if (a == "--abc") abc = value();
+    else if (a == "--repeat") repeat = std::max(1, std::atoi(value().c_str()));
     else {
       std::fprintf(stderr, "usage: %s [--vantor PATH] [--dir CORPUS] [--timeout S] [--only NAME]... "
-                   "[--mode dynamic|default|both]\n", argv[0]);
+                   "[--mode dynamic|default|both] [--abc PATH] [--repeat N]\n", argv[0]);
       return 2;
     }
   }
@@ -121,37 +170,66 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no circuits: %s/ref.tsv is missing or empty\n", dir.c_str());
     return 2;
   }
-  const bool dyn = mode != "default", def = mode != "dynamic";
-  std::printf("%-10s %5s %4s %5s %7s | %8s %6s %10s %7s | %8s %6s %10s %7s\n", "circuit", "latch", "in",
-              "ands", "ref_s", "dyn_s", "x_ref", "dyn_peak", "dyn", "def_s", "x_ref", "def_peak", "def");
+  const bool dyn = mode != "default", def = mode != "dynamic", live = !abc.empty();
+  std::printf("%-10s %5s %4s %5s %7s |", "circuit", "latch", "in", "ands", "ref_s");
+  if (live) std::printf(" %7s %7s |", "abc_s", "abc");
+  std::printf(" %8s %6s %10s %7s |", "dyn_s", live ? "x_abc" : "x_ref", "dyn_peak", "dyn");
+  std::printf(" %8s %6s %10s %7s |\n", "def_s", live ? "x_abc" : "x_ref", "def_peak", "def");
   int wrong = 0, count = 0;
-  double worst_dyn = 0, worst_def = 0;
+  // Per mode: the worst ratio, the circuits within 1.5x, the CPU total.
+  struct Tally {
+    double worst = 0, total_s = 0;
+    int within = 0;
+    std::string worst_name;
+  } tally_dyn, tally_def;
+  double abc_total_s = 0;
   for (const Circuit& c : circuits) {
     std::string stem = c.file.substr(0, c.file.rfind('.'));
     if (!only.empty() && std::find(only.begin(), only.end(), stem) == only.end()) continue;
     ++count;
     std::string model = dir + "/" + c.file;
-    Run d, f;
-    if (dyn) d = run_vantor(vantor, model, true, timeout_s);
-    if (def) f = run_vantor(vantor, model, false, timeout_s);
+    Run d, f, x;
+    for (int k = 0; k < repeat; ++k) {
+      if (live) keep_least(x, run_abc(abc, dir + "/" + stem + ".aig", timeout_s), k == 0);
+      if (dyn) keep_least(d, run_vantor(vantor, model, true, timeout_s), k == 0);
+      if (def) keep_least(f, run_vantor(vantor, model, false, timeout_s), k == 0);
+    }
     std::printf("%-10s %5d %4d %5d %7.2f |", stem.c_str(), c.latches, c.inputs, c.ands, c.ref_s);
-    for (auto [on, r, worst] : {std::tuple{dyn, &d, &worst_dyn}, std::tuple{def, &f, &worst_def}}) {
+    double base_s = c.ref_s;
+    if (live) {
+      std::printf(" %7.2f %7s |", x.cpu_s, x.verdict.c_str());
+      abc_total_s += x.cpu_s;
+      base_s = std::max(x.cpu_s, kAbcFloor_s);
+    }
+    for (auto [on, r, t] : {std::tuple{dyn, &d, &tally_dyn}, std::tuple{def, &f, &tally_def}}) {
       if (!on) {
         std::printf(" %8s %6s %10s %7s |", "-", "-", "-", "-");
         continue;
       }
-      double ratio = r->cpu_s / c.ref_s;
-      if (r->verdict == "timeout") ratio = 1e9;
-      if (ratio > *worst) *worst = ratio;
+      double ratio = r->verdict == "timeout" ? 1e9 : r->cpu_s / base_s;
+      if (ratio > t->worst) {
+        t->worst = ratio;
+        t->worst_name = stem;
+      }
+      if (ratio <= 1.5) ++t->within;
+      t->total_s += r->verdict == "timeout" ? timeout_s : r->cpu_s;
       if (r->verdict != c.verdict) ++wrong;
-      std::printf(" %8.2f %6.2f %10ld %7s |", r->cpu_s, r->verdict == "timeout" ? 0.0 : r->cpu_s / c.ref_s,
-                  r->peak_nodes, mark(c, *r));
+      std::printf(" %8.2f %6.2f %10ld %7s |", r->cpu_s, r->verdict == "timeout" ? 0.0 : ratio, r->peak_nodes,
+                  mark(c, *r));
     }
     std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("%d circuits; worst ratio to the reference: -dynamic %s, defaults %s; %d verdicts wrong or missing\n",
-              count, dyn ? (worst_dyn >= 1e9 ? "timeout" : std::to_string(worst_dyn).c_str()) : "-",
-              def ? (worst_def >= 1e9 ? "timeout" : std::to_string(worst_def).c_str()) : "-", wrong);
+  auto summary = [&](const char* name, bool on, const Tally& t) {
+    if (!on) return;
+    std::string worst = t.worst >= 1e9 ? "timeout" : std::to_string(t.worst);
+    std::printf("%s: within 1.5x of the %s %d of %d, worst %s (%s), %.2f s CPU in all (timeouts as %.0f s)\n", name,
+                live ? "live reference" : "recorded reference", t.within, count, worst.c_str(),
+                t.worst_name.c_str(), t.total_s, timeout_s);
+  };
+  summary("-dynamic", dyn, tally_dyn);
+  summary("defaults", def, tally_def);
+  if (live) std::printf("reference: %.2f s CPU in all\n", abc_total_s);
+  std::printf("%d circuits; %d verdicts wrong or missing\n", count, wrong);
   return wrong == 0 ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -121,5 +122,9 @@ int main(int argc, char **argv)
     if (stats) {
         env.print_search_stats(std::cerr, "");
     }
-    return 0;
+    // The process ends here: its memory goes back with it, so the
+    // environment's teardown (a free per term, atom and row) is skipped.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(0);
 }

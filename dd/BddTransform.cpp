@@ -51,16 +51,35 @@ class Renamer {
 
 }  // namespace
 
-// The projection functions of a renaming; perm entries beyond the span map
-// an index to itself.  Returns false for an invalid entry.
-static bool renaming_targets(Manager& m, std::span<const int> permutation, bool add,
+// The projection functions of a renaming of f; perm entries beyond the span
+// map an index to itself.  Returns false for an invalid entry.  The
+// projection of an existing variable is held by the manager, so a BDD
+// renaming borrows it; an ADD renaming makes the 0-1 projections of f's
+// support only (a reference, or a node, per variable of the manager per
+// renaming was most of renaming small functions in a large manager).
+static bool renaming_targets(Manager& m, std::span<const int> permutation, bool add, Ref f,
                              std::vector<Ref>& target, std::vector<Ref>& held) {
   unsigned n = m.size();
   for (int p : permutation)
     if (p < 0 || p >= static_cast<int>(kMaxVars)) return false;
+  auto to_of = [&](unsigned i) { return i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i; };
+  if (add) {
+    target.assign(n, nullptr);
+    for (unsigned i : m.support_indices(f)) {
+      Ref v = m.add_ithvar(to_of(i));
+      held.push_back(v);
+      target[i] = v;
+    }
+    return true;
+  }
+  target.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
-    unsigned to = i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i;
-    Ref v = add ? m.add_ithvar(to) : m.ithvar(to);
+    unsigned to = to_of(i);
+    if (to < m.size()) {
+      target.push_back(m.projection(to));
+      continue;
+    }
+    Ref v = m.ithvar(to);
     held.push_back(v);
     target.push_back(v);
   }
@@ -70,7 +89,7 @@ static bool renaming_targets(Manager& m, std::span<const int> permutation, bool 
 Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
   if (null_arg(*this, "bdd_permute", "f", f)) return nullptr;
   std::vector<Ref> target, held;
-  if (!renaming_targets(*this, permutation, false, target, held)) {
+  if (!renaming_targets(*this, permutation, false, f, target, held)) {
     std::fprintf(err_, "dd::Manager::bdd_permute: invalid permutation entry\n");
     return nullptr;
   }
@@ -82,7 +101,7 @@ Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
 Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
   if (null_arg(*this, "add_permute", "f", f)) return nullptr;
   std::vector<Ref> target, held;
-  if (!renaming_targets(*this, permutation, true, target, held)) {
+  if (!renaming_targets(*this, permutation, true, f, target, held)) {
     std::fprintf(err_, "dd::Manager::add_permute: invalid permutation entry\n");
     return nullptr;
   }

@@ -769,45 +769,49 @@ VarGroup* Manager::make_group(unsigned first_index, unsigned size, bool fixed) {
   int low = perm_[first_index];
   int high = low + static_cast<int>(size);  // exclusive
   if (high > static_cast<int>(this->size())) return nullptr;
-  // The innermost group that contains the range.
+  auto level_of = [&](const VarGroup* c) { return perm_[c->first_index]; };
+  auto by_level = [&](const VarGroup* x, const VarGroup* y) { return level_of(x) < level_of(y); };
+  // Children are kept by level; a reordering moves groups without sorting
+  // their parents' lists again. Sibling groups are disjoint, so the search
+  // and the members of the new group are found by bisection (a scan of
+  // every sibling per new group was quadratic in the number of variables).
+  auto sorted_children = [&](VarGroup* p) -> std::vector<VarGroup*>& {
+    if (!std::is_sorted(p->children.begin(), p->children.end(), by_level))
+      std::sort(p->children.begin(), p->children.end(), by_level);
+    return p->children;
+  };
+  // The innermost group that contains the range (a group of the same range
+  // is enclosed by the new one).
   VarGroup* parent = &root_group_;
-  for (bool descended = true; descended;) {
-    descended = false;
-    for (VarGroup* c : parent->children) {
-      int cl = perm_[c->first_index], ch = cl + static_cast<int>(c->size);
-      if (cl <= low && high <= ch) {
-        if (cl == low && ch == high) break;  // same range: the new group encloses it
-        parent = c;
-        descended = true;
-        break;
-      }
-    }
+  for (;;) {
+    std::vector<VarGroup*>& kids = sorted_children(parent);
+    auto after = std::upper_bound(kids.begin(), kids.end(), low,
+                                  [&](int level, const VarGroup* c) { return level < level_of(c); });
+    if (after == kids.begin()) break;
+    VarGroup* c = *(after - 1);
+    int cl = level_of(c), ch = cl + static_cast<int>(c->size);
+    if (!(cl <= low && high <= ch) || (cl == low && ch == high)) break;
+    parent = c;
   }
+  std::vector<VarGroup*>& kids = parent->children;
+  auto first = std::lower_bound(kids.begin(), kids.end(), low,
+                                [&](const VarGroup* c, int level) { return level_of(c) < level; });
+  if (first != kids.begin()) {
+    const VarGroup* before = *(first - 1);
+    if (level_of(before) + static_cast<int>(before->size) > low) return nullptr;  // crosses the range
+  }
+  auto last = first;
+  for (; last != kids.end() && level_of(*last) < high; ++last)
+    if (level_of(*last) + static_cast<int>((*last)->size) > high) return nullptr;  // crosses the range
   auto* g = new VarGroup;
   g->first_index = first_index;
   g->size = size;
   g->fixed = fixed;
   g->parent = parent;
-  std::vector<VarGroup*> keep;
-  for (VarGroup* c : parent->children) {
-    int cl = perm_[c->first_index], ch = cl + static_cast<int>(c->size);
-    bool inside = low <= cl && ch <= high;
-    bool outside = ch <= low || high <= cl;
-    if (!inside && !outside) {
-      delete g;
-      return nullptr;  // the range crosses an existing group
-    }
-    if (inside) {
-      c->parent = g;
-      g->children.push_back(c);
-    } else {
-      keep.push_back(c);
-    }
-  }
-  keep.push_back(g);
-  std::sort(keep.begin(), keep.end(),
-            [&](VarGroup* x, VarGroup* y) { return perm_[x->first_index] < perm_[y->first_index]; });
-  parent->children = std::move(keep);
+  g->children.assign(first, last);
+  for (VarGroup* c : g->children) c->parent = g;
+  auto at = kids.erase(first, last);
+  kids.insert(at, g);
   return g;
 }
 

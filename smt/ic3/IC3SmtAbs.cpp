@@ -795,6 +795,63 @@ bool false_in_step(TermManager &tm, const Cube &step, Term *v)
     return false;
 }
 
+// The values a counterexample step gives the variables of m: v for the
+// literal v, false for (not v), the other side of an equality (v = value);
+// variables the step leaves out get none.
+TermMap step_values(TermManager &tm, SmtModelManager &m, const Cube &step)
+{
+    TermMap values;
+    for (Term *l : step) {
+        if (l->get_decl() == tm.get_not_decl()) {
+            values[l->get_arg(0)] = tm.make_false();
+        } else if (l->get_arity() == 2 && (m.is_state_var(l->get_arg(0)) || m.is_input(l->get_arg(0)))) {
+            values[l->get_arg(0)] = l->get_arg(1);
+        } else if (l->get_arity() == 0) {
+            values[l] = tm.make_true();
+        }
+    }
+    return values;
+}
+
+// Whether the path (full steps of m) holds a loop on the variables vars on
+// which f fails: steps i < j with the same values of every one of vars, and
+// f false at a step from i to j - 1. Such a loop repeats for ever in the
+// system of vars, so "eventually always f" fails there.
+bool has_violating_loop(TermManager &tm, SmtModelManager &m, const Witness &path,
+                        const std::vector<std::pair<Term *, Term *>> &vars, Term *f)
+{
+    std::vector<TermMap> values;
+    values.reserve(path.size());
+    for (const Cube &step : path) {
+        values.push_back(step_values(tm, m, step));
+    }
+    auto same_state = [&](std::size_t i, std::size_t j) {
+        for (const auto &[v, next] : vars) {
+            auto a = values[i].find(v), b = values[j].find(v);
+            if (a == values[i].end() || b == values[j].end() || a->second != b->second) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        TermMap scratch = values[i]; // substitution caches what it visits
+        if (tm.substitute(f, scratch, false, false) != tm.make_false()) {
+            continue;
+        }
+        // f fails at i: a later step in the state of i, or of an earlier
+        // step whose loop passes through i.
+        for (std::size_t first = 0; first <= i; ++first) {
+            for (std::size_t j = i + 1; j < path.size(); ++j) {
+                if (same_state(first, j)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool IC3SmtAbs::raise_kzeno_delta(int prop_idx, const Witness &cex, long increment, Number &delta)
@@ -903,7 +960,8 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     Term *init = cone.init, *trans = cone.trans;
     Term *counted = tm.make_not(f);
     growth_ = KzenoGrowth();
-    if (m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno")) {
+    const bool kzeno = m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno");
+    if (kzeno) {
         counted = kzeno_extend(prop_idx, vars, init, trans);
     }
     // "klive.use_counter" off: no counter; each round counts up to its K
@@ -1003,6 +1061,23 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
         }
         last_cex.clear();
         inner.get_counterexample(last_cex);
+        // Without the lasso search K-liveness alone never refutes; but once
+        // K passes the number of states of the cone, a path with K + 1
+        // violations visits one violating state twice. When this round's
+        // path closes such a loop the property fails, and the lasso search
+        // on the whole model (which closes its loop on the same variables)
+        // finds the counterexample.
+        if (!lasso && !kzeno && has_violating_loop(tm, *klive_model_, last_cex, cone.vars, f)) {
+            BmcProver search(m_, opts_);
+            search.start(prop_idx, false);
+            while (!search.stopped()) {
+                if (search.step() == Tribool::False) {
+                    search.get_counterexample(cex_);
+                    return Tribool::False;
+                }
+            }
+            return Tribool::Undef;
+        }
     }
 }
 

@@ -240,19 +240,24 @@ void SmtModelManager::build_witness(int prop, bool holds, Witness &w)
 Term *SmtModelManager::make_var(Type *type, const std::string &name, bool state)
 {
     ++name_counter_;
-    Term *v = tm_.make_constant(tm_.make_fresh_symbol(name, type));
+    // The exact name: made again with the same type it is the same variable;
+    // another type makes the term manager refuse the name.
+    Term *v = tm_.make_constant(tm_.make_symbol(name, type));
+    if (!state) {
+        // Registered nowhere: a caller that needs an input adds it itself.
+        return v;
+    }
+    Term *n = make_var(type, name + ".next", false);
     next_cache_.clear();
     cur_cache_.clear();
-    if (state) {
-        ++name_counter_;
-        Term *n = tm_.make_constant(tm_.make_fresh_symbol(name + ".next", type));
-        state_.push_back(v);
-        next_of_[v] = n;
-        cur_of_[n] = v;
-    } else {
-        inputs_.push_back(v);
-        input_set_.insert(v);
-    }
+    state_formula_cache_[0].clear();
+    state_formula_cache_[1].clear();
+    // In term order; a pair made again goes in once more, in front of its
+    // first copy.
+    auto by_id = [](Term *a, Term *b) { return a->id < b->id; };
+    state_.insert(std::lower_bound(state_.begin(), state_.end(), v, by_id), v);
+    next_of_[v] = n;
+    cur_of_[n] = v;
     return v;
 }
 
@@ -430,6 +435,11 @@ Term *SmtModelManager::make_copy_var(Term *v, bool state, const std::string &suf
         name = name.substr(1, name.size() - 2);
     }
     return make_var(v->get_type(), name + suffix, state);
+}
+
+std::string SmtModelManager::fresh_name(const std::string &prefix)
+{
+    return tm_.make_fresh_symbol(prefix, tm_.get_bool_type())->name;
 }
 
 Term *SmtModelManager::new_statevar()
@@ -612,7 +622,7 @@ void SmtModelManager::add_initial_reset()
     if (reset_) {
         return;
     }
-    Term *r = make_var(tm_.get_bool_type(), ".reset", true);
+    Term *r = make_var(tm_.get_bool_type(), fresh_name(".reset"), true);
     Term *r1 = next_var(r);
     Term *init = init_, *trans = trans_;
     for (PropertyRecord &p : props_) {
@@ -644,7 +654,7 @@ void SmtModelManager::make_property_statevar(int prop)
     if (is_state_var(p)) {
         return;
     }
-    Term *s = make_var(tm_.get_bool_type(), ".prop" + std::to_string(prop), true);
+    Term *s = make_var(tm_.get_bool_type(), fresh_name(".prop" + std::to_string(prop)), true);
     Term *s1 = next_var(s);
     Term *p1 = next(p);
     Term *link = tm_.make_and(tm_.make_iff(s, p), tm_.make_iff(s1, p1));
@@ -669,12 +679,15 @@ void SmtModelManager::make_functional()
     const TermList states = state_;
     for (Term *p : states) {
         Term *in = make_copy_var(p, false, ".input");
+        if (input_set_.insert(in).inserted) {
+            inputs_.push_back(in);
+        }
         eqs = tm_.make_and(eqs, equality(next_var(p), in));
     }
     sort_inputs();
     Term *init1 = next(init);
-    Term *r = make_var(tm_.get_bool_type(), ".reset", true);
-    Term *v = make_var(tm_.get_bool_type(), ".valid", true);
+    Term *r = make_var(tm_.get_bool_type(), fresh_name(".reset"), true);
+    Term *v = make_var(tm_.get_bool_type(), fresh_name(".valid"), true);
     Term *r1 = next_var(r), *v1 = next_var(v);
     init_ = tm_.make_and(r, tm_.make_not(v));
     Term *legal = tm_.make_and(tm_.make_or(tm_.make_not(r), init1), tm_.make_or(r, tm_.make_and(v, trans)));

@@ -109,14 +109,19 @@ public:
     Term *kzeno_time_var() const { return time_var_; }
     Term *kzeno_bound(int prop) const;
 
-    // A new variable of the type named name (made fresh); a state
-    // variable gets a next-state copy named name + ".next" and joins the
-    // state variables, any other joins the inputs.
+    // The variable named exactly name, of the type (made again with the
+    // same type it is the same variable; a name taken by another type makes
+    // the term manager throw). A state variable gets the next-state copy
+    // name + ".next" and joins the state variables in term order (made
+    // again, it is listed twice); any other variable is registered nowhere
+    // (a caller that wants an input adds it).
     Term *make_var(Type *type, const std::string &name, bool state);
     // make_var with the type of v and v's name followed by suffix.
     Term *make_copy_var(Term *v, bool state, const std::string &suffix);
     // A new Boolean state variable ".{sv}" + counter.
     Term *new_statevar();
+    // A Boolean name not yet declared, made from prefix (and declared).
+    std::string fresh_name(const std::string &prefix);
     // Gives the state variable v the initial value init_value and the
     // next-state function next_fn. In functional form the pair is kept as
     // the variable's definition (functional_definition); either way the

@@ -154,6 +154,38 @@ bool StdTheoryManager::is_theory_atom(Term *atom) const
 
 void StdTheoryManager::register_atom(Term *atom, int var)
 {
+    if (deferring_) {
+        deferred_tells_.push_back({atom, var, generating_});
+        model_stale_ = true;
+        return;
+    }
+    tell_deferred_atoms();
+    register_atom_now(atom, var);
+}
+
+void StdTheoryManager::tell_deferred_atoms()
+{
+    if (deferred_tells_.empty()) {
+        return;
+    }
+    std::vector<DeferredTell> tells;
+    tells.swap(deferred_tells_);
+    const bool generating = generating_;
+    for (const DeferredTell &t : tells) {
+        generating_ = t.generating;
+        register_atom_now(t.atom, t.var);
+    }
+    generating_ = generating;
+}
+
+std::size_t StdTheoryManager::num_tracked_vars() const
+{
+    tell_deferred_atoms();
+    return var_atom_.size();
+}
+
+void StdTheoryManager::register_atom_now(Term *atom, int var)
+{
     std::size_t v = static_cast<std::size_t>(var);
     if (v >= var_atom_.size()) {
         var_atom_.resize(v + 1, nullptr);
@@ -185,6 +217,7 @@ void StdTheoryManager::register_atom(Term *atom, int var)
 
 void StdTheoryManager::forget_atom(Term *atom, int var)
 {
+    tell_deferred_atoms();
     std::size_t v = static_cast<std::size_t>(var);
     if (v >= var_atom_.size() || var_atom_[v] != atom) {
         return;
@@ -220,6 +253,7 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
 
 bool StdTheoryManager::is_filtered_var(int var) const
 {
+    tell_deferred_atoms();
     return wants_[static_cast<std::size_t>(var)] == 0;
 }
 
@@ -247,6 +281,7 @@ void StdTheoryManager::to_engine(const std::vector<TheoryLit> &in, std::vector<i
 
 void StdTheoryManager::assert_literal(int lit, bool)
 {
+    tell_deferred_atoms();
     std::size_t v = static_cast<std::size_t>(lit >> 1);
     std::uint32_t mask = wants_[v];
     if (mask == 0 || conflict_solver_ >= 0) {
@@ -267,6 +302,7 @@ void StdTheoryManager::assert_literal(int lit, bool)
 
 void StdTheoryManager::new_level()
 {
+    tell_deferred_atoms();
     ++level_;
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
@@ -277,6 +313,7 @@ void StdTheoryManager::new_level()
 
 void StdTheoryManager::cancel_until(int level)
 {
+    // deferred atoms are told after the backtrack, like any atom made there
     if (logger_ && logger_->verbosity >= 3) {
         log(3) << "cancel_until: " << level;
         logger_->endl();
@@ -300,6 +337,7 @@ void StdTheoryManager::cancel_until(int level)
 
 void StdTheoryManager::prepare_backtrack_point()
 {
+    tell_deferred_atoms();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->prepare_backtrack_point();
@@ -309,6 +347,7 @@ void StdTheoryManager::prepare_backtrack_point()
 
 void StdTheoryManager::push_backtrack_point()
 {
+    tell_deferred_atoms();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->push_backtrack_point();
@@ -318,6 +357,7 @@ void StdTheoryManager::push_backtrack_point()
 
 void StdTheoryManager::pop_backtrack_point()
 {
+    tell_deferred_atoms();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->pop_backtrack_point();
@@ -329,6 +369,7 @@ void StdTheoryManager::pop_backtrack_point()
 
 bool StdTheoryManager::check(bool partial)
 {
+    tell_deferred_atoms();
     if (conflict_solver_ >= 0) {
         return false;
     }
@@ -375,6 +416,7 @@ proof::Proof *StdTheoryManager::conflict_proof()
 
 int StdTheoryManager::next_implied()
 {
+    tell_deferred_atoms();
     for (; implying_solver_ < solvers_.size(); ++implying_solver_) {
         if (!enabled_[implying_solver_]) {
             continue;
@@ -433,6 +475,7 @@ proof::Proof *StdTheoryManager::explanation_proof(int lit)
 
 bool StdTheoryManager::has_pending_lemma()
 {
+    tell_deferred_atoms();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i] && solvers_[i]->has_pending()) {
             return true;
@@ -443,6 +486,7 @@ bool StdTheoryManager::has_pending_lemma()
 
 LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, bool &permanent)
 {
+    tell_deferred_atoms();
     std::vector<TheoryLit> clause;
     LemmaDescriptor d;
     std::size_t origin = CARDINALITY;
@@ -486,6 +530,7 @@ proof::Proof *StdTheoryManager::lemma_proof(LemmaHandle h)
 
 void StdTheoryManager::retract_lemma(LemmaHandle h)
 {
+    tell_deferred_atoms();
     auto it = lemmas_.find(h);
     if (it != lemmas_.end()) {
         if (it->second.first == CARDINALITY) {

@@ -65,7 +65,7 @@ public:
     // --- the engine's side
     void register_atom(Term *atom, int var) override;
     void forget_atom(Term *atom, int var) override;
-    std::size_t num_tracked_vars() const override { return var_atom_.size(); }
+    std::size_t num_tracked_vars() const override;
     bool is_filtered_var(int var) const override;
     void assert_literal(int lit, bool filter) override;
 
@@ -206,6 +206,20 @@ private:
     std::vector<std::pair<int, std::size_t>> collected_atoms_; // (variable, trail height before its walk)
     std::unordered_set<int> tm_equality_vars_;
     bool generating_ = false;
+    // Atoms made ahead of need are told to the solvers only when the search
+    // goes on after the generation that made them: a search that ends there
+    // never needs them. Until then every new atom waits behind them, so the
+    // solvers hear of the atoms in the order they were made.
+    struct DeferredTell {
+        Term *atom;
+        int var;
+        bool generating;
+    };
+    bool deferring_ = false;
+    std::vector<DeferredTell> deferred_tells_;
+    void tell_deferred_atoms();
+    void tell_deferred_atoms() const { const_cast<StdTheoryManager *>(this)->tell_deferred_atoms(); }
+    void register_atom_now(Term *atom, int var);
     bool paired_ = false; // a generation ran since the interface terms last shrank
     unsigned necessary_eq_count_ = 0;
     unsigned extra_eq_count_ = 0;

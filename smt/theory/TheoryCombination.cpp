@@ -16,6 +16,8 @@
 #include "smt/theory/la/RationalHelpers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <set>
 
 namespace qsol {
@@ -173,6 +175,7 @@ private:
 
 int StdTheoryManager::final_check()
 {
+    tell_deferred_atoms();
     if (termination_test_) {
         termination_test_->test();
     }
@@ -262,14 +265,17 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
     // (eager policy) or the pairs some theory finds worth an atom (from the
     // second generation on).
     const int policy = config_->theory.interface_eq_policy;
-    if (policy == 1 || (policy == 2 && paired_)) {
-        add_extra_equalities(policy);
-    }
-    paired_ = true;
     int level = -1;
     unsigned necessary = 0;
-    for (auto [a, b] : disagreements) {
-        add_interface_equality(a, b, level, necessary);
+    {
+        FlagScope defer(deferring_);
+        if (policy == 1 || (policy == 2 && paired_)) {
+            add_extra_equalities(policy);
+        }
+        paired_ = true;
+        for (auto [a, b] : disagreements) {
+            add_interface_equality(a, b, level, necessary);
+        }
     }
     necessary_eq_count_ += necessary;
     if (logger_ && logger_->verbosity >= 2) {
@@ -282,20 +288,58 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
 
 void StdTheoryManager::add_extra_equalities(int policy)
 {
-    for (std::size_t i = 0; i < interface_list_.size(); ++i) {
-        for (std::size_t j = i + 1; j < interface_list_.size(); ++j) {
-            Term *a = interface_list_[i], *b = interface_list_[j];
-            if (a->get_type() != b->get_type() ||
-                (tm_->term_is_number(a->get_decl()) && tm_->term_is_number(b->get_decl()))) {
+    // What the pair test reads of each term, looked up once per term: its
+    // type, whether it is a numeral and (heuristic policy) the solvers that
+    // may find a pair with it relevant (bit k - 1 for solver k).
+    struct Side {
+        Type *type;
+        bool number;
+        std::uint64_t relevant_to;
+    };
+    const std::size_t n = interface_list_.size();
+    // every pair is asked about when there are more solvers than bits
+    const bool ask_all = policy != 1 && solvers_.size() > 65;
+    std::vector<Side> sides(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Term *t = interface_list_[i];
+        Side &s = sides[i];
+        s.type = t->get_type();
+        s.number = tm_->term_is_number(t->get_decl());
+        s.relevant_to = 0;
+        for (std::size_t k = 1; policy != 1 && !ask_all && k < solvers_.size(); ++k) {
+            if (enabled_[k] && solvers_[k]->equality_relevant_side(t)) {
+                s.relevant_to |= std::uint64_t{1} << (k - 1);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Side &si = sides[i];
+        if (policy != 1 && !ask_all && si.relevant_to == 0) {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Side &sj = sides[j];
+            if (si.type != sj.type || (si.number && sj.number)) {
                 continue;
             }
             bool wanted = policy == 1;
-            for (std::size_t k = 1; !wanted && k < solvers_.size(); ++k) {
-                wanted = enabled_[k] && solvers_[k]->equality_relevant(a, b);
+            if (ask_all) {
+                for (std::size_t k = 1; !wanted && k < solvers_.size(); ++k) {
+                    wanted = enabled_[k] && solvers_[k]->equality_relevant(interface_list_[i], interface_list_[j]);
+                }
+            } else if (!wanted) {
+                std::uint64_t ask = si.relevant_to & sj.relevant_to;
+                while (!wanted && ask != 0) {
+                    const int k = std::countr_zero(ask) + 1;
+                    ask &= ask - 1;
+                    wanted = solvers_[static_cast<std::size_t>(k)]->equality_relevant(interface_list_[i],
+                                                                                     interface_list_[j]);
+                }
             }
             if (!wanted) {
                 continue;
             }
+            Term *a = interface_list_[i], *b = interface_list_[j];
             Term *e = make_equal_with_hook(*tm_, a, b);
             int v = -1;
             if (e == tm_->make_true() || e == tm_->make_false() || dpll_->find_var_of_term(e) >= 0 ||

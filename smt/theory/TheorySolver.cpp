@@ -82,6 +82,7 @@ bool TheorySolver::detect_alien(Term *) { throw error("can't detect alien terms"
 void TheorySolver::add_interface_term(Term *) {}
 void TheorySolver::remove_interface_term(Term *) {}
 bool TheorySolver::equality_relevant(Term *, Term *) { return false; }
+bool TheorySolver::equality_relevant_side(Term *) { return false; }
 StatPairList TheorySolver::statistics() { return {}; }
 
 Term *TheorySolver::interpolate(itp::TermClassifier &, proof::Proof *)

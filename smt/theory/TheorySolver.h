@@ -120,6 +120,9 @@ public:
     virtual void add_interface_term(Term *t);
     virtual void remove_interface_term(Term *t);
     virtual bool equality_relevant(Term *a, Term *b);
+    // A necessary condition of equality_relevant on either side: false for
+    // t means no pair with t is relevant, so the caller may skip asking.
+    virtual bool equality_relevant_side(Term *t);
     virtual StatPairList statistics();
     // Interpolation and proof output of the theory's refutations.
     virtual Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);

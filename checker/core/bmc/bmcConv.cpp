@@ -133,6 +133,12 @@ class Converter {
 
   be_ptr next_variable(Node* expr) {
     Node* operand = car(expr);
+    // The negation normal form moves a negation into next() (next(!b)
+    // where the property read !next(b)): the operand's BE with its
+    // current-state variables made next-state (frozen ones stay).
+    const int operand_type = node_get_type(operand);
+    if (operand_type != DOT && operand_type != ARRAY && operand_type != BIT)
+      return BeEnc_shift_curr_to_next(enc_, convert(operand));
     if (SymbTable_is_symbol_frozen_var(BaseEnc_get_symb_table(enc_), operand)) return variable(operand);
     be_ptr var = BeEnc_name_to_untimed(enc_, expr);
     if (var != nullptr) return var;

@@ -7,7 +7,9 @@
 // TRUE cluster. The clusters are then grouped and scheduled by BddTrans.
 #include "checker/core/fsm/FsmBuilder.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -200,9 +202,49 @@ Set_t trans_variable_order(PellumEnv* env, BddEnc* enc, SexpFsm* fsm) {
   return Compile_sort_vars_by_order_list(st, SexpFsm_get_vars_list(fsm), order.get());
 }
 
+// The BDD of a constraint (initial states, invariant, inputs). A chain of
+// conjunctions is split at the AND nodes that have an AND below them (an AND
+// of two plain operands is made as written), its conjuncts are made in the
+// written order and conjoined from the one rooted deepest in the order up:
+// a chain of conjuncts over successive variables then costs the size of each
+// conjunct instead of the size of the conjunction made so far. A FALSE
+// conjunct ends the walk. The function is the same, hence the BDD.
 bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
-  if (expr == nullptr) return bdd_true(BddEnc_get_dd_manager(enc));
-  return BddEnc_expr_to_bdd(enc, expr, nullptr);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  if (expr == nullptr) return bdd_true(dd);
+  auto chained = [](Node* e) {
+    return node_get_type(e) == AND && ((car(e) != nullptr && node_get_type(car(e)) == AND) ||
+                                       (cdr(e) != nullptr && node_get_type(cdr(e)) == AND));
+  };
+  if (!chained(expr)) return BddEnc_expr_to_bdd(enc, expr, nullptr);
+  std::vector<bdd_ptr> parts;
+  std::vector<Node*> pending{expr};
+  while (!pending.empty()) {
+    Node* e = pending.back();
+    pending.pop_back();
+    if (e == nullptr) continue;
+    if (chained(e)) {
+      pending.push_back(cdr(e));
+      pending.push_back(car(e));
+      continue;
+    }
+    bdd_ptr b = BddEnc_expr_to_bdd(enc, e, nullptr);
+    if (bdd_is_false(dd, b)) {
+      for (bdd_ptr p : parts) bdd_free(dd, p);
+      return b;
+    }
+    parts.push_back(b);
+  }
+  auto level = [dd](bdd_ptr b) { return dd_is_constant(dd, b) ? INT_MAX : bdd_get_top_level(dd, b); };
+  std::stable_sort(parts.begin(), parts.end(), [&](bdd_ptr a, bdd_ptr b) { return level(a) > level(b); });
+  bdd_ptr result = bdd_true(dd);
+  for (bdd_ptr p : parts) {
+    bdd_ptr next = bdd_and(dd, p, result);
+    bdd_free(dd, result);
+    bdd_free(dd, p);
+    result = next;
+  }
+  return result;
 }
 
 }  // namespace

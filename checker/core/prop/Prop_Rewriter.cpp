@@ -25,6 +25,8 @@
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/prop/propInt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/Pair.h"
@@ -49,6 +51,56 @@ BddEnc* bdd_enc_of(const Prop_Rewriter* self) {
 }
 
 BaseEnc* bool_enc_of(const Prop_Rewriter* self) { return BoolEncClient_get_bool_enc(self->enc); }
+
+// The formula with every next() taken away: used on a formula that reads
+// no next-state variable, where next() can only stand over frozen
+// variables, constants and defines of them, so next(e) is e. The engines
+// that take the copy expect next() only over state variables.
+class NextEraser {
+ public:
+  explicit NextEraser(NodeMgr* nodes) : nodes_(nodes) {}
+  Node* run(Node* e) {
+    if (e == nullptr) return nullptr;
+    switch (node_get_type(e)) {
+      case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+      case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT:
+      case DOT: case ARRAY: case TRUEEXP: case FALSEEXP:
+        return e;
+      case NEXT:
+        return run(node_get_left(e));
+      case EBU: case ABU: case EBF: case EBG: case ABF: case ABG:
+        return rebuilt(e, run(node_get_left(e)), node_get_right(e));
+      default:
+        return rebuilt(e, run(node_get_left(e)), run(node_get_right(e)));
+    }
+  }
+  bool changed() const { return changed_; }
+
+ private:
+  Node* rebuilt(Node* e, Node* l, Node* r) {
+    if (l == node_get_left(e) && r == node_get_right(e)) return e;
+    changed_ = true;
+    return NodeMgr_find_node(nodes_, node_get_type(e), l, r);
+  }
+  NodeMgr* nodes_;
+  bool changed_ = false;
+};
+
+bool contains_next(Node* e) {
+  if (e == nullptr) return false;
+  switch (node_get_type(e)) {
+    case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT:
+    case DOT: case ARRAY: case TRUEEXP: case FALSEEXP:
+      return false;
+    case NEXT:
+      return true;
+    case EBU: case ABU: case EBF: case EBG: case ABF: case ABG:
+      return contains_next(node_get_left(e));
+    default:
+      return contains_next(node_get_left(e)) || contains_next(node_get_right(e));
+  }
+}
 
 // Whether the rewriter has (or will have) made its own layer content.
 bool rewrites(const Prop_Rewriter* self) {
@@ -210,6 +262,10 @@ Prop* Prop_Rewriter::rewrite() {
     Prop_destroy(result);
     result = Prop_copy(prop);
     Prop_set_index(result, -1);
+    if (rewritable && contains_next(result->prop)) {
+      NextEraser eraser(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR));
+      result->prop = eraser.run(result->prop);
+    }
     return result;
   }
 

@@ -280,6 +280,40 @@ TEST_F(ClusterShapeTest, ThresholdKeepsLargeRelationsAlone) {
   ClusterList_destroy(in);
 }
 
+// The plain grouping conjoins relations in list order and starts a new group
+// once the group made so far exceeds the bound; relations that lie below the
+// group are sized without conjoining them first. The groups must be those of
+// conjoining and measuring at every step: relations stacked down the order
+// (with complemented edges, xors), one that reaches back up, a constant.
+TEST_F(ClusterShapeTest, PlainGroupingCutsWhereTheConjunctionOutgrowsTheBound) {
+  for (int i = 0; i < 30; ++i) held_.push_back(bdd_new_var_with_index(dd, i));
+  std::vector<bdd_ptr> rels;
+  for (int i = 0; i < 10; ++i) {
+    if (i == 4) rels.push_back(hold(bdd_or(dd, var(0), var(29))));
+    if (i == 7) rels.push_back(hold(bdd_true(dd)));
+    bdd_ptr low = hold(bdd_or(dd, var(3 * i + 1), var(3 * i + 2)));
+    rels.push_back(hold(bdd_xor(dd, var(3 * i), low)));
+  }
+  ClusterList* in = list_of(rels);
+  for (int bound = 1; bound <= 64; ++bound) {
+    std::vector<bdd_ptr> expected;
+    bdd_ptr group = hold(bdd_true(dd));
+    for (std::size_t k = 0; k < rels.size(); ++k) {
+      if (k > 0 && (bdd_size(dd, group) > bound || bdd_size(dd, rels[k]) > bound)) {
+        expected.push_back(group);
+        group = hold(bdd_true(dd));
+      }
+      group = hold(bdd_and(dd, group, rels[k]));
+    }
+    expected.push_back(group);
+    ClusterOptions o = options(bound, false, false, true, bound);
+    ClusterList* out = ClusterList_apply_threshold(in, &o);
+    EXPECT_EQ(relations_of(out), expected) << "bound " << bound;
+    ClusterList_destroy(out);
+  }
+  ClusterList_destroy(in);
+}
+
 TEST_F(ClusterShapeTest, AffinityIsSkippedForMoreThanAHundredClusters) {
   for (int i = 0; i < 101; ++i) held_.push_back(bdd_new_var_with_index(dd, i));
   std::vector<bdd_ptr> rels;

@@ -317,11 +317,9 @@ Trace* Ic3_check_invar(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEn
 }
 
 Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder) {
-  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  if (!Prop_needs_rewriting(st, prop))
-    return ic3_lib_check_prop(env, prop, opts, encoder, nullptr, nullptr, nullptr, nullptr);
   // The tableau would read inputs at the next time, which the circuit has
-  // not read yet: the inputs and next operators become monitor variables.
+  // not read yet: the inputs and next operators become monitor variables
+  // (and a next() over frozen variables is taken away).
   Prop_compute_scalar_sexp_fsm(env, prop);
   Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BOOL_SEXP, encoder);
   Trace* trace = nullptr;

@@ -50,7 +50,7 @@ const char* command_name(Ic3Command c) {
 int usage(PellumEnv* env, Ic3Command c) {
   StreamMgr* s = streams_of(env);
   StreamMgr_print_error(s, "usage: %s [-h] [-n idx | -p \"formula\" | -P \"name\"] [-k bound]%s [-s]\n",
-                        command_name(c), c == Ic3Command::Klive ? "" : " [-a alg] [-g]");
+                        command_name(c), c == Ic3Command::Klive ? " [-b]" : " [-a alg] [-g]");
   StreamMgr_print_error(s, "  -h \t\tPrints the command usage.\n");
   const char* kind = c == Ic3Command::Invar ? "INVAR" : c == Ic3Command::Klive ? "LTL" : "INVAR or LTL";
   PropSelect_print_usage_lines(env, kind);
@@ -59,9 +59,14 @@ int usage(PellumEnv* env, Ic3Command c) {
   StreamMgr_print_error(s, "  -k bound\tBounds the depth of the search (0: no bound).\n");
   if (c != Ic3Command::Klive) {
     StreamMgr_print_error(s, "  -a alg\tUses the named algorithm of the IC3 library (default ic3;\n");
-    StreamMgr_print_error(s, "        \talso aic3, bmc, ind, itp, itps, dar, avy; circuit engine only).\n");
+    StreamMgr_print_error(s, "        \talso aic3, bmc, ind, itp, itps, dar, avy). The SMT engine takes\n");
+    StreamMgr_print_error(s, "        \tic3 (plain IC3) or aic3 (implicit abstraction, its default).\n");
     StreamMgr_print_error(s, "  -g \t\tGeneralises clauses with counterexamples to generalisation\n");
     StreamMgr_print_error(s, "        \t(circuit engine only).\n");
+  }
+  if (c == Ic3Command::Klive) {
+    StreamMgr_print_error(s, "  -b \t\tDoes not complement K-liveness with the bounded lasso search\n");
+    StreamMgr_print_error(s, "        \t(SMT engine only).\n");
   }
   StreamMgr_print_error(s, "  -s \t\tUses the SMT engine (always for models with infinite domains).\n");
   return 1;
@@ -87,8 +92,9 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   else Ic3_options_init(&opts, env);
   PropSelection sel;
   bool smt = false;
+  bool no_lasso = false;
   std::string algorithm;
-  const char* optstring = c == Ic3Command::Klive ? "hn:p:P:k:s" : "hn:p:P:k:a:gs";
+  const char* optstring = c == Ic3Command::Klive ? "hn:p:P:k:bs" : "hn:p:P:k:a:gs";
   UtilGetopt opt;
   for (int ch; (ch = opt.next(argc, argv, optstring)) != -1;) {
     switch (ch) {
@@ -106,6 +112,7 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
       }
       case 'a': algorithm = opt.optarg; break;
       case 'g': opts.generalization = true; break;
+      case 'b': no_lasso = true; break;
       case 's': smt = true; break;
       default: return usage(env, c);
     }
@@ -113,16 +120,29 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   if (opt.optind != argc) return usage(env, c);
   if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0) return 1;
   const bool smt_road = smt || PropSelect_model_is_infinite(env);
+  // On the SMT road -a chooses between plain IC3 and IC3 with implicit
+  // abstraction (the record's abstraction field).
+  bool abstraction = true;
   if (smt_road) {
-    if (!algorithm.empty() || opts.generalization) {
-      StreamMgr_print_error(streams_of(env), "%s: -a and -g apply to the circuit engine only.\n", command_name(c));
+    if (opts.generalization) {
+      StreamMgr_print_error(streams_of(env), "%s: -g applies to the circuit engine only.\n", command_name(c));
+      return 1;
+    }
+    if (algorithm == "ic3") {
+      abstraction = false;
+    } else if (!algorithm.empty() && algorithm != "aic3") {
+      StreamMgr_print_error(streams_of(env), "%s: the SMT engine takes -a ic3 or -a aic3, not \"%s\".\n",
+                            command_name(c), algorithm.c_str());
       return 1;
     }
     if (PropSelect_ensure_smt_model(env) != 0) return 1;
+  } else if (no_lasso) {
+    StreamMgr_print_error(streams_of(env), "%s: -b applies to the SMT engine only.\n", command_name(c));
+    return 1;
   } else if (PropSelect_check_bool_model(env, false) != 0) {
     return 1;
   }
-  if (!algorithm.empty()) opts.algorithm = algorithm.c_str();
+  if (!algorithm.empty() && !smt_road) opts.algorithm = algorithm.c_str();
   const PropType type = c == Ic3Command::Invar ? Prop_Invar : c == Ic3Command::Klive ? Prop_Ltl : Prop_NoType;
   std::vector<Prop*> props;
   if (!select_props(env, sel, c, type, &props)) return 1;
@@ -142,11 +162,13 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
         // -k bounds K, the number of times the live signal may fail.
         Ic3_smt_options_init_live(&smt_opts, env);
         smt_opts.klive_max_k = opts.max_depth;
+        smt_opts.klive_bmc = !no_lasso;
         smt_opts.use_portfolio = use_portfolio;
         core_result = Ic3_smt_check_ltlspecs_klive(env, list, &smt_opts);
       } else {
         Ic3_smt_options_init(&smt_opts, env);
         smt_opts.max_frames = opts.max_depth;
+        smt_opts.abstraction = abstraction;
         smt_opts.use_portfolio = use_portfolio;
         core_result = c == Ic3Command::Invar ? Ic3_smt_check_invars(env, list, &smt_opts)
                                              : Ic3_smt_check_props_as_invar(env, list, &smt_opts);

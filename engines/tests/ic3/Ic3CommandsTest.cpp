@@ -200,8 +200,12 @@ TEST(Ic3Commands, RefusalsAndUsage) {
   EXPECT_EQ(1, m.run("check_invar_ic3 extra"));
   EXPECT_EQ(1, m.run("check_invar_ic3 -k -3"));
   EXPECT_EQ(1, m.run("check_ltlspec_klive -a ic3"));
-  EXPECT_EQ(1, m.run("check_invar_ic3 -s -a aic3"));
+  EXPECT_EQ(1, m.run("check_invar_ic3 -s -g"));
   EXPECT_NE(std::string::npos, m.err().find("circuit engine only")) << m.err();
+  EXPECT_EQ(1, m.run("check_invar_ic3 -s -a itp"));
+  EXPECT_NE(std::string::npos, m.err().find("takes -a ic3 or -a aic3")) << m.err();
+  EXPECT_EQ(1, m.run("check_ltlspec_klive -b"));
+  EXPECT_NE(std::string::npos, m.err().find("SMT engine only")) << m.err();
   EXPECT_EQ(1, m.run("check_invar_ic3 -P nosuchname"));
   EXPECT_EQ(1, m.run("check_ltlspec_klive -n 0"));  // an invariant, not LTL
 }

@@ -366,9 +366,13 @@ TEST(Ic3SmtCommands, RefusalsAndErrors) {
   EXPECT_EQ(1, m.run("write_vmt_model extra"));
   EXPECT_EQ(1, m.run("write_vmt_model -o /nonexistent-folder/x.smt2"));
   EXPECT_NE(std::string::npos, m.err().find("Cannot open")) << m.err();
-  // The circuit engine's options are refused on the SMT road.
-  EXPECT_EQ(1, m.run("check_invar_ic3 -a aic3"));
+  // The circuit engine's options are refused on the SMT road, which takes
+  // only its two algorithms; plain IC3 refuses the integers.
+  EXPECT_EQ(1, m.run("check_invar_ic3 -a avy"));
   EXPECT_EQ(1, m.run("check_invar_ic3 -g"));
+  EXPECT_EQ(0, m.run("check_invar_ic3 -a aic3")) << m.err();
+  EXPECT_EQ(1, m.run("check_invar_ic3 -a ic3"));
+  EXPECT_NE(std::string::npos, m.err().find("Linear Integer Arithmetic")) << m.err();
   // An engine failure (words beside unbounded integers) is an error of the
   // command, never a verdict.
   EnginesShell w;

@@ -301,27 +301,159 @@ TEST(LivenessToSafety, RandomFiniteSystemsAgreeWithTheExplicitStateSearch)
     EXPECT_GT(decided, 3 * undecided) << decided << " decided, " << undecided << " undecided";
 }
 
+// Random finite systems without the lasso search ("klive.bmc" off):
+// K-liveness alone gives the explicit-state verdict, and its refutations are
+// violating lassos (or, where the solver's interpolation gives up on a
+// round, no verdict at all).
+TEST(LivenessBounds, RandomFiniteSystemsWithoutTheLassoSearch)
+{
+    std::mt19937 rng(2417);
+    int decided = 0, undecided = 0, refuted = 0;
+    for (int n = 0; n < 30; ++n) {
+        const std::string script = qsol::ic3::test::random_finite_system(rng, ":live-property 0");
+        SCOPED_TRACE(script);
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "false"), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+        Term *p = t.h->model.property(0).formula;
+        const bool fails = eventually_always_fails(t.h->model, qsol::ic3::test::explore(t.h->model, {{"x", {0, 3}}, {"y", {0, 3}}}), p);
+        const int r = qsol_ic3_prove(t.h, 0);
+        if (r == -5) {
+            EXPECT_EQ(std::string(qsol_ic3_last_error(t.h)).rfind("refinement failure", 0), 0u);
+            ++undecided;
+            continue;
+        }
+        ASSERT_EQ(r, fails ? 1 : 0) << qsol_ic3_last_error(t.h);
+        ++decided;
+        if (fails) {
+            ++refuted;
+            qsol_term *w = qsol_ic3_get_witness(t.h);
+            ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+            auto steps = groups_of(w);
+            qsol_free(w);
+            ASSERT_TRUE(is_violating_lasso(t.h, steps, p));
+        }
+    }
+    EXPECT_GT(decided, 3 * undecided) << decided << " decided, " << undecided << " undecided";
+    // Both verdicts occur among the systems.
+    EXPECT_GT(refuted, 0);
+    EXPECT_LT(refuted, decided);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Liveness, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Without "klive.bmc" K-liveness cannot refute: the bound on K ends the
-// search with no answer, never a verdict.
+// x grows for ever: "eventually always x < 0" fails at every step, and no
+// state repeats.
+const char *const growing = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(define-fun sv () Int (! x :next x.next))
+(define-fun init () Bool (! (= x 0) :init true))
+(define-fun trans () Bool (! (= x.next (+ x 1)) :trans true))
+(define-fun p () Bool (! (< x 0) :live-property 0))
+)";
+
+// Without "klive.bmc" K-liveness cannot refute a property whose paths never
+// repeat a state: the bound on K ends the search with no answer, never a
+// verdict.
 TEST(LivenessBounds, WithoutTheLassoSearchTheBoundOnKEndsTheSearch)
 {
     Handle t;
-    ASSERT_EQ(qsol_ic3_read_model_string(t.h, toggling), 0);
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, growing), 0);
     ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "3"), 0);
     ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
     EXPECT_EQ(qsol_ic3_get_witness(t.h), nullptr);
 }
 
+// Latch and word models without the lasso search ("klive.bmc" off, no bound on K):
+// once K passes the number of states a round's path repeats a violating
+// state, so a violated property is refuted (with a lasso that re-executes)
+// and a holding one is still proved.
+TEST(LivenessBounds, LatchModelsGetAVerdictWithoutTheLassoSearch)
+{
+    const LiveCase latch_cases[] = {
+        {"toggling latch", R"(
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! b :init true))
+(define-fun trans () Bool (! (= b.next (not b)) :trans true))
+(define-fun p () Bool (! b :live-property 0))
+)",
+         false},
+        // A two-latch counter: "eventually always (a and c)" fails once per
+        // turn of four states.
+        {"two-latch counter", R"(
+(declare-fun a () Bool) (declare-fun a.next () Bool)
+(declare-fun c () Bool) (declare-fun c.next () Bool)
+(define-fun sa () Bool (! a :next a.next))
+(define-fun sc () Bool (! c :next c.next))
+(define-fun init () Bool (! (and (not a) (not c)) :init true))
+(define-fun trans () Bool (! (and (= a.next (not a)) (= c.next (xor c a))) :trans true))
+(define-fun p () Bool (! (and a c) :live-property 0))
+)",
+         false},
+        // A latch an input may set, and then it stays set: the property
+        // fails on the runs that never set it (the input keeps it low).
+        {"settable latch", R"(
+(declare-fun l () Bool) (declare-fun l.next () Bool)
+(declare-fun go () Bool)
+(define-fun sl () Bool (! l :next l.next))
+(define-fun init () Bool (! (not l) :init true))
+(define-fun trans () Bool (! (= l.next (or l go)) :trans true))
+(define-fun p () Bool (! l :live-property 0))
+)",
+         false},
+        // A two-bit word counting round: "eventually always w != 0" fails
+        // once per turn (the bit-level prover's rounds).
+        {"word counter", R"(
+(declare-fun w () (_ BitVec 2)) (declare-fun w.next () (_ BitVec 2))
+(define-fun sw () (_ BitVec 2) (! w :next w.next))
+(define-fun init () Bool (! (= w #b00) :init true))
+(define-fun trans () Bool (! (= w.next (bvadd w #b01)) :trans true))
+(define-fun p () Bool (! (not (= w #b00)) :live-property 0))
+)",
+         false},
+        // The same latch set by force at the first step: it holds.
+        {"forced latch", R"(
+(declare-fun l () Bool) (declare-fun l.next () Bool)
+(define-fun sl () Bool (! l :next l.next))
+(define-fun init () Bool (! (not l) :init true))
+(define-fun trans () Bool (! (= l.next true) :trans true))
+(define-fun p () Bool (! l :live-property 0))
+)",
+         true},
+    };
+    for (const LiveCase &c : latch_cases) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            Handle t;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "false"), 0);
+            ASSERT_EQ(qsol_ic3_init(t.h, mode), 0) << qsol_ic3_last_error(t.h);
+            ASSERT_EQ(qsol_ic3_prove(t.h, 0), c.holds ? 0 : 1) << qsol_ic3_last_error(t.h);
+            if (c.holds) {
+                continue;
+            }
+            qsol_term *w = qsol_ic3_get_witness(t.h);
+            ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+            auto steps = groups_of(w);
+            qsol_free(w);
+            EXPECT_TRUE(is_violating_lasso(t.h, steps, t.h->model.property(0).formula));
+            // K-liveness raised K before the loop showed: no lasso search
+            // ran beside the rounds.
+            EXPECT_NE(stat(t.h, "klive_k"), "-1");
+        }
+    }
+}
+
 // A witness asked for after an engine error is refused, also when an
 // earlier proof of the handle had one.
 TEST(LivenessBounds, NoWitnessAfterAnEngineError)
 {
-    std::string script = toggling;
-    script += "(define-fun q () Bool (! (= x 0) :invar-property 1))\n";
+    std::string script = growing;
+    script += "(define-fun q () Bool (! (>= x 0) :invar-property 1))\n";
     Handle t;
     ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
     ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "2"), 0);

@@ -101,10 +101,26 @@ TEST(ModelQueries, NewStateVariablesAndDefinitions)
     const std::string n1 = v1->get_decl()->name, n2 = v2->get_decl()->name;
     EXPECT_NE(n1.find(".{sv}"), std::string::npos) << n1;
     EXPECT_NE(n1, n2);
+    // the first name carries the counter's first value; each variable made
+    // (a state variable and its next copy) advances it
+    EXPECT_EQ(n1, ".{sv}1");
+    EXPECT_EQ(n2, ".{sv}3");
+    EXPECT_EQ(std::string(m.next_of(v1)->get_decl()->name), ".{sv}1.next");
+    // a copy takes the exact name and is registered nowhere
     Term *copy = m.make_copy_var(s.x, false, ".shadow");
     EXPECT_EQ(copy->get_type(), s.x->get_type());
-    EXPECT_EQ(std::string(copy->get_decl()->name).rfind("x.shadow", 0), 0u);
-    EXPECT_TRUE(m.is_input(copy));
+    EXPECT_EQ(std::string(copy->get_decl()->name), "x.shadow");
+    EXPECT_FALSE(m.is_input(copy));
+    EXPECT_FALSE(m.is_state_var(copy));
+    EXPECT_EQ(m.make_copy_var(s.x, false, ".shadow"), copy);
+    // the same state variable made twice: one term, listed twice
+    const std::size_t before = m.state_vars().size();
+    Term *w = m.make_var(s.tm.get_int_type(), ".w", true);
+    EXPECT_EQ(m.make_var(s.tm.get_int_type(), ".w", true), w);
+    EXPECT_EQ(m.state_vars().size(), before + 2);
+    EXPECT_EQ(std::string(m.next_of(w)->get_decl()->name), ".w.next");
+    // a name taken by another type is refused
+    EXPECT_THROW(m.make_var(s.tm.get_bool_type(), ".w", true), Exception);
     Term *init = m.init(), *trans = m.trans();
     m.define_statevar(v1, s.tm.make_true(), s.tm.make_not(v1));
     EXPECT_EQ(m.init(), s.tm.make_and(init, m.equality(v1, s.tm.make_true())));

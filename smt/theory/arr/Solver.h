@@ -18,6 +18,7 @@
 #include "smt/theory/arr/ArrModelBuilder.h"
 #include "smt/theory/arr/ArrSolverBase.h"
 #include "smt/theory/arr/ModelComputer.h"
+#include "smt/theory/arr/TermDagWalk.h"
 #include "smt/theory/arr/WeakPaths.h"
 #include "smt/theory/euf/EGraph.h"
 #include "smt/utils/LogStream.h"
@@ -172,6 +173,7 @@ private:
     TermCount const_arrays_;
     TermPairSet wr_instances_, row_instances_, ext_instances_, const_instances_;
     std::set<std::vector<Term *>> default_instances_;
+    WalkScratch walk_scratch_; // the buffers of the walks over told atoms
 };
 
 } // namespace qsol::arr

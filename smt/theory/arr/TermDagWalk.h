@@ -14,10 +14,35 @@
 
 namespace qsol::arr {
 
+// The stack and the visited list of a walk, kept by a caller that walks
+// often so that a walk allocates nothing; one walk at a time uses them.
+struct WalkScratch {
+    std::vector<Term *> stack, visited;
+    bool busy = false;
+};
+
 template <class Visitor> class TermDagWalk {
 public:
     // shared: the term manager's walk marks; null uses the walk's own.
-    TermDagWalk(Visitor &visitor, std::vector<bool> *shared = nullptr) : visitor_(visitor), marks_(shared) {}
+    // scratch: buffers to use when no other walk has them.
+    TermDagWalk(Visitor &visitor, std::vector<bool> *shared = nullptr, WalkScratch *scratch = nullptr)
+        : visitor_(visitor), marks_(shared), scratch_(scratch && !scratch->busy ? scratch : nullptr),
+          stack_(scratch_ ? scratch_->stack : own_stack_), visited_(scratch_ ? scratch_->visited : own_visited_)
+    {
+        if (scratch_) {
+            scratch_->busy = true;
+        }
+    }
+    TermDagWalk(const TermDagWalk &) = delete;
+    TermDagWalk &operator=(const TermDagWalk &) = delete;
+    ~TermDagWalk()
+    {
+        if (scratch_) {
+            stack_.clear();
+            visited_.clear();
+            scratch_->busy = false;
+        }
+    }
 
     void walk(Term *root, bool reset)
     {
@@ -31,7 +56,9 @@ public:
                 }
             }
         } guard{*this, reset};
-        std::vector<Term *> stack{root};
+        std::vector<Term *> &stack = stack_;
+        stack.clear();
+        stack.push_back(root);
         while (!stack.empty()) {
             Term *t = stack.back();
             if (marks_.done(t)) {
@@ -89,7 +116,10 @@ private:
 
     Visitor &visitor_;
     TermMarks marks_;
-    std::vector<Term *> visited_;
+    WalkScratch *scratch_;
+    std::vector<Term *> own_stack_, own_visited_;
+    std::vector<Term *> &stack_;
+    std::vector<Term *> &visited_;
 };
 
 } // namespace qsol::arr

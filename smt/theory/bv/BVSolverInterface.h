@@ -53,6 +53,7 @@ public:
     void add_interface_term(Term *t) override { inner_->add_interface_term(t); }
     void remove_interface_term(Term *t) override { inner_->remove_interface_term(t); }
     bool equality_relevant(Term *a, Term *b) override { return inner_->equality_relevant(a, b); }
+    bool equality_relevant_side(Term *t) override { return inner_->equality_relevant_side(t); }
     StatPairList statistics() override { return inner_->statistics(); }
     Term *interpolate(itp::TermClassifier &c, proof::Proof *p) override { return inner_->interpolate(c, p); }
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &c, proof::Proof *p,

@@ -53,6 +53,7 @@ public:
     bool detect_alien(Term *t) override { return backend_->detect_alien(t); }
     void add_interface_term(Term *t) override { backend_->add_interface_term(t); }
     bool equality_relevant(Term *a, Term *b) override { return backend_->equality_relevant(a, b); }
+    bool equality_relevant_side(Term *t) override { return backend_->equality_relevant_side(t); }
     StatPairList statistics() override { return backend_->statistics(); }
     Term *interpolate(itp::TermClassifier &c, proof::Proof *p) override { return backend_->interpolate(c, p); }
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &c, proof::Proof *p,

@@ -351,32 +351,36 @@ bool FpAcdclSolver::check(bool partial)
     if (!check_rounding_equalities(rounding_literals)) {
         return false; // status stays undefined: the next check repeats the work
     }
-    if (!proofs_on()) {
-        // orderings and identities the intervals cannot hold
-        std::vector<TheoryLit> order_literals;
-        for (auto &[l, i] : loaded) {
-            order_literals.push_back(l);
+    // orderings and identities the intervals cannot hold; with proofs on,
+    // their conflict is justified by those relations alone, and the zero
+    // facts stay out (no interval proof derives them)
+    std::vector<TheoryLit> order_literals;
+    for (auto &[l, i] : loaded) {
+        order_literals.push_back(l);
+    }
+    std::vector<FpZeroFact> zeros;
+    if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &zeros)) {
+        if (proofs_on()) {
+            proof::release(conflict_proof_);
+            conflict_proof_ = new FpOrderProof(conflict_);
         }
-        std::vector<FpZeroFact> zeros;
-        if (!check_fp_order(*term_manager, order_literals, conflict_, &zeros)) {
-            return false;
+        return false;
+    }
+    // implied zeros join the search as constraints derived from their
+    // literals, so that a conflict through them names those literals
+    for (const FpZeroFact &z : zeros) {
+        Term *atom = term_manager->make_fp_iszero(z.term);
+        if (!term_manager->is_fp_iszero_decl(atom->get_decl())) {
+            continue; // a constant, decided by the simplifier
         }
-        // implied zeros join the search as constraints derived from their
-        // literals, so that a conflict through them names those literals
-        for (const FpZeroFact &z : zeros) {
-            Term *atom = term_manager->make_fp_iszero(z.term);
-            if (!term_manager->is_fp_iszero_decl(atom->get_decl())) {
-                continue; // a constant, decided by the simplifier
-            }
-            auto *c = new FpTLitConstraint(make_theory_lit(atom, false));
-            auto *node = new DependencyNode;
-            for (TheoryLit l : z.why) {
-                DependencyNode *leaf = leaf_of.at(l);
-                ++leaf->refs;
-                node->children.push_back(leaf);
-            }
-            learn(engine, c, node);
+        auto *c = new FpTLitConstraint(make_theory_lit(atom, false));
+        auto *node = new DependencyNode;
+        for (TheoryLit l : z.why) {
+            DependencyNode *leaf = leaf_of.at(l);
+            ++leaf->refs;
+            node->children.push_back(leaf);
         }
+        learn(engine, c, node);
     }
     bool result = search(engine);
     if (!result) {
@@ -695,6 +699,12 @@ ProofNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
             made = pm.make_rule("fp-rounding-proof", kids);
         } else if (dynamic_cast<FpRoundingEqProof *>(n)) {
             made = pm.make_rule("fp-rounding-eqproof", {});
+        } else if (auto *o = dynamic_cast<FpOrderProof *>(n)) {
+            std::vector<ProofNode *> kids;
+            for (TheoryLit l : o->literals) {
+                kids.push_back(leaf_of(l));
+            }
+            made = pm.make_rule("fp-order-conflict", kids);
         } else {
             break;
         }

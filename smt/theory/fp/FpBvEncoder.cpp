@@ -90,6 +90,14 @@ void FpBvEncoder::backtrack_to(Term *t)
     }
 }
 
+void FpBvEncoder::backtrack_to_size(std::size_t n)
+{
+    while (trail_.size() > n) {
+        cache_.erase(trail_.back());
+        trail_.pop_back();
+    }
+}
+
 bool FpBvEncoder::take_new_bv_terms(std::vector<Term *> &out)
 {
     if (new_bv_terms_.empty()) {

@@ -44,6 +44,10 @@ public:
     Term *get_encoding(Term *t) const;
     // Forgets the encodings made since t was encoded (t included).
     void backtrack_to(Term *t);
+    // The number of encodings made so far, and forgetting those made after
+    // the first n.
+    std::size_t trail_size() const { return trail_.size(); }
+    void backtrack_to_size(std::size_t n);
     // The bit-vector terms that became fresh words since the last call.
     bool take_new_bv_terms(std::vector<Term *> &out);
     // The fresh words of leaves made since the last call (floats, rounding

@@ -6,61 +6,77 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
-#include "smt/theory/bv/BvValueComputer.h"
-#include "smt/theory/fp/FpBlasting.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
 #include <algorithm>
 
 namespace qsol::fp {
 
-using bv::BitLit;
-using bv::BitVec;
+Term *FpBvLazySolver::FpBvEncCombination::main_term(Term *t) const
+{
+    auto it = owner_.bv_to_main_.find(t);
+    return it == owner_.bv_to_main_.end() ? nullptr : it->second.main;
+}
 
-// Bit values from the inner engine's last model.
-class FpBvLazySolver::Values : public bv::BitValues {
-public:
-    explicit Values(FpBvLazySolver &owner) : owner_(owner) {}
-    int literal_value(BitLit l) override
-    {
-        lbool v = owner_.inner_->model_value((l < 0 ? -l : l) - 2);
-        if (lbool_undef(v)) {
-            return -1;
-        }
-        return ((v == l_True) != (l < 0)) ? 1 : 0;
+void FpBvLazySolver::FpBvEncCombination::get_bit_values(Term *t, std::vector<int> &out)
+{
+    out.clear();
+    Term *m = main_term(t);
+    if (m && owner_.combination_) {
+        owner_.combination_->get_bit_values(m, out);
     }
-    int atom_value(Term *) override { return -1; }
+}
 
-private:
-    FpBvLazySolver &owner_;
-};
+void FpBvLazySolver::FpBvEncCombination::get_bit_atoms(Term *t, std::vector<Term *> &out)
+{
+    out.clear();
+    Term *m = main_term(t);
+    if (m && owner_.combination_) {
+        owner_.combination_->get_bit_atoms(m, out);
+    }
+}
+
+Term *FpBvLazySolver::FpBvEncCombination::get_bit_atom(Term *t, unsigned i)
+{
+    Term *m = main_term(t);
+    return m && owner_.combination_ ? owner_.combination_->get_bit_atom(m, i) : nullptr;
+}
 
 FpBvLazySolver::FpBvLazySolver(FpConfig *options, TermManager *tm)
-    : TheorySolver(tm), options_(options), simplifier_(bv_terms_), encoder_(*tm, bv_terms_),
-      inner_config_(options->bv.lazydpll), inner_(std::make_unique<DpllSolver>(&inner_config_, &bv_terms_)),
-      blaster_(bv::make_word_clausifier(&bv_terms_, options->bv.bit_blast_mode)), sink_(inner_.get())
+    : TheorySolver(tm), options_(options), simplifier_(bv_terms_), encoder_(*tm, bv_terms_)
 {
     bv_terms_.set_hook(&simplifier_);
     bv_terms_.set_hook_enabled(true);
+    inner_ = std::make_unique<bv::lazy::LazyBVSolverInterface>(&options->bv, &bv_terms_);
+    inner_->set_embedded(true);
     encoder_.set_peer(this);
 }
 
 FpBvLazySolver::~FpBvLazySolver()
 {
+    interpolator_.reset();
     proof::release(conflict_proof_);
-    for (TheoryEq *e : eq_objects_) {
-        e->dispose();
-    }
     if (conflict_eq_) {
         conflict_eq_->dispose();
     }
+    inner_.reset();
+    for (TheoryEq *e : eq_objects_) {
+        e->dispose();
+    }
+}
+
+LogStream &FpBvLazySolver::log()
+{
+    logger->set_section("FP").set_level(4);
+    *logger << "FP:BV - ";
+    return *logger;
 }
 
 void FpBvLazySolver::set_logger(LogStream *l)
 {
     TheorySolver::set_logger(l);
     if (l) {
-        blaster_->set_logger(l);
+        inner_->set_logger_with_section(l, "FP");
         encoder_.set_logger(l);
     }
 }
@@ -68,27 +84,76 @@ void FpBvLazySolver::set_logger(LogStream *l)
 void FpBvLazySolver::set_termination_test(TerminationTest *test)
 {
     TheorySolver::set_termination_test(test);
-    blaster_->set_termination_test(test);
     inner_->set_termination_test(test);
 }
 
-BitLit FpBvLazySolver::encode(Term *t, bool *fresh_bits)
+void FpBvLazySolver::take_new_words()
 {
-    std::vector<Term *> side;
-    Term *q = encoder_.encode(t, side);
-    if (fresh_bits) {
-        *fresh_bits = !blaster_->has_bits(q);
-    }
-    blast_encoding_parts(encoder_, side, *blaster_, sink_);
-    BitLit b = bv_terms_.get_bool_type() == q->get_type() ? blaster_->clausify(q, sink_) : bv::LIT_NONE;
-    std::vector<Term *> fresh;
-    if (combination_ && encoder_.take_new_bv_terms(fresh)) {
-        for (Term *v : fresh) {
-            combination_->tell_interface_term(v);
-            new_interface_term(v);
+    std::vector<Term *> words;
+    if (encoder_.take_new_leaf_words(words)) {
+        // their bits get inner variables, which the models are read from
+        for (Term *w : words) {
+            inner_->new_interface_term(w);
         }
     }
-    return b;
+    if (!combination_ || !encoder_.take_new_bv_terms(words)) {
+        return;
+    }
+    for (Term *b : words) {
+        combination_->tell_interface_term(b);
+        Term *e = encoder_.get_encoding(b);
+        if (!e) {
+            continue;
+        }
+        bv_to_main_[e] = {b, nullptr};
+        bv_keys_.push_back(e);
+        inner_->new_interface_term(e);
+    }
+}
+
+Term *FpBvLazySolver::encode_term(Term *t)
+{
+    side_scratch_.clear();
+    Term *p = encoder_.encode(t, side_scratch_);
+    Term *c = nullptr;
+    if (!side_scratch_.empty()) {
+        c = bv_terms_.make_true();
+        for (Term *x : side_scratch_) {
+            c = bv_terms_.make_and(c, x);
+        }
+        inner_->add_permanent_constraint(c);
+    }
+    bv_to_main_[p] = {t, c};
+    bv_keys_.push_back(p);
+    return p;
+}
+
+void FpBvLazySolver::encode_atom(Term *t)
+{
+    const bool encoded = encoder_.get_encoding(t) != nullptr;
+    side_scratch_.clear();
+    Term *q = encoder_.encode(t, side_scratch_);
+    if (!encoded) {
+        own_encoding_.insert(t);
+    }
+    Term *v = bv_terms_.make_constant(
+        bv_terms_.make_symbol("fp.atom." + std::to_string(proxies_++), bv_terms_.get_bv_type(1)));
+    Term *proxy = bv_terms_.make_equal(v, bv_terms_.make_bv_number(Number(1L), 1));
+    if (!inner_->takes_atom(proxy)) {
+        throw error("fp: the inner solver refuses the atom of " + term_repr(t));
+    }
+    inner_->tell_atom(proxy);
+    // the side constraints and the atom's definition hold for good
+    Term *c = bv_terms_.make_iff(proxy, q);
+    for (Term *x : side_scratch_) {
+        c = bv_terms_.make_and(x, c);
+    }
+    inner_->add_permanent_constraint(c);
+    bv_to_main_[proxy] = {t, c};
+    bv_keys_.push_back(proxy);
+    proxy_of_[t] = proxy;
+    proxied_.push_back(t);
+    take_new_words();
 }
 
 void FpBvLazySolver::encode_pending()
@@ -96,23 +161,23 @@ void FpBvLazySolver::encode_pending()
     while (!pending_.empty()) {
         Term *t = pending_.front();
         pending_.pop_front();
-        if (!atom_lits_.count(t)) {
-            const bool encoded = encoder_.get_encoding(t) != nullptr;
-            bool fresh_bits = false;
-            atom_lits_[t] = encode(t, &fresh_bits);
-            if (!encoded) {
-                own_encoding_.insert(t);
-            }
-            if (fresh_bits) {
-                own_bits_.insert(t);
-            }
+        if (!proxy_of_.count(t)) {
+            encode_atom(t);
         }
     }
 }
 
 TellAtomResult FpBvLazySolver::tell_atom(Term *atom)
 {
+    if (logging()) {
+        log() << "tell_atom: " << term_manager->term_to_string(atom);
+        logger->endl();
+    }
     if (!is_fp_atom(*term_manager, atom)) {
+        if (logging()) {
+            log() << "don't have to handle this!: " << type_repr(atom->get_type());
+            logger->endl();
+        }
         return {false, false};
     }
     last_atom_ = atom;
@@ -122,19 +187,25 @@ TellAtomResult FpBvLazySolver::tell_atom(Term *atom)
 
 void FpBvLazySolver::retract_atom(Term *atom)
 {
-    atom_lits_.erase(atom);
-    // An atom whose encoding another atom's circuit shares (an infinity
-    // test inside a product, say) leaves it alone: taking it back forgot
-    // the bits of that circuit, and its model values with them.
-    if (Term *q = encoder_.get_encoding(atom)) {
-        if (own_bits_.count(atom) && blaster_->has_bits(q)) {
-            blaster_->retract_to(q);
+    if (logging()) {
+        log() << "retract_atom: " << term_manager->term_to_string(atom);
+        logger->endl();
+    }
+    auto proxy = proxy_of_.find(atom);
+    if (proxy != proxy_of_.end()) {
+        auto it = bv_to_main_.find(proxy->second);
+        if (it != bv_to_main_.end()) {
+            if (it->second.constraint) {
+                inner_->retract_atom(it->second.constraint);
+            }
+            bv_to_main_.erase(it);
         }
+        inner_->retract_atom(proxy->second);
+        proxy_of_.erase(proxy);
         if (own_encoding_.count(atom)) {
             encoder_.backtrack_to(atom);
         }
     }
-    own_bits_.erase(atom);
     own_encoding_.erase(atom);
     last_atom_ = nullptr;
     if (atom == interface_anchor_) {
@@ -149,31 +220,44 @@ void FpBvLazySolver::retract_atom(Term *atom)
 
 void FpBvLazySolver::new_level()
 {
-    levels_.push_back(trail_.size());
+    if (logging()) {
+        log() << "creating new level";
+        logger->endl();
+    }
+    trail_marks_.push_back(trail_.size());
     eq_marks_.push_back(eq_objects_.size());
 }
 
 void FpBvLazySolver::cancel_until(unsigned level)
 {
-    if (level >= levels_.size()) {
+    if (logging()) {
+        log() << "canceling until: " << level;
+        logger->endl();
+    }
+    if (level >= trail_marks_.size()) {
         return;
     }
-    while (trail_.size() > levels_[level]) {
-        assigned_.erase(theory_lit_atom(trail_.back()));
+    while (trail_.size() > trail_marks_[level]) {
+        trail_atoms_.erase(theory_lit_atom(trail_.back()));
         trail_.pop_back();
     }
     while (eq_objects_.size() > eq_marks_[level]) {
         TheoryEq *e = eq_objects_.back();
         eq_objects_.pop_back();
-        for (auto it = eq_by_term_.begin(); it != eq_by_term_.end(); ++it) {
-            if (it->second == e) {
-                eq_by_term_.erase(it);
-                break;
+        auto it = eq_by_term_.find(make_equal_with_hook(*term_manager, e->lhs(), e->rhs()));
+        if (it != eq_by_term_.end() && it->second == e) {
+            eq_by_term_.erase(it);
+        } else {
+            for (auto i = eq_by_term_.begin(); i != eq_by_term_.end(); ++i) {
+                if (i->second == e) {
+                    eq_by_term_.erase(i);
+                    break;
+                }
             }
         }
         e->dispose();
     }
-    levels_.resize(level);
+    trail_marks_.resize(level);
     eq_marks_.resize(level);
 }
 
@@ -181,44 +265,68 @@ void FpBvLazySolver::push_backtrack_point()
 {
     encode_pending();
     inner_->push_backtrack_point();
-    blaster_->push_scope();
-    link_marks_.push_back(links_.size());
+    scope_marks_.push_back({encoder_.trail_size(), bv_keys_.size(), proxied_.size()});
     if (combination_) {
         combination_->push();
     }
 }
 
 // The combination forgets the interface terms of the scope with it: their
-// shared bit variables go with the main engine's scope. The links made in
-// the scope go too: their inner bits are variables of the inner scope, whose
-// numbers the next encoding reuses for other bits (a stale link pinned
-// those to the word's current values).
+// shared bit variables go with the main engine's scope. The encodings made
+// in the scope go too: their circuits and side constraints were asserted
+// in the inner scope, so a term met again is encoded afresh.
 void FpBvLazySolver::pop_backtrack_point()
 {
     if (combination_) {
         combination_->pop();
     }
     inner_->pop_backtrack_point();
-    blaster_->pop_scope();
-    if (!link_marks_.empty()) {
-        links_.resize(link_marks_.back());
-        link_marks_.pop_back();
+    if (scope_marks_.empty()) {
+        return;
     }
+    const ScopeMark mark = scope_marks_.back();
+    scope_marks_.pop_back();
+    encoder_.backtrack_to_size(mark.encodings);
+    for (std::size_t i = bv_keys_.size(); i-- > mark.bv_keys;) {
+        bv_to_main_.erase(bv_keys_[i]);
+    }
+    bv_keys_.resize(mark.bv_keys);
+    for (std::size_t i = proxied_.size(); i-- > mark.proxies;) {
+        proxy_of_.erase(proxied_[i]);
+        own_encoding_.erase(proxied_[i]);
+    }
+    proxied_.resize(mark.proxies);
 }
 
 bool FpBvLazySolver::assume_literal(TheoryLit lit)
 {
+    if (logging()) {
+        log() << "Assumming: (" << theory_lit_atom(lit)->get_id() << ") ";
+        logger->write_literal(*term_manager, lit);
+        logger->endl();
+    }
     trail_.push_back(lit);
-    assigned_[theory_lit_atom(lit)] = !theory_lit_negated(lit);
+    trail_atoms_.insert(theory_lit_atom(lit));
     return true;
 }
 
 bool FpBvLazySolver::assume_equality(const TheoryEq &eq)
 {
     TermManager &tm = *term_manager;
-    Type *type = eq.lhs()->get_type();
-    if (!interface_seen_ || !(tm.is_fp_type(type) || type == tm.get_fprounding_type())) {
+    if (!interface_seen_) {
         return true;
+    }
+    Type *type = eq.lhs()->get_type();
+    if (!(tm.is_fp_type(type) || type == tm.get_fprounding_type())) {
+        if (logging()) {
+            log() << "not my problem ..";
+            logger->endl();
+        }
+        return true;
+    }
+    if (logging()) {
+        log() << "Asserting theory eq: " << eq.lhs()->get_id() << " = " << eq.rhs()->get_id();
+        logger->endl();
     }
     Term *q = make_equal_with_hook(tm, eq.lhs(), eq.rhs());
     if (q == tm.make_true()) {
@@ -232,7 +340,8 @@ bool FpBvLazySolver::assume_equality(const TheoryEq &eq)
         return false;
     }
     pending_.push_back(q);
-    assume_literal(make_theory_lit(q, false));
+    trail_.push_back(make_theory_lit(q, false));
+    trail_atoms_.insert(q);
     TheoryEq *copy = eq.clone();
     eq_objects_.push_back(copy);
     eq_by_term_[q] = copy;
@@ -241,6 +350,10 @@ bool FpBvLazySolver::assume_equality(const TheoryEq &eq)
 
 bool FpBvLazySolver::check(bool partial)
 {
+    if (logging()) {
+        log() << "Checking theory, approximation:" << (partial ? "true" : "false");
+        logger->endl();
+    }
     if (conflict_eq_) {
         return false;
     }
@@ -249,54 +362,19 @@ bool FpBvLazySolver::check(bool partial)
     }
     ++calls_;
     encode_pending();
-    std::vector<int> assumptions;
-    std::unordered_map<int, TheoryLit> by_engine_lit;
-    auto assume = [&](BitLit b, TheoryLit l) {
-        if (b == bv::LIT_TRUE || b == bv::LIT_NONE) {
-            return true;
-        }
-        if (b == bv::LIT_FALSE) {
-            conflict_.assign({l});
-            return false;
-        }
-        int e = bv::engine_lit_of(b);
-        assumptions.push_back(e);
-        by_engine_lit.emplace(e, l);
-        return true;
-    };
     for (TheoryLit l : trail_) {
-        auto it = atom_lits_.find(theory_lit_atom(l));
-        if (it != atom_lits_.end() && !assume(theory_lit_negated(l) ? -it->second : it->second, l)) {
-            return false;
+        // an equality encoded in a backtrack point that has gone since
+        if (!proxy_of_.count(theory_lit_atom(l))) {
+            encode_atom(theory_lit_atom(l));
         }
     }
-    // the bits shared with the bit-vector solver, as the main engine has them
-    std::vector<Term *> atoms;
-    std::vector<int> values;
-    for (auto &[main, bits] : links_) {
-        combination_->get_bit_atoms(main, atoms);
-        combination_->get_bit_values(main, values);
-        for (std::size_t i = 0; i < atoms.size() && i < bits.size() && i < values.size(); ++i) {
-            if (values[i] < 0 || !atoms[i]) {
-                continue;
-            }
-            BitLit b = values[i] ? bits[i] : -bits[i];
-            if (!assume(b, make_theory_lit(atoms[i], values[i] == 0))) {
-                return false;
-            }
-        }
+    inner_->new_level();
+    for (TheoryLit l : trail_) {
+        inner_->assume_literal(make_theory_lit(proxy_of_.at(theory_lit_atom(l)), theory_lit_negated(l)));
     }
-    if (inner_->solve(assumptions)) {
-        return true;
-    }
-    conflict_.clear();
-    for (int c : inner_->get_conflict()) {
-        auto it = by_engine_lit.find(lit_neg(c));
-        if (it != by_engine_lit.end()) {
-            conflict_.push_back(it->second);
-        }
-    }
-    return false;
+    const bool result = inner_->check(false);
+    inner_->cancel_until(0);
+    return result;
 }
 
 bool FpBvLazySolver::proofs_on() const
@@ -334,9 +412,16 @@ void FpBvLazySolver::get_conflict(std::vector<TheoryLit> &out)
         conflict_eq_ = nullptr;
         return;
     }
+    // the inner conflict, over the atoms standing for main atoms and over
+    // the main engine's atoms of shared bits
+    inner_->get_conflict(conflict_scratch_);
+    proof::release(inner_->conflict_proof());
     FpBvProof *head = proofs ? new FpBvProof : nullptr;
     proof::TheoryCombinationChain *chain = nullptr;
-    for (TheoryLit l : conflict_) {
+    for (TheoryLit x : conflict_scratch_) {
+        auto main = bv_to_main_.find(theory_lit_atom(x));
+        const TheoryLit l =
+            main == bv_to_main_.end() ? x : make_theory_lit(main->second.main, theory_lit_negated(x));
         if (head) {
             head->literals.push_back(l);
         }
@@ -415,13 +500,7 @@ ProofNode *FpBvLazySolver::export_proof(ProofManager &pm, proof::Proof *p)
 Term *FpBvLazySolver::value_of(Term *t)
 {
     Term *p = encoder_.get_encoding(t);
-    if (!p) {
-        return nullptr;
-    }
-    Values values(*this);
-    bv::BvValueComputer computer(&bv_terms_, blaster_.get(), &values, &simplifier_);
-    Term *v = computer.compute_value(p, true);
-    return v && bv_terms_.term_is_number(v->get_decl()) ? v : nullptr;
+    return p ? inner_->model_value(p) : nullptr;
 }
 
 Term *FpBvLazySolver::model_value(Term *t)
@@ -442,9 +521,7 @@ bool FpBvLazySolver::detect_alien(Term *t) { return is_fp_alien_term(*term_manag
 void FpBvLazySolver::add_interface_term(Term *t)
 {
     if (Term *p = encoder_.get_encoding(t)) {
-        blaster_->ensure_clausified(p, sink_);
-        BitVec copies;
-        blaster_->copy_bits(p, copies, sink_);
+        inner_->add_interface_term(p);
     }
     if (term_manager->is_fp_type(t->get_type()) && !interface_seen_) {
         interface_seen_ = true;
@@ -454,30 +531,32 @@ void FpBvLazySolver::add_interface_term(Term *t)
 
 StatPairList FpBvLazySolver::statistics()
 {
-    return {{"fpbv num sat clauses", std::to_string(sink_.num_clauses())}, {"fpbv calls", std::to_string(calls_)}};
+    StatPairList out = inner_->statistics();
+    for (auto &entry : out) {
+        entry.first = "fpbv " + entry.first;
+    }
+    out.emplace_back("fpbv calls", std::to_string(calls_));
+    return out;
+}
+
+void FpBvLazySolver::set_combination(FpBvCombination *c)
+{
+    combination_ = c;
+    inner_->set_combination(&enc_combination_);
 }
 
 void FpBvLazySolver::new_interface_term(Term *t)
 {
-    encode(t);
-    Term *p = encoder_.get_encoding(t);
-    blaster_->ensure_clausified(p, sink_);
-    BitVec bits;
-    blaster_->copy_bits(p, bits, sink_);
-    links_.emplace_back(t, std::move(bits));
+    Term *p = encode_term(t);
+    inner_->new_interface_term(p);
+    take_new_words();
 }
 
 void FpBvLazySolver::get_bit_values(Term *t, std::vector<int> &out)
 {
     out.clear();
-    for (auto &[main, bits] : links_) {
-        if (main != t) {
-            continue;
-        }
-        for (BitLit b : bits) {
-            lbool v = inner_->model_value((b < 0 ? -b : b) - 2);
-            out.push_back(lbool_undef(v) ? -1 : ((v == l_True) != (b < 0)) ? 1 : 0);
-        }
+    if (Term *p = encoder_.get_encoding(t)) {
+        inner_->get_bit_values(p, out);
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // The lazy bit-blasting floating-point solver: floating-point atoms are
 // encoded as bit-vector circuits (FpBvEncoder) like in the eager solver,
-// but bit-blasted into an inner engine of the solver's own (configured by
-// the theory.fp.dpll.* options); the main search sees only the atoms. At
-// every complete check the assumed literals, and the main engine's values
-// of the bits shared with the bit-vector solver, are handed to the inner
-// engine as assumptions; its failed assumptions are the conflict. What the
-// inner engine learns stays for the next check.
-#include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
+// but handed to an inner lazy bit-vector solver of the solver's own (its
+// engine configured by the theory.fp.dpll.* options); the main search sees
+// only the atoms. At every complete check the assumed literals are assumed
+// again in the inner solver, which also takes the main engine's values of
+// the bits shared with the bit-vector solver; its conflict, over the
+// encodings, is translated back to the main literals. What the inner
+// engine learns stays for the next check.
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
@@ -18,8 +17,8 @@
 
 #include <deque>
 #include <memory>
-#include <unordered_set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -42,8 +41,8 @@ public:
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
-    void compute_model() override {}
-    void build_abstract_model() override {}
+    void compute_model() override { inner_->compute_model(); }
+    void build_abstract_model() override { inner_->build_abstract_model(); }
     Term *model_value(Term *t) override;
     bool model_equal(Term *a, Term *b) override;
     bool detect_alien(Term *t) override;
@@ -54,50 +53,86 @@ public:
                                                           EqSubstMap &map) override;
     ProofNode *export_proof(ProofManager &pm, proof::Proof *p) override;
 
-    void set_combination(FpBvCombination *c) override { combination_ = c; }
+    void set_combination(FpBvCombination *c) override;
     void new_interface_term(Term *t) override;
     void get_bit_values(Term *t, std::vector<int> &out) override;
 
 private:
-    class Values;
+    // The combination as the inner solver sees it: its terms are encodings,
+    // asked about as the main terms they encode.
+    class FpBvEncCombination : public FpBvCombination {
+    public:
+        FpBvEncCombination(FpBvLazySolver &owner) : owner_(owner) {}
+        void tell_interface_term(Term *) override {}
+        void retract_interface_term(Term *) override {}
+        void get_bit_values(Term *t, std::vector<int> &out) override;
+        void get_bit_atoms(Term *t, std::vector<Term *> &out) override;
+        Term *get_bit_atom(Term *t, unsigned i) override;
+        void push() override {}
+        void pop() override {}
+        bool is_bit_variable(Term *) override { return false; }
+
+    private:
+        Term *main_term(Term *t) const;
+        FpBvLazySolver &owner_;
+    };
+    struct Encoded {
+        Term *main;
+        Term *constraint; // asserted with it, or null
+    };
+
     void encode_pending();
-    // Encodes t into the inner engine: its literal there; `fresh_bits` tells
-    // whether t's bit-vector encoding got its bits now (it may be shared
-    // with a circuit blasted before).
-    bv::BitLit encode(Term *t, bool *fresh_bits = nullptr);
+    // Encodes a floating-point atom (or equality) into the inner solver:
+    // a fresh atom of its own stands for the encoding there, so that no
+    // two main atoms, and no circuit blasted before, share what the inner
+    // solver takes back when the atom goes.
+    void encode_atom(Term *t);
+    // The encoding of a term that is no atom, its side constraints asserted.
+    Term *encode_term(Term *t);
+    // The new words of the encoder: the combination's interface terms, and
+    // the leaf words whose bits the models are read from.
+    void take_new_words();
     Term *value_of(Term *t);
     bool proofs_on() const;
     void set_conflict_proof(proof::Proof *p);
+    bool logging() const { return logger && logger->verbosity >= 4; }
+    LogStream &log();
 
     FpConfig *options_;
     TermManager bv_terms_;
     StdTermSimplifier simplifier_;
     FpBvEncoder encoder_;
-    DpllConfig inner_config_;
-    std::unique_ptr<DpllSolver> inner_;
-    std::unique_ptr<bv::WordClausifierInterface> blaster_;
-    bv::lazy::LazyClauseSink sink_;
+    std::unique_ptr<bv::lazy::LazyBVSolverInterface> inner_;
     std::deque<Term *> pending_;
-    std::unordered_map<Term *, bv::BitLit> atom_lits_;
-    // The atoms whose own encoding made their encoder entry, and those whose
-    // own encoding blasted their bits: retracting an atom takes back only
-    // these (another atom's circuit may hold the same terms).
-    std::unordered_set<Term *> own_encoding_, own_bits_;
-    std::vector<std::pair<Term *, bv::BitVec>> links_; // interface terms and their inner bits
-    std::vector<std::size_t> link_marks_; // links_.size() at each open scope
     std::vector<TheoryLit> trail_;
-    std::vector<std::size_t> levels_, eq_marks_;
-    std::unordered_map<Term *, bool> assigned_;
-    std::vector<TheoryEq *> eq_objects_;
-    std::unordered_map<Term *, TheoryEq *> eq_by_term_;
+    std::unordered_set<Term *> trail_atoms_;
+    std::unordered_map<Term *, Encoded> bv_to_main_;
+    std::unordered_map<Term *, Term *> proxy_of_; // main atom -> its inner atom
+    // The atoms whose own encoding made their encoder entry: retracting an
+    // atom takes back only these (another atom's circuit may hold it).
+    std::unordered_set<Term *> own_encoding_;
+    std::vector<std::size_t> trail_marks_, eq_marks_;
+    // What each open backtrack point forgets when it goes: the encodings,
+    // and the entries of bv_to_main_ and proxy_of_ made in it (their inner
+    // atoms and bits go with the inner scope).
+    struct ScopeMark {
+        std::size_t encodings, bv_keys, proxies;
+    };
+    std::vector<ScopeMark> scope_marks_;
+    std::vector<Term *> bv_keys_, proxied_;
+    std::vector<TheoryLit> conflict_scratch_;
     TheoryEq *conflict_eq_ = nullptr;
-    std::vector<TheoryLit> conflict_;
+    std::unordered_map<Term *, TheoryEq *> eq_by_term_;
+    std::vector<TheoryEq *> eq_objects_;
     bool interface_seen_ = false;
     Term *interface_anchor_ = nullptr;
     Term *last_atom_ = nullptr;
-    unsigned calls_ = 0;
-    FpBvCombination *combination_ = nullptr;
     proof::Proof *conflict_proof_ = nullptr;
+    std::vector<Term *> side_scratch_;
+    unsigned calls_ = 0;
+    unsigned proxies_ = 0;
+    FpBvCombination *combination_ = nullptr;
+    FpBvEncCombination enc_combination_{*this};
     std::unique_ptr<FpLazyBvInterpolator> interpolator_;
 };
 

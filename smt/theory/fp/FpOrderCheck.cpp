@@ -24,8 +24,11 @@ class OrderGraph {
 public:
     explicit OrderGraph(TermManager &tm) : tm_(tm) {}
 
-    bool check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-               std::vector<FpZeroFact> *zeros);
+    // The relations of the literals as edges, and what makes terms numbers
+    // and nonzero.
+    void build(const std::vector<TheoryLit> &literals);
+    bool check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact> *zeros);
+    void consequences(const std::vector<Term *> &terms, std::vector<TheoryLit> &out);
 
 private:
     struct Diseq {
@@ -216,8 +219,7 @@ bool OrderGraph::number_witness(const std::vector<int> &nodes, std::vector<Theor
     return false;
 }
 
-bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                       std::vector<FpZeroFact> *zeros)
+void OrderGraph::build(const std::vector<TheoryLit> &literals)
 {
     // what makes terms numbers, and which are not zeros
     for (TheoryLit l : literals) {
@@ -234,7 +236,6 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
             not_nan_.try_emplace(a->get_arg(1), l);
         }
     }
-    std::vector<std::pair<int, const Edge *>> strict;
     // negated comparisons last: whether their terms are numbers may follow
     // from identities that other literals make
     std::vector<TheoryLit> ordered;
@@ -294,13 +295,24 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
             if (!e.strict) {
                 continue;
             }
-            strict.emplace_back(static_cast<int>(u), &e);
             Term *a = terms_[u], *b = terms_[static_cast<std::size_t>(e.to)];
             if (constant(a, v) && v.is_zero()) {
                 nonzero_.try_emplace(b, e.why);
             }
             if (constant(b, v) && v.is_zero()) {
                 nonzero_.try_emplace(a, e.why);
+            }
+        }
+    }
+}
+
+bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact> *zeros)
+{
+    std::vector<std::pair<int, const Edge *>> strict;
+    for (std::size_t u = 0; u < out_.size(); ++u) {
+        for (const Edge &e : out_[u]) {
+            if (e.strict) {
+                strict.emplace_back(static_cast<int>(u), &e);
             }
         }
     }
@@ -354,13 +366,86 @@ bool OrderGraph::check(const std::vector<TheoryLit> &literals, std::vector<Theor
     return true;
 }
 
+// Every node reachable from a node: through identity edges only, through
+// any edges, and through a path with a strict edge. A path through a
+// relation that is no identity makes all its terms numbers (an identity
+// keeps the value), so its ends are ordered; an identity path makes them
+// one value.
+void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<TheoryLit> &out)
+{
+    const std::size_t n = terms_.size();
+    auto reach = [&](int from, bool identities_only) {
+        std::vector<bool> seen(n, false);
+        std::vector<int> queue{from};
+        seen[static_cast<std::size_t>(from)] = true;
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            for (const Edge &e : out_[static_cast<std::size_t>(queue[q])]) {
+                if ((!identities_only || e.identity) && !seen[static_cast<std::size_t>(e.to)]) {
+                    seen[static_cast<std::size_t>(e.to)] = true;
+                    queue.push_back(e.to);
+                }
+            }
+        }
+        return seen;
+    };
+    std::vector<std::vector<bool>> any(n);
+    for (std::size_t u = 0; u < n; ++u) {
+        any[u] = reach(static_cast<int>(u), false);
+    }
+    std::vector<int> nodes;
+    for (Term *t : terms) {
+        auto it = ids_.find(t);
+        if (it != ids_.end() && std::find(nodes.begin(), nodes.end(), it->second) == nodes.end()) {
+            nodes.push_back(it->second);
+        }
+    }
+    std::vector<TheoryLit> unused;
+    for (int u : nodes) {
+        Term *a = terms_[static_cast<std::size_t>(u)];
+        if (known_number(a, unused)) {
+            out.push_back(make_theory_lit(tm_.make_fp_isnan(a), true));
+        }
+        const std::vector<bool> same = reach(u, true);
+        for (int w : nodes) {
+            const auto j = static_cast<std::size_t>(w);
+            if (w == u || !any[static_cast<std::size_t>(u)][j]) {
+                continue;
+            }
+            Term *b = terms_[j];
+            bool strict = false;
+            for (std::size_t x = 0; x < n && !strict; ++x) {
+                if (!any[static_cast<std::size_t>(u)][x]) {
+                    continue;
+                }
+                for (const Edge &e : out_[x]) {
+                    if (e.strict && any[static_cast<std::size_t>(e.to)][j]) {
+                        strict = true;
+                        break;
+                    }
+                }
+            }
+            Term *fact = strict ? tm_.make_fp_lt(a, b) : same[j] ? tm_.make_equal(a, b) : tm_.make_fp_le(a, b);
+            out.push_back(make_theory_lit(fact, false));
+        }
+    }
+}
+
 } // namespace
 
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
                     std::vector<FpZeroFact> *zeros)
 {
     OrderGraph graph(tm);
-    return graph.check(literals, conflict, zeros);
+    graph.build(literals);
+    return graph.check(conflict, zeros);
+}
+
+void fp_order_consequences(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<Term *> &terms,
+                           std::vector<TheoryLit> &out)
+{
+    OrderGraph graph(tm);
+    graph.build(literals);
+    graph.consequences(terms, out);
 }
 
 } // namespace qsol::fp

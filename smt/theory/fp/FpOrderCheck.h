@@ -35,4 +35,12 @@ struct FpZeroFact {
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
                     std::vector<FpZeroFact> *zeros = nullptr);
 
+// What the literals' relations imply about the given terms, as literals
+// over them (appended to `out`): a term known to be a number is not NaN;
+// two terms joined by identities are equal, and joined by a chain of
+// orderings one is below (strictly, when the chain has a strict step) or
+// at most the other.
+void fp_order_consequences(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<Term *> &terms,
+                           std::vector<TheoryLit> &out);
+
 } // namespace qsol::fp

@@ -1422,6 +1422,16 @@ bool LaSolverInterface::equality_relevant(Term *a, Term *b)
     return (tm.term_is_number(a->get_decl()) && unary_app(b)) || (tm.term_is_number(b->get_decl()) && unary_app(a));
 }
 
+bool LaSolverInterface::equality_relevant_side(Term *t)
+{
+    TermManager &tm = *term_manager;
+    Type *type = t->get_type();
+    if (type != tm.get_int_type() && type != tm.get_real_type()) {
+        return false;
+    }
+    return tm.term_is_number(t->get_decl()) || (t->get_arity() == 1 && tm.is_uf_decl(t->get_decl()));
+}
+
 StatPairList LaSolverInterface::statistics()
 {
     StatPairList out{{"num equalities split", std::to_string(num_splits_)},

@@ -76,6 +76,7 @@ public:
     void add_interface_term(Term *t) override;
     void remove_interface_term(Term *t) override;
     bool equality_relevant(Term *a, Term *b) override;
+    bool equality_relevant_side(Term *t) override;
     StatPairList statistics() override;
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,

@@ -209,7 +209,13 @@ public:
     void get_upper_bound(int var, BoundValue &out) const;
     bool get_value(int var, BoundValue &out) const;
     bool same_value(int a, int b) const;
-    void clear_value_cache() { value_cache_.clear(); }
+    // clear() of a hash map wipes all its buckets, even when it is empty
+    void clear_value_cache()
+    {
+        if (!value_cache_.empty()) {
+            value_cache_.clear();
+        }
+    }
     bool get_floor(int var, Number &out) const;
     bool get_model_value(int var, Number &out) const;
     int lower_constraint(int var) const;

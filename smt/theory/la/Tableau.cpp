@@ -54,7 +54,9 @@ void Tableau::attach_row(int v, LinearCombination *row)
 int Tableau::add_occurrence(int v, int r)
 {
     Column &col = column_for(v);
-    ++col.live;
+    if (col.live++ == 0) {
+        ++live_columns_;
+    }
     if (col.free_slot >= 0) {
         const int pos = col.free_slot;
         col.free_slot = (col.occurrences[static_cast<std::size_t>(pos)] >> 1) - 1;
@@ -71,6 +73,7 @@ void Tableau::remove_occurrence(int v, int pos)
     assert(pos < static_cast<int>(col.occurrences.size()) && !(col.occurrences[static_cast<std::size_t>(pos)] & 1) &&
            "column position out of range");
     if (--col.live == 0) {
+        --live_columns_;
         col.occurrences.clear();
         col.free_slot = -1;
         return;
@@ -137,6 +140,9 @@ void Tableau::eliminate_column(LinearCombination *prow, int e)
     }
     Column &ecol = columns_[e];
     ecol.occurrences.clear();
+    if (ecol.live > 0) {
+        --live_columns_;
+    }
     ecol.live = 0;
     ecol.free_slot = -1;
 }
@@ -316,14 +322,7 @@ std::vector<int> Tableau::variables() const
     return vars;
 }
 
-int Tableau::num_variables() const
-{
-    int n = num_rows_;
-    for (const Column &c : columns_) {
-        n += c.live > 0 ? 1 : 0;
-    }
-    return n;
-}
+int Tableau::num_variables() const { return num_rows_ + live_columns_; }
 
 std::string Tableau::to_string() const
 {

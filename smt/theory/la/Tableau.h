@@ -70,6 +70,7 @@ private:
     std::vector<char> is_basic_;
     int num_rows_ = 0;
     std::vector<Column> columns_; // indexed by variable
+    int live_columns_ = 0;        // columns with a live word
     std::list<LinearCombination> row_storage_;
     std::vector<std::pair<int, LinearCombination *>> saved_rows_;
     std::unordered_map<int, int> saved_index_;

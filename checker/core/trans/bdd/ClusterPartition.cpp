@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -48,25 +49,127 @@ void emit(ClusterList* out, bdd_ptr relation, bool append) {
 
 // ---- plain grouping -------------------------------------------------------
 
+// The cofactors of a relation and the levels of its support, for the
+// grouping's size arithmetic: `cofactors` counts the distinct non-constant
+// functions met on the paths from the root (a function and its complement
+// apart), `top` and `bottom` are the highest and the deepest level of the
+// support (a constant has none: top above every level, bottom -1).
+struct Shape {
+  long cofactors = 0;
+  int top = dd::kLeafLevel;
+  int bottom = -1;
+};
+
+Shape shape_of(DDMgr* dd, bdd_ptr f) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  Shape s;
+  std::unordered_set<bdd_ptr> seen;
+  std::vector<bdd_ptr> stack{f};
+  while (!stack.empty()) {
+    bdd_ptr g = stack.back();
+    stack.pop_back();
+    if (dd::is_leaf(g) || !seen.insert(g).second) continue;
+    ++s.cofactors;
+    const int level = m.level(g);
+    s.top = std::min(s.top, level);
+    s.bottom = std::max(s.bottom, level);
+    const bool c = dd::is_complement(g);
+    stack.push_back(dd::complement_if(dd::Manager::then_of(g), c));
+    stack.push_back(dd::complement_if(dd::Manager::else_of(g), c));
+  }
+  return s;
+}
+
+// A group of the plain grouping: a conjunction made so far (`made`) and
+// relations still to conjoin (`pending`), each of which lies wholly below
+// everything before it in the order. Conjoining a relation below a
+// non-constant group G gives one node per distinct non-constant cofactor of
+// G above the relation's nodes (a cofactor h becomes h & t, and no two of
+// those are equal or complementary), so the group's size is known without
+// the conjunction; the pending relations are conjoined from the bottom up
+// when the group is emitted, each at the cost of its own size instead of the
+// group's. Relations that overlap the group are conjoined at once.
+class PlainGroup {
+ public:
+  explicit PlainGroup(DDMgr* dd) : dd_(dd), made_(bdd_true(dd)) {}
+  ~PlainGroup() { bdd_free(dd_, made_); }
+  PlainGroup(const PlainGroup&) = delete;
+  PlainGroup& operator=(const PlainGroup&) = delete;
+
+  long size() const { return size_; }
+
+  void add(bdd_ptr t, long t_size) {
+    const bool constant = pending_.empty() && dd_is_constant(dd_, made_);
+    if (!dd_is_constant(dd_, t) && (constant || bottom_ < top_level(t))) {
+      const Shape st = shape_of(dd_, t);
+      if (constant && bdd_is_true(dd_, made_)) {
+        pending_.push_back(t);
+        size_ = t_size, cofactors_ = st.cofactors, bottom_ = st.bottom;
+        return;
+      }
+      if (!constant && st.top > bottom_) {
+        if (cofactors_ < 0) cofactors_ = shape_of(dd_, made_).cofactors;
+        pending_.push_back(t);
+        size_ = cofactors_ + t_size, cofactors_ += st.cofactors, bottom_ = st.bottom;
+        return;
+      }
+    }
+    conjoin_pending();
+    bdd_and_accumulate(dd_, &made_, t);
+    size_ = bdd_size(dd_, made_);
+    cofactors_ = -1;
+    // The support of a conjunction lies within its operands' supports.
+    if (!dd_is_constant(dd_, t)) bottom_ = std::max(bottom_, shape_of(dd_, t).bottom);
+  }
+
+  // Emits the group and starts an empty one.
+  void emit_to(ClusterList* out, bool append) {
+    conjoin_pending();
+    emit(out, made_, append);
+    bdd_free(dd_, made_);
+    made_ = bdd_true(dd_);
+    size_ = 1, cofactors_ = 0, bottom_ = -1;
+  }
+
+ private:
+  int top_level(bdd_ptr t) const { return DDMgr_get_dd_manager(dd_)->level(t); }
+
+  void conjoin_pending() {
+    if (pending_.empty()) return;
+    bdd_ptr below = bdd_dup(dd_, pending_.back());
+    for (std::size_t i = pending_.size() - 1; i-- > 0;) {
+      bdd_ptr next = bdd_and(dd_, pending_[i], below);
+      bdd_free(dd_, below);
+      below = next;
+    }
+    bdd_and_accumulate(dd_, &made_, below);
+    bdd_free(dd_, below);
+    pending_.clear();
+  }
+
+  DDMgr* dd_;
+  bdd_ptr made_;
+  std::vector<bdd_ptr> pending_;  // borrowed from the input clusters
+  long size_ = 1;                 // of made_ & pending_
+  long cofactors_ = 0;            // of made_ & pending_; -1 when not known
+  int bottom_ = -1;               // no support variable below it
+};
+
 ClusterList* group_plain(const ClusterList* in, int bound, bool append) {
   DDMgr* dd = in->dd();
   ClusterList* out = ClusterList_create(dd);
   if (in->clusters().empty()) return out;
-  bdd_ptr group = bdd_true(dd);
+  PlainGroup group(dd);
   bool new_group = true;
   for (const Cluster* c : in->clusters()) {
     bdd_ptr t = c->trans();
-    const bool fits = bdd_size(dd, group) <= bound && bdd_size(dd, t) <= bound;
-    if (!new_group && !fits) {
-      emit(out, group, append);
-      bdd_free(dd, group);
-      group = bdd_true(dd);
-    }
-    bdd_and_accumulate(dd, &group, t);
+    const long t_size = bdd_size(dd, t);
+    const bool fits = group.size() <= bound && t_size <= bound;
+    if (!new_group && !fits) group.emit_to(out, append);
+    group.add(t, t_size);
     new_group = false;
   }
-  emit(out, group, append);
-  bdd_free(dd, group);
+  group.emit_to(out, append);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -151,23 +152,36 @@ std::string fresh_name(PellumEnv *env, const char *prefix, int &counter,
   }
 }
 
-// The fault symbol of a fault-mode name: the first define printed as the
-// name, else the first state, input or frozen variable; null when none.
-Node *find_fault_symbol(PellumEnv *env, const std::string &name, bool defines_only) {
-  SymbTable *st = symbols(env);
-  for (unsigned mask : {static_cast<unsigned>(STT_DEFINE), static_cast<unsigned>(STT_VAR)}) {
-    if (defines_only && mask != STT_DEFINE)
-      break;
-    SymbTableIter it;
-    for (SymbTable_gen_iter(st, &it, mask); !SymbTable_iter_is_end(st, &it);
-         SymbTable_iter_next(st, &it)) {
-      Node *s = SymbTable_iter_get_symbol(st, &it);
-      if (fe_print(env, s) == name)
-        return s;
+// The fault symbols of fault-mode names: the first define printed as the
+// name, else the first state, input or frozen variable; null when none. The
+// symbols are printed once for all the fault modes of a task (asking the
+// table per fault mode is quadratic in the model's size).
+class FaultSymbols {
+public:
+  explicit FaultSymbols(PellumEnv *env) {
+    SymbTable *st = symbols(env);
+    for (unsigned mask : {static_cast<unsigned>(STT_DEFINE), static_cast<unsigned>(STT_VAR)}) {
+      auto &table = mask == STT_DEFINE ? defines_ : vars_;
+      SymbTableIter it;
+      for (SymbTable_gen_iter(st, &it, mask); !SymbTable_iter_is_end(st, &it);
+           SymbTable_iter_next(st, &it)) {
+        Node *s = SymbTable_iter_get_symbol(st, &it);
+        table.emplace(fe_print(env, s), s);
+      }
     }
   }
-  return nullptr;
-}
+  Node *find(const std::string &name, bool defines_only) const {
+    if (auto d = defines_.find(name); d != defines_.end())
+      return d->second;
+    if (defines_only)
+      return nullptr;
+    auto v = vars_.find(name);
+    return v != vars_.end() ? v->second : nullptr;
+  }
+
+private:
+  std::unordered_map<std::string, Node *> defines_, vars_;
+};
 
 bool depends_on_input(PellumEnv *env, Node *symbol) {
   SymbTable *st = symbols(env);
@@ -342,9 +356,10 @@ std::string tressel_history_body(PellumEnv *env) {
   // through: a history variable of the file that stops the command leaves
   // the task as it was, so that running again reports the same problem.
   std::vector<std::pair<TresselFm *, string_ptr>> added;
+  const FaultSymbols faults(env);
   for (auto &fm : task->fms) {
     const std::string name = UString_get_text(fm->name);
-    Node *fault = find_fault_symbol(env, name, false);
+    Node *fault = faults.find(name, false);
     const bool input = fault != nullptr && depends_on_input(env, fault);
     if (fault == nullptr && !name.empty())
       StreamMgr_print_error(streams(env), "\nWARNING: Fault variable not found: \"%s\"\n",
@@ -452,9 +467,10 @@ void Tressel_add_future_vars(PellumEnv *env, int kind) {
       [&] {
         TresselTask *task = tressel_task(env);
         std::string body;
+        const FaultSymbols faults(env);
         for (auto &fm : task->fms) {
           const std::string name = UString_get_text(fm->name);
-          Node *fault = find_fault_symbol(env, name, false);
+          Node *fault = faults.find(name, false);
           if (fault == nullptr)
             StreamMgr_print_error(streams(env), "WARNING (fault variable not found): %s\n",
                                   name.c_str());
@@ -503,8 +519,9 @@ void Ferlan_add_history_vars(PellumEnv *env, int kind) {
           ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                                   "no FERLAN task is loaded");
         std::string body;
+        const FaultSymbols faults(env);
         for (auto &fm : task->fms) {
-          Node *fault = find_fault_symbol(env, fm->name, true);
+          Node *fault = faults.find(fm->name, true);
           const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
           const std::string h = fresh_name(env, "_hist_var", counters().ferlan,
                                            {name_part(fm->name), "TRUE"});

@@ -208,13 +208,34 @@ void LazyBVSolverInterface::push_backtrack_point()
     cmap_.push_level();
     clausifier_->push_scope();
     inner_->push_backtrack_point();
+    interface_marks_.push_back(interface_order_.size());
 }
 
+// The interface terms bound inside the scope go with it: their bits are
+// variables of the inner scope, whose numbers later bits reuse (a stale
+// entry would force those to the old term's shared values).
 void LazyBVSolverInterface::pop_backtrack_point()
 {
     inner_->pop_backtrack_point();
     clausifier_->pop_scope();
     cmap_.pop_level();
+    if (interface_marks_.empty()) {
+        return;
+    }
+    while (interface_order_.size() > interface_marks_.back()) {
+        auto it = interface_bits_.find(interface_order_.back());
+        if (it != interface_bits_.end()) {
+            for (BitLit b : it->second) {
+                auto owner = bit_owner_.find((b < 0 ? -b : b) - 2);
+                if (owner != bit_owner_.end() && owner->second == it->first) {
+                    bit_owner_.erase(owner);
+                }
+            }
+            interface_bits_.erase(it);
+        }
+        interface_order_.pop_back();
+    }
+    interface_marks_.pop_back();
 }
 
 bool LazyBVSolverInterface::assume_literal(TheoryLit lit)

@@ -141,6 +141,7 @@ private:
     bool bool_connectives_ = false;
     std::unordered_map<Term *, BitVec> interface_bits_;
     std::vector<Term *> interface_order_; // the keys of interface_bits_ as made
+    std::vector<std::size_t> interface_marks_; // interface_order_'s size at each backtrack point
     std::unordered_map<int, Term *> bit_owner_;
     FpBvCombination *combination_ = nullptr;
     std::string log_name_ = "BV";

@@ -2,6 +2,7 @@
 // with memoised partial interpolants.
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 #include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/fp/FpOrderCheck.h"
 
 #include <algorithm>
 #include <set>
@@ -80,7 +81,74 @@ Term *FpIntervalInterpolator::get_interpolant(itp::TermClassifier &classifier, p
     if (auto *eqs = dynamic_cast<FpRoundingEqProof *>(p)) {
         return rounding_eq_interpolant(eqs->literals);
     }
+    if (auto *order = dynamic_cast<FpOrderProof *>(p)) {
+        return order_interpolant(order->literals);
+    }
     return interval_interpolant(p);
+}
+
+// A conflict of the ordering relations: what one side's relations imply
+// about the shared terms (the orderings and identities of the chains
+// between them, which of them are numbers, and the side's literals over
+// shared terms alone) is conjoined. When that refutes the other side by
+// the same relations, it is the interpolant (from A), or its negation
+// (from B).
+Term *FpIntervalInterpolator::order_interpolant(const std::vector<TheoryLit> &literals)
+{
+    std::vector<TheoryLit> side[2];
+    std::vector<Term *> shared;
+    std::unordered_set<Term *> seen;
+    auto is_shared = [&](Term *t) { return classifier_->classify_deep(t, false) == itp::AB_COMMON; };
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        const itp::TermClass k = classifier_->classify(atom);
+        if (itp::TermClassifier::is_in_b(k)) {
+            side[B].push_back(l);
+        } else if (itp::TermClassifier::is_in_a(k)) {
+            side[A].push_back(l);
+        } else {
+            throw error("unclassifiable hyp");
+        }
+        std::vector<Term *> stack{atom};
+        while (!stack.empty()) {
+            Term *t = stack.back();
+            stack.pop_back();
+            if (!seen.insert(t).second) {
+                continue;
+            }
+            if (tm_.is_fp_type(t->get_type()) && is_shared(t)) {
+                shared.push_back(t);
+            }
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                stack.push_back(t->get_arg(i));
+            }
+        }
+    }
+    for (int from : {A, B}) {
+        std::vector<TheoryLit> facts;
+        fp_order_consequences(tm_, side[from], shared, facts);
+        for (TheoryLit l : side[from]) {
+            Term *atom = theory_lit_atom(l);
+            bool over_shared = atom->get_arity() > 0;
+            for (unsigned i = 0; i < atom->get_arity(); ++i) {
+                over_shared = over_shared && is_shared(atom->get_arg(i));
+            }
+            if (over_shared) {
+                facts.push_back(l);
+            }
+        }
+        std::vector<TheoryLit> refuted = side[1 - from], conflict;
+        refuted.insert(refuted.end(), facts.begin(), facts.end());
+        if (check_fp_order(tm_, refuted, conflict)) {
+            continue;
+        }
+        Term *result = tm_.make_true();
+        for (TheoryLit l : facts) {
+            result = tm_.make_and(result, literal_term(l));
+        }
+        return from == A ? result : tm_.make_not(result);
+    }
+    throw error("can't interpolate an ordering conflict");
 }
 
 // A conflict among rounding-mode equalities: the sort has five values, so

@@ -74,6 +74,7 @@ private:
     Term *interval_interpolant(proof::Proof *p);
     Term *eq_subst_interpolant(proof::Proof *p);
     Term *rounding_eq_interpolant(const std::vector<TheoryLit> &literals);
+    Term *order_interpolant(const std::vector<TheoryLit> &literals);
     void color_proof(proof::Proof *p);
     Term *hyp_interpolant(FpIntervalHyp *h);
     Term *lemma_interpolant(FpIntervalLemma *l);

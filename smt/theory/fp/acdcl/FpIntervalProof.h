@@ -92,6 +92,15 @@ public:
     std::vector<TheoryLit> literals;
 };
 
+// The literals are inconsistent by the ordering and identity relations
+// between their terms alone (an ordering cycle through a strict step, a
+// disequality between identical terms...).
+class FpOrderProof : public FpIntervalProof {
+public:
+    explicit FpOrderProof(std::vector<TheoryLit> l) : literals(std::move(l)) {}
+    std::vector<TheoryLit> literals;
+};
+
 class IntervalProofRecorder {
 public:
     IntervalProofRecorder(TermManager *tm, BoundElementManager *bounds) : terms_(tm), bounds_(bounds) {}

@@ -892,8 +892,9 @@ std::string eager_answer(const std::string &decls, const std::vector<std::string
 // and z only (and b when both parts use it). Every unsat problem gets an interpolant and an unsat core in
 // each mode, checked by the eager solver: A and not I unsat, I and B
 // unsat, the core's assertions unsat on their own. The problems with the
-// bit-vector b (read as a float and bounded as a word) skip mode 2: the
-// interval search takes no part in the combination with words.
+// bit-vector b (read as a float and bounded as a word) go to the lazy
+// bit-blasting solver in mode 2: the interval search takes no part in the
+// combination with words.
 TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
 {
     std::mt19937 rng(77);
@@ -920,9 +921,6 @@ TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
         }
         ++checked;
         for (int mode : {0, 1, 2}) {
-            if (with_bits && mode == 2) {
-                continue;
-            }
             SCOPED_TRACE(decls + assertions(all) + ", mode " + std::to_string(mode));
             {
                 Configuration config;

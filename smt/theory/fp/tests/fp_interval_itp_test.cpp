@@ -41,7 +41,7 @@ const std::vector<SplitProblem> &problems()
          "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun z () Float16)",
          {"(fp.leq x (fp #b0 #b01111 #b0000000000))", "(= y (fp.add RNE x x))"},
          {"(= z y)", "(fp.gt z (fp #b0 #b10010 #b0000000000))"}},
-        // on a small format: the search walks a cycle of strict orderings value by value
+        // a cycle of strict orderings on a small format
         {"chain_of_orderings",
          "(declare-fun x () (_ FloatingPoint 3 5)) (declare-fun y () (_ FloatingPoint 3 5)) "
          "(declare-fun z () (_ FloatingPoint 3 5))",
@@ -82,6 +82,23 @@ const std::vector<SplitProblem> &problems()
     return list;
 }
 
+// In half precision, refuted by the orderings alone before any interval
+// search (which would walk the values one by one).
+const std::vector<SplitProblem> &ordering_problems()
+{
+    static const std::vector<SplitProblem> list{
+        {"half_precision_cycle_of_orderings",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun z () Float16)",
+         {"(fp.lt x y)", "(fp.lt y z)"},
+         {"(fp.lt z x)"}},
+        {"half_precision_negated_ordering",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun z () Float16)",
+         {"(fp.leq x y)", "(fp.eq y (fp.mul RTP z (fp #b0 #b01111 #b0000000000)))"},
+         {"(not (fp.leq x z))", "(not (fp.isNaN x))", "(not (fp.isNaN z))"}},
+    };
+    return list;
+}
+
 // Parses the problem and returns its A and B formulas, built in env's term manager.
 void parse(Environment &env, const SplitProblem &p, std::vector<Term *> &a, std::vector<Term *> &b)
 {
@@ -108,7 +125,9 @@ class FpIntervalInterpolants : public ::testing::TestWithParam<int> {};
 
 TEST_P(FpIntervalInterpolants, SplitProblemsCheckedByTheEagerSolver)
 {
-    for (const SplitProblem &p : problems()) {
+    std::vector<SplitProblem> list = problems();
+    list.insert(list.end(), ordering_problems().begin(), ordering_problems().end());
+    for (const SplitProblem &p : list) {
         SCOPED_TRACE(p.name);
         Configuration plain;
         Environment parsed(plain);
@@ -161,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
 // below a: read as `=` and as fp.eq, with B's ordering stated both ways, and
 // with the parts swapped (the interpolant of B). Equality inlining and the
 // systems with it; the interval search alone walks these unbounded
-// half-precision values one by one, so the modes without inlining stay out.
+// half-precision values one by one, so the modes without inlining stay out
+// (the interval search refutes them by their orderings before it searches).
 TEST(FpLazyInterpolants, EqualValueBelowASharedBound)
 {
     const char *decls = "(declare-fun x () (_ FloatingPoint 5 11)) (declare-fun a () (_ FloatingPoint 5 11)) "
@@ -175,7 +195,7 @@ TEST(FpLazyInterpolants, EqualValueBelowASharedBound)
         {"fp_equal_parts_swapped", decls, {"(fp.leq c a)"}, {"(fp.eq x a)", "(fp.lt x c)"}},
     };
     for (const SplitProblem &p : list) {
-        for (int mode : {0, 1}) {
+        for (int mode : {0, 1, 2}) {
             for (int itp_mode : {0, 2, 4}) {
                 SCOPED_TRACE(std::string(p.name) + ", mode " + std::to_string(mode) + ", interpolation mode " +
                              std::to_string(itp_mode));

@@ -6,6 +6,7 @@
 #include "smt/tests/model_check.h"
 #include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FPSolverInterface.h"
+#include "smt/theory/fp/FpBvLazySolver.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,56 @@ TEST(FpScopes, WordConversionsAnswerLikeAFreshSolver)
 INSTANTIATE_TEST_SUITE_P(Lazy, FpModes, ::testing::Values(0));
 INSTANTIATE_TEST_SUITE_P(Eager, FpModes, ::testing::Values(1));
 
+// The names of a printed unsat core, sorted; empty unless the answer is
+// unsat with a core.
+std::vector<std::string> core_names(const std::string &text)
+{
+    std::vector<std::string> names;
+    if (text.substr(0, 7) != "unsat\n(") {
+        return names;
+    }
+    std::string inside = text.substr(7);
+    std::replace(inside.begin(), inside.end(), ')', ' ');
+    std::istringstream words(inside);
+    for (std::string w; words >> w;) {
+        names.push_back(w);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A cycle of strict orderings in half precision: the interval search
+// refutes it by the orderings alone, with unsat cores on too (value by
+// value it would not finish); the core is the cycle. The other modes give
+// a core with the whole cycle in it.
+TEST(FpSolverInterface, OrderingCycleCoreInEveryMode)
+{
+    const std::string script =
+        "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)(declare-const w Float16)"
+        "(assert (! (fp.lt x y) :named n1))(assert (! (fp.isNegative w) :named n2))"
+        "(assert (! (fp.lt y z) :named n3))(assert (! (fp.leq w x) :named n4))"
+        "(assert (! (fp.lt z x) :named n5))(check-sat)(get-unsat-core)";
+    for (int mode : {0, 1, 2}) {
+        for (int cores : {1, 2}) {
+            Configuration config;
+            config.unsat_core_generation = cores;
+            config.theory.fp.mode = mode;
+            Environment env(config);
+            std::ostringstream out;
+            std::istringstream in(script);
+            SmtLib2Script(env, out).run(in);
+            const std::vector<std::string> names = core_names(out.str());
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", cores " + std::to_string(cores) + ": " + out.str());
+            const std::vector<std::string> cycle{"n1", "n3", "n5"};
+            if (mode == 2) {
+                EXPECT_EQ(names, cycle);
+            } else {
+                EXPECT_TRUE(std::includes(names.begin(), names.end(), cycle.begin(), cycle.end()));
+            }
+        }
+    }
+}
+
 // Applications of uninterpreted functions of a floating-point sort are
 // interface terms: the equality f(a) = f(c) that congruence derives reaches
 // the floating-point solver. With unsat cores on, nothing is propagated
@@ -296,20 +347,96 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
                 continue;
             }
             // every assertion is needed
-            std::string text = out.str();
-            std::vector<std::string> names;
-            std::string inside = text.substr(std::min<std::size_t>(text.size(), 7));
-            std::replace(inside.begin(), inside.end(), ')', ' ');
-            std::istringstream words(inside);
-            for (std::string w; words >> w;) {
-                names.push_back(w);
-            }
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(text.substr(0, 7), "unsat\n(") << text;
-            EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n3", "n4"}))
+            const std::string text = out.str();
+            EXPECT_EQ(core_names(text), (std::vector<std::string>{"n1", "n2", "n3", "n4"}))
                 << "mode " << mode << ", cores " << cores << ": " << text;
         }
     }
+}
+
+// The equality f(a) = f(b) that congruence derives is encoded inside a
+// backtrack point; after the pop the same equality comes again and must be
+// encoded again (its circuit went with the scope).
+TEST(FpSolverInterface, InterfaceEqualityAgainAfterAPop)
+{
+    const std::string scope = "(push 1)(assert (= a b))(assert (fp.lt (f b) y))(check-sat)(pop 1)";
+    const std::string script = "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)"
+                               "(declare-fun f (U) (_ FloatingPoint 3 5))(declare-const y (_ FloatingPoint 3 5))"
+                               "(assert (fp.lt y (f a)))" +
+                               scope + scope + "(check-sat)";
+    for (int mode : {0, 1}) {
+        Configuration config;
+        config.theory.fp.mode = mode;
+        Environment env(config);
+        std::ostringstream out;
+        std::istringstream in(script);
+        SmtLib2Script(env, out).run(in);
+        EXPECT_EQ(out.str(), "unsat\nunsat\nsat\n") << "mode " << mode;
+    }
+}
+
+// The lazy bit-blasting solver decides through its inner lazy bit-vector
+// solver: approximate checks do nothing, complete ones count, a conflict
+// names the main literals, backtracking forgets it; the statistics are the
+// inner solver's under the solver's prefix, then its count of checks.
+TEST(FpBvLazySolver, ChecksThroughTheInnerSolver)
+{
+    Configuration config;
+    TermManager tm;
+    Type *f = tm.get_fp_type(3, 5);
+    Term *x = tm.make_constant(tm.make_symbol("x", f));
+    Term *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *z = tm.make_constant(tm.make_symbol("z", f));
+    Term *xy = tm.make_fp_lt(x, y), *yz = tm.make_fp_lt(y, z), *xz = tm.make_fp_le(x, z);
+    Term *nan = tm.make_fp_isnan(tm.make_fp_neg(x));
+    fp::FpBvLazySolver solver(&config.theory.fp, &tm);
+    auto stats = [&]() {
+        std::vector<std::string> names, values;
+        for (auto &[name, value] : solver.statistics()) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        return std::pair{names, values};
+    };
+    const std::vector<std::string> names{"fpbv num sat vars",      "fpbv num sat clauses",    "fpbv dpll restarts",
+                                         "fpbv dpll decisions",    "fpbv dpll propagations", "fpbv dpll conflicts",
+                                         "fpbv calls"};
+    EXPECT_EQ(stats().first, names);
+    EXPECT_EQ(stats().second.back(), "0");
+    EXPECT_FALSE(solver.tell_atom(tm.make_true()).owned);
+    for (Term *t : {xy, yz, xz, nan}) {
+        ASSERT_TRUE(solver.tell_atom(t).owned);
+    }
+    EXPECT_TRUE(solver.check(false)) << "no literal assumed";
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(xy, false));
+    solver.assume_literal(make_theory_lit(yz, false));
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(xz, true));
+    EXPECT_TRUE(solver.check(true));
+    EXPECT_EQ(stats().second.back(), "1");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(solver.check(false));
+        std::vector<TheoryLit> out;
+        solver.get_conflict(out);
+        std::sort(out.begin(), out.end());
+        std::vector<TheoryLit> expected{make_theory_lit(xy, false), make_theory_lit(yz, false),
+                                        make_theory_lit(xz, true)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(out, expected);
+    }
+    EXPECT_EQ(stats().second.back(), "3");
+    solver.cancel_until(5);
+    EXPECT_FALSE(solver.check(false)) << "a level above the current one changes nothing";
+    solver.cancel_until(0);
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(nan, false));
+    ASSERT_TRUE(solver.check(false));
+    EXPECT_EQ(solver.model_value(x), tm.make_fp_nan(3, 5));
+    EXPECT_NE(stats().second[1], "0");
+    solver.cancel_until(0);
+    solver.retract_atom(nan);
+    EXPECT_TRUE(solver.check(false));
 }
 
 TEST(FpSolverInterface, OptionsChooseTheBackEnd)
