@@ -6,6 +6,9 @@
 #include "smt/itp/EqSubstInterpolator.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpTermPredicates.h"
+
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -62,7 +65,10 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
     // then to one side's literals.
     try {
         return interval_interpolant(lits);
-    } catch (const error &e) {
+    } catch (const error &) {
+        if (!reads_words(lits)) {
+            throw;
+        }
         if (!eq_inlining_) {
             try {
                 if (Term *t = eq_subst_interpolant(lits)) {
@@ -76,6 +82,34 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
         }
         throw;
     }
+}
+
+// Whether some literal is no floating-point atom (a shared bit) or reads a
+// word (a conversion from a bit-vector).
+bool FpLazyBvInterpolator::reads_words(const std::vector<TheoryLit> &conflict) const
+{
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack;
+    for (TheoryLit l : conflict) {
+        if (!is_fp_atom(term_manager_, theory_lit_atom(l))) {
+            return true;
+        }
+        stack.push_back(theory_lit_atom(l));
+    }
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        if (term_manager_.is_bv_type(t->get_type())) {
+            return true;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+    }
+    return false;
 }
 
 Term *FpLazyBvInterpolator::side_interpolant(const std::vector<TheoryLit> &conflict)

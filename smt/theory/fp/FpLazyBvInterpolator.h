@@ -58,6 +58,7 @@ private:
     // the negated B part when all of it is over symbols both sides use,
     // else the A part when that is; null otherwise.
     Term *side_interpolant(const std::vector<TheoryLit> &conflict);
+    bool reads_words(const std::vector<TheoryLit> &conflict) const;
 
     TermManager &term_manager_;
     bool eq_inlining_;
