@@ -655,4 +655,173 @@ Model Generator::run() {
 
 Model random_smv_model(uint64_t seed) { return Generator(seed).run(); }
 
+namespace {
+
+// The infinite-state generator: a few integer and real variables, linear
+// terms, comparisons.
+class InfiniteGenerator {
+ public:
+  explicit InfiniteGenerator(uint64_t seed) : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL) {}
+
+  Model run() {
+    Model m;
+    const int nint = 1 + rng_.below(3), nbool = 1 + rng_.below(2);
+    for (int i = 0; i < nint; ++i) ints_.push_back("x" + std::to_string(i));
+    for (int i = 0; i < nbool; ++i) bools_.push_back("b" + std::to_string(i));
+    if (rng_.chance(40)) reals_.push_back("r0");
+    const bool free_var = rng_.chance(40);
+    if (free_var) ints_.push_back("z");
+    if (rng_.chance(60)) int_inputs_.push_back("ii");
+    if (rng_.chance(50)) bool_inputs_.push_back("ib");
+    std::ostringstream out;
+    out << "MODULE main\nVAR\n";
+    for (const auto& x : ints_) out << "  " << x << " : integer;\n";
+    for (const auto& r : reals_) out << "  " << r << " : real;\n";
+    for (const auto& b : bools_) out << "  " << b << " : boolean;\n";
+    if (!int_inputs_.empty() || !bool_inputs_.empty()) {
+      out << "IVAR\n";
+      for (const auto& i : int_inputs_) out << "  " << i << " : integer;\n";
+      for (const auto& i : bool_inputs_) out << "  " << i << " : boolean;\n";
+    }
+    out << "ASSIGN\n";
+    for (size_t k = 0; k < ints_.size(); ++k) {
+      const std::string& x = ints_[k];
+      if (x == "z") continue;  // free, held by the INVAR below
+      if (rng_.chance(85)) out << "  init(" << x << ") := " << (rng_.below(7) - 2) << ";\n";
+      out << "  next(" << x << ") := " << int_term(2, true) << ";\n";
+    }
+    for (const auto& r : reals_) {
+      out << "  init(" << r << ") := " << real_const() << ";\n";
+      out << "  next(" << r << ") := " << real_term(2, true) << ";\n";
+    }
+    for (const auto& b : bools_) {
+      if (rng_.chance(70)) out << "  init(" << b << ") := " << (rng_.chance(50) ? "TRUE" : "FALSE") << ";\n";
+      out << "  next(" << b << ") := " << bool_term(1, true) << ";\n";
+    }
+    if (!int_inputs_.empty() && rng_.chance(70))
+      out << "TRANS " << int_inputs_[0] << " >= " << (rng_.below(3) - 1) << " & " << int_inputs_[0]
+          << " <= " << (2 + rng_.below(3)) << "\n";
+    if (free_var) out << "INVAR z >= " << (rng_.below(5) - 2) << " & z <= " << (3 + rng_.below(4)) << "\n";
+    if (rng_.chance(25)) out << "FAIRNESS " << bool_term(0, false) << "\n";
+
+    const int ninv = 2 + rng_.below(3);
+    for (int i = 0; i < ninv; ++i) {
+      std::string text;
+      switch (rng_.below(4)) {
+        case 0:
+          text = rng_.pick(ints_) + (rng_.chance(50) ? " <= " : " != ") + std::to_string(rng_.below(9) - 2);
+          break;
+        case 1:
+          text = "(" + int_term(1, false) + " <= " + int_term(1, false) + ")";
+          break;
+        case 2:
+          text = "(" + bool_term(1, false) + " | " + bool_term(0, false) + ")";
+          break;
+        default:
+          text = bool_term(2, false);
+      }
+      m.props.push_back({PropKind::Invar, "inv" + std::to_string(i), text, "", ""});
+    }
+    const int nltl = 1 + rng_.below(3);
+    for (int i = 0; i < nltl; ++i) {
+      const std::string p = bool_term(1, false), q = bool_term(0, false);
+      std::string text;
+      switch (rng_.below(6)) {
+        case 0: text = "G (" + p + ")"; break;
+        case 1: text = "F (" + p + ")"; break;
+        case 2: text = "G (F (" + p + "))"; break;
+        case 3: text = "F (G (" + p + "))"; break;
+        case 4: text = "((" + p + ") U (" + q + "))"; break;
+        default: text = "G ((" + p + ") -> X (" + q + "))"; break;
+      }
+      m.props.push_back({PropKind::Ltl, "ltl" + std::to_string(i), text, "", ""});
+    }
+    for (const Property& p : m.props)
+      out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
+    m.text = out.str();
+    m.has_fairness = text_has_fairness(out.str());
+    return m;
+  }
+
+ private:
+  static bool text_has_fairness(const std::string& t) { return t.find("FAIRNESS") != std::string::npos; }
+
+  std::string int_term(int depth, bool inputs) {
+    const int r = depth <= 0 ? rng_.below(3) : rng_.below(9);
+    switch (r) {
+      case 0:
+      case 1:
+        if (inputs && !int_inputs_.empty() && rng_.chance(25)) return int_inputs_[0];
+        return rng_.pick(ints_);
+      case 2:
+        return std::to_string(rng_.below(7) - 2);
+      case 3:
+      case 4:
+        return "(" + int_term(depth - 1, inputs) + " + " + int_term(depth - 1, inputs) + ")";
+      case 5:
+        return "(" + int_term(depth - 1, inputs) + " - " + int_term(depth - 1, inputs) + ")";
+      case 6:
+        return "(" + std::to_string(rng_.below(5) - 2) + " * " + int_term(depth - 1, inputs) + ")";
+      default:
+        return "case " + bool_term(0, inputs) + " : " + int_term(depth - 1, inputs) + "; TRUE : " +
+               int_term(depth - 1, inputs) + "; esac";
+    }
+  }
+
+  std::string real_const() {
+    static const char* values[] = {"0.5", "1.5", "-0.5", "2.25", "0.0", "1.0", "-1.25"};
+    return values[rng_.below(7)];
+  }
+
+  std::string real_term(int depth, bool inputs) {
+    const int r = depth <= 0 ? rng_.below(2) : rng_.below(6);
+    switch (r) {
+      case 0:
+        return rng_.pick(reals_);
+      case 1:
+        return real_const();
+      case 2:
+      case 3:
+        return "(" + real_term(depth - 1, inputs) + (rng_.chance(50) ? " + " : " - ") + real_term(depth - 1, inputs) +
+               ")";
+      case 4:
+        return "(" + real_const() + " * " + real_term(depth - 1, inputs) + ")";
+      default:
+        return "case " + bool_term(0, inputs) + " : " + real_term(depth - 1, inputs) + "; TRUE : " +
+               real_term(depth - 1, inputs) + "; esac";
+    }
+  }
+
+  std::string bool_term(int depth, bool inputs) {
+    static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+    const int r = depth <= 0 ? rng_.below(5) : rng_.below(8);
+    switch (r) {
+      case 0:
+        if (inputs && !bool_inputs_.empty() && rng_.chance(30)) return bool_inputs_[0];
+        return rng_.pick(bools_);
+      case 1:
+      case 2:
+        return "(" + int_term(1, inputs) + cmp[rng_.below(6)] + int_term(1, inputs) + ")";
+      case 3:
+        return "(" + rng_.pick(ints_) + cmp[rng_.below(6)] + std::to_string(rng_.below(9) - 2) + ")";
+      case 4:
+        if (!reals_.empty()) return "(" + real_term(1, inputs) + cmp[rng_.below(6)] + real_const() + ")";
+        return "!" + rng_.pick(bools_);
+      case 5:
+        return "!(" + bool_term(depth - 1, inputs) + ")";
+      case 6:
+        return "(" + bool_term(depth - 1, inputs) + " & " + bool_term(depth - 1, inputs) + ")";
+      default:
+        return "(" + bool_term(depth - 1, inputs) + " | " + bool_term(depth - 1, inputs) + ")";
+    }
+  }
+
+  Rng rng_;
+  std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
+};
+
+}  // namespace
+
+Model random_infinite_model(uint64_t seed) { return InfiniteGenerator(seed).run(); }
+
 }  // namespace crosscheck

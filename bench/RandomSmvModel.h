@@ -61,4 +61,11 @@ struct Model {
 // The model of the given seed.
 Model random_smv_model(uint64_t seed);
 
+// An infinite-state model of the given seed, for the SMT engines: unbounded
+// integer and real state variables under linear updates, integer and
+// boolean inputs (kept in a range by TRANS), a free variable held by an
+// INVAR (so every state has a successor), invariants and LTL properties
+// over comparisons of linear terms.
+Model random_infinite_model(uint64_t seed);
+
 }  // namespace crosscheck

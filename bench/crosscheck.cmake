@@ -7,3 +7,8 @@ vantor_target_defaults(smv_crosscheck)
 add_test(NAME crosscheck/fixed_seeds
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 101-120 --quick --timeout 10)
 set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
+# Infinite-state models through the SMT engines, verdicts held against each
+# other and traces re-executed.
+add_test(NAME crosscheck/infinite_seeds
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 1-8 --timeout 10)
+set_tests_properties(crosscheck/infinite_seeds PROPERTIES TIMEOUT 180)

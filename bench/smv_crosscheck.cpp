@@ -1,5 +1,6 @@
 // smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
+//                [--infinite]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -24,7 +25,11 @@
 // summary (also every N models with --progress); with --keep the model of
 // every failing seed (and the last script run on it) is written into DIR. Exits 1 when anything failed, 2
 // on a usage error. --quick runs a small engine set in one process (the
-// properties given as formulas), as the test suite does.
+// properties given as formulas), as the test suite does. --infinite draws
+// infinite-state models (unbounded integers and reals) instead and runs
+// the SMT engines on them in one process: with no reference engine there,
+// any two definite verdicts on a property must agree, and every
+// counterexample re-executes on the SMT machine.
 #include "ChildProcess.h"
 #include "RandomSmvModel.h"
 
@@ -199,6 +204,18 @@ const std::vector<Engine> kEngines = {
      kCompassion},
 };
 
+// The SMT engines of infinite-state models (--infinite): there is no
+// reference engine, so every two definite verdicts on a property must
+// agree, and every counterexample re-executes on the SMT machine.
+const std::vector<Engine> kInfiniteEngines = {
+    {"inf-ic3", Target::Invar, "", "check_invar_ic3 -s -P {P}", 0},
+    {"inf-prop_as_invar", Target::Invar, "", "check_property_as_invar_ic3 -s -P {P}", 0},
+    {"inf-inc_coi", Target::Invar, "", "qsol_check_invar_inc_coi -k 12 -P {P}", 0},
+    {"inf-klive", Target::Ltl, "", "check_ltlspec_klive -s -P {P}", 0},
+    {"inf-klive-b", Target::Ltl, "", "check_ltlspec_klive -s -b -P {P}", 0},
+    {"inf-ltl_inc_coi", Target::Ltl, "", "qsol_check_ltlspec_inc_coi -k 12 -P {P}", 0},
+};
+
 struct Options {
   std::string vantor;
   uint64_t first = 1, last = 100;
@@ -207,6 +224,7 @@ struct Options {
   std::string keep;
   std::set<std::string> only;
   long progress = 0;  // print the counts every that many models
+  bool infinite = false;  // infinite-state models through the SMT engines
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -321,7 +339,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     for (std::string line; std::getline(pre, line);)
       if (pres.insert(line).second) script << line << "\n";
   }
-  script << "read_model -i model.smv\ngo\nset bmc_length 12\n";
+  script << (opt.infinite ? "read_model -i model.smv\ngo_qsol\n" : "read_model -i model.smv\ngo\nset bmc_length 12\n");
   bool no_trace_exec = false;
   std::string names;
   for (const Engine* e : engines) {
@@ -343,7 +361,9 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   script << checks.str();
   // Every trace re-executes on the BDD machine, and on the SAT and SMT
   // machines where they are built.
-  if (!no_trace_exec) {
+  if (opt.infinite) {
+    script << "echo @@traces\nexecute_traces -a -e smt\n";
+  } else if (!no_trace_exec) {
     script << "echo @@traces\nexecute_traces -a\n";
     if (setups.count("go_bmc")) script << "execute_traces -a -e sat\n";
     if (setups.count("go_qsol")) script << "execute_traces -a -e smt\n";
@@ -411,9 +431,28 @@ bool is_reference(const Engine& e) {
   return std::strcmp(e.name, "check_invar") == 0 || std::strcmp(e.name, "check_ltlspec") == 0;
 }
 
+// The verdicts of the infinite-state engines on one model, held against
+// each other.
+void compare_infinite(const Model& m, const std::map<std::string, EngineResult>& results,
+                      std::map<std::string, long>& counts, std::vector<Failure>& failures) {
+  for (const Property& p : m.props) {
+    std::string said_true, said_false;
+    for (const auto& [engine, r] : results) {
+      auto it = r.verdicts.find(p.name);
+      if (it == r.verdicts.end()) continue;
+      counts["checks"]++;
+      if (it->second == Verdict::None) continue;
+      counts["definite"]++;
+      (it->second == Verdict::True ? said_true : said_false) += " " + engine;
+    }
+    if (!said_true.empty() && !said_false.empty())
+      failures.push_back({"", p.name, "true by" + said_true + ", false by" + said_false});
+  }
+}
+
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
                   std::vector<std::string>& report) {
-  Model m = crosscheck::random_smv_model(seed);
+  Model m = opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed);
   std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
                     "." + std::to_string(seed);
   std::filesystem::create_directories(dir);
@@ -429,7 +468,13 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
       order.push_back(&e);
   std::vector<Failure> failures;
   std::map<std::string, EngineResult> results;
-  if (opt.quick) {
+  if (opt.infinite) {
+    std::vector<const Engine*> engines;
+    for (const Engine& e : kInfiniteEngines)
+      if (opt.only.empty() || opt.only.count(e.name)) engines.push_back(&e);
+    compare_infinite(m, run_engines(opt, dir, engines, m, true, failures), counts, failures);
+    order.clear();
+  } else if (opt.quick) {
     results = run_engines(opt, dir, order, m, true, failures);
   } else {
     for (const Engine* e : order) results.merge(run_engines(opt, dir, {e}, m, false, failures));
@@ -445,7 +490,7 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
     }
   }
   if (!deadlock_free) counts["with deadlocks"]++;
-  bool decided = false;
+  bool decided = opt.infinite;
   for (const auto& [name, v] : ref) decided = decided || v != Verdict::None;
   if (!decided) counts["undecided by the BDD checker"]++;
   for (const Engine* e : order) {
@@ -492,7 +537,7 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] [--progress N] | --print SEED\n");
+               "                      [--engines a,b,...] [--progress N] [--infinite] | [--infinite] --print SEED\n");
   std::exit(2);
 }
 
@@ -525,8 +570,11 @@ int main(int argc, char** argv) {
       std::stringstream ss(value());
       std::string name;
       while (std::getline(ss, name, ',')) opt.only.insert(name);
+    } else if (a == "--infinite") {
+      opt.infinite = true;
     } else if (a == "--print") {
-      std::cout << crosscheck::random_smv_model(std::stoull(value())).text;
+      const uint64_t seed = std::stoull(value());
+      std::cout << (opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed)).text;
       return 0;
     } else {
       usage();

@@ -112,42 +112,79 @@ Cut trivial_cut(AigEdge node) {
 }
 
 // Union of the leaves (at most 4, ascending node id); false when larger.
-bool cut_merge(const Cut& a, const Cut& b, Cut& m) {
+// Bit k of `from_a` (`from_b`) is set when leaf k of m is a leaf of a (b).
+bool cut_merge(const Cut& a, const Cut& b, Cut& m, unsigned& from_a, unsigned& from_b) {
   // Distinct signature bits are distinct leaves: more than four bits (four
   // cleared and some left) is too many.
   uint32_t bits = a.signature | b.signature;
   for (int i = 0; i < 4; i++) bits &= bits - 1;
   if (bits) return false;
   int i = 0, j = 0, n = 0;
+  unsigned fa = 0, fb = 0;
   while (i < a.size || j < b.size) {
     AigEdge x;
-    if (j >= b.size || (i < a.size && aig_id(a.leaves[i]) < aig_id(b.leaves[j])))
+    if (n == 4) return false;
+    if (j >= b.size || (i < a.size && aig_id(a.leaves[i]) < aig_id(b.leaves[j]))) {
       x = a.leaves[i++];
-    else if (i >= a.size || aig_id(b.leaves[j]) < aig_id(a.leaves[i]))
+      fa |= 1u << n;
+    } else if (i >= a.size || aig_id(b.leaves[j]) < aig_id(a.leaves[i])) {
       x = b.leaves[j++];
-    else {
+      fb |= 1u << n;
+    } else {
       x = a.leaves[i++];
       j++;
+      fa |= 1u << n;
+      fb |= 1u << n;
     }
-    if (n == 4) return false;
     m.leaves[n++] = x;
   }
   m.size = static_cast<int16_t>(n);
   m.signature = a.signature | b.signature;
+  from_a = fa;
+  from_b = fb;
   return true;
 }
 
-// The function of cut `c` over the leaves of `m` (a superset). Both leaf
-// lists ascend, so input k moves up to its place in `m` and the inputs it
-// passes are ones the function does not depend on.
-uint16_t stretch(const Cut& c, const Cut& m) {
-  uint16_t t = c.truth;
-  for (int k = c.size - 1; k >= 0; k--) {
-    int pos = k;
-    while (m.leaves[pos] != c.leaves[k]) pos++;
-    for (int j = k; j < pos; j++) t = swap_adjacent(t, j);
+// The function of a cut over the leaves of a superset, the positions of its
+// leaves there being the set bits of `at` (both leaf lists ascend, so input
+// k goes to the k-th set bit): bit x of the result is bit y of t, where bit
+// k of y is bit (k-th position of `at`) of x. A cut's function does not
+// depend on the inputs above its size, so each bit of t spreads to a fixed
+// set of result bits; the sets are tabled per position set and per byte of t
+// (two look-ups instead of a chain of input swaps per cut).
+class Stretcher {
+ public:
+  Stretcher() {
+    for (unsigned at = 0; at < 16; at++) {
+      int pos[4] = {0, 0, 0, 0}, n = 0;
+      for (int p = 0; p < 4; p++)
+        if (at >> p & 1u) pos[n++] = p;
+      uint16_t spread[16] = {};  // spread[y]: the x whose inputs at `at` read y
+      for (unsigned x = 0; x < 16; x++) {
+        unsigned y = 0;
+        for (int k = 0; k < n; k++) y |= (x >> pos[k] & 1u) << k;
+        spread[y] = static_cast<uint16_t>(spread[y] | 1u << x);
+      }
+      for (unsigned half = 0; half < 2; half++)
+        for (unsigned v = 0; v < 256; v++) {
+          uint16_t r = 0;
+          for (unsigned b = 0; b < 8; b++)
+            if (v >> b & 1u) r = static_cast<uint16_t>(r | spread[8 * half + b]);
+          table_[at][half][v] = r;
+        }
+    }
   }
-  return t;
+  uint16_t operator()(uint16_t t, unsigned at) const {
+    return static_cast<uint16_t>(table_[at][0][t & 0xFFu] | table_[at][1][t >> 8]);
+  }
+
+ private:
+  uint16_t table_[16][2][256];
+};
+
+const Stretcher& stretcher() {
+  static const Stretcher s;
+  return s;
 }
 
 // Drops the leaves the function does not depend on (moving each such input
@@ -276,11 +313,13 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     const CutList lc = cuts_of(aig_id(le)), rc = cuts_of(aig_id(re));
     bool full = false;
     Cut m;  // cut_merge sets the leaves it keeps, their count and signature
+    unsigned at_a = 0, at_b = 0;
+    const Stretcher& stretch = stretcher();
     for (size_t a = 0; a < lc.size() && !full; a++)
       for (size_t b = 0; b < rc.size() && !full; b++) {
-        if (!cut_merge(lc[a], rc[b], m)) continue;
+        if (!cut_merge(lc[a], rc[b], m, at_a, at_b)) continue;
         if (cut_is_dominated(m, list)) continue;
-        uint16_t t1 = stretch(lc[a], m), t2 = stretch(rc[b], m);
+        uint16_t t1 = stretch(lc[a].truth, at_a), t2 = stretch(rc[b].truth, at_b);
         if (aig_is_neg(le)) t1 = static_cast<uint16_t>(~t1);
         if (aig_is_neg(re)) t2 = static_cast<uint16_t>(~t2);
         m.truth = t1 & t2;

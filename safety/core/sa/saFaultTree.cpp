@@ -25,11 +25,8 @@ namespace {
 
 constexpr const char* kSource = "core/sa/saFaultTree";
 
-std::string fmt_int(const char* pattern, int n) {
-  char buf[1024];
-  PELLUM_CHECK_SNPRINTF(std::snprintf(buf, sizeof buf, pattern, n), sizeof buf, kSource);
-  return buf;
-}
+// A name made of a prefix and a number.
+std::string numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
 PellumEnv* env_of(BddEnc* enc) { return SymbTable_get_environment(BaseEnc_get_symb_table(enc)); }
 
@@ -41,7 +38,7 @@ void add_configuration(PellumEnv* env, FtList* events, FtList* top, int* counter
     return;
   }
   ++*counter;
-  const std::string name = fmt_int("fault_cfg_%d", *counter);
+  const std::string name = numbered("fault_cfg_", *counter);
   FaultTree* gate = n >= 2 ? ft_new_and(env, name.c_str(), "", events) : ft_new_null(env, name.c_str(), "", events);
   ft_list_append(gate, top);
 }
@@ -67,7 +64,7 @@ const char* fm_or_empty(SaTask* task, const char* var) {
 }  // namespace
 
 void create_leaf(SaTask* task, std::string* name, std::string* description, const char* var) {
-  *name = fmt_int("E%d", task == nullptr ? 0 : task->var_number(var));
+  *name = numbered("E", task == nullptr ? 0 : task->var_number(var));
   *description = fm_or_empty(task, var);
 }
 
@@ -206,7 +203,7 @@ FaultTree* PrimesSet2DynamicFT(SaTask* task, const std::vector<SaScenario>& scen
   for (const SaScenario& scenario : scenarios) {
     if (scenario.empty()) {
       ++*cfg_counter;
-      ft_set_name(static_tree, fmt_int("fault_cfg_%d", *cfg_counter).c_str());
+      ft_set_name(static_tree, numbered("fault_cfg_", *cfg_counter).c_str());
       return static_tree;
     }
     SaLiteralList remaining = literals;
@@ -224,14 +221,14 @@ FaultTree* PrimesSet2DynamicFT(SaTask* task, const std::vector<SaScenario>& scen
         ft_list_append(a_first ? leaf(av, ax) : leaf(bv, bx), kids);
         ft_list_append(a_first ? leaf(bv, bx) : leaf(av, ax), kids);
         ++*gate_counter;
-        ft_list_append(ft_new_pand(env, fmt_int("gate_%d", *gate_counter).c_str(), "", kids), list);
+        ft_list_append(ft_new_pand(env, numbered("gate_", *gate_counter).c_str(), "", kids), list);
       };
       pand(!after);
       if (rec.second == "simult") pand(false);
     }
     for (const SaLiteral& l : remaining) ft_list_append(leaf(l.var, l.value), list);
     ++*cfg_counter;
-    const std::string name = fmt_int("fault_cfg_%d", *cfg_counter);
+    const std::string name = numbered("fault_cfg_", *cfg_counter);
     if (ft_list_length(list) == 1) {
       FaultTree* only = ft_list_get(list, 0);
       ft_set_name(only, name.c_str());
@@ -243,5 +240,5 @@ FaultTree* PrimesSet2DynamicFT(SaTask* task, const std::vector<SaScenario>& scen
   }
   if (ft_list_length(results) == 1) return ft_list_get(results, 0);
   ++*gate_counter;
-  return ft_new_or(env, fmt_int("gate_%d", *gate_counter).c_str(), "", results);
+  return ft_new_or(env, numbered("gate_", *gate_counter).c_str(), "", results);
 }

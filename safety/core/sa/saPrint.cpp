@@ -424,13 +424,12 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     ++k;
     // Without indentation the lines of the cut set go out as one text.
     const bool batch = OStream_get_indent_size(o) == 0;
-    char header[64];
-    std::snprintf(header, sizeof header, "\n%d) -------------------------\n", k);
+    const std::string header = "\n" + std::to_string(k) + ") -------------------------\n";
     std::string lines;
     if (batch) {
       lines = header;
     } else {
-      OStream_printf(o, "%s", header);
+      OStream_printf(o, "%s", header.c_str());
     }
     SaLiteralList literals;
     // The conjunction of all values is needed only for the example trace,

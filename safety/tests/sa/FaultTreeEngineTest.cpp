@@ -81,6 +81,32 @@ TEST(FaultTreeEngine, AlwaysTrueEventIsTheTrueTree) {
   EXPECT_DOUBLE_EQ(1.0, r.probability);
 }
 
+// In the events table, a define named after an event's variable and value
+// gives that event's probability in place of the task's; one named after
+// another value does not.
+TEST(FaultTreeEngine, ModelDefinesOverrideTaskProbabilitiesInTheEventsTable) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes, "  a_TRUE_PROBABILITY := 0.25;\n  b_FALSE_PROBABILITY := 0.5;\n"));
+  const SaResult r = s.fault_tree("a & b");
+  ASSERT_EQ(0, r.status) << s.err();
+  const std::string dir = s.write_temp("");
+  std::remove(dir.c_str());
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  const std::string prefix = std::string(dir).append("/x_");
+  bdd_ptr f = nullptr;
+  ASSERT_TRUE(s.guarded([&] {
+    compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, &f);
+    sa_write_fault_tree(s.env(), Sa_get_task(s.env()), r.tree, f, prefix.c_str(), true);
+  }));
+  bdd_free(s.dd(), f);
+  std::ifstream in(std::string(dir).append("/x_events.txt"));
+  const std::string events((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, events.find("\tfa\tFixed\t2,50e-01\r\n")) << events;
+  EXPECT_NE(std::string::npos, events.find("\tfb\tFixed\t2,00e-01\r\n")) << events;
+  for (const char* n : {"/x_ft.xml", "/x_gates.txt", "/x_events.txt"}) std::remove(std::string(dir).append(n).c_str());
+  rmdir(dir.c_str());
+}
+
 TEST(FaultTreeEngine, PrimeImplicantsKeepNegatedEvents) {
   SaEnv s;
   ASSERT_TRUE(s.load(kModes));

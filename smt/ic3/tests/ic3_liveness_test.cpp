@@ -315,6 +315,10 @@ TEST(LivenessBounds, RandomFiniteSystemsWithoutTheLassoSearch)
         Handle t;
         ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
         ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "false"), 0);
+        // every third system reshaped (initial reset, property variable)
+        const char *reshape = n % 3 == 0 ? "true" : "false";
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.add_initial_reset", reshape), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.make_simple_property", reshape), 0);
         ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
         Term *p = t.h->model.property(0).formula;
         const bool fails = eventually_always_fails(t.h->model, qsol::ic3::test::explore(t.h->model, {{"x", {0, 3}}, {"y", {0, 3}}}), p);
@@ -426,11 +430,14 @@ TEST(LivenessBounds, LatchModelsGetAVerdictWithoutTheLassoSearch)
          true},
     };
     for (const LiveCase &c : latch_cases) {
-        for (int mode : {0, 1}) {
-            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+        for (int run = 0; run < 3; ++run) {
+            // modes 0 and 1, and mode 1 counting with absorbing bits
+            const int mode = run == 0 ? 0 : 1;
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
             Handle t;
             ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
             ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "false"), 0);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.use_counter", run == 2 ? "false" : "true"), 0);
             ASSERT_EQ(qsol_ic3_init(t.h, mode), 0) << qsol_ic3_last_error(t.h);
             ASSERT_EQ(qsol_ic3_prove(t.h, 0), c.holds ? 0 : 1) << qsol_ic3_last_error(t.h);
             if (c.holds) {

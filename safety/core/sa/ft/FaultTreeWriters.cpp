@@ -5,6 +5,7 @@
 
 #include <libgen.h>
 
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -77,10 +78,12 @@ class TextOut {
   void probability_columns(const FaultTree* node) {
     *this << "\tOn\tPellum-SA probability: ";
     if (ft_get_probability(node) != -1.0) {
+      // As "%.2e" prints it: the conversion of the shortest form with a
+      // precision is specified to give printf's digits.
       char number[32];
-      PELLUM_CHECK_SNPRINTF(std::snprintf(number, sizeof number, "%.2e", ft_get_probability(node)), sizeof number,
-                            kSource);
-      *this << number;
+      const auto done = std::to_chars(number, number + sizeof number, ft_get_probability(node),
+                                      std::chars_format::scientific, 2);
+      *this << std::string_view(number, static_cast<std::size_t>(done.ptr - number));
     } else {
       *this << "NA";
     }
@@ -124,9 +127,7 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
   int in_row = 0;
   for (int i = 0; i < n; ++i) {
     if (in_row == kMaxInputs) {
-      char name[256];
-      PELLUM_CHECK_SNPRINTF(std::snprintf(name, sizeof name, "gate_%d", g_writer.gate_counter++),
-                            sizeof name, kSource);
+      const std::string name = "gate_" + std::to_string(g_writer.gate_counter++);
       out << "\tG:" << name << "\t" << (g_writer.continuation != 0 ? "On" : "Off");
       if (g_writer.continuation != 0) --g_writer.continuation;
       if (with_probabilities) out.probability_columns(node);

@@ -2,11 +2,13 @@
 // analyses.
 #include "safety/core/sa/utils/nodeUtils.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
@@ -127,6 +129,24 @@ std::string str_dots_to_underscores(const char* text) {
 
 std::string get_define_body_string(SymbTable* st, const char* name) {
   PellumEnv* env = SymbTable_get_environment(st);
+  auto body_of = [&](Node* sym) {
+    char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                                              SymbTable_get_define_body(st, sym));
+    std::string body(text);
+    std::free(text);
+    return body;
+  };
+  // A plain identifier names the define of the top module of that name, if
+  // any: asked directly instead of printing every define (a fault tree asks
+  // once per basic event).
+  bool plain = name[0] != '\0';
+  for (const char* c = name; plain && *c != '\0'; ++c)
+    plain = std::isalnum(static_cast<unsigned char>(*c)) != 0 || *c == '_';
+  if (plain && std::isdigit(static_cast<unsigned char>(name[0])) == 0) {
+    Node* sym = Compile_join_context(env, nullptr, Compile_make_atom(env, name));
+    if (SymbTable_is_symbol_define(st, sym) && sa_sprint(env, sym) == name) return body_of(sym);
+    return "";
+  }
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, STT_DEFINE);
   for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
