@@ -52,8 +52,8 @@ BddEnc* bdd_enc_of(const Prop_Rewriter* self) {
 
 BaseEnc* bool_enc_of(const Prop_Rewriter* self) { return BoolEncClient_get_bool_enc(self->enc); }
 
-// The formula with every next() taken away: used on a formula that reads
-// no next-state variable, where next() can only stand over frozen
+// The formula with every next() taken away (the same node where it has
+// none): used on a formula that reads no next-state variable, where next() can only stand over frozen
 // variables, constants and defines of them, so next(e) is e. The engines
 // that take the copy expect next() only over state variables.
 class NextEraser {
@@ -74,33 +74,14 @@ class NextEraser {
         return rebuilt(e, run(node_get_left(e)), run(node_get_right(e)));
     }
   }
-  bool changed() const { return changed_; }
 
  private:
   Node* rebuilt(Node* e, Node* l, Node* r) {
     if (l == node_get_left(e) && r == node_get_right(e)) return e;
-    changed_ = true;
     return NodeMgr_find_node(nodes_, node_get_type(e), l, r);
   }
   NodeMgr* nodes_;
-  bool changed_ = false;
 };
-
-bool contains_next(Node* e) {
-  if (e == nullptr) return false;
-  switch (node_get_type(e)) {
-    case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT:
-    case DOT: case ARRAY: case TRUEEXP: case FALSEEXP:
-      return false;
-    case NEXT:
-      return true;
-    case EBU: case ABU: case EBF: case EBG: case ABF: case ABG:
-      return contains_next(node_get_left(e));
-    default:
-      return contains_next(node_get_left(e)) || contains_next(node_get_right(e));
-  }
-}
 
 // Whether the rewriter has (or will have) made its own layer content.
 bool rewrites(const Prop_Rewriter* self) {
@@ -262,10 +243,7 @@ Prop* Prop_Rewriter::rewrite() {
     Prop_destroy(result);
     result = Prop_copy(prop);
     Prop_set_index(result, -1);
-    if (rewritable && contains_next(result->prop)) {
-      NextEraser eraser(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR));
-      result->prop = eraser.run(result->prop);
-    }
+    if (rewritable) result->prop = NextEraser(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)).run(result->prop);
     return result;
   }
 
