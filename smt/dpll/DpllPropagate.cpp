@@ -63,8 +63,13 @@ void DpllSolver::attach_clause(DpllClause *c)
 {
     DpllClause &cl = *c;
     std::uint32_t ref = watch_ref(c) | (cl.size() == 2 ? WATCH_BINARY : 0u);
-    watches_[lit_neg(cl[0])].push_back({cl[1], ref});
-    watches_[lit_neg(cl[1])].push_back({cl[0], ref});
+    for (int k = 0; k < 2; ++k) {
+        std::vector<Watcher> &ws = watches_[lit_neg(cl[k])];
+        if (ws.capacity() == 0) {
+            ws.reserve(4); // one allocation instead of three for short lists
+        }
+        ws.push_back({cl[1 - k], ref});
+    }
     if (cl.learnt()) {
         learnt_literals_ += cl.size();
     } else {

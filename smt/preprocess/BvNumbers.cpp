@@ -3,6 +3,8 @@
 // otherwise.
 #include "smt/preprocess/BvNumbers.h"
 
+#include <climits>
+
 namespace qsol {
 
 namespace {
@@ -104,6 +106,9 @@ Number number_numerator(const Number &v) { return Z(v).number(); }
 
 Number number_denominator(const Number &v)
 {
+    if (long d; v.get_inline_denominator(d)) {
+        return Number(d);
+    }
     mpq_t q;
     mpq_init(q);
     v.to_mpq(q);
@@ -125,6 +130,10 @@ Number number_abs(const Number &v)
 
 Number number_gcd(const Number &a, const Number &b)
 {
+    long x, y, d;
+    if (a.get_inline_denominator(d) && b.get_inline_denominator(d) && a.get_int(x) && b.get_int(y)) {
+        return Number(Number::gcd(x, y)); // of the numerators, like the big form
+    }
     Z za(a), zb(b), r;
     mpz_gcd(r.z, za.z, zb.z);
     return r.number();
@@ -132,6 +141,19 @@ Number number_gcd(const Number &a, const Number &b)
 
 Number number_lcm(const Number &a, const Number &b)
 {
+    long x, y, d;
+    if (a.get_inline_denominator(d) && b.get_inline_denominator(d) && a.get_int(x) && b.get_int(y)) {
+        if (x == 0 || y == 0) {
+            return Number(0L);
+        }
+        // |x / gcd * y|, when it fits a word (neither operand is the most
+        // negative word, so the absolute values exist)
+        const long g = Number::gcd(x, y);
+        long m;
+        if (!__builtin_mul_overflow(x / g, y, &m) && m != LONG_MIN) {
+            return Number(m < 0 ? -m : m);
+        }
+    }
     Z za(a), zb(b), r;
     mpz_lcm(r.z, za.z, zb.z);
     return r.number();

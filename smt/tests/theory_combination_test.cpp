@@ -397,6 +397,54 @@ TEST(TheoryCombination, EqualityHubRunsUnderProofGeneration)
     }
 }
 
+// Equality atoms made ahead of need at the end of a search reach the
+// theories only when a later search needs them: checks after more
+// assertions, and after taking them back, answer as without the deferral.
+TEST(TheoryCombination, AtomsMadeAheadOfNeedServeLaterChecks)
+{
+    const std::string declarations = "(declare-fun n () Int)(declare-fun k () Int)(declare-fun p () Int)"
+                                     "(declare-fun c (Int) Int)(declare-fun s (Int) Int)(declare-fun d (Int) Int)";
+    const std::vector<std::string> base = {
+        "(= 1 (c 5))", "(= 1 (c 4))", "(= (c 3) (c 2))", "(= 0 (s 3))", "(= 1 (c 0))",
+        "(ite (= 1 p) true (= 0 (d 0)))", "(ite (= 0 p) (= 0 (c 1)) (= (c 0) (c 1)))", "(= 9 n)",
+        "(= 0 (+ 1 (c (- k 2))))", "(> k 1)", "(< k (- n 1))"};
+    struct Step {
+        std::vector<std::string> added;
+        const char *answer;
+    };
+    const Step steps[] = {
+        {{"(= (c 3) (c (- k 2)))"}, "sat"},
+        {{"(= (c 3) (c (- k 2)))", "(not (= k 5))"}, "sat"},
+        {{"(not (= (d 0) 0))", "(not (= p 1))"}, "unsat"},
+        {{"(= (c 1) 0)", "(= p 1)"}, "unsat"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.added.front());
+        Session s;
+        std::string script = declarations;
+        for (const auto &a : base) {
+            script += "(assert " + a + ")";
+        }
+        ASSERT_EQ(s.run(script + "(check-sat)"), "sat\n");
+        auto sections = s.env->search_stats().theories;
+        ASSERT_FALSE(sections.empty());
+        ASSERT_EQ(sections[0].second[1].first, "extra interface equalities");
+        EXPECT_NE(sections[0].second[1].second, "0");
+        std::string more = "(push 1)";
+        for (const auto &a : step.added) {
+            more += "(assert " + a + ")";
+        }
+        ASSERT_EQ(s.run(more + "(check-sat)"), std::string(step.answer) + "\n");
+        if (std::string(step.answer) == "sat") {
+            std::vector<std::string> all = base;
+            all.insert(all.end(), step.added.begin(), step.added.end());
+            expect_model_satisfies(s, all);
+        }
+        ASSERT_EQ(s.run("(pop 1)(check-sat)"), "sat\n");
+        expect_model_satisfies(s, base);
+    }
+}
+
 // The manager's counters come first, in a section without a name, then
 // one section per enabled theory with its call counters.
 TEST(TheoryCombination, Statistics)

@@ -163,11 +163,8 @@ void StdTheoryManager::register_atom(Term *atom, int var)
     register_atom_now(atom, var);
 }
 
-void StdTheoryManager::tell_deferred_atoms()
+void StdTheoryManager::tell_deferred_now()
 {
-    if (deferred_tells_.empty()) {
-        return;
-    }
     std::vector<DeferredTell> tells;
     tells.swap(deferred_tells_);
     const bool generating = generating_;

@@ -217,8 +217,14 @@ private:
     };
     bool deferring_ = false;
     std::vector<DeferredTell> deferred_tells_;
-    void tell_deferred_atoms();
+    void tell_deferred_atoms()
+    {
+        if (!deferred_tells_.empty()) {
+            tell_deferred_now();
+        }
+    }
     void tell_deferred_atoms() const { const_cast<StdTheoryManager *>(this)->tell_deferred_atoms(); }
+    void tell_deferred_now();
     void register_atom_now(Term *atom, int var);
     bool paired_ = false; // a generation ran since the interface terms last shrank
     unsigned necessary_eq_count_ = 0;

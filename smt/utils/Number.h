@@ -146,6 +146,15 @@ public:
     // Integer and bit operations on the numerator (two's complement).
     bool test_bit(unsigned long k) const;
     bool get_int(long &out) const;
+    // The denominator of a value held inline (false for the big form).
+    bool get_inline_denominator(long &out) const
+    {
+        if (b_ == 0) {
+            return false;
+        }
+        out = b_;
+        return true;
+    }
     // The lowest 64 bits of a non-negative integer (floating-point bit
     // patterns read without a copy).
     unsigned long low_word() const;

@@ -137,7 +137,7 @@ void FpBvLazySolver::encode_atom(Term *t)
         own_encoding_.insert(t);
     }
     Term *v = bv_terms_.make_constant(
-        bv_terms_.make_symbol("fp.atom." + std::to_string(proxies_++), bv_terms_.get_bv_type(1)));
+        bv_terms_.make_fresh_symbol(".fp.atom" + std::to_string(proxies_++), bv_terms_.get_bv_type(1)));
     Term *proxy = bv_terms_.make_equal(v, bv_terms_.make_bv_number(Number(1L), 1));
     if (!inner_->takes_atom(proxy)) {
         throw error("fp: the inner solver refuses the atom of " + term_repr(t));

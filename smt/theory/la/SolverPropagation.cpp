@@ -89,6 +89,9 @@ void add_bound(BoundValue &sum, const BoundValue &b, const Number &a)
 
 bool Solver::try_range_implications(int x)
 {
+    if (!has_candidates(x)) {
+        return true; // no constraint of x for the row's range to decide
+    }
     const LinearCombination &row = *tableau_.row(x);
     BoundValue U, L;
     for (const auto &e : row.entries()) {
