@@ -345,8 +345,14 @@ void DpllSolver::heap_down(int pos)
     int *where = heap_pos_.data();
     const double *act = activity_.data();
     auto before = [act](int a, int b) { return act[a] > act[b] || (act[a] == act[b] && a < b); };
-    int v = heap[pos];
-    int n = static_cast<int>(heap_.size());
+    const int v = heap[pos];
+    const int n = static_cast<int>(heap_.size());
+    const int start = pos;
+    // The hole goes down along the better children to a leaf (one test a
+    // level), then v climbs back while it comes before the parent. The path
+    // is ordered, so v ends where sifting it down would have put it: the
+    // same heap with about half the comparisons (v, the former last entry,
+    // seldom climbs far).
     for (;;) {
         int child = 2 * pos + 1;
         if (child >= n) {
@@ -355,12 +361,18 @@ void DpllSolver::heap_down(int pos)
         if (child + 1 < n && before(heap[child + 1], heap[child])) {
             ++child;
         }
-        if (!before(heap[child], v)) {
-            break;
-        }
         heap[pos] = heap[child];
         where[heap[pos]] = pos;
         pos = child;
+    }
+    while (pos > start) {
+        const int parent = (pos - 1) / 2;
+        if (!before(v, heap[parent])) {
+            break;
+        }
+        heap[pos] = heap[parent];
+        where[heap[pos]] = pos;
+        pos = parent;
     }
     heap[pos] = v;
     where[v] = pos;

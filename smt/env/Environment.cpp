@@ -778,6 +778,13 @@ template <class F, class G> int Environment::run_solving(F &&body, G &&before_co
         rebuild_needed_ = true;
         status_ = -1;
         throw;
+    } catch (Exception &) {
+        // so may they after a solver's error: the next search starts over
+        // from the assertions (and meets the error again) instead of
+        // answering without the formulas the failed commit lost
+        rebuild_needed_ = true;
+        status_ = -1;
+        throw;
     }
 }
 

@@ -326,13 +326,19 @@ void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Nod
     return;
   }
   values->assign(vars_.size(), false_);
-  for (std::size_t k = 0; k < minterm.size(); ++k) {
-    if (minterm[k] == 0 || var_of_bit_[k] < 0) continue;
-    const auto i = static_cast<std::size_t>(var_of_bit_[k]);
-    (*values)[i] = true_;
+  // Read through plain pointers: the pushes would otherwise make every
+  // element of the minterm and of the map be loaded again.
+  const int* bit = minterm.data();
+  const int* var_of = var_of_bit_.data();
+  Node** value = values->data();
+  const std::size_t n = minterm.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (bit[k] == 0 || var_of[k] < 0) continue;
+    const auto i = static_cast<std::size_t>(var_of[k]);
+    value[i] = true_;
     positions->push_back(i);
   }
-  std::sort(positions->begin(), positions->end());
+  if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
 std::string generate_file_name(const char* prefix, int kind, int n) {

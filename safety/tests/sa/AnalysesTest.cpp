@@ -189,10 +189,12 @@ TEST(FaultTreeModel, OrderArrangesEqualChildrenAsSelectionSwapsDo) {
     FtList* kids = ft_list_create();
     std::vector<FaultTree*> expected;
     for (int i = 0; i < n; ++i) {
-      const std::string description(1, static_cast<char>('a' + rng() % 4));
+      // Every other round the descriptions are all distinct.
+      const std::string description =
+          round % 2 == 0 ? std::string(1, static_cast<char>('a' + rng() % 4)) : "d" + std::to_string(n - i);
       FaultTree* e = ft_new_basic(env, std::to_string(i).c_str(), description.c_str(), "", "");
       FaultTree* child = e;
-      if (rng() % 3 == 0) {  // a gate over one or two events
+      if (round % 4 < 2 && rng() % 3 == 0) {  // a gate over one or two events (half the rounds: events only)
         FtList* gk = ft_list_create();
         ft_list_append(e, gk);
         if (rng() % 2 == 0) ft_list_append(ft_new_basic(env, "x", description.c_str(), "", ""), gk);

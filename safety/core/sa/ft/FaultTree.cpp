@@ -223,13 +223,38 @@ int ft_cmp(const FaultTree* a, const FaultTree* b) {
 
 namespace {
 
+// ft_cmp with basic events compared by the ranks ft_order gave their
+// descriptions (the same order: ranks follow the descriptions' order, equal
+// texts have equal ranks).
+int ranked_cmp(const FaultTree* a, const FaultTree* b) {
+  if (!valid_type(a->type) || !valid_type(b->type)) PELLUM_INVALID_CODE(kSource);
+  if (a->type != b->type) return a->type < b->type ? -1 : 1;
+  if (a->type == FT_BASIC) return a->order_rank == b->order_rank ? 0 : (a->order_rank < b->order_rank ? -1 : 1);
+  const int na = a->children == nullptr ? 0 : ft_list_length(a->children);
+  const int nb = b->children == nullptr ? 0 : ft_list_length(b->children);
+  if (na != nb) return na < nb ? -1 : 1;
+  for (int i = 0; i < na; ++i) {
+    const FaultTree* x = a->children->items[static_cast<std::size_t>(i)];
+    const FaultTree* y = b->children->items[static_cast<std::size_t>(i)];
+    if (x == y) continue;  // a shared event
+    if (x->type == FT_BASIC && y->type == FT_BASIC) {
+      if (x->order_rank != y->order_rank) return x->order_rank < y->order_rank ? -1 : 1;
+      continue;
+    }
+    const int c = ranked_cmp(x, y);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
 // The arrangement that sorting by repeated selection gives (for i from 0,
 // the first least element of positions i.. is swapped into position i),
 // computed with O(n log n) comparisons: the elements are ranked by a
 // stable sort into classes of equal elements, then the swaps are replayed
 // with the positions of each class in a min-heap (one slice of a shared
 // array per class). Equal elements end up as the swaps leave them, not in
-// their first order.
+// their first order; without equal elements the arrangement is the sorted
+// order.
 void selection_order(std::vector<FaultTree*>& items) {
   const std::size_t n = items.size();
   if (n < 2) return;
@@ -237,22 +262,42 @@ void selection_order(std::vector<FaultTree*>& items) {
     for (std::size_t i = 0; i + 1 < n; ++i) {
       std::size_t m = i;
       for (std::size_t j = i + 1; j < n; ++j)
-        if (ft_cmp(items[j], items[m]) < 0) m = j;
+        if (ranked_cmp(items[j], items[m]) < 0) m = j;
       std::swap(items[i], items[m]);
     }
     return;
   }
-  std::vector<std::size_t> ranked(n);
-  for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [&](std::size_t a, std::size_t b) { return ft_cmp(items[a], items[b]) < 0; });
-  std::vector<std::size_t> class_of(n);
+  thread_local std::vector<std::size_t> ranked;
+  ranked.resize(n);
+  const bool events = std::all_of(items.begin(), items.end(), [](const FaultTree* t) { return t->type == FT_BASIC; });
+  thread_local std::vector<std::pair<int, std::size_t>> keyed;  // events: (rank, position)
+  if (events) {
+    // The stable order of events is that of (rank, position).
+    keyed.resize(n);
+    for (std::size_t i = 0; i < n; ++i) keyed[i] = {items[i]->order_rank, i};
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t r = 0; r < n; ++r) ranked[r] = keyed[r].second;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](std::size_t a, std::size_t b) { return ranked_cmp(items[a], items[b]) < 0; });
+  }
+  thread_local std::vector<std::size_t> class_of;
+  class_of.resize(n);
   std::vector<std::size_t> start{0};  // class c's heap is heap[start[c], start[c] + size[c])
   for (std::size_t r = 0; r < n; ++r) {
-    if (r > 0 && ft_cmp(items[ranked[r - 1]], items[ranked[r]]) != 0) start.push_back(r);
+    const bool same = r > 0 && (events ? keyed[r - 1].first == keyed[r].first
+                                       : ranked_cmp(items[ranked[r - 1]], items[ranked[r]]) == 0);
+    if (r > 0 && !same) start.push_back(r);
     class_of[ranked[r]] = start.size() - 1;
   }
   const std::size_t classes = start.size();
+  if (classes == n) {  // no two equal: the sorted order
+    std::vector<FaultTree*> sorted(n);
+    for (std::size_t r = 0; r < n; ++r) sorted[r] = items[ranked[r]];
+    items.swap(sorted);
+    return;
+  }
   std::vector<std::size_t> size(classes, 0), heap(n);
   for (std::size_t i = 0; i < n; ++i) {  // increasing positions: each slice is already a heap
     const std::size_t c = class_of[i];
@@ -294,15 +339,54 @@ void selection_order(std::vector<FaultTree*>& items) {
   items.swap(sorted);
 }
 
+void order_tree(FaultTree* tree) {
+  if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
+  if (tree->type == FT_BASIC || tree->children == nullptr) return;
+  std::vector<FaultTree*>& kids = tree->children->items;
+  for (FaultTree* kid : kids) order_tree(kid);
+  if (tree->type == FT_PAND) return;  // the order of a priority gate is its meaning
+  selection_order(kids);
+}
+
+// Ranks the descriptions of the tree's basic events. The events are found
+// by two walks (shared nodes are met again, as the ordering itself meets
+// them): the first marks them, the second takes each marked one once.
+void rank_events(FaultTree* tree) {
+  constexpr int kMarked = -1;
+  std::vector<FaultTree*> stack{tree}, events;
+  for (int walk = 0; walk < 2; ++walk) {
+    stack.assign(1, tree);
+    while (!stack.empty()) {
+      FaultTree* t = stack.back();
+      stack.pop_back();
+      if (t->type == FT_BASIC) {
+        if (walk == 0) {
+          t->order_rank = kMarked;
+        } else if (t->order_rank == kMarked) {
+          t->order_rank = 0;
+          events.push_back(t);
+        }
+      } else if (t->children != nullptr) {
+        for (FaultTree* kid : t->children->items) stack.push_back(kid);
+      }
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const FaultTree* a, const FaultTree* b) {
+    return !a->description.same(b->description) && std::strcmp(a->description.c_str(), b->description.c_str()) < 0;
+  });
+  int r = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i > 0 && std::strcmp(events[i - 1]->description.c_str(), events[i]->description.c_str()) != 0) ++r;
+    events[i]->order_rank = r;
+  }
+}
+
 }  // namespace
 
 void ft_order(FaultTree* tree) {
   if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
-  if (tree->type == FT_BASIC || tree->children == nullptr) return;
-  std::vector<FaultTree*>& kids = tree->children->items;
-  for (FaultTree* kid : kids) ft_order(kid);
-  if (tree->type == FT_PAND) return;  // the order of a priority gate is its meaning
-  selection_order(kids);
+  rank_events(tree);
+  order_tree(tree);
 }
 
 namespace {

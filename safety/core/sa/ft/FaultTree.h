@@ -57,6 +57,9 @@ class FaultTree {
   // Layout positions; only ft_new_empty makes room for them.
   std::unique_ptr<std::vector<std::pair<int, int>>> coords;
   FtList* children = nullptr;
+  // Scratch of ft_order: the rank of a basic event's description among the
+  // tree's descriptions.
+  int order_rank = 0;
 };
 
 // ---- constructors ----

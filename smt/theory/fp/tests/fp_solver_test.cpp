@@ -354,6 +354,22 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
     }
 }
 
+// A check that fails with an error leaves no half-committed assertions
+// behind: the next check meets the same error instead of answering sat
+// without them.
+TEST(FpSolverInterface, CheckAfterAnErrorDoesNotLoseAssertions)
+{
+    Configuration config;
+    config.theory.fp.mode = 2;
+    Environment env(config);
+    std::ostringstream out;
+    std::istringstream in("(declare-sort U 0)(declare-fun b () U)(declare-fun f (U) (_ FloatingPoint 3 5))"
+                          "(assert (fp.eq (f b) (_ +zero 3 5)))(assert (fp.lt (_ +zero 3 5) (f b)))"
+                          "(check-sat)(check-sat)");
+    SmtLib2Script(env, out).run(in);
+    EXPECT_EQ(out.str(), "(error \"unimplemented (line: 1)\")\n(error \"unimplemented (line: 1)\")\n");
+}
+
 // The equality f(a) = f(b) that congruence derives is encoded inside a
 // backtrack point; after the pop the same equality comes again and must be
 // encoded again (its circuit went with the scope).
