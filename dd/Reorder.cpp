@@ -120,20 +120,38 @@ class Reorderer {
     Manager::SubTable& nb = m.subtables_[x];
     // The nodes are far apart in memory: the ones a few moves ahead are
     // asked for early, so that their loads overlap.
-    constexpr size_t kAhead = 6;
+    constexpr size_t kAhead = 6, kBucketsAhead = 12, kDeepFrom = 1024;
     const size_t count = moves_.size();
+    const Manager::SubTable& at = m.subtables_[x + 1];
+    // The buckets the two new nodes of a move will be looked up in (asked
+    // for early), then the first node of each of their chains.
+    auto for_new_nodes = [&m, &at](const Move& mv, auto visit) {
+      for (auto [hi, lo] : {std::pair{mv.f11, mv.f01}, std::pair{mv.f10, mv.f00}}) {
+        if (hi == lo) continue;
+        if (is_complement(hi)) hi = complement(hi), lo = complement(lo);
+        visit(&at.buckets[m.bucket_of(at, hi, lo)]);
+      }
+    };
+    // Many moves: the loads of the table and of the children of the new
+    // nodes overlap too (for a few, the extra requests cost more).
+    const bool deep = count >= kDeepFrom;
     for (size_t i = 0; i < count; ++i) {
+      if (deep && i + kBucketsAhead < count)
+        for_new_nodes(moves_[i + kBucketsAhead], [](const Ref* slot) { __builtin_prefetch(slot); });
       if (i + kAhead < count) {
         const Move& next = moves_[i + kAhead];
         __builtin_prefetch(next.f, 1);
         __builtin_prefetch(regular(next.t), 1);
         __builtin_prefetch(regular(next.e), 1);
-        // The buckets its two new nodes of a will be looked up in.
-        const Manager::SubTable& at = m.subtables_[x + 1];
-        for (auto [hi, lo] : {std::pair{next.f11, next.f01}, std::pair{next.f10, next.f00}}) {
-          if (hi == lo) continue;
-          if (is_complement(hi)) hi = complement(hi), lo = complement(lo);
-          __builtin_prefetch(&at.buckets[m.bucket_of(at, hi, lo)]);
+        if (deep) {
+          for_new_nodes(next, [](const Ref* slot) {
+            if (*slot) __builtin_prefetch(*slot);
+          });
+          // The children of the new nodes, whose counts go up when a new
+          // node is made.
+          for (Ref c : {next.f11, next.f10, next.f01, next.f00}) __builtin_prefetch(regular(c), 1);
+        } else {
+          for_new_nodes(next, [](const Ref* slot) { __builtin_prefetch(slot); });
         }
       }
       const Move& mv = moves_[i];
