@@ -47,7 +47,10 @@ class Generator {
   // The sets of values come from a stream of their own, so that every
   // other draw (and so the rest of each seed's model) stays as it was.
   explicit Generator(uint64_t seed)
-      : rng_(seed), sets_(seed ^ 0x5E75E75E75E75E75ULL), words_(seed ^ 0x3A7D3A7D3A7D3A7DULL) {}
+      : rng_(seed),
+        sets_(seed ^ 0x5E75E75E75E75E75ULL),
+        words_(seed ^ 0x3A7D3A7D3A7D3A7DULL),
+        more_(seed ^ 0x40AE40AE40AE40AEULL) {}
 
   Model run();
 
@@ -112,10 +115,15 @@ class Generator {
   std::string word_expr(int width, bool is_signed, int depth, bool inputs);
   std::string word_bool(int depth, bool inputs);
   void add_words(std::ostream& decls, std::ostream& assign, Model& m);
+  // Now and then: a count of conditions and an array of expressions as
+  // DEFINEs, and properties over them and over next() of a frozen
+  // variable (all drawn from the stream more_).
+  void add_more(std::ostream& out, Model& m);
 
   Rng rng_;
   Rng sets_;
   Rng words_;
+  Rng more_;
   std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
@@ -450,6 +458,57 @@ void Generator::add_words(std::ostream& decls, std::ostream& assign, Model& m) {
   }
 }
 
+void Generator::add_more(std::ostream& out, Model& m) {
+  // The expressions below draw from more_ in place of the main stream.
+  std::swap(rng_, more_);
+  std::ostringstream defs;
+  std::vector<Property> props;
+  if (rng_.chance(25)) {
+    const int n = 2 + rng_.below(3);
+    std::string args;
+    for (int i = 0; i < n; ++i) args += (i ? ", " : "") + (rng_.chance(50) ? simple_atom() : bool_expr(1, Scope{}));
+    defs << "  k0 := count(" << args << ");\n";
+    props.push_back({PropKind::Invar, "kinv", "k0 " + std::string(rng_.chance(50) ? "<= " : "!= ") +
+                                                   std::to_string(rng_.below(n + 1)),
+                     "", ""});
+    const std::string p = "k0 >= " + std::to_string(1 + rng_.below(n));
+    props.push_back({PropKind::Ltl, "kltl", "G (F (" + p + "))", "AG (AF (" + p + "))",
+                     "always (eventually! (" + p + "))"});
+  }
+  if (rng_.chance(25)) {
+    Scope s;
+    s.nonneg = true;
+    defs << "  da := [" << int_expr(1, s) << ", " << int_expr(1, s) << ", " << int_expr(0, s) << "];\n";
+    // An element read at a constant index or, over a variable that does
+    // not go below zero, at that variable modulo the size.
+    std::string index = std::to_string(rng_.below(3));
+    for (size_t i = 0; i < state_count_; ++i)
+      if (vars_[i].ty == Ty::Int && vars_[i].lo >= 0 && rng_.chance(50)) index = "(" + vars_[i].name + " mod 3)";
+    static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+    const std::string a = "da[" + index + "]" + cmp[rng_.below(6)] + std::to_string(rng_.below(8));
+    const std::string b = "da[" + std::to_string(rng_.below(3)) + "] != da[" + std::to_string(rng_.below(3)) + "]";
+    props.push_back({PropKind::Invar, "dainv", "(" + a + " | " + b + ")", "", ""});
+    props.push_back({PropKind::Ltl, "daltl", "G ((" + b + ") -> X (" + a + "))", "AG ((" + b + ") -> AX (" + a + "))",
+                     "always ((" + b + ") -> next! (" + a + "))"});
+  }
+  for (size_t i = 0; i < state_count_; ++i) {
+    const Var& f = vars_[i];
+    if (!f.frozen || !rng_.chance(60)) continue;
+    // next() of a frozen variable is its value; beside it a next() of a
+    // state variable, read by the invariant and LTL engines.
+    std::string other = f.name;
+    for (size_t k = 0; k < state_count_; ++k)
+      if (!vars_[k].frozen && vars_[k].ty == f.ty && (f.ty != Ty::Enum || vars_[k].values == f.values) && rng_.chance(50))
+        other = vars_[k].name;
+    props.push_back({PropKind::Invar, "fzinv", "(next(" + f.name + ") = " + f.name + " | next(" + other + ") = " + f.name + ")", "", ""});
+    props.push_back({PropKind::Ltl, "fzltl", "G (next(" + f.name + ") = " + f.name + ")", "", ""});
+    props.push_back({PropKind::Ltl, "fzltl2", "G ((" + simple_atom() + ") -> X (next(" + f.name + ") != " + other + "))", "", ""});
+  }
+  std::swap(rng_, more_);
+  if (!defs.str().empty()) out << "DEFINE\n" << defs.str();
+  m.props.insert(m.props.end(), props.begin(), props.end());
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -645,6 +704,7 @@ Model Generator::run() {
     m.props.push_back(p);
   }
   m.props.insert(m.props.end(), word_props.props.begin(), word_props.props.end());
+  add_more(out, m);
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();
@@ -661,7 +721,10 @@ namespace {
 // terms, comparisons.
 class InfiniteGenerator {
  public:
-  explicit InfiniteGenerator(uint64_t seed) : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL) {}
+  // The constructs added later (see add_extras) draw from a stream of
+  // their own, so the rest of each seed's model stays as it was.
+  explicit InfiniteGenerator(uint64_t seed)
+      : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL), ext_(seed ^ 0x7E577E577E577E57ULL) {}
 
   Model run() {
     Model m;
@@ -673,6 +736,8 @@ class InfiniteGenerator {
     if (free_var) ints_.push_back("z");
     if (rng_.chance(60)) int_inputs_.push_back("ii");
     if (rng_.chance(50)) bool_inputs_.push_back("ib");
+    std::ostringstream extras;
+    add_extras(extras, m);
     std::ostringstream out;
     out << "MODULE main\nVAR\n";
     for (const auto& x : ints_) out << "  " << x << " : integer;\n";
@@ -688,7 +753,12 @@ class InfiniteGenerator {
       const std::string& x = ints_[k];
       if (x == "z") continue;  // free, held by the INVAR below
       if (rng_.chance(85)) out << "  init(" << x << ") := " << (rng_.below(7) - 2) << ";\n";
-      out << "  next(" << x << ") := " << int_term(2, true) << ";\n";
+      // (Sometimes the same update as a TRANS constraint.)
+      const std::string value = int_term(2, true);
+      if (ext().chance(15))
+        extras << "TRANS next(" << x << ") = " << value << "\n";
+      else
+        out << "  next(" << x << ") := " << value << ";\n";
     }
     for (const auto& r : reals_) {
       out << "  init(" << r << ") := " << real_const() << ";\n";
@@ -703,6 +773,12 @@ class InfiniteGenerator {
           << " <= " << (2 + rng_.below(3)) << "\n";
     if (free_var) out << "INVAR z >= " << (rng_.below(5) - 2) << " & z <= " << (3 + rng_.below(4)) << "\n";
     if (rng_.chance(25)) out << "FAIRNESS " << bool_term(0, false) << "\n";
+    // The free variable sometimes keeps its value under a guard (its
+    // value stays in the INVAR's range, so every state has a successor),
+    // and an INIT constraint sometimes narrows the initial states.
+    if (free_var && ext().chance(30)) extras << "TRANS (" << from_ext([&] { return bool_term(0, true); }) << ") -> next(z) = z\n";
+    if (ext().chance(20)) extras << "INIT " << from_ext([&] { return bool_term(1, false); }) << "\n";
+    out << extras.str();
 
     const int ninv = 2 + rng_.below(3);
     for (int i = 0; i < ninv; ++i) {
@@ -746,7 +822,97 @@ class InfiniteGenerator {
  private:
   static bool text_has_fairness(const std::string& t) { return t.find("FAIRNESS") != std::string::npos; }
 
+  // Runs f with the extension stream in place of the main one (the main
+  // stream is not drawn from meanwhile).
+  Rng& ext() { return in_ext_ ? rng_ : ext_; }
+
+  template <class F>
+  std::string from_ext(F f) {
+    if (in_ext_) return f();
+    std::swap(rng_, ext_);
+    in_ext_ = true;
+    std::string r = f();
+    in_ext_ = false;
+    std::swap(rng_, ext_);
+    return r;
+  }
+
+  // The extensions: an array of integers, DEFINEs, sometimes a word beside
+  // the numbers (the IC3 engines refuse that mix; the cone-of-influence
+  // engines take it). Their declarations and assignments go to out; terms
+  // read them through extra_ints_ and extra_bools_.
+  void add_extras(std::ostream& out, Model& m) {
+    std::swap(rng_, ext_);
+    in_ext_ = true;
+    if (rng_.chance(25)) {
+      out << "VAR\n  a : array 0..1 of integer;\nASSIGN\n";
+      for (int k = 0; k < 2; ++k) {
+        const std::string e = "a[" + std::to_string(k) + "]";
+        if (rng_.chance(80)) out << "  init(" << e << ") := " << (rng_.below(5) - 2) << ";\n";
+        out << "  next(" << e << ") := " << int_term(1, true) << ";\n";
+        extra_ints_.push_back(e);
+      }
+    }
+    if (rng_.chance(12)) {
+      const bool is_signed = rng_.chance(50);
+      const int width = 3 + rng_.below(2);
+      const std::string pre = std::string(is_signed ? "0sd" : "0ud") + std::to_string(width) + "_";
+      out << "VAR\n  w0 : " << (is_signed ? "signed" : "unsigned") << " word[" << width << "];\nASSIGN\n";
+      out << "  init(w0) := " << pre << rng_.below(3) << ";\n";
+      static const char* ops[] = {" + ", " - ", " & ", " | ", " xor "};
+      std::string step = "w0" + std::string(ops[rng_.below(5)]) + pre + std::to_string(1 + rng_.below(2));
+      if (rng_.chance(40)) step = "case " + bool_term(0, true) + " : " + step + "; TRUE : w0 >> 1; esac";
+      if (rng_.chance(30)) step = "w0 + extend(word1(" + rng_.pick(bools_) + "), " + std::to_string(width - 1) + ")";
+      out << "  next(w0) := " << step << ";\n";
+      extra_ints_.push_back("toint(w0)");
+      extra_bools_.push_back("bool(w0[0:0])");
+      extra_bools_.push_back("(w0 < " + pre + std::to_string(1 + rng_.below(3)) + ")");
+      m.props.push_back({PropKind::Invar, "winv", "w0 != " + pre + std::to_string(rng_.below(4)), "", ""});
+    }
+    if (rng_.chance(40)) {
+      out << "DEFINE\n";
+      const int nd = 1 + rng_.below(2);
+      for (int i = 0; i < nd; ++i) {
+        if (rng_.chance(60)) {
+          const std::string body = int_term(1, false);
+          out << "  d" << i << " := " << body << ";\n";
+          extra_ints_.push_back("d" + std::to_string(i));
+        } else {
+          const std::string body = bool_term(1, false);
+          out << "  p" << i << " := " << body << ";\n";
+          extra_bools_.push_back("p" + std::to_string(i));
+        }
+      }
+    }
+    in_ext_ = false;
+    std::swap(rng_, ext_);
+  }
+
+  // A term of the main draws, now and then replaced (by the extension
+  // stream) with a read of an extension, a conversion from a boolean, or a
+  // division by a constant.
   std::string int_term(int depth, bool inputs) {
+    std::string t = int_base(depth, inputs);
+    if (!ext().chance(8)) return t;
+    return from_ext([&]() -> std::string {
+      const int r = rng_.below(4);
+      if (r <= 1 && !extra_ints_.empty()) return rng_.pick(extra_ints_);
+      if (r == 2) return "toint(" + bool_term(0, inputs) + ")";
+      static const char* divisors[] = {"2", "3", "-2"};
+      return "(" + t + " / " + divisors[rng_.below(3)] + ")";
+    });
+  }
+
+  std::string bool_term(int depth, bool inputs) {
+    std::string t = bool_base(depth, inputs);
+    if (!ext().chance(6)) return t;
+    return from_ext([&]() -> std::string {
+      if (!extra_bools_.empty() && rng_.chance(70)) return rng_.pick(extra_bools_);
+      return "bool(" + rng_.pick(ints_) + ")";
+    });
+  }
+
+  std::string int_base(int depth, bool inputs) {
     const int r = depth <= 0 ? rng_.below(3) : rng_.below(9);
     switch (r) {
       case 0:
@@ -792,7 +958,7 @@ class InfiniteGenerator {
     }
   }
 
-  std::string bool_term(int depth, bool inputs) {
+  std::string bool_base(int depth, bool inputs) {
     static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
     const int r = depth <= 0 ? rng_.below(5) : rng_.below(8);
     switch (r) {
@@ -817,7 +983,10 @@ class InfiniteGenerator {
   }
 
   Rng rng_;
+  Rng ext_;
+  bool in_ext_ = false;
   std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
+  std::vector<std::string> extra_ints_, extra_bools_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
-//                [--infinite]
+//                [--infinite] [--abc PATH]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -29,7 +29,10 @@
 // infinite-state models (unbounded integers and reals) instead and runs
 // the SMT engines on them in one process: with no reference engine there,
 // any two definite verdicts on a property must agree, and every
-// counterexample re-executes on the SMT machine.
+// counterexample re-executes on the SMT machine. --abc PATH also writes
+// every invariant of a finite model as an AIGER circuit and runs that
+// outside checker (berkeley-abc, its pdr command) on it, its verdicts held
+// against the BDD checker's (a benchmark-side comparison only).
 #include "ChildProcess.h"
 #include "RandomSmvModel.h"
 
@@ -225,6 +228,7 @@ struct Options {
   std::set<std::string> only;
   long progress = 0;  // print the counts every that many models
   bool infinite = false;  // infinite-state models through the SMT engines
+  std::string abc;        // an outside AIGER checker run on the written circuits
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -427,6 +431,46 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   return res;
 }
 
+// The invariants written as binary AIGER circuits (one file each, in the
+// order of the model's invariants) and checked by the outside checker's
+// property-directed reachability: "Property proved" is true, an asserted
+// output false. The circuit runs one step ahead of the model, which moves
+// the depth of a counterexample but not the verdict.
+std::map<std::string, Verdict> run_abc(const Options& opt, const std::string& dir, const Model& m,
+                                       std::vector<Failure>& failures) {
+  std::map<std::string, Verdict> res;
+  std::filesystem::create_directories(dir + "/aig");
+  Run written = run_shell(opt, dir, "read_model -i model.smv\ngo\nbuild_boolean_model\n"
+                                    "write_aiger_model -i -b -d aig -p m\nquit\n");
+  if (written.signal != 0)
+    failures.push_back({"write_aiger_model", "", "crashed with signal " + std::to_string(written.signal)});
+  int index = 0;
+  for (const Property& p : m.props) {
+    if (p.kind != PropKind::Invar) continue;
+    const std::string file = "aig/m_invar_" + std::to_string(index++) + ".aig";
+    if (!std::filesystem::exists(dir + "/" + file)) {
+      failures.push_back({"write_aiger_model", p.name, "no circuit written"});
+      continue;
+    }
+    const std::string out_path = dir + "/abc.out";
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildSetup setup;
+    setup.dir = dir;
+    setup.wall_factor = 3;
+    setup.wall_margin_s = 5;
+    // (Frozen variables are latches without a reset value: the checker takes
+    // those for 0 unless they are turned into free inputs first.)
+    run_child({opt.abc, "-c", "read " + file + "; logic; undc; strash; zero; pdr"}, out, out, opt.timeout, setup);
+    close(out);
+    const std::string text = read_file(out_path);
+    Verdict v = Verdict::None;
+    if (text.find("Property proved") != std::string::npos) v = Verdict::True;
+    if (text.find("was asserted in frame") != std::string::npos) v = Verdict::False;
+    res[p.name] = v;
+  }
+  return res;
+}
+
 bool is_reference(const Engine& e) {
   return std::strcmp(e.name, "check_invar") == 0 || std::strcmp(e.name, "check_ltlspec") == 0;
 }
@@ -508,6 +552,17 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
                                                verdict_name(it->second)});
     }
   }
+  if (!opt.abc.empty() && !opt.infinite) {
+    for (const auto& [name, v] : run_abc(opt, dir, m, failures)) {
+      counts["checks"]++;
+      if (v == Verdict::None) continue;
+      counts["definite"]++;
+      auto it = ref.find(name);
+      if (it != ref.end() && it->second != Verdict::None && it->second != v)
+        failures.push_back({"abc-pdr", name, std::string("says ") + verdict_name(v) + ", the BDD checker " +
+                                                verdict_name(it->second)});
+    }
+  }
   counts["models"]++;
   bool failed = !failures.empty();
   for (const Failure& f : failures) {
@@ -537,7 +592,8 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] [--progress N] [--infinite] | [--infinite] --print SEED\n");
+               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH]\n"
+               "                      | [--infinite] --print SEED\n");
   std::exit(2);
 }
 
@@ -570,6 +626,8 @@ int main(int argc, char** argv) {
       std::stringstream ss(value());
       std::string name;
       while (std::getline(ss, name, ',')) opt.only.insert(name);
+    } else if (a == "--abc") {
+      opt.abc = value();
     } else if (a == "--infinite") {
       opt.infinite = true;
     } else if (a == "--print") {

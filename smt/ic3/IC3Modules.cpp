@@ -2,6 +2,8 @@
 // IC3Modules.h.
 #include "smt/ic3/IC3Modules.h"
 
+#include "smt/ic3/BmcProver.h"
+#include "smt/ic3/Cone.h"
 #include "smt/ic3/Timing.h"
 #include "smt/ic3/Unroller.h"
 
@@ -27,24 +29,72 @@ bool boolean_var(SmtModelManager &m, Term *v)
 
 } // namespace
 
+IC3FrameCube::IC3FrameCube(const AigCube &c) : lits(c)
+{
+    for (AigEdge x : c) {
+        signature |= 1u << ((x >> 1) & 31);
+    }
+}
+
+bool subsumes(const IC3FrameCube &a, const IC3FrameCube &b)
+{
+    if (b.lits.size() < a.lits.size() || (a.signature & ~b.signature) != 0) {
+        return false;
+    }
+    for (AigEdge x : a.lits) {
+        if (std::find(b.lits.begin(), b.lits.end(), x) == b.lits.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ProofObligation::~ProofObligation() = default;
+
 bool IC3CoreData::solve(const std::vector<int> &a, bool approx)
 {
     ++num_solve_calls;
+    const double start = cpu_seconds();
     const long limit = approx ? opts.get_int("ic3core", "solve_approx_limit") : 0;
-    const bool sat = limit > 0 ? solver->solve_approx(a, static_cast<unsigned>(limit)) != l_False : solver->solve(a);
+    bool sat = true;
+    try {
+        sat = limit > 0 ? solver->solve_approx(a, static_cast<unsigned>(limit)) != l_False : solver->solve(a);
+    } catch (...) {
+        solve_time += cpu_seconds() - start;
+        throw;
+    }
+    const double spent = cpu_seconds() - start;
+    solve_time += spent;
     if (sat) {
         ++num_solve_sat_calls;
+        solve_sat_time += spent;
+    } else {
+        ++num_solve_unsat_calls;
+        solve_unsat_time += spent;
     }
     return sat;
 }
 
-void IC3CoreData::add_blocking_clause(const AigCube &c, int lit)
+int IC3CoreData::add_blocking_clause(const AigCube &c, int lit)
 {
     std::vector<int> clause{lit};
     for (AigEdge x : c) {
         clause.push_back(cnf->lit(aig_not(x)));
     }
-    solver->add_clause(clause);
+    return solver->add_clause(clause);
+}
+
+bool IC3CoreData::intersects_init(const AigCube &c, bool approx)
+{
+    std::vector<int> a{-lit_trans, -lit_bad};
+    for (int x : act) {
+        a.push_back(-x);
+    }
+    a.push_back(lit_init);
+    for (AigEdge x : c) {
+        a.push_back(cnf->lit(x));
+    }
+    return solve(a, approx);
 }
 
 AigEdge IC3CoreData::property() const
@@ -61,6 +111,7 @@ bool IC3SatInitializer::initialize()
     c.lit_init = c.solver->new_var();
     c.lit_trans = c.solver->new_var();
     c.lit_bad = c.solver->new_var();
+    c.reset_threshold = static_cast<unsigned long>(c.opts.reset_frequency());
     c.cex.clear();
     encode(*c.solver, *c.cnf, c.lit_init, c.lit_trans, c.lit_bad, 0);
     c.cnf2.reset();
@@ -177,18 +228,23 @@ void IC3SatModelGeneralizer::dual_rail(int frame, const AigCube &cube, const Aig
     int g = 0;
     if (target && frame >= 1) {
         for (std::size_t j = static_cast<std::size_t>(frame); j < c.frames.size(); ++j) {
-            for (const AigCube &blocked : c.frames[j]) {
-                for (AigEdge l : blocked) {
-                    cnf.lit(aig_not(l));
+            for (const IC3FrameCube &blocked : c.frames[j]) {
+                if (blocked.active) {
+                    for (AigEdge l : blocked.lits) {
+                        cnf.lit(aig_not(l));
+                    }
                 }
             }
         }
         solver.push();
         g = solver.new_var();
         for (std::size_t j = static_cast<std::size_t>(frame); j < c.frames.size(); ++j) {
-            for (const AigCube &blocked : c.frames[j]) {
+            for (const IC3FrameCube &blocked : c.frames[j]) {
+                if (!blocked.active) {
+                    continue;
+                }
                 std::vector<int> clause{-g};
-                for (AigEdge l : blocked) {
+                for (AigEdge l : blocked.lits) {
                     clause.push_back(cnf.lit_of(aig_not(l)));
                 }
                 solver.add_clause(clause);
@@ -347,11 +403,80 @@ bool IC3SatCexHandler::get_counterexample(std::vector<AigCube> &out)
     return true;
 }
 
+IC3SatKLiveHandler::IC3SatKLiveHandler() = default;
+IC3SatKLiveHandler::~IC3SatKLiveHandler() = default;
+
 void IC3SatKLiveHandler::set_core(IC3CoreData *core)
 {
     IC3KLiveHandler::set_core(core);
     k_ = 0;
     signal_ = core->property();
+    bits_.clear();
+    carry_ = aig_not(signal_); // a violation counts
+    overflow_ = 0;
+    counter_vars_ = 0;
+    // The lasso search closes its loops on the property's cone as it is
+    // before any counting variable exists.
+    bmc_.reset();
+    lasso_search_ = core->opts.get_bool("klive", "bmc");
+    if (core->model.property(core->prop).kind == 1) {
+        bmc_ = std::make_unique<BmcProver>(core->model, core->opts);
+        bmc_->start(core->prop, false);
+    }
+}
+
+AigEdge IC3SatKLiveHandler::next_of(AigEdge e)
+{
+    SmtModelManager &m = core_->model;
+    return m.to_aig(m.next(m.to_term(e)));
+}
+
+// One more bit b (next: b xor carry) and a fresh overflow bit (next: set
+// once the carry leaves the top bit). The bits added earlier keep counting
+// from the initial state, so the frames stay sound.
+void IC3SatKLiveHandler::widen_counter()
+{
+    AigManager &aig = core_->model.aig();
+    auto make_xor = [&aig](AigEdge a, AigEdge b) {
+        return aig_not(aig.make_and(aig_not(aig.make_and(a, aig_not(b))), aig_not(aig.make_and(aig_not(a), b))));
+    };
+    auto make_or = [&aig](AigEdge a, AigEdge b) { return aig_not(aig.make_and(aig_not(a), aig_not(b))); };
+    SmtModelManager &m = core_->model;
+    Term *z = m.new_statevar();
+    ++counter_vars_;
+    const AigEdge b = m.to_aig(z);
+    const AigEdge carry_out = aig.make_and(carry_, b);
+    define_bit(z, false, make_xor(b, carry_));
+    bits_.push_back(b);
+    Term *o = m.new_statevar();
+    ++counter_vars_;
+    const AigEdge eo = m.to_aig(o);
+    define_bit(o, false, make_or(eo, carry_out));
+    overflow_ = eo;
+    carry_ = carry_out;
+}
+
+void IC3SatKLiveHandler::define_bit(Term *z, bool init_value, AigEdge next_fn)
+{
+    IC3CoreData &c = *core_;
+    SmtModelManager &m = c.model;
+    AigManager &aig = m.aig();
+    const AigEdge ez = m.to_aig(z), ezn = m.to_aig(m.next_var(z));
+    m.define_statevar(z, init_value ? m.tm().make_true() : m.tm().make_false(), m.to_term(next_fn));
+    c.cnf->lit(ez);
+    c.cnf->lit(ezn);
+    c.cnf2->lit(ez);
+    c.cnf2->lit(ezn);
+    const AigEdge e_init = init_value ? ez : aig_not(ez);
+    c.solver->add_binary(-c.lit_init, c.cnf->lit(e_init));
+    c.solver2->add_binary(-c.init2, c.cnf2->lit(e_init));
+    const int g = c.solver2->new_var();
+    c.solver2->add_ternary(-g, c.notinit2, c.cnf2->lit(aig_not(e_init)));
+    c.notinit2 = g;
+    const AigEdge both = aig.make_and(ezn, next_fn), neither = aig.make_and(aig_not(ezn), aig_not(next_fn));
+    const AigEdge e_trans = aig_not(aig.make_and(aig_not(both), aig_not(neither)));
+    c.solver->add_binary(-c.lit_trans, c.cnf->lit(e_trans));
+    c.solver2->add_binary(-c.trans2, c.cnf2->lit(e_trans));
 }
 
 int IC3SatKLiveHandler::extend()
@@ -360,27 +485,143 @@ int IC3SatKLiveHandler::extend()
     SmtModelManager &m = c.model;
     AigManager &aig = m.aig();
     ++k_;
-    Term *z = m.new_statevar();
-    const AigEdge ez = m.to_aig(z), ezn = m.to_aig(m.next_var(z));
-    const AigEdge f = aig.make_and(signal_, ez);
-    m.define_statevar(z, m.tm().make_true(), m.to_term(f));
-    signal_ = aig_not(aig.make_and(aig_not(signal_), aig_not(ez)));
-    c.cnf->lit(ez);
-    c.cnf->lit(ezn);
-    c.cnf2->lit(ez);
-    c.cnf2->lit(ezn);
-    const AigEdge e_init = ez;
-    c.solver->add_binary(-c.lit_init, c.cnf->lit(e_init));
-    c.solver2->add_binary(-c.init2, c.cnf2->lit(e_init));
-    const int g = c.solver2->new_var();
-    c.solver2->add_ternary(-g, c.notinit2, c.cnf2->lit(aig_not(e_init)));
-    c.notinit2 = g;
-    const AigEdge both = aig.make_and(ezn, f), neither = aig.make_and(aig_not(ezn), aig_not(f));
-    const AigEdge e_trans = aig_not(aig.make_and(aig_not(both), aig_not(neither)));
-    c.solver->add_binary(-c.lit_trans, c.cnf->lit(e_trans));
-    c.solver2->add_binary(-c.trans2, c.cnf2->lit(e_trans));
-    set_bad(aig_not(signal_));
+    if (!c.opts.get_bool("klive", "use_counter")) {
+        // an absorbing latch: true until the signal has been false once more
+        Term *z = m.new_statevar();
+        ++counter_vars_;
+        const AigEdge ez = m.to_aig(z);
+        const AigEdge f = aig.make_and(signal_, ez);
+        define_bit(z, true, f);
+        signal_ = aig_not(aig.make_and(aig_not(signal_), aig_not(ez)));
+        set_bad(aig_not(signal_));
+        return k_;
+    }
+    // binary counting: bad once more than K violations were counted
+    while (bits_.size() < 31 && (static_cast<unsigned long>(k_) >> bits_.size()) != 0) {
+        widen_counter();
+    }
+    // count > K, from the least significant bit up
+    AigEdge greater = aig.false_node();
+    for (std::size_t i = 0; i < bits_.size(); ++i) {
+        const bool one = ((static_cast<unsigned long>(k_) >> i) & 1u) != 0;
+        greater = one ? aig.make_and(bits_[i], greater) : aig_not(aig.make_and(aig_not(bits_[i]), aig_not(greater)));
+    }
+    set_bad(aig_not(aig.make_and(aig_not(overflow_), aig_not(greater))));
     return k_;
+}
+
+bool IC3SatKLiveHandler::has_lasso(int depth)
+{
+    if (!bmc_) {
+        return false;
+    }
+    if (lasso_search_) {
+        while (bmc_->depth() < depth && !bmc_->stopped()) {
+            if (bmc_->step() == Tribool::False) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Without the lasso search: the core's path has more than K violations;
+    // when it passes a violating state of the property's cone twice, that
+    // loop repeats for ever and the property fails. The lasso search on
+    // the whole model then gives the counterexample.
+    if (!repeats_violation()) {
+        return false;
+    }
+    while (!bmc_->stopped()) {
+        if (bmc_->step() == Tribool::False) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IC3SatKLiveHandler::repeats_violation()
+{
+    IC3CoreData &c = *core_;
+    if (c.cex.size() < 2) {
+        return false;
+    }
+    SmtModelManager &m = c.model;
+    IC3SolverFactory *factory = get_solver_factory(c.opts.get_text("ic3core", "sat_solver"));
+    if (!factory) {
+        return false;
+    }
+    // the path through the cubes of the core's chain, state by state
+    std::unique_ptr<IC3SmtSolver> solver = factory->new_solver(m, c.opts, false);
+    std::unique_ptr<CnfManager> cnf = factory->new_cnf_manager(m, *solver, false);
+    std::unique_ptr<Unroller> u = factory->new_unroller(m);
+    const std::size_t n = c.cex.size();
+    solver->add_unit(cnf->lit(u->at(m.init(), 0)));
+    std::vector<int> good;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (AigEdge l : c.cex[i]) {
+            solver->add_unit(cnf->lit(u->at(m.to_term(l), static_cast<int>(i))));
+        }
+        if (i + 1 < n) {
+            solver->add_unit(cnf->lit(u->at(m.trans(), static_cast<int>(i))));
+        }
+        good.push_back(cnf->lit(u->at(m.property(c.prop).formula, static_cast<int>(i))));
+    }
+    // The counting variables (".{sv}" names, made by this handler only) are
+    // left out: they never feed the model's own variables back.
+    ConeOfInfluence cone = property_cone(m, c.opts, c.prop);
+    cone.vars.erase(std::remove_if(cone.vars.begin(), cone.vars.end(),
+                                   [](const std::pair<Term *, Term *> &v) {
+                                       return std::string(v.first->get_decl()->name).rfind(".{sv}", 0) == 0;
+                                   }),
+                    cone.vars.end());
+    std::vector<std::vector<lbool>> states(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const auto &[v, next] : cone.vars) {
+            (void)next;
+            states[i].push_back(l_Undef);
+            cnf->lit(u->at(v, static_cast<int>(i)));
+        }
+    }
+    if (!solver->solve({})) {
+        cnf.reset();
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < cone.vars.size(); ++j) {
+            const int l = cnf->lit_of(m.to_aig(u->at(cone.vars[j].first, static_cast<int>(i))));
+            states[i][j] = l ? solver->model_value(l) : l_Undef;
+        }
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < n && !found; ++i) {
+        if (solver->model_value(good[i]) != l_False) {
+            continue;
+        }
+        // a violation at i inside a loop first .. j
+        for (std::size_t first = 0; first <= i && !found; ++first) {
+            for (std::size_t j = i + 1; j < n && !found; ++j) {
+                found = states[first] == states[j] &&
+                        std::find(states[j].begin(), states[j].end(), l_Undef) == states[j].end();
+            }
+        }
+    }
+    cnf.reset();
+    return found;
+}
+
+void IC3SatKLiveHandler::get_counterexample(std::vector<AigCube> &out)
+{
+    out.clear();
+    Witness w;
+    if (!bmc_ || !bmc_->get_counterexample(w)) {
+        return;
+    }
+    SmtModelManager &m = core_->model;
+    for (const Cube &step : w) {
+        out.emplace_back();
+        for (Term *l : step) {
+            out.back().push_back(m.to_aig(l));
+        }
+    }
 }
 
 void IC3SatKLiveHandler::set_bad(AigEdge s)

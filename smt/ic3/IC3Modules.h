@@ -14,6 +14,7 @@
 #include "smt/ic3/CnfManager.h"
 #include "smt/ic3/IC3Solver.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,33 +26,64 @@ class LogStream;
 namespace qsol::ic3
 {
 
+class BmcProver;
+
 using AigCube = std::vector<AigEdge>;
+
+// One blocked cube of a frame: its literals (sorted by node index), a
+// signature (bit node & 31 set for each literal) for quick subsumption
+// tests, the handle of its clause in the main solver, and whether it is
+// still active (false once a smaller cube subsumes it).
+struct IC3FrameCube {
+    explicit IC3FrameCube(const AigCube &c);
+    AigCube lits;
+    std::uint32_t signature = 0;
+    int handle = 0;
+    bool active = true;
+};
+
+// Whether the literals of a are a subset of those of b.
+bool subsumes(const IC3FrameCube &a, const IC3FrameCube &b);
 
 struct IC3CoreData {
     IC3CoreData(SmtModelManager &m, const OptionsManager &o) : model(m), opts(o) {}
+    LogStream *log = nullptr;
     SmtModelManager &model;
     const OptionsManager &opts;
-    int prop = 0;
+    int prop = -1;
     // the clause encoders are destroyed before their solvers
     std::unique_ptr<IC3SmtSolver> solver, solver2;
     std::unique_ptr<CnfManager> cnf, cnf2;
+    // frames[i]: the cubes blocked at exactly level i (frame i excludes the
+    // cubes of frames i, i+1, ..., top); their clauses sit behind act[i].
+    std::vector<std::vector<IC3FrameCube>> frames;
+    std::vector<int> act;
+    std::vector<unsigned> inactive; // entries made inactive since the last compaction
     int lit_init = 0, lit_trans = 0, lit_bad = 0;
     int notinit2 = 0, trans2 = 0, bad2 = 0, init2 = 0;
-    std::vector<int> act;                // activation literal per frame
-    std::vector<std::vector<AigCube>> frames; // cubes blocked per frame
-    std::vector<AigCube> cex;            // initial state first
     std::vector<int> assumptions;
-    long reset_threshold = 1000; // the solvers' reset frequency
-    long temp_count = 0;
-    long num_solve_calls = 0, num_solve_sat_calls = 0;
-    double generalize_model_time = 0;
+    unsigned long temp_count = 0; // temporary literals since the last reset
+    long progress_count = 0;
+    unsigned long reset_threshold = 1000; // the solvers' reset frequency (0: never)
+    std::vector<AigCube> cex;             // initial state first
+    unsigned long num_solve_calls = 0, num_solve_sat_calls = 0, num_solve_unsat_calls = 0;
+    unsigned long num_added_cubes = 0, num_subsumed_cubes = 0, num_added_ctgs = 0;
+    unsigned long num_reset_main = 0, num_gc_frame = 0, num_try_blocking = 0;
+    long live_reached_k = 0;
+    double solve_time = 0, solve_sat_time = 0, solve_unsat_time = 0, rec_block_cube_time = 0;
+    double generalize_model_time = 0, generalize_and_push_time = 0, ctg_time = 0;
+    double propagate_forward_time = 0, try_blocking_time = 0, gc_frame_time = 0, prove_time = 0;
 
     // A query of the main solver; with approx and a positive
     // "ic3core.solve_approx_limit" an undecided answer counts as satisfiable.
     bool solve(const std::vector<int> &assumptions, bool approx);
-    // Adds the clause (lit or not c1 or ... not cn).
-    void add_blocking_clause(const AigCube &c, int lit);
+    // Adds the clause (lit or not c1 or ... not cn); its handle.
+    int add_blocking_clause(const AigCube &c, int lit);
+    // Whether some initial state lies in the cube (with approx, an
+    // undecided answer counts as yes).
+    bool intersects_init(const AigCube &c, bool approx = false);
     AigEdge property() const;
+    int top() const { return static_cast<int>(frames.size()) - 1; }
 };
 
 class IC3Module
@@ -90,7 +122,12 @@ public:
     virtual void generalize(AigCube &cube, int &level) = 0;
 };
 
+// A cube to be blocked at a frame, with the obligation it came from
+// (towards the bad state). The core owns its obligations.
 struct ProofObligation {
+    ProofObligation() = default;
+    ProofObligation(const AigCube &c, int f, long s, ProofObligation *p) : cube(c), frame(f), serial(s), parent(p) {}
+    virtual ~ProofObligation();
     AigCube cube;
     int frame = 0;
     long serial = 0;
@@ -118,6 +155,11 @@ public:
     virtual void get_counterexample(std::vector<AigCube> &out) = 0;
 };
 
+// Lets an engine take part in blocking: it makes the obligations (the core
+// owns what create returns), hears of every predecessor found (true or
+// undefined: the obligation counts as blocked at its level, true also
+// empties the queue; false: the predecessor is enqueued as usual) and of
+// every blocked obligation.
 class IC3ProofObligationManager : public IC3Module
 {
 public:
@@ -127,6 +169,7 @@ public:
     virtual void on_blocked(ProofObligation *o, int level) = 0;
 };
 
+// Appends an engine's own figures to the core's progress line.
 class IC3ProgressPrinter : public IC3Module
 {
 public:
@@ -225,25 +268,47 @@ public:
     }
 };
 
-// K-liveness by an absorbing unary counter: each extension adds a state
-// variable that stays true until the signal has been false once more.
+// K-liveness: the bad states become those in which the property has been
+// violated more than K times, and each extension raises K by one. With
+// "klive.use_counter" off the count is an absorbing unary counter: each
+// extension adds a state variable that stays true until the signal has been
+// false once more. With it on the count is a binary counter of state
+// variables (with a sticky overflow bit) that gains a bit whenever K
+// outgrows it. With "klive.bmc" a lasso search on the model refutes;
+// without, a path with more than K violations that passes a violating
+// state twice does (the lasso search then builds the counterexample).
 class IC3SatKLiveHandler : public IC3KLiveHandler
 {
 public:
+    IC3SatKLiveHandler();
+    ~IC3SatKLiveHandler() override;
     void set_core(IC3CoreData *core) override;
     int extend() override;
-    bool has_lasso(int depth) override
-    {
-        (void)depth;
-        return false;
-    }
-    void get_counterexample(std::vector<AigCube> &out) override { out.clear(); }
+    bool has_lasso(int depth) override;
+    void get_counterexample(std::vector<AigCube> &out) override;
     AigEdge signal() const { return signal_; }
+    AigEdge next_of(AigEdge e);
+    // The state variables the counting added so far.
+    std::size_t num_counter_vars() const { return counter_vars_; }
 
 private:
     void set_bad(AigEdge s);
+    // Gives the new state variable z its initial value and next-state
+    // function, in the model and in both solvers.
+    void define_bit(Term *z, bool init_value, AigEdge next_fn);
+    void widen_counter();
+    // Whether the core's path (more than K violations) passes a violating
+    // state of the property's cone twice.
+    bool repeats_violation();
     int k_ = 0;
     AigEdge signal_ = 0;
+    // binary counting: the bits (least significant first), the carry into
+    // the next bit, the overflow bit (the count has left the bits' range)
+    std::vector<AigEdge> bits_;
+    AigEdge carry_ = 0, overflow_ = 0;
+    std::size_t counter_vars_ = 0;
+    std::unique_ptr<BmcProver> bmc_;
+    bool lasso_search_ = false; // "klive.bmc"
 };
 
 class IC3SatDebugger : public IC3Debugger

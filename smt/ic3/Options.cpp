@@ -255,6 +255,11 @@ void OptionsManager::apply(unsigned feature_mask)
     if (get_int("tavrin", "refinement_mode") > 2) {
         throw Exception("invalid value for tavrin.refinement_mode");
     }
+    for (const LibEntry &e : lib_) {
+        if (e.key == "reset_frequency" && !parses(UINT, e.value)) {
+            throw Exception("bad value for option: reset_frequency, value: " + e.value);
+        }
+    }
     for (int role = ROLE_SOLVER; role <= ROLE_DUALRAIL; ++role) {
         Configuration config;
         solver_config(static_cast<QsolSolverRole>(role), config);
@@ -298,6 +303,21 @@ void OptionsManager::solver_config(QsolSolverRole role, Configuration &config) c
         setter.set_option("theory.bv.eager", "false", ConfigurationSetter::ORIGIN_BY_NAME);
     }
     setter.apply_to(config);
+}
+
+long OptionsManager::reset_frequency() const
+{
+    // The solver sections share one table: the setting of highest priority
+    // wins, among equals the last one.
+    long value = 1000;
+    int priority = 4;
+    for (const LibEntry &e : lib_) {
+        if (e.key == "reset_frequency" && e.priority <= priority) {
+            value = std::strtol(e.value.c_str(), nullptr, 10);
+            priority = e.priority;
+        }
+    }
+    return value;
 }
 
 bool OptionsManager::get_bool(const std::string &section, const std::string &name) const

@@ -40,6 +40,10 @@ public:
     long get_int(const std::string &section, const std::string &name) const;
     std::string get_text(const std::string &section, const std::string &name) const;
 
+    // The solvers' reset frequency of the IC3 engines ("reset_frequency" of
+    // the solver sections; 1000 when unset).
+    long reset_frequency() const;
+
     // A solver configuration for the role, with the user's library settings.
     void solver_config(QsolSolverRole role, Configuration &out) const;
 

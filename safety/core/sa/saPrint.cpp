@@ -6,6 +6,7 @@
 #include "safety/core/sa/saPrint.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -332,12 +333,17 @@ void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Nod
   const int* var_of = var_of_bit_.data();
   Node** value = values->data();
   const std::size_t n = minterm.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    if (bit[k] == 0 || var_of[k] < 0) continue;
+  auto take = [&](std::size_t k) {
+    if (bit[k] == 0 || var_of[k] < 0) return;
     const auto i = static_cast<std::size_t>(var_of[k]);
     value[i] = true_;
     positions->push_back(i);
-  }
+  };
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4)  // most bits are clear: four are tested at once
+    if ((bit[k] | bit[k + 1] | bit[k + 2] | bit[k + 3]) != 0)
+      for (std::size_t j = k; j < k + 4; ++j) take(j);
+  for (; k < n; ++k) take(k);
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
@@ -426,16 +432,21 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     OStream_printf(o, "%s", pending.c_str());
     pending.clear();
   };
+  std::string lines;  // one cut set's text, its room kept from one to the next
+  std::vector<std::string> true_lines;  // per variable, once met at TRUE
   auto one = [&](const std::vector<int>* minterm) {
     ++k;
     // Without indentation the lines of the cut set go out as one text.
     const bool batch = OStream_get_indent_size(o) == 0;
-    const std::string header = "\n" + std::to_string(k) + ") -------------------------\n";
-    std::string lines;
+    char header[64] = "\n";
+    char* end = std::to_chars(header + 1, header + 24, k).ptr;
+    static constexpr char kRule[] = ") -------------------------\n";
+    std::memcpy(end, kRule, sizeof kRule);
+    lines.clear();
     if (batch) {
-      lines = header;
+      lines.append(header, static_cast<std::size_t>(end - header) + sizeof kRule - 1);
     } else {
-      OStream_printf(o, "%s", header.c_str());
+      OStream_printf(o, "%s", header);
     }
     SaLiteralList literals;
     // The conjunction of all values is needed only for the example trace,
@@ -463,7 +474,13 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       if (xt == "FALSE") continue;
       ++order;
       if (keep) literals.push_back({vt, xt});
-      if (batch) {
+      if (batch && value == reader->true_value()) {
+        // The line of a variable at TRUE is the same in every cut set.
+        if (true_lines.empty()) true_lines.resize(var_names.size());
+        std::string& line = true_lines[i];
+        if (line.empty()) line.append("    ").append(vt).append(" = ").append(xt).append("\n");
+        lines.append(line);
+      } else if (batch) {
         lines.append("    ").append(vt).append(" = ").append(xt).append("\n");
       } else {
         OStream_printf(o, "    %s = %s\n", vt.c_str(), xt.c_str());

@@ -40,7 +40,35 @@ const char *const toggling = R"(
 (define-fun p () Bool (! b :live-property 0))
 )";
 
+// Purely Boolean systems (the graph prover's K-liveness): a two-bit
+// counter sets a latch b when it reaches 3, so b holds from then on; with
+// the latch cleared at 3 instead b fails once every round.
+const char *const boolean_latch = R"(
+(declare-fun x0 () Bool) (declare-fun x0.next () Bool)
+(declare-fun x1 () Bool) (declare-fun x1.next () Bool)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun s0 () Bool (! x0 :next x0.next))
+(define-fun s1 () Bool (! x1 :next x1.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (not x0) (not x1) (not b)) :init true))
+(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (or b (and x0 x1))))
+                             :trans true))
+(define-fun p () Bool (! b :live-property 0))
+)";
+
+const char *const boolean_round = R"(
+(declare-fun x0 () Bool) (declare-fun x0.next () Bool)
+(declare-fun x1 () Bool) (declare-fun x1.next () Bool)
+(define-fun s0 () Bool (! x0 :next x0.next))
+(define-fun s1 () Bool (! x1 :next x1.next))
+(define-fun init () Bool (! (and (not x0) (not x1)) :init true))
+(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0))) :trans true))
+(define-fun p () Bool (! (not (and x0 x1)) :live-property 0))
+)";
+
 const LiveCase cases[] = {
+    {"boolean_latch", boolean_latch, true},
+    {"boolean_round", boolean_round, false},
     {"saturating_counter", fixture::saturating_counter, true},
     {"toggling", toggling, false},
     // x counts up to 4 and back to 0: x >= 1 fails once per round.
@@ -195,6 +223,9 @@ TEST_P(Liveness, KLivenessProvesAndTheLassoSearchRefutes)
 TEST_P(Liveness, LivenessToSafetyAgreesWithKLiveness)
 {
     const LiveCase &c = GetParam();
+    if (std::string(c.name).rfind("boolean", 0) == 0) {
+        GTEST_SKIP() << "Boolean systems take K-liveness on the graph";
+    }
     Handle t;
     ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
     ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.l2s", "true"), 0);

@@ -51,6 +51,7 @@ struct Search {
             m.make_functional();
         }
         core = std::make_unique<IC3CoreData>(m, t.h->options);
+        core->prop = 0;
         init.set_core(core.get());
         EXPECT_TRUE(init.initialize());
     }
@@ -152,9 +153,29 @@ TEST(IC3SatModules, CounterexampleSteps)
     EXPECT_EQ(state, expected);
 }
 
+// The binary counter gains a bit (and an overflow bit) whenever K outgrows
+// its range: K = 1 needs one bit, 2 and 3 two, 4 three.
+TEST(IC3SatModules, BinaryCounter)
+{
+    Search s;
+    IC3CoreData &c = *s.core;
+    IC3SatKLiveHandler k;
+    k.set_core(&c);
+    const std::size_t vars = s.m.state_vars().size();
+    const std::size_t expected[] = {2, 4, 4, 6};
+    for (int K = 1; K <= 4; ++K) {
+        EXPECT_EQ(k.extend(), K);
+        EXPECT_EQ(k.num_counter_vars(), expected[K - 1]);
+    }
+    EXPECT_EQ(s.m.state_vars().size(), vars + 6);
+    // the count starts at 0: no initial state is bad
+    EXPECT_FALSE(c.solve({c.lit_init, c.lit_bad}, false));
+}
+
 TEST(IC3SatModules, AbsorbingCounterAndDebugger)
 {
     Search s;
+    ASSERT_EQ(qsol_ic3_set_option(s.t.h, "klive.use_counter", "false"), 0);
     IC3CoreData &c = *s.core;
     IC3SatKLiveHandler k;
     k.set_core(&c);

@@ -7,10 +7,13 @@
 #include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/ProverFactory.h"
 #include "smt/ic3/tests/ic3_test_support.h"
+#include "smt/utils/LogStream.h"
 
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <typeinfo>
 #include <string>
 
@@ -31,35 +34,45 @@ const char *const header = R"(
 (define-fun sc () Bool (! c :next c.next))
 )";
 
-std::string random_boolean_system(std::mt19937 &rng)
+// A random system over n state bits x0.. and two input bits; now and then
+// a next-state relation rather than a function.
+std::string random_boolean_system(std::mt19937 &rng, int n = 3)
 {
-    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const char *vars[] = {"a", "b", "c", "i"};
-    std::function<std::string(int, int)> formula = [&](int depth, int nvars) -> std::string {
+    auto below = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    std::vector<std::string> vars;
+    std::string script;
+    for (int j = 0; j < n; ++j) {
+        const std::string v = "x" + std::to_string(j);
+        vars.push_back(v);
+        script += "(declare-fun " + v + " () Bool) (declare-fun " + v + ".next () Bool)\n(define-fun s" + v +
+                  " () Bool (! " + v + " :next " + v + ".next))\n";
+    }
+    script += "(declare-fun i0 () Bool) (declare-fun i1 () Bool)\n";
+    std::function<std::string(int, bool)> formula = [&](int depth, bool inputs) -> std::string {
         if (depth == 0 || below(3) == 0) {
-            std::string v = vars[below(nvars)];
+            const int k = below(n + (inputs ? 2 : 0));
+            const std::string v = k < n ? vars[static_cast<std::size_t>(k)] : "i" + std::to_string(k - n);
             return below(2) ? v : "(not " + v + ")";
         }
         const char *ops[] = {"and", "or", "=", "xor"};
-        return std::string("(") + ops[below(4)] + " " + formula(depth - 1, nvars) + " " + formula(depth - 1, nvars) +
-               ")";
+        return std::string("(") + ops[below(4)] + " " + formula(depth - 1, inputs) + " " +
+               formula(depth - 1, inputs) + ")";
     };
-    std::string init = "(and";
-    for (const char *v : {"a", "b", "c"}) {
+    std::string init = "(and true";
+    for (const std::string &v : vars) {
         const int k = below(3);
-        init += k == 0 ? std::string(" (not ") + v + ")" : k == 1 ? std::string(" ") + v : std::string(" true");
+        init += k == 0 ? " (not " + v + ")" : k == 1 ? " " + v : std::string(" true");
     }
     init += ")";
-    std::string trans = "(and";
-    for (const char *v : {"a", "b", "c"}) {
-        const std::string eq = std::string("(= ") + v + ".next " + formula(2, 4) + ")";
-        // now and then a relation rather than a function
-        trans += below(4) == 0 ? " (or " + eq + " (= " + v + ".next " + formula(1, 3) + "))" : " " + eq;
+    std::string trans = "(and true";
+    for (const std::string &v : vars) {
+        const std::string eq = "(= " + v + ".next " + formula(2, true) + ")";
+        trans += below(4) == 0 ? " (or " + eq + " (= " + v + ".next " + formula(1, false) + "))" : " " + eq;
     }
     trans += ")";
-    return std::string(header) + "(define-fun init () Bool (! " + init + " :init true))\n" +
+    return script + "(define-fun init () Bool (! " + init + " :init true))\n" +
            "(define-fun trans () Bool (! " + trans + " :trans true))\n" + "(define-fun p () Bool (! (or " +
-           formula(2, 3) + " " + formula(2, 3) + ") :invar-property 0))\n";
+           formula(2, false) + " " + formula(2, false) + ") :invar-property 0))\n";
 }
 
 struct Run {
@@ -99,12 +112,17 @@ int shortest_violation(SmtModelManager &m)
     return 0;
 }
 
+using Options = std::vector<std::pair<const char *, const char *>>;
+
 // The graph prover's verdict (Undef when the model could not be read).
-Tribool expect_agreement(const std::string &script, const char *key, const char *value, bool functional)
+Tribool expect_agreement(const std::string &script, const Options &options, bool functional, int n = 3)
 {
     Handle t;
-    if (qsol_ic3_read_model_string(t.h, script.c_str()) != 0 || (key && qsol_ic3_set_option(t.h, key, value) != 0) ||
-        qsol_ic3_init(t.h, 1) != 0) {
+    bool ok = qsol_ic3_read_model_string(t.h, script.c_str()) == 0;
+    for (const auto &[key, value] : options) {
+        ok = ok && qsol_ic3_set_option(t.h, key, value) == 0;
+    }
+    if (!ok || qsol_ic3_init(t.h, 1) != 0) {
         ADD_FAILURE() << qsol_ic3_last_error(t.h);
         return Tribool::Undef;
     }
@@ -121,15 +139,50 @@ Tribool expect_agreement(const std::string &script, const char *key, const char 
         EXPECT_GE(static_cast<int>(graph.witness.size()), violation);
         // every step is a full state (and its inputs)
         for (const Cube &step : graph.witness) {
-            EXPECT_GE(step.size(), 3u);
+            EXPECT_GE(step.size(), static_cast<std::size_t>(n));
         }
     }
     return graph.verdict;
 }
 
 struct Setting {
-    const char *key, *value;
-    bool functional;
+    const char *name;
+    Options options;
+    bool functional = false;
+};
+
+// The core's search options, alone and combined; each run of the table
+// must give the verdict of explicit exploration and a witness that checks.
+const Setting settings[] = {
+    {"defaults", {}},
+    {"dual_rail", {{"ic3core.genmodel_dr", "true"}}},
+    {"functional", {}, true},
+    {"functional_no_lifting", {{"ic3core.genmodel_maxiter", "0"}}, true},
+    {"functional_one_failure", {{"ic3core.genmodel_maxfail", "1"}, {"ic3core.genmodel_maxiter", "1"}}, true},
+    {"ctg", {{"ic3core.use_ctg", "true"}}},
+    {"ctg_one_failure", {{"ic3core.use_ctg", "true"}, {"ic3core.indgen_down_maxfail", "1"}}},
+    {"ctg_unlimited", {{"ic3core.use_ctg", "true"}, {"ic3core.indgen_down_maxfail", "0"}}},
+    {"one_round", {{"ic3core.indgen_maxiter", "1"}}},
+    {"no_relind", {{"ic3core.use_relind", "false"}}},
+    {"no_relind_ctg", {{"ic3core.use_relind", "false"}, {"ic3core.use_ctg", "true"}}},
+    {"norelind_first", {{"ic3core.try_norelind", "true"}}},
+    {"short_cex", {{"ic3core.short_cex", "true"}}},
+    {"approx", {{"ic3core.solve_approx_limit", "1"}}},
+    {"resets", {{"quorin.reset_frequency", "1"}}},
+    {"no_resets", {{"quorin.reset_frequency", "0"}}},
+    {"all_at_once",
+     {{"ic3core.use_ctg", "true"},
+      {"ic3core.try_norelind", "true"},
+      {"ic3core.short_cex", "true"},
+      {"ic3core.solve_approx_limit", "2"},
+      {"ic3core.genmodel_dr", "true"},
+      {"quorin.reset_frequency", "3"}}},
+    {"functional_combined",
+     {{"ic3core.use_relind", "false"},
+      {"ic3core.indgen_maxiter", "1"},
+      {"ic3core.genmodel_maxfail", "1"},
+      {"ic3core.use_ctg", "true"}},
+     true},
 };
 
 class Ic3SatRandom : public ::testing::TestWithParam<Setting>
@@ -140,9 +193,10 @@ TEST_P(Ic3SatRandom, VerdictsAgreeAndWitnessesCheck)
 {
     std::mt19937 rng(20261219);
     int safe = 0, unsafe = 0;
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < 40; ++n) {
+        const int bits = n < 30 ? 3 : 5;
         const Tribool v =
-            expect_agreement(random_boolean_system(rng), GetParam().key, GetParam().value, GetParam().functional);
+            expect_agreement(random_boolean_system(rng, bits), GetParam().options, GetParam().functional, bits);
         safe += v == Tribool::True;
         unsafe += v == Tribool::False;
     }
@@ -151,11 +205,8 @@ TEST_P(Ic3SatRandom, VerdictsAgreeAndWitnessesCheck)
     EXPECT_GT(unsafe, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lifting, Ic3SatRandom,
-                         ::testing::Values(Setting{nullptr, nullptr, false},
-                                           Setting{"ic3core.genmodel_dr", "true", false},
-                                           Setting{nullptr, nullptr, true},
-                                           Setting{"ic3core.genmodel_maxiter", "0", true}));
+INSTANTIATE_TEST_SUITE_P(Options, Ic3SatRandom, ::testing::ValuesIn(settings),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Hand-made systems: a bad initial state, a property that needs a
 // strengthening to become inductive, a deep counterexample, a trivially
@@ -190,8 +241,8 @@ TEST(Ic3SatCases, VerdictsAgreeAndWitnessesCheck)
 )",
     };
     for (const std::string &s : cases) {
-        expect_agreement(s, nullptr, nullptr, false);
-        expect_agreement(s, nullptr, nullptr, true);
+        expect_agreement(s, {}, false);
+        expect_agreement(s, {}, true);
     }
 }
 
@@ -219,50 +270,393 @@ TEST(Ic3SatCases, FactoryAndHandle)
     }
 }
 
-// The graph search implements the core loop with the default generalisation
-// and blocking settings; any other setting of those options runs the
-// abstraction prover, so the option keeps its effect, with the same verdict.
-TEST(Ic3SatCases, CoreOptionsOutsideTheGraphSearch)
+// Systems whose proofs need learnt strengthenings: an n-bit counter that
+// stops one short of all ones; two shift registers fed the same input
+// that must stay equal; a token passed round a ring of n bits, of which
+// two neighbours never hold it together (with a stuck bit, violated after
+// n steps; with a stall input every state may stay where it is).
+std::string declare_bits(const char *name, int n)
 {
-    // a counter reaching 111 (violated) and one that skips 11 (holds)
-    const std::pair<std::string, int> systems[] = {
-        {std::string(header) + R"(
-(define-fun init () Bool (! (and (not a) (not b) (not c)) :init true))
-(define-fun trans () Bool (! (and (= a.next (xor a i)) (= b.next (xor b (and a i))) (= c.next (xor c (and a b i))))
-                             :trans true))
-(define-fun p () Bool (! (not (and a b c)) :invar-property 0))
-)",
-         1},
-        {std::string(header) + R"(
-(define-fun init () Bool (! (and (not a) (not b) (not c)) :init true))
-(define-fun trans () Bool (! (and (= a.next (and (not a) b)) (= b.next (and (not a) (not b)))
-                                  (= c.next (or c (and a b)))) :trans true))
-(define-fun p () Bool (! (not c) :invar-property 0))
-)",
-         0},
+    std::string out;
+    for (int j = 0; j < n; ++j) {
+        const std::string v = name + std::to_string(j);
+        out += "(declare-fun " + v + " () Bool) (declare-fun " + v + ".next () Bool)\n(define-fun s" + v +
+               " () Bool (! " + v + " :next " + v + ".next))\n";
+    }
+    return out;
+}
+
+std::string bit(const char *name, int j, bool next = false)
+{
+    return name + std::to_string(j) + (next ? ".next" : "");
+}
+
+std::string stopping_counter(int n)
+{
+    std::string s = declare_bits("x", n), init = "(and true", step = "(and true", full = "(and true",
+                stop = "(and (not x0)";
+    std::string carry = "true";
+    for (int j = 0; j < n; ++j) {
+        init += " (not " + bit("x", j) + ")";
+        step += " (= " + bit("x", j, true) + " (xor " + bit("x", j) + " " + carry + "))";
+        carry = "(and " + carry + " " + bit("x", j) + ")";
+        full += " " + bit("x", j);
+        if (j > 0) {
+            stop += " " + bit("x", j);
+        }
+    }
+    std::string keep = "(and true";
+    for (int j = 0; j < n; ++j) {
+        keep += " (= " + bit("x", j, true) + " " + bit("x", j) + ")";
+    }
+    return s + "(define-fun init () Bool (! " + init + ") :init true))\n(define-fun trans () Bool (! (ite " + stop +
+           ") " + keep + ") " + step + ")) :trans true))\n(define-fun p () Bool (! (not " + full +
+           ")) :invar-property 0))\n";
+}
+
+std::string equal_shift_registers(int n)
+{
+    std::string s = declare_bits("x", n) + declare_bits("y", n) + "(declare-fun in () Bool)\n";
+    std::string init = "(and true", trans = "(and (= x0.next in) (= y0.next in)";
+    for (int j = 0; j < n; ++j) {
+        init += " (= " + bit("x", j) + " " + bit("y", j) + ")";
+        if (j > 0) {
+            trans += " (= " + bit("x", j, true) + " " + bit("x", j - 1) + ") (= " + bit("y", j, true) + " " +
+                     bit("y", j - 1) + ")";
+        }
+    }
+    return s + "(define-fun init () Bool (! " + init + ") :init true))\n(define-fun trans () Bool (! " + trans +
+           ") :trans true))\n(define-fun p () Bool (! (= " + bit("x", n - 1) + " " + bit("y", n - 1) +
+           ") :invar-property 0))\n";
+}
+
+std::string token_ring(int n, bool stuck, bool stall = false)
+{
+    std::string s = declare_bits("t", n) + "(declare-fun stall () Bool)\n", init = "(and t0", trans = "(and true";
+    for (int j = 0; j < n; ++j) {
+        if (j > 0) {
+            init += " (not " + bit("t", j) + ")";
+        }
+        std::string from = bit("t", (j + n - 1) % n);
+        if (stuck && j == n - 1) {
+            from = "(or " + from + " " + bit("t", j) + ")";
+        }
+        if (stall) {
+            from = "(ite stall " + bit("t", j) + " " + from + ")";
+        }
+        trans += " (= " + bit("t", j, true) + " " + from + ")";
+    }
+    return s + "(define-fun init () Bool (! " + init + ") :init true))\n(define-fun trans () Bool (! " + trans +
+           ") :trans true))\n(define-fun p () Bool (! (not (and " + bit("t", n - 1) + " t0)) :invar-property 0))\n";
+}
+
+// What a run of the graph prover did: its verdict, the search's counters
+// and the size of its witness.
+struct Footprint {
+    Tribool verdict = Tribool::Undef;
+    std::map<std::string, std::string> counters;
+    std::size_t witness = 0;
+};
+
+Footprint run_graph(const std::string &script, const Options &options, bool functional)
+{
+    Footprint r;
+    Handle t;
+    bool ok = qsol_ic3_read_model_string(t.h, script.c_str()) == 0;
+    for (const auto &[key, value] : options) {
+        ok = ok && qsol_ic3_set_option(t.h, key, value) == 0;
+    }
+    if (!ok || qsol_ic3_init(t.h, 1) != 0) {
+        ADD_FAILURE() << qsol_ic3_last_error(t.h);
+        return r;
+    }
+    SmtModelManager &m = t.h->model;
+    if (functional) {
+        m.make_functional();
+    }
+    IC3Sat e(m, t.h->options);
+    r.verdict = e.prove(0);
+    EXPECT_FALSE(e.used_abstraction_prover());
+    for (const auto &[name, value] : e.get_stats()) {
+        if (name.rfind("num_", 0) == 0) {
+            r.counters[name] = value;
+        }
+    }
+    Witness w;
+    if (r.verdict == Tribool::True) {
+        e.get_witness(w);
+    } else if (r.verdict == Tribool::False) {
+        e.get_counterexample(w);
+    }
+    r.witness = w.size();
+    return r;
+}
+
+// Every option of the search changes what the graph prover does on some
+// system of a table (a counter of its statistics, or the witness), and
+// never its verdict.
+TEST(Ic3SatCases, EveryOptionChangesTheSearchNotTheVerdict)
+{
+    std::mt19937 rng(7);
+    std::vector<std::string> systems{stopping_counter(4), equal_shift_registers(4), token_ring(6, false),
+                                     token_ring(5, true), token_ring(5, false, true), token_ring(6, true, true)};
+    for (int n = 0; n < 8; ++n) {
+        systems.push_back(random_boolean_system(rng, 6));
+    }
+    struct Effect {
+        const char *name;
+        Options options;
+        bool functional;
+        const char *counter; // the statistic that must move (null: any, or the witness)
     };
-    const std::pair<const char *, const char *> settings[] = {
-        {nullptr, nullptr},
-        {"ic3core.use_relind", "false"},
-        {"ic3core.try_norelind", "true"},
-        {"ic3core.short_cex", "true"},
-        {"ic3core.use_ctg", "true"},
-        {"ic3core.solve_approx_limit", "5"},
-        {"ic3core.indgen_maxiter", "1"},
-        {"ic3core.indgen_down_maxfail", "1"},
+    const Effect effects[] = {
+        {"dual_rail", {{"ic3core.genmodel_dr", "true"}}, true, nullptr},
+        {"no_lifting", {{"ic3core.genmodel_maxiter", "0"}}, true, nullptr},
+        {"one_lifting_failure", {{"ic3core.genmodel_maxfail", "1"}}, true, nullptr},
+        {"ctg", {{"ic3core.use_ctg", "true"}}, false, nullptr},
+        {"ctg_one_failure", {{"ic3core.use_ctg", "true"}, {"ic3core.indgen_down_maxfail", "1"}}, false, nullptr},
+        {"one_round", {{"ic3core.indgen_maxiter", "1"}}, false, nullptr},
+        {"no_relind", {{"ic3core.use_relind", "false"}}, false, nullptr},
+        {"norelind_first", {{"ic3core.try_norelind", "true"}}, false, "num_solve_calls"},
+        {"short_cex", {{"ic3core.short_cex", "true"}}, false, nullptr},
+        {"approx", {{"ic3core.solve_approx_limit", "1"}}, false, nullptr},
+        {"resets", {{"quorin.reset_frequency", "1"}}, false, "num_reset_main"},
+    };
+    for (const Effect &e : effects) {
+        bool moved = false;
+        long ctgs = 0;
+        for (const std::string &system : systems) {
+            const Footprint base = run_graph(system, {}, e.functional);
+            const Footprint with = run_graph(system, e.options, e.functional);
+            EXPECT_EQ(base.verdict, with.verdict) << e.name << system;
+            EXPECT_NE(with.verdict, Tribool::Undef) << e.name;
+            if (e.counter) {
+                moved = moved || base.counters.at(e.counter) != with.counters.at(e.counter);
+            } else {
+                moved = moved || base.counters != with.counters || base.witness != with.witness;
+            }
+            if (with.counters.count("num_added_ctgs")) {
+                ctgs += std::stol(with.counters.at("num_added_ctgs"));
+            }
+        }
+        EXPECT_TRUE(moved) << e.name;
+        if (std::string(e.name).rfind("ctg", 0) == 0) {
+            EXPECT_GT(ctgs, 0) << e.name;
+        }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+long stat_value(const StatList &stats, const std::string &name)
+{
+    for (const auto &[k, v] : stats) {
+        if (k == name) {
+            return std::stol(v);
+        }
+    }
+    return -1;
+}
+
+// K-liveness on the graph: a two-bit counter sets a latch at 3 ("always
+// eventually always b" holds after four violations) or clears it there
+// (violated once per round). The counting form, the least K and the lasso
+// search change the search, not the verdict; the largest K ends it.
+TEST(Ic3SatLiveness, CountingOptionsChangeTheSearchNotTheVerdict)
+{
+    const std::string counter = R"(
+(declare-fun x0 () Bool) (declare-fun x0.next () Bool)
+(declare-fun x1 () Bool) (declare-fun x1.next () Bool)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun s0 () Bool (! x0 :next x0.next))
+(define-fun s1 () Bool (! x1 :next x1.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (not x0) (not x1) (not b)) :init true))
+)";
+    const std::pair<std::string, int> systems[] = {
+        {counter + "(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (or b "
+                   "(and x0 x1)))) :trans true))\n(define-fun p () Bool (! b :live-property 0))\n",
+         0},
+        {counter + "(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (and "
+                   "(not b) (not (and x0 x1))))) :trans true))\n(define-fun p () Bool (! b :live-property 0))\n",
+         1},
     };
     for (const auto &[system, verdict] : systems) {
-        for (const auto &[key, value] : settings) {
-            Handle t;
-            ASSERT_EQ(qsol_ic3_read_model_string(t.h, system.c_str()), 0) << qsol_ic3_last_error(t.h);
-            if (key) {
-                ASSERT_EQ(qsol_ic3_set_option(t.h, key, value), 0) << key;
+        std::map<std::string, long> reached, vars;
+        for (const char *use_counter : {"true", "false"}) {
+            for (const char *min_k : {"0", "6"}) {
+                const std::string name = std::string(use_counter) + "/" + min_k;
+                Handle t;
+                ASSERT_EQ(qsol_ic3_read_model_string(t.h, system.c_str()), 0) << qsol_ic3_last_error(t.h);
+                ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.use_counter", use_counter), 0);
+                ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.min_k", min_k), 0);
+                ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "true"), 0);
+                ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+                auto *prover = dynamic_cast<IC3Sat *>(t.h->prover.get());
+                ASSERT_NE(prover, nullptr);
+                EXPECT_EQ(qsol_ic3_prove(t.h, 0), verdict) << name << ": " << qsol_ic3_last_error(t.h);
+                EXPECT_FALSE(prover->used_abstraction_prover());
+                reached[name] = stat_value(prover->get_stats(), "live_reached_k");
+                vars[name] = static_cast<long>(prover->klive_handler().num_counter_vars());
+                EXPECT_GE(reached[name], std::stol(min_k)) << name;
             }
-            ASSERT_EQ(qsol_ic3_init(t.h, 0), 0) << qsol_ic3_last_error(t.h);
-            auto *prover = dynamic_cast<IC3Sat *>(t.h->prover.get());
-            ASSERT_NE(prover, nullptr);
-            EXPECT_EQ(qsol_ic3_prove(t.h, 0), verdict) << (key ? key : "defaults");
-            EXPECT_EQ(prover->used_abstraction_prover(), key != nullptr) << (key ? key : "defaults");
+        }
+        if (verdict == 0) {
+            // four violations before b holds for good
+            EXPECT_EQ(reached["true/0"], 4);
+            EXPECT_EQ(reached["false/0"], 4);
+            EXPECT_EQ(reached["true/6"], 6);
+            // a latch per violation, or three bits with their overflow bits
+            EXPECT_EQ(vars["false/0"], 4);
+            EXPECT_EQ(vars["true/0"], 6);
+        }
+    }
+    // Without the lasso search a path refutes only once it passes a
+    // violating state twice: before that the largest K ends the search.
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, systems[1].first.c_str()), 0);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "1"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+    EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
+    EXPECT_STREQ(qsol_ic3_last_error(t.h), "exceeded maximum K for K-liveness: 2");
+}
+
+// The statistics: 18 entries for an invariant, 20 with CTGs, one more in
+// front for a liveness property; resets of the main solver only with a
+// reset frequency the temporary literals reach.
+TEST(Ic3SatCases, StatisticsAndResets)
+{
+    const std::string ring = token_ring(6, false, true);
+    for (const char *ctg : {"false", "true"}) {
+        for (const char *frequency : {"0", "2"}) {
+            Handle t;
+            ASSERT_EQ(qsol_ic3_read_model_string(t.h, ring.c_str()), 0);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3core.use_ctg", ctg), 0);
+            ASSERT_EQ(qsol_ic3_set_option(t.h, "quorin.reset_frequency", frequency), 0);
+            ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+            ASSERT_EQ(qsol_ic3_prove(t.h, 0), 0);
+            const StatList stats = t.h->prover->get_stats();
+            ASSERT_EQ(stats.size(), std::string(ctg) == "true" ? 20u : 18u);
+            EXPECT_EQ(stats.front().first, "num_solve_calls");
+            EXPECT_EQ(stats.back().first, "prove_time");
+            EXPECT_EQ(stat_value(stats, "num_reset_main") > 0, std::string(frequency) == "2") << ctg << frequency;
+        }
+    }
+    Handle t;
+    const std::string live = std::string(header) + R"(
+(define-fun init () Bool (! (not a) :init true))
+(define-fun trans () Bool (! (and (= a.next true) (= b.next b) (= c.next c)) :trans true))
+(define-fun p () Bool (! a :live-property 0))
+)";
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, live.c_str()), 0) << qsol_ic3_last_error(t.h);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+    ASSERT_EQ(qsol_ic3_prove(t.h, 0), 0) << qsol_ic3_last_error(t.h);
+    const StatList stats = t.h->prover->get_stats();
+    ASSERT_EQ(stats.size(), 19u);
+    EXPECT_EQ(stats.front(), (std::pair<std::string, std::string>{"live_reached_k", "1"}));
+}
+
+// The reset frequency of the solver sections: 1000 unless set; a value set
+// by name beats one of a configuration text; a value that is no unsigned
+// number is refused when the options are applied.
+TEST(Ic3SatCases, ResetFrequencyOfTheSolverSections)
+{
+    OptionsManager fresh;
+    EXPECT_EQ(fresh.reset_frequency(), 1000);
+    std::istringstream text("[quorin-solver]\nreset_frequency = 9\n");
+    ASSERT_TRUE(fresh.read_config(text));
+    EXPECT_EQ(fresh.reset_frequency(), 9);
+    OptionsManager named;
+    named.set_option("quorin", "reset_frequency", "7");
+    std::istringstream again("[quorin]\nreset_frequency = 9\n");
+    ASSERT_TRUE(named.read_config(again));
+    EXPECT_EQ(named.reset_frequency(), 7);
+    named.set_option("quorin", "reset_frequency", "-2");
+    try {
+        named.apply(0);
+        ADD_FAILURE() << "a negative reset frequency was accepted";
+    } catch (const Exception &e) {
+        EXPECT_STREQ(e.what(), "bad value for option: reset_frequency, value: -2");
+    }
+}
+
+// An engine's obligation manager hears of every obligation, predecessor
+// and blocked obligation; its progress printer ends every progress line.
+class CountingManager : public IC3ProofObligationManager
+{
+public:
+    ProofObligation *create(const AigCube &cube, int frame, long serial, ProofObligation *parent) override
+    {
+        ++created;
+        return new ProofObligation(cube, frame, serial, parent);
+    }
+    lbool on_predecessor(ProofObligation *o, int level, AigCube &cube, AigCube &inputs, AigCube &primed) override
+    {
+        (void)o;
+        (void)level;
+        (void)cube;
+        (void)inputs;
+        (void)primed;
+        ++predecessors;
+        return l_False;
+    }
+    void on_blocked(ProofObligation *o, int level) override
+    {
+        (void)o;
+        (void)level;
+        ++blocked;
+    }
+    int created = 0, predecessors = 0, blocked = 0;
+};
+
+class MarkPrinter : public IC3ProgressPrinter
+{
+public:
+    void print(LogStream &log) override { log << " [mark]"; }
+};
+
+TEST(Ic3SatCases, ObligationManagerAndProgressLine)
+{
+    for (const auto &[system, verdict] :
+         {std::pair<std::string, Tribool>{token_ring(6, false, true), Tribool::True},
+          std::pair<std::string, Tribool>{token_ring(5, true, true), Tribool::False}}) {
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, system.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+        SmtModelManager &m = t.h->model;
+        IC3SolverFactory *factory = get_solver_factory("quorin");
+        IC3SatInitializer init(factory);
+        IC3SatModelExtractor extractor;
+        IC3SatModelGeneralizer lifter;
+        IC3SatCubeGeneralizer cubegen;
+        IC3SatCexHandler cex(factory);
+        IC3SatCubeBlocker blocker;
+        IC3SatDebugger debugger(factory);
+        CountingManager pom;
+        MarkPrinter printer;
+        LogStream log;
+        std::ostringstream out;
+        log.set_output(out);
+        log.verbosity = 3;
+        log.enable_section("IC3");
+        IC3Core core(&log, m, t.h->options, &init, &extractor, &lifter, &cubegen, &cex, &blocker, nullptr, &pom,
+                     &printer, &debugger);
+        ASSERT_EQ(core.prove(0), verdict);
+        EXPECT_GT(pom.created, 0);
+        EXPECT_GT(pom.predecessors, 0);
+        EXPECT_GT(pom.blocked, 0);
+        // a line per opened frame: its number, then the active cubes of
+        // every frame, then the printer's part
+        EXPECT_NE(out.str().find("   2 : 0"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(" [mark]\n"), std::string::npos) << out.str();
+        Witness w;
+        if (verdict == Tribool::False) {
+            ASSERT_TRUE(core.get_counterexample(w));
+            m.build_witness(0, false, w);
+            EXPECT_TRUE(WitnessChecker(m, t.h->options).check_counterexample(w, m.property(0).formula));
         }
     }
 }

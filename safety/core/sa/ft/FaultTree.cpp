@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -258,18 +259,18 @@ int ranked_cmp(const FaultTree* a, const FaultTree* b) {
 void selection_order(std::vector<FaultTree*>& items) {
   const std::size_t n = items.size();
   if (n < 2) return;
+  const bool events = std::all_of(items.begin(), items.end(), [](const FaultTree* t) { return t->type == FT_BASIC; });
   if (n <= 16) {  // few enough to sort literally, without allocating
     for (std::size_t i = 0; i + 1 < n; ++i) {
       std::size_t m = i;
       for (std::size_t j = i + 1; j < n; ++j)
-        if (ranked_cmp(items[j], items[m]) < 0) m = j;
+        if (events ? items[j]->order_rank < items[m]->order_rank : ranked_cmp(items[j], items[m]) < 0) m = j;
       std::swap(items[i], items[m]);
     }
     return;
   }
   thread_local std::vector<std::size_t> ranked;
   ranked.resize(n);
-  const bool events = std::all_of(items.begin(), items.end(), [](const FaultTree* t) { return t->type == FT_BASIC; });
   thread_local std::vector<std::pair<int, std::size_t>> keyed;  // events: (rank, position)
   if (events) {
     // The stable order of events is that of (rank, position).
@@ -277,7 +278,42 @@ void selection_order(std::vector<FaultTree*>& items) {
     for (std::size_t i = 0; i < n; ++i) keyed[i] = {items[i]->order_rank, i};
     std::sort(keyed.begin(), keyed.end());
     for (std::size_t r = 0; r < n; ++r) ranked[r] = keyed[r].second;
-  } else {
+  }
+  // Events and gates over events only (the cut sets under the top) compare
+  // as their keys: type, then an event's rank or a gate's number of
+  // children and their ranks, laid out side by side (walking the children of both for every comparison was
+  // most of ordering tens of thousands of cut sets).
+  const bool gates_of_events = !events && std::all_of(items.begin(), items.end(), [](const FaultTree* t) {
+    return t->type == FT_BASIC || t->children == nullptr ||
+           std::all_of(t->children->items.begin(), t->children->items.end(),
+                       [](const FaultTree* c) { return c->type == FT_BASIC; });
+  });
+  thread_local std::vector<int> keys;
+  thread_local std::vector<std::size_t> key_at;  // item i's key: keys[key_at[i], key_at[i + 1])
+  auto key_of = [&](std::size_t i) {
+    return std::span<const int>(keys.data() + key_at[i], key_at[i + 1] - key_at[i]);
+  };
+  if (gates_of_events) {
+    keys.clear();
+    key_at.assign(1, 0);
+    for (const FaultTree* t : items) {
+      keys.push_back(static_cast<int>(t->type));
+      if (t->type == FT_BASIC) {  // an event among the gates: its type, then its rank
+        keys.push_back(t->order_rank);
+        key_at.push_back(keys.size());
+        continue;
+      }
+      const std::size_t kids = t->children == nullptr ? 0 : t->children->items.size();
+      keys.push_back(static_cast<int>(kids));
+      for (std::size_t c = 0; c < kids; ++c) keys.push_back(t->children->items[c]->order_rank);
+      key_at.push_back(keys.size());
+    }
+    for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      const auto x = key_of(a), y = key_of(b);
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+    });
+  } else if (!events) {
     for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
     std::stable_sort(ranked.begin(), ranked.end(),
                      [&](std::size_t a, std::size_t b) { return ranked_cmp(items[a], items[b]) < 0; });
@@ -286,8 +322,15 @@ void selection_order(std::vector<FaultTree*>& items) {
   class_of.resize(n);
   std::vector<std::size_t> start{0};  // class c's heap is heap[start[c], start[c] + size[c])
   for (std::size_t r = 0; r < n; ++r) {
-    const bool same = r > 0 && (events ? keyed[r - 1].first == keyed[r].first
-                                       : ranked_cmp(items[ranked[r - 1]], items[ranked[r]]) == 0);
+    bool same = false;
+    if (r > 0 && events) {
+      same = keyed[r - 1].first == keyed[r].first;
+    } else if (r > 0 && gates_of_events) {
+      const auto x = key_of(ranked[r - 1]), y = key_of(ranked[r]);
+      same = std::equal(x.begin(), x.end(), y.begin(), y.end());
+    } else if (r > 0) {
+      same = ranked_cmp(items[ranked[r - 1]], items[ranked[r]]) == 0;
+    }
     if (r > 0 && !same) start.push_back(r);
     class_of[ranked[r]] = start.size() - 1;
   }

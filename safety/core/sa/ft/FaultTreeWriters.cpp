@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
@@ -95,22 +97,34 @@ class TextOut {
   std::string text_;
 };
 
-void element2xml(TextOut& out, FaultTree* node, int depth) {
+// The element line of each basic event at its depth, made once: the events
+// of a tree of many cut sets are few and listed under every cut set.
+using EventLines = std::unordered_map<const FaultTree*, std::pair<int, std::string>>;
+
+void element2xml(TextOut& out, FaultTree* node, int depth, EventLines& lines) {
   const unsigned type = ft_get_type(node);
   if (type == FT_NONE) PELLUM_INVALID_CODE("core/sa/ft/FaultTree2xml");
   if (type > FT_NULL) return;
   const std::size_t indent = 2 * static_cast<std::size_t>(depth + 1);
-  out.spaces(indent);
   if (type == FT_BASIC) {
-    out << "<event name=\"" << ft_get_name(node) << "\" description=\"" << ft_get_description(node) << "\"/>\n";
+    auto [it, fresh] = lines.try_emplace(node, depth, std::string());
+    std::string& line = it->second.second;
+    if (fresh || it->second.first != depth) {
+      it->second.first = depth;
+      line.assign(indent, ' ');
+      line.append("<event name=\"").append(ft_get_name(node)).append("\" description=\"");
+      line.append(ft_get_description(node)).append("\"/>\n");
+    }
+    out << line;
     return;
   }
+  out.spaces(indent);
   out << "<gate type=\"" << ft_type2string(ft_get_env(node), type) << "\" name=\"" << ft_get_name(node)
       << "\" description=\"";
   out.escaped(ft_get_description(node));
   out << (ft_get_page_flag(node) == 2 ? "\" page=\"On\">\n" : "\" page=\"Off\">\n");
   if (FtList* kids = ft_get_children(node); kids != nullptr) {
-    for (FaultTree* child : kids->items) element2xml(out, child, depth + 1);
+    for (FaultTree* child : kids->items) element2xml(out, child, depth + 1, lines);
   }
   out.spaces(indent);
   out << "</gate>\n";
@@ -136,10 +150,12 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
       in_row = 0;
     }
     FaultTree* child = ft_list_get(kids, i);
-    out << (ft_is_basic(child) ? "\tE:" : "\tG:") << ft_get_name(child);
+    out << (ft_is_basic(child) ? "\tE:" : "\tG:") << std::string_view(child->name);
     ++in_row;
   }
-  for (int i = in_row; i < kColumns; ++i) out << "\t";
+  static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  static_assert(sizeof kTabs - 1 == kColumns, "a tab per column");
+  if (in_row < kColumns) out << std::string_view(kTabs, static_cast<std::size_t>(kColumns - in_row));
   if (g_writer.continuation != 0) {
     out << "\tOn";
     --g_writer.continuation;
@@ -166,7 +182,8 @@ int fault_tree2FERLANxml(const char* prefix, FaultTree* tree) { return fault_tre
 
 void ft_element2xml(std::FILE* out, FaultTree* node, int depth) {
   TextOut text(out);
-  element2xml(text, node, depth);
+  EventLines lines;
+  element2xml(text, node, depth, lines);
 }
 
 void fault_tree2GatesTable_lowlevel(std::FILE* out, FaultTree* node, bool with_probabilities) {

@@ -133,7 +133,7 @@ Term *FpIntervalInterpolator::order_interpolant(const std::vector<TheoryLit> &li
             for (unsigned i = 0; i < atom->get_arity(); ++i) {
                 over_shared = over_shared && is_shared(atom->get_arg(i));
             }
-            if (over_shared) {
+            if (over_shared && std::find(facts.begin(), facts.end(), l) == facts.end()) {
                 facts.push_back(l);
             }
         }

@@ -95,6 +95,11 @@ const std::vector<SplitProblem> &ordering_problems()
          "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun z () Float16)",
          {"(fp.leq x y)", "(fp.eq y (fp.mul RTP z (fp #b0 #b01111 #b0000000000)))"},
          {"(not (fp.leq x z))", "(not (fp.isNaN x))", "(not (fp.isNaN z))"}},
+        // A's nonzero a makes x and y one value: only B's relations, negated, interpolate
+        {"half_precision_cycle_through_a_nonzero_term",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun a () Float16)",
+         {"(fp.leq x a)", "(fp.leq a y)", "(not (fp.isZero a))"},
+         {"(fp.leq y x)", "(not (= x y))"}},
     };
     return list;
 }
