@@ -36,7 +36,7 @@ const char *const header = R"(
 
 // A random system over n state bits x0.. and two input bits; now and then
 // a next-state relation rather than a function.
-std::string random_boolean_system(std::mt19937 &rng, int n = 3)
+std::string random_boolean_system(std::mt19937 &rng, int n = 3, const char *annotation = ":invar-property 0")
 {
     auto below = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
     std::vector<std::string> vars;
@@ -72,7 +72,7 @@ std::string random_boolean_system(std::mt19937 &rng, int n = 3)
     trans += ")";
     return script + "(define-fun init () Bool (! " + init + " :init true))\n" +
            "(define-fun trans () Bool (! " + trans + " :trans true))\n" + "(define-fun p () Bool (! (or " +
-           formula(2, false) + " " + formula(2, false) + ") :invar-property 0))\n";
+           formula(2, false) + " " + formula(2, false) + ") " + annotation + "))\n";
 }
 
 struct Run {
@@ -522,6 +522,135 @@ TEST(Ic3SatLiveness, CountingOptionsChangeTheSearchNotTheVerdict)
     ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4);
     EXPECT_STREQ(qsol_ic3_last_error(t.h), "exceeded maximum K for K-liveness: 2");
+}
+
+// Whether "eventually always p" fails in the explicit states: a state
+// violating p lies on a cycle.
+bool violating_cycle(SmtModelManager &m, const test::ExplicitStates &s)
+{
+    for (std::size_t k = 0; k < s.states.size(); ++k) {
+        if (test::holds_in(m, m.property(0).formula, s.states[k])) {
+            continue;
+        }
+        std::vector<bool> seen(s.states.size(), false);
+        std::vector<int> stack(s.succ[k].begin(), s.succ[k].end());
+        while (!stack.empty()) {
+            const int x = stack.back();
+            stack.pop_back();
+            if (static_cast<std::size_t>(x) == k) {
+                return true;
+            }
+            if (!seen[static_cast<std::size_t>(x)]) {
+                seen[static_cast<std::size_t>(x)] = true;
+                stack.insert(stack.end(), s.succ[static_cast<std::size_t>(x)].begin(),
+                             s.succ[static_cast<std::size_t>(x)].end());
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the steps are a lasso of the declared system on which p fails:
+// the first state initial, each step a transition, the last state equal to
+// an earlier one and p false in between (the variables the engine added
+// for counting left out).
+bool violating_lasso(qsol_ic3 h, const std::vector<std::vector<qsol_term>> &steps)
+{
+    SmtModelManager &m = h->model;
+    TermManager &tm = h->tm;
+    auto own = [](Term *v) { return std::string(v->get_decl()->name).rfind(".{sv}", 0) != 0; };
+    std::vector<TermMap> values(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        for (qsol_term l : steps[i]) {
+            Term *t = static_cast<Term *>(l.repr);
+            if (t->get_decl() == tm.get_not_decl()) {
+                values[i][t->get_arg(0)] = tm.make_false();
+            } else if (t->get_arity() == 2) {
+                values[i][t->get_arg(0)] = t->get_arg(1);
+            } else {
+                values[i][t] = tm.make_true();
+            }
+        }
+    }
+    auto state = [&](std::size_t i) {
+        std::vector<Term *> out;
+        for (Term *v : m.state_vars()) {
+            if (own(v)) {
+                auto it = values[i].find(v);
+                out.push_back(it == values[i].end() ? nullptr : it->second);
+            }
+        }
+        return out;
+    };
+    auto eval = [&](Term *f, TermMap a) { return tm.substitute(f, a, false, false); };
+    if (steps.size() < 2 || eval(m.user_init(), values[0]) != tm.make_true()) {
+        return false;
+    }
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        TermMap a;
+        for (Term *v : m.state_vars()) {
+            if (own(v)) {
+                a[v] = values[i][v];
+                a[m.next_var(v)] = values[i + 1][v];
+            }
+        }
+        for (Term *v : m.inputs()) {
+            if (values[i].find(v) != values[i].end()) {
+                a[v] = values[i][v];
+            }
+        }
+        if (eval(m.user_trans(), a) != tm.make_true()) {
+            return false;
+        }
+    }
+    const std::size_t last = steps.size() - 1;
+    for (std::size_t j = 0; j < last; ++j) {
+        if (state(j) != state(last)) {
+            continue;
+        }
+        for (std::size_t i = j; i < last; ++i) {
+            if (eval(m.user_property(0), values[i]) == tm.make_false()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Random Boolean liveness properties: with either counting form, with and
+// without the lasso search, the graph prover's verdict is that of the
+// explicit states, and its counterexamples re-execute.
+TEST(Ic3SatLiveness, RandomSystemsAgreeWithTheExplicitStates)
+{
+    std::mt19937 rng(1912);
+    int holds = 0, fails = 0;
+    for (int n = 0; n < 24; ++n) {
+        const std::string script = random_boolean_system(rng, 3, ":live-property 0");
+        for (const char *use_counter : {"true", "false"}) {
+            for (const char *bmc : {"true", "false"}) {
+                Handle t;
+                ASSERT_EQ(qsol_ic3_read_model_string(t.h, script.c_str()), 0) << qsol_ic3_last_error(t.h);
+                ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.use_counter", use_counter), 0);
+                ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", bmc), 0);
+                ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.max_k", "60"), 0);
+                ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+                const bool violated = violating_cycle(t.h->model, test::explore(t.h->model, {}));
+                const int r = qsol_ic3_prove(t.h, 0);
+                ASSERT_EQ(r, violated ? 1 : 0) << use_counter << bmc << script << qsol_ic3_last_error(t.h);
+                holds += r == 0;
+                fails += r == 1;
+                if (r == 1) {
+                    qsol_term *w = qsol_ic3_get_witness(t.h);
+                    ASSERT_NE(w, nullptr) << qsol_ic3_last_error(t.h);
+                    const auto steps = test::groups_of(w);
+                    qsol_free(w);
+                    EXPECT_TRUE(violating_lasso(t.h, steps)) << use_counter << bmc << script;
+                }
+            }
+        }
+    }
+    EXPECT_GT(holds, 8);
+    EXPECT_GT(fails, 8);
 }
 
 // The statistics: 18 entries for an invariant, 20 with CTGs, one more in
