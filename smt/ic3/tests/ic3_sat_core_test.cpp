@@ -688,6 +688,20 @@ TEST(Ic3SatCases, StatisticsAndResets)
     EXPECT_EQ(stats.front(), (std::pair<std::string, std::string>{"live_reached_k", "1"}));
 }
 
+// "ic3core.max_frames" ends a search that needs more frames with no
+// answer; with enough frames the same system is refuted.
+TEST(Ic3SatCases, FrameLimit)
+{
+    const std::string ring = token_ring(6, true);
+    for (const auto &[limit, answer] : {std::pair<const char *, int>{"3", -4}, {"12", 1}}) {
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, ring.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_set_option(t.h, "ic3core.max_frames", limit), 0);
+        ASSERT_EQ(qsol_ic3_init(t.h, 1), 0);
+        EXPECT_EQ(qsol_ic3_prove(t.h, 0), answer) << limit;
+    }
+}
+
 // The reset frequency of the solver sections: 1000 unless set; a value set
 // by name beats one of a configuration text; a value that is no unsigned
 // number is refused when the options are applied.
