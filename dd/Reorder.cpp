@@ -62,6 +62,8 @@ class Reorderer {
       m.perm_[b] = x;
       m.invperm_[x] = static_cast<int>(b);
       m.invperm_[x + 1] = static_cast<int>(a);
+      if (kept_var_ == a) kept_level_ = x + 1;
+      else if (kept_var_ == b) kept_level_ = x;
       return;
     }
     shrink_if_sparse(ta);
@@ -71,45 +73,16 @@ class Reorderer {
     // Take out the affected nodes of a with the four cofactors of each,
     // read while the node and its children are at hand.
     moves_.clear();
-    // The scan of a large level is bound by loads of scattered nodes: the
-    // chain heads some buckets ahead, and their children a little later,
-    // are asked for early.
-    constexpr size_t kHeadsAhead = 16, kChildrenAhead = 8, kPrefetchFrom = 1 << 14;
-    const size_t nbuckets = ta.buckets.size();
-    const bool ahead = ta.keys >= kPrefetchFrom;
-    for (size_t i = 0; i < nbuckets; ++i) {
-      if (ahead && i + kHeadsAhead < nbuckets) {
-        if (Node* p = ta.buckets[i + kHeadsAhead]) __builtin_prefetch(p);
-      }
-      if (ahead && i + kChildrenAhead < nbuckets) {
-        if (Node* p = ta.buckets[i + kChildrenAhead]) {
-          __builtin_prefetch(regular(p->then_));
-          __builtin_prefetch(regular(p->else_));
-        }
-      }
-      Ref* link = &ta.buckets[i];
-      while (Node* n = *link) {
-        assert(n->ref != 0 && "swap_levels: a dead node in a reordering");
-        Ref t = n->then_, e = n->else_;
-        bool tb = regular(t)->index == b, eb = regular(e)->index == b;
-        if (!tb && !eb) {
-          link = &n->next;
-          continue;
-        }
-        *link = n->next;
-        --ta.keys;
-        Move mv{n, t, e, t, t, e, e};
-        if (tb) {
-          mv.f11 = t->then_;
-          mv.f10 = t->else_;
-        }
-        if (eb) {
-          bool c = is_complement(e);
-          mv.f01 = complement_if(regular(e)->then_, c);
-          mv.f00 = complement_if(regular(e)->else_, c);
-        }
-        moves_.push_back(mv);
-      }
+    // The nodes of a that stay, with the variables of their children, are
+    // kept for the next swap: while a moves down level by level, only its
+    // own nodes are rewritten, so the children of the others keep their
+    // variables and the next swap needs no new scan of the level.
+    const bool use_kept = kept_var_ == a && kept_level_ == x;
+    kept_var_ = kNoVar;
+    if (use_kept) {
+      take_kept_moves(ta, b);
+    } else {
+      scan_moves(ta, b);
     }
     std::swap(m.subtables_[x], m.subtables_[x + 1]);
     m.perm_[a] = x + 1;
@@ -158,7 +131,12 @@ class Reorderer {
       Node* f = mv.f;
       Ref nt = m.unique(a, mv.f11, mv.f01);
       Ref ne = m.unique(a, mv.f10, mv.f00);
+      // A node with no reference yet is one just made (the store holds no
+      // dead node), a node of a.
+      // (ne may be the complement of nt).
+      if (nt->ref == 0) kept_.push_back({nt, regular(mv.f11)->index, regular(mv.f01)->index});
       m.ref(nt);
+      if (regular(ne)->ref == 0) kept_.push_back({regular(ne), regular(mv.f10)->index, regular(mv.f00)->index});
       m.ref(ne);
       release(mv.t);
       release(mv.e);
@@ -170,6 +148,90 @@ class Reorderer {
       m.insert_into(nb, f);
       ++nb.keys;
     }
+    kept_var_ = a;
+    kept_level_ = x + 1;
+  }
+
+  // The nodes of a with a child at b, taken out of a's table into moves_
+  // by a scan of the whole table; the others go to kept_.
+  void scan_moves(Manager::SubTable& ta, unsigned b) {
+    kept_.clear();
+    // The scan of a large level is bound by loads of scattered nodes: the
+    // chain heads some buckets ahead, and their children a little later,
+    // are asked for early.
+    constexpr size_t kHeadsAhead = 16, kChildrenAhead = 8, kPrefetchFrom = 1 << 14;
+    const size_t nbuckets = ta.buckets.size();
+    const bool ahead = ta.keys >= kPrefetchFrom;
+    for (size_t i = 0; i < nbuckets; ++i) {
+      if (ahead && i + kHeadsAhead < nbuckets) {
+        if (Node* p = ta.buckets[i + kHeadsAhead]) __builtin_prefetch(p);
+      }
+      if (ahead && i + kChildrenAhead < nbuckets) {
+        if (Node* p = ta.buckets[i + kChildrenAhead]) {
+          __builtin_prefetch(regular(p->then_));
+          __builtin_prefetch(regular(p->else_));
+        }
+      }
+      Ref* link = &ta.buckets[i];
+      while (Node* n = *link) {
+        assert(n->ref != 0 && "swap_levels: a dead node in a reordering");
+        Ref t = n->then_, e = n->else_;
+        bool tb = regular(t)->index == b, eb = regular(e)->index == b;
+        if (!tb && !eb) {
+          kept_.push_back({n, regular(t)->index, regular(e)->index});
+          link = &n->next;
+          continue;
+        }
+        *link = n->next;
+        --ta.keys;
+        Move mv{n, t, e, t, t, e, e};
+        if (tb) {
+          mv.f11 = t->then_;
+          mv.f10 = t->else_;
+        }
+        if (eb) {
+          bool c = is_complement(e);
+          mv.f01 = complement_if(regular(e)->then_, c);
+          mv.f00 = complement_if(regular(e)->else_, c);
+        }
+        moves_.push_back(mv);
+      }
+    }
+  }
+
+  // The same from kept_, the nodes of a and their children's variables
+  // as the last swap left them: the nodes to move are unlinked from their
+  // chains, the others stay in kept_ without being read.
+  void take_kept_moves(Manager::SubTable& ta, unsigned b) {
+    size_t out = 0;
+    for (const Kept& k : kept_) {
+      if (k.then_var == b || k.else_var == b) moving_.push_back(k.node);
+      else kept_[out++] = k;
+    }
+    kept_.resize(out);
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < moving_.size(); ++i) {
+      if (i + kAhead < moving_.size()) __builtin_prefetch(moving_[i + kAhead]);
+      Node* n = moving_[i];
+      assert(n->ref != 0 && "swap_levels: a dead node in a reordering");
+      Ref t = n->then_, e = n->else_;
+      Ref* link = &ta.buckets[m_.bucket_of(ta, t, e)];
+      while (*link != n) link = &(*link)->next;
+      *link = n->next;
+      --ta.keys;
+      Move mv{n, t, e, t, t, e, e};
+      if (regular(t)->index == b) {
+        mv.f11 = t->then_;
+        mv.f10 = t->else_;
+      }
+      if (regular(e)->index == b) {
+        bool c = is_complement(e);
+        mv.f01 = complement_if(regular(e)->then_, c);
+        mv.f00 = complement_if(regular(e)->else_, c);
+      }
+      moves_.push_back(mv);
+    }
+    moving_.clear();
   }
 
   // Drops the reference of a node that a swap rewrote.  A node that dies
@@ -616,6 +678,17 @@ class Reorderer {
     Ref t, e, f11, f10, f01, f00;
   };
   std::vector<Move> moves_;
+  // The nodes of kept_var_ (at kept_level_) after the last swap that
+  // rewrote nodes of it, with the variables of their children.
+  struct Kept {
+    Node* node;
+    unsigned then_var, else_var;
+  };
+  static constexpr unsigned kNoVar = ~0u;
+  std::vector<Kept> kept_;
+  unsigned kept_var_ = kNoVar;
+  int kept_level_ = -1;
+  std::vector<Node*> moving_;
   std::vector<uint64_t> interact_;  // row per variable index, words_ words
   std::vector<uint8_t> parented_;    // per variable index; empty: not computed
   size_t words_ = 0;

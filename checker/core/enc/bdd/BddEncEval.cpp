@@ -1014,8 +1014,12 @@ Value eval_symbol_value(BddEnc* self, Node* s) {
       res = var_value(self->dd, var);
     } else {
       Node* encoding = BoolEnc_get_var_encoding(BoolEncClient_get_bool_enc(self), s);
-      if (encoding == nullptr)
-        ErrorMgr_internal_error(errors, "BddEnc_eval_symbol: variable without boolean encoding");
+      // Word and integer arrays get no boolean encoding: a model reading
+      // one has no BDD road (the SMT engines take it).
+      if (encoding == nullptr) {
+        if (log) Logger_dec_indent_size(logger);
+        ErrorMgr_report_error_node(errors, s, "%s", "No boolean encoding (BDD) for the array variable ");
+      }
       BddEncCache_set_evaluation(self->cache, s, BddEncCache_evaluating_marker());
       marked = true;
       ErrorMgr_io_atom_push(errors, s);
