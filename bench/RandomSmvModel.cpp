@@ -837,7 +837,7 @@ class InfiniteGenerator {
     return r;
   }
 
-  // The extensions: an array of integers, DEFINEs, sometimes a word beside
+  // The extensions: an array of integers, a frozen integer, DEFINEs, sometimes a word beside
   // the numbers (the IC3 engines refuse that mix; the cone-of-influence
   // engines take it). Their declarations and assignments go to out; terms
   // read them through extra_ints_ and extra_bools_.
@@ -868,6 +868,15 @@ class InfiniteGenerator {
       extra_bools_.push_back("bool(w0[0:0])");
       extra_bools_.push_back("(w0 < " + pre + std::to_string(1 + rng_.below(3)) + ")");
       m.props.push_back({PropKind::Invar, "winv", "w0 != " + pre + std::to_string(rng_.below(4)), "", ""});
+    }
+    if (rng_.chance(20)) {
+      // A frozen integer in a range, read by terms and by next() in the
+      // properties.
+      const int lo = rng_.below(5) - 2;
+      out << "FROZENVAR\n  k0 : integer;\nINVAR k0 >= " << lo << " & k0 <= " << lo + 1 + rng_.below(4) << "\n";
+      extra_ints_.push_back("k0");
+      m.props.push_back({PropKind::Invar, "kinv", "next(k0) = k0 | " + bool_term(0, false), "", ""});
+      m.props.push_back({PropKind::Ltl, "kltl", "G (next(k0) = k0)", "", ""});
     }
     if (rng_.chance(40)) {
       out << "DEFINE\n";
