@@ -4,7 +4,9 @@
 // the interpolator under the system the option chooses. Theory lemmas see
 // the sides through a term classifier filled with the symbols of every
 // assertion of each side (an assertion the refutation never used still
-// puts its symbols on its side).
+// puts its symbols on its side). The bit atoms that tie the floating-point
+// and bit-vector solvers stand for bits of words: they take the words'
+// sides, and the interpolant speaks of the bits, not of the atoms.
 #include "smt/env/Environment.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/IeLocalProofBuilder.h"
@@ -54,6 +56,20 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     if (!root || !classifier_) {
         throw error("no unsat proof for computing the interpolant");
     }
+    // The shared bit atoms of the floating-point/bit-vector combination
+    // stand for bits of words: their sides are those of the bits.
+    auto *theories = dynamic_cast<StdTheoryManager *>(theory_);
+    std::vector<Term *> bit_atoms, bit_meanings;
+    if (theories) {
+        for (int v : lemma_vars(root)) {
+            Term *t = dpll_->var_term(v);
+            if (Term *meaning = t ? theories->bit_meaning(t) : nullptr) {
+                bit_atoms.push_back(t);
+                bit_meanings.push_back(meaning);
+                classifier_->set_stand_in(t, meaning);
+            }
+        }
+    }
     // The resolutions on non-local atoms are raised once per answer; a proof
     // the builder cannot read is interpolated as the engine made it.
     if (!itp_proof_) {
@@ -89,7 +105,8 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         if (!t || classifier_->is_var_in_any_group(v) || classifier_->is_scope_var(v)) {
             continue;
         }
-        switch (terms.classify_deep(t)) {
+        Term *meaning = theories ? theories->bit_meaning(t) : nullptr;
+        switch (terms.classify_deep(meaning ? meaning : t)) {
         case itp::A_LOCAL:
             classifier_->mark_a_added(v);
             break;
@@ -104,9 +121,11 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
             break;
         }
     }
-    auto *theories = dynamic_cast<StdTheoryManager *>(theory_);
     itp::Interpolator interpolator(*dpll_, theories, *classifier_, &terms);
     Term *itp = interpolator.get_interpolant(root, config_.dpll.interpolation_mode);
+    if (!bit_atoms.empty()) {
+        itp = tm_->substitute_one(itp, bit_atoms, bit_meanings);
+    }
     return bool_args_ ? bool_args_->restore_arguments(itp) : itp;
 }
 

@@ -303,12 +303,17 @@ bool AtomClassifier::is_clause_in_b(DpllClause *c) const
 
 namespace {
 
-template <class Has> bool covered(Term *t, bool strict, const TermManager &tm, Has has)
+template <class Has>
+bool covered(Term *t, bool strict, const TermManager &tm, const std::unordered_map<Term *, Term *> &stand_ins, Has has)
 {
     std::vector<Term *> stack{t};
     while (!stack.empty()) {
         Term *u = stack.back();
         stack.pop_back();
+        if (auto s = stand_ins.find(u); s != stand_ins.end()) {
+            stack.push_back(s->second);
+            continue;
+        }
         if (!(!strict && tm.is_internal_decl(u->decl)) && !has(u->decl)) {
             return false;
         }
@@ -323,13 +328,14 @@ template <class Has> bool covered(Term *t, bool strict, const TermManager &tm, H
 
 bool AtomClassifier::covered_by(Term *t, const std::unordered_set<Decl *> &decls, bool strict) const
 {
-    return covered(t, strict, *dpll_->get_term_manager(), [&](Decl *d) { return decls.count(d) != 0; });
+    return covered(t, strict, *dpll_->get_term_manager(), stand_ins_, [&](Decl *d) { return decls.count(d) != 0; });
 }
 
 bool AtomClassifier::covered_by_group(Term *t, int g, bool strict) const
 {
     const auto &symbols = groups_[static_cast<std::size_t>(g)].symbols;
-    return covered(t, strict, *dpll_->get_term_manager(), [&](Decl *d) { return symbols.count(d) != 0; });
+    return covered(t, strict, *dpll_->get_term_manager(), stand_ins_,
+                   [&](Decl *d) { return symbols.count(d) != 0; });
 }
 
 int AtomClassifier::side_of_term(Term *t) const

@@ -108,6 +108,9 @@ public:
     std::vector<int> groups_covering(Term *t, bool strict) const;
     // An atom no group holds and that at least two groups cannot express.
     bool is_nonlocal_atom(Term *t) const;
+    // An atom that stands for another term (a shared bit atom for the bit
+    // of a word it names): the vocabulary questions judge it by that term.
+    void set_stand_in(Term *atom, Term *meaning) { stand_ins_[atom] = meaning; }
 
     // Partition not valid, vocabularies and sides emptied; with drop, the
     // clauses only a group holds are released.
@@ -139,6 +142,7 @@ private:
     std::vector<std::uint8_t> var_sides_;
     std::unordered_set<Decl *> scratch_;
     std::vector<TrailEntry> trail_;
+    std::unordered_map<Term *, Term *> stand_ins_;
 };
 
 // The classifier's own clause sink for the conversion of asserted formulas:

@@ -143,10 +143,17 @@ void Interpolator::prepare_lemma_sides(proof::Proof *root)
     if (!terms_) {
         return;
     }
+    AtomClassifier *atoms = terms_->atom_classifier();
+    const bool prepared = atoms && atoms->dpll() == &dpll_;
     proof::for_each_node(root, [&](proof::Proof *p) {
         auto *lemma = dynamic_cast<TheoryLemma *>(p);
         if (!lemma) {
             return;
+        }
+        // the lemma's atoms (and the parts of its mixed atoms) join the
+        // sides their variables and vocabularies give them
+        if (prepared) {
+            terms_->prepare_clause(*lemma->get_clause(), false);
         }
         for (int l : *lemma->get_clause()) {
             const int v = lit_var(l);
@@ -318,6 +325,11 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
             stack.pop_back();
             if (!theory_ || !terms_) {
                 throw error("no theory manager for the lemmas of a ie-local subproof");
+            }
+            // the clause of a lemma whose proof is split: its positive
+            // mixed equalities are divided between the sides
+            if (AtomClassifier *atoms = terms_->atom_classifier(); atoms && atoms->dpll() == &dpll_) {
+                terms_->prepare_clause(*lemma->get_clause(), true);
             }
             map.set_classifier(terms_);
             auto [first, second] = theory_->split_theory_proof(*terms_, lemma->get_proof(), map);

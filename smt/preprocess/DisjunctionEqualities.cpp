@@ -25,11 +25,16 @@ bool flatten(TermManager &tm, Term *t, SymbolTag tag, std::vector<Term *> &out, 
     while (!stack.empty()) {
         Term *u = stack.back();
         stack.pop_back();
+        // a shared sub-term is walked once (a DAG of connectives would
+        // otherwise be unfolded into its tree)
+        if (!seen.insert(u).second) {
+            continue;
+        }
         if (tm.get_decl_tag(u->decl) == tag) {
             for (unsigned i = u->get_arity(); i-- > 0;) {
                 stack.push_back(u->get_arg(i));
             }
-        } else if (seen.insert(u).second) {
+        } else {
             if (out.size() == limit) {
                 return false;
             }

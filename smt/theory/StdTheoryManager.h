@@ -125,6 +125,10 @@ public:
     std::pair<proof::Proof *, proof::Proof *> split_chain(itp::TermClassifier &classifier,
                                                           proof::TheoryCombinationChain &c, EqSubstMap &map);
     Term *interpolate_chain(itp::TermClassifier &classifier, proof::TheoryCombinationChain &c);
+    // The bit-vector atom a shared bit atom of the floating-point/bit-vector
+    // combination stands for (null for any other term, or without the
+    // combination).
+    Term *bit_meaning(Term *atom) const;
 
     // With debug.dump_theory_lemmas on: writes a conflict (literal 0), an
     // explanation of a literal, or a lemma's clause (lemma form) as an

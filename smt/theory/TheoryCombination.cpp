@@ -684,6 +684,8 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
     return {a_part, b_part};
 }
 
+Term *StdTheoryManager::bit_meaning(Term *atom) const { return fpbv_ ? fpbv_->bit_meaning(atom) : nullptr; }
+
 Term *StdTheoryManager::interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p)
 {
     auto *tp = dynamic_cast<TheoryProof *>(p);

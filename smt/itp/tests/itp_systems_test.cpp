@@ -9,6 +9,7 @@
 #include "smt/dpll/DpllProof.h"
 #include "smt/parser/SmtLib1Parser.h"
 #include "smt/proof/ProofWalk.h"
+#include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,59 @@ TEST(InterpolatorAids, LiteralSetsReplayAndCheckFilesReadBack)
     std::ostringstream out;
     itp::Interpolator::print_literal_set(out, set);
     EXPECT_EQ(out.str(), "1 ~3 \n");
+}
+
+} // namespace
+} // namespace qsol
+
+namespace qsol {
+namespace {
+
+// The walk prepares the term classifier from each theory lemma's clause:
+// a classifier that starts empty (no asserted formula entered) ends with
+// every lemma atom in the term sets of its side, and the theory
+// interpolants read from it still give an interpolant.
+TEST(InterpolatorLemmas, LemmaClausesPrepareTheTermClassifier)
+{
+    Configuration config;
+    config.interpolation = true;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    auto real = [&](const char *n) { return tm.make_constant(tm.make_symbol(n, tm.get_real_type())); };
+    Term *x = real("x"), *y = real("y"), *z = real("z"), *w = real("w");
+    std::vector<Term *> a{tm.make_leq(x, y), tm.make_leq(y, z)};
+    std::vector<Term *> b{tm.make_leq(z, w), tm.make_not(tm.make_leq(x, w))};
+    const int ga = testing_itp::assert_in_groups(env, a, b);
+    ASSERT_EQ(env.solve(), 0);
+    testing_itp::expect_interpolant(tm, a, b, env.get_interpolant({ga}));
+
+    itp::AtomClassifier &atoms = *env.get_atom_classifier();
+    itp::TermClassifier terms(atoms);
+    auto *theories = dynamic_cast<StdTheoryManager *>(env.get_theory_manager());
+    ASSERT_NE(theories, nullptr);
+    itp::Interpolator walk(*env.get_dpll(), theories, atoms, &terms);
+    proof::Proof *root = env.get_dpll()->get_proof();
+    ASSERT_NE(root, nullptr);
+    Term *itp = walk.get_interpolant(root, 0);
+    testing_itp::expect_interpolant(tm, a, b, itp);
+    int lemma_atoms = 0;
+    proof::for_each_node(root, [&](proof::Proof *p) {
+        auto *lemma = dynamic_cast<dpll::proof::TheoryLemma *>(p);
+        if (!lemma) {
+            return;
+        }
+        for (int l : *lemma->get_clause()) {
+            Term *atom = env.get_dpll()->var_term(lit_var(l));
+            if (!atom || atoms.is_scope_var(lit_var(l))) {
+                continue;
+            }
+            ++lemma_atoms;
+            const bool in_b = atoms.is_var_in_b(lit_var(l));
+            EXPECT_TRUE(in_b ? terms.b_terms().count(atom) != 0 : terms.a_terms().count(atom) != 0)
+                << tm.term_to_string(atom);
+        }
+    });
+    EXPECT_GT(lemma_atoms, 0);
 }
 
 } // namespace

@@ -27,6 +27,10 @@ public:
     virtual void push() = 0;
     virtual void pop() = 0;
     virtual bool is_bit_variable(Term *t) = 0;
+    // What a shared bit atom stands for: ((_ extract i i) t) = #b1 for bit i
+    // of its term t (of a float: of its IEEE bit pattern); null for any
+    // other term. Interpolants speak of these, never of the bit atoms.
+    virtual Term *bit_meaning(Term *atom);
 };
 
 // What each of the two solvers hears from the combination.

@@ -8,6 +8,7 @@
 namespace qsol {
 
 FpBvCombination::~FpBvCombination() = default;
+Term *FpBvCombination::bit_meaning(Term *) { return nullptr; }
 FpBvCombListener::~FpBvCombListener() = default;
 
 FpBvDpllCombination::FpBvDpllCombination(TermManager *tm, DpllSolver *dpll, LogStream *logger)
@@ -66,6 +67,7 @@ void FpBvDpllCombination::tell_interface_term(Term *t)
         dpll_->var_of_term(atom, v);
         dpll_->set_decision_var(v, false);
         vars.push_back(v);
+        bit_of_atom_[atom] = {t, i};
     }
     if (FpBvCombListener *owner = owner_of(t)) {
         owner->new_interface_term(t);
@@ -85,6 +87,9 @@ void FpBvDpllCombination::retract_interface_term(Term *t)
     for (int v : it->second) {
         if (v < dpll_->num_vars()) {
             dpll_->set_decision_var(v, false);
+            if (Term *atom = dpll_->var_term(v)) {
+                bit_of_atom_.erase(atom);
+            }
         }
     }
     active_.erase(t);
@@ -126,6 +131,17 @@ Term *FpBvDpllCombination::get_bit_atom(Term *t, unsigned i)
 {
     auto it = bits_.find(t);
     return it == bits_.end() || i >= it->second.size() ? nullptr : dpll_->var_term(it->second[i]);
+}
+
+Term *FpBvDpllCombination::bit_meaning(Term *atom)
+{
+    auto it = bit_of_atom_.find(atom);
+    if (it == bit_of_atom_.end()) {
+        return nullptr;
+    }
+    auto [t, i] = it->second;
+    Term *word = tm_->is_fp_type(t->get_type()) ? tm_->make_fp_as_ieeebv(t) : t;
+    return tm_->make_equal(tm_->make_bv_extract(i, i, word), tm_->make_bv_number(Number(1L), 1));
 }
 
 void FpBvDpllCombination::push() { trail_.push_back(nullptr); }

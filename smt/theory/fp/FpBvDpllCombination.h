@@ -33,6 +33,7 @@ public:
     void push() override;
     void pop() override;
     bool is_bit_variable(Term *t) override;
+    Term *bit_meaning(Term *atom) override;
     // True when some term's bits became decision variables.
     bool activate();
 
@@ -46,6 +47,7 @@ private:
     LogStream *logger_;
     FpBvCombListener *fp_listener_ = nullptr, *bv_listener_ = nullptr;
     std::unordered_map<Term *, std::vector<int>> bits_;
+    std::unordered_map<Term *, std::pair<Term *, unsigned>> bit_of_atom_; // bit atom -> (term, bit)
     std::unordered_set<Term *> active_;
     std::vector<Term *> told_order_; // for a deterministic activation order
     std::vector<Term *> trail_;      // null entries mark pushes

@@ -6,6 +6,9 @@
 #include "smt/itp/EqSubstInterpolator.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpTermPredicates.h"
+
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -50,12 +53,90 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
     if (!conflict) {
         throw error("not a proof of the lazy floating-point solver");
     }
+    const std::vector<TheoryLit> &lits = conflict->literals;
     if (eq_inlining_) {
-        if (Term *t = eq_subst_interpolant(conflict->literals)) {
+        if (Term *t = eq_subst_interpolant(lits)) {
             return t;
         }
     }
-    return interval_interpolant(conflict->literals);
+    // The interval search does not see the bits shared with the bit-vector
+    // solver, nor the words that conversions read: a conflict it cannot
+    // refute goes to equality substitution (whatever the mode says) and
+    // then to one side's literals.
+    try {
+        return interval_interpolant(lits);
+    } catch (const error &) {
+        if (!reads_words(lits)) {
+            throw;
+        }
+        if (!eq_inlining_) {
+            try {
+                if (Term *t = eq_subst_interpolant(lits)) {
+                    return t;
+                }
+            } catch (const error &) {
+            }
+        }
+        if (Term *t = side_interpolant(lits)) {
+            return t;
+        }
+        throw;
+    }
+}
+
+// Whether some literal is no floating-point atom (a shared bit) or reads a
+// word (a conversion from a bit-vector).
+bool FpLazyBvInterpolator::reads_words(const std::vector<TheoryLit> &conflict) const
+{
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack;
+    for (TheoryLit l : conflict) {
+        if (!is_fp_atom(term_manager_, theory_lit_atom(l))) {
+            return true;
+        }
+        stack.push_back(theory_lit_atom(l));
+    }
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        if (term_manager_.is_bv_type(t->get_type())) {
+            return true;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+    }
+    return false;
+}
+
+Term *FpLazyBvInterpolator::side_interpolant(const std::vector<TheoryLit> &conflict)
+{
+    itp::AtomClassifier *atoms = classifier_->atom_classifier();
+    if (!atoms || !atoms->dpll()) {
+        return nullptr;
+    }
+    TermManager &tm = term_manager_;
+    Term *a = tm.make_true(), *b = tm.make_true();
+    bool a_shared = true, b_shared = true;
+    for (TheoryLit l : conflict) {
+        Term *atom = theory_lit_atom(l);
+        Term *lit = theory_lit_negated(l) ? tm.make_not(atom) : atom;
+        const bool shared = atoms->is_a_expressible(atom) && atoms->is_b_expressible(atom);
+        if (classifier_->classify(atom) == itp::A_LOCAL) {
+            a = tm.make_and(a, lit);
+            a_shared = a_shared && shared;
+        } else {
+            b = tm.make_and(b, lit);
+            b_shared = b_shared && shared;
+        }
+    }
+    if (b_shared) {
+        return tm.make_not(b);
+    }
+    return a_shared ? a : nullptr;
 }
 
 Term *FpLazyBvInterpolator::eq_subst_interpolant(const std::vector<TheoryLit> &conflict)

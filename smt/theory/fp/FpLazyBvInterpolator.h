@@ -53,6 +53,12 @@ public:
 private:
     Term *eq_subst_interpolant(const std::vector<TheoryLit> &conflict);
     Term *interval_interpolant(const std::vector<TheoryLit> &conflict);
+    // For a conflict the interval search cannot refute (one that needs the
+    // bits shared with the bit-vector solver or the words of conversions):
+    // the negated B part when all of it is over symbols both sides use,
+    // else the A part when that is; null otherwise.
+    Term *side_interpolant(const std::vector<TheoryLit> &conflict);
+    bool reads_words(const std::vector<TheoryLit> &conflict) const;
 
     TermManager &term_manager_;
     bool eq_inlining_;

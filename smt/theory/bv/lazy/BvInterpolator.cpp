@@ -182,7 +182,9 @@ void BitItpEngine::collect_leaves(Term *atom, std::vector<Term *> &leaves)
         }
         walk_marks_[id] = true;
         SymbolTag tag = tm_.get_decl_tag(t->get_decl());
-        if (tag == UNKNOWN || tag == ITE || tag == ARRAY_READ || tag == ARRAY_WRITE || t->get_arity() == 0) {
+        // a conversion from a float is a word of its own at bit level
+        if (tag == UNKNOWN || tag == ITE || tag == ARRAY_READ || tag == ARRAY_WRITE || tag == FP_TO_BV ||
+            tag == FP_AS_IEEEBV || t->get_arity() == 0) {
             if (!tm_.term_is_number(t->get_decl())) {
                 leaves.push_back(t);
             }

@@ -8,7 +8,9 @@
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 
+#include <algorithm>
 #include <iostream>
+#include <unordered_set>
 
 namespace qsol::bv::lazy {
 
@@ -327,6 +329,7 @@ void LazyBVSolverInterface::force_interface_bits(bool with_log)
             }
             const int var = (bits[i] < 0 ? -bits[i] : bits[i]) - 2;
             assumptions_.push_back(2 * var + (values[i] ? 0 : 1));
+            forced_bits_.insert(assumptions_.back());
             if (with_log && logging(2)) {
                 log(2) << "forcing bit " << i << " of term " << term_manager->term_to_string(t) << " to value "
                        << (values[i] ? "" : "~") << var;
@@ -382,6 +385,7 @@ bool LazyBVSolverInterface::check(bool partial)
     const bool delay = options_->delay_propagated_eqs;
     conflict_lits_.clear();
     assumptions_.clear();
+    forced_bits_.clear();
     // false when a literal is false on its own (then the conflict)
     auto assume = [&](TheoryLit l, Term *atom) {
         BitLit d = atom_code(atom);
@@ -456,11 +460,65 @@ bool LazyBVSolverInterface::check(bool partial)
         logger->endl();
     }
     if (conflict_lits_.empty()) {
+        std::vector<int> failed;
         for (int c : inner_->get_conflict()) {
-            conflict_lits_.push_back(assumed_literal_of(c));
+            failed.push_back(lit_neg(c));
+        }
+        drop_needless_bits(failed);
+        for (int e : failed) {
+            conflict_lits_.push_back(assumed_literal_of(lit_neg(e)));
         }
     }
     return false;
+}
+
+// A refutation under the main engine's values of the shared bits tends to
+// name every bit of the words its circuits read; each such conflict then
+// excludes one bit pattern, and the main search enumerates them. Each
+// forced bit of the failed assumptions is left out in turn of a short
+// search under the others (in the order they were assumed); when that
+// search still fails, its failed assumptions become the conflict. So the
+// conflict keeps the bits that matter.
+void LazyBVSolverInterface::drop_needless_bits(std::vector<int> &failed)
+{
+    constexpr std::uint64_t conflict_budget = 100;
+    bool any_bit = false;
+    for (int e : failed) {
+        any_bit = any_bit || forced_bits_.count(e);
+    }
+    if (!any_bit) {
+        return;
+    }
+    std::unordered_map<int, std::size_t> order;
+    for (std::size_t i = 0; i < assumptions_.size(); ++i) {
+        order.emplace(assumptions_[i], i);
+    }
+    auto by_order = [&](int x, int y) { return order[x] < order[y]; };
+    std::sort(failed.begin(), failed.end(), by_order);
+    std::unordered_set<int> needed;
+    std::vector<int> rest;
+    for (std::size_t i = failed.size(); i-- > 0;) {
+        const int b = failed[i];
+        if (!forced_bits_.count(b) || needed.count(b)) {
+            continue;
+        }
+        rest.clear();
+        for (int e : failed) {
+            if (e != b) {
+                rest.push_back(e);
+            }
+        }
+        if (inner_->solve_limited(rest, conflict_budget, 0, 0) != l_False) {
+            needed.insert(b);
+            continue;
+        }
+        failed.clear();
+        for (int c : inner_->get_conflict()) {
+            failed.push_back(lit_neg(c));
+        }
+        std::sort(failed.begin(), failed.end(), by_order);
+        i = failed.size();
+    }
 }
 
 bool LazyBVSolverInterface::proofs_on() const
@@ -553,15 +611,49 @@ Interpolator &LazyBVSolverInterface::interpolator()
     return *itp_;
 }
 
+// A shared bit atom of the combination stands for a bit of a word: the
+// interpolators read the conflict over that bit, ((_ extract i i) t) = #b1,
+// which takes the atom's side (or, when the atom has none yet, the side of
+// its word). Null when the conflict names no bit atom.
+proof::Proof *LazyBVSolverInterface::with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    auto *bp = dynamic_cast<BvProof *>(p);
+    if (!bp || !combination_) {
+        return nullptr;
+    }
+    std::vector<TheoryLit> lits;
+    bool any = false;
+    for (TheoryLit l : bp->literals()) {
+        Term *atom = theory_lit_atom(l);
+        Term *meaning = combination_->bit_meaning(atom);
+        if (!meaning) {
+            lits.push_back(l);
+            continue;
+        }
+        any = true;
+        if (classifier.classify(meaning) == itp::UNKNOWN) {
+            itp::TermClass k = classifier.classify(atom);
+            if (k == itp::UNKNOWN || k == itp::AB_MIXED) {
+                k = classifier.classify_deep(meaning);
+            }
+            classifier.set_class(meaning, k);
+        }
+        lits.push_back(make_theory_lit(meaning, theory_lit_negated(l)));
+    }
+    return any ? new BvProof(std::move(lits)) : nullptr;
+}
+
 Term *LazyBVSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {
-    return interpolator().interpolate(classifier, p);
+    proof::ProofPtr bits(with_bit_meanings(classifier, p));
+    return interpolator().interpolate(classifier, bits ? bits.get() : p);
 }
 
 std::pair<proof::Proof *, proof::Proof *> LazyBVSolverInterface::split_proof(itp::TermClassifier &classifier,
                                                                              proof::Proof *p, EqSubstMap &map)
 {
-    return {interpolator().split_proof(classifier, p, map), nullptr};
+    proof::ProofPtr bits(with_bit_meanings(classifier, p));
+    return {interpolator().split_proof(classifier, bits ? bits.get() : p, map), nullptr};
 }
 
 Term *LazyBVSolverInterface::value_of(Term *t)

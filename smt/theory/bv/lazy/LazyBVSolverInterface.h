@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::bv::lazy {
 
@@ -117,6 +118,10 @@ private:
     // The theory literal of a failed inner assumption (negated: the
     // assumed literal).
     TheoryLit assumed_literal_of(int inner_lit);
+    // Shrinks the failed assumptions of a refutation to the forced bits it needs.
+    void drop_needless_bits(std::vector<int> &failed);
+    // The conflict of p over the bits its shared bit atoms stand for, or null.
+    proof::Proof *with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p);
 
     BvConfig *options_;
     DpllConfig inner_config_;
@@ -128,6 +133,7 @@ private:
     std::vector<TheoryLit> trail_; // 0 marks an assumed interface equality
     std::vector<std::size_t> level_marks_;
     std::vector<int> assumptions_;
+    std::unordered_set<int> forced_bits_; // the interface-bit assumptions of the check
     std::vector<TheoryLit> conflict_lits_;
     TheoryEq *pending_eq_conflict_ = nullptr;
     proof::Proof *conflict_proof_obj_ = nullptr;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 namespace qsol {
 namespace {
@@ -195,6 +196,97 @@ TEST(BvFpCombination, RandomScriptsAnswerAlikeInEveryConfiguration)
     }
     EXPECT_GT(sat, 10);
     EXPECT_GT(unsat, 10);
+}
+
+// The random scripts split in two parts and interpolated: every value of the
+// bit-vector and floating-point interpolation options (and each
+// propositional system in turn) must give an interpolant that the eager
+// solver confirms (A and not I unsat, I and B unsat) and that speaks only
+// of symbols both parts use (and of no bit atom of the combination).
+struct ItpSetup {
+    int system, bv_mode, fp_mode;
+};
+
+std::string interpolant_of(const std::string &script, const ItpSetup &s)
+{
+    Configuration config;
+    config.interpolation = true;
+    config.dpll.interpolation_mode = s.system;
+    config.theory.bv.interpolation_mode = s.bv_mode;
+    config.theory.fp.interpolation_mode = s.fp_mode;
+    Environment env(config);
+    return testing::run_script(env, script + "(check-sat)(get-interpolant (ga))");
+}
+
+TEST(BvFpCombination, RandomSplitScriptsGetCheckedInterpolantsInEveryMode)
+{
+    const char *const names[] = {"a", "b", "c", "x", "y"};
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        Generator g(seed * 7919);
+        std::vector<std::string> a, b;
+        for (unsigned n = 1 + g.pick(3); n > 0; --n) {
+            a.push_back(g.atom(1 + g.pick(2)));
+        }
+        for (unsigned n = 1 + g.pick(3); n > 0; --n) {
+            b.push_back(g.atom(1 + g.pick(2)));
+        }
+        std::string plain = header, split = header, a_text, b_text;
+        for (const std::string &f : a) {
+            plain += "(assert " + f + ")";
+            split += "(assert (! " + f + " :interpolation-group ga))";
+            a_text += f;
+        }
+        for (const std::string &f : b) {
+            plain += "(assert " + f + ")";
+            split += "(assert (! " + f + " :interpolation-group gb))";
+            b_text += f;
+        }
+        if (solve(plain + "(check-sat)", setups[0]) != "unsat\n") {
+            continue;
+        }
+        ++checked;
+        std::vector<ItpSetup> modes;
+        for (int m = 0; m <= 4; ++m) {
+            modes.push_back({static_cast<int>(seed % 2), m, 0});
+        }
+        for (int m = 1; m <= 5; ++m) {
+            modes.push_back({static_cast<int>((seed + 1) % 2), static_cast<int>(seed % 5), m});
+        }
+        for (const ItpSetup &m : modes) {
+            SCOPED_TRACE(split + " system " + std::to_string(m.system) + ", bv mode " + std::to_string(m.bv_mode) +
+                         ", fp mode " + std::to_string(m.fp_mode));
+            const std::string out = interpolant_of(split, m);
+            ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+            const std::string itp = out.substr(6, out.size() - 7);
+            ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+            for (const char *n : names) {
+                const std::regex word(std::string("(^|[ ()])") + n + "($|[ ()])");
+                if (std::regex_search(itp, word)) {
+                    EXPECT_TRUE(std::regex_search(a_text, word) && std::regex_search(b_text, word))
+                        << "local symbol " << n << " in " << itp;
+                }
+            }
+            EXPECT_FALSE(std::regex_search(itp, std::regex("\\.[0-9]+\\["))) << "bit atom in " << itp;
+            // bit-level interpolants of conversions can be large; those the
+            // eager solver would take long over are checked for symbols only
+            if (itp.size() > 4000) {
+                continue;
+            }
+            std::string not_i = plain.substr(0, std::string(header).size());
+            for (const std::string &f : a) {
+                not_i += "(assert " + f + ")";
+            }
+            std::string and_i = std::string(header) + "(assert " + itp + ")";
+            for (const std::string &f : b) {
+                and_i += "(assert " + f + ")";
+            }
+            EXPECT_EQ(solve(not_i + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
+                << "A does not imply " << itp;
+            EXPECT_EQ(solve(and_i + "(check-sat)", setups[0]), "unsat\n") << itp << " is consistent with B";
+        }
+    }
+    EXPECT_GT(checked, 8);
 }
 
 // Random scripts over uninterpreted functions of 3-bit words: the

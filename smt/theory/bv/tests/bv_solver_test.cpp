@@ -390,6 +390,23 @@ TEST(BvLazy, SharedBitsOfInterfaceTerms)
         for (TheoryLit l : conflict) {
             EXPECT_TRUE(l == make_theory_lit(small, false) || theory_lit_atom(l)->get_type() == w.tm.get_bool_type());
         }
+        EXPECT_EQ(conflict.size(), 2u) << "only the bit that matters";
+        // x = 0b1111 and x = 0b0111 against 3 < x: the conflict names no bit
+        // that the refutation does not need
+        Term *large = w.ult(w.num(3), w.x);
+        s.tell_atom(large);
+        s.cancel_until(0);
+        s.new_level();
+        s.assume_literal(make_theory_lit(large, true));
+        for (const std::vector<int> &value : {std::vector<int>{1, 1, 1, 1}, std::vector<int>{1, 1, 1, 0}}) {
+            comb.values[w.x] = value;
+            ASSERT_FALSE(s.check(false));
+            s.get_conflict(conflict);
+            EXPECT_EQ(conflict.size(), 2u) << "one high bit contradicts x <= 3";
+        }
+        s.cancel_until(0);
+        s.new_level();
+        s.assume_literal(make_theory_lit(small, false));
         comb.values[w.x] = {0, 1, 0, 0};
         EXPECT_TRUE(s.check(false));
         s.get_bit_values(w.x, bits);

@@ -183,10 +183,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
 
 // x equals the shared a and lies below the shared c, while B puts c at or
 // below a: read as `=` and as fp.eq, with B's ordering stated both ways, and
-// with the parts swapped (the interpolant of B). Equality inlining and the
-// systems with it; the interval search alone walks these unbounded
-// half-precision values one by one, so the modes without inlining stay out
-// (the interval search refutes them by their orderings before it searches).
+// with the parts swapped (the interpolant of B). Every interpolation mode:
+// without equality inlining the interval search refutes them by their
+// orderings before it searches (it would walk these unbounded
+// half-precision values one by one).
 TEST(FpLazyInterpolants, EqualValueBelowASharedBound)
 {
     const char *decls = "(declare-fun x () (_ FloatingPoint 5 11)) (declare-fun a () (_ FloatingPoint 5 11)) "
@@ -201,7 +201,7 @@ TEST(FpLazyInterpolants, EqualValueBelowASharedBound)
     };
     for (const SplitProblem &p : list) {
         for (int mode : {0, 1, 2}) {
-            for (int itp_mode : {0, 2, 4}) {
+            for (int itp_mode : {0, 1, 2, 3, 4, 5}) {
                 SCOPED_TRACE(std::string(p.name) + ", mode " + std::to_string(mode) + ", interpolation mode " +
                              std::to_string(itp_mode));
                 Configuration plain;
