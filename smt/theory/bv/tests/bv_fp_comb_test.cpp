@@ -218,6 +218,47 @@ std::string interpolant_of(const std::string &script, const ItpSetup &s)
     return testing::run_script(env, script + "(check-sat)(get-interpolant (ga))");
 }
 
+// A word read as a float, with the word's and the float's constraints on
+// either side or split across the two: the conflicts of both solvers name
+// the word's shared bits, which every mode must read as the word's bits.
+TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
+{
+    const char *decls = "(set-logic QF_BVFP)(declare-fun a () (_ BitVec 16))(declare-fun x () (_ FloatingPoint 5 11))";
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= x ((_ to_fp 5 11) a))", "(fp.isInfinite x)"}, {"(bvult a #x7c00)"}},
+        {{"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}, {"(fp.isInfinite x)"}},
+        {{"(fp.isInfinite x)"}, {"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}},
+    };
+    for (const Case &c : cases) {
+        std::string split = decls, a_text = decls, b_text = decls;
+        for (const std::string &f : c.a) {
+            split += "(assert (! " + f + " :interpolation-group ga))";
+            a_text += "(assert " + f + ")";
+        }
+        for (const std::string &f : c.b) {
+            split += "(assert (! " + f + " :interpolation-group gb))";
+            b_text += "(assert " + f + ")";
+        }
+        for (int bv_mode = 0; bv_mode <= 4; ++bv_mode) {
+            for (int fp_mode : {0, 1}) {
+                SCOPED_TRACE(split + " bv mode " + std::to_string(bv_mode) + ", fp mode " + std::to_string(fp_mode));
+                const std::string out = interpolant_of(split, {0, bv_mode, fp_mode});
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                const std::string itp = out.substr(6, out.size() - 7);
+                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+                EXPECT_FALSE(std::regex_search(itp, std::regex("\\.[0-9]+\\["))) << "bit atom in " << itp;
+                EXPECT_EQ(solve(a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
+                    << "A does not imply " << itp;
+                EXPECT_EQ(solve(b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
+                    << itp << " is consistent with B";
+            }
+        }
+    }
+}
+
 TEST(BvFpCombination, RandomSplitScriptsGetCheckedInterpolantsInEveryMode)
 {
     const char *const names[] = {"a", "b", "c", "x", "y"};
