@@ -43,18 +43,7 @@ const char *const toggling = R"(
 // Purely Boolean systems (the graph prover's K-liveness): a two-bit
 // counter sets a latch b when it reaches 3, so b holds from then on; with
 // the latch cleared at 3 instead b fails once every round.
-const char *const boolean_latch = R"(
-(declare-fun x0 () Bool) (declare-fun x0.next () Bool)
-(declare-fun x1 () Bool) (declare-fun x1.next () Bool)
-(declare-fun b () Bool) (declare-fun b.next () Bool)
-(define-fun s0 () Bool (! x0 :next x0.next))
-(define-fun s1 () Bool (! x1 :next x1.next))
-(define-fun sb () Bool (! b :next b.next))
-(define-fun init () Bool (! (and (not x0) (not x1) (not b)) :init true))
-(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (or b (and x0 x1))))
-                             :trans true))
-(define-fun p () Bool (! b :live-property 0))
-)";
+const char *const boolean_latch = fixture::boolean_latch;
 
 const char *const boolean_round = R"(
 (declare-fun x0 () Bool) (declare-fun x0.next () Bool)

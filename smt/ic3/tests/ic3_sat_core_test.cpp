@@ -6,6 +6,7 @@
 #include "smt/ic3/IC3SatCore.h"
 #include "smt/ic3/Ic3Handle.h"
 #include "smt/ic3/ProverFactory.h"
+#include "smt/ic3/tests/ic3_test_models.h"
 #include "smt/ic3/tests/ic3_test_support.h"
 #include "smt/utils/LogStream.h"
 
@@ -477,9 +478,7 @@ TEST(Ic3SatLiveness, CountingOptionsChangeTheSearchNotTheVerdict)
 (define-fun init () Bool (! (and (not x0) (not x1) (not b)) :init true))
 )";
     const std::pair<std::string, int> systems[] = {
-        {counter + "(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (or b "
-                   "(and x0 x1)))) :trans true))\n(define-fun p () Bool (! b :live-property 0))\n",
-         0},
+        {qsol::ic3::test::fixture::boolean_latch, 0},
         {counter + "(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (and "
                    "(not b) (not (and x0 x1))))) :trans true))\n(define-fun p () Bool (! b :live-property 0))\n",
          1},

@@ -6,6 +6,21 @@
 namespace qsol::ic3::test::fixture
 {
 
+// A two-bit counter sets a latch b when it reaches 3, so b holds from then
+// on (the live property "b" is true).
+inline constexpr const char boolean_latch[] = R"(
+(declare-fun x0 () Bool) (declare-fun x0.next () Bool)
+(declare-fun x1 () Bool) (declare-fun x1.next () Bool)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun s0 () Bool (! x0 :next x0.next))
+(define-fun s1 () Bool (! x1 :next x1.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (not x0) (not x1) (not b)) :init true))
+(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (or b (and x0 x1))))
+                             :trans true))
+(define-fun p () Bool (! b :live-property 0))
+)";
+
 inline constexpr const char wrapping_counter_safe[] = R"(
 (declare-fun x () Int) (declare-fun x.next () Int)
 (define-fun sv () Int (! x :next x.next))
