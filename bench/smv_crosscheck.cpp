@@ -494,31 +494,19 @@ void compare_infinite(const Model& m, const std::map<std::string, EngineResult>&
   }
 }
 
-bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
-                  std::vector<std::string>& report) {
-  Model m = opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed);
-  std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
-                    "." + std::to_string(seed);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/model.smv") << m.text;
-
-  // The reference engines first, then the others; in quick mode all of
-  // them in one process.
+// The finite model through the reference engines first, then the others
+// (in quick mode all of them in one process) and the outside checker, each
+// definite verdict held against the BDD checker's.
+void compare_finite(const Options& opt, const std::string& dir, const Model& m, std::map<std::string, long>& counts,
+                    std::vector<Failure>& failures) {
   std::vector<const Engine*> order;
   for (const Engine& e : kEngines)
     if (is_reference(e)) order.push_back(&e);
   for (const Engine& e : kEngines)
     if (!is_reference(e) && (!opt.quick || (e.flags & kQuick)) && (opt.only.empty() || opt.only.count(e.name)))
       order.push_back(&e);
-  std::vector<Failure> failures;
   std::map<std::string, EngineResult> results;
-  if (opt.infinite) {
-    std::vector<const Engine*> engines;
-    for (const Engine& e : kInfiniteEngines)
-      if (opt.only.empty() || opt.only.count(e.name)) engines.push_back(&e);
-    compare_infinite(m, run_engines(opt, dir, engines, m, true, failures), counts, failures);
-    order.clear();
-  } else if (opt.quick) {
+  if (opt.quick) {
     results = run_engines(opt, dir, order, m, true, failures);
   } else {
     for (const Engine* e : order) results.merge(run_engines(opt, dir, {e}, m, false, failures));
@@ -534,34 +522,50 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
     }
   }
   if (!deadlock_free) counts["with deadlocks"]++;
-  bool decided = opt.infinite;
+  bool decided = false;
   for (const auto& [name, v] : ref) decided = decided || v != Verdict::None;
   if (!decided) counts["undecided by the BDD checker"]++;
+  auto count = [&](Verdict v) {
+    counts["checks"]++;
+    if (v != Verdict::None) counts["definite"]++;
+  };
+  // One verdict of a checker other than the references.
+  auto hold_against_reference = [&](const std::string& engine, const std::string& name, Verdict v) {
+    count(v);
+    auto it = ref.find(name);
+    if (v != Verdict::None && it != ref.end() && it->second != Verdict::None && it->second != v)
+      failures.push_back({engine, name, std::string("says ") + verdict_name(v) + ", the BDD checker " +
+                                            verdict_name(it->second)});
+  };
   for (const Engine* e : order) {
-    const EngineResult& r = results[e->name];
-    for (const auto& [name, v] : r.verdicts) {
-      counts["checks"]++;
-      if (v != Verdict::None) counts["definite"]++;
-      if (is_reference(*e)) continue;
-      // Models with deadlocks are left to the engines that take them.
-      if ((e->flags & kNeedsTotal) && !deadlock_free) continue;
-      auto it = ref.find(name);
-      if (it == ref.end() || it->second == Verdict::None || v == Verdict::None) continue;
-      if (it->second != v)
-        failures.push_back({e->name, name, std::string("says ") + verdict_name(v) + ", the BDD checker " +
-                                               verdict_name(it->second)});
+    for (const auto& [name, v] : results[e->name].verdicts) {
+      // (Models with deadlocks are left to the engines that take them.)
+      if (is_reference(*e) || ((e->flags & kNeedsTotal) && !deadlock_free))
+        count(v);
+      else
+        hold_against_reference(e->name, name, v);
     }
   }
-  if (!opt.abc.empty() && !opt.infinite) {
-    for (const auto& [name, v] : run_abc(opt, dir, m, failures)) {
-      counts["checks"]++;
-      if (v == Verdict::None) continue;
-      counts["definite"]++;
-      auto it = ref.find(name);
-      if (it != ref.end() && it->second != Verdict::None && it->second != v)
-        failures.push_back({"abc-pdr", name, std::string("says ") + verdict_name(v) + ", the BDD checker " +
-                                                verdict_name(it->second)});
-    }
+  if (!opt.abc.empty())
+    for (const auto& [name, v] : run_abc(opt, dir, m, failures)) hold_against_reference("abc-pdr", name, v);
+}
+
+bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
+                  std::vector<std::string>& report) {
+  Model m = opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed);
+  std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
+                    "." + std::to_string(seed);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/model.smv") << m.text;
+
+  std::vector<Failure> failures;
+  if (opt.infinite) {
+    std::vector<const Engine*> engines;
+    for (const Engine& e : kInfiniteEngines)
+      if (opt.only.empty() || opt.only.count(e.name)) engines.push_back(&e);
+    compare_infinite(m, run_engines(opt, dir, engines, m, true, failures), counts, failures);
+  } else {
+    compare_finite(opt, dir, m, counts, failures);
   }
   counts["models"]++;
   bool failed = !failures.empty();
