@@ -26,10 +26,10 @@
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/NodeTypes.h"
 #include "checker/core/prop/propInt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/Pair.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/w2w/w2w.h"
 
 namespace {
@@ -51,37 +51,6 @@ BddEnc* bdd_enc_of(const Prop_Rewriter* self) {
 }
 
 BaseEnc* bool_enc_of(const Prop_Rewriter* self) { return BoolEncClient_get_bool_enc(self->enc); }
-
-// The formula with every next() taken away (the same node where it has
-// none): used on a formula that reads no next-state variable, where next() can only stand over frozen
-// variables, constants and defines of them, so next(e) is e. The engines
-// that take the copy expect next() only over state variables.
-class NextEraser {
- public:
-  explicit NextEraser(NodeMgr* nodes) : nodes_(nodes) {}
-  Node* run(Node* e) {
-    if (e == nullptr) return nullptr;
-    switch (node_get_type(e)) {
-      case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-      case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT:
-      case DOT: case ARRAY: case TRUEEXP: case FALSEEXP:
-        return e;
-      case NEXT:
-        return run(node_get_left(e));
-      case EBU: case ABU: case EBF: case EBG: case ABF: case ABG:
-        return rebuilt(e, run(node_get_left(e)), node_get_right(e));
-      default:
-        return rebuilt(e, run(node_get_left(e)), run(node_get_right(e)));
-    }
-  }
-
- private:
-  Node* rebuilt(Node* e, Node* l, Node* r) {
-    if (l == node_get_left(e) && r == node_get_right(e)) return e;
-    return NodeMgr_find_node(nodes_, node_get_type(e), l, r);
-  }
-  NodeMgr* nodes_;
-};
 
 // Whether the rewriter has (or will have) made its own layer content.
 bool rewrites(const Prop_Rewriter* self) {
@@ -243,7 +212,14 @@ Prop* Prop_Rewriter::rewrite() {
     Prop_destroy(result);
     result = Prop_copy(prop);
     Prop_set_index(result, -1);
-    if (rewritable) result->prop = NextEraser(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)).run(result->prop);
+    // A formula that reads no next-state variable can hold next() only over
+    // frozen variables, constants and defines of them, where next(e) is e;
+    // the engines that take the copy expect next() over state variables
+    // only, so it is taken away.
+    if (rewritable) {
+      result->prop = Expr_map_next(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), result->prop,
+                                   [](Node* next) { return node_get_left(next); });
+    }
     return result;
   }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/assoc.h"
@@ -151,6 +152,11 @@ Expr_ptr ExprMgr_apply_op(ExprMgr *self, SymbTable *st, int type, Expr_ptr left,
 Expr_ptr Expr_simplify(ExprMgr *self, SymbTable *st, Expr_ptr e);
 Expr_ptr ExprMgr_and_from_list(ExprMgr *self, Expr_ptr list, SymbTable *st);
 bool Expr_depends_on_inputs_or_next(ExprMgr *self, SymbTable *st, Expr_ptr e, Node *context);
+// The expression with every next() node put through replace (its result
+// stands in the node's place); the rest is rebuilt only where something
+// under it changed. Leaves, and the right child of casts, count and floor,
+// are kept as they are.
+Expr_ptr Expr_map_next(NodeMgr *nodes, Expr_ptr e, const std::function<Expr_ptr(Expr_ptr)> &replace);
 
 // ---------------------------------------------------------------------------
 // Timed expressions

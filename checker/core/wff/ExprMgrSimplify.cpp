@@ -260,3 +260,25 @@ Expr_ptr ExprMgr_and_from_list(ExprMgr *self, Expr_ptr list, SymbTable *st) {
 bool Expr_depends_on_inputs_or_next(ExprMgr *, SymbTable *st, Expr_ptr e, Node *context) {
   return expr_st::depends_on_inputs_or_next(st, e, context);
 }
+
+Expr_ptr Expr_map_next(NodeMgr *nodes, Expr_ptr e, const std::function<Expr_ptr(Expr_ptr)> &replace) {
+  if (e == nullptr)
+    return nullptr;
+  const int type = node_get_type(e);
+  switch (type) {
+  case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: case NUMBER_FRAC:
+  case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT: case DOT: case ARRAY: case TRUEEXP:
+  case FALSEEXP: case UWCONST: case SWCONST:
+    return e;
+  case NEXT:
+    return replace(e);
+  default:
+    break;
+  }
+  Node *l = Expr_map_next(nodes, node_get_left(e), replace);
+  const bool keeps_right = (type >= CAST_BOOL && type <= CAST_UNSIGNED) || type == COUNT || type == FLOOR;
+  Node *r = keeps_right ? node_get_right(e) : Expr_map_next(nodes, node_get_right(e), replace);
+  if (l == node_get_left(e) && r == node_get_right(e))
+    return e;
+  return NodeMgr_find_node(nodes, type, l, r);
+}

@@ -269,24 +269,9 @@ void release_live_signal(QsolEnc* enc, SymbTable* st, LiveSignal& live) {
 // replaces only what reads inputs or next states), and the tableau
 // construction takes no next(): they are dropped here.
 Node* drop_frozen_next(NodeMgr* nodes, ExprMgr* em, SymbTable* st, Node* e) {
-  if (e == nullptr) return nullptr;
-  const int type = node_get_type(e);
-  switch (type) {
-    case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: case NUMBER_FRAC:
-    case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT: case DOT: case ARRAY: case TRUEEXP:
-    case FALSEEXP: case UWCONST: case SWCONST:
-      return e;
-    case NEXT:
-      return Expr_depends_on_inputs_or_next(em, st, e, nullptr) ? e : node_get_left(e);
-    default:
-      break;
-  }
-  Node* l = drop_frozen_next(nodes, em, st, node_get_left(e));
-  // (Casts, count and floor keep their right child as it is.)
-  const bool keeps_right = (type >= CAST_BOOL && type <= CAST_UNSIGNED) || type == COUNT || type == FLOOR;
-  Node* r = keeps_right ? node_get_right(e) : drop_frozen_next(nodes, em, st, node_get_right(e));
-  if (l == node_get_left(e) && r == node_get_right(e)) return e;
-  return NodeMgr_find_node(nodes, type, l, r);
+  return Expr_map_next(nodes, e, [em, st](Node* next) {
+    return Expr_depends_on_inputs_or_next(em, st, next, nullptr) ? next : node_get_left(next);
+  });
 }
 
 // The negated property (with (G F j) -> f for every justice constraint j
