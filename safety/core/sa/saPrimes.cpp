@@ -251,6 +251,19 @@ void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube
   *out = minimal_failure_configs_relational(enc, p, vars, cube);
 }
 
+void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out,
+                                         bdd_ptr* closure) {
+  *closure = nullptr;
+  // The closure shares the minimisation's memo of closures of cofactors.
+  auto both = [&](Recursion& rec) {
+    Ref m = rec.min(p, 0);
+    *closure = rec.up(p);
+    return m;
+  };
+  if (with_recursion(enc, vars, out, both)) return;
+  *out = minimal_failure_configs_relational(enc, p, vars, cube);
+}
+
 bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   bdd_ptr primes = nullptr;
