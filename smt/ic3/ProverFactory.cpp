@@ -18,9 +18,14 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
     bool boolean = (m.features() & FEATURE_BOOLEAN) != 0;
     bool refused = (m.features() & 0x1cu) != 0;
     if ((m.features() & FEATURE_BV) != 0 && mode != 4) {
-        // Words have no interpolants here: the bit-level prover tracks every
-        // bit of every state variable and needs no refinement.
+        // Words alone: the bit-level prover tracks every bit of every state
+        // variable and needs no refinement. Words beside numbers or
+        // functions: the abstraction starts with every bit of every word as
+        // a predicate, and refines for the rest.
         if ((m.features() & (FEATURE_ARITH | FEATURE_UF)) != 0) {
+            if (mode == 1) {
+                return std::make_unique<IC3SmtAbs>(m, opts);
+            }
             throw Exception("the IC3 engines do not take bit-vectors together with arithmetic, functions or arrays");
         }
         if (mode == 2 || mode == 3) {
