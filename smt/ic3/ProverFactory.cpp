@@ -21,10 +21,14 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         // Words alone: the bit-level prover tracks every bit of every state
         // variable and needs no refinement. Words beside numbers or
         // functions: the abstraction starts with every bit of every word as
-        // a predicate, and refines for the rest.
+        // a predicate, and refines for the rest (the CTI-guided engine
+        // takes the mix as it is).
         if ((m.features() & (FEATURE_ARITH | FEATURE_UF)) != 0) {
             if (mode == 1) {
                 return std::make_unique<IC3SmtAbs>(m, opts);
+            }
+            if (mode == 5) {
+                return std::make_unique<CTIGAR>(m, opts);
             }
             throw Exception("the IC3 engines do not take bit-vectors together with arithmetic, functions or arrays");
         }
