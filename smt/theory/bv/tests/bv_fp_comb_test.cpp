@@ -231,6 +231,10 @@ TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
         {{"(= x ((_ to_fp 5 11) a))", "(fp.isInfinite x)"}, {"(bvult a #x7c00)"}},
         {{"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}, {"(fp.isInfinite x)"}},
         {{"(fp.isInfinite x)"}, {"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}},
+        // A alone is unsatisfiable through the word of a conversion, which
+        // the interval search (the first refutation tried) cannot read
+        {{"(fp.eq ((_ to_fp 5 11) #x0409) ((_ to_fp 5 11) (concat #x3d ((_ fp.to_ubv 8) RTN x))))"},
+         {"(bvslt a #x0000)"}},
     };
     for (const Case &c : cases) {
         std::string split = decls, a_text = decls, b_text = decls;
