@@ -14,10 +14,17 @@
 // otherwise. Two commands of the solver's own take one formula each:
 // (qsol-bool-simplify F) normalises its Boolean structure, (qsol-itp-reduce F)
 // drops the atoms F does not depend on, by interpolation.
+//
+// The difference logics (a script whose set-logic is QF_IDL, QF_RDL or
+// QF_UFIDL) are solved with the engine's clause-level preprocessing before
+// the search (dpll.preprocessor.mode=1): their Boolean skeletons are large
+// and mostly definitions of connectives, which variable elimination removes,
+// so the search propagates about a quarter as much. -o overrides it.
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,6 +39,26 @@ int usage()
 {
     std::cerr << "usage: qsol_smt2 [-s] [-o NAME=VALUE]... [FILE]\n";
     return 2;
+}
+
+// Whether the script's first set-logic names a difference logic.
+bool difference_logic(const std::string &script)
+{
+    const std::string command = "(set-logic";
+    const std::size_t at = script.find(command);
+    if (at == std::string::npos) {
+        return false;
+    }
+    std::size_t i = at + command.size();
+    while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) {
+        ++i;
+    }
+    std::size_t j = i;
+    while (j < script.size() && script[j] != ')' && !std::isspace(static_cast<unsigned char>(script[j]))) {
+        ++j;
+    }
+    const std::string logic = script.substr(i, j - i);
+    return logic == "QF_IDL" || logic == "QF_RDL" || logic == "QF_UFIDL";
 }
 
 } // namespace
@@ -96,6 +123,9 @@ int main(int argc, char **argv)
             // a refutation by top-level propagation would leave no proof
             setter.set_option("proof_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
             setter.set_option("preprocessor.toplevel_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if (difference_logic(script)) {
+            setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (asks("get-unsat-core", ":produce-unsat-cores")) {
             setter.set_option("unsat_core_generation", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

@@ -203,18 +203,28 @@ bool DpllSolver::var_of_term(Term *t, int &var)
         logger_->write_term(*term_manager_, t) << ", with var: " << v;
         logger_->endl();
     }
+    bool atom = false;
     if (preprocessor_) {
         // Theory atoms are never eliminated.
-        bool atom = false;
         if (theory_manager_ && term_manager_ && t->get_type() == term_manager_->get_bool_type()) {
             SymbolTag tag = term_manager_->get_decl_tag(t->get_decl());
             atom = tag != TRUE && tag != FALSE && tag != AND && tag != OR && tag != NOT && tag != IFF &&
                    !term_manager_->is_constant_decl(t->get_decl());
         }
-        preprocessor_->set_frozen(v, atom);
     }
     if (theory_manager_) {
         theory_manager_->register_atom(t, v);
+        // Nor is a Boolean constant whose value a theory reads (the name of
+        // a Boolean argument of a function, which the equality solver merges
+        // with true or false): without its assignment the theory would miss
+        // the equalities it stands for.
+        if (preprocessor_ && !atom && static_cast<std::size_t>(v) < theory_manager_->num_tracked_vars() &&
+            !theory_manager_->is_filtered_var(v)) {
+            atom = true;
+        }
+    }
+    if (preprocessor_) {
+        preprocessor_->set_frozen(v, atom);
     }
     var = v;
     return true;

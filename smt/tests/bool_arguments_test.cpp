@@ -19,11 +19,13 @@ using namespace qsol;
 
 namespace {
 
-// An environment that builds models.
-std::unique_ptr<Environment> with_models()
+// An environment that builds models, with the engine's clause-level
+// preprocessing in the given mode.
+std::unique_ptr<Environment> with_models(int preprocessing = 0)
 {
     Configuration config;
     config.model_generation = true;
+    config.dpll.preprocessor.mode = preprocessing;
     return std::make_unique<Environment>(config);
 }
 
@@ -40,7 +42,7 @@ TEST(BoolArguments, AnswersAndModels)
                         "(declare-fun f (Bool) Bool)(declare-fun g (Bool) U)(declare-fun h (Bool Int) Int)"
                         "(declare-fun P (Bool Bool) Bool)"
                         "(declare-fun a () Bool)(declare-fun b () Bool)(declare-fun c () Bool)"
-                        "(declare-fun x () Int)";
+                        "(declare-fun x () Int)(declare-fun m () (Array Bool Bool))(declare-fun n () (Array Bool Bool))";
     struct Case {
         const char *name;
         const char *script;
@@ -64,15 +66,23 @@ TEST(BoolArguments, AnswersAndModels)
         {"predicate argument of one polarity", "(assert (= (h a 0) (h (f a) 1)))(assert (ite a (f a) b))", "sat"},
         {"predicate of an equality argument",
          "(assert (= (h a 0) (h (f a) 1)))(assert (f (= a b)))(assert (ite a (f a) (ite (= b c) (= x x) a)))", "sat"},
+        {"array of Booleans read at both values",
+         "(assert (not (= (select m (= m n)) (select m (not (= m n))))))(assert (= (select m true) (select m false)))",
+         "unsat"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<Environment> env = with_models();
-        std::string out = run_in(*env, std::string(decls) + c.script + "(check-sat)");
-        EXPECT_EQ(out, std::string(c.answer) + "\n");
-        if (out == "sat\n") {
-            EXPECT_NO_THROW(env->model_begin()); // the model store checks its own model
-            EXPECT_EQ(qsol::testing::first_false_assertion(*env), "");
+    // The clause-level preprocessing of the engine (off, before the search,
+    // during it) never eliminates a name whose value the equality solver
+    // reads.
+    for (int mode : {0, 1, 2}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", preprocessing mode " + std::to_string(mode));
+            std::unique_ptr<Environment> env = with_models(mode);
+            std::string out = run_in(*env, std::string(decls) + c.script + "(check-sat)");
+            EXPECT_EQ(out, std::string(c.answer) + "\n");
+            if (out == "sat\n") {
+                EXPECT_NO_THROW(env->model_begin()); // the model store checks its own model
+                EXPECT_EQ(qsol::testing::first_false_assertion(*env), "");
+            }
         }
     }
 }
