@@ -724,7 +724,7 @@ class InfiniteGenerator {
   // The constructs added later (see add_extras) draw from a stream of
   // their own, so the rest of each seed's model stays as it was.
   explicit InfiniteGenerator(uint64_t seed)
-      : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL), ext_(seed ^ 0x7E577E577E577E57ULL) {}
+      : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL), ext_(seed ^ 0x7E577E577E577E57ULL), mods_(seed ^ 0x30D530D530D530D5ULL) {}
 
   Model run() {
     Model m;
@@ -838,8 +838,7 @@ class InfiniteGenerator {
   }
 
   // The extensions: an array of integers, a frozen integer, DEFINEs, sometimes a word beside
-  // the numbers (the IC3 engines refuse that mix; the cone-of-influence
-  // engines take it). Their declarations and assignments go to out; terms
+  // the numbers. Their declarations and assignments go to out; terms
   // read them through extra_ints_ and extra_bools_.
   void add_extras(std::ostream& out, Model& m) {
     std::swap(rng_, ext_);
@@ -908,7 +907,10 @@ class InfiniteGenerator {
       if (r <= 1 && !extra_ints_.empty()) return rng_.pick(extra_ints_);
       if (r == 2) return "toint(" + bool_term(0, inputs) + ")";
       static const char* divisors[] = {"2", "3", "-2"};
-      return "(" + t + " / " + divisors[rng_.below(3)] + ")";
+      // (The remainder comes from a stream of its own, so that the models
+      // drawn before it existed keep their other draws.)
+      const char* op = mods_.chance(50) ? " mod " : " / ";
+      return "(" + t + op + divisors[rng_.below(3)] + ")";
     });
   }
 
@@ -993,6 +995,7 @@ class InfiniteGenerator {
 
   Rng rng_;
   Rng ext_;
+  Rng mods_;
   bool in_ext_ = false;
   std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
   std::vector<std::string> extra_ints_, extra_bools_;

@@ -64,8 +64,8 @@ Model random_smv_model(uint64_t seed);
 // An infinite-state model of the given seed, for the SMT engines: unbounded
 // integer and real state variables under linear updates, integer and
 // boolean inputs (kept in a range by TRANS), a free variable held by an
-// INVAR (so every state has a successor), invariants and LTL properties
-// over comparisons of linear terms.
+// INVAR (so every state has a successor), divisions and remainders by
+// constants, invariants and LTL properties over comparisons of linear terms.
 Model random_infinite_model(uint64_t seed);
 
 }  // namespace crosscheck

@@ -10,6 +10,7 @@
 //
 //   ic3_aiger [--stats] [-OPTION VALUE]... FILE.aig
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -33,6 +34,16 @@ std::string usage_text(zorlic3_handle* h) {
   if (help) text += help;
   zorlic3_free_memory(help);
   return text;
+}
+
+// Ends the process once the answer is out: the engine's solvers and graphs
+// are not taken apart one allocation at a time (a tenth of the run on
+// circuits answered in a few SAT calls); the system takes the memory back.
+[[noreturn]] void finish() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace
@@ -91,11 +102,11 @@ int main(int argc, char** argv) {
   }
   if (r != 1) {
     std::cout << r << std::endl;
-    return 0;
+    finish();
   }
   std::string text, why;
   if (!zorlic3::zorlic3_aiger_witness_text(h, a, justice, text, why)) return fail("internal error: " + why);
   if (!aiger_replay_witness(a, text, why)) return fail("internal error: the witness does not replay (" + why + ")");
   std::cout << text << std::flush;
-  return 0;
+  finish();
 }

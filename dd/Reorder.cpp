@@ -279,9 +279,14 @@ class Reorderer {
   // smaller once it has four buckets per node or more: a swap walks every
   // bucket of the upper level, and with tables left at their largest size
   // that walk, not the nodes, is most of the cost of reordering a store of
-  // a few thousand nodes over a hundred or more variables.
+  // a few thousand nodes over a hundred or more variables.  The floor is
+  // below the initial size of a level's table: most levels of such a store
+  // hold a handful of nodes, and the walk of a fresh table's empty buckets
+  // at every swap was up to a fifth of the time of its reorderings.  A table
+  // grows again on insertion as usual.
+  static constexpr size_t kMinSlotsAfterShrink = 16;
   void shrink_if_sparse(Manager::SubTable& t) {
-    size_t want = std::bit_ceil(std::max<size_t>(2 * t.keys, m_.config_.unique_slots));
+    size_t want = std::bit_ceil(std::max<size_t>(2 * t.keys, kMinSlotsAfterShrink));
     if (t.buckets.size() <= 2 * want) return;
     std::vector<Ref, detail::HugeAllocator<Ref>> old(want, nullptr);
     old.swap(t.buckets);

@@ -248,43 +248,90 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   if (w.cut_base.size() < n_nodes) {
     w.cut_base.resize(n_nodes, 0);
     w.cut_count.resize(n_nodes, 0);
+    w.fanouts.resize(n_nodes, 0);
   }
-  // Every list of this conversion goes to one store shared by all encoders
-  // of the thread: a list is built in a buffer of ten and appended at its
-  // length, so that the memory first touched (which costs more than the
-  // enumeration on large cones) is what the cuts need, once per thread.
-  thread_local std::vector<Cut> store;
-  store.clear();
-  Cut buffer[kMaxCuts];
-  uint8_t buffer_count = 0;
-  auto cuts_of = [&](uint32_t id) { return CutList{store.data() + w.cut_base[id], w.cut_count[id]}; };
-  // The cut each node takes, by node id, once chosen: the cover and the
-  // clauses read it there, in a table a fraction of the store's size (on
-  // large cones the store is megabytes and those reads missed the caches).
-  thread_local std::vector<Cut> chosen;
-  if (chosen.size() < n_nodes) chosen.resize(n_nodes);
-  auto keep_list = [&](uint32_t id, const Cut* cuts, uint8_t count) {
-    w.cut_base[id] = static_cast<uint32_t>(store.size());
-    w.cut_count[id] = count;
-    store.insert(store.end(), cuts, cuts + count);
-  };
   if (w.flow.size() < n_nodes) w.flow.resize(n_nodes, 0);
   if (w.marks.size() < n_nodes) {
     w.marks.resize(n_nodes, 0);
     w.refs.resize(n_nodes, 0);
   }
+  auto open_and = [&](AigEdge e) { return aig_->is_and(e) && lit_of(e) == 0; };
+  // A node's cut list is needed until its last fanout in the cone has
+  // merged it; its block then goes back to the pool. Cuts are chosen as
+  // soon as a node's list is complete (the flows of its leaves, nodes below
+  // it, are known by then), so that only the lists of the nodes still
+  // waiting for a fanout are alive: a few hundred blocks that stay in the
+  // caches, where a store of every list of a large cone was megabytes
+  // touched once.
+  for (uint32_t id : w.touched) w.fanouts[id] = 0;
+  for (uint32_t id : w.touched) {
+    const AigEdge e = id << 1;
+    if (!open_and(e)) continue;
+    w.fanouts[aig_id(aig_->left(e))]++;
+    w.fanouts[aig_id(aig_->right(e))]++;
+  }
+  thread_local std::vector<Cut> pool;  // blocks of kMaxCuts cuts
+  thread_local std::vector<uint32_t> free_blocks;
+  pool.clear();
+  free_blocks.clear();
+  Cut buffer[kMaxCuts];
+  uint8_t buffer_count = 0;
+  auto cuts_of = [&](uint32_t id) { return CutList{pool.data() + w.cut_base[id], w.cut_count[id]}; };
+  // The cut each node takes, by node id: the cover and the clauses read it
+  // there.
+  thread_local std::vector<Cut> chosen;
+  if (chosen.size() < n_nodes) chosen.resize(n_nodes);
+  auto keep_list = [&](uint32_t id, const Cut* cuts, uint8_t count) {
+    uint32_t base;
+    if (!free_blocks.empty()) {
+      base = free_blocks.back();
+      free_blocks.pop_back();
+    } else {
+      base = static_cast<uint32_t>(pool.size());
+      pool.resize(pool.size() + kMaxCuts);
+    }
+    w.cut_base[id] = base;
+    w.cut_count[id] = count;
+    std::copy(cuts, cuts + count, pool.begin() + base);
+  };
+  auto merged = [&](uint32_t id) {
+    if (--w.fanouts[id] == 0) free_blocks.push_back(w.cut_base[id]);
+  };
   auto touch = [&](uint32_t id, unsigned char m) {
     if (w.marks[id] == 0) w.touched.push_back(id);
     w.marks[id] = m;
   };
-  auto open_and = [&](AigEdge e) { return aig_->is_and(e) && lit_of(e) == 0; };
-  {
-    Cut c = trivial_cut(AigManager::true_lit);
-    keep_list(aig_id(AigManager::true_lit), &c, 1);
+  // The number of clauses of a function and of its complement, kept per
+  // truth table (0xFF: not known yet).
+  thread_local std::unique_ptr<uint8_t[]> clauses_of;
+  if (!clauses_of) {
+    clauses_of.reset(new uint8_t[65536]);
+    std::fill(clauses_of.get(), clauses_of.get() + 65536, uint8_t{0xFF});
   }
+  // A node's flow is kept shared among its references (the share every
+  // cut with it as a leaf adds).
+  auto set_flow = [&](uint32_t id, unsigned flow) {
+    w.flow[id] = flow / static_cast<unsigned>(std::max(1, w.refs[id]));
+  };
+  // A cut's cost by area flow: ten per clause of its function and its
+  // complement, plus each leaf's share of its flow.
+  auto cost_of = [&](const Cut& c, unsigned& ref_sum) {
+    uint8_t& known = clauses_of[c.truth];
+    if (known == 0xFF)
+      known = static_cast<uint8_t>(cnf_table_entry(c.truth).size() +
+                                   cnf_table_entry(static_cast<uint16_t>(~c.truth)).size());
+    unsigned cost = 10u * static_cast<unsigned>(known);
+    ref_sum = 0;
+    for (int i = 0; i < c.size; i++) {
+      uint32_t l = aig_id(c.leaves[i]);
+      cost += w.flow[l];
+      ref_sum += static_cast<unsigned>(w.refs[l]);
+    }
+    return cost;
+  };
   AigEdge r = aig_regular(root);
 
-  // Cut enumeration (mark 3).
+  // Cut enumeration and selection (mark 3), children first.
   w.work.assign(1, r);
   while (!w.work.empty()) {
     AigEdge n = w.work.back();
@@ -298,6 +345,8 @@ void CnfEncoder::advanced_convert(AigEdge root) {
       touch(id, 3);
       Cut c = trivial_cut(n);
       keep_list(id, &c, 1);
+      set_flow(id, 1);
+      chosen[id] = c;
       continue;
     }
     AigEdge le = aig_->left(n), re = aig_->right(n);
@@ -327,67 +376,26 @@ void CnfEncoder::advanced_convert(AigEdge root) {
         list.push_back(m);
         full = list.size() >= kMaxCuts;
       }
-    keep_list(id, buffer, buffer_count);
-  }
-
-  // Cut selection (mark 4). The number of clauses of a function and of its
-  // complement, kept per truth table (0xFF: not known yet).
-  thread_local std::unique_ptr<uint8_t[]> clauses_of;
-  if (!clauses_of) {
-    clauses_of.reset(new uint8_t[65536]);
-    std::fill(clauses_of.get(), clauses_of.get() + 65536, uint8_t{0xFF});
-  }
-  auto cost_of = [&](const Cut& c, unsigned& ref_sum) {
-    uint8_t& known = clauses_of[c.truth];
-    if (known == 0xFF)
-      known = static_cast<uint8_t>(cnf_table_entry(c.truth).size() +
-                                   cnf_table_entry(static_cast<uint16_t>(~c.truth)).size());
-    unsigned cost = 10u * static_cast<unsigned>(known);
-    ref_sum = 0;
-    for (int i = 0; i < c.size; i++) {
-      uint32_t l = aig_id(c.leaves[i]);
-      unsigned refs = static_cast<unsigned>(std::max(1, w.refs[l]));
-      cost += w.flow[l] / refs;
-      ref_sum += static_cast<unsigned>(w.refs[l]);
-    }
-    return cost;
-  };
-  w.work.assign(1, r);
-  while (!w.work.empty()) {
-    AigEdge n = w.work.back();
-    uint32_t id = aig_id(n);
-    if (w.marks[id] == 4) {
-      w.work.pop_back();
-      continue;
-    }
-    CutList list = cuts_of(id);
-    if (!open_and(n) || list.size() == 1) {
-      w.flow[id] = 1;
-      touch(id, 4);
-      w.work.pop_back();
+    if (list.size() == 1) {
+      set_flow(id, 1);
       chosen[id] = list[0];
-      continue;
-    }
-    AigEdge le = aig_->left(n), re = aig_->right(n);
-    bool lready = w.marks[aig_id(le)] == 4, rready = w.marks[aig_id(re)] == 4;
-    if (!lready) w.work.push_back(aig_regular(le));
-    if (!rready) w.work.push_back(aig_regular(re));
-    if (!lready || !rready) continue;
-    w.work.pop_back();
-    touch(id, 4);
-    size_t best = 1;
-    unsigned best_refs = 0, best_cost = cost_of(list[1], best_refs);
-    for (size_t k = 2; k < list.size(); k++) {
-      unsigned refs = 0, cost = cost_of(list[k], refs);
-      if (cost < best_cost || (cost == best_cost && refs > best_refs)) {
-        best = k;
-        best_cost = cost;
-        best_refs = refs;
+    } else {
+      size_t best = 1;
+      unsigned best_refs = 0, best_cost = cost_of(list[1], best_refs);
+      for (size_t k = 2; k < list.size(); k++) {
+        unsigned refs = 0, cost = cost_of(list[k], refs);
+        if (cost < best_cost || (cost == best_cost && refs > best_refs)) {
+          best = k;
+          best_cost = cost;
+          best_refs = refs;
+        }
       }
+      chosen[id] = list[best];
+      set_flow(id, best_cost + 1);
     }
-    std::swap(list[0], list[best]);
-    chosen[id] = list[0];
-    w.flow[id] = best_cost + 1;
+    keep_list(id, buffer, buffer_count);
+    merged(aig_id(le));
+    merged(aig_id(re));
   }
 
   // Cover collection (mark 2).

@@ -30,11 +30,12 @@ const std::vector<uint8_t>& cnf_table_entry(uint16_t truth);
 struct CnfWorkspace {
   std::vector<int> refs;
   // Where the cut lists of one conversion are: node n's list is cut_count[n]
-  // cuts from cut_base[n] in a store that every conversion refills (valid
-  // for the nodes the conversion touched), so that no list is allocated per
-  // node.
+  // cuts from cut_base[n] in a pool of blocks that every conversion refills
+  // (valid while some fanout of n in the cone has not merged it yet), so
+  // that no list is allocated per node; fanouts[n] counts those fanouts.
   std::vector<uint32_t> cut_base;
   std::vector<uint8_t> cut_count;
+  std::vector<uint32_t> fanouts;
   std::vector<unsigned> flow;
   std::vector<AigEdge> work, aux, leaves;
   std::vector<unsigned char> marks;

@@ -376,6 +376,26 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   dd::Ref again = sum(30, 8);
   EXPECT_EQ(again, roots[1]);
   m.deref(again);
+  // A reordering leaves the tables of levels with few nodes small; a
+  // diagram built afterwards with many nodes on those levels (the products
+  // x_i x_{70+i}, every x_i above every x_{70+i}: 2^7 nodes at the middle
+  // level) grows them again.
+  dd::Ref wide = m.ref_copy(m.logic_zero());
+  for (unsigned i = 0; i < 7; ++i) {
+    dd::Ref t = m.bdd_and(m.projection(i), m.projection(70 + i));
+    dd::Ref g = m.bdd_or(wide, t);
+    m.deref(t);
+    m.deref(wide);
+    wide = g;
+  }
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  EXPECT_GE(m.dag_size(wide), 255);
+  for (const std::vector<bool>& a : points) {
+    bool want = false;
+    for (unsigned i = 0; i < 7; ++i) want = want || (a[i] && a[70 + i]);
+    ASSERT_EQ(eval_wide(wide, a), want);
+  }
+  m.deref(wide);
   for (dd::Ref r : roots) m.deref(r);
   m.collect_garbage();
   EXPECT_EQ(m.check_zero_ref(), 0u);

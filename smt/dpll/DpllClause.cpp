@@ -3,6 +3,7 @@
 
 #include "smt/utils/Exception.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -53,6 +54,61 @@ DpllClause *make_clause(bool extended, int id, const std::vector<int> &lits, boo
     return make_clause(extended, id, lits.data(), lits.size(), learnt, tlemma);
 }
 
+// The header of a block: its live records and whether records are still
+// carved from it; the records follow.
+struct DpllRecordBlocks::Block {
+    static constexpr std::size_t BYTES = std::size_t{1} << 16;
+    static constexpr std::size_t WORDS = BYTES / sizeof(std::uint32_t);
+    static constexpr std::size_t FIRST_WORD = 4; // after the header
+    std::uint32_t live;
+    std::uint32_t open;
+
+    static Block *of(DpllClause *c)
+    {
+        auto at = reinterpret_cast<std::uintptr_t>(&c->tag());
+        return reinterpret_cast<Block *>(at & ~static_cast<std::uintptr_t>(BYTES - 1));
+    }
+    std::uint32_t *words() { return reinterpret_cast<std::uint32_t *>(this); }
+};
+
+DpllRecordBlocks::~DpllRecordBlocks() { close_current(); }
+
+void DpllRecordBlocks::close_current()
+{
+    if (current_) {
+        current_->open = 0;
+        if (current_->live == 0) {
+            std::free(current_);
+        }
+        current_ = nullptr;
+    }
+}
+
+DpllClause *DpllRecordBlocks::make(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma)
+{
+    const std::size_t words = DpllClause::words(n, extended);
+    if (words > Block::WORDS - Block::FIRST_WORD) {
+        return make_clause(extended, id, lits, n, learnt, tlemma);
+    }
+    if (!current_ || top_ + words > Block::WORDS) {
+        close_current();
+        void *mem = std::aligned_alloc(Block::BYTES, Block::BYTES);
+        if (!mem) {
+            throw std::bad_alloc();
+        }
+        current_ = static_cast<Block *>(mem);
+        current_->live = 0;
+        current_->open = 1;
+        top_ = Block::FIRST_WORD;
+    }
+    std::uint32_t *mem = current_->words() + top_;
+    top_ += words;
+    ++current_->live;
+    DpllClause *c = init_clause(mem, DpllClause::NO_TAG, extended, id, lits, n, learnt, tlemma);
+    c->refword() |= DpllClause::BLOCK_BIT;
+    return c;
+}
+
 void release_clause(DpllClause *c)
 {
     if (!c) {
@@ -60,9 +116,17 @@ void release_clause(DpllClause *c)
     }
     std::uint32_t &r = c->refword();
     r = (r & ~DpllClause::REF_MASK) | ((r & DpllClause::REF_MASK) - 1);
-    if ((r & DpllClause::REF_MASK) == 0 && (r & DpllClause::ARENA_BIT) == 0) {
-        std::free(&c->tag());
+    if ((r & DpllClause::REF_MASK) != 0 || (r & DpllClause::ARENA_BIT) != 0) {
+        return;
     }
+    if (r & DpllClause::BLOCK_BIT) {
+        DpllRecordBlocks::Block *b = DpllRecordBlocks::Block::of(c);
+        if (--b->live == 0 && !b->open) {
+            std::free(b);
+        }
+        return;
+    }
+    std::free(&c->tag());
 }
 
 std::string print_literals(const int *lits, std::size_t n)

@@ -10,17 +10,21 @@
 // reference by which the engine's watch lists name the record), the header
 // (size in bits 0-23, LBD in bits 24-31), the literals (the first two are
 // watched), the identifier word (id * 2, plus 1 when the record is
-// extended), the reference word (28-bit count, bit 28 relocated, bit 29
-// arena, bit 30 learnt, bit 31 theory lemma), the activity (learnt) or the
+// extended), the reference word (27-bit count, bit 27 block, bit 28
+// relocated, bit 29 arena, bit 30 learnt, bit 31 theory lemma), the activity (learnt) or the
 // abstraction (problem clause), and, when extended, the preprocessing state
 // word and the scope variable. A DpllClause pointer points at the header.
 // Every list, reason in proof mode, proof node or index that keeps a record
 // holds a reference.
 //
 // A record is either allocated on its own (make_clause; freed by the last
-// release) or placed in an engine's clause arena (learnt clauses that only
-// the engine refers to; the arena reclaims them when it is compacted).
+// release), carved from a block of an engine's DpllRecordBlocks (problem
+// clauses; a block is freed when its last record is released and no more
+// records are carved from it) or placed in an engine's clause arena (learnt
+// clauses that only the engine refers to; the arena reclaims them when it is
+// compacted).
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +46,8 @@ inline int lit_neg(int lit) { return lit ^ 1; }
 
 struct DpllClause {
     static constexpr unsigned MAX_SIZE = 16777215;
-    static constexpr std::uint32_t REF_MASK = 0x0FFFFFFFu;
+    static constexpr std::uint32_t REF_MASK = 0x07FFFFFFu;
+    static constexpr std::uint32_t BLOCK_BIT = 1u << 27;
     static constexpr std::uint32_t RELOCATED_BIT = 1u << 28;
     static constexpr std::uint32_t ARENA_BIT = 1u << 29;
     static constexpr std::uint32_t LEARNT_BIT = 1u << 30;
@@ -97,6 +102,30 @@ DpllClause *init_clause(std::uint32_t *mem, std::uint32_t tag, bool extended, in
 // of more than MAX_SIZE literals.
 DpllClause *make_clause(bool extended, int id, const std::vector<int> &lits, bool learnt, bool tlemma);
 DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma);
+// Blocks of 64 KiB (aligned to their size) from which an engine carves the
+// records of its problem clauses one after the other: one allocation per
+// block instead of one per record, and the records of clauses made together
+// side by side. Each block counts its live records; the last release frees
+// it once the engine has moved on to another block (or is gone), so a record
+// may outlive the engine that made it.
+class DpllRecordBlocks {
+public:
+    DpllRecordBlocks() = default;
+    DpllRecordBlocks(const DpllRecordBlocks &) = delete;
+    DpllRecordBlocks &operator=(const DpllRecordBlocks &) = delete;
+    ~DpllRecordBlocks();
+    // A record like make_clause's, carved from the current block; records
+    // too long for a block are allocated on their own.
+    DpllClause *make(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma);
+    // The header of a block (found from a record's address by release_clause).
+    struct Block;
+
+private:
+    void close_current();
+    Block *current_ = nullptr;
+    std::size_t top_ = 0; // next free word of the current block
+};
+
 // Lowers the reference count; frees a record of its own at 0 (an arena
 // record stays where it is until the arena is compacted). Null is ignored.
 void release_clause(DpllClause *c);

@@ -31,16 +31,30 @@ void DpllSolver::sort_watch_order(int *lits, std::size_t n)
         }
         return ua && !ub;
     };
-    // Selection sort for short arrays keeps the result fully determined.
+    // Selection sort for short arrays keeps the result fully determined. It
+    // compares keys that order as `before` does: unassigned literals first,
+    // then true, then false ones, each group by trail position (latest
+    // first) and then by literal code.
     if (n < 16) {
+        std::uint64_t key[16];
         for (std::size_t i = 0; i < n; ++i) {
+            const lbool v = value_of_lit(lits[i]);
+            const std::uint64_t group = lbool_undef(v) ? 0 : (v == l_True ? 1 : 2);
+            const std::int64_t pos = trail_pos_[lit_var(lits[i])];
+            key[i] = (group << 33) | static_cast<std::uint64_t>(std::int64_t{0x7FFFFFFF} - pos);
+        }
+        auto less = [&key, lits](std::size_t a, std::size_t b) {
+            return key[a] < key[b] || (key[a] == key[b] && lits[a] < lits[b]);
+        };
+        for (std::size_t i = 0; i + 1 < n; ++i) {
             std::size_t best = i;
             for (std::size_t k = i + 1; k < n; ++k) {
-                if (before(lits[k], lits[best])) {
+                if (less(k, best)) {
                     best = k;
                 }
             }
             std::swap(lits[i], lits[best]);
+            std::swap(key[i], key[best]);
         }
         return;
     }

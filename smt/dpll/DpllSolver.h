@@ -257,7 +257,12 @@ protected:
     void rebuild_order_heap();
     DpllClause *new_clause(const std::vector<int> &lits, bool learnt, bool tlemma)
     {
-        return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
+        // Problem clauses are carved from blocks; learnt ones that do not go
+        // to the arena are allocated on their own.
+        if (learnt) {
+            return make_clause(extended_clauses(), next_clause_id_++, lits, learnt, tlemma);
+        }
+        return records_.make(extended_clauses(), next_clause_id_++, lits.data(), lits.size(), false, tlemma);
     }
     // A learnt record that only the engine will refer to (the learnt list,
     // watchers, reasons): placed in the arena when it has two literals or
@@ -360,6 +365,7 @@ protected:
     std::vector<int> preferred_vars_;
 
     DpllClauseArena arena_;
+    DpllRecordBlocks records_;
     bool arena_always_compact_ = false; // compaction after every reduction (tests)
     std::vector<DpllClause *> ext_clauses_;
     std::vector<std::uint32_t> ext_free_;

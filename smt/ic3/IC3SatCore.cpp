@@ -1019,6 +1019,11 @@ bool IC3Sat::graph_search(int prop_idx)
 
 Tribool IC3Sat::prove(int prop_idx)
 {
+    if (before_counting_) {
+        core_.reset();
+        m_.restore_system(*before_counting_);
+        before_counting_.reset();
+    }
     used_fallback_ = !graph_search(prop_idx);
     if (used_fallback_) {
         if (!fallback_) {
@@ -1029,6 +1034,9 @@ Tribool IC3Sat::prove(int prop_idx)
         return fallback_->prove(prop_idx);
     }
     core_.reset();
+    if (m_.property(prop_idx).kind == 1) {
+        before_counting_ = m_.mark_system();
+    }
     core_ = std::make_unique<IC3Core>(log_, m_, opts_, &initializer_, &extractor_, &lifter_, &cubegen_, &cex_,
                                       &blocker_, &klive_, nullptr, nullptr, &debugger_);
     core_->set_search_bound_callback(bound_cb_);

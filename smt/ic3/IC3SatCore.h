@@ -18,6 +18,7 @@
 #include "smt/ic3/Prover.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -133,6 +134,9 @@ private:
     std::unique_ptr<IC3SatAbs> fallback_;
     SearchBoundCallback *bound_cb_ = nullptr;
     bool used_fallback_ = false;
+    // The system before the last K-liveness proof added its counting
+    // variables; the next proof starts from it again.
+    std::optional<SmtModelManager::SystemMark> before_counting_;
 };
 
 } // namespace qsol::ic3

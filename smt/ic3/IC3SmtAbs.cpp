@@ -172,13 +172,23 @@ void IC3SmtAbs::encode_system()
     refiner_->set_exact(exact_ && (m_.features() & FEATURE_BV) != 0);
     if (exact_) {
         env_->assert_formula(tm.make_or(tm.make_not(act_trans_), m_.trans()));
-        add_solver_predicates(bit_predicates());
+        add_solver_predicates(bit_predicates(true));
         return;
     }
     Term *abs_trans = unroller_.abs_next(unroller_.abs_current(m_.trans()));
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
     refiner_->add_extra_predicates(pending_preds_);
-    const std::vector<Term *> initial = refiner_->initial_predicates();
+    std::vector<Term *> initial = refiner_->initial_predicates();
+    if ((m_.features() & FEATURE_BV) != 0) {
+        // Words beside numbers: every bit of every word is a predicate from
+        // the start, so the abstraction follows the words exactly and the
+        // refinement works for the numbers.
+        for (Term *b : bit_predicates(false)) {
+            if (std::find(initial.begin(), initial.end(), b) == initial.end()) {
+                initial.push_back(b);
+            }
+        }
+    }
     add_solver_predicates(initial);
     if (l2s_) {
         encode_l2s(initial);
@@ -233,7 +243,7 @@ IC3SmtAbs::Obligation *IC3SmtAbs::make_obligation(Cube c, int level, Obligation 
     return o;
 }
 
-std::vector<Term *> IC3SmtAbs::bit_predicates()
+std::vector<Term *> IC3SmtAbs::bit_predicates(bool all)
 {
     TermManager &tm = m_.tm();
     std::vector<Term *> out;
@@ -245,7 +255,7 @@ std::vector<Term *> IC3SmtAbs::bit_predicates()
             for (unsigned i = 0; i < width; ++i) {
                 out.push_back(tm.make_equal(tm.make_bv_extract(i, i, v), tm.make_bv_number(Number(1L), 1)));
             }
-        } else {
+        } else if (all) {
             throw Exception("the bit-level prover takes Boolean and bit-vector state variables only");
         }
     }
@@ -963,9 +973,10 @@ Tribool IC3SmtAbs::prove_klive(int prop_idx)
     ConeOfInfluence cone = property_cone(m_, opts_, prop_idx);
     std::vector<std::pair<Term *, Term *>> vars = cone.vars;
     vars.emplace_back(k, k1);
-    // Over words the counter is a word too (no arithmetic beside them) and
-    // the inner runs use the bit-level prover.
-    const bool words = (m_.features() & FEATURE_BV) != 0;
+    // Over words alone the counter is a word too and the inner runs use the
+    // bit-level prover; beside arithmetic it is a number, and the inner
+    // runs abstract.
+    const bool words = (m_.features() & FEATURE_BV) != 0 && (m_.features() & FEATURE_ARITH) == 0;
     if (words) {
         counter_type = tm.get_bv_type(kCounterWidth);
         k = tm.make_constant(tm.make_fresh_symbol(".{kz-K}" + id, counter_type));

@@ -13,7 +13,9 @@
 // Boolean state variables and the bits of the words, and the abstraction is
 // exact: that is the Boolean (bit-level) prover, which asserts the
 // transition formula over the real variables directly and needs no
-// interpolants (the solver has none over bit-vectors).
+// interpolants (the solver has none over bit-vectors). Words beside numbers
+// or functions: the abstraction starts with every bit of every word among
+// its predicates, so its refinements are about the numbers.
 //
 // Cubes are generalised by the unsat core of the relative-induction query
 // and then by dropping literals while the cube stays inductive relative to
@@ -175,8 +177,9 @@ protected:
     Term *label(Term *f);
     Term *forced_label(Term *f);
     // The exact prover's predicates: every Boolean state variable and every
-    // bit of every bit-vector state variable.
-    std::vector<Term *> bit_predicates();
+    // bit of every bit-vector state variable (with all, any other state
+    // variable is refused; without, it is left out).
+    std::vector<Term *> bit_predicates(bool all);
     Term *fresh_bool(const std::string &base);
     void disable_pending();
 

@@ -343,9 +343,9 @@ void SmtModelManager::init_klive_data(int prop, bool use_kzeno, bool fixed_bound
         out.event = e;
         counted = e;
     }
-    // Over words the counter is a 32-bit word; otherwise an integer, or a
-    // real when the model counts with reals.
-    const bool words = (features_ & FEATURE_BV) != 0;
+    // Over words alone the counter is a 32-bit word; otherwise an integer,
+    // or a real when the model counts with reals.
+    const bool words = (features_ & FEATURE_BV) != 0 && (features_ & FEATURE_ARITH) == 0;
     Type *type = tm_.get_int_type();
     for (Term *v : state_) {
         if (v->get_type() == tm_.get_real_type()) {
@@ -445,6 +445,33 @@ std::string SmtModelManager::fresh_name(const std::string &prefix)
 Term *SmtModelManager::new_statevar()
 {
     return make_var(tm_.get_bool_type(), ".{sv}" + std::to_string(name_counter_), true);
+}
+
+void SmtModelManager::restore_system(const SystemMark &mark)
+{
+    TermSet kept;
+    for (Term *v : mark.state) {
+        kept.insert(v);
+    }
+    for (Term *v : state_) {
+        if (kept.contains(v)) {
+            continue;
+        }
+        auto n = next_of_.find(v);
+        if (n != next_of_.end()) {
+            cur_of_.erase(n->second);
+            next_of_.erase(n);
+        }
+        def_init_.erase(v);
+        def_next_.erase(v);
+    }
+    state_ = mark.state;
+    init_ = mark.init;
+    trans_ = mark.trans;
+    next_cache_.clear();
+    cur_cache_.clear();
+    state_formula_cache_[0].clear();
+    state_formula_cache_[1].clear();
 }
 
 void SmtModelManager::define_statevar(Term *v, Term *init_value, Term *next_fn)

@@ -130,6 +130,17 @@ public:
     void define_statevar(Term *v, Term *init_value, Term *next_fn);
     // The definition given to v in functional form (nulls when none).
     std::pair<Term *, Term *> functional_definition(Term *v) const;
+    // The state variables and the initial and transition formulas as they
+    // are now; restore_system takes back every state variable made since
+    // (with its definition), so that a temporary extension of the system
+    // (the counting variables of one K-liveness proof) leaves nothing for
+    // the checks after it.
+    struct SystemMark {
+        TermList state;
+        Term *init = nullptr, *trans = nullptr;
+    };
+    SystemMark mark_system() const { return {state_, init_, trans_}; }
+    void restore_system(const SystemMark &mark);
 
     // Reshapings of the model, each installing the witness builder that
     // maps witnesses back to the system before it.

@@ -18,9 +18,25 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
     bool boolean = (m.features() & FEATURE_BOOLEAN) != 0;
     bool refused = (m.features() & 0x1cu) != 0;
     if ((m.features() & FEATURE_BV) != 0 && mode != 4) {
-        // Words have no interpolants here: the bit-level prover tracks every
-        // bit of every state variable and needs no refinement.
+        // Words alone: the bit-level prover tracks every bit of every state
+        // variable and needs no refinement. Words beside numbers or
+        // functions: the abstraction starts with every bit of every word as
+        // a predicate, and refines for the rest (the CTI-guided engine
+        // takes the mix as it is).
+        bool arrays = false;
+        for (Term *v : m.state_vars()) {
+            arrays = arrays || m.tm().is_array_type(v->get_type());
+        }
+        if ((m.features() & (FEATURE_ARITH | FEATURE_UF)) != 0 && !arrays) {
+            if (mode == 1) {
+                return std::make_unique<IC3SmtAbs>(m, opts);
+            }
+            if (mode == 5) {
+                return std::make_unique<CTIGAR>(m, opts);
+            }
+        }
         if ((m.features() & (FEATURE_ARITH | FEATURE_UF)) != 0) {
+            // (Arrays of words have no interpolants either.)
             throw Exception("the IC3 engines do not take bit-vectors together with arithmetic, functions or arrays");
         }
         if (mode == 2 || mode == 3) {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 namespace qsol::testing {
 namespace {
 
@@ -250,6 +254,94 @@ TEST(Dpll, EdgeCases)
     both.proof_generation = true;
     both.dpll.preprocessor.mode = 1;
     EXPECT_THROW(DpllSolver(&both.dpll, nullptr), Exception);
+}
+
+// Watch order: unassigned literals (by literal code), then true, then false
+// ones, each group latest on the trail first; short arrays (selection on
+// keys) and long ones (a stable sort) must agree with it.
+TEST(Dpll, WatchOrderOfShortAndLongArrays)
+{
+    Configuration config;
+    DpllSolver s(&config.dpll, nullptr);
+    const int nvars = 48;
+    for (int v = 0; v < nvars; ++v) {
+        s.new_var();
+    }
+    std::mt19937 rng(7);
+    for (int v = 0; v < 30; ++v) {
+        if (v % 6 == 0) {
+            s.new_decision_level();
+        }
+        s.enqueue(mk_lit(static_cast<int>((v * 17) % nvars), rng() % 2), nullptr);
+    }
+    auto group = [&s](int l) { return lbool_undef(s.value_of_lit(l)) ? 0 : (s.value_of_lit(l) == l_True ? 1 : 2); };
+    auto expected_before = [&](int a, int b) {
+        if (group(a) != group(b)) {
+            return group(a) < group(b);
+        }
+        int pa = s.trail_position(lit_var(a)), pb = s.trail_position(lit_var(b));
+        return pa > pb || (pa == pb && a < b);
+    };
+    for (std::size_t n : {2, 3, 5, 15, 16, 17, 40}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<int> vars(nvars);
+            std::iota(vars.begin(), vars.end(), 0);
+            std::shuffle(vars.begin(), vars.end(), rng);
+            std::vector<int> lits;
+            for (std::size_t i = 0; i < n; ++i) {
+                lits.push_back(mk_lit(vars[i], rng() % 2));
+            }
+            std::vector<int> want = lits;
+            std::sort(want.begin(), want.end(), expected_before);
+            s.sort_watch_order(lits.data(), lits.size());
+            EXPECT_EQ(lits, want) << "n = " << n;
+        }
+    }
+}
+
+// Problem-clause records carved from blocks: their words read back as made,
+// records too long for a block get one of their own, and a record may be
+// released after the blocks it came from are gone.
+TEST(Dpll, RecordsFromBlocks)
+{
+    std::vector<DpllClause *> kept;
+    DpllClause *survivor = nullptr;
+    {
+        DpllRecordBlocks blocks;
+        for (int round = 0; round < 3; ++round) {
+            for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{40}, std::size_t{20000}}) {
+                std::vector<int> lits(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    lits[i] = static_cast<int>(2 * i + round % 2);
+                }
+                const bool extended = n % 2 == 1;
+                DpllClause *c = blocks.make(extended, static_cast<int>(n), lits.data(), n, false, round == 2);
+                EXPECT_EQ(c->size(), n);
+                EXPECT_EQ(c->id(), static_cast<int>(n));
+                EXPECT_EQ(c->extended(), extended);
+                EXPECT_EQ(c->tlemma(), round == 2);
+                EXPECT_FALSE(c->learnt());
+                EXPECT_FALSE(c->in_arena());
+                EXPECT_EQ(c->tag(), DpllClause::NO_TAG);
+                EXPECT_EQ(c->refcount(), 1u);
+                EXPECT_TRUE(std::equal(lits.begin(), lits.end(), c->begin()));
+                kept.push_back(c);
+            }
+        }
+        // Enough records to fill several blocks, released in turn.
+        std::vector<int> three{0, 2, 4};
+        for (int i = 0; i < 20000; ++i) {
+            release_clause(blocks.make(false, i, three.data(), 3, false, false));
+        }
+        survivor = kept.front();
+        survivor->ref();
+    }
+    for (DpllClause *c : kept) {
+        release_clause(c);
+    }
+    EXPECT_EQ(survivor->refcount(), 1u);
+    EXPECT_EQ((*survivor)[0], 0);
+    release_clause(survivor);
 }
 
 TEST(Dpll, ClauseText)

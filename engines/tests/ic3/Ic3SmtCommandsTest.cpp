@@ -83,6 +83,26 @@ INVARSPEC level <= 9
 INVARSPEC mode = fill | level > 0
 )",
      {{"level >= -1", "true"}, {"level <= 9", "true"}, {"(mode = fill | level > 0)", "false"}}},
+    // Words beside unbounded integers, read through conversions, and an
+    // integer remainder.
+    {"words_beside_integers", R"(MODULE main
+VAR x : integer; w : unsigned word[3]; s : signed word[4];
+ASSIGN init(x) := 0; next(x) := x + 1;
+  init(w) := 0ud3_0; next(w) := w + 0ud3_1;
+  init(s) := -0sd4_2; next(s) := case x > 3 : s + 0sd4_1; TRUE : s; esac;
+INVARSPEC toint(w) <= x
+INVARSPEC toint(w) = x
+INVARSPEC toint(s) < 3
+INVARSPEC x < 6 -> toint(s) < 0
+INVARSPEC (x + 1) mod 4 != 0 | x >= 3
+INVARSPEC x mod 5 != 4
+)",
+     {{"toint(w) <= x", "true"},
+      {"toint(w) = x", "false"},
+      {"toint(s) < 3", "false"},
+      {"(x < 6 -> toint(s) < 0)", "true"},
+      {"((x + 1) mod 4 != 0 | x >= 3)", "true"},
+      {"x mod 5 != 4", "false"}}},
 };
 
 // The number of "false" verdicts of a run.
@@ -220,6 +240,15 @@ LTLSPEC G t < 2
 LTLSPEC F G t > 0
 )",
      {{"F t >= 2", "true"}, {"G ( F m)", "true"}, {"G t < 2", "false"}, {"F ( G t > 0)", "false"}}},
+    {"word_beside_integer", R"(MODULE main
+VAR x : integer; w : unsigned word[3];
+ASSIGN init(x) := 0; next(x) := x < 3 ? x + 1 : 0;
+  init(w) := 0ud3_0; next(w) := w + 0ud3_1;
+LTLSPEC G F w = 0ud3_0
+LTLSPEC F G w != 0ud3_0
+LTLSPEC G F (toint(w) = x + 4)
+)",
+     {{"G ( F w = 0ud3_0)", "true"}, {"F ( G w != 0ud3_0)", "false"}, {"G ( F toint(w) = x + 4)", "true"}}},
 };
 
 class LtlVerdicts : public ::testing::TestWithParam<InfiniteCase> {};
@@ -373,15 +402,14 @@ TEST(Ic3SmtCommands, RefusalsAndErrors) {
   EXPECT_EQ(0, m.run("check_invar_ic3 -a aic3")) << m.err();
   EXPECT_EQ(1, m.run("check_invar_ic3 -a ic3"));
   EXPECT_NE(std::string::npos, m.err().find("Linear Integer Arithmetic")) << m.err();
-  // An engine failure (words beside unbounded integers) is an error of the
-  // command, never a verdict.
+  // A failure to build the system (a remainder by a variable, beyond
+  // linear arithmetic) is an error of the command, never a verdict.
   EnginesShell w;
-  ASSERT_TRUE(w.load("MODULE main\nVAR w : unsigned word[3]; n : integer;\n"
-                     "ASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1; init(n) := 0; next(n) := n + 1;\n"
-                     "INVARSPEC w != 0ud3_5 | n >= 0\n", {"go_qsol"})) << w.err();
+  ASSERT_TRUE(w.load("MODULE main\nVAR n : integer; d : integer;\n"
+                     "ASSIGN init(n) := 5; next(n) := n mod d;\nINVARSPEC n >= -100\n", {"go_qsol"})) << w.err();
   EXPECT_EQ(1, w.run("check_invar_ic3"));
   EXPECT_TRUE(engines_verdicts(w.out()).empty()) << w.out();
-  EXPECT_NE(std::string::npos, w.err().find("bit-vectors")) << w.err();
+  EXPECT_NE(std::string::npos, w.err().find("Division by non constant expression")) << w.err();
   // Unknown within the bound: neither true nor false.
   ASSERT_EQ(0, m.run("check_invar_ic3 -k 1 -p \"x < 100\"")) << m.err();
   EXPECT_NE("false", engines_verdicts(m.out())["x < 100"]) << m.out();

@@ -286,6 +286,38 @@ TEST(QsolEnc, ArrayModelsSimulateAndTheirTracesReexecute) {
   }
 }
 
+// Integer remainders and quotients by constants, over an unbounded integer
+// that keeps its initial value: in the default (truncating) semantics the
+// remainder takes the sign of the dividend, in the older one it is moved
+// up by the divisor; a = (a / b) * b + a mod b holds in both.
+TEST(QsolEnc, IntegerRemainderByAConstantFollowsTheDivisionSemantics) {
+  struct Case {
+    const char* property;
+    bool ansi, holds;
+  };
+  const Case table[] = {
+      {"x = -7 -> (x mod 2 = -1 & x / 2 = -3 & x mod -2 = -1 & x / -2 = 3)", true, true},
+      {"x = 7 -> (x mod -2 = 1 & x / -2 = -3 & (x + 1) mod 4 = 0)", true, true},
+      {"x = (x / 3) * 3 + x mod 3 & x mod -3 = x - (x / -3) * -3", true, true},
+      {"x mod 3 >= 0", true, false},
+      {"x = -7 -> (x mod 2 = 1 & x / 2 = -4 & x mod -2 = -3 & x / -2 = 2)", false, true},
+      {"x = (x / 3) * 3 + x mod 3 & x mod 3 >= 0 & x mod 3 < 3", false, true},
+      {"x mod 3 != 2", false, false},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.property);
+    QuorinShell m;
+    ASSERT_TRUE(m.read_model(std::string("MODULE main\nFROZENVAR x : integer;\nINVARSPEC ") + c.property + "\n"));
+    if (!c.ansi) {
+      ASSERT_EQ(0, m.run("unset use_ansi_c_div_op"));
+    }
+    ASSERT_EQ(0, m.run("go_qsol"));
+    ASSERT_EQ(0, m.run("check_invar_ic3 -s"));
+    EXPECT_NE(std::string::npos, m.out().find(c.holds ? "is true" : "is false")) << m.out() << m.err();
+    EXPECT_EQ(std::string::npos, m.err().find("mod")) << m.err();
+  }
+}
+
 TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
   struct Refused {
     const char* model;
@@ -295,8 +327,8 @@ TEST(QsolEnc, TheoriesTheSolverLacksAreRefusedAsCommandErrors) {
   const Refused table[] = {
       {"MODULE main\nVAR a : array word[2] of boolean;\nASSIGN next(a) := a;\n", "go_qsol",
        "Boolean as element type for an array is not support"},
-      {"MODULE main\nVAR x : integer;\nINIT x = 0\nTRANS next(x) = x mod 3\n", "qsol_simulate -k 1",
-       "The \"mod\" operator is only supported among words within the SMT engine"},
+      {"MODULE main\nVAR x : integer; y : integer;\nINIT x = 4\nTRANS next(x) = x mod y\n", "qsol_simulate -k 1",
+       "Division by non constant expression"},
       {"MODULE main\nVAR x : integer; y : integer;\nINIT x = 4\nTRANS next(x) = x / y\n", "qsol_simulate -k 1",
        "Division by non constant expression"},
   };

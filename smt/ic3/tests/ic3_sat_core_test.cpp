@@ -804,3 +804,68 @@ TEST(Ic3SatCases, ObligationManagerAndProgressLine)
 }
 
 } // namespace
+
+namespace
+{
+
+// The counting variables of a K-liveness proof belong to that proof: the
+// checks after it on the same handle see the declared system only (their
+// witnesses name no counting variable), with the verdicts of fresh handles.
+TEST(Ic3SatLiveness, CountingVariablesLeaveWithTheirProof)
+{
+    const std::string system = R"(
+(declare-fun x0 () Bool) (declare-fun x0.next () Bool)
+(declare-fun x1 () Bool) (declare-fun x1.next () Bool)
+(declare-fun b () Bool) (declare-fun b.next () Bool)
+(define-fun s0 () Bool (! x0 :next x0.next))
+(define-fun s1 () Bool (! x1 :next x1.next))
+(define-fun sb () Bool (! b :next b.next))
+(define-fun init () Bool (! (and (not x0) (not x1) (not b)) :init true))
+(define-fun trans () Bool (! (and (= x0.next (not x0)) (= x1.next (xor x1 x0)) (= b.next (or b (and x0 x1)))) :trans true))
+(define-fun p () Bool (! b :live-property 0))
+(define-fun q () Bool (! (not (and x0 x1)) :invar-property 1))
+(define-fun r () Bool (! (or b (not (and x0 b))) :invar-property 2))
+(define-fun p2 () Bool (! x0 :live-property 3))
+)";
+    auto counting = [](qsol_ic3 h, const qsol_term *w) {
+        int n = 0;
+        for (const auto &g : test::groups_of(w)) {
+            for (qsol_term l : g) {
+                n += h->tm.term_to_string(static_cast<Term *>(l.repr)).find(".{sv}") != std::string::npos;
+            }
+        }
+        return n;
+    };
+    Handle t;
+    ASSERT_EQ(qsol_ic3_read_model_string(t.h, system.c_str()), 0) << qsol_ic3_last_error(t.h);
+    ASSERT_EQ(qsol_ic3_set_option(t.h, "klive.bmc", "true"), 0);
+    ASSERT_EQ(qsol_ic3_init(t.h, 1), 0) << qsol_ic3_last_error(t.h);
+    const std::size_t declared = t.h->model.state_vars().size();
+    // (property, verdict) in order: a proof by counting first, then the rest.
+    for (const auto &[prop, verdict] : {std::pair{0, 0}, {3, 1}, {1, 1}, {2, 0}, {0, 0}, {1, 1}}) {
+        ASSERT_EQ(qsol_ic3_prove(t.h, prop), verdict) << prop << ": " << qsol_ic3_last_error(t.h);
+        Handle fresh;
+        ASSERT_EQ(qsol_ic3_read_model_string(fresh.h, system.c_str()), 0);
+        ASSERT_EQ(qsol_ic3_set_option(fresh.h, "klive.bmc", "true"), 0);
+        ASSERT_EQ(qsol_ic3_init(fresh.h, 1), 0);
+        EXPECT_EQ(qsol_ic3_prove(fresh.h, prop), verdict) << prop;
+        qsol_term *w = qsol_ic3_get_witness(t.h);
+        ASSERT_NE(w, nullptr) << prop << ": " << qsol_ic3_last_error(t.h);
+        if (t.h->model.property(prop).kind == 1 && verdict == 0) {
+            // the proof's own invariant is over the counter
+            EXPECT_GT(counting(t.h, w), 0) << prop;
+        } else {
+            EXPECT_EQ(counting(t.h, w), 0) << prop;
+        }
+        if (t.h->model.property(prop).kind == 0) {
+            EXPECT_TRUE(test::witness_checks(t.h, prop, verdict == 0, test::groups_of(w))) << prop;
+        }
+        EXPECT_EQ(t.h->model.state_vars().size() == declared, t.h->model.property(prop).kind == 0) << prop;
+        qsol_free(w);
+    }
+    // the next proof starts from the declared system
+    ASSERT_EQ(qsol_ic3_prove(t.h, 1), 1);
+    EXPECT_EQ(t.h->model.state_vars().size(), declared);
+}
+
+} // namespace

@@ -32,6 +32,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/RangeCheck.h"
@@ -274,7 +275,15 @@ qsol_term Encoder::division(Node* e, int t, bool flag) {
     if (node_get_type(e) == DIVIDE) return is_signed(l) ? qsol_make_bv_sdiv(q_, a, b) : qsol_make_bv_udiv(q_, a, b);
     return is_signed(l) ? qsol_make_bv_srem(q_, a, b) : qsol_make_bv_urem(q_, a, b);
   }
-  if (node_get_type(e) == MOD) {
+  const bool is_mod = node_get_type(e) == MOD;
+  SymbType* lt = type_of(l);
+  SymbType* rt = type_of(r);
+  auto is_integer = [](SymbType* type) {
+    return type != nullptr && !SymbType_is_real(type) && !SymbType_is_continuous(type);
+  };
+  const bool integers = is_integer(lt) && is_integer(rt);
+  // A remainder is taken of integers only.
+  if (is_mod && !integers) {
     StreamMgr_print_error(streams(env_), "The \"mod\" operator is only supported among words within the SMT engine\n");
     ErrorMgr_error_division_by_non_word(errors(env_), e);
   }
@@ -288,16 +297,21 @@ qsol_term Encoder::division(Node* e, int t, bool flag) {
   qsol_term a = recur(l, t, true);
   qsol_term q = qsol_compat_make_divide_by_number(q_, a, d);
   if (QSOL_ERROR_TERM(q)) return q;
-  SymbType* lt = type_of(l);
-  SymbType* rt = type_of(r);
-  const bool integers = lt != nullptr && rt != nullptr && !SymbType_is_real(lt) && !SymbType_is_continuous(lt) &&
-                        !SymbType_is_real(rt) && !SymbType_is_continuous(rt);
   if (!integers) return q;
-  // Truncation toward zero, as the integer division of the model.
+  // Truncation toward zero, as the integer division of the model; the
+  // remainder a - d * quotient then has the sign of a.
   qsol_term positive = qsol_make_leq(q_, zero, q);
   qsol_term down = qsol_make_floor(q_, q);
   qsol_term up = qsol_compat_make_negate(q_, qsol_make_floor(q_, qsol_compat_make_negate(q_, q)));
-  return qsol_compat_make_ite(q_, positive, down, up);
+  qsol_term quotient = qsol_compat_make_ite(q_, positive, down, up);
+  if (get_use_ansi_c_div_op(env_) && !is_mod) return quotient;
+  qsol_term remainder = qsol_compat_make_minus(q_, a, qsol_make_times(q_, d, quotient));
+  if (get_use_ansi_c_div_op(env_)) return remainder;
+  // The older semantics: a negative truncated remainder moves up by the
+  // divisor and the quotient down by one.
+  qsol_term negative = qsol_compat_make_lt(q_, remainder, zero);
+  if (is_mod) return qsol_compat_make_ite(q_, negative, qsol_make_plus(q_, remainder, d), remainder);
+  return qsol_compat_make_ite(q_, negative, qsol_compat_make_minus(q_, quotient, qsol_make_number(q_, "1")), quotient);
 }
 
 qsol_term Encoder::shift(Node* e, int t, bool flag) {

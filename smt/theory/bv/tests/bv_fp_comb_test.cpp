@@ -220,7 +220,8 @@ std::string interpolant_of(const std::string &script, const ItpSetup &s)
 
 // A word read as a float, with the word's and the float's constraints on
 // either side or split across the two: the conflicts of both solvers name
-// the word's shared bits, which every mode must read as the word's bits.
+// the word's shared bits, which every mode (and propositional system) must
+// read as the word's bits.
 TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
 {
     const char *decls = "(set-logic QF_BVFP)(declare-fun a () (_ BitVec 16))(declare-fun x () (_ FloatingPoint 5 11))";
@@ -244,8 +245,10 @@ TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
         }
         for (int bv_mode = 0; bv_mode <= 4; ++bv_mode) {
             for (int fp_mode : {0, 1}) {
-                SCOPED_TRACE(split + " bv mode " + std::to_string(bv_mode) + ", fp mode " + std::to_string(fp_mode));
-                const std::string out = interpolant_of(split, {0, bv_mode, fp_mode});
+                const int system = (bv_mode + fp_mode) % 3;
+                SCOPED_TRACE(split + " system " + std::to_string(system) + ", bv mode " + std::to_string(bv_mode) +
+                             ", fp mode " + std::to_string(fp_mode));
+                const std::string out = interpolant_of(split, {system, bv_mode, fp_mode});
                 ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
                 const std::string itp = out.substr(6, out.size() - 7);
                 ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
@@ -287,12 +290,14 @@ TEST(BvFpCombination, RandomSplitScriptsGetCheckedInterpolantsInEveryMode)
             continue;
         }
         ++checked;
+        // the propositional systems (McMillan's, symmetric, inverse) take
+        // turns over the seeds, for the bit-vector and the float modes alike
         std::vector<ItpSetup> modes;
         for (int m = 0; m <= 4; ++m) {
-            modes.push_back({static_cast<int>(seed % 2), m, 0});
+            modes.push_back({static_cast<int>(seed % 3), m, 0});
         }
         for (int m = 1; m <= 5; ++m) {
-            modes.push_back({static_cast<int>((seed + 1) % 2), static_cast<int>(seed % 5), m});
+            modes.push_back({static_cast<int>((seed + 1) % 3), static_cast<int>(seed % 5), m});
         }
         for (const ItpSetup &m : modes) {
             SCOPED_TRACE(split + " system " + std::to_string(m.system) + ", bv mode " + std::to_string(m.bv_mode) +
@@ -309,11 +314,6 @@ TEST(BvFpCombination, RandomSplitScriptsGetCheckedInterpolantsInEveryMode)
                 }
             }
             EXPECT_FALSE(std::regex_search(itp, std::regex("\\.[0-9]+\\["))) << "bit atom in " << itp;
-            // bit-level interpolants of conversions can be large; those the
-            // eager solver would take long over are checked for symbols only
-            if (itp.size() > 4000) {
-                continue;
-            }
             std::string not_i = plain.substr(0, std::string(header).size());
             for (const std::string &f : a) {
                 not_i += "(assert " + f + ")";
