@@ -12,6 +12,7 @@
 // concatenation, and read by properties of their own.
 #include "RandomSmvModel.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace crosscheck {
@@ -560,6 +561,19 @@ void Generator::add_extra(std::ostream& out, Model& m) {
       const std::string text = "(" + conv + cmp[rng_.below(6)] + other + " | bool(" + w.name + "[0:0]))";
       props.push_back({PropKind::Invar, "cvinv", text, "", ""});
       props.push_back({PropKind::Ltl, "cvltl", "G (" + text + ")", "AG (" + text + ")", "always (" + text + ")"});
+      if (rng_.chance(50)) {
+        // an integer that sums the word's low bits, and a resized copy
+        const int hi = rng_.below(std::min(w.width, 3));
+        decls << "VAR\n  xw : 0..7;\n";
+        assign << "  init(xw) := " << rng_.below(8) << ";\n";
+        assign << "  next(xw) := (xw + toint(" << w.name << "[" << hi << ":0])) mod 8;\n";
+        const std::string r = "resize(" + w.name + ", " + std::to_string(1 + rng_.below(6)) + ")";
+        const std::string t = "(xw " + std::string(cmp[rng_.below(6)]) + std::to_string(rng_.below(8)) + " | " + r +
+                              " = " + (w.is_signed ? "swconst(" : "uwconst(") + std::to_string(rng_.below(2)) + ", " +
+                              r.substr(r.rfind(", ") + 2, 1) + ") | sizeof(" + w.name + ") != " +
+                              std::to_string(w.width) + ")";
+        props.push_back({PropKind::Invar, "xwinv", t, "", ""});
+      }
     }
   }
   if (rng_.chance(30)) {
