@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -42,19 +44,43 @@ double Manager::count_minterm(Ref f, int nvars) {
   // For every regular node, the fractions of the assignments that reach a
   // counted leaf from it and from its complement.  Both are sums of
   // positive terms, so tiny counts survive next to huge ones.
-  std::unordered_map<Node*, std::pair<double, double>> memo;
+  // The memo is an open-addressing table of nodes (a node-based map made
+  // an allocation per node of the diagram).
+  struct Slot {
+    Node* node;
+    std::pair<double, double> p;
+  };
+  std::vector<Slot> memo(64, Slot{nullptr, {0.0, 0.0}});
+  size_t used = 0;
+  auto slot_of = [&](Node* n) -> Slot& {
+    const size_t mask = memo.size() - 1;
+    size_t at = (reinterpret_cast<uintptr_t>(n) >> 4) * 0x9E3779B97F4A7C15ull >> 20;
+    for (at &= mask; memo[at].node != nullptr && memo[at].node != n; at = (at + 1) & mask) {
+    }
+    return memo[at];
+  };
+  auto remember = [&](Node* n, std::pair<double, double> p) {
+    if (2 * (used + 1) > memo.size()) {
+      std::vector<Slot> old(2 * memo.size(), Slot{nullptr, {0.0, 0.0}});
+      old.swap(memo);
+      for (const Slot& e : old)
+        if (e.node != nullptr) slot_of(e.node) = e;
+    }
+    slot_of(n) = Slot{n, p};
+    ++used;
+  };
   auto frac = [&](auto& self, Ref g) -> std::pair<double, double> {
     Node* n = regular(g);
     std::pair<double, double> p;
     if (n->index == kLeafIndex) {
       p = (n == add_false_ && n != one_) ? std::pair{0.0, 1.0} : std::pair{1.0, 0.0};
-    } else if (auto it = memo.find(n); it != memo.end()) {
-      p = it->second;
+    } else if (Slot& known = slot_of(n); known.node == n) {
+      p = known.p;
     } else {
       auto t = self(self, n->then_);
       auto e = self(self, n->else_);
       p = {0.5 * (t.first + e.first), 0.5 * (t.second + e.second)};
-      memo.emplace(n, p);
+      remember(n, p);
     }
     if (is_complement(g)) std::swap(p.first, p.second);
     return p;

@@ -187,9 +187,29 @@ const Stretcher& stretcher() {
   return s;
 }
 
+// The inputs a 4-input function depends on, as a mask (bit k: input k),
+// tabled per thread as functions are met (0xFF: not known yet).
+uint8_t support_of(uint16_t t) {
+  thread_local std::unique_ptr<uint8_t[]> masks;
+  if (!masks) {
+    masks.reset(new uint8_t[65536]);
+    std::fill(masks.get(), masks.get() + 65536, uint8_t{0xFF});
+  }
+  uint8_t& mask = masks[t];
+  if (mask == 0xFF) {
+    mask = 0;
+    for (int k = 0; k < 4; k++)
+      if (depends_on(t, k)) mask = static_cast<uint8_t>(mask | 1u << k);
+  }
+  return mask;
+}
+
 // Drops the leaves the function does not depend on (moving each such input
 // to the top); true when any went.
 bool cut_minimize(Cut& c) {
+  // Most merged functions depend on every leaf.
+  const unsigned all = (1u << c.size) - 1u;
+  if ((support_of(c.truth) & all) == all) return false;
   bool changed = false;
   for (int k = c.size - 1; k >= 0; k--) {
     if (depends_on(c.truth, k)) continue;

@@ -100,7 +100,18 @@ void Solver::releaseVariable(SatLit l) {
 bool Solver::addProblemClause(Vector<SatLit>& lits) {
   assert(decisionLevel() == 0 && "clauses are added at decision level 0");
   if (!ok) return false;
-  sortArray(lits);
+  // Literals ascending; short clauses by insertion (equal literals are
+  // alike, so the order is the one any sort gives).
+  if (lits.size() <= 16) {
+    for (int i = 1; i < lits.size(); i++) {
+      const SatLit l = lits[i];
+      int j = i;
+      for (; j > 0 && l < lits[j - 1]; j--) lits[j] = lits[j - 1];
+      lits[j] = l;
+    }
+  } else {
+    sortArray(lits);
+  }
   SatLit prev = kNoLit;
   int j = 0;
   for (int i = 0; i < lits.size(); i++) {

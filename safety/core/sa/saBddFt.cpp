@@ -286,7 +286,9 @@ void dcoi_layered_reachability(PellumEnv* env, SexpFsm* fsm, Node* target, bdd_p
 
 int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
                            bool build_tree, bool order_tree, bool traces, bool ordering, int /*ignored*/,
-                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd) {
+                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd,
+                           bdd_ptr* out_cut_union) {
+  if (out_cut_union != nullptr) *out_cut_union = nullptr;
   EngineInput in(env, prop, true);
   if (!sa_check_boolean_event(env, in.tle)) return 1;
   DDMgr* dd = in.dd;
@@ -317,9 +319,15 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     }
   }
   bdd_ptr mcs = nullptr;
+  // The disjunction of the cut sets, for the probability of a tree made of
+  // them: the upward closure of the failure-state set.
+  bdd_ptr closure = nullptr;
+  const bool want_closure = out_cut_union != nullptr && build_tree && !ordering;
   if (result == 0) {
     step(env, "\nRunning minimization algorithm ... ");
-    if (nvars > 0) {
+    if (nvars > 0 && want_closure) {
+      minimal_failure_configs_and_closure(in.enc, f, vars, fcube, &mcs, &closure);
+    } else if (nvars > 0) {
       minimal_failure_configs(in.enc, f, vars, fcube, &mcs);
     } else {
       mcs = bdd_dup(dd, f);
@@ -336,7 +344,12 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     const int m = static_cast<int>(bdd_count_minterm(dd, mcs, static_cast<int>(bits.size())));
     if (build_tree) {
       FaultTree* tree = nullptr;
-      ArrayOfStates2FaultTree(Sa_get_task(env), in.enc, mcs, bits, vars, &tree, in.tle);
+      bool plain_events = false;
+      ArrayOfStates2FaultTree(Sa_get_task(env), in.enc, mcs, bits, vars, &tree, in.tle, &plain_events);
+      if (closure != nullptr && plain_events) {
+        *out_cut_union = closure;
+        closure = nullptr;
+      }
       if (ordering && !ft_is_true_tree(tree) && !ft_is_false_tree(tree)) {
         int cfg = 0, gates = 0;
         std::vector<FaultTree*> slots(static_cast<std::size_t>(m) + 1, nullptr);
@@ -359,6 +372,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     }
   }
   if (mcs != nullptr) bdd_free(dd, mcs);
+  if (closure != nullptr) bdd_free(dd, closure);
   for (SaLiteralList* l : table) delete l;
   NodeSeq_destroy(vars);
   return result;

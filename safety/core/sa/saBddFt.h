@@ -17,7 +17,12 @@ struct Node;
 
 int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
                            bool build_tree, bool order_tree, bool traces, bool ordering, int ignored,
-                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd);
+                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd,
+                           bdd_ptr* out_cut_union = nullptr);
+// With out_cut_union (and a tree built without orderings), *out_cut_union
+// receives, when the tree's cut sets are gates of events "variable = TRUE"
+// that are exactly the minimal cut sets, the BDD of their disjunction (new;
+// null otherwise).
 int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
                                  bool build_tree, bool traces, int ignored, std::FILE* out,
                                  const char* prefix, FaultTree** out_tree);

@@ -101,7 +101,8 @@ void PrimesSet2FaultTree(SaTask* task, BddEnc* enc, const SaImplicantSet& set, N
 
 void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
                              const std::vector<unsigned>& bits, NodeSeq* vars, FaultTree** out,
-                             Node* prop_expr) {
+                             Node* prop_expr, bool* plain_events) {
+  if (plain_events != nullptr) *plain_events = false;
   PellumEnv* env = env_of(enc);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   FtList* top = ft_list_create();
@@ -150,11 +151,14 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   std::vector<FaultTree*> true_events(names.size(), nullptr);  // the TRUE value's, the usual one
   std::vector<Node*> values;
   std::vector<std::size_t> candidates;
+  bool plain = true;
+  for (std::size_t i = 0; i < names.size(); ++i) plain = plain && usable[i] && !leaves[i].common_cause;
   sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
     FtList* events = ft_list_create();
     reader.not_false(minterm, &values, &candidates);
     events->items.reserve(candidates.size());
     for (std::size_t i : candidates) {
+      if (values[i] == nullptr) plain = false;
       if (!usable[i] || values[i] == nullptr || values[i] == reader.false_value()) continue;
       const VarLeaf& leaf = leaves[i];
       if (values[i] == reader.true_value() && !leaf.common_cause) {
@@ -164,6 +168,7 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
         ft_list_append(event, events);
         continue;
       }
+      plain = false;
       auto pt = printed.find(values[i]);
       if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
       const std::string& xt = pt->second;
@@ -188,6 +193,7 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
     add_configuration(env, events, top, &counter, &always);
   });
   *out = make_top(env, top, always, prop_expr);
+  if (plain_events != nullptr) *plain_events = plain && !always && ft_get_type(*out) == FT_OR;
 }
 
 FaultTree* PrimesSet2DynamicFT(SaTask* task, const std::vector<SaScenario>& scenarios,

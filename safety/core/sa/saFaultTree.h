@@ -20,10 +20,14 @@ struct Node;
 void create_leaf(SaTask* task, std::string* name, std::string* description, const char* var);
 void PrimesSet2FaultTree(SaTask* task, BddEnc* enc, const SaImplicantSet& set, NodeSeq* vars,
                          FaultTree** out, Node* prop_expr);
-// The cut sets are the minterms of the BDD over the failure bits.
+// The cut sets are the minterms of the BDD over the failure bits. With
+// plain_events, *plain_events tells whether the tree is an OR gate whose
+// gates hold, for every cut set, one event "variable = TRUE" per failure
+// variable on in it and nothing else (every variable a usable boolean one,
+// no common cause).
 void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
                              const std::vector<unsigned>& bits, NodeSeq* vars, FaultTree** out,
-                             Node* prop_expr);
+                             Node* prop_expr, bool* plain_events = nullptr);
 FaultTree* PrimesSet2DynamicFT(SaTask* task, const std::vector<SaScenario>& scenarios,
                                const SaLiteralList& literals, FaultTree* static_tree,
                                int* cfg_counter, int* gate_counter);

@@ -12,7 +12,9 @@
 #include "safety/core/sa/saPrimes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -173,6 +175,226 @@ class Recursion {
   std::unordered_map<std::pair<Ref, std::size_t>, Ref, PairHash> min_;
 };
 
+// The minimisation and the upward closure of the recursions above, run in
+// a diagram of its own: plain nodes (no complement edges) over the
+// manager's levels in arrays sized to the job, with direct-mapped caches of
+// the disjunctions and differences; only the two results are copied into
+// the manager. On a failure set of tens of thousands of cut sets the
+// recursions probe the tables about a million times, and in the manager's
+// tables, shared with everything else, most probes missed the processor's
+// caches. The functions, hence the manager's BDDs, are the same.
+class MonotoneDiagram {
+ public:
+  MonotoneDiagram(dd::Manager& m, const std::unordered_map<unsigned, int>& bits) : m_(m) {
+    for (const auto& b : bits) bit_levels_.push_back(m_.perm(b.first));
+    std::sort(bit_levels_.begin(), bit_levels_.end());
+    const std::size_t levels = m_.size();
+    is_bit_.assign(levels, 0);
+    for (int l : bit_levels_) is_bit_[static_cast<std::size_t>(l)] = 1;
+    // next_bit_[l]: the position of the first failure bit at level l or below.
+    next_bit_.assign(levels + 1, bit_levels_.size());
+    std::size_t k = bit_levels_.size();
+    for (std::size_t l = levels; l-- > 0;) {
+      if (is_bit_[l]) --k;
+      next_bit_[l] = k;
+    }
+    nodes_.push_back({kLeafLevel, kZero, kZero});
+    nodes_.push_back({kLeafLevel, kOne, kOne});
+    unique_.assign(std::size_t{1} << 12, kNone);
+    or_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
+    diff_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
+  }
+
+  // The minimal configurations and the upward closure of f, in the
+  // manager; both referenced.
+  void run(Ref f, Ref* min_out, Ref* up_out) {
+    const std::uint32_t g = import(f);
+    const std::uint32_t mn = min(g, 0);
+    const std::uint32_t up = upward(g);
+    std::vector<Ref> copies(nodes_.size(), nullptr);
+    *min_out = m_.ref_copy(copy(mn, copies));
+    *up_out = m_.ref_copy(copy(up, copies));
+    for (Ref c : copies)
+      if (c != nullptr) m_.deref(c);
+  }
+
+ private:
+  static constexpr std::uint32_t kZero = 0, kOne = 1, kNone = 0xFFFFFFFFu;
+  static constexpr int kLeafLevel = 1 << 30;
+  struct DNode {
+    int level;
+    std::uint32_t hi, lo;
+  };
+  struct Entry {
+    std::uint32_t a, b, r;
+  };
+
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    std::uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL ^ c * 0x165667B19E3779F9ULL;
+    return h ^ (h >> 31);
+  }
+
+  // The memo of a node by id (grown with the nodes), kNone when unknown.
+  static std::uint32_t& memo(std::vector<std::uint32_t>& table, std::uint32_t id) {
+    if (id >= table.size()) table.resize(std::max<std::size_t>(2 * table.size(), id + 1), kNone);
+    return table[id];
+  }
+
+  void grow_unique() {
+    const std::size_t slots = 2 * unique_.size();
+    unique_.assign(slots, kNone);
+    for (std::uint32_t id = 2; id < nodes_.size(); ++id) {
+      const DNode& n = nodes_[id];
+      std::size_t at = mix(static_cast<std::uint64_t>(n.level), n.hi, n.lo) & (slots - 1);
+      while (unique_[at] != kNone) at = (at + 1) & (slots - 1);
+      unique_[at] = id;
+    }
+    // The operation caches keep a slot per two nodes or so.
+    if (or_cache_.size() < slots) {
+      or_cache_.assign(slots, {kNone, kNone, kNone});
+      diff_cache_.assign(slots, {kNone, kNone, kNone});
+    }
+  }
+
+  std::uint32_t make(int level, std::uint32_t hi, std::uint32_t lo) {
+    if (hi == lo) return lo;
+    std::size_t mask = unique_.size() - 1;
+    std::size_t at = mix(static_cast<std::uint64_t>(level), hi, lo) & mask;
+    for (; unique_[at] != kNone; at = (at + 1) & mask) {
+      const DNode& n = nodes_[unique_[at]];
+      if (n.level == level && n.hi == hi && n.lo == lo) return unique_[at];
+    }
+    const auto id = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back({level, hi, lo});
+    unique_[at] = id;
+    if (2 * nodes_.size() > unique_.size()) grow_unique();
+    return id;
+  }
+
+  // The diagram of a manager BDD (complement edges resolved).
+  std::uint32_t import(Ref f) {
+    if (f == m_.one()) return kOne;
+    if (f == m_.logic_zero()) return kZero;
+    const Ref r = dd::regular(f);
+    std::uint32_t id;
+    if (auto it = imported_.find(r); it != imported_.end()) {
+      id = it->second;
+    } else {
+      const std::uint32_t hi = import(dd::Manager::then_of(r));
+      const std::uint32_t lo = import(dd::Manager::else_of(r));
+      id = make(m_.level(r), hi, lo);
+      imported_.emplace(r, id);
+    }
+    return dd::is_complement(f) ? negate(id) : id;
+  }
+
+  std::uint32_t negate(std::uint32_t a) {
+    if (a <= kOne) return kOne - a;
+    std::uint32_t& known = memo(not_, a);
+    if (known != kNone) return known;
+    const DNode n = nodes_[a];
+    const std::uint32_t hi = negate(n.hi), lo = negate(n.lo);
+    const std::uint32_t r = make(n.level, hi, lo);
+    memo(not_, a) = r;
+    return r;
+  }
+
+  std::uint32_t disjoin(std::uint32_t a, std::uint32_t b) {
+    if (a == kOne || b == kOne) return kOne;
+    if (a == kZero || a == b) return b;
+    if (b == kZero) return a;
+    if (a > b) std::swap(a, b);
+    if (const Entry& e = or_cache_[mix(a, b, 7) & (or_cache_.size() - 1)]; e.a == a && e.b == b) return e.r;
+    const DNode na = nodes_[a], nb = nodes_[b];
+    const int level = std::min(na.level, nb.level);
+    const std::uint32_t hi = disjoin(na.level == level ? na.hi : a, nb.level == level ? nb.hi : b);
+    const std::uint32_t lo = disjoin(na.level == level ? na.lo : a, nb.level == level ? nb.lo : b);
+    const std::uint32_t r = make(level, hi, lo);
+    or_cache_[mix(a, b, 7) & (or_cache_.size() - 1)] = {a, b, r};  // the cache may have grown
+    return r;
+  }
+
+  // a and not b.
+  std::uint32_t difference(std::uint32_t a, std::uint32_t b) {
+    if (a == kZero || b == kOne || a == b) return kZero;
+    if (b == kZero) return a;
+    if (a == kOne) return negate(b);
+    if (const Entry& e = diff_cache_[mix(a, b, 11) & (diff_cache_.size() - 1)]; e.a == a && e.b == b) return e.r;
+    const DNode na = nodes_[a], nb = nodes_[b];
+    const int level = std::min(na.level, nb.level);
+    const std::uint32_t hi = difference(na.level == level ? na.hi : a, nb.level == level ? nb.hi : b);
+    const std::uint32_t lo = difference(na.level == level ? na.lo : a, nb.level == level ? nb.lo : b);
+    const std::uint32_t r = make(level, hi, lo);
+    diff_cache_[mix(a, b, 11) & (diff_cache_.size() - 1)] = {a, b, r};
+    return r;
+  }
+
+  bool is_bit(int level) const { return level != kLeafLevel && is_bit_[static_cast<std::size_t>(level)] != 0; }
+
+  // Recursion::up.
+  std::uint32_t upward(std::uint32_t a) {
+    if (a <= kOne) return a;
+    if (std::uint32_t known = memo(up_, a); known != kNone) return known;
+    const DNode n = nodes_[a];
+    const std::uint32_t u0 = upward(n.lo), u1 = upward(n.hi);
+    const std::uint32_t r = is_bit(n.level) ? make(n.level, disjoin(u1, u0), u0) : make(n.level, u1, u0);
+    memo(up_, a) = r;
+    return r;
+  }
+
+  // Recursion::min: the failure bits from position i on that a does not
+  // test (all above it) are off in a minimal configuration.
+  std::uint32_t min(std::uint32_t a, std::size_t i) {
+    const std::size_t k = a <= kOne ? bit_levels_.size() : next_bit_[static_cast<std::size_t>(nodes_[a].level)];
+    std::uint32_t r = own_min(a);
+    for (std::size_t j = k; j-- > i;) r = make(bit_levels_[j], kZero, r);
+    return r;
+  }
+
+  // min(a, k) for k the position of the first failure bit at a's level or
+  // below.
+  std::uint32_t own_min(std::uint32_t a) {
+    if (a <= kOne) return a;
+    if (std::uint32_t known = memo(min_, a); known != kNone) return known;
+    const DNode n = nodes_[a];
+    const std::size_t k = next_bit_[static_cast<std::size_t>(n.level)];
+    std::uint32_t r;
+    if (is_bit(n.level)) {
+      const std::uint32_t m0 = min(n.lo, k + 1), m1 = min(n.hi, k + 1);
+      const std::uint32_t keep = difference(m1, upward(n.lo));
+      r = make(n.level, keep, m0);
+    } else {
+      const std::uint32_t m0 = min(n.lo, k), m1 = min(n.hi, k);
+      r = make(n.level, m1, m0);
+    }
+    memo(min_, a) = r;
+    return r;
+  }
+
+  // The manager's BDD of a node; held in copies (referenced).
+  Ref copy(std::uint32_t id, std::vector<Ref>& copies) {
+    if (id == kZero) return m_.logic_zero();
+    if (id == kOne) return m_.one();
+    if (copies[id] != nullptr) return copies[id];
+    const DNode n = nodes_[id];
+    Ref hi = copy(n.hi, copies);
+    Ref lo = copy(n.lo, copies);
+    Ref f = m_.bdd_ite(m_.projection(static_cast<unsigned>(m_.invperm(n.level))), hi, lo);
+    m_.ref(f);
+    return copies[id] = f;
+  }
+
+  dd::Manager& m_;
+  std::vector<int> bit_levels_;          // the failure bits' levels, ascending
+  std::vector<unsigned char> is_bit_;    // by level
+  std::vector<std::size_t> next_bit_;    // by level
+  std::vector<DNode> nodes_;
+  std::vector<std::uint32_t> unique_;
+  std::vector<Entry> or_cache_, diff_cache_;
+  std::vector<std::uint32_t> not_, up_, min_;
+  std::unordered_map<Ref, std::uint32_t> imported_;
+};
+
 // Runs one of the recursions when every listed variable is a single bit
 // (true, *out set); false otherwise.
 template <class F> bool with_recursion(BddEnc* enc, NodeSeq* vars, bdd_ptr* out, F&& run) {
@@ -249,6 +471,19 @@ bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars
 void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
   if (with_recursion(enc, vars, out, [&](Recursion& rec) { return rec.min(p, 0); })) return;
   *out = minimal_failure_configs_relational(enc, p, vars, cube);
+}
+
+void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out,
+                                         bdd_ptr* closure) {
+  *closure = nullptr;
+  std::unordered_map<unsigned, int> bits;
+  if (!single_bits(enc, vars, &bits)) {
+    *out = minimal_failure_configs_relational(enc, p, vars, cube);
+    return;
+  }
+  dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
+  dd::Manager::NoReorder hold(m);
+  MonotoneDiagram(m, bits).run(p, out, closure);
 }
 
 bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {

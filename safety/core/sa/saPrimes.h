@@ -24,6 +24,11 @@ bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r);
 // The members of p with no strictly smaller configuration (over the listed
 // variables) in p. *out receives a new BDD.
 void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out);
+// The same, and when every listed variable is one boolean bit also the
+// upward closure of p (equal to that of *out) into *closure (new BDD;
+// null otherwise), both from one recursion.
+void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out,
+                                         bdd_ptr* closure);
 // The same through the primed-copy relation (used for variables of more
 // than one bit; kept callable for cross-checks).
 bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube);

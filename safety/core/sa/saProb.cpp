@@ -342,6 +342,38 @@ class CubeUnion {
   std::vector<std::uint32_t> of_set_;
 };
 
+// The note of sa_note_cut_set_union.
+struct CutSetUnion {
+  FaultTree* gate = nullptr;
+  DDMgr* dd = nullptr;
+  bdd_ptr bdd = nullptr;
+  std::size_t children = 0;
+};
+CutSetUnion& cut_set_union() {
+  static CutSetUnion note;
+  return note;
+}
+
+// The noted disjunction of the gate's cut sets (the caller owns it), or
+// null. Its support must be the variables of the gates' events.
+bdd_ptr take_cut_set_union(const FaultTree* gate, DDMgr* dd, std::size_t children, std::vector<int> levels) {
+  CutSetUnion& note = cut_set_union();
+  if (note.bdd == nullptr || note.gate != gate || note.dd != dd || note.children != children) return nullptr;
+  bdd_ptr u = note.bdd;
+  note = CutSetUnion{};
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  std::vector<int> support;
+  for (unsigned index : m.support_indices(u)) support.push_back(m.perm(index));
+  std::sort(support.begin(), support.end());
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  if (support != levels) {
+    bdd_free(dd, u);
+    return nullptr;
+  }
+  return u;
+}
+
 // The index of the variable of a positive literal (its BDD is the variable
 // itself), or -1.
 int positive_literal(dd::Manager& m, Ref f) {
@@ -430,6 +462,10 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
       ft_set_probability(gate, v);
     }
   }
+  std::vector<int> event_levels;
+  event_levels.reserve(literals.size());
+  for (const Literal& l : literals) event_levels.push_back(l.level);
+  if (bdd_ptr known = take_cut_set_union(node, dd, kids->items.size(), std::move(event_levels))) return known;
   std::vector<std::span<const int>> cubes;
   cubes.reserve(extent.size());
   for (auto [first, size] : extent) cubes.emplace_back(levels.data() + first, size);
@@ -539,6 +575,18 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
     bdd_free(dd, b);
   }
   return ft_get_probability(tree);
+}
+
+void sa_note_cut_set_union(FaultTree* gate, DDMgr* dd, bdd_ptr cut_union) {
+  sa_drop_cut_set_union();
+  const FtList* kids = ft_get_children(gate);
+  cut_set_union() = CutSetUnion{gate, dd, cut_union, kids == nullptr ? 0 : kids->items.size()};
+}
+
+void sa_drop_cut_set_union() {
+  CutSetUnion& note = cut_set_union();
+  if (note.bdd != nullptr) bdd_free(note.dd, note.bdd);
+  note = CutSetUnion{};
 }
 
 double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task) {

@@ -19,6 +19,14 @@ class SymbTable;
 // receives the tree's BDD (the caller frees it) when out is not null.
 double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only,
                               bool parametric, bdd_ptr* out);
+// The BDD of the disjunction of an OR gate's cut sets (referenced; the
+// note owns it), as the engine that built the gate from them knows it:
+// the next probability computation of that gate takes it instead of
+// building it again from the gates, when the gate still has that many
+// children. A new note replaces the previous one; a note not taken is
+// released by sa_drop_cut_set_union.
+void sa_note_cut_set_union(FaultTree* gate, DDMgr* dd, bdd_ptr cut_union);
+void sa_drop_cut_set_union();
 // Probability of a BDD over failure variables.
 double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task);
 double get_event_probability(SymbTable* st, SaTask* task, const char* variable, const char* value);

@@ -22,6 +22,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
+#include "safety/core/sa/saProb.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 namespace {
@@ -165,6 +166,7 @@ int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, con
         });
         if (!ok) result = 1;
       }
+      sa_drop_cut_set_union();
     }
     for (SaTle& t : list) sa_cmd_free_tle(&t);
     return result;
@@ -213,8 +215,16 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
           return compute_prime_implicants_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.traces, -1, nullptr,
                                               prefix, tree);
         }
-        return compute_fault_tree_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.ordered, opts.traces,
-                                      opts.dynamic, opts.failures, nullptr, prefix, tree, bdd);
+        bdd_ptr cut_union = nullptr;
+        const int status = compute_fault_tree_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.ordered,
+                                                  opts.traces, opts.dynamic, opts.failures, nullptr, prefix, tree,
+                                                  bdd, &cut_union);
+        if (cut_union != nullptr) {
+          DDMgr* dd = BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+          if (status == 0 && *tree != nullptr) sa_note_cut_set_union(*tree, dd, cut_union);
+          else bdd_free(dd, cut_union);
+        }
+        return status;
       });
   if (dcoi && forward) OptsHandler_set_bool_option_value(opts_handler, "forward_search", true);
   return result;

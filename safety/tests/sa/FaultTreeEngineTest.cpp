@@ -194,6 +194,13 @@ TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
       minimal_failure_configs(enc, f, vars, fcube, &rec);
       bdd_ptr rel = minimal_failure_configs_relational(enc, f, vars, fcube);
       EXPECT_EQ(rec, rel) << expr;
+      // The minimisation that also gives the upward closure (in a diagram of
+      // its own) agrees with the recursion and with the closure's.
+      bdd_ptr with_closure = nullptr, closure = nullptr;
+      minimal_failure_configs_and_closure(enc, f, vars, fcube, &with_closure, &closure);
+      EXPECT_EQ(rec, with_closure) << expr;
+      bdd_ptr up = monotone_closure(enc, vars, f);
+      EXPECT_EQ(up, closure) << expr;
       // Brute force over the 32 assignments (bit i of n is v<i>).
       const std::vector<unsigned> bits = sa_cube_indices(dd, fcube);
       ASSERT_EQ(5u, bits.size());
@@ -219,6 +226,12 @@ TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
         }
         if (n != 0 && minimal && holds(f, 0)) minimal = false;
         EXPECT_EQ(minimal, holds(rec, n)) << expr << " at " << n;
+        bool above = false;  // n includes a member of f
+        for (unsigned sub = n;; sub = (sub - 1) & n) {
+          above = above || holds(f, sub);
+          if (sub == 0) break;
+        }
+        EXPECT_EQ(above, holds(closure, n)) << expr << " at " << n;
         if (holds(f, n)) {
           double p = 1;
           for (int i = 0; i < 5; ++i) p *= ((n >> i) & 1u) ? modes[static_cast<std::size_t>(i)].probability
@@ -227,7 +240,7 @@ TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
         }
       }
       EXPECT_NEAR(brute_p, bdd_probability_fresh(s.env(), f, Sa_get_task(s.env())), 1e-12) << expr;
-      for (bdd_ptr g : {f, rec, rel, fcube}) bdd_free(dd, g);
+      for (bdd_ptr g : {f, rec, rel, with_closure, closure, up, fcube}) bdd_free(dd, g);
       NodeSeq_destroy(vars);
     })) << s.err();
     Prop_destroy(prop);

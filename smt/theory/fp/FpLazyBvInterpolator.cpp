@@ -54,6 +54,9 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
         throw error("not a proof of the lazy floating-point solver");
     }
     const std::vector<TheoryLit> &lits = conflict->literals;
+    if (Term *t = one_side_interpolant(lits)) {
+        return t;
+    }
     if (eq_inlining_) {
         if (Term *t = eq_subst_interpolant(lits)) {
             return t;
@@ -82,6 +85,30 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
         }
         throw;
     }
+}
+
+// A conflict of one side's literals alone needs no refutation: false when
+// they are all A's, true when they are all B's (local or shared).
+Term *FpLazyBvInterpolator::one_side_interpolant(const std::vector<TheoryLit> &conflict)
+{
+    bool in_a = false, in_b = false;
+    for (TheoryLit l : conflict) {
+        switch (classifier_->classify(theory_lit_atom(l))) {
+        case itp::A_LOCAL:
+            in_a = true;
+            break;
+        case itp::B_LOCAL:
+        case itp::AB_COMMON:
+            in_b = true;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    if (in_a == in_b) {
+        return nullptr;
+    }
+    return in_a ? term_manager_.make_false() : term_manager_.make_true();
 }
 
 // Whether some literal is no floating-point atom (a shared bit) or reads a

@@ -51,6 +51,9 @@ public:
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
 
 private:
+    // false for a conflict of A literals alone, true for one of B literals
+    // alone (no refutation needed); null otherwise.
+    Term *one_side_interpolant(const std::vector<TheoryLit> &conflict);
     Term *eq_subst_interpolant(const std::vector<TheoryLit> &conflict);
     Term *interval_interpolant(const std::vector<TheoryLit> &conflict);
     // For a conflict the interval search cannot refute (one that needs the

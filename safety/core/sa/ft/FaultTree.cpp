@@ -8,6 +8,7 @@
 #include "safety/core/sa/ft/FaultTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -135,16 +136,8 @@ FaultTree* ft_new_empty(PellumEnv* env) {
 }
 
 PellumEnv* ft_get_env(const FaultTree* t) { return t->env; }
-const char* ft_get_name(const FaultTree* t) { return t->name.c_str(); }
-const char* ft_get_description(const FaultTree* t) { return t->description.c_str(); }
-const char* ft_get_variable(const FaultTree* t) { return t->variable.c_str(); }
-const char* ft_get_value(const FaultTree* t) { return t->value.c_str(); }
-unsigned ft_get_type(const FaultTree* t) { return t->type; }
-double ft_get_probability(const FaultTree* t) { return t->probability; }
 unsigned short ft_get_page_flag(const FaultTree* t) { return t->page_flag; }
-FtList* ft_get_children(const FaultTree* t) { return t->children; }
 void ft_set_type(FaultTree* t, unsigned type) { t->type = type; }
-void ft_set_probability(FaultTree* t, double p) { t->probability = p; }
 void ft_set_page_flag(FaultTree* t, unsigned short flag) { t->page_flag = flag; }
 void ft_set_children(FaultTree* t, FtList* children) { t->children = children; }
 void ft_set_name(FaultTree* t, const char* name) { t->name = cut(name); }
@@ -152,7 +145,6 @@ void ft_set_description(FaultTree* t, const char* text) { t->description = cut(t
 void ft_set_variable(FaultTree* t, const char* text) { t->variable = cut(text); }
 void ft_set_value(FaultTree* t, const char* text) { t->value = cut(text); }
 
-bool ft_is_basic(const FaultTree* t) { return t->type == FT_BASIC; }
 bool ft_is_basic_or_paged(const FaultTree* t) { return t->type == FT_BASIC || t->page_flag == 2; }
 bool ft_has_children(const FaultTree* t) {
   return t->children != nullptr && !ft_list_is_empty(t->children);
@@ -176,14 +168,9 @@ FtList* ft_list_create() {
   return arena().lists.make();
 }
 void ft_list_append(FaultTree* element, FtList* list) { list->items.push_back(element); }
-int ft_list_length(const FtList* list) { return static_cast<int>(list->items.size()); }
-FaultTree* ft_list_get(const FtList* list, int index) {
-  return list->items.at(static_cast<std::size_t>(index));
-}
 void ft_list_set(FtList* list, int index, FaultTree* element) {
   list->items.at(static_cast<std::size_t>(index)) = element;
 }
-bool ft_list_is_empty(const FtList* list) { return list->items.empty(); }
 int ft_list_append_all(const FtList* from, FtList* to) {
   const int n = ft_list_length(from);
   for (int i = 0; i < n; ++i) to->items.push_back(from->items[static_cast<std::size_t>(i)]);
@@ -436,26 +423,29 @@ namespace {
 
 // The walk of ft_get_leaves_lowlevel with the names already listed kept in
 // a hash set (a tree of thousands of cut sets repeats its events), and the
-// event nodes met in another (they are shared, so most visits stop there
-// without hashing a name).
+// event nodes met marked with the walk's number (they are shared, so most
+// visits stop there without hashing a name).
 void collect_leaves(FaultTree* tree, FtList* list, std::unordered_set<std::string>* names,
-                    std::unordered_set<const FaultTree*>* met) {
+                    unsigned long long walk) {
   if (!valid_type(tree->type)) PELLUM_INVALID_CODE(kSource);
   if (tree->type == FT_BASIC) {
-    if (met->insert(tree).second && names->insert(tree->name).second) ft_list_append(tree, list);
+    if (tree->walk_stamp == walk) return;
+    tree->walk_stamp = walk;
+    if (names->insert(tree->name).second) ft_list_append(tree, list);
     return;
   }
   if (tree->children == nullptr) return;
-  for (FaultTree* child : tree->children->items) collect_leaves(child, list, names, met);
+  for (FaultTree* child : tree->children->items) collect_leaves(child, list, names, walk);
 }
 
 }  // namespace
 
 void ft_get_leaves_lowlevel(FaultTree* tree, FtList* list) {
+  static std::atomic<unsigned long long> walks{0};  // 64 bits: never wraps
+  const unsigned long long walk = ++walks;
   std::unordered_set<std::string> names;
-  std::unordered_set<const FaultTree*> met;
   for (FaultTree* t : list->items) names.insert(t->name);
-  collect_leaves(tree, list, &names, &met);
+  collect_leaves(tree, list, &names, walk);
 }
 
 FtList* ft_get_leaves(FaultTree* tree) {

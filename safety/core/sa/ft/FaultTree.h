@@ -60,6 +60,9 @@ class FaultTree {
   // Scratch of ft_order: the rank of a basic event's description among the
   // tree's descriptions.
   int order_rank = 0;
+  // Scratch of the leaf walks: the number of the last walk that met the
+  // node.
+  unsigned long long walk_stamp = 0;
 };
 
 // ---- constructors ----
@@ -77,16 +80,16 @@ FaultTree* ft_new_empty(PellumEnv* env);
 
 // ---- accessors ----
 PellumEnv* ft_get_env(const FaultTree* t);
-const char* ft_get_name(const FaultTree* t);
-const char* ft_get_description(const FaultTree* t);
-const char* ft_get_variable(const FaultTree* t);
-const char* ft_get_value(const FaultTree* t);
-unsigned ft_get_type(const FaultTree* t);
-double ft_get_probability(const FaultTree* t);
+inline const char* ft_get_name(const FaultTree* t) { return t->name.c_str(); }
+inline const char* ft_get_description(const FaultTree* t) { return t->description.c_str(); }
+inline const char* ft_get_variable(const FaultTree* t) { return t->variable.c_str(); }
+inline const char* ft_get_value(const FaultTree* t) { return t->value.c_str(); }
+inline unsigned ft_get_type(const FaultTree* t) { return t->type; }
+inline double ft_get_probability(const FaultTree* t) { return t->probability; }
 unsigned short ft_get_page_flag(const FaultTree* t);
-FtList* ft_get_children(const FaultTree* t);
+inline FtList* ft_get_children(const FaultTree* t) { return t->children; }
 void ft_set_type(FaultTree* t, unsigned type);
-void ft_set_probability(FaultTree* t, double p);
+inline void ft_set_probability(FaultTree* t, double p) { t->probability = p; }
 void ft_set_page_flag(FaultTree* t, unsigned short flag);
 void ft_set_children(FaultTree* t, FtList* children);
 void ft_set_name(FaultTree* t, const char* name);
@@ -94,7 +97,7 @@ void ft_set_description(FaultTree* t, const char* text);
 void ft_set_variable(FaultTree* t, const char* text);
 void ft_set_value(FaultTree* t, const char* text);
 
-bool ft_is_basic(const FaultTree* t);
+inline bool ft_is_basic(const FaultTree* t) { return t->type == FT_BASIC; }
 bool ft_is_basic_or_paged(const FaultTree* t);
 bool ft_has_children(const FaultTree* t);
 bool ft_is_true_event(const FaultTree* t);
@@ -105,10 +108,12 @@ bool ft_is_false_tree(const FaultTree* t);
 // ---- lists ----
 FtList* ft_list_create();
 void ft_list_append(FaultTree* element, FtList* list);
-int ft_list_length(const FtList* list);
-FaultTree* ft_list_get(const FtList* list, int index);
+inline int ft_list_length(const FtList* list) { return static_cast<int>(list->items.size()); }
+inline FaultTree* ft_list_get(const FtList* list, int index) {
+  return list->items.at(static_cast<std::size_t>(index));
+}
 void ft_list_set(FtList* list, int index, FaultTree* element);
-bool ft_list_is_empty(const FtList* list);
+inline bool ft_list_is_empty(const FtList* list) { return list->items.empty(); }
 int ft_list_append_all(const FtList* from, FtList* to);
 void ft_add_child(FaultTree* node, FaultTree* child);
 int ft_list_find_name(const FtList* list, const FaultTree* node);

@@ -167,6 +167,20 @@ BitItpEngine::BitItpEngine(TermManager &tm, ClausificationMap *map, bool proof_s
 {
 }
 
+namespace {
+
+// Terms whose bits the bit level takes as given: uninterpreted symbols and
+// applications, if-then-else terms, array reads and writes, and
+// conversions from a float (a word of their own).
+bool is_bit_leaf(TermManager &tm, Term *t)
+{
+    const SymbolTag tag = tm.get_decl_tag(t->get_decl());
+    return tag == UNKNOWN || tag == ITE || tag == ARRAY_READ || tag == ARRAY_WRITE || tag == FP_TO_BV ||
+           tag == FP_AS_IEEEBV;
+}
+
+} // namespace
+
 void BitItpEngine::collect_leaves(Term *atom, std::vector<Term *> &leaves)
 {
     std::vector<Term *> stack{atom};
@@ -181,10 +195,7 @@ void BitItpEngine::collect_leaves(Term *atom, std::vector<Term *> &leaves)
             continue;
         }
         walk_marks_[id] = true;
-        SymbolTag tag = tm_.get_decl_tag(t->get_decl());
-        // a conversion from a float is a word of its own at bit level
-        if (tag == UNKNOWN || tag == ITE || tag == ARRAY_READ || tag == ARRAY_WRITE || tag == FP_TO_BV ||
-            tag == FP_AS_IEEEBV || t->get_arity() == 0) {
+        if (is_bit_leaf(tm_, t) || t->get_arity() == 0) {
             if (!tm_.term_is_number(t->get_decl())) {
                 leaves.push_back(t);
             }
@@ -194,6 +205,39 @@ void BitItpEngine::collect_leaves(Term *atom, std::vector<Term *> &leaves)
             stack.push_back(a);
         }
     }
+}
+
+std::vector<Term *> BitItpEngine::shared_words(const std::vector<TheoryLit> &a, const std::vector<TheoryLit> &b)
+{
+    // bit 1: under an A atom, bit 2: under a B atom
+    std::unordered_map<Term *, unsigned> sides;
+    std::vector<Term *> both, stack;
+    auto walk = [&](const std::vector<TheoryLit> &lits, unsigned side) {
+        for (TheoryLit l : lits) {
+            stack.push_back(theory_lit_atom(l));
+        }
+        while (!stack.empty()) {
+            Term *t = stack.back();
+            stack.pop_back();
+            unsigned &m = sides[t];
+            if (m & side) {
+                continue;
+            }
+            m |= side;
+            if (m == 3 && t->get_arity() > 0 && tm_.is_bv_type(t->get_type()) && !is_bit_leaf(tm_, t)) {
+                both.push_back(t);
+            }
+            if (is_bit_leaf(tm_, t)) {
+                continue;
+            }
+            for (Term *x : *t) {
+                stack.push_back(x);
+            }
+        }
+    };
+    walk(a, 1);
+    walk(b, 2);
+    return both;
 }
 
 Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict)
@@ -257,6 +301,28 @@ Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vect
     }
     const int g1 = groups.new_group();
     const int g2 = groups.new_group();
+    // A compound word that atoms of both sides read is blasted once, into
+    // B's group, so that the two sides meet at its bits (which name the
+    // term in the interpolant) instead of at two copies of its circuit,
+    // which the refutation would have to prove equal bit by bit.
+    groups.set_current_group(g2);
+    for (Term *t : shared_words(a, b)) {
+        blaster.clausify(t, sink);
+        BitVec bits;
+        if (blaster.get_bits(t, bits)) {
+            for (std::size_t i = 0; i < bits.size(); ++i) {
+                const BitLit k = bits[i];
+                if (k != LIT_TRUE && k != LIT_FALSE) {
+                    bit_vars_.try_emplace((k < 0 ? -k : k) - 2, LeafBit{t, static_cast<int>(i), k < 0});
+                }
+            }
+        }
+    }
+    if (!sink.ok()) {
+        return tm_.make_true();
+    }
+    // the A circuits are forgotten back to here
+    blaster.push_scope();
     auto add_side = [&](const std::vector<TheoryLit> &lits, bool in_b) {
         for (TheoryLit l : lits) {
             BitLit c = blaster.clausify(theory_lit_atom(l), sink);
@@ -277,9 +343,7 @@ Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vect
     if (!sink.ok()) {
         return tm_.make_false();
     }
-    if (!a.empty()) {
-        blaster.retract_to(theory_lit_atom(a.front()));
-    }
+    blaster.pop_scope();
     groups.set_current_group(g2);
     add_side(b, true);
     if (!sink.ok()) {

@@ -17,7 +17,8 @@
 // - bit level (BitItpEngine): the literals bit-blasted into a private
 //   proof-recording engine, A's circuits in one group and B's in another
 //   (A's circuits are forgotten before B is blasted, so no clause mixes the
-//   two), the refutation walked under McMillan's system with one-bit
+//   two; a compound word atoms of both sides read is blasted once, in B's
+//   group, and its bits name it in the interpolant), the refutation walked under McMillan's system with one-bit
 //   partial interpolants over the leaves' bits (an A hypothesis is the
 //   disjunction of its B-side bits), the root's conjuncts each rebuilt
 //   through an AIG; it always answers.
@@ -111,6 +112,8 @@ public:
 
 private:
     Term *leaf_bit_term(const LeafBit &b) const;
+    // The compound words (no leaves) that atoms of both sides contain.
+    std::vector<Term *> shared_words(const std::vector<TheoryLit> &a, const std::vector<TheoryLit> &b);
 
     TermManager &tm_;
     ClausificationMap *map_;

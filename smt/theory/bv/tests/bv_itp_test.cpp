@@ -277,6 +277,7 @@ TEST(BvBitInterpolation, ConflictsAtBitLevel)
     TermManager &tm = env.get_term_manager();
     Term *x = word(tm, "x", 4), *a = word(tm, "a", 4), *y = word(tm, "y", 4);
     Term *four = tm.make_bv_number(Number(4L), 4), *zero = tm.make_bv_number(Number(0L), 4);
+    Term *m = word(tm, "m", 16), *square = tm.make_bv_mul(m, m);
     struct Case {
         const char *name;
         std::vector<Term *> a, b;
@@ -287,6 +288,13 @@ TEST(BvBitInterpolation, ConflictsAtBitLevel)
         {"A alone is false", {tm.make_bv_ult(x, zero)}, {tm.make_bv_ult(a, four)}},
         {"B alone is false", {tm.make_bv_ult(x, a)}, {tm.make_bv_ult(a, zero)}},
         {"only B literals", {}, {tm.make_bv_ult(a, four), tm.make_bv_ult(four, a)}},
+        // a product both sides read: its circuit, blasted once, is where
+        // they meet (two copies of a 16-bit multiplier are beyond the
+        // search), and the interpolant names the product's bits
+        {"product both sides read", {tm.make_not(tm.make_bv_ult(square, tm.make_bv_number(Number(0x9b31L), 16)))},
+         {tm.make_bv_slt(tm.make_bv_number(Number(0x3c00L), 16), square)}},
+        {"product inside a sum of one side", {tm.make_equal(tm.make_bv_add(square, m), tm.make_bv_number(Number(7L), 16))},
+         {tm.make_equal(square, tm.make_bv_number(Number(3L), 16)), tm.make_equal(m, tm.make_bv_number(Number(3L), 16))}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -223,6 +223,37 @@ TEST(FpLazyInterpolants, EqualValueBelowASharedBound)
     }
 }
 
+// B alone is false (a nonzero value is no product with zero), and a
+// conflict of its literals alone is interpolated by true in every
+// interpolation mode: the interval search would walk the values of the
+// difference one by one.
+TEST(FpLazyInterpolants, OneSideRefutesItselfInEveryMode)
+{
+    const SplitProblem p{"product_with_zero",
+                         "(declare-fun x () (_ FloatingPoint 5 11)) (declare-fun y () (_ FloatingPoint 5 11))",
+                         {"(not (fp.isNaN (fp.add RTN x x)))"},
+                         {"(= (fp #b1 #b10000 #b1111111111) (fp.mul RNE (fp.sub RTP y x) (_ -zero 5 11)))"}};
+    for (int mode : {0, 1}) {
+        for (int itp_mode : {0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", interpolation mode " + std::to_string(itp_mode));
+            Configuration plain;
+            Environment parsed(plain);
+            TermManager &tm = parsed.get_term_manager();
+            std::vector<Term *> a, b;
+            parse(parsed, p, a, b);
+            Configuration config;
+            config.interpolation = true;
+            config.theory.fp.mode = mode;
+            config.theory.fp.interpolation_mode = itp_mode;
+            Environment env(config, &tm);
+            const int ga = testing_itp::assert_in_groups(env, a, b);
+            ASSERT_EQ(env.solve(), 0);
+            Term *itp = env.get_interpolant({ga});
+            testing_itp::expect_interpolant(tm, a, b, itp);
+        }
+    }
+}
+
 // Floats of an uninterpreted function: congruence derives f(a) = f(c) from
 // a = b in A and b = c in B, a mixed equality that the interpolation
 // divides at f(b); the floating-point conflict is split over its halves.
@@ -279,7 +310,7 @@ TEST(FpLazyBvInterpolator, OptionValuesChooseTheSystem)
 // B's are interpolated with and without equality substitution; a literal no
 // side holds stops substitution with "bad status hyp" but goes to the
 // interval search unchanged; literals that do not contradict each other
-// cannot be refuted there.
+// cannot be refuted there; one side's literals alone need no refutation.
 TEST(FpLazyBvInterpolator, ConflictsAndFailures)
 {
     Configuration plain;
@@ -289,10 +320,21 @@ TEST(FpLazyBvInterpolator, ConflictsAndFailures)
     Term *x = tm.make_constant(tm.make_symbol("x", f));
     Term *y = tm.make_constant(tm.make_symbol("y", f));
     Term *u = tm.make_constant(tm.make_symbol("u", f));
-    Term *xy = tm.make_fp_lt(x, y), *yx = tm.make_fp_lt(y, x), *uu = tm.make_fp_le(u, u);
+    Term *xy = tm.make_fp_lt(x, y), *yx = tm.make_fp_lt(y, x), *uu = tm.make_fp_le(u, u), *yy = tm.make_fp_le(y, y);
+    Term *small = tm.make_constant(tm.make_symbol("small", f)), *big = tm.make_constant(tm.make_symbol("big", f));
+    Term *w = tm.make_constant(tm.make_symbol("w", f));
+    const std::vector<Term *> a_cycle{tm.make_fp_lt(big, x), tm.make_fp_lt(x, small), tm.make_fp_lt(small, big)};
+    const std::vector<Term *> b_cycle{yx, tm.make_fp_lt(x, w), tm.make_fp_lt(w, y)};
     itp::TermClassifier classes(tm);
     classes.add_formula_to_a(xy);
+    for (Term *t : a_cycle) {
+        classes.add_formula_to_a(t);
+    }
     classes.add_formula_to_b(yx);
+    for (Term *t : b_cycle) {
+        classes.add_formula_to_b(t);
+    }
+    classes.add_formula_to_b(yy);
     auto conflict = [](std::vector<Term *> atoms) {
         auto *p = new FpBvProof;
         for (Term *t : atoms) {
@@ -319,10 +361,16 @@ TEST(FpLazyBvInterpolator, ConflictsAndFailures)
         } else {
             testing_itp::expect_interpolant(tm, {xy}, {yx}, i->interpolate(classes, unplaced.get()));
         }
-        proof::ProofPtr consistent = conflict({xy});
+        proof::ProofPtr consistent = conflict({xy, yy});
         if (mode % 2 == 1) {
             EXPECT_EQ(message(*i, consistent.get()), "Impossible to get an unsat proof with ACDCL");
         }
+        // one side's literals alone: false for A's, true for B's, without
+        // a refutation (the interval search would walk these values)
+        proof::ProofPtr only_a = conflict(a_cycle);
+        EXPECT_EQ(i->interpolate(classes, only_a.get()), tm.make_false());
+        proof::ProofPtr only_b = conflict(b_cycle);
+        EXPECT_EQ(i->interpolate(classes, only_b.get()), tm.make_true());
     }
 }
 
