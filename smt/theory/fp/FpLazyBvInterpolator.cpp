@@ -203,16 +203,34 @@ Term *FpLazyBvInterpolator::interval_interpolant(const std::vector<TheoryLit> &c
             solver.assume_literal(l);
         }
     }
-    if (solver.check(false)) {
+    // The interval search reads no words: on a conflict over conversions
+    // from words it may find a model that the words falsify, and says so.
+    bool sat = false;
+    try {
+        sat = solver.check(false);
+    } catch (const error &) {
+        throw;
+    } catch (const Exception &e) {
+        throw error("Impossible to get an unsat proof with ACDCL: " + e.message());
+    }
+    if (sat) {
         throw error("Impossible to get an unsat proof with ACDCL");
     }
     proof::ProofPtr proof(solver.conflict_proof());
+    Term *t = nullptr;
     if (proof) {
-        if (Term *t = solver.interpolate(*classifier_, proof.get())) {
-            return t;
+        try {
+            t = solver.interpolate(*classifier_, proof.get());
+        } catch (const error &) {
+            throw;
+        } catch (const Exception &e) {
+            throw error("Impossible to get an interpolant with ACDCL: " + e.message());
         }
     }
-    throw error("Impossible to get an interpolant with ACDCL");
+    if (!t) {
+        throw error("Impossible to get an interpolant with ACDCL");
+    }
+    return t;
 }
 
 } // namespace qsol::fp

@@ -158,7 +158,9 @@ class FpLazyInterpolants : public ::testing::TestWithParam<std::pair<int, int>> 
 
 TEST_P(FpLazyInterpolants, SplitProblemsCheckedByTheEagerSolver)
 {
-    for (const SplitProblem &p : problems()) {
+    std::vector<SplitProblem> list = problems();
+    list.insert(list.end(), ordering_problems().begin(), ordering_problems().end());
+    for (const SplitProblem &p : list) {
         SCOPED_TRACE(p.name);
         Configuration plain;
         Environment parsed(plain);
