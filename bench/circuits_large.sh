@@ -12,7 +12,9 @@
 # differs from ref.tsv is, and makes the script fail.
 # Usage: bench/circuits_large.sh [BUILD_DIR]; ENGINES="ic3 itp bmc" picks
 # engines, ONLY=b9011 one circuit, TIMEOUT (seconds, default 120) bounds
-# every run.
+# every run, REPEAT=N runs every command N times and keeps its least CPU
+# time (both sides alike; the machine's load moves single runs by a tick or
+# two of the 10 ms the times are read at).
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -24,16 +26,21 @@ abc="$(command -v berkeley-abc || true)"
 bmc_k="${BMC_K:-50}"
 limit="${TIMEOUT:-120}"
 engines="${ENGINES:-ic3 itp bmc}"
+repeat="${REPEAT:-1}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# cpu COMMAND...: runs it (output in $tmp/out), prints its CPU seconds or
-# "timeout"
+# cpu COMMAND...: runs it REPEAT times (output of the last in $tmp/out),
+# prints the least CPU seconds or "timeout"
 cpu() {
-  /usr/bin/time -o "$tmp/time" -f '%U %S' timeout "$limit" "$@" >"$tmp/out" 2>/dev/null
-  local rc=$?
-  if [ $rc -eq 124 ]; then echo timeout; return; fi
-  tail -1 "$tmp/time" | awk '{ printf "%.2f", $1 + $2 }'
+  local best="" k t
+  for ((k = 0; k < repeat; k++)); do
+    /usr/bin/time -o "$tmp/time" -f '%U %S' timeout "$limit" "$@" >"$tmp/out" 2>/dev/null
+    if [ $? -eq 124 ]; then echo timeout; return; fi
+    t=$(tail -1 "$tmp/time" | awk '{ printf "%.2f", $1 + $2 }')
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+  done
+  echo "$best"
 }
 
 abc_cmd() {

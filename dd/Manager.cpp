@@ -56,12 +56,6 @@ struct PairHash {
   }
 };
 
-inline uint64_t mix(uint64_t x) {
-  x ^= x >> 31;
-  x *= 0x7fb5d329728ea185ull;
-  x ^= x >> 27;
-  return x;
-}
 }  // namespace
 
 Manager::Manager(const Config& config, const LeafValues& leaves, const Callbacks& callbacks)
@@ -125,12 +119,6 @@ Manager::SubTable Manager::make_subtable(size_t slots) const {
   t.buckets.assign(n, nullptr);
   t.shift = 64 - std::countr_zero(n);
   return t;
-}
-
-size_t Manager::bucket_of(const SubTable& t, Ref tt, Ref e) const {
-  uint64_t x = reinterpret_cast<uintptr_t>(tt) * 0x9E3779B97F4A7C15ull +
-               reinterpret_cast<uintptr_t>(e) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(mix(x) >> t.shift);
 }
 
 void Manager::insert_into(SubTable& t, Node* n) {
@@ -431,6 +419,14 @@ size_t Manager::after_growth_stop(size_t keys_at_start) {
   size_t made = keys_ - keys_at_start;
   ++stats_.restarts;
   size_t before = live_count();  // the attempt's nodes are all dead
+  // Nothing made or given back since the last reordering but the dropped
+  // attempt: the store is the one that reordering left, in the order it
+  // chose, and sifting it again would start from there and gain next to
+  // nothing.  The attempt runs again in the same order (finding its dead
+  // nodes again), allowed four times as much.
+  if (reorderings_ > 0 && made_since_reorder() == made && before == live_after_reorder_) {
+    return 4 * std::max(made, kMinGrowthStop);
+  }
   reduce_heap(method_, 1);
   const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);
   return (little_gain ? 4 : 2) * std::max(made, kMinGrowthStop);

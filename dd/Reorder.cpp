@@ -19,7 +19,6 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
-#include <unordered_map>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -543,6 +542,40 @@ class Reorderer {
     }
   }
 
+  // The position of each node in a list of distinct nodes, by open
+  // addressing on the node's address (a general hash map of all the
+  // store's nodes cost as much as the swaps of a small reordering).
+  class NodePositions {
+   public:
+    static constexpr uint32_t kAbsent = ~0u;
+    explicit NodePositions(const std::vector<Node*>& nodes) {
+      const size_t slots = std::bit_ceil(std::max<size_t>(2 * nodes.size(), 16));
+      shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots));
+      keys_.assign(slots, nullptr);
+      values_.resize(slots);
+      for (uint32_t i = 0; i < nodes.size(); ++i) {
+        size_t s = slot_of(nodes[i]);
+        while (keys_[s]) s = (s + 1) & (slots - 1);
+        keys_[s] = nodes[i];
+        values_[s] = i;
+      }
+    }
+    uint32_t find(const Node* n) const {
+      for (size_t s = slot_of(n);; s = (s + 1) & (keys_.size() - 1)) {
+        if (keys_[s] == n) return values_[s];
+        if (!keys_[s]) return kAbsent;
+      }
+    }
+
+   private:
+    size_t slot_of(const Node* n) const {
+      return static_cast<size_t>((reinterpret_cast<uintptr_t>(n) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    std::vector<const Node*> keys_;
+    std::vector<uint32_t> values_;
+    unsigned shift_ = 0;
+  };
+
   // Two variables interact when some diagram depends on both; a swap of
   // two that do not only exchanges the levels (no node of one can have a
   // child at the other).  Swaps keep every function, and the nodes they
@@ -560,9 +593,7 @@ class Reorderer {
     for (size_t l = m.subtables_.size(); l-- > 0;)
       for (Ref head : m.subtables_[l].buckets)
         for (Node* p = head; p; p = p->next) nodes.push_back(p);
-    std::unordered_map<const Node*, uint32_t> index;
-    index.reserve(nodes.size());
-    for (uint32_t i = 0; i < nodes.size(); ++i) index.emplace(nodes[i], i);
+    NodePositions index(nodes);
     std::vector<uint64_t> supp(nodes.size() * words_, 0);
     std::vector<uint32_t> parents(nodes.size(), 0);
     for (uint32_t i = 0; i < nodes.size(); ++i) {
@@ -570,10 +601,10 @@ class Reorderer {
       uint64_t* row = &supp[size_t(i) * words_];
       row[p->index / 64] |= uint64_t(1) << (p->index % 64);
       for (Ref c : {p->then_, p->else_}) {
-        auto it = index.find(regular(c));
-        if (it == index.end()) continue;  // a leaf
-        if (p->ref > 0) ++parents[it->second];
-        const uint64_t* sub = &supp[size_t(it->second) * words_];
+        const uint32_t at = index.find(regular(c));
+        if (at == NodePositions::kAbsent) continue;  // a leaf
+        if (p->ref > 0) ++parents[at];
+        const uint64_t* sub = &supp[size_t(at) * words_];
         for (size_t w = 0; w < words_; ++w) row[w] |= sub[w];
       }
     }

@@ -386,6 +386,8 @@ class Manager {
   // variables are reordered, and the body runs again, allowed twice as
   // many nodes as the dropped attempt made: so memory that grows inside a
   // long operation is reordered and collected without waiting for its end.
+  // An attempt dropped with nothing made or released since the last
+  // reordering but itself runs again without a new one.
   template <class Body>
   Ref restartable(Body body);
 

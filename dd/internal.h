@@ -17,6 +17,27 @@ enum Tag : uintptr_t {
   kAddAnd, kAddOr, kAddXor, kAddRestrict, kMakePrime, kSwapVars,
 };
 
+inline uint64_t mix(uint64_t x) {
+  x ^= x >> 31;
+  x *= 0x7fb5d329728ea185ull;
+  x ^= x >> 27;
+  return x;
+}
+
+}  // namespace dd::detail
+
+namespace dd {
+// The bucket of a node with these children (here, so that the swaps of a
+// reordering, which look up two nodes per node they move, inline it).
+inline size_t Manager::bucket_of(const SubTable& t, Ref tt, Ref e) const {
+  uint64_t x = reinterpret_cast<uintptr_t>(tt) * 0x9E3779B97F4A7C15ull +
+               reinterpret_cast<uintptr_t>(e) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(detail::mix(x) >> t.shift);
+}
+}  // namespace dd
+
+namespace dd::detail {
+
 // A reordering that leaves more than this share of the live nodes gained
 // little: the next one waits longer, and an operation stopped to reorder
 // is allowed more before it is stopped again.

@@ -519,6 +519,38 @@ TEST(ReorderInsideOperations, AnOperationThatGrowsTheStoreIsReorderedAndRunAgain
   }
 }
 
+// An operation stopped again right after the reordering its first stop
+// caused, with nothing made since, runs again in the same order: sifting
+// the store that reordering left would start from the order it chose.
+// The sum's variables form one fixed group, so no order helps it: the
+// disjunction makes 2^15 nodes and is stopped twice, and only the first
+// stop reorders.
+TEST(ReorderInsideOperations, AStopRightAfterItsReorderingDoesNotSiftTheSameStoreAgain) {
+  constexpr int kPairs = 14;
+  dd::Manager m;
+  dd::Ref last = m.ithvar(2 * kPairs - 1);
+  m.deref(last);
+  ASSERT_NE(m.make_group(0, 2 * kPairs, true), nullptr);
+  dd::Ref lo = pair_sum(m, 0, kPairs, 0, kPairs / 2), hi = pair_sum(m, 0, kPairs, kPairs / 2, kPairs);
+  m.autodyn_enable(dd::ReorderMethod::Sift);
+  m.set_next_reordering(m.live_count() + 100);
+  dd::Ref f = m.bdd_or(lo, hi);
+  EXPECT_GE(m.statistics().restarts, 2u);
+  EXPECT_EQ(m.reorderings(), 1);
+  EXPECT_EQ(m.dag_size(f), (1 << (kPairs + 1)) - 1);
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  std::mt19937 rng(13);
+  for (int k = 0; k < 300; ++k) {
+    std::vector<bool> a(2 * kPairs);
+    for (auto&& v : a) v = rng() & 1u;
+    ASSERT_EQ(eval_wide(f, a), pair_sum_value(a, 0, kPairs));
+  }
+  for (dd::Ref r : {lo, hi, f}) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
 }  // namespace
 
 namespace {

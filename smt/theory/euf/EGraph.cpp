@@ -433,7 +433,16 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
         }
     }
     if (bool_a != bool_b) {
-        check_bool_class(rb);
+        // The class of true or false met one that was neither: only the
+        // Boolean atoms of the latter get a value. From rb the merged ring runs
+        // over ra's old ring (rb's next up to ra), then over the rest of rb's
+        // (ra's next up to rb); the walk keeps that order.
+        if (ra != rt && ra != rf) {
+            check_bool_nodes(nodes_[rb].next, nodes_[ra].next);
+        } else {
+            check_bool_node(rb);
+            check_bool_nodes(nodes_[ra].next, rb);
+        }
     }
     if (clash.active) {
         set_conflict(clash.x, clash.y, clash.lit);
@@ -453,17 +462,20 @@ void Solver::select_root(std::uint32_t &ra, std::uint32_t &rb, std::uint32_t &a,
     }
 }
 
-void Solver::check_bool_class(std::uint32_t r)
+void Solver::check_bool_node(std::uint32_t n)
 {
-    std::uint32_t n = r;
-    do {
-        if (nodes_[n].bool_atom) {
-            if (std::uint32_t i = atom_index(nodes_[n].term); i != NONE) {
-                check_atom(i);
-            }
+    if (nodes_[n].bool_atom) {
+        if (std::uint32_t i = atom_index(nodes_[n].term); i != NONE) {
+            check_atom(i);
         }
-        n = nodes_[n].next;
-    } while (n != r);
+    }
+}
+
+void Solver::check_bool_nodes(std::uint32_t first, std::uint32_t stop)
+{
+    for (std::uint32_t n = first; n != stop; n = nodes_[n].next) {
+        check_bool_node(n);
+    }
 }
 
 void Solver::check_atom(std::uint32_t i)

@@ -266,7 +266,11 @@ private:
     void report_derived();
     void reroot(std::uint32_t n);
     void check_atom(std::uint32_t a);
-    void check_bool_class(std::uint32_t r);
+    // The Boolean atom of node n, and those of the nodes of a class ring from
+    // first up to (not including) stop, implied when their class is true's
+    // or false's.
+    void check_bool_node(std::uint32_t n);
+    void check_bool_nodes(std::uint32_t first, std::uint32_t stop);
     void imply(std::uint32_t a, bool negated, std::uint32_t x, std::uint32_t y);
     // Implies the negation of every watched equality between the classes of
     // the disequality's sides.

@@ -6,8 +6,11 @@
 #include "smt/itp/EqSubstInterpolator.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpBvEncoder.h"
 #include "smt/theory/fp/FpTermPredicates.h"
+#include "smt/theory/bv/lazy/BvInterpolator.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qsol::fp {
@@ -81,6 +84,9 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
             }
         }
         if (Term *t = side_interpolant(lits)) {
+            return t;
+        }
+        if (Term *t = bit_interpolant(lits)) {
             return t;
         }
         throw;
@@ -164,6 +170,94 @@ Term *FpLazyBvInterpolator::side_interpolant(const std::vector<TheoryLit> &confl
         return tm.make_not(b);
     }
     return a_shared ? a : nullptr;
+}
+
+// The conflict at bit level: each atom encoded as bit-vector circuits with
+// every float leaf read as its IEEE bits and every word leaf as itself,
+// each literal kept on its side (with the encoding's constraints on the
+// leaves it met first), and interpolated by the bit-level engine, whose
+// interpolant speaks of the bits of the leaves both sides read.
+Term *FpLazyBvInterpolator::bit_interpolant(const std::vector<TheoryLit> &conflict)
+{
+    TermManager &tm = term_manager_;
+    FpBvEncoder encoder(tm, tm);
+    struct Entry {
+        Term *term;
+        bool negated, in_b;
+    };
+    std::vector<Entry> entries;
+    std::vector<Term *> side;
+    try {
+        for (TheoryLit l : conflict) {
+            const itp::TermClass k = classifier_->classify(theory_lit_atom(l));
+            if (k != itp::A_LOCAL && k != itp::B_LOCAL && k != itp::AB_COMMON) {
+                return nullptr;
+            }
+            const bool in_b = k != itp::A_LOCAL;
+            entries.push_back({encoder.encode(theory_lit_atom(l), side), theory_lit_negated(l), in_b});
+            for (Term *c : side) {
+                entries.push_back({c, false, in_b});
+            }
+        }
+    } catch (const Exception &) {
+        return nullptr; // an atom the encoder does not take (a shared bit)
+    }
+    // the encoder's fresh words back to the terms they stand for
+    std::vector<Term *> words;
+    encoder.take_new_leaf_words(words);
+    const std::unordered_set<Term *> fresh(words.begin(), words.end());
+    TermList from, to;
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack;
+    for (TheoryLit l : conflict) {
+        stack.push_back(theory_lit_atom(l));
+    }
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        Term *e = encoder.get_encoding(t);
+        if (e && fresh.count(e)) {
+            if (tm.is_fp_type(t->get_type())) {
+                to.push_back(tm.make_fp_as_ieeebv(t));
+            } else if (tm.is_bv_type(t->get_type())) {
+                to.push_back(t);
+            } else {
+                return nullptr; // a rounding-mode variable has no word
+            }
+            from.push_back(e);
+            continue;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+    }
+    itp::TermClassifier sides(tm);
+    std::unordered_map<Term *, bool> placed;
+    std::vector<TheoryLit> lits;
+    for (const Entry &e : entries) {
+        Term *t = from.empty() ? e.term : tm.substitute_one(e.term, from, to);
+        if (t == tm.make_true() || t == tm.make_false()) {
+            // a constant literal: true adds nothing, false refutes its side
+            if ((t == tm.make_true()) == e.negated) {
+                return e.in_b ? tm.make_true() : tm.make_false();
+            }
+            continue;
+        }
+        auto [it, added] = placed.emplace(t, e.in_b);
+        if (!added) {
+            if (it->second != e.in_b) {
+                return nullptr; // one term on both sides
+            }
+            continue;
+        }
+        sides.set_class(t, e.in_b ? itp::B_LOCAL : itp::A_LOCAL);
+        lits.push_back(make_theory_lit(t, e.negated));
+    }
+    bv::lazy::BitItpEngine engine(tm, nullptr, false);
+    return engine.interpolate(sides, lits);
 }
 
 Term *FpLazyBvInterpolator::eq_subst_interpolant(const std::vector<TheoryLit> &conflict)

@@ -6,7 +6,11 @@
 // vocabulary by equality substitution; when that finds nothing, the same
 // literals are refuted again by a fresh interval search (theory.fp.mode 2
 // over a default configuration) whose proof speaks about floating-point
-// terms, and that solver's interpolant is the answer.
+// terms, and that solver's interpolant is the answer. A conflict of one
+// side's literals alone is answered without either. A conflict the interval
+// search cannot refute because it reads words falls back to substitution,
+// to one side's literals over shared symbols, and last to the bit level:
+// the literals' encodings over the IEEE bits of their float leaves.
 #include "smt/itp/TermClassifier.h"
 #include "smt/proof/Proof.h"
 #include "smt/theory/TheorySolver.h"
@@ -61,6 +65,10 @@ private:
     // the negated B part when all of it is over symbols both sides use,
     // else the A part when that is; null otherwise.
     Term *side_interpolant(const std::vector<TheoryLit> &conflict);
+    // The same conflicts at bit level: the atoms' encodings over the IEEE
+    // bits of their float leaves and their word leaves, interpolated by the
+    // bit-level engine; null when an atom has no such encoding.
+    Term *bit_interpolant(const std::vector<TheoryLit> &conflict);
     bool reads_words(const std::vector<TheoryLit> &conflict) const;
 
     TermManager &term_manager_;

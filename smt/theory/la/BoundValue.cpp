@@ -9,11 +9,6 @@ const BoundValue BoundValue::MINUS_INF(0, 0, -1);
 const BoundValue BoundValue::PLUS_INF(1, 0, 1);
 const BoundValue BoundValue::ZERO;
 
-namespace {
-const Number kOne(1L);
-const Number kMinusOne(-1L);
-} // namespace
-
 BoundValue BoundValue::make(const Number &c, const Number &k)
 {
     BoundValue v;
@@ -67,26 +62,10 @@ BoundValue BoundValue::scaled(const BoundValue &a, const Number &n)
     return r;
 }
 
-void BoundValue::add_scaled(const BoundValue &v, const Number &n)
+void BoundValue::add_scaled_general(const BoundValue &v, const Number &n)
 {
     if (inf_ || v.inf_) {
         add_to(*this, scaled(v, n));
-        return;
-    }
-    // the coefficients of difference rows are 1 and -1
-    const int unit = n.equals(kOne) ? 1 : (n.equals(kMinusOne) ? -1 : 0);
-    if (unit > 0) {
-        c_ += v.c_;
-        if (!v.k_.is_zero()) {
-            k_ += v.k_;
-        }
-        return;
-    }
-    if (unit < 0) {
-        c_ -= v.c_;
-        if (!v.k_.is_zero()) {
-            k_ -= v.k_;
-        }
         return;
     }
     if (!v.c_.is_zero()) {

@@ -48,8 +48,29 @@ public:
     static BoundValue scaled(const BoundValue &a, const Number &n);
     static std::string to_string(const BoundValue &a);
 
-    // this += n * v for a finite v (the hot step of value updates).
-    void add_scaled(const BoundValue &v, const Number &n);
+    // this += n * v for a finite v (the hot step of value updates and bound
+    // sums); the coefficients 1 and -1 of difference rows take the inline
+    // path.
+    void add_scaled(const BoundValue &v, const Number &n)
+    {
+        if (!inf_ && !v.inf_) {
+            if (n.equals(kUnit)) {
+                c_ += v.c_;
+                if (!v.k_.is_zero()) {
+                    k_ += v.k_;
+                }
+                return;
+            }
+            if (n.equals(kMinusUnit)) {
+                c_ -= v.c_;
+                if (!v.k_.is_zero()) {
+                    k_ -= v.k_;
+                }
+                return;
+            }
+        }
+        add_scaled_general(v, n);
+    }
 
     bool operator<(const BoundValue &o) const { return compare(*this, o) < 0; }
     bool operator>(const BoundValue &o) const { return compare(*this, o) > 0; }
@@ -59,6 +80,9 @@ public:
     bool operator>=(const BoundValue &o) const { return compare(*this, o) >= 0; }
 
 private:
+    inline static const Number kUnit{1L};
+    inline static const Number kMinusUnit{-1L};
+    void add_scaled_general(const BoundValue &v, const Number &n);
     BoundValue(long c, long k, int inf) : c_(c), k_(k), inf_(inf) {}
     Number c_;
     Number k_;

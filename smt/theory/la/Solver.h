@@ -256,7 +256,10 @@ private:
     bool out_of_bounds(int var) const { return below_lower(var) || above_upper(var); }
     void mark_violated(int var);
     void unmark_violated(int var);
+    // Adds var's row to the rows whose range implications the next check
+    // tries (once; they are sorted then).
     void touch(int var);
+    void clear_touched();
     // Gives the restored basic variables (then `last`, when not 0) the values
     // of their rows, current and committed.
     void value_restored(const std::vector<int> &restored, int last);
@@ -274,6 +277,9 @@ private:
     void add_implied(int index, std::vector<int> premises, LaProof *proof);
     // True when var has a registered constraint that propagation may derive.
     bool has_candidates(int var) const;
+    // Fills row_sums_ for the row of basic x: the smallest and largest sums
+    // of its terms other than x.
+    void sum_row_rest(int x);
     void explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises,
                           const BoundValue *slack = nullptr, bool strict = false);
     void weaken_bounds(BoundValue slack, bool strict);
@@ -291,6 +297,7 @@ private:
     ConstraintTable constraints_;
     std::vector<std::vector<int>> var_constraints_;
     std::vector<int> touched_rows_;
+    std::vector<char> touched_mark_; // by variable: in touched_rows_
     std::unordered_map<int, Number> model_values_;
     int num_pivots_ = 0;
     std::vector<int> violated_;
@@ -307,6 +314,15 @@ private:
     mutable std::unordered_map<int, BoundValue> value_cache_;
     int failed_push_height_ = -1;
     std::vector<BlockingBound> blocking_;
+    // The bound sums of the rest of one row (row 0: none): the finite parts
+    // and the number of infinite terms (with the last variable that gave
+    // one), shared by the range implications and the row bounds of a check.
+    struct RowSums {
+        int row = 0;
+        BoundValue low, high;
+        int low_inf = 0, high_inf = 0, low_inf_var = 0, high_inf_var = 0;
+    };
+    RowSums row_sums_;
     std::vector<std::pair<int, int>> order_;
 };
 

@@ -37,6 +37,7 @@ void Solver::ensure(int var)
     saved_beta_.resize(n);
     cur_beta_.resize(n);
     leave_count_.resize(n);
+    touched_mark_.resize(n);
     var_constraints_.resize(n);
 }
 
@@ -68,10 +69,19 @@ void Solver::unmark_violated(int var)
 
 void Solver::touch(int var)
 {
-    auto it = std::lower_bound(touched_rows_.begin(), touched_rows_.end(), var);
-    if (it == touched_rows_.end() || *it != var) {
-        touched_rows_.insert(it, var);
+    char &mark = touched_mark_[static_cast<std::size_t>(var)];
+    if (!mark) {
+        mark = 1;
+        touched_rows_.push_back(var);
     }
+}
+
+void Solver::clear_touched()
+{
+    for (int x : touched_rows_) {
+        touched_mark_[static_cast<std::size_t>(x)] = 0;
+    }
+    touched_rows_.clear();
 }
 
 void Solver::add_constraint(int index, int var, const BoundValue &bound, BoundKind kind)

@@ -22,9 +22,15 @@ bool Solver::check(bool partial)
     bool ok = do_check();
     if (ok && (diseqs_.empty() || partial || do_check_disequalities())) {
         if (deduction_level_ > 0) {
+            // in increasing order of the basic variables
+            std::sort(touched_rows_.begin(), touched_rows_.end());
             std::vector<int> rows;
             rows.swap(touched_rows_);
             for (int x : rows) {
+                touched_mark_[static_cast<std::size_t>(x)] = 0;
+            }
+            for (int x : rows) {
+                row_sums_.row = 0;
                 if (tableau_.is_basic(x)) {
                     if (!try_range_implications(x)) {
                         ok = false;
@@ -69,7 +75,7 @@ bool Solver::check(bool partial)
             }
         }
     }
-    touched_rows_.clear();
+    clear_touched();
     return ok;
 }
 

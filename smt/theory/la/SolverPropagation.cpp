@@ -71,21 +71,34 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
     }
 }
 
-namespace {
-// Adds a * bound into sum unless sum is already infinite.
-void add_bound(BoundValue &sum, const BoundValue &b, const Number &a)
+void Solver::sum_row_rest(int x)
 {
-    if (sum.is_infinite()) {
-        return;
+    RowSums &r = row_sums_;
+    r.row = x;
+    r.low = BoundValue::ZERO;
+    r.high = BoundValue::ZERO;
+    r.low_inf = r.high_inf = r.low_inf_var = r.high_inf_var = 0;
+    for (const auto &e : tableau_.row(x)->entries()) {
+        if (e.var == x) {
+            continue;
+        }
+        const BoundRecord &b = top(e.var);
+        const bool pos = e.coeff.sign() > 0;
+        const BoundValue &mn = pos ? b.lower : b.upper;
+        const BoundValue &mx = pos ? b.upper : b.lower;
+        // (past two infinite terms a sum is of no use)
+        if (mn.is_infinite()) {
+            ++r.low_inf, r.low_inf_var = e.var;
+        } else if (r.low_inf < 2) {
+            r.low.add_scaled(mn, e.coeff);
+        }
+        if (mx.is_infinite()) {
+            ++r.high_inf, r.high_inf_var = e.var;
+        } else if (r.high_inf < 2) {
+            r.high.add_scaled(mx, e.coeff);
+        }
     }
-    if (b.is_infinite()) {
-        const bool plus = b.is_plus_inf() == (a.sign() > 0);
-        sum = plus ? BoundValue::PLUS_INF : BoundValue::MINUS_INF;
-        return;
-    }
-    sum.add_scaled(b, a);
 }
-} // namespace
 
 bool Solver::try_range_implications(int x)
 {
@@ -93,29 +106,14 @@ bool Solver::try_range_implications(int x)
         return true; // no constraint of x for the row's range to decide
     }
     const LinearCombination &row = *tableau_.row(x);
-    BoundValue U, L;
-    for (const auto &e : row.entries()) {
-        if (e.var == x) {
-            continue;
-        }
-        const BoundRecord &b = top(e.var);
-        if (e.coeff.sign() > 0) {
-            add_bound(U, b.upper, e.coeff);
-            add_bound(L, b.lower, e.coeff);
-        } else {
-            add_bound(U, b.lower, e.coeff);
-            add_bound(L, b.upper, e.coeff);
-        }
-    }
-    if (U.is_infinite() && L.is_infinite()) {
+    // The largest and smallest values of the rest of the row: a sum with an
+    // infinite term is no bound.
+    sum_row_rest(x);
+    if (row_sums_.high_inf > 0 && row_sums_.low_inf > 0) {
         return true;
     }
-    if (U.is_minus_inf()) {
-        U = BoundValue::PLUS_INF;
-    }
-    if (L.is_plus_inf()) {
-        L = BoundValue::MINUS_INF;
-    }
+    const BoundValue U = row_sums_.high_inf > 0 ? BoundValue::PLUS_INF : row_sums_.high;
+    const BoundValue L = row_sums_.low_inf > 0 ? BoundValue::MINUS_INF : row_sums_.low;
     const BoundRecord xb = top(x);
     // Premises of a side of the row: the bounds of its variables that give it.
     auto explain = [&](int side, std::vector<int> &premises, LaProof **proof) {
@@ -404,27 +402,31 @@ void Solver::propagate_row_bounds(int x)
         return;
     }
     // Smallest and largest sums of the terms, the infinite terms counted
-    // apart (with the last variable that gave one).
-    BoundValue min_sum, max_sum;
-    int min_inf = 0, max_inf = 0, min_inf_var = 0, max_inf_var = 0;
-    for (const auto &e : row.entries()) {
-        const BoundRecord &b = top(e.var);
-        const bool pos = e.coeff.sign() > 0;
-        const BoundValue &mn = pos ? b.lower : b.upper;
-        const BoundValue &mx = pos ? b.upper : b.lower;
-        if (mn.is_infinite()) {
-            ++min_inf, min_inf_var = e.var;
-        } else {
-            min_sum.add_scaled(mn, e.coeff);
+    // apart (with a variable that gave one): the sums of the rest of the row
+    // (kept from the range implications of x when they made them) and x's
+    // own term, -x.
+    if (row_sums_.row != x) {
+        sum_row_rest(x);
+    }
+    row_sums_.row = 0;
+    BoundValue min_sum = row_sums_.low, max_sum = row_sums_.high;
+    int min_inf = row_sums_.low_inf, max_inf = row_sums_.high_inf;
+    int min_inf_var = row_sums_.low_inf_var, max_inf_var = row_sums_.high_inf_var;
+    {
+        const BoundRecord &b = top(x);
+        if (b.upper.is_infinite()) {
+            ++min_inf, min_inf_var = x;
+        } else if (min_inf < 2) {
+            min_sum = BoundValue::difference(min_sum, b.upper);
         }
-        if (mx.is_infinite()) {
-            ++max_inf, max_inf_var = e.var;
-        } else {
-            max_sum.add_scaled(mx, e.coeff);
+        if (b.lower.is_infinite()) {
+            ++max_inf, max_inf_var = x;
+        } else if (max_inf < 2) {
+            max_sum = BoundValue::difference(max_sum, b.lower);
         }
-        if (min_inf > 1 && max_inf > 1) {
-            return;
-        }
+    }
+    if (min_inf > 1 && max_inf > 1) {
+        return;
     }
     std::vector<int> premises;
     for (const auto &e : row.entries()) {

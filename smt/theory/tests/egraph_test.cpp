@@ -371,8 +371,8 @@ void check_random_run(unsigned seed, int consts, int steps)
             ASSERT_TRUE(ProofChecker(un.tm, asserted).proves(p, lhs, rhs));
             p->release();
         }
-        // every told equality whose sides the asserted literals make equal
-        // was handed out
+        // every told equality whose sides the asserted literals make equal,
+        // and every told predicate they make true or false, was handed out
         std::set<Term *> known;
         for (Lit l : all) {
             known.insert(euf::lit_atom(l));
@@ -381,7 +381,12 @@ void check_random_run(unsigned seed, int consts, int steps)
             known.insert(lv.begin(), lv.end());
         }
         for (Term *a : told) {
-            if (known.contains(a) || !un.tm.is_equal_decl(a->get_decl())) {
+            if (known.contains(a)) {
+                continue;
+            }
+            if (!un.tm.is_equal_decl(a->get_decl())) {
+                ASSERT_FALSE(ref.equal(a, un.tm.make_true()) || ref.equal(a, un.tm.make_false()))
+                    << "step " << step << ": " << un.tm.term_to_string(a) << " not implied";
                 continue;
             }
             ASSERT_FALSE(ref.equal(a->get_arg(0), a->get_arg(1)))

@@ -16,7 +16,10 @@ struct Atoms {
     TermManager tm;
     std::vector<Term *> atoms;
 
-    explicit Atoms(bool integer)
+    // Atoms over sums with coefficients other than one, or (differences)
+    // only over differences of two variables and single bounds, where most
+    // rows have a variable without a bound on one side.
+    explicit Atoms(bool integer, bool differences = false)
     {
         Type *type = integer ? tm.get_int_type() : tm.get_real_type();
         Term *x = tm.make_constant(tm.make_symbol("x", type));
@@ -30,6 +33,16 @@ struct Atoms {
                  tm.make_leq(xy, num(4)), tm.make_leq(num(7), xy),  tm.make_leq(num(0), yz),
                  tm.make_leq(yz, num(6)), tm.make_leq(z, num(-3)),  tm.make_leq(num(2), z),
                  tm.make_equal(x, num(2)), tm.make_equal(xy, num(3)), tm.make_equal(z, y)};
+        if (differences) {
+            auto minus = [&](Term *a, Term *b) { return tm.make_plus(a, tm.make_times(num(-1), b)); };
+            Term *w = tm.make_constant(tm.make_symbol("w", type));
+            atoms = {tm.make_leq(minus(x, y), num(2)),  tm.make_leq(minus(y, z), num(-1)),
+                     tm.make_leq(minus(x, z), num(0)),  tm.make_leq(minus(z, x), num(4)),
+                     tm.make_leq(num(-3), minus(x, y)), tm.make_leq(minus(w, x), num(1)),
+                     tm.make_leq(minus(z, w), num(-2)), tm.make_leq(y, num(5)),
+                     tm.make_leq(num(0), z),            tm.make_leq(w, num(3)),
+                     tm.make_equal(minus(w, y), num(1)), tm.make_equal(x, z)};
+        }
     }
 
     std::unique_ptr<LaSolverInterface> solver(LaConfig &config)
@@ -56,9 +69,9 @@ struct Atoms {
     }
 };
 
-void check_explanations(bool integer)
+void check_explanations(bool integer, bool differences = false)
 {
-    Atoms a(integer);
+    Atoms a(integer, differences);
     LaConfig config;
     std::mt19937 rng(integer ? 17 : 5);
     long implied = 0;
@@ -98,6 +111,12 @@ void check_explanations(bool integer)
 TEST(LaPropagation, ExplanationsImplyOverReals) { check_explanations(false); }
 
 TEST(LaPropagation, ExplanationsImplyOverIntegers) { check_explanations(true); }
+
+TEST(LaPropagation, ExplanationsImplyOverDifferences)
+{
+    check_explanations(false, true);
+    check_explanations(true, true);
+}
 
 // Without deduction nothing is implied.
 TEST(LaPropagation, DeductionOff)

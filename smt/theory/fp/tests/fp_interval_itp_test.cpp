@@ -6,8 +6,9 @@
 // conflicts among rounding-mode equalities included; and the colouring
 // rules on hand-made proofs. The same problems through the lazy
 // bit-blasting solver (mode 0, and mode 1, which interpolates with it), whose
-// conflicts are interpolated by equality substitution or by a refutation
-// with the interval search; that interpolator's options and failures.
+// conflicts are interpolated by equality substitution, by a refutation
+// with the interval search or, for conflicts over words, at bit level;
+// that interpolator's options and failures.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/fp/FpBvLazySolver.h"
@@ -247,6 +248,43 @@ TEST(FpLazyInterpolants, OneSideRefutesItselfInEveryMode)
             config.interpolation = true;
             config.theory.fp.mode = mode;
             config.theory.fp.interpolation_mode = itp_mode;
+            Environment env(config, &tm);
+            const int ga = testing_itp::assert_in_groups(env, a, b);
+            ASSERT_EQ(env.solve(), 0);
+            Term *itp = env.get_interpolant({ga});
+            testing_itp::expect_interpolant(tm, a, b, itp);
+        }
+    }
+}
+
+// A product that is NaN for A (a word read two ways) while B bounds its
+// float factor: the interval search cannot read the word, and no side's
+// literals speak only of shared symbols, so the conflict is interpolated at
+// bit level over the float's IEEE bits. Every floating-point mode, with
+// and without equality inlining, and every propositional system.
+TEST(FpLazyInterpolants, ConflictsOverWordsAtBitLevel)
+{
+    const SplitProblem p{"not_a_number_product",
+                         "(declare-fun a () (_ BitVec 16)) (declare-fun c () (_ BitVec 8)) "
+                         "(declare-fun x () (_ FloatingPoint 5 11))",
+                         {"(fp.isNaN (fp.mul RTP x ((_ to_fp_unsigned 5 11) RTP a)))",
+                          "(fp.isNormal ((_ to_fp 5 11) a))"},
+                         {"(= ((_ to_fp 5 11) RTN c) (fp.abs x))"}};
+    for (int mode : {0, 1, 2}) {
+        for (int itp_mode : {0, 3, 5}) {
+            const int system = (mode + itp_mode) % 3;
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", interpolation mode " + std::to_string(itp_mode) +
+                         ", system " + std::to_string(system));
+            Configuration plain;
+            Environment parsed(plain);
+            TermManager &tm = parsed.get_term_manager();
+            std::vector<Term *> a, b;
+            parse(parsed, p, a, b);
+            Configuration config;
+            config.interpolation = true;
+            config.theory.fp.mode = mode;
+            config.theory.fp.interpolation_mode = itp_mode;
+            config.dpll.interpolation_mode = system;
             Environment env(config, &tm);
             const int ga = testing_itp::assert_in_groups(env, a, b);
             ASSERT_EQ(env.solve(), 0);
