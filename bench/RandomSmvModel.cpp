@@ -12,6 +12,7 @@
 // concatenation, and read by properties of their own.
 #include "RandomSmvModel.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace crosscheck {
@@ -50,7 +51,8 @@ class Generator {
       : rng_(seed),
         sets_(seed ^ 0x5E75E75E75E75E75ULL),
         words_(seed ^ 0x3A7D3A7D3A7D3A7DULL),
-        more_(seed ^ 0x40AE40AE40AE40AEULL) {}
+        more_(seed ^ 0x40AE40AE40AE40AEULL),
+        extra_(seed ^ 0x6A1B6A1B6A1B6A1BULL) {}
 
   Model run();
 
@@ -119,11 +121,17 @@ class Generator {
   // DEFINEs, and properties over them and over next() of a frozen
   // variable (all drawn from the stream more_).
   void add_more(std::ostream& out, Model& m);
+  // Now and then (from the stream extra_): an array variable of a small
+  // range, read at constant and variable indices; conversions between the
+  // words and the integers and booleans (toint, word1, bool, extend);
+  // membership in sets of values and their unions, in properties.
+  void add_extra(std::ostream& out, Model& m);
 
   Rng rng_;
   Rng sets_;
   Rng words_;
   Rng more_;
+  Rng extra_;
   std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
@@ -509,6 +517,92 @@ void Generator::add_more(std::ostream& out, Model& m) {
   m.props.insert(m.props.end(), props.begin(), props.end());
 }
 
+void Generator::add_extra(std::ostream& out, Model& m) {
+  std::swap(rng_, extra_);
+  std::ostringstream decls, assign;
+  std::vector<Property> props;
+  static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+  std::vector<const Var*> ints, bools;
+  for (size_t i = 0; i < state_count_; ++i) {
+    if (vars_[i].ty == Ty::Int && vars_[i].lo >= 0) ints.push_back(&vars_[i]);
+    if (vars_[i].ty == Ty::Bool) bools.push_back(&vars_[i]);
+  }
+  if (rng_.chance(20)) {
+    // ar[0], ar[1] in 0..3: one counts under a guard, one copies the other
+    // or takes a value of the rest of the model.
+    decls << "VAR\n  ar : array 0..1 of 0..3;\n";
+    assign << "  init(ar[0]) := " << rng_.below(4) << ";\n";
+    if (rng_.chance(70)) assign << "  init(ar[1]) := " << rng_.below(4) << ";\n";
+    assign << "  next(ar[0]) := case " << bool_expr(1, Scope{}) << " : (ar[0] + 1) mod 4; TRUE : ar[0]; esac;\n";
+    if (rng_.chance(60) || ints.empty())
+      assign << "  next(ar[1]) := ar[0];\n";
+    else
+      assign << "  next(ar[1]) := (" << rng_.pick(ints)->name << ") mod 4;\n";
+    std::string index = std::to_string(rng_.below(2));
+    if (!ints.empty() && rng_.chance(50)) index = "(" + rng_.pick(ints)->name + " mod 2)";
+    const std::string a = "ar[" + index + "]" + cmp[rng_.below(6)] + std::to_string(rng_.below(4));
+    props.push_back({PropKind::Invar, "arinv", "(" + a + " | ar[0] = ar[1])", "", ""});
+    const std::string g = "ar[0] = " + std::to_string(rng_.below(4));
+    props.push_back({PropKind::Ltl, "arltl", "G (F (" + g + "))", "AG (AF (" + g + "))",
+                     "always (eventually! (" + g + "))"});
+  }
+  if (!words_vars_.empty() && rng_.chance(50)) {
+    std::vector<const Word*> state_words;
+    for (const Word& w : words_vars_)
+      if (!w.input) state_words.push_back(&w);
+    if (!state_words.empty()) {
+      const Word& w = *rng_.pick(state_words);
+      std::string conv = "toint(" + w.name + ")";
+      // a boolean through a one-bit word, widened to the word's width
+      if (!bools.empty() && !w.is_signed && rng_.chance(40))
+        conv = "toint(" + w.name + " + extend(word1(" + rng_.pick(bools)->name + "), " +
+               std::to_string(w.width - 1) + "))";
+      const std::string other = ints.empty() ? std::to_string(rng_.below(8)) : rng_.pick(ints)->name;
+      const std::string text = "(" + conv + cmp[rng_.below(6)] + other + " | bool(" + w.name + "[0:0]))";
+      props.push_back({PropKind::Invar, "cvinv", text, "", ""});
+      props.push_back({PropKind::Ltl, "cvltl", "G (" + text + ")", "AG (" + text + ")", "always (" + text + ")"});
+      if (rng_.chance(50)) {
+        // an integer that sums the word's low bits, and a resized copy
+        const int hi = rng_.below(std::min(w.width, 3));
+        decls << "VAR\n  xw : 0..7;\n";
+        assign << "  init(xw) := " << rng_.below(8) << ";\n";
+        assign << "  next(xw) := (xw + toint(" << w.name << "[" << hi << ":0])) mod 8;\n";
+        const std::string r = "resize(" + w.name + ", " + std::to_string(1 + rng_.below(6)) + ")";
+        const std::string t = "(xw " + std::string(cmp[rng_.below(6)]) + std::to_string(rng_.below(8)) + " | " + r +
+                              " = " + (w.is_signed ? "swconst(" : "uwconst(") + std::to_string(rng_.below(2)) + ", " +
+                              r.substr(r.rfind(", ") + 2, 1) + ") | sizeof(" + w.name + ") != " +
+                              std::to_string(w.width) + ")";
+        props.push_back({PropKind::Invar, "xwinv", t, "", ""});
+      }
+    }
+  }
+  if (rng_.chance(30)) {
+    // membership in a set of values, or in a union of two
+    const Var& v = vars_[static_cast<size_t>(rng_.below(static_cast<int>(state_count_)))];
+    auto value = [&]() -> std::string {
+      switch (v.ty) {
+        case Ty::Bool:
+          return rng_.chance(50) ? "TRUE" : "FALSE";
+        case Ty::Enum:
+          return rng_.pick(v.values);
+        case Ty::Int:
+          return const_of(rng_, v);
+      }
+      return "TRUE";
+    };
+    std::string set = "{" + value() + ", " + value() + "}";
+    if (rng_.chance(50)) set = "(" + set + " union {" + value() + "})";
+    const std::string text = "(" + v.name + " in " + set + ")";
+    props.push_back({PropKind::Invar, "ininv", "(" + text + " | " + simple_atom() + ")", "", ""});
+    props.push_back({PropKind::Ltl, "inltl", "G (F " + text + ")", "AG (AF " + text + ")",
+                     "always (eventually! " + text + ")"});
+  }
+  std::swap(rng_, extra_);
+  out << decls.str();
+  if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
+  m.props.insert(m.props.end(), props.begin(), props.end());
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -705,6 +799,7 @@ Model Generator::run() {
   }
   m.props.insert(m.props.end(), word_props.props.begin(), word_props.props.end());
   add_more(out, m);
+  add_extra(out, m);
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();

@@ -12,3 +12,8 @@ set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
 add_test(NAME crosscheck/infinite_seeds
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 1-8 --timeout 10)
 set_tests_properties(crosscheck/infinite_seeds PROPERTIES TIMEOUT 180)
+# Seeds 15 and 16 draw a word beside the integers (the SMT IC3 engines once
+# refused that mix); seed 6 of the run above draws integer remainders.
+add_test(NAME crosscheck/infinite_words
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 15-16 --timeout 10)
+set_tests_properties(crosscheck/infinite_words PROPERTIES TIMEOUT 120)

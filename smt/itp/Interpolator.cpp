@@ -180,6 +180,46 @@ bool Interpolator::starts_ie_local(proof::Proof *p) const
            !classifier_.is_var_in_b(v);
 }
 
+namespace {
+
+// Whether t is one of the operands at the top of f's tree of the
+// connective d (looked for among a bounded number of nodes).
+bool top_operand(Term *f, Term *t, Decl *d)
+{
+    Term *stack[32];
+    int n = 0, budget = 32;
+    stack[n++] = f;
+    while (n > 0 && budget-- > 0) {
+        Term *g = stack[--n];
+        if (g == t) {
+            return true;
+        }
+        if (g->get_decl() == d && n + 2 <= 32) {
+            stack[n++] = g->get_arg(1);
+            stack[n++] = g->get_arg(0);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// a or b (and b when disjunction is false), leaving out an operand the
+// other already has at its top, and an operand the other absorbs
+// (a or (a and y) is a).
+Term *Interpolator::join(Term *a, Term *b, bool disjunction)
+{
+    Decl *same = disjunction ? tm_.get_or_decl() : tm_.get_and_decl();
+    Decl *dual = disjunction ? tm_.get_and_decl() : tm_.get_or_decl();
+    if (top_operand(a, b, same) || top_operand(b, a, dual)) {
+        return a;
+    }
+    if (top_operand(b, a, same) || top_operand(a, b, dual)) {
+        return b;
+    }
+    return disjunction ? tm_.make_or(a, b) : tm_.make_and(a, b);
+}
+
 Term *Interpolator::get_interpolant(proof::Proof *root, int system)
 {
     if (!root) {
@@ -234,20 +274,20 @@ Term *Interpolator::get_interpolant(proof::Proof *root, int system)
             const int v = lit_var(d);
             Term *i = find_partial(q);
             if (classifier_.is_scope_var(v)) {
-                acc = tm_.make_or(acc, i);
+                acc = join(acc, i, true);
                 continue;
             }
             switch (var_label(v)) {
             case 2:
-                acc = tm_.make_and(acc, i);
+                acc = join(acc, i, false);
                 break;
             case 3: {
                 Term *x = literal_term(lit_neg(d));
-                acc = tm_.make_and(tm_.make_or(x, acc), tm_.make_or(tm_.make_not(x), i));
+                acc = join(join(x, acc, true), join(tm_.make_not(x), i, true), false);
                 break;
             }
             case 1:
-                acc = tm_.make_or(acc, i);
+                acc = join(acc, i, true);
                 break;
             default:
                 throw error("Unclassified pivot variable");

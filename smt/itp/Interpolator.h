@@ -83,6 +83,9 @@ public:
     static void print_literal_set(std::ostream &out, const proof::LiteralSet &set);
 
 private:
+    // a or b (a and b), without an operand the other has at its top or
+    // absorbs.
+    Term *join(Term *a, Term *b, bool disjunction);
     Term *literal_term(int lit) const;
     Term *clause_interpolant(const DpllClause *c, int target);
     Term *hypothesis_interpolant(proof::Proof *p);

@@ -53,10 +53,22 @@ void Solver::build_model(const std::vector<LinearCombination> &extra)
     clear_value_cache();
     auto less = [](const BoundValue &a, const BoundValue &b) { return BoundValue::compare(a, b) < 0; };
     std::map<BoundValue, int, decltype(less)> groups(less);
+    // Most slots hold the value zero (the tables grow by doubling): the zero
+    // group's first variable is entered once, after the others.
+    int first_zero = -1;
     for (int v = 0; v < nvars; ++v) {
         BoundValue g;
         get_value(v, g);
+        if (!g.is_infinite() && g.c().is_zero() && g.k().is_zero()) {
+            if (first_zero < 0) {
+                first_zero = v;
+            }
+            continue;
+        }
         groups.emplace(g, v);
+    }
+    if (first_zero >= 0) {
+        groups.emplace(BoundValue(), first_zero);
     }
     const auto &saved = tableau_.saved_rows();
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
