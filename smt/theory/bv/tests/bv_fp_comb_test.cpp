@@ -235,11 +235,12 @@ TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
         {{"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}, {"(fp.isInfinite x)"}},
         {{"(fp.isInfinite x)"}, {"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}},
         // A alone is unsatisfiable through the word of a conversion, which
-        // the interval search (the first refutation tried) cannot read; the
-        // inverse system still answers true here
+        // the interval search (the first refutation tried) cannot read, and
+        // through a constant bit of its word (bit 1 of #x56), whose literal
+        // is A's under every system
         {{"(fp.eq ((_ to_fp 5 11) #x0409) ((_ to_fp 5 11) (concat #x3d ((_ fp.to_ubv 8) RTN x))))"},
-         {"(bvslt a #x0000)"},
-         2},
+         {"(bvslt a #x0000)"}},
+        {{"(fp.isZero ((_ to_fp 5 11) (concat ((_ extract 7 0) a) #x56)))"}, {"(fp.isNaN x)"}},
     };
     for (const Case &c : cases) {
         std::string split = decls, a_text = decls, b_text = decls;
