@@ -51,7 +51,7 @@ set_tests_properties(qsol_smt2/proof_and_formula_commands PROPERTIES
 # refused with a message), word-level arrays under the bit-level theory.
 add_test(NAME qsol_smt2/difference_logic_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_core.smt2)
 set_tests_properties(qsol_smt2/difference_logic_core PROPERTIES
-  PASS_REGULAR_EXPRESSION "^unsat\n\\((a[1-4] ){3}a[1-4]\\)\n$")
+  PASS_REGULAR_EXPRESSION "^unsat\n\\(a[1-4] a[1-4] a[1-4] a[1-4]\\)\n$")
 add_test(NAME qsol_smt2/core_with_preprocessing_refused
   COMMAND qsol_smt2 -o dpll.preprocessor.mode=1 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_core.smt2)
 set_tests_properties(qsol_smt2/core_with_preprocessing_refused PROPERTIES
