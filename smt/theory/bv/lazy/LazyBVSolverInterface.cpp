@@ -636,18 +636,6 @@ proof::Proof *LazyBVSolverInterface::with_bit_meanings(itp::TermClassifier &clas
             continue;
         }
         any = true;
-        if (meaning == term_manager->make_true() || meaning == term_manager->make_false()) {
-            // a bit of a constant: a literal that holds is left out; one that
-            // fails refutes the conflict alone, on its atom's side
-            if ((meaning == term_manager->make_true()) != theory_lit_negated(l)) {
-                continue;
-            }
-            const itp::TermClass k = classifier.classify(atom);
-            const bool in_a = k == itp::A_LOCAL ||
-                              ((k == itp::UNKNOWN || k == itp::AB_MIXED) && classifier.classify_deep(atom) == itp::A_LOCAL);
-            constant_side_ = in_a ? 1 : 2;
-            return new BvProof({});
-        }
         if (classifier.classify(meaning) == itp::UNKNOWN) {
             itp::TermClass k = classifier.classify(atom);
             if (k == itp::UNKNOWN || k == itp::AB_MIXED) {
@@ -660,23 +648,32 @@ proof::Proof *LazyBVSolverInterface::with_bit_meanings(itp::TermClassifier &clas
     return any ? new BvProof(std::move(lits)) : nullptr;
 }
 
+// A shared bit of a constant part of a word (bit 8 of (concat #x3d c)) means
+// true or false: a literal that its meaning falsifies refutes the conflict
+// alone, on the side its atom was given (false from A, true from B), which
+// the constant's own class (common to both) would lose.
 Term *LazyBVSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {
-    constant_side_ = 0;
-    proof::ProofPtr bits(with_bit_meanings(classifier, p));
-    if (constant_side_ != 0) {
-        return constant_side_ == 1 ? term_manager->make_false() : term_manager->make_true();
+    auto *bp = dynamic_cast<BvProof *>(p);
+    if (bp && combination_) {
+        for (TheoryLit l : bp->literals()) {
+            Term *atom = theory_lit_atom(l);
+            Term *meaning = combination_->bit_meaning(atom);
+            const bool negated = theory_lit_negated(l);
+            if (meaning && (meaning == term_manager->make_true() ? negated : meaning == term_manager->make_false() && !negated)) {
+                return classifier.classify(atom) == itp::A_LOCAL ? term_manager->make_false() : term_manager->make_true();
+            }
+        }
     }
+    proof::ProofPtr bits(with_bit_meanings(classifier, p));
     return interpolator().interpolate(classifier, bits ? bits.get() : p);
 }
 
 std::pair<proof::Proof *, proof::Proof *> LazyBVSolverInterface::split_proof(itp::TermClassifier &classifier,
                                                                              proof::Proof *p, EqSubstMap &map)
 {
-    constant_side_ = 0;
     proof::ProofPtr bits(with_bit_meanings(classifier, p));
-    // a conflict refuted by a constant bit is read again when interpolated
-    return {interpolator().split_proof(classifier, bits && constant_side_ == 0 ? bits.get() : p, map), nullptr};
+    return {interpolator().split_proof(classifier, bits ? bits.get() : p, map), nullptr};
 }
 
 Term *LazyBVSolverInterface::value_of(Term *t)

@@ -122,9 +122,6 @@ private:
     void drop_needless_bits(std::vector<int> &failed);
     // The conflict of p over the bits its shared bit atoms stand for, or null.
     proof::Proof *with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p);
-    // Set by with_bit_meanings when a bit atom's meaning is a constant that
-    // falsifies its literal: 1 when the atom is A's, 2 when it is B's.
-    int constant_side_ = 0;
 
     BvConfig *options_;
     DpllConfig inner_config_;
