@@ -890,7 +890,7 @@ std::string eager_answer(const std::string &decls, const std::vector<std::string
 
 // A's atoms speak of x, y and z, B's of z, w and x: an interpolant may use x
 // and z only (and b when both parts use it). Every unsat problem gets an interpolant and an unsat core in
-// each mode, checked by the eager solver: A and not I unsat, I and B
+// each mode (the interpolant under each propositional system in turn), checked by the eager solver: A and not I unsat, I and B
 // unsat, the core's assertions unsat on their own. The problems with the
 // bit-vector b (read as a float and bounded as a word) go to the lazy
 // bit-blasting solver in mode 2: the interval search takes no part in the
@@ -921,11 +921,15 @@ TEST(FpSplitProblems, InterpolantsAndCoresCheckedByTheEagerSolver)
         }
         ++checked;
         for (int mode : {0, 1, 2}) {
-            SCOPED_TRACE(decls + assertions(all) + ", mode " + std::to_string(mode));
+            // the propositional systems take turns
+            const int system = (round + mode) % 3;
+            SCOPED_TRACE(decls + assertions(all) + ", mode " + std::to_string(mode) + ", system " +
+                         std::to_string(system));
             {
                 Configuration config;
                 config.interpolation = true;
                 config.theory.fp.mode = mode;
+                config.dpll.interpolation_mode = system;
                 std::string script = decls;
                 for (const std::string &f : a) {
                     script += "(assert (! " + f + " :interpolation-group ga))";
