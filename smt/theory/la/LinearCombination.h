@@ -88,25 +88,34 @@ template <class Added, class Cancelled>
 void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entries &scratch, Added &&on_added,
                                        Cancelled &&on_cancelled)
 {
+    static const Number one(1L);
+    static const Number minus_one(-1L);
     const Number c = coeff(v);
-    const int mode = c == Number(1L) ? 1 : (c == Number(-1L) ? -1 : 0);
+    const int mode = c == one ? 1 : (c == minus_one ? -1 : 0);
     scratch.clear();
     scratch.reserve(entries_.size() + row.entries_.size());
-    auto i = entries_.begin(), ie = entries_.end();
-    auto j = row.entries_.begin(), je = row.entries_.end();
-    while (i != ie || j != je) {
-        if (j == je || (i != ie && i->var < j->var)) {
+    Entry *i = entries_.data();
+    Entry *const ie = i + entries_.size();
+    const Entry *j = row.entries_.data();
+    const Entry *const je = j + row.entries_.size();
+    // Both lists are sorted: walk them together while both have entries,
+    // then move or copy what is left of either.
+    while (i != ie && j != je) {
+        if (i->var < j->var) {
             scratch.push_back(std::move(*i));
             ++i;
-        } else if (i == ie || j->var < i->var) {
-            scratch.emplace_back(j->var, j->coeff);
-            Number &k = scratch.back().coeff;
-            if (mode == -1) {
-                k *= Number(-1L);
-            } else if (mode == 0) {
-                k *= c;
+        } else if (j->var < i->var) {
+            Entry &n = scratch.emplace_back();
+            n.var = j->var;
+            if (mode == 1) {
+                n.coeff = j->coeff;
+            } else if (mode == -1) {
+                n.coeff -= j->coeff;
+            } else {
+                n.coeff = j->coeff;
+                n.coeff *= c;
             }
-            on_added(scratch.back());
+            on_added(n);
             ++j;
         } else {
             if (i->var != v) {
@@ -129,8 +138,23 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
             ++j;
         }
     }
+    for (; i != ie; ++i) {
+        scratch.push_back(std::move(*i));
+    }
+    for (; j != je; ++j) {
+        Entry &n = scratch.emplace_back();
+        n.var = j->var;
+        if (mode == 1) {
+            n.coeff = j->coeff;
+        } else if (mode == -1) {
+            n.coeff -= j->coeff;
+        } else {
+            n.coeff = j->coeff;
+            n.coeff *= c;
+        }
+        on_added(n);
+    }
     entries_.swap(scratch);
 }
-
 
 } // namespace qsol::la

@@ -31,12 +31,9 @@ const Tableau::Column &Tableau::column(int v) const
     return columns_[v];
 }
 
-Tableau::Column &Tableau::column_for(int v)
+void Tableau::grow_columns(int v)
 {
-    if (v >= static_cast<int>(columns_.size())) {
-        columns_.resize(std::max<std::size_t>(columns_.size() * 2, static_cast<std::size_t>(v) + 1));
-    }
-    return columns_[v];
+    columns_.resize(std::max<std::size_t>(columns_.size() * 2, static_cast<std::size_t>(v) + 1));
 }
 
 void Tableau::attach_row(int v, LinearCombination *row)
@@ -49,22 +46,6 @@ void Tableau::attach_row(int v, LinearCombination *row)
         }
         e.pos = add_occurrence(e.var, v);
     }
-}
-
-int Tableau::add_occurrence(int v, int r)
-{
-    Column &col = column_for(v);
-    if (col.live++ == 0) {
-        ++live_columns_;
-    }
-    if (col.free_slot >= 0) {
-        const int pos = col.free_slot;
-        col.free_slot = (col.occurrences[static_cast<std::size_t>(pos)] >> 1) - 1;
-        col.occurrences[static_cast<std::size_t>(pos)] = 2 * r;
-        return pos;
-    }
-    col.occurrences.push_back(2 * r);
-    return static_cast<int>(col.occurrences.size()) - 1;
 }
 
 void Tableau::remove_occurrence(int v, int pos)

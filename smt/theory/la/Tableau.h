@@ -59,8 +59,32 @@ public:
 
 private:
     void slot(int v);
-    Column &column_for(int v);
-    int add_occurrence(int v, int row);
+    Column &column_for(int v)
+    {
+        if (v >= static_cast<int>(columns_.size())) {
+            grow_columns(v);
+        }
+        return columns_[v];
+    }
+    void grow_columns(int v);
+    // Appends row to v's column (into a free slot when there is one) and
+    // returns the position of its word.
+    int add_occurrence(int v, int row)
+    {
+        Column &col = column_for(v);
+        if (col.live++ == 0) {
+            ++live_columns_;
+        }
+        if (col.free_slot >= 0) {
+            const int pos = col.free_slot;
+            auto &word = col.occurrences[static_cast<std::size_t>(pos)];
+            col.free_slot = (word >> 1) - 1;
+            word = 2 * row;
+            return pos;
+        }
+        col.occurrences.push_back(2 * row);
+        return static_cast<int>(col.occurrences.size()) - 1;
+    }
     void remove_occurrence(int v, int pos);
     void eliminate_in_row(int t, const LinearCombination &prow, int e);
     void eliminate_column(LinearCombination *prow, int e);
