@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "satsolver/ProofStore.h"
@@ -21,33 +22,53 @@ using namespace Lumisat;
 
 namespace {
 
-bool readDimacs(FILE* in, std::vector<std::vector<int>>& clauses, int& vars) {
-  int c;
-  std::vector<int> clause;
+// Reads the whole input into memory and parses it by hand: on files of
+// hundreds of thousands of clauses a scanf per literal cost more than the
+// search. The clauses go into one flat array, each ended by its 0.
+bool readDimacs(FILE* in, std::vector<int>& lits, int& vars) {
+  std::vector<char> text;
+  char chunk[1 << 16];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.insert(text.end(), chunk, chunk + n);
+  text.push_back('\0');
+  const char* p = text.data();
+  const char* end = p + text.size() - 1;
   vars = 0;
-  while ((c = std::fgetc(in)) != EOF) {
-    if (c == 'c' || c == 'p' || c == '%') {
-      if (c == 'p') {
-        int v = 0, n = 0;
-        if (std::fscanf(in, " cnf %d %d", &v, &n) != 2) return false;
-        if (v > vars) vars = v;
+  bool open = false;  // a clause without its closing 0 yet
+  auto skipLine = [&] {
+    while (p < end && *p != '\n') p++;
+  };
+  while (p < end) {
+    const char c = *p;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      p++;
+    } else if (c == '%') {
+      break;  // the end marker of some corpora, followed by a lone 0 that is no clause
+    } else if (c == 'c') {
+      skipLine();
+    } else if (c == 'p') {
+      int v = 0, n = 0;
+      if (std::sscanf(p + 1, " cnf %d %d", &v, &n) != 2) return false;
+      if (v > vars) vars = v;
+      skipLine();
+    } else {
+      bool neg = false;
+      if (*p == '-') {
+        neg = true;
+        p++;
       }
-      while (c != '\n' && c != EOF) c = std::fgetc(in);
-      continue;
+      if (*p < '0' || *p > '9') return false;
+      long v = 0;
+      while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > 0x3fffffff) return false;
+      }
+      const int lit = static_cast<int>(neg ? -v : v);
+      lits.push_back(lit);
+      open = lit != 0;
+      if (lit != 0 && v > vars) vars = static_cast<int>(v);
     }
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    std::ungetc(c, in);
-    int lit;
-    if (std::fscanf(in, "%d", &lit) != 1) return false;
-    if (lit == 0) {
-      clauses.push_back(clause);
-      clause.clear();
-      continue;
-    }
-    if (std::abs(lit) > vars) vars = std::abs(lit);
-    clause.push_back(lit);
   }
-  if (!clause.empty()) clauses.push_back(clause);
+  if (open) lits.push_back(0);
   return true;
 }
 
@@ -77,7 +98,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sat_dimacs: cannot open %s\n", path);
     return 1;
   }
-  std::vector<std::vector<int>> clauses;
+  std::vector<int> clauses;  // DIMACS literals, each clause ended by 0
   int vars = 0;
   bool parsed = readDimacs(in, clauses, vars);
   if (path) std::fclose(in);
@@ -97,34 +118,49 @@ int main(int argc, char** argv) {
       s->newVariable();
   }
   Vector<SatLit> lits;
-  for (const auto& c : clauses) {
+  size_t numClauses = 0;
+  bool ok = true;
+  for (int d : clauses) {
+    if (d != 0) {
+      lits.push(toLit(d));
+      continue;
+    }
+    numClauses++;
+    if (ok) ok = simp ? simpSolver->addProblemClause(lits) : s->addProblemClause(lits);
     lits.clear();
-    for (int d : c) lits.push(toLit(d));
-    bool ok = simp ? simpSolver->addProblemClause(lits) : s->addProblemClause(lits);
-    if (!ok) break;
   }
   TruthValue r = simp ? simpSolver->solveSimplified(true, true) : s->solveCore();
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::printf("c variables %d clauses %zu\n", vars, clauses.size());
+  std::printf("c variables %d clauses %zu\n", vars, numClauses);
   std::printf("c conflicts %llu decisions %llu propagations %llu\n", static_cast<unsigned long long>(s->conflicts),
               static_cast<unsigned long long>(s->decisions), static_cast<unsigned long long>(s->propagations));
   std::printf("c time %.3f s, %.0f conflicts/s\n", secs, secs > 0 ? s->conflicts / secs : 0.0);
   int status = 0;
   if (r == kTrue) {
     std::printf("s SATISFIABLE\nv");
-    for (int v = 0; v < vars; v++) std::printf(" %d", s->model[v] == kTrue ? v + 1 : -(v + 1));
+    std::string line;
+    char num[16];
+    for (int v = 0; v < vars; v++) {
+      const int n = std::snprintf(num, sizeof num, " %d", s->model[v] == kTrue ? v + 1 : -(v + 1));
+      line.append(num, static_cast<size_t>(n));
+    }
+    std::fputs(line.c_str(), stdout);
     std::printf(" 0\n");
     status = 10;
     if (check) {
-      for (const auto& c : clauses) {
-        bool sat = false;
-        for (int d : c) sat = sat || s->model[std::abs(d) - 1] == (d > 0 ? kTrue : kFalse);
+      bool sat = false;
+      for (int d : clauses) {
+        if (d != 0) {
+          sat = sat || s->model[std::abs(d) - 1] == (d > 0 ? kTrue : kFalse);
+          continue;
+        }
         if (!sat) {
           std::printf("c MODEL CHECK FAILED\n");
           status = 1;
           break;
         }
+        sat = false;
       }
       if (status == 10) std::printf("c model checked\n");
     }

@@ -1,6 +1,7 @@
 // DIMACS, daVinci and GDL dumps of bounded problems.
 #include "checker/core/bmc/bmcDump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,7 +88,9 @@ void write_dimacs(BeEnc* enc, BeCnf* cnf, int length, std::FILE* out) {
   const int literal = BeCnf_get_formula_literal(cnf);
   if (literal == INT_MAX) {
     if (!LinkedStack_is_empty(clauses)) {
-      std::fprintf(out, "p cnf %d 2\n", BeCnf_get_max_var_index(cnf));
+      // The two unit clauses read variable 1: the header declares it even
+      // when the problem had no variable at all.
+      std::fprintf(out, "p cnf %d 2\n", std::max(1, BeCnf_get_max_var_index(cnf)));
       std::fprintf(out, "c Warning: the false constant is printed out\n");
       std::fprintf(out, "1 0\n-1 0\n");
     } else {

@@ -113,7 +113,16 @@ TEST_F(BmcDumpTest, ConstantProblemsHaveTheirOwnForm) {
     BeCnf_destroy(cnf);
   }
   EXPECT_NE(std::string::npos, read_file("t.dimacs").find(" 0\nc Warning: the true constant is printed out\n"));
-  EXPECT_NE(std::string::npos, read_file("f.dimacs").find(" 2\nc Warning: the false constant is printed out\n1 0\n-1 0\n"));
+  const std::string f = read_file("f.dimacs");
+  EXPECT_NE(std::string::npos, f.find(" 2\nc Warning: the false constant is printed out\n1 0\n-1 0\n"));
+  // The header declares the variable of the two unit clauses, so that a
+  // DIMACS reader takes the file: the constant has no variable of its own.
+  const size_t header = f.find("p cnf ");
+  ASSERT_NE(std::string::npos, header);
+  int vars = 0, clauses = 0;
+  ASSERT_EQ(2, std::sscanf(f.c_str() + header, "p cnf %d %d", &vars, &clauses));
+  EXPECT_GE(vars, 1);
+  EXPECT_EQ(2, clauses);
 }
 
 }  // namespace
