@@ -1,0 +1,10 @@
+; A random half-precision script mixing conversions between words and floats.
+(set-logic QF_BVFP)(declare-fun a () (_ BitVec 16))(declare-fun b () (_ BitVec 16))(declare-fun c () (_ BitVec 8))(declare-fun x () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))
+(assert (= ((_ extract 11 4) ((_ fp.to_sbv 16) RTN ((_ to_fp_unsigned 5 11) RNA b))) ((_ extract 9 2) ((_ fp.to_sbv 16) RTN ((_ to_fp 5 11) RNE c)))))
+(assert (not (fp.lt ((_ to_fp 5 11) (bvnot ((_ fp.to_sbv 16) RTZ y))) ((_ to_fp_unsigned 5 11) RTP (bvor (bvnot #x5b9b) (bvor #x8000 #x7e00))))))
+(assert (or (bvult (bvor (concat #x0c ((_ fp.to_ubv 8) RTN ((_ to_fp 5 11) #x861f))) (bvnot #x9f2a)) #x7e00) (fp.lt ((_ to_fp 5 11) #x8000) ((_ to_fp_unsigned 5 11) RTZ a))))
+(assert (not (fp.leq (fp.div RTN ((_ to_fp 5 11) RNE ((_ fp.to_ubv 8) RTZ (fp.neg y))) (_ +zero 5 11)) y)))
+(assert (= ((_ to_fp 5 11) (bvnot a)) (fp.sub RNA (fp.neg ((_ to_fp 5 11) (concat c c))) (fp.neg (fp.add RNA ((_ to_fp_unsigned 5 11) RNE #xfe43) ((_ to_fp 5 11) RNA c))))))
+(assert (not (bvsle ((_ fp.to_sbv 16) RNA (fp.min (fp.mul RTZ (_ +oo 5 11) y) (fp.div RTZ y x))) ((_ fp.to_sbv 16) RTZ ((_ to_fp_unsigned 5 11) RNA (concat #xb4 #xe8))))))
+(assert (or (bvsle #x3c00 ((_ fp.to_sbv 16) RTP (fp.max ((_ to_fp 5 11) a) ((_ to_fp 5 11) #x0001)))) (bvule (bvsub #x9343 b) (bvxor b #x3c00))))
+(check-sat)

@@ -1,0 +1,10 @@
+; A random half-precision script mixing conversions between words and floats.
+(set-logic QF_BVFP)(declare-fun a () (_ BitVec 16))(declare-fun b () (_ BitVec 16))(declare-fun c () (_ BitVec 8))(declare-fun x () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))
+(assert (= ((_ fp.to_ubv 8) RTN ((_ to_fp_unsigned 5 11) RNA (bvor (bvor #x0001 #x8000) (bvnot #x0000)))) c))
+(assert (or (fp.isNegative ((_ to_fp 5 11) RNA #xf3)) (bvsle ((_ fp.to_sbv 16) RTN y) a)))
+(assert (not (= (fp.sub RTN (fp.div RNA (fp.min (fp.neg y) y) ((_ to_fp 5 11) RTN ((_ fp.to_ubv 8) RNE y))) ((_ to_fp 5 11) (bvxor (concat c c) ((_ fp.to_sbv 16) RTP x)))) (fp.mul RTZ (fp.sub RTZ ((_ to_fp_unsigned 5 11) RTZ (bvsub a #x0000)) (fp.neg (fp.sub RNE x x))) ((_ to_fp 5 11) (bvor (concat c c) (bvxor #x3c00 #x3c00)))))))
+(assert (not (fp.lt ((_ to_fp_unsigned 5 11) RTZ (bvadd b (bvnot (bvmul a a)))) (fp.neg (fp.add RNE (fp.div RNE (fp.max x y) (fp.neg x)) (fp.max (fp.neg y) (_ +oo 5 11)))))))
+(assert (fp.lt ((_ to_fp_unsigned 5 11) RNA (concat ((_ extract 8 1) ((_ fp.to_sbv 16) RTP y)) c)) ((_ to_fp_unsigned 5 11) RNA (concat c ((_ fp.to_ubv 8) RNA x)))))
+(assert (= ((_ fp.to_ubv 8) RTZ (_ +oo 5 11)) c))
+(assert (or (not (= #x7f c)) (= c ((_ extract 15 8) #x8000))))
+(check-sat)

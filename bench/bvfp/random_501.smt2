@@ -1,0 +1,10 @@
+; A random half-precision script mixing conversions between words and floats.
+(set-logic QF_BVFP)(declare-fun a () (_ BitVec 16))(declare-fun b () (_ BitVec 16))(declare-fun c () (_ BitVec 8))(declare-fun x () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))
+(assert (bvslt (bvnot (concat ((_ extract 12 5) ((_ fp.to_sbv 16) RNE y)) c)) (concat ((_ fp.to_ubv 8) RTN (fp.div RTP ((_ to_fp 5 11) #x0000) (fp.min (_ NaN 5 11) x))) ((_ fp.to_ubv 8) RTZ y))))
+(assert (= ((_ fp.to_ubv 8) RNA (fp.max ((_ to_fp 5 11) #x8000) ((_ to_fp_unsigned 5 11) RTN a))) ((_ fp.to_ubv 8) RTP y)))
+(assert (or (fp.isInfinite ((_ to_fp_unsigned 5 11) RTN #x0000)) (not (bvslt #x5a63 (bvnot a)))))
+(assert (or (not (fp.isSubnormal ((_ to_fp 5 11) RNE ((_ extract 8 1) (concat #x68 #x43))))) (bvsle (concat c c) ((_ fp.to_sbv 16) RNE (_ +zero 5 11)))))
+(assert (fp.isNormal (fp.abs (fp.min ((_ to_fp 5 11) RNA c) (fp.add RNE y y)))))
+(assert (fp.lt (fp.min x (fp.abs (fp.min x (fp.abs (_ +zero 5 11))))) y))
+(assert (fp.eq (fp.neg (fp.max y (fp.abs ((_ to_fp_unsigned 5 11) RTP #x0001)))) (fp.add RNE (fp.neg ((_ to_fp_unsigned 5 11) RNE (bvnot a))) ((_ to_fp_unsigned 5 11) RTN (bvnot (bvor b a))))))
+(check-sat)
