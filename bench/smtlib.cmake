@@ -46,3 +46,15 @@ endforeach()
 add_test(NAME qsol_smt2/proof_and_formula_commands COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_proof.smt2)
 set_tests_properties(qsol_smt2/proof_and_formula_commands PROPERTIES
   PASS_REGULAR_EXPRESSION "^unsat\n\\(proof\n( \\(@p[0-9]+ \\((clause-hyp|res-chain)[^\n]*\\)\\)\n)+ \\(@p([0-9]+) \\(res-chain [^\n]*\\)\\)\n @p[0-9]+\\)\np\n$")
+# Unsat cores where the driver or the theories change the search: a
+# difference logic (no clause-level preprocessing then, and an explicit one is
+# refused with a message), word-level arrays under the bit-level theory.
+add_test(NAME qsol_smt2/difference_logic_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_core.smt2)
+set_tests_properties(qsol_smt2/difference_logic_core PROPERTIES
+  PASS_REGULAR_EXPRESSION "^unsat\n\\(a[1-4] a[1-4] a[1-4] a[1-4]\\)\n$")
+add_test(NAME qsol_smt2/core_with_preprocessing_refused
+  COMMAND qsol_smt2 -o dpll.preprocessor.mode=1 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_core.smt2)
+set_tests_properties(qsol_smt2/core_with_preprocessing_refused PROPERTIES
+  PASS_REGULAR_EXPRESSION "^qsol_smt2: proof generation is not compatible with SAT-level preprocessing\n$")
+add_test(NAME qsol_smt2/array_bv_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_abv_core.smt2)
+set_tests_properties(qsol_smt2/array_bv_core PROPERTIES PASS_REGULAR_EXPRESSION "^sat\n$")

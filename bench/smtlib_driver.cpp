@@ -19,7 +19,9 @@
 // QF_UFIDL) are solved with the engine's clause-level preprocessing before
 // the search (dpll.preprocessor.mode=1): their Boolean skeletons are large
 // and mostly definitions of connectives, which variable elimination removes,
-// so the search propagates about a quarter as much. -o overrides it.
+// so the search propagates about a quarter as much; not when the script asks
+// for interpolants, proofs or unsat cores, which the preprocessing would not
+// keep. -o overrides it.
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <iostream>
 #include <string>
@@ -115,19 +118,24 @@ int main(int argc, char **argv)
         return script.find(command) != std::string::npos ||
                script.find(std::string(option) + " true") != std::string::npos;
     };
+    // interpolants, proofs and unsat cores are read off the search's proof,
+    // which the clause-level preprocessing does not keep
+    const bool interpolants = asks("get-interpolant", ":produce-interpolants");
+    const bool proofs = asks("get-proof", ":produce-proofs");
+    const bool cores = asks("get-unsat-core", ":produce-unsat-cores");
     try {
-        if (asks("get-interpolant", ":produce-interpolants")) {
+        if (interpolants) {
             setter.set_option("interpolation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
-        if (asks("get-proof", ":produce-proofs")) {
+        if (proofs) {
             // a refutation by top-level propagation would leave no proof
             setter.set_option("proof_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
             setter.set_option("preprocessor.toplevel_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
-        if (difference_logic(script)) {
+        if (difference_logic(script) && !interpolants && !proofs && !cores) {
             setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
-        if (asks("get-unsat-core", ":produce-unsat-cores")) {
+        if (cores) {
             setter.set_option("unsat_core_generation", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         for (const auto &[name, value] : settings) {
@@ -144,7 +152,16 @@ int main(int argc, char **argv)
         std::cerr << "qsol_smt2: " << e.message() << "\n";
         return 2;
     }
-    qsol::Environment env(config);
+    std::unique_ptr<qsol::Environment> made;
+    try {
+        made = std::make_unique<qsol::Environment>(config);
+    } catch (const qsol::Exception &e) {
+        // settings the engine cannot combine (-o dpll.preprocessor.mode=1
+        // with proofs, say)
+        std::cerr << "qsol_smt2: " << e.message() << "\n";
+        return 2;
+    }
+    qsol::Environment &env = *made;
     env.get_term_manager().set_no_bool_arguments(false);
     qsol::SmtLib2Script runner(env, std::cout);
     std::istringstream text(script);

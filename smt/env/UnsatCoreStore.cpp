@@ -126,8 +126,7 @@ void UnsatCoreStore::pop_backtrack_point()
         clear_core();
     }
     while (!stack_.empty() && stack_.back()) {
-        Term *f = stack_.back();
-        auto it = formula_clauses_.find(f);
+        auto it = formula_clauses_.find(stack_.size() - 1);
         if (it != formula_clauses_.end()) {
             for (DpllClause *c : it->second) {
                 clause_owner_.erase(c);
@@ -156,7 +155,7 @@ void UnsatCoreStore::register_clause(DpllClause *c)
     Term *owner = top_formula();
     clause_owner_.emplace(c, owner);
     if (owner) {
-        formula_clauses_[owner].push_back(c);
+        formula_clauses_[stack_.size() - 1].push_back(c);
     }
 }
 

@@ -108,7 +108,10 @@ private:
     int false_index_ = -1;
     std::vector<Term *> stack_; // null: a backtrack point
     std::unordered_map<DpllClause *, Term *> clause_owner_; // owner null: none
-    std::unordered_map<Term *, std::vector<DpllClause *>> formula_clauses_;
+    // the clauses registered for each formula of the stack, by its place
+    // there: a formula asserted again above a backtrack point owns its new
+    // clauses only, and its pop leaves the older assertion's clauses alone
+    std::unordered_map<std::size_t, std::vector<DpllClause *>> formula_clauses_;
     bool computed_ = false;
     BooleanUnsatCoreExtractor *extractor_ = nullptr;
 };

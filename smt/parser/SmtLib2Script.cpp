@@ -150,6 +150,7 @@ void SmtLib2Script::run_command(const std::string &text, int line)
 {
     // Blank lines in front keep the scanner's line numbers those of the file.
     std::istringstream in(std::string(static_cast<std::size_t>(line - 1), '\n') + text);
+    command_names_.clear();
     try {
         parse_script(in);
     } catch (const std::exception &e) {
@@ -505,6 +506,16 @@ Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
     return d;
 }
 
+void SmtLib2Script::annotate_term(Term *term, const AnnotationList &attributes)
+{
+    SmtLib2Parser::annotate_term(term, attributes);
+    for (const TermAnnotation &a : attributes) {
+        if (a.first == ":named") {
+            command_names_[term] = a.second;
+        }
+    }
+}
+
 void SmtLib2Script::assert_formula(Term *term)
 {
     std::string group, name;
@@ -512,10 +523,11 @@ void SmtLib2Script::assert_formula(Term *term)
         for (const TermAnnotation &a : *notes) {
             if (a.first == ":interpolation-group") {
                 group = a.second;
-            } else if (a.first == ":named") {
-                name = a.second;
             }
         }
+    }
+    if (auto named = command_names_.find(term); named != command_names_.end()) {
+        name = named->second;
     }
     if (env_.get_config().interpolation) {
         auto g = itp_groups_.find(group);
@@ -527,7 +539,9 @@ void SmtLib2Script::assert_formula(Term *term)
     answerable_ = answerable_ && decidable(term);
     env_.assert_formula(term);
     if (!name.empty()) {
-        assertion_names_[term] = name;
+        std::string &slot = assertion_names_[term];
+        name_changes_.push_back({term, slot});
+        slot = name;
     }
 }
 
@@ -694,6 +708,7 @@ void SmtLib2Script::push(std::int32_t count)
     for (std::int32_t i = 0; i < count; ++i) {
         env_.push_backtrack_point();
         answerable_stack_.push_back(answerable_);
+        name_marks_.push_back(name_changes_.size());
     }
 }
 
@@ -706,6 +721,15 @@ void SmtLib2Script::pop(std::int32_t count)
         env_.pop_backtrack_point();
         answerable_ = answerable_stack_.back();
         answerable_stack_.pop_back();
+        for (std::size_t mark = name_marks_.back(); name_changes_.size() > mark; name_changes_.pop_back()) {
+            NameChange &c = name_changes_.back();
+            if (c.previous.empty()) {
+                assertion_names_.erase(c.term);
+            } else {
+                assertion_names_[c.term] = std::move(c.previous);
+            }
+        }
+        name_marks_.pop_back();
     }
     last_sat_ = false;
     last_unsat_ = false;
@@ -813,6 +837,8 @@ void SmtLib2Script::reset_assertions()
     answerable_stack_.clear();
     itp_groups_.clear();
     assertion_names_.clear();
+    name_changes_.clear();
+    name_marks_.clear();
     last_sat_ = false;
     last_unsat_ = false;
 }

@@ -38,6 +38,7 @@ public:
     void check_sat_assumptions(const TermList &terms) override;
     void push(std::int32_t count) override;
     void pop(std::int32_t count) override;
+    void annotate_term(Term *term, const AnnotationList &attributes) override;
     void get_value(const TextList &terms) override;
     void get_model() override;
     void get_info(const std::string &keyword) override;
@@ -103,8 +104,20 @@ private:
     // With interpolation: the environment's group of each group name (the
     // empty name is the group of assertions without one).
     std::unordered_map<std::string, int> itp_groups_;
-    // The name of each named assertion.
+    // The name of each named assertion in force. A formula named again
+    // takes the newer name; a pop gives back the names it had before the
+    // push (the undo log, one mark per push).
+    struct NameChange {
+        Term *term;
+        std::string previous; // empty: the formula had no name
+    };
     std::unordered_map<Term *, std::string> assertion_names_;
+    // The names given in the command being run: the parser keeps a term's
+    // annotations for good, so the same formula asserted later without a
+    // name would otherwise take the old one.
+    std::unordered_map<Term *, std::string> command_names_;
+    std::vector<NameChange> name_changes_;
+    std::vector<std::size_t> name_marks_;
 };
 
 } // namespace qsol

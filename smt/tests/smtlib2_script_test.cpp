@@ -182,6 +182,24 @@ TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
               "(error \"no model available (line: 1)\")\nunsat\n");
 }
 
+// An unsat core names the assertions in force: a formula named again inside
+// a push takes the newer name there, and the pop gives the older one back
+// (the same formula under its first name, or no name at all).
+TEST(SmtLib2Script, CoreNamesFollowPushAndPop)
+{
+    Configuration config;
+    config.unsat_core_generation = 1;
+    config.proof_generation = true;
+    config.preprocessor.toplevel_propagation = false;
+    Environment env(config);
+    const std::string out = qsol::testing::run_script(
+        env, "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)(assert (! p :named a))(assert (! (=> p q) :named d))"
+             "(push 1)(assert (! p :named b))(assert (! (=> q p) :named e))(check-sat-assuming ((not q)))(get-unsat-core)"
+             "(pop 1)(check-sat-assuming ((not q)))(get-unsat-core)"
+             "(push 1)(assert (! (=> q r) :named f))(pop 1)(assert (=> q r))(check-sat-assuming ((not r)))(get-unsat-core)");
+    EXPECT_EQ(out, "unsat\n(b d)\nunsat\n(a d)\nunsat\n(a d)\n");
+}
+
 // The script that checks a printed model: the model's definitions stand for
 // the declarations, every value of the sort U is a distinct constant, and
 // the assertions must be satisfiable, which they are exactly when they hold

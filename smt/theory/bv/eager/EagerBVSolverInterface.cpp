@@ -297,6 +297,13 @@ LemmaDescriptor EagerBVSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
 // without further justification, enough for proof-based unsat cores.
 proof::Proof *EagerBVSolverInterface::lemma_proof(std::int32_t) { return new proof::Proof(); }
 
+// A conflict or an implication over an interface equality is the equality's
+// explanation against (or for) the literal that names it, whose bits the
+// encoding clauses tie to the equality: again a theory lemma by itself.
+proof::Proof *EagerBVSolverInterface::conflict_proof() { return new proof::Proof(); }
+
+proof::Proof *EagerBVSolverInterface::explanation_proof(TheoryLit) { return new proof::Proof(); }
+
 void EagerBVSolverInterface::compute_model() { main_dpll_->store_model(); }
 
 void EagerBVSolverInterface::build_abstract_model()

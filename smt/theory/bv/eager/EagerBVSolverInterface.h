@@ -64,6 +64,8 @@ public:
     bool has_pending() override { return !lemma_queue_.empty(); }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     proof::Proof *lemma_proof(std::int32_t handle) override;
+    proof::Proof *conflict_proof() override;
+    proof::Proof *explanation_proof(TheoryLit lit) override;
     void retract_lemma(std::int32_t) override {}
     void compute_model() override;
     void build_abstract_model() override;

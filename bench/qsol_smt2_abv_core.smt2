@@ -1,0 +1,15 @@
+; unsat cores on with word-level arrays: the bit-level theory's conflicts over
+; the equalities of array indices and values are lemmas of their own
+(set-logic QF_ABV)
+(set-option :produce-unsat-cores true)
+(declare-fun b0 () Bool)
+(declare-fun v0 () (_ BitVec 4))
+(declare-fun v1 () (_ BitVec 4))
+(declare-fun v2 () (_ BitVec 4))
+(declare-fun v3 () (_ BitVec 4))
+(declare-fun a0 () (Array (_ BitVec 4) (_ BitVec 4)))
+(assert (! (= (store (store a0 v2 v1) (bvashr v3 v3) (bvneg v3)) a0) :named A2))
+(assert (! (= (and (bvsge (select a0 v3) v1) (= a0 a0)) (or (bvsle v0 #xf) (bvsge (bvneg (select a0 v3)) (select (store a0 v1 v0) ((_ sign_extend 2) #b11))) (= (ite (bvule v3 v3) #b0000 v1) (bvsub v2 #b0110)))) :named A3))
+(assert (! (bvult (ite (not b0) v1 ((_ extract 4 1) #b01001)) (bvneg ((_ zero_extend 1) #b100))) :named A4))
+(assert (! (bvule (ite (= (store a0 v3 #b1100) (store a0 v3 v0)) (ite b0 v0 v2) (bvadd v2 #b0100)) (ite b0 #b0100 v1)) :named A5))
+(check-sat)
