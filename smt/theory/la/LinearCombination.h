@@ -90,7 +90,13 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
 {
     static const Number one(1L);
     static const Number minus_one(-1L);
-    const Number c = coeff(v);
+    // Rows are short: a scan from the front finds v sooner than a search.
+    const Entry *vi = entries_.data();
+    const Entry *const vend = vi + entries_.size();
+    while (vi != vend && vi->var < v) {
+        ++vi;
+    }
+    const Number c = vi != vend && vi->var == v ? vi->coeff : Number();
     const int mode = c == one ? 1 : (c == minus_one ? -1 : 0);
     scratch.clear();
     scratch.reserve(entries_.size() + row.entries_.size());

@@ -124,6 +124,8 @@ Constraint LinearTermMapper::to_constraint(Term *atom, bool negated)
     }
     bool integer = true;
     Type *int_type = tm_.get_int_type(), *real_type = tm_.get_real_type();
+    // Room for the two variables of a difference: most atoms need no growth.
+    out.lhs.entries().reserve(2);
     std::vector<std::pair<Term *, Number>> stack;
     for (unsigned arg = 0; arg < 2; ++arg) {
         stack.emplace_back(atom->get_arg(arg), Number(arg == 0 ? 1L : -1L));

@@ -51,6 +51,7 @@ int SlackTable::slack_of(int index, const Constraint &c)
         return 0;
     }
     LinearCombination def;
+    def.entries().reserve(c.lhs.size());
     for (const auto &e : c.lhs.entries()) {
         def.add(e.coeff, e.var);
     }
