@@ -648,8 +648,23 @@ proof::Proof *LazyBVSolverInterface::with_bit_meanings(itp::TermClassifier &clas
     return any ? new BvProof(std::move(lits)) : nullptr;
 }
 
+// A shared bit of a constant part of a word (bit 8 of (concat #x3d c)) means
+// true or false: a literal that its meaning falsifies refutes the conflict
+// alone, on the side its atom was given (false from A, true from B), which
+// the constant's own class (common to both) would lose.
 Term *LazyBVSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {
+    auto *bp = dynamic_cast<BvProof *>(p);
+    if (bp && combination_) {
+        for (TheoryLit l : bp->literals()) {
+            Term *atom = theory_lit_atom(l);
+            Term *meaning = combination_->bit_meaning(atom);
+            const bool negated = theory_lit_negated(l);
+            if (meaning && (meaning == term_manager->make_true() ? negated : meaning == term_manager->make_false() && !negated)) {
+                return classifier.classify(atom) == itp::A_LOCAL ? term_manager->make_false() : term_manager->make_true();
+            }
+        }
+    }
     proof::ProofPtr bits(with_bit_meanings(classifier, p));
     return interpolator().interpolate(classifier, bits ? bits.get() : p);
 }

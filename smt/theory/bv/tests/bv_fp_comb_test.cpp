@@ -225,21 +225,21 @@ std::string interpolant_of(const std::string &script, const ItpSetup &s)
 TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
 {
     const char *decls = "(set-logic QF_BVFP)(declare-fun a () (_ BitVec 16))(declare-fun x () (_ FloatingPoint 5 11))";
-    // systems: how many of the propositional systems (0, 1, 2) take the case in turn
     struct Case {
         std::vector<std::string> a, b;
-        int systems = 3;
     };
     const Case cases[] = {
         {{"(= x ((_ to_fp 5 11) a))", "(fp.isInfinite x)"}, {"(bvult a #x7c00)"}},
         {{"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}, {"(fp.isInfinite x)"}},
         {{"(fp.isInfinite x)"}, {"(bvult a #x7c00)", "(= x ((_ to_fp 5 11) a))"}},
         // A alone is unsatisfiable through the word of a conversion, which
-        // the interval search (the first refutation tried) cannot read; the
-        // inverse system still answers true here
+        // the interval search (the first refutation tried) cannot read
         {{"(fp.eq ((_ to_fp 5 11) #x0409) ((_ to_fp 5 11) (concat #x3d ((_ fp.to_ubv 8) RTN x))))"},
-         {"(bvslt a #x0000)"},
-         2},
+         {"(bvslt a #x0000)"}},
+        // the conflicts name shared bits of the constant half of a word,
+        // whose meanings are true or false
+        {{"(fp.eq ((_ to_fp 5 11) #x0409) ((_ to_fp 5 11) (concat #x3d ((_ extract 7 0) a))))"},
+         {"(bvslt a #x0000)"}},
     };
     for (const Case &c : cases) {
         std::string split = decls, a_text = decls, b_text = decls;
@@ -253,7 +253,7 @@ TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
         }
         for (int bv_mode = 0; bv_mode <= 4; ++bv_mode) {
             for (int fp_mode : {0, 1}) {
-                const int system = (bv_mode + fp_mode) % c.systems;
+                const int system = (bv_mode + fp_mode) % 3;
                 SCOPED_TRACE(split + " system " + std::to_string(system) + ", bv mode " + std::to_string(bv_mode) +
                              ", fp mode " + std::to_string(fp_mode));
                 const std::string out = interpolant_of(split, {system, bv_mode, fp_mode});
