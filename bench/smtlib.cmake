@@ -58,3 +58,6 @@ set_tests_properties(qsol_smt2/core_with_preprocessing_refused PROPERTIES
   PASS_REGULAR_EXPRESSION "^qsol_smt2: proof generation is not compatible with SAT-level preprocessing\n$")
 add_test(NAME qsol_smt2/array_bv_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_abv_core.smt2)
 set_tests_properties(qsol_smt2/array_bv_core PROPERTIES PASS_REGULAR_EXPRESSION "^sat\n$")
+add_test(NAME qsol_smt2/eager_interface_pairs_pop
+  COMMAND qsol_smt2 -o theory.interface_eq_policy=1 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_eager_pairs_pop.smt2)
+set_tests_properties(qsol_smt2/eager_interface_pairs_pop PROPERTIES PASS_REGULAR_EXPRESSION "^sat\nsat\nsat\n$")

@@ -503,9 +503,12 @@ void DpllSolver::drop_trail_vars_from(int first_var)
 int DpllSolver::pop_backtrack_point()
 {
     int k = num_btpoints();
-    backtrack(k - 1);
     int s = btpoint_lits_.back();
     int v = lit_var(s);
+    if (theory_manager_) {
+        theory_manager_->drop_untold_atoms(v);
+    }
+    backtrack(k - 1);
     bool root_fact = false;
     if (value_of_lit(s) == l_False) {
         if (levels_[v] <= 0) {

@@ -160,6 +160,9 @@ int ExternalDpllEngineHook::pop_backtrack_point()
 {
     engine_->notify_backtrack();
     int v = lit_var(btpoint_lits_.back());
+    if (theory_manager_) {
+        theory_manager_->drop_untold_atoms(v);
+    }
     remove_clauses_with_var(v);
     for (int i = num_vars() - 1; i >= v; --i) {
         if (theory_manager_ && var_term(i)) {

@@ -212,6 +212,11 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
     }
 }
 
+void StdTheoryManager::drop_untold_atoms(int first_var)
+{
+    std::erase_if(deferred_tells_, [first_var](const DeferredTell &t) { return t.var >= first_var; });
+}
+
 void StdTheoryManager::forget_atom(Term *atom, int var)
 {
     tell_deferred_atoms();

@@ -72,6 +72,7 @@ public:
     void new_level() override;
     void cancel_until(int level) override;
     void prepare_backtrack_point() override;
+    void drop_untold_atoms(int first_var) override;
     void push_backtrack_point() override;
     void pop_backtrack_point() override;
 

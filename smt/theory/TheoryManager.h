@@ -43,6 +43,11 @@ public:
     // pending at the current level is done now, so that what it creates
     // (engine variables included) outlives the point.
     virtual void prepare_backtrack_point() {}
+    // Called first when the engine pops a backtrack point whose variables
+    // start at `first_var`: atoms over those variables that a solver has not
+    // been told of yet are dropped, since telling them while the point's
+    // clauses go would make clauses and variables that the pop then loses.
+    virtual void drop_untold_atoms(int /*first_var*/) {}
     virtual void push_backtrack_point() = 0;
     virtual void pop_backtrack_point() = 0;
 
