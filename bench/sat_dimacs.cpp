@@ -27,9 +27,21 @@ namespace {
 // search. The clauses go into one flat array, each ended by its 0.
 bool readDimacs(FILE* in, std::vector<int>& lits, int& vars) {
   std::vector<char> text;
-  char chunk[1 << 16];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.insert(text.end(), chunk, chunk + n);
+  size_t size = 0;
+  if (std::fseek(in, 0, SEEK_END) == 0) {  // a file: read it at once
+    const long bytes = std::ftell(in);
+    std::rewind(in);
+    if (bytes > 0) text.resize(static_cast<size_t>(bytes) + 1);
+  }
+  for (;;) {
+    if (text.size() - size < 2) text.resize(text.size() < 4096 ? 65536 : text.size() * 2);
+    const size_t n = std::fread(text.data() + size, 1, text.size() - size - 1, in);
+    if (n == 0) break;
+    size += n;
+  }
+  text.resize(size);
   text.push_back('\0');
+  lits.reserve(size / 4);
   const char* p = text.data();
   const char* end = p + text.size() - 1;
   vars = 0;
@@ -140,12 +152,16 @@ int main(int argc, char** argv) {
   if (r == kTrue) {
     std::printf("s SATISFIABLE\nv");
     std::string line;
-    char num[16];
+    line.reserve(static_cast<size_t>(vars) * 8);
+    char digits[12];
     for (int v = 0; v < vars; v++) {
-      const int n = std::snprintf(num, sizeof num, " %d", s->model[v] == kTrue ? v + 1 : -(v + 1));
-      line.append(num, static_cast<size_t>(n));
+      line.push_back(' ');
+      if (s->model[v] != kTrue) line.push_back('-');
+      int n = 0;
+      for (unsigned x = static_cast<unsigned>(v) + 1; x > 0; x /= 10) digits[n++] = static_cast<char>('0' + x % 10);
+      while (n > 0) line.push_back(digits[--n]);
     }
-    std::fputs(line.c_str(), stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::printf(" 0\n");
     status = 10;
     if (check) {
