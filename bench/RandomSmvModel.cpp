@@ -568,10 +568,12 @@ void Generator::add_extra(std::ostream& out, Model& m) {
         assign << "  init(xw) := " << rng_.below(8) << ";\n";
         assign << "  next(xw) := (xw + toint(" << w.name << "[" << hi << ":0])) mod 8;\n";
         const std::string r = "resize(" + w.name + ", " + std::to_string(1 + rng_.below(6)) + ")";
+        // (a one-bit signed word holds 0 and -1 only)
+        const int value = rng_.below(2);
         const std::string t = "(xw " + std::string(cmp[rng_.below(6)]) + std::to_string(rng_.below(8)) + " | " + r +
-                              " = " + (w.is_signed ? "swconst(" : "uwconst(") + std::to_string(rng_.below(2)) + ", " +
-                              r.substr(r.rfind(", ") + 2, 1) + ") | sizeof(" + w.name + ") != " +
-                              std::to_string(w.width) + ")";
+                              " = " + (w.is_signed ? "swconst(" + std::to_string(-value) : "uwconst(" +
+                              std::to_string(value)) + ", " + r.substr(r.rfind(", ") + 2, 1) + ") | sizeof(" +
+                              w.name + ") != " + std::to_string(w.width) + ")";
         props.push_back({PropKind::Invar, "xwinv", t, "", ""});
       }
     }
