@@ -61,3 +61,7 @@ set_tests_properties(qsol_smt2/array_bv_core PROPERTIES PASS_REGULAR_EXPRESSION 
 add_test(NAME qsol_smt2/eager_interface_pairs_pop
   COMMAND qsol_smt2 -o theory.interface_eq_policy=1 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_eager_pairs_pop.smt2)
 set_tests_properties(qsol_smt2/eager_interface_pairs_pop PROPERTIES PASS_REGULAR_EXPRESSION "^sat\nsat\nsat\n$")
+add_test(NAME qsol_smt2/free_read_then_substituted
+  COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_free_read_again.smt2)
+set_tests_properties(qsol_smt2/free_read_then_substituted PROPERTIES
+  PASS_REGULAR_EXPRESSION "^unsat\nsat\n\\(\\(b0 true\\)\n \\(\\(= \\(select a1 u1\\) u4\\) true\\)\n \\(\\(distinct \\(select a1 u2\\) \\(select a0 u1\\)\\) true\\)\\)\n$")

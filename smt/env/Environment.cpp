@@ -610,8 +610,12 @@ void Environment::preprocess_and_add(Term *f)
     }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
+    Term *given_back = nullptr;
     if (free_coder_) {
         free_coder_->reset();
+        if (toplevel_) {
+            given_back = free_coder_->restore_reoccurring(f);
+        }
     }
     if (toplevel_) {
         logger_.set_section("").set_level(2) << " propagating top-level information...";
@@ -627,6 +631,9 @@ void Environment::preprocess_and_add(Term *f)
         Term *restored = nullptr;
         free_coder_->finish(restored);
         f = tm_->make_and(r, restored);
+        if (given_back) {
+            f = tm_->make_and(f, given_back);
+        }
     }
     if (normalizer_) {
         logger_.set_section("").set_level(2) << " simplifying...";

@@ -459,6 +459,21 @@ Term *FreeCoder::protect(Term *t)
     return restore_pending();
 }
 
+Term *FreeCoder::restore_reoccurring(Term *t)
+{
+    if (free_child_owner_.empty()) {
+        return manager_->make_true();
+    }
+    std::vector<Term *> vars;
+    collect_variables(t, vars);
+    for (Term *x : vars) {
+        if (free_child_owner_.contains(x) && !queued_.contains(x) && !restored_.contains(x)) {
+            enqueue(x);
+        }
+    }
+    return restore_pending();
+}
+
 // ---- backtracking
 
 void FreeCoder::push_backtrack_point()

@@ -89,6 +89,13 @@ public:
     // and every replacement that relied on one of them is restored. Returns
     // the conjunction of the restored constraints (true when none).
     Term *protect(Term *t);
+    // The variables of t (a formula before any other preprocessing) that are
+    // free children of replacements made for earlier formulas give those
+    // replacements back to the solver: a preprocessing step ahead of the
+    // coder (top-level propagation) may take every visible occurrence away
+    // and keep it in its substitution. Returns the conjunction of the
+    // restored constraints (true when none).
+    Term *restore_reoccurring(Term *t);
 
     // Queries of the operator tests.
     bool is_free(Term *t) const;
