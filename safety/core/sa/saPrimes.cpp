@@ -23,6 +23,7 @@
 #include "checker/core/node/node.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/error_stops.h"
+#include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -30,6 +31,8 @@ namespace {
 constexpr const char* kSource = "core/sa/saPrimes";
 
 using dd::Ref;
+using sa_plain::DNode;
+using sa_plain::mix;
 
 PellumEnv* env_of(BddEnc* enc) { return SymbTable_get_environment(BaseEnc_get_symb_table(enc)); }
 NodeMgr* nm_of(BddEnc* enc) { return PellumEnv_get<NodeMgr>(env_of(enc), ENV_NODE_MGR); }
@@ -221,18 +224,9 @@ class MonotoneDiagram {
  private:
   static constexpr std::uint32_t kZero = 0, kOne = 1, kNone = 0xFFFFFFFFu;
   static constexpr int kLeafLevel = 1 << 30;
-  struct DNode {
-    int level;
-    std::uint32_t hi, lo;
-  };
   struct Entry {
     std::uint32_t a, b, r;
   };
-
-  static std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-    std::uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL ^ c * 0x165667B19E3779F9ULL;
-    return h ^ (h >> 31);
-  }
 
   // The memo of a node by id (grown with the nodes), kNone when unknown.
   static std::uint32_t& memo(std::vector<std::uint32_t>& table, std::uint32_t id) {

@@ -29,12 +29,15 @@
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
 
 constexpr const char* kSource = "core/sa/saProb";
 using dd::Ref;
+using sa_plain::DNode;
+using sa_plain::mix;
 
 BddEnc* enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
@@ -239,18 +242,9 @@ class CubeUnion {
       return a.x == b.x && a.with == b.with && a.without == b.without;
     }
   };
-  struct DNode {
-    int level;
-    std::uint32_t hi, lo;
-  };
   struct OrEntry {
     std::uint32_t f, g, r;
   };
-
-  static std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-    std::uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL ^ c * 0x165667B19E3779F9ULL;
-    return h ^ (h >> 31);
-  }
 
   // The number of the set of suffixes past `depth` of [lo, hi).
   std::uint32_t number(std::size_t lo, std::size_t hi, std::size_t depth) {

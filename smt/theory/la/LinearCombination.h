@@ -104,6 +104,21 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
     Entry *const ie = i + entries_.size();
     const Entry *j = row.entries_.data();
     const Entry *const je = j + row.entries_.size();
+    // An entry of the other row for a variable this row lacks: its
+    // coefficient times c, negated rather than multiplied when c is -1.
+    auto bring_in = [&](const Entry &from) {
+        Entry &n = scratch.emplace_back();
+        n.var = from.var;
+        if (mode == 1) {
+            n.coeff = from.coeff;
+        } else if (mode == -1) {
+            n.coeff -= from.coeff;
+        } else {
+            n.coeff = from.coeff;
+            n.coeff *= c;
+        }
+        on_added(n);
+    };
     // Both lists are sorted: walk them together while both have entries,
     // then move or copy what is left of either.
     while (i != ie && j != je) {
@@ -111,17 +126,7 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
             scratch.push_back(std::move(*i));
             ++i;
         } else if (j->var < i->var) {
-            Entry &n = scratch.emplace_back();
-            n.var = j->var;
-            if (mode == 1) {
-                n.coeff = j->coeff;
-            } else if (mode == -1) {
-                n.coeff -= j->coeff;
-            } else {
-                n.coeff = j->coeff;
-                n.coeff *= c;
-            }
-            on_added(n);
+            bring_in(*j);
             ++j;
         } else {
             if (i->var != v) {
@@ -148,17 +153,7 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
         scratch.push_back(std::move(*i));
     }
     for (; j != je; ++j) {
-        Entry &n = scratch.emplace_back();
-        n.var = j->var;
-        if (mode == 1) {
-            n.coeff = j->coeff;
-        } else if (mode == -1) {
-            n.coeff -= j->coeff;
-        } else {
-            n.coeff = j->coeff;
-            n.coeff *= c;
-        }
-        on_added(n);
+        bring_in(*j);
     }
     entries_.swap(scratch);
 }
