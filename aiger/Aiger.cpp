@@ -15,7 +15,10 @@
 
 namespace {
 
-constexpr unsigned kMaxVar = (1u << 30);  // keeps 2 * maxvar + 1 in range
+// Per-variable tables (kinds, positions, definitions, the cycle walk) are
+// sized by the maximum variable index, which an ASCII header may set far
+// above what the file defines: the bound keeps them under half a gigabyte.
+constexpr unsigned kMaxVar = (1u << 26);
 
 struct Reader {
   const std::string& s;

@@ -148,6 +148,7 @@ TEST(AigerRead, MalformedInputsAreRejectedWithAMessage) {
       {"binary truncated gates", "aig 3 1 0 1 2\n6\n\x02", "exceeds"},
       {"binary bad delta", "aig 2 1 0 1 1\n4\n\x05\x01", "invalid delta"},
       {"huge number", "aag 99999999999 0 0 0 0\n", "too large"},
+      {"index beyond the per-variable tables", "aag 900000000 0 0 0 0\n", "maximum variable index too large"},
       {"bad symbol", "aag 1 1 0 0 0\n2\nx0 foo\n", "symbol"},
       {"symbol out of range", "aag 1 1 0 0 0\n2\ni3 foo\n", "out of range"},
       {"counts beyond file", "aag 1000 1000 0 0 0\n", "exceed"},
