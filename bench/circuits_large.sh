@@ -30,18 +30,7 @@ repeat="${REPEAT:-1}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# cpu COMMAND...: runs it REPEAT times (output of the last in $tmp/out),
-# prints the least CPU seconds or "timeout"
-cpu() {
-  local best="" k t
-  for ((k = 0; k < repeat; k++)); do
-    /usr/bin/time -o "$tmp/time" -f '%U %S' timeout "$limit" "$@" >"$tmp/out" 2>/dev/null
-    if [ $? -eq 124 ]; then echo timeout; return; fi
-    t=$(tail -1 "$tmp/time" | awk '{ printf "%.2f", $1 + $2 }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/least_cpu.sh"
 
 abc_cmd() {
   case "$1" in

@@ -47,18 +47,7 @@ if [ -x "$vantor" ] && [ -d "$dir" ]; then
   wait
 fi
 
-# cpu COMMAND...: runs it REPEAT times (output of the last in $tmp/out),
-# prints the least CPU seconds or "timeout"
-cpu() {
-  local best="" i t
-  for ((i = 0; i < repeat; i++)); do
-    /usr/bin/time -o "$tmp/time" -f '%U %S' timeout "$limit" "$@" >"$tmp/out" 2>/dev/null
-    if [ $? -eq 124 ]; then echo timeout; return; fi
-    t=$(tail -1 "$tmp/time" | awk '{ printf "%.2f", $1 + $2 }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/least_cpu.sh"
 
 total=0 ref_total=0 worst=0 worst_at=- wrong=0 n=0
 printf "%-14s %-6s %8s %8s %6s\n" file answer ours_s ref_s ratio
