@@ -42,6 +42,8 @@ private:
     int node(Term *t);
     void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
     void add_identities_of(Term *t);
+    void link_constants();
+    void add_monotone_edges();
     bool is_one(Term *t) const;
     // A path from `from` to `to` (identity edges only when asked): the
     // reasons of its edges appended to `why`, its nodes to `nodes`.
@@ -56,6 +58,17 @@ private:
     std::vector<std::vector<Edge>> out_;
     std::unordered_map<Term *, TheoryLit> not_nan_;  // a literal that makes the term a number
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
+    // terms the literals make +0 or -0, in the order found
+    std::vector<std::pair<Term *, std::vector<TheoryLit>>> zeros_;
+    void note_zero(Term *t, std::vector<TheoryLit> why)
+    {
+        for (const auto &z : zeros_) {
+            if (z.first == t) {
+                return;
+            }
+        }
+        zeros_.emplace_back(t, std::move(why));
+    }
     std::vector<Diseq> diseqs_;
     std::vector<Diseq> ieee_diseqs_; // negated fp.eq
 };
@@ -230,6 +243,14 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             not_nan_.try_emplace(a->get_arg(0), l);
         } else if (neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
             nonzero_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+        } else if (!neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
+            // a zero is IEEE-equal to +0
+            Term *t = a->get_arg(0);
+            unsigned e = 0, sw = 0;
+            if (tm_.is_fp_type(t->get_type(), &e, &sw)) {
+                not_nan_.try_emplace(t, l);
+                note_zero(t, {l});
+            }
         } else if (!neg && a->get_arity() == 2 &&
                    (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d) || tm_.is_fp_equal_decl(d))) {
             not_nan_.try_emplace(a->get_arg(0), l);
@@ -288,6 +309,39 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             add_edge(y, x, le, false, why);
         }
     }
+    // a product with a zero constant is a zero or NaN (the terms in the
+    // literals' order, so that the graph does not depend on addresses)
+    IEEEFloat zv(2, 1, 0);
+    auto zero_constant = [&](Term *u) { return constant(u, zv) && zv.is_zero(); };
+    std::vector<Term *> products;
+    for (TheoryLit l : literals) {
+        Term *a = theory_lit_atom(l);
+        for (unsigned i = 0; i < a->get_arity(); ++i) {
+            Term *t = a->get_arg(i);
+            if (t->get_arity() == 3 && tm_.is_fp_mul_decl(t->get_decl()) &&
+                (zero_constant(t->get_arg(1)) || zero_constant(t->get_arg(2))) &&
+                std::find(products.begin(), products.end(), t) == products.end()) {
+                products.push_back(t);
+            }
+        }
+    }
+    for (Term *t : products) {
+        std::vector<TheoryLit> why;
+        if (known_number(t, why)) {
+            note_zero(t, why);
+        }
+    }
+    // a zero is IEEE-equal to +0
+    for (std::size_t i = 0; i < zeros_.size(); ++i) {
+        Term *t = zeros_[i].first;
+        unsigned e = 0, sw = 0;
+        tm_.is_fp_type(t->get_type(), &e, &sw);
+        Term *zero = tm_.make_fp_number(Number(0L), e, sw);
+        add_edge(t, zero, false, false, zeros_[i].second);
+        add_edge(zero, t, false, false, zeros_[i].second);
+    }
+    link_constants();
+    add_monotone_edges();
     // strict edges with a zero at one end make the other end nonzero
     IEEEFloat v(2, 1, 0);
     for (std::size_t u = 0; u < out_.size(); ++u) {
@@ -301,6 +355,113 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             }
             if (constant(b, v) && v.is_zero()) {
                 nonzero_.try_emplace(a, e.why);
+            }
+        }
+    }
+}
+
+// The constants of the graph in their order, each format apart: consecutive
+// ones joined by an edge (strict between different values, both ways
+// between the two zeros).
+void OrderGraph::link_constants()
+{
+    std::vector<std::pair<IEEEFloat, int>> numbers;
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(terms_[u], v) && !v.is_nan()) {
+            numbers.emplace_back(v, static_cast<int>(u));
+        }
+    }
+    auto format_then_value = [](const std::pair<IEEEFloat, int> &a, const std::pair<IEEEFloat, int> &b) {
+        if (a.first.exp_width() != b.first.exp_width() || a.first.sig_width() != b.first.sig_width()) {
+            return std::make_pair(a.first.exp_width(), a.first.sig_width()) <
+                   std::make_pair(b.first.exp_width(), b.first.sig_width());
+        }
+        return a.first.less(b.first);
+    };
+    std::sort(numbers.begin(), numbers.end(), format_then_value);
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        const auto &[a, u] = numbers[i - 1];
+        const auto &[b, w] = numbers[i];
+        if (a.exp_width() != b.exp_width() || a.sig_width() != b.sig_width()) {
+            continue;
+        }
+        bool equal = !a.less(b);
+        add_edge(terms_[static_cast<std::size_t>(u)], terms_[static_cast<std::size_t>(w)], !equal, false, {});
+        if (equal) {
+            add_edge(terms_[static_cast<std::size_t>(w)], terms_[static_cast<std::size_t>(u)], false, false, {});
+        }
+    }
+}
+
+// A sum that is a number lies on the side of one operand that the other
+// operand's sign gives (rounding keeps the order: a + b >= a when b >= 0),
+// and so does a difference: a - b <= a when b >= 0.
+void OrderGraph::add_monotone_edges()
+{
+    std::vector<int> zeros_up, zeros_down; // constants >= 0 and <= 0
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(terms_[u], v) && !v.is_nan()) {
+            if (v.is_zero() || !v.is_negative()) {
+                zeros_up.push_back(static_cast<int>(u));
+            }
+            if (v.is_zero() || v.is_negative()) {
+                zeros_down.push_back(static_cast<int>(u));
+            }
+        }
+    }
+    if (zeros_up.empty() && zeros_down.empty()) {
+        return;
+    }
+    // the sign of b, with the reasons of the path that gives it
+    auto sign_of = [&](Term *b, bool nonnegative, std::vector<TheoryLit> &why) {
+        auto it = ids_.find(b);
+        if (it == ids_.end()) {
+            return false;
+        }
+        for (int c : nonnegative ? zeros_up : zeros_down) {
+            std::vector<TheoryLit> path_why;
+            if (nonnegative ? path(c, it->second, false, path_why, nullptr)
+                            : path(it->second, c, false, path_why, nullptr)) {
+                why.insert(why.end(), path_why.begin(), path_why.end());
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::size_t n = terms_.size();
+    for (std::size_t u = 0; u < n; ++u) {
+        Term *t = terms_[u];
+        Decl *d = t->get_decl();
+        const bool add = tm_.is_fp_add_decl(d), sub = tm_.is_fp_sub_decl(d);
+        if (t->get_arity() != 3 || (!add && !sub)) {
+            continue;
+        }
+        std::vector<TheoryLit> number;
+        if (!known_number(t, number)) {
+            continue;
+        }
+        Term *a = t->get_arg(1), *b = t->get_arg(2);
+        // (operand kept, operand whose sign decides, sign wanted, t above the kept operand)
+        struct Rule {
+            Term *kept, *other;
+            bool nonnegative, above;
+        };
+        std::vector<Rule> rules{{a, b, true, add}, {a, b, false, !add}};
+        if (add) {
+            rules.push_back({b, a, true, true});
+            rules.push_back({b, a, false, false});
+        }
+        for (const Rule &r : rules) {
+            std::vector<TheoryLit> why = number;
+            if (!sign_of(r.other, r.nonnegative, why)) {
+                continue;
+            }
+            if (r.above) {
+                add_edge(r.kept, t, false, false, why);
+            } else {
+                add_edge(t, r.kept, false, false, why);
             }
         }
     }
@@ -323,6 +484,21 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact>
         conflict = why;
         return false;
     };
+    // a zero that is, through identities, a term known not to be a zero
+    for (const auto &[t, zero_why] : zeros_) {
+        const int from = node(t);
+        for (std::size_t u = 0; u < terms_.size(); ++u) {
+            auto it = nonzero_.find(terms_[u]);
+            if (it == nonzero_.end()) {
+                continue;
+            }
+            why = zero_why;
+            if (static_cast<int>(u) == from || path(from, static_cast<int>(u), true, why, nullptr)) {
+                why.insert(why.end(), it->second.begin(), it->second.end());
+                return fail();
+            }
+        }
+    }
     for (auto [u, e] : strict) {
         why = e->why;
         if (path(e->to, u, false, why, nullptr)) {

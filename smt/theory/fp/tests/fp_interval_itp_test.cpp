@@ -101,6 +101,11 @@ const std::vector<SplitProblem> &ordering_problems()
          "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun a () Float16)",
          {"(fp.leq x a)", "(fp.leq a y)", "(not (fp.isZero a))"},
          {"(fp.leq y x)", "(not (= x y))"}},
+        // B's product with a zero is a zero or NaN; A's c is neither
+        {"half_precision_product_with_a_zero",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun c () Float16)",
+         {"(not (fp.isZero c))", "(not (fp.isNaN c))"},
+         {"(= c (fp.mul RNE (fp.sub RTP y x) (fp #b1 #b00000 #b0000000000)))"}},
     };
     return list;
 }
