@@ -27,7 +27,7 @@ public:
     // The relations of the literals as edges, and what makes terms numbers
     // and nonzero.
     void build(const std::vector<TheoryLit> &literals);
-    bool check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact> *zeros);
+    bool check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *facts);
     void consequences(const std::vector<Term *> &terms, std::vector<TheoryLit> &out);
 
 private:
@@ -43,6 +43,7 @@ private:
     void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
     void add_identities_of(Term *t);
     void link_constants();
+    void add_sign_facts(std::vector<FpOrderFact> &facts);
     void add_monotone_edges();
     bool is_one(Term *t) const;
     // A path from `from` to `to` (identity edges only when asked): the
@@ -467,7 +468,7 @@ void OrderGraph::add_monotone_edges()
     }
 }
 
-bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact> *zeros)
+bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *facts)
 {
     std::vector<std::pair<int, const Edge *>> strict;
     for (std::size_t u = 0; u < out_.size(); ++u) {
@@ -523,11 +524,11 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact>
         // the terms of a cycle of numbers are IEEE-equal: structurally
         // different ones are the two zeros
         why = cycle;
-        if (zeros && number_witness(nodes, why)) {
+        if (facts && number_witness(nodes, why)) {
             std::sort(why.begin(), why.end());
             why.erase(std::unique(why.begin(), why.end()), why.end());
-            zeros->push_back({q.a, why});
-            zeros->push_back({q.b, why});
+            facts->push_back({tm_.make_fp_iszero(q.a), why});
+            facts->push_back({tm_.make_fp_iszero(q.b), why});
         }
     }
     // on a cycle through a number every term is a number equal to the others
@@ -539,7 +540,76 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact>
             return fail();
         }
     }
+    if (facts) {
+        add_sign_facts(*facts);
+    }
     return true;
+}
+
+// A sum strictly above (below) one operand has the other operand above +0
+// (below -0): a nonpositive one would keep the sum at or below the first
+// operand. A difference a - b above a has b below -0, below a has b above
+// +0.
+void OrderGraph::add_sign_facts(std::vector<FpOrderFact> &facts)
+{
+    std::vector<std::pair<int, const Edge *>> strict;
+    for (std::size_t u = 0; u < out_.size(); ++u) {
+        for (const Edge &e : out_[u]) {
+            if (e.strict) {
+                strict.emplace_back(static_cast<int>(u), &e);
+            }
+        }
+    }
+    // from below to above through a strict edge
+    auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
+        for (auto [u, e] : strict) {
+            std::vector<TheoryLit> w = e->why;
+            if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
+                why.insert(why.end(), w.begin(), w.end());
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::size_t n = terms_.size();
+    for (std::size_t u = 0; u < n; ++u) {
+        Term *t = terms_[u];
+        Decl *d = t->get_decl();
+        const bool add = tm_.is_fp_add_decl(d), sub = tm_.is_fp_sub_decl(d);
+        if (t->get_arity() != 3 || (!add && !sub)) {
+            continue;
+        }
+        unsigned e = 0, sw = 0;
+        tm_.is_fp_type(t->get_type(), &e, &sw);
+        Term *pz = tm_.make_fp_number(Number(0L), e, sw);
+        Term *nz = tm_.make_fp_number(Number::power_of_two(e + sw), e, sw); // the sign bit above e + sw bits
+        // (operand compared with t, the other operand, its sign when t is above)
+        struct Rule {
+            Term *kept, *other;
+            bool positive_when_above;
+        };
+        std::vector<Rule> rules{{t->get_arg(1), t->get_arg(2), add}};
+        if (add) {
+            rules.push_back({t->get_arg(2), t->get_arg(1), true});
+        }
+        for (const Rule &r : rules) {
+            auto k = ids_.find(r.kept);
+            if (k == ids_.end()) {
+                continue;
+            }
+            for (bool above : {true, false}) {
+                std::vector<TheoryLit> why;
+                if (!(above ? strictly_below(k->second, static_cast<int>(u), why)
+                            : strictly_below(static_cast<int>(u), k->second, why))) {
+                    continue;
+                }
+                std::sort(why.begin(), why.end());
+                why.erase(std::unique(why.begin(), why.end()), why.end());
+                const bool positive = above == r.positive_when_above;
+                facts.push_back({positive ? tm_.make_fp_lt(pz, r.other) : tm_.make_fp_lt(r.other, nz), why});
+            }
+        }
+    }
 }
 
 // Every node reachable from a node: through identity edges only, through
@@ -575,16 +645,27 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
             nodes.push_back(it->second);
         }
     }
+    // constants belong to both sides: the orderings against them too (a
+    // zero's, say), but not those between two constants
+    IEEEFloat v(2, 1, 0);
+    std::vector<bool> is_constant(n, false);
+    for (std::size_t u = 0; u < n; ++u) {
+        is_constant[u] = constant(terms_[u], v) && !v.is_nan();
+        if (is_constant[u] && std::find(nodes.begin(), nodes.end(), static_cast<int>(u)) == nodes.end()) {
+            nodes.push_back(static_cast<int>(u));
+        }
+    }
     std::vector<TheoryLit> unused;
     for (int u : nodes) {
         Term *a = terms_[static_cast<std::size_t>(u)];
-        if (known_number(a, unused)) {
+        if (!is_constant[static_cast<std::size_t>(u)] && known_number(a, unused)) {
             out.push_back(make_theory_lit(tm_.make_fp_isnan(a), true));
         }
         const std::vector<bool> same = reach(u, true);
         for (int w : nodes) {
             const auto j = static_cast<std::size_t>(w);
-            if (w == u || !any[static_cast<std::size_t>(u)][j]) {
+            if (w == u || !any[static_cast<std::size_t>(u)][j] ||
+                (is_constant[static_cast<std::size_t>(u)] && is_constant[j])) {
                 continue;
             }
             Term *b = terms_[j];
@@ -609,11 +690,11 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
 } // namespace
 
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpZeroFact> *zeros)
+                    std::vector<FpOrderFact> *facts)
 {
     OrderGraph graph(tm);
     graph.build(literals);
-    return graph.check(conflict, zeros);
+    return graph.check(conflict, facts);
 }
 
 void fp_order_consequences(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<Term *> &terms,

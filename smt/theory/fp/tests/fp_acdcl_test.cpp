@@ -202,6 +202,23 @@ const Fixture fixtures[] = {
      "(declare-const x Float32)(declare-const y Float32)(assert (fp.lt (fp.sub RTZ x y) x))"
      "(assert (fp.leq y (_ -zero 8 24)))",
      "unsat"},
+    // a sum below one operand has a negative other operand, and a
+    // difference below it a positive one
+    {"sum_below_an_operand_of_an_absolute_value",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)(assert (= x (fp.abs c)))"
+     "(assert (fp.lt (fp.add RNE y x) y))",
+     "unsat"},
+    {"sum_above_an_operand_of_a_negated_absolute_value",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)"
+     "(assert (= x (fp.neg (fp.abs c))))(assert (fp.lt y (fp.add RNE y x)))",
+     "unsat"},
+    {"sum_and_difference_below_an_operand",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))"
+     "(assert (fp.lt (fp.sub RNE y x) y))",
+     "unsat"},
+    {"sum_below_an_operand",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))(assert (fp.isNegative x))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
