@@ -17,3 +17,8 @@ set_tests_properties(crosscheck/infinite_seeds PROPERTIES TIMEOUT 180)
 add_test(NAME crosscheck/infinite_words
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 15-16 --timeout 10)
 set_tests_properties(crosscheck/infinite_words PROPERTIES TIMEOUT 120)
+# Seeds found by longer sweeps: 736 (a counterexample whose first state was
+# not initial: the simplex committed a stale value after a pop).
+add_test(NAME crosscheck/infinite_found
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736 --timeout 10)
+set_tests_properties(crosscheck/infinite_found PROPERTIES TIMEOUT 120)

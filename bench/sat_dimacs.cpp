@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "satsolver/ProofStore.h"
@@ -26,24 +26,31 @@ namespace {
 // hundreds of thousands of clauses a scanf per literal cost more than the
 // search. The clauses go into one flat array, each ended by its 0.
 bool readDimacs(FILE* in, std::vector<int>& lits, int& vars) {
-  std::vector<char> text;
-  size_t size = 0;
+  // A plain buffer (no zero fill of megabytes about to be overwritten).
+  std::unique_ptr<char[]> text;
+  size_t room = 0, size = 0;
   if (std::fseek(in, 0, SEEK_END) == 0) {  // a file: read it at once
     const long bytes = std::ftell(in);
     std::rewind(in);
-    if (bytes > 0) text.resize(static_cast<size_t>(bytes) + 1);
+    if (bytes > 0) room = static_cast<size_t>(bytes) + 1;
   }
+  if (room == 0) room = 65536;
+  text.reset(new char[room]);
   for (;;) {
-    if (text.size() - size < 2) text.resize(text.size() < 4096 ? 65536 : text.size() * 2);
-    const size_t n = std::fread(text.data() + size, 1, text.size() - size - 1, in);
+    if (room - size < 2) {
+      std::unique_ptr<char[]> bigger(new char[room * 2]);
+      std::memcpy(bigger.get(), text.get(), size);
+      text = std::move(bigger);
+      room *= 2;
+    }
+    const size_t n = std::fread(text.get() + size, 1, room - size - 1, in);
     if (n == 0) break;
     size += n;
   }
-  text.resize(size);
-  text.push_back('\0');
+  text[size] = '\0';
   lits.reserve(size / 4);
-  const char* p = text.data();
-  const char* end = p + text.size() - 1;
+  const char* p = text.get();
+  const char* end = p + size;
   vars = 0;
   bool open = false;  // a clause without its closing 0 yet
   auto skipLine = [&] {
@@ -123,6 +130,9 @@ int main(int argc, char** argv) {
   SimpSolver* simpSolver = simp ? new SimpSolver() : nullptr;
   Solver* s = simp ? simpSolver : new Solver(proof);
   s->phaseSavingMode = 2;
+  // The sizes are known: every per-variable table and the arena get their
+  // room at once instead of growing by half again some twenty times.
+  s->reserveRoom(vars, static_cast<long long>(clauses.size()));
   for (int v = 0; v < vars; v++) {
     if (simp)
       simpSolver->newVariable();
@@ -151,17 +161,19 @@ int main(int argc, char** argv) {
   int status = 0;
   if (r == kTrue) {
     std::printf("s SATISFIABLE\nv");
-    std::string line;
-    line.reserve(static_cast<size_t>(vars) * 8);
+    // One buffer, written by pointer: a sign, up to ten digits and a blank
+    // per variable.
+    std::unique_ptr<char[]> line(new char[static_cast<size_t>(vars) * 12 + 1]);
+    char* out = line.get();
     char digits[12];
     for (int v = 0; v < vars; v++) {
-      line.push_back(' ');
-      if (s->model[v] != kTrue) line.push_back('-');
+      *out++ = ' ';
+      if (s->model[v] != kTrue) *out++ = '-';
       int n = 0;
       for (unsigned x = static_cast<unsigned>(v) + 1; x > 0; x /= 10) digits[n++] = static_cast<char>('0' + x % 10);
-      while (n > 0) line.push_back(digits[--n]);
+      while (n > 0) *out++ = digits[--n];
     }
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fwrite(line.get(), 1, static_cast<size_t>(out - line.get()), stdout);
     std::printf(" 0\n");
     status = 10;
     if (check) {
@@ -192,6 +204,9 @@ int main(int argc, char** argv) {
   } else {
     std::printf("s UNKNOWN\n");
   }
-  delete s;
+  // The process ends here: its memory goes back with it, and freeing the
+  // hundred thousand watcher lists of a large problem one by one would cost
+  // more than a tenth of a short run.
+  (void)s;
   return status;
 }

@@ -1,4 +1,4 @@
-// smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S]
+// smv_crosscheck --vantor PATH [--seeds A-B,C,...] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
 //                [--infinite] [--abc PATH]
 //
@@ -221,7 +221,7 @@ const std::vector<Engine> kInfiniteEngines = {
 
 struct Options {
   std::string vantor;
-  uint64_t first = 1, last = 100;
+  std::vector<std::pair<uint64_t, uint64_t>> seeds{{1, 100}};  // ranges, in the order given
   bool quick = false;
   double timeout = 20;
   std::string keep;
@@ -595,7 +595,7 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: smv_crosscheck --vantor PATH [--seeds A-B] [--quick] [--timeout S] [--keep DIR]\n"
+               "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,...] [--quick] [--timeout S] [--keep DIR]\n"
                "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH]\n"
                "                      | [--infinite] --print SEED\n");
   std::exit(2);
@@ -614,10 +614,14 @@ int main(int argc, char** argv) {
     if (a == "--vantor") {
       opt.vantor = value();
     } else if (a == "--seeds") {
-      std::string s = value();
-      size_t dash = s.find('-');
-      opt.first = std::stoull(s.substr(0, dash));
-      opt.last = dash == std::string::npos ? opt.first : std::stoull(s.substr(dash + 1));
+      std::stringstream ss(value());
+      opt.seeds.clear();
+      for (std::string s; std::getline(ss, s, ',');) {
+        size_t dash = s.find('-');
+        const uint64_t first = std::stoull(s.substr(0, dash));
+        opt.seeds.emplace_back(first, dash == std::string::npos ? first : std::stoull(s.substr(dash + 1)));
+      }
+      if (opt.seeds.empty()) usage();
     } else if (a == "--progress") {
       opt.progress = std::stol(value());
     } else if (a == "--quick") {
@@ -647,11 +651,13 @@ int main(int argc, char** argv) {
   std::map<std::string, long> counts;
   std::vector<std::string> report;
   long failed_models = 0;
-  for (uint64_t seed = opt.first; seed <= opt.last; ++seed) {
-    size_t before = report.size();
-    if (!process_seed(opt, seed, counts, report)) failed_models++;
-    for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
-    if (opt.progress > 0 && counts["models"] % opt.progress == 0) summary(counts, failed_models, "progress: ");
+  for (const auto& [first, last] : opt.seeds) {
+    for (uint64_t seed = first; seed <= last; ++seed) {
+      size_t before = report.size();
+      if (!process_seed(opt, seed, counts, report)) failed_models++;
+      for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
+      if (opt.progress > 0 && counts["models"] % opt.progress == 0) summary(counts, failed_models, "progress: ");
+    }
   }
   summary(counts, failed_models, "");
   return failed_models == 0 ? 0 : 1;

@@ -266,9 +266,16 @@ ClauseRef Solver::propagateUnits() {
     SatLit falseLit = litNeg(p);
     Vector<WatchEntry>& ws = watches.lookup(p);
     count++;
+    // The literal after this one is propagated next: start fetching its
+    // watcher list now, so that its cache misses overlap this list's walk.
+    if (propagationHead < trail.size()) __builtin_prefetch(watches[trail[propagationHead]].begin());
     WatchEntry* i = ws.begin();
     WatchEntry* j = i;
     WatchEntry* end = ws.end();
+    // Ask for the clauses this walk will read (those whose blocker is not
+    // true) all at once, so that their cache misses overlap.
+    for (WatchEntry* w = i; w != end; w++)
+      if (valueOf(w->blocker) != kTrue) __builtin_prefetch(&arena[w->clause]);
     while (i != end) {
       SatLit blocker = i->blocker;
       if (valueOf(blocker) == kTrue) {
@@ -307,6 +314,7 @@ ClauseRef Solver::propagateUnits() {
         while (i != end) *j++ = *i++;
       } else {
         assignLiteral(first, cr);
+        __builtin_prefetch(&watches[first]);  // the header of its watcher list
       }
     }
     ws.shrink(static_cast<int>(i - j));

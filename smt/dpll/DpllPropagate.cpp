@@ -191,6 +191,11 @@ DpllClause *DpllSolver::propagate()
         int p = trail_[qhead_++];
         ++n_props;
         std::vector<Watcher> &ws = watches_[p];
+        if (qhead_ < static_cast<int>(trail_.size())) {
+            // The next literal's list is walked after this one: start its
+            // load now (its header was asked for when it was enqueued).
+            __builtin_prefetch(watches_[trail_[qhead_]].data());
+        }
         Watcher *i = ws.data();
         Watcher *j = i;
         Watcher *end = i + ws.size();
@@ -226,6 +231,7 @@ DpllClause *DpllSolver::propagate()
                     break;
                 }
                 enqueue(b, c);
+                __builtin_prefetch(&watches_[b]);
                 if (agility) {
                     update_agility(lit_var(b));
                 }
@@ -269,6 +275,7 @@ DpllClause *DpllSolver::propagate()
                 break;
             }
             enqueue(first, c);
+            __builtin_prefetch(&watches_[first]);
             if (agility) {
                 update_agility(lit_var(first));
             }

@@ -261,6 +261,37 @@ TEST(SmtLib2Script, ModelsOfIfThenElse)
     }
 }
 
+// A variable set aside as unconstrained comes back into the simplex when a
+// later equation reads it; its value there is computed from values the last
+// check moved but did not commit (it failed). The next successful check must
+// commit that variable with them: before, its committed value kept the old
+// reading, and the model after the pop broke a + x = 0 (a = 8, x = -5) while
+// the sum's own atom held, so the model store's check passed with top-level
+// propagation off and failed ("invalid model") with it on.
+TEST(SmtLib2Script, ModelAfterAPopOfAFailedLevel)
+{
+    const std::string script =
+        "(declare-fun x () Int)(declare-fun y () Int)(declare-fun z () Int)"
+        "(declare-fun a () Int)(declare-fun b () Int)(declare-fun c () Int)"
+        "(assert (and (= (+ a x) 0) (or (= x 3) (= (+ b y) 0))))"
+        "(push 1)(assert (and (= y 2) (and (= a b) (not (<= b (- 1))))))(check-sat)(pop 1)"
+        "(assert (and (= (+ c z) 0) (or (and (= (+ a (* (- 2) b)) (- 5)) (and (= x z) (= b c)))"
+        " (and (or (not (<= (- 5) (+ a (* (- 1) b)))) (not (<= a (- 1))))"
+        " (and (= z 2) (= (+ a (+ (* (- 1) b) c)) (- 6)))))))"
+        "(check-sat)(get-value (a x))";
+    for (bool toplevel : {false, true}) {
+        SCOPED_TRACE(toplevel ? "top-level propagation" : "no top-level propagation");
+        Configuration config;
+        config.model_generation = true;
+        config.preprocessor.toplevel_propagation = toplevel;
+        Environment env(config);
+        const std::string out = qsol::testing::run_script(env, script);
+        EXPECT_EQ(out.rfind("unsat\nsat\n", 0), 0u) << out;
+        EXPECT_EQ(out.find("(error"), std::string::npos) << out;
+        EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+    }
+}
+
 // get-model lists the functions too (a table over the arguments the model
 // holds), Real values as decimals and the values of a declared sort by one
 // kind of name; get-value names them alike.

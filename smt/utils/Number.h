@@ -146,6 +146,16 @@ public:
     // Integer and bit operations on the numerator (two's complement).
     bool test_bit(unsigned long k) const;
     bool get_int(long &out) const;
+    // The value of an integer held inline in a machine word (false for
+    // fractions and the big form): the hot loops sum such values directly.
+    bool inline_integer(long &out) const
+    {
+        if (b_ != 1) {
+            return false;
+        }
+        out = a_;
+        return true;
+    }
     // The denominator of a value held inline (false for the big form).
     bool get_inline_denominator(long &out) const
     {

@@ -520,16 +520,17 @@ void Solver::propagate_diseq(const Diseq &d)
         nodes_[rx].atoms.size() <= nodes_[ry].atoms.size() ? nodes_[rx].atoms : nodes_[ry].atoms;
     // every atom of the list has one side in the class walked: the test of
     // the other side's root decides, the atom record is read only then
+    // (implying touches neither the lists nor the roots: plain pointers)
     const std::uint32_t rs = rx ^ ry;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        const AtomRef &ref = list[k];
-        std::uint32_t sx = root(ref.x), sy = root(ref.y);
+    const std::uint32_t *const roots = roots_.data();
+    for (const AtomRef *ref = list.data(), *const end = ref + list.size(); ref != end; ++ref) {
+        const std::uint32_t sx = roots[ref->x], sy = roots[ref->y];
         if ((sx ^ sy) != rs || (sx != rx && sx != ry)) {
             continue;
         }
-        const Atom &a = atoms_[ref.atom];
+        const Atom &a = atoms_[ref->atom];
         if (!a.known && !a.retracted) {
-            imply_separated(ref.atom, d);
+            imply_separated(ref->atom, d);
         }
     }
 }

@@ -72,6 +72,84 @@ bool FpBvEncoder::handles(SymbolTag tag)
     }
 }
 
+bool FpBvEncoder::is_word_operator(SymbolTag tag) { return tag >= BV_CONCAT && tag <= BV_SEXT; }
+
+Term *FpBvEncoder::copy_word_node(Term *t, SymbolTag tag)
+{
+    Decl *d = t->get_decl();
+    unsigned msb = 0, lsb = 0, k = 0, w = 0;
+    if (t->get_arity() == 1) {
+        Term *a = arg(t, 0);
+        switch (tag) {
+        case BV_EXTRACT:
+            return src_->is_bv_extract_decl(d, &msb, &lsb) ? tm_->make_bv_extract(msb, lsb, a) : nullptr;
+        case BV_NOT:
+            return tm_->make_bv_not(a);
+        case BV_NEG:
+            return tm_->make_bv_neg(a);
+        case BV_ROL:
+        case BV_ROR:
+        case BV_ZEXT:
+        case BV_SEXT:
+            if (!src_->is_bv_amount_decl(tag, d, &k, &w)) {
+                return nullptr;
+            }
+            return tag == BV_ROL    ? tm_->make_bv_rotate_left(k, a)
+                   : tag == BV_ROR  ? tm_->make_bv_rotate_right(k, a)
+                   : tag == BV_ZEXT ? tm_->make_bv_zero_extend(k, a)
+                                    : tm_->make_bv_sign_extend(k, a);
+        default:
+            return nullptr;
+        }
+    }
+    if (t->get_arity() != 2) {
+        return nullptr;
+    }
+    Term *a = arg(t, 0), *b = arg(t, 1);
+    switch (tag) {
+    case BV_CONCAT:
+        return tm_->make_bv_concat(a, b);
+    case BV_AND:
+        return tm_->make_bv_and(a, b);
+    case BV_OR:
+        return tm_->make_bv_or(a, b);
+    case BV_XOR:
+        return tm_->make_bv_xor(a, b);
+    case BV_ULT:
+        return tm_->make_bv_ult(a, b);
+    case BV_SLT:
+        return tm_->make_bv_slt(a, b);
+    case BV_ULE:
+        return tm_->make_bv_ule(a, b);
+    case BV_SLE:
+        return tm_->make_bv_sle(a, b);
+    case BV_COMP:
+        return tm_->make_bv_comp(a, b);
+    case BV_ADD:
+        return tm_->make_bv_add(a, b);
+    case BV_SUB:
+        return tm_->make_bv_sub(a, b);
+    case BV_MUL:
+        return tm_->make_bv_mul(a, b);
+    case BV_UDIV:
+        return tm_->make_bv_udiv(a, b);
+    case BV_SDIV:
+        return tm_->make_bv_sdiv(a, b);
+    case BV_UREM:
+        return tm_->make_bv_urem(a, b);
+    case BV_SREM:
+        return tm_->make_bv_srem(a, b);
+    case BV_LSHL:
+        return tm_->make_bv_lshl(a, b);
+    case BV_LSHR:
+        return tm_->make_bv_lshr(a, b);
+    case BV_ASHR:
+        return tm_->make_bv_ashr(a, b);
+    default:
+        return nullptr;
+    }
+}
+
 Term *FpBvEncoder::get_encoding(Term *t) const
 {
     auto it = cache_.find(t);
@@ -123,7 +201,7 @@ Term *FpBvEncoder::encode(Term *root, std::vector<Term *> &side_constraints)
             continue;
         }
         SymbolTag tag = src_->get_decl_tag(t->get_decl());
-        bool interpreted = handles(tag) && t->get_arity() > 0;
+        bool interpreted = (handles(tag) || (copy_words_ && is_word_operator(tag))) && t->get_arity() > 0;
         if (interpreted) {
             bool pushed = false;
             for (unsigned i = 0; i < t->get_arity(); ++i) {
@@ -238,6 +316,11 @@ Term *FpBvEncoder::encode_node(Term *t, SymbolTag tag)
     case FP_AS_IEEEBV:
         return encode_as_ieeebv(t);
     default:
+        if (is_word_operator(tag)) {
+            if (Term *r = copy_word_node(t, tag)) {
+                return r;
+            }
+        }
         return encode_leaf(t);
     }
 }

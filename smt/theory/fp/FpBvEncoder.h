@@ -17,7 +17,12 @@
 // fresh words constrained away from non-canonical NaN patterns; rounding-mode
 // variables fresh 3-bit words below 5; bit-vector terms met inside floating
 // point (other than conversions from floats) fresh words that the caller
-// ties to the bit-vector solver's bits (take_new_bv_terms).
+// ties to the bit-vector solver's bits (take_new_bv_terms). With word
+// copying on, the word operators (and their comparisons) are rebuilt in the
+// target over the encodings of their arguments, so that only the words'
+// own leaves (variables, uninterpreted applications, if-then-else terms)
+// become fresh words: a conversion and the word arithmetic around it are
+// then one circuit.
 #include "smt/terms/TermManager.h"
 
 #include <string>
@@ -55,6 +60,11 @@ public:
     bool take_new_leaf_words(std::vector<Term *> &out);
     void set_logger(LogStream *logger) { logger_ = logger; }
     void set_peer(TheorySolver *peer) { peer_ = peer; }
+    void set_copy_words(bool on) { copy_words_ = on; }
+
+    // Whether the tag is a word operator or comparison that word copying
+    // rebuilds.
+    static bool is_word_operator(SymbolTag tag);
 
     // Whether the encoder interprets this operator (its other applications
     // are leaves).
@@ -89,6 +99,9 @@ private:
     Term *encode_from_ieeebv(Term *t);
     Term *encode_to_bv(Term *t);
     Term *encode_as_ieeebv(Term *t);
+    // t's operator applied to the encodings of its arguments; null for a
+    // shape it does not rebuild.
+    Term *copy_word_node(Term *t, SymbolTag tag);
 
     // ---- word helpers (all in target)
     Term *bv(long v, unsigned w);
@@ -129,6 +142,7 @@ private:
     std::vector<Term *> new_bv_terms_;
     std::vector<Term *> new_leaf_words_;
     unsigned next_r_ = 1, next_f_ = 1;
+    bool copy_words_ = false;
 };
 
 } // namespace qsol::fp

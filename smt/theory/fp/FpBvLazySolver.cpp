@@ -6,6 +6,7 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
 #include <algorithm>
@@ -165,6 +166,51 @@ void FpBvLazySolver::encode_pending()
             encode_atom(t);
         }
     }
+    link_word_atoms();
+}
+
+// An atom reaches the circuits when it reads a float (a conversion) or a
+// word that the encoder met already (not a constant).
+bool FpBvLazySolver::reaches_circuits(Term *atom)
+{
+    TermManager &tm = *term_manager;
+    std::vector<Term *> stack(atom->begin(), atom->end());
+    std::unordered_set<Term *> seen;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        Type *type = t->get_type();
+        if (tm.is_fp_type(type) || type == tm.get_fprounding_type()) {
+            return true;
+        }
+        if (t->get_arity() == 0 && tm.term_is_number(t->get_decl())) {
+            continue;
+        }
+        if (encoder_.get_encoding(t)) {
+            return true;
+        }
+        for (Term *a : *t) {
+            stack.push_back(a);
+        }
+    }
+    return false;
+}
+
+void FpBvLazySolver::link_word_atoms()
+{
+    // each encoding may bring new words, through which more atoms reach
+    while (linked_at_ != encoder_.trail_size()) {
+        linked_at_ = encoder_.trail_size();
+        for (std::size_t i = 0; i < word_atoms_.size(); ++i) {
+            Term *t = word_atoms_[i];
+            if (!proxy_of_.count(t) && reaches_circuits(t)) {
+                encode_atom(t);
+            }
+        }
+    }
 }
 
 TellAtomResult FpBvLazySolver::tell_atom(Term *atom)
@@ -172,6 +218,14 @@ TellAtomResult FpBvLazySolver::tell_atom(Term *atom)
     if (logging()) {
         log() << "tell_atom: " << term_manager->term_to_string(atom);
         logger->endl();
+    }
+    if (combination_ && !is_fp_atom(*term_manager, atom) &&
+        bv::eager::EagerBVSolverInterface::takes_atom(*term_manager, atom)) {
+        if (word_atom_set_.insert(atom).second) {
+            word_atoms_.push_back(atom);
+            linked_at_ = static_cast<std::size_t>(-1);
+        }
+        return {true, true};
     }
     if (!is_fp_atom(*term_manager, atom)) {
         if (logging()) {
@@ -207,6 +261,10 @@ void FpBvLazySolver::retract_atom(Term *atom)
         }
     }
     own_encoding_.erase(atom);
+    if (word_atom_set_.erase(atom)) {
+        word_atoms_.erase(std::find(word_atoms_.begin(), word_atoms_.end(), atom));
+        return;
+    }
     last_atom_ = nullptr;
     if (atom == interface_anchor_) {
         interface_seen_ = false;
@@ -296,6 +354,7 @@ void FpBvLazySolver::pop_backtrack_point()
         own_encoding_.erase(proxied_[i]);
     }
     proxied_.resize(mark.proxies);
+    linked_at_ = static_cast<std::size_t>(-1);
 }
 
 bool FpBvLazySolver::assume_literal(TheoryLit lit)
@@ -364,13 +423,19 @@ bool FpBvLazySolver::check(bool partial)
     encode_pending();
     for (TheoryLit l : trail_) {
         // an equality encoded in a backtrack point that has gone since
-        if (!proxy_of_.count(theory_lit_atom(l))) {
-            encode_atom(theory_lit_atom(l));
+        Term *atom = theory_lit_atom(l);
+        if (!proxy_of_.count(atom) && !word_atom_set_.count(atom)) {
+            encode_atom(atom);
         }
     }
+    link_word_atoms();
     inner_->new_level();
     for (TheoryLit l : trail_) {
-        inner_->assume_literal(make_theory_lit(proxy_of_.at(theory_lit_atom(l)), theory_lit_negated(l)));
+        // a word atom that reaches no circuit is the bit-vector solver's alone
+        auto proxy = proxy_of_.find(theory_lit_atom(l));
+        if (proxy != proxy_of_.end()) {
+            inner_->assume_literal(make_theory_lit(proxy->second, theory_lit_negated(l)));
+        }
     }
     const bool result = inner_->check(false);
     inner_->cancel_until(0);
@@ -542,6 +607,7 @@ StatPairList FpBvLazySolver::statistics()
 void FpBvLazySolver::set_combination(FpBvCombination *c)
 {
     combination_ = c;
+    encoder_.set_copy_words(c != nullptr);
     inner_->set_combination(&enc_combination_);
 }
 

@@ -8,6 +8,14 @@
 // the bits shared with the bit-vector solver; its conflict, over the
 // encodings, is translated back to the main literals. What the inner
 // engine learns stays for the next check.
+//
+// With the combination on, the solver also takes the bit-vector atoms and
+// encodes those that reach its circuits (through a word it encodes or a
+// float they convert) into the same inner engine, word operators rebuilt
+// over the shared words' leaves: a conversion and the word constraints
+// around it are then one circuit, and a conflict among them names the
+// atoms instead of one pattern of the shared bits (which the main search
+// would otherwise enumerate, pattern by pattern).
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
@@ -92,6 +100,10 @@ private:
     // The new words of the encoder: the combination's interface terms, and
     // the leaf words whose bits the models are read from.
     void take_new_words();
+    // Encodes the told word atoms that reach the circuits, until none is
+    // left that does.
+    void link_word_atoms();
+    bool reaches_circuits(Term *atom);
     Term *value_of(Term *t);
     bool proofs_on() const;
     void set_conflict_proof(proof::Proof *p);
@@ -119,6 +131,11 @@ private:
         std::size_t encodings, bv_keys, proxies;
     };
     std::vector<ScopeMark> scope_marks_;
+    // The told bit-vector atoms, in order, and which of them are encoded
+    // (those in proxy_of_); scanned again when the encodings changed.
+    std::vector<Term *> word_atoms_;
+    std::unordered_set<Term *> word_atom_set_;
+    std::size_t linked_at_ = static_cast<std::size_t>(-1);
     std::vector<Term *> bv_keys_, proxied_;
     std::vector<TheoryLit> conflict_scratch_;
     TheoryEq *conflict_eq_ = nullptr;

@@ -16,6 +16,8 @@ public:
     BoundValue() = default; // ZERO
     static BoundValue make(const Number &c, const Number &k);
     static BoundValue make(const Number &c, long k) { return make(c, Number(k)); }
+    // c + k*delta from machine integers.
+    static BoundValue make_int(long c, long k) { return BoundValue(c, k, 0); }
 
     static const BoundValue MINUS_INF;
     static const BoundValue PLUS_INF;

@@ -280,6 +280,7 @@ private:
     // Fills row_sums_ for the row of basic x: the smallest and largest sums
     // of its terms other than x.
     void sum_row_rest(int x);
+    bool sum_row_rest_inline(int x);
     void explain_row_rest(const LinearCombination &row, int y, bool largest, std::vector<int> &premises,
                           const BoundValue *slack = nullptr, bool strict = false);
     void weaken_bounds(BoundValue slack, bool strict);

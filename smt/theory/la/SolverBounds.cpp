@@ -113,6 +113,11 @@ void Solver::value_restored(const std::vector<int> &restored, int last)
         }
         cur_beta_[v] = row_value(*tableau_.row(v), true);
         saved_beta_[v] = row_value_in(*tableau_.row(v), saved_beta_, true);
+        // The row may read values not committed yet (moved by a check that
+        // failed, or by an update of this one): the next check commits or
+        // rolls back this variable with them, or its committed value would
+        // break its row once theirs is committed.
+        dirty_vars_.push_back(v);
         if (out_of_bounds(v)) {
             mark_violated(v);
         }

@@ -71,10 +71,68 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
     }
 }
 
+// The sums of sum_row_rest in machine words, for a row whose coefficients
+// and finite bounds are all integers held inline (difference rows with
+// integral bounds): false, the sums left unfinished, as soon as an entry is
+// of another kind or a sum would leave the machine range.
+bool Solver::sum_row_rest_inline(int x)
+{
+    RowSums &r = row_sums_;
+    long low_c = 0, low_k = 0, high_c = 0, high_k = 0;
+    // a*v added to (sc, sk) for the finite bound v, within the machine range
+    auto add = [](long &sc, long &sk, long a, const BoundValue &v) {
+        long c, k, t;
+        if (!v.c().inline_integer(c) || !v.k().inline_integer(k)) {
+            return false;
+        }
+        if (a == 1) {
+            return !__builtin_add_overflow(sc, c, &sc) && !__builtin_add_overflow(sk, k, &sk);
+        }
+        if (a == -1) {
+            return !__builtin_sub_overflow(sc, c, &sc) && !__builtin_sub_overflow(sk, k, &sk);
+        }
+        return !__builtin_mul_overflow(a, c, &t) && !__builtin_add_overflow(sc, t, &sc) &&
+               !__builtin_mul_overflow(a, k, &t) && !__builtin_add_overflow(sk, t, &sk);
+    };
+    for (const auto &e : tableau_.row(x)->entries()) {
+        if (e.var == x) {
+            continue;
+        }
+        long a;
+        if (!e.coeff.inline_integer(a)) {
+            return false;
+        }
+        const BoundRecord &b = top(e.var);
+        const BoundValue &mn = a > 0 ? b.lower : b.upper;
+        const BoundValue &mx = a > 0 ? b.upper : b.lower;
+        if (mn.is_infinite()) {
+            ++r.low_inf, r.low_inf_var = e.var;
+        } else if (r.low_inf < 2 && !add(low_c, low_k, a, mn)) {
+            return false;
+        }
+        if (mx.is_infinite()) {
+            ++r.high_inf, r.high_inf_var = e.var;
+        } else if (r.high_inf < 2 && !add(high_c, high_k, a, mx)) {
+            return false;
+        }
+    }
+    constexpr long kMin = -__LONG_MAX__ - 1L; // held in the big form: leave it to the general sums
+    if (low_c == kMin || low_k == kMin || high_c == kMin || high_k == kMin) {
+        return false;
+    }
+    r.low = BoundValue::make_int(low_c, low_k);
+    r.high = BoundValue::make_int(high_c, high_k);
+    return true;
+}
+
 void Solver::sum_row_rest(int x)
 {
     RowSums &r = row_sums_;
     r.row = x;
+    r.low_inf = r.high_inf = r.low_inf_var = r.high_inf_var = 0;
+    if (sum_row_rest_inline(x)) {
+        return;
+    }
     r.low = BoundValue::ZERO;
     r.high = BoundValue::ZERO;
     r.low_inf = r.high_inf = r.low_inf_var = r.high_inf_var = 0;

@@ -455,6 +455,89 @@ TEST(FpBvLazySolver, ChecksThroughTheInnerSolver)
     EXPECT_TRUE(solver.check(false));
 }
 
+// The combination as a test sees it: it records the terms it is told and
+// has no bit values, so no shared bit is forced.
+class RecordingCombination : public FpBvCombination {
+public:
+    void tell_interface_term(Term *t) override { told.push_back(t); }
+    void retract_interface_term(Term *) override {}
+    void get_bit_values(Term *, std::vector<int> &out) override { out.clear(); }
+    void get_bit_atoms(Term *, std::vector<Term *> &out) override { out.clear(); }
+    Term *get_bit_atom(Term *, unsigned) override { return nullptr; }
+    void push() override {}
+    void pop() override {}
+    bool is_bit_variable(Term *) override { return false; }
+    std::vector<Term *> told;
+};
+
+// With the combination on, the word atoms that reach the floating-point
+// circuits join the inner engine, word operators and all: with a = ~d and
+// d = ~b, the words a and b are one, and x < y over their floats fails by
+// the atoms alone. Before, the inner engine saw a and b as two free words
+// and each conflict named one pattern of their shared bits, which the main
+// search enumerated. A word atom that reaches no circuit stays the
+// bit-vector solver's; a retracted or popped one leaves the inner engine.
+TEST(FpBvLazySolver, WordAtomsReachingTheCircuitsJoinTheInnerEngine)
+{
+    Configuration config;
+    TermManager tm;
+    Type *w16 = tm.get_bv_type(16);
+    Term *a = tm.make_constant(tm.make_symbol("a", w16));
+    Term *b = tm.make_constant(tm.make_symbol("b", w16));
+    Term *c = tm.make_constant(tm.make_symbol("c", w16));
+    Term *d = tm.make_constant(tm.make_symbol("d", w16));
+    Term *lt = tm.make_fp_lt(tm.make_fp_from_ieeebv(5, 10, a), tm.make_fp_from_ieeebv(5, 10, b));
+    Term *ad = tm.make_equal(a, tm.make_bv_not(d));
+    Term *db = tm.make_equal(d, tm.make_bv_not(b));
+    Term *small = tm.make_bv_ult(c, tm.make_bv_number(Number(5L), 16));
+    RecordingCombination comb;
+    fp::FpBvLazySolver solver(&config.theory.fp, &tm);
+    solver.set_combination(&comb);
+    for (Term *t : {lt, ad, db, small}) {
+        ASSERT_TRUE(solver.tell_atom(t).owned) << tm.term_to_string(t);
+    }
+    auto conflict = [&]() {
+        std::vector<TheoryLit> out;
+        solver.get_conflict(out);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto sorted = [](std::vector<TheoryLit> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    solver.new_level();
+    for (Term *t : {lt, ad, db, small}) {
+        solver.assume_literal(make_theory_lit(t, false));
+    }
+    ASSERT_FALSE(solver.check(false));
+    EXPECT_EQ(conflict(), sorted({make_theory_lit(lt, false), make_theory_lit(ad, false), make_theory_lit(db, false)}));
+    EXPECT_NE(std::find(comb.told.begin(), comb.told.end(), d), comb.told.end()) << "d is shared";
+    EXPECT_EQ(std::find(comb.told.begin(), comb.told.end(), c), comb.told.end()) << "no float reaches c";
+    solver.cancel_until(0);
+    solver.retract_atom(db);
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(lt, false));
+    solver.assume_literal(make_theory_lit(ad, false));
+    EXPECT_TRUE(solver.check(false)) << "without d = ~b the words are free";
+    solver.cancel_until(0);
+    solver.push_backtrack_point();
+    ASSERT_TRUE(solver.tell_atom(db).owned);
+    solver.new_level();
+    for (Term *t : {lt, ad, db}) {
+        solver.assume_literal(make_theory_lit(t, false));
+    }
+    EXPECT_FALSE(solver.check(false)) << "told again inside a backtrack point";
+    EXPECT_EQ(conflict(), sorted({make_theory_lit(lt, false), make_theory_lit(ad, false), make_theory_lit(db, false)}));
+    solver.cancel_until(0);
+    solver.retract_atom(db);
+    solver.pop_backtrack_point();
+    solver.new_level();
+    solver.assume_literal(make_theory_lit(lt, false));
+    solver.assume_literal(make_theory_lit(ad, false));
+    EXPECT_TRUE(solver.check(false));
+}
+
 TEST(FpSolverInterface, OptionsChooseTheBackEnd)
 {
     Configuration config;

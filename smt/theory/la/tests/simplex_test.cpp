@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <random>
@@ -607,6 +608,58 @@ TEST(Simplex, RowBoundsDecideConstraintsOnEveryRowVariable)
             neg.kind = negate_kind(neg.kind);
             refute.push_back(neg);
             EXPECT_FALSE(la_ref::q_sat(refute)) << cases[i].c.to_string();
+        }
+    }
+}
+
+TEST(Simplex, RowBoundsBeyondMachineWords)
+{
+    // x1 >= 3*2^61 and x2 <= -2^62 bound x1 - x2 from below by 5*2^61, past
+    // the largest machine word: the sum of the two bounds must not wrap.
+    const Number a = Number::from_str("6917529027641081856");    // 3 * 2^61
+    const Number b = Number::from_str("-4611686018427387904");   // -2^62
+    const Number sum = Number::from_str("11529215046068469760"); // 5 * 2^61
+    auto diff = [](ConstraintKind kind, const Number &rhs) {
+        Constraint c = linear({{1, 1}, {-1, 2}}, kind, 0);
+        c.rhs = rhs;
+        return c;
+    };
+    struct Case {
+        Constraint c;
+        bool derived;
+    };
+    const std::vector<Case> cases = {
+        {diff(GE, Number::power_of_two(63)), true},
+        {diff(GE, sum), true},
+        {diff(GT, sum), false},
+        {diff(GE, Number::add_int(sum, 1)), false},
+        {diff(NEQ, Number(5L)), true},
+        {diff(LE, Number(0L)), false},
+    };
+    for (bool strict : {false, true}) {
+        Problem p(2);
+        p.solver.deduction_level_ = 2;
+        Constraint lo = linear({{1, 1}}, strict ? GT : GE, 0);
+        lo.rhs = a;
+        p.add(lo);
+        Constraint hi = linear({{1, 2}}, LE, 0);
+        hi.rhs = b;
+        p.add(hi);
+        for (const Case &c : cases) {
+            p.add(c.c);
+        }
+        ASSERT_TRUE(p.solver.push_constraint(1));
+        ASSERT_TRUE(p.solver.push_constraint(2));
+        ASSERT_TRUE(p.solver.check(false));
+        std::set<int> derived;
+        for (int i = 0; i < p.solver.num_implied_; ++i) {
+            derived.insert(p.solver.implied_[i].index);
+        }
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            // with x1 > 3*2^61 the difference exceeds 5*2^61 too
+            const bool expected = cases[i].derived || (strict && i == 2);
+            EXPECT_EQ(derived.count(static_cast<int>(i) + 3) != 0, expected)
+                << strict << ": " << cases[i].c.to_string();
         }
     }
 }
