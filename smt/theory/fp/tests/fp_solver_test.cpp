@@ -268,6 +268,34 @@ TEST(FpScopes, WordConversionsAnswerLikeAFreshSolver)
     }
 }
 
+// Half-precision scripts whose atoms share compound terms that the interval
+// search (mode 2) related one value at a time: every mode answers, and the
+// models hold.
+TEST(FpSolverInterface, SharedCompoundTermsInEveryMode)
+{
+    const Fixture scripts[] = {
+        {"zero_maximum_of_a_sum",
+         "(declare-const x Float16)(declare-const y Float16)(assert (fp.isZero (fp.max (fp.add RNE x y) y)))", "sat"},
+        {"sum_above_an_operand",
+         "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+         "(assert (fp.eq (fp.add RNE x y) z))(assert (fp.lt z x))(assert (fp.gt y (_ +zero 5 11)))",
+         "unsat"},
+        {"product_with_a_zero",
+         "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)(assert (not (fp.isZero c)))"
+         "(assert (not (fp.isNaN c)))(assert (= c (fp.mul RNE (fp.sub RTP y x) (_ -zero 5 11))))",
+         "unsat"},
+    };
+    for (int mode : {0, 1, 2}) {
+        for (const Fixture &f : scripts) {
+            SCOPED_TRACE(std::string(f.name) + " mode " + std::to_string(mode));
+            std::istringstream in(std::string("(set-logic QF_FP)") + f.script + "(check-sat)");
+            ScriptRun r = run_script(in, mode);
+            EXPECT_EQ(r.output, std::string(f.answer) + "\n");
+            EXPECT_EQ(r.false_assertion, "");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lazy, FpModes, ::testing::Values(0));
 INSTANTIATE_TEST_SUITE_P(Eager, FpModes, ::testing::Values(1));
 
