@@ -115,6 +115,9 @@ bool Solver::sum_row_rest_inline(int x)
         } else if (r.high_inf < 2 && !add(high_c, high_k, a, mx)) {
             return false;
         }
+        if (r.low_inf >= 2 && r.high_inf >= 2) {
+            break; // neither side can bound anything: the sums are not read
+        }
     }
     constexpr long kMin = -__LONG_MAX__ - 1L; // held in the big form: leave it to the general sums
     if (low_c == kMin || low_k == kMin || high_c == kMin || high_k == kMin) {
@@ -154,6 +157,9 @@ void Solver::sum_row_rest(int x)
             ++r.high_inf, r.high_inf_var = e.var;
         } else if (r.high_inf < 2) {
             r.high.add_scaled(mx, e.coeff);
+        }
+        if (r.low_inf >= 2 && r.high_inf >= 2) {
+            break;
         }
     }
 }

@@ -100,7 +100,6 @@ private:
     std::unordered_map<int, int> saved_index_;
     bool saved_rows_integral_ = true;
     bool active_ = false;
-    std::vector<std::pair<int, int>> cancelled_;
     std::vector<int> erows_;
     LinearCombination::Entries scratch_;
     Column empty_column_;
