@@ -348,8 +348,11 @@ struct SolverAccess {
             }
             return true;
         }
-        const BoundValue b = value ? *value : rec.bound;
-        const BoundRecord cur = s.top(var);
+        // No copies of the values: a given bound is the caller's own (never
+        // one of the bound stacks), and cur is read only before the push
+        // below, which may move the stack.
+        const BoundValue &b = value ? *value : rec.bound;
+        const BoundRecord &cur = s.top(var);
         const int tight = BoundValue::compare(b, upper ? cur.upper : cur.lower);
         if (upper ? tight >= 0 : tight <= 0) {
             if (!no_trail) {
@@ -383,9 +386,11 @@ struct SolverAccess {
             return false;
         }
         const int height = static_cast<int>(s.constraint_stack_.size());
-        s.var_bounds_[var].push_back(
-            upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
-                  : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height});
+        {
+            BoundRecord next = upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
+                                     : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height};
+            s.var_bounds_[var].push_back(std::move(next));
+        }
         bool moved = false;
         if (upper ? s.above_upper(var) : s.below_lower(var)) {
             if (s.tableau_.is_basic(var)) {

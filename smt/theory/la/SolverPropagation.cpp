@@ -29,7 +29,7 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
     if (ks == DISEQ) {
         return;
     }
-    const BoundValue bs = src.bound;
+    const BoundValue &bs = src.bound; // (deriving changes flags only: the record stays)
     for (int t : var_constraints_[var]) {
         if (t == s) {
             continue;
@@ -176,9 +176,9 @@ bool Solver::try_range_implications(int x)
     if (row_sums_.high_inf > 0 && row_sums_.low_inf > 0) {
         return true;
     }
-    const BoundValue U = row_sums_.high_inf > 0 ? BoundValue::PLUS_INF : row_sums_.high;
-    const BoundValue L = row_sums_.low_inf > 0 ? BoundValue::MINUS_INF : row_sums_.low;
-    const BoundRecord xb = top(x);
+    const BoundValue &U = row_sums_.high_inf > 0 ? BoundValue::PLUS_INF : row_sums_.high;
+    const BoundValue &L = row_sums_.low_inf > 0 ? BoundValue::MINUS_INF : row_sums_.low;
+    const BoundRecord &xb = top(x); // (no bound moves while deriving)
     // Premises of a side of the row: the bounds of its variables that give it.
     auto explain = [&](int side, std::vector<int> &premises, LaProof **proof) {
         std::set<int> seen;
