@@ -38,21 +38,20 @@ void Solver::ensure(int var)
     cur_beta_.resize(n);
     leave_count_.resize(n);
     touched_mark_.resize(n);
+    in_violated_.resize(n);
     var_constraints_.resize(n);
-}
-
-bool Solver::below_lower(int var) const
-{
-    return BoundValue::compare(cur_beta_[var], top(var).lower) < 0;
-}
-
-bool Solver::above_upper(int var) const
-{
-    return BoundValue::compare(cur_beta_[var], top(var).upper) > 0;
 }
 
 void Solver::mark_violated(int var)
 {
+    if (static_cast<std::size_t>(var) >= in_violated_.size()) {
+        in_violated_.resize(static_cast<std::size_t>(var) + 1);
+    }
+    char &in = in_violated_[static_cast<std::size_t>(var)];
+    if (in) {
+        return;
+    }
+    in = 1;
     auto it = std::lower_bound(violated_.begin(), violated_.end(), var);
     if (it == violated_.end() || *it != var) {
         violated_.insert(it, var);
@@ -61,6 +60,14 @@ void Solver::mark_violated(int var)
 
 void Solver::unmark_violated(int var)
 {
+    if (static_cast<std::size_t>(var) >= in_violated_.size()) {
+        return; // never marked
+    }
+    char &in = in_violated_[static_cast<std::size_t>(var)];
+    if (!in) {
+        return;
+    }
+    in = 0;
     auto it = std::lower_bound(violated_.begin(), violated_.end(), var);
     if (it != violated_.end() && *it == var) {
         violated_.erase(it);

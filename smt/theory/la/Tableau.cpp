@@ -23,14 +23,6 @@ void Tableau::slot(int v)
     }
 }
 
-const Tableau::Column &Tableau::column(int v) const
-{
-    if (v <= 0 || v >= static_cast<int>(columns_.size())) {
-        return empty_column_;
-    }
-    return columns_[v];
-}
-
 void Tableau::grow_columns(int v)
 {
     columns_.resize(std::max<std::size_t>(columns_.size() * 2, static_cast<std::size_t>(v) + 1));
