@@ -58,10 +58,22 @@ void BmcProver::start(int prop_idx, bool counting)
     // each time one is found.
     counting_ = counting && prop.kind == 1 && opts_.get_bool("bmc", "use_kliveness");
     live_k_ = -1;
+    before_counting_.reset();
+    counting_vars_.clear();
     if (counting_) {
         if (!m_.get_klive_data(prop_idx).initialized) {
             const bool kzeno = m_.kzeno_time_var() && opts_.get_bool("klive", "use_kzeno");
+            before_counting_ = m_.mark_system();
             m_.init_klive_data(prop_idx, kzeno, true);
+            TermSet before;
+            for (Term *v : before_counting_->state) {
+                before.insert(v);
+            }
+            for (Term *v : m_.state_vars()) {
+                if (!before.contains(v)) {
+                    counting_vars_.insert(v);
+                }
+            }
         }
         live_k_ = 0;
     }
@@ -301,7 +313,9 @@ void BmcProver::read_counterexample(int k)
             }
         };
         for (Term *v : m_.state_vars()) {
-            add(v);
+            if (!counting_vars_.contains(v)) {
+                add(v);
+            }
         }
         for (Term *i : m_.inputs()) {
             add(i);
@@ -312,6 +326,18 @@ void BmcProver::read_counterexample(int k)
 
 Tribool BmcProver::prove(int prop_idx)
 {
+    // The counter a counting search added leaves the model when the search
+    // ends, however it ends: the checks after it see the system as it was.
+    struct TakeBack {
+        BmcProver &p;
+        ~TakeBack()
+        {
+            if (p.before_counting_) {
+                p.m_.restore_system(*p.before_counting_);
+                p.before_counting_.reset();
+            }
+        }
+    } take_back{*this};
     start(prop_idx);
     long max_k = opts_.get_int("bmc", "max_k");
     for (;;) {

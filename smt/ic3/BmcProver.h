@@ -29,6 +29,7 @@
 #include "smt/ic3/Unroller.h"
 
 #include <memory>
+#include <optional>
 
 namespace qsol
 {
@@ -83,6 +84,10 @@ private:
     Term *property_ = nullptr;
     bool lasso_ = false, stopped_ = false;
     bool counting_ = false; // K-liveness counting instead of the lasso search
+    // The system before this search added the property's counter, while the
+    // counter is this search's own: prove takes it back out at its end.
+    std::optional<SmtModelManager::SystemMark> before_counting_;
+    TermSet counting_vars_; // the state variables the counter added
     long live_k_ = -1;      // the counter's bound while counting
     int prop_idx_ = -1;
     Term *in_loop_ = nullptr, *violation_seen_ = nullptr;

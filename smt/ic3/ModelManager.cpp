@@ -465,6 +465,13 @@ void SmtModelManager::restore_system(const SystemMark &mark)
         def_init_.erase(v);
         def_next_.erase(v);
     }
+    // a property's K-liveness entry whose counter went with the extension
+    // is made again by the next proof that counts
+    for (KLiveData &d : klive_) {
+        if (d.initialized && d.counter && !kept.contains(d.counter)) {
+            d = KLiveData();
+        }
+    }
     state_ = mark.state;
     init_ = mark.init;
     trans_ = mark.trans;

@@ -134,7 +134,8 @@ public:
     // are now; restore_system takes back every state variable made since
     // (with its definition), so that a temporary extension of the system
     // (the counting variables of one K-liveness proof) leaves nothing for
-    // the checks after it.
+    // the checks after it; a property's K-liveness entry whose counter is
+    // taken back is cleared.
     struct SystemMark {
         TermList state;
         Term *init = nullptr, *trans = nullptr;

@@ -106,17 +106,28 @@ TEST(KLiveData, BoundedModelCheckingCountsViolations)
     ASSERT_EQ(qsol_ic3_set_option(t.h, "bmc.max_k", "12"), 0);
     ASSERT_EQ(qsol_ic3_set_option(t.h, "bmc.use_kliveness", "true"), 0);
     ASSERT_EQ(qsol_ic3_init(t.h, 4), 0);
+    SmtModelManager &m = t.h->model;
+    const std::size_t vars = m.state_vars().size();
+    Term *init = m.init();
+    Term *trans = m.trans();
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4) << qsol_ic3_last_error(t.h);
     // x = 0 at steps 0, 4, 8 (counted from step 0 on): within 12 steps the
     // counter reaches 3, so the bound was raised three times
     EXPECT_EQ(stat(t.h, "live_reached_k"), "3");
-    EXPECT_TRUE(t.h->model.get_klive_data(0).initialized);
-    // a second run of the same property reuses the counter
+    // the counter was the search's own: the model is as it was (before, it
+    // kept the counter for every later check)
+    EXPECT_FALSE(m.get_klive_data(0).initialized);
+    EXPECT_EQ(m.state_vars().size(), vars);
+    EXPECT_EQ(m.init(), init);
+    EXPECT_EQ(m.trans(), trans);
+    // a second run of the same property counts again alike
     EXPECT_EQ(qsol_ic3_prove(t.h, 0), -4) << qsol_ic3_last_error(t.h);
     EXPECT_EQ(stat(t.h, "live_reached_k"), "3");
+    EXPECT_EQ(m.state_vars().size(), vars);
     // an invariant beside it is checked as before
     EXPECT_EQ(qsol_ic3_prove(t.h, 1), -4);
     EXPECT_EQ(stat(t.h, "live_reached_k"), "");
+    EXPECT_EQ(m.trans(), trans);
 }
 
 // Absorbing bits in place of the counter: the same verdicts (K-liveness

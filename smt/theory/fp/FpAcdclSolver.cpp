@@ -358,19 +358,19 @@ bool FpAcdclSolver::check(bool partial)
     for (auto &[l, i] : loaded) {
         order_literals.push_back(l);
     }
-    std::vector<FpZeroFact> zeros;
-    if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &zeros)) {
+    std::vector<FpOrderFact> facts;
+    if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &facts)) {
         if (proofs_on()) {
             proof::release(conflict_proof_);
             conflict_proof_ = new FpOrderProof(conflict_);
         }
         return false;
     }
-    // implied zeros join the search as constraints derived from their
+    // implied facts join the search as constraints derived from their
     // literals, so that a conflict through them names those literals
-    for (const FpZeroFact &z : zeros) {
-        Term *atom = term_manager->make_fp_iszero(z.term);
-        if (!term_manager->is_fp_iszero_decl(atom->get_decl())) {
+    for (const FpOrderFact &z : facts) {
+        Term *atom = z.atom;
+        if (atom->get_arity() == 0) {
             continue; // a constant, decided by the simplifier
         }
         auto *c = new FpTLitConstraint(make_theory_lit(atom, false));

@@ -27,7 +27,7 @@ public:
     // The relations of the literals as edges, and what makes terms numbers
     // and nonzero.
     void build(const std::vector<TheoryLit> &literals);
-    bool check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact> *zeros);
+    bool check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *facts);
     void consequences(const std::vector<Term *> &terms, std::vector<TheoryLit> &out);
 
 private:
@@ -42,6 +42,9 @@ private:
     int node(Term *t);
     void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
     void add_identities_of(Term *t);
+    void link_constants();
+    void add_sign_facts(std::vector<FpOrderFact> &facts);
+    void add_monotone_edges();
     bool is_one(Term *t) const;
     // A path from `from` to `to` (identity edges only when asked): the
     // reasons of its edges appended to `why`, its nodes to `nodes`.
@@ -56,6 +59,17 @@ private:
     std::vector<std::vector<Edge>> out_;
     std::unordered_map<Term *, TheoryLit> not_nan_;  // a literal that makes the term a number
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
+    // terms the literals make +0 or -0, in the order found
+    std::vector<std::pair<Term *, std::vector<TheoryLit>>> zeros_;
+    void note_zero(Term *t, std::vector<TheoryLit> why)
+    {
+        for (const auto &z : zeros_) {
+            if (z.first == t) {
+                return;
+            }
+        }
+        zeros_.emplace_back(t, std::move(why));
+    }
     std::vector<Diseq> diseqs_;
     std::vector<Diseq> ieee_diseqs_; // negated fp.eq
 };
@@ -230,6 +244,14 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             not_nan_.try_emplace(a->get_arg(0), l);
         } else if (neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
             nonzero_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+        } else if (!neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
+            // a zero is IEEE-equal to +0
+            Term *t = a->get_arg(0);
+            unsigned e = 0, sw = 0;
+            if (tm_.is_fp_type(t->get_type(), &e, &sw)) {
+                not_nan_.try_emplace(t, l);
+                note_zero(t, {l});
+            }
         } else if (!neg && a->get_arity() == 2 &&
                    (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d) || tm_.is_fp_equal_decl(d))) {
             not_nan_.try_emplace(a->get_arg(0), l);
@@ -288,6 +310,39 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             add_edge(y, x, le, false, why);
         }
     }
+    // a product with a zero constant is a zero or NaN (the terms in the
+    // literals' order, so that the graph does not depend on addresses)
+    IEEEFloat zv(2, 1, 0);
+    auto zero_constant = [&](Term *u) { return constant(u, zv) && zv.is_zero(); };
+    std::vector<Term *> products;
+    for (TheoryLit l : literals) {
+        Term *a = theory_lit_atom(l);
+        for (unsigned i = 0; i < a->get_arity(); ++i) {
+            Term *t = a->get_arg(i);
+            if (t->get_arity() == 3 && tm_.is_fp_mul_decl(t->get_decl()) &&
+                (zero_constant(t->get_arg(1)) || zero_constant(t->get_arg(2))) &&
+                std::find(products.begin(), products.end(), t) == products.end()) {
+                products.push_back(t);
+            }
+        }
+    }
+    for (Term *t : products) {
+        std::vector<TheoryLit> why;
+        if (known_number(t, why)) {
+            note_zero(t, why);
+        }
+    }
+    // a zero is IEEE-equal to +0
+    for (std::size_t i = 0; i < zeros_.size(); ++i) {
+        Term *t = zeros_[i].first;
+        unsigned e = 0, sw = 0;
+        tm_.is_fp_type(t->get_type(), &e, &sw);
+        Term *zero = tm_.make_fp_number(Number(0L), e, sw);
+        add_edge(t, zero, false, false, zeros_[i].second);
+        add_edge(zero, t, false, false, zeros_[i].second);
+    }
+    link_constants();
+    add_monotone_edges();
     // strict edges with a zero at one end make the other end nonzero
     IEEEFloat v(2, 1, 0);
     for (std::size_t u = 0; u < out_.size(); ++u) {
@@ -306,7 +361,114 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
     }
 }
 
-bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact> *zeros)
+// The constants of the graph in their order, each format apart: consecutive
+// ones joined by an edge (strict between different values, both ways
+// between the two zeros).
+void OrderGraph::link_constants()
+{
+    std::vector<std::pair<IEEEFloat, int>> numbers;
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(terms_[u], v) && !v.is_nan()) {
+            numbers.emplace_back(v, static_cast<int>(u));
+        }
+    }
+    auto format_then_value = [](const std::pair<IEEEFloat, int> &a, const std::pair<IEEEFloat, int> &b) {
+        if (a.first.exp_width() != b.first.exp_width() || a.first.sig_width() != b.first.sig_width()) {
+            return std::make_pair(a.first.exp_width(), a.first.sig_width()) <
+                   std::make_pair(b.first.exp_width(), b.first.sig_width());
+        }
+        return a.first.less(b.first);
+    };
+    std::sort(numbers.begin(), numbers.end(), format_then_value);
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        const auto &[a, u] = numbers[i - 1];
+        const auto &[b, w] = numbers[i];
+        if (a.exp_width() != b.exp_width() || a.sig_width() != b.sig_width()) {
+            continue;
+        }
+        bool equal = !a.less(b);
+        add_edge(terms_[static_cast<std::size_t>(u)], terms_[static_cast<std::size_t>(w)], !equal, false, {});
+        if (equal) {
+            add_edge(terms_[static_cast<std::size_t>(w)], terms_[static_cast<std::size_t>(u)], false, false, {});
+        }
+    }
+}
+
+// A sum that is a number lies on the side of one operand that the other
+// operand's sign gives (rounding keeps the order: a + b >= a when b >= 0),
+// and so does a difference: a - b <= a when b >= 0.
+void OrderGraph::add_monotone_edges()
+{
+    std::vector<int> zeros_up, zeros_down; // constants >= 0 and <= 0
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(terms_[u], v) && !v.is_nan()) {
+            if (v.is_zero() || !v.is_negative()) {
+                zeros_up.push_back(static_cast<int>(u));
+            }
+            if (v.is_zero() || v.is_negative()) {
+                zeros_down.push_back(static_cast<int>(u));
+            }
+        }
+    }
+    if (zeros_up.empty() && zeros_down.empty()) {
+        return;
+    }
+    // the sign of b, with the reasons of the path that gives it
+    auto sign_of = [&](Term *b, bool nonnegative, std::vector<TheoryLit> &why) {
+        auto it = ids_.find(b);
+        if (it == ids_.end()) {
+            return false;
+        }
+        for (int c : nonnegative ? zeros_up : zeros_down) {
+            std::vector<TheoryLit> path_why;
+            if (nonnegative ? path(c, it->second, false, path_why, nullptr)
+                            : path(it->second, c, false, path_why, nullptr)) {
+                why.insert(why.end(), path_why.begin(), path_why.end());
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::size_t n = terms_.size();
+    for (std::size_t u = 0; u < n; ++u) {
+        Term *t = terms_[u];
+        Decl *d = t->get_decl();
+        const bool add = tm_.is_fp_add_decl(d), sub = tm_.is_fp_sub_decl(d);
+        if (t->get_arity() != 3 || (!add && !sub)) {
+            continue;
+        }
+        std::vector<TheoryLit> number;
+        if (!known_number(t, number)) {
+            continue;
+        }
+        Term *a = t->get_arg(1), *b = t->get_arg(2);
+        // (operand kept, operand whose sign decides, sign wanted, t above the kept operand)
+        struct Rule {
+            Term *kept, *other;
+            bool nonnegative, above;
+        };
+        std::vector<Rule> rules{{a, b, true, add}, {a, b, false, !add}};
+        if (add) {
+            rules.push_back({b, a, true, true});
+            rules.push_back({b, a, false, false});
+        }
+        for (const Rule &r : rules) {
+            std::vector<TheoryLit> why = number;
+            if (!sign_of(r.other, r.nonnegative, why)) {
+                continue;
+            }
+            if (r.above) {
+                add_edge(r.kept, t, false, false, why);
+            } else {
+                add_edge(t, r.kept, false, false, why);
+            }
+        }
+    }
+}
+
+bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *facts)
 {
     std::vector<std::pair<int, const Edge *>> strict;
     for (std::size_t u = 0; u < out_.size(); ++u) {
@@ -323,6 +485,21 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact>
         conflict = why;
         return false;
     };
+    // a zero that is, through identities, a term known not to be a zero
+    for (const auto &[t, zero_why] : zeros_) {
+        const int from = node(t);
+        for (std::size_t u = 0; u < terms_.size(); ++u) {
+            auto it = nonzero_.find(terms_[u]);
+            if (it == nonzero_.end()) {
+                continue;
+            }
+            why = zero_why;
+            if (static_cast<int>(u) == from || path(from, static_cast<int>(u), true, why, nullptr)) {
+                why.insert(why.end(), it->second.begin(), it->second.end());
+                return fail();
+            }
+        }
+    }
     for (auto [u, e] : strict) {
         why = e->why;
         if (path(e->to, u, false, why, nullptr)) {
@@ -347,11 +524,11 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact>
         // the terms of a cycle of numbers are IEEE-equal: structurally
         // different ones are the two zeros
         why = cycle;
-        if (zeros && number_witness(nodes, why)) {
+        if (facts && number_witness(nodes, why)) {
             std::sort(why.begin(), why.end());
             why.erase(std::unique(why.begin(), why.end()), why.end());
-            zeros->push_back({q.a, why});
-            zeros->push_back({q.b, why});
+            facts->push_back({tm_.make_fp_iszero(q.a), why});
+            facts->push_back({tm_.make_fp_iszero(q.b), why});
         }
     }
     // on a cycle through a number every term is a number equal to the others
@@ -363,7 +540,76 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpZeroFact>
             return fail();
         }
     }
+    if (facts) {
+        add_sign_facts(*facts);
+    }
     return true;
+}
+
+// A sum strictly above (below) one operand has the other operand above +0
+// (below -0): a nonpositive one would keep the sum at or below the first
+// operand. A difference a - b above a has b below -0, below a has b above
+// +0.
+void OrderGraph::add_sign_facts(std::vector<FpOrderFact> &facts)
+{
+    std::vector<std::pair<int, const Edge *>> strict;
+    for (std::size_t u = 0; u < out_.size(); ++u) {
+        for (const Edge &e : out_[u]) {
+            if (e.strict) {
+                strict.emplace_back(static_cast<int>(u), &e);
+            }
+        }
+    }
+    // from below to above through a strict edge
+    auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
+        for (auto [u, e] : strict) {
+            std::vector<TheoryLit> w = e->why;
+            if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
+                why.insert(why.end(), w.begin(), w.end());
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::size_t n = terms_.size();
+    for (std::size_t u = 0; u < n; ++u) {
+        Term *t = terms_[u];
+        Decl *d = t->get_decl();
+        const bool add = tm_.is_fp_add_decl(d), sub = tm_.is_fp_sub_decl(d);
+        if (t->get_arity() != 3 || (!add && !sub)) {
+            continue;
+        }
+        unsigned e = 0, sw = 0;
+        tm_.is_fp_type(t->get_type(), &e, &sw);
+        Term *pz = tm_.make_fp_number(Number(0L), e, sw);
+        Term *nz = tm_.make_fp_number(Number::power_of_two(e + sw), e, sw); // the sign bit above e + sw bits
+        // (operand compared with t, the other operand, its sign when t is above)
+        struct Rule {
+            Term *kept, *other;
+            bool positive_when_above;
+        };
+        std::vector<Rule> rules{{t->get_arg(1), t->get_arg(2), add}};
+        if (add) {
+            rules.push_back({t->get_arg(2), t->get_arg(1), true});
+        }
+        for (const Rule &r : rules) {
+            auto k = ids_.find(r.kept);
+            if (k == ids_.end()) {
+                continue;
+            }
+            for (bool above : {true, false}) {
+                std::vector<TheoryLit> why;
+                if (!(above ? strictly_below(k->second, static_cast<int>(u), why)
+                            : strictly_below(static_cast<int>(u), k->second, why))) {
+                    continue;
+                }
+                std::sort(why.begin(), why.end());
+                why.erase(std::unique(why.begin(), why.end()), why.end());
+                const bool positive = above == r.positive_when_above;
+                facts.push_back({positive ? tm_.make_fp_lt(pz, r.other) : tm_.make_fp_lt(r.other, nz), why});
+            }
+        }
+    }
 }
 
 // Every node reachable from a node: through identity edges only, through
@@ -399,16 +645,27 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
             nodes.push_back(it->second);
         }
     }
+    // constants belong to both sides: the orderings against them too (a
+    // zero's, say), but not those between two constants
+    IEEEFloat v(2, 1, 0);
+    std::vector<bool> is_constant(n, false);
+    for (std::size_t u = 0; u < n; ++u) {
+        is_constant[u] = constant(terms_[u], v) && !v.is_nan();
+        if (is_constant[u] && std::find(nodes.begin(), nodes.end(), static_cast<int>(u)) == nodes.end()) {
+            nodes.push_back(static_cast<int>(u));
+        }
+    }
     std::vector<TheoryLit> unused;
     for (int u : nodes) {
         Term *a = terms_[static_cast<std::size_t>(u)];
-        if (known_number(a, unused)) {
+        if (!is_constant[static_cast<std::size_t>(u)] && known_number(a, unused)) {
             out.push_back(make_theory_lit(tm_.make_fp_isnan(a), true));
         }
         const std::vector<bool> same = reach(u, true);
         for (int w : nodes) {
             const auto j = static_cast<std::size_t>(w);
-            if (w == u || !any[static_cast<std::size_t>(u)][j]) {
+            if (w == u || !any[static_cast<std::size_t>(u)][j] ||
+                (is_constant[static_cast<std::size_t>(u)] && is_constant[j])) {
                 continue;
             }
             Term *b = terms_[j];
@@ -433,11 +690,11 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
 } // namespace
 
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpZeroFact> *zeros)
+                    std::vector<FpOrderFact> *facts)
 {
     OrderGraph graph(tm);
     graph.build(literals);
-    return graph.check(conflict, zeros);
+    return graph.check(conflict, facts);
 }
 
 void fp_order_consequences(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<Term *> &terms,

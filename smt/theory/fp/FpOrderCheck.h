@@ -23,17 +23,19 @@
 
 namespace qsol::fp {
 
-// A term the literals `why` force to be +0 or -0.
-struct FpZeroFact {
-    Term *term;
+// An atom the literals `why` make true: a term that is +0 or -0, or the
+// sign of a sum's operand that the sum's ordering against its other operand
+// forces (a < a + b needs b > 0).
+struct FpOrderFact {
+    Term *atom;
     std::vector<TheoryLit> why;
 };
 
 // True when the literals are consistent as far as the relations go, with
-// the zero facts they imply appended to `zeros` when given; otherwise false
+// the facts they imply appended to `facts` when given; otherwise false
 // with `conflict` set to an inconsistent subset.
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpZeroFact> *zeros = nullptr);
+                    std::vector<FpOrderFact> *facts = nullptr);
 
 // What the literals' relations imply about the given terms, as literals
 // over them (appended to `out`): a term known to be a number is not NaN;

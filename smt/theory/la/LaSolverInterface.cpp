@@ -912,6 +912,19 @@ bool LaSolverInterface::integer_check()
         if (make_branch_lemma()) {
             return true;
         }
+        // The point is integral: taking its branches back, the branch and
+        // bound moved the variables they alone bounded (to 0), and the
+        // rows with them, maybe past their bounds. A simplex check from
+        // there refutes, leaves an integral point (a model), or moves off
+        // the integers again (the search branches).
+        if (!simplex_.check(false)) {
+            set_conflict(simplex_.conflict_);
+            keep_conflict_proof(simplex_.conflict_proof_);
+            return false;
+        }
+        if (make_branch_lemma() || integer_.is_integral()) {
+            return true;
+        }
         throw TerminationTest::terminated("LA: integer branch and bound gave up");
     }
 }

@@ -122,6 +122,52 @@ IEEEFloat outward(int op, bool up, const IEEEFloat &a, const IEEEFloat &b, bool 
     return up ? A : B;
 }
 
+// The extremes of op over the operands' values other than NaN (a NaN lower
+// end read as -inf): the operation over every pair of interval ends and, next
+// to an infinite end, the largest finite value of its sign. Where an infinity
+// meets a zero (products) or an opposite infinity (sums) the result is NaN,
+// and the finite values beside it hold the extremes of the other results.
+// False when every pair gives NaN.
+bool non_nan_extremes(int op, const FpVarInterval &X, const FpVarInterval &Y, int mlo, int mhi, IEEEFloat &L,
+                      IEEEFloat &U)
+{
+    auto ends = [](const FpVarInterval &iv, IEEEFloat (&out)[4]) {
+        IEEEFloat lo = iv.lo(), hi = iv.hi();
+        if (lo.is_nan()) {
+            lo = fp_special(hi, SK_NINF);
+        }
+        int n = 0;
+        out[n++] = lo;
+        out[n++] = hi;
+        if (!fp_total_equal(lo, hi)) {
+            if (is_ninf(lo)) {
+                out[n] = lo;
+                out[n++].next_value(true);
+            }
+            if (is_pinf(hi)) {
+                out[n] = hi;
+                out[n++].next_value(false);
+            }
+        }
+        return n;
+    };
+    IEEEFloat a[4], b[4];
+    int na = ends(X, a), nb = ends(Y, b);
+    bool any = false;
+    for (int i = 0; i < na; ++i) {
+        for (int j = 0; j < nb; ++j) {
+            IEEEFloat lo = apply_op(op, a[i], b[j], mlo), hi = apply_op(op, a[i], b[j], mhi);
+            if (lo.is_nan() || hi.is_nan()) {
+                continue;
+            }
+            L = any ? min_total(L, lo) : lo;
+            U = any ? max_total(U, hi) : hi;
+            any = true;
+        }
+    }
+    return any;
+}
+
 // The sign of a zero result depends on the rounding mode and on the signs
 // of zero operands, not on the order of values: inverse bounds at a zero
 // take both zeros in.
@@ -255,16 +301,16 @@ Term *FpDeducer::direct_arith(const ProjectionBlock &b, int op)
         restrict_nan(z, true);
         return z;
     }
-    if (nx == T_UNDEF || ny == T_UNDEF) {
-        return nullptr;
-    }
     const FpVarInterval &X = interval_of(x), &Y = interval_of(y);
+    int mlo = rounding_mode_of(b.rounding, true), mhi = rounding_mode_of(b.rounding, false);
+    if (nx == T_UNDEF || ny == T_UNDEF) {
+        return op == 3 ? nullptr : nan_possible_arith(b, op, mlo, mhi);
+    }
     Tri ix = infinite_point_status(X), iy = infinite_point_status(Y);
     Tri sx = negative_status_of(X), sy = negative_status_of(Y);
     auto inf = [&](Tri s) { return fix_special(z, s == T_TRUE ? SK_NINF : SK_PINF); };
     auto sign = [&](Tri s, Tri t) { return fix_special(z, same_tri(s, t) ? SK_PINF : SK_NINF); };
     auto zero = [&](Tri s, Tri t) { return fix_special(z, same_tri(s, t) ? SK_PZERO : SK_NZERO); };
-    int mlo = rounding_mode_of(b.rounding, true), mhi = rounding_mode_of(b.rounding, false);
     IEEEFloat L, U;
     if (x == y && !may_be_inf(X)) {
         // one operand twice: x - x is a zero, x / x is 1 (x not zero)
@@ -298,7 +344,7 @@ Term *FpDeducer::direct_arith(const ProjectionBlock &b, int op)
         bool nan_possible = op == 0 ? (is_ninf(X.lo()) && is_pinf(Y.hi())) || (is_pinf(X.hi()) && is_ninf(Y.lo()))
                                     : (is_ninf(X.lo()) && is_ninf(Y.lo())) || (is_pinf(X.hi()) && is_pinf(Y.hi()));
         if (nan_possible) {
-            L = U = fp_special(X.lo(), SK_NAN);
+            return nan_possible_arith(b, op, mlo, mhi);
         }
     } else if (op == 2) {
         if (ix == T_TRUE) {
@@ -337,8 +383,9 @@ Term *FpDeducer::direct_arith(const ProjectionBlock &b, int op)
         }
         if ((may_be_inf(X) && may_be_zero(Y)) || (may_be_zero(X) && may_be_inf(Y))) {
             // an infinity times a zero: the corners miss values between
-            L = U = fp_special(X.lo(), SK_NAN);
-        } else if (x == y && fp_total_less(L, fp_special(X.lo(), SK_PZERO))) {
+            return nan_possible_arith(b, op, mlo, mhi);
+        }
+        if (x == y && fp_total_less(L, fp_special(X.lo(), SK_PZERO))) {
             L = fp_special(X.lo(), SK_PZERO); // a square is never negative
         }
     } else {
@@ -379,6 +426,26 @@ Term *FpDeducer::direct_arith(const ProjectionBlock &b, int op)
             }
             return fold_binary(3, z, b, true);
         }
+    }
+    if (Term *r = narrow(z, L, U, false)) {
+        return r;
+    }
+    return fold_binary(op, z, b, true);
+}
+
+// A sum, difference or product that may be NaN (an operand may be, or
+// infinities and zeros meet): the other results bound z from above, and from
+// below too once z cannot be NaN.
+Term *FpDeducer::nan_possible_arith(const ProjectionBlock &b, int op, int mlo, int mhi)
+{
+    Term *z = b.result;
+    IEEEFloat L, U;
+    if (!non_nan_extremes(op, interval_of(b.left), interval_of(b.right), mlo, mhi, L, U)) {
+        restrict_nan(z, true);
+        return z;
+    }
+    if (interval_of(z).lo().is_nan()) {
+        L = fp_special(L, SK_NAN);
     }
     if (Term *r = narrow(z, L, U, false)) {
         return r;
@@ -452,6 +519,17 @@ Term *FpDeducer::inverse_multiplicative(const ProjectionBlock &b, int op, int wh
         return nullptr;
     }
     const FpVarInterval &Z = interval_of(z), &O = interval_of(o);
+    if (op == 2 && both_zeros(O)) {
+        // a product with a zero is a zero, or NaN for an infinite operand
+        if (!may_be_zero(Z)) {
+            set_empty(t);
+            return t;
+        }
+        IEEEFloat L = fp_special(interval_of(t).lo(), SK_NINF), U = fp_special(L, SK_PINF);
+        L.next_value(true);
+        U.next_value(false);
+        return narrow(t, L, U, false);
+    }
     bool div_y = op == 3 && which == 2;
     // an infinite operand or result absorbs whole ranges of the operand
     // sought (x * inf = inf for every positive x): no bound then

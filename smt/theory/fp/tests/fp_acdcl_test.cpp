@@ -169,6 +169,56 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(assert (fp.leq x y))(assert (fp.leq y x))"
      "(assert (not (= x y)))(assert (fp.isNegative x))(assert (fp.isNegative y))",
      "unsat"},
+    // a product with a zero is a zero or NaN, whatever the other operand's
+    // interval (an infinity there left the product unbounded, and the search
+    // split the operands' plane along the overflow of their difference)
+    {"product_with_a_zero_is_no_one",
+     "(declare-const x Float16)(declare-const y Float16)"
+     "(assert (= ((_ to_fp 5 11) RNE 1.0) (fp.mul RNE (fp.sub RTP y x) (_ -zero 5 11))))",
+     "unsat"},
+    {"product_with_a_zero_is_no_negative_number",
+     "(declare-const x Float32)(declare-const y Float32)"
+     "(assert (= ((_ to_fp 8 24) RNE (- 3.5)) (fp.mul RNE (fp.sub RTP y x) (_ -zero 8 24))))",
+     "unsat"},
+    {"product_with_a_zero_is_a_zero_unless_nan",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)(assert (not (fp.isZero c)))"
+     "(assert (not (fp.isNaN c)))(assert (= c (fp.mul RNE (fp.sub RTP y x) (_ -zero 5 11))))",
+     "unsat"},
+    {"product_with_a_zero_may_be_nan",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)(assert (not (fp.isZero c)))"
+     "(assert (= c (fp.mul RNE (fp.sub RTP y x) (_ -zero 5 11))))",
+     "sat"},
+    // a sum shared by atoms that intervals over its operands alone relate
+    // one value at a time: a zero maximum of it, and a sum above an operand
+    {"zero_maximum_of_a_sum",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.isZero (fp.max (fp.add RNE x y) y)))", "sat"},
+    {"zero_minimum_of_a_sum",
+     "(declare-const x Float32)(declare-const y Float32)(assert (fp.isZero (fp.min (fp.add RNE x y) y)))", "sat"},
+    {"sum_with_a_positive_operand_is_not_below",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.add RNE x y) z))(assert (fp.lt z x))(assert (fp.gt y (_ +zero 5 11)))",
+     "unsat"},
+    {"difference_with_a_negative_operand_is_not_below",
+     "(declare-const x Float32)(declare-const y Float32)(assert (fp.lt (fp.sub RTZ x y) x))"
+     "(assert (fp.leq y (_ -zero 8 24)))",
+     "unsat"},
+    // a sum below one operand has a negative other operand, and a
+    // difference below it a positive one
+    {"sum_below_an_operand_of_an_absolute_value",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)(assert (= x (fp.abs c)))"
+     "(assert (fp.lt (fp.add RNE y x) y))",
+     "unsat"},
+    {"sum_above_an_operand_of_a_negated_absolute_value",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const c Float16)"
+     "(assert (= x (fp.neg (fp.abs c))))(assert (fp.lt y (fp.add RNE y x)))",
+     "unsat"},
+    {"sum_and_difference_below_an_operand",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))"
+     "(assert (fp.lt (fp.sub RNE y x) y))",
+     "unsat"},
+    {"sum_below_an_operand",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))(assert (fp.isNegative x))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",

@@ -101,6 +101,21 @@ const std::vector<SplitProblem> &ordering_problems()
          "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun a () Float16)",
          {"(fp.leq x a)", "(fp.leq a y)", "(not (fp.isZero a))"},
          {"(fp.leq y x)", "(not (= x y))"}},
+        // conflicts of both sides' literals: A bounds the shared x by a zero,
+        // B puts y below y + x
+        {"half_precision_sum_above_an_operand",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun c () Float16)",
+         {"(= x c)", "(fp.leq c (fp #b0 #b00000 #b0000000000))"},
+         {"(fp.lt y (fp.add RNE y x))"}},
+        {"half_precision_sum_with_a_zero_above_an_operand",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun c () Float16)",
+         {"(= x c)", "(fp.isZero c)"},
+         {"(fp.lt y (fp.add RNE y x))"}},
+        // B's product with a zero is a zero or NaN; A's c is neither
+        {"half_precision_product_with_a_zero",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun c () Float16)",
+         {"(not (fp.isZero c))", "(not (fp.isNaN c))"},
+         {"(= c (fp.mul RNE (fp.sub RTP y x) (fp #b1 #b00000 #b0000000000)))"}},
     };
     return list;
 }

@@ -3,7 +3,9 @@
 // which violated variable (and term) or which cut term it splits on, and
 // the clause it makes; level 3 lists the candidate equations; below level
 // 4 the lemma lines, and with the section off everything, stay unwritten.
-// The lemma kind follows the cuts-from-proofs option.
+// The lemma kind follows the cuts-from-proofs option. And when the bounded
+// branch and bound gives up on a point that its branches, taken back, left
+// integral, the check answers (a model or a lemma) instead of stopping.
 #include "smt/theory/la/LaSolverInterface.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,75 @@ TEST(LaZLog, CandidateEquations)
         }
         EXPECT_LE(1u, candidates) << s.out.str();
         EXPECT_EQ(got.size(), candidates + (verbosity == 4 ? 4 : 0)) << s.out.str();
+    }
+}
+
+// Inequalities (an entry: coefficients of v0, v1, v2, the right side, and
+// whether the atom is negated) on which the branch and bound within its
+// limit gave up although the point it left was integral: taking a branch
+// back sets the variable it alone bounded to 0. Before, the check stopped
+// with "LA: integer branch and bound gave up"; now it hands out a branch
+// lemma or answers with an integral model of the inequalities.
+TEST(LaZLog, IntegralPointLeftByTheBranchAndBound)
+{
+    struct Atom {
+        long k[3];
+        long rhs;
+        bool negated;
+    };
+    struct Case {
+        std::vector<Atom> atoms;
+        bool equality_elimination, internal_bb;
+        int cuts_mode;
+        long limit;
+    } cases[] = {
+        {{{{-1, 3, -3}, -4, true}, {{2, 3, -2}, -1, true}, {{-3, -3, 2}, -4, false}}, false, false, 0, 3},
+        {{{{-1, -2, 3}, -4, false}, {{-2, 1, 3}, -3, false}}, false, true, 2, 3},
+        {{{{-3, 1, 2}, -1, false}, {{0, -2, -2}, 1, false}, {{3, -2, 3}, -1, true}}, false, true, 2, 2},
+        {{{{-3, 2, -2}, -3, true}, {{2, 3, 0}, 4, false}, {{0, 2, 0}, 4, true}}, false, true, 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        TermManager tm;
+        LaConfig config;
+        config.laz_equality_elimination = c.equality_elimination;
+        config.laz_internal_branch_and_bound = c.internal_bb;
+        config.laz_cuts_from_proofs_mode = c.cuts_mode;
+        LaSolverInterface la(&config, &tm);
+        la.set_branch_limit(c.limit);
+        std::vector<Term *> v;
+        for (const char *name : {"v0", "v1", "v2"}) {
+            v.push_back(tm.make_constant(tm.make_symbol(name, tm.get_int_type())));
+        }
+        for (const Atom &a : c.atoms) {
+            Term *sum = tm.make_int_number(0);
+            for (int i = 0; i < 3; ++i) {
+                sum = tm.make_plus(sum, tm.make_times(tm.make_int_number(a.k[i]), v[i]));
+            }
+            Term *atom = tm.make_leq(sum, tm.make_int_number(a.rhs));
+            la.tell_atom(atom);
+            ASSERT_TRUE(la.assume_literal(make_theory_lit(atom, a.negated)));
+        }
+        bool ok = false;
+        ASSERT_NO_THROW(ok = la.check(false));
+        ASSERT_TRUE(ok); // every system here has integer points
+        if (la.num_branch_lemmas() != 0) {
+            continue; // the search splits
+        }
+        la.compute_model();
+        long value[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            Number n;
+            if (Term *m = la.model_value(v[i])) {
+                ASSERT_TRUE(tm.term_is_number(m->get_decl(), &n));
+                ASSERT_TRUE(n.is_integer()) << n.to_str();
+                value[i] = std::stol(n.to_str());
+            }
+        }
+        for (const Atom &a : c.atoms) {
+            const long sum = a.k[0] * value[0] + a.k[1] * value[1] + a.k[2] * value[2];
+            EXPECT_EQ(sum <= a.rhs, !a.negated) << value[0] << " " << value[1] << " " << value[2];
+        }
     }
 }
 
