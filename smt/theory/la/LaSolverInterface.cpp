@@ -379,8 +379,10 @@ void LaSolverInterface::note_bound_atom(Term *atom, int var, bool equality)
     }
     BoundVar &b = bound_vars_[var];
     ++b.atoms;
-    // with proofs the bound form has a proof node for interpolation only
-    if (equality && (!proofs_ || interpolating(config_))) {
+    // with proofs the bound form has a proof node for interpolation only,
+    // where it pays over the rationals (over the integers the branch and
+    // bound searches longer with it)
+    if (equality && (!proofs_ || (interpolating(config_) && !integer_.is_integer_var(var)))) {
         b.waiting.push_back(atom);
     }
     if (b.atoms < 2) {
