@@ -31,6 +31,9 @@ public:
     // of its term t (of a float: of its IEEE bit pattern); null for any
     // other term. Interpolants speak of these, never of the bit atoms.
     virtual Term *bit_meaning(Term *atom);
+    // Values (1, 0, -1 for none) that one solver's model gives t's bits,
+    // for the main search to try first when it decides them.
+    virtual void suggest_bit_values(Term *t, const std::vector<int> &values);
 };
 
 // What each of the two solvers hears from the combination.

@@ -9,6 +9,7 @@ namespace qsol {
 
 FpBvCombination::~FpBvCombination() = default;
 Term *FpBvCombination::bit_meaning(Term *) { return nullptr; }
+void FpBvCombination::suggest_bit_values(Term *, const std::vector<int> &) {}
 FpBvCombListener::~FpBvCombListener() = default;
 
 FpBvDpllCombination::FpBvDpllCombination(TermManager *tm, DpllSolver *dpll, LogStream *logger)
@@ -142,6 +143,19 @@ Term *FpBvDpllCombination::bit_meaning(Term *atom)
     auto [t, i] = it->second;
     Term *word = tm_->is_fp_type(t->get_type()) ? tm_->make_fp_as_ieeebv(t) : t;
     return tm_->make_equal(tm_->make_bv_extract(i, i, word), tm_->make_bv_number(Number(1L), 1));
+}
+
+void FpBvDpllCombination::suggest_bit_values(Term *t, const std::vector<int> &values)
+{
+    auto it = bits_.find(t);
+    if (it == bits_.end()) {
+        return;
+    }
+    for (std::size_t i = 0; i < it->second.size() && i < values.size(); ++i) {
+        if (values[i] >= 0) {
+            dpll_->set_user_polarity(it->second[i], values[i] ? l_True : l_False);
+        }
+    }
 }
 
 void FpBvDpllCombination::push() { trail_.push_back(nullptr); }

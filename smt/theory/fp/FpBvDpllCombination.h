@@ -34,6 +34,8 @@ public:
     void pop() override;
     bool is_bit_variable(Term *t) override;
     Term *bit_meaning(Term *atom) override;
+    // The values become the bits' polarities for decisions.
+    void suggest_bit_values(Term *t, const std::vector<int> &values) override;
     // True when some term's bits became decision variables.
     bool activate();
 

@@ -437,9 +437,35 @@ bool FpBvLazySolver::check(bool partial)
             inner_->assume_literal(make_theory_lit(proxy->second, theory_lit_negated(l)));
         }
     }
-    const bool result = inner_->check(false);
+    bool result = inner_->check(false);
+    // A refutation under the main engine's values of the shared bits: the
+    // literals alone may be refuted too (a conflict without the bits), or
+    // else the inner engine's own model says which values to try next.
+    if (!result && combination_ && inner_->conflict_reads_shared_bits() && inner_->solve_without_shared_bits()) {
+        suggest_shared_values();
+    } else if (result && combination_) {
+        suggest_shared_values();
+    }
     inner_->cancel_until(0);
     return result;
+}
+
+void FpBvLazySolver::suggest_shared_values()
+{
+    TermManager &tm = *term_manager;
+    std::vector<int> values;
+    for (Term *e : bv_keys_) {
+        auto it = bv_to_main_.find(e);
+        if (it == bv_to_main_.end()) {
+            continue;
+        }
+        Term *m = it->second.main;
+        if (!tm.is_bv_type(m->get_type()) && !tm.is_fp_type(m->get_type())) {
+            continue;
+        }
+        inner_->get_bit_values(e, values);
+        combination_->suggest_bit_values(m, values);
+    }
 }
 
 bool FpBvLazySolver::proofs_on() const

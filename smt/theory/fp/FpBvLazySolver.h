@@ -104,6 +104,9 @@ private:
     // left that does.
     void link_word_atoms();
     bool reaches_circuits(Term *atom);
+    // Hands the inner engine's model values of the shared words to the
+    // combination, for the main search to decide their bits alike.
+    void suggest_shared_values();
     Term *value_of(Term *t);
     bool proofs_on() const;
     void set_conflict_proof(proof::Proof *p);

@@ -199,9 +199,14 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
   // Inputs that only one relation mentions, and the set does not, can be
   // quantified out of that relation ahead of the product: the product
   // reaching it does not depend on them. The quantified relation is made
-  // once and kept; every image after the first is spared the walk through
-  // the inputs' levels (large when the inputs come first in the order).
-  const bool inputs_go = is_state_kind(kind);
+  // once and kept; every image after it is spared the walk through the
+  // inputs' levels (large when the inputs come first in the order). The
+  // first image of the list quantifies them in the products, as every other
+  // variable: a check that ends after one step (a violation in the initial
+  // states' successors) never pays for quantifying whole relations, whose
+  // diagrams may be far larger than their products with the set.
+  const bool inputs_go = is_state_kind(kind) && self->imaged();
+  if (is_state_kind(kind)) self->set_imaged();
   bdd_ptr mentioned = inputs_go ? bdd_support(dd, s) : nullptr;  // by the set and earlier relations
   bdd_ptr result = bdd_dup(s);
   for (const Cluster* c : self->clusters()) {

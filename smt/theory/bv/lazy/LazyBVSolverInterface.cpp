@@ -386,6 +386,7 @@ bool LazyBVSolverInterface::check(bool partial)
     conflict_lits_.clear();
     assumptions_.clear();
     forced_bits_.clear();
+    conflict_reads_bits_ = false;
     // false when a literal is false on its own (then the conflict)
     auto assume = [&](TheoryLit l, Term *atom) {
         BitLit d = atom_code(atom);
@@ -423,7 +424,7 @@ bool LazyBVSolverInterface::check(bool partial)
         }
     }
     if (!refuted) {
-        if (!delay && combination_) {
+        if (!delay && combination_ && forcing_) {
             force_interface_bits(true);
         }
         bool sat = inner_->solve(assumptions_);
@@ -432,7 +433,7 @@ bool LazyBVSolverInterface::check(bool partial)
         }
         if (sat) {
             const std::size_t first = assumptions_.size();
-            if (combination_) {
+            if (combination_ && forcing_) {
                 force_interface_bits(false);
             }
             next_eq = 0;
@@ -466,10 +467,30 @@ bool LazyBVSolverInterface::check(bool partial)
         }
         drop_needless_bits(failed);
         for (int e : failed) {
+            conflict_reads_bits_ = conflict_reads_bits_ || forced_bits_.count(e);
             conflict_lits_.push_back(assumed_literal_of(lit_neg(e)));
         }
     }
     return false;
+}
+
+bool LazyBVSolverInterface::solve_without_shared_bits()
+{
+    std::vector<TheoryLit> forced_conflict = conflict_lits_;
+    forcing_ = false;
+    bool sat = false;
+    try {
+        sat = check(false);
+    } catch (...) {
+        forcing_ = true;
+        throw;
+    }
+    forcing_ = true;
+    if (sat) {
+        conflict_lits_.swap(forced_conflict);
+        conflict_reads_bits_ = true;
+    }
+    return sat;
 }
 
 // A refutation under the main engine's values of the shared bits tends to

@@ -91,6 +91,13 @@ public:
     void add_permanent_constraint(Term *t);
     void add_permanent_constraint(TheoryLit lit);
     bool has_interface_bits() const { return !bit_owner_.empty(); }
+    // After a failed complete check: whether its conflict names shared bits
+    // that the check forced. Then the same literals solved without the
+    // forced bits: true with a model of the inner engine's own (the failed
+    // check's conflict stays), false with the conflict of that solve, over
+    // the literals alone.
+    bool conflict_reads_shared_bits() const { return conflict_reads_bits_; }
+    bool solve_without_shared_bits();
 
     // The model value of a term as the inner engine's last model gives it
     // (a numeral, a term rebuilt from sub-term values, or null).
@@ -134,6 +141,8 @@ private:
     std::vector<std::size_t> level_marks_;
     std::vector<int> assumptions_;
     std::unordered_set<int> forced_bits_; // the interface-bit assumptions of the check
+    bool forcing_ = true;
+    bool conflict_reads_bits_ = false;
     std::vector<TheoryLit> conflict_lits_;
     TheoryEq *pending_eq_conflict_ = nullptr;
     proof::Proof *conflict_proof_obj_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -484,18 +485,60 @@ TEST(FpBvLazySolver, ChecksThroughTheInnerSolver)
 }
 
 // The combination as a test sees it: it records the terms it is told and
-// has no bit values, so no shared bit is forced.
+// the bit values suggested to it; the bits of a term given values in
+// `forced` have atoms of their own and those values in the main search,
+// the others none.
 class RecordingCombination : public FpBvCombination {
 public:
+    explicit RecordingCombination(TermManager &tm) : tm_(tm) {}
     void tell_interface_term(Term *t) override { told.push_back(t); }
     void retract_interface_term(Term *) override {}
-    void get_bit_values(Term *, std::vector<int> &out) override { out.clear(); }
-    void get_bit_atoms(Term *, std::vector<Term *> &out) override { out.clear(); }
-    Term *get_bit_atom(Term *, unsigned) override { return nullptr; }
+    void get_bit_values(Term *t, std::vector<int> &out) override
+    {
+        auto it = forced.find(t);
+        out = it == forced.end() ? std::vector<int>{} : it->second;
+    }
+    void get_bit_atoms(Term *t, std::vector<Term *> &out) override
+    {
+        out.clear();
+        auto it = forced.find(t);
+        for (std::size_t i = 0; it != forced.end() && i < it->second.size(); ++i) {
+            out.push_back(get_bit_atom(t, static_cast<unsigned>(i)));
+        }
+    }
+    Term *get_bit_atom(Term *t, unsigned i) override
+    {
+        if (!forced.count(t)) {
+            return nullptr;
+        }
+        const std::string name = "." + std::to_string(t->get_id()) + "[" + std::to_string(i) + "]";
+        return tm_.make_constant(tm_.make_symbol(name, tm_.get_bool_type()));
+    }
     void push() override {}
     void pop() override {}
     bool is_bit_variable(Term *) override { return false; }
+    void suggest_bit_values(Term *t, const std::vector<int> &values) override { suggested[t] = values; }
+    // The suggested word of t (bit 0 first), or -1.
+    long suggested_word(Term *t) const
+    {
+        auto it = suggested.find(t);
+        if (it == suggested.end()) {
+            return -1;
+        }
+        long w = 0;
+        for (std::size_t i = 0; i < it->second.size(); ++i) {
+            if (it->second[i] < 0) {
+                return -1;
+            }
+            w |= static_cast<long>(it->second[i]) << i;
+        }
+        return w;
+    }
     std::vector<Term *> told;
+    std::map<Term *, std::vector<int>> forced, suggested;
+
+private:
+    TermManager &tm_;
 };
 
 // With the combination on, the word atoms that reach the floating-point
@@ -518,7 +561,7 @@ TEST(FpBvLazySolver, WordAtomsReachingTheCircuitsJoinTheInnerEngine)
     Term *ad = tm.make_equal(a, tm.make_bv_not(d));
     Term *db = tm.make_equal(d, tm.make_bv_not(b));
     Term *small = tm.make_bv_ult(c, tm.make_bv_number(Number(5L), 16));
-    RecordingCombination comb;
+    RecordingCombination comb(tm);
     fp::FpBvLazySolver solver(&config.theory.fp, &tm);
     solver.set_combination(&comb);
     for (Term *t : {lt, ad, db, small}) {
@@ -564,6 +607,71 @@ TEST(FpBvLazySolver, WordAtomsReachingTheCircuitsJoinTheInnerEngine)
     solver.assume_literal(make_theory_lit(lt, false));
     solver.assume_literal(make_theory_lit(ad, false));
     EXPECT_TRUE(solver.check(false));
+}
+
+// The main search's values of the shared bits are assumed in the inner
+// engine. When they refute the literals, the literals are solved again
+// without them: a refutation by the literals alone becomes the conflict
+// (no bit in it), else the conflict names the bits and the inner model's
+// values of the shared words are suggested to the main search, as they are
+// after every satisfiable check.
+TEST(FpBvLazySolver, ForcedSharedBitsAndSuggestedValues)
+{
+    Configuration config;
+    TermManager tm;
+    Type *w16 = tm.get_bv_type(16);
+    Term *a = tm.make_constant(tm.make_symbol("a", w16));
+    Term *b = tm.make_constant(tm.make_symbol("b", w16));
+    Term *inf = tm.make_fp_isinf(tm.make_fp_from_ieeebv(5, 10, a));
+    Term *lt = tm.make_fp_lt(tm.make_fp_from_ieeebv(5, 10, a), tm.make_fp_from_ieeebv(5, 10, b));
+    Term *same = tm.make_equal(a, b);
+    auto is_infinity = [](long w) { return w == 0x7c00 || w == 0xfc00; };
+    struct Case {
+        const char *name;
+        bool forced, with_lt;
+    };
+    const Case cases[] = {{"bits of a free", false, false},
+                          {"a forced to zero", true, false},
+                          {"a forced, refuted without it", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCombination comb(tm);
+        fp::FpBvLazySolver solver(&config.theory.fp, &tm);
+        solver.set_combination(&comb);
+        if (c.forced) {
+            comb.forced[a] = std::vector<int>(16, 0);
+        }
+        std::vector<Term *> atoms{inf};
+        if (c.with_lt) {
+            atoms = {lt, same};
+        }
+        solver.new_level();
+        for (Term *t : atoms) {
+            ASSERT_TRUE(solver.tell_atom(t).owned);
+            solver.assume_literal(make_theory_lit(t, false));
+        }
+        const bool sat = solver.check(false);
+        EXPECT_EQ(sat, !c.forced);
+        if (!c.with_lt) {
+            EXPECT_TRUE(is_infinity(comb.suggested_word(a))) << comb.suggested_word(a);
+        }
+        if (sat) {
+            continue;
+        }
+        std::vector<TheoryLit> out;
+        solver.get_conflict(out);
+        std::size_t bits = 0;
+        for (TheoryLit l : out) {
+            bits += tm.term_to_string(theory_lit_atom(l))[0] == '.';
+        }
+        EXPECT_EQ(bits == 0, c.with_lt) << "bits in the conflict";
+        if (c.with_lt) {
+            std::sort(out.begin(), out.end());
+            std::vector<TheoryLit> expected{make_theory_lit(lt, false), make_theory_lit(same, false)};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(out, expected);
+        }
+    }
 }
 
 TEST(FpSolverInterface, OptionsChooseTheBackEnd)
