@@ -216,6 +216,9 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))"
      "(assert (fp.lt (fp.sub RNE y x) y))",
      "unsat"},
+    // the other operand a constant: x + -0 is never below x
+    {"sum_with_a_negative_zero_below_the_operand",
+     "(declare-const y Float16)(assert (fp.lt (fp.add RTZ y (_ -zero 5 11)) y))", "unsat"},
     {"sum_below_an_operand",
      "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))(assert (fp.isNegative x))",
      "sat"},
