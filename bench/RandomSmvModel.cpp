@@ -821,7 +821,10 @@ class InfiniteGenerator {
   // The constructs added later (see add_extras) draw from a stream of
   // their own, so the rest of each seed's model stays as it was.
   explicit InfiniteGenerator(uint64_t seed)
-      : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL), ext_(seed ^ 0x7E577E577E577E57ULL), mods_(seed ^ 0x30D530D530D530D5ULL) {}
+      : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL),
+        ext_(seed ^ 0x7E577E577E577E57ULL),
+        mods_(seed ^ 0x30D530D530D530D5ULL),
+        finite_(seed ^ 0x5EA15EA15EA15EA1ULL) {}
 
   Model run() {
     Model m;
@@ -974,6 +977,7 @@ class InfiniteGenerator {
       m.props.push_back({PropKind::Invar, "kinv", "next(k0) = k0 | " + bool_term(0, false), "", ""});
       m.props.push_back({PropKind::Ltl, "kltl", "G (next(k0) = k0)", "", ""});
     }
+    add_finite_parts(out, m);
     if (rng_.chance(40)) {
       out << "DEFINE\n";
       const int nd = 1 + rng_.below(2);
@@ -991,6 +995,41 @@ class InfiniteGenerator {
     }
     in_ext_ = false;
     std::swap(rng_, ext_);
+  }
+
+  // Finite variables beside the numbers (from a stream of their own, so
+  // that the models drawn before them keep their text): an enumerative mode
+  // stepping under conditions on the numbers, and an integer range counting
+  // round. Terms read them through extra_ints_ and extra_bools_.
+  void add_finite_parts(std::ostream& out, Model& m) {
+    std::swap(rng_, finite_);
+    if (rng_.chance(25)) {
+      static const char* modes[] = {"idle", "busy", "done"};
+      out << "VAR\n  md : {idle, busy, done};\nASSIGN\n";
+      out << "  init(md) := " << modes[rng_.below(3)] << ";\n";
+      const std::string other = modes[rng_.below(3)];
+      out << "  next(md) := case md = idle & " << bool_term(0, true) << " : busy; md = busy & "
+          << bool_term(0, true) << " : " << (rng_.chance(50) ? "done" : "{idle, done}") << "; md = done : "
+          << (rng_.chance(50) ? "idle" : other) << "; TRUE : md; esac;\n";
+      extra_bools_.push_back(std::string("(md = ") + modes[rng_.below(3)] + ")");
+      extra_ints_.push_back("case md = busy : " + rng_.pick(ints_) + "; TRUE : " + std::to_string(rng_.below(3)) +
+                            "; esac");
+      m.props.push_back({PropKind::Invar, "minv", std::string("md != ") + modes[rng_.below(3)] + " | " +
+                                                      bool_term(0, false), "", ""});
+    }
+    if (rng_.chance(25)) {
+      const int hi = 2 + rng_.below(4);
+      out << "VAR\n  c0 : 0.." << hi << ";\nASSIGN\n  init(c0) := " << rng_.below(hi + 1) << ";\n";
+      if (rng_.chance(50))
+        out << "  next(c0) := case c0 < " << hi << " & " << bool_term(0, true) << " : c0 + 1; c0 = " << hi
+            << " : 0; TRUE : c0; esac;\n";
+      else
+        out << "  next(c0) := (c0 + 1) mod " << hi + 1 << ";\n";
+      extra_ints_.push_back("c0");
+      extra_bools_.push_back("(c0 = " + std::to_string(rng_.below(hi + 1)) + ")");
+      m.props.push_back({PropKind::Ltl, "cltl", "G (F (c0 = " + std::to_string(rng_.below(hi + 1)) + "))", "", ""});
+    }
+    std::swap(rng_, finite_);
   }
 
   // A term of the main draws, now and then replaced (by the extension
@@ -1093,6 +1132,7 @@ class InfiniteGenerator {
   Rng rng_;
   Rng ext_;
   Rng mods_;
+  Rng finite_;
   bool in_ext_ = false;
   std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
   std::vector<std::string> extra_ints_, extra_bools_;

@@ -382,14 +382,17 @@ Manager::Scope::Scope(Manager& m) : m_(m) {
 // operation has made twice as many nodes as the store held (smaller steps
 // wait for the next safe point) and the operations since the last
 // reordering have made their share of its work, or after the given
-// allowance of new nodes when that is more.  Returns the node count at the
-// start.
+// allowance of new nodes when that is more.  While a reordering is put off
+// (see safe_point), an operation is stopped once it has made half as many
+// nodes as the store holds.  Returns the node count at the start.
 size_t Manager::arm_growth_stop(size_t allowance) {
   if (autodyn_ && no_reorder_ == 0 && method_ != ReorderMethod::None) {
     size_t measure = params_.count_dead ? keys_ : live_count();
     size_t room = next_reorder_ > measure ? next_reorder_ - measure : 0;
     size_t unpaid = owed_nodes(measure);
-    stop_at_keys_ = keys_ + std::max({room, 2 * measure, allowance, kMinGrowthStop, unpaid});
+    const bool due = room == 0 && unpaid == 0;
+    size_t growth = put_off_at_ > 0 && due ? measure / 2 : std::max({room, 2 * measure, unpaid});
+    stop_at_keys_ = keys_ + std::max({growth, allowance, kMinGrowthStop});
   }
   return keys_;
 }
@@ -432,12 +435,25 @@ size_t Manager::after_growth_stop(size_t keys_at_start) {
   return (little_gain ? 4 : 2) * std::max(made, kMinGrowthStop);
 }
 
+// A store found past the threshold right after an operation that was
+// stopped, reordered for and run again holds that operation's result, made
+// large by an order the reordering chose for its operands.  Sifting it now
+// costs a hundred times its size or more, and pays only if later
+// operations work on it: often they only read it (a check ends with one
+// image of the initial states).  So the reordering is put off: it runs
+// when an operation grows the store by half (it is stopped, see
+// arm_growth_stop), or at a safe point once the store has doubled.
 void Manager::safe_point() {
   size_t live = live_count();
   if (live > stats_.peak_live) stats_.peak_live = live;
+  const bool after_restart = restarted_last_;
+  restarted_last_ = false;
   if (autodyn_ && no_reorder_ == 0) {
     size_t measure = params_.count_dead ? keys_ : live;
-    if (measure >= next_reorder_ && owed_nodes(measure) == 0) reduce_heap(method_, 1);
+    if (measure >= next_reorder_ && owed_nodes(measure) == 0) {
+      if (after_restart && put_off_at_ == 0) put_off_at_ = measure;
+      if (put_off_at_ == 0 || measure >= 2 * put_off_at_) reduce_heap(method_, 1);
+    }
   }
   if (params_.gc_enabled && dead_ > std::max(kMinDeadForGc, live_count())) collect_garbage();
   // Grow the computed table while it pays off.

@@ -817,6 +817,7 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   reorder_work_ = r.work();
   made_mark_ = keys_ + stats_.nodes_freed;
   live_after_reorder_ = live_count();
+  put_off_at_ = 0;
   // The next reordering waits for the store to double, or to grow four
   // times over when this one found little to gain.
   const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);

@@ -484,6 +484,11 @@ class Manager {
   size_t reorder_work_ = 0;
   size_t made_mark_ = 0;
   size_t live_after_reorder_ = 0;
+  // Whether the last top-level operation ended in an attempt run again after
+  // a stop, and the store met past the threshold at the safe point after
+  // such an operation (0 when no reordering is put off).
+  bool restarted_last_ = false;
+  size_t put_off_at_ = 0;
   size_t made_since_reorder() const;
   size_t owed_nodes(size_t measure) const;
   size_t next_gc_ = 0;
@@ -502,7 +507,9 @@ Ref Manager::restartable(Body body) {
     try {
       Scope s(*this);
       if (depth_ == 1) keys_at_start = arm_growth_stop(allowance);
-      return s.ret(body());
+      Ref r = s.ret(body());
+      if (depth_ == 1 && allowance > 0) restarted_last_ = true;
+      return r;
     } catch (const GrowthStop&) {
       if (depth_ > 0) throw;  // an enclosing operation restarts
       allowance = after_growth_stop(keys_at_start);

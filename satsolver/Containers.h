@@ -4,7 +4,10 @@
 // sort (selection sort for short arrays, quicksort otherwise).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "satsolver/Vector.h"
 
@@ -140,8 +143,82 @@ class MinHeap {
   Less less_;
 };
 
+// A vector whose first N elements live inside the object itself, for lists
+// that are short and read often: reading such a list costs one cache miss
+// (the object) instead of two (the object, then its block). Beyond N the
+// elements move to a block from realloc that grows by the rule of Vector.
+// The object holds no pointer to itself, so it stays movable by a plain byte
+// copy (as elements of a Vector are moved). T must be trivially copyable.
+template <class T, int N>
+class InlineVector {
+ public:
+  InlineVector() = default;
+  ~InlineVector() { std::free(static_cast<void*>(block_)); }
+  InlineVector(const InlineVector&) = delete;
+  InlineVector& operator=(const InlineVector&) = delete;
+
+  int size() const { return size_; }
+  int capacity() const { return block_ != nullptr ? capacity_ : N; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return block_ != nullptr ? block_ : inline_; }
+  const T* data() const { return block_ != nullptr ? block_ : inline_; }
+  T* begin() { return data(); }
+  T* end() { return data() + size_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
+  T& operator[](int i) { return data()[i]; }
+  const T& operator[](int i) const { return data()[i]; }
+  T& last() { return data()[size_ - 1]; }
+
+  void reserve(int m) {
+    const int c = capacity();
+    if (c >= m) return;
+    int64_t byNeed = (static_cast<int64_t>(m) - c + 1) & ~int64_t{1};
+    int64_t byHalf = ((c / 2) + 2) & ~int64_t{1};
+    int64_t next = c + (byNeed > byHalf ? byNeed : byHalf);
+    if (next > INT32_MAX) throw OutOfMemoryException();
+    void* p = std::realloc(static_cast<void*>(block_), static_cast<size_t>(next) * sizeof(T));
+    if (p == nullptr) throw OutOfMemoryException();
+    if (block_ == nullptr) std::memcpy(p, static_cast<const void*>(inline_), static_cast<size_t>(size_) * sizeof(T));
+    block_ = static_cast<T*>(p);
+    capacity_ = static_cast<int32_t>(next);
+  }
+  void push(const T& x) {
+    if (size_ == capacity()) {
+      T copy(x);  // x may live inside this list
+      reserve(size_ + 1);
+      data()[size_++] = copy;
+      return;
+    }
+    data()[size_++] = x;
+  }
+  void pop() {
+    assert(size_ > 0 && "InlineVector::pop on an empty list");
+    size_--;
+  }
+  void shrink(int n) {
+    assert(n <= size_ && "InlineVector::shrink beyond the size");
+    size_ -= n;
+  }
+  // Size 0; with release the block goes back and the elements live inside again.
+  void clear(bool release = false) {
+    size_ = 0;
+    if (release) {
+      std::free(static_cast<void*>(block_));
+      block_ = nullptr;
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  T* block_ = nullptr;
+  int32_t size_ = 0;
+  int32_t capacity_ = 0;  // of the block; N while there is none
+  T inline_[N];
+};
+
 // One list per key; entries for which Deleted answers true are dropped lazily.
-template <class V, class Deleted>
+template <class V, class Deleted, class List = Vector<V>>
 class OccurrenceLists {
  public:
   explicit OccurrenceLists(const Deleted& deleted) : deleted_(deleted) {}
@@ -157,8 +234,8 @@ class OccurrenceLists {
     occs_.raw().reserve(n);
     dirty_.raw().reserve(n);
   }
-  Vector<V>& operator[](int k) { return occs_[k]; }
-  Vector<V>& lookup(int k) {
+  List& operator[](int k) { return occs_[k]; }
+  List& lookup(int k) {
     if (dirty_[k]) clean(k);
     return occs_[k];
   }
@@ -169,7 +246,7 @@ class OccurrenceLists {
   }
   bool isDirty(int k) const { return dirty_[k] != 0; }
   void clean(int k) {
-    Vector<V>& list = occs_[k];
+    List& list = occs_[k];
     int j = 0;
     for (int i = 0; i < list.size(); i++)
       if (!deleted_(list[i])) list[j++] = list[i];
@@ -189,7 +266,7 @@ class OccurrenceLists {
   int size() const { return occs_.size(); }
 
  private:
-  IndexMap<Vector<V>> occs_;
+  IndexMap<List> occs_;
   IndexMap<char> dirty_;
   Vector<int> dirties_;
   Deleted deleted_;

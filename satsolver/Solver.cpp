@@ -184,13 +184,8 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
 void Solver::watchClause(ClauseRef cr) {
   const Clause& c = arena[cr];
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
-  for (int k = 0; k < 2; k++) {
-    // A list's first block holds four watchers: growing from one by the
-    // usual half again took two or three reallocations for most literals.
-    Vector<WatchEntry>& ws = watches[litNeg(c[k])];
-    if (ws.capacity() == 0) ws.reserve(4);
-    ws.push(WatchEntry{cr, c[1 - k]});
-  }
+  watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
+  watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
   if (c.learnt()) {
     learntClauseCount++;
     learntLiteralCount += c.size();
@@ -204,7 +199,7 @@ void Solver::unwatchClause(ClauseRef cr, bool eager) {
   const Clause& c = arena[cr];
   if (eager) {
     for (int k = 0; k < 2; k++) {
-      Vector<WatchEntry>& ws = watches[litNeg(c[k])];
+      WatchList& ws = watches[litNeg(c[k])];
       int i = 0;
       while (i < ws.size() && ws[i].clause != cr) i++;
       assert(i < ws.size() && "eagerly unwatched clause is watched");
@@ -264,10 +259,11 @@ ClauseRef Solver::propagateUnits() {
   while (propagationHead < trail.size()) {
     SatLit p = trail[propagationHead++];
     SatLit falseLit = litNeg(p);
-    Vector<WatchEntry>& ws = watches.lookup(p);
+    WatchList& ws = watches.lookup(p);
     count++;
     // The literal after this one is propagated next: start fetching its
-    // watcher list now, so that its cache misses overlap this list's walk.
+    // entries now (inside its list object, or in the block of a long list),
+    // so that their cache misses overlap this list's walk.
     if (propagationHead < trail.size()) __builtin_prefetch(watches[trail[propagationHead]].begin());
     WatchEntry* i = ws.begin();
     WatchEntry* j = i;
@@ -314,7 +310,11 @@ ClauseRef Solver::propagateUnits() {
         while (i != end) *j++ = *i++;
       } else {
         assignLiteral(first, cr);
-        __builtin_prefetch(&watches[first]);  // the header of its watcher list
+        // Its watcher list is walked soon: ask for the list object (both
+        // cache lines it may straddle), which holds a short list's entries.
+        const char* list = reinterpret_cast<const char*>(&watches[first]);
+        __builtin_prefetch(list);
+        __builtin_prefetch(list + sizeof(WatchList) - 1);
       }
     }
     ws.shrink(static_cast<int>(i - j));

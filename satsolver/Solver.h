@@ -151,7 +151,11 @@ class Solver {
     const IndexMap<double>* activity;
     bool operator()(int x, int y) const { return (*activity)[x] > (*activity)[y]; }
   };
-  OccurrenceLists<WatchEntry, WatcherDeleted> watches;
+  // A literal's watcher list keeps its first four entries inside the list
+  // object: most lists are that short, and propagation then reads the list
+  // with one cache miss instead of two.
+  using WatchList = InlineVector<WatchEntry, 4>;
+  OccurrenceLists<WatchEntry, WatcherDeleted, WatchList> watches;
   MinHeap<ActivityLess> activityHeap;
 
   bool ok = true;

@@ -280,7 +280,7 @@ void Solver::relocateReferences(ClauseArena& to) {
   watches.cleanAll();
   for (int v = 0; v < nextVariable; v++)
     for (int s = 0; s < 2; s++) {
-      Vector<WatchEntry>& ws = watches[makeLit(v, s != 0)];
+      WatchList& ws = watches[makeLit(v, s != 0)];
       for (int k = 0; k < ws.size(); k++) relocateRef(ws[k].clause, to);
     }
   for (int i = 0; i < trail.size(); i++) {

@@ -551,6 +551,49 @@ TEST(ReorderInsideOperations, AStopRightAfterItsReorderingDoesNotSiftTheSameStor
   EXPECT_EQ(m.check_zero_ref(), 0u);
 }
 
+// A store left past its threshold by an operation that was stopped,
+// reordered for and run again is not sifted at the next safe point: the
+// sum's variables form one fixed group, so the disjunction ends with 2^15
+// nodes after its reordering, and a small operation after it finds the
+// store as it is.  The reordering comes with the next operation that grows
+// the store by half (an exclusive or with a variable below the sum copies
+// every node): it is stopped, the variables are reordered and it runs
+// again.  Every function keeps its values.
+TEST(ReorderInsideOperations, ALargeResultOfARestartedOperationIsSiftedOnlyWhenTheStoreGrowsAgain) {
+  constexpr int kPairs = 14;
+  constexpr unsigned kBelow = 2 * kPairs;
+  dd::Manager m;
+  m.deref(m.ithvar(kBelow));
+  ASSERT_NE(m.make_group(0, 2 * kPairs, true), nullptr);
+  dd::Ref lo = pair_sum(m, 0, kPairs, 0, kPairs / 2), hi = pair_sum(m, 0, kPairs, kPairs / 2, kPairs);
+  m.autodyn_enable(dd::ReorderMethod::Sift);
+  m.set_next_reordering(m.live_count() + 100);
+  dd::Ref f = m.bdd_or(lo, hi);
+  ASSERT_GE(m.statistics().restarts, 1u);
+  ASSERT_EQ(m.reorderings(), 1);
+  ASSERT_GT(m.live_count(), 4 * m.next_reordering()) << "the store is far past its threshold";
+  const uint64_t restarts = m.statistics().restarts;
+  dd::Ref small = m.bdd_and(m.projection(0), m.projection(1));
+  EXPECT_EQ(m.reorderings(), 1) << "a small operation does not sift the large result";
+  dd::Ref g = m.bdd_xor(f, m.projection(kBelow));
+  EXPECT_EQ(m.reorderings(), 2) << "an operation that grows the store by half reorders";
+  EXPECT_GT(m.statistics().restarts, restarts);
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  std::mt19937 rng(17);
+  for (int k = 0; k < 300; ++k) {
+    std::vector<bool> a(kBelow + 1);
+    for (auto&& v : a) v = rng() & 1u;
+    const bool sum = pair_sum_value(a, 0, kPairs);
+    ASSERT_EQ(eval_wide(f, a), sum);
+    ASSERT_EQ(eval_wide(g, a), sum != a[kBelow]);
+    ASSERT_EQ(eval_wide(small, a), a[0] && a[1]);
+  }
+  for (dd::Ref r : {lo, hi, f, small, g}) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
 }  // namespace
 
 namespace {

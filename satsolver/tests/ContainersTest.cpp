@@ -175,6 +175,36 @@ TEST(OccurrenceListsTest, LazyCleaning) {
   EXPECT_FALSE(occ.isDirty(2));
 }
 
+// Lists of every length up to past the inline room, held in a map that is
+// grown (so moved byte by byte) while they fill; then cleaned lazily and
+// released back to inline room.
+TEST(InlineVectorTest, KeepsEntriesAcrossSpillsAndMoves) {
+  OccurrenceLists<int, IsNegative, InlineVector<int, 4>> occ(IsNegative{});
+  const int keys = 40;
+  for (int k = 0; k < keys; k++) {
+    occ.init(k);  // each key grows the map: the lists before it move
+    for (int i = 0; i < k % 11; i++) occ[k].push(i % 3 == 2 ? -i : i);
+  }
+  for (int k = 0; k < keys; k++) {
+    const int n = k % 11;
+    ASSERT_EQ(occ[k].size(), n) << k;
+    EXPECT_EQ(occ[k].capacity(), n <= 4 ? 4 : 8 + (n > 8 ? 6 : 0)) << k;
+    for (int i = 0; i < n; i++) EXPECT_EQ(occ[k][i], i % 3 == 2 ? -i : i) << k << " " << i;
+    occ.smudge(k);
+  }
+  occ.cleanAll();
+  for (int k = 0; k < keys; k++) {
+    std::vector<int> kept(occ[k].begin(), occ[k].end()), want;
+    for (int i = 0; i < k % 11; i++)
+      if (i % 3 != 2) want.push_back(i);
+    EXPECT_EQ(kept, want) << k;
+  }
+  occ[10].clear(true);
+  EXPECT_EQ(occ[10].capacity(), 4);
+  occ[10].push(7);
+  EXPECT_EQ(occ[10][0], 7);
+}
+
 TEST(SortTest, SortsShortAndLongArrays) {
   std::mt19937 rng(11);
   for (int n : {0, 1, 2, 15, 16, 100, 1000}) {

@@ -704,14 +704,21 @@ void DpllPreprocessor::remove_obsolete_learnts()
     std::vector<DpllClause *> &learnts = s.learnts_;
     std::size_t j = 0;
     int removed = 0;
+    // A clause satisfied by the assignment goes only when the assignment
+    // has grown since the last pass: a theory lemma removed here is
+    // retracted, and the theory makes it again at its next check, satisfied
+    // by the same literals; with a pass at every base-level simplification
+    // the same lemmas would go and come back for ever.
+    const bool new_facts = s.trail_.size() != obsolete_trail_size_;
+    obsolete_trail_size_ = s.trail_.size();
     for (DpllClause *c : learnts) {
         // A lemma still waiting in the pending list is referred to from
         // there; it goes only after the flush has asserted it.
         bool keep = c->lbd() == 1 || c->lbd() == 2 || is_locked(c) ||
                     std::find(s.pending_lemmas_.begin(), s.pending_lemmas_.end(), c) != s.pending_lemmas_.end();
         if (!keep) {
-            bool obsolete = std::any_of(c->begin(), c->end(), [this, &s](int l) {
-                return s.value_of_lit(l) == l_True || step_of_var_[lit_var(l)] != -1;
+            bool obsolete = std::any_of(c->begin(), c->end(), [this, &s, new_facts](int l) {
+                return (new_facts && s.value_of_lit(l) == l_True) || step_of_var_[lit_var(l)] != -1;
             });
             if (obsolete && s.remove_clause(c, true)) {
                 ++removed;
@@ -1407,6 +1414,7 @@ void DpllPreprocessor::pop()
 {
     DpllSolver &s = *solver_;
     const int a = lit_var(s.btpoint_lits_.back());
+    obsolete_trail_size_ = SIZE_MAX;
     auto of_scope = [a](DpllClause *c) { return c->scope_var_or_none() == a; };
     filter_list(deep_units_, [&](DpllClause *c) { return !of_scope(c); });
     filter_list(root_units_, [&](DpllClause *c) { return !of_scope(c); });

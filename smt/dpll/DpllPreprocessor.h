@@ -187,6 +187,9 @@ private:
     std::vector<int> stale_literals_;
     Statistics stats_;
     std::size_t sweep_pos_ = 0;
+    // The engine's trail size at the last removal of obsolete learnt
+    // clauses (SIZE_MAX: none since the start or the last pop).
+    std::size_t obsolete_trail_size_ = SIZE_MAX;
     int first_reappeared_ = -1, last_reappeared_ = -1;
     int obsolete_log_level_ = 4;
     int recent_start_ = -1;

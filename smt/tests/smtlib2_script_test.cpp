@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "smt/env/ConfigurationSetter.h"
 #include "smt/tests/model_check.h"
 #include "smt/tests/random_script.h"
 #include "smt/tests/script_run.h"
@@ -429,6 +430,68 @@ std::vector<std::string> answer_lines(const std::string &output)
         }
     }
     return answers;
+}
+
+// Small scripts under the search options that are off by default: each
+// gets its answer within a budget of search steps, and a sat answer a model
+// that satisfies every assertion. The budget turns a search that goes round
+// in circles into a failure instead of a hang.
+TEST(SmtLib2Script, SearchOptionsKeepAnswersAndModels)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> options;
+        const char *script;
+        const char *answers;
+    };
+    // in-processing at every base-level simplification removed the array
+    // lemmas that held there (retracting them), and the array solver made
+    // the same ones again at its next check, for ever
+    const char *nested_bool_arrays = "(set-logic QF_AX)(declare-const x (Array Bool Bool))"
+                                     "(declare-const y (Array Bool (Array Bool Bool)))(declare-const b Bool)"
+                                     "(assert (select (select (store y b x) true) false))";
+    const char *word_arrays = "(set-logic QF_ABV)(declare-const a (Array (_ BitVec 64) (_ BitVec 64)))"
+                              "(declare-const b (_ BitVec 64))"
+                              "(assert (= (store a (select a b) (select a b))"
+                              " (store (store a b b) (bvmul #x1111111111111111 b) (bvneg b))))";
+    const std::vector<std::pair<std::string, std::string>> inprocessing{{"dpll.preprocessor.mode", "2"}};
+    const Case cases[] = {
+        {"in-processing, arrays of arrays", inprocessing, nested_bool_arrays, "sat\n"},
+        {"in-processing, word arrays", inprocessing, word_arrays, "sat\n"},
+        {"preprocessing, word arrays", {{"dpll.preprocessor.mode", "1"}}, word_arrays, "sat\n"},
+    };
+    for (const Case &c : cases) {
+        for (bool scoped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (scoped ? ", inside a backtrack point" : ""));
+            ConfigurationSetter setter;
+            setter.add_options();
+            setter.set_option("model_generation", "true", ConfigurationSetter::ORIGIN_BY_NAME);
+            for (const auto &[name, value] : c.options) {
+                setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+            }
+            Configuration config;
+            setter.apply_to(config);
+            Environment env(config);
+            env.get_term_manager().set_no_bool_arguments(false);
+            struct Budget : TerminationTest {
+                long left = 200000;
+                void test() override
+                {
+                    if (--left < 0) {
+                        throw terminated("step budget spent");
+                    }
+                }
+            } budget;
+            env.set_termination_test(&budget);
+            // inside a backtrack point the lemmas hold above the base level
+            const std::string body = scoped ? std::string("(push 1)") + c.script : std::string(c.script);
+            const std::string out = qsol::testing::run_script(env, body + "(check-sat)");
+            EXPECT_EQ(out, c.answers);
+            if (out == "sat\n") {
+                EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
+            }
+        }
+    }
 }
 
 // Every corpus problem runs, and no answer is wrong; the problems of the

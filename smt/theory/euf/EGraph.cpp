@@ -518,14 +518,14 @@ void Solver::propagate_diseq(const Diseq &d)
     }
     const std::vector<AtomRef> &list =
         nodes_[rx].atoms.size() <= nodes_[ry].atoms.size() ? nodes_[rx].atoms : nodes_[ry].atoms;
-    // every atom of the list has one side in the class walked: the test of
-    // the other side's root decides, the atom record is read only then
-    // (implying touches neither the lists nor the roots: plain pointers)
+    // Every atom of the list has one side in the class walked (rx's or ry's):
+    // its other side lies in the other class exactly when the two roots of
+    // its sides xor to rx ^ ry, and the atom record is read only then
+    // (implying touches neither the lists nor the roots: plain pointers).
     const std::uint32_t rs = rx ^ ry;
     const std::uint32_t *const roots = roots_.data();
     for (const AtomRef *ref = list.data(), *const end = ref + list.size(); ref != end; ++ref) {
-        const std::uint32_t sx = roots[ref->x], sy = roots[ref->y];
-        if ((sx ^ sy) != rs || (sx != rx && sx != ry)) {
+        if ((roots[ref->x] ^ roots[ref->y]) != rs) {
             continue;
         }
         const Atom &a = atoms_[ref->atom];

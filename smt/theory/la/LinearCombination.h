@@ -88,8 +88,6 @@ template <class Added, class Cancelled>
 void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entries &scratch, Added &&on_added,
                                        Cancelled &&on_cancelled)
 {
-    static const Number one(1L);
-    static const Number minus_one(-1L);
     // Rows are short: a scan from the front finds v sooner than a search.
     const Entry *vi = entries_.data();
     const Entry *const vend = vi + entries_.size();
@@ -97,7 +95,8 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
         ++vi;
     }
     const Number c = vi != vend && vi->var == v ? vi->coeff : Number();
-    const int mode = c == one ? 1 : (c == minus_one ? -1 : 0);
+    long unit = 0;
+    const int mode = c.inline_integer(unit) && (unit == 1 || unit == -1) ? static_cast<int>(unit) : 0;
     scratch.clear();
     scratch.reserve(entries_.size() + row.entries_.size());
     Entry *i = entries_.data();

@@ -251,8 +251,9 @@ private:
     void setup();
     void ensure(int var);
     const BoundRecord &top(int var) const { return var_bounds_[var].back(); }
-    bool below_lower(int var) const;
-    bool above_upper(int var) const;
+    // Inline: the value updates of every pivot test each row they move.
+    bool below_lower(int var) const { return BoundValue::compare(cur_beta_[var], top(var).lower) < 0; }
+    bool above_upper(int var) const { return BoundValue::compare(cur_beta_[var], top(var).upper) > 0; }
     bool out_of_bounds(int var) const { return below_lower(var) || above_upper(var); }
     void mark_violated(int var);
     void unmark_violated(int var);
@@ -302,6 +303,7 @@ private:
     std::unordered_map<int, Number> model_values_;
     int num_pivots_ = 0;
     std::vector<int> violated_;
+    std::vector<char> in_violated_; // per variable: a member of violated_
     bool proofs_enabled_;
     std::unordered_map<int, LaHyp *> hyp_cache_;
     TerminationTest *termination_test_ = nullptr;

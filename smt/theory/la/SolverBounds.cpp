@@ -38,21 +38,20 @@ void Solver::ensure(int var)
     cur_beta_.resize(n);
     leave_count_.resize(n);
     touched_mark_.resize(n);
+    in_violated_.resize(n);
     var_constraints_.resize(n);
-}
-
-bool Solver::below_lower(int var) const
-{
-    return BoundValue::compare(cur_beta_[var], top(var).lower) < 0;
-}
-
-bool Solver::above_upper(int var) const
-{
-    return BoundValue::compare(cur_beta_[var], top(var).upper) > 0;
 }
 
 void Solver::mark_violated(int var)
 {
+    if (static_cast<std::size_t>(var) >= in_violated_.size()) {
+        in_violated_.resize(static_cast<std::size_t>(var) + 1);
+    }
+    char &in = in_violated_[static_cast<std::size_t>(var)];
+    if (in) {
+        return;
+    }
+    in = 1;
     auto it = std::lower_bound(violated_.begin(), violated_.end(), var);
     if (it == violated_.end() || *it != var) {
         violated_.insert(it, var);
@@ -61,6 +60,14 @@ void Solver::mark_violated(int var)
 
 void Solver::unmark_violated(int var)
 {
+    if (static_cast<std::size_t>(var) >= in_violated_.size()) {
+        return; // never marked
+    }
+    char &in = in_violated_[static_cast<std::size_t>(var)];
+    if (!in) {
+        return;
+    }
+    in = 0;
     auto it = std::lower_bound(violated_.begin(), violated_.end(), var);
     if (it != violated_.end() && *it == var) {
         violated_.erase(it);
@@ -348,8 +355,11 @@ struct SolverAccess {
             }
             return true;
         }
-        const BoundValue b = value ? *value : rec.bound;
-        const BoundRecord cur = s.top(var);
+        // No copies of the values: a given bound is the caller's own (never
+        // one of the bound stacks), and cur is read only before the push
+        // below, which may move the stack.
+        const BoundValue &b = value ? *value : rec.bound;
+        const BoundRecord &cur = s.top(var);
         const int tight = BoundValue::compare(b, upper ? cur.upper : cur.lower);
         if (upper ? tight >= 0 : tight <= 0) {
             if (!no_trail) {
@@ -383,9 +393,11 @@ struct SolverAccess {
             return false;
         }
         const int height = static_cast<int>(s.constraint_stack_.size());
-        s.var_bounds_[var].push_back(
-            upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
-                  : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height});
+        {
+            BoundRecord next = upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
+                                     : BoundRecord{index, 0, b, cur.upper, height, cur.upper_height};
+            s.var_bounds_[var].push_back(std::move(next));
+        }
         bool moved = false;
         if (upper ? s.above_upper(var) : s.below_lower(var)) {
             if (s.tableau_.is_basic(var)) {

@@ -250,6 +250,9 @@ int Solver::select_leaving_var(int n)
         std::set_difference(violated_.begin(), violated_.end(), satisfied_scratch_.begin(), satisfied_scratch_.end(),
                             std::back_inserter(rest));
         violated_.swap(rest);
+        for (int x : satisfied_scratch_) {
+            in_violated_[static_cast<std::size_t>(x)] = 0;
+        }
     }
     return result;
 }

@@ -29,7 +29,7 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
     if (ks == DISEQ) {
         return;
     }
-    const BoundValue bs = src.bound;
+    const BoundValue &bs = src.bound; // (deriving changes flags only: the record stays)
     for (int t : var_constraints_[var]) {
         if (t == s) {
             continue;
@@ -115,6 +115,9 @@ bool Solver::sum_row_rest_inline(int x)
         } else if (r.high_inf < 2 && !add(high_c, high_k, a, mx)) {
             return false;
         }
+        if (r.low_inf >= 2 && r.high_inf >= 2) {
+            break; // neither side can bound anything: the sums are not read
+        }
     }
     constexpr long kMin = -__LONG_MAX__ - 1L; // held in the big form: leave it to the general sums
     if (low_c == kMin || low_k == kMin || high_c == kMin || high_k == kMin) {
@@ -155,6 +158,9 @@ void Solver::sum_row_rest(int x)
         } else if (r.high_inf < 2) {
             r.high.add_scaled(mx, e.coeff);
         }
+        if (r.low_inf >= 2 && r.high_inf >= 2) {
+            break;
+        }
     }
 }
 
@@ -170,9 +176,9 @@ bool Solver::try_range_implications(int x)
     if (row_sums_.high_inf > 0 && row_sums_.low_inf > 0) {
         return true;
     }
-    const BoundValue U = row_sums_.high_inf > 0 ? BoundValue::PLUS_INF : row_sums_.high;
-    const BoundValue L = row_sums_.low_inf > 0 ? BoundValue::MINUS_INF : row_sums_.low;
-    const BoundRecord xb = top(x);
+    const BoundValue &U = row_sums_.high_inf > 0 ? BoundValue::PLUS_INF : row_sums_.high;
+    const BoundValue &L = row_sums_.low_inf > 0 ? BoundValue::MINUS_INF : row_sums_.low;
+    const BoundRecord &xb = top(x); // (no bound moves while deriving)
     // Premises of a side of the row: the bounds of its variables that give it.
     auto explain = [&](int side, std::vector<int> &premises, LaProof **proof) {
         std::set<int> seen;

@@ -23,14 +23,6 @@ void Tableau::slot(int v)
     }
 }
 
-const Tableau::Column &Tableau::column(int v) const
-{
-    if (v <= 0 || v >= static_cast<int>(columns_.size())) {
-        return empty_column_;
-    }
-    return columns_[v];
-}
-
 void Tableau::grow_columns(int v)
 {
     columns_.resize(std::max<std::size_t>(columns_.size() * 2, static_cast<std::size_t>(v) + 1));
@@ -86,7 +78,6 @@ LinearCombination *Tableau::detach_row(int v)
 // get t appended to their column, cancelled ones lose it.
 void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e)
 {
-    cancelled_.clear();
     rows_[t]->eliminate_with(
         e, prow, scratch_,
         [&](LinearCombination::Entry &n) {
@@ -95,14 +86,12 @@ void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e)
             }
         },
         [&](const LinearCombination::Entry &x) {
+            // (the merge reads no column: the word goes at once)
             if (x.var > 0) {
-                cancelled_.emplace_back(x.var, x.pos);
+                remove_occurrence(x.var, x.pos);
             }
         });
     scratch_.clear();
-    for (const auto &[v, pos] : cancelled_) {
-        remove_occurrence(v, pos);
-    }
 }
 
 void Tableau::eliminate_column(LinearCombination *prow, int e)

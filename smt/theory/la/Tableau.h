@@ -49,7 +49,10 @@ public:
 
     bool is_basic(int v) const { return v >= 0 && v < static_cast<int>(rows_.size()) && is_basic_[v]; }
     LinearCombination *row(int v) const { return rows_[v]; }
-    const Column &column(int v) const;
+    const Column &column(int v) const
+    {
+        return v <= 0 || v >= static_cast<int>(columns_.size()) ? empty_column_ : columns_[v];
+    }
     int num_rows() const { return num_rows_; }
     bool is_active() const { return active_; }
 
@@ -100,7 +103,6 @@ private:
     std::unordered_map<int, int> saved_index_;
     bool saved_rows_integral_ = true;
     bool active_ = false;
-    std::vector<std::pair<int, int>> cancelled_;
     std::vector<int> erows_;
     LinearCombination::Entries scratch_;
     Column empty_column_;

@@ -199,9 +199,18 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
   // Inputs that only one relation mentions, and the set does not, can be
   // quantified out of that relation ahead of the product: the product
   // reaching it does not depend on them. The quantified relation is made
-  // once and kept; every image after the first is spared the walk through
-  // the inputs' levels (large when the inputs come first in the order).
-  const bool inputs_go = is_state_kind(kind);
+  // once and kept; every image after it is spared the walk through the
+  // inputs' levels (large when the inputs come first in the order). Under
+  // dynamic reordering the first image of the list quantifies them in the
+  // products, as every other variable: there the last relation built is
+  // often one whose diagram is far larger than its products with the set,
+  // in an order chosen before it was made, and quantifying it whole grows
+  // the store enough to have it sifted, while a check that ends after one
+  // step (a violation among the initial states' successors) needs neither.
+  int method = 0;
+  const bool first_lazily = !self->imaged() && dd_reordering_status(dd, &method) != 0;
+  const bool inputs_go = is_state_kind(kind) && !first_lazily;
+  if (is_state_kind(kind)) self->set_imaged();
   bdd_ptr mentioned = inputs_go ? bdd_support(dd, s) : nullptr;  // by the set and earlier relations
   bdd_ptr result = bdd_dup(s);
   for (const Cluster* c : self->clusters()) {

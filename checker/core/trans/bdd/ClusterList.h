@@ -40,6 +40,10 @@ class ClusterList {
   // The relation with the variables of the cube quantified, remembered per
   // relation and cube; the relation itself when that is not smaller.
   bdd_ptr quantified(bdd_ptr trans, bdd_ptr cube) const;
+  // Whether a state image has been computed over this list (the relations
+  // with their own inputs quantified are made from the second one on).
+  bool imaged() const { return imaged_; }
+  void set_imaged() const { imaged_ = true; }
 
  private:
   // Borrowed results; the cache holds a reference to every BDD in it.
@@ -51,6 +55,7 @@ class ClusterList {
   DDMgr* dd_;
   std::vector<Cluster*> clusters_;  // owned, in list order
   mutable std::vector<Derived> derived_;
+  mutable bool imaged_ = false;
 };
 
 // Iteration: an index into the list; end when it reaches the length.
