@@ -412,11 +412,12 @@ void OrderGraph::add_monotone_edges()
             }
         }
     }
-    if (zeros_up.empty() && zeros_down.empty()) {
-        return;
-    }
     // the sign of b, with the reasons of the path that gives it
     auto sign_of = [&](Term *b, bool nonnegative, std::vector<TheoryLit> &why) {
+        IEEEFloat value(2, 1, 0);
+        if (constant(b, value)) {
+            return !value.is_nan() && (value.is_zero() || value.is_negative() != nonnegative);
+        }
         auto it = ids_.find(b);
         if (it == ids_.end()) {
             return false;

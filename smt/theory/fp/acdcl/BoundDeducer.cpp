@@ -21,9 +21,8 @@ bool BoundDeducer::propagate(FpValueDomain &domain, const FpConstraint *c, std::
         return false;
     }
     out.clear();
-    TermManager &tm = *domain.terms;
     for (auto &[t, local] : deducer_.local_intervals()) {
-        if (!is_fp_leaf(tm, t, true)) {
+        if (!manager_->kept(t)) {
             continue;
         }
         FpVarInterval &global = domain.interval(t);
