@@ -57,6 +57,14 @@ TEST_P(ScriptInterpolants, CheckedFromOutside)
         {"bounds", "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)",
          {"(<= x y)", "(<= y z)"},
          {"(< z x)"}},
+        // x = k beside another bound on x takes the bound form x <= k and
+        // k <= x as lemmas of its own, also while proofs are kept
+        {"equalities beside bounds", "(declare-fun x () Real)(declare-fun y () Real)",
+         {"(or (= x 2) (= x 3))", "(<= y x)", "(< 1 x)"},
+         {"(or (< 4 y) (= y 10))"}},
+        {"a shared equality beside a bound", "(declare-fun x () Real)(declare-fun y () Real)",
+         {"(= x 2)", "(<= y (+ x 1))"},
+         {"(< 3 x)", "(<= x 7)"}},
         {"integer parity", "(declare-fun x () Int)(declare-fun y () Int)",
          {"(= y (* 2 x))"},
          {"(= y (+ (* 2 x) 1))"}},

@@ -117,4 +117,13 @@ public:
     Term *const second;
 };
 
+// The bound form of an equality: not equality, or bound, where equality is
+// a = b and bound one of a <= b and b <= a.
+class LaEqBoundLemma : public LaProof {
+public:
+    LaEqBoundLemma(Term *equality, Term *bound) : equality(equality), bound(bound) {}
+    Term *const equality;
+    Term *const bound;
+};
+
 } // namespace qsol::la

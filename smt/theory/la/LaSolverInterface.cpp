@@ -379,7 +379,10 @@ void LaSolverInterface::note_bound_atom(Term *atom, int var, bool equality)
     }
     BoundVar &b = bound_vars_[var];
     ++b.atoms;
-    if (equality && !proofs_) {
+    // with proofs the bound form has a proof node for interpolation only,
+    // where it pays over the rationals (over the integers the branch and
+    // bound searches longer with it)
+    if (equality && (!proofs_ || (interpolating(config_) && !integer_.is_integer_var(var)))) {
         b.waiting.push_back(atom);
     }
     if (b.atoms < 2) {
@@ -503,6 +506,7 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         bound_eqs_[def.eq] |= def.side;
         Term *bound = split_inequality(def.eq, def.side == UPPER_DEF);
         out = {make_theory_lit(def.eq, true), make_theory_lit(bound, false)};
+        keep_bound_def_proof(def.eq, bound);
         LemmaDescriptor d;
         d.handle = static_cast<std::int32_t>(lemma_terms_.size());
         d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;

@@ -281,6 +281,7 @@ private:
     void keep_explanation_proof(int index);
     void keep_split_proof(Term *eq, Term *first, Term *second);
     void keep_branch_proof(const std::vector<TheoryLit> &clause);
+    void keep_bound_def_proof(Term *eq, Term *bound);
     void keep_unit_lemma_proof(TheoryLit lit);
     bool proofs_ = false;
     proof::ProofPtr conflict_proof_;

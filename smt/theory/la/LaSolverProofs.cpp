@@ -135,6 +135,11 @@ void LaSolverInterface::keep_split_proof(Term *eq, Term *first, Term *second)
     lemma_proof_.reset(proofs_ ? new la::LaEqSplitLemma(eq, first, second) : nullptr);
 }
 
+void LaSolverInterface::keep_bound_def_proof(Term *eq, Term *bound)
+{
+    lemma_proof_.reset(proofs_ ? new la::LaEqBoundLemma(eq, bound) : nullptr);
+}
+
 void LaSolverInterface::keep_unit_lemma_proof(TheoryLit lit)
 {
     lemma_proof_.reset(proofs_ ? new la::LaUnitLemma(lit) : nullptr);
@@ -225,6 +230,9 @@ Term *LaSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Pro
             classifier,
             {make_theory_lit(s->equality, true), make_theory_lit(s->first, false), make_theory_lit(s->second, false)});
     }
+    if (auto *d = dynamic_cast<la::LaEqBoundLemma *>(p)) {
+        return literal_set_interpolant(classifier, {make_theory_lit(d->equality, false), make_theory_lit(d->bound, true)});
+    }
     if (auto *b = dynamic_cast<laz::LaZBBLemma *>(p)) {
         try {
             return la::Interpolator::itp_bb_lemma(tm, classifier, *b);
@@ -273,7 +281,8 @@ std::pair<proof::Proof *, proof::Proof *> LaSolverInterface::split_proof(itp::Te
     // a refutation over literals of one side each needs no split; one over
     // an interface equality that was split into two halves (the only
     // entries of the map) sums the halves instead
-    if (!lp || map.empty() || dynamic_cast<la::LaUnitLemma *>(p) || dynamic_cast<la::LaEqSplitLemma *>(p)) {
+    if (!lp || map.empty() || dynamic_cast<la::LaUnitLemma *>(p) || dynamic_cast<la::LaEqSplitLemma *>(p) ||
+        dynamic_cast<la::LaEqBoundLemma *>(p)) {
         return {p ? p->ref() : nullptr, nullptr};
     }
     la::LaItpMapper &names = itp_mapper();

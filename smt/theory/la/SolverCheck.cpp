@@ -297,6 +297,22 @@ int Solver::select_entering_var(int x, bool increase, int n)
     return held;
 }
 
+// The coefficient of y in a tableau row that holds it: rows are short, and a
+// scan from the front finds it sooner than a search.
+static const Number &row_coeff(const LinearCombination &row, int y)
+{
+    const auto &entries = row.entries();
+    for (const auto &e : entries) {
+        if (e.var >= y) {
+            if (e.var == y) {
+                return e.coeff;
+            }
+            break;
+        }
+    }
+    return row.coeff(y);
+}
+
 void Solver::shift_rows_of(int y, const BoundValue &delta, int skip)
 {
     for (int w : tableau_.column(y).occurrences) {
@@ -304,7 +320,7 @@ void Solver::shift_rows_of(int y, const BoundValue &delta, int skip)
         if ((w & 1) || b == skip) {
             continue;
         }
-        cur_beta_[b].add_scaled(delta, tableau_.row(b)->coeff(y));
+        cur_beta_[b].add_scaled(delta, row_coeff(*tableau_.row(b), y));
         dirty_vars_.push_back(b);
         if (out_of_bounds(b)) {
             mark_violated(b);

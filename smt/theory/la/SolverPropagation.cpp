@@ -500,8 +500,9 @@ void Solver::propagate_row_bounds(int x)
         }
         const BoundRecord &b = top(y);
         const bool pos = e.coeff.sign() > 0;
+        static const Number minus_one(-1L);
         Number neg = e.coeff;
-        neg *= Number(-1L);
+        neg *= minus_one;
         // The rest of the row without y's term, on its smallest and largest
         // side (infinite unless every other term is finite).
         auto rest = [&](const BoundValue &sum, int inf, int inf_var, const BoundValue &own, BoundValue &out) {
@@ -523,8 +524,13 @@ void Solver::propagate_row_bounds(int x)
             continue;
         }
         // y = -rest / a: for a > 0 the largest rest gives y's lower bound.
-        Number inv(-1L);
-        inv /= e.coeff;
+        // -1/a, which is -a for the unit coefficients of difference rows
+        long unit = 0;
+        Number inv = neg;
+        if (!e.coeff.inline_integer(unit) || (unit != 1 && unit != -1)) {
+            inv = minus_one;
+            inv /= e.coeff;
+        }
         BoundValue lo = BoundValue::MINUS_INF, hi = BoundValue::PLUS_INF;
         const bool lo_from_max = pos;
         if (lo_from_max ? has_max : has_min) {
