@@ -576,7 +576,7 @@ void DpllSolver::collect_arena_garbage(bool force)
         c->w[c->size() + 2] = static_cast<std::int32_t>(d->tag());
         return d;
     };
-    for (std::vector<Watcher> &ws : watches_) {
+    for (WatchList &ws : watches_) {
         for (Watcher &w : ws) {
             if (!(w.ref & WATCH_EXT)) {
                 w.ref = (w.ref & WATCH_BINARY) | moved(arena_.at(w.ref & WATCH_INDEX))->tag();

@@ -64,11 +64,7 @@ void DpllSolver::attach_clause(DpllClause *c)
     DpllClause &cl = *c;
     std::uint32_t ref = watch_ref(c) | (cl.size() == 2 ? WATCH_BINARY : 0u);
     for (int k = 0; k < 2; ++k) {
-        std::vector<Watcher> &ws = watches_[lit_neg(cl[k])];
-        if (ws.capacity() == 0) {
-            ws.reserve(4); // one allocation instead of three for short lists
-        }
-        ws.push_back({cl[1 - k], ref});
+        watches_[lit_neg(cl[k])].push_back({cl[1 - k], ref});
     }
     if (cl.learnt()) {
         learnt_literals_ += cl.size();
@@ -121,7 +117,7 @@ void DpllSolver::detach_clauses(std::vector<DpllClause *> &cs)
     }
     std::sort(refs.begin(), refs.end());
     if (!refs.empty()) {
-        for (std::vector<Watcher> &ws : watches_) {
+        for (WatchList &ws : watches_) {
             auto out = std::remove_if(ws.begin(), ws.end(), [&refs](const Watcher &w) {
                 return std::binary_search(refs.begin(), refs.end(), w.clause_ref());
             });
@@ -190,10 +186,11 @@ DpllClause *DpllSolver::propagate()
     while (qhead_ < static_cast<int>(trail_.size())) {
         int p = trail_[qhead_++];
         ++n_props;
-        std::vector<Watcher> &ws = watches_[p];
+        WatchList &ws = watches_[p];
         if (qhead_ < static_cast<int>(trail_.size())) {
             // The next literal's list is walked after this one: start its
-            // load now (its header was asked for when it was enqueued).
+            // load now (its list object was asked for when it was enqueued;
+            // this is the block of a long list, or that object again).
             __builtin_prefetch(watches_[trail_[qhead_]].data());
         }
         Watcher *i = ws.data();
@@ -231,7 +228,7 @@ DpllClause *DpllSolver::propagate()
                     break;
                 }
                 enqueue(b, c);
-                __builtin_prefetch(&watches_[b]);
+                prefetch_watches(b);
                 if (agility) {
                     update_agility(lit_var(b));
                 }
@@ -275,7 +272,7 @@ DpllClause *DpllSolver::propagate()
                 break;
             }
             enqueue(first, c);
-            __builtin_prefetch(&watches_[first]);
+            prefetch_watches(first);
             if (agility) {
                 update_agility(lit_var(first));
             }

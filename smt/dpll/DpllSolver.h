@@ -20,6 +20,7 @@
 #include "smt/dpll/DpllOccurrenceIndex.h"
 #include "smt/dpll/DpllPreprocessor.h"
 #include "smt/dpll/DpllProof.h"
+#include "smt/dpll/DpllWatchList.h"
 #include "smt/env/Callbacks.h"
 #include "smt/env/Configuration.h"
 #include "smt/terms/TermManager.h"
@@ -120,6 +121,14 @@ public:
     void set_phase(int var, std::uint8_t p) { phase_[var] = p; }
 
     // --- assignment and clauses
+    // Asks for the list object of lit's watchers (both cache lines it may
+    // straddle): lit was just implied, and its list is walked soon.
+    void prefetch_watches(int lit) const
+    {
+        const char *list = reinterpret_cast<const char *>(&watches_[lit]);
+        __builtin_prefetch(list);
+        __builtin_prefetch(list + sizeof(WatchList) - 1);
+    }
     // Inline: unit propagation calls it for every implied literal.
     void enqueue(int lit, DpllClause *reason)
     {
@@ -219,6 +228,8 @@ protected:
         bool binary() const { return (ref & WATCH_BINARY) != 0; }
         std::uint32_t clause_ref() const { return ref & ~WATCH_BINARY; }
     };
+    // A literal's watchers, the first four inside the list object.
+    using WatchList = DpllWatchList<Watcher, 4>;
     DpllClause *clause_at(std::uint32_t ref) const
     {
         std::uint32_t i = ref & WATCH_INDEX;
@@ -347,7 +358,7 @@ protected:
     TermManager *term_manager_;
 
     // per variable
-    std::vector<std::vector<Watcher>> watches_;
+    std::vector<WatchList> watches_;
     std::vector<lbool> assigns_;
     std::vector<std::uint8_t> phase_;
     std::vector<lbool> user_polarity_;
