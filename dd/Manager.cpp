@@ -442,7 +442,10 @@ size_t Manager::after_growth_stop(size_t keys_at_start) {
 // operations work on it: often they only read it (a check ends with one
 // image of the initial states).  So the reordering is put off: it runs
 // when an operation grows the store by half (it is stopped, see
-// arm_growth_stop), or at a safe point once the store has doubled.
+// arm_growth_stop), or at a safe point once the store has doubled.  The
+// same holds when the wait for the operations to pay for the last
+// reordering was ended by the store's growth (owed_nodes' cap) rather
+// than by the operations' work.
 void Manager::safe_point() {
   size_t live = live_count();
   if (live > stats_.peak_live) stats_.peak_live = live;
@@ -451,7 +454,9 @@ void Manager::safe_point() {
   if (autodyn_ && no_reorder_ == 0) {
     size_t measure = params_.count_dead ? keys_ : live;
     if (measure >= next_reorder_ && owed_nodes(measure) == 0) {
-      if (after_restart && put_off_at_ == 0) put_off_at_ = measure;
+      const double share = kReorderWorkShare * static_cast<double>(reorder_work_);
+      const bool unpaid = static_cast<double>(made_since_reorder()) < share;
+      if ((after_restart || unpaid) && put_off_at_ == 0) put_off_at_ = measure;
       if (put_off_at_ == 0 || measure >= 2 * put_off_at_) reduce_heap(method_, 1);
     }
   }
