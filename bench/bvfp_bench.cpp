@@ -2,9 +2,9 @@
 // tie the two solvers together through many shared bits. Arg: 0 the eager
 // floating-point solver (mode 1), 1 the lazy one (mode 0), 2 interpolation
 // on (which takes the lazy one); the bit-vector solver is the lazy one in
-// all three. The lazy floating-point solver meets each conversion as a
-// function of shared bits that its own inner engine computes, and the main
-// search learns that function one conflict at a time.
+// all three. The lazy floating-point solver takes the word atoms that reach
+// its circuits into its inner engine, so a conversion and the word
+// constraints around it are one circuit there.
 #include <benchmark/benchmark.h>
 
 #include "smt/env/Environment.h"
@@ -48,11 +48,14 @@ void run(benchmark::State &state, const char *name)
 void BM_Random421(benchmark::State &state) { run(state, "random_421.smt2"); }
 void BM_Random481(benchmark::State &state) { run(state, "random_481.smt2"); }
 void BM_Random501(benchmark::State &state) { run(state, "random_501.smt2"); }
+void BM_Random1101(benchmark::State &state) { run(state, "random_1101.smt2"); }
 
 } // namespace
 
 BENCHMARK(BM_Random421)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Random481)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Random501)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+// the eager floating-point solver beside the lazy bit-vector one takes minutes here
+BENCHMARK(BM_Random1101)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
