@@ -170,9 +170,6 @@ void ConstraintOccurrenceIndex::add(const FpConstraint *c)
             by_term_[t].push_back(c);
             continue;
         }
-        if (bounds_->shared_terms.count(t)) {
-            by_term_[t].push_back(c); // and its operands below
-        }
         for (unsigned i = 0; i < t->get_arity(); ++i) {
             stack.push_back(t->get_arg(i));
         }

@@ -29,7 +29,7 @@ public:
 
 private:
     TermManager *terms_;
-    BoundElementManager *bounds_;
+    [[maybe_unused]] BoundElementManager *bounds_;
     std::unordered_map<Term *, std::vector<const FpConstraint *>, TermIdHash> by_term_;
 };
 

@@ -338,31 +338,6 @@ bool FpAcdclSolver::check(bool partial)
     }
     std::sort(loaded.begin(), loaded.end(),
               [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
-    if (!proofs_on()) {
-        // compound terms that two atoms read keep bounds of their own (the
-        // interval proofs name bounds of leaves only)
-        std::unordered_map<Term *, std::size_t> first_atom;
-        for (std::size_t k = 0; k < loaded.size(); ++k) {
-            std::vector<Term *> stack{theory_lit_atom(loaded[k].first)};
-            std::unordered_set<Term *> seen;
-            while (!stack.empty()) {
-                Term *t = stack.back();
-                stack.pop_back();
-                if (!seen.insert(t).second || is_fp_leaf(*term_manager, t, false)) {
-                    continue;
-                }
-                if (term_manager->is_fp_type(t->get_type())) {
-                    auto [it, fresh] = first_atom.try_emplace(t, k);
-                    if (!fresh && it->second != k) {
-                        manager.shared_terms.insert(t);
-                    }
-                }
-                for (unsigned i = 0; i < t->get_arity(); ++i) {
-                    stack.push_back(t->get_arg(i));
-                }
-            }
-        }
-    }
     std::unordered_map<TheoryLit, DependencyNode *> leaf_of;
     for (auto &[l, i] : loaded) {
         auto *c = new FpTLitConstraint(l);

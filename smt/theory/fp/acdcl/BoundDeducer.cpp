@@ -21,8 +21,9 @@ bool BoundDeducer::propagate(FpValueDomain &domain, const FpConstraint *c, std::
         return false;
     }
     out.clear();
+    TermManager &tm = *domain.terms;
     for (auto &[t, local] : deducer_.local_intervals()) {
-        if (!manager_->kept(t)) {
+        if (!is_fp_leaf(tm, t, true)) {
             continue;
         }
         FpVarInterval &global = domain.interval(t);

@@ -2,7 +2,6 @@
 #include "smt/theory/fp/acdcl/FpBounds.h"
 
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
-#include "smt/theory/fp/acdcl/FpValueDomain.h"
 
 #include <sstream>
 #include <unordered_map>
@@ -81,11 +80,6 @@ void negate_bound(FpBoundElement &e)
 }
 
 BoundElementManager::BoundElementManager(TermManager *tm) : tm_(tm) {}
-
-bool BoundElementManager::kept(Term *t) const
-{
-    return is_fp_leaf(*tm_, t, true) || (!shared_terms.empty() && shared_terms.count(t));
-}
 
 FpBoundElement *BoundElementManager::make_bound(int side, Term *t, const IEEEFloat &value)
 {

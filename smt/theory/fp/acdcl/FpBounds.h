@@ -15,7 +15,6 @@
 #include <deque>
 #include <ostream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace qsol::fp {
@@ -89,14 +88,6 @@ public:
 
     FpBoundElement true_bound;
     FpBoundElement false_bound;
-    // Compound terms (sums, products, ...) that several constraints of one
-    // search read: their bounds are kept in the domain like a leaf's, so
-    // that what one constraint narrows on them another one sees (without
-    // it, two atoms over one sum meet only through the operands' intervals,
-    // value by value).
-    std::unordered_set<Term *> shared_terms;
-    // A term whose bounds the search keeps: a leaf, or a shared compound term.
-    bool kept(Term *t) const;
 
 private:
     TermManager *tm_;

@@ -45,9 +45,6 @@ const std::unordered_set<Term *> &FpConflictGeneralizer::relevant_terms(const Fp
             set.insert(t);
             continue;
         }
-        if (manager_->shared_terms.count(t)) {
-            set.insert(t); // and its operands below
-        }
         for (unsigned i = 0; i < t->get_arity(); ++i) {
             stack.push_back(t->get_arg(i));
         }
@@ -111,7 +108,7 @@ void FpConflictGeneralizer::generalize(FpBoundHistoryTable &histories, FpValueDo
     }
     domains_.clear();
     for (auto &[t, iv] : domain.intervals) {
-        if (iv.initialized() && manager_->kept(t) && terms_->is_fp_type(t->get_type()) &&
+        if (iv.initialized() && is_fp_leaf(*terms_, t, true) && terms_->is_fp_type(t->get_type()) &&
             (relevant.count(t) || t == implied_term)) {
             domains_[t] = iv;
         }

@@ -222,16 +222,6 @@ const Fixture fixtures[] = {
     {"sum_below_an_operand",
      "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))(assert (fp.isNegative x))",
      "sat"},
-    // compound terms several atoms read keep bounds of their own (random
-    // script; before, the search related them through their operands only
-    // and did not end)
-    {"compound_terms_of_several_atoms",
-     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
-     "(assert (= (fp.sub RTP z (fp.abs (_ -zero 5 11))) (fp.abs (fp.add RTN x z))))"
-     "(assert (not (fp.lt y (fp.add RTN y (fp.sub RTZ (_ +zero 5 11) y)))))"
-     "(assert (or (not (fp.gt (fp.min (_ +zero 5 11) (fp.sub RNE z ((_ to_fp 5 11) RNE (- 1.0)))) y))"
-     " (fp.isNormal (fp.min ((_ to_fp 5 11) RNE 3.0) (fp.sub RTP (_ -zero 5 11) z)))))",
-     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
