@@ -39,6 +39,8 @@ private:
     // The floating-point constant t stands for, if it is one.
     bool constant(Term *t, IEEEFloat &value) const;
     bool known_number(Term *t, std::vector<TheoryLit> &why) const;
+    // Whether t is a rounded sum or difference (`add` says which).
+    bool sum_or_difference(Term *t, bool &add) const;
     int node(Term *t);
     void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
     void add_identities_of(Term *t);
@@ -83,6 +85,13 @@ bool OrderGraph::constant(Term *t, IEEEFloat &value) const
     }
     value = IEEEFloat::from_bits(bits, e, s);
     return true;
+}
+
+bool OrderGraph::sum_or_difference(Term *t, bool &add) const
+{
+    Decl *d = t->get_decl();
+    add = tm_.is_fp_add_decl(d);
+    return t->get_arity() == 3 && (add || tm_.is_fp_sub_decl(d));
 }
 
 bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
@@ -435,9 +444,8 @@ void OrderGraph::add_monotone_edges()
     const std::size_t n = terms_.size();
     for (std::size_t u = 0; u < n; ++u) {
         Term *t = terms_[u];
-        Decl *d = t->get_decl();
-        const bool add = tm_.is_fp_add_decl(d), sub = tm_.is_fp_sub_decl(d);
-        if (t->get_arity() != 3 || (!add && !sub)) {
+        bool add = false;
+        if (!sum_or_difference(t, add)) {
             continue;
         }
         std::vector<TheoryLit> number;
@@ -575,9 +583,8 @@ void OrderGraph::add_sign_facts(std::vector<FpOrderFact> &facts)
     const std::size_t n = terms_.size();
     for (std::size_t u = 0; u < n; ++u) {
         Term *t = terms_[u];
-        Decl *d = t->get_decl();
-        const bool add = tm_.is_fp_add_decl(d), sub = tm_.is_fp_sub_decl(d);
-        if (t->get_arity() != 3 || (!add && !sub)) {
+        bool add = false;
+        if (!sum_or_difference(t, add)) {
             continue;
         }
         unsigned e = 0, sw = 0;
