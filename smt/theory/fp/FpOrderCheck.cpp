@@ -44,8 +44,14 @@ private:
     int node(Term *t);
     void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
     void add_identities_of(Term *t);
+    // The strict edges of the graph, each with its source node.
+    std::vector<std::pair<int, const Edge *>> strict_edges() const;
+    // The constants of the graph that are numbers, with their nodes.
+    std::vector<std::pair<IEEEFloat, int>> number_constants() const;
+    // +0 in t's format.
+    Term *plus_zero(Term *t) const;
     void link_constants();
-    void add_sign_facts(std::vector<FpOrderFact> &facts);
+    void add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
     void add_monotone_edges();
     bool is_one(Term *t) const;
     // A path from `from` to `to` (identity edges only when asked): the
@@ -92,6 +98,38 @@ bool OrderGraph::sum_or_difference(Term *t, bool &add) const
     Decl *d = t->get_decl();
     add = tm_.is_fp_add_decl(d);
     return t->get_arity() == 3 && (add || tm_.is_fp_sub_decl(d));
+}
+
+std::vector<std::pair<int, const Edge *>> OrderGraph::strict_edges() const
+{
+    std::vector<std::pair<int, const Edge *>> strict;
+    for (std::size_t u = 0; u < out_.size(); ++u) {
+        for (const Edge &e : out_[u]) {
+            if (e.strict) {
+                strict.emplace_back(static_cast<int>(u), &e);
+            }
+        }
+    }
+    return strict;
+}
+
+std::vector<std::pair<IEEEFloat, int>> OrderGraph::number_constants() const
+{
+    std::vector<std::pair<IEEEFloat, int>> numbers;
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        IEEEFloat v(2, 1, 0);
+        if (constant(terms_[u], v) && !v.is_nan()) {
+            numbers.emplace_back(v, static_cast<int>(u));
+        }
+    }
+    return numbers;
+}
+
+Term *OrderGraph::plus_zero(Term *t) const
+{
+    unsigned e = 0, sw = 0;
+    tm_.is_fp_type(t->get_type(), &e, &sw);
+    return tm_.make_fp_number(Number(0L), e, sw);
 }
 
 bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
@@ -344,9 +382,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
     // a zero is IEEE-equal to +0
     for (std::size_t i = 0; i < zeros_.size(); ++i) {
         Term *t = zeros_[i].first;
-        unsigned e = 0, sw = 0;
-        tm_.is_fp_type(t->get_type(), &e, &sw);
-        Term *zero = tm_.make_fp_number(Number(0L), e, sw);
+        Term *zero = plus_zero(t);
         add_edge(t, zero, false, false, zeros_[i].second);
         add_edge(zero, t, false, false, zeros_[i].second);
     }
@@ -375,13 +411,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
 // between the two zeros).
 void OrderGraph::link_constants()
 {
-    std::vector<std::pair<IEEEFloat, int>> numbers;
-    for (std::size_t u = 0; u < terms_.size(); ++u) {
-        IEEEFloat v(2, 1, 0);
-        if (constant(terms_[u], v) && !v.is_nan()) {
-            numbers.emplace_back(v, static_cast<int>(u));
-        }
-    }
+    std::vector<std::pair<IEEEFloat, int>> numbers = number_constants();
     auto format_then_value = [](const std::pair<IEEEFloat, int> &a, const std::pair<IEEEFloat, int> &b) {
         if (a.first.exp_width() != b.first.exp_width() || a.first.sig_width() != b.first.sig_width()) {
             return std::make_pair(a.first.exp_width(), a.first.sig_width()) <
@@ -410,15 +440,12 @@ void OrderGraph::link_constants()
 void OrderGraph::add_monotone_edges()
 {
     std::vector<int> zeros_up, zeros_down; // constants >= 0 and <= 0
-    for (std::size_t u = 0; u < terms_.size(); ++u) {
-        IEEEFloat v(2, 1, 0);
-        if (constant(terms_[u], v) && !v.is_nan()) {
-            if (v.is_zero() || !v.is_negative()) {
-                zeros_up.push_back(static_cast<int>(u));
-            }
-            if (v.is_zero() || v.is_negative()) {
-                zeros_down.push_back(static_cast<int>(u));
-            }
+    for (const auto &[v, u] : number_constants()) {
+        if (v.is_zero() || !v.is_negative()) {
+            zeros_up.push_back(u);
+        }
+        if (v.is_zero() || v.is_negative()) {
+            zeros_down.push_back(u);
         }
     }
     // the sign of b, with the reasons of the path that gives it
@@ -479,14 +506,7 @@ void OrderGraph::add_monotone_edges()
 
 bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *facts)
 {
-    std::vector<std::pair<int, const Edge *>> strict;
-    for (std::size_t u = 0; u < out_.size(); ++u) {
-        for (const Edge &e : out_[u]) {
-            if (e.strict) {
-                strict.emplace_back(static_cast<int>(u), &e);
-            }
-        }
-    }
+    const std::vector<std::pair<int, const Edge *>> strict = strict_edges();
     std::vector<TheoryLit> why;
     auto fail = [&]() {
         std::sort(why.begin(), why.end());
@@ -550,7 +570,7 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
         }
     }
     if (facts) {
-        add_sign_facts(*facts);
+        add_sign_facts(strict, *facts);
     }
     return true;
 }
@@ -559,16 +579,9 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
 // (below -0): a nonpositive one would keep the sum at or below the first
 // operand. A difference a - b above a has b below -0, below a has b above
 // +0.
-void OrderGraph::add_sign_facts(std::vector<FpOrderFact> &facts)
+void OrderGraph::add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict,
+                                std::vector<FpOrderFact> &facts)
 {
-    std::vector<std::pair<int, const Edge *>> strict;
-    for (std::size_t u = 0; u < out_.size(); ++u) {
-        for (const Edge &e : out_[u]) {
-            if (e.strict) {
-                strict.emplace_back(static_cast<int>(u), &e);
-            }
-        }
-    }
     // from below to above through a strict edge
     auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
         for (auto [u, e] : strict) {
@@ -589,7 +602,7 @@ void OrderGraph::add_sign_facts(std::vector<FpOrderFact> &facts)
         }
         unsigned e = 0, sw = 0;
         tm_.is_fp_type(t->get_type(), &e, &sw);
-        Term *pz = tm_.make_fp_number(Number(0L), e, sw);
+        Term *pz = plus_zero(t);
         Term *nz = tm_.make_fp_number(Number::power_of_two(e + sw), e, sw); // the sign bit above e + sw bits
         // (operand compared with t, the other operand, its sign when t is above)
         struct Rule {
