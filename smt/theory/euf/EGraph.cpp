@@ -251,8 +251,8 @@ void Solver::insert_atom(std::uint32_t i)
     undo_.push_back({Undo::AddAtom, i, 0, 0, 0, 0, 0, 0, 0});
     Atom &a = atoms_[i];
     if (!a.boolean) {
-        nodes_[root(a.x)].atoms.push_back({i, a.x, a.y});
-        nodes_[root(a.y)].atoms.push_back({i, a.x, a.y});
+        nodes_[root(a.x)].atoms.push_back({i, a.y});
+        nodes_[root(a.y)].atoms.push_back({i, a.x});
     }
     check_atom(i);
 }
@@ -290,7 +290,14 @@ bool Solver::assert_literal(Lit l)
         logger_->endl();
     }
     if (a.boolean) {
-        pending_.push_back({a.x, neg ? false_node_ : true_node_, l});
+        const std::uint32_t target = neg ? false_node_ : true_node_;
+        // A Boolean atom that nothing else refers to (a constant used only
+        // for its truth value) joins true's or false's class directly.
+        if (pending_.empty() && !root_selector_ && is_lone(a.x)) {
+            merge_lone(a.x, target, l);
+            return true;
+        }
+        pending_.push_back({a.x, target, l});
     } else if (!neg) {
         pending_.push_back({a.x, a.y, l});
     } else {
@@ -354,6 +361,28 @@ void Solver::reroot(std::uint32_t n)
         prev_reason = r;
         cur = next;
     }
+}
+
+void Solver::merge_lone(std::uint32_t n, std::uint32_t b, Lit reason)
+{
+    // As merge(n, b, reason) runs for a lone n: no clash (n has no
+    // disequality and no numeral, and it is neither true's nor false's
+    // class), n's class of one never outweighs b's, its proof-forest edge
+    // goes to b, and the only Boolean atom the walk over the moved class
+    // meets is n's own, which is known.
+    const std::uint32_t rb = root(b);
+    ++merges_;
+    log_merge(n, b, reason);
+    Node &nn = nodes_[n];
+    Node &nb = nodes_[rb];
+    nn.pf_parent = b;
+    nn.pf_reason = reason;
+    undo_.push_back({Undo::Merge, n, rb, n, b, static_cast<std::uint32_t>(nb.uses.size()),
+                     static_cast<std::uint32_t>(nb.atoms.size()), static_cast<std::uint32_t>(nb.diseqs.size()),
+                     nb.numeral});
+    roots_[n] = rb;
+    std::swap(nn.next, nb.next);
+    nb.size += 1;
 }
 
 void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
@@ -516,16 +545,16 @@ void Solver::propagate_diseq(const Diseq &d)
     if (rx == ry) {
         return;
     }
-    const std::vector<AtomRef> &list =
-        nodes_[rx].atoms.size() <= nodes_[ry].atoms.size() ? nodes_[rx].atoms : nodes_[ry].atoms;
+    const bool walk_x = nodes_[rx].atoms.size() <= nodes_[ry].atoms.size();
+    const std::vector<AtomRef> &list = walk_x ? nodes_[rx].atoms : nodes_[ry].atoms;
     // Every atom of the list has one side in the class walked (rx's or ry's):
-    // its other side lies in the other class exactly when the two roots of
-    // its sides xor to rx ^ ry, and the atom record is read only then
-    // (implying touches neither the lists nor the roots: plain pointers).
-    const std::uint32_t rs = rx ^ ry;
+    // it joins the two classes exactly when its other side lies in the other
+    // one, and the atom record is read only then (implying touches neither
+    // the lists nor the roots: plain pointers).
+    const std::uint32_t target = walk_x ? ry : rx;
     const std::uint32_t *const roots = roots_.data();
     for (const AtomRef *ref = list.data(), *const end = ref + list.size(); ref != end; ++ref) {
-        if ((roots[ref->x] ^ roots[ref->y]) != rs) {
+        if (roots[ref->other] != target) {
             continue;
         }
         const Atom &a = atoms_[ref->atom];
@@ -578,11 +607,8 @@ void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
     }
 }
 
-void Solver::log_merge(std::uint32_t a, std::uint32_t b, Lit reason)
+void Solver::write_merge(std::uint32_t a, std::uint32_t b, Lit reason)
 {
-    if (!logger_ || logger_->verbosity < 4) {
-        return;
-    }
     LogStream &log = logger_->set_section("EUF_SOLVER").set_level(4);
     if (!log.admitted()) {
         return;

@@ -338,11 +338,26 @@ Term *FpBvEagerSolver::value_of(Term *t, bool from_model)
     return v && bv_terms_.term_is_number(v->get_decl()) ? v : nullptr;
 }
 
+// A term without an encoding of its own (one that only an uninterpreted
+// function reads, say) takes the value its operands' values give: the
+// combination compares it with the other interface terms, and an equality it
+// then makes brings the term into the encoding.
 Term *FpBvEagerSolver::model_value(Term *t)
 {
-    Term *v = value_of(t, true);
-    Number word;
-    return v && bv_terms_.term_is_number(v->get_decl(), &word) ? constant_of_word(*term_manager, t, word) : nullptr;
+    auto encoded = [&](Term *s) -> Term * {
+        Term *v = value_of(s, true);
+        Number word;
+        return v && bv_terms_.term_is_number(v->get_decl(), &word) ? constant_of_word(*term_manager, s, word) : nullptr;
+    };
+    if (Term *v = encoded(t)) {
+        return v;
+    }
+    const bool fp_sort = term_manager->is_fp_type(t->get_type()) || t->get_type() == term_manager->get_fprounding_type();
+    if (!fp_sort || t->get_arity() == 0 || is_fp_leaf_term(*term_manager, t)) {
+        return nullptr;
+    }
+    Term *v = evaluate_fp_term(*term_manager, encoded, t);
+    return v && (term_manager->term_is_number(v->get_decl()) || is_rounding_mode_constant(*term_manager, v)) ? v : nullptr;
 }
 
 bool FpBvEagerSolver::model_equal(Term *a, Term *b)
