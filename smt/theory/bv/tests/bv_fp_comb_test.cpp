@@ -80,6 +80,132 @@ TEST(BvFpCombination, SharedWordsAreDecidedAlikeEverywhere)
     }
 }
 
+// A budget of search steps (calls of the termination test): the scripts
+// below decide in a few thousand; a search that enumerates the patterns of
+// the shared bits, one refutation each, spends it (and answers unknown).
+struct StepBudget : TerminationTest {
+    long left;
+    explicit StepBudget(long steps) : left(steps) {}
+    void test() override
+    {
+        if (--left < 0) {
+            throw terminated("step budget spent");
+        }
+    }
+};
+
+std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps)
+{
+    Configuration config;
+    config.model_generation = !s.interpolation;
+    config.interpolation = s.interpolation;
+    config.theory.bv.eager = s.eager;
+    config.theory.bv.delay_propagated_eqs = s.delay;
+    config.theory.fp.mode = fp_mode;
+    Environment env(config);
+    StepBudget budget(steps);
+    env.set_termination_test(&budget);
+    std::string out = testing::run_script(env, script);
+    if (out == "sat\n" && !s.interpolation) {
+        EXPECT_EQ(testing::first_false_assertion(env), "") << s.name;
+    }
+    return out;
+}
+
+// Conversions whose words also meet word constraints, beside the lazy
+// bit-vector solver: the eager floating-point solver bit-blasts the word
+// atoms that reach its circuits into the main engine, and the lazy one
+// into its inner engine, so the two theories' constraints on a word are
+// one circuit. The first script is a random one that took minutes with
+// the eager floating-point solver.
+TEST(BvFpCombination, WordConstraintsOfConvertedWordsJoinTheCircuits)
+{
+    struct Case {
+        const char *assertions, *answer;
+    };
+    const Case cases[] = {
+        {"(assert (not (fp.isNegative ((_ to_fp_unsigned 5 11) RTZ (bvadd #x7e00 b)))))"
+         "(assert (= ((_ fp.to_ubv 8) RTN ((_ to_fp_unsigned 5 11) RTZ b)) ((_ fp.to_ubv 8) RTP ((_ to_fp 5 11) "
+         "((_ fp.to_sbv 16) RTP (_ -zero 5 11))))))"
+         "(assert (not (= ((_ fp.to_sbv 16) RTP y) (bvnot (bvxor b b)))))"
+         "(assert (= (bvsub #x7e00 ((_ fp.to_sbv 16) RTZ (fp.sub RNA (_ NaN 5 11) y))) ((_ fp.to_sbv 16) RTP x)))"
+         "(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) (bvnot (bvsub b #xf091))) (bvadd (bvsub "
+         "((_ fp.to_sbv 16) RNE x) (concat c c)) (bvsub (bvnot #x8000) (bvnot a)))))"
+         "(assert (or (fp.lt (fp.neg (fp.mul RNE ((_ to_fp 5 11) RTP c) ((_ to_fp 5 11) RNE #xff))) (fp.sub RNA "
+         "((_ to_fp 5 11) RNA ((_ fp.to_ubv 8) RTZ (_ -zero 5 11))) (fp.sub RNA ((_ to_fp_unsigned 5 11) RNA b) "
+         "((_ to_fp_unsigned 5 11) RTZ b)))) (fp.isNegative ((_ to_fp 5 11) RNA #xda))))"
+         "(assert (= ((_ fp.to_ubv 8) RTZ ((_ to_fp 5 11) (concat c #xa4))) ((_ extract 7 0) #x8000)))"
+         "(assert (or (= #x0000 a) (fp.leq (_ -zero 5 11) ((_ to_fp_unsigned 5 11) RNA #x7e00))))"
+         "(assert (bvslt ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) a)) (bvnot (concat #x5a #x64))))",
+         "sat\n"},
+        // the product ties the conversion of b to b itself
+        {"(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) b) #x0010))(assert (fp.isNormal ((_ to_fp 5 "
+         "11) b)))",
+         "sat\n"},
+        // (below #x7800 the float of b is a number that the word's range
+        // holds; above it the word is open, and a model exists)
+        {"(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) b) #x0011))(assert (bvult b #x7800))",
+         "unsat\n"},
+        {"(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) b) #x0011))(assert (bvult b #x8000))",
+         "sat\n"},
+        // a word atom that reaches the circuits only through another one
+        {"(assert (= a (bvadd b #x0001)))(assert (= c ((_ extract 15 8) a)))(assert (fp.isInfinite ((_ to_fp 5 "
+         "11) b)))(assert (= c #x7d))",
+         "unsat\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(header) + c.assertions + "(check-sat)";
+        for (const BvSetup &s : setups) {
+            if (s.eager && !s.interpolation) {
+                continue;
+            }
+            for (int fp_mode : {0, 1}) {
+                SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + c.assertions);
+                EXPECT_EQ(solve_within(script, s, fp_mode, 200000), c.answer);
+            }
+        }
+    }
+}
+
+// Equalities of words that congruence of uninterpreted functions derives
+// reach the floating-point solver too when its circuits read both words
+// (here through conversions to floats); before, only the bit-vector solver
+// had them, and the lazy floating-point solver's model, free to give the
+// words different values, made the search enumerate their bits.
+TEST(BvFpCombination, WordEqualitiesFromFunctionsReachTheCircuits)
+{
+    struct Case {
+        const char *script, *answer;
+    };
+    const char *const over_words = "(set-logic ALL)(declare-fun f ((_ BitVec 8)) (_ BitVec 16))"
+                                   "(declare-fun p () (_ BitVec 8))(declare-fun q () (_ BitVec 8))"
+                                   "(declare-fun r () (_ BitVec 8))";
+    const char *const over_ints = "(set-logic ALL)(declare-fun f (Int) (_ BitVec 16))"
+                                  "(declare-fun p () Int)(declare-fun q () Int)(declare-fun r () Int)";
+    const std::string split = "(assert (or (= p q) (= p r)))"
+                              "(assert (fp.lt ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f q))))";
+    const Case cases[] = {
+        {"(assert (fp.lt ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f r))))", "unsat\n"},
+        {"(assert (fp.leq ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f r))))", "sat\n"},
+        {"(assert (fp.leq ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f r))))(assert (fp.isNaN ((_ to_fp 5 11) (f r))))",
+         "unsat\n"},
+        {"(assert (fp.eq ((_ to_fp 5 11) (f r)) (fp.add RNE ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f p)))))"
+         "(assert (fp.isNormal ((_ to_fp 5 11) (f p))))",
+         "unsat\n"},
+    };
+    for (const char *decls : {over_words, over_ints}) {
+        for (const Case &c : cases) {
+            const std::string script = decls + split + c.script + "(check-sat)";
+            for (const BvSetup &s : setups) {
+                for (int fp_mode : {0, 1}) {
+                    SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + script);
+                    EXPECT_EQ(solve_within(script, s, fp_mode, 200000), c.answer);
+                }
+            }
+        }
+    }
+}
+
 // Values that the standard leaves open are a model's choice, the same for
 // the same operator and arguments: the word of a conversion of NaN, of an
 // infinity or of a number whose rounded integer is out of the word's range
