@@ -90,9 +90,11 @@ struct StepBudget : TerminationTest {
     }
 };
 
-std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps)
+std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps,
+                         bool free_inputs = false)
 {
     Configuration config;
+    config.preprocessor.free_input_propagation = free_inputs;
     config.model_generation = !s.interpolation;
     config.interpolation = s.interpolation;
     config.theory.bv.eager = s.eager;
@@ -154,6 +156,46 @@ TEST(BvFpCombination, WordConstraintsOfConvertedWordsJoinTheCircuits)
             for (int fp_mode : {0, 1}) {
                 SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + c.assertions);
                 EXPECT_EQ(solve_within(script, s, fp_mode, 200000), c.answer);
+            }
+        }
+    }
+}
+
+// Scripts that pop a scope and assert again what it held. What a scope
+// made for the words it shared goes with it: the floating-point solver's
+// encodings of the bit-vector solver's conversions (kept, they were found
+// again with their words tied to nothing), the graph bit-blaster's words
+// over the conversions it reported (kept, the conversions were not reported
+// again), and the lazy floating-point solver's encodings of atoms taken
+// back in another order than they were made (the second one took back
+// every encoding, those of the outer scope's atoms too). The answers were
+// sat for the last check of each.
+TEST(BvFpCombination, PoppedScopesTakeTheirWordsAlong)
+{
+    struct Case {
+        const char *script, *answers;
+    };
+    const Case cases[] = {
+        {"(push 1)(assert (= (bvor (bvnot #x7e00) a) ((_ fp.to_sbv 16) RTN ((_ to_fp 5 11) (concat c c)))))"
+         "(check-sat)(pop 1)"
+         "(assert (= (bvor (bvnot #x7e00) a) ((_ fp.to_sbv 16) RTN ((_ to_fp 5 11) (concat c c)))))"
+         "(assert (= ((_ extract 11 4) (bvnot (concat #xf5 c))) ((_ fp.to_ubv 8) RTZ (fp.abs y))))(check-sat)"
+         "(assert (= #x4a c))(check-sat)",
+         "sat\nsat\nunsat\n"},
+        {"(assert (fp.isSubnormal x))(push 1)(assert (fp.isNaN ((_ to_fp 5 11) (concat ((_ fp.to_ubv 8) RTZ x) c))))"
+         "(check-sat)(pop 1)(assert (fp.isNaN ((_ to_fp 5 11) (concat ((_ fp.to_ubv 8) RTZ x) c))))(check-sat)",
+         "unsat\nunsat\n"},
+        {"(assert (fp.isInfinite x))(assert (or (= c ((_ fp.to_ubv 8) RTP y)) (= #x00 ((_ fp.to_ubv 8) RTN y))))"
+         "(push 1)(assert (or (fp.isSubnormal x) (= (concat c c) #xfc00)))(check-sat)(pop 1)"
+         "(assert (or (fp.isSubnormal x) (= (concat c c) #xfc00)))(check-sat)",
+         "unsat\nunsat\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(header) + c.script;
+        for (const BvSetup &s : setups) {
+            for (int fp_mode : {0, 1}) {
+                SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + c.script);
+                EXPECT_EQ(solve_within(script, s, fp_mode, 200000, true), c.answers);
             }
         }
     }
