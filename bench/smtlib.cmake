@@ -65,3 +65,9 @@ add_test(NAME qsol_smt2/free_read_then_substituted
   COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_free_read_again.smt2)
 set_tests_properties(qsol_smt2/free_read_then_substituted PROPERTIES
   PASS_REGULAR_EXPRESSION "^unsat\nsat\n\\(\\(b0 true\\)\n \\(\\(= \\(select a1 u1\\) u4\\) true\\)\n \\(\\(distinct \\(select a1 u2\\) \\(select a0 u1\\)\\) true\\)\\)\n$")
+# A scheduling script of the real difference logic, which the driver solves
+# with the phase of the ordering atoms taken from their polarity: the start
+# of task c is one of its feasible starts, and the shorter horizon is refuted.
+add_test(NAME qsol_smt2/real_difference_shop COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_rdl_shop.smt2)
+set_tests_properties(qsol_smt2/real_difference_shop PROPERTIES
+  PASS_REGULAR_EXPRESSION "^sat\n\\(\\(\\(- c z\\) (0|2|3|5)\\.0\\)\\)\nunsat\n$")

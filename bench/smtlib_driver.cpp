@@ -22,6 +22,14 @@
 // so the search propagates about a quarter as much; not when the script asks
 // for interpolants, proofs or unsat cores, which the preprocessing would not
 // keep. -o overrides it.
+//
+// Scripts of QF_RDL (scheduling and timed-automaton problems: difference
+// atoms under disjunctions) also take a new variable's first phase from the
+// atom's polarity in the asserted formulas (dpll.branching_initial_phase=2)
+// and keep the cached phase on a random decision
+// (dpll.branching_random_ignore_polarity=false): a random decision then
+// changes the order of the search, not the side of a disjunction it tries
+// first. -o overrides both.
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
@@ -44,13 +52,13 @@ int usage()
     return 2;
 }
 
-// Whether the script's first set-logic names a difference logic.
-bool difference_logic(const std::string &script)
+// The logic named by the script's first set-logic, or "" without one.
+std::string script_logic(const std::string &script)
 {
     const std::string command = "(set-logic";
     const std::size_t at = script.find(command);
     if (at == std::string::npos) {
-        return false;
+        return "";
     }
     std::size_t i = at + command.size();
     while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) {
@@ -60,7 +68,12 @@ bool difference_logic(const std::string &script)
     while (j < script.size() && script[j] != ')' && !std::isspace(static_cast<unsigned char>(script[j]))) {
         ++j;
     }
-    const std::string logic = script.substr(i, j - i);
+    return script.substr(i, j - i);
+}
+
+// Whether the logic is one of the difference logics.
+bool difference_logic(const std::string &logic)
+{
     return logic == "QF_IDL" || logic == "QF_RDL" || logic == "QF_UFIDL";
 }
 
@@ -132,8 +145,14 @@ int main(int argc, char **argv)
             setter.set_option("proof_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
             setter.set_option("preprocessor.toplevel_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
-        if (difference_logic(script) && !interpolants && !proofs && !cores) {
+        const std::string logic = script_logic(script);
+        if (difference_logic(logic) && !interpolants && !proofs && !cores) {
             setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if (logic == "QF_RDL") {
+            setter.set_option("dpll.branching_initial_phase", "2", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            setter.set_option("dpll.branching_random_ignore_polarity", "false",
+                              qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (cores) {
             setter.set_option("unsat_core_generation", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

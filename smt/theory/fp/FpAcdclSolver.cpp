@@ -585,12 +585,10 @@ bool FpAcdclSolver::model_equal(Term *a, Term *b)
 
 bool FpAcdclSolver::detect_alien(Term *t) { return is_fp_alien_term(*term_manager, t); }
 
-void FpAcdclSolver::add_interface_term(Term *t)
-{
-    if (term_manager->is_fp_type(t->get_type())) {
-        unimplemented_error();
-    }
-}
+// Floats shared with other theories need nothing of their own: the
+// combination reads their values from the model (a compound one from its
+// leaves), and the equalities it then makes come as atoms.
+void FpAcdclSolver::add_interface_term(Term *) {}
 
 Term *FpAcdclSolver::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {

@@ -102,7 +102,7 @@ Term *constant_of_word(TermManager &tm, Term *t, const Number &word)
     return code >= 0 && code < 5 ? modes[code] : nullptr;
 }
 
-Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *root)
+Term *evaluate_fp_term(TermManager &tm, const std::function<Term *(Term *)> &known, Term *root)
 {
     HookScope scope(tm, tm.get_hook()); // folds operations on constants
     std::unordered_map<Term *, Term *> result;
@@ -114,16 +114,15 @@ Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFlo
             continue;
         }
         if (!done) {
-            auto v = values.find(t);
-            if (v != values.end()) {
-                result[t] = tm.make_fp_number(v->second.get_bits(), v->second.exp_width(), v->second.sig_width());
-                continue;
-            }
             if (tm.term_is_number(t->get_decl()) || is_rounding_mode_constant(tm, t)) {
                 result[t] = t;
                 continue;
             }
-            if (t->get_type() == tm.get_fprounding_type() || is_fp_leaf_term(tm, t)) {
+            if (Term *v = known(t)) {
+                result[t] = v;
+                continue;
+            }
+            if (t->get_type() == tm.get_fprounding_type() || is_fp_leaf_term(tm, t) || t->get_arity() == 0) {
                 return nullptr; // a leaf without a value
             }
             stack.push_back({t, true});
@@ -139,6 +138,19 @@ Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFlo
         result[t] = tm.make_term(t->get_decl(), args);
     }
     return result.at(root);
+}
+
+Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *root)
+{
+    return evaluate_fp_term(
+        tm,
+        [&](Term *t) -> Term * {
+            auto v = values.find(t);
+            return v == values.end()
+                       ? nullptr
+                       : tm.make_fp_number(v->second.get_bits(), v->second.exp_width(), v->second.sig_width());
+        },
+        root);
 }
 
 } // namespace qsol::fp

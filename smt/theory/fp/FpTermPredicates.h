@@ -5,6 +5,7 @@
 #include "smt/terms/TermManager.h"
 #include "smt/theory/fp/IEEEFloat.h"
 
+#include <functional>
 #include <unordered_map>
 
 namespace qsol::fp {
@@ -15,12 +16,15 @@ bool is_rounding_mode_constant(TermManager &tm, Term *t);
 bool is_fp_atom(TermManager &tm, Term *t);
 bool is_fp_alien_term(TermManager &tm, Term *t);
 bool is_fp_leaf_term(TermManager &tm, Term *t);
-// t rebuilt with its leaves replaced by the given values, through the term
-// manager's simplifying construction (normally a constant); null when a
-// leaf has no value.
 // The constant of t's sort (a float or a rounding mode) that an encoded
 // word's value stands for; null for other sorts and unknown codes.
 Term *constant_of_word(TermManager &tm, Term *t, const Number &word);
+// t rebuilt with its leaves replaced by the given values, through the term
+// manager's simplifying construction (normally a constant); null when a
+// leaf has no value.
 Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *t);
+// The same with the value of each sub-term asked first of `known` (a
+// constant, or null when the sub-term has no value of its own).
+Term *evaluate_fp_term(TermManager &tm, const std::function<Term *(Term *)> &known, Term *t);
 
 } // namespace qsol::fp

@@ -353,8 +353,7 @@ TEST(FpSolverInterface, OrderingCycleCoreInEveryMode)
 // Applications of uninterpreted functions of a floating-point sort are
 // interface terms: the equality f(a) = f(c) that congruence derives reaches
 // the floating-point solver. With unsat cores on, nothing is propagated
-// before the search, so only the combination finds the conflict; the
-// interval search (mode 2) takes no interface terms and says so.
+// before the search, so only the combination finds the conflict.
 TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
 {
     const std::string decls = "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)(declare-fun c () U)"
@@ -371,10 +370,6 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
             std::ostringstream out;
             std::istringstream in(decls + body);
             SmtLib2Script(env, out).run(in);
-            if (mode == 2) {
-                EXPECT_NE(out.str().find("(error \"unimplemented"), std::string::npos) << out.str();
-                continue;
-            }
             // every assertion is needed
             const std::string text = out.str();
             EXPECT_EQ(core_names(text), (std::vector<std::string>{"n1", "n2", "n3", "n4"}))
@@ -383,10 +378,10 @@ TEST(FpSolverInterface, UninterpretedFloatsAreInterfaceTerms)
     }
 }
 
-// A check that fails with an error leaves no half-committed assertions
-// behind: the next check meets the same error instead of answering sat
-// without them.
-TEST(FpSolverInterface, CheckAfterAnErrorDoesNotLoseAssertions)
+// A second check sees every assertion of the first (the interval search
+// once failed the first with an error, and the second answered sat without
+// the assertions that error left half committed).
+TEST(FpSolverInterface, SecondCheckKeepsTheAssertions)
 {
     Configuration config;
     config.theory.fp.mode = 2;
@@ -396,7 +391,49 @@ TEST(FpSolverInterface, CheckAfterAnErrorDoesNotLoseAssertions)
                           "(assert (fp.eq (f b) (_ +zero 3 5)))(assert (fp.lt (_ +zero 3 5) (f b)))"
                           "(check-sat)(check-sat)");
     SmtLib2Script(env, out).run(in);
-    EXPECT_EQ(out.str(), "(error \"unimplemented (line: 1)\")\n(error \"unimplemented (line: 1)\")\n");
+    EXPECT_EQ(out.str(), "unsat\nunsat\n");
+}
+
+// Floats as arguments of uninterpreted functions: every NaN is the one NaN,
+// so f(x) and f(y) agree when x and y are NaN, also when one argument is a
+// compound term that no floating-point atom holds (the bit-blasting modes
+// gave such a term no value, the combination never compared it, and they
+// answered sat). Every mode answers alike, with and without unsat cores,
+// and the models hold.
+TEST(FpSolverInterface, FloatArgumentsOfUninterpretedFunctionsInEveryMode)
+{
+    const std::string decls = "(declare-fun f (Float16) (_ BitVec 8))(declare-fun g (Float16) Float16)"
+                              "(declare-fun x () Float16)(declare-fun y () Float16)(declare-fun z () Float16)";
+    const Fixture scripts[] = {
+        {"nan_arguments", "(assert (fp.isNaN x))(assert (fp.isNaN y))(assert (not (= (f x) (f y))))", "unsat"},
+        {"nan_sum_argument",
+         "(assert (fp.isNaN z))(assert (fp.isInfinite x))(assert (not (= (f (fp.add RNE x (fp.neg x))) (f z))))",
+         "unsat"},
+        {"infinite_sum_argument",
+         "(assert (fp.isInfinite z))(assert (fp.isInfinite x))(assert (not (= (f (fp.add RNE x x)) (f z))))", "sat"},
+        {"absolute_value_argument",
+         "(assert (fp.isPositive x))(assert (not (= (f (fp.abs x)) (f x))))", "unsat"},
+        {"ordered_arguments", "(assert (fp.lt x y))(assert (not (= (f x) (f y))))", "sat"},
+        {"float_results",
+         "(assert (= (g x) x))(assert (fp.isNaN y))(assert (fp.isNaN x))(assert (fp.isZero (g y)))", "unsat"},
+    };
+    for (int mode : {0, 1, 2}) {
+        for (const Fixture &f : scripts) {
+            SCOPED_TRACE(std::string(f.name) + " mode " + std::to_string(mode));
+            std::istringstream in(decls + f.script + "(check-sat)");
+            ScriptRun r = run_script(in, mode);
+            EXPECT_EQ(r.output, std::string(f.answer) + "\n");
+            EXPECT_EQ(r.false_assertion, "");
+            Configuration config;
+            config.unsat_core_generation = 1;
+            config.theory.fp.mode = mode;
+            Environment env(config);
+            std::ostringstream out;
+            std::istringstream again(decls + f.script + "(check-sat)");
+            SmtLib2Script(env, out).run(again);
+            EXPECT_EQ(out.str(), std::string(f.answer) + "\n") << "with cores";
+        }
+    }
 }
 
 // The equality f(a) = f(b) that congruence derives is encoded inside a
