@@ -49,13 +49,14 @@ void BM_Random421(benchmark::State &state) { run(state, "random_421.smt2"); }
 void BM_Random481(benchmark::State &state) { run(state, "random_481.smt2"); }
 void BM_Random501(benchmark::State &state) { run(state, "random_501.smt2"); }
 void BM_Random1101(benchmark::State &state) { run(state, "random_1101.smt2"); }
+void BM_UfWords(benchmark::State &state) { run(state, "uf_words.smt2"); }
 
 } // namespace
 
 BENCHMARK(BM_Random421)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Random481)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Random501)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
-// the eager floating-point solver beside the lazy bit-vector one takes minutes here
-BENCHMARK(BM_Random1101)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Random1101)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UfWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

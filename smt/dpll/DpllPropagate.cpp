@@ -170,6 +170,14 @@ bool DpllSolver::remove_detached(DpllClause *c, bool retract)
 DpllClause *DpllSolver::propagate()
 {
     theory_propagate();
+    // The walk creates no variable, so the value and watch-list arrays stay
+    // where they are. Read through local pointers, their addresses stay in
+    // registers: read from the vectors, they would be loaded again after
+    // every byte-sized store (every enqueue may, for the compiler, have
+    // changed them).
+    const lbool *const values = assigns_.data();
+    WatchList *const watches = watches_.data();
+    auto value = [values](int lit) { return static_cast<lbool>(values[lit >> 1] ^ (lit & 1)); };
     DpllClause *confl = nullptr;
     std::uint64_t n_props = 0, n_visits = 0, n_bin = 0;
     const bool agility = restart_strategy_ == 2;
@@ -186,12 +194,12 @@ DpllClause *DpllSolver::propagate()
     while (qhead_ < static_cast<int>(trail_.size())) {
         int p = trail_[qhead_++];
         ++n_props;
-        WatchList &ws = watches_[p];
+        WatchList &ws = watches[p];
         if (qhead_ < static_cast<int>(trail_.size())) {
             // The next literal's list is walked after this one: start its
             // load now (its list object was asked for when it was enqueued;
             // this is the block of a long list, or that object again).
-            __builtin_prefetch(watches_[trail_[qhead_]].data());
+            __builtin_prefetch(watches[trail_[qhead_]].data());
         }
         Watcher *i = ws.data();
         Watcher *j = i;
@@ -199,7 +207,7 @@ DpllClause *DpllSolver::propagate()
         const int false_lit = lit_neg(p);
         while (i != end) {
             int b = i->blocker;
-            lbool bv = value_of_lit(b);
+            lbool bv = value(b);
             if (bv == l_True) {
                 *j++ = *i++;
                 continue;
@@ -207,7 +215,7 @@ DpllClause *DpllSolver::propagate()
             ++n_visits;
             const std::uint32_t ref = i->ref;
             DpllClause *c = clause_at(ref & ~WATCH_BINARY);
-            if (i + 1 != end && !i[1].binary() && value_of_lit(i[1].blocker) != l_True) {
+            if (i + 1 != end && !i[1].binary() && value(i[1].blocker) != l_True) {
                 // A clause two watchers on is read too unless its blocker is
                 // true: start its load now.
                 __builtin_prefetch(clause_at(i[1].ref));
@@ -240,7 +248,7 @@ DpllClause *DpllSolver::propagate()
                 cl[1] = false_lit;
             }
             int first = cl[0];
-            lbool fv = value_of_lit(first);
+            lbool fv = value(first);
             if (first != b && fv == l_True) {
                 i->blocker = first;
                 *j++ = *i++;
@@ -249,10 +257,10 @@ DpllClause *DpllSolver::propagate()
             unsigned n = cl.size();
             bool moved = false;
             for (unsigned k = 2; k < n; ++k) {
-                if (value_of_lit(cl[k]) != l_False) {
+                if (value(cl[k]) != l_False) {
                     cl[1] = cl[k];
                     cl[k] = false_lit;
-                    watches_[lit_neg(cl[1])].push_back({first, ref});
+                    watches[lit_neg(cl[1])].push_back({first, ref});
                     moved = true;
                     break;
                 }

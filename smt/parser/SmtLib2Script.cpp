@@ -560,8 +560,42 @@ void SmtLib2Script::get_interpolant(const TextList &groups)
     }
     Term *itp = env_.get_interpolant(a_groups);
     std::ostringstream text;
+    const std::vector<Decl *> named = name_open_values();
     printer_.print_formula(text, itp, true);
+    for (Decl *d : named) {
+        printer_.forget_symbol_text(d);
+    }
     out_ << text.str() << "\n";
+}
+
+// The fresh symbols of open values (conversions of floats to words outside
+// their range, the zero of fp.min and fp.max of opposite zeros) print as the
+// operations they stand for: an interpolant is then a formula of the shared
+// symbols, valid for every choice of the open values.
+std::vector<Decl *> SmtLib2Script::name_open_values()
+{
+    TermManager &tm = env_.get_term_manager();
+    SmtLib2TermPrinter plain(tm, nullptr, "", "", false, nullptr);
+    std::vector<Decl *> named;
+    for (const TermManager::OpenValue &v : tm.open_values()) {
+        std::string text;
+        if (v.x) {
+            std::ostringstream rm, x;
+            plain.print_term(rm, v.rm, false);
+            plain.print_term(x, v.x, false);
+            text = "((_ " + v.op + " " + std::to_string(v.width) + ") " + rm.str() + " " + x.str() + ")";
+        } else {
+            unsigned e = 0, s = 0;
+            tm.is_fp_type(v.format, &e, &s);
+            const std::string f = std::to_string(e) + " " + std::to_string(s + 1);
+            const std::string mz = "(_ -zero " + f + ")", pz = "(_ +zero " + f + ")";
+            text = "(fp.isNegative (" + v.op + " " + (v.width ? mz + " " + pz : pz + " " + mz) + "))";
+        }
+        plain.set_symbol_text(v.symbol, text);
+        printer_.set_symbol_text(v.symbol, text);
+        named.push_back(v.symbol);
+    }
+    return named;
 }
 
 void SmtLib2Script::get_unsat_core()

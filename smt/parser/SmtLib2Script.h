@@ -70,6 +70,7 @@ private:
     // The answer of a solve, unknown (-1) when the environment's
     // termination test stopped it.
     template <class F> int solve_within_budget(F &&solve);
+    std::vector<Decl *> name_open_values();
     void run_command(const std::string &text, int line);
     // The text of a model value of the sort: Real values as decimals,
     // values of uninterpreted sorts as "@", the sort, "_" and a number.

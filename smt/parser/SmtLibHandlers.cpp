@@ -577,6 +577,20 @@ Term *sign_minus(TermManager &m, Term *t, Term *pzero)
     return m.make_and(m.make_fp_le(t, pzero), m.make_not(m.make_equal(t, pzero)));
 }
 
+// Two zeros of opposite signs compare neither less nor greater, and the
+// minimum or maximum of them is left open: either zero, a choice per
+// operator, format and order of the operands. Otherwise `rest`.
+Term *open_zero_or(TermManager &m, const char *op, Term *x, Term *y, Term *pz, Term *rest)
+{
+    Term *opposite = m.make_and(m.make_and(m.make_fp_iszero(x), m.make_fp_iszero(y)), m.make_not(m.make_equal(x, y)));
+    if (opposite == m.make_false()) {
+        return rest;
+    }
+    Type *f = x->get_type();
+    Term *choice = m.make_term_ite(m.make_equal(x, pz), m.make_fp_open_zero(op, false, f), m.make_fp_open_zero(op, true, f));
+    return m.make_term_ite(opposite, choice, rest);
+}
+
 enum class Sign { Minus, Positive, Negative, Abs, Min, Max };
 
 template <Text Name, Sign S, unsigned N> class FpSign : public Base {
@@ -603,7 +617,7 @@ public:
             // it is sign-minus or y is NaN (the minimum of a NaN and a number
             // is the number), else y
             Term *take_x = m.make_or(sign_minus(m, x, pz), m.make_fp_isnan(y));
-            Term *inner = m.make_term_ite(take_x, x, y);
+            Term *inner = open_zero_or(m, Name.value, x, y, pz, m.make_term_ite(take_x, x, y));
             Term *mid = m.make_term_ite(m.make_fp_lt(y, x), y, inner);
             return m.make_term_ite(m.make_fp_lt(x, y), x, mid);
         }
@@ -612,7 +626,7 @@ public:
             // likewise: y when x is NaN, or sign-minus while y is a number
             Term *take_y = m.make_or(m.make_fp_isnan(x),
                                      m.make_and(sign_minus(m, x, pz), m.make_not(m.make_fp_isnan(y))));
-            Term *inner = m.make_term_ite(take_y, y, x);
+            Term *inner = open_zero_or(m, Name.value, x, y, pz, m.make_term_ite(take_y, y, x));
             Term *mid = m.make_term_ite(m.make_fp_lt(x, y), y, inner);
             return m.make_term_ite(m.make_fp_lt(y, x), x, mid);
         }
@@ -712,6 +726,87 @@ public:
     }
 };
 
+// ---- conversions of floats to words ----
+// The word is the rounded integer where that integer fits the word's range;
+// elsewhere (NaN, infinities, integers out of range) the value is open, a
+// word that a model chooses as a function of the arguments. The range test
+// compares x with floats of its format next to the range's ends: the integer
+// that mode rounds x to lies in [lo, hi] exactly when x lies between two
+// rationals chosen by the mode, each end open or closed.
+
+// x >= c (or x > c when strict), c a rational, x a float of format (e, s).
+Term *at_least(TermManager &m, Term *x, const Number &c, bool strict, unsigned e, unsigned s)
+{
+    Term *up = c.is_zero() ? m.make_fp_number(Number(0L), e, s) : m.make_fp_rat_number(c, e, s, m.make_round_toward_positive());
+    Term *down = c.is_zero() ? up : m.make_fp_rat_number(c, e, s, m.make_round_toward_negative());
+    return strict && up == down ? m.make_fp_lt(up, x) : m.make_fp_le(up, x);
+}
+
+// x <= c (or x < c when strict).
+Term *at_most(TermManager &m, Term *x, const Number &c, bool strict, unsigned e, unsigned s)
+{
+    Term *down = c.is_zero() ? m.make_fp_number(Number(0L), e, s) : m.make_fp_rat_number(c, e, s, m.make_round_toward_negative());
+    Term *up = c.is_zero() ? down : m.make_fp_rat_number(c, e, s, m.make_round_toward_positive());
+    return strict && up == down ? m.make_fp_lt(x, down) : m.make_fp_le(x, down);
+}
+
+bool is_even(const Number &n) { return !n.test_bit(0); }
+
+// Whether the rounding mode of code `mode` takes x to an integer in [lo, hi]
+// (lo <= 0 <= hi).
+Term *rounds_into(TermManager &m, int mode, Term *x, const Number &lo, const Number &hi, unsigned e, unsigned s)
+{
+    Number half(1L);
+    half /= Number(2L);
+    Number lo_half = lo, hi_half = hi;
+    lo_half -= half;
+    hi_half += half;
+    Term *low = nullptr, *high = nullptr;
+    switch (mode) {
+    case 0: // nearest, ties to even: a tie at an end rounds into the range when that end is even
+        low = at_least(m, x, lo_half, !is_even(lo), e, s);
+        high = at_most(m, x, hi_half, !is_even(hi), e, s);
+        break;
+    case 1: // toward zero
+        low = at_least(m, x, lo - 1L, true, e, s);
+        high = at_most(m, x, Number::add_int(hi, 1), true, e, s);
+        break;
+    case 2: // toward +infinity
+        low = at_least(m, x, lo - 1L, true, e, s);
+        high = at_most(m, x, hi, false, e, s);
+        break;
+    case 3: // toward -infinity
+        low = at_least(m, x, lo, false, e, s);
+        high = at_most(m, x, Number::add_int(hi, 1), true, e, s);
+        break;
+    default: // nearest, ties away from zero: a tie beyond an end leaves the range
+        low = at_least(m, x, lo_half, true, e, s);
+        high = at_most(m, x, hi_half, true, e, s);
+        break;
+    }
+    return m.make_and(low, high);
+}
+
+// The range test under the rounding-mode term rm, a constant or not.
+Term *rounds_into(TermManager &m, Term *rm, Term *x, const Number &lo, const Number &hi)
+{
+    unsigned e = 0, s = 0;
+    if (!m.is_fp_type(x->get_type(), &e, &s)) {
+        return m.make_false(); // the conversion itself reports the type error
+    }
+    const int code = m.rounding_code(rm->decl);
+    if (code >= 0) {
+        return rounds_into(m, code, x, lo, hi, e, s);
+    }
+    Term *modes[5] = {m.make_round_nearest_even(), m.make_round_toward_zero(), m.make_round_toward_positive(),
+                      m.make_round_toward_negative(), m.make_round_nearest_away()};
+    Term *any = m.make_false();
+    for (int k = 4; k >= 0; --k) {
+        any = m.make_or(m.make_and(m.make_equal(rm, modes[k]), rounds_into(m, k, x, lo, hi, e, s)), any);
+    }
+    return any;
+}
+
 template <Text Name, bool Unsigned> class FpToBv : public Base {
 public:
     Term *apply_indexed(TermManager &m, const std::string &, Type *, const NumberList &idx,
@@ -720,10 +815,21 @@ public:
         check_arity(Name.value, 2, a, true);
         check_index_arity(Name.value, 1, idx);
         unsigned w = SmtLibTermParser::word_width(Name.value, get_index_value(Name.value, idx, 0));
+        Term *exact = nullptr;
+        Number lo(0L), hi = Number::power_of_two(Unsigned ? w : w - 1);
+        hi -= 1L;
         if (!Unsigned) {
-            return m.make_fp_to_bv(w, a[0], a[1]);
+            exact = m.make_fp_to_bv(w, a[0], a[1]);
+            lo -= Number::power_of_two(w - 1);
+        } else {
+            exact = m.make_bv_extract(w - 1, 0, m.make_fp_to_bv(w + 1, a[0], a[1]));
         }
-        return m.make_bv_extract(w - 1, 0, m.make_fp_to_bv(w + 1, a[0], a[1]));
+        Term *fits = rounds_into(m, a[0], a[1], lo, hi);
+        if (fits == m.make_true()) {
+            return exact;
+        }
+        Term *open = m.make_fp_open_word(Name.value, w, a[0], a[1]);
+        return fits == m.make_false() ? open : m.make_term_ite(fits, exact, open);
     }
 };
 

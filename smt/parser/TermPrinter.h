@@ -84,6 +84,10 @@ public:
     std::string quote_symbol(const std::string &name) const;
     std::string sort_text(Type *sort);
     std::string symbol_text(Decl *decl);
+    // Prints the symbol d as `text` (an expression that it stands for) until
+    // forgotten.
+    void set_symbol_text(const Decl *d, const std::string &text) { symbol_cache_[d] = text; }
+    void forget_symbol_text(const Decl *d) { symbol_cache_.erase(d); }
 
 protected:
     using DeclSet = std::map<std::uint32_t, Decl *>;

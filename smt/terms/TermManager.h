@@ -517,6 +517,37 @@ public:
     Term *make_fp_from_ieeebv(unsigned e, unsigned s, Term *t);
     Term *make_int_to_bv(unsigned w, Term *t);
 
+    // ---- values the floating-point standard leaves open ----
+    // A conversion of a float to a word is open for NaN, the infinities and
+    // integers outside the word's range; fp.min and fp.max of two zeros of
+    // opposite signs may give either zero. Both are functions of their
+    // arguments that a model chooses. An open word is a fresh word per
+    // application, made consistent with every earlier application of the same
+    // operator, width and format: when the arguments equal those of an earlier
+    // one, the earlier fresh word is the value (the first equal one wins, so
+    // equal arguments always meet the same word). The same arguments give the
+    // same term.
+    struct OpenValue {
+        std::string op;      // "fp.to_ubv", "fp.to_sbv", "fp.min" or "fp.max"
+        unsigned width = 0;  // the word's width; for a zero, 1 when -0 comes first
+        Term *rm = nullptr;  // the arguments (none for a zero)
+        Term *x = nullptr;
+        Type *format = nullptr;
+        Decl *symbol = nullptr; // the fresh word, or the fresh Boolean (true: -0)
+        Term *value = nullptr;  // what the application stands for
+    };
+    Term *make_fp_open_word(const std::string &op, unsigned w, Term *rm, Term *x);
+    // The chain of one application: earlier applications of the same kind
+    // (NaN and infinity constants, or numbers) whose arguments x may equal.
+    Term *make_fp_open_chain(const std::string &op, unsigned w, Term *rm, Term *x);
+    // The zero that op ("fp.min" or "fp.max") gives for -0 and +0, in that
+    // order when minus_first, of the format of the float type.
+    Term *make_fp_open_zero(const std::string &op, bool minus_first, Type *format);
+    // Every open value made so far, in order of creation.
+    const std::vector<OpenValue> &open_values() const { return open_values_; }
+    // The open value whose fresh symbol is d, or none.
+    const OpenValue *find_open_value(const Decl *d) const;
+
     // ---- substitution and copying ----
     Term *substitute(Term *t, TermMap &map, bool shared_marks, bool check_types);
     Term *substitute_pairs(Term *t, const TermList &from, const TermList &to, TermMap &map, bool shared_marks);
@@ -593,6 +624,7 @@ private:
     TermSimplifier *hook_ = nullptr;
     unsigned var_counter_ = 1;
     std::vector<bool> term_marks_;
+    std::vector<OpenValue> open_values_;
 
 };
 

@@ -155,6 +155,16 @@ public:
         for (Term *t : roots) {
             mark_term(t);
         }
+        // open values stay: a later application of the same operator must
+        // meet every earlier one
+        for (const TermManager::OpenValue &v : m.open_values_) {
+            for (Term *t : {v.value, v.rm, v.x}) {
+                if (t) {
+                    mark_term(t);
+                }
+            }
+            mark_decl(v.symbol);
+        }
         for (Decl *d : decls) {
             mark_decl(d);
         }

@@ -251,8 +251,11 @@ void Solver::insert_atom(std::uint32_t i)
     undo_.push_back({Undo::AddAtom, i, 0, 0, 0, 0, 0, 0, 0});
     Atom &a = atoms_[i];
     if (!a.boolean) {
-        nodes_[root(a.x)].atoms.push_back({i, a.x, a.y});
-        nodes_[root(a.y)].atoms.push_back({i, a.x, a.y});
+        nodes_[root(a.x)].atoms.push_back({i, a.y});
+        nodes_[root(a.y)].atoms.push_back({i, a.x});
+        if (!a.known) {
+            count_unknown(a, 1);
+        }
     }
     check_atom(i);
 }
@@ -281,6 +284,7 @@ bool Solver::assert_literal(Lit l)
     bool neg = lit_negated(l);
     if (!atoms_[i].known) {
         atoms_[i].known = true;
+        count_unknown(atoms_[i], UINT32_MAX);
         undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
     }
     const Atom &a = atoms_[i];
@@ -290,7 +294,14 @@ bool Solver::assert_literal(Lit l)
         logger_->endl();
     }
     if (a.boolean) {
-        pending_.push_back({a.x, neg ? false_node_ : true_node_, l});
+        const std::uint32_t target = neg ? false_node_ : true_node_;
+        // A Boolean atom that nothing else refers to (a constant used only
+        // for its truth value) joins true's or false's class directly.
+        if (pending_.empty() && !root_selector_ && is_lone(a.x)) {
+            merge_lone(a.x, target, l);
+            return true;
+        }
+        pending_.push_back({a.x, target, l});
     } else if (!neg) {
         pending_.push_back({a.x, a.y, l});
     } else {
@@ -328,16 +339,21 @@ void Solver::report_derived()
     // the receiver may add terms, which propagates again: take the list first
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     pairs.swap(derived_);
-    if (conflict_.active || !propagator_) {
-        return;
-    }
-    const std::uint32_t rf = root(false_node_);
-    for (auto [a, b] : pairs) {
-        // a Boolean application equal to false says nothing another theory uses
-        if (a == rf || b == rf || root(a) != root(b)) {
-            continue;
+    if (!conflict_.active && propagator_) {
+        const std::uint32_t rf = root(false_node_);
+        for (auto [a, b] : pairs) {
+            // a Boolean application equal to false says nothing another theory uses
+            if (a == rf || b == rf || root(a) != root(b)) {
+                continue;
+            }
+            propagator_->on_equality(nodes_[a].term, nodes_[b].term, static_cast<std::uint32_t>(undo_.size()));
         }
-        propagator_->on_equality(nodes_[a].term, nodes_[b].term, static_cast<std::uint32_t>(undo_.size()));
+    }
+    // the list's room serves the next propagation (unless a nested one
+    // left a list of its own)
+    if (derived_.empty()) {
+        pairs.clear();
+        derived_.swap(pairs);
     }
 }
 
@@ -354,6 +370,28 @@ void Solver::reroot(std::uint32_t n)
         prev_reason = r;
         cur = next;
     }
+}
+
+void Solver::merge_lone(std::uint32_t n, std::uint32_t b, Lit reason)
+{
+    // As merge(n, b, reason) runs for a lone n: no clash (n has no
+    // disequality and no numeral, and it is neither true's nor false's
+    // class), n's class of one never outweighs b's, its proof-forest edge
+    // goes to b, and the only Boolean atom the walk over the moved class
+    // meets is n's own, which is known.
+    const std::uint32_t rb = root(b);
+    ++merges_;
+    log_merge(n, b, reason);
+    Node &nn = nodes_[n];
+    Node &nb = nodes_[rb];
+    nn.pf_parent = b;
+    nn.pf_reason = reason;
+    undo_.push_back({Undo::Merge, n, rb, n, b, static_cast<std::uint32_t>(nb.uses.size()),
+                     static_cast<std::uint32_t>(nb.atoms.size()), static_cast<std::uint32_t>(nb.diseqs.size()),
+                     nb.numeral});
+    roots_[n] = rb;
+    std::swap(nn.next, nb.next);
+    nb.size += 1;
 }
 
 void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
@@ -412,24 +450,41 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     } while (n != ra);
     std::swap(nodes_[ra].next, nodes_[rb].next);
     nodes_[rb].size += nodes_[ra].size;
+    nodes_[rb].unknown += nodes_[ra].unknown;
     if (nodes_[rb].numeral == NONE) {
         nodes_[rb].numeral = nodes_[ra].numeral;
     }
+    // The moved class's lists join the winner's (the lists of two nodes are
+    // distinct vectors; nothing below changes a list).
+    Node &na = nodes_[ra];
+    Node &nw = nodes_[rb];
+    nw.uses.insert(nw.uses.end(), na.uses.begin(), na.uses.end());
+    nw.diseqs.insert(nw.diseqs.end(), na.diseqs.begin(), na.diseqs.end());
+    nw.atoms.insert(nw.atoms.end(), na.atoms.begin(), na.atoms.end());
     // applications over the moved class get their new signatures
-    for (std::size_t i = 0; i < nodes_[ra].uses.size(); ++i) {
-        std::uint32_t u = nodes_[ra].uses[i];
-        nodes_[rb].uses.push_back(u);
+    for (std::uint32_t u : na.uses) {
         insert_signature(u);
     }
-    for (std::size_t i = 0; i < nodes_[ra].diseqs.size(); ++i) {
-        nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
-    }
-    for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
-        AtomRef at = nodes_[ra].atoms[i];
-        nodes_[rb].atoms.push_back(at);
-        if (!atoms_[at.atom].known) {
-            check_atom(at.atom);
-            check_atom_diseq(at.atom);
+    // a moved watched equality is implied true when its sides now share a
+    // class, false when a disequality separates them
+    for (const AtomRef &at : na.atoms) {
+        const Atom &w = atoms_[at.atom];
+        if (w.known || w.retracted) {
+            continue;
+        }
+        const std::uint32_t sx = root(w.x), sy = root(w.y);
+        if (sx == sy) {
+            imply(at.atom, false, w.x, w.y);
+            continue;
+        }
+        const auto &dx = nodes_[sx].diseqs;
+        const auto &dy = nodes_[sy].diseqs;
+        for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
+            std::uint32_t rx = root(d.x), ry = root(d.y);
+            if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
+                imply_separated(at.atom, d);
+                break;
+            }
         }
     }
     if (bool_a != bool_b) {
@@ -500,6 +555,7 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 {
     Atom &a = atoms_[i];
     a.known = true;
+    count_unknown(a, UINT32_MAX);
     a.ex = x;
     a.ey = y;
     if (!negated || a.boolean) {
@@ -513,42 +569,26 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 void Solver::propagate_diseq(const Diseq &d)
 {
     std::uint32_t rx = root(d.x), ry = root(d.y);
-    if (rx == ry) {
+    // every watched equality between the two classes has an entry in both
+    // lists: with no unknown atom in either there is nothing to imply
+    if (rx == ry || nodes_[rx].unknown == 0 || nodes_[ry].unknown == 0) {
         return;
     }
-    const std::vector<AtomRef> &list =
-        nodes_[rx].atoms.size() <= nodes_[ry].atoms.size() ? nodes_[rx].atoms : nodes_[ry].atoms;
+    const bool walk_x = nodes_[rx].atoms.size() <= nodes_[ry].atoms.size();
+    const std::vector<AtomRef> &list = walk_x ? nodes_[rx].atoms : nodes_[ry].atoms;
     // Every atom of the list has one side in the class walked (rx's or ry's):
-    // its other side lies in the other class exactly when the two roots of
-    // its sides xor to rx ^ ry, and the atom record is read only then
-    // (implying touches neither the lists nor the roots: plain pointers).
-    const std::uint32_t rs = rx ^ ry;
+    // it joins the two classes exactly when its other side lies in the other
+    // one, and the atom record is read only then (implying touches neither
+    // the lists nor the roots: plain pointers).
+    const std::uint32_t target = walk_x ? ry : rx;
     const std::uint32_t *const roots = roots_.data();
     for (const AtomRef *ref = list.data(), *const end = ref + list.size(); ref != end; ++ref) {
-        if ((roots[ref->x] ^ roots[ref->y]) != rs) {
+        if (roots[ref->other] != target) {
             continue;
         }
         const Atom &a = atoms_[ref->atom];
         if (!a.known && !a.retracted) {
             imply_separated(ref->atom, d);
-        }
-    }
-}
-
-void Solver::check_atom_diseq(std::uint32_t i)
-{
-    const Atom &a = atoms_[i];
-    if (a.known || a.retracted || a.boolean) {
-        return;
-    }
-    std::uint32_t sx = root(a.x), sy = root(a.y);
-    const auto &dx = nodes_[sx].diseqs;
-    const auto &dy = nodes_[sy].diseqs;
-    for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
-        std::uint32_t rx = root(d.x), ry = root(d.y);
-        if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
-            imply_separated(i, d);
-            return;
         }
     }
 }
@@ -578,11 +618,8 @@ void Solver::set_conflict(std::uint32_t x, std::uint32_t y, Lit lit)
     }
 }
 
-void Solver::log_merge(std::uint32_t a, std::uint32_t b, Lit reason)
+void Solver::write_merge(std::uint32_t a, std::uint32_t b, Lit reason)
 {
-    if (!logger_ || logger_->verbosity < 4) {
-        return;
-    }
     LogStream &log = logger_->set_section("EUF_SOLVER").set_level(4);
     if (!log.admitted()) {
         return;
@@ -656,6 +693,7 @@ void Solver::undo(const UndoEntry &e)
         nb.numeral = e.numeral;
         std::swap(nodes_[ra].next, nodes_[rb].next);
         nodes_[rb].size -= nodes_[ra].size;
+        nodes_[rb].unknown -= nodes_[ra].unknown;
         std::uint32_t n = ra;
         do {
             roots_[n] = ra;
@@ -695,6 +733,9 @@ void Solver::undo(const UndoEntry &e)
     case Undo::AddAtom: {
         const Atom &a = atoms_[e.a];
         if (!a.boolean) {
+            if (!a.known) {
+                count_unknown(a, UINT32_MAX);
+            }
             nodes_[root(a.y)].atoms.pop_back();
             nodes_[root(a.x)].atoms.pop_back();
         }
@@ -711,6 +752,7 @@ void Solver::undo(const UndoEntry &e)
         break;
     case Undo::Known:
         atoms_[e.a].known = false;
+        count_unknown(atoms_[e.a], 1);
         break;
     }
 }

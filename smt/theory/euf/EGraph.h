@@ -93,6 +93,13 @@ public:
     // Asserts a literal over a watched atom; false when the graph became
     // inconsistent (then get_conflict works until the next backtrack).
     bool assert_literal(Lit l);
+    // Whether a watched atom is an equality (not a Boolean application);
+    // false for a term that is no watched atom.
+    bool is_equality_atom(Term *atom) const
+    {
+        std::uint32_t i = atom_index(atom);
+        return i != NONE && !atoms_[i].boolean;
+    }
     bool in_conflict() const { return conflict_.active; }
     // Literals that are jointly inconsistent, all asserted.
     void get_conflict(std::vector<Lit> &out);
@@ -186,10 +193,13 @@ private:
     // The class root of every node is kept apart from the node records
     // (roots_), so that the root look-ups of signatures, disequalities and
     // atoms read a dense array.
-    // A watched equality in the list of a class, with its sides, so that a
-    // walk over the list compares roots without reading the atom records.
+    // A watched equality in the list of a class, with its side that lies
+    // outside the list's own (the other side is in the class: the lists move
+    // with merges and are cut back by the undo), so that a walk over the
+    // list finds the atoms towards another class with one root look-up each,
+    // without reading the atom records.
     struct AtomRef {
-        std::uint32_t atom, x, y;
+        std::uint32_t atom, other;
     };
     struct Node {
         Term *term;
@@ -203,7 +213,11 @@ private:
         bool in_graph = false;
         std::vector<std::uint32_t> uses;  // at a root: applications over the class
         std::vector<AtomRef> atoms;       // at a root: watched equalities over the class
+        // at a root: how many entries of atoms are of atoms not known (an
+        // upper bound when an atom was told twice): none means that no
+        // disequality of the class can imply anything
         std::vector<Diseq> diseqs;        // at a root
+        std::uint32_t unknown = 0;
     };
     struct Atom {
         Term *atom;
@@ -262,6 +276,19 @@ private:
     void insert_signature(std::uint32_t n);
     bool propagate();
     void merge(std::uint32_t a, std::uint32_t b, Lit reason);
+    // Whether node n is a class of its own that nothing refers to: no
+    // applications over it, no watched equalities, no disequalities, no
+    // proof-forest edge. Merging such a node into another class moves
+    // nothing but the node itself.
+    bool is_lone(std::uint32_t n) const
+    {
+        const Node &nd = nodes_[n];
+        return roots_[n] == n && nd.size == 1 && nd.uses.empty() && nd.atoms.empty() && nd.diseqs.empty() &&
+               nd.numeral == NONE && nd.pf_parent == NONE;
+    }
+    // The merge of a lone node into the class of node b for an asserted
+    // literal: the same union, records and counts as merge makes for it.
+    void merge_lone(std::uint32_t n, std::uint32_t b, Lit reason);
     // Hands the congruences of the last propagation to the propagator.
     void report_derived();
     void reroot(std::uint32_t n);
@@ -272,11 +299,18 @@ private:
     void check_bool_node(std::uint32_t n);
     void check_bool_nodes(std::uint32_t first, std::uint32_t stop);
     void imply(std::uint32_t a, bool negated, std::uint32_t x, std::uint32_t y);
+    // Adds delta to the counts of entries of unknown atoms at the roots of a
+    // watched equality's sides (the roots whose lists hold its entries).
+    void count_unknown(const Atom &a, std::uint32_t delta)
+    {
+        if (!a.boolean) {
+            nodes_[roots_[a.x]].unknown += delta;
+            nodes_[roots_[a.y]].unknown += delta;
+        }
+    }
     // Implies the negation of every watched equality between the classes of
     // the disequality's sides.
     void propagate_diseq(const Diseq &d);
-    // Implies a watched equality false when a disequality separates its sides.
-    void check_atom_diseq(std::uint32_t a);
     // Implies watched equality i false by disequality d between its sides'
     // classes.
     void imply_separated(std::uint32_t i, const Diseq &d);
@@ -292,7 +326,13 @@ private:
     EqProof *prove_nodes(std::uint32_t a, std::uint32_t b, std::unordered_map<std::uint32_t, EqProof *> &memo);
     EqProof *edge_proof(std::uint32_t n, std::unordered_map<std::uint32_t, EqProof *> &memo);
     std::uint32_t atom_of(Lit l) const;
-    void log_merge(std::uint32_t a, std::uint32_t b, Lit reason);
+    void log_merge(std::uint32_t a, std::uint32_t b, Lit reason)
+    {
+        if (logger_ && logger_->verbosity >= 4) {
+            write_merge(a, b, reason);
+        }
+    }
+    void write_merge(std::uint32_t a, std::uint32_t b, Lit reason);
     // Lets the root selector reorder a merge of class ra into class rb (a in
     // ra, b in rb).
     void select_root(std::uint32_t &ra, std::uint32_t &rb, std::uint32_t &a, std::uint32_t &b);

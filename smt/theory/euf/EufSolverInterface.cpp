@@ -196,6 +196,9 @@ bool EufSolverInterface::assume_literal(TheoryLit lit)
         logger->endl();
     }
     pending_.push_back(lit);
+    if (interface_eqs_.empty()) {
+        return true;
+    }
     auto it = interface_eqs_.find(reinterpret_cast<Term *>(lit));
     if (it != interface_eqs_.end()) {
         it->second->dispose();
@@ -235,7 +238,7 @@ bool EufSolverInterface::check(bool partial)
         if (!egraph_->is_atom(t)) {
             egraph_->add_atom(t);
         }
-        if (term_manager->is_equal_decl(t->get_decl())) {
+        if (egraph_->is_equality_atom(t)) {
             ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
         }
         consistent = egraph_->assert_literal(l);

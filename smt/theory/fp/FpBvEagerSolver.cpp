@@ -7,6 +7,8 @@
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 
+#include <algorithm>
+
 namespace qsol::fp {
 
 using bv::BitLit;
@@ -101,12 +103,17 @@ void FpBvEagerSolver::link(Term *main, Term *p)
     }
 }
 
-TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
+void FpBvEagerSolver::set_combination(FpBvCombination *c)
 {
-    if (!is_fp_atom(*term_manager, atom)) {
-        return {false, false};
-    }
-    last_atom_ = atom;
+    combination_ = c;
+    // beside the eager bit-vector solver the word atoms are in the main
+    // engine already
+    take_words_ = c && options_->owner && !options_->owner->bv.eager;
+    encoder_.set_copy_words(take_words_);
+}
+
+void FpBvEagerSolver::tie_atom(Term *atom)
+{
     int v = -1;
     dpll_->var_of_term(atom, v);
     BitLit a = v + 2;
@@ -121,11 +128,103 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
     BitLit m = blaster_->clausify(q, sink_);
     sink_.add_clause2(-a, m);
     sink_.add_clause2(a, -m);
+}
+
+// An atom reaches the circuits when it reads a float (a conversion) or a
+// word that the encoder met already (not a constant).
+bool FpBvEagerSolver::reaches_circuits(Term *atom)
+{
+    TermManager &tm = *term_manager;
+    std::vector<Term *> stack(atom->begin(), atom->end());
+    std::unordered_set<Term *> seen;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        Type *type = t->get_type();
+        if (tm.is_fp_type(type) || type == tm.get_fprounding_type()) {
+            return true;
+        }
+        if (t->get_arity() == 0 && tm.term_is_number(t->get_decl())) {
+            continue;
+        }
+        if (encoder_.get_encoding(t)) {
+            return true;
+        }
+        for (Term *a : *t) {
+            stack.push_back(a);
+        }
+    }
+    return false;
+}
+
+void FpBvEagerSolver::link_word_atoms()
+{
+    // each encoding may bring new words, through which more atoms reach
+    while (take_words_ && linked_at_ != encoder_.trail_size()) {
+        linked_at_ = encoder_.trail_size();
+        for (std::size_t i = 0; i < word_atoms_.size(); ++i) {
+            Term *t = word_atoms_[i];
+            if (!linked_words_.count(t) && reaches_circuits(t)) {
+                linked_words_.insert(t);
+                linked_order_.push_back(t);
+                tie_atom(t);
+            }
+        }
+    }
+}
+
+void FpBvEagerSolver::unlink_lost_word_atoms()
+{
+    std::erase_if(linked_order_, [this](Term *t) {
+        if (encoder_.get_encoding(t)) {
+            return false;
+        }
+        linked_words_.erase(t);
+        own_encoding_.erase(t);
+        own_bits_.erase(t);
+        return true;
+    });
+    linked_at_ = static_cast<std::size_t>(-1);
+}
+
+TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
+{
+    if (take_words_ && !is_fp_atom(*term_manager, atom) &&
+        bv::eager::EagerBVSolverInterface::takes_atom(*term_manager, atom)) {
+        if (word_atom_set_.insert(atom).second) {
+            word_atoms_.push_back(atom);
+            // the others were scanned over the encodings as they are now
+            if (linked_at_ == encoder_.trail_size() && reaches_circuits(atom)) {
+                linked_words_.insert(atom);
+                linked_order_.push_back(atom);
+                tie_atom(atom);
+            }
+            link_word_atoms();
+        }
+        return {true, true};
+    }
+    if (!is_fp_atom(*term_manager, atom)) {
+        return {false, false};
+    }
+    last_atom_ = atom;
+    tie_atom(atom);
+    link_word_atoms();
     return {true, true};
 }
 
 void FpBvEagerSolver::retract_atom(Term *atom)
 {
+    const bool word_atom = word_atom_set_.erase(atom) > 0;
+    if (word_atom) {
+        word_atoms_.erase(std::find(word_atoms_.begin(), word_atoms_.end(), atom));
+        if (!linked_words_.erase(atom)) {
+            return;
+        }
+        linked_order_.erase(std::find(linked_order_.begin(), linked_order_.end(), atom));
+    }
     Term *q = encoder_.get_encoding(atom);
     const bool own_encoding = own_encoding_.erase(atom) > 0, own_bits = own_bits_.erase(atom) > 0;
     if (!q) {
@@ -137,13 +236,19 @@ void FpBvEagerSolver::retract_atom(Term *atom)
     if (own_bits && blaster_->has_bits(q)) {
         blaster_->retract_to(q);
     }
-    last_atom_ = nullptr;
+    if (!word_atom) {
+        last_atom_ = nullptr;
+    }
     if (atom == interface_anchor_) {
         interface_seen_ = false;
         interface_anchor_ = nullptr;
     }
     if (own_encoding) {
         encoder_.backtrack_to(atom);
+    }
+    // the word atoms tied after this one lost their circuits with it
+    if (take_words_) {
+        unlink_lost_word_atoms();
     }
 }
 
@@ -165,6 +270,7 @@ void FpBvEagerSolver::cancel_until(unsigned level)
 
 void FpBvEagerSolver::push_backtrack_point()
 {
+    linked_marks_.push_back(linked_order_.size());
     blaster_->push_scope();
     if (combination_) {
         combination_->push();
@@ -177,13 +283,28 @@ void FpBvEagerSolver::pop_backtrack_point()
         combination_->pop();
     }
     blaster_->pop_scope();
+    // the word atoms tied inside the scope lost their clauses with it
+    if (!linked_marks_.empty()) {
+        while (linked_order_.size() > linked_marks_.back()) {
+            linked_words_.erase(linked_order_.back());
+            own_bits_.erase(linked_order_.back());
+            linked_order_.pop_back();
+            linked_at_ = static_cast<std::size_t>(-1);
+        }
+        linked_marks_.pop_back();
+    }
 }
 
 bool FpBvEagerSolver::assume_equality(const TheoryEq &eq)
 {
     TermManager &tm = *term_manager;
     Type *type = eq.lhs()->get_type();
-    if (!interface_seen_ || !(tm.is_fp_type(type) || type == tm.get_fprounding_type())) {
+    // an equality of words that the circuits read on both sides (from
+    // congruence of uninterpreted functions, say) is theirs too, beside the
+    // lazy bit-vector solver (the eager one has it in the main engine)
+    const bool words = take_words_ && tm.is_bv_type(type) && encoder_.get_encoding(eq.lhs()) &&
+                       encoder_.get_encoding(eq.rhs());
+    if (!interface_seen_ || !(tm.is_fp_type(type) || type == tm.get_fprounding_type() || words)) {
         return true;
     }
     if (!check(false)) {
@@ -297,8 +418,13 @@ ProofNode *FpBvEagerSolver::export_proof(ProofManager &pm, proof::Proof *p)
     return conflict ? conflict->export_node(pm, *term_manager) : nullptr;
 }
 
-bool FpBvEagerSolver::check(bool)
+bool FpBvEagerSolver::check(bool partial)
 {
+    // words encoded since (interface equalities, the bit-vector solver's
+    // interface terms) may bring more word atoms to the circuits
+    if (!partial) {
+        link_word_atoms();
+    }
     if (!conflict_eq_) {
         return true;
     }

@@ -6,6 +6,16 @@
 // that it keeps interface equalities of theory combination, interface terms
 // shared with the bit-vector solver, and reads model values back from the
 // engine's assignment.
+//
+// Beside the lazy bit-vector solver (whose circuits live in an engine of
+// its own) the solver also takes the bit-vector atoms and bit-blasts into
+// the main engine those that reach its circuits (through a word it encodes
+// or a float they convert), word operators rebuilt over the shared words'
+// leaves: a conversion and the word constraints around it are then one
+// circuit of the main engine, which propagates through both, instead of the
+// bit-vector solver refuting one pattern of the shared bits at a time. The
+// bit-vector solver still decides those atoms too (they have two owners);
+// the copies only add what its constraints imply.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -54,7 +64,7 @@ public:
     bool detect_alien(Term *t) override;
     void add_interface_term(Term *t) override;
 
-    void set_combination(FpBvCombination *c) override { combination_ = c; }
+    void set_combination(FpBvCombination *c) override;
     void new_interface_term(Term *t) override;
     void get_bit_values(Term *t, std::vector<int> &out) override;
 
@@ -65,6 +75,14 @@ private:
     Term *encode(Term *t);
     void link(Term *main, Term *encoding);
     Term *value_of(Term *t, bool from_model);
+    // Ties an atom's variable to the circuit of its encoding.
+    void tie_atom(Term *atom);
+    // Ties the told word atoms that reach the circuits, until none is left
+    // that does; and which of them no longer have their encoding (after
+    // a retraction took it back).
+    void link_word_atoms();
+    void unlink_lost_word_atoms();
+    bool reaches_circuits(Term *atom);
     void drop_conflict();
 
     FpConfig *options_;
@@ -93,6 +111,14 @@ private:
     Term *interface_anchor_ = nullptr;
     Term *last_atom_ = nullptr;
     FpBvCombination *combination_ = nullptr;
+    // Whether bit-vector atoms are taken (beside the lazy bit-vector
+    // solver); the told ones in order, and those tied to their encoding.
+    bool take_words_ = false;
+    std::vector<Term *> word_atoms_;
+    std::unordered_set<Term *> word_atom_set_, linked_words_;
+    std::vector<Term *> linked_order_;      // linked_words_ in the order tied
+    std::vector<std::size_t> linked_marks_; // its size at each backtrack point
+    std::size_t linked_at_ = static_cast<std::size_t>(-1);
 };
 
 } // namespace qsol::fp

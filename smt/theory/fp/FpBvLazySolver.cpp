@@ -376,7 +376,7 @@ bool FpBvLazySolver::assume_equality(const TheoryEq &eq)
         return true;
     }
     Type *type = eq.lhs()->get_type();
-    if (!(tm.is_fp_type(type) || type == tm.get_fprounding_type())) {
+    if (!(tm.is_fp_type(type) || type == tm.get_fprounding_type() || shares_words(eq))) {
         if (logging()) {
             log() << "not my problem ..";
             logger->endl();
@@ -405,6 +405,19 @@ bool FpBvLazySolver::assume_equality(const TheoryEq &eq)
     eq_objects_.push_back(copy);
     eq_by_term_[q] = copy;
     return true;
+}
+
+// An equality of words that the circuits read on both sides (from
+// congruence of uninterpreted functions, say) constrains the circuits as
+// much as the bit-vector solver's atoms do.
+bool FpBvLazySolver::shares_words(const TheoryEq &eq)
+{
+    if (!combination_ || !term_manager->is_bv_type(eq.lhs()->get_type())) {
+        return false;
+    }
+    // the atoms told since the last check are not encoded yet
+    encode_pending();
+    return encoder_.get_encoding(eq.lhs()) && encoder_.get_encoding(eq.rhs());
 }
 
 bool FpBvLazySolver::check(bool partial)
@@ -629,7 +642,9 @@ void FpBvLazySolver::add_interface_term(Term *t)
     if (Term *p = encoder_.get_encoding(t)) {
         inner_->add_interface_term(p);
     }
-    if (term_manager->is_fp_type(t->get_type()) && !interface_seen_) {
+    // words shared with the circuits bring equalities of words (shares_words)
+    Type *type = t->get_type();
+    if ((term_manager->is_fp_type(type) || (combination_ && term_manager->is_bv_type(type))) && !interface_seen_) {
         interface_seen_ = true;
         interface_anchor_ = last_atom_;
     }

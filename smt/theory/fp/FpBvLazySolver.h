@@ -104,6 +104,8 @@ private:
     // left that does.
     void link_word_atoms();
     bool reaches_circuits(Term *atom);
+    // Whether an interface equality is one of words that the circuits read.
+    bool shares_words(const TheoryEq &eq);
     // Hands the inner engine's model values of the shared words to the
     // combination, for the main search to decide their bits alike.
     void suggest_shared_values();

@@ -77,9 +77,9 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
         told_.push_back({atom, mapper_.next_var(), false, true, 0});
         if (++live_tells_[atom] == 1) {
             // retracted early and told again: its unit lemma is due again
-            auto state = index_state_.find(mapper_.constraint_of_literal(atom, false));
-            if (state != index_state_.end() && state->second != TOLD && unit_atoms_.insert(atom).second) {
-                unit_lemmas_.push_back(make_theory_lit(atom, state->second == ALWAYS_FALSE));
+            const int state = index_state_.get(mapper_.constraint_of_literal(atom, false));
+            if (state != IndexStates::NONE && state != TOLD && unit_atoms_.insert(atom).second) {
+                unit_lemmas_.push_back(make_theory_lit(atom, state == ALWAYS_FALSE));
             }
         }
         return r;
@@ -102,6 +102,7 @@ TellAtomResult LaSolverInterface::tell_atom(Term *atom)
     if (equality && (mentions_integers(c) || config_->split_rat_eq)) {
         if (told && !split_atoms_.contains(atom)) {
             split_atoms_.emplace(atom, SplitEquality{c.lhs, c.rhs});
+            mark_atom(atom, SPLIT_ATOM, true);
         }
     } else {
         map_polarity(atom, true, nullptr);
@@ -166,14 +167,16 @@ bool LaSolverInterface::map_polarity(Term *atom, bool negated, la::Constraint *o
     if (out) {
         *out = c;
     }
-    auto known = index_state_.find(index);
-    if (known == index_state_.end()) {
-        known = index_state_.emplace(index, tell_index(index, c)).first;
+    int known = index_state_.get(index);
+    if (known == IndexStates::NONE) {
+        const IndexState told = tell_index(index, c);
+        index_state_.set(index, told);
+        known = told;
     }
     if (state) {
-        *state = known->second;
+        *state = static_cast<IndexState>(known);
     }
-    return known->second == TOLD;
+    return known == TOLD;
 }
 
 LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Constraint &c)
@@ -227,6 +230,7 @@ void LaSolverInterface::retract_atom(Term *atom)
         if (pending_set_.erase(atom) != 0) {
             pending_splits_.erase(std::find(pending_splits_.rbegin(), pending_splits_.rend(), atom).base() - 1);
         }
+        mark_atom(atom, BOTH_BOUND_DEFS, false);
         if (bound_eqs_.erase(atom) != 0 && queued_defs_.erase(atom) != 0) {
             std::erase_if(pending_defs_, [&](const BoundDef &d) { return d.eq == atom; });
         }
@@ -251,6 +255,7 @@ void LaSolverInterface::unmap_told(const ToldAtom &told)
     forget_index(n);
     forget_index(p);
     split_atoms_.erase(atom);
+    mark_atom(atom, SPLIT_ATOM, false);
     auto source = split_source_.find(atom);
     if (source != split_source_.end()) {
         // an inequality of a handed-out split: the equality wants its split
@@ -264,6 +269,7 @@ void LaSolverInterface::unmap_told(const ToldAtom &told)
         if (bound != bound_eqs_.end()) {
             // x = k no longer has this bound to stand for it
             bound->second &= ~(atom->get_arg(0) == eq->get_arg(0) ? UPPER_DEF : LOWER_DEF);
+            mark_atom(eq, BOTH_BOUND_DEFS, false);
             queue_bound_defs(eq);
         }
     }
@@ -503,7 +509,9 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         if (auto q = queued_defs_.find(def.eq); q != queued_defs_.end() && (q->second &= ~def.side) == 0) {
             queued_defs_.erase(q);
         }
-        bound_eqs_[def.eq] |= def.side;
+        if ((bound_eqs_[def.eq] |= def.side) == (LOWER_DEF | UPPER_DEF)) {
+            mark_atom(def.eq, BOTH_BOUND_DEFS, true);
+        }
         Term *bound = split_inequality(def.eq, def.side == UPPER_DEF);
         out = {make_theory_lit(def.eq, true), make_theory_lit(bound, false)};
         keep_bound_def_proof(def.eq, bound);
@@ -550,6 +558,7 @@ void LaSolverInterface::retract_lemma(std::int32_t handle)
         auto it = bound_eqs_.find(e);
         if (it != bound_eqs_.end()) {
             it->second &= ~static_cast<int>(lemma_sides_[h]);
+            mark_atom(e, BOTH_BOUND_DEFS, false);
             queue_bound_defs(e);
         }
         return;
@@ -609,8 +618,7 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
     }
     Term *atom = theory_lit_atom(lit);
     if (theory_lit_negated(lit)) {
-        auto split = split_atoms_.find(atom);
-        if (split != split_atoms_.end()) {
+        if (atom_marked(atom, SPLIT_ATOM)) {
             // a disequality: split only when a model violates it
             if (logger->verbosity >= 4) {
                 log_line(4, "LA") << "ignoring: !";
@@ -624,19 +632,18 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
         }
     }
     if (!theory_lit_negated(lit)) {
-        auto bound = bound_eqs_.find(atom);
-        if (bound != bound_eqs_.end() && bound->second == (LOWER_DEF | UPPER_DEF)) {
+        if (atom_marked(atom, BOTH_BOUND_DEFS)) {
             // the engine holds x = k -> x <= k and x = k -> k <= x: the two
             // bounds reach the simplex and explain what x = k would
             return true;
         }
     }
     const int index = mapper_.index_of_bound_literal(static_cast<la::Literal>(lit));
-    auto st = index_state_.find(index);
-    if (index == 0 || st == index_state_.end() || st->second == ALWAYS_TRUE) {
+    const int st = index_state_.get(index);
+    if (index == 0 || st == IndexStates::NONE || st == ALWAYS_TRUE) {
         return true;
     }
-    if (st->second == ALWAYS_FALSE) {
+    if (st == ALWAYS_FALSE) {
         in_conflict_ = true;
         conflict_.assign(1, lit);
         ++num_conflicts_;
@@ -686,9 +693,9 @@ bool LaSolverInterface::assume_equality(const TheoryEq &eq)
     if (e != tm.make_false()) {
         la::Constraint c;
         index = mapper_.index_of_theory_eq(a, b, &c);
-        auto known = index_state_.find(index);
-        if (known != index_state_.end()) {
-            state = known->second;
+        const int known = index_state_.get(index);
+        if (known != IndexStates::NONE) {
+            state = static_cast<IndexState>(known);
         } else {
             bool integer = !c.lhs.empty();
             for (const auto &entry : c.lhs.entries()) {
@@ -702,7 +709,7 @@ bool LaSolverInterface::assume_equality(const TheoryEq &eq)
                 remember_vars(index, c.lhs);
                 state = TOLD;
             }
-            index_state_[index] = state;
+            index_state_.set(index, state);
         }
     }
     if (state == ALWAYS_TRUE) {

@@ -32,6 +32,7 @@
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/laz/Solver.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -116,6 +117,45 @@ private:
     // What became of a constraint index: told to the simplex, or decided
     // by its numbers alone.
     enum IndexState : unsigned char { TOLD, ALWAYS_TRUE, ALWAYS_FALSE };
+    // The states by index, read for every assumed literal: a byte per
+    // index (indices are small and dense), NONE for an index without one.
+    class IndexStates {
+    public:
+        static constexpr int NONE = -1;
+        int get(int index) const
+        {
+            if (index < 0) {
+                auto it = negative_.find(index);
+                return it == negative_.end() ? NONE : it->second;
+            }
+            return static_cast<std::size_t>(index) < states_.size() ? states_[static_cast<std::size_t>(index)] - 1
+                                                                    : NONE;
+        }
+        void set(int index, IndexState state)
+        {
+            if (index < 0) {
+                negative_[index] = state;
+                return;
+            }
+            const auto i = static_cast<std::size_t>(index);
+            if (i >= states_.size()) {
+                states_.resize(std::max(i + 1, 2 * states_.size()), 0);
+            }
+            states_[i] = static_cast<unsigned char>(state + 1);
+        }
+        void erase(int index)
+        {
+            if (index < 0) {
+                negative_.erase(index);
+            } else if (static_cast<std::size_t>(index) < states_.size()) {
+                states_[static_cast<std::size_t>(index)] = 0;
+            }
+        }
+
+    private:
+        std::vector<unsigned char> states_; // state + 1, 0 for none
+        std::unordered_map<int, IndexState> negative_;
+    };
 
     // Maps one polarity of an atom to a constraint; false when the
     // constraint is decided by its numbers alone.
@@ -197,7 +237,7 @@ private:
     la::SlackTable slacks_;
     laz::Solver integer_;
     bool has_integers_ = false;
-    std::unordered_map<int, IndexState> index_state_;
+    IndexStates index_state_;
     std::unordered_map<int, la::LinearCombination> constraint_lhs_;
     // Assumed constraint indices in order; the first asserted_ of them are
     // asserted in the simplex, the others wait for the next check.
@@ -228,6 +268,27 @@ private:
         Number rhs;
     };
     std::unordered_map<Term *, SplitEquality> split_atoms_;
+    // Bits by term id, read for every assumed literal instead of the two
+    // tables: the atom is in split_atoms_ (SPLIT_ATOM), its entry in
+    // bound_eqs_ holds both bound lemmas (BOTH_BOUND_DEFS).
+    enum : unsigned char { SPLIT_ATOM = 1, BOTH_BOUND_DEFS = 2 };
+    std::vector<unsigned char> atom_marks_;
+    bool atom_marked(Term *atom, unsigned char bit) const
+    {
+        const std::size_t id = atom->get_id();
+        return id < atom_marks_.size() && (atom_marks_[id] & bit) != 0;
+    }
+    void mark_atom(Term *atom, unsigned char bit, bool on)
+    {
+        const std::size_t id = atom->get_id();
+        if (id >= atom_marks_.size()) {
+            if (!on) {
+                return;
+            }
+            atom_marks_.resize(std::max(id + 1, 2 * atom_marks_.size()), 0);
+        }
+        atom_marks_[id] = static_cast<unsigned char>(on ? atom_marks_[id] | bit : atom_marks_[id] & ~bit);
+    }
     std::vector<Term *> pending_splits_;
     std::unordered_set<Term *> pending_set_;
     std::unordered_set<Term *> split_given_; // splits the engine holds

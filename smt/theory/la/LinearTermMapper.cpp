@@ -266,13 +266,28 @@ void LinearTermMapper::bind_index(int index, Literal lit)
         literal_of_index_.resize(std::max<std::size_t>(literal_of_index_.size() * 2, index + 1), 0);
     }
     literal_of_index_[index] = lit;
-    index_of_literal_[lit] = index;
+    const std::size_t slot = literal_slot(lit);
+    if (slot >= index_of_literal_.size()) {
+        index_of_literal_.resize(std::max(slot + 2, 2 * index_of_literal_.size()), 0);
+    }
+    index_of_literal_[slot] = index;
+}
+
+void LinearTermMapper::unbind_literal(Literal lit)
+{
+    const std::size_t slot = literal_slot(lit);
+    if (slot < index_of_literal_.size()) {
+        index_of_literal_[slot] = 0;
+    }
 }
 
 int LinearTermMapper::index_of_bound_literal(Literal lit) const
 {
-    auto it = index_of_literal_.find(lit);
-    return it == index_of_literal_.end() ? 0 : it->second;
+    if (!literal_atom(lit)) {
+        return 0;
+    }
+    const std::size_t slot = literal_slot(lit);
+    return slot < index_of_literal_.size() ? index_of_literal_[slot] : 0;
 }
 
 Literal LinearTermMapper::literal_of_index(int index) const
@@ -344,7 +359,7 @@ void LinearTermMapper::drop_last_constraint()
     }
     const Literal lit = literal_of_index(index);
     if (lit != 0) {
-        index_of_literal_.erase(lit);
+        unbind_literal(lit);
         literal_of_index_[index] = 0;
     }
     --next_index_;
@@ -369,7 +384,7 @@ void LinearTermMapper::unmap_term(Term *atom)
         lowest = std::min(lowest, index);
         const Literal lit = literal_of_index(index);
         if (lit != 0) {
-            index_of_literal_.erase(lit);
+            unbind_literal(lit);
             literal_of_index_[index] = 0;
         }
     }

@@ -102,7 +102,14 @@ private:
     std::unordered_map<uint64_t, int> theory_eq_indices_;
     std::unordered_map<int, uint64_t> theory_eq_keys_;
     std::vector<Literal> literal_of_index_;
-    std::unordered_map<Literal, int> index_of_literal_;
+    // The index of each bound literal, read for every assumed literal: at
+    // twice its atom's term id, plus one when negated (0: none).
+    std::vector<int> index_of_literal_;
+    static std::size_t literal_slot(Literal lit)
+    {
+        return 2 * static_cast<std::size_t>(literal_atom(lit)->get_id()) + (literal_negated(lit) ? 1 : 0);
+    }
+    void unbind_literal(Literal lit);
     std::vector<int> nonlinear_vars_;
 };
 

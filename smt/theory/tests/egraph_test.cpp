@@ -486,6 +486,75 @@ TEST(EGraph, NumeralsAndBooleanConstantsClash)
     p->release();
 }
 
+// Boolean atoms that nothing refers to join the class of true or false
+// directly; the graph must still see them there when congruence reaches
+// them later, imply through them once their class is no longer their own,
+// and undo the union like any other.
+TEST(EGraph, LoneBooleanAtomsJoinTrueOrFalse)
+{
+    TermManager tm;
+    Type *u = tm.get_type_by_name("U", false);
+    Type *boolean = tm.get_bool_type();
+    Decl *pd = tm.make_symbol("pr", tm.get_function_type({u}, boolean));
+    Term *p = tm.make_constant(tm.make_symbol("p", boolean));
+    Term *q = tm.make_constant(tm.make_symbol("q", boolean));
+    Term *a = tm.make_constant(tm.make_symbol("a", u)), *b = tm.make_constant(tm.make_symbol("b", u));
+    auto app = [&](Term *x) {
+        std::vector<Term *> args{x};
+        return tm.make_uninterpreted_function(pd, args);
+    };
+    Term *pa = app(a), *pb = app(b), *ab = tm.make_equal(a, b);
+    euf::Solver eg(tm);
+    for (Term *t : {p, q, pa, pb, ab}) {
+        eg.add_atom(t);
+    }
+    const Lit lp = euf::make_lit(p, false), lq = euf::make_lit(q, true);
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(lp));
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(lq));
+    EXPECT_EQ(eg.num_merges(), 2u);
+    EXPECT_TRUE(eg.are_equal(p, tm.make_true()));
+    EXPECT_TRUE(eg.are_equal(q, tm.make_false()));
+    EXPECT_FALSE(eg.are_equal(p, q));
+    std::vector<Lit> why;
+    eg.explain_equal(p, tm.make_true(), why);
+    EXPECT_EQ(why, std::vector<Lit>{lp});
+    // pr(a) true and pr(b) false join true's and false's classes; a = b then
+    // makes them congruent, a clash explained by all three literals
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(pa, false)));
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(pb, true)));
+    EXPECT_FALSE(eg.assert_literal(euf::make_lit(ab, false)));
+    std::vector<Lit> confl;
+    eg.get_conflict(confl);
+    std::sort(confl.begin(), confl.end());
+    std::vector<Lit> expected{euf::make_lit(pa, false), euf::make_lit(pb, true), euf::make_lit(ab, false)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(confl, expected);
+    // undone level by level
+    eg.backtrack(2);
+    EXPECT_FALSE(eg.in_conflict());
+    EXPECT_FALSE(eg.are_equal(pa, tm.make_true()));
+    EXPECT_FALSE(eg.are_equal(pb, tm.make_false()));
+    eg.backtrack(1);
+    EXPECT_FALSE(eg.are_equal(q, tm.make_false()));
+    EXPECT_TRUE(eg.are_equal(p, tm.make_true()));
+    eg.backtrack(0);
+    EXPECT_FALSE(eg.are_equal(p, tm.make_true()));
+    EXPECT_EQ(eg.num_merges_undone(), eg.num_merges());
+    // with a = b first, pr(a) and pr(b) share a class: asserting pr(a)
+    // implies pr(b)
+    eg.new_level();
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(ab, false)));
+    ASSERT_TRUE(eg.are_equal(pa, pb));
+    while (eg.next_implied() != 0) {
+    }
+    ASSERT_TRUE(eg.assert_literal(euf::make_lit(pa, false)));
+    EXPECT_EQ(eg.next_implied(), euf::make_lit(pb, false));
+    EXPECT_TRUE(eg.are_equal(pb, tm.make_true()));
+}
+
 TEST(EGraph, ProofStepsReleaseWhatTheyHold)
 {
     TermManager tm;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <regex>
 
 namespace qsol {
@@ -28,13 +29,16 @@ const BvSetup setups[] = {
     {"interpolating", true, true, true},
 };
 
-std::string solve(const std::string &script, const BvSetup &s, bool check_model = true)
+std::string solve(const std::string &script, const BvSetup &s, bool check_model = true, int fp_mode = -1)
 {
     Configuration config;
     config.model_generation = !s.interpolation;
     config.interpolation = s.interpolation;
     config.theory.bv.eager = s.eager;
     config.theory.bv.delay_propagated_eqs = s.delay;
+    if (fp_mode >= 0) {
+        config.theory.fp.mode = fp_mode;
+    }
     Environment env(config);
     std::string out = testing::run_script(env, script);
     if (check_model && out == "sat\n" && !s.interpolation) {
@@ -72,6 +76,311 @@ TEST(BvFpCombination, SharedWordsAreDecidedAlikeEverywhere)
         for (const BvSetup &s : setups) {
             SCOPED_TRACE(std::string(s.name) + ": " + c.assertions);
             EXPECT_EQ(solve(script, s), c.answer);
+        }
+    }
+}
+
+// A budget of search steps (calls of the termination test): the scripts
+// below decide in a few thousand; a search that enumerates the patterns of
+// the shared bits, one refutation each, spends it (and answers unknown).
+struct StepBudget : TerminationTest {
+    long left;
+    explicit StepBudget(long steps) : left(steps) {}
+    void test() override
+    {
+        if (--left < 0) {
+            throw terminated("step budget spent");
+        }
+    }
+};
+
+std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps)
+{
+    Configuration config;
+    config.model_generation = !s.interpolation;
+    config.interpolation = s.interpolation;
+    config.theory.bv.eager = s.eager;
+    config.theory.bv.delay_propagated_eqs = s.delay;
+    config.theory.fp.mode = fp_mode;
+    Environment env(config);
+    StepBudget budget(steps);
+    env.set_termination_test(&budget);
+    std::string out = testing::run_script(env, script);
+    if (out == "sat\n" && !s.interpolation) {
+        EXPECT_EQ(testing::first_false_assertion(env), "") << s.name;
+    }
+    return out;
+}
+
+// Conversions whose words also meet word constraints, beside the lazy
+// bit-vector solver: the eager floating-point solver bit-blasts the word
+// atoms that reach its circuits into the main engine, and the lazy one
+// into its inner engine, so the two theories' constraints on a word are
+// one circuit. The first script is a random one that took minutes with
+// the eager floating-point solver.
+TEST(BvFpCombination, WordConstraintsOfConvertedWordsJoinTheCircuits)
+{
+    struct Case {
+        const char *assertions, *answer;
+    };
+    const Case cases[] = {
+        {"(assert (not (fp.isNegative ((_ to_fp_unsigned 5 11) RTZ (bvadd #x7e00 b)))))"
+         "(assert (= ((_ fp.to_ubv 8) RTN ((_ to_fp_unsigned 5 11) RTZ b)) ((_ fp.to_ubv 8) RTP ((_ to_fp 5 11) "
+         "((_ fp.to_sbv 16) RTP (_ -zero 5 11))))))"
+         "(assert (not (= ((_ fp.to_sbv 16) RTP y) (bvnot (bvxor b b)))))"
+         "(assert (= (bvsub #x7e00 ((_ fp.to_sbv 16) RTZ (fp.sub RNA (_ NaN 5 11) y))) ((_ fp.to_sbv 16) RTP x)))"
+         "(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) (bvnot (bvsub b #xf091))) (bvadd (bvsub "
+         "((_ fp.to_sbv 16) RNE x) (concat c c)) (bvsub (bvnot #x8000) (bvnot a)))))"
+         "(assert (or (fp.lt (fp.neg (fp.mul RNE ((_ to_fp 5 11) RTP c) ((_ to_fp 5 11) RNE #xff))) (fp.sub RNA "
+         "((_ to_fp 5 11) RNA ((_ fp.to_ubv 8) RTZ (_ -zero 5 11))) (fp.sub RNA ((_ to_fp_unsigned 5 11) RNA b) "
+         "((_ to_fp_unsigned 5 11) RTZ b)))) (fp.isNegative ((_ to_fp 5 11) RNA #xda))))"
+         "(assert (= ((_ fp.to_ubv 8) RTZ ((_ to_fp 5 11) (concat c #xa4))) ((_ extract 7 0) #x8000)))"
+         "(assert (or (= #x0000 a) (fp.leq (_ -zero 5 11) ((_ to_fp_unsigned 5 11) RNA #x7e00))))"
+         "(assert (bvslt ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) a)) (bvnot (concat #x5a #x64))))",
+         "sat\n"},
+        // the product ties the conversion of b to b itself
+        {"(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) b) #x0010))(assert (fp.isNormal ((_ to_fp 5 "
+         "11) b)))",
+         "sat\n"},
+        // (below #x7800 the float of b is a number that the word's range
+        // holds; above it the word is open, and a model exists)
+        {"(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) b) #x0011))(assert (bvult b #x7800))",
+         "unsat\n"},
+        {"(assert (= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) b) #x0011))(assert (bvult b #x8000))",
+         "sat\n"},
+        // a word atom that reaches the circuits only through another one
+        {"(assert (= a (bvadd b #x0001)))(assert (= c ((_ extract 15 8) a)))(assert (fp.isInfinite ((_ to_fp 5 "
+         "11) b)))(assert (= c #x7d))",
+         "unsat\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(header) + c.assertions + "(check-sat)";
+        for (const BvSetup &s : setups) {
+            if (s.eager && !s.interpolation) {
+                continue;
+            }
+            for (int fp_mode : {0, 1}) {
+                SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + c.assertions);
+                EXPECT_EQ(solve_within(script, s, fp_mode, 200000), c.answer);
+            }
+        }
+    }
+}
+
+// Equalities of words that congruence of uninterpreted functions derives
+// reach the floating-point solver too when its circuits read both words
+// (here through conversions to floats); before, only the bit-vector solver
+// had them, and the lazy floating-point solver's model, free to give the
+// words different values, made the search enumerate their bits.
+TEST(BvFpCombination, WordEqualitiesFromFunctionsReachTheCircuits)
+{
+    struct Case {
+        const char *script, *answer;
+    };
+    const char *const over_words = "(set-logic ALL)(declare-fun f ((_ BitVec 8)) (_ BitVec 16))"
+                                   "(declare-fun p () (_ BitVec 8))(declare-fun q () (_ BitVec 8))"
+                                   "(declare-fun r () (_ BitVec 8))";
+    const char *const over_ints = "(set-logic ALL)(declare-fun f (Int) (_ BitVec 16))"
+                                  "(declare-fun p () Int)(declare-fun q () Int)(declare-fun r () Int)";
+    const std::string split = "(assert (or (= p q) (= p r)))"
+                              "(assert (fp.lt ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f q))))";
+    const Case cases[] = {
+        {"(assert (fp.lt ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f r))))", "unsat\n"},
+        {"(assert (fp.leq ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f r))))", "sat\n"},
+        {"(assert (fp.leq ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f r))))(assert (fp.isNaN ((_ to_fp 5 11) (f r))))",
+         "unsat\n"},
+        {"(assert (fp.eq ((_ to_fp 5 11) (f r)) (fp.add RNE ((_ to_fp 5 11) (f p)) ((_ to_fp 5 11) (f p)))))"
+         "(assert (fp.isNormal ((_ to_fp 5 11) (f p))))",
+         "unsat\n"},
+    };
+    for (const char *decls : {over_words, over_ints}) {
+        for (const Case &c : cases) {
+            const std::string script = decls + split + c.script + "(check-sat)";
+            for (const BvSetup &s : setups) {
+                for (int fp_mode : {0, 1}) {
+                    SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + script);
+                    EXPECT_EQ(solve_within(script, s, fp_mode, 200000), c.answer);
+                }
+            }
+        }
+    }
+}
+
+// Values that the standard leaves open are a model's choice, the same for
+// the same operator and arguments: the word of a conversion of NaN, of an
+// infinity or of a number whose rounded integer is out of the word's range
+// (for fp.to_ubv also below -0 after rounding), and the zero of fp.min and
+// fp.max of -0 and +0 in each order. Before, they were fixed (word 0, the
+// low bits of the integer, -0 for fp.min and +0 for fp.max), and several
+// satisfiable scripts below were unsat. Answers as the references give
+// them, in every float mode under each bit-vector setup.
+const char *const open_header = "(set-logic QF_BVFP)(declare-fun x () (_ FloatingPoint 5 11))"
+                                "(declare-fun y () (_ FloatingPoint 5 11))(declare-fun r () RoundingMode)"
+                                "(declare-fun c () (_ BitVec 8))";
+
+TEST(BvFpCombination, OpenValuesAreChosenConsistentlyInEveryMode)
+{
+    struct Case {
+        const char *assertions, *answer;
+    };
+    const Case cases[] = {
+        // NaN and infinities
+        {"(assert (fp.isNaN x))(assert (not (= ((_ fp.to_ubv 8) RNE x) #x00)))", "sat"},
+        {"(assert (fp.isNaN x))(assert (fp.isNaN y))"
+         "(assert (distinct ((_ fp.to_ubv 8) RNE x) ((_ fp.to_ubv 8) RNE y)))",
+         "unsat"},
+        {"(assert (= x (_ NaN 5 11)))"
+         "(assert (distinct ((_ fp.to_sbv 8) RTZ x) ((_ fp.to_sbv 8) RTZ (fp.add RNE y (_ NaN 5 11)))))",
+         "unsat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RNE (_ NaN 5 11)) ((_ fp.to_sbv 8) RTZ (_ NaN 5 11))))", "sat"},
+        {"(assert (= ((_ fp.to_sbv 8) RNE (_ +oo 5 11)) #x5a))", "sat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RNE (_ +oo 5 11)) ((_ fp.to_sbv 8) RNE (_ -oo 5 11))))", "sat"},
+        {"(assert (fp.isInfinite x))(assert (= ((_ fp.to_sbv 32) RTZ x) #x00011170))", "sat"},
+        {"(assert (not (fp.isInfinite x)))(assert (not (fp.isNaN x)))(assert (= ((_ fp.to_sbv 32) RTZ x) #x00011170))",
+         "unsat"},
+        // numbers out of range, and the ends of the ranges under each mode
+        {"(assert (fp.eq x ((_ to_fp 5 11) RNE 300.0)))(assert (= x y))"
+         "(assert (distinct ((_ fp.to_sbv 8) RNE x) ((_ fp.to_sbv 8) RNE y)))",
+         "unsat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RNE ((_ to_fp 5 11) RNE 300.0)) "
+         "((_ fp.to_sbv 8) RNE ((_ to_fp 5 11) RNE 400.0))))",
+         "sat"},
+        {"(assert (= ((_ fp.to_sbv 8) RTZ ((_ to_fp 5 11) RNE 300.0)) #x07))", "sat"},
+        {"(assert (= ((_ fp.to_ubv 8) RNE (fp.neg ((_ to_fp 5 11) RNE 5.0))) #x03))", "sat"},
+        {"(assert (fp.eq x (fp.neg ((_ to_fp 5 11) RNE 3.0))))(assert (distinct ((_ fp.to_ubv 8) RTZ x) #xfd))", "sat"},
+        {"(assert (distinct ((_ fp.to_ubv 8) RTZ (fp.neg ((_ to_fp 5 11) RNE 0.5))) #x00))", "unsat"},
+        {"(assert (distinct ((_ fp.to_ubv 8) RNE (fp.neg ((_ to_fp 5 11) RNE 0.5))) #x00))", "unsat"},
+        {"(assert (distinct ((_ fp.to_ubv 8) RNA (fp.neg ((_ to_fp 5 11) RNE 0.5))) #x00))", "sat"},
+        {"(assert (distinct ((_ fp.to_ubv 8) RNE ((_ to_fp 5 11) RNE 255.5)) #xff))", "sat"},
+        {"(assert (distinct ((_ fp.to_ubv 8) RNE ((_ to_fp 5 11) RNE 254.5)) #xfe))", "unsat"},
+        {"(assert (fp.eq x ((_ to_fp 5 11) RNE 77.0)))(assert (distinct ((_ fp.to_ubv 8) RTZ x) #x4d))", "unsat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RTP ((_ to_fp 5 11) RNE 127.25)) #x7f))", "sat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RTN ((_ to_fp 5 11) RNE 127.75)) #x7f))", "unsat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RNE (fp.neg ((_ to_fp 5 11) RNE 128.5))) #x80))", "unsat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RNA (fp.neg ((_ to_fp 5 11) RNE 128.5))) #x80))", "sat"},
+        {"(assert (distinct ((_ fp.to_sbv 8) RTZ (fp.neg ((_ to_fp 5 11) RNE 128.75))) #x80))", "unsat"},
+        // a rounding-mode variable
+        {"(assert (= r RNE))(assert (distinct ((_ fp.to_sbv 8) r ((_ to_fp 5 11) RNE 300.0)) "
+         "((_ fp.to_sbv 8) RNE ((_ to_fp 5 11) RNE 300.0))))",
+         "unsat"},
+        {"(assert (fp.eq x ((_ to_fp 5 11) RNE 2.5)))(assert (distinct ((_ fp.to_sbv 8) r x) #x02))"
+         "(assert (distinct ((_ fp.to_sbv 8) r x) #x03))",
+         "unsat"},
+        // the zeros of fp.min and fp.max
+        {"(assert (= x (fp.max (_ -zero 5 11) (_ +zero 5 11))))(assert (fp.isNegative x))", "sat"},
+        {"(assert (= x (fp.min (_ +zero 5 11) (_ -zero 5 11))))(assert (fp.isPositive x))", "sat"},
+        {"(assert (fp.isZero x))(assert (fp.isNegative x))(assert (fp.isZero y))(assert (fp.isPositive y))"
+         "(assert (distinct (fp.min x y) (fp.min (_ -zero 5 11) (_ +zero 5 11))))",
+         "unsat"},
+        {"(assert (fp.isZero x))(assert (fp.isNegative x))(assert (fp.isZero y))(assert (fp.isPositive y))"
+         "(assert (distinct (fp.min x y) (fp.min y x)))",
+         "sat"},
+        {"(assert (not (fp.isZero (fp.max x y))))(assert (fp.isZero x))(assert (fp.isZero y))", "unsat"},
+        {"(assert (distinct (fp.min (_ -zero 5 11) (_ +zero 5 11)) (fp.max (_ -zero 5 11) (_ +zero 5 11))))", "sat"},
+    };
+    const BvSetup *chosen[] = {&setups[0], &setups[1], &setups[3]};
+    for (const Case &c : cases) {
+        const std::string script = std::string(open_header) + c.assertions + "(check-sat)";
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (const BvSetup *s : chosen) {
+                SCOPED_TRACE(std::string(s->name) + ", float mode " + std::to_string(fp_mode) + ": " + c.assertions);
+                EXPECT_EQ(solve(script, *s, true, fp_mode), std::string(c.answer) + "\n");
+            }
+        }
+    }
+}
+
+// An open value chosen in a scope is chosen anew after the scope is popped.
+TEST(BvFpCombination, OpenValuesAcrossScopes)
+{
+    const std::string script = std::string(open_header) +
+                               "(push 1)(assert (= ((_ fp.to_ubv 8) RTZ (_ NaN 5 11)) #x05))(check-sat)"
+                               "(assert (= ((_ fp.to_ubv 8) RTZ x) #x06))(assert (fp.isNaN x))(check-sat)(pop 1)"
+                               "(assert (fp.isNaN x))(assert (= ((_ fp.to_ubv 8) RTZ x) #x06))(check-sat)";
+    for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+        for (const BvSetup &s : setups) {
+            SCOPED_TRACE(std::string(s.name) + ", float mode " + std::to_string(fp_mode));
+            EXPECT_EQ(solve(script, s, true, fp_mode), "sat\nunsat\nsat\n");
+        }
+    }
+}
+
+// Split scripts that are unsat only through the consistency of open values:
+// every interpolant is confirmed from outside, names only symbols both
+// parts use, and prints an open value as the operation it stands for; the
+// named assertions of every unsat core are unsat alone.
+TEST(BvFpCombination, OpenValuesInInterpolantsAndCores)
+{
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(fp.isNaN x)", "(= ((_ fp.to_ubv 8) RNE x) c)"}, {"(fp.isNaN y)", "(distinct ((_ fp.to_ubv 8) RNE y) c)"}},
+        {{"(fp.isInfinite x)", "(fp.isPositive x)", "(= c ((_ fp.to_sbv 8) RTP x))"},
+         {"(= y (fp.div RNE (_ +oo 5 11) ((_ to_fp 5 11) RNE 3.0)))", "(bvslt ((_ fp.to_sbv 8) RTP y) c)"}},
+        {{"(fp.eq x ((_ to_fp 5 11) RNE 300.0))", "(= ((_ fp.to_sbv 8) RTZ x) c)"},
+         {"(= y x)", "(distinct ((_ fp.to_sbv 8) RTZ y) c)"}},
+        {{"(fp.isZero x)", "(fp.isNegative x)", "(= y (fp.min x (_ +zero 5 11)))"},
+         {"(fp.isNegative y)", "(fp.isPositive (fp.min (_ -zero 5 11) (_ +zero 5 11)))"}},
+    };
+    const char *const names[] = {"c", "x", "y"};
+    for (const Case &c : cases) {
+        std::string split = open_header, a_text = open_header, b_text = open_header, named = open_header;
+        int n = 0;
+        for (const std::string &f : c.a) {
+            split += "(assert (! " + f + " :interpolation-group ga))";
+            a_text += "(assert " + f + ")";
+            named += "(assert (! " + f + " :named n" + std::to_string(n++) + "))";
+        }
+        for (const std::string &f : c.b) {
+            split += "(assert (! " + f + " :interpolation-group gb))";
+            b_text += "(assert " + f + ")";
+            named += "(assert (! " + f + " :named n" + std::to_string(n++) + "))";
+        }
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (int fp_itp = 0; fp_itp <= 1; ++fp_itp) {
+                const int system = (fp_mode + fp_itp) % 3;
+                SCOPED_TRACE(split + " float mode " + std::to_string(fp_mode) + ", interpolation mode " +
+                             std::to_string(fp_itp));
+                Configuration config;
+                config.interpolation = true;
+                config.dpll.interpolation_mode = system;
+                config.theory.fp.mode = fp_mode;
+                config.theory.fp.interpolation_mode = fp_itp;
+                Environment env(config);
+                const std::string out = testing::run_script(env, split + "(check-sat)(get-interpolant (ga))");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                const std::string itp = out.substr(6, out.size() - 7);
+                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+                EXPECT_EQ(itp.find(" .fp."), std::string::npos) << "a fresh symbol in " << itp;
+                for (const char *sym : names) {
+                    const std::regex word(std::string("(^|[ ()])") + sym + "($|[ ()])");
+                    if (std::regex_search(itp, word)) {
+                        EXPECT_TRUE(std::regex_search(a_text, word) && std::regex_search(b_text, word))
+                            << "local symbol " << sym << " in " << itp;
+                    }
+                }
+                EXPECT_EQ(solve(a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
+                    << "A does not imply " << itp;
+                EXPECT_EQ(solve(b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
+                    << itp << " is consistent with B";
+            }
+            for (int cores : {1, 2}) {
+                SCOPED_TRACE(named + " float mode " + std::to_string(fp_mode) + ", cores " + std::to_string(cores));
+                Configuration config;
+                config.unsat_core_generation = cores;
+                config.theory.fp.mode = fp_mode;
+                Environment env(config);
+                const std::string out = testing::run_script(env, named + "(check-sat)(get-unsat-core)");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                std::istringstream core(out.substr(7, out.size() - 9));
+                std::string alone = open_header;
+                for (std::string name; core >> name;) {
+                    const std::size_t k = std::stoul(name.substr(1));
+                    alone += "(assert " + (k < c.a.size() ? c.a[k] : c.b[k - c.a.size()]) + ")";
+                }
+                EXPECT_EQ(solve(alone + "(check-sat)", setups[0]), "unsat\n") << out;
+            }
         }
     }
 }
