@@ -873,7 +873,9 @@ bool DpllPreprocessor::run_subsumption()
         const int lists[2] = {lit_neg(lit_b), lit_b};
         clean_list(lists[0]);
         clean_list(lists[1]);
-        const std::uint32_t ca = abstraction_of(c);
+        // Problem clauses keep their abstraction in the clause record; the
+        // strengthening below brings it up to date.
+        const std::uint32_t ca = c->abstraction();
         const int sc = c->scope_var_or_none();
         for (int which = 0; which < 2; ++which) {
             std::vector<DpllClause *> &occ = occurrences_[lists[which]];
@@ -884,7 +886,7 @@ bool DpllPreprocessor::run_subsumption()
                     continue;
                 }
                 if (d->size() < c->size() || d->size() > subsumption_size_limit_ || d->size() == 1 ||
-                    (ca & ~abstraction_of(d)) != 0) {
+                    (ca & ~d->abstraction()) != 0) {
                     ++stats_.half_checks;
                     continue;
                 }

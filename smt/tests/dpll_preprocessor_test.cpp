@@ -289,6 +289,25 @@ TEST(DpllPreprocessor, SubsumedAndSatisfiedClausesComeBackAfterPop)
     EXPECT_EQ(e.s->model_value(3), l_True);
 }
 
+TEST(DpllPreprocessor, StrengthenedClauseSubsumesByItsNewLiterals)
+{
+    // (a b x) and (a b -x) strengthen to (a b), which subsumes (a b -x) and
+    // (a b y): the shortened clause is compared by its remaining variables.
+    PpEngine e(1);
+    e.vars(4);
+    for (int v = 0; v < 4; ++v) {
+        e.s->set_frozen(v, true);
+    }
+    const int a = mk_lit(0, false), b = mk_lit(1, false), x = mk_lit(2, false), y = mk_lit(3, false);
+    const Cnf cnf = {{a, b, x}, {a, b, lit_neg(x)}, {a, b, y}};
+    e.add(cnf);
+    ASSERT_TRUE(e.s->solve({}));
+    const auto &st = e.s->preprocessor()->statistics();
+    EXPECT_EQ(st.strengthened_lits, 1u);
+    EXPECT_EQ(st.subsumptions, 2u);
+    EXPECT_TRUE(model_satisfies(*e.s, cnf));
+}
+
 TEST(DpllPreprocessor, ProofsAreRefused)
 {
     Configuration config;
