@@ -247,6 +247,38 @@ bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
   return result;
 }
 
+// What an FSM's grouped and scheduled clusters are made from: the clusters
+// of its relation (owned), the cubes of its variables and the partition
+// options as they were when the FSM was made.
+class TransRecipe {
+ public:
+  TransRecipe(PellumEnv* env, ClusterList* clusters, int method, bdd_ptr state_cube, bdd_ptr input_cube,
+              bdd_ptr next_cube)
+      : dd_(clusters->dd()),
+        clusters_(clusters),
+        method_(method),
+        cubes_{bdd_dup(state_cube), bdd_dup(input_cube), bdd_dup(next_cube)},
+        options_(ClusterOptions_create(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER))) {}
+  ~TransRecipe() {
+    for (bdd_ptr c : cubes_) bdd_free(dd_, c);
+    ClusterOptions_destroy(options_);
+    ClusterList_destroy(clusters_);
+  }
+  TransRecipe(const TransRecipe&) = delete;
+  TransRecipe& operator=(const TransRecipe&) = delete;
+
+  BddTrans* make() const {
+    return BddTrans_create(dd_, clusters_, cubes_[0], cubes_[1], cubes_[2], method_, options_);
+  }
+
+ private:
+  DDMgr* dd_;
+  ClusterList* clusters_;
+  int method_;
+  bdd_ptr cubes_[3];
+  ClusterOptions* options_;
+};
+
 }  // namespace
 
 BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_fsm, int partition_method) {
@@ -298,12 +330,17 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
 
   if (mentions_infinite_precision(st, trans)) ErrorMgr_report_error(errors, "%s", kInfiniteBdd);
 
-  ClusterList* clusters = clusterize(env, enc, trans);
-  ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER));
-  BddTrans* bdd_trans = BddTrans_create(dd, clusters, state_vars_cube, input_vars_cube, next_state_vars_cube,
-                                        partition_method, options);
-  ClusterList_destroy(clusters);
-  ClusterOptions_destroy(options);
+  auto recipe = std::make_shared<TransRecipe>(env, clusterize(env, enc, trans), partition_method, state_vars_cube,
+                                              input_vars_cube, next_state_vars_cube);
+  // Under dynamic reordering the clusters are grouped and scheduled when an
+  // image first needs them: an FSM whose relation no check reads (the
+  // model's, when a property is checked on an FSM of its own with monitors)
+  // then leaves the store and the variable order to the diagrams that are
+  // read. Its relations are made now all the same, so that a model whose
+  // relation cannot be built is refused here.
+  int reorder_method = 0;
+  const bool deferred = dd_reordering_status(dd, &reorder_method) != 0;
+  BddTrans* bdd_trans = deferred ? nullptr : recipe->make();
 
   JusticeList* justice = JusticeList_create(dd);
   for (Node* l = SexpFsm_get_justice(sexp_fsm); l != nullptr; l = cdr(l)) {
@@ -323,7 +360,9 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
   bdd_ptr init = expr_to_bdd_or_true(enc, SexpFsm_get_init(sexp_fsm));
   bdd_ptr invar = expr_to_bdd_or_true(enc, SexpFsm_get_invar(sexp_fsm));
   bdd_ptr input = expr_to_bdd_or_true(enc, SexpFsm_get_input(sexp_fsm));
-  BddFsm* fsm = BddFsm_create(enc, init, invar, input, bdd_trans, justice, compassion);
+  BddFsm* fsm = deferred ? BddFsm_create_with_trans_recipe(enc, init, invar, input,
+                                                           [recipe] { return recipe->make(); }, justice, compassion)
+                         : BddFsm_create(enc, init, invar, input, bdd_trans, justice, compassion);
   bdd_free(dd, init);
   bdd_free(dd, invar);
   bdd_free(dd, input);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -21,6 +22,7 @@
 #include "checker/core/trans/bdd/ClusterList.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
+#include "checker/core/trans/TransType.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -175,6 +177,67 @@ TEST_F(ModelFsmTest, ClustersAreTheDistinctConjunctBdds) {
     bdd_free(dd, rel);
     ClusterList_destroy(clusters);
   }
+}
+
+// Under dynamic reordering an FSM's clusters are grouped when its relation
+// is first read, once for the FSM and its copies; with reordering off at
+// once. Either way the groups are the same BDDs in the same order, and so
+// are the images.
+TEST_F(ModelFsmTest, ClustersMadeOnFirstReadUnderDynamicReorderingAreTheSame) {
+  ASSERT_TRUE(load(kModel, {"encode_variables", "build_flat_model", "set conj_part_threshold 0"}));
+  auto* builder = get<FsmBuilder>(ENV_FSM_BUILDER);
+  BddEnc* enc = get<BddEnc>(ENV_BDD_ENCODER);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  SexpFsm* sexp = get<SexpFsm>(ENV_SEXP_FSM);
+  auto clusters_of = [&](BddFsm* fsm) {
+    std::vector<bdd_ptr> out;
+    ClusterList* list = BddTrans_get_forward_clusters(BddFsm_get_trans(fsm));
+    for (ClusterListIterator it = ClusterList_begin(list); !ClusterListIterator_is_end(list, it);
+         it = ClusterListIterator_next(it)) {
+      bdd_ptr rel = Cluster_get_trans(ClusterList_get_cluster(list, it));
+      out.push_back(rel);
+      bdd_free(dd, rel);  // the FSM keeps it
+    }
+    ClusterList_destroy(list);
+    return out;
+  };
+  BddFsm* eager = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
+  EXPECT_NE(eager->trans, nullptr);
+  const std::vector<bdd_ptr> expected = clusters_of(eager);
+  ASSERT_GE(expected.size(), 2u);
+
+  dd_autodyn_enable(dd, 4);
+  BddFsm* later = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
+  BddFsm* other = FsmBuilder_create_bdd_fsm(builder, enc, sexp, TRANS_TYPE_THRESHOLD);
+  EXPECT_EQ(later->trans, nullptr);
+  BddFsm* copy = BddFsm_copy(later);
+  EXPECT_EQ(copy->trans, nullptr);
+  EXPECT_EQ(clusters_of(copy), expected);
+  ASSERT_NE(later->trans_recipe, nullptr);
+  EXPECT_NE(later->trans_recipe->made, nullptr) << "made once, for the copy and the FSM it was copied from";
+  EXPECT_EQ(later->trans, nullptr);
+  EXPECT_EQ(clusters_of(later), expected);
+
+  // The images through a relation made late are those through one made at once.
+  bdd_ptr init = BddFsm_get_init(eager);
+  bdd_ptr image = BddFsm_get_forward_image(eager, init);
+  BddFsm* other_copy = BddFsm_copy(other);
+  bdd_ptr image_late = BddFsm_get_forward_image(other_copy, init);
+  EXPECT_EQ(image, image_late);
+  EXPECT_EQ(other->trans, nullptr);
+  dd_autodyn_disable(dd);
+  for (bdd_ptr b : {init, image, image_late}) bdd_free(dd, b);
+  for (BddFsm* f : {eager, later, other, copy, other_copy}) BddFsm_destroy(f);
+}
+
+// Grouping left to the first image must not leave the model's errors to
+// it: a relation that cannot be built is refused by build_model.
+TEST_F(ModelFsmTest, UnderDynamicReorderingARelationThatCannotBeBuiltIsRefusedAtOnce) {
+  ASSERT_TRUE(load("MODULE main\nVAR x : 0..3;\nIVAR i : boolean;\n"
+                   "ASSIGN init(x) := 0; next(x) := case x < 3 & i : x + 1; x = 1 : 0; esac;\n",
+                   {"encode_variables", "dynamic_var_ordering -e sift"}));
+  EXPECT_NE(run("build_model"), 0);
+  EXPECT_NE(err().find("case conditions are not exhaustive"), std::string::npos) << err();
 }
 
 TEST_F(ModelFsmTest, ModelWithoutTransHasOneTrueCluster) {

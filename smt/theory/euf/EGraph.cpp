@@ -253,6 +253,9 @@ void Solver::insert_atom(std::uint32_t i)
     if (!a.boolean) {
         nodes_[root(a.x)].atoms.push_back({i, a.y});
         nodes_[root(a.y)].atoms.push_back({i, a.x});
+        if (!a.known) {
+            count_unknown(a, 1);
+        }
     }
     check_atom(i);
 }
@@ -281,6 +284,7 @@ bool Solver::assert_literal(Lit l)
     bool neg = lit_negated(l);
     if (!atoms_[i].known) {
         atoms_[i].known = true;
+        count_unknown(atoms_[i], UINT32_MAX);
         undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
     }
     const Atom &a = atoms_[i];
@@ -335,16 +339,21 @@ void Solver::report_derived()
     // the receiver may add terms, which propagates again: take the list first
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     pairs.swap(derived_);
-    if (conflict_.active || !propagator_) {
-        return;
-    }
-    const std::uint32_t rf = root(false_node_);
-    for (auto [a, b] : pairs) {
-        // a Boolean application equal to false says nothing another theory uses
-        if (a == rf || b == rf || root(a) != root(b)) {
-            continue;
+    if (!conflict_.active && propagator_) {
+        const std::uint32_t rf = root(false_node_);
+        for (auto [a, b] : pairs) {
+            // a Boolean application equal to false says nothing another theory uses
+            if (a == rf || b == rf || root(a) != root(b)) {
+                continue;
+            }
+            propagator_->on_equality(nodes_[a].term, nodes_[b].term, static_cast<std::uint32_t>(undo_.size()));
         }
-        propagator_->on_equality(nodes_[a].term, nodes_[b].term, static_cast<std::uint32_t>(undo_.size()));
+    }
+    // the list's room serves the next propagation (unless a nested one
+    // left a list of its own)
+    if (derived_.empty()) {
+        pairs.clear();
+        derived_.swap(pairs);
     }
 }
 
@@ -441,24 +450,41 @@ void Solver::merge(std::uint32_t a, std::uint32_t b, Lit reason)
     } while (n != ra);
     std::swap(nodes_[ra].next, nodes_[rb].next);
     nodes_[rb].size += nodes_[ra].size;
+    nodes_[rb].unknown += nodes_[ra].unknown;
     if (nodes_[rb].numeral == NONE) {
         nodes_[rb].numeral = nodes_[ra].numeral;
     }
+    // The moved class's lists join the winner's (the lists of two nodes are
+    // distinct vectors; nothing below changes a list).
+    Node &na = nodes_[ra];
+    Node &nw = nodes_[rb];
+    nw.uses.insert(nw.uses.end(), na.uses.begin(), na.uses.end());
+    nw.diseqs.insert(nw.diseqs.end(), na.diseqs.begin(), na.diseqs.end());
+    nw.atoms.insert(nw.atoms.end(), na.atoms.begin(), na.atoms.end());
     // applications over the moved class get their new signatures
-    for (std::size_t i = 0; i < nodes_[ra].uses.size(); ++i) {
-        std::uint32_t u = nodes_[ra].uses[i];
-        nodes_[rb].uses.push_back(u);
+    for (std::uint32_t u : na.uses) {
         insert_signature(u);
     }
-    for (std::size_t i = 0; i < nodes_[ra].diseqs.size(); ++i) {
-        nodes_[rb].diseqs.push_back(nodes_[ra].diseqs[i]);
-    }
-    for (std::size_t i = 0; i < nodes_[ra].atoms.size(); ++i) {
-        AtomRef at = nodes_[ra].atoms[i];
-        nodes_[rb].atoms.push_back(at);
-        if (!atoms_[at.atom].known) {
-            check_atom(at.atom);
-            check_atom_diseq(at.atom);
+    // a moved watched equality is implied true when its sides now share a
+    // class, false when a disequality separates them
+    for (const AtomRef &at : na.atoms) {
+        const Atom &w = atoms_[at.atom];
+        if (w.known || w.retracted) {
+            continue;
+        }
+        const std::uint32_t sx = root(w.x), sy = root(w.y);
+        if (sx == sy) {
+            imply(at.atom, false, w.x, w.y);
+            continue;
+        }
+        const auto &dx = nodes_[sx].diseqs;
+        const auto &dy = nodes_[sy].diseqs;
+        for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
+            std::uint32_t rx = root(d.x), ry = root(d.y);
+            if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
+                imply_separated(at.atom, d);
+                break;
+            }
         }
     }
     if (bool_a != bool_b) {
@@ -529,6 +555,7 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 {
     Atom &a = atoms_[i];
     a.known = true;
+    count_unknown(a, UINT32_MAX);
     a.ex = x;
     a.ey = y;
     if (!negated || a.boolean) {
@@ -542,7 +569,9 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
 void Solver::propagate_diseq(const Diseq &d)
 {
     std::uint32_t rx = root(d.x), ry = root(d.y);
-    if (rx == ry) {
+    // every watched equality between the two classes has an entry in both
+    // lists: with no unknown atom in either there is nothing to imply
+    if (rx == ry || nodes_[rx].unknown == 0 || nodes_[ry].unknown == 0) {
         return;
     }
     const bool walk_x = nodes_[rx].atoms.size() <= nodes_[ry].atoms.size();
@@ -560,24 +589,6 @@ void Solver::propagate_diseq(const Diseq &d)
         const Atom &a = atoms_[ref->atom];
         if (!a.known && !a.retracted) {
             imply_separated(ref->atom, d);
-        }
-    }
-}
-
-void Solver::check_atom_diseq(std::uint32_t i)
-{
-    const Atom &a = atoms_[i];
-    if (a.known || a.retracted || a.boolean) {
-        return;
-    }
-    std::uint32_t sx = root(a.x), sy = root(a.y);
-    const auto &dx = nodes_[sx].diseqs;
-    const auto &dy = nodes_[sy].diseqs;
-    for (const Diseq &d : dx.size() <= dy.size() ? dx : dy) {
-        std::uint32_t rx = root(d.x), ry = root(d.y);
-        if ((rx == sx && ry == sy) || (rx == sy && ry == sx)) {
-            imply_separated(i, d);
-            return;
         }
     }
 }
@@ -682,6 +693,7 @@ void Solver::undo(const UndoEntry &e)
         nb.numeral = e.numeral;
         std::swap(nodes_[ra].next, nodes_[rb].next);
         nodes_[rb].size -= nodes_[ra].size;
+        nodes_[rb].unknown -= nodes_[ra].unknown;
         std::uint32_t n = ra;
         do {
             roots_[n] = ra;
@@ -721,6 +733,9 @@ void Solver::undo(const UndoEntry &e)
     case Undo::AddAtom: {
         const Atom &a = atoms_[e.a];
         if (!a.boolean) {
+            if (!a.known) {
+                count_unknown(a, UINT32_MAX);
+            }
             nodes_[root(a.y)].atoms.pop_back();
             nodes_[root(a.x)].atoms.pop_back();
         }
@@ -737,6 +752,7 @@ void Solver::undo(const UndoEntry &e)
         break;
     case Undo::Known:
         atoms_[e.a].known = false;
+        count_unknown(atoms_[e.a], 1);
         break;
     }
 }

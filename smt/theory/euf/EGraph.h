@@ -213,7 +213,11 @@ private:
         bool in_graph = false;
         std::vector<std::uint32_t> uses;  // at a root: applications over the class
         std::vector<AtomRef> atoms;       // at a root: watched equalities over the class
+        // at a root: how many entries of atoms are of atoms not known (an
+        // upper bound when an atom was told twice): none means that no
+        // disequality of the class can imply anything
         std::vector<Diseq> diseqs;        // at a root
+        std::uint32_t unknown = 0;
     };
     struct Atom {
         Term *atom;
@@ -295,11 +299,18 @@ private:
     void check_bool_node(std::uint32_t n);
     void check_bool_nodes(std::uint32_t first, std::uint32_t stop);
     void imply(std::uint32_t a, bool negated, std::uint32_t x, std::uint32_t y);
+    // Adds delta to the counts of entries of unknown atoms at the roots of a
+    // watched equality's sides (the roots whose lists hold its entries).
+    void count_unknown(const Atom &a, std::uint32_t delta)
+    {
+        if (!a.boolean) {
+            nodes_[roots_[a.x]].unknown += delta;
+            nodes_[roots_[a.y]].unknown += delta;
+        }
+    }
     // Implies the negation of every watched equality between the classes of
     // the disequality's sides.
     void propagate_diseq(const Diseq &d);
-    // Implies a watched equality false when a disequality separates its sides.
-    void check_atom_diseq(std::uint32_t a);
     // Implies watched equality i false by disequality d between its sides'
     // classes.
     void imply_separated(std::uint32_t i, const Diseq &d);

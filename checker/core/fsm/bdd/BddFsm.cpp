@@ -38,6 +38,8 @@ using namespace bdd_fsm;
 
 namespace {
 
+BddTrans* trans_of(const BddFsm* self);
+
 // f AND g AND h (h may be null).
 bdd_ptr and3(DDMgr* dd, bdd_ptr f, bdd_ptr g, bdd_ptr h) {
   bdd_ptr r = bdd_and(dd, f, g);
@@ -51,7 +53,7 @@ bdd_ptr forward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, b
   DDMgr* dd = self->dd;
   bdd_ptr source = and3(dd, states, self->invar, self->input_constr);
   if (constraints != nullptr) bdd_and_accumulate(dd, &source, constraints);
-  bdd_ptr next = BddTrans_get_forward_state_image(self->trans, source);
+  bdd_ptr next = BddTrans_get_forward_state_image(trans_of(self), source);
   bdd_free(dd, source);
   bdd_ptr result = BddEnc_next_state_var_to_state_var(self->enc, next);
   bdd_free(dd, next);
@@ -74,8 +76,8 @@ bdd_ptr backward_source(const BddFsm* self, bdd_ptr states, bdd_ptr constraints)
 bdd_ptr backward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, bool keep_inputs) {
   DDMgr* dd = self->dd;
   bdd_ptr source = backward_source(self, states, constraints);
-  bdd_ptr result = keep_inputs ? BddTrans_get_backward_state_input_image(self->trans, source)
-                               : BddTrans_get_backward_state_image(self->trans, source);
+  bdd_ptr result = keep_inputs ? BddTrans_get_backward_state_input_image(trans_of(self), source)
+                               : BddTrans_get_backward_state_image(trans_of(self), source);
   bdd_free(dd, source);
   bdd_and_accumulate(dd, &result, self->invar);
   return result;
@@ -92,13 +94,12 @@ bdd_ptr exists_cube(const BddFsm* self, bdd_ptr f, bdd_ptr (*cube_of)(BddEnc*)) 
 
 // ---- life cycle -----------------------------------------------------------
 
-BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
-                      BddTrans* trans, JusticeList* justice, CompassionList* compassion) {
-  assert(encoding != nullptr && "BddFsm_create: encoding is null");
-  assert(init != nullptr && invar != nullptr && trans_constr != nullptr &&
-         "BddFsm_create: null constraint");
-  assert(trans != nullptr && justice != nullptr && compassion != nullptr &&
-         "BddFsm_create: null part");
+BddFsmTransRecipe::~BddFsmTransRecipe() { BddTrans_destroy(made); }
+
+namespace {
+
+BddFsm* new_fsm(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr, BddTrans* trans,
+                std::shared_ptr<BddFsmTransRecipe> recipe, JusticeList* justice, CompassionList* compassion) {
   auto* self = new BddFsm();
   self->dd = BddEnc_get_dd_manager(encoding);
   self->symb_table = BaseEnc_get_symb_table(encoding);
@@ -107,12 +108,45 @@ BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr tra
   self->invar = bdd_dup(invar);
   self->input_constr = bdd_dup(trans_constr);
   self->trans = trans;
+  self->trans_recipe = std::move(recipe);
   self->justice = justice;
   self->compassion = compassion;
   self->cache = BddFsmCache_create(self->dd);
   if (bdd_is_false(self->dd, init)) ErrorMgr_warning_initial_states_empty(errors(self));
   if (bdd_is_false(self->dd, invar)) ErrorMgr_warning_states_empty(errors(self));
   return self;
+}
+
+// The FSM's transition relation, made by its recipe on first use.
+BddTrans* trans_of(const BddFsm* self) {
+  if (self->trans == nullptr && self->trans_recipe != nullptr) {
+    BddFsmTransRecipe& recipe = *self->trans_recipe;
+    if (recipe.made == nullptr) recipe.made = recipe.make();
+    self->trans = BddTrans_copy(recipe.made);
+  }
+  return self->trans;
+}
+
+}  // namespace
+
+BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
+                      BddTrans* trans, JusticeList* justice, CompassionList* compassion) {
+  assert(encoding != nullptr && "BddFsm_create: encoding is null");
+  assert(init != nullptr && invar != nullptr && trans_constr != nullptr &&
+         "BddFsm_create: null constraint");
+  assert(trans != nullptr && justice != nullptr && compassion != nullptr &&
+         "BddFsm_create: null part");
+  return new_fsm(encoding, init, invar, trans_constr, trans, nullptr, justice, compassion);
+}
+
+BddFsm* BddFsm_create_with_trans_recipe(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
+                                        std::function<BddTrans*()> make, JusticeList* justice,
+                                        CompassionList* compassion) {
+  assert(encoding != nullptr && init != nullptr && invar != nullptr && trans_constr != nullptr && make &&
+         justice != nullptr && compassion != nullptr && "BddFsm_create_with_trans_recipe: null part");
+  auto recipe = std::make_shared<BddFsmTransRecipe>();
+  recipe->make = std::move(make);
+  return new_fsm(encoding, init, invar, trans_constr, nullptr, std::move(recipe), justice, compassion);
 }
 
 BddFsm* BddFsm_copy(const BddFsm* self) {
@@ -124,7 +158,9 @@ BddFsm* BddFsm_copy(const BddFsm* self) {
   copy->init = bdd_dup(self->init);
   copy->invar = bdd_dup(self->invar);
   copy->input_constr = bdd_dup(self->input_constr);
-  copy->trans = BddTrans_copy(self->trans);
+  // A relation not made yet is made once, for the FSM and its copies.
+  if (self->trans != nullptr) copy->trans = BddTrans_copy(self->trans);
+  copy->trans_recipe = self->trans_recipe;
   copy->justice = FairnessList_copy(self->justice);
   copy->compassion = FairnessList_copy(self->compassion);
   copy->cache = BddFsmCache_soft_copy(self->cache);
@@ -136,7 +172,7 @@ void BddFsm_destroy(BddFsm* self) {
   bdd_free(self->dd, self->init);
   bdd_free(self->dd, self->invar);
   bdd_free(self->dd, self->input_constr);
-  BddTrans_destroy(self->trans);
+  if (self->trans != nullptr) BddTrans_destroy(self->trans);
   FairnessList_destroy(self->justice);
   FairnessList_destroy(self->compassion);
   BddFsmCache_destroy(self->cache);
@@ -147,7 +183,7 @@ void BddFsm_apply_synchronous_product(BddFsm* self, const BddFsm* other) {
   assert(self != nullptr && other != nullptr && "BddFsm_apply_synchronous_product: null fsm");
   bdd_and_accumulate(self->dd, &self->init, other->init);
   bdd_and_accumulate(self->dd, &self->invar, other->invar);
-  BddTrans_apply_synchronous_product(self->trans, other->trans);
+  BddTrans_apply_synchronous_product(trans_of(self), trans_of(other));
   JusticeList_apply_synchronous_product(self->justice, other->justice);
   CompassionList_apply_synchronous_product(self->compassion, other->compassion);
   BddFsmCache* own = BddFsmCache_hard_copy(self->cache);
@@ -159,7 +195,7 @@ void BddFsm_apply_synchronous_product(BddFsm* self, const BddFsm* other) {
 // ---- accessors ------------------------------------------------------------
 
 BddEnc* BddFsm_get_bdd_encoding(const BddFsm* self) { return self->enc; }
-BddTrans* BddFsm_get_trans(const BddFsm* self) { return self->trans; }
+BddTrans* BddFsm_get_trans(const BddFsm* self) { return trans_of(self); }
 JusticeList* BddFsm_get_justice(const BddFsm* self) { return self->justice; }
 CompassionList* BddFsm_get_compassion(const BddFsm* self) { return self->compassion; }
 bdd_ptr BddFsm_get_init(const BddFsm* self) { return bdd_dup(self->init); }
@@ -168,7 +204,7 @@ bdd_ptr BddFsm_get_input_constraints(const BddFsm* self) { return bdd_dup(self->
 
 bdd_ptr BddFsm_get_monolithic_trans(BddFsm* self) {
   if (self->cache->monolithic_trans == nullptr) {
-    self->cache->monolithic_trans = BddTrans_get_monolithic(self->trans);
+    self->cache->monolithic_trans = BddTrans_get_monolithic(trans_of(self));
   }
   return bdd_dup(self->cache->monolithic_trans);
 }
@@ -234,7 +270,7 @@ bdd_ptr BddFsm_get_k_backward_image(const BddFsm* self, bdd_ptr states, int k) {
   bdd_free(dd, s);
   bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, masked);
   bdd_free(dd, masked);
-  bdd_ptr result = BddTrans_get_k_backward_state_input_image(self->trans, next, k);
+  bdd_ptr result = BddTrans_get_k_backward_state_input_image(trans_of(self), next, k);
   bdd_free(dd, next);
   bdd_and_accumulate(dd, &result, self->input_constr);
   bdd_and_accumulate(dd, &result, self->invar);

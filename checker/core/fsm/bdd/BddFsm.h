@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/fsm/bdd/FairnessList.h"
@@ -39,6 +41,17 @@ enum {
   BDD_EL_FWD_OPT_ALL = 15,
 };
 
+// A transition relation made on first use: the recipe runs once for an FSM
+// and all its copies, which then take copies of what it made.
+struct BddFsmTransRecipe {
+  std::function<BddTrans*()> make;
+  BddTrans* made = nullptr;
+  BddFsmTransRecipe() = default;
+  BddFsmTransRecipe(const BddFsmTransRecipe&) = delete;
+  BddFsmTransRecipe& operator=(const BddFsmTransRecipe&) = delete;
+  ~BddFsmTransRecipe();
+};
+
 class BddFsm {
  public:
   DDMgr* dd = nullptr;
@@ -47,7 +60,10 @@ class BddFsm {
   bdd_ptr init = nullptr;
   bdd_ptr invar = nullptr;
   bdd_ptr input_constr = nullptr;
-  BddTrans* trans = nullptr;
+  // Null until first use when the FSM was made with a recipe; read it
+  // through BddFsm_get_trans.
+  mutable BddTrans* trans = nullptr;
+  std::shared_ptr<BddFsmTransRecipe> trans_recipe;
   JusticeList* justice = nullptr;
   CompassionList* compassion = nullptr;
   BddFsmCache* cache = nullptr;
@@ -58,11 +74,17 @@ class BddFsm {
 // the two lists.
 BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
                       BddTrans* trans, JusticeList* justice, CompassionList* compassion);
+// The same with the transition relation made by `make` when an image (or
+// anything else that reads it) first needs it.
+BddFsm* BddFsm_create_with_trans_recipe(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
+                                        std::function<BddTrans*()> make, JusticeList* justice,
+                                        CompassionList* compassion);
 BddFsm* BddFsm_copy(const BddFsm* self);
 void BddFsm_destroy(BddFsm* self);
 void BddFsm_apply_synchronous_product(BddFsm* self, const BddFsm* other);
 
 BddEnc* BddFsm_get_bdd_encoding(const BddFsm* self);
+// Makes the transition relation first when it was left to a recipe.
 BddTrans* BddFsm_get_trans(const BddFsm* self);
 JusticeList* BddFsm_get_justice(const BddFsm* self);
 CompassionList* BddFsm_get_compassion(const BddFsm* self);

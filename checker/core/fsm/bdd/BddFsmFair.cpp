@@ -82,7 +82,7 @@ class ElFixpoint {
   bdd_ptr subspace() const {
     bdd_ptr p = reachable_ != nullptr ? bdd_dup(reachable_) : bdd_true(dd_);
     bdd_ptr result = dir_ == Direction::Backward
-                         ? BddTrans_get_backward_state_input_image(fsm_->trans, p)
+                         ? BddTrans_get_backward_state_input_image(BddFsm_get_trans(fsm_), p)
                          : BddFsm_get_forward_image_states_inputs(fsm_, p);
     bdd_free(dd_, p);
     restrict(&result);

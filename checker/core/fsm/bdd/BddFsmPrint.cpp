@@ -133,7 +133,7 @@ void BddFsm_print_info(const BddFsm* self, OStream* out) {
   OStream_printf(out, "BDD nodes representing input constraints: %d\n",
                  bdd_size(dd, self->input_constr));
   OStream_flush(out);
-  BddTrans_print_short_info(self->trans, OStream_get_stream(out));
+  BddTrans_print_short_info(BddFsm_get_trans(self), OStream_get_stream(out));
 }
 
 void BddFsm_print_reachable_states_info(BddFsm* self, bool print_states, bool print_defines,
