@@ -579,24 +579,23 @@ Term *sign_minus(TermManager &m, Term *t, Term *pzero)
 
 // Two zeros of opposite signs compare neither less nor greater, and the
 // minimum or maximum of them is left open: either zero, a choice per
-// operator, format and order of the operands. The choice picks one of the
-// operands, so the result stays an if-then-else over x and y: this is the
-// condition of taking x, `rest` where the zeros do not meet.
-Term *takes_x(TermManager &m, const char *op, Term *x, Term *y, Term *pz, Term *rest)
+// operator, format and order of the operands. This is `rest` with the two
+// cases of opposite zeros in front, tested by equalities with the zero
+// constants only.
+Term *open_zero_or(TermManager &m, const char *op, Term *x, Term *y, Term *pz, Term *rest)
 {
-    // the operands' patterns against the two zeros: only equalities with
-    // constants, which the solvers of every mode take as cheap atoms
     Term *mz = SmtLibTermParser::make_fp_zero(m, x->get_type(), true);
     Term *minus_plus = m.make_and(m.make_equal(x, mz), m.make_equal(y, pz));
     Term *plus_minus = m.make_and(m.make_equal(x, pz), m.make_equal(y, mz));
-    if (minus_plus == m.make_false() && plus_minus == m.make_false()) {
-        return rest;
-    }
     Type *f = x->get_type();
-    // x is -0 and the choice is -0, or x is +0 and the choice is +0
-    Term *r = m.make_and(m.make_and(m.make_not(minus_plus), m.make_not(plus_minus)), rest);
-    r = m.make_or(m.make_and(plus_minus, m.make_not(m.make_fp_open_zero(op, false, f))), r);
-    return m.make_or(m.make_and(minus_plus, m.make_fp_open_zero(op, true, f)), r);
+    Term *r = rest;
+    if (plus_minus != m.make_false()) {
+        r = m.make_term_ite(plus_minus, m.make_term_ite(m.make_fp_open_zero(op, false, f), mz, pz), r);
+    }
+    if (minus_plus != m.make_false()) {
+        r = m.make_term_ite(minus_plus, m.make_term_ite(m.make_fp_open_zero(op, true, f), mz, pz), r);
+    }
+    return r;
 }
 
 enum class Sign { Minus, Positive, Negative, Abs, Min, Max };
@@ -624,8 +623,8 @@ public:
             // between operands that compare neither less nor greater: x when
             // it is sign-minus or y is NaN (the minimum of a NaN and a number
             // is the number), else y
-            Term *take_x = takes_x(m, Name.value, x, y, pz, m.make_or(sign_minus(m, x, pz), m.make_fp_isnan(y)));
-            Term *inner = m.make_term_ite(take_x, x, y);
+            Term *take_x = m.make_or(sign_minus(m, x, pz), m.make_fp_isnan(y));
+            Term *inner = open_zero_or(m, Name.value, x, y, pz, m.make_term_ite(take_x, x, y));
             Term *mid = m.make_term_ite(m.make_fp_lt(y, x), y, inner);
             return m.make_term_ite(m.make_fp_lt(x, y), x, mid);
         }
@@ -634,7 +633,7 @@ public:
             // likewise: y when x is NaN, or sign-minus while y is a number
             Term *take_y = m.make_or(m.make_fp_isnan(x),
                                      m.make_and(sign_minus(m, x, pz), m.make_not(m.make_fp_isnan(y))));
-            Term *inner = m.make_term_ite(m.make_not(takes_x(m, Name.value, x, y, pz, m.make_not(take_y))), y, x);
+            Term *inner = open_zero_or(m, Name.value, x, y, pz, m.make_term_ite(take_y, y, x));
             Term *mid = m.make_term_ite(m.make_fp_lt(x, y), y, inner);
             return m.make_term_ite(m.make_fp_lt(y, x), x, mid);
         }
