@@ -270,6 +270,7 @@ void FpBvEagerSolver::cancel_until(unsigned level)
 
 void FpBvEagerSolver::push_backtrack_point()
 {
+    encoding_marks_.push_back(encoder_.trail_size());
     linked_marks_.push_back(linked_order_.size());
     blaster_->push_scope();
     if (combination_) {
@@ -283,6 +284,27 @@ void FpBvEagerSolver::pop_backtrack_point()
         combination_->pop();
     }
     blaster_->pop_scope();
+    // The encodings made inside the scope go with it, whatever made them
+    // (an atom, an interface equality, an interface term of the bit-vector
+    // solver): their fresh words' ties to the shared bits went with the
+    // combination's scope, and an encoding kept would be found again
+    // without them (its words then free on this side).
+    if (!encoding_marks_.empty()) {
+        encoder_.backtrack_to_size(encoding_marks_.back());
+        encoding_marks_.pop_back();
+        std::erase_if(own_encoding_, [this](Term *t) { return !encoder_.get_encoding(t); });
+        std::erase_if(own_bits_, [this](Term *t) { return !encoder_.get_encoding(t); });
+        if (interface_anchor_ && !encoder_.get_encoding(interface_anchor_)) {
+            interface_seen_ = false;
+            interface_anchor_ = nullptr;
+        }
+        if (last_atom_ && !encoder_.get_encoding(last_atom_)) {
+            last_atom_ = nullptr;
+        }
+        if (take_words_) {
+            unlink_lost_word_atoms();
+        }
+    }
     // the word atoms tied inside the scope lost their clauses with it
     if (!linked_marks_.empty()) {
         while (linked_order_.size() > linked_marks_.back()) {

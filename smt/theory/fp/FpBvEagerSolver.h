@@ -118,6 +118,7 @@ private:
     std::unordered_set<Term *> word_atom_set_, linked_words_;
     std::vector<Term *> linked_order_;      // linked_words_ in the order tied
     std::vector<std::size_t> linked_marks_; // its size at each backtrack point
+    std::vector<std::size_t> encoding_marks_; // the encoder's trail size at each backtrack point
     std::size_t linked_at_ = static_cast<std::size_t>(-1);
 };
 

@@ -158,6 +158,11 @@ Term *FpBvEncoder::get_encoding(Term *t) const
 
 void FpBvEncoder::backtrack_to(Term *t)
 {
+    // t went already (with an encoding made before it): nothing of what
+    // came before t may go
+    if (!cache_.count(t)) {
+        return;
+    }
     while (!trail_.empty()) {
         Term *a = trail_.back();
         trail_.pop_back();

@@ -47,7 +47,8 @@ public:
     // made by this call, which the caller must assert with the result.
     Term *encode(Term *t, std::vector<Term *> &side_constraints);
     Term *get_encoding(Term *t) const;
-    // Forgets the encodings made since t was encoded (t included).
+    // Forgets the encodings made since t was encoded (t included); nothing
+    // when t has no encoding (any more).
     void backtrack_to(Term *t);
     // The number of encodings made so far, and forgetting those made after
     // the first n.

@@ -65,7 +65,11 @@ private:
     std::unordered_map<Term *, int> ids_;
     std::vector<Term *> terms_;
     std::vector<std::vector<Edge>> out_;
-    std::unordered_map<Term *, TheoryLit> not_nan_;  // a literal that makes the term a number
+    // the literals that make a term a number
+    std::unordered_map<Term *, std::vector<TheoryLit>> not_nan_;
+    // Operands of arithmetic known to be a number are numbers (a NaN operand
+    // gives NaN), and a negation is a number with its operand.
+    void close_numbers(const std::vector<TheoryLit> &literals);
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
     // terms the literals make +0 or -0, in the order found
     std::vector<std::pair<Term *, std::vector<TheoryLit>>> zeros_;
@@ -144,7 +148,7 @@ bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
         if (it == not_nan_.end()) {
             return false;
         }
-        reason.push_back(it->second);
+        reason.insert(reason.end(), it->second.begin(), it->second.end());
         return true;
     };
     auto start = ids_.find(t);
@@ -280,6 +284,50 @@ bool OrderGraph::number_witness(const std::vector<int> &nodes, std::vector<Theor
     return false;
 }
 
+void OrderGraph::close_numbers(const std::vector<TheoryLit> &literals)
+{
+    std::vector<Term *> terms;
+    std::unordered_set<Term *> seen;
+    for (TheoryLit l : literals) {
+        std::vector<Term *> stack{theory_lit_atom(l)};
+        while (!stack.empty()) {
+            Term *t = stack.back();
+            stack.pop_back();
+            if (!seen.insert(t).second) {
+                continue;
+            }
+            if (t->get_arity() > 0 && tm_.is_fp_type(t->get_type())) {
+                terms.push_back(t);
+            }
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                stack.push_back(t->get_arg(i));
+            }
+        }
+    }
+    auto mark = [&](Term *t, const std::vector<TheoryLit> &why) { return not_nan_.try_emplace(t, why).second; };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Term *t : terms) {
+            Decl *d = t->get_decl();
+            std::vector<TheoryLit> why;
+            if (t->get_arity() == 1 && tm_.is_fp_neg_decl(d)) {
+                std::vector<TheoryLit> other;
+                if (known_number(t, why)) {
+                    changed |= mark(t->get_arg(0), why);
+                } else if (known_number(t->get_arg(0), other)) {
+                    changed |= mark(t, other);
+                }
+            } else if (t->get_arity() == 3 && (tm_.is_fp_add_decl(d) || tm_.is_fp_sub_decl(d) ||
+                                               tm_.is_fp_mul_decl(d) || tm_.is_fp_div_decl(d))) {
+                if (known_number(t, why)) {
+                    changed |= mark(t->get_arg(1), why);
+                    changed |= mark(t->get_arg(2), why);
+                }
+            }
+        }
+    }
+}
+
 void OrderGraph::build(const std::vector<TheoryLit> &literals)
 {
     // what makes terms numbers, and which are not zeros
@@ -288,7 +336,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
         Decl *d = a->get_decl();
         const bool neg = theory_lit_negated(l);
         if (neg && a->get_arity() == 1 && tm_.is_fp_isnan_decl(d)) {
-            not_nan_.try_emplace(a->get_arg(0), l);
+            not_nan_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
         } else if (neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
             nonzero_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
         } else if (!neg && a->get_arity() == 1 && tm_.is_fp_iszero_decl(d)) {
@@ -296,13 +344,13 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             Term *t = a->get_arg(0);
             unsigned e = 0, sw = 0;
             if (tm_.is_fp_type(t->get_type(), &e, &sw)) {
-                not_nan_.try_emplace(t, l);
+                not_nan_.try_emplace(t, std::vector<TheoryLit>{l});
                 note_zero(t, {l});
             }
         } else if (!neg && a->get_arity() == 2 &&
                    (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d) || tm_.is_fp_equal_decl(d))) {
-            not_nan_.try_emplace(a->get_arg(0), l);
-            not_nan_.try_emplace(a->get_arg(1), l);
+            not_nan_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+            not_nan_.try_emplace(a->get_arg(1), std::vector<TheoryLit>{l});
         }
     }
     // negated comparisons last: whether their terms are numbers may follow
@@ -317,10 +365,15 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             }
         }
     }
+    bool closed = false;
     for (TheoryLit l : ordered) {
         Term *a = theory_lit_atom(l);
         Decl *d = a->get_decl();
         const bool neg = theory_lit_negated(l);
+        if (!closed && neg && (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d))) {
+            close_numbers(literals); // the identities are in: numbers by them
+            closed = true;
+        }
         if (a->get_arity() != 2 || !tm_.is_fp_type(a->get_arg(0)->get_type())) {
             continue;
         }
@@ -356,6 +409,9 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             }
             add_edge(y, x, le, false, why);
         }
+    }
+    if (!closed) {
+        close_numbers(literals);
     }
     // a product with a zero constant is a zero or NaN (the terms in the
     // literals' order, so that the graph does not depend on addresses)

@@ -184,7 +184,15 @@ bool Solver::same_value(int a, int b) const
 
 bool Solver::get_floor(int var, Number &out) const
 {
-    const BoundValue &v = cur_beta_[var];
+    // The value the integer solver found violated: a variable whose row the
+    // set-up removed as unconstrained has it from that row, not from its
+    // current entry (which no check updates), and a split at the floor of
+    // the stale entry would not cut the point off.
+    BoundValue v;
+    if (!get_value(var, v)) {
+        out = Number(0L);
+        return true;
+    }
     if (!v.c().is_integer()) {
         out = floor(v.c());
     } else if (v.k().sign() >= 0) {

@@ -36,6 +36,11 @@ void AigWordClausifier::set_literal(std::uint32_t node, BitLit l)
     }
 }
 
+// The words stay across scopes (a variable's graph leaf means the variable
+// in every scope), only the nodes' literals go. A floating-point variable's
+// leaf means what its ties to the shared bits say, and those went with the
+// scope: when the scope reported any, its words are forgotten, so the next
+// blasting makes the variables anew and reports them again.
 void AigWordClausifier::pop_scope()
 {
     if (scopes_.empty()) {
@@ -45,6 +50,11 @@ void AigWordClausifier::pop_scope()
         node_literals_.erase(n);
     }
     scopes_.pop_back();
+    const ScopeStart start = scope_starts_.back();
+    scope_starts_.pop_back();
+    if (fp_reported() != start.fp) {
+        forget_after(start.trail);
+    }
 }
 
 bool AigWordClausifier::get_bits(Term *t, BitVec &out)

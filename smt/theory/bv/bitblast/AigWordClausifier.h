@@ -53,7 +53,11 @@ public:
     bool encode_equality(BitLit l, Term *a, Term *b, ClauseSink &sink) override;
     void ensure_clausified(Term *t, ClauseSink &) override { walk(t); }
     bool is_leaf(Term *t) override { return leaf(t); }
-    void push_scope() override { scopes_.emplace_back(); }
+    void push_scope() override
+    {
+        scopes_.emplace_back();
+        scope_starts_.push_back({trail_.size(), fp_reported()});
+    }
     void pop_scope() override;
     void set_fp_mode(bool on) override { set_fp(on); }
     bool take_fp_variables(std::vector<Term *> &out) override { return take_fp(out); }
@@ -81,6 +85,12 @@ private:
     std::uint32_t next_input_ = 2;
     HashMap<std::uint32_t, BitLit> node_literals_;
     std::vector<std::vector<std::uint32_t>> scopes_;
+    // Where each scope began: the trail's size and the floating-point
+    // variables reported by then.
+    struct ScopeStart {
+        std::size_t trail, fp;
+    };
+    std::vector<ScopeStart> scope_starts_;
 };
 
 } // namespace qsol::bv

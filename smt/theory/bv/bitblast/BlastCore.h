@@ -146,6 +146,20 @@ public:
         }
     }
 
+    // Forgets the bits of the terms blasted after the first n of the trail.
+    void forget_after(std::size_t n)
+    {
+        while (trail_.size() > n) {
+            if (trail_.back()) {
+                bits_.erase(trail_.back());
+            }
+            trail_.pop_back();
+        }
+        std::erase_if(new_fp_, [this](Term *t) { return !bits_.contains(t); });
+    }
+    // How many floating-point variables were reported so far.
+    std::size_t fp_reported() const { return fp_reported_; }
+
     bool fp_mode() const { return fp_mode_; }
     void set_fp(bool on) { fp_mode_ = on; }
     bool take_fp(std::vector<Term *> &out)
@@ -225,6 +239,7 @@ protected:
             }
             if (fp_mode_ && tm_->get_decl_tag(p->get_decl()) == FP_TO_BV) {
                 new_fp_.push_back(p); // its meaning comes from the floating-point side
+                ++fp_reported_;
             }
             store(p, std::move(bits));
             return;
@@ -235,6 +250,7 @@ protected:
                 b = fresh();
             }
             new_fp_.push_back(p);
+            ++fp_reported_;
             store(p, std::move(bits));
             return;
         }
@@ -357,6 +373,7 @@ protected:
     TerminationTest *termination_test_ = nullptr;
     bool fp_mode_ = false;
     std::vector<Term *> new_fp_;
+    std::size_t fp_reported_ = 0;
 };
 
 } // namespace qsol::bv

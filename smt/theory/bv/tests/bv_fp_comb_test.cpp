@@ -94,9 +94,11 @@ struct StepBudget : TerminationTest {
     }
 };
 
-std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps)
+std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps,
+                         bool free_inputs = false)
 {
     Configuration config;
+    config.preprocessor.free_input_propagation = free_inputs;
     config.model_generation = !s.interpolation;
     config.interpolation = s.interpolation;
     config.theory.bv.eager = s.eager;
@@ -167,6 +169,46 @@ TEST(BvFpCombination, WordConstraintsOfConvertedWordsJoinTheCircuits)
     }
 }
 
+// Scripts that pop a scope and assert again what it held. What a scope
+// made for the words it shared goes with it: the floating-point solver's
+// encodings of the bit-vector solver's conversions (kept, they were found
+// again with their words tied to nothing), the graph bit-blaster's words
+// over the conversions it reported (kept, the conversions were not reported
+// again), and the lazy floating-point solver's encodings of atoms taken
+// back in another order than they were made (the second one took back
+// every encoding, those of the outer scope's atoms too). The answers were
+// sat for the last check of each.
+TEST(BvFpCombination, PoppedScopesTakeTheirWordsAlong)
+{
+    struct Case {
+        const char *script, *answers;
+    };
+    const Case cases[] = {
+        {"(push 1)(assert (= (bvor (bvnot #x7e00) a) ((_ fp.to_sbv 16) RTN ((_ to_fp 5 11) (concat c c)))))"
+         "(check-sat)(pop 1)"
+         "(assert (= (bvor (bvnot #x7e00) a) ((_ fp.to_sbv 16) RTN ((_ to_fp 5 11) (concat c c)))))"
+         "(assert (= ((_ extract 11 4) (bvnot (concat #xf5 c))) ((_ fp.to_ubv 8) RTZ (fp.abs y))))(check-sat)"
+         "(assert (= #x4a c))(check-sat)",
+         "sat\nsat\nunsat\n"},
+        {"(assert (fp.isSubnormal x))(push 1)(assert (fp.isNaN ((_ to_fp 5 11) (concat ((_ fp.to_ubv 8) RTZ x) c))))"
+         "(check-sat)(pop 1)(assert (fp.isNaN ((_ to_fp 5 11) (concat ((_ fp.to_ubv 8) RTZ x) c))))(check-sat)",
+         "unsat\nunsat\n"},
+        {"(assert (fp.isInfinite x))(assert (or (= c ((_ fp.to_ubv 8) RTP y)) (= #x00 ((_ fp.to_ubv 8) RTN y))))"
+         "(push 1)(assert (or (fp.isSubnormal x) (= (concat c c) #xfc00)))(check-sat)(pop 1)"
+         "(assert (or (fp.isSubnormal x) (= (concat c c) #xfc00)))(check-sat)",
+         "unsat\nunsat\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(header) + c.script;
+        for (const BvSetup &s : setups) {
+            for (int fp_mode : {0, 1}) {
+                SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + c.script);
+                EXPECT_EQ(solve_within(script, s, fp_mode, 200000, true), c.answers);
+            }
+        }
+    }
+}
+
 // Equalities of words that congruence of uninterpreted functions derives
 // reach the floating-point solver too when its circuits read both words
 // (here through conversions to floats); before, only the bit-vector solver
@@ -204,6 +246,128 @@ TEST(BvFpCombination, WordEqualitiesFromFunctionsReachTheCircuits)
             }
         }
     }
+}
+
+// Random scripts whose words come from uninterpreted functions (of bytes
+// and of words) and are read as half-precision floats, converted back and
+// fed to the functions again: every configuration, with either
+// floating-point solver, answers as the eager solvers do, with a model that
+// satisfies every assertion.
+struct FpUfGenerator {
+    std::mt19937 rng;
+    explicit FpUfGenerator(unsigned seed) : rng(seed) {}
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    std::string mode()
+    {
+        static const char *const modes[] = {"RNE", "RTZ", "RTP", "RTN", "RNA"};
+        return modes[pick(5)];
+    }
+    std::string byte(unsigned depth)
+    {
+        static const char *const leaves[] = {"p", "q", "r", "#x00", "#x7c", "#x3c"};
+        if (depth == 0 || pick(2) == 0) {
+            return leaves[pick(6)];
+        }
+        switch (pick(3)) {
+        case 0:
+            return "(bvadd " + byte(depth - 1) + " " + byte(depth - 1) + ")";
+        case 1:
+            return "((_ extract 15 8) " + word(depth - 1) + ")";
+        default:
+            return "((_ extract 7 0) " + word(depth - 1) + ")";
+        }
+    }
+    std::string word(unsigned depth)
+    {
+        static const char *const leaves[] = {"a", "(f p)", "(f q)", "(f r)", "#x7c00", "#x3c00"};
+        if (depth == 0 || pick(3) == 0) {
+            return leaves[pick(6)];
+        }
+        switch (pick(5)) {
+        case 0:
+            return "(f " + byte(depth - 1) + ")";
+        case 1:
+            return "(g " + word(depth - 1) + ")";
+        case 2:
+            return "(bvadd " + word(depth - 1) + " " + word(depth - 1) + ")";
+        case 3:
+            return "((_ fp.to_sbv 16) " + mode() + " " + fp(depth - 1) + ")";
+        default:
+            return "(concat " + byte(depth - 1) + " " + byte(depth - 1) + ")";
+        }
+    }
+    std::string fp(unsigned depth)
+    {
+        static const char *const leaves[] = {"x", "((_ to_fp 5 11) (f p))", "((_ to_fp 5 11) (f q))",
+                                             "((_ to_fp 5 11) (f r))", "((_ to_fp 5 11) a)", "(_ +zero 5 11)"};
+        if (depth == 0 || pick(3) == 0) {
+            return leaves[pick(6)];
+        }
+        static const char *const binary[] = {"fp.add", "fp.mul", "fp.sub"};
+        switch (pick(4)) {
+        case 0:
+            return "((_ to_fp 5 11) " + word(depth - 1) + ")";
+        case 1:
+            return std::string("(") + binary[pick(3)] + " " + mode() + " " + fp(depth - 1) + " " + fp(depth - 1) + ")";
+        case 2:
+            return "(fp.neg " + fp(depth - 1) + ")";
+        default:
+            return "((_ to_fp_unsigned 5 11) " + mode() + " " + word(depth - 1) + ")";
+        }
+    }
+    std::string atom(unsigned depth)
+    {
+        static const char *const tests[] = {"fp.isNaN", "fp.isInfinite", "fp.isZero", "fp.isNormal", "fp.isNegative"};
+        static const char *const fp_rel[] = {"fp.lt", "fp.leq", "fp.eq", "="};
+        static const char *const bv_rel[] = {"bvult", "bvule", "="};
+        std::string a;
+        switch (pick(5)) {
+        case 0:
+            a = std::string("(") + tests[pick(5)] + " " + fp(depth) + ")";
+            break;
+        case 1:
+            a = std::string("(") + fp_rel[pick(4)] + " " + fp(depth) + " " + fp(depth) + ")";
+            break;
+        case 2:
+            a = std::string("(") + bv_rel[pick(3)] + " " + word(depth) + " " + word(depth) + ")";
+            break;
+        default:
+            a = "(= " + byte(depth) + " " + byte(depth) + ")";
+        }
+        return pick(4) == 0 ? "(not " + a + ")" : a;
+    }
+    std::string script()
+    {
+        std::string s = "(set-logic ALL)(declare-fun f ((_ BitVec 8)) (_ BitVec 16))"
+                        "(declare-fun g ((_ BitVec 16)) (_ BitVec 16))(declare-fun p () (_ BitVec 8))"
+                        "(declare-fun q () (_ BitVec 8))(declare-fun r () (_ BitVec 8))"
+                        "(declare-fun a () (_ BitVec 16))(declare-fun x () (_ FloatingPoint 5 11))";
+        for (unsigned n = 2 + pick(4); n > 0; --n) {
+            const std::string a = atom(1 + pick(2));
+            s += "(assert " + (pick(2) == 0 ? "(or " + a + " " + atom(1) + ")" : a) + ")";
+        }
+        return s + "(check-sat)";
+    }
+};
+
+TEST(BvFpCombination, RandomFunctionWordsReadAsFloatsAnswerAlike)
+{
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        const std::string script = FpUfGenerator(seed).script();
+        SCOPED_TRACE(script);
+        const std::string expected = solve_within(script, setups[0], 1, 200000);
+        ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
+        (expected == "sat\n" ? sat : unsat)++;
+        // the two floating-point solvers take turns over the seeds
+        const int fp_mode = static_cast<int>(seed % 2);
+        for (const BvSetup &s : setups) {
+            SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode));
+            EXPECT_EQ(solve_within(script, s, fp_mode, 200000), expected);
+        }
+    }
+    EXPECT_GT(sat, 5);
+    EXPECT_GT(unsat, 5);
 }
 
 // Values that the standard leaves open are a model's choice, the same for

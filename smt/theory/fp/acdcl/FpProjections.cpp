@@ -482,10 +482,21 @@ Term *FpDeducer::inverse_additive(const ProjectionBlock &b, int op, int which)
     if (nz == T_TRUE || no == T_TRUE) {
         return fallback();
     }
+    const FpVarInterval &Z = interval_of(z), &O = interval_of(o);
+    // An exact cancellation gives +0 (-0 rounding toward -inf), and a sum
+    // that is not exactly zero never rounds to a zero: the zero of the other
+    // sign comes only from two zero addends of that sign (a NaN addend has
+    // no zero sum either).
+    if (Z.initialized() && Z.is_point() && Z.lo().is_zero()) {
+        const int mode = rounding_mode_of(b.rounding, true);
+        if (mode == rounding_mode_of(b.rounding, false) && Z.lo().is_negative() != (mode == IEEEFloat::RTN)) {
+            const bool negative = Z.lo().is_negative() != (op == 1 && which == 2);
+            return fix_special(t, negative ? SK_NZERO : SK_PZERO);
+        }
+    }
     if (nz == T_UNDEF || no == T_UNDEF) {
         return nullptr;
     }
-    const FpVarInterval &Z = interval_of(z), &O = interval_of(o);
     IEEEFloat L, U;
     if (op == 0) { // x = z - y
         L = outward(1, true, Z.lo(), O.hi(), true);

@@ -222,6 +222,47 @@ const Fixture fixtures[] = {
     {"sum_below_an_operand",
      "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt (fp.add RNE y x) y))(assert (fp.isNegative x))",
      "sat"},
+    // a sum that is a zero of the sign no exact cancellation gives (-0, or
+    // +0 rounding toward -inf) has two zero addends of that sign (the
+    // operands' intervals alone were refuted one value at a time)
+    {"negative_zero_sum_of_a_negative_number",
+     "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.add RNE x y) (_ -zero 5 11)))"
+     "(assert (fp.lt y (_ -zero 5 11)))",
+     "unsat"},
+    {"negative_zero_difference_of_a_number",
+     "(declare-const x Float32)(declare-const y Float32)(assert (= (fp.sub RTZ x y) (_ -zero 8 24)))"
+     "(assert (not (fp.isZero x)))",
+     "unsat"},
+    {"positive_zero_sum_toward_negative",
+     "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.add RTN x y) (_ +zero 5 11)))"
+     "(assert (fp.isNegative y))",
+     "unsat"},
+    {"negative_zero_sum_of_zeros",
+     "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.add RNA x y) (_ -zero 5 11)))", "sat"},
+    {"negative_zero_difference_of_zeros",
+     "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.sub RTP x y) (_ -zero 5 11)))", "sat"},
+    {"zero_sum_toward_negative_of_a_cancellation",
+     "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.add RTN x y) (_ -zero 5 11)))"
+     "(assert (fp.isNegative y))(assert (not (fp.isZero y)))",
+     "sat"},
+    // operands of a sum, product or negation that is a number are numbers:
+    // then the negated comparisons order them (the two sides of a pair that
+    // neither is below are IEEE-equal: here only the zeros would do)
+    {"number_operand_of_an_infinite_sum",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (= (fp.neg (fp.add RTN z y)) (_ +oo 5 11)))(assert (not (fp.isNaN x)))"
+     "(assert (not (fp.lt x y)))(assert (not (fp.lt y x)))(assert (not (= x y)))"
+     "(assert (not (fp.leq y (_ +zero 5 11))))",
+     "unsat"},
+    {"number_operands_of_a_product",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.mul RNE x (fp.neg y)) z))(assert (not (fp.isNaN x)))"
+     "(assert (not (fp.leq x y)))(assert (not (fp.leq y x)))",
+     "unsat"},
+    {"number_operands_ordered",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.sub RNE x (fp.neg y)) z))(assert (not (fp.leq x y)))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",

@@ -212,59 +212,75 @@ TEST(LaZ, CutsFromProofsOnUnboundedProblems)
     }
 }
 
+// A problem's rows over x1..x3: coefficients, then the right side.
+struct LemmaCase {
+    const char *name;
+    std::vector<std::pair<std::vector<long>, ConstraintKind>> rows;
+};
+
 // The lemma handed to a search engine excludes the current fractional
 // value of its term: floor < value < floor + 1.
 TEST(LaZ, BranchLemmasCutTheCurrentVertex)
 {
-    for (int mode : {0, 2}) {
-        IntProblem p(3);
-        p.laz.set_cuts_from_proofs_mode(mode);
-        Constraint a, z;
-        a.lhs.add(Number(2L), 1);
-        a.lhs.add(Number(-2L), 2);
-        a.lhs.add(Number(1L), 3);
-        a.kind = GE;
-        a.rhs = Number(1L);
-        z.lhs.add(Number(1L), 3);
-        z.kind = EQ;
-        z.rhs = Number(0L);
-        p.add(a);
-        p.add(z);
-        for (int i = 1; i <= 2; ++i) {
-            ASSERT_TRUE(p.simplex.push_constraint(i));
+    const std::vector<LemmaCase> cases = {
+        {"2x1 - 2x2 + x3 >= 1, x3 = 0", {{{2, -2, 1, 1}, GE}, {{0, 0, 1, 0}, EQ}}},
+        // x1 has no constraint of its own: the set-up takes its row out of
+        // the tableau and its value, -9/4, comes from that row; the split is
+        // at its floor, -3, not at the floor of its stale entry
+        {"4x1 - x2 = -9, x2 = 0, x3 = 0", {{{4, -1, 0, -9}, EQ}, {{0, 1, 0, 0}, EQ}, {{0, 0, 1, 0}, EQ}}},
+    };
+    for (const LemmaCase &c : cases) {
+        for (int mode : {0, 2}) {
+            SCOPED_TRACE(c.name);
+            IntProblem p(3);
+            p.laz.set_cuts_from_proofs_mode(mode);
+            for (const auto &[coeffs, kind] : c.rows) {
+                Constraint r;
+                for (int v = 1; v <= 3; ++v) {
+                    if (coeffs[static_cast<std::size_t>(v - 1)] != 0) {
+                        r.lhs.add(Number(coeffs[static_cast<std::size_t>(v - 1)]), v);
+                    }
+                }
+                r.kind = kind;
+                r.rhs = Number(coeffs[3]);
+                p.add(r);
+            }
+            for (int i = 1; i <= static_cast<int>(c.rows.size()); ++i) {
+                ASSERT_TRUE(p.simplex.push_constraint(i));
+            }
+            ASSERT_TRUE(p.simplex.check(false));
+            laz::BranchLemma lemma;
+            ASSERT_FALSE(p.laz.check_integrality(lemma));
+            LinearCombination t = lemma.term;
+            if (lemma.var != 0) {
+                t.add(Number(1L), lemma.var);
+            }
+            BoundValue value;
+            for (const auto &e : t.entries()) {
+                BoundValue v;
+                ASSERT_TRUE(p.simplex.get_value(e.var, v));
+                value.add_scaled(v, e.coeff);
+            }
+            Number above = lemma.floor;
+            above += 1L;
+            EXPECT_LT(BoundValue::compare(BoundValue::make(lemma.floor, 0L), value), 0) << mode;
+            EXPECT_LT(BoundValue::compare(value, BoundValue::make(above, 0L)), 0) << mode;
+            EXPECT_EQ(mode != 0, lemma.var == 0) << "a cut term in mode " << mode;
+            // the lemma is counted by its kind; the names come in their order
+            std::vector<std::pair<std::string, std::string>> stats;
+            p.laz.get_statistics(stats);
+            const std::vector<std::pair<std::string, std::string>> want = {
+                {"num equational conflicts", "0"},
+                {"num equality elimination + tightening conflicts", "0"},
+                {"num internal branch and bound calls", "0"},
+                {"num internal branch and bound timeouts", "0"},
+                {"num internal branch and bound conflicts", "0"},
+                {"num internal branch and bound branches", "0"},
+                {"num normal branch and bound lemmas", mode == 0 ? "1" : "0"},
+                {"num extended branch and bound lemmas", mode == 0 ? "0" : "1"},
+            };
+            EXPECT_EQ(stats, want) << mode;
         }
-        ASSERT_TRUE(p.simplex.check(false));
-        laz::BranchLemma lemma;
-        ASSERT_FALSE(p.laz.check_integrality(lemma));
-        LinearCombination t = lemma.term;
-        if (lemma.var != 0) {
-            t.add(Number(1L), lemma.var);
-        }
-        BoundValue value;
-        for (const auto &e : t.entries()) {
-            BoundValue v;
-            ASSERT_TRUE(p.simplex.get_value(e.var, v));
-            value.add_scaled(v, e.coeff);
-        }
-        Number above = lemma.floor;
-        above += 1L;
-        EXPECT_LT(BoundValue::compare(BoundValue::make(lemma.floor, 0L), value), 0) << mode;
-        EXPECT_LT(BoundValue::compare(value, BoundValue::make(above, 0L)), 0) << mode;
-        EXPECT_EQ(mode != 0, lemma.var == 0) << "a cut term in mode " << mode;
-        // the lemma is counted by its kind; the names come in their order
-        std::vector<std::pair<std::string, std::string>> stats;
-        p.laz.get_statistics(stats);
-        const std::vector<std::pair<std::string, std::string>> want = {
-            {"num equational conflicts", "0"},
-            {"num equality elimination + tightening conflicts", "0"},
-            {"num internal branch and bound calls", "0"},
-            {"num internal branch and bound timeouts", "0"},
-            {"num internal branch and bound conflicts", "0"},
-            {"num internal branch and bound branches", "0"},
-            {"num normal branch and bound lemmas", mode == 0 ? "1" : "0"},
-            {"num extended branch and bound lemmas", mode == 0 ? "0" : "1"},
-        };
-        EXPECT_EQ(stats, want) << mode;
     }
 }
 
