@@ -360,6 +360,9 @@ public:
     bool is_bv_type(const Type *t, unsigned *width = nullptr) const;
     bool is_fp_type(const Type *t, unsigned *e = nullptr, unsigned *s = nullptr) const;
     bool is_array_type(const Type *t, Type **index = nullptr, Type **element = nullptr) const;
+    // False while no array type has been made: then no term is an array, a
+    // read or a write.
+    bool has_array_types() const { return universe_->has_composite_with_head(array_); }
     Type *get_type_by_name(const std::string &name, bool lookup_only);
     void forget_type(Type *t);
     Type *get_fp_type(unsigned e, unsigned s);

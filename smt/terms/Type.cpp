@@ -133,6 +133,9 @@ Type *TypeUniverse::get_composite_type(const std::vector<Type *> &components)
     Type *t = new Type;
     t->components = std::move(probe.components);
     types_.insert_unique(t);
+    if (!t->components.empty()) {
+        heads_.insert(t->components[0]);
+    }
     return t;
 }
 

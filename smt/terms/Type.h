@@ -61,11 +61,16 @@ public:
     void collect(const HashSet<Type *> &live);
 
     std::size_t size() const { return types_.size(); }
+    // Whether a composite type with this first component (a constructor
+    // such as the array constructor) was ever made; types removed later
+    // still count.
+    bool has_composite_with_head(const Type *head) const { return heads_.contains(head); }
     std::int32_t next_id() const { return next_id_; }
 
 private:
     HashSet<Type *, TypeStructHash, TypeStructEq> types_;
     HashMap<const Type *, Type *> supertypes_;
+    HashSet<const Type *> heads_;
     std::int32_t next_id_ = 2;
     Type app_;
     HashSet<Type *> pending_;

@@ -75,6 +75,28 @@ TEST_F(Universe, ComponentsAndNames)
     EXPECT_EQ(error_of([&] { f->get_name(); }), "Not a simple type!");
 }
 
+// The array solver skips its walks while no array type exists: the record
+// of constructors used must see every composite made and keep it through a
+// collection that frees the type.
+TEST_F(Universe, CompositeHeadsStaySeen)
+{
+    Type *arr = u.create_simple_type("Array");
+    EXPECT_FALSE(u.has_composite_with_head(arr));
+    EXPECT_FALSE(u.has_composite_with_head(u.get_app_type()));
+    fn({i, b});
+    EXPECT_TRUE(u.has_composite_with_head(u.get_app_type()));
+    EXPECT_FALSE(u.has_composite_with_head(arr));
+    u.get_composite_type({arr, i, r});
+    EXPECT_TRUE(u.has_composite_with_head(arr));
+    HashSet<Type *> live;
+    for (Type *x : {b, r, i, arr}) {
+        live.insert_unique(x);
+    }
+    live.insert_unique(u.get_app_type());
+    u.collect(live);
+    EXPECT_TRUE(u.has_composite_with_head(arr));
+}
+
 TEST_F(Universe, CollectionFreesDeadTypesAndResetsIds)
 {
     Type *s = u.create_simple_type("S");

@@ -91,8 +91,11 @@ bool Solver::model_equal(Term *a, Term *b)
 bool Solver::walk_atom(Term *atom, bool registering)
 {
     RegistrationVisitor v{*this, tm_, registering};
-    TermDagWalk<RegistrationVisitor> walk(v, &tm_.term_marks(), &walk_scratch_);
-    walk.walk(atom, true);
+    // every term the walk registers is an array or has one as an argument
+    if (tm_.has_array_types()) {
+        TermDagWalk<RegistrationVisitor> walk(v, &tm_.term_marks(), &walk_scratch_);
+        walk.walk(atom, true);
+    }
     if (logger_->verbosity >= log_level(1)) {
         log(log_level(1)) << (registering ? "tell_atom: " : "remove_atom: ");
         logger_->write_term(tm_, atom) << ": " << (v.result ? (registering ? "taken" : "removed") : "passed");
