@@ -579,16 +579,23 @@ Term *sign_minus(TermManager &m, Term *t, Term *pzero)
 
 // Two zeros of opposite signs compare neither less nor greater, and the
 // minimum or maximum of them is left open: either zero, a choice per
-// operator, format and order of the operands. Otherwise `rest`.
+// operator, format and order of the operands. This is `rest` with the two
+// cases of opposite zeros in front, tested by equalities with the zero
+// constants only.
 Term *open_zero_or(TermManager &m, const char *op, Term *x, Term *y, Term *pz, Term *rest)
 {
-    Term *opposite = m.make_and(m.make_and(m.make_fp_iszero(x), m.make_fp_iszero(y)), m.make_not(m.make_equal(x, y)));
-    if (opposite == m.make_false()) {
-        return rest;
-    }
+    Term *mz = SmtLibTermParser::make_fp_zero(m, x->get_type(), true);
+    Term *minus_plus = m.make_and(m.make_equal(x, mz), m.make_equal(y, pz));
+    Term *plus_minus = m.make_and(m.make_equal(x, pz), m.make_equal(y, mz));
     Type *f = x->get_type();
-    Term *choice = m.make_term_ite(m.make_equal(x, pz), m.make_fp_open_zero(op, false, f), m.make_fp_open_zero(op, true, f));
-    return m.make_term_ite(opposite, choice, rest);
+    Term *r = rest;
+    if (plus_minus != m.make_false()) {
+        r = m.make_term_ite(plus_minus, m.make_term_ite(m.make_fp_open_zero(op, false, f), mz, pz), r);
+    }
+    if (minus_plus != m.make_false()) {
+        r = m.make_term_ite(minus_plus, m.make_term_ite(m.make_fp_open_zero(op, true, f), mz, pz), r);
+    }
+    return r;
 }
 
 enum class Sign { Minus, Positive, Negative, Abs, Min, Max };
@@ -737,16 +744,18 @@ public:
 // x >= c (or x > c when strict), c a rational, x a float of format (e, s).
 Term *at_least(TermManager &m, Term *x, const Number &c, bool strict, unsigned e, unsigned s)
 {
-    Term *up = c.is_zero() ? m.make_fp_number(Number(0L), e, s) : m.make_fp_rat_number(c, e, s, m.make_round_toward_positive());
-    Term *down = c.is_zero() ? up : m.make_fp_rat_number(c, e, s, m.make_round_toward_negative());
+    Term *zero = m.make_fp_number(Number(0L), e, s);
+    Term *up = c.is_zero() ? zero : m.make_fp_rat_number(c, e, s, m.make_round_toward_positive());
+    Term *down = c.is_zero() ? zero : m.make_fp_rat_number(c, e, s, m.make_round_toward_negative());
     return strict && up == down ? m.make_fp_lt(up, x) : m.make_fp_le(up, x);
 }
 
 // x <= c (or x < c when strict).
 Term *at_most(TermManager &m, Term *x, const Number &c, bool strict, unsigned e, unsigned s)
 {
-    Term *down = c.is_zero() ? m.make_fp_number(Number(0L), e, s) : m.make_fp_rat_number(c, e, s, m.make_round_toward_negative());
-    Term *up = c.is_zero() ? down : m.make_fp_rat_number(c, e, s, m.make_round_toward_positive());
+    Term *zero = m.make_fp_number(Number(0L), e, s);
+    Term *down = c.is_zero() ? zero : m.make_fp_rat_number(c, e, s, m.make_round_toward_negative());
+    Term *up = c.is_zero() ? zero : m.make_fp_rat_number(c, e, s, m.make_round_toward_positive());
     return strict && up == down ? m.make_fp_lt(x, down) : m.make_fp_le(x, down);
 }
 

@@ -88,13 +88,11 @@ Term *TermManager::make_fp_open_zero(const std::string &op, bool minus_first, Ty
             return v.value;
         }
     }
-    unsigned e = 0, s = 0;
-    if (!is_fp_type(format, &e, &s)) {
+    if (!is_fp_type(format)) {
         throw error("make_fp_open_zero: a floating-point type is expected");
     }
     Decl *d = make_fresh_symbol("." + op + (minus_first ? "_mp" : "_pm"), bool_);
-    Term *minus = make_fp_number(Number::power_of_two(e + s), e, s);
-    Term *value = make_term_ite(make_constant(d), minus, make_fp_number(Number(0L), e, s));
+    Term *value = make_constant(d);
     open_values_.push_back({op, order, nullptr, nullptr, format, d, value});
     return value;
 }

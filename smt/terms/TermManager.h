@@ -537,14 +537,14 @@ public:
         Term *x = nullptr;
         Type *format = nullptr;
         Decl *symbol = nullptr; // the fresh word, or the fresh Boolean (true: -0)
-        Term *value = nullptr;  // what the application stands for
+        Term *value = nullptr;  // what the application stands for (the Boolean for a zero)
     };
     Term *make_fp_open_word(const std::string &op, unsigned w, Term *rm, Term *x);
     // The chain of one application: earlier applications of the same kind
     // (NaN and infinity constants, or numbers) whose arguments x may equal.
     Term *make_fp_open_chain(const std::string &op, unsigned w, Term *rm, Term *x);
-    // The zero that op ("fp.min" or "fp.max") gives for -0 and +0, in that
-    // order when minus_first, of the format of the float type.
+    // Whether the zero that op ("fp.min" or "fp.max") gives for -0 and +0
+    // (in that order when minus_first) of the float type is -0.
     Term *make_fp_open_zero(const std::string &op, bool minus_first, Type *format);
     // Every open value made so far, in order of creation.
     const std::vector<OpenValue> &open_values() const { return open_values_; }
