@@ -198,6 +198,16 @@ bool DpllSolver::var_of_term(Term *t, int &var)
     }
     var_terms_[v] = t;
     term_vars_[t] = v;
+    const std::size_t id = t->get_id();
+    if (id >= var_by_term_id_.size()) {
+        var_by_term_id_.resize(std::max<std::size_t>(id + 1, 2 * var_by_term_id_.size()), -1);
+    }
+    int &slot = var_by_term_id_[id];
+    if (slot >= 0 && var_terms_[static_cast<std::size_t>(slot)] != nullptr) {
+        shared_term_ids_ = true; // the slot keeps its first term
+    } else {
+        slot = v;
+    }
     if (logger_->verbosity >= 4) {
         log(4) << "proxied term: ";
         logger_->write_term(*term_manager_, t) << ", with var: " << v;
@@ -230,7 +240,7 @@ bool DpllSolver::var_of_term(Term *t, int &var)
     return true;
 }
 
-int DpllSolver::find_var_of_term(Term *t) const
+int DpllSolver::find_var_in_map(Term *t) const
 {
     auto it = term_vars_.find(t);
     return it == term_vars_.end() ? -1 : it->second;
@@ -243,6 +253,10 @@ void DpllSolver::forget_var_term(int var)
     }
     if (Term *t = var_terms_[var]) {
         term_vars_.erase(t);
+        const std::size_t id = t->get_id();
+        if (id < var_by_term_id_.size() && var_by_term_id_[id] == var) {
+            var_by_term_id_[id] = -1;
+        }
     }
     var_terms_[var] = nullptr;
 }

@@ -107,8 +107,21 @@ public:
     {
         return var >= 0 && static_cast<std::size_t>(var) < var_terms_.size() ? var_terms_[var] : nullptr;
     }
-    // The variable of a term, or -1 when it has none.
-    int find_var_of_term(Term *t) const;
+    // The variable of a term, or -1 when it has none. Inline: the theory
+    // manager asks it for every implied and explaining literal. The table by
+    // term id answers unless two terms of one id were ever registered (terms
+    // of another manager); then the map by term does.
+    int find_var_of_term(Term *t) const
+    {
+        const std::size_t id = t->get_id();
+        if (id < var_by_term_id_.size()) {
+            const int v = var_by_term_id_[id];
+            if (v >= 0 && var_terms_[static_cast<std::size_t>(v)] == t) {
+                return v;
+            }
+        }
+        return shared_term_ids_ ? find_var_in_map(t) : -1;
+    }
     void set_var_flag(int var, bool on) { atom_flags_[var] = on; }
     bool test_var_flag(int var) const { return atom_flags_[var]; }
     void add_preferred_var(int var) { preferred_vars_.push_back(var); }
@@ -371,6 +384,9 @@ protected:
     std::vector<bool> atom_flags_;
     std::vector<Term *> var_terms_;
     HashMap<Term *, int, TermIdHash> term_vars_;
+    std::vector<int> var_by_term_id_; // -1: none
+    bool shared_term_ids_ = false;
+    int find_var_in_map(Term *t) const;
     HashMap<int, HashSet<int>> derived_vars_;
     std::vector<std::pair<int, int>> derived_log_;
     std::vector<int> preferred_vars_;

@@ -277,7 +277,22 @@ private:
     int shortest_blocked_row();
     void add_implied(int index, std::vector<int> premises, LaProof *proof);
     // True when var has a registered constraint that propagation may derive.
-    bool has_candidates(int var) const;
+    // Whether var has a constraint that propagation may still derive: one
+    // not asserted, not derived already and not an interface equality.
+    bool has_candidates(int var) const { return candidates_[static_cast<std::size_t>(var)] > 0; }
+    static bool is_candidate(uint8_t flags)
+    {
+        return (flags & BoundConstraint::INACTIVE) &&
+               !(flags & (BoundConstraint::INTERFACE_EQ | BoundConstraint::IMPLIED));
+    }
+    // Every change of a registered constraint's flags goes through here, so
+    // that candidates_ stays the count of has_candidates.
+    void set_flags(BoundConstraint &rec, uint8_t flags)
+    {
+        candidates_[static_cast<std::size_t>(rec.var)] += static_cast<int>(is_candidate(flags)) -
+                                                          static_cast<int>(is_candidate(rec.flags));
+        rec.flags = flags;
+    }
     // Fills row_sums_ for the row of basic x: the smallest and largest sums
     // of its terms other than x.
     void sum_row_rest(int x);
@@ -300,6 +315,7 @@ private:
     std::vector<std::vector<int>> var_constraints_;
     std::vector<int> touched_rows_;
     std::vector<char> touched_mark_; // by variable: in touched_rows_
+    std::vector<int> candidates_;     // by variable: its constraints that is_candidate
     std::unordered_map<int, Number> model_values_;
     int num_pivots_ = 0;
     std::vector<int> violated_;

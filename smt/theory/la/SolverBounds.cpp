@@ -40,6 +40,7 @@ void Solver::ensure(int var)
     touched_mark_.resize(n);
     in_violated_.resize(n);
     var_constraints_.resize(n);
+    candidates_.resize(n);
 }
 
 void Solver::mark_violated(int var)
@@ -98,7 +99,11 @@ void Solver::add_constraint(int index, int var, const BoundValue &bound, BoundKi
     c.var = var;
     c.bound = bound;
     c.flags = static_cast<uint8_t>(kind) | BoundConstraint::INACTIVE;
+    if (const BoundConstraint *old = constraints_.find(index)) {
+        candidates_[static_cast<std::size_t>(old->var)] -= static_cast<int>(is_candidate(old->flags));
+    }
     constraints_.set(index, c);
+    ++candidates_[static_cast<std::size_t>(var)];
     var_constraints_[var].push_back(index);
     if (tableau_.is_saved(var)) {
         std::vector<int> restored;
@@ -159,6 +164,7 @@ void Solver::remove_constraint(int index)
         return;
     }
     int var = it->var;
+    candidates_[static_cast<std::size_t>(var)] -= static_cast<int>(is_candidate(it->flags));
     auto &list = var_constraints_[var];
     // the newest constraint of the variable, unless constraints are
     // forgotten out of the order they came in
@@ -244,11 +250,8 @@ void Solver::set_interface_eq(int index, bool flag)
     if (!it) {
         return;
     }
-    if (flag) {
-        it->flags |= BoundConstraint::INTERFACE_EQ;
-    } else {
-        it->flags &= static_cast<uint8_t>(~BoundConstraint::INTERFACE_EQ);
-    }
+    set_flags(*it, flag ? static_cast<uint8_t>(it->flags | BoundConstraint::INTERFACE_EQ)
+                        : static_cast<uint8_t>(it->flags & ~BoundConstraint::INTERFACE_EQ));
 }
 
 const BoundConstraint *Solver::find_constraint(int index) const
@@ -338,7 +341,7 @@ struct SolverAccess {
             s.setup();
         }
         BoundConstraint &rec = s.constraints_.at(index);
-        rec.flags &= static_cast<uint8_t>(~BoundConstraint::INACTIVE);
+        s.set_flags(rec, static_cast<uint8_t>(rec.flags & ~BoundConstraint::INACTIVE));
         const int var = rec.var;
         s.ensure(var);
         if (s.debug_level_ == 1) {
@@ -386,7 +389,7 @@ struct SolverAccess {
                 release_proof(s.conflict_proof_);
                 s.conflict_proof_ = new LaComb(nullptr, s.hyp_proof(other, upper), nullptr, s.hyp_proof(index, !upper));
             }
-            rec.flags |= BoundConstraint::INACTIVE;
+            s.set_flags(rec, static_cast<uint8_t>(rec.flags | BoundConstraint::INACTIVE));
             if (!no_trail) {
                 s.constraint_stack_.push_back(TrailEntry{index, -1});
             }
@@ -480,7 +483,7 @@ int Solver::pop_constraint()
         if (rec.kind() == DISEQ) {
             diseqs_.pop_back();
         }
-        rec.flags |= BoundConstraint::INACTIVE;
+        set_flags(rec, static_cast<uint8_t>(rec.flags | BoundConstraint::INACTIVE));
         if (rec.kind() == EQUAL) {
             TrailEntry second = constraint_stack_.back();
             if (second.var > 0) {
@@ -500,7 +503,7 @@ int Solver::pop_constraint()
     const int height = static_cast<int>(constraint_stack_.size());
     while (num_implied_ > 0 && implied_[num_implied_ - 1].height >= height) {
         if (BoundConstraint *it = constraints_.find(implied_[num_implied_ - 1].index)) {
-            it->flags &= static_cast<uint8_t>(~BoundConstraint::IMPLIED);
+            set_flags(*it, static_cast<uint8_t>(it->flags & ~BoundConstraint::IMPLIED));
         }
         --num_implied_;
         if (proofs_enabled_ && !implied_proofs_.empty()) {

@@ -16,7 +16,8 @@ void Solver::add_implied(int index, std::vector<int> premises, LaProof *proof)
 {
     implied_.push_back(ImpliedConstraint{index, std::move(premises), static_cast<int>(constraint_stack_.size())});
     num_implied_ = static_cast<int>(implied_.size());
-    constraints_.at(index).flags |= BoundConstraint::IMPLIED;
+    BoundConstraint &rec = constraints_.at(index);
+    set_flags(rec, static_cast<uint8_t>(rec.flags | BoundConstraint::IMPLIED));
     if (proofs_enabled_) {
         implied_proofs_.emplace_back(index, new LaCombImp(index, 0, proof));
     }
@@ -315,17 +316,6 @@ bool Solver::try_range_implications(int x)
         add_implied(t, std::move(premises), p);
     }
     return true;
-}
-
-bool Solver::has_candidates(int var) const
-{
-    for (int t : var_constraints_[var]) {
-        const uint8_t f = constraints_.at(t).flags;
-        if ((f & BoundConstraint::INACTIVE) && !(f & (BoundConstraint::INTERFACE_EQ | BoundConstraint::IMPLIED))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool Solver::has_older_bound(int var, bool lower) const
