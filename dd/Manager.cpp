@@ -304,6 +304,9 @@ unsigned Manager::create_var_at_bottom() {
   Ref v = unique_inter(index, one_, logic_zero());
   ref(v);
   vars_.push_back(v);
+  // Unless a threshold was set explicitly, automatic reordering waits for
+  // kReorderMinNodesPerVar nodes per variable.
+  if (!threshold_set_) next_reorder_ = std::max(next_reorder_, detail::kReorderMinNodesPerVar * size());
   return index;
 }
 

@@ -819,9 +819,11 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   live_after_reorder_ = live_count();
   put_off_at_ = 0;
   // The next reordering waits for the store to double, or to grow four
-  // times over when this one found little to gain.
+  // times over when this one found little to gain, and for a store of
+  // kReorderMinNodesPerVar nodes per variable.
   const bool little_gain = static_cast<double>(live_count()) > detail::kLittleGain * static_cast<double>(before);
-  next_reorder_ = std::max<size_t>((little_gain ? 4 : 2) * live_count(), 4004);
+  next_reorder_ = std::max<size_t>({(little_gain ? 4 : 2) * live_count(), size_t{4004},
+                                    detail::kReorderMinNodesPerVar * size()});
   stats_.reorder_time_ms +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return true;

@@ -306,7 +306,10 @@ class Manager {
   bool reduce_heap(ReorderMethod method, int min_size);
   int reorderings() const { return reorderings_; }
   size_t next_reordering() const { return next_reorder_; }
-  void set_next_reordering(size_t n) { next_reorder_ = n; }
+  void set_next_reordering(size_t n) {
+    next_reorder_ = n;
+    threshold_set_ = true;
+  }
   // Variable groups.  make_group returns nullptr when the range is outside
   // the variables or crosses an existing group.
   VarGroup* make_group(unsigned first_index, unsigned size, bool fixed = true);
@@ -478,6 +481,7 @@ class Manager {
   ReorderMethod method_ = ReorderMethod::Sift;
   int reorderings_ = 0;
   size_t next_reorder_ = 4004;
+  bool threshold_set_ = false;  // by set_next_reordering
   // The nodes the last reordering scanned and moved, and the count of nodes
   // ever made when it ended: an automatic reordering waits until the
   // operations have made a share of that work in new nodes.

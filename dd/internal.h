@@ -42,6 +42,11 @@ namespace dd::detail {
 // little: the next one waits longer, and an operation stopped to reorder
 // is allowed more before it is stopped again.
 inline constexpr double kLittleGain = 0.9;
+// Fewest live nodes per variable before an automatic reordering: sifting
+// moves every variable through every level, so on a small store over a
+// hundred variables or more a reordering costs far more than the nodes it
+// can save.
+inline constexpr size_t kReorderMinNodesPerVar = 40;
 
 // The two cofactors of f with respect to the variable at level top: the
 // children (complemented when f is) when f's top variable sits there, f

@@ -264,6 +264,34 @@ TEST_F(Reorder, AutomaticReorderingRunsAtSafePointsAndGrowsItsThreshold) {
   m.deref(h);
 }
 
+// Over many variables the threshold is at least a few dozen nodes per
+// variable, at the start and after every reordering, unless it is set.
+TEST(ReorderThreshold, GrowsWithTheVariablesUnlessSet) {
+  dd::Manager m;
+  for (unsigned i = 0; i < 300; ++i) m.deref(m.ithvar(i));
+  const size_t floor = m.next_reordering();
+  EXPECT_GT(floor, 4004u) << "300 variables";
+  m.autodyn_enable(dd::ReorderMethod::Sift);
+  dd::Ref f = m.logic_zero();
+  m.ref(f);
+  // x0 x150 + x1 x151 + ... + x11 x161: about 8k nodes in this order, past
+  // the package's fixed 4004 but under 40 nodes for each of 300 variables.
+  for (unsigned i = 0; i < 12; ++i) {
+    dd::Ref p = m.bdd_and(m.projection(i), m.projection(i + 150));
+    dd::Ref g = m.bdd_or(f, p);
+    m.deref(p);
+    m.deref(f);
+    f = g;
+  }
+  EXPECT_EQ(m.reorderings(), 0);
+  EXPECT_GT(m.live_count(), 4004u) << "past the package's fixed threshold";
+  m.set_next_reordering(1);
+  m.deref(m.bdd_and(f, m.projection(0)));
+  EXPECT_EQ(m.reorderings(), 1) << "a threshold set explicitly is kept";
+  EXPECT_GE(m.next_reordering(), floor) << "and the next one has the floor again";
+  m.deref(f);
+}
+
 TEST_F(Reorder, UnimplementedMethodsFallBackToSiftingAndSaySo) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Annealing, 0));
