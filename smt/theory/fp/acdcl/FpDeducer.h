@@ -131,6 +131,7 @@ private:
     Tri nan_status(Term *t);
     Term *narrow(Term *t, const IEEEFloat &L, const IEEEFloat &U, bool changed);
     Term *direct_arith(const ProjectionBlock &b, int op);
+    Term *direct_arith_bounds(const ProjectionBlock &b, int op);
     Term *nan_possible_arith(const ProjectionBlock &b, int op, int mlo, int mhi);
     Tri negative_status_of(const FpVarInterval &iv);
     Term *inverse_additive(const ProjectionBlock &b, int op, int which);

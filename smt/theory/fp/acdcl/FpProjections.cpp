@@ -290,7 +290,7 @@ Term *FpDeducer::fold_neg(Term *target, Term *z_term, Term *x_term, bool assign)
     return target;
 }
 
-Term *FpDeducer::direct_arith(const ProjectionBlock &b, int op)
+Term *FpDeducer::direct_arith_bounds(const ProjectionBlock &b, int op)
 {
     Term *z = b.result, *x = b.left, *y = b.right;
     if (nan_status(z) == T_TRUE) {
@@ -465,6 +465,27 @@ Tri FpDeducer::negative_status_of(const FpVarInterval &iv)
     return !a && !b ? T_FALSE : T_UNDEF;
 }
 
+Term *FpDeducer::direct_arith(const ProjectionBlock &b, int op)
+{
+    Term *r = direct_arith_bounds(b, op);
+    // a zero dividend or factor gives a zero, or NaN (an infinite or NaN
+    // other operand, or a zero divisor), whatever the other operand's
+    // interval: the bounds from the values go first (they may fold the
+    // operation exactly), this narrows further
+    Term *z = b.result;
+    const FpVarInterval &X = interval_of(b.left);
+    if ((op == 3 && both_zeros(X)) || (op == 2 && (both_zeros(X) || both_zeros(interval_of(b.right))))) {
+        const FpVarInterval &Z = interval_of(z);
+        if (!Z.initialized() || Z.empty()) {
+            return r;
+        }
+        const IEEEFloat low = Z.lo();
+        const IEEEFloat L = low.is_nan() ? low : fp_special(low, SK_NZERO), U = fp_special(low, SK_PZERO);
+        return narrow(z, L, U, r != nullptr);
+    }
+    return r;
+}
+
 Term *FpDeducer::proj_add_direct(const ProjectionBlock &b) { return direct_arith(b, 0); }
 Term *FpDeducer::proj_sub_direct(const ProjectionBlock &b) { return direct_arith(b, 1); }
 Term *FpDeducer::proj_mul_direct(const ProjectionBlock &b) { return direct_arith(b, 2); }
@@ -525,6 +546,12 @@ Term *FpDeducer::inverse_multiplicative(const ProjectionBlock &b, int op, int wh
     Tri nz = nan_status(z), no = nan_status(o);
     if (nz == T_TRUE || no == T_TRUE) {
         return fallback();
+    }
+    // a zero factor or dividend gives a zero or NaN: a result that is
+    // neither has no zero there
+    if ((op == 2 || which == 1) && nz == T_FALSE && !may_be_zero(interval_of(z)) && both_zeros(interval_of(t))) {
+        set_empty(t);
+        return t;
     }
     if (nz == T_UNDEF || no == T_UNDEF) {
         return nullptr;

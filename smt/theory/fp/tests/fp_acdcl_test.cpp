@@ -245,6 +245,26 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.add RTN x y) (_ -zero 5 11)))"
      "(assert (fp.isNegative y))(assert (not (fp.isZero y)))",
      "sat"},
+    // a zero dividend or factor gives a zero or NaN, whatever the other
+    // operand's interval (a divisor of unknown sign left the quotient
+    // unbounded, and the search split the operands' values)
+    {"quotient_of_a_zero_is_no_number",
+     "(declare-const x Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.div RTZ (_ -zero 5 11) (fp.div RNE z x)) ((_ to_fp 5 11) RNE (- 0.25))))"
+     "(assert (fp.isSubnormal z))",
+     "unsat"},
+    {"quotient_of_a_zero_is_not_below_the_zeros",
+     "(declare-const x Float32)(declare-const y Float32)"
+     "(assert (fp.lt (fp.div RNE (_ +zero 8 24) (fp.sub RTP x y)) (_ -zero 8 24)))",
+     "unsat"},
+    {"product_with_a_zero_is_no_number",
+     "(declare-const x Float16)(declare-const y Float16)"
+     "(assert (fp.eq (fp.mul RNE (fp.add RNE x y) (_ +zero 5 11)) ((_ to_fp 5 11) RNE 1.0)))",
+     "unsat"},
+    {"negative_quotient_of_a_zero",
+     "(declare-const x Float16)(assert (fp.isNegative (fp.div RNE (_ -zero 5 11) x)))"
+     "(assert (fp.isZero (fp.div RNE (_ -zero 5 11) x)))",
+     "sat"},
     // operands of a sum, product or negation that is a number are numbers:
     // then the negated comparisons order them (the two sides of a pair that
     // neither is below are IEEE-equal: here only the zeros would do)
