@@ -130,36 +130,6 @@ void FpBvEagerSolver::tie_atom(Term *atom)
     sink_.add_clause2(a, -m);
 }
 
-// An atom reaches the circuits when it reads a float (a conversion) or a
-// word that the encoder met already (not a constant).
-bool FpBvEagerSolver::reaches_circuits(Term *atom)
-{
-    TermManager &tm = *term_manager;
-    std::vector<Term *> stack(atom->begin(), atom->end());
-    std::unordered_set<Term *> seen;
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (!seen.insert(t).second) {
-            continue;
-        }
-        Type *type = t->get_type();
-        if (tm.is_fp_type(type) || type == tm.get_fprounding_type()) {
-            return true;
-        }
-        if (t->get_arity() == 0 && tm.term_is_number(t->get_decl())) {
-            continue;
-        }
-        if (encoder_.get_encoding(t)) {
-            return true;
-        }
-        for (Term *a : *t) {
-            stack.push_back(a);
-        }
-    }
-    return false;
-}
-
 void FpBvEagerSolver::link_word_atoms()
 {
     // each encoding may bring new words, through which more atoms reach
@@ -167,7 +137,7 @@ void FpBvEagerSolver::link_word_atoms()
         linked_at_ = encoder_.trail_size();
         for (std::size_t i = 0; i < word_atoms_.size(); ++i) {
             Term *t = word_atoms_[i];
-            if (!linked_words_.count(t) && reaches_circuits(t)) {
+            if (!linked_words_.count(t) && encoder_.reaches_encodings(t)) {
                 linked_words_.insert(t);
                 linked_order_.push_back(t);
                 tie_atom(t);
@@ -197,7 +167,7 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
         if (word_atom_set_.insert(atom).second) {
             word_atoms_.push_back(atom);
             // the others were scanned over the encodings as they are now
-            if (linked_at_ == encoder_.trail_size() && reaches_circuits(atom)) {
+            if (linked_at_ == encoder_.trail_size() && encoder_.reaches_encodings(atom)) {
                 linked_words_.insert(atom);
                 linked_order_.push_back(atom);
                 tie_atom(atom);

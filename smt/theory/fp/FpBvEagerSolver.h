@@ -82,7 +82,6 @@ private:
     // a retraction took it back).
     void link_word_atoms();
     void unlink_lost_word_atoms();
-    bool reaches_circuits(Term *atom);
     void drop_conflict();
 
     FpConfig *options_;

@@ -7,6 +7,7 @@
 #include "smt/theory/fp/IEEEFloat.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -154,6 +155,33 @@ Term *FpBvEncoder::get_encoding(Term *t) const
 {
     auto it = cache_.find(t);
     return it == cache_.end() ? nullptr : it->second;
+}
+
+bool FpBvEncoder::reaches_encodings(Term *atom) const
+{
+    std::vector<Term *> stack(atom->begin(), atom->end());
+    std::unordered_set<Term *> seen;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        Type *type = t->get_type();
+        if (src_->is_fp_type(type) || type == src_->get_fprounding_type()) {
+            return true;
+        }
+        if (t->get_arity() == 0 && src_->term_is_number(t->get_decl())) {
+            continue;
+        }
+        if (get_encoding(t)) {
+            return true;
+        }
+        for (Term *a : *t) {
+            stack.push_back(a);
+        }
+    }
+    return false;
 }
 
 void FpBvEncoder::backtrack_to(Term *t)

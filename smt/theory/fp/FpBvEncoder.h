@@ -47,6 +47,10 @@ public:
     // made by this call, which the caller must assert with the result.
     Term *encode(Term *t, std::vector<Term *> &side_constraints);
     Term *get_encoding(Term *t) const;
+    // Whether an atom of the source reaches the circuits: it reads a float
+    // or a rounding mode (a conversion), or a word that has an encoding
+    // already (constants do not count).
+    bool reaches_encodings(Term *atom) const;
     // Forgets the encodings made since t was encoded (t included); nothing
     // when t has no encoding (any more).
     void backtrack_to(Term *t);

@@ -169,36 +169,6 @@ void FpBvLazySolver::encode_pending()
     link_word_atoms();
 }
 
-// An atom reaches the circuits when it reads a float (a conversion) or a
-// word that the encoder met already (not a constant).
-bool FpBvLazySolver::reaches_circuits(Term *atom)
-{
-    TermManager &tm = *term_manager;
-    std::vector<Term *> stack(atom->begin(), atom->end());
-    std::unordered_set<Term *> seen;
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (!seen.insert(t).second) {
-            continue;
-        }
-        Type *type = t->get_type();
-        if (tm.is_fp_type(type) || type == tm.get_fprounding_type()) {
-            return true;
-        }
-        if (t->get_arity() == 0 && tm.term_is_number(t->get_decl())) {
-            continue;
-        }
-        if (encoder_.get_encoding(t)) {
-            return true;
-        }
-        for (Term *a : *t) {
-            stack.push_back(a);
-        }
-    }
-    return false;
-}
-
 void FpBvLazySolver::link_word_atoms()
 {
     // each encoding may bring new words, through which more atoms reach
@@ -206,7 +176,7 @@ void FpBvLazySolver::link_word_atoms()
         linked_at_ = encoder_.trail_size();
         for (std::size_t i = 0; i < word_atoms_.size(); ++i) {
             Term *t = word_atoms_[i];
-            if (!proxy_of_.count(t) && reaches_circuits(t)) {
+            if (!proxy_of_.count(t) && encoder_.reaches_encodings(t)) {
                 encode_atom(t);
             }
         }

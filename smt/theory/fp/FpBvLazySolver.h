@@ -103,7 +103,6 @@ private:
     // Encodes the told word atoms that reach the circuits, until none is
     // left that does.
     void link_word_atoms();
-    bool reaches_circuits(Term *atom);
     // Whether an interface equality is one of words that the circuits read.
     bool shares_words(const TheoryEq &eq);
     // Hands the inner engine's model values of the shared words to the

@@ -5,6 +5,7 @@
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/smtlib_corpus.h"
+#include "smt/tests/step_budget.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,7 @@
 
 namespace qsol::testing_itp {
 
-// Stops a search after a number of termination tests.
-struct StepBudget : TerminationTest {
-    long left;
-    explicit StepBudget(long steps) : left(steps) {}
-    void test() override
-    {
-        if (--left < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-};
+using qsol::testing::StepBudget;
 
 // The conjuncts of a formula.
 inline void conjuncts(TermManager &tm, Term *f, std::vector<Term *> &out)

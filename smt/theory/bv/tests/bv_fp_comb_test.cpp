@@ -7,6 +7,7 @@
 // does.
 #include "smt/tests/model_check.h"
 #include "smt/tests/script_run.h"
+#include "smt/tests/step_budget.h"
 
 #include <gtest/gtest.h>
 
@@ -80,19 +81,7 @@ TEST(BvFpCombination, SharedWordsAreDecidedAlikeEverywhere)
     }
 }
 
-// A budget of search steps (calls of the termination test): the scripts
-// below decide in a few thousand; a search that enumerates the patterns of
-// the shared bits, one refutation each, spends it (and answers unknown).
-struct StepBudget : TerminationTest {
-    long left;
-    explicit StepBudget(long steps) : left(steps) {}
-    void test() override
-    {
-        if (--left < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-};
+using qsol::testing::StepBudget;
 
 std::string solve_within(const std::string &script, const BvSetup &s, int fp_mode, long steps,
                          bool free_inputs = false)

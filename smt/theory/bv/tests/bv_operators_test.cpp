@@ -9,6 +9,7 @@
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Configuration.h"
 #include "smt/tests/bv_eval.h"
+#include "smt/tests/step_budget.h"
 #include "smt/theory/bv/bitblast/WordClausifierInterface.h"
 
 #include <gtest/gtest.h>
@@ -190,19 +191,7 @@ TEST_P(BvOperators, ExactForAllInputsAtWidthsOneToFour)
     }
 }
 
-// A budget of termination-test calls that stops the work at its end.
-struct StepBudget : TerminationTest {
-    explicit StepBudget(long steps) : left(steps) {}
-    void test() override
-    {
-        ++asked;
-        if (--left < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-    long left;
-    long asked = 0;
-};
+using qsol::testing::StepBudget;
 
 // The gates poll the termination test every few thousand gates, and the
 // graph's conversion to clauses every few thousand nodes: a 2048-bit divider
