@@ -583,20 +583,7 @@ Term *FpBvLazySolver::value_of(Term *t)
 // then makes brings the term into the encoding.
 Term *FpBvLazySolver::model_value(Term *t)
 {
-    auto encoded = [&](Term *s) -> Term * {
-        Term *v = value_of(s);
-        Number word;
-        return v && bv_terms_.term_is_number(v->get_decl(), &word) ? constant_of_word(*term_manager, s, word) : nullptr;
-    };
-    if (Term *v = encoded(t)) {
-        return v;
-    }
-    const bool fp_sort = term_manager->is_fp_type(t->get_type()) || t->get_type() == term_manager->get_fprounding_type();
-    if (!fp_sort || t->get_arity() == 0 || is_fp_leaf_term(*term_manager, t)) {
-        return nullptr;
-    }
-    Term *v = evaluate_fp_term(*term_manager, encoded, t);
-    return v && (term_manager->term_is_number(v->get_decl()) || is_rounding_mode_constant(*term_manager, v)) ? v : nullptr;
+    return model_value_of_words(*term_manager, bv_terms_, [&](Term *s) { return value_of(s); }, t);
 }
 
 bool FpBvLazySolver::model_equal(Term *a, Term *b)

@@ -140,6 +140,25 @@ Term *evaluate_fp_term(TermManager &tm, const std::function<Term *(Term *)> &kno
     return result.at(root);
 }
 
+Term *model_value_of_words(TermManager &tm, TermManager &words, const std::function<Term *(Term *)> &word_value,
+                           Term *t)
+{
+    auto encoded = [&](Term *s) -> Term * {
+        Term *v = word_value(s);
+        Number word;
+        return v && words.term_is_number(v->get_decl(), &word) ? constant_of_word(tm, s, word) : nullptr;
+    };
+    if (Term *v = encoded(t)) {
+        return v;
+    }
+    const bool fp_sort = tm.is_fp_type(t->get_type()) || t->get_type() == tm.get_fprounding_type();
+    if (!fp_sort || t->get_arity() == 0 || is_fp_leaf_term(tm, t)) {
+        return nullptr;
+    }
+    Term *v = evaluate_fp_term(tm, encoded, t);
+    return v && (tm.term_is_number(v->get_decl()) || is_rounding_mode_constant(tm, v)) ? v : nullptr;
+}
+
 Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFloat> &values, Term *root)
 {
     return evaluate_fp_term(

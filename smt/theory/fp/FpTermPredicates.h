@@ -26,5 +26,11 @@ Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFlo
 // The same with the value of each sub-term asked first of `known` (a
 // constant, or null when the sub-term has no value of its own).
 Term *evaluate_fp_term(TermManager &tm, const std::function<Term *(Term *)> &known, Term *t);
+// The model value of t for a solver that encodes floats as words: the
+// constant its own word's value stands for (`word_value` gives a word
+// constant, or null), or else, for a compound term of a float or rounding
+// sort, the constant its operands' values give; null otherwise.
+Term *model_value_of_words(TermManager &tm, TermManager &words, const std::function<Term *(Term *)> &word_value,
+                           Term *t);
 
 } // namespace qsol::fp
