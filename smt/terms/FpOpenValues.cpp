@@ -97,14 +97,4 @@ Term *TermManager::make_fp_open_zero(const std::string &op, bool minus_first, Ty
     return value;
 }
 
-const TermManager::OpenValue *TermManager::find_open_value(const Decl *d) const
-{
-    for (const OpenValue &v : open_values_) {
-        if (v.symbol == d) {
-            return &v;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace qsol

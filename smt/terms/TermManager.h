@@ -548,8 +548,6 @@ public:
     Term *make_fp_open_zero(const std::string &op, bool minus_first, Type *format);
     // Every open value made so far, in order of creation.
     const std::vector<OpenValue> &open_values() const { return open_values_; }
-    // The open value whose fresh symbol is d, or none.
-    const OpenValue *find_open_value(const Decl *d) const;
 
     // ---- substitution and copying ----
     Term *substitute(Term *t, TermMap &map, bool shared_marks, bool check_types);

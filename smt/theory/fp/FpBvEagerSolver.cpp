@@ -130,6 +130,13 @@ void FpBvEagerSolver::tie_atom(Term *atom)
     sink_.add_clause2(a, -m);
 }
 
+void FpBvEagerSolver::tie_word_atom(Term *atom)
+{
+    linked_words_.insert(atom);
+    linked_order_.push_back(atom);
+    tie_atom(atom);
+}
+
 void FpBvEagerSolver::link_word_atoms()
 {
     // each encoding may bring new words, through which more atoms reach
@@ -138,9 +145,7 @@ void FpBvEagerSolver::link_word_atoms()
         for (std::size_t i = 0; i < word_atoms_.size(); ++i) {
             Term *t = word_atoms_[i];
             if (!linked_words_.count(t) && encoder_.reaches_encodings(t)) {
-                linked_words_.insert(t);
-                linked_order_.push_back(t);
-                tie_atom(t);
+                tie_word_atom(t);
             }
         }
     }
@@ -168,9 +173,7 @@ TellAtomResult FpBvEagerSolver::tell_atom(Term *atom)
             word_atoms_.push_back(atom);
             // the others were scanned over the encodings as they are now
             if (linked_at_ == encoder_.trail_size() && encoder_.reaches_encodings(atom)) {
-                linked_words_.insert(atom);
-                linked_order_.push_back(atom);
-                tie_atom(atom);
+                tie_word_atom(atom);
             }
             link_word_atoms();
         }
@@ -277,11 +280,13 @@ void FpBvEagerSolver::pop_backtrack_point()
     }
     // the word atoms tied inside the scope lost their clauses with it
     if (!linked_marks_.empty()) {
+        if (linked_order_.size() > linked_marks_.back()) {
+            linked_at_ = static_cast<std::size_t>(-1);
+        }
         while (linked_order_.size() > linked_marks_.back()) {
             linked_words_.erase(linked_order_.back());
             own_bits_.erase(linked_order_.back());
             linked_order_.pop_back();
-            linked_at_ = static_cast<std::size_t>(-1);
         }
         linked_marks_.pop_back();
     }

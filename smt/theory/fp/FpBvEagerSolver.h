@@ -77,6 +77,8 @@ private:
     Term *value_of(Term *t, bool from_model);
     // Ties an atom's variable to the circuit of its encoding.
     void tie_atom(Term *atom);
+    // Ties a word atom that reaches the circuits and records it as linked.
+    void tie_word_atom(Term *atom);
     // Ties the told word atoms that reach the circuits, until none is left
     // that does; and which of them no longer have their encoding (after
     // a retraction took it back).
