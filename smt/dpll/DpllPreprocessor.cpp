@@ -1093,7 +1093,9 @@ DpllClause *DpllPreprocessor::make_resolvent(DpllClause *p, DpllClause *n, const
                                              bool &failed)
 {
     DpllSolver &s = *solver_;
-    DpllClause *r = make_clause(true, s.next_clause_id_++, lits, false, false);
+    // Carved from the engine's record blocks like every problem clause, so
+    // that watchers name it without a slot.
+    DpllClause *r = s.records_.make(true, s.next_clause_id_++, lits.data(), lits.size(), false, false);
     r->scope_var() = std::max(p->scope_var_or_none(), n->scope_var_or_none());
     set_abstraction(r);
     bool any_true = false, all_false = true;
