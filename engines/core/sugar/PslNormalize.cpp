@@ -47,7 +47,9 @@ Node* nnf_not(NodeMgr* nm, Node* whole, Node* g) {
   // ordered comparison, a set membership, an exclusive or, a case) keeps
   // its negation, as an identifier does: the later steps read it as one
   // proposition.
-  if (t != IMPLIES && t != IFF && t != OR && t != AND && t != NOT && psl_node_is_propositional(g)) return whole;
+  const bool xnor = t == XNOR && psl_node_is_propositional(a) && psl_node_is_propositional(b);
+  if (xnor || (t != IMPLIES && t != IFF && t != OR && t != AND && t != NOT && psl_node_is_propositional(g)))
+    return whole;
   switch (t) {
     case ARRAY: case FALSEEXP: case TRUEEXP: case ATOM: case DOT: case BIT: case EQUAL: case NOTEQUAL:
       return whole;

@@ -306,7 +306,8 @@ std::string psl_sprint_op(PellumEnv* env, int op, bool padded) {
     case GE: t = ">="; break;
     case UNION: t = "union"; break;
     case SETIN: t = "in"; break;
-    case MOD: t = "%"; break;
+    // (Written as the PSL scanner reads it: label texts are parsed again.)
+    case MOD: t = "mod"; break;
     case PLUS: t = "+"; break;
     case MINUS: t = "-"; break;
     case TIMES: t = "*"; break;

@@ -46,6 +46,9 @@ bool is_atomic_proposition(Node* f) {
   const int t = node_get_type(f);
   const bool comparison =
       (t >= EQUAL && t <= DIVIDE) || t == PSL_EQEQ || t == PSL_CARET || t == CASE || t == XOR || t == XNOR;
+  // (An xnor does not count as propositional for the subset tests: its
+  // operands are looked at here.)
+  if (t == XNOR) return psl_node_is_propositional(node_get_left(f)) && psl_node_is_propositional(node_get_right(f));
   return comparison && psl_node_is_propositional(f);
 }
 

@@ -47,7 +47,7 @@ bool psl_node_is_propositional(PslNode e) {
   switch (t) {
     case CASE:
       return case_all(e, psl_node_is_propositional);
-    case IMPLIES: case IFF: case OR: case XOR: case XNOR: case AND: case PSL_OR: case PSL_CARET:
+    case IMPLIES: case IFF: case OR: case XOR: case AND: case PSL_OR: case PSL_CARET:
       return psl_node_is_propositional(node_get_left(e)) && psl_node_is_propositional(node_get_right(e));
     case CONTEXT:
       return psl_node_is_propositional(node_get_right(e));
