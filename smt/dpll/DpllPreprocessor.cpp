@@ -215,17 +215,22 @@ int DpllPreprocessor::scope_level(DpllClause *c) const
     return std::max(solver_->levels_[s], 0);
 }
 
-bool DpllPreprocessor::is_locked(DpllClause *c) const
+inline bool DpllPreprocessor::is_locked(DpllClause *c) const
 {
-    unsigned n = c->size();
-    auto reason_of = [this, c](int lit) {
-        int v = lit_var(lit);
-        return solver_->reasons_[v] == c && (solver_->value_of_lit(lit) == l_True || solver_->proofs_on_);
-    };
+    const unsigned n = c->size();
     if (n == 0) {
         return false;
     }
-    return reason_of((*c)[0]) || (n == 2 && reason_of((*c)[1]));
+    const DpllSolver &s = *solver_;
+    const int l0 = (*c)[0];
+    if (s.reasons_[lit_var(l0)] == c && (s.value_of_lit(l0) == l_True || s.proofs_on_)) {
+        return true;
+    }
+    if (n != 2) {
+        return false;
+    }
+    const int l1 = (*c)[1];
+    return s.reasons_[lit_var(l1)] == c && (s.value_of_lit(l1) == l_True || s.proofs_on_);
 }
 
 int DpllPreprocessor::classify(DpllClause *c, int &level, int &unit)
@@ -299,7 +304,11 @@ void DpllPreprocessor::attach_occurrences(DpllClause *c)
     for (int l : *c) {
         int v = lit_var(l);
         c->ref();
-        occurrences_[l].push_back(c);
+        std::vector<DpllClause *> &occ = occurrences_[l];
+        if (occ.capacity() == 0) {
+            occ.reserve(4);
+        }
+        occ.push_back(c);
         ++occurrence_count_[l];
         changed_[v] = true;
         if (step_of_var_[v] != -1) {
@@ -417,9 +426,24 @@ int DpllPreprocessor::heap_pop()
 
 void DpllPreprocessor::update_candidate(int v)
 {
-    if (candidate_pos_[v] >= 0) {
-        heap_up(candidate_pos_[v]);
-        heap_down(candidate_pos_[v]);
+    const int pos = candidate_pos_[v];
+    if (pos >= 0) {
+        // Up, then down; each sift is entered only when its first
+        // comparison would move the variable (most updates move nothing).
+        const std::int64_t cv = cost(v);
+        if (pos > 0 && cv < cost(candidates_[(pos - 1) / 2])) {
+            heap_up(pos);
+            heap_down(candidate_pos_[v]);
+            return;
+        }
+        const int child = 2 * pos + 1, n = static_cast<int>(candidates_.size());
+        if (child < n) {
+            const int smaller =
+                child + 1 < n && cost(candidates_[child + 1]) < cost(candidates_[child]) ? child + 1 : child;
+            if (cost(candidates_[smaller]) < cv) {
+                heap_down(pos);
+            }
+        }
         return;
     }
     if (frozen_[v] || step_of_var_[v] != -1 || !lbool_undef(solver_->assigns_[v]) || blocked_[v]) {
@@ -1142,9 +1166,9 @@ bool DpllPreprocessor::eliminate_variable(int v)
     }
     clean_list(pos_lit);
     clean_list(neg_lit);
-    // The lists are copied: resolvents added below never contain v, but
-    // the vectors themselves may move.
-    const std::vector<DpllClause *> pos_list = occurrences_[pos_lit], neg_list = occurrences_[neg_lit];
+    // Read in place: resolvents never contain v, and no variable is made
+    // meanwhile, so neither list changes until they are stored.
+    const std::vector<DpllClause *> &pos_list = occurrences_[pos_lit], &neg_list = occurrences_[neg_lit];
     const PairLists pairs = {{&pos_list, &neg_list}};
     const std::uint64_t total =
         static_cast<std::uint64_t>(occurrence_count_[pos_lit]) + static_cast<std::uint64_t>(occurrence_count_[neg_lit]);
