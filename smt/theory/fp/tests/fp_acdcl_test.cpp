@@ -320,6 +320,13 @@ const Fixture fixtures[] = {
      "(define-fun a () Float16 (fp.sub RTN z ((_ to_fp 5 11) RNE 128.5)))"
      "(assert (not (fp.lt d a)))(assert (not (fp.lt a d)))(assert (not (= d a)))(assert (not (fp.isZero d)))",
      "sat"},
+    // the models need small values: splitting the magnitudes in the middle,
+    // the search refuted boxes of large x and z one after another
+    {"subnormal_difference_of_small_operands",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (= (fp.max y y) (fp.sub RTN x z)))"
+     "(assert (fp.isSubnormal (fp.mul RTN (fp.max ((_ to_fp 5 11) RNE 300.0) y) y)))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -697,7 +704,17 @@ TEST(AcdclSolver, DecisionsNarrowAtTheZerosAndBetweenNeighbours)
         bool narrows = d->is_lower() ? fp::fp_total_less(iv.lo(), d->value) : fp::fp_total_less(d->value, iv.hi());
         EXPECT_TRUE(narrows) << iv.to_string() << " decided " << d->to_string();
     }
+    // a split halves the values: [+0, 14] has 28 values, and the middle
+    // one is 1.25 (the middle of the magnitudes, 7, left 22 values below)
     fp::FpVarInterval &iv = domain.interval(x);
+    iv.lo() = value(0x00);
+    iv.hi() = value(0x1b);
+    fp::FpBoundElement *d = heuristic.decide();
+    EXPECT_EQ(d->value.get_bits(), Number(0x0dL)) << d->to_string();
+    // so does one across the zeros: [-14, 14] splits at +0
+    iv.lo() = value(0x3b);
+    d = heuristic.decide();
+    EXPECT_TRUE(d->value.is_zero()) << d->to_string();
     iv.lo() = iv.hi() = value(0x0c);
     EXPECT_EQ(heuristic.decide(), &bounds.true_bound);
 }
