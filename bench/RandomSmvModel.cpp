@@ -13,6 +13,7 @@
 #include "RandomSmvModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace crosscheck {
@@ -43,6 +44,20 @@ std::string wrap(const Var& v, const std::string& e, bool negatives) {
 
 const std::vector<std::string> kEnumValues = {"s0", "s1", "s2", "s3"};
 
+// Whether the text reads next() or one of the named inputs (as a whole
+// identifier).
+bool reads_step(const std::string& text, const std::vector<std::string>& inputs) {
+  if (text.find("next(") != std::string::npos) return true;
+  auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+  for (const std::string& name : inputs) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+      const size_t end = at + name.size();
+      if ((at == 0 || !ident(text[at - 1])) && (end == text.size() || !ident(text[end]))) return true;
+    }
+  }
+  return false;
+}
+
 class Generator {
  public:
   // The sets of values come from a stream of their own, so that every
@@ -52,7 +67,8 @@ class Generator {
         sets_(seed ^ 0x5E75E75E75E75E75ULL),
         words_(seed ^ 0x3A7D3A7D3A7D3A7DULL),
         more_(seed ^ 0x40AE40AE40AE40AEULL),
-        extra_(seed ^ 0x6A1B6A1B6A1B6A1BULL) {}
+        extra_(seed ^ 0x6A1B6A1B6A1B6A1BULL),
+        ranges_(seed ^ 0x2C9F2C9F2C9F2C9FULL) {}
 
   Model run();
 
@@ -126,12 +142,21 @@ class Generator {
   // words and the integers and booleans (toint, word1, bool, extend);
   // membership in sets of values and their unions, in properties.
   void add_extra(std::ostream& out, Model& m);
+  // From the stream ranges_: a range of an integer variable's values
+  // (lo..hi inside its own range), which initial and next assignments
+  // take now and then, alone or in one branch of a case; and properties
+  // over membership in ranges, over words shifted by a variable amount and
+  // over word division and remainder by constants.
+  std::string sub_range(const Var& v);
+  std::string with_range(const Var& v, const std::string& value, bool in_next);
+  void add_ranges(std::ostream& out, Model& m);
 
   Rng rng_;
   Rng sets_;
   Rng words_;
   Rng more_;
   Rng extra_;
+  Rng ranges_;
   std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
@@ -605,6 +630,75 @@ void Generator::add_extra(std::ostream& out, Model& m) {
   m.props.insert(m.props.end(), props.begin(), props.end());
 }
 
+std::string Generator::sub_range(const Var& v) {
+  const int span = v.hi - v.lo;
+  const int a = v.lo + ranges_.below(span);
+  const int b = a + 1 + ranges_.below(v.hi - a);
+  return std::to_string(a) + ".." + std::to_string(b);
+}
+
+std::string Generator::with_range(const Var& v, const std::string& value, bool in_next) {
+  if (v.ty != Ty::Int || !ranges_.chance(in_next ? 14 : 10)) return value;
+  const std::string range = sub_range(v);
+  if (!in_next || ranges_.chance(30)) return range;
+  // One branch of a case takes the range: under a boolean variable or
+  // input, or a comparison of the variable itself.
+  std::string guard = v.name + " < " + std::to_string(v.lo + 1 + ranges_.below(v.hi - v.lo));
+  for (const Var& w : vars_)
+    if (w.ty == Ty::Bool && ranges_.chance(40)) guard = w.name;
+  return ranges_.chance(50) ? "case " + guard + " : " + range + "; TRUE : " + value + "; esac"
+                            : "case " + guard + " : " + value + "; TRUE : " + range + "; esac";
+}
+
+void Generator::add_ranges(std::ostream& out, Model& m) {
+  static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+  std::vector<const Var*> ints;
+  for (size_t i = 0; i < state_count_; ++i)
+    if (vars_[i].ty == Ty::Int) ints.push_back(&vars_[i]);
+  if (!ints.empty() && ranges_.chance(30)) {
+    const Var& x = *ranges_.pick(ints);
+    const Var& y = *ranges_.pick(ints);
+    std::string in_x = "(" + x.name + " in " + sub_range(x) + ")";
+    if (ranges_.chance(40)) in_x = "(" + x.name + " in (" + sub_range(x) + " union {" + const_of(ranges_, x) + "}))";
+    const std::string in_y = "(" + y.name + " in " + sub_range(y) + ")";
+    m.props.push_back({PropKind::Invar, "rginv", "(" + in_x + " | " + in_y + ")", "", ""});
+    m.props.push_back({PropKind::Ltl, "rgltl", "G (" + in_x + " -> X " + in_y + ")", "AG (" + in_x + " -> AX " + in_y + ")",
+                       "always (" + in_x + " -> next! " + in_y + ")"});
+  }
+  std::vector<const Word*> words;
+  for (const Word& w : words_vars_)
+    if (!w.input) words.push_back(&w);
+  if (!words.empty() && ranges_.chance(50)) {
+    const Word& w = *ranges_.pick(words);
+    // A shift by a variable amount in 0..width: an integer variable
+    // modulo width + 1, or a bit of a word.
+    std::string amount = "0ud1_1";
+    for (const Var* x : ints)
+      if (x->lo >= 0 && ranges_.chance(60)) amount = "(" + x->name + " mod " + std::to_string(w.width + 1) + ")";
+    for (const Word& u : words_vars_)
+      if (!u.is_signed && ranges_.chance(30)) amount = u.name + "[0:0]";
+    const std::string shifted = "(" + w.name + (ranges_.chance(50) ? " << " : " >> ") + amount + ")";
+    // Division and remainder by a constant other than zero.
+    const std::string divisor = w.is_signed ? (ranges_.chance(30) ? "-" : "") + std::string("0sd") + std::to_string(w.width) +
+                                                  "_" + std::to_string(1 + ranges_.below((1 << (w.width - 1)) - 1))
+                                            : "0ud" + std::to_string(w.width) + "_" +
+                                                  std::to_string(1 + ranges_.below((1 << w.width) - 1));
+    const std::string quotient = "(" + w.name + (ranges_.chance(50) ? " / " : " mod ") + divisor + ")";
+    const std::string a = "(" + shifted + cmp[ranges_.below(6)] + w.name + ")";
+    // (A constant of the word's type, drawn from this stream.)
+    auto constant = [&]() {
+      if (!w.is_signed) return "0ud" + std::to_string(w.width) + "_" + std::to_string(ranges_.below(1 << w.width));
+      return std::string(ranges_.chance(40) ? "-" : "") + "0sd" + std::to_string(w.width) + "_" +
+             std::to_string(ranges_.below(1 << (w.width - 1)));
+    };
+    const std::string b = "(" + quotient + cmp[ranges_.below(6)] + constant() + ")";
+    out << "DEFINE\n  wq := " << quotient << ";\n";
+    m.props.push_back({PropKind::Invar, "wsinv", "(" + a + " | " + b + ")", "", ""});
+    m.props.push_back({PropKind::Ltl, "wsltl", "G (F (wq = " + constant() + " | " + a + "))", "",
+                       ""});
+  }
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -718,9 +812,10 @@ Model Generator::run() {
         std::string value = v.ty == Ty::Int ? const_of(rng_, v)
                             : v.ty == Ty::Bool ? (rng_.chance(50) ? "TRUE" : "FALSE")
                                                : rng_.pick(v.values);
-        assign << "  init(" << v.name << ") := " << with_set(v, value, false, 20) << ";\n";
+        assign << "  init(" << v.name << ") := " << with_range(v, with_set(v, value, false, 20), false) << ";\n";
       }
-      assign << "  next(" << v.name << ") := " << with_set(v, assigned_value(v, step), true, 25) << ";\n";
+      assign << "  next(" << v.name << ") := " << with_range(v, with_set(v, assigned_value(v, step), true, 25), true)
+             << ";\n";
     } else if (mode <= 7) {
       std::string first = v.ty == Ty::Int    ? " <= " + std::to_string(rng_.below(8))
                            : v.ty == Ty::Bool ? std::string(" = FALSE")
@@ -802,6 +897,13 @@ Model Generator::run() {
   m.props.insert(m.props.end(), word_props.props.begin(), word_props.props.end());
   add_more(out, m);
   add_extra(out, m);
+  add_ranges(out, m);
+  std::vector<std::string> inputs;
+  for (const Var& v : vars_)
+    if (v.input) inputs.push_back(v.name);
+  for (const Word& w : words_vars_)
+    if (w.input) inputs.push_back(w.name);
+  for (Property& p : m.props) p.reads_step = reads_step(p.text, inputs);
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();
@@ -824,7 +926,8 @@ class InfiniteGenerator {
       : rng_(seed ^ 0x1F1F1F1F1F1F1F1FULL),
         ext_(seed ^ 0x7E577E577E577E57ULL),
         mods_(seed ^ 0x30D530D530D530D5ULL),
-        finite_(seed ^ 0x5EA15EA15EA15EA1ULL) {}
+        finite_(seed ^ 0x5EA15EA15EA15EA1ULL),
+        wide_(seed ^ 0x71DE71DE71DE71DEULL) {}
 
   Model run() {
     Model m;
@@ -858,7 +961,7 @@ class InfiniteGenerator {
       if (ext().chance(15))
         extras << "TRANS next(" << x << ") = " << value << "\n";
       else
-        out << "  next(" << x << ") := " << value << ";\n";
+        out << "  next(" << x << ") := " << widen_value(value) << ";\n";
     }
     for (const auto& r : reals_) {
       out << "  init(" << r << ") := " << real_const() << ";\n";
@@ -912,6 +1015,7 @@ class InfiniteGenerator {
       }
       m.props.push_back({PropKind::Ltl, "ltl" + std::to_string(i), text, "", ""});
     }
+    add_wide(out, m);
     for (const Property& p : m.props)
       out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
     m.text = out.str();
@@ -935,6 +1039,74 @@ class InfiniteGenerator {
     in_ext_ = false;
     std::swap(rng_, ext_);
     return r;
+  }
+
+  // Runs f with the stream wide_ in place of the main one (and of the
+  // extension stream), for the constructs added last.
+  template <class F>
+  std::string from_wide(F f) {
+    std::swap(rng_, wide_);
+    const bool saved = in_ext_;
+    in_ext_ = true;
+    std::string r = f();
+    in_ext_ = saved;
+    std::swap(rng_, wide_);
+    return r;
+  }
+
+  // An integer's next value, now and then (from wide_) a set of two
+  // values, or a range in one branch of a case.
+  std::string widen_value(const std::string& value) {
+    return from_wide([&]() -> std::string {
+      if (rng_.chance(8)) return "{" + value + ", " + int_term(1, true) + "}";
+      if (rng_.chance(7)) {
+        const int lo = rng_.below(5) - 2;
+        const std::string range = std::to_string(lo) + ".." + std::to_string(lo + 1 + rng_.below(3));
+        return "case " + bool_term(0, true) + " : " + range + "; TRUE : " + value + "; esac";
+      }
+      return value;
+    });
+  }
+
+  // Drawn from wide_, after everything else: invariants and LTL properties
+  // over next() of an integer and over inputs, and sometimes a word of 4 to
+  // 6 bits updated through shifts, products by constants, a rotation
+  // written as a concatenation and a case, read beside the integers.
+  void add_wide(std::ostream& out, Model& m) {
+    from_wide([&]() -> std::string {
+      static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+      if (rng_.chance(35)) {
+        std::string x = rng_.pick(ints_);
+        const std::string text = "(next(" + x + ")" + cmp[rng_.below(6)] + int_term(1, true) + " | " + bool_term(0, true) + ")";
+        m.props.push_back({PropKind::Invar, "sinv", text, "", ""});
+        if (rng_.chance(50)) m.props.push_back({PropKind::Ltl, "sltl", "G (" + text + ")", "", ""});
+      }
+      if (rng_.chance(15)) {
+        const bool is_signed = rng_.chance(40);
+        const int width = 4 + rng_.below(3);
+        const std::string pre = std::string(is_signed ? "0sd" : "0ud") + std::to_string(width) + "_";
+        auto constant = [&]() { return pre + std::to_string(rng_.below(1 << (width - 1))); };
+        out << "VAR\n  w1 : " << (is_signed ? "signed" : "unsigned") << " word[" << width << "];\nASSIGN\n";
+        out << "  init(w1) := " << constant() << ";\n";
+        const std::string hi = std::to_string(width - 1), low = std::to_string(width - 2);
+        std::string rotated = "(w1[" + low + ":0] :: w1[" + hi + ":" + hi + "])";
+        if (is_signed) rotated = "signed" + rotated;
+        std::string bit = "extend(word1(" + rng_.pick(bools_) + "), " + hi + ")";
+        if (is_signed) bit = "signed(" + bit + ")";
+        const std::vector<std::string> steps = {"(w1 << 1)", "(w1 >> " + std::to_string(1 + rng_.below(2)) + ")",
+                                                "(w1 * " + constant() + ")", "(w1 + " + constant() + ")", rotated,
+                                                "(w1 - " + bit + ")"};
+        std::string step = rng_.pick(steps);
+        if (rng_.chance(60)) step = "case " + bool_term(0, true) + " : " + step + "; TRUE : " + rng_.pick(steps) + "; esac";
+        out << "  next(w1) := " << step << ";\n";
+        m.props.push_back({PropKind::Invar, "w1inv", "(w1" + std::string(cmp[rng_.below(6)]) + constant() + " | " +
+                                                         bool_term(0, false) + ")", "", ""});
+        m.props.push_back({PropKind::Invar, "w1int", "(toint(w1)" + std::string(cmp[rng_.below(6)]) + int_term(1, false) + ")",
+                           "", ""});
+        m.props.push_back({PropKind::Ltl, "w1ltl", "G (F (w1" + std::string(cmp[rng_.below(6)]) + constant() + "))", "", ""});
+      }
+      return "";
+    });
   }
 
   // The extensions: an array of integers, a frozen integer, DEFINEs, sometimes a word beside
@@ -1133,6 +1305,7 @@ class InfiniteGenerator {
   Rng ext_;
   Rng mods_;
   Rng finite_;
+  Rng wide_;
   bool in_ext_ = false;
   std::vector<std::string> ints_, reals_, bools_, int_inputs_, bool_inputs_;
   std::vector<std::string> extra_ints_, extra_bools_;

@@ -13,8 +13,13 @@
 // table gains its CPU time, its verdict and the ratio of each of our times
 // to it (reference times under 0.05 s count as 0.05 s, process start being
 // most of them); the summary line gives per mode the circuits within 1.5x
-// of it, the worst ratio and the total CPU times.  With --repeat N every
-// program runs N times, interleaved, and the least CPU time counts.
+// of it, the worst ratio and the total CPU times.  When the reference gives
+// up at its default limit of intermediate BDD nodes, it runs again with
+// that limit lifted (`reach -B 1000000000`), and the time of that run is
+// the one shown (marked `*`) and compared: the time it takes to give up is
+// no time to an answer.  The summary counts those circuits apart.  With
+// --repeat N every program runs N times, interleaved, and the least CPU
+// time counts.
 //
 // Each run is `vantor [-dynamic] -source CMDS` where CMDS reads the model,
 // checks the invariant and prints the BDD statistics; the child gets an
@@ -57,6 +62,7 @@ struct Run {
   std::string verdict = "?";  // "true", "false", "timeout" or "?"
   double cpu_s = 0;
   long peak_nodes = -1;
+  bool lifted = false;  // the reference, run again without its node limit
 };
 
 
@@ -103,14 +109,14 @@ Run run_vantor(const std::string& vantor, const std::string& model, bool dynamic
 // berkeley-abc's BDD reachability on the circuit's AIGER file: "true" when
 // it proves the bad output unreachable, "false" when it reaches it, "?"
 // when it gives up (its node limit) or prints neither.
-Run run_abc(const std::string& abc, const std::string& aig, double timeout_s) {
+Run run_abc_once(const std::string& abc, const std::string& command, double timeout_s, bool* gave_up) {
   std::string output = temp_file("");
   int fd = open(output.c_str(), O_WRONLY | O_TRUNC);
   if (fd < 0) {
     std::perror(output.c_str());
     std::exit(2);
   }
-  ChildRun child = run_child({abc, "-c", "read " + aig + "; reach"}, fd, fd, timeout_s);
+  ChildRun child = run_child({abc, "-c", command}, fd, fd, timeout_s);
   close(fd);
   std::string text = read_file(output);
   std::remove(output.c_str());
@@ -119,6 +125,19 @@ Run run_abc(const std::string& abc, const std::string& aig, double timeout_s) {
   if (child.timed_out) result.verdict = "timeout";
   else if (text.find("proved unreachable") != std::string::npos) result.verdict = "true";
   else if (text.find("was asserted") != std::string::npos) result.verdict = "false";
+  *gave_up = !child.timed_out && text.find("exceeded the limit") != std::string::npos;
+  return result;
+}
+
+// A run that gave up at the default node limit is made again with the
+// limit lifted; its result then stands for the reference (`lifted`).
+Run run_abc(const std::string& abc, const std::string& aig, double timeout_s) {
+  bool gave_up = false;
+  Run result = run_abc_once(abc, "read " + aig + "; reach", timeout_s, &gave_up);
+  if (gave_up) {
+    result = run_abc_once(abc, "read " + aig + "; reach -B 1000000000", timeout_s, &gave_up);
+    result.lifted = true;
+  }
   return result;
 }
 
@@ -175,7 +194,7 @@ int main(int argc, char** argv) {
   if (live) std::printf(" %7s %7s |", "abc_s", "abc");
   std::printf(" %8s %6s %10s %7s |", "dyn_s", live ? "x_abc" : "x_ref", "dyn_peak", "dyn");
   std::printf(" %8s %6s %10s %7s |\n", "def_s", live ? "x_abc" : "x_ref", "def_peak", "def");
-  int wrong = 0, count = 0;
+  int wrong = 0, count = 0, lifted = 0;
   // Per mode: the worst ratio, the circuits within 1.5x, the CPU total.
   struct Tally {
     double worst = 0, total_s = 0;
@@ -197,7 +216,8 @@ int main(int argc, char** argv) {
     std::printf("%-10s %5d %4d %5d %7.2f |", stem.c_str(), c.latches, c.inputs, c.ands, c.ref_s);
     double base_s = c.ref_s;
     if (live) {
-      std::printf(" %7.2f %7s |", x.cpu_s, x.verdict.c_str());
+      std::printf(" %6.2f%c %7s |", x.cpu_s, x.lifted ? '*' : ' ', x.verdict.c_str());
+      if (x.lifted) ++lifted;
       abc_total_s += x.cpu_s;
       base_s = std::max(x.cpu_s, kAbcFloor_s);
     }
@@ -229,7 +249,11 @@ int main(int argc, char** argv) {
   };
   summary("-dynamic", dyn, tally_dyn);
   summary("defaults", def, tally_def);
-  if (live) std::printf("reference: %.2f s CPU in all\n", abc_total_s);
+  if (live) {
+    std::printf("reference: %.2f s CPU in all", abc_total_s);
+    if (lifted > 0) std::printf(" (%d run again without its node limit, marked *)", lifted);
+    std::printf("\n");
+  }
   std::printf("%d circuits; %d verdicts wrong or missing\n", count, wrong);
   return wrong == 0 ? 0 : 1;
 }

@@ -672,9 +672,7 @@ void DpllSolver::backtrack(int level)
             if (cache == 2 || (cache == 1 && i > top_start)) {
                 phase_[v] = phase_[v] == 4 ? initial : assigns_[v];
             }
-            assigns_[v] = l_Undef;
-            trail_pos_[v] = -1;
-            reasons_[v] = nullptr;
+            clear_assignment(v);
             insert_var_order(v);
         }
         trail_.resize(start);

@@ -100,11 +100,18 @@ DpllClause *DpllRecordBlocks::make(bool extended, int id, const int *lits, std::
         current_->live = 0;
         current_->open = 1;
         top_ = Block::FIRST_WORD;
+        bases_.push_back(current_->words());
+    }
+    static_assert(std::size_t{1} << OFFSET_BITS == Block::WORDS, "a name's offset covers a block");
+    std::uint32_t tag = DpllClause::NO_TAG;
+    const std::size_t number = bases_.size() - 1;
+    if (number < (std::size_t{1} << NUMBER_BITS)) {
+        tag = NAME_FLAGS | static_cast<std::uint32_t>(number << OFFSET_BITS) | static_cast<std::uint32_t>(top_ + 1);
     }
     std::uint32_t *mem = current_->words() + top_;
     top_ += words;
     ++current_->live;
-    DpllClause *c = init_clause(mem, DpllClause::NO_TAG, extended, id, lits, n, learnt, tlemma);
+    DpllClause *c = init_clause(mem, tag, extended, id, lits, n, learnt, tlemma);
     c->refword() |= DpllClause::BLOCK_BIT;
     return c;
 }

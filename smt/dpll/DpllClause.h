@@ -22,7 +22,10 @@
 // clauses; a block is freed when its last record is released and no more
 // records are carved from it) or placed in an engine's clause arena (learnt
 // clauses that only the engine refers to; the arena reclaims them when it is
-// compacted).
+// compacted). The tag of an arena record is its arena reference (bit 30
+// clear), that of a carved record its name in the blocks (bits 30 and 29
+// set); a record of its own has NO_TAG, or the engine's slot while it is
+// attached (bit 30 set, bit 29 clear). Bit 31 is free for the watchers.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -108,8 +111,20 @@ DpllClause *make_clause(bool extended, int id, const int *lits, std::size_t n, b
 // side by side. Each block counts its live records; the last release frees
 // it once the engine has moved on to another block (or is gone), so a record
 // may outlive the engine that made it.
+//
+// A carved record's tag is its name: NAME_FLAGS, the number of its block
+// (blocks are numbered in the order they were made) in bits 14-28 and the
+// word of its header inside the block in bits 0-13. at() finds the record
+// from its name with one read of the short table of blocks, so the engine's
+// watchers name problem clauses directly. Records carved after the first
+// 2^15 blocks (2 GiB) get no name (NO_TAG).
 class DpllRecordBlocks {
 public:
+    static constexpr unsigned OFFSET_BITS = 14;
+    static constexpr unsigned NUMBER_BITS = 15;
+    static constexpr std::uint32_t NAME_FLAGS = 3u << 29;
+    static constexpr std::uint32_t NAME_MASK = (1u << 29) - 1;
+
     DpllRecordBlocks() = default;
     DpllRecordBlocks(const DpllRecordBlocks &) = delete;
     DpllRecordBlocks &operator=(const DpllRecordBlocks &) = delete;
@@ -117,6 +132,11 @@ public:
     // A record like make_clause's, carved from the current block; records
     // too long for a block are allocated on their own.
     DpllClause *make(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma);
+    // The live record whose name (the tag without NAME_FLAGS) is given.
+    DpllClause *at(std::uint32_t name) const
+    {
+        return reinterpret_cast<DpllClause *>(bases_[name >> OFFSET_BITS] + (name & ((1u << OFFSET_BITS) - 1)));
+    }
     // The header of a block (found from a record's address by release_clause).
     struct Block;
 
@@ -124,6 +144,9 @@ private:
     void close_current();
     Block *current_ = nullptr;
     std::size_t top_ = 0; // next free word of the current block
+    // The first word of every block made, by number (entries of freed
+    // blocks stay: no live record names them).
+    std::vector<std::uint32_t *> bases_;
 };
 
 // Lowers the reference count; frees a record of its own at 0 (an arena

@@ -299,7 +299,11 @@ void DpllPreprocessor::attach_occurrences(DpllClause *c)
     for (int l : *c) {
         int v = lit_var(l);
         c->ref();
-        occurrences_[l].push_back(c);
+        std::vector<DpllClause *> &occ = occurrences_[l];
+        if (occ.capacity() == 0) {
+            occ.reserve(4);
+        }
+        occ.push_back(c);
         ++occurrence_count_[l];
         changed_[v] = true;
         if (step_of_var_[v] != -1) {
@@ -417,9 +421,24 @@ int DpllPreprocessor::heap_pop()
 
 void DpllPreprocessor::update_candidate(int v)
 {
-    if (candidate_pos_[v] >= 0) {
-        heap_up(candidate_pos_[v]);
-        heap_down(candidate_pos_[v]);
+    const int pos = candidate_pos_[v];
+    if (pos >= 0) {
+        // Up, then down; each sift is entered only when its first
+        // comparison would move the variable (most updates move nothing).
+        const std::int64_t cv = cost(v);
+        if (pos > 0 && cv < cost(candidates_[(pos - 1) / 2])) {
+            heap_up(pos);
+            heap_down(candidate_pos_[v]);
+            return;
+        }
+        const int child = 2 * pos + 1, n = static_cast<int>(candidates_.size());
+        if (child < n) {
+            const int smaller =
+                child + 1 < n && cost(candidates_[child + 1]) < cost(candidates_[child]) ? child + 1 : child;
+            if (cost(candidates_[smaller]) < cv) {
+                heap_down(pos);
+            }
+        }
         return;
     }
     if (frozen_[v] || step_of_var_[v] != -1 || !lbool_undef(solver_->assigns_[v]) || blocked_[v]) {
@@ -1074,7 +1093,9 @@ DpllClause *DpllPreprocessor::make_resolvent(DpllClause *p, DpllClause *n, const
                                              bool &failed)
 {
     DpllSolver &s = *solver_;
-    DpllClause *r = make_clause(true, s.next_clause_id_++, lits, false, false);
+    // Carved from the engine's record blocks like every problem clause, so
+    // that watchers name it without a slot.
+    DpllClause *r = s.records_.make(true, s.next_clause_id_++, lits.data(), lits.size(), false, false);
     r->scope_var() = std::max(p->scope_var_or_none(), n->scope_var_or_none());
     set_abstraction(r);
     bool any_true = false, all_false = true;
@@ -1140,9 +1161,9 @@ bool DpllPreprocessor::eliminate_variable(int v)
     }
     clean_list(pos_lit);
     clean_list(neg_lit);
-    // The lists are copied: resolvents added below never contain v, but
-    // the vectors themselves may move.
-    const std::vector<DpllClause *> pos_list = occurrences_[pos_lit], neg_list = occurrences_[neg_lit];
+    // Read in place: resolvents never contain v, and no variable is made
+    // meanwhile, so neither list changes until they are stored.
+    const std::vector<DpllClause *> &pos_list = occurrences_[pos_lit], &neg_list = occurrences_[neg_lit];
     const PairLists pairs = {{&pos_list, &neg_list}};
     const std::uint64_t total =
         static_cast<std::uint64_t>(occurrence_count_[pos_lit]) + static_cast<std::uint64_t>(occurrence_count_[neg_lit]);

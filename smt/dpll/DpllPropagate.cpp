@@ -4,9 +4,10 @@
 // propagation skip the clause without touching it and a 32-bit reference of
 // the record, marked for binary clauses so that they are handled without
 // reading the record (the two-watched-literal scheme with blocker
-// literals). Records of their own are named through a slot table;
-// learnt records live in the arena, which is compacted after learnt-clause
-// reductions.
+// literals). Problem clauses are named by their block and place in the
+// record blocks, learnt records by their place in the arena (compacted after
+// learnt-clause reductions); the few records of their own go through a slot
+// table.
 #include "smt/dpll/DpllSolver.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::uint32_t DpllSolver::watch_ref(DpllClause *c)
         ext_free_.pop_back();
         ext_clauses_[slot] = c;
     } else {
-        if (ext_clauses_.size() > WATCH_INDEX) {
+        if (ext_clauses_.size() > WATCH_SLOT) {
             throw std::bad_alloc();
         }
         slot = static_cast<std::uint32_t>(ext_clauses_.size());
@@ -37,10 +38,10 @@ std::uint32_t DpllSolver::watch_ref(DpllClause *c)
 
 void DpllSolver::drop_watch_ref(DpllClause *c)
 {
-    if (c->in_arena() || c->tag() == DpllClause::NO_TAG) {
+    if (c->in_arena() || c->tag() == DpllClause::NO_TAG || (c->tag() & WATCH_BLOCK)) {
         return;
     }
-    std::uint32_t slot = c->tag() & WATCH_INDEX;
+    std::uint32_t slot = c->tag() & WATCH_SLOT;
     ext_clauses_[slot] = nullptr;
     ext_free_.push_back(slot);
     c->tag() = DpllClause::NO_TAG;
@@ -175,9 +176,9 @@ DpllClause *DpllSolver::propagate()
     // registers: read from the vectors, they would be loaded again after
     // every byte-sized store (every enqueue may, for the compiler, have
     // changed them).
-    const lbool *const values = assigns_.data();
+    const lbool *const values = lit_values_.data();
     WatchList *const watches = watches_.data();
-    auto value = [values](int lit) { return static_cast<lbool>(values[lit >> 1] ^ (lit & 1)); };
+    auto value = [values](int lit) { return values[lit]; };
     DpllClause *confl = nullptr;
     std::uint64_t n_props = 0, n_visits = 0, n_bin = 0;
     const bool agility = restart_strategy_ == 2;

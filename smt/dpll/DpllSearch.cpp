@@ -484,9 +484,7 @@ void DpllSolver::drop_trail_vars_from(int first_var)
         int l = trail_[i];
         int u = lit_var(l);
         if (u >= first_var) {
-            assigns_[u] = l_Undef;
-            trail_pos_[u] = -1;
-            reasons_[u] = nullptr;
+            clear_assignment(u);
             continue;
         }
         trail_pos_[u] = static_cast<int>(j);
@@ -532,9 +530,7 @@ int DpllSolver::pop_backtrack_point()
             trail_.pop_back();
             int u = lit_var(l);
             DpllClause *r = reasons_[u];
-            assigns_[u] = l_Undef;
-            trail_pos_[u] = -1;
-            reasons_[u] = nullptr;
+            clear_assignment(u);
             if (u == v) {
                 break;
             }

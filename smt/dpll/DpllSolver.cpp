@@ -95,6 +95,8 @@ int DpllSolver::new_var()
     watches_.emplace_back();
     reasons_.push_back(nullptr);
     assigns_.push_back(l_Undef);
+    lit_values_.push_back(l_Undef);
+    lit_values_.push_back(l_Undef ^ 1);
     phase_.push_back(config_->branching_initial_phase == 1 ? 0 : 1);
     levels_.push_back(-1);
     activity_.push_back(0.0);
@@ -127,6 +129,8 @@ int DpllSolver::pop_var()
     levels_.pop_back();
     phase_.pop_back();
     assigns_.pop_back();
+    lit_values_.pop_back();
+    lit_values_.pop_back();
     reasons_.pop_back();
     watches_.pop_back();
     watches_.pop_back();

@@ -147,14 +147,25 @@ public:
     {
         int v = lit_var(lit);
         assigns_[v] = static_cast<lbool>(lit & 1);
+        lit_values_[lit] = l_True;
+        lit_values_[lit ^ 1] = l_False;
         levels_[v] = decision_level();
         reasons_[v] = reason;
         trail_pos_[v] = static_cast<int>(trail_.size());
         trail_.push_back(lit);
     }
+    // Takes v off the assignment (its trail entry is the caller's).
+    void clear_assignment(int v)
+    {
+        assigns_[v] = l_Undef;
+        lit_values_[2 * v] = l_Undef;
+        lit_values_[2 * v + 1] = l_Undef ^ 1;
+        trail_pos_[v] = -1;
+        reasons_[v] = nullptr;
+    }
     void new_decision_level();
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
-    lbool value_of_lit(int lit) const { return static_cast<lbool>(assigns_[lit >> 1] ^ (lit & 1)); }
+    lbool value_of_lit(int lit) const { return lit_values_[lit]; }
     lbool value_of_var(int var) const { return assigns_[var]; }
     int level_of(int var) const { return levels_[var]; }
     int trail_position(int var) const { return trail_pos_[var]; }
@@ -229,12 +240,17 @@ public:
     void print_proof(std::ostream &out) const;
 
 protected:
-    // A watcher names its clause by a 32-bit reference: an arena reference,
-    // or (bit 30) the slot of a record of its own in ext_clauses_; bit 31
-    // marks a binary clause, handled without reading the record.
+    // A watcher names its clause by a 32-bit reference, the record's tag: an
+    // arena reference; with bits 30 and 29, the name of a problem clause in
+    // the record blocks; with bit 30 alone, the slot of a record of its own
+    // in ext_clauses_. Bit 31 marks a binary clause, handled without reading
+    // the record.
     static constexpr std::uint32_t WATCH_BINARY = 1u << 31;
     static constexpr std::uint32_t WATCH_EXT = 1u << 30;
+    static constexpr std::uint32_t WATCH_BLOCK = 1u << 29;
     static constexpr std::uint32_t WATCH_INDEX = WATCH_EXT - 1;
+    static constexpr std::uint32_t WATCH_SLOT = WATCH_BLOCK - 1;
+    static_assert((WATCH_EXT | WATCH_BLOCK) == DpllRecordBlocks::NAME_FLAGS, "block names are watch references");
     struct Watcher {
         int blocker;
         std::uint32_t ref;
@@ -245,8 +261,10 @@ protected:
     using WatchList = DpllWatchList<Watcher, 4>;
     DpllClause *clause_at(std::uint32_t ref) const
     {
-        std::uint32_t i = ref & WATCH_INDEX;
-        return (ref & WATCH_EXT) ? ext_clauses_[i] : arena_.at(i);
+        if (!(ref & WATCH_EXT)) {
+            return arena_.at(ref & WATCH_INDEX);
+        }
+        return (ref & WATCH_BLOCK) ? records_.at(ref & DpllRecordBlocks::NAME_MASK) : ext_clauses_[ref & WATCH_SLOT];
     }
     // The reference of a record about to be attached (a record of its own
     // gets a slot if it has none).
@@ -373,6 +391,9 @@ protected:
     // per variable
     std::vector<WatchList> watches_;
     std::vector<lbool> assigns_;
+    // The value of every literal (two per variable, assigns_[v] xor the
+    // sign): propagation reads a literal's value with one load.
+    std::vector<lbool> lit_values_;
     std::vector<std::uint8_t> phase_;
     std::vector<lbool> user_polarity_;
     std::vector<std::uint8_t> decision_;

@@ -283,9 +283,7 @@ void ExternalDpllEngineHook::backtrack(int level)
         const int start = trail_lim_[level];
         for (int i = static_cast<int>(trail_.size()) - 1; i >= start; --i) {
             int v = lit_var(trail_[i]);
-            assigns_[v] = l_Undef;
-            trail_pos_[v] = -1;
-            reasons_[v] = nullptr;
+            clear_assignment(v);
         }
         trail_.resize(start);
         qhead_ = start;

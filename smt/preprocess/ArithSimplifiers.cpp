@@ -37,16 +37,60 @@ Term *plain_product(TermManager &tm, Term *a, Term *b)
 
 } // namespace
 
+namespace {
+
+// The scratch of linearize (it makes no term, so it is never re-entered):
+// the pending summands and the monomials in the order first met, looked up
+// by a scan while they are few and through an index beyond.
+struct LinearScratch {
+    static constexpr std::size_t SCAN_LIMIT = 16;
+    std::vector<std::pair<Term *, Number>> work;
+    std::vector<std::pair<Term *, Number>> monomials;
+    std::unordered_map<Term *, std::size_t> index;
+
+    Number &coefficient(Term *t)
+    {
+        if (monomials.size() < SCAN_LIMIT) {
+            for (auto &m : monomials) {
+                if (m.first == t) {
+                    return m.second;
+                }
+            }
+            monomials.emplace_back(t, Number());
+            if (monomials.size() == SCAN_LIMIT) {
+                for (std::size_t i = 0; i < monomials.size(); ++i) {
+                    index.emplace(monomials[i].first, i);
+                }
+            }
+            return monomials.back().second;
+        }
+        auto [it, fresh] = index.try_emplace(t, monomials.size());
+        if (fresh) {
+            monomials.emplace_back(t, Number());
+        }
+        return monomials[it->second].second;
+    }
+};
+
+thread_local LinearScratch linear_scratch;
+
+} // namespace
+
 void linearize(TermManager &tm, Term *t1, Term *t2, bool normalise, LinearForm &form)
 {
     form.all_integer = true;
-    std::vector<std::pair<Term *, Number>> work;
+    LinearScratch &scratch = linear_scratch;
+    std::vector<std::pair<Term *, Number>> &work = scratch.work;
+    work.clear();
+    scratch.monomials.clear();
+    scratch.index.clear();
     work.emplace_back(t1, Number(1L));
     if (t2) {
         work.emplace_back(t2, Number(-1L));
     }
+    Type *int_type = tm.get_int_type();
     while (!work.empty()) {
-        auto [t, c] = work.back();
+        auto [t, c] = std::move(work.back());
         work.pop_back();
         Number v, w;
         if (is_numeral(tm, t, &v)) {
@@ -56,7 +100,7 @@ void linearize(TermManager &tm, Term *t1, Term *t2, bool normalise, LinearForm &
         }
         if (is_sum(tm, t)) {
             work.emplace_back(t->args[0], c);
-            work.emplace_back(t->args[1], c);
+            work.emplace_back(t->args[1], std::move(c));
             continue;
         }
         if (is_product(tm, t)) {
@@ -70,38 +114,49 @@ void linearize(TermManager &tm, Term *t1, Term *t2, bool normalise, LinearForm &
             if (n1 || n2) {
                 Number k = n1 ? v : w;
                 k *= c;
-                work.emplace_back(n1 ? t->args[1] : t->args[0], k);
+                work.emplace_back(n1 ? t->args[1] : t->args[0], std::move(k));
                 continue;
             }
         }
-        form.coeffs[t] += c;
-        if (t->get_type() != tm.get_int_type()) {
+        scratch.coefficient(t) += c;
+        if (t->get_type() != int_type) {
             form.all_integer = false;
         }
     }
-    form.atoms.clear();
-    for (const auto &e : form.coeffs) {
-        if (!e.second.is_zero()) {
-            form.atoms.push_back(e.first);
+    std::vector<std::pair<Term *, Number>> &monomials = scratch.monomials;
+    std::size_t kept = 0;
+    for (auto &m : monomials) {
+        if (!m.second.is_zero()) {
+            if (&monomials[kept] != &m) {
+                monomials[kept] = std::move(m);
+            }
+            ++kept;
         }
     }
-    std::sort(form.atoms.begin(), form.atoms.end(), [](Term *a, Term *b) { return a->id < b->id; });
+    monomials.resize(kept);
+    std::sort(monomials.begin(), monomials.end(), [](const auto &a, const auto &b) { return a.first->id < b.first->id; });
+    form.atoms.clear();
+    form.coeffs.clear();
+    for (auto &m : monomials) {
+        form.atoms.push_back(m.first);
+        form.coeffs.push_back(std::move(m.second));
+    }
     if (!normalise || form.atoms.empty()) {
         return;
     }
     Number l(1L);
-    for (Term *a : form.atoms) {
-        l = number_lcm(l, number_denominator(form.coeffs[a]));
+    for (const Number &c : form.coeffs) {
+        l = number_lcm(l, number_denominator(c));
     }
     Number g(0L);
-    for (Term *a : form.atoms) {
-        form.coeffs[a] *= l;
-        g = number_gcd(g, number_abs(form.coeffs[a]));
+    for (Number &c : form.coeffs) {
+        c *= l;
+        g = number_gcd(g, number_abs(c));
     }
     form.constant *= l;
     if (!g.is_zero()) {
-        for (Term *a : form.atoms) {
-            form.coeffs[a] /= g;
+        for (Number &c : form.coeffs) {
+            c /= g;
         }
         form.constant /= g;
     }
@@ -110,9 +165,9 @@ void linearize(TermManager &tm, Term *t1, Term *t2, bool normalise, LinearForm &
 Term *build_linear_sum(TermManager &tm, const LinearForm &form)
 {
     Term *sum = nullptr;
-    for (auto it = form.atoms.rbegin(); it != form.atoms.rend(); ++it) {
-        const Number &c = form.coeffs.at(*it);
-        Term *m = c.equals(Number(1L)) ? *it : plain_product(tm, tm.make_number(c), *it);
+    for (std::size_t i = form.atoms.size(); i-- > 0;) {
+        const Number &c = form.coeffs[i];
+        Term *m = c.equals(Number(1L)) ? form.atoms[i] : plain_product(tm, tm.make_number(c), form.atoms[i]);
         sum = sum ? plain_sum(tm, m, sum) : m;
     }
     return sum;
@@ -236,9 +291,9 @@ public:
             return tm.make_raw_term(d, {x, y});
         }
         Number c;
-        if (form.coeffs[form.atoms[0]].sign() < 0) {
-            for (Term *t : form.atoms) {
-                form.coeffs[t] *= Number(-1L);
+        if (form.coeffs[0].sign() < 0) {
+            for (Number &coeff : form.coeffs) {
+                coeff *= Number(-1L);
             }
             c = form.constant;
         } else {
@@ -302,9 +357,9 @@ Term *EqLeqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &args)
     }
     bool flipped = false;
     Number dv;
-    if (form.coeffs[form.atoms[0]].sign() < 0) {
-        for (Term *t : form.atoms) {
-            form.coeffs[t] *= Number(-1L);
+    if (form.coeffs[0].sign() < 0) {
+        for (Number &coeff : form.coeffs) {
+            coeff *= Number(-1L);
         }
         dv = k;
         flipped = true;
@@ -322,7 +377,7 @@ Term *EqLeqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &args)
     }
     bool leq_flipped = flipped && !equality;
     if (form.atoms.size() == 2 && dv.is_zero()) {
-        const Number &c1 = form.coeffs[form.atoms[0]], &c2 = form.coeffs[form.atoms[1]];
+        const Number &c1 = form.coeffs[0], &c2 = form.coeffs[1];
         if (number_abs(c1).equals(number_abs(c2)) && c2.sign() < 0) {
             Term *a1 = form.atoms[0], *a2 = form.atoms[1];
             return leq_flipped ? tm.make_raw_term(d, {a2, a1}) : tm.make_raw_term(d, {a1, a2});
@@ -330,7 +385,7 @@ Term *EqLeqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &args)
     }
     Term *lhs;
     if (form.atoms.size() == 1) {
-        dv /= form.coeffs[form.atoms[0]];
+        dv /= form.coeffs[0];
         lhs = form.atoms[0];
     } else {
         lhs = build_linear_sum(tm, form);

@@ -18,16 +18,17 @@ using SimplFun = StdTermSimplifier::simpl_fun;
 bool is_numeral(TermManager &tm, const Term *t, Number *value = nullptr);
 
 // A linear form: atoms with their coefficients (atoms listed by increasing
-// id, none with coefficient 0), a constant and the all-integer flag.
+// id, none with coefficient 0; coeffs[i] is the coefficient of atoms[i]), a
+// constant and the all-integer flag.
 struct LinearForm {
-    std::unordered_map<Term *, Number> coeffs;
     std::vector<Term *> atoms;
+    std::vector<Number> coeffs;
     Number constant;
     bool all_integer = true;
     void reset()
     {
-        coeffs.clear();
         atoms.clear();
+        coeffs.clear();
         constant = 0L;
         all_integer = true;
     }

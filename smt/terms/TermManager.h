@@ -30,6 +30,7 @@
 #include "smt/utils/Number.h"
 
 #include <array>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -200,6 +201,9 @@ public:
     void check_application(Decl *d, const TermList &args);
     void check_argument_type(Term *t, Type *expected, const char *op);
     Term *make_raw_term(Decl *d, const TermList &args);
+    // The same for a list written in place (no vector is made); the list
+    // must have the declaration's arity.
+    Term *make_raw_term(Decl *d, std::initializer_list<Term *> args) { return store_->find_or_create(d, args.begin()); }
     Decl *get_term_ite_decl(Type *t);
     Decl *get_equal_decl(Type *t);
     Term *make_constant(Decl *d);

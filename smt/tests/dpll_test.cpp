@@ -300,8 +300,9 @@ TEST(Dpll, WatchOrderOfShortAndLongArrays)
 }
 
 // Problem-clause records carved from blocks: their words read back as made,
-// records too long for a block get one of their own, and a record may be
-// released after the blocks it came from are gone.
+// each carved record's name leads back to it, records too long for a block
+// get one of their own (no name), and a record may be released after the
+// blocks it came from are gone.
 TEST(Dpll, RecordsFromBlocks)
 {
     std::vector<DpllClause *> kept;
@@ -322,7 +323,12 @@ TEST(Dpll, RecordsFromBlocks)
                 EXPECT_EQ(c->tlemma(), round == 2);
                 EXPECT_FALSE(c->learnt());
                 EXPECT_FALSE(c->in_arena());
-                EXPECT_EQ(c->tag(), DpllClause::NO_TAG);
+                if (n < 20000) {
+                    EXPECT_EQ(c->tag() & DpllRecordBlocks::NAME_FLAGS, DpllRecordBlocks::NAME_FLAGS);
+                    EXPECT_EQ(blocks.at(c->tag() & DpllRecordBlocks::NAME_MASK), c);
+                } else {
+                    EXPECT_EQ(c->tag(), DpllClause::NO_TAG);
+                }
                 EXPECT_EQ(c->refcount(), 1u);
                 EXPECT_TRUE(std::equal(lits.begin(), lits.end(), c->begin()));
                 kept.push_back(c);
@@ -331,7 +337,15 @@ TEST(Dpll, RecordsFromBlocks)
         // Enough records to fill several blocks, released in turn.
         std::vector<int> three{0, 2, 4};
         for (int i = 0; i < 20000; ++i) {
-            release_clause(blocks.make(false, i, three.data(), 3, false, false));
+            DpllClause *c = blocks.make(false, i, three.data(), 3, false, false);
+            ASSERT_EQ(blocks.at(c->tag() & DpllRecordBlocks::NAME_MASK), c);
+            release_clause(c);
+        }
+        // The names of the records made first still lead to them.
+        for (DpllClause *c : kept) {
+            if (c->tag() != DpllClause::NO_TAG) {
+                EXPECT_EQ(blocks.at(c->tag() & DpllRecordBlocks::NAME_MASK), c);
+            }
         }
         survivor = kept.front();
         survivor->ref();

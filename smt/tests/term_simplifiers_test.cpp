@@ -37,6 +37,15 @@ struct Hooked : Symbols {
     Term *f32(unsigned long bits) { return tm.make_fp_number(Number(static_cast<long>(bits)), 8, 23); }
     Term *arr_const(Term *v) { return tm.make_array_const(bvarr, v); }
     Term *store(Term *a, long i, Term *v) { return tm.make_array_write(a, b4(i), v); }
+    // Integer constants w0..w(n-1), made once in that order (increasing ids).
+    std::vector<Term *> ws;
+    const std::vector<Term *> &ints(int n)
+    {
+        while (static_cast<int>(ws.size()) < n) {
+            ws.push_back(var("w" + std::to_string(ws.size()), tm.get_int_type()));
+        }
+        return ws;
+    }
 };
 
 using Make = std::function<Term *(Hooked &)>;
@@ -138,6 +147,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"congruence_positive_lead", M(s.tm.make_int_modular_congruence(Number(3L), s.tm.make_plus(s.ua, s.i(4)), s.ub)),
              M(s.tm.make_int_modular_congruence(Number(3L), s.tm.make_plus(s.ua, s.tm.make_times(s.i(-1), s.ub)), s.i(-1)))},
         Case{"congruence_numerals", M(s.tm.make_int_modular_congruence(Number(3L), s.i(7), s.i(1))), M(s.tm.make_true())},
+        // Twenty atoms (more than a linear form looks up by a scan), summed
+        // from the newest, with one cancelled and one met twice.
+        Case{"long_sum_ordered_and_reduced",
+             [](Hooked &s) -> Term * {
+                 const std::vector<Term *> &w = s.ints(20);
+                 Term *sum = s.tm.make_times(s.i(2), w[3]);
+                 for (int k = 19; k >= 0; --k) {
+                     sum = s.tm.make_plus(sum, s.tm.make_times(s.i(2), w[k]));
+                 }
+                 sum = s.tm.make_plus(sum, s.tm.make_times(s.i(-2), w[5]));
+                 return s.tm.make_leq(sum, s.i(5));
+             },
+             [](Hooked &s) -> Term * {
+                 const std::vector<Term *> &w = s.ints(20);
+                 Term *sum = nullptr;
+                 for (int k = 19; k >= 0; --k) {
+                     if (k == 5) {
+                         continue;
+                     }
+                     Term *m = k == 3 ? s.tm.make_times(s.i(2), w[k]) : w[k];
+                     sum = sum ? s.tm.make_plus(m, sum) : m;
+                 }
+                 return s.tm.make_leq(sum, s.i(2));
+             }},
         Case{"uf_args_canonical", M(s.app(s.f, {s.tm.make_plus(s.x, s.x), s.y})),
              M(s.app(s.f, {s.tm.make_times(s.i(2), s.x), s.y}))},
         Case{"uf_args_constant_last", M(s.app(s.f, {s.tm.make_times(s.i(2), s.tm.make_plus(s.x, s.i(1))), s.i(3)})),
