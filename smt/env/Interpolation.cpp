@@ -89,7 +89,8 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     // as B, and the theory interpolators split it. When that gives an
     // interpolant that names a symbol of one side only, the mixed
     // equalities (interface equalities joining a term of each side) are
-    // left in no side instead: the resolutions on them are then
+    // left in no side instead (those between floats, whose deriving
+    // lemmas the float solvers split): the resolutions on them are then
     // interpolated as a whole, each lemma that derives one split through a
     // middle term both sides share.
     const std::set<int> a_groups(groups.begin(), groups.end());
@@ -124,7 +125,8 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
                 classifier_->mark_b_added(v);
                 break;
             case itp::AB_MIXED:
-                if (!meaning && tm_->is_equal_decl(t->get_decl()) && classifier_->is_nonlocal_atom(t)) {
+                if (!meaning && tm_->is_equal_decl(t->get_decl()) && t->get_arity() == 2 &&
+                    tm_->is_fp_type(t->get_arg(0)->get_type()) && classifier_->is_nonlocal_atom(t)) {
                     mixed_equalities = true;
                     if (split_mixed) {
                         break;
@@ -144,7 +146,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         itp::Interpolator interpolator(*dpll_, theories, *classifier_, &terms);
         Term *result = interpolator.get_interpolant(root, config_.dpll.interpolation_mode);
         Term *shown = bit_atoms.empty() ? result : tm_->substitute_one(result, bit_atoms, bit_meanings);
-        local = classifier_->is_a_expressible(shown) && classifier_->is_b_expressible(shown);
+        local = !classifier_->names_local_symbol(shown);
         if (split_mixed && local) {
             // a second opinion before the answer changes: A and not I, and
             // I and B, are refuted by a fresh solver
@@ -157,7 +159,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
             Configuration plain;
             Environment check(plain, tm_);
             check.assert_formula(tm_->make_or(tm_->make_and(a, tm_->make_not(shown)), tm_->make_and(b, shown)));
-            local = check.solve() == 0;
+            local = check.solve_with_assumptions_limited({}, 200000) == 0;
         }
         return result;
     };

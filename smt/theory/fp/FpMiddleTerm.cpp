@@ -12,6 +12,10 @@ namespace qsol::fp {
 
 namespace {
 
+// Decisions a confirming search may take (a lemma's literals are few; a
+// search that runs longer leaves the candidate unconfirmed).
+constexpr std::uint64_t search_limit = 100000;
+
 Term *literal_term(TermManager &tm, TheoryLit l)
 {
     return theory_lit_negated(l) ? tm.make_not(theory_lit_atom(l)) : theory_lit_atom(l);
@@ -26,7 +30,7 @@ bool implies_equal(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x,
         env.assert_formula(literal_term(tm, l));
     }
     env.assert_formula(tm.make_not(make_equal_with_hook(tm, x, m)));
-    return env.solve() == 0;
+    return env.solve_with_assumptions_limited({}, search_limit) == 0;
 }
 
 // The value that a model of the literals gives x, or null.
