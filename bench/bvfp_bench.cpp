@@ -50,6 +50,8 @@ void BM_Random481(benchmark::State &state) { run(state, "random_481.smt2"); }
 void BM_Random501(benchmark::State &state) { run(state, "random_501.smt2"); }
 void BM_Random1101(benchmark::State &state) { run(state, "random_1101.smt2"); }
 void BM_UfWords(benchmark::State &state) { run(state, "uf_words.smt2"); }
+void BM_Random1101Incremental(benchmark::State &state) { run(state, "random_1101_incremental.smt2"); }
+void BM_Conversions50(benchmark::State &state) { run(state, "conversions_50.smt2"); }
 
 } // namespace
 
@@ -58,5 +60,7 @@ BENCHMARK(BM_Random481)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Random501)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Random1101)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UfWords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Random1101Incremental)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Conversions50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

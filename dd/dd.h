@@ -159,7 +159,12 @@ struct Parameters {
   size_t loose_up_to = 3200000;            // fast unique growth limit
   int sift_max_var = 1000;
   int sift_max_swap = 2000000;
-  double max_growth = 1.2;
+  // A variable being sifted stops going one way once the store has grown
+  // this many times past the smallest size seen.  On stores of 100k nodes
+  // and more every swap through a bad position costs its swollen levels,
+  // and the positions passed beyond a growth of a few percent seldom lead
+  // to a smaller store.
+  double max_growth = 1.05;
   bool count_dead = false;                 // dead nodes count for reordering
   int group_check = 0, recomb = 0, symm_violation = 0, arc_violation = 0;
   int population_size = 0, number_xovers = 0;

@@ -215,17 +215,22 @@ int DpllPreprocessor::scope_level(DpllClause *c) const
     return std::max(solver_->levels_[s], 0);
 }
 
-bool DpllPreprocessor::is_locked(DpllClause *c) const
+inline bool DpllPreprocessor::is_locked(DpllClause *c) const
 {
-    unsigned n = c->size();
-    auto reason_of = [this, c](int lit) {
-        int v = lit_var(lit);
-        return solver_->reasons_[v] == c && (solver_->value_of_lit(lit) == l_True || solver_->proofs_on_);
-    };
+    const unsigned n = c->size();
     if (n == 0) {
         return false;
     }
-    return reason_of((*c)[0]) || (n == 2 && reason_of((*c)[1]));
+    const DpllSolver &s = *solver_;
+    const int l0 = (*c)[0];
+    if (s.reasons_[lit_var(l0)] == c && (s.value_of_lit(l0) == l_True || s.proofs_on_)) {
+        return true;
+    }
+    if (n != 2) {
+        return false;
+    }
+    const int l1 = (*c)[1];
+    return s.reasons_[lit_var(l1)] == c && (s.value_of_lit(l1) == l_True || s.proofs_on_);
 }
 
 int DpllPreprocessor::classify(DpllClause *c, int &level, int &unit)

@@ -144,17 +144,25 @@ void linearize(TermManager &tm, Term *t1, Term *t2, bool normalise, LinearForm &
     if (!normalise || form.atoms.empty()) {
         return;
     }
-    Number l(1L);
-    for (const Number &c : form.coeffs) {
-        l = number_lcm(l, number_denominator(c));
+    // Integer coefficients need no common denominator (it would be 1), and
+    // a common divisor of 1 divides nothing.
+    const bool integral =
+        std::all_of(form.coeffs.begin(), form.coeffs.end(), [](const Number &c) { return c.is_integer(); });
+    if (!integral) {
+        Number l(1L);
+        for (const Number &c : form.coeffs) {
+            l = number_lcm(l, number_denominator(c));
+        }
+        for (Number &c : form.coeffs) {
+            c *= l;
+        }
+        form.constant *= l;
     }
     Number g(0L);
-    for (Number &c : form.coeffs) {
-        c *= l;
+    for (const Number &c : form.coeffs) {
         g = number_gcd(g, number_abs(c));
     }
-    form.constant *= l;
-    if (!g.is_zero()) {
+    if (!g.is_zero() && !g.equals(Number(1L))) {
         for (Number &c : form.coeffs) {
             c /= g;
         }
@@ -344,7 +352,8 @@ Term *EqLeqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &args)
         }
         return tm.make_raw_term(d, {x, y});
     }
-    LinearForm form;
+    LinearForm &form = form_;
+    form.reset();
     linearize(tm, x, y, true, form);
     Number k = form.constant;
     if (form.atoms.empty()) {

@@ -53,6 +53,7 @@ public:
 private:
     Type *real_, *int_;
     GenericEqSimpl generic_;
+    LinearForm form_; // reused: nothing made while a form is read builds another
 };
 
 class UfArgArithSimpl : public SimplFun {

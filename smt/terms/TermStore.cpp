@@ -28,8 +28,10 @@ bool TermStore::RecEq::operator()(const Term *a, const Term *b) const
     if (a->decl != b->decl) {
         return false;
     }
+    // Arguments are live terms of this store, whose ids are unique: the
+    // same id is the same record, so the pointers tell it without a load.
     for (unsigned i = 0; i < a->decl->arity; ++i) {
-        if (a->args[i]->id != b->args[i]->id) {
+        if (a->args[i] != b->args[i]) {
             return false;
         }
     }

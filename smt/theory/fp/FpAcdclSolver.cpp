@@ -10,6 +10,7 @@
 #include "smt/theory/fp/FpMiddleTerm.h"
 #include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpTermPredicates.h"
+#include "smt/theory/fp/FpUnaryCheck.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -367,6 +368,10 @@ bool FpAcdclSolver::check(bool partial)
             proof::release(conflict_proof_);
             conflict_proof_ = new FpOrderProof(conflict_);
         }
+        return false;
+    }
+    // literals over one compound term alone that admit no value together
+    if (!proofs_on() && !check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
         return false;
     }
     // implied facts join the search as constraints derived from their

@@ -235,6 +235,12 @@ Term *FpBvEncoder::encode(Term *root, std::vector<Term *> &side_constraints)
         }
         SymbolTag tag = src_->get_decl_tag(t->get_decl());
         bool interpreted = (handles(tag) || (copy_words_ && is_word_operator(tag))) && t->get_arity() > 0;
+        if (copy_words_ && !interpreted && t->get_arity() > 0) {
+            // an if-then-else of words whose condition the circuits can
+            // compute, and the connectives of such a condition
+            interpreted = (tag == ITE && src_->is_bv_type(t->get_type()) && computable_condition(t->get_arg(0))) ||
+                          tag == AND || tag == OR || tag == NOT || tag == IFF;
+        }
         if (interpreted) {
             bool pushed = false;
             for (unsigned i = 0; i < t->get_arity(); ++i) {
@@ -279,8 +285,101 @@ bool FpBvEncoder::take_new_leaf_words(std::vector<Term *> &out)
     return true;
 }
 
+bool FpBvEncoder::computable_condition(Term *c) const
+{
+    std::vector<Term *> stack{c};
+    std::unordered_set<Term *> seen;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second || cache_.count(t)) {
+            continue;
+        }
+        const SymbolTag tag = src_->get_decl_tag(t->get_decl());
+        switch (tag) {
+        case TRUE:
+        case FALSE:
+            continue;
+        case AND:
+        case OR:
+        case NOT:
+        case IFF:
+            stack.insert(stack.end(), t->begin(), t->end());
+            continue;
+        case EQ: {
+            Type *type = t->get_arg(0)->get_type();
+            if (!src_->is_bv_type(type) && !src_->is_fp_type(type) && type != src_->get_fprounding_type()) {
+                return false;
+            }
+            continue;
+        }
+        default:
+            if (t->get_arity() > 0 && (handles(tag) || (is_word_operator(tag) && t->get_type() == src_->get_bool_type()))) {
+                continue;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+Term *FpBvEncoder::encode_connective(Term *t, SymbolTag tag)
+{
+    if (tag == NOT) {
+        return tm_->make_not(arg(t, 0));
+    }
+    Term *r = arg(t, 0);
+    for (unsigned i = 1; i < t->get_arity(); ++i) {
+        r = tag == AND ? tm_->make_and(r, arg(t, i)) : tag == OR ? tm_->make_or(r, arg(t, i)) : tm_->make_iff(r, arg(t, i));
+    }
+    return r;
+}
+
+// A Boolean of the target as a 1-bit word: the flags and connectives
+// structurally, anything else through a fresh bit defined by a side
+// constraint.
+Term *FpBvEncoder::bit_of(Term *b)
+{
+    if (b == tm_->make_true() || b == tm_->make_false()) {
+        return b == tm_->make_true() ? one_ : zero1_;
+    }
+    const SymbolTag tag = tm_->get_decl_tag(b->get_decl());
+    switch (tag) {
+    case NOT:
+        return not1(bit_of(b->get_arg(0)));
+    case AND:
+    case OR: {
+        Term *r = bit_of(b->get_arg(0));
+        for (unsigned i = 1; i < b->get_arity(); ++i) {
+            r = tag == AND ? and1(r, bit_of(b->get_arg(i))) : or1(r, bit_of(b->get_arg(i)));
+        }
+        return r;
+    }
+    case IFF:
+        return not1(tm_->make_bv_xor(bit_of(b->get_arg(0)), bit_of(b->get_arg(1))));
+    case EQ:
+        if (tm_->is_bv_type(b->get_arg(0)->get_type())) {
+            return b->get_arg(1) == one_ ? b->get_arg(0) : tm_->make_bv_comp(b->get_arg(0), b->get_arg(1));
+        }
+        break;
+    default:
+        break;
+    }
+    Term *v = tm_->make_constant(tm_->make_fresh_symbol(".fp.c" + std::to_string(next_c_++), tm_->get_bv_type(1)));
+    side_.push_back(tm_->make_iff(flag(v), b));
+    return v;
+}
+
+// The condition computed by the circuits selects the branch: the word is
+// no fresh leaf shared with the bit-vector solver then, which ties it to its
+// branches through the atoms of the lifted if-then-else anyway.
+Term *FpBvEncoder::encode_ite(Term *t) { return mux(bit_of(arg(t, 0)), arg(t, 1), arg(t, 2)); }
+
 Term *FpBvEncoder::encode_leaf(Term *t)
 {
+    if (t == src_->make_true() || t == src_->make_false()) {
+        return t == src_->make_true() ? tm_->make_true() : tm_->make_false();
+    }
     Type *type = t->get_type();
     unsigned w = 0, e = 0, s = 0;
     Number value;
@@ -348,6 +447,13 @@ Term *FpBvEncoder::encode_node(Term *t, SymbolTag tag)
         return encode_to_bv(t);
     case FP_AS_IEEEBV:
         return encode_as_ieeebv(t);
+    case ITE:
+        return encode_ite(t);
+    case AND:
+    case OR:
+    case IFF:
+    case NOT:
+        return encode_connective(t, tag);
     default:
         if (is_word_operator(tag)) {
             if (Term *r = copy_word_node(t, tag)) {

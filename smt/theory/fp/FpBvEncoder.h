@@ -22,7 +22,9 @@
 // target over the encodings of their arguments, so that only the words'
 // own leaves (variables, uninterpreted applications, if-then-else terms)
 // become fresh words: a conversion and the word arithmetic around it are
-// then one circuit.
+// then one circuit. An if-then-else whose condition the circuits compute
+// (connectives over float, word and rounding-mode atoms) is a multiplexer
+// of its branches, not a leaf.
 #include "smt/terms/TermManager.h"
 
 #include <string>
@@ -120,6 +122,12 @@ private:
     Term *or1(Term *a, Term *b) { return tm_->make_bv_or(a, b); }
     Term *not1(Term *a) { return tm_->make_bv_not(a); }
     Term *mux(Term *sel, Term *a, Term *b); // 1-bit sel ? a : b
+    // Whether the circuits compute a Boolean of the source: connectives
+    // over the atoms the encoder interprets (no Boolean variable).
+    bool computable_condition(Term *c) const;
+    Term *bit_of(Term *b);
+    Term *encode_ite(Term *t);
+    Term *encode_connective(Term *t, SymbolTag tag);
     Term *sext(Term *t, unsigned w);        // to width w
     Term *zext(Term *t, unsigned w);
     Term *slt1(Term *a, Term *b); // 1-bit signed less
@@ -146,7 +154,7 @@ private:
     std::vector<Term *> side_;
     std::vector<Term *> new_bv_terms_;
     std::vector<Term *> new_leaf_words_;
-    unsigned next_r_ = 1, next_f_ = 1;
+    unsigned next_r_ = 1, next_f_ = 1, next_c_ = 1;
     bool copy_words_ = false;
 };
 

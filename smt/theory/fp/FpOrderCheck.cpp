@@ -70,6 +70,9 @@ private:
     // Operands of arithmetic known to be a number are numbers (a NaN operand
     // gives NaN), and a negation is a number with its operand.
     void close_numbers(const std::vector<TheoryLit> &literals);
+    // A sum, difference, product or quotient of a known number and a finite
+    // constant (nonzero for the last two) is a number.
+    bool number_with_constant(Term *t, std::vector<TheoryLit> &why) const;
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
     // terms the literals make +0 or -0, in the order found
     std::vector<std::pair<Term *, std::vector<TheoryLit>>> zeros_;
@@ -284,6 +287,22 @@ bool OrderGraph::number_witness(const std::vector<int> &nodes, std::vector<Theor
     return false;
 }
 
+bool OrderGraph::number_with_constant(Term *t, std::vector<TheoryLit> &why) const
+{
+    // a finite constant operand (nonzero for a product or quotient) leaves
+    // the result NaN only when the other operand is: c + inf and c * inf
+    // are infinite, c / 0 infinite and c / inf zero
+    const bool scaling = tm_.is_fp_mul_decl(t->get_decl()) || tm_.is_fp_div_decl(t->get_decl());
+    for (unsigned i : {1u, 2u}) {
+        IEEEFloat c(2, 1, 0);
+        if (constant(t->get_arg(i), c) && !c.is_nan() && !c.is_inf() && !(scaling && c.is_zero()) &&
+            known_number(t->get_arg(3 - i), why)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void OrderGraph::close_numbers(const std::vector<TheoryLit> &literals)
 {
     std::vector<Term *> terms;
@@ -322,6 +341,8 @@ void OrderGraph::close_numbers(const std::vector<TheoryLit> &literals)
                 if (known_number(t, why)) {
                     changed |= mark(t->get_arg(1), why);
                     changed |= mark(t->get_arg(2), why);
+                } else if (number_with_constant(t, why)) {
+                    changed |= mark(t, why);
                 }
             }
         }

@@ -112,10 +112,16 @@ bool FpDecisionHeuristic::is_fixed(Term *t)
     return iv.initialized() && fp_total_equal(iv.lo(), iv.hi());
 }
 
+// The middle of the interval's values: the midpoint of their positions in
+// the total order, so that each bisection halves the number of values and a
+// term is fixed after as many decisions as its format has bits. (The middle
+// of the magnitudes took about forty halvings of a half-precision interval
+// to reach the values near zero, and the search refuted boxes of large
+// values one by one where the models needed small ones.)
 IEEEFloat FpDecisionHeuristic::split_value(Term *t)
 {
     FpVarInterval &iv = domain_->interval(t);
-    return split_point(iv.lo(), iv.hi());
+    return ordinal_midpoint(iv.lo(), iv.hi());
 }
 
 FpBoundElement *FpDecisionHeuristic::decide()
@@ -188,10 +194,7 @@ FpBoundElement *FpDecisionHeuristic::decide()
         }
         Term *t = candidates_[index];
         FpVarInterval &iv = domain_->interval(t);
-        IEEEFloat v = split_point(iv.lo(), iv.hi());
-        if (fp_total_less(v, iv.lo()) || fp_total_less(iv.hi(), v)) {
-            v = ordinal_midpoint(iv.lo(), iv.hi()); // a split outside the interval
-        }
+        IEEEFloat v = split_value(t);
         int side = static_cast<int>((step() >> 16) & 1);
         // a decision must narrow: at an end, bound the other side
         if (fp_total_equal(v, iv.lo())) {

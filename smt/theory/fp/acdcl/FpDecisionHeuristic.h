@@ -3,8 +3,9 @@
 // single value (those without a definition first), the first that may still
 // be NaN is decided NaN or not NaN (the side drawn by the generator), then
 // the first with an infinite end is decided
-// finite on that end, and otherwise one term is split at the midpoint of its
-// interval, the term chosen round robin after the last decided one and the
+// finite on that end, and otherwise one term is split in the middle of its
+// interval's values (the midpoint of their bit patterns in the total order),
+// the term chosen round robin after the last decided one and the
 // side by a fixed-seed generator, so that every run decides alike.
 #include "smt/theory/fp/acdcl/FpValueDomain.h"
 

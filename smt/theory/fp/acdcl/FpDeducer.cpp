@@ -438,9 +438,14 @@ void FpDeducer::attach_literal(std::uintptr_t lit)
     for (FpProjection *p : by_literal_[lit]) {
         queue_.push_back(p);
     }
-    for (FpProjection *p : ops) {
-        if (p->inverse) {
-            queue_.push_back(p);
+    // after the atom's projections the inverse ones run from the outermost
+    // operation inwards, so that a bound the atom puts on its argument
+    // reaches the leaves under nested operations in one pass (inner first,
+    // -(x + y) = +0 narrowed x + y only, and the next examination did the
+    // same)
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+        if ((*it)->inverse) {
+            queue_.push_back(*it);
         }
     }
 }

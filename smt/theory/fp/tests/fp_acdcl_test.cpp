@@ -8,12 +8,14 @@
 #include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpTermPredicates.h"
+#include "smt/theory/fp/FpUnaryCheck.h"
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -283,6 +285,48 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
      "(assert (fp.eq (fp.sub RNE x (fp.neg y)) z))(assert (not (fp.leq x y)))",
      "sat"},
+    // literals over one compound term alone: a zero that is neither zero
+    {"zero_sum_that_is_neither_zero",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.isZero (fp.add RNE x y)))"
+     "(assert (not (= (fp.add RNE x y) (_ +zero 5 11))))(assert (not (= (fp.add RNE x y) (_ -zero 5 11))))",
+     "unsat"},
+    {"sum_below_and_above_a_constant",
+     "(declare-const x Float16)(declare-const y Float16)"
+     "(assert (fp.lt (fp.mul RNE x y) ((_ to_fp 5 11) RNE 2.0)))(assert (fp.leq ((_ to_fp 5 11) RNE 2.0) (fp.mul RNE x y)))",
+     "unsat"},
+    {"compound_term_between_constants",
+     "(declare-const x Float16)(declare-const y Float16)"
+     "(assert (fp.lt (fp.mul RNE x y) ((_ to_fp 5 11) RNE 2.0)))(assert (not (fp.leq (fp.mul RNE x y) (_ -zero 5 11))))"
+     "(assert (not (fp.isNaN (fp.mul RNE x y))))(assert (not (fp.isSubnormal (fp.mul RNE x y))))",
+     "sat"},
+    // a bound on an argument reaches the leaves under two operations
+    {"negative_zero_sum_under_a_negation",
+     "(declare-const x Float16)(declare-const y Float16)(assert (= (fp.neg (fp.add RTP y x)) (_ +zero 5 11)))"
+     "(assert (not (fp.leq (fp.div RNA y ((_ to_fp 5 11) RNE 0.5)) (_ +zero 5 11))))",
+     "unsat"},
+    // a quotient of a number by a finite nonzero constant is a number: the
+    // pair that neither is below is then IEEE-equal, and structurally
+    // distinct only as the two zeros
+    {"number_quotient_by_a_constant",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(define-fun d () Float16 (fp.div RNE y ((_ to_fp 5 11) RNE 0.5)))"
+     "(define-fun a () Float16 (fp.sub RTN z ((_ to_fp 5 11) RNE 128.5)))"
+     "(assert (fp.lt (_ +zero 5 11) (fp.neg (fp.add RTP y x))))(assert (not (fp.isNaN a)))"
+     "(assert (not (fp.lt d a)))(assert (not (fp.lt a d)))(assert (not (= d a)))(assert (not (fp.isZero d)))",
+     "unsat"},
+    {"quotient_by_a_constant_may_be_nan_with_a_nan_operand",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(define-fun d () Float16 (fp.div RNE y ((_ to_fp 5 11) RNE 0.5)))"
+     "(define-fun a () Float16 (fp.sub RTN z ((_ to_fp 5 11) RNE 128.5)))"
+     "(assert (not (fp.lt d a)))(assert (not (fp.lt a d)))(assert (not (= d a)))(assert (not (fp.isZero d)))",
+     "sat"},
+    // the models need small values: splitting the magnitudes in the middle,
+    // the search refuted boxes of large x and z one after another
+    {"subnormal_difference_of_small_operands",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (= (fp.max y y) (fp.sub RTN x z)))"
+     "(assert (fp.isSubnormal (fp.mul RTN (fp.max ((_ to_fp 5 11) RNE 300.0) y) y)))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -454,6 +498,118 @@ TEST(AcdclSolver, RandomConjunctionsAgreeWithTheEagerSolver)
     EXPECT_GT(unsat, 10);
 }
 
+// Every literal over a compound term and a constant of a small format,
+// each polarity, beside the equality of the term with each value: the check
+// finds a conflict exactly when the literal does not hold for that value.
+TEST(AcdclSolver, LiteralsOverACompoundTermAdmitExactlyTheValuesTheyHold)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(e, s)));
+    Term *t = tm.make_fp_neg(x);
+    Number nan;
+    IEEEFloat::nan_bits(e, s, nan);
+    std::vector<IEEEFloat> values; // every pattern but the other NaNs
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    auto constant = [&](const IEEEFloat &v) { return tm.make_fp_number(v.get_bits(), e, s); };
+    struct Case {
+        Term *atom;
+        std::function<bool(const IEEEFloat &)> holds;
+    };
+    std::vector<Case> cases{
+        {tm.make_fp_isnan(t), [](const IEEEFloat &v) { return v.is_nan(); }},
+        {tm.make_fp_isinf(t), [](const IEEEFloat &v) { return v.is_inf(); }},
+        {tm.make_fp_iszero(t), [](const IEEEFloat &v) { return v.is_zero(); }},
+        {tm.make_fp_issubnormal(t), [](const IEEEFloat &v) { return v.is_subnormal(); }},
+    };
+    for (const IEEEFloat &c : values) {
+        Term *k = constant(c);
+        cases.push_back({tm.make_equal(t, k), [c](const IEEEFloat &v) { return v.get_bits() == c.get_bits(); }});
+        cases.push_back({tm.make_fp_equal(k, t), [c](const IEEEFloat &v) { return v.equal(c); }});
+        cases.push_back({tm.make_fp_lt(t, k), [c](const IEEEFloat &v) { return v.less(c); }});
+        cases.push_back({tm.make_fp_lt(k, t), [c](const IEEEFloat &v) { return c.less(v); }});
+        cases.push_back({tm.make_fp_le(t, k), [c](const IEEEFloat &v) { return v.less_equal(c); }});
+        cases.push_back({tm.make_fp_le(k, t), [c](const IEEEFloat &v) { return c.less_equal(v); }});
+    }
+    int checked = 0;
+    for (const Case &k : cases) {
+        if (!fp::is_fp_atom(tm, k.atom)) {
+            continue; // folded to a constant
+        }
+        for (bool negated : {false, true}) {
+            for (const IEEEFloat &v : values) {
+                TheoryLit l = make_theory_lit(k.atom, negated);
+                TheoryLit is_v = make_theory_lit(tm.make_equal(t, constant(v)), false);
+                std::vector<TheoryLit> conflict;
+                bool consistent = fp::check_fp_unary(tm, {l, is_v}, {}, conflict);
+                SCOPED_TRACE(term_repr(k.atom) + (negated ? " negated, value " : ", value ") + v.to_string());
+                ASSERT_EQ(consistent, k.holds(v) != negated);
+                for (TheoryLit c : conflict) { // the pair, or the literal alone when nothing holds it
+                    EXPECT_TRUE(c == l || c == is_v);
+                }
+                EXPECT_EQ(conflict.empty(), consistent);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The ordering check takes a sum, difference, product or quotient of a
+// number and a finite constant (nonzero for the last two) as a number: so it
+// is, for every value, constant, side and rounding mode of a small format.
+TEST(AcdclSolver, ArithmeticOfANumberAndAFiniteConstantIsANumber)
+{
+    const unsigned e = 3, s = 2;
+    std::vector<IEEEFloat> numbers;
+    for (long bits = 0; bits < 64; ++bits) {
+        IEEEFloat v = IEEEFloat::from_bits(IEEEFloat::canonical_bits(Number(bits), e, s), e, s);
+        if (!v.is_nan()) {
+            numbers.push_back(v);
+        }
+    }
+    for (const IEEEFloat &c : numbers) {
+        if (c.is_inf()) {
+            continue;
+        }
+        for (int op = 0; op < 4; ++op) {
+            if (op >= 2 && c.is_zero()) {
+                continue;
+            }
+            for (const IEEEFloat &v : numbers) {
+                for (int mode = 0; mode < 5; ++mode) {
+                    for (bool constant_first : {false, true}) {
+                        IEEEFloat r = constant_first ? c : v;
+                        const IEEEFloat &o = constant_first ? v : c;
+                        r.set_rounding_mode(mode);
+                        switch (op) {
+                        case 0:
+                            r.add(o);
+                            break;
+                        case 1:
+                            r.sub(o);
+                            break;
+                        case 2:
+                            r.mul(o);
+                            break;
+                        default:
+                            r.div(o);
+                            break;
+                        }
+                        ASSERT_FALSE(r.is_nan()) << op << " " << c.to_string() << " " << v.to_string();
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(AcdclSolver, RoundingVariableOfOneAtomGetsItsLemma)
 {
     Configuration config;
@@ -548,7 +704,17 @@ TEST(AcdclSolver, DecisionsNarrowAtTheZerosAndBetweenNeighbours)
         bool narrows = d->is_lower() ? fp::fp_total_less(iv.lo(), d->value) : fp::fp_total_less(d->value, iv.hi());
         EXPECT_TRUE(narrows) << iv.to_string() << " decided " << d->to_string();
     }
+    // a split halves the values: [+0, 14] has 28 values, and the middle
+    // one is 1.25 (the middle of the magnitudes, 7, left 22 values below)
     fp::FpVarInterval &iv = domain.interval(x);
+    iv.lo() = value(0x00);
+    iv.hi() = value(0x1b);
+    fp::FpBoundElement *d = heuristic.decide();
+    EXPECT_EQ(d->value.get_bits(), Number(0x0dL)) << d->to_string();
+    // so does one across the zeros: [-14, 14] splits at +0
+    iv.lo() = value(0x3b);
+    d = heuristic.decide();
+    EXPECT_TRUE(d->value.is_zero()) << d->to_string();
     iv.lo() = iv.hi() = value(0x0c);
     EXPECT_EQ(heuristic.decide(), &bounds.true_bound);
 }

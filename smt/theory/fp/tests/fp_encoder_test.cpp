@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -410,6 +411,58 @@ TEST(FpEncoder, LeavesCacheAndBacktracking)
     EXPECT_EQ(st.enc.get_encoding(a2), nullptr);
     EXPECT_EQ(st.enc.get_encoding(x), nullptr);
     EXPECT_NE(st.enc.get_encoding(atom), nullptr);
+}
+
+
+// With word copying on, an if-then-else of words whose condition the
+// circuits compute is a multiplexer of its branches, and only the branches'
+// leaves become words shared with the bit-vector solver; before, the
+// if-then-else itself was such a word, whose bits the main search had to
+// decide against the circuits. A condition that reads a Boolean variable
+// keeps the if-then-else a leaf.
+TEST(FpEncoder, IfThenElseOfWordsUnderComputedConditions)
+{
+    EncoderSetup st;
+    st.enc.set_copy_words(true);
+    Type *ft = st.src.get_fp_type(5, 10);
+    Type *w8 = st.src.get_bv_type(8);
+    Term *x = st.src.make_constant(st.src.make_fresh_symbol("x", ft));
+    Term *y = st.src.make_constant(st.src.make_fresh_symbol("y", ft));
+    Term *a = st.src.make_constant(st.src.make_fresh_symbol("a", w8));
+    Term *b = st.src.make_constant(st.src.make_fresh_symbol("b", w8));
+    Term *c = st.src.make_constant(st.src.make_fresh_symbol("c", w8));
+    Term *p = st.src.make_constant(st.src.make_fresh_symbol("p", st.src.get_bool_type()));
+    Term *inf = st.src.make_fp_plus_inf(5, 10);
+    // NaN: a; x = y (both numbers or both NaN) and x not +inf: b; else c
+    Term *same = st.src.make_and(st.src.make_equal(x, y), st.src.make_not(st.src.make_equal(x, inf)));
+    Term *ite = st.src.make_term_ite(st.src.make_fp_isnan(x), a, st.src.make_term_ite(same, b, c));
+    Term *atom = st.src.make_bv_ult(ite, c);
+    Term *enc = st.encode(atom);
+    ASSERT_NE(enc, nullptr);
+    std::vector<Term *> shared;
+    ASSERT_TRUE(st.enc.take_new_bv_terms(shared));
+    std::sort(shared.begin(), shared.end(), [](Term *l, Term *r) { return l->get_id() < r->get_id(); });
+    EXPECT_EQ(shared, (std::vector<Term *>{a, b, c}));
+    FlatCircuit word(st.dst, st.enc.get_encoding(ite));
+    struct Case {
+        u64 x, y, want;
+    };
+    const Case cases[] = {
+        {0x7e00, 0x3c00, 0xa1}, // x NaN
+        {0x3c00, 0x3c00, 0xb2}, // equal numbers
+        {0x3c00, 0xbc00, 0xc3}, // different numbers
+        {0x7c00, 0x7c00, 0xc3}, // equal, but +inf
+        {0x8000, 0x0000, 0xc3}, // -0 and +0 are different values
+    };
+    for (const Case &k : cases) {
+        Env env{{st.leaf(x), k.x}, {st.leaf(y), k.y}, {st.leaf(a), 0xa1}, {st.leaf(b), 0xb2}, {st.leaf(c), 0xc3}};
+        EXPECT_EQ(word.eval(env), k.want) << std::hex << k.x << " " << k.y;
+    }
+    // a Boolean variable in the condition: the if-then-else is a fresh word
+    Term *open = st.src.make_term_ite(st.src.make_and(p, st.src.make_fp_isnan(y)), a, b);
+    st.encode(st.src.make_equal(open, c));
+    ASSERT_TRUE(st.enc.take_new_bv_terms(shared));
+    EXPECT_EQ(shared, std::vector<Term *>{open});
 }
 
 } // namespace

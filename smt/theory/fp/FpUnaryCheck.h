@@ -1,0 +1,25 @@
+#pragma once
+// The literals that constrain one compound floating-point term alone (a
+// classification of it, or a comparison or equality of it with a constant),
+// checked together before the interval search. The search keeps intervals
+// for leaf terms only, so a compound term that is a zero by one literal and
+// neither +0 nor -0 by two others is refuted there one value of its leaves
+// at a time; here each literal is the set of values it admits, as ranges in
+// the total order of values (NaN, -inf, negatives, -0, +0, positives,
+// +inf), and an empty intersection is a conflict.
+#include "smt/terms/TermManager.h"
+#include "smt/theory/TheorySolver.h"
+#include "smt/theory/fp/FpOrderCheck.h"
+
+#include <vector>
+
+namespace qsol::fp {
+
+// True when, for every compound term, the literals over it alone (and the
+// facts of the ordering check, with their reasons) admit some value;
+// otherwise false with `conflict` set to a subset of the literals and
+// reasons that admits none, no literal of it removable.
+bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<FpOrderFact> &facts,
+                    std::vector<TheoryLit> &conflict);
+
+} // namespace qsol::fp
