@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 #include <sstream>
 
 namespace crosscheck {
@@ -696,6 +697,21 @@ void Generator::add_ranges(std::ostream& out, Model& m) {
     m.props.push_back({PropKind::Invar, "wsinv", "(" + a + " | " + b + ")", "", ""});
     m.props.push_back({PropKind::Ltl, "wsltl", "G (F (wq = " + constant() + " | " + a + "))", "",
                        ""});
+    // A rotation by a constant (a concatenation of the word's two parts),
+    // an equivalence written with xnor, and a conditional written with ? :.
+    if (ranges_.chance(60)) {
+      const int k = 1 + ranges_.below(w.width - 1);
+      std::string rotated = "(" + w.name + "[" + std::to_string(w.width - 1 - k) + ":0] :: " + w.name + "[" +
+                            std::to_string(w.width - 1) + ":" + std::to_string(w.width - k) + "])";
+      if (w.is_signed) rotated = "signed" + rotated;
+      std::string flag = "TRUE";
+      for (size_t i = 0; i < state_count_; ++i)
+        if (vars_[i].ty == Ty::Bool && ranges_.chance(60)) flag = vars_[i].name;
+      const std::string text = "((" + rotated + cmp[ranges_.below(6)] + "(" + flag + " ? " + w.name + " : " + constant() +
+                               ")) xnor (" + w.name + " = " + constant() + "))";
+      m.props.push_back({PropKind::Invar, "wrinv", text, "", ""});
+      m.props.push_back({PropKind::Ltl, "wrltl", "G (" + text + ")", "AG (" + text + ")", "always (" + text + ")"});
+    }
   }
 }
 
@@ -903,7 +919,15 @@ Model Generator::run() {
     if (v.input) inputs.push_back(v.name);
   for (const Word& w : words_vars_)
     if (w.input) inputs.push_back(w.name);
-  for (Property& p : m.props) p.reads_step = reads_step(p.text, inputs);
+  for (Property& p : m.props) {
+    p.reads_step = reads_step(p.text, inputs);
+    // (PSL writes a bit selection as select(w, h, l) and has no sets or
+    // ranges of values: braces are its sequences. Such twins are dropped.)
+    static const std::regex bit_selection("\\[[0-9]+:[0-9]+\\]");
+    if (p.psl.find("..") != std::string::npos || p.psl.find('{') != std::string::npos ||
+        std::regex_search(p.psl, bit_selection))
+      p.psl.clear();
+  }
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
   m.text = out.str();
@@ -1104,6 +1128,14 @@ class InfiniteGenerator {
         m.props.push_back({PropKind::Invar, "w1int", "(toint(w1)" + std::string(cmp[rng_.below(6)]) + int_term(1, false) + ")",
                            "", ""});
         m.props.push_back({PropKind::Ltl, "w1ltl", "G (F (w1" + std::string(cmp[rng_.below(6)]) + constant() + "))", "", ""});
+      }
+      if (!reals_.empty() && rng_.chance(40)) {
+        // The floor of a real, beside the integers.
+        static const char* scale[] = {"", "0.5 * ", "-1.5 * "};
+        const std::string fl = "floor(" + std::string(scale[rng_.below(3)]) + reals_[0] + ")";
+        m.props.push_back({PropKind::Invar, "flinv", "(" + fl + cmp[rng_.below(6)] + int_term(1, false) + " | " +
+                                                         bool_term(0, false) + ")", "", ""});
+        m.props.push_back({PropKind::Ltl, "flltl", "G (F (" + fl + cmp[rng_.below(6)] + rng_.pick(ints_) + "))", "", ""});
       }
       return "";
     });

@@ -52,6 +52,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -136,6 +137,7 @@ const std::vector<Engine> kEngines = {
     {"ic3-dar", Target::Invar, "go_bmc", "check_invar_ic3 -a dar -P {P}", 0},
     {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
     {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick},
+    {"ic3-smt-plain", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -a ic3 -P {P}", 0},
     {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", 0},
     {"prop_as_invar_ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_property_as_invar_ic3 -s -P {P}", 0},
     {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", 0},
@@ -199,6 +201,12 @@ const std::vector<Engine> kEngines = {
     {"psl_sbmc_inc-c", Target::Psl, "go_bmc", "check_pslspec_sbmc_inc -c -k 20 -p \"{F}\"", kNeedsTotal},
     {"psl_bmc_inc", Target::Psl, "go_bmc", "check_pslspec_bmc_inc -k 12 -p \"{F}\"", kNeedsTotal},
     {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kNeedsTotal},
+    // Through automata of the formula, and by Boolean abstraction of the
+    // formula with each implicant decided on BDDs.
+    {"sugar_psl_bmc", Target::Psl, "go_bmc", "sugar_check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"sugar_psl_zigzag", Target::Psl, "go_bmc", "sugar_pslspec_zigzag_inc_bmc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"psl_ba-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -b -p \"{F}\"", 0},
+    {"psl_ba-whole-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -a -b -p \"{F}\"", 0},
     // Written models read back: the same verdicts on the copy.
     {"rt-flat", Target::Invar, "write_flat_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
     {"rt-flat-ltl", Target::Ltl, "write_flat_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
@@ -326,6 +334,21 @@ Verdict parse_verdict(const std::string& segment) {
   return v;
 }
 
+// The verdict of the Boolean-abstraction engine, which its log (the
+// error stream) ends with: whether the negated property has a path. The
+// result lines of its inner checks (on the output, over implicants of the
+// negation) are not verdicts on the property. Empty for other engines.
+std::optional<Verdict> parse_abstraction_verdict(const std::string& err_segment) {
+  std::istringstream in(err_segment);
+  std::optional<Verdict> v;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("The formula is satisfiable", 0) == 0) v = Verdict::False;
+    if (line.rfind("The formula is unsatisfiable", 0) == 0) v = Verdict::True;
+    if (line.rfind("The formula could not be decided", 0) == 0) v = Verdict::None;
+  }
+  return v;
+}
+
 struct Failure {
   std::string engine, property, what;
 };
@@ -368,6 +391,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
       std::string command = e->command;
       if (by_formula) command = replace_all(command, "-P {P}", "-p \"" + p.text + "\"");
       checks << "echo @@prop " << e->name << " " << p.name << "\n"
+             << "echo -2 @@prop " << e->name << " " << p.name << "\n"
              << replace_all(replace_all(command, "{P}", p.name), "{F}", f) << "\n";
     }
   }
@@ -408,6 +432,21 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     else if (!current.first.empty())
       segments[current] += line + "\n";
   }
+  // The error stream, split at the same markers (up to the traces).
+  std::map<std::pair<std::string, std::string>, std::string> err_segments;
+  {
+    std::pair<std::string, std::string> at_prop;
+    std::istringstream err(run.err);
+    for (std::string l; std::getline(err, l);) {
+      const size_t at = l.find("@@prop ");
+      if (at != std::string::npos) {
+        std::istringstream words(l.substr(at + 7));
+        words >> at_prop.first >> at_prop.second;
+      } else if (!at_prop.first.empty()) {
+        err_segments[at_prop] += l + "\n";
+      }
+    }
+  }
   // Deadlocks, or no (fair) state at all: constraints outside a cone can
   // then decide what the cone's paths do. (Read from the machine's own
   // reports: the LTL checks warn of empty fair states of their products.)
@@ -418,7 +457,10 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     EngineResult& r = res[e->name];
     r.deadlock_free = deadlock_free;
     for (const Property& p : m.props)
-      if (!formula_for(*e, p, m).empty()) r.verdicts[p.name] = parse_verdict(segments[{e->name, p.name}]);
+      if (!formula_for(*e, p, m).empty()) {
+        const std::optional<Verdict> abstraction = parse_abstraction_verdict(err_segments[{e->name, p.name}]);
+        r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(segments[{e->name, p.name}]);
+      }
   }
   // A trace that fails, and one the executors refuse as incomplete (a
   // variable outside its language, or a value missing at a step).

@@ -43,6 +43,13 @@ Node* nnf_not(NodeMgr* nm, Node* whole, Node* g) {
   const int t = node_get_type(g);
   Node* a = node_get_left(g);
   Node* b = node_get_right(g);
+  // A propositional operand that is not one of the connectives below (an
+  // ordered comparison, a set membership, an exclusive or, a case) keeps
+  // its negation, as an identifier does: the later steps read it as one
+  // proposition.
+  const bool xnor = t == XNOR && psl_node_is_propositional(a) && psl_node_is_propositional(b);
+  if (xnor || (t != IMPLIES && t != IFF && t != OR && t != AND && t != NOT && psl_node_is_propositional(g)))
+    return whole;
   switch (t) {
     case ARRAY: case FALSEEXP: case TRUEEXP: case ATOM: case DOT: case BIT: case EQUAL: case NOTEQUAL:
       return whole;
@@ -128,7 +135,11 @@ Node* variable_for(PellumEnv* env, Node* key) {
 Node* replace(PellumEnv* env, Node* p, Replacement& rep) {
   NodeMgr* nm = nodes_of(env);
   if (p == nullptr) return nullptr;
-  if (psl_node_is_id(p)) return PslNode_convert_id(env, p, PSL2CORE);
+  // (An array element read at an index that is an expression is converted
+  // as an expression, below.)
+  const bool element_at_expression = is_type(p, ARRAY) && node_get_right(p) != nullptr &&
+                                     !psl_node_is_id(node_get_right(p)) && !psl_node_is_leaf(node_get_right(p));
+  if (psl_node_is_id(p) && !element_at_expression) return PslNode_convert_id(env, p, PSL2CORE);
   if (psl_node_is_leaf(p)) return psl_conv_new_node(env, 2, node_get_type(p), node_get_left(p), node_get_right(p));
   if (psl_node_is_sere(p)) return core_true(env);
   if (is_type(p, PSL_PIPEMINUSGT) && psl_node_is_sere(PslNormalize_get_suffix_consequence(p)))

@@ -7,6 +7,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/node.h"
+#include "checker/core/node/nodeInt.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/parser/psl/pslNode.h"
@@ -47,6 +48,14 @@ void prefix(PellumEnv* env, std::string& s, const char* open, Node* l, const cha
   s.append(close);
 }
 
+// "(" sign operand ")": the operand of a sign is a primary for the PSL
+// parser, so a text that is not one (a cast) gets parentheses of its own.
+void signed_operand(PellumEnv* env, std::string& s, const std::string& sign, Node* l) {
+  const std::string operand = text(env, l);
+  const bool primary = operand.empty() || operand[0] == '(' || psl_node_is_id(l) || psl_node_is_leaf(l);
+  s.append("(").append(sign).append(primary ? operand : "(" + operand + ")").append(")");
+}
+
 const char* repetition_mark(PellumEnv* env, int kind) {
   switch (kind) {
     case PSL_LBSPLAT: return "*";
@@ -73,9 +82,7 @@ void print(PellumEnv* env, std::string& s, Node* n) {
       print(env, s, r);
       s.append("))");
     } else {
-      s.append("(").append(psl_sprint_op(env, t, false));
-      print(env, s, l);
-      s.append(")");
+      signed_operand(env, s, psl_sprint_op(env, t, false), l);
     }
     return;
   }
@@ -111,15 +118,55 @@ void print(PellumEnv* env, std::string& s, Node* n) {
       return;
     case FALSEEXP: s.append("FALSE"); return;
     case TRUEEXP: s.append("TRUE"); return;
-    case CASE:
+    // (A case is written as the PSL parser reads it back, "c : e;" per
+    // branch up to "esac", since automaton labels are parsed again from
+    // this text.)
+    case CASE: {
       s.append("(case ");
-      for (Node* c = n; c != nullptr && node_get_type(c) == CASE; c = node_get_right(c)) {
+      Node* c = n;
+      for (; c != nullptr && node_get_type(c) == CASE; c = node_get_right(c)) {
         print(env, s, node_get_left(node_get_left(c)));
-        s.append(":");
+        s.append(" : ");
         print(env, s, node_get_right(node_get_left(c)));
-        s.append(":");
+        s.append("; ");
       }
-      s.append(" endcase)");
+      if (c != nullptr && node_get_type(c) != FAILURE) {
+        s.append("TRUE : ");
+        print(env, s, c);
+        s.append("; ");
+      }
+      s.append("esac)");
+      return;
+    }
+    // Word operators and casts, in the syntax the PSL parser reads.
+    case UMINUS: signed_operand(env, s, "-", l); return;
+    case CAST_SIGNED: prefix(env, s, "signed(", l, ")"); return;
+    case CAST_UNSIGNED: prefix(env, s, "unsigned(", l, ")"); return;
+    case CAST_BOOL: prefix(env, s, "bool(", l, ")"); return;
+    case CAST_WORD1: prefix(env, s, "word1(", l, ")"); return;
+    case CAST_TOINT: prefix(env, s, "toint(", l, ")"); return;
+    case WSIZEOF: prefix(env, s, "sizeof(", l, ")"); return;
+    case EXTEND: around(env, s, "extend(", l, ", ", r, ")"); return;
+    case WRESIZE: around(env, s, "resize(", l, ", ", r, ")"); return;
+    case UWCONST: around(env, s, "uwconst(", l, ", ", r, ")"); return;
+    case SWCONST: around(env, s, "swconst(", l, ", ", r, ")"); return;
+    case LSHIFT: around(env, s, "((", l, " << ", r, "))"); return;
+    case RSHIFT: around(env, s, "((", l, " >> ", r, "))"); return;
+    case CONCATENATION: around(env, s, "((", l, " :: ", r, "))"); return;
+    case BIT_SELECTION: case PSL_WSELECT:
+      s.append("select(");
+      print(env, s, l);
+      around(env, s, ", ", node_get_left(r), ", ", node_get_right(r), ")");
+      return;
+    case PSL_ITE: case IFTHENELSE:
+      s.append("((");
+      print(env, s, node_get_left(l));
+      around(env, s, " ? ", node_get_right(l), " : ", r, "))");
+      return;
+    case XOR: around(env, s, "((", l, " xor ", r, "))"); return;
+    case XNOR: around(env, s, "((", l, " xnor ", r, "))"); return;
+    case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+      s.append(node_word_to_string(env, l, t == NUMBER_SIGNED_WORD));
       return;
     case IMPLIES: around(env, s, "(", l, " -> ", r, ")"); return;
     case IFF: around(env, s, "(", l, " <-> ", r, ")"); return;
@@ -201,12 +248,17 @@ void print(PellumEnv* env, std::string& s, Node* n) {
 
 void psl_node_sprint_id_recur(PellumEnv* env, std::string* out, Node* n) {
   switch (node_get_type(n)) {
-    case ARRAY:
+    case ARRAY: {
       psl_node_sprint_id_recur(env, out, node_get_left(n));
       out->append("[");
-      psl_node_sprint_id_recur(env, out, node_get_right(n));
+      // (An index that is an expression, such as x mod 3, is written as one.)
+      Node* index = node_get_right(n);
+      const int it = index == nullptr ? NUMBER : node_get_type(index);
+      if (it == ARRAY || it == ATOM || it == NUMBER || it == DOT) psl_node_sprint_id_recur(env, out, index);
+      else print(env, *out, index);
       out->append("]");
       return;
+    }
     case ATOM: out->append(UString_get_text(node_to_ptr<UString>(node_get_left(n)))); return;
     case NUMBER: out->append(std::to_string(node_get_int(n))); return;
     case DOT:
@@ -254,7 +306,8 @@ std::string psl_sprint_op(PellumEnv* env, int op, bool padded) {
     case GE: t = ">="; break;
     case UNION: t = "union"; break;
     case SETIN: t = "in"; break;
-    case MOD: t = "%"; break;
+    // (Written as the PSL scanner reads it: label texts are parsed again.)
+    case MOD: t = "mod"; break;
     case PLUS: t = "+"; break;
     case MINUS: t = "-"; break;
     case TIMES: t = "*"; break;

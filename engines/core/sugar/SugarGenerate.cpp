@@ -38,12 +38,17 @@ Aut finish(Aut a) {
 Node* premise_of(Node* f) { return node_get_left(node_get_left(f)); }
 Node* consequence_of(Node* f) { return node_get_right(node_get_left(f)); }
 
-// A comparison such as "v = blue" (or a case expression) that holds no
-// temporal operator: one literal whose name is its text, as a SERE's
-// boolean is. The translation to SMV reads the text back as an expression.
+// A comparison such as "v = blue" (or a case expression, or an exclusive
+// or) that holds no temporal operator: one literal whose name is its text,
+// as a SERE's boolean is. The translation to SMV reads the text back as an
+// expression.
 bool is_atomic_proposition(Node* f) {
   const int t = node_get_type(f);
-  const bool comparison = (t >= EQUAL && t <= DIVIDE) || t == PSL_EQEQ || t == PSL_CARET || t == CASE;
+  const bool comparison =
+      (t >= EQUAL && t <= DIVIDE) || t == PSL_EQEQ || t == PSL_CARET || t == CASE || t == XOR || t == XNOR;
+  // (An xnor does not count as propositional for the subset tests: its
+  // operands are looked at here.)
+  if (t == XNOR) return psl_node_is_propositional(node_get_left(f)) && psl_node_is_propositional(node_get_right(f));
   return comparison && psl_node_is_propositional(f);
 }
 

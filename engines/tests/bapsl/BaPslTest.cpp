@@ -35,6 +35,12 @@ const std::vector<PslCase> kCases = {
      "ASSIGN init(x) := FALSE; next(x) := i; init(y) := FALSE; next(y) := x;\nFAIRNESS i\n",
      {"always (x -> next y)", "always eventually! x", "(eventually! x) & (never y)", "always ({x ; x} |-> {y}!)",
       "always (y -> x) | eventually! (x & !y)", "never {x ; !y}", "(x | y) | always (!x -> next (!y))"}},
+    // Ordered comparisons under negations, and an array element read at an
+    // index that is an expression.
+    {"MODULE main\nVAR x : 0..7; b : boolean;\nDEFINE da := [x, 2, 5];\n"
+     "ASSIGN init(x) := 0; next(x) := case b : (x + 1) mod 8; TRUE : x; esac;\n",
+     {"always (x <= 7)", "always eventually! (x > 0)", "never (x > 6 & b)", "always (x >= 3 -> next (x >= 3))",
+      "always (da[x mod 3] < 6)", "eventually! (x >= 2) | always (x < 2)"}},
 };
 
 // The verdicts of check_pslspec, in property order: "true" or "false".

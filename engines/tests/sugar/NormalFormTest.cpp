@@ -103,11 +103,27 @@ TEST_F(NormalForm, ShapesOfDocumentedCases) {
   }
 }
 
-TEST_F(NormalForm, RefusesNegatedComparisons) {
-  Node* f = parse("!(x < 3)");
+// A negated proposition that is no connective keeps its negation (the
+// Boolean-abstraction engine decides implicants such as "never x > 2"
+// through this form); a negated operator outside the list is refused.
+TEST_F(NormalForm, KeepsNegatedPropositionsAndRefusesOtherOperators) {
+  const Shape kept[] = {
+      {"!(x < 3)", "!(((x < 3)))"},
+      {"!(always (x >= 2))", "eventually! (!(((x >= 2))))"},
+      {"!(a xor b)", "!(((a xor b)))"},
+      {"!(always (x > 1 -> x <= 2))", "eventually! ((((x > 1)) & !(((x <= 2)))))"},
+  };
+  for (const Shape& s : kept) {
+    Node* f = parse(s.property);
+    if (f == nullptr) continue;
+    bool ok = false;
+    EXPECT_TRUE(shell_.guarded([&] { ok = s.normal == psl_node_text(env(), PslNNF(nodes(), f)); })) << s.property;
+    EXPECT_TRUE(ok) << s.property << " -> " << shell_.err();
+  }
+  Node* f = parse("!(a before b)");
   ASSERT_NE(nullptr, f);
   EXPECT_FALSE(shell_.guarded([&] { PslNNF(nodes(), f); }));
-  EXPECT_NE(std::string::npos, shell_.err().find("PslNNF: operator type not supported \"193\"")) << shell_.err();
+  EXPECT_NE(std::string::npos, shell_.err().find("PslNNF: operator type not supported")) << shell_.err();
 }
 
 TEST_F(NormalForm, ReplacesSuffixOperatorsByVariables) {

@@ -119,10 +119,15 @@ TEST_F(PslBmc, AgreesWithTheBddCheckerAndPlainBmc) {
 // Comparisons are atoms of the automaton (its literal is the comparison's
 // text): properties over enumerative and range variables get the BDD
 // checker's verdict; they stopped with "PSL operator 191 not handled".
+// So are exclusive ors, and the label texts of remainders, cases and word
+// constants read back as expressions (they stopped with an internal error
+// or a label that "is not a boolean expression").
 TEST_F(PslBmc, ComparisonsAreAtoms) {
   const char* model = R"(MODULE main
-VAR v0 : {red, blue}; v1 : {a, b, c}; v2 : boolean; v3 : boolean; k : 0..2;
+VAR v0 : {red, blue}; v1 : {a, b, c}; v2 : boolean; v3 : boolean; k : 0..2; w : unsigned word[2];
 ASSIGN
+  init(w) := 0ud2_0;
+  next(w) := case k = 2 : 0ud2_0; TRUE : w + 0ud2_1; esac;
   init(k) := 0;
   next(k) := case k = 2 : 0; TRUE : k + 1; esac;
   next(v0) := case k = 2 : blue; TRUE : {red, blue}; esac;
@@ -136,6 +141,18 @@ ASSIGN
       "always (k != 1 | next (k >= 2))",
       "never {k = 1 ; v1 = c}",
       "always (v1 = a -> next (v1 != c))",
+      "always ((v2 xor v3) | (v2 xnor v3))",
+      "eventually! (v2 xor v3)",
+      "always eventually! ((k mod 2) = 1)",
+      "always ((case v2 : k; TRUE : 0; esac) <= 1)",
+      "always (w != 0ud2_3)",
+      "always (w != 0ud2_2)",
+      "always (w = 0ud2_1 -> next (w = 0ud2_2))",
+      "always (signed(w) <= 0sd2_1)",
+      "always (((w << 1) != 0ud2_2) | k != 1)",
+      "always (select(w, 1, 1) = 0ud1_1 -> k = 2)",
+      "always ((-(signed(w))) != 0sd2_1 | k = 0)",
+      "always ((k = 1 ? w : 0ud2_1) = 0ud2_1)",
   };
   const std::string k = std::to_string(kBound);
   for (const char* property : properties) {
@@ -238,8 +255,8 @@ const Refusal kRefusals[] = {
     {"abw_psl_to_waba", "No property given"},
     {"sugar_pslspec_zigzag_inc_bmc -p \"within! ({a}, b) {c}\"", "within_"},
     // An operator the automata do not take: its message and the expression.
-    {"sugar_check_pslspec_bmc -p \"eventually! (a xor b)\"",
-     "Sugar_PellumAutomatonGenerate: unknown PSL operator 166\n--- PSL expression = (a xor b)\n"},
+    {"sugar_check_pslspec_bmc -p \"eventually! (a abort b)\"",
+     "Sugar_PellumAutomatonGenerate: unknown PSL operator 1045\n--- PSL expression = (a abort b)\n"},
 };
 
 TEST_F(PslBmc, BadInvocationsFail) {

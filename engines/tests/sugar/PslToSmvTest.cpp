@@ -171,7 +171,7 @@ const Refusal kRefusals[] = {
     {"-p \"always (a -> whilenot! (b) {c})\"", "whilenot_* \"1021\" operator not yet handled"},
     {"-p \"!(within ({a}, b) {c})\"", "within_* \"1018\" operator not yet handled"},
     {"-p \"next[c] (a)\"", "must be a constant positive integer number"},
-    {"-p \"a xor b\"", "unknown PSL operator 166\n--- PSL expression = "},
+    {"-p \"a abort b\"", "unknown PSL operator 1045\n--- PSL expression = "},
     {"", "usage: abw_psl_to_smv"},
     {"-n 0 -p \"a\"", "usage: abw_psl_to_smv"},
     {"-h", "usage: abw_psl_to_smv"},
