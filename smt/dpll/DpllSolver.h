@@ -30,6 +30,7 @@
 #include "smt/utils/LogStream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -134,32 +135,31 @@ public:
     void set_phase(int var, std::uint8_t p) { phase_[var] = p; }
 
     // --- assignment and clauses
-    // Asks for the list object of lit's watchers (both cache lines it may
-    // straddle): lit was just implied, and its list is walked soon.
-    void prefetch_watches(int lit) const
-    {
-        const char *list = reinterpret_cast<const char *>(&watches_[lit]);
-        __builtin_prefetch(list);
-        __builtin_prefetch(list + sizeof(WatchList) - 1);
-    }
+    // Asks for the list object of lit's watchers (one cache line): lit was
+    // just implied, and its list is walked soon.
+    void prefetch_watches(int lit) const { __builtin_prefetch(&watches_[lit]); }
     // Inline: unit propagation calls it for every implied literal.
     void enqueue(int lit, DpllClause *reason)
     {
         int v = lit_var(lit);
         assigns_[v] = static_cast<lbool>(lit & 1);
-        lit_values_[lit] = l_True;
-        lit_values_[lit ^ 1] = l_False;
+        set_lit_values(v, kAssignedPairs[lit & 1]);
         levels_[v] = decision_level();
         reasons_[v] = reason;
         trail_pos_[v] = static_cast<int>(trail_.size());
         trail_.push_back(lit);
     }
+    // The values of a variable's two literals, positive first: assigned by
+    // a positive or a negative literal, and unassigned.
+    static constexpr lbool kAssignedPairs[2][2] = {{l_True, l_False}, {l_False, l_True}};
+    static constexpr lbool kUnassignedPair[2] = {l_Undef, l_Undef ^ 1};
+    // One two-byte store for both literals of v.
+    void set_lit_values(int v, const lbool (&pair)[2]) { std::memcpy(&lit_values_[2 * static_cast<std::size_t>(v)], pair, 2); }
     // Takes v off the assignment (its trail entry is the caller's).
     void clear_assignment(int v)
     {
         assigns_[v] = l_Undef;
-        lit_values_[2 * v] = l_Undef;
-        lit_values_[2 * v + 1] = l_Undef ^ 1;
+        set_lit_values(v, kUnassignedPair);
         trail_pos_[v] = -1;
         reasons_[v] = nullptr;
     }
@@ -257,8 +257,10 @@ protected:
         bool binary() const { return (ref & WATCH_BINARY) != 0; }
         std::uint32_t clause_ref() const { return ref & ~WATCH_BINARY; }
     };
-    // A literal's watchers, the first four inside the list object.
-    using WatchList = DpllWatchList<Watcher, 4>;
+    // A literal's watchers, the first three inside the list object (32
+    // bytes, aligned: it never straddles a cache line).
+    using WatchList = DpllWatchList<Watcher, 3>;
+    static_assert(sizeof(WatchList) == 32 && alignof(WatchList) == 32, "a watch list object is half a cache line");
     DpllClause *clause_at(std::uint32_t ref) const
     {
         if (!(ref & WATCH_EXT)) {

@@ -3,7 +3,10 @@
 // propagation reads such a list with one cache miss (the object, found by
 // literal in the engine's table) instead of two (the object, then its heap
 // block), and a fresh literal's list costs no allocation. Beyond N the
-// entries move to a block that doubles. T must be trivially copyable.
+// entries move to a block that doubles; the block's address then takes the
+// place of the inline entries, so that the object stays small (with 8-byte
+// entries and N = 3, 32 bytes: two lists to a cache line, none straddling
+// one). T must be trivially copyable.
 #pragma once
 
 #include <cstddef>
@@ -15,19 +18,27 @@
 namespace qsol {
 
 template <class T, int N>
-class DpllWatchList {
+class alignas(sizeof(T) * N + 8 <= 32 ? 32 : 8) DpllWatchList {
     static_assert(std::is_trivially_copyable<T>::value, "entries are moved by byte copies");
+    static_assert(N * sizeof(T) >= sizeof(T *), "the inline entries hold the block's address");
 
 public:
     DpllWatchList() = default;
-    ~DpllWatchList() { std::free(block_); }
+    ~DpllWatchList()
+    {
+        if (capacity_) {
+            std::free(block_);
+        }
+    }
     DpllWatchList(const DpllWatchList &) = delete;
     DpllWatchList &operator=(const DpllWatchList &) = delete;
     DpllWatchList(DpllWatchList &&other) noexcept { take(other); }
     DpllWatchList &operator=(DpllWatchList &&other) noexcept
     {
         if (this != &other) {
-            std::free(block_);
+            if (capacity_) {
+                std::free(block_);
+            }
             take(other);
         }
         return *this;
@@ -35,9 +46,9 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::size_t capacity() const { return block_ ? capacity_ : N; }
-    T *data() { return block_ ? block_ : inline_; }
-    const T *data() const { return block_ ? block_ : inline_; }
+    std::size_t capacity() const { return capacity_ ? capacity_ : N; }
+    T *data() { return capacity_ ? block_ : inline_; }
+    const T *data() const { return capacity_ ? block_ : inline_; }
     T *begin() { return data(); }
     T *end() { return data() + size_; }
     const T *begin() const { return data(); }
@@ -54,14 +65,20 @@ public:
         if (next < n) {
             next = n;
         }
-        void *p = std::realloc(block_, next * sizeof(T));
-        if (!p) {
-            throw std::bad_alloc();
-        }
-        if (!block_) {
+        if (capacity_) {
+            void *p = std::realloc(block_, next * sizeof(T));
+            if (!p) {
+                throw std::bad_alloc();
+            }
+            block_ = static_cast<T *>(p);
+        } else {
+            void *p = std::malloc(next * sizeof(T));
+            if (!p) {
+                throw std::bad_alloc();
+            }
             std::memcpy(p, inline_, size_ * sizeof(T));
+            block_ = static_cast<T *>(p);
         }
-        block_ = static_cast<T *>(p);
         capacity_ = static_cast<unsigned>(next);
     }
     void push_back(const T &x)
@@ -90,21 +107,23 @@ public:
 private:
     void take(DpllWatchList &other)
     {
-        block_ = other.block_;
         size_ = other.size_;
         capacity_ = other.capacity_;
-        if (!block_) {
-            std::memcpy(inline_, other.inline_, size_ * sizeof(T));
+        if (capacity_) {
+            block_ = other.block_;
+        } else {
+            std::memcpy(static_cast<void *>(inline_), other.inline_, size_ * sizeof(T));
         }
-        other.block_ = nullptr;
         other.size_ = 0;
         other.capacity_ = 0;
     }
 
-    T *block_ = nullptr;
     unsigned size_ = 0;
-    unsigned capacity_ = 0; // of the block; N while there is none
-    T inline_[N];
+    unsigned capacity_ = 0; // of the block; 0 while the entries are inline
+    union {
+        T inline_[N];
+        T *block_;
+    };
 };
 
 } // namespace qsol

@@ -358,6 +358,72 @@ TEST(Dpll, RecordsFromBlocks)
     release_clause(survivor);
 }
 
+// Watch lists keep three entries inside the object and move to a block
+// beyond: every operation the engine uses must read back like a plain
+// vector across that change, moved lists included, and appending one of a
+// list's own entries must survive the growth that moves it.
+TEST(Dpll, WatchListsReadBackLikeVectors)
+{
+    struct W {
+        int blocker;
+        std::uint32_t ref;
+        bool operator==(const W &o) const { return blocker == o.blocker && ref == o.ref; }
+    };
+    using List = DpllWatchList<W, 3>;
+    static_assert(sizeof(List) == 32 && alignof(List) == 32);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<List> lists(3);
+        std::vector<std::vector<W>> want(3);
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t k = rng() % 3;
+            List &l = lists[k];
+            std::vector<W> &v = want[k];
+            switch (rng() % 6) {
+            case 0:
+            case 1:
+            case 2: {
+                W w{static_cast<int>(rng() % 100), static_cast<std::uint32_t>(step)};
+                l.push_back(w);
+                v.push_back(w);
+                break;
+            }
+            case 3:
+                if (!v.empty()) {
+                    // An entry of the list itself, appended while it may grow.
+                    const std::size_t at = rng() % v.size();
+                    l.push_back(l[at]);
+                    v.push_back(v[at]);
+                }
+                break;
+            case 4:
+                if (!v.empty()) {
+                    const std::size_t a = rng() % v.size();
+                    const std::size_t b = a + rng() % (v.size() - a + 1);
+                    l.erase(l.begin() + a, l.begin() + b);
+                    v.erase(v.begin() + static_cast<long>(a), v.begin() + static_cast<long>(b));
+                }
+                break;
+            default:
+                if (rng() % 4 == 0) {
+                    // Lists move when the engine's table of them grows.
+                    lists.emplace_back(std::move(lists[k]));
+                    lists[k] = std::move(lists.back());
+                    lists.pop_back();
+                } else {
+                    const std::size_t n = v.empty() ? 0 : rng() % (v.size() + 1);
+                    l.resize(n);
+                    v.resize(n);
+                }
+                break;
+            }
+            ASSERT_EQ(lists[k].size(), want[k].size());
+            ASSERT_GE(lists[k].capacity(), lists[k].size());
+            ASSERT_TRUE(std::equal(want[k].begin(), want[k].end(), lists[k].begin()));
+        }
+    }
+}
+
 TEST(Dpll, ClauseText)
 {
     DpllClause *c = make_clause(false, 17, std::vector<int>{mk_lit(3, true), mk_lit(5, false)}, true, false);
