@@ -148,6 +148,8 @@ void DpllPreprocessor::new_var()
     step_of_var_.push_back(-1);
     candidate_pos_.push_back(-1);
     seen_stamp_.push_back(0);
+    lit_stamp_.push_back(0);
+    lit_stamp_.push_back(0);
     update_candidate(v);
 }
 
@@ -168,6 +170,8 @@ void DpllPreprocessor::pop_var()
     remove_candidate(v);
     candidate_pos_.pop_back();
     seen_stamp_.pop_back();
+    lit_stamp_.pop_back();
+    lit_stamp_.pop_back();
     int s = step_of_var_.back();
     step_of_var_.pop_back();
     release_all(stored_neg_.back());
@@ -1043,27 +1047,30 @@ bool DpllPreprocessor::remove_literal(DpllClause *d, int lit)
 
 // --- elimination
 
+void DpllPreprocessor::stamp_literals(const DpllClause *c)
+{
+    ++stamp_;
+    for (int l : *c) {
+        lit_stamp_[l] = stamp_;
+    }
+}
+
 int DpllPreprocessor::resolvent_size(DpllClause *p, DpllClause *n, int v, bool &tautology)
 {
     DpllClause *longer = p->size() >= n->size() ? p : n;
     DpllClause *shorter = longer == p ? n : p;
-    ++stamp_;
-    for (int l : *longer) {
-        seen_stamp_[lit_var(l)] = stamp_;
-    }
+    stamp_literals(longer);
     int size = static_cast<int>(longer->size()) - 1;
     tautology = false;
     for (int l : *shorter) {
-        int u = lit_var(l);
-        if (u == v) {
+        if (lit_var(l) == v) {
             continue;
         }
-        if (seen_stamp_[u] == stamp_) {
-            if (std::find(longer->begin(), longer->end(), lit_neg(l)) != longer->end()) {
-                tautology = true;
-                return size;
-            }
-        } else {
+        if (lit_stamp_[lit_neg(l)] == stamp_) {
+            tautology = true;
+            return size;
+        }
+        if (lit_stamp_[l] != stamp_) {
             ++size;
         }
     }
@@ -1075,14 +1082,15 @@ bool DpllPreprocessor::build_resolvent(DpllClause *p, DpllClause *n, int v, std:
     DpllClause *shorter = n->size() <= p->size() ? n : p;
     DpllClause *other = shorter == n ? p : n;
     out.clear();
+    stamp_literals(other);
     for (int l : *shorter) {
         if (lit_var(l) == v) {
             continue;
         }
-        if (std::find(other->begin(), other->end(), lit_neg(l)) != other->end()) {
+        if (lit_stamp_[lit_neg(l)] == stamp_) {
             return false;
         }
-        if (std::find(other->begin(), other->end(), l) == other->end()) {
+        if (lit_stamp_[l] != stamp_) {
             out.push_back(l);
         }
     }

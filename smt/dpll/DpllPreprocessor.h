@@ -163,6 +163,8 @@ private:
     bool add_resolvents(VariableEliminationStep *step, const PairLists &pairs);
     void store_occurrences(int v, const std::vector<DpllClause *> &neg, const std::vector<DpllClause *> &pos);
     void remove_candidate(int v);
+    // Marks the literals of c with a fresh stamp (lit_stamp_).
+    void stamp_literals(const DpllClause *c);
     int resolvent_size(DpllClause *p, DpllClause *n, int v, bool &tautology);
     bool build_resolvent(DpllClause *p, DpllClause *n, int v, std::vector<int> &out);
     DpllClause *make_resolvent(DpllClause *p, DpllClause *n, const std::vector<int> &lits, bool &failed);
@@ -206,6 +208,7 @@ private:
     std::vector<bool> frozen_, blocked_, changed_;
     std::uint32_t grow_limit_, clause_size_limit_, subsumption_size_limit_;
     std::vector<int> seen_stamp_;
+    std::vector<int> lit_stamp_; // per literal, for the resolvent tests
     int stamp_ = 0;
 };
 
