@@ -15,6 +15,7 @@
 #include "smt/proof/ProofWalk.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 namespace qsol {
@@ -83,46 +84,108 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     root = itp_proof_.get();
     classifier_->set_a_groups(groups);
 
-    // The sides of the theory lemmas' terms.
-    itp::TermClassifier terms(*tm_, classifier_.get());
+    // The sides of the theory lemmas' terms. An atom made during search
+    // goes with the side of its symbols; one that mixes both sides counts
+    // as B, and the theory interpolators split it. When that gives an
+    // interpolant that names a symbol of one side only, the mixed
+    // equalities (interface equalities joining a term of each side) are
+    // left in no side instead (those between floats, whose deriving
+    // lemmas the float solvers split): the resolutions on them are then
+    // interpolated as a whole, each lemma that derives one split through a
+    // middle term both sides share.
     const std::set<int> a_groups(groups.begin(), groups.end());
-    for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
-        if (stack_[i]) {
-            a_groups.count(groups_[i]) ? terms.add_formula_to_a(stack_[i]) : terms.add_formula_to_b(stack_[i]);
-        }
-    }
-    for (int g = 0; g < classifier_->num_groups(); ++g) {
-        for (int v : classifier_->group(g).vars) {
-            if (Term *t = dpll_->var_term(v)) {
-                a_groups.count(g) ? terms.add_formula_to_a(t) : terms.add_formula_to_b(t);
+    auto interpolate = [&](bool split_mixed, bool &local) -> Term * {
+        classifier_->clear_added_vars();
+        itp::TermClassifier terms(*tm_, classifier_.get());
+        for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
+            if (stack_[i]) {
+                a_groups.count(groups_[i]) ? terms.add_formula_to_a(stack_[i]) : terms.add_formula_to_b(stack_[i]);
             }
         }
-    }
-    // An atom made during search goes with the side of its symbols; one that
-    // mixes both sides counts as B, and the theory interpolators split it.
-    for (int v : lemma_vars(root)) {
-        Term *t = dpll_->var_term(v);
-        if (!t || classifier_->is_var_in_any_group(v) || classifier_->is_scope_var(v)) {
-            continue;
+        for (int g = 0; g < classifier_->num_groups(); ++g) {
+            for (int v : classifier_->group(g).vars) {
+                if (Term *t = dpll_->var_term(v)) {
+                    a_groups.count(g) ? terms.add_formula_to_a(t) : terms.add_formula_to_b(t);
+                }
+            }
         }
-        Term *meaning = theories ? theories->bit_meaning(t) : nullptr;
-        switch (terms.classify_deep(meaning ? meaning : t)) {
-        case itp::A_LOCAL:
-            classifier_->mark_a_added(v);
-            break;
-        case itp::AB_COMMON:
-            classifier_->mark_a_added(v);
-            classifier_->mark_b_added(v);
-            break;
-        case itp::B_LOCAL:
-        case itp::AB_MIXED:
-        case itp::UNKNOWN:
-            classifier_->mark_b_added(v);
-            break;
+        bool mixed_equalities = false;
+        for (int v : lemma_vars(root)) {
+            Term *t = dpll_->var_term(v);
+            if (!t || classifier_->is_var_in_any_group(v) || classifier_->is_scope_var(v)) {
+                continue;
+            }
+            Term *meaning = theories ? theories->bit_meaning(t) : nullptr;
+            switch (terms.classify_deep(meaning ? meaning : t)) {
+            case itp::A_LOCAL:
+                classifier_->mark_a_added(v);
+                break;
+            case itp::AB_COMMON:
+                classifier_->mark_a_added(v);
+                classifier_->mark_b_added(v);
+                break;
+            case itp::AB_MIXED:
+                if (!meaning && tm_->is_equal_decl(t->get_decl()) && t->get_arity() == 2 &&
+                    tm_->is_fp_type(t->get_arg(0)->get_type()) && classifier_->is_nonlocal_atom(t)) {
+                    mixed_equalities = true;
+                    if (split_mixed) {
+                        break;
+                    }
+                }
+                classifier_->mark_b_added(v);
+                break;
+            case itp::B_LOCAL:
+            case itp::UNKNOWN:
+                classifier_->mark_b_added(v);
+                break;
+            }
+        }
+        if (split_mixed && !mixed_equalities) {
+            return nullptr;
+        }
+        itp::Interpolator interpolator(*dpll_, theories, *classifier_, &terms);
+        Term *result = interpolator.get_interpolant(root, config_.dpll.interpolation_mode);
+        Term *shown = bit_atoms.empty() ? result : tm_->substitute_one(result, bit_atoms, bit_meanings);
+        local = !classifier_->names_local_symbol(shown);
+        if (split_mixed && local) {
+            // a second opinion before the answer changes: A and not I, and
+            // I and B, are refuted by a fresh solver
+            Term *a = tm_->make_true(), *b = tm_->make_true();
+            for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
+                if (stack_[i]) {
+                    (a_groups.count(groups_[i]) ? a : b) = tm_->make_and(a_groups.count(groups_[i]) ? a : b, stack_[i]);
+                }
+            }
+            Configuration plain;
+            Environment check(plain, tm_);
+            check.assert_formula(tm_->make_or(tm_->make_and(a, tm_->make_not(shown)), tm_->make_and(b, shown)));
+            local = check.solve_with_assumptions_limited({}, 200000) == 0;
+        }
+        return result;
+    };
+    bool local = true;
+    Term *itp = nullptr;
+    std::exception_ptr failure;
+    try {
+        itp = interpolate(false, local);
+    } catch (const Exception &) {
+        failure = std::current_exception();
+        local = false;
+    }
+    if (!local) {
+        try {
+            bool split_local = false;
+            Term *split = interpolate(true, split_local);
+            if (split && split_local) {
+                itp = split;
+            }
+        } catch (const Exception &) {
+            // the first answer stands
         }
     }
-    itp::Interpolator interpolator(*dpll_, theories, *classifier_, &terms);
-    Term *itp = interpolator.get_interpolant(root, config_.dpll.interpolation_mode);
+    if (!itp) {
+        std::rethrow_exception(failure);
+    }
     if (!bit_atoms.empty()) {
         itp = tm_->substitute_one(itp, bit_atoms, bit_meanings);
     }

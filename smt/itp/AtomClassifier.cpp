@@ -4,6 +4,8 @@
 // The partition of a query is cached per variable as a side byte.
 #include "smt/itp/AtomClassifier.h"
 
+#include <unordered_set>
+
 #include <algorithm>
 #include <ostream>
 
@@ -336,6 +338,31 @@ bool AtomClassifier::covered_by_group(Term *t, int g, bool strict) const
     const auto &symbols = groups_[static_cast<std::size_t>(g)].symbols;
     return covered(t, strict, *dpll_->get_term_manager(), stand_ins_,
                    [&](Decl *d) { return symbols.count(d) != 0; });
+}
+
+bool AtomClassifier::names_local_symbol(Term *t) const
+{
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack{t};
+    while (!stack.empty()) {
+        Term *u = stack.back();
+        stack.pop_back();
+        if (!seen.insert(u).second) {
+            continue;
+        }
+        if (auto s = stand_ins_.find(u); s != stand_ins_.end()) {
+            stack.push_back(s->second);
+            continue;
+        }
+        if (!dpll_->get_term_manager()->is_internal_decl(u->decl) &&
+            (a_vocabulary_.count(u->decl) != 0) != (b_vocabulary_.count(u->decl) != 0)) {
+            return true;
+        }
+        for (Term *a : *u) {
+            stack.push_back(a);
+        }
+    }
+    return false;
 }
 
 int AtomClassifier::side_of_term(Term *t) const

@@ -101,6 +101,9 @@ public:
     bool covered_by_group(Term *t, int g, bool strict) const;
     bool is_a_expressible(Term *t) const { return covered_by(t, a_vocabulary_, false); }
     bool is_b_expressible(Term *t) const { return covered_by(t, b_vocabulary_, false); }
+    // Whether some symbol of t (numerals and other internal heads aside) is
+    // in the vocabulary of one side only.
+    bool names_local_symbol(Term *t) const;
     // 1 B-expressible; else 0 A-expressible; else 2.
     int side_of_term(Term *t) const;
     bool is_mixed_term(Term *t) const { return !is_a_expressible(t) && !is_b_expressible(t); }

@@ -12,6 +12,7 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/RationalHelpers.h"
 
@@ -499,6 +500,17 @@ void StdTheoryManager::build_model()
 
 Term *StdTheoryManager::interface_model_value(Term *t)
 {
+    // a float's value is the floating-point solver's (the bit-vector
+    // solver's copy of its bits may be undecided)
+    if (tm_->is_fp_type(t->get_type()) || t->get_type() == tm_->get_fprounding_type()) {
+        for (std::size_t i = solvers_.size(); i-- > 1;) {
+            if (enabled_[i] && dynamic_cast<FPSolverInterface *>(solvers_[i].get())) {
+                if (Term *v = solvers_[i]->model_value(t); v && v->get_type() == t->get_type()) {
+                    return v;
+                }
+            }
+        }
+    }
     for (std::size_t i = 1; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             if (Term *v = solvers_[i]->model_value(t)) {

@@ -5,6 +5,9 @@
 
 #include "smt/proof/ProofManager.h"
 #include "smt/terms/HookScope.h"
+#include "smt/theory/InterfaceEq.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
+#include "smt/theory/fp/FpMiddleTerm.h"
 #include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
@@ -597,16 +600,48 @@ void FpAcdclSolver::add_interface_term(Term *) {}
 
 Term *FpAcdclSolver::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {
+    // the parts of a conflict split through a middle term are literal lists
+    if (dynamic_cast<FpBvProof *>(p)) {
+        if (!part_interpolator_) {
+            part_interpolator_.reset(FpLazyBvInterpolator::from_option(*term_manager, options_->interpolation_mode));
+        }
+        return part_interpolator_->interpolate(classifier, p);
+    }
     if (!interpolator_) {
         interpolator_.reset(FpIntervalInterpolator::from_option(*term_manager, options_->interpolation_mode));
     }
     return interpolator_->get_interpolant(classifier, p);
 }
 
-std::pair<proof::Proof *, proof::Proof *> FpAcdclSolver::split_proof(itp::TermClassifier &, proof::Proof *,
-                                                                     EqSubstMap &)
+// A conflict that refutes an equality of a term of each side is split in
+// two through a middle term both share; one that reads equalities split
+// elsewhere becomes the list of its literals with those equalities replaced
+// by their halves; any other conflict stays as it is.
+std::pair<proof::Proof *, proof::Proof *> FpAcdclSolver::split_proof(itp::TermClassifier &classifier,
+                                                                     proof::Proof *p, EqSubstMap &map)
 {
-    unimplemented_error();
+    std::vector<TheoryLit> lits = dynamic_cast<FpBvProof *>(p) ? static_cast<FpBvProof *>(p)->literals
+                                                               : interval_proof_literals(p);
+    if (auto parts = split_at_middle_term(*term_manager, classifier, lits, map); parts.first) {
+        return parts;
+    }
+    bool divided = false;
+    std::vector<TheoryLit> halves;
+    for (TheoryLit l : lits) {
+        const EqSubstMap::Entry *e = theory_lit_negated(l) ? nullptr : map.lookup(theory_lit_atom(l));
+        if (!e) {
+            halves.push_back(l);
+            continue;
+        }
+        divided = true;
+        halves.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->a, e->c), false));
+        halves.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->c, e->b), false));
+    }
+    if (!divided) {
+        p->ref();
+        return {p, nullptr};
+    }
+    return {new FpBvProof(std::move(halves)), nullptr};
 }
 
 void FpAcdclSolver::new_interface_term(Term *) { unimplemented_error(); }

@@ -14,6 +14,7 @@
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/fp/AcdclEngine.h"
 #include "smt/theory/fp/FpIntervalPropagator.h"
+#include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 
 #include <memory>
@@ -99,6 +100,8 @@ private:
     std::vector<TheoryLit> conflict_rounding_literals_;
     std::vector<Term *> lemma_keys_;
     std::unique_ptr<FpIntervalInterpolator> interpolator_;
+    // interpolates the literal lists that splits through a middle term make
+    std::unique_ptr<FpLazyBvInterpolator> part_interpolator_;
 };
 
 } // namespace qsol::fp

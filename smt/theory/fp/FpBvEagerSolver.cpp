@@ -227,6 +227,7 @@ void FpBvEagerSolver::retract_atom(Term *atom)
 
 void FpBvEagerSolver::cancel_until(unsigned level)
 {
+    assignment_values_ = false;
     if (level < level_) {
         for (TheoryLit g : implied_queue_) {
             auto it = implied_eq_objects_.find(theory_lit_atom(g));
@@ -417,6 +418,7 @@ ProofNode *FpBvEagerSolver::export_proof(ProofManager &pm, proof::Proof *p)
 
 bool FpBvEagerSolver::check(bool partial)
 {
+    assignment_values_ = false;
     // words encoded since (interface equalities, the bit-vector solver's
     // interface terms) may bring more word atoms to the circuits
     if (!partial) {
@@ -467,7 +469,7 @@ Term *FpBvEagerSolver::value_of(Term *t, bool from_model)
 // then makes brings the term into the encoding.
 Term *FpBvEagerSolver::model_value(Term *t)
 {
-    return model_value_of_words(*term_manager, bv_terms_, [&](Term *s) { return value_of(s, true); }, t);
+    return model_value_of_words(*term_manager, bv_terms_, [&](Term *s) { return value_of(s, !assignment_values_); }, t);
 }
 
 bool FpBvEagerSolver::model_equal(Term *a, Term *b)

@@ -59,7 +59,10 @@ public:
     void retract_lemma(std::int32_t) override {}
     void compute_model() override { dpll_->store_model(); }
     Term *model_value(Term *t) override;
-    void build_abstract_model() override {}
+    // The combination reads values during the search: until the search
+    // moves on, they come from the engine's assignment, not from the model
+    // of an earlier answer.
+    void build_abstract_model() override { assignment_values_ = true; }
     bool model_equal(Term *a, Term *b) override;
     bool detect_alien(Term *t) override;
     void add_interface_term(Term *t) override;
@@ -75,6 +78,7 @@ private:
     Term *encode(Term *t);
     void link(Term *main, Term *encoding);
     Term *value_of(Term *t, bool from_model);
+    bool assignment_values_ = false;
     // Ties an atom's variable to the circuit of its encoding.
     void tie_atom(Term *atom);
     // Ties a word atom that reaches the circuits and records it as linked.

@@ -1,5 +1,6 @@
 // The lazy bit-blasting floating-point solver.
 #include "smt/theory/fp/FpBvLazySolver.h"
+#include "smt/theory/fp/FpMiddleTerm.h"
 
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/EqSubstMap.h"
@@ -534,16 +535,20 @@ Term *FpBvLazySolver::interpolate(itp::TermClassifier &classifier, proof::Proof 
     return interpolator_->interpolate(classifier, p);
 }
 
-// A conflict is split by dividing each equality the split map divides into
-// its two halves through the middle term (a = c and c = b for a = b); the
-// conflict over the halves is the first part, and there is no second one.
-// A divided equality among the negated literals is not split.
-std::pair<proof::Proof *, proof::Proof *> FpBvLazySolver::split_proof(itp::TermClassifier &, proof::Proof *p,
-                                                                      EqSubstMap &map)
+// A conflict that refutes an equality of a term of each side is split in
+// two through a middle term both share (split_at_middle_term). Otherwise
+// each equality the split map divides is replaced by its two halves through
+// the middle term (a = c and c = b for a = b); the conflict over the halves
+// is the first part, and there is no second one.
+std::pair<proof::Proof *, proof::Proof *> FpBvLazySolver::split_proof(itp::TermClassifier &classifier,
+                                                                      proof::Proof *p, EqSubstMap &map)
 {
     auto *conflict = dynamic_cast<FpBvProof *>(p);
     if (!conflict) {
         throw error("FpBvLazySolver::split_mixed_proof unimplemented");
+    }
+    if (auto parts = split_at_middle_term(*term_manager, classifier, conflict->literals, map); parts.first) {
+        return parts;
     }
     auto *halves = new FpBvProof;
     for (TheoryLit l : conflict->literals) {

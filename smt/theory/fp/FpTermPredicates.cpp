@@ -151,6 +151,15 @@ Term *model_value_of_words(TermManager &tm, TermManager &words, const std::funct
     if (Term *v = encoded(t)) {
         return v;
     }
+    // a constant is its own value (an argument of a function that no atom
+    // encodes, such as the NaN of f(NaN), must still meet the other
+    // arguments of that function)
+    if (tm.term_is_number(t->get_decl()) && tm.is_fp_type(t->get_type())) {
+        return t;
+    }
+    if (is_rounding_mode_constant(tm, t)) {
+        return t;
+    }
     const bool fp_sort = tm.is_fp_type(t->get_type()) || t->get_type() == tm.get_fprounding_type();
     if (!fp_sort || t->get_arity() == 0 || is_fp_leaf_term(tm, t)) {
         return nullptr;

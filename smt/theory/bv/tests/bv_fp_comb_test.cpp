@@ -601,6 +601,103 @@ TEST(BvFpCombination, OpenValuesInInterpolantsAndCores)
     }
 }
 
+// A function of floats applied to a float constant meets the floats equal
+// to that constant. Before, the bit-blasting solvers gave a constant
+// argument no value, and beside the lazy bit-vector solver the eager float
+// solver read the values of the previous answer while searching, so the
+// combination never compared them: each unsat script here was sat.
+TEST(BvFpCombination, ConstantArgumentsOfFunctionsMeetEqualFloats)
+{
+    const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
+                        "(declare-fun g ((_ FloatingPoint 5 11)) Bool)(declare-fun c () (_ BitVec 8))"
+                        "(declare-fun x () (_ FloatingPoint 5 11))";
+    struct Case {
+        const char *assertions, *answer;
+    };
+    const Case cases[] = {
+        {"(assert (fp.isNaN x))(assert (not (= (f x) (f (_ NaN 5 11)))))", "unsat"},
+        {"(assert (fp.isNaN x))(assert (= (f x) c))(assert (not (= c (f (_ NaN 5 11)))))", "unsat"},
+        {"(assert (fp.isNaN x))(assert (g x))(assert (not (g (_ NaN 5 11))))", "unsat"},
+        {"(assert (fp.isInfinite x))(assert (fp.isPositive x))(assert (not (= (f x) (f (_ +oo 5 11)))))", "unsat"},
+        {"(assert (fp.eq x ((_ to_fp 5 11) RNE 1.5)))(assert (not (= (f x) (f ((_ to_fp 5 11) RNE 1.5)))))",
+         "unsat"},
+        {"(assert (fp.isNaN x))(assert (not (= (f x) (f (_ +oo 5 11)))))", "sat"},
+        {"(assert (fp.isZero x))(assert (not (= (f x) (f (_ +zero 5 11)))))", "sat"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(decls) + c.assertions + "(check-sat)";
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (const BvSetup &s : setups) {
+                SCOPED_TRACE(std::string(s.name) + ", float mode " + std::to_string(fp_mode) + ": " + c.assertions);
+                EXPECT_EQ(solve(script, s, true, fp_mode), std::string(c.answer) + "\n");
+            }
+        }
+    }
+}
+
+// Split scripts whose refutation joins a float of each part by an
+// interface equality (x = y, for the congruence of f): the lemma that
+// derives it is split through a middle term both parts share (the value
+// both floats are pinned to, or a shared float), so the interpolant speaks
+// of f, c and that term only. Before, every float mode and bit-vector
+// setup answered A itself, which names x. Checked from outside: shared
+// symbols only, A implies it, it refutes B.
+TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
+{
+    struct Case {
+        const char *format;
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {"5 11", {"(fp.isNaN x)", "(= (f x) c)"}, {"(fp.isNaN y)", "(not (= (f y) c))"}},
+        {"8 24", {"(fp.isNaN x)", "(= (f x) c)"}, {"(fp.isNaN y)", "(not (= (f y) c))"}},
+        {"5 11", {"(fp.isInfinite x)", "(fp.isNegative x)", "(= (f x) c)"}, {"(= y (_ -oo 5 11))", "(distinct c (f y))"}},
+        {"5 11", {"(fp.eq x ((_ to_fp 5 11) RNE 1.5))", "(= c (f x))"},
+         {"(= y ((_ to_fp 5 11) RTZ 1.5))", "(not (= (f y) c))"}},
+    };
+    const char *const locals[] = {"x", "y"};
+    for (const Case &c : cases) {
+        const std::string sort = std::string("(_ FloatingPoint ") + c.format + ")";
+        const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (" + sort + ") (_ BitVec 8))" +
+                                  "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
+                                  ")(declare-fun y () " + sort + ")(declare-fun s () " + sort + ")";
+        std::string split = decls, a_text = decls, b_text = decls;
+        for (const std::string &f : c.a) {
+            split += "(assert (! " + f + " :interpolation-group ga))";
+            a_text += "(assert " + f + ")";
+        }
+        for (const std::string &f : c.b) {
+            split += "(assert (! " + f + " :interpolation-group gb))";
+            b_text += "(assert " + f + ")";
+        }
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (bool eager : {true, false}) {
+                const int system = (fp_mode + (eager ? 0 : 1)) % 3;
+                SCOPED_TRACE(split + " float mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") +
+                             " bit-vectors, system " + std::to_string(system));
+                Configuration config;
+                config.interpolation = true;
+                config.dpll.interpolation_mode = system;
+                config.theory.fp.mode = fp_mode;
+                config.theory.bv.eager = eager;
+                Environment env(config);
+                const std::string out = testing::run_script(env, split + "(check-sat)(get-interpolant (ga))");
+                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+                const std::string itp = out.substr(6, out.size() - 7);
+                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+                for (const char *sym : locals) {
+                    EXPECT_FALSE(std::regex_search(itp, std::regex(std::string("(^|[ ()])") + sym + "($|[ ()])")))
+                        << "local symbol " << sym << " in " << itp;
+                }
+                EXPECT_EQ(solve(a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
+                    << "A does not imply " << itp;
+                EXPECT_EQ(solve(b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
+                    << itp << " is consistent with B";
+            }
+        }
+    }
+}
+
 // Random scripts over two 16-bit words, one byte and two half-precision
 // floats, mixing conversions in both directions with arithmetic of both
 // theories.

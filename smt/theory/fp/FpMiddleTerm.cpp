@@ -1,0 +1,193 @@
+// Splitting conflicts that refute an equality of a term of each side
+// through a middle term both sides share (see FpMiddleTerm.h).
+#include "smt/theory/fp/FpMiddleTerm.h"
+
+#include "smt/env/Environment.h"
+#include "smt/theory/InterfaceEq.h"
+#include "smt/theory/fp/acdcl/FpIntervalProof.h"
+
+#include <unordered_set>
+
+namespace qsol::fp {
+
+namespace {
+
+// Decisions a confirming search may take (a lemma's literals are few; a
+// search that runs longer leaves the candidate unconfirmed).
+constexpr std::uint64_t search_limit = 100000;
+
+Term *literal_term(TermManager &tm, TheoryLit l)
+{
+    return theory_lit_negated(l) ? tm.make_not(theory_lit_atom(l)) : theory_lit_atom(l);
+}
+
+// Whether the literals imply x = m (a refutation of the literals and x != m).
+bool implies_equal(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x, Term *m)
+{
+    Configuration config;
+    Environment env(config, &tm);
+    for (TheoryLit l : lits) {
+        env.assert_formula(literal_term(tm, l));
+    }
+    env.assert_formula(tm.make_not(make_equal_with_hook(tm, x, m)));
+    return env.solve_with_assumptions_limited({}, search_limit) == 0;
+}
+
+// The value that a model of the literals gives x, or null.
+Term *value_of(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config, &tm);
+    for (TheoryLit l : lits) {
+        env.assert_formula(literal_term(tm, l));
+    }
+    if (env.solve() != 1) {
+        return nullptr;
+    }
+    return env.get_model_value(x);
+}
+
+} // namespace
+
+std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::TermClassifier &classifier,
+                                                         const std::vector<TheoryLit> &conflict, EqSubstMap &map)
+{
+    itp::AtomClassifier *atoms = classifier.atom_classifier();
+    if (!atoms) {
+        return {nullptr, nullptr};
+    }
+    auto mixed = [&](Term *atom) { return !atoms->is_a_expressible(atom) && !atoms->is_b_expressible(atom); };
+    Term *target = nullptr;
+    for (TheoryLit l : conflict) {
+        Term *atom = theory_lit_atom(l);
+        if (theory_lit_negated(l) && mixed(atom) && tm.is_equal_decl(atom->get_decl()) && atom->get_arity() == 2) {
+            if (target) {
+                throw FpLazyBvInterpolator::error("two equalities of both sides in one conflict");
+            }
+            target = atom;
+        }
+    }
+    if (!target) {
+        return {nullptr, nullptr};
+    }
+    std::vector<TheoryLit> a_lits, b_lits;
+    for (TheoryLit l : conflict) {
+        Term *atom = theory_lit_atom(l);
+        if (atom == target) {
+            continue;
+        }
+        const bool in_a = atoms->is_a_expressible(atom), in_b = atoms->is_b_expressible(atom);
+        if (in_a || in_b) {
+            if (in_a) {
+                a_lits.push_back(l);
+            }
+            if (in_b) {
+                b_lits.push_back(l);
+            }
+            continue;
+        }
+        if (!theory_lit_negated(l)) {
+            // an equality split by another lemma: its halves, each on its side
+            if (const EqSubstMap::Entry *e = map.lookup(atom)) {
+                a_lits.push_back(make_theory_lit(make_equal_with_hook(tm, e->a, e->c), false));
+                b_lits.push_back(make_theory_lit(make_equal_with_hook(tm, e->b, e->c), false));
+                continue;
+            }
+        }
+        throw FpLazyBvInterpolator::error("a literal of the conflict mixes both sides");
+    }
+    Term *a = target->get_arg(0), *b = target->get_arg(1);
+    if (!atoms->is_a_expressible(a)) {
+        std::swap(a, b);
+    }
+    if (!atoms->is_a_expressible(a) || !atoms->is_b_expressible(b)) {
+        throw FpLazyBvInterpolator::error("an equality of the conflict has no side for its terms");
+    }
+    // candidates: a middle term recorded already, the value the literals
+    // give a, the shared terms of a's sort the literals read
+    std::vector<Term *> candidates;
+    if (const EqSubstMap::Entry *e = map.lookup(target)) {
+        candidates.push_back(e->c);
+    }
+    std::vector<TheoryLit> both = a_lits;
+    both.insert(both.end(), b_lits.begin(), b_lits.end());
+    if (Term *v = value_of(tm, both, a)) {
+        candidates.push_back(v);
+    }
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack;
+    for (TheoryLit l : both) {
+        stack.push_back(theory_lit_atom(l));
+    }
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        if (t->get_type() == a->get_type() && atoms->is_a_expressible(t) && atoms->is_b_expressible(t)) {
+            candidates.push_back(t);
+        }
+        for (Term *c : *t) {
+            stack.push_back(c);
+        }
+    }
+    std::unordered_set<Term *> tried;
+    for (Term *m : candidates) {
+        if (!tried.insert(m).second || m == a || m == b) {
+            continue;
+        }
+        if (!implies_equal(tm, a_lits, a, m) || !implies_equal(tm, b_lits, b, m)) {
+            continue;
+        }
+        map.set(target, {a, b, m});
+        a_lits.push_back(make_theory_lit(make_equal_with_hook(tm, a, m), true));
+        b_lits.push_back(make_theory_lit(make_equal_with_hook(tm, b, m), true));
+        return {new FpBvProof(std::move(a_lits)), new FpBvProof(std::move(b_lits))};
+    }
+    throw FpLazyBvInterpolator::error("no middle term for an equality of both sides");
+}
+
+std::vector<TheoryLit> interval_proof_literals(proof::Proof *p)
+{
+    std::vector<TheoryLit> out;
+    std::unordered_set<TheoryLit> kept;
+    std::unordered_set<proof::Proof *> seen;
+    std::vector<proof::Proof *> stack{p};
+    auto keep = [&](TheoryLit l) {
+        if (kept.insert(l).second) {
+            out.push_back(l);
+        }
+    };
+    while (!stack.empty()) {
+        proof::Proof *q = stack.back();
+        stack.pop_back();
+        if (!q || !seen.insert(q).second) {
+            continue;
+        }
+        if (auto *h = dynamic_cast<FpIntervalHyp *>(q)) {
+            keep(h->literal);
+        } else if (auto *o = dynamic_cast<FpOrderProof *>(q)) {
+            for (TheoryLit l : o->literals) {
+                keep(l);
+            }
+        } else if (auto *r = dynamic_cast<FpRoundingEqProof *>(q)) {
+            for (TheoryLit l : r->literals) {
+                keep(l);
+            }
+        } else if (auto *res = dynamic_cast<FpIntervalRes *>(q)) {
+            stack.push_back(res->premise);
+            for (const ResolutionStep &s : res->steps) {
+                stack.push_back(s.proof);
+            }
+        } else if (auto *s = dynamic_cast<FpIntervalSymbolicRounding *>(q)) {
+            stack.push_back(s->premise);
+        } else if (!dynamic_cast<FpIntervalLemma *>(q) && !dynamic_cast<FpRoundingLemma *>(q)) {
+            throw FpLazyBvInterpolator::error("not a proof of the interval search");
+        }
+    }
+    return out;
+}
+
+} // namespace qsol::fp
