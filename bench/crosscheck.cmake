@@ -22,3 +22,11 @@ set_tests_properties(crosscheck/infinite_words PROPERTIES TIMEOUT 120)
 add_test(NAME crosscheck/infinite_found
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736 --timeout 10)
 set_tests_properties(crosscheck/infinite_found PROPERTIES TIMEOUT 120)
+# The PSL engines through automata and by Boolean abstraction, on seeds
+# whose properties hold word constants and casts, negated ordered
+# comparisons and array elements at an expression index (these stopped
+# with internal errors or went undecided).
+add_test(NAME crosscheck/psl_automata
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 10,12,21,22,27
+          --engines psl_ba-bdd,psl_ba-whole-bdd,sugar_psl_bmc,sugar_psl_zigzag --timeout 10)
+set_tests_properties(crosscheck/psl_automata PROPERTIES TIMEOUT 120)
