@@ -1,6 +1,7 @@
 // Literals over one compound term alone, intersected as sets of values.
 #include "smt/theory/fp/FpUnaryCheck.h"
 
+#include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
 #include "smt/theory/fp/acdcl/FpDeducer.h"
 #include "smt/theory/fp/acdcl/FpValueDomain.h"
 
@@ -19,18 +20,7 @@ using Ranges = std::vector<std::pair<Number, Number>>;
 
 struct Format {
     unsigned e = 0, s = 0;
-    Number position(const IEEEFloat &v) const
-    {
-        Number sign = Number::power_of_two(e + s);
-        const Number &bits = v.get_bits();
-        if (bits < sign) {
-            return bits;
-        }
-        Number r(-1L);
-        r += sign;
-        r -= bits;
-        return r;
-    }
+    Number position(const IEEEFloat &v) const { return ordinal(v); }
     Number special(SpecialKind k) const { return position(fp_special(IEEEFloat(e, s), k)); }
     Number nan() const { return special(SK_NAN); }
     Number minus_inf() const { return special(SK_NINF); }

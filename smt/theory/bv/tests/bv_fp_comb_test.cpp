@@ -30,6 +30,30 @@ const BvSetup setups[] = {
     {"interpolating", true, true, true},
 };
 
+// The texts of a split script: the formulas of A and B asserted in their
+// interpolation groups, each part alone, and all of them named for a core.
+struct SplitScript {
+    std::string split, a_text, b_text, named;
+};
+
+SplitScript split_script(const std::string &header, const std::vector<std::string> &a,
+                         const std::vector<std::string> &b)
+{
+    SplitScript s{header, header, header, header};
+    int n = 0;
+    for (const std::string &f : a) {
+        s.split += "(assert (! " + f + " :interpolation-group ga))";
+        s.a_text += "(assert " + f + ")";
+        s.named += "(assert (! " + f + " :named n" + std::to_string(n++) + "))";
+    }
+    for (const std::string &f : b) {
+        s.split += "(assert (! " + f + " :interpolation-group gb))";
+        s.b_text += "(assert " + f + ")";
+        s.named += "(assert (! " + f + " :named n" + std::to_string(n++) + "))";
+    }
+    return s;
+}
+
 std::string solve(const std::string &script, const BvSetup &s, bool check_model = true, int fp_mode = -1)
 {
     Configuration config;
@@ -541,18 +565,7 @@ TEST(BvFpCombination, OpenValuesInInterpolantsAndCores)
     };
     const char *const names[] = {"c", "x", "y"};
     for (const Case &c : cases) {
-        std::string split = open_header, a_text = open_header, b_text = open_header, named = open_header;
-        int n = 0;
-        for (const std::string &f : c.a) {
-            split += "(assert (! " + f + " :interpolation-group ga))";
-            a_text += "(assert " + f + ")";
-            named += "(assert (! " + f + " :named n" + std::to_string(n++) + "))";
-        }
-        for (const std::string &f : c.b) {
-            split += "(assert (! " + f + " :interpolation-group gb))";
-            b_text += "(assert " + f + ")";
-            named += "(assert (! " + f + " :named n" + std::to_string(n++) + "))";
-        }
+        const auto [split, a_text, b_text, named] = split_script(open_header, c.a, c.b);
         for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
             for (int fp_itp = 0; fp_itp <= 1; ++fp_itp) {
                 const int system = (fp_mode + fp_itp) % 3;
@@ -661,15 +674,8 @@ TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
         const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (" + sort + ") (_ BitVec 8))" +
                                   "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
                                   ")(declare-fun y () " + sort + ")(declare-fun s () " + sort + ")";
-        std::string split = decls, a_text = decls, b_text = decls;
-        for (const std::string &f : c.a) {
-            split += "(assert (! " + f + " :interpolation-group ga))";
-            a_text += "(assert " + f + ")";
-        }
-        for (const std::string &f : c.b) {
-            split += "(assert (! " + f + " :interpolation-group gb))";
-            b_text += "(assert " + f + ")";
-        }
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        const std::string &split = texts.split, &a_text = texts.a_text, &b_text = texts.b_text;
         for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
             for (bool eager : {true, false}) {
                 const int system = (fp_mode + (eager ? 0 : 1)) % 3;
@@ -867,15 +873,8 @@ TEST(BvFpCombination, SharedBitsOfAWordInEveryInterpolationMode)
         {{"(fp.isZero ((_ to_fp 5 11) (concat ((_ extract 7 0) a) #x56)))"}, {"(fp.isNaN x)"}},
     };
     for (const Case &c : cases) {
-        std::string split = decls, a_text = decls, b_text = decls;
-        for (const std::string &f : c.a) {
-            split += "(assert (! " + f + " :interpolation-group ga))";
-            a_text += "(assert " + f + ")";
-        }
-        for (const std::string &f : c.b) {
-            split += "(assert (! " + f + " :interpolation-group gb))";
-            b_text += "(assert " + f + ")";
-        }
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        const std::string &split = texts.split, &a_text = texts.a_text, &b_text = texts.b_text;
         for (int bv_mode = 0; bv_mode <= 4; ++bv_mode) {
             for (int fp_mode : {0, 1}) {
                 const int system = (bv_mode + fp_mode) % 3;

@@ -14,12 +14,6 @@ IEEEFloat largest_finite(unsigned e, unsigned s)
     return IEEEFloat::from_bits(bits, e, s);
 }
 
-namespace {
-
-// The position of a value in the total order: a pattern with the sign bit
-// clear is its own position, one with magnitude m and the sign bit set sits
-// at -1 - m (so -0 is -1 and NaN, the negative pattern of largest
-// magnitude, is lowest).
 Number ordinal(const IEEEFloat &v)
 {
     Number sign = Number::power_of_two(v.exp_width() + v.sig_width());
@@ -32,6 +26,8 @@ Number ordinal(const IEEEFloat &v)
     r -= bits;
     return r;
 }
+
+namespace {
 
 IEEEFloat from_ordinal(const Number &o, const IEEEFloat &like)
 {

@@ -37,6 +37,11 @@ private:
 // A value between lo and hi (same format): the arithmetic midpoint rounded
 // toward -infinity, or the pattern midpoint where a NaN is involved.
 IEEEFloat split_point(const IEEEFloat &lo, const IEEEFloat &hi);
+// The position of a value in the total order: a pattern with the sign bit
+// clear is its own position, one with magnitude m and the sign bit set sits
+// at -1 - m (so -0 is -1 and NaN, the negative pattern of largest
+// magnitude, is lowest).
+Number ordinal(const IEEEFloat &v);
 // The midpoint of the bit patterns in the total order.
 IEEEFloat ordinal_midpoint(const IEEEFloat &a, const IEEEFloat &b);
 IEEEFloat largest_finite(unsigned e, unsigned s);
