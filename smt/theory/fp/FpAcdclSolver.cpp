@@ -625,23 +625,12 @@ std::pair<proof::Proof *, proof::Proof *> FpAcdclSolver::split_proof(itp::TermCl
     if (auto parts = split_at_middle_term(*term_manager, classifier, lits, map); parts.first) {
         return parts;
     }
-    bool divided = false;
-    std::vector<TheoryLit> halves;
-    for (TheoryLit l : lits) {
-        const EqSubstMap::Entry *e = theory_lit_negated(l) ? nullptr : map.lookup(theory_lit_atom(l));
-        if (!e) {
-            halves.push_back(l);
-            continue;
-        }
-        divided = true;
-        halves.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->a, e->c), false));
-        halves.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->c, e->b), false));
-    }
-    if (!divided) {
+    SplitHalves halves = replace_split_equalities(*term_manager, lits, map);
+    if (!halves.divided) {
         p->ref();
         return {p, nullptr};
     }
-    return {new FpBvProof(std::move(halves)), nullptr};
+    return {new FpBvProof(std::move(halves.literals)), nullptr};
 }
 
 void FpAcdclSolver::new_interface_term(Term *) { unimplemented_error(); }

@@ -550,21 +550,11 @@ std::pair<proof::Proof *, proof::Proof *> FpBvLazySolver::split_proof(itp::TermC
     if (auto parts = split_at_middle_term(*term_manager, classifier, conflict->literals, map); parts.first) {
         return parts;
     }
-    auto *halves = new FpBvProof;
-    for (TheoryLit l : conflict->literals) {
-        const EqSubstMap::Entry *e = map.lookup(theory_lit_atom(l));
-        if (!e) {
-            halves->literals.push_back(l);
-            continue;
-        }
-        if (theory_lit_negated(l)) {
-            halves->release();
-            throw error("FpBvLazySolver::split_mixed_proof unimplemented");
-        }
-        halves->literals.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->a, e->c), false));
-        halves->literals.push_back(make_theory_lit(make_equal_with_hook(*term_manager, e->c, e->b), false));
+    SplitHalves halves = replace_split_equalities(*term_manager, conflict->literals, map);
+    if (halves.negated) {
+        throw error("FpBvLazySolver::split_mixed_proof unimplemented");
     }
-    return {halves, nullptr};
+    return {new FpBvProof(std::move(halves.literals)), nullptr};
 }
 
 ProofNode *FpBvLazySolver::export_proof(ProofManager &pm, proof::Proof *p)

@@ -149,6 +149,23 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
     throw FpLazyBvInterpolator::error("no middle term for an equality of both sides");
 }
 
+SplitHalves replace_split_equalities(TermManager &tm, const std::vector<TheoryLit> &conflict, const EqSubstMap &map)
+{
+    SplitHalves r;
+    for (TheoryLit l : conflict) {
+        const EqSubstMap::Entry *e = map.lookup(theory_lit_atom(l));
+        if (!e || theory_lit_negated(l)) {
+            r.negated = r.negated || e;
+            r.literals.push_back(l);
+            continue;
+        }
+        r.divided = true;
+        r.literals.push_back(make_theory_lit(make_equal_with_hook(tm, e->a, e->c), false));
+        r.literals.push_back(make_theory_lit(make_equal_with_hook(tm, e->c, e->b), false));
+    }
+    return r;
+}
+
 std::vector<TheoryLit> interval_proof_literals(proof::Proof *p)
 {
     std::vector<TheoryLit> out;

@@ -25,6 +25,15 @@ namespace qsol::fp {
 std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::TermClassifier &classifier,
                                                          const std::vector<TheoryLit> &conflict, EqSubstMap &map);
 
+// A conflict's literals with each equality the split map holds replaced by
+// its two halves (a = m, m = b). A negated such equality is left as it is
+// and reported in `negated`; `divided` tells whether any was replaced.
+struct SplitHalves {
+    std::vector<TheoryLit> literals;
+    bool divided = false, negated = false;
+};
+SplitHalves replace_split_equalities(TermManager &tm, const std::vector<TheoryLit> &conflict, const EqSubstMap &map);
+
 // The literals of a proof of the interval search's conflict: its
 // hypotheses and the literals its ordering and rounding-mode conflicts name.
 std::vector<TheoryLit> interval_proof_literals(proof::Proof *p);
