@@ -25,6 +25,9 @@ void Solver::add_implied(int index, std::vector<int> premises, LaProof *proof)
 
 void Solver::try_trivial_implications(int s, int var, bool lower)
 {
+    if (!has_candidates(var)) {
+        return; // no constraint of var that a bound could derive (s itself is active)
+    }
     const BoundConstraint &src = constraints_.at(s);
     const int ks = src.kind();
     if (ks == DISEQ) {
