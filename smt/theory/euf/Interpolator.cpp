@@ -247,12 +247,19 @@ EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &
     }
     auto *confl = egraph_->conflict_proof();
     ProofRef guard{confl};
-    auto *nn = dynamic_cast<EqNumericNeq *>(confl);
-    if (!nn) {
+    EqProof *proved = nullptr;
+    if (auto *nn = dynamic_cast<EqNumericNeq *>(confl)) {
+        proved = nn->proof();
+    } else if (auto *neq = dynamic_cast<EqNeq *>(confl); neq && neq->atom() == d) {
+        // the hypotheses alone refute the same disequality (Boolean
+        // applications proved both true and false)
+        proved = neq->proof();
+    }
+    if (!proved) {
         throw error("Unrecognized proof step");
     }
-    nn->proof()->ref();
-    return nn->proof();
+    proved->ref();
+    return proved;
 }
 
 void Interpolator::build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &g)
@@ -289,8 +296,9 @@ Term *Interpolator::split_path(const Path &p, Path *&left, Path *&right)
 {
     for (std::size_t i = 0; i < p.size(); ++i) {
         Term *t = p[i].first;
-        itp::TermClass k = classifier_->classify_deep(t);
-        if (k == itp::AB_COMMON || (k == itp::UNKNOWN && tm_->term_is_number(t->get_decl()))) {
+        // a term of interpreted constants alone (a number, the negation of
+        // an infinity, a comparison of constants) is common to both sides
+        if (classifier_->classify_deep(t, false) == itp::AB_COMMON) {
             left = i == 0 ? nullptr : new_path(Path(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(i)));
             right = new_path(Path(p.begin() + static_cast<std::ptrdiff_t>(i), p.end()));
             return t;
@@ -776,7 +784,9 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         egraph_->add_term(d);
     }
     if (!ok) {
-        if (mixed || !nn) {
+        // the hypotheses refute themselves (Boolean applications whose
+        // arguments the halves make equal): that conflict is the refutation
+        if (mixed) {
             throw error("unexpected conflict in splitting a proof");
         }
         scratch_.clear();
