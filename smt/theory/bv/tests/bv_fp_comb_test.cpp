@@ -704,6 +704,76 @@ TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
     }
 }
 
+// The interpolant of a split script under a configuration, checked from
+// outside: it names none of the parts' own symbols, A implies it and it
+// refutes B (both by a fresh eager solver).
+void expect_checked_interpolant(const SplitScript &texts, const Configuration &config,
+                                const std::vector<const char *> &locals)
+{
+    Environment env(config);
+    const std::string out = testing::run_script(env, texts.split + "(check-sat)(get-interpolant (ga))");
+    ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+    const std::string itp = out.substr(6, out.size() - 7);
+    ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+    for (const char *sym : locals) {
+        EXPECT_FALSE(std::regex_search(itp, std::regex(std::string("(^|[ ()])") + sym + "($|[ ()])")))
+            << "local symbol " << sym << " in " << itp;
+    }
+    EXPECT_EQ(solve(texts.a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
+        << "A does not imply " << itp;
+    EXPECT_EQ(solve(texts.b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
+        << itp << " is consistent with B";
+}
+
+// A function application chosen by an if-then-else whose conditions read
+// a local symbol of each part (x, y), both pinned to the same value: the
+// equality of the two if-then-else terms is derived by congruence, and its
+// split needs a middle term over the pinned value, whose conditions
+// ((bvult #x01 #x05), (= +oo -oo)) have no symbol at all. Before, such a
+// term was taken for unknown, the split's middle term was B's own term, and
+// A's half was the mixed equality itself: the interpolant named x, or (the
+// chain of a conversion's open values) was the invalid true.
+TEST(BvFpCombination, CongruenceSplitsMeetInTermsWithoutSymbols)
+{
+    struct Case {
+        const char *sort;
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {"(_ BitVec 8)",
+         {"(= x #x01)", "(= c (ite (bvult x #x05) (f RNE #x00) (f RNE x)))"},
+         {"(= y #x01)", "(bvslt (ite (bvult y #x05) (f RNE #x00) (f RNE y)) c)"}},
+        {"(_ FloatingPoint 5 11)",
+         {"(fp.isInfinite x)", "(fp.isPositive x)",
+          "(= c (ite (fp.isNaN x) (f RTP (_ NaN 5 11)) (ite (= x (_ +oo 5 11)) (f RTP (_ +oo 5 11)) (f RTP x))))"},
+         {"(= y (_ +oo 5 11))",
+          "(bvslt (ite (fp.isNaN y) (f RTP (_ NaN 5 11)) (ite (= y (_ +oo 5 11)) (f RTP (_ +oo 5 11)) (f RTP y))) c)"}},
+        {"(_ FloatingPoint 5 11)",
+         {"(fp.isNaN x)", "(= c (ite (fp.isNaN x) (f RNE (_ NaN 5 11)) (f RNE x)))"},
+         {"(fp.isNaN y)", "(distinct (ite (fp.isNaN y) (f RNE (_ NaN 5 11)) (f RNE y)) c)"}},
+    };
+    for (const Case &c : cases) {
+        const std::string sort = c.sort;
+        const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (RoundingMode " + sort + ") (_ BitVec 8))" +
+                                  "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
+                                  ")(declare-fun y () " + sort + ")";
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (bool eager : {true, false}) {
+                const int system = (fp_mode + (eager ? 0 : 1)) % 3;
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
+                             (eager ? ", eager" : ", lazy") + " bit-vectors, system " + std::to_string(system));
+                Configuration config;
+                config.interpolation = true;
+                config.dpll.interpolation_mode = system;
+                config.theory.fp.mode = fp_mode;
+                config.theory.bv.eager = eager;
+                expect_checked_interpolant(texts, config, {"x", "y"});
+            }
+        }
+    }
+}
+
 // Random scripts over two 16-bit words, one byte and two half-precision
 // floats, mixing conversions in both directions with arithmetic of both
 // theories.
