@@ -247,12 +247,19 @@ EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &
     }
     auto *confl = egraph_->conflict_proof();
     ProofRef guard{confl};
-    auto *nn = dynamic_cast<EqNumericNeq *>(confl);
-    if (!nn) {
+    EqProof *proved = nullptr;
+    if (auto *nn = dynamic_cast<EqNumericNeq *>(confl)) {
+        proved = nn->proof();
+    } else if (auto *neq = dynamic_cast<EqNeq *>(confl); neq && neq->atom() == d) {
+        // the hypotheses alone refute the same disequality (Boolean
+        // applications proved both true and false)
+        proved = neq->proof();
+    }
+    if (!proved) {
         throw error("Unrecognized proof step");
     }
-    nn->proof()->ref();
-    return nn->proof();
+    proved->ref();
+    return proved;
 }
 
 void Interpolator::build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &g)
@@ -781,7 +788,9 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         egraph_->add_term(d);
     }
     if (!ok) {
-        if (mixed || !nn) {
+        // the hypotheses refute themselves (Boolean applications whose
+        // arguments the halves make equal): that conflict is the refutation
+        if (mixed) {
             throw error("unexpected conflict in splitting a proof");
         }
         scratch_.clear();

@@ -648,62 +648,6 @@ TEST(BvFpCombination, ConstantArgumentsOfFunctionsMeetEqualFloats)
     }
 }
 
-// Split scripts whose refutation joins a float of each part by an
-// interface equality (x = y, for the congruence of f): the lemma that
-// derives it is split through a middle term both parts share (the value
-// both floats are pinned to, or a shared float), so the interpolant speaks
-// of f, c and that term only. Before, every float mode and bit-vector
-// setup answered A itself, which names x. Checked from outside: shared
-// symbols only, A implies it, it refutes B.
-TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
-{
-    struct Case {
-        const char *format;
-        std::vector<std::string> a, b;
-    };
-    const Case cases[] = {
-        {"5 11", {"(fp.isNaN x)", "(= (f x) c)"}, {"(fp.isNaN y)", "(not (= (f y) c))"}},
-        {"8 24", {"(fp.isNaN x)", "(= (f x) c)"}, {"(fp.isNaN y)", "(not (= (f y) c))"}},
-        {"5 11", {"(fp.isInfinite x)", "(fp.isNegative x)", "(= (f x) c)"}, {"(= y (_ -oo 5 11))", "(distinct c (f y))"}},
-        {"5 11", {"(fp.eq x ((_ to_fp 5 11) RNE 1.5))", "(= c (f x))"},
-         {"(= y ((_ to_fp 5 11) RTZ 1.5))", "(not (= (f y) c))"}},
-    };
-    const char *const locals[] = {"x", "y"};
-    for (const Case &c : cases) {
-        const std::string sort = std::string("(_ FloatingPoint ") + c.format + ")";
-        const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (" + sort + ") (_ BitVec 8))" +
-                                  "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
-                                  ")(declare-fun y () " + sort + ")(declare-fun s () " + sort + ")";
-        const SplitScript texts = split_script(decls, c.a, c.b);
-        const std::string &split = texts.split, &a_text = texts.a_text, &b_text = texts.b_text;
-        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
-            for (bool eager : {true, false}) {
-                const int system = (fp_mode + (eager ? 0 : 1)) % 3;
-                SCOPED_TRACE(split + " float mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") +
-                             " bit-vectors, system " + std::to_string(system));
-                Configuration config;
-                config.interpolation = true;
-                config.dpll.interpolation_mode = system;
-                config.theory.fp.mode = fp_mode;
-                config.theory.bv.eager = eager;
-                Environment env(config);
-                const std::string out = testing::run_script(env, split + "(check-sat)(get-interpolant (ga))");
-                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
-                const std::string itp = out.substr(6, out.size() - 7);
-                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
-                for (const char *sym : locals) {
-                    EXPECT_FALSE(std::regex_search(itp, std::regex(std::string("(^|[ ()])") + sym + "($|[ ()])")))
-                        << "local symbol " << sym << " in " << itp;
-                }
-                EXPECT_EQ(solve(a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
-                    << "A does not imply " << itp;
-                EXPECT_EQ(solve(b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
-                    << itp << " is consistent with B";
-            }
-        }
-    }
-}
-
 // The interpolant of a split script under a configuration, checked from
 // outside: it names none of the parts' own symbols, A implies it and it
 // refutes B (both by a fresh eager solver).
@@ -723,6 +667,91 @@ void expect_checked_interpolant(const SplitScript &texts, const Configuration &c
         << "A does not imply " << itp;
     EXPECT_EQ(solve(texts.b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
         << itp << " is consistent with B";
+}
+
+// The interpolants of a split script in every float mode, beside the
+// eager and the lazy bit-vector solver, each checked from outside.
+void expect_interpolants_over_shared_symbols(const std::string &decls, const std::vector<std::string> &a,
+                                             const std::vector<std::string> &b,
+                                             const std::vector<const char *> &locals)
+{
+    const SplitScript texts = split_script(decls, a, b);
+    for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+        for (bool eager : {true, false}) {
+            const int system = (fp_mode + (eager ? 0 : 1)) % 3;
+            SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") +
+                         " bit-vectors, system " + std::to_string(system));
+            Configuration config;
+            config.interpolation = true;
+            config.dpll.interpolation_mode = system;
+            config.theory.fp.mode = fp_mode;
+            config.theory.bv.eager = eager;
+            expect_checked_interpolant(texts, config, locals);
+        }
+    }
+}
+
+// Split scripts whose refutation joins a float of each part by an
+// interface equality (x = y, for the congruence of f): the lemma that
+// derives it is split through a middle term both parts share (the value
+// both floats are pinned to, or a shared float), so the interpolant speaks
+// of f, c and that term only. Before, every float mode and bit-vector
+// setup answered A itself, which names x.
+TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
+{
+    struct Case {
+        const char *format;
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {"5 11", {"(fp.isNaN x)", "(= (f x) c)"}, {"(fp.isNaN y)", "(not (= (f y) c))"}},
+        {"8 24", {"(fp.isNaN x)", "(= (f x) c)"}, {"(fp.isNaN y)", "(not (= (f y) c))"}},
+        {"5 11", {"(fp.isInfinite x)", "(fp.isNegative x)", "(= (f x) c)"}, {"(= y (_ -oo 5 11))", "(distinct c (f y))"}},
+        {"5 11", {"(fp.eq x ((_ to_fp 5 11) RNE 1.5))", "(= c (f x))"},
+         {"(= y ((_ to_fp 5 11) RTZ 1.5))", "(not (= (f y) c))"}},
+    };
+    for (const Case &c : cases) {
+        const std::string sort = std::string("(_ FloatingPoint ") + c.format + ")";
+        const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (" + sort + ") (_ BitVec 8))" +
+                                  "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
+                                  ")(declare-fun y () " + sort + ")(declare-fun s () " + sort + ")";
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
+    }
+}
+
+// Sign operations under functions, and floats linked to a shared one. The
+// absolute value, fp.max and the other sign operations are if-then-else
+// terms over their operand, so f (fp.abs x) = f (fp.abs y) follows by
+// congruence through x = +oo = y. Faults these scripts showed before, one
+// per row: the congruence's middle term kept A's operands (no term of
+// constants alone counted as common), so the answer was A itself; a
+// lemma deriving a mixed equality was cut to its first part inside a
+// chain, giving the invalid `false`; the lemmas that use a divided
+// equality between Boolean applications, or reprove such a refutation,
+// failed ("unexpected conflict", "Unrecognized proof step"); the interval
+// search's lemma deriving the mixed equality had a fixed side, so no lemma
+// split it ("mixed lemma").
+TEST(BvFpCombination, SignOperationsAndSharedFloatsInterpolateOverSharedSymbols)
+{
+    const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
+                        "(declare-fun p ((_ FloatingPoint 5 11)) Bool)(declare-fun c () (_ BitVec 8))"
+                        "(declare-fun s () (_ FloatingPoint 5 11))(declare-fun x () (_ FloatingPoint 5 11))"
+                        "(declare-fun y () (_ FloatingPoint 5 11))";
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= x (_ +oo 5 11))", "(= (f (fp.abs x)) c)"}, {"(= y (_ +oo 5 11))", "(not (= (f (fp.abs y)) c))"}},
+        {{"(fp.isNaN x)", "(= (f x) c)"}, {"(= y (fp.abs s))", "(= y (_ NaN 5 11))", "(not (= (f (fp.abs y)) c))"}},
+        {{"(fp.eq x ((_ to_fp 5 11) RNE (- 2.0)))", "(p (fp.abs x))"},
+         {"(not (p (fp.abs y)))", "(= (fp.neg y) ((_ to_fp 5 11) RNE 2.0))"}},
+        {{"(p (fp.neg x))", "(= s x)", "(= (fp.neg s) ((_ to_fp 5 11) RNE 2.0))"}, {"(= y s)", "(not (p (fp.neg y)))"}},
+        {{"(= (fp.neg x) ((_ to_fp 5 11) RNE 2.0))", "(= s x)", "(= (f (fp.max x (_ -oo 5 11))) c)"},
+         {"(= (fp.neg y) ((_ to_fp 5 11) RNE 2.0))", "(not (= (f (fp.max y (_ -oo 5 11))) c))"}},
+    };
+    for (const Case &c : cases) {
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
+    }
 }
 
 // A function application chosen by an if-then-else whose conditions read
