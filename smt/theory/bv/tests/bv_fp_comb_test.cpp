@@ -807,6 +807,42 @@ TEST(BvFpCombination, CongruenceSplitsMeetInTermsWithoutSymbols)
     }
 }
 
+// Words chosen by if-then-else terms over float conditions, each part
+// pinning its own float: the floating-point solvers compute such a word from
+// its condition, so equality substitution over their conflicts may not
+// replace it by an equal shared term as if it were free. Before, A's
+// (= c (ite (fp.isZero x) #x00 #x01)) became c = c, and the interpolant
+// of modes 0 and 1 was the invalid true.
+TEST(BvFpCombination, SubstitutionKeepsWordsThatFloatConditionsChoose)
+{
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= x (_ -zero 5 11))", "(= c (ite (fp.isZero x) #x00 #x01))"},
+         {"(fp.isZero y)", "(distinct c (ite (fp.isZero y) #x00 #x01))"}},
+        {{"(= x (_ -zero 5 11))", "(= c (ite (fp.isNegative x) #x07 d))"},
+         {"(= y (_ -zero 5 11))", "(distinct c (ite (fp.isNegative y) #x07 d))"}},
+        {{"(= x ((_ to_fp 5 11) RNE 1.5))", "(= c (ite (fp.lt x ((_ to_fp 5 11) RNE 2.0)) #x07 #x09))"},
+         {"(fp.eq y ((_ to_fp 5 11) RNE 1.5))", "(distinct c (ite (fp.lt y ((_ to_fp 5 11) RNE 2.0)) #x07 #x09))"}},
+    };
+    const std::string decls = std::string(header) + "(declare-fun d () (_ BitVec 8))";
+    for (const Case &c : cases) {
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (bool eager : {true, false}) {
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
+                             (eager ? ", eager" : ", lazy") + " bit-vectors");
+                Configuration config;
+                config.interpolation = true;
+                config.theory.fp.mode = fp_mode;
+                config.theory.bv.eager = eager;
+                expect_checked_interpolant(texts, config, {"x", "y"});
+            }
+        }
+    }
+}
+
 // Random scripts over two 16-bit words, one byte and two half-precision
 // floats, mixing conversions in both directions with arithmetic of both
 // theories.
