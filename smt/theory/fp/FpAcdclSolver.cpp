@@ -430,7 +430,12 @@ bool FpAcdclSolver::check(bool partial)
         to_inputs(z.why);
     }
     // literals over one compound term alone that admit no value together
-    if (!proofs_on() && !check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
+    // (with proofs on, over the literals alone: no facts or copies are made then)
+    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
+        if (proofs_on()) {
+            proof::release(conflict_proof_);
+            conflict_proof_ = new FpUnaryProof(conflict_);
+        }
         to_inputs(conflict_);
         return false;
     }
@@ -809,6 +814,12 @@ ProofNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
                 kids.push_back(leaf_of(l));
             }
             made = pm.make_rule("fp-order-conflict", kids);
+        } else if (auto *u = dynamic_cast<FpUnaryProof *>(n)) {
+            std::vector<ProofNode *> kids;
+            for (TheoryLit l : u->literals) {
+                kids.push_back(leaf_of(l));
+            }
+            made = pm.make_rule("fp-value-set-conflict", kids);
         } else {
             break;
         }
