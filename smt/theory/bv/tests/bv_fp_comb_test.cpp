@@ -730,7 +730,10 @@ TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
 // equality between Boolean applications, or reprove such a refutation,
 // failed ("unexpected conflict", "Unrecognized proof step"); the interval
 // search's lemma deriving the mixed equality had a fixed side, so no lemma
-// split it ("mixed lemma").
+// split it ("mixed lemma"); the middle term of fp.neg x = fp.abs y was
+// looked for among values and terms both parts read, and NaN needs B's
+// isNaN s for A's half (that split failed its check, the answer was A
+// itself): fp.neg s, A's own term over the float A equates with x, serves.
 TEST(BvFpCombination, SignOperationsAndSharedFloatsInterpolateOverSharedSymbols)
 {
     const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
@@ -748,6 +751,7 @@ TEST(BvFpCombination, SignOperationsAndSharedFloatsInterpolateOverSharedSymbols)
         {{"(p (fp.neg x))", "(= s x)", "(= (fp.neg s) ((_ to_fp 5 11) RNE 2.0))"}, {"(= y s)", "(not (p (fp.neg y)))"}},
         {{"(= (fp.neg x) ((_ to_fp 5 11) RNE 2.0))", "(= s x)", "(= (f (fp.max x (_ -oo 5 11))) c)"},
          {"(= (fp.neg y) ((_ to_fp 5 11) RNE 2.0))", "(not (= (f (fp.max y (_ -oo 5 11))) c))"}},
+        {{"(p (fp.neg x))", "(= x s)"}, {"(fp.isNaN s)", "(= y (_ NaN 5 11))", "(not (p (fp.abs y)))"}},
     };
     for (const Case &c : cases) {
         expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
@@ -795,6 +799,42 @@ TEST(BvFpCombination, CongruenceSplitsMeetInTermsWithoutSymbols)
                 Configuration config;
                 config.interpolation = true;
                 config.dpll.interpolation_mode = system;
+                config.theory.fp.mode = fp_mode;
+                config.theory.bv.eager = eager;
+                expect_checked_interpolant(texts, config, {"x", "y"});
+            }
+        }
+    }
+}
+
+// Words chosen by if-then-else terms over float conditions, each part
+// pinning its own float: the floating-point solvers compute such a word from
+// its condition, so equality substitution over their conflicts may not
+// replace it by an equal shared term as if it were free. Before, A's
+// (= c (ite (fp.isZero x) #x00 #x01)) became c = c, and the interpolant
+// of modes 0 and 1 was the invalid true.
+TEST(BvFpCombination, SubstitutionKeepsWordsThatFloatConditionsChoose)
+{
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= x (_ -zero 5 11))", "(= c (ite (fp.isZero x) #x00 #x01))"},
+         {"(fp.isZero y)", "(distinct c (ite (fp.isZero y) #x00 #x01))"}},
+        {{"(= x (_ -zero 5 11))", "(= c (ite (fp.isNegative x) #x07 d))"},
+         {"(= y (_ -zero 5 11))", "(distinct c (ite (fp.isNegative y) #x07 d))"}},
+        {{"(= x ((_ to_fp 5 11) RNE 1.5))", "(= c (ite (fp.lt x ((_ to_fp 5 11) RNE 2.0)) #x07 #x09))"},
+         {"(fp.eq y ((_ to_fp 5 11) RNE 1.5))", "(distinct c (ite (fp.lt y ((_ to_fp 5 11) RNE 2.0)) #x07 #x09))"}},
+    };
+    const std::string decls = std::string(header) + "(declare-fun d () (_ BitVec 8))";
+    for (const Case &c : cases) {
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (bool eager : {true, false}) {
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
+                             (eager ? ", eager" : ", lazy") + " bit-vectors");
+                Configuration config;
+                config.interpolation = true;
                 config.theory.fp.mode = fp_mode;
                 config.theory.bv.eager = eager;
                 expect_checked_interpolant(texts, config, {"x", "y"});
