@@ -439,13 +439,18 @@ bool FpAcdclSolver::check(bool partial)
         to_inputs(conflict_);
         return false;
     }
-    // in the search only the copies over one leaf: copies that relate two
-    // leaves through compound terms make new cycles of projections, which
-    // move bounds one value per step
+    // in the search only the copies whose arguments each have one leaf at
+    // most: copies that relate two leaves inside a compound term make new
+    // cycles of projections, which move bounds one value per step
     for (const FpDerivedLiteral &d : derived) {
         auto it = derived_why.find(d.literal);
-        if (it == derived_why.end() || it->second != &d.why || !over_one_leaf(theory_lit_atom(d.literal))) {
-            continue; // a copy of a loaded literal, one loaded already, or over several leaves
+        Term *atom = theory_lit_atom(d.literal);
+        bool arguments_of_one_leaf = true;
+        for (unsigned i = 0; i < atom->get_arity(); ++i) {
+            arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
+        }
+        if (it == derived_why.end() || it->second != &d.why || !arguments_of_one_leaf) {
+            continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
         }
         auto *c = new FpTLitConstraint(d.literal);
         auto *node = new DependencyNode;

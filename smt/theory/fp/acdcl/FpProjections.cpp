@@ -312,14 +312,21 @@ Term *FpDeducer::direct_arith_bounds(const ProjectionBlock &b, int op)
     auto sign = [&](Tri s, Tri t) { return fix_special(z, same_tri(s, t) ? SK_PINF : SK_NINF); };
     auto zero = [&](Tri s, Tri t) { return fix_special(z, same_tri(s, t) ? SK_PZERO : SK_NZERO); };
     IEEEFloat L, U;
-    if (x == y && !may_be_inf(X)) {
+    // an operand and its negation: x + -x is a zero like x - x, and x / -x
+    // is -1 like x / x is 1 (finite x, nonzero for the quotient); the
+    // intervals of x and -x tell the same about those properties
+    auto negation_of = [&](Term *a, Term *t) {
+        return a->get_arity() == 1 && terms_->get_decl_tag(a->get_decl()) == FP_NEG && a->get_arg(0) == t;
+    };
+    bool opposite = x != y && (negation_of(x, y) || negation_of(y, x));
+    if ((x == y || opposite) && !may_be_inf(X)) {
         // one operand twice: x - x is a zero, x / x is 1 (x not zero)
-        if (op == 1) {
+        if (op == (x == y ? 1 : 0)) {
             IEEEFloat nz = fp_special(X.lo(), SK_NZERO), pz = fp_special(X.lo(), SK_PZERO);
             return narrow(z, mlo == IEEEFloat::RTN ? nz : pz, mhi == IEEEFloat::RTN ? nz : pz, false);
         }
         if (op == 3 && bounded_away_from_zero(X)) {
-            IEEEFloat one = IEEEFloat::from_number(Number(1L), X.lo().exp_width(), X.lo().sig_width(), 0);
+            IEEEFloat one = IEEEFloat::from_number(Number(x == y ? 1L : -1L), X.lo().exp_width(), X.lo().sig_width(), 0);
             return narrow(z, one, one, false);
         }
     }
@@ -387,6 +394,9 @@ Term *FpDeducer::direct_arith_bounds(const ProjectionBlock &b, int op)
         }
         if (x == y && fp_total_less(L, fp_special(X.lo(), SK_PZERO))) {
             L = fp_special(X.lo(), SK_PZERO); // a square is never negative
+        }
+        if (opposite && fp_total_less(fp_special(X.lo(), SK_NZERO), U)) {
+            U = fp_special(X.lo(), SK_NZERO); // nor a negated one positive
         }
     } else {
         bool y_finite = !may_be_inf(Y), x_finite = !may_be_inf(X);

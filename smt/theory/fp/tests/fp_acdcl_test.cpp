@@ -351,6 +351,17 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
      "(assert (fp.eq (fp.neg y) (fp.max x z)))(assert (fp.lt (fp.neg x) y))(assert (fp.lt z x))",
      "unsat"},
+    // x + -x is a zero and x * -x never positive (the intervals of x and -x
+    // alone walked every value)
+    {"operand_and_its_negation",
+     "(declare-const x Float16)(assert (fp.lt (fp.add RNE x (fp.neg x)) (fp.mul RNE x (fp.neg x))))", "unsat"},
+    // |x| / x is -1 for a finite negative x: the copy with -x for |x| is in
+    // the search, and the other side y a leaf of its own
+    {"quotient_of_an_absolute_value",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.eq (fp.div RNE (fp.abs x) x) y))"
+     "(assert (fp.lt x (_ -zero 5 11)))(assert (not (fp.isInfinite x)))"
+     "(assert (fp.lt y (fp.neg ((_ to_fp 5 11) RNE 1.0))))",
+     "unsat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",

@@ -189,6 +189,58 @@ TEST_P(BinaryProjections, KeepEveryAllowedTuple)
 INSTANTIATE_TEST_SUITE_P(SmallFormats, BinaryProjections,
                          ::testing::Values(std::make_pair(3u, 2u), std::make_pair(4u, 2u), std::make_pair(2u, 3u)));
 
+// An operand and its negation (x + -x, -x / x, x * -x, ...): the direct
+// projection keeps the result of every value of x, on every single value
+// and on random intervals, in every mode; on a single finite nonzero x the
+// sum is a zero and the quotient -1 exactly.
+TEST(NegatedOperandProjections, KeepEveryResultAndFixTheExactOnes)
+{
+    const unsigned e = 3, s = 2;
+    std::vector<IEEEFloat> values = all_values(e, s);
+    std::size_t n = values.size();
+    Harness h;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp), *nx = h.tm.make_fp_neg(x);
+    Term *modes[5] = {h.tm.make_round_nearest_even(), h.tm.make_round_toward_zero(), h.tm.make_round_toward_positive(),
+                      h.tm.make_round_toward_negative(), h.tm.make_round_nearest_away()};
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    std::mt19937 rng(13);
+    const BinaryCase &add = binary_cases[0], &mul = binary_cases[2], &div = binary_cases[3];
+    for (const BinaryCase *c : {&add, &mul, &div}) {
+        for (bool negated_first : {false, true}) {
+            for (int m = 0; m < 5; ++m) {
+                Term *a = negated_first ? nx : x, *b = negated_first ? x : nx;
+                Term *z = c->op == 0 ? h.tm.make_fp_add(modes[m], a, b)
+                          : c->op == 2 ? h.tm.make_fp_mul(modes[m], a, b)
+                                       : h.tm.make_fp_div(modes[m], a, b);
+                for (std::size_t trial = 0; trial < n + 40; ++trial) {
+                    auto [xa, xb] = trial < n ? std::make_pair(trial, trial) : random_interval(rng, n);
+                    // the negation's interval mirrors x's
+                    IEEEFloat lo = values[xb], hi = values[xa];
+                    lo.negate();
+                    hi.negate();
+                    h.set(x, values[xa], values[xb]);
+                    h.set(nx, lo, hi);
+                    h.set(z, values[0], values[n - 1]);
+                    h.run(d, c->direct, ProjectionBlock{z, a, b, modes[m]});
+                    const FpVarInterval &Z = d.interval_of(z);
+                    for (std::size_t i = xa; i <= xb; ++i) {
+                        IEEEFloat v = values[i], w = values[i];
+                        w.negate();
+                        IEEEFloat r = negated_first ? apply(c->op, w, v, m) : apply(c->op, v, w, m);
+                        ASSERT_TRUE(inside(r, Z)) << c->name << " mode " << m << " drops " << r.to_string() << " at "
+                                                  << v.to_string() << "; z " << Z.to_string();
+                    }
+                    if (xa == xb && !values[xa].is_nan() && !values[xa].is_inf() && !values[xa].is_zero() &&
+                        c->op != 2) {
+                        EXPECT_TRUE(Z.is_point()) << c->name << " at " << values[xa].to_string();
+                    }
+                }
+            }
+        }
+    }
+}
+
 using Pred = bool (*)(const IEEEFloat &, const IEEEFloat &);
 
 struct AtomCase {
