@@ -124,7 +124,10 @@ void element2xml(TextOut& out, FaultTree* node, int depth, EventLines& lines) {
   out.escaped(ft_get_description(node));
   out << (ft_get_page_flag(node) == 2 ? "\" page=\"On\">\n" : "\" page=\"Off\">\n");
   if (FtList* kids = ft_get_children(node); kids != nullptr) {
-    for (FaultTree* child : kids->items) element2xml(out, child, depth + 1, lines);
+    for (std::size_t i = 0; i < kids->items.size(); ++i) {
+      ft_prefetch_ahead(kids->items, i);
+      element2xml(out, kids->items[i], depth + 1, lines);
+    }
   }
   out.spaces(indent);
   out << "</gate>\n";
@@ -149,7 +152,8 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
       g_writer.continuation = 1;
       in_row = 0;
     }
-    FaultTree* child = ft_list_get(kids, i);
+    const FaultTree* child = kids->items[static_cast<std::size_t>(i)];
+    if (i + 8 < n) ft_prefetch(kids->items[static_cast<std::size_t>(i) + 8]);
     out << (ft_is_basic(child) ? "\tE:" : "\tG:") << std::string_view(child->name);
     ++in_row;
   }
@@ -164,7 +168,10 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
   }
   if (with_probabilities) out.probability_columns(node);
   out << "\r\n";
-  for (int i = 0; i < n; ++i) gates_table(out, ft_list_get(kids, i), with_probabilities);
+  for (int i = 0; i < n; ++i) {
+    ft_prefetch_ahead(kids->items, static_cast<std::size_t>(i));
+    gates_table(out, kids->items[static_cast<std::size_t>(i)], with_probabilities);
+  }
 }
 
 }  // namespace
