@@ -19,9 +19,7 @@
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
 // verdict. Semantic differences are not failures: on models with deadlocks
 // or without fair states, bounded LTL and the cone-of-influence engines are
-// not compared, nor the invariants over next() or inputs of a written
-// boolean model (its encoding may fold them into state properties);
-// COMPASSION goes to the BDD LTL checker only.
+// not compared; COMPASSION goes to the BDD LTL checker only.
 //
 // Prints one line per failure (seed, engine, property, verdicts) and a
 // summary (also every N models with --progress); with --keep the model of
@@ -93,12 +91,6 @@ enum EngineFlags : unsigned {
                       // extend forever) and the cone of influence (it drops
                       // the constraints outside)
   kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
-  kFoldsSteps = 16,   // checks a written boolean model, where an invariant
-                      // over next() or inputs may come back as a state
-                      // property (the encoding folds what its range makes
-                      // constant): the two differ in states without
-                      // successors, so such invariants are compared only
-                      // where every state has one
 };
 
 struct Engine {
@@ -210,8 +202,7 @@ const std::vector<Engine> kEngines = {
     // Written models read back: the same verdicts on the copy.
     {"rt-flat", Target::Invar, "write_flat_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
     {"rt-flat-ltl", Target::Ltl, "write_flat_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
-    {"rt-bool", Target::Invar, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_invar -P {P}",
-     kFoldsSteps},
+    {"rt-bool", Target::Invar, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
     {"rt-bool-ltl", Target::Ltl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD,
      "check_ltlspec -P {P}", kCompassion},
     {"rt-func", Target::Invar, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
@@ -588,14 +579,10 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
       failures.push_back({engine, name, std::string("says ") + verdict_name(v) + ", the BDD checker " +
                                             verdict_name(it->second)});
   };
-  std::set<std::string> step_props;
-  for (const Property& p : m.props)
-    if (p.reads_step) step_props.insert(p.name);
   for (const Engine* e : order) {
     for (const auto& [name, v] : results[e->name].verdicts) {
       // (Models with deadlocks are left to the engines that take them.)
-      if (is_reference(*e) || ((e->flags & kNeedsTotal) && !deadlock_free) ||
-          ((e->flags & kFoldsSteps) && !deadlock_free && step_props.count(name)))
+      if (is_reference(*e) || ((e->flags & kNeedsTotal) && !deadlock_free))
         count(v);
       else
         hold_against_reference(e->name, name, v);

@@ -68,6 +68,9 @@ const PslCase kParseCases[] = {
     {"select(w, 3, 0)", "(PSL_WSELECT w (COLON 3 0))"},
     {"m.x[2] IN top", "(CONTEXT (DOT nil top) (ARRAY (DOT m x) 2))"},
     {"a -- comment\n & b", "(AND a b)"},
+    // Word conversions to integers are numeric operands.
+    {"toint(w) < 16", "(LT (CAST_TOINT w) 16)"},
+    {"sizeof(w) + 1 = 5", "(EQUAL (PLUS (WSIZEOF w) 1) 5)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Psl, PslParseTable, ::testing::ValuesIn(kParseCases));
@@ -138,6 +141,8 @@ const PslErrorCase kErrorCases[] = {
     {"! ! a", "syntax error"},
     {"{a} |-> b", "syntax error"},
     {"a & 2", "\nType error: expected 'Boolean or Word', got 'Numeric' instead.\n"},
+    {"a & toint(w)", "\nType error: expected 'Boolean or Word', got 'Numeric' instead.\n"},
+    {"always sizeof(w)", "\nType error: expected 'FL Property', got 'Numeric' instead.\n"},
     {"{always a}", "\nType error: expected 'Sequence', got 'FL Property' instead.\n"},
     {"(always a) = b", "\nType error: unexpected expression type 'FL Property', used with operator '=' or '!=' or '=='."},
     {"a % b", "Invalid character: %"},

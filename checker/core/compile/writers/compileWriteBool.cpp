@@ -18,6 +18,8 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/node/NodeMgr.h"
 
 namespace {
 
@@ -131,7 +133,68 @@ Node *booleanize_property(WriterContext *ctx, Node *prop) {
   return Compile_expr_to_bexpr_with_det_layer(ctx->enc, ctx->det_layer, node_get_left(prop));
 }
 
-void write_bool_spec_list(WriterContext *ctx, Node *list, const char *keyword) {
+// A boolean variable of the written model: a state variable when
+// `want_state`, an input variable otherwise; those of the dumped layers
+// when the write has them, else any of the symbol table outside the
+// determinization layer. Null when there is none.
+Node *written_bool_var(WriterContext *ctx, bool want_state) {
+  const unsigned category = want_state ? STT_STATE_VAR : STT_INPUT_VAR;
+  Node *found = nullptr;
+  auto consider = [&](Node *var) {
+    if (found == nullptr && SymbType_is_boolean(SymbTable_get_var_type(ctx->st, var)) &&
+        (ctx->det_layer == nullptr || !SymbLayer_is_symbol_in_layer(ctx->det_layer, var)))
+      found = var;
+  };
+  if (ctx->layers != nullptr) {
+    for_each_layer(ctx->layers, [&](SymbLayer *layer) {
+      SymbLayerIter iter;
+      for (SymbLayer_gen_iter(layer, &iter, category); !SymbLayer_iter_is_end(layer, &iter);
+           SymbLayer_iter_next(layer, &iter))
+        consider(SymbLayer_iter_get_symbol(layer, &iter));
+    });
+    return found;
+  }
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(ctx->st, &iter, category); !SymbTable_iter_is_end(ctx->st, &iter);
+       SymbTable_iter_next(ctx->st, &iter))
+    consider(SymbTable_iter_get_symbol(ctx->st, &iter));
+  return found;
+}
+
+// An invariant that reads next() or inputs holds on the transitions from
+// the reachable states, a state invariant on the states themselves: the two
+// differ in states without successors. Booleanization folds what the
+// encoding makes constant (next(x) > 6 over the range ..6), so the written
+// copy may read neither any more; it then gets the disjunct
+// next(v) & !next(v) (or v & !v over an input v), false everywhere, which
+// keeps it a transition invariant when the model is read back.
+Node *booleanize_invariant(WriterContext *ctx, Node *prop) {
+  Node *written = booleanize_property(ctx, prop);
+  ExprMgr *exprs = PellumEnv_get<ExprMgr>(ctx->env, ENV_EXPR_MANAGER);
+  Node *original = node_get_left(prop);
+  Node *context = nullptr;
+  if (original != nullptr && node_get_type(original) == CONTEXT) {
+    context = node_get_left(original);
+    original = node_get_right(original);
+  }
+  if (!Expr_depends_on_inputs_or_next(exprs, ctx->st, original, context) ||
+      Expr_depends_on_inputs_or_next(exprs, ctx->st, written, nullptr))
+    return written;
+  Node *keeper = nullptr;
+  if (Node *var = written_bool_var(ctx, true); var != nullptr) {
+    Node *step = NodeMgr_find_node(ctx->nodes, NEXT, var, nullptr);
+    keeper = NodeMgr_find_node(ctx->nodes, AND, step, NodeMgr_find_node(ctx->nodes, NOT, step, nullptr));
+  } else if (Node *input = written_bool_var(ctx, false); input != nullptr) {
+    keeper = NodeMgr_find_node(ctx->nodes, AND, input, NodeMgr_find_node(ctx->nodes, NOT, input, nullptr));
+  }
+  return keeper == nullptr ? written : NodeMgr_find_node(ctx->nodes, OR, written, keeper);
+}
+
+Node *booleanize_spec(WriterContext *ctx, Node *prop, bool invariant) {
+  return invariant ? booleanize_invariant(ctx, prop) : booleanize_property(ctx, prop);
+}
+
+void write_bool_spec_list(WriterContext *ctx, Node *list, const char *keyword, bool invariants) {
   bool any = false;
   writer_for_each_property(list, [&](Node *prop) {
     any = true;
@@ -141,7 +204,7 @@ void write_bool_spec_list(WriterContext *ctx, Node *list, const char *keyword) {
       writer_print(ctx, name);
       std::fprintf(ctx->out, " := ");
     }
-    writer_print(ctx, writer_daggify(ctx, booleanize_property(ctx, prop)));
+    writer_print(ctx, writer_daggify(ctx, booleanize_spec(ctx, prop, invariants)));
     std::fprintf(ctx->out, "\n");
   });
   if (any)
@@ -151,10 +214,10 @@ void write_bool_spec_list(WriterContext *ctx, Node *list, const char *keyword) {
 // Steps of the specifications: the four lists, the PSL block and the
 // determinization variables created by their booleanization.
 void write_bool_specs(WriterContext *ctx, FlatHierarchy *fh, const BoolSection &s) {
-  write_bool_spec_list(ctx, FlatHierarchy_get_ctlspec(fh), "CTLSPEC\n");
-  write_bool_spec_list(ctx, FlatHierarchy_get_compute(fh), "COMPUTE\n");
-  write_bool_spec_list(ctx, FlatHierarchy_get_ltlspec(fh), "LTLSPEC\n");
-  write_bool_spec_list(ctx, FlatHierarchy_get_invarspec(fh), "INVARSPEC\n");
+  write_bool_spec_list(ctx, FlatHierarchy_get_ctlspec(fh), "CTLSPEC\n", false);
+  write_bool_spec_list(ctx, FlatHierarchy_get_compute(fh), "COMPUTE\n", false);
+  write_bool_spec_list(ctx, FlatHierarchy_get_ltlspec(fh), "LTLSPEC\n", false);
+  write_bool_spec_list(ctx, FlatHierarchy_get_invarspec(fh), "INVARSPEC\n", true);
   writer_write_psl_block(ctx, FlatHierarchy_get_pslspec(fh), true);
   SymbLayer *det = ctx->det_layer;
   int pending = 0;
@@ -182,10 +245,12 @@ void collect_bool_info(WriterContext *ctx, FlatHierarchy *fh) {
                   SexpFsm_get_justice(fsm), SexpFsm_get_compassion(fsm)}) {
     Compile_dag_collect_info(ctx->env, writer_expand_defines(ctx, e), ctx->dag_info);
   }
+  Node *invariants = FlatHierarchy_get_invarspec(fh);
   for (Node *list : {FlatHierarchy_get_ctlspec(fh), FlatHierarchy_get_compute(fh),
-                     FlatHierarchy_get_ltlspec(fh), FlatHierarchy_get_invarspec(fh)}) {
+                     FlatHierarchy_get_ltlspec(fh), invariants}) {
     writer_for_each_property(list, [&](Node *prop) {
-      Compile_dag_collect_info(ctx->env, booleanize_property(ctx, prop), ctx->dag_info);
+      Compile_dag_collect_info(ctx->env, booleanize_spec(ctx, prop, list == invariants),
+                               ctx->dag_info);
     });
   }
 }

@@ -527,8 +527,8 @@ primary
   | TKSWCONST TKLP expression TKCOMMA expression TKRP {
       $$ = infix($3, $1, $5, PSL_TYPE_NUMERIC, PSL_TYPE_WORD);
     }
-  | TKWSIZEOF TKLP expression TKRP { $$ = unary($3, $1, PSL_TYPE_WORD, PSL_TYPE_BOOLEAN); }
-  | TKWTOINT TKLP expression TKRP { $$ = unary($3, $1, PSL_TYPE_WORD, PSL_TYPE_BOOLEAN); }
+  | TKWSIZEOF TKLP expression TKRP { $$ = unary($3, $1, PSL_TYPE_WORD, PSL_TYPE_NUMERIC); }
+  | TKWTOINT TKLP expression TKRP { $$ = unary($3, $1, PSL_TYPE_WORD, PSL_TYPE_NUMERIC); }
   | name { $$ = $1; }
   | TKLCB list2 TKRCB { $$ = psl_expr_make_braced_list(env(), $2); }
   | TKLCB expression TKLCB list TKRCB TKRCB { $$ = psl_expr_make_replicated_list(env(), $2, $4); }
