@@ -322,7 +322,9 @@ class CubeUnion {
     const DNode n = nodes_[id];
     Ref hi = copy(m, n.hi, copies);
     Ref lo = copy(m, n.lo, copies);
-    Ref f = m.bdd_ite(m.projection(static_cast<unsigned>(m.invperm(n.level))), hi, lo);
+    // The node's level is above its children's: it is the manager's node
+    // of that variable over them, found or made without an operation.
+    Ref f = m.unique(static_cast<unsigned>(m.invperm(n.level)), hi, lo);
     m.ref(f);
     return copies[id] = f;
   }
