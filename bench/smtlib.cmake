@@ -3,6 +3,12 @@
 add_executable(qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/smtlib_driver.cpp)
 vantor_target_defaults(qsol_smt2)
 target_link_libraries(qsol_smt2 PRIVATE qsol)
+# The C++ runtime is linked in: loading and relocating the shared one takes
+# about half of the instructions of a run on a small script (3.6M of them
+# against 1.8M). Not with the sanitizers, whose runtimes want the shared one.
+if(NOT VANTOR_SANITIZE)
+  target_link_options(qsol_smt2 PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 # The corpus driver: qsol_smt2 on the problems of ../shared/smtlib (QF_UF by
 # default), answers against expected.tsv, times against its z3 column.
 add_executable(smtlib_corpus ${CMAKE_CURRENT_SOURCE_DIR}/smtlib_corpus.cpp)

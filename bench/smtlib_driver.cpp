@@ -30,11 +30,18 @@
 // (dpll.branching_random_ignore_polarity=false): a random decision then
 // changes the order of the search, not the side of a disjunction it tries
 // first. -o overrides both.
+//
+// The heap is laid out for large pages before anything is read (see
+// reserve_heap).
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -77,10 +84,37 @@ bool difference_logic(const std::string &logic)
     return logic == "QF_IDL" || logic == "QF_RDL" || logic == "QF_UFIDL";
 }
 
+// Lays the heap out for large pages. The search reads its clauses, watch
+// lists and term records all over memory; on base pages of 4 KiB a run
+// spends about a twentieth of its time in first-touch page faults, and more
+// in address translation. BYTES of room are taken from the heap at once,
+// marked for transparent huge pages past their first SMALL bytes (which a
+// small script does not outgrow, so it zeroes no large page) and given
+// back to the allocator, which keeps them (no trimming, no separate mappings
+// below the size): the kernel backs the marked part with 2 MiB pages as it
+// is first touched.
+void reserve_heap(std::size_t bytes, std::size_t small)
+{
+    const std::size_t huge = std::size_t(2) << 20;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+    void *room = std::malloc(bytes);
+    if (!room) {
+        return;
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(room);
+    const std::uintptr_t lo = (at + small + huge - 1) & ~(huge - 1), hi = (at + bytes) & ~(huge - 1);
+    if (hi > lo) {
+        madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE);
+    }
+    std::free(room);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    reserve_heap(std::size_t(64) << 20, std::size_t(4) << 20);
     qsol::ConfigurationSetter setter;
     setter.add_options();
     setter.set_option("model_generation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

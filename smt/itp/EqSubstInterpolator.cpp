@@ -80,7 +80,7 @@ bool EqSubstInterpolator::shared(Term *t) const
 bool EqSubstInterpolator::is_substitutable(Term *t) const
 {
     Decl *d = t->get_decl();
-    return tm_.is_constant_decl(d) || tm_.is_term_ite_decl(d);
+    return tm_.is_constant_decl(d) || (tm_.is_term_ite_decl(d) && (word_ites_ || !tm_.is_bv_type(t->get_type())));
 }
 
 Term *EqSubstInterpolator::interpolate(const std::vector<TheoryLit> &a, const std::vector<TheoryLit> &b)

@@ -22,7 +22,14 @@ namespace qsol::itp {
 
 class EqSubstInterpolator {
 public:
-    EqSubstInterpolator(TermManager &tm, TermClassifier &classifier) : tm_(tm), classifier_(classifier) {}
+    // word_ites: whether if-then-else terms of words are leaves of the
+    // conflicts (the bit-vector solver's, whose atoms tie them to their
+    // branches) or read through their conditions (the floating-point
+    // solvers compute them as multiplexers), and so no term to replace.
+    EqSubstInterpolator(TermManager &tm, TermClassifier &classifier, bool word_ites = true)
+        : tm_(tm), classifier_(classifier), word_ites_(word_ites)
+    {
+    }
 
     // The projection of the A literals; else the negation of the projection
     // of the B literals; else null (this method found no interpolant).
@@ -31,7 +38,8 @@ public:
     // some literal cannot be expressed so; false when their equalities are
     // inconsistent.
     Term *project(const std::vector<TheoryLit> &lits);
-    // A user constant or an if-then-else term: what may be replaced.
+    // A user constant or an if-then-else term (of words only when they are
+    // leaves): what may be replaced.
     bool is_substitutable(Term *t) const;
 
 private:
@@ -39,6 +47,7 @@ private:
 
     TermManager &tm_;
     TermClassifier &classifier_;
+    bool word_ites_;
 };
 
 } // namespace qsol::itp

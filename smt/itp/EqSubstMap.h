@@ -47,6 +47,7 @@ public:
     // entries of the equalities its chain proves anew).
     void erase(Term *key) { entries_.erase(key); }
     bool empty() const { return entries_.empty(); }
+    const std::unordered_map<Term *, Entry> &entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
 
     // Debugging aid: every entry on standard output.

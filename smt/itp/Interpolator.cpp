@@ -161,6 +161,12 @@ void Interpolator::prepare_lemma_sides(proof::Proof *root)
             if (!t || classifier_.is_scope_var(v)) {
                 continue;
             }
+            if (!classifier_.is_var_in_a(v) && !classifier_.is_var_in_b(v)) {
+                // an atom of neither side (an equality of both sides that
+                // the lemmas deriving it split): its class stays the one
+                // its terms give, so that those lemmas see it mixed
+                continue;
+            }
             const int label = var_label(v);
             terms_->set_class(t, label == 1 ? A_LOCAL : B_LOCAL);
         }

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 
 namespace qsol {
 
@@ -685,6 +686,19 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
         drop_steps();
         throw;
     }
+    if (b0) {
+        // the head derives the lemma's equality of both sides: the lemmas
+        // that resolve on it read its middle term from the caller's map
+        std::unordered_set<Term *> proved;
+        for (const auto &step : c.steps()) {
+            proved.insert(make_equal_with_hook(*tm_, step.first->lhs(), step.first->rhs()));
+        }
+        for (const auto &[key, e] : local.entries()) {
+            if (!proved.count(key) && !map.lookup(key)) {
+                map.set(key, e);
+            }
+        }
+    }
     auto *a_part = new TheoryCombinationChain(a0);
     TheoryCombinationChain *b_part = b0 ? new TheoryCombinationChain(b0) : nullptr;
     for (auto &[eq, p] : steps) {
@@ -722,6 +736,7 @@ Term *StdTheoryManager::interpolate_chain(itp::TermClassifier &classifier, Theor
     local.set_classifier(&classifier);
     Made made;
     std::vector<std::pair<Term *, Term *>> partial; // (equality, interpolant of its proof's A part)
+    bool divided = false;
     for (const auto &[eq, sub] : c.steps()) {
         Term *f = make_equal_with_hook(*tm_, eq->lhs(), eq->rhs());
         register_step_equality(classifier, f);
@@ -735,13 +750,21 @@ Term *StdTheoryManager::interpolate_chain(itp::TermClassifier &classifier, Theor
         }
         partial.emplace_back(e ? make_equal_with_hook(*tm_, e->a, e->c) : f, ia);
         if (b) {
+            divided = true;
             partial.emplace_back(make_equal_with_hook(*tm_, e->b, e->c), interpolate_theory_proof(classifier, b));
         }
     }
     auto [a0, b0] = split_theory_proof(classifier, c.head(), local);
     made.keep(a0);
     made.keep(b0);
-    Term *itp = interpolate_theory_proof(classifier, a0);
+    // A head that derives an equality of both sides is cut in two: its
+    // first part alone says only that A's literals imply one half. Here
+    // that equality is a literal of the lemma with the side the query gave
+    // it, so the head is interpolated whole, as its solver proved it.
+    if (b0 && divided) {
+        throw error("a lemma derives an equality of both sides from divided equalities");
+    }
+    Term *itp = interpolate_theory_proof(classifier, b0 ? c.head() : a0);
     for (auto [g, ig] : partial) {
         // an equality a split made is judged by its symbols
         itp::TermClass k = classifier.classify(g);

@@ -247,12 +247,19 @@ EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &
     }
     auto *confl = egraph_->conflict_proof();
     ProofRef guard{confl};
-    auto *nn = dynamic_cast<EqNumericNeq *>(confl);
-    if (!nn) {
+    EqProof *proved = nullptr;
+    if (auto *nn = dynamic_cast<EqNumericNeq *>(confl)) {
+        proved = nn->proof();
+    } else if (auto *neq = dynamic_cast<EqNeq *>(confl); neq && neq->atom() == d) {
+        // the hypotheses alone refute the same disequality (Boolean
+        // applications proved both true and false)
+        proved = neq->proof();
+    }
+    if (!proved) {
         throw error("Unrecognized proof step");
     }
-    nn->proof()->ref();
-    return nn->proof();
+    proved->ref();
+    return proved;
 }
 
 void Interpolator::build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &g)
@@ -270,9 +277,15 @@ void Interpolator::build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &
 
 // --- colourable graph
 
+// A term without uninterpreted symbols (a number, or a middle term that a
+// split congruence built over such terms, (= +oo -oo) say) is common to
+// both sides: the strict class would call it unknown, and a path through
+// it would find no place to split.
+itp::TermClass Interpolator::side_of(Term *t) const { return classifier_->classify_deep(t, false); }
+
 bool Interpolator::is_colorable(Term *t1, Term *t2)
 {
-    itp::TermClass k1 = classifier_->classify_deep(t1), k2 = classifier_->classify_deep(t2);
+    itp::TermClass k1 = side_of(t1), k2 = side_of(t2);
     if (k1 == itp::UNKNOWN || k2 == itp::UNKNOWN) {
         throw error("UKNOWN reported by the classifier");
     }
@@ -289,8 +302,7 @@ Term *Interpolator::split_path(const Path &p, Path *&left, Path *&right)
 {
     for (std::size_t i = 0; i < p.size(); ++i) {
         Term *t = p[i].first;
-        itp::TermClass k = classifier_->classify_deep(t);
-        if (k == itp::AB_COMMON || (k == itp::UNKNOWN && tm_->term_is_number(t->get_decl()))) {
+        if (side_of(t) == itp::AB_COMMON) {
             left = i == 0 ? nullptr : new_path(Path(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(i)));
             right = new_path(Path(p.begin() + static_cast<std::ptrdiff_t>(i), p.end()));
             return t;
@@ -367,8 +379,8 @@ void Interpolator::make_colorable(const CongruenceGraph &g1, CongruenceGraph &g2
                         pit->second.push_back(a ? done.at(a) : nullptr);
                     }
                 }
-                g2.colours.emplace(e, itp::TermClassifier::is_in_b(classifier_->classify_deep(t1)) &&
-                                          itp::TermClassifier::is_in_b(classifier_->classify_deep(t2)));
+                g2.colours.emplace(e, itp::TermClassifier::is_in_b(side_of(t1)) &&
+                                          itp::TermClassifier::is_in_b(side_of(t2)));
                 continue;
             }
             // the edge's congruence as it appears in the input graph (either
@@ -414,8 +426,8 @@ void Interpolator::make_colorable(const CongruenceGraph &g1, CongruenceGraph &g2
             g2.parents.try_emplace(e2, rights);
             q.push_back(e1);
             q.push_back(e2);
-            g2.colours.emplace(e1, itp::TermClassifier::is_in_b(classifier_->classify_deep(t1)));
-            g2.colours.emplace(e2, itp::TermClassifier::is_in_b(classifier_->classify_deep(t2)));
+            g2.colours.emplace(e1, itp::TermClassifier::is_in_b(side_of(t1)));
+            g2.colours.emplace(e2, itp::TermClassifier::is_in_b(side_of(t2)));
         }
         done[p] = new_path(std::move(q));
     }
@@ -660,8 +672,8 @@ Term *Interpolator::get_interpolant(itp::TermClassifier *classifier, EqProof *re
         b_side = itp::TermClassifier::is_in_b(k);
         p = neq->proof();
     } else if (auto *nn = dynamic_cast<EqNumericNeq *>(refutation)) {
-        b_side = itp::TermClassifier::is_in_b(classifier_->classify_deep(nn->lhs())) &&
-                 itp::TermClassifier::is_in_b(classifier_->classify_deep(nn->rhs()));
+        b_side = itp::TermClassifier::is_in_b(side_of(nn->lhs())) &&
+                 itp::TermClassifier::is_in_b(side_of(nn->rhs()));
         p = nn->proof();
     } else if (dynamic_cast<EqNumericRel *>(refutation)) {
         throw error("EqNumericRel unsupported");
@@ -776,7 +788,9 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         egraph_->add_term(d);
     }
     if (!ok) {
-        if (mixed || !nn) {
+        // the hypotheses refute themselves (Boolean applications whose
+        // arguments the halves make equal): that conflict is the refutation
+        if (mixed) {
             throw error("unexpected conflict in splitting a proof");
         }
         scratch_.clear();
@@ -801,26 +815,28 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
     build_congruence_graph(d, p2, g1);
     make_colorable(g1, g2);
     Term *x = d->get_arg(0), *y = d->get_arg(1);
-    bool x_in_b = itp::TermClassifier::is_in_b(classifier_->classify_deep(x));
+    bool x_in_b = itp::TermClassifier::is_in_b(side_of(x));
     Term *b_term = x_in_b ? x : y, *a_term = x_in_b ? y : x;
     const Path &mp = *g2.main;
     Term *s = nullptr;
     if (!mp.empty() && first_term(mp) == a_term) {
         for (const Edge &e : mp) {
-            if (itp::TermClassifier::is_in_b(classifier_->classify_deep(e.second))) {
+            if (itp::TermClassifier::is_in_b(side_of(e.second))) {
                 s = e.second;
                 break;
             }
         }
     } else {
         for (auto it = mp.rbegin(); it != mp.rend(); ++it) {
-            if (itp::TermClassifier::is_in_b(classifier_->classify_deep(it->first))) {
+            if (itp::TermClassifier::is_in_b(side_of(it->first))) {
                 s = it->first;
                 break;
             }
         }
     }
-    if (!s) {
+    // the halves must meet in a term of both sides: with B's own term there,
+    // A's half would be the mixed equality itself
+    if (!s || side_of(s) != itp::AB_COMMON) {
         throw error("no common term to split an AB-mixed equality");
     }
     Term *ea = make_equal_with_hook(*tm_, a_term, s), *eb = make_equal_with_hook(*tm_, b_term, s);

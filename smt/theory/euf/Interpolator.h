@@ -100,6 +100,7 @@ public:
     bool proof_to_graph(Term *d, EqProof *p, CongruenceGraph &g, const std::unordered_set<Term *> *hints);
     EqProof *reprove(Term *d, EqProof *p, std::unordered_set<Term *> &hints);
     void build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &g);
+    itp::TermClass side_of(Term *t) const;
     bool is_colorable(Term *t1, Term *t2);
     Term *split_path(const Path &p, Path *&left, Path *&right);
     Term *make_raw_term(Decl *d, TermList &args);

@@ -276,7 +276,8 @@ Term *FpLazyBvInterpolator::eq_subst_interpolant(const std::vector<TheoryLit> &c
             throw error("bad status hyp");
         }
     }
-    itp::EqSubstInterpolator substitution(term_manager_, *classifier_);
+    // the conflict may read a word's if-then-else through its condition
+    itp::EqSubstInterpolator substitution(term_manager_, *classifier_, false);
     return substitution.interpolate(a, b);
 }
 

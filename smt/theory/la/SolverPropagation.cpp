@@ -25,6 +25,11 @@ void Solver::add_implied(int index, std::vector<int> premises, LaProof *proof)
 
 void Solver::try_trivial_implications(int s, int var, bool lower)
 {
+    // only the variable's candidates (inactive, not derived, no interface
+    // equality) are looked at below: without one there is nothing to walk
+    if (!has_candidates(var)) {
+        return;
+    }
     const BoundConstraint &src = constraints_.at(s);
     const int ks = src.kind();
     if (ks == DISEQ) {
@@ -40,28 +45,32 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
             (rec.flags & BoundConstraint::IMPLIED)) {
             continue;
         }
+        // which comparison of the two bounds implies t (0: none does), and
+        // whether a proof can be given; the bounds are compared only then
         const int kt = rec.kind();
-        const int c = BoundValue::compare(bs, rec.bound);
-        bool implied = false;
+        enum { NONE, GE, GT, LE, LT, EQ, NE } rule = NONE;
         bool with_proof = false;
-        if (ks == LOWER && kt == LOWER) {
-            implied = c >= 0, with_proof = true;
-        } else if (ks == LOWER && kt == DISEQ) {
-            implied = c > 0;
-        } else if (ks == UPPER && kt == UPPER) {
-            implied = c <= 0, with_proof = true;
-        } else if (ks == UPPER && kt == DISEQ) {
-            implied = c < 0;
-        } else if (ks == EQUAL && kt == EQUAL) {
-            implied = c == 0;
-        } else if (ks == EQUAL && kt == LOWER) {
-            implied = c >= 0, with_proof = !lower;
-        } else if (ks == EQUAL && kt == UPPER) {
-            implied = c <= 0, with_proof = lower;
-        } else if (ks == EQUAL && kt == DISEQ) {
-            implied = c != 0;
+        if (ks == LOWER) {
+            rule = kt == LOWER ? GE : kt == DISEQ ? GT : NONE;
+            with_proof = kt == LOWER;
+        } else if (ks == UPPER) {
+            rule = kt == UPPER ? LE : kt == DISEQ ? LT : NONE;
+            with_proof = kt == UPPER;
+        } else if (ks == EQUAL) {
+            rule = kt == EQUAL ? EQ : kt == LOWER ? GE : kt == UPPER ? LE : kt == DISEQ ? NE : NONE;
+            with_proof = kt == LOWER ? !lower : kt == UPPER && lower;
         }
-        if (!implied || (proofs_enabled_ && !with_proof)) {
+        if (rule == NONE || (proofs_enabled_ && !with_proof)) {
+            continue;
+        }
+        const int c = BoundValue::compare(bs, rec.bound);
+        const bool implied = rule == GE   ? c >= 0
+                             : rule == GT ? c > 0
+                             : rule == LE ? c <= 0
+                             : rule == LT ? c < 0
+                             : rule == EQ ? c == 0
+                                          : c != 0;
+        if (!implied) {
             continue;
         }
         if (debug_level_ > 0) {

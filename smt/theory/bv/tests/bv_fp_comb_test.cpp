@@ -648,13 +648,55 @@ TEST(BvFpCombination, ConstantArgumentsOfFunctionsMeetEqualFloats)
     }
 }
 
+// The interpolant of a split script under a configuration, checked from
+// outside: it names none of the parts' own symbols, A implies it and it
+// refutes B (both by a fresh eager solver).
+void expect_checked_interpolant(const SplitScript &texts, const Configuration &config,
+                                const std::vector<const char *> &locals)
+{
+    Environment env(config);
+    const std::string out = testing::run_script(env, texts.split + "(check-sat)(get-interpolant (ga))");
+    ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+    const std::string itp = out.substr(6, out.size() - 7);
+    ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
+    for (const char *sym : locals) {
+        EXPECT_FALSE(std::regex_search(itp, std::regex(std::string("(^|[ ()])") + sym + "($|[ ()])")))
+            << "local symbol " << sym << " in " << itp;
+    }
+    EXPECT_EQ(solve(texts.a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
+        << "A does not imply " << itp;
+    EXPECT_EQ(solve(texts.b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
+        << itp << " is consistent with B";
+}
+
+// The interpolants of a split script in every float mode, beside the
+// eager and the lazy bit-vector solver, each checked from outside.
+void expect_interpolants_over_shared_symbols(const std::string &decls, const std::vector<std::string> &a,
+                                             const std::vector<std::string> &b,
+                                             const std::vector<const char *> &locals)
+{
+    const SplitScript texts = split_script(decls, a, b);
+    for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+        for (bool eager : {true, false}) {
+            const int system = (fp_mode + (eager ? 0 : 1)) % 3;
+            SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") +
+                         " bit-vectors, system " + std::to_string(system));
+            Configuration config;
+            config.interpolation = true;
+            config.dpll.interpolation_mode = system;
+            config.theory.fp.mode = fp_mode;
+            config.theory.bv.eager = eager;
+            expect_checked_interpolant(texts, config, locals);
+        }
+    }
+}
+
 // Split scripts whose refutation joins a float of each part by an
 // interface equality (x = y, for the congruence of f): the lemma that
 // derives it is split through a middle term both parts share (the value
 // both floats are pinned to, or a shared float), so the interpolant speaks
 // of f, c and that term only. Before, every float mode and bit-vector
-// setup answered A itself, which names x. Checked from outside: shared
-// symbols only, A implies it, it refutes B.
+// setup answered A itself, which names x.
 TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
 {
     struct Case {
@@ -668,37 +710,134 @@ TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
         {"5 11", {"(fp.eq x ((_ to_fp 5 11) RNE 1.5))", "(= c (f x))"},
          {"(= y ((_ to_fp 5 11) RTZ 1.5))", "(not (= (f y) c))"}},
     };
-    const char *const locals[] = {"x", "y"};
     for (const Case &c : cases) {
         const std::string sort = std::string("(_ FloatingPoint ") + c.format + ")";
         const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (" + sort + ") (_ BitVec 8))" +
                                   "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
                                   ")(declare-fun y () " + sort + ")(declare-fun s () " + sort + ")";
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
+    }
+}
+
+// Sign operations under functions, and floats linked to a shared one. The
+// absolute value, fp.max and the other sign operations are if-then-else
+// terms over their operand, so f (fp.abs x) = f (fp.abs y) follows by
+// congruence through x = +oo = y. Faults these scripts showed before, one
+// per row: the congruence's middle term kept A's operands (no term of
+// constants alone counted as common), so the answer was A itself; a
+// lemma deriving a mixed equality was cut to its first part inside a
+// chain, giving the invalid `false`; the lemmas that use a divided
+// equality between Boolean applications, or reprove such a refutation,
+// failed ("unexpected conflict", "Unrecognized proof step"); the interval
+// search's lemma deriving the mixed equality had a fixed side, so no lemma
+// split it ("mixed lemma"); the middle term of fp.neg x = fp.abs y was
+// looked for among values and terms both parts read, and NaN needs B's
+// isNaN s for A's half (that split failed its check, the answer was A
+// itself): fp.neg s, A's own term over the float A equates with x, serves.
+TEST(BvFpCombination, SignOperationsAndSharedFloatsInterpolateOverSharedSymbols)
+{
+    const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
+                        "(declare-fun p ((_ FloatingPoint 5 11)) Bool)(declare-fun c () (_ BitVec 8))"
+                        "(declare-fun s () (_ FloatingPoint 5 11))(declare-fun x () (_ FloatingPoint 5 11))"
+                        "(declare-fun y () (_ FloatingPoint 5 11))";
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= x (_ +oo 5 11))", "(= (f (fp.abs x)) c)"}, {"(= y (_ +oo 5 11))", "(not (= (f (fp.abs y)) c))"}},
+        {{"(fp.isNaN x)", "(= (f x) c)"}, {"(= y (fp.abs s))", "(= y (_ NaN 5 11))", "(not (= (f (fp.abs y)) c))"}},
+        {{"(fp.eq x ((_ to_fp 5 11) RNE (- 2.0)))", "(p (fp.abs x))"},
+         {"(not (p (fp.abs y)))", "(= (fp.neg y) ((_ to_fp 5 11) RNE 2.0))"}},
+        {{"(p (fp.neg x))", "(= s x)", "(= (fp.neg s) ((_ to_fp 5 11) RNE 2.0))"}, {"(= y s)", "(not (p (fp.neg y)))"}},
+        {{"(= (fp.neg x) ((_ to_fp 5 11) RNE 2.0))", "(= s x)", "(= (f (fp.max x (_ -oo 5 11))) c)"},
+         {"(= (fp.neg y) ((_ to_fp 5 11) RNE 2.0))", "(not (= (f (fp.max y (_ -oo 5 11))) c))"}},
+        {{"(p (fp.neg x))", "(= x s)"}, {"(fp.isNaN s)", "(= y (_ NaN 5 11))", "(not (p (fp.abs y)))"}},
+    };
+    for (const Case &c : cases) {
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
+    }
+}
+
+// A function application chosen by an if-then-else whose conditions read
+// a local symbol of each part (x, y), both pinned to the same value: the
+// equality of the two if-then-else terms is derived by congruence, and its
+// split needs a middle term over the pinned value, whose conditions
+// ((bvult #x01 #x05), (= +oo -oo)) have no symbol at all. Before, such a
+// term was taken for unknown, the split's middle term was B's own term, and
+// A's half was the mixed equality itself: the interpolant named x, or (the
+// chain of a conversion's open values) was the invalid true.
+TEST(BvFpCombination, CongruenceSplitsMeetInTermsWithoutSymbols)
+{
+    struct Case {
+        const char *sort;
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {"(_ BitVec 8)",
+         {"(= x #x01)", "(= c (ite (bvult x #x05) (f RNE #x00) (f RNE x)))"},
+         {"(= y #x01)", "(bvslt (ite (bvult y #x05) (f RNE #x00) (f RNE y)) c)"}},
+        {"(_ FloatingPoint 5 11)",
+         {"(fp.isInfinite x)", "(fp.isPositive x)",
+          "(= c (ite (fp.isNaN x) (f RTP (_ NaN 5 11)) (ite (= x (_ +oo 5 11)) (f RTP (_ +oo 5 11)) (f RTP x))))"},
+         {"(= y (_ +oo 5 11))",
+          "(bvslt (ite (fp.isNaN y) (f RTP (_ NaN 5 11)) (ite (= y (_ +oo 5 11)) (f RTP (_ +oo 5 11)) (f RTP y))) c)"}},
+        {"(_ FloatingPoint 5 11)",
+         {"(fp.isNaN x)", "(= c (ite (fp.isNaN x) (f RNE (_ NaN 5 11)) (f RNE x)))"},
+         {"(fp.isNaN y)", "(distinct (ite (fp.isNaN y) (f RNE (_ NaN 5 11)) (f RNE y)) c)"}},
+    };
+    for (const Case &c : cases) {
+        const std::string sort = c.sort;
+        const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (RoundingMode " + sort + ") (_ BitVec 8))" +
+                                  "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
+                                  ")(declare-fun y () " + sort + ")";
         const SplitScript texts = split_script(decls, c.a, c.b);
-        const std::string &split = texts.split, &a_text = texts.a_text, &b_text = texts.b_text;
         for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
             for (bool eager : {true, false}) {
                 const int system = (fp_mode + (eager ? 0 : 1)) % 3;
-                SCOPED_TRACE(split + " float mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") +
-                             " bit-vectors, system " + std::to_string(system));
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
+                             (eager ? ", eager" : ", lazy") + " bit-vectors, system " + std::to_string(system));
                 Configuration config;
                 config.interpolation = true;
                 config.dpll.interpolation_mode = system;
                 config.theory.fp.mode = fp_mode;
                 config.theory.bv.eager = eager;
-                Environment env(config);
-                const std::string out = testing::run_script(env, split + "(check-sat)(get-interpolant (ga))");
-                ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
-                const std::string itp = out.substr(6, out.size() - 7);
-                ASSERT_EQ(itp.find("error"), std::string::npos) << itp;
-                for (const char *sym : locals) {
-                    EXPECT_FALSE(std::regex_search(itp, std::regex(std::string("(^|[ ()])") + sym + "($|[ ()])")))
-                        << "local symbol " << sym << " in " << itp;
-                }
-                EXPECT_EQ(solve(a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
-                    << "A does not imply " << itp;
-                EXPECT_EQ(solve(b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
-                    << itp << " is consistent with B";
+                expect_checked_interpolant(texts, config, {"x", "y"});
+            }
+        }
+    }
+}
+
+// Words chosen by if-then-else terms over float conditions, each part
+// pinning its own float: the floating-point solvers compute such a word from
+// its condition, so equality substitution over their conflicts may not
+// replace it by an equal shared term as if it were free. Before, A's
+// (= c (ite (fp.isZero x) #x00 #x01)) became c = c, and the interpolant
+// of modes 0 and 1 was the invalid true.
+TEST(BvFpCombination, SubstitutionKeepsWordsThatFloatConditionsChoose)
+{
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= x (_ -zero 5 11))", "(= c (ite (fp.isZero x) #x00 #x01))"},
+         {"(fp.isZero y)", "(distinct c (ite (fp.isZero y) #x00 #x01))"}},
+        {{"(= x (_ -zero 5 11))", "(= c (ite (fp.isNegative x) #x07 d))"},
+         {"(= y (_ -zero 5 11))", "(distinct c (ite (fp.isNegative y) #x07 d))"}},
+        {{"(= x ((_ to_fp 5 11) RNE 1.5))", "(= c (ite (fp.lt x ((_ to_fp 5 11) RNE 2.0)) #x07 #x09))"},
+         {"(fp.eq y ((_ to_fp 5 11) RNE 1.5))", "(distinct c (ite (fp.lt y ((_ to_fp 5 11) RNE 2.0)) #x07 #x09))"}},
+    };
+    const std::string decls = std::string(header) + "(declare-fun d () (_ BitVec 8))";
+    for (const Case &c : cases) {
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (bool eager : {true, false}) {
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
+                             (eager ? ", eager" : ", lazy") + " bit-vectors");
+                Configuration config;
+                config.interpolation = true;
+                config.theory.fp.mode = fp_mode;
+                config.theory.bv.eager = eager;
+                expect_checked_interpolant(texts, config, {"x", "y"});
             }
         }
     }
