@@ -36,6 +36,10 @@ using TermMap = HashMap<Term *, Term *, TermIdHash>;
 
 std::size_t term_record_hash(const Decl *d, Term *const *args);
 
+// The records by their contents, in an open-addressing table of linear
+// probes (capacity a power of two, at most half full): each slot keeps the
+// record and its hash, so a probe reads the record only when the hashes
+// agree, and a hit costs no allocation.
 class TermStore {
 public:
     TermStore();
@@ -44,34 +48,38 @@ public:
     TermStore &operator=(const TermStore &) = delete;
 
     Term *find_or_create(Decl *d, Term *const *args);
-    std::size_t size() const { return set_.size(); }
+    std::size_t size() const { return count_; }
     std::uint32_t next_id() const { return next_id_; }
     // Whether t is a live record of this store (a term of another manager,
     // or one collected since, is not).
-    bool contains(const Term *t) const
-    {
-        auto hit = set_.find(const_cast<Term *>(t));
-        return hit != set_.end() && hit->first == t;
-    }
+    bool contains(const Term *t) const;
     template <class F> void for_each(F f) const
     {
-        for (auto &n : set_) {
-            f(n.first);
+        for (const Slot &s : slots_) {
+            if (s.term) {
+                f(s.term);
+            }
         }
     }
     // Removes every term whose id is not set in live.
     void sweep(const std::vector<bool> &live);
 
 private:
-    struct RecHash {
-        std::size_t operator()(const Term *t) const { return term_record_hash(t->decl, t->args); }
+    struct Slot {
+        Term *term = nullptr;
+        std::uint32_t hash = 0;
     };
-    struct RecEq {
-        bool operator()(const Term *a, const Term *b) const;
-    };
+    // The first slot of the probe sequence of a hash.
+    std::size_t home(std::uint32_t h) const
+    {
+        return static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ULL) >> shift_);
+    }
+    void grow();
     void release_record(Term *t);
     Pool *pools_[4];
-    HashSet<Term *, RecHash, RecEq> set_;
+    std::vector<Slot> slots_;
+    unsigned shift_ = 0; // 64 - log2 of the capacity
+    std::size_t count_ = 0;
     std::uint32_t next_id_ = 1;
 };
 

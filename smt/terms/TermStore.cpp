@@ -1,5 +1,5 @@
-// The term store: find-or-create with the candidate record taken from the
-// pool first, so that a hit only costs pushing it back on the free list.
+// The term store: find-or-create by probing the table with the hash of the
+// wanted contents; a record is taken from the pools only on a miss.
 #include "smt/terms/Term.h"
 
 #include <algorithm>
@@ -23,22 +23,27 @@ std::size_t term_record_hash(const Decl *d, Term *const *args)
     return h;
 }
 
-bool TermStore::RecEq::operator()(const Term *a, const Term *b) const
+namespace {
+// Whether record t is the application of d to args.
+bool same_record(const Term *t, const Decl *d, Term *const *args)
 {
-    if (a->decl != b->decl) {
+    if (t->decl != d) {
         return false;
     }
     // Arguments are live terms of this store, whose ids are unique: the
     // same id is the same record, so the pointers tell it without a load.
-    for (unsigned i = 0; i < a->decl->arity; ++i) {
-        if (a->args[i] != b->args[i]) {
+    for (unsigned i = 0; i < d->arity; ++i) {
+        if (t->args[i] != args[i]) {
             return false;
         }
     }
     return true;
 }
 
-TermStore::TermStore()
+constexpr unsigned kInitialBits = 10;
+} // namespace
+
+TermStore::TermStore() : slots_(std::size_t(1) << kInitialBits), shift_(64 - kInitialBits)
 {
     for (unsigned a = 0; a < 4; ++a) {
         pools_[a] = new Pool(record_size(a), 1024, 1.0f, 0);
@@ -47,12 +52,11 @@ TermStore::TermStore()
 
 TermStore::~TermStore()
 {
-    for (auto &n : set_) {
-        if (n.first->decl->arity >= 4) {
-            std::free(n.first);
+    for (const Slot &s : slots_) {
+        if (s.term && s.term->decl->arity >= 4) {
+            std::free(s.term);
         }
     }
-    set_.clear();
     for (Pool *p : pools_) {
         delete p;
     }
@@ -68,54 +72,103 @@ void TermStore::release_record(Term *t)
     }
 }
 
+bool TermStore::contains(const Term *t) const
+{
+    const auto h = static_cast<std::uint32_t>(term_record_hash(t->decl, t->args));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(h);; i = (i + 1) & mask) {
+        const Slot &s = slots_[i];
+        if (!s.term) {
+            return false;
+        }
+        if (s.term == t) {
+            return true;
+        }
+    }
+}
+
+void TermStore::grow()
+{
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    --shift_;
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot &s : old) {
+        if (s.term) {
+            std::size_t i = home(s.hash);
+            while (slots_[i].term) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = s;
+        }
+    }
+}
+
 Term *TermStore::find_or_create(Decl *d, Term *const *args)
 {
-    unsigned n = d->arity;
+    const auto h = static_cast<std::uint32_t>(term_record_hash(d, args));
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(h);
+    for (;; i = (i + 1) & mask) {
+        const Slot &s = slots_[i];
+        if (!s.term) {
+            break;
+        }
+        if (s.hash == h && same_record(s.term, d, args)) {
+            return s.term;
+        }
+    }
+    const unsigned n = d->arity;
     Term *rec = static_cast<Term *>(n < 4 ? pools_[n]->allocate() : checked_malloc(record_size(n)));
-    rec->id = 0;
     rec->decl = d;
-    for (unsigned i = 0; i < n; ++i) {
-        rec->args[i] = args[i];
+    for (unsigned k = 0; k < n; ++k) {
+        rec->args[k] = args[k];
     }
-    // Look first: a hit must not allocate, not even for a growth of the
-    // bucket array that the next real insertion will do anyway.
-    auto hit = set_.find(rec);
-    if (hit != set_.end()) {
-        release_record(rec);
-        return hit->first;
+    if (2 * (count_ + 1) > slots_.size()) {
+        try {
+            grow();
+        } catch (...) {
+            release_record(rec);
+            throw;
+        }
+        mask = slots_.size() - 1;
+        for (i = home(h); slots_[i].term; i = (i + 1) & mask) {
+        }
     }
-    HashSet<Term *, RecHash, RecEq>::InsertResult r;
-    try {
-        r = set_.insert(rec);
-    } catch (...) {
-        release_record(rec);
-        throw;
-    }
-    if (!r.inserted) {
-        release_record(rec);
-        return r.node->first;
-    }
+    slots_[i] = Slot{rec, h};
+    ++count_;
     rec->id = next_id_++;
     return rec;
 }
 
 void TermStore::sweep(const std::vector<bool> &live)
 {
-    std::vector<Term *> dead;
+    // the dead records leave, and the live ones are entered again (a probe
+    // sequence must not cross a freed slot)
+    std::vector<Slot> kept;
+    kept.reserve(count_);
     std::uint32_t largest = 0;
-    for (auto &n : set_) {
-        Term *t = n.first;
-        if (t->id < live.size() && live[t->id]) {
-            largest = std::max(largest, t->id);
+    for (const Slot &s : slots_) {
+        if (!s.term) {
+            continue;
+        }
+        if (s.term->id < live.size() && live[s.term->id]) {
+            largest = std::max(largest, s.term->id);
+            kept.push_back(s);
         } else {
-            dead.push_back(t);
+            release_record(s.term);
         }
     }
-    std::sort(dead.begin(), dead.end(), [](const Term *a, const Term *b) { return a->id > b->id; });
-    for (Term *t : dead) {
-        set_.erase(t);
-        release_record(t);
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot &s : kept) {
+        std::size_t i = home(s.hash);
+        while (slots_[i].term) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = s;
     }
+    count_ = kept.size();
     next_id_ = largest + 1;
 }
 

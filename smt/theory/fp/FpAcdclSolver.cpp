@@ -371,7 +371,12 @@ bool FpAcdclSolver::check(bool partial)
         return false;
     }
     // literals over one compound term alone that admit no value together
-    if (!proofs_on() && !check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
+    // (with proofs on, over the literals alone: no facts are made then)
+    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
+        if (proofs_on()) {
+            proof::release(conflict_proof_);
+            conflict_proof_ = new FpUnaryProof(conflict_);
+        }
         return false;
     }
     // implied facts join the search as constraints derived from their
@@ -732,6 +737,12 @@ ProofNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
                 kids.push_back(leaf_of(l));
             }
             made = pm.make_rule("fp-order-conflict", kids);
+        } else if (auto *u = dynamic_cast<FpUnaryProof *>(n)) {
+            std::vector<ProofNode *> kids;
+            for (TheoryLit l : u->literals) {
+                kids.push_back(leaf_of(l));
+            }
+            made = pm.make_rule("fp-value-set-conflict", kids);
         } else {
             break;
         }

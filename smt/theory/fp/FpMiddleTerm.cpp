@@ -6,6 +6,7 @@
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace qsol::fp {
@@ -133,18 +134,67 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
             stack.push_back(c);
         }
     }
-    std::unordered_set<Term *> tried;
-    for (Term *m : candidates) {
-        if (!tried.insert(m).second || m == a || m == b) {
-            continue;
+    // and a side's own term with its local floats replaced by the shared
+    // terms that side equates them with (x = s in A: fp.neg x becomes
+    // fp.neg s)
+    auto shared_form = [&](Term *t, const std::vector<TheoryLit> &lits, bool a_side) -> Term * {
+        TermList from, to;
+        for (TheoryLit l : lits) {
+            Term *atom = theory_lit_atom(l);
+            if (theory_lit_negated(l) || !tm.is_equal_decl(atom->get_decl()) || atom->get_arity() != 2 ||
+                !tm.is_fp_type(atom->get_arg(0)->get_type())) {
+                continue;
+            }
+            for (unsigned i = 0; i < 2; ++i) {
+                Term *u = atom->get_arg(i), *v = atom->get_arg(1 - i);
+                const bool v_shared = atoms->is_a_expressible(v) && atoms->is_b_expressible(v);
+                const bool u_local = a_side ? !atoms->is_b_expressible(u) : !atoms->is_a_expressible(u);
+                if (u_local && v_shared && std::find(from.begin(), from.end(), u) == from.end()) {
+                    from.push_back(u);
+                    to.push_back(v);
+                }
+            }
         }
-        if (!implies_equal(tm, a_lits, a, m) || !implies_equal(tm, b_lits, b, m)) {
-            continue;
+        if (from.empty()) {
+            return nullptr;
         }
-        map.set(target, {a, b, m});
-        a_lits.push_back(make_theory_lit(make_equal_with_hook(tm, a, m), true));
-        b_lits.push_back(make_theory_lit(make_equal_with_hook(tm, b, m), true));
-        return {new FpBvProof(std::move(a_lits)), new FpBvProof(std::move(b_lits))};
+        Term *r = tm.substitute_one(t, from, to);
+        return atoms->is_a_expressible(r) && atoms->is_b_expressible(r) ? r : nullptr;
+    };
+    if (Term *m = shared_form(a, a_lits, true)) {
+        candidates.push_back(m);
+    }
+    if (Term *m = shared_form(b, b_lits, false)) {
+        candidates.push_back(m);
+    }
+    // first with each side's own literals (a shared literal of B does not
+    // serve A's half), then with every literal either side can express
+    auto own = [&](const std::vector<TheoryLit> &lits, itp::TermClass other) {
+        std::vector<TheoryLit> out;
+        for (TheoryLit l : lits) {
+            if (classifier.classify(theory_lit_atom(l)) != other) {
+                out.push_back(l);
+            }
+        }
+        return out;
+    };
+    const std::vector<TheoryLit> a_own = own(a_lits, itp::B_LOCAL), b_own = own(b_lits, itp::A_LOCAL);
+    const bool narrower = a_own.size() < a_lits.size() || b_own.size() < b_lits.size();
+    for (int pass = narrower ? 0 : 1; pass < 2; ++pass) {
+        std::vector<TheoryLit> a_part = pass == 0 ? a_own : a_lits, b_part = pass == 0 ? b_own : b_lits;
+        std::unordered_set<Term *> tried;
+        for (Term *m : candidates) {
+            if (!tried.insert(m).second || m == a || m == b) {
+                continue;
+            }
+            if (!implies_equal(tm, a_part, a, m) || !implies_equal(tm, b_part, b, m)) {
+                continue;
+            }
+            map.set(target, {a, b, m});
+            a_part.push_back(make_theory_lit(make_equal_with_hook(tm, a, m), true));
+            b_part.push_back(make_theory_lit(make_equal_with_hook(tm, b, m), true));
+            return {new FpBvProof(std::move(a_part)), new FpBvProof(std::move(b_part))};
+        }
     }
     throw FpLazyBvInterpolator::error("no middle term for an equality of both sides");
 }
@@ -187,6 +237,10 @@ std::vector<TheoryLit> interval_proof_literals(proof::Proof *p)
             keep(h->literal);
         } else if (auto *o = dynamic_cast<FpOrderProof *>(q)) {
             for (TheoryLit l : o->literals) {
+                keep(l);
+            }
+        } else if (auto *u = dynamic_cast<FpUnaryProof *>(q)) {
+            for (TheoryLit l : u->literals) {
                 keep(l);
             }
         } else if (auto *r = dynamic_cast<FpRoundingEqProof *>(q)) {

@@ -186,7 +186,7 @@ void LinearCombination::eliminate(int v, const LinearCombination &row, std::vect
 void LinearCombination::eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled,
                                   Entries &scratch)
 {
-    eliminate_with(v, row, scratch, [](Entry &) {},
+    eliminate_with(v, row, scratch, [](const Number &) {}, [](Entry &) {},
                    [&](const Entry &e) {
                        if (cancelled) {
                            cancelled->push_back(e.var);

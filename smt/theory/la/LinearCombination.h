@@ -62,11 +62,13 @@ public:
     void solve_for(int v);
     void eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled);
     void eliminate(int v, const LinearCombination &row, std::vector<int> *cancelled, Entries &scratch);
-    // The merge behind eliminate: on_added sees each entry brought in from
-    // row (already scaled), on_cancelled each entry whose coefficient became
-    // zero (before it is dropped). Entries of v itself are dropped silently.
-    template <class Added, class Cancelled>
-    void eliminate_with(int v, const LinearCombination &row, Entries &scratch, Added &&on_added,
+    // The merge behind eliminate: on_factor sees v's coefficient in this
+    // form before the merge (once, zero when v does not occur), on_added
+    // each entry brought in from row (already scaled), on_cancelled each
+    // entry whose coefficient became zero (before it is dropped). Entries of
+    // v itself are dropped silently.
+    template <class Factor, class Added, class Cancelled>
+    void eliminate_with(int v, const LinearCombination &row, Entries &scratch, Factor &&on_factor, Added &&on_added,
                         Cancelled &&on_cancelled);
     void substitute(int v, const LinearCombination &def);
     void clear_head() { head_ = -1; }
@@ -84,9 +86,9 @@ private:
 
 std::ostream &operator<<(std::ostream &os, const LinearCombination &lc);
 
-template <class Added, class Cancelled>
-void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entries &scratch, Added &&on_added,
-                                       Cancelled &&on_cancelled)
+template <class Factor, class Added, class Cancelled>
+void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entries &scratch, Factor &&on_factor,
+                                       Added &&on_added, Cancelled &&on_cancelled)
 {
     // Rows are short: a scan from the front finds v sooner than a search.
     const Entry *vi = entries_.data();
@@ -95,6 +97,7 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
         ++vi;
     }
     const Number c = vi != vend && vi->var == v ? vi->coeff : Number();
+    on_factor(c);
     long unit = 0;
     const int mode = c.inline_integer(unit) && (unit == 1 || unit == -1) ? static_cast<int>(unit) : 0;
     scratch.clear();

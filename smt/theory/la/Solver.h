@@ -265,8 +265,11 @@ private:
     // of their rows, current and committed.
     void value_restored(const std::vector<int> &restored, int last);
     // Moves the basic variables of the rows holding non-basic y by
-    // coefficient * delta (leaving out the row of `skip`).
-    void shift_rows_of(int y, const BoundValue &delta, int skip);
+    // coefficient * delta.
+    void shift_rows_of(int y, const BoundValue &delta);
+    // Moves basic variable b by coeff * delta and files it as violated or
+    // not.
+    void shift_row(int b, const BoundValue &delta, const Number &coeff);
     void pop_bound_entry(int var);
     void pop_bounds_to(int var, int index);
     int threshold() const;

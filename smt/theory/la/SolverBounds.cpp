@@ -478,7 +478,7 @@ int Solver::pop_constraint()
         pop_bounds_to(e.var, e.index);
     }
     constraint_stack_.pop_back();
-    if (!told_equations_.count(e.index)) {
+    if (told_equations_.empty() || !told_equations_.count(e.index)) {
         BoundConstraint &rec = constraints_.at(e.index);
         if (rec.kind() == DISEQ) {
             diseqs_.pop_back();

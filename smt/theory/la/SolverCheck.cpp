@@ -313,19 +313,23 @@ static const Number &row_coeff(const LinearCombination &row, int y)
     return row.coeff(y);
 }
 
-void Solver::shift_rows_of(int y, const BoundValue &delta, int skip)
+void Solver::shift_row(int b, const BoundValue &delta, const Number &coeff)
+{
+    cur_beta_[b].add_scaled(delta, coeff);
+    dirty_vars_.push_back(b);
+    if (out_of_bounds(b)) {
+        mark_violated(b);
+    } else {
+        unmark_violated(b);
+    }
+}
+
+void Solver::shift_rows_of(int y, const BoundValue &delta)
 {
     for (int w : tableau_.column(y).occurrences) {
-        const int b = w >> 1;
-        if ((w & 1) || b == skip) {
-            continue;
-        }
-        cur_beta_[b].add_scaled(delta, row_coeff(*tableau_.row(b), y));
-        dirty_vars_.push_back(b);
-        if (out_of_bounds(b)) {
-            mark_violated(b);
-        } else {
-            unmark_violated(b);
+        if (!(w & 1)) {
+            const int b = w >> 1;
+            shift_row(b, delta, row_coeff(*tableau_.row(b), y));
         }
     }
 }
@@ -335,7 +339,7 @@ void Solver::update(int y, const BoundValue &v)
     if (debug_level_ > 1) {
         std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
     }
-    shift_rows_of(y, BoundValue::difference(v, cur_beta_[y]), 0);
+    shift_rows_of(y, BoundValue::difference(v, cur_beta_[y]));
     cur_beta_[y] = v;
     dirty_vars_.push_back(y);
 }
@@ -353,8 +357,19 @@ void Solver::pivot_and_update(int x, int y, const BoundValue &v)
     dirty_vars_.push_back(x);
     BoundValue::add_to(cur_beta_[y], t);
     dirty_vars_.push_back(y);
-    shift_rows_of(y, t, x);
-    tableau_.pivot(x, y);
+    // The other rows holding y move by their coefficient of y times t: the
+    // pivot reads each such coefficient as it eliminates y from the row.
+    struct Shift {
+        Solver *solver;
+        const BoundValue *delta;
+    } shift{this, &t};
+    tableau_.pivot(
+        x, y,
+        [](void *context, int b, const Number &coeff) {
+            const Shift &s = *static_cast<const Shift *>(context);
+            s.solver->shift_row(b, *s.delta, coeff);
+        },
+        &shift);
 }
 
 void Solver::explain_conflict(int x, const BoundValue &value)

@@ -76,10 +76,15 @@ LinearCombination *Tableau::detach_row(int v)
 // Row t += c * prow, where c is t's coefficient of e and prow is solved for e
 // (coefficient -1), so e leaves t. Columns follow: variables brought into t
 // get t appended to their column, cancelled ones lose it.
-void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e)
+void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e, RowVisit visit, void *context)
 {
     rows_[t]->eliminate_with(
         e, prow, scratch_,
+        [&](const Number &c) {
+            if (visit) {
+                visit(context, t, c);
+            }
+        },
         [&](LinearCombination::Entry &n) {
             if (n.var > 0) {
                 n.pos = add_occurrence(n.var, t);
@@ -94,7 +99,7 @@ void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e)
     scratch_.clear();
 }
 
-void Tableau::eliminate_column(LinearCombination *prow, int e)
+void Tableau::eliminate_column(LinearCombination *prow, int e, RowVisit visit, void *context)
 {
     if (e >= static_cast<int>(columns_.size()) || columns_[e].live == 0) {
         return;
@@ -106,7 +111,7 @@ void Tableau::eliminate_column(LinearCombination *prow, int e)
         }
     }
     for (int t : erows_) {
-        eliminate_in_row(t, *prow, e);
+        eliminate_in_row(t, *prow, e, visit, context);
     }
     Column &ecol = columns_[e];
     ecol.occurrences.clear();
@@ -117,11 +122,11 @@ void Tableau::eliminate_column(LinearCombination *prow, int e)
     ecol.free_slot = -1;
 }
 
-void Tableau::pivot(int leaving, int entering)
+void Tableau::pivot(int leaving, int entering, RowVisit visit, void *context)
 {
     LinearCombination *row = detach_row(leaving);
     row->solve_for(entering);
-    eliminate_column(row, entering);
+    eliminate_column(row, entering, visit, context);
     attach_row(entering, row);
 }
 

@@ -34,7 +34,11 @@ public:
     void insert_row(LinearCombination *row, std::vector<int> *restored);
     void attach_row(int v, LinearCombination *row);
     LinearCombination *detach_row(int v);
-    void pivot(int leaving, int entering);
+    // Called by a pivot for every row that the entering variable leaves,
+    // with the variable's coefficient in that row before the row changes
+    // (in the column's order; the leaving variable's row is not among them).
+    using RowVisit = void (*)(void *context, int row, const Number &coeff);
+    void pivot(int leaving, int entering, RowVisit visit = nullptr, void *context = nullptr);
     // Returns the basic variable that left the basis to make v basic, or 0.
     int remove_variable(int v);
     // Sets aside the rows of the given variables (unconstrained ones): each
@@ -89,8 +93,8 @@ private:
         return static_cast<int>(col.occurrences.size()) - 1;
     }
     void remove_occurrence(int v, int pos);
-    void eliminate_in_row(int t, const LinearCombination &prow, int e);
-    void eliminate_column(LinearCombination *prow, int e);
+    void eliminate_in_row(int t, const LinearCombination &prow, int e, RowVisit visit, void *context);
+    void eliminate_column(LinearCombination *prow, int e, RowVisit visit = nullptr, void *context = nullptr);
     int choose_row(int v);
 
     std::vector<LinearCombination *> rows_;

@@ -731,7 +731,10 @@ TEST(BvFpCombination, InterfaceEqualitiesOfBothPartsSplitThroughAMiddleTerm)
 // equality between Boolean applications, or reprove such a refutation,
 // failed ("unexpected conflict", "Unrecognized proof step"); the interval
 // search's lemma deriving the mixed equality had a fixed side, so no lemma
-// split it ("mixed lemma").
+// split it ("mixed lemma"); the middle term of fp.neg x = fp.abs y was
+// looked for among values and terms both parts read, and NaN needs B's
+// isNaN s for A's half (that split failed its check, the answer was A
+// itself): fp.neg s, A's own term over the float A equates with x, serves.
 TEST(BvFpCombination, SignOperationsAndSharedFloatsInterpolateOverSharedSymbols)
 {
     const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
@@ -749,6 +752,7 @@ TEST(BvFpCombination, SignOperationsAndSharedFloatsInterpolateOverSharedSymbols)
         {{"(p (fp.neg x))", "(= s x)", "(= (fp.neg s) ((_ to_fp 5 11) RNE 2.0))"}, {"(= y s)", "(not (p (fp.neg y)))"}},
         {{"(= (fp.neg x) ((_ to_fp 5 11) RNE 2.0))", "(= s x)", "(= (f (fp.max x (_ -oo 5 11))) c)"},
          {"(= (fp.neg y) ((_ to_fp 5 11) RNE 2.0))", "(not (= (f (fp.max y (_ -oo 5 11))) c))"}},
+        {{"(p (fp.neg x))", "(= x s)"}, {"(fp.isNaN s)", "(= y (_ NaN 5 11))", "(not (p (fp.abs y)))"}},
     };
     for (const Case &c : cases) {
         expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});

@@ -3,6 +3,7 @@
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 #include "smt/itp/EqSubstInterpolator.h"
 #include "smt/theory/fp/FpOrderCheck.h"
+#include "smt/theory/fp/FpUnaryCheck.h"
 
 #include <algorithm>
 #include <set>
@@ -84,6 +85,9 @@ Term *FpIntervalInterpolator::get_interpolant(itp::TermClassifier &classifier, p
     if (auto *order = dynamic_cast<FpOrderProof *>(p)) {
         return order_interpolant(order->literals);
     }
+    if (auto *unary = dynamic_cast<FpUnaryProof *>(p)) {
+        return unary_interpolant(unary->literals);
+    }
     return interval_interpolant(p);
 }
 
@@ -149,6 +153,42 @@ Term *FpIntervalInterpolator::order_interpolant(const std::vector<TheoryLit> &li
         return from == A ? result : tm_.make_not(result);
     }
     throw error("can't interpolate an ordering conflict");
+}
+
+// A conflict of literals over one compound term and constants: false when
+// A's literals admit no value alone, true when B's do; otherwise both sides
+// read the term, which is then shared, and A's literals (over that term and
+// constants only) are the interpolant.
+Term *FpIntervalInterpolator::unary_interpolant(const std::vector<TheoryLit> &literals)
+{
+    std::vector<TheoryLit> side[2];
+    for (TheoryLit l : literals) {
+        const itp::TermClass k = classifier_->classify(theory_lit_atom(l));
+        if (itp::TermClassifier::is_in_b(k)) {
+            side[B].push_back(l);
+        } else if (itp::TermClassifier::is_in_a(k)) {
+            side[A].push_back(l);
+        } else {
+            throw error("unclassifiable hyp");
+        }
+    }
+    std::vector<TheoryLit> conflict;
+    if (side[B].empty() || !check_fp_unary(tm_, side[A], {}, conflict)) {
+        return tm_.make_false();
+    }
+    if (side[A].empty() || !check_fp_unary(tm_, side[B], {}, conflict)) {
+        return tm_.make_true();
+    }
+    Term *result = tm_.make_true();
+    for (TheoryLit l : side[A]) {
+        for (Term *arg : *theory_lit_atom(l)) {
+            if (classifier_->classify_deep(arg, false) != itp::AB_COMMON) {
+                throw error("can't interpolate a value-set conflict");
+            }
+        }
+        result = tm_.make_and(result, literal_term(l));
+    }
+    return result;
 }
 
 // A conflict among rounding-mode equalities: the sort has five values, so

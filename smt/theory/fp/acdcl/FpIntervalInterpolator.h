@@ -75,6 +75,7 @@ private:
     Term *eq_subst_interpolant(proof::Proof *p);
     Term *rounding_eq_interpolant(const std::vector<TheoryLit> &literals);
     Term *order_interpolant(const std::vector<TheoryLit> &literals);
+    Term *unary_interpolant(const std::vector<TheoryLit> &literals);
     void color_proof(proof::Proof *p);
     Term *hyp_interpolant(FpIntervalHyp *h);
     Term *lemma_interpolant(FpIntervalLemma *l);

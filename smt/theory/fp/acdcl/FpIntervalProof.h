@@ -101,6 +101,14 @@ public:
     std::vector<TheoryLit> literals;
 };
 
+// The literals over one compound term (classifications of it, its
+// comparisons and equalities with constants) admit no value together.
+class FpUnaryProof : public FpIntervalProof {
+public:
+    explicit FpUnaryProof(std::vector<TheoryLit> l) : literals(std::move(l)) {}
+    std::vector<TheoryLit> literals;
+};
+
 class IntervalProofRecorder {
 public:
     IntervalProofRecorder(TermManager *tm, BoundElementManager *bounds) : terms_(tm), bounds_(bounds) {}

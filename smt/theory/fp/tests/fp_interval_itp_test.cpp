@@ -15,6 +15,7 @@
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
+#include "smt/tests/script_run.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,24 @@ const std::vector<SplitProblem> &ordering_problems()
     return list;
 }
 
+// In half precision, refuted by the values that the literals over one
+// compound term admit together, before any interval search (which keeps no
+// bounds on compound terms and would walk its operands' values one by one).
+const std::vector<SplitProblem> &value_set_problems()
+{
+    static const std::vector<SplitProblem> list{
+        {"half_precision_zero_sum_neither_zero",
+         "(declare-fun x () Float16) (declare-fun y () Float16) (declare-fun u () Float16)",
+         {"(fp.isZero (fp.add RNE x y))", "(fp.lt u x)"},
+         {"(not (= (fp.add RNE x y) (_ +zero 5 11)))", "(not (= (fp.add RNE x y) (_ -zero 5 11)))"}},
+        {"half_precision_nan_product_below_the_largest_value",
+         "(declare-fun x () Float16) (declare-fun y () Float16)",
+         {"(fp.isNaN (fp.mul RNE x y))"},
+         {"(fp.leq (fp.mul RNE x y) (fp #b0 #b11110 #b1111111111))"}},
+    };
+    return list;
+}
+
 // Parses the problem and returns its A and B formulas, built in env's term manager.
 void parse(Environment &env, const SplitProblem &p, std::vector<Term *> &a, std::vector<Term *> &b)
 {
@@ -148,6 +167,7 @@ TEST_P(FpIntervalInterpolants, SplitProblemsCheckedByTheEagerSolver)
 {
     std::vector<SplitProblem> list = problems();
     list.insert(list.end(), ordering_problems().begin(), ordering_problems().end());
+    list.insert(list.end(), value_set_problems().begin(), value_set_problems().end());
     for (const SplitProblem &p : list) {
         SCOPED_TRACE(p.name);
         Configuration plain;
@@ -176,6 +196,7 @@ TEST_P(FpLazyInterpolants, SplitProblemsCheckedByTheEagerSolver)
 {
     std::vector<SplitProblem> list = problems();
     list.insert(list.end(), ordering_problems().begin(), ordering_problems().end());
+    list.insert(list.end(), value_set_problems().begin(), value_set_problems().end());
     for (const SplitProblem &p : list) {
         SCOPED_TRACE(p.name);
         Configuration plain;
@@ -198,6 +219,33 @@ TEST_P(FpLazyInterpolants, SplitProblemsCheckedByTheEagerSolver)
 INSTANTIATE_TEST_SUITE_P(Modes, FpLazyInterpolants,
                          ::testing::Values(std::pair{0, 0}, std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3},
                                            std::pair{0, 4}, std::pair{0, 5}, std::pair{1, 0}, std::pair{1, 1}));
+
+// With proofs on (cores, proof export) the interval search refutes the
+// literals over one compound term by their value sets as it does without:
+// the conflict is a theory lemma over just those literals, exported as one
+// "fp-value-set-conflict" node. Before, proofs skipped that check and the
+// search walked the sum's operands value by value (no answer in minutes).
+TEST(FpIntervalInterpolants, ValueSetConflictsWithProofs)
+{
+    const std::string decls = "(set-logic QF_FP)(declare-fun s () Float16)(declare-fun t () Float16)";
+    const std::string body = "(assert (! (fp.isZero (fp.add RNE s t)) :named a1))(assert (! (fp.lt s t) :named a2))"
+                             "(assert (! (not (= (fp.add RNE s t) (_ +zero 5 11))) :named a3))"
+                             "(assert (! (not (= (fp.add RNE s t) (_ -zero 5 11))) :named a4))(check-sat)";
+    {
+        Configuration config;
+        config.unsat_core_generation = 1;
+        config.theory.fp.mode = 2;
+        Environment env(config);
+        EXPECT_EQ(testing::run_script(env, decls + body + "(get-unsat-core)"), "unsat\n(a1 a3 a4)\n");
+    }
+    Configuration config;
+    config.proof_generation = true;
+    config.theory.fp.mode = 2;
+    Environment env(config);
+    const std::string out = testing::run_script(env, decls + body + "(get-proof)");
+    ASSERT_EQ(out.substr(0, 6), "unsat\n") << out;
+    EXPECT_NE(out.find("(fp-value-set-conflict (fp.isZero (fp.add RNE s t))"), std::string::npos) << out;
+}
 
 // x equals the shared a and lies below the shared c, while B puts c at or
 // below a: read as `=` and as fp.eq, with B's ordering stated both ways, and

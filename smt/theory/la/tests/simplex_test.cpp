@@ -240,7 +240,22 @@ TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
             if (step % 17 == 16) {
                 t.remove_variable(e);
             } else {
-                t.pivot(b, e);
+                // The pivot shows every other row holding e once, with e's
+                // coefficient there before the row changes.
+                std::map<int, Number> expected, seen;
+                for (int v = 1; v <= max_var; ++v) {
+                    if (v != b && t.is_basic(v) && t.row(v)->contains(e)) {
+                        expected[v] = t.row(v)->coeff(e);
+                    }
+                }
+                t.pivot(
+                    b, e,
+                    [](void *context, int row, const Number &coeff) {
+                        auto &got = *static_cast<std::map<int, Number> *>(context);
+                        EXPECT_TRUE(got.emplace(row, coeff).second) << "row " << row << " shown twice";
+                    },
+                    &seen);
+                EXPECT_EQ(seen, expected) << "seed " << seed << " step " << step;
                 EXPECT_TRUE(t.is_basic(e));
                 EXPECT_FALSE(t.is_basic(b));
             }
