@@ -1220,7 +1220,7 @@ bool DpllPreprocessor::add_resolvents(VariableEliminationStep *step, const PairL
 {
     const int pos_lit = 2 * step->var;
     bool failed = false;
-    std::vector<int> lits;
+    std::vector<int> &lits = resolvent_lits_;
     for (const auto &[first, second] : pairs) {
         for (DpllClause *a : *first) {
             for (DpllClause *b : *second) {
@@ -1242,7 +1242,14 @@ bool DpllPreprocessor::add_resolvents(VariableEliminationStep *step, const PairL
 void DpllPreprocessor::store_occurrences(int v, const std::vector<DpllClause *> &neg,
                                          const std::vector<DpllClause *> &pos)
 {
-    // The occurrence lists' references pass to the stored lists.
+    // The occurrence lists' references pass to the stored lists (room made
+    // at once for a first elimination).
+    if (stored_neg_[v].empty()) {
+        stored_neg_[v].reserve(neg.size());
+    }
+    if (stored_pos_[v].empty()) {
+        stored_pos_[v].reserve(pos.size());
+    }
     for (DpllClause *n : neg) {
         store_eliminated(n, true);
         stored_neg_[v].push_back(n);

@@ -209,6 +209,7 @@ private:
     std::uint32_t grow_limit_, clause_size_limit_, subsumption_size_limit_;
     std::vector<int> seen_stamp_;
     std::vector<int> lit_stamp_; // per literal, for the resolvent tests
+    std::vector<int> resolvent_lits_; // the resolvent being built (its room is kept)
     int stamp_ = 0;
 };
 

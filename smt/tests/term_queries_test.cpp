@@ -205,6 +205,55 @@ TEST(TermGc, CollectionKeepsRootsAndBuiltins)
     EXPECT_EQ(tm.get_signature().size(), 21u); // the builtins and the numeral 9
 }
 
+// Enough applications to grow the store's table several times, then a
+// collection that keeps one half: the kept records are found again by
+// content, the dropped ones come back as new records, and a term of another
+// manager or one collected is no term of this store.
+TEST(TermGc, LargeStoreKeepsFindingTheLiveHalf)
+{
+    TermManager tm;
+    Type *i = tm.get_int_type();
+    Decl *g = tm.make_symbol("g", tm.get_function_type({i, i}, i));
+    Term *a = tm.make_constant(tm.make_symbol("a", i));
+    Term *b = tm.make_constant(tm.make_symbol("b", i));
+    // g(prev, a) and g(prev, b) at every step: two chains sharing nothing
+    // but their first argument's history
+    auto step = [&](Term *prev, Term *leaf) {
+        TermList args{prev, leaf};
+        return tm.make_uninterpreted_function(g, args);
+    };
+    const int n = 3000;
+    std::vector<Term *> left{a}, right{b};
+    for (int k = 0; k < n; ++k) {
+        left.push_back(step(left.back(), a));
+        right.push_back(step(right.back(), b));
+    }
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(step(left[k], a), left[k + 1]) << k;
+        ASSERT_EQ(step(right[k], b), right[k + 1]) << k;
+    }
+    std::uint32_t right_id = right[n / 2]->id;
+    Term *tip = left[n];
+    std::uint32_t tip_id = tip->id;
+    tm.collect_garbage({tip}, {}, {});
+    // true, false, a and the left chain (b and its chain are gone)
+    EXPECT_EQ(tm.num_terms(), 2u + 1u + static_cast<unsigned>(n));
+    EXPECT_TRUE(tm.owns_term(tip));
+    EXPECT_EQ(tm.find_term_by_id(tip_id), tip);
+    EXPECT_EQ(tm.find_term_by_id(right_id), nullptr);
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(step(left[k], a), left[k + 1]) << k;
+    }
+    Term *b2 = tm.make_constant(tm.make_symbol("b", i));
+    EXPECT_GT(b2->id, tip_id);
+    EXPECT_EQ(step(b2, b2), step(b2, b2));
+
+    TermManager other;
+    Term *oa = other.make_constant(other.make_symbol("a", other.get_int_type()));
+    EXPECT_FALSE(tm.owns_term(oa));
+    EXPECT_TRUE(other.owns_term(oa));
+}
+
 TEST(TermGc, NumeralsSurviveWhenReachable)
 {
     TermManager tm;

@@ -7,6 +7,7 @@
 #include "smt/terms/HookScope.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
+#include "smt/theory/fp/FpLeafSubstitution.h"
 #include "smt/theory/fp/FpMiddleTerm.h"
 #include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpTermPredicates.h"
@@ -281,6 +282,30 @@ bool FpAcdclSolver::check_rounding_equalities(const std::vector<TheoryLit> &lite
     return false;
 }
 
+bool FpAcdclSolver::over_one_leaf(Term *atom) const
+{
+    Term *leaf = nullptr;
+    std::vector<Term *> stack{atom};
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (is_fp_leaf(*term_manager, t, true)) {
+            if (!term_manager->is_fp_type(t->get_type())) {
+                continue; // a rounding-mode variable
+            }
+            if (leaf && leaf != t) {
+                return false;
+            }
+            leaf = t;
+            continue;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+    }
+    return true;
+}
+
 bool FpAcdclSolver::check(bool partial)
 {
     if (partial) {
@@ -299,6 +324,9 @@ bool FpAcdclSolver::check(bool partial)
     FpConflictGeneralizer generalizer(logger, &manager, generalize_on, false, cheap,
                                       o.acdcl_single_generalization_limit, !o.acdcl_generalization_fair);
     deducer.set_statistics(&stats_.propagation);
+    // relations beyond intervals have no interval proof
+    deducer.deducer().set_relational(!proofs_on());
+    generalizer.set_relational(!proofs_on());
     generalizer.set_statistics(&stats_.generalization);
     ConstraintOccurrenceIndex occurrences(term_manager, &manager);
     FpDecisionHeuristic heuristic(&manager, &domain, &propagator_);
@@ -362,22 +390,71 @@ bool FpAcdclSolver::check(bool partial)
     for (auto &[l, i] : loaded) {
         order_literals.push_back(l);
     }
+    // copies with leaves replaced by what equalities make them (without
+    // proofs: no interval proof derives them); they take part in the checks
+    // below, and a conflict through one names the literals it comes from
+    std::vector<FpDerivedLiteral> derived;
+    std::unordered_map<TheoryLit, const std::vector<TheoryLit> *> derived_why;
+    if (!proofs_on()) {
+        if (!substitute_equal_leaves(*term_manager, order_literals, derived, conflict_)) {
+            return false;
+        }
+        for (const FpDerivedLiteral &d : derived) {
+            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
+                order_literals.push_back(d.literal);
+            }
+        }
+    }
+    auto to_inputs = [&](std::vector<TheoryLit> &lits) {
+        std::vector<TheoryLit> r;
+        for (TheoryLit l : lits) {
+            auto it = derived_why.find(l);
+            for (TheoryLit x : it == derived_why.end() ? std::vector<TheoryLit>{l} : *it->second) {
+                if (std::find(r.begin(), r.end(), x) == r.end()) {
+                    r.push_back(x);
+                }
+            }
+        }
+        lits.swap(r);
+    };
     std::vector<FpOrderFact> facts;
     if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &facts)) {
         if (proofs_on()) {
             proof::release(conflict_proof_);
             conflict_proof_ = new FpOrderProof(conflict_);
         }
+        to_inputs(conflict_);
         return false;
     }
+    for (FpOrderFact &z : facts) {
+        to_inputs(z.why);
+    }
     // literals over one compound term alone that admit no value together
-    // (with proofs on, over the literals alone: no facts are made then)
+    // (with proofs on, over the literals alone: no facts or copies are made then)
     if (!check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
         if (proofs_on()) {
             proof::release(conflict_proof_);
             conflict_proof_ = new FpUnaryProof(conflict_);
         }
+        to_inputs(conflict_);
         return false;
+    }
+    // in the search only the copies over one leaf: copies that relate two
+    // leaves through compound terms make new cycles of projections, which
+    // move bounds one value per step
+    for (const FpDerivedLiteral &d : derived) {
+        auto it = derived_why.find(d.literal);
+        if (it == derived_why.end() || it->second != &d.why || !over_one_leaf(theory_lit_atom(d.literal))) {
+            continue; // a copy of a loaded literal, one loaded already, or over several leaves
+        }
+        auto *c = new FpTLitConstraint(d.literal);
+        auto *node = new DependencyNode;
+        for (TheoryLit x : d.why) {
+            DependencyNode *leaf = leaf_of.at(x);
+            ++leaf->refs;
+            node->children.push_back(leaf);
+        }
+        learn(engine, c, node);
     }
     // implied facts join the search as constraints derived from their
     // literals, so that a conflict through them names those literals

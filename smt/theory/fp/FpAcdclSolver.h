@@ -39,6 +39,8 @@ public:
     bool assume_literal(TheoryLit lit) override;
     bool assume_equality(const TheoryEq &) override { return true; }
     bool check(bool partial) override;
+    // Whether the atom's floating-point leaves are one term at most.
+    bool over_one_leaf(Term *atom) const;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
     bool has_pending() override { return !pending_rounding_vars_.empty(); }

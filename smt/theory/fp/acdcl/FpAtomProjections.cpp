@@ -486,4 +486,177 @@ Term *FpDeducer::proj_issubnormal_neg(const ProjectionBlock &b)
     return changed ? x : nullptr;
 }
 
+// ---- offsets: an atom between x and x + y (y + x, x - y) with y of one
+// sign. For a finite x the sum lies on y's side of x or at x (rounding is
+// monotone and x is a value of the format), and strictly beyond x when the
+// gap from x to its neighbour on that side is at most |y| (every mode), or
+// when the mode rounds towards that side, or towards zero while x lies on
+// the other side of zero. The interval ends of x where the atom cannot hold
+// are cut; the values between them stay (they need a split).
+
+namespace {
+
+// The largest value below the largest finite one whose gap to its upper
+// neighbour is at most m (m positive); the largest finite value when m is
+// infinite.
+IEEEFloat offset_reach(const IEEEFloat &m)
+{
+    unsigned e = m.exp_width(), s = m.sig_width();
+    IEEEFloat max = fp_special(m, SK_PINF);
+    max.next_value(false);
+    if (m.is_inf()) {
+        return max;
+    }
+    bool sign;
+    Number field, fraction;
+    IEEEFloat::unpack(e, s, m.get_bits(), sign, field, fraction);
+    // the gap in the binade of exponent field k >= 1 is 2^(k - bias - s):
+    // at most m up to k = field + s for a normal m, and up to k = 1 + the
+    // index of the highest set bit of the fraction for a subnormal one
+    Number k;
+    if (field == Number(0L)) {
+        k = 1L;
+        Number f = fraction, g;
+        while (Number(1L) < f) {
+            f.shift_right(1, g);
+            f = g;
+            k += 1L;
+        }
+    } else {
+        k = field;
+        k += static_cast<long>(s);
+    }
+    Number top = IEEEFloat::max_exponent_field(e);
+    top -= 1L; // the largest exponent field of a finite value
+    if (!(k < top)) {
+        max.next_value(false);
+        return max;
+    }
+    Number all = IEEEFloat::significand_mask(s), bits;
+    IEEEFloat::pack(e, s, false, k, all, bits);
+    return IEEEFloat::from_bits(bits, e, s);
+}
+
+} // namespace
+
+Term *FpDeducer::offset_operand(Term *t, Term *x, bool &subtracted) const
+{
+    if (t->get_arity() != 3) {
+        return nullptr;
+    }
+    SymbolTag tag = terms_->get_decl_tag(t->get_decl());
+    Term *a = t->get_arg(1), *b = t->get_arg(2);
+    if (a == b || (tag != FP_ADD && tag != FP_SUB)) {
+        return nullptr;
+    }
+    subtracted = tag == FP_SUB;
+    if (a == x) {
+        return b;
+    }
+    return tag == FP_ADD && b == x ? a : nullptr;
+}
+
+Term *FpDeducer::proj_offset(const ProjectionBlock &b) { return offset_step(b, false); }
+Term *FpDeducer::proj_offset_neg(const ProjectionBlock &b) { return offset_step(b, true); }
+
+Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
+{
+    bool subtracted = false, x_first = true;
+    Term *x = b.left, *t = b.right;
+    Term *y = offset_operand(t, x, subtracted);
+    if (!y) {
+        std::swap(x, t);
+        x_first = false;
+        y = offset_operand(t, x, subtracted);
+        if (!y) {
+            return nullptr;
+        }
+    }
+    const FpVarInterval &Y = interval_of(y);
+    if (!Y.initialized() || Y.empty() || Y.lo().is_nan()) {
+        return nullptr;
+    }
+    IEEEFloat zero(Y.lo().exp_width(), Y.lo().sig_width()), least;
+    int dir;
+    if (fp_total_less(zero, Y.lo())) {
+        dir = 1;
+        least = Y.lo();
+    } else {
+        zero.set_zero(true);
+        if (!fp_total_less(Y.hi(), zero)) {
+            return nullptr;
+        }
+        dir = -1;
+        least = Y.hi();
+        least.negate();
+    }
+    if (subtracted) {
+        dir = -dir;
+    }
+    // up: the first argument is at most the second for every finite x
+    bool up = (dir > 0) == x_first;
+    enum { NONE, UNEQUAL, ALL } forbid = NONE;
+    switch (terms_->get_decl_tag(b.result->get_decl())) {
+    case EQ:
+    case FP_EQ:
+        forbid = negated ? NONE : UNEQUAL;
+        break;
+    case FP_LT:
+        forbid = negated ? (up ? UNEQUAL : NONE) : (up ? NONE : ALL);
+        break;
+    case FP_LE:
+        forbid = negated ? (up ? ALL : NONE) : (up ? NONE : UNEQUAL);
+        break;
+    default:
+        break;
+    }
+    if (forbid == NONE) {
+        return nullptr;
+    }
+    Term *rm = t->get_arg(0);
+    int mlo = rounding_mode_of(rm, true), mhi = rounding_mode_of(rm, false);
+    int mode = mlo == mhi ? mlo : -1;
+    IEEEFloat max = fp_special(least, SK_PINF);
+    max.next_value(false);
+    IEEEFloat flo = max, fhi = max;
+    flo.negate();
+    // the finite values of x at which the atom is false: all of them, or
+    // those the sum cannot leave in place
+    if (forbid == UNEQUAL) {
+        bool toward = mode == (dir > 0 ? IEEEFloat::RTP : IEEEFloat::RTN);
+        bool to_zero = mode == IEEEFloat::RTZ;
+        if (!toward) {
+            IEEEFloat reach = offset_reach(least);
+            if (dir > 0 || !to_zero) {
+                fhi = reach;
+            }
+            if (dir < 0 || !to_zero) {
+                reach.negate();
+                flo = reach;
+            }
+        }
+    }
+    const FpVarInterval &X = interval_of(x);
+    if (!X.initialized() || X.empty()) {
+        return nullptr;
+    }
+    auto inside = [&](const IEEEFloat &v) { return !fp_total_less(v, flo) && !fp_total_less(fhi, v); };
+    bool lo_in = inside(X.lo()), hi_in = inside(X.hi());
+    if (lo_in && hi_in) {
+        set_empty(x);
+        return x;
+    }
+    if (lo_in) {
+        fhi.next_value(true);
+        set_lower(x, fhi);
+        return x;
+    }
+    if (hi_in) {
+        flo.next_value(false);
+        set_upper(x, flo);
+        return x;
+    }
+    return nullptr;
+}
+
 } // namespace qsol::fp

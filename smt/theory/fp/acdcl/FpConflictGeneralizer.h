@@ -28,6 +28,7 @@ public:
                           bool generalize_flagged, bool cheap, int single_limit, bool unfair);
     void set_statistics(FpGeneralizerStats *stats) { stats_ = stats; }
     void add_rounding_mode(Term *t, int mode) { deducer_.set_rounding_mode(t, mode); }
+    void set_relational(bool on) { deducer_.set_relational(on); }
     // Appends to out the explanation of implied (the manager's false_bound
     // for a conflict) by reason.
     void generalize(FpBoundHistoryTable &histories, FpValueDomain &domain, FpBoundElement *implied,

@@ -34,6 +34,7 @@ const NamedFn kNames[] = {
     {&FpDeducer::proj_le_arg1, "proj_le_arg1"},         {&FpDeducer::proj_le_arg2, "proj_le_arg2"},
     {&FpDeducer::proj_le_neg_arg1, "proj_le_neg_arg1"}, {&FpDeducer::proj_le_neg_arg2, "proj_le_neg_arg2"},
     {&FpDeducer::proj_from_int_direct, "proj_from_int_direct"},
+    {&FpDeducer::proj_offset, "proj_offset"},           {&FpDeducer::proj_offset_neg, "proj_offset_neg"},
 };
 
 bool is_variable_like(TermManager &tm, Term *t)
@@ -411,6 +412,15 @@ void FpDeducer::attach_literal(std::uintptr_t lit)
         };
         Term *x = strip(atom->get_arity() > 0 ? atom->get_arg(0) : nullptr);
         Term *y = strip(atom->get_arity() > 1 ? atom->get_arg(1) : nullptr);
+        // the offset projection first: it cuts a whole range at once where
+        // the others move a bound by a step (and an examination keeps only
+        // the first leaf narrowed)
+        bool subtracted;
+        if (relational_ && b && x && y && (offset_operand(y, x, subtracted) || offset_operand(x, y, subtracted))) {
+            ProjectionFn fn = neg ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset;
+            pool_.push_back(FpProjection{fn, {atom, x, y, nullptr}, lit, false});
+            list.push_back(&pool_.back());
+        }
         for (ProjectionFn fn : {a, b}) {
             if (fn) {
                 pool_.push_back(FpProjection{fn, {nullptr, x, b ? y : nullptr, nullptr}, lit, false});

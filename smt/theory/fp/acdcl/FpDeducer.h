@@ -124,6 +124,13 @@ public:
     Term *proj_iszero_neg(const ProjectionBlock &b);
     Term *proj_issubnormal(const ProjectionBlock &b);
     Term *proj_issubnormal_neg(const ProjectionBlock &b);
+    // an atom between x (left) and an offset x + y of it (right; or the
+    // other way round), the atom's term as the block's result
+    Term *proj_offset(const ProjectionBlock &b);
+    Term *proj_offset_neg(const ProjectionBlock &b);
+    // Projections that relate an atom's arguments beyond their intervals
+    // (offsets); off by default.
+    void set_relational(bool on) { relational_ = on; }
 
     TermManager *terms() const { return terms_; }
 
@@ -141,12 +148,16 @@ private:
     Term *fold_neg(Term *target, Term *z, Term *x, bool assign);
     Term *fix_special(Term *target, int kind);
     Term *compare_step(Term *t, Term *u, int kind, bool drop_nan);
+    // y when t is x + y, y + x or x - y (subtracted set for the last), else null.
+    Term *offset_operand(Term *t, Term *x, bool &subtracted) const;
+    Term *offset_step(const ProjectionBlock &b, bool negated);
     void register_operations(Term *atom);
 
     LogStream *logger_;
     BoundElementManager *manager_;
     TermManager *terms_;
     bool inverse_projections_;
+    bool relational_ = false;
     FpIntervalMap *global_ = nullptr;
     FpIntervalMap local_;
     // operation projections per atom, atom projections per literal

@@ -7,6 +7,7 @@
 #include "smt/tests/model_check.h"
 #include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpLeafSubstitution.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
@@ -327,6 +328,29 @@ const Fixture fixtures[] = {
      "(assert (= (fp.max y y) (fp.sub RTN x z)))"
      "(assert (fp.isSubnormal (fp.mul RTN (fp.max ((_ to_fp 5 11) RNE 300.0) y) y)))",
      "sat"},
+    // a value and its offset by a constant: x - 1 rounded toward zero is
+    // below every positive x, toward -inf below every finite one, and
+    // x + 5 toward zero above every negative one (the bounds of x used to
+    // move one value per step)
+    {"offset_of_an_absolute_value_toward_zero",
+     "(declare-const z Float16)(assert (fp.eq z (fp.sub RTZ (fp.abs z) ((_ to_fp 5 11) RNE 1.0))))"
+     "(assert (fp.leq (_ +zero 5 11) z))(assert (not (fp.isInfinite z)))",
+     "unsat"},
+    {"offset_of_an_absolute_value_downward",
+     "(declare-const z Float16)(assert (= z (fp.sub RTN (fp.abs z) ((_ to_fp 5 11) RNE 3.0))))", "sat"},
+    {"offset_of_a_negative_value_toward_zero",
+     "(declare-const y Float16)(assert (fp.eq (fp.sub RTZ y (fp.neg ((_ to_fp 5 11) RNE 5.0))) y))"
+     "(assert (distinct (fp.abs y) y))(assert (not (fp.isInfinite y)))",
+     "unsat"},
+    // -y = x and -x < y compare the same pair once the negation moves to
+    // one side; the maximum of x and z is x when z < x
+    {"negations_of_one_pair",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.eq (fp.neg y) x))(assert (fp.lt (fp.neg x) y))",
+     "unsat"},
+    {"negation_of_a_maximum",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.neg y) (fp.max x z)))(assert (fp.lt (fp.neg x) y))(assert (fp.lt z x))",
+     "unsat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -606,6 +630,67 @@ TEST(AcdclSolver, ArithmeticOfANumberAndAFiniteConstantIsANumber)
                     }
                 }
             }
+        }
+    }
+}
+
+// Copies of literals with leaves replaced through positive equalities: what
+// each is copied to, and from which literals.
+TEST(AcdclSolver, EqualLeavesAreReplacedInCopiesOfTheLiterals)
+{
+    Configuration config;
+    Environment env(config); // its term manager folds operations on constants
+    TermManager &tm = env.get_term_manager();
+    Type *f = tm.get_fp_type(3, 2);
+    Term *x = tm.make_constant(tm.make_symbol("x", f)), *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *c = tm.make_constant(tm.make_symbol("c", tm.get_bool_type()));
+    Term *m = tm.make_term_ite(c, x, y); // a leaf of its own for the search
+    Term *one = tm.make_fp_number(IEEEFloat::from_number(Number(1L), 3, 2, IEEEFloat::RNE).get_bits(), 3, 2);
+    Term *two = tm.make_fp_number(IEEEFloat::from_number(Number(2L), 3, 2, IEEEFloat::RNE).get_bits(), 3, 2);
+    Term *rtz = tm.make_round_toward_zero();
+    auto pos = [](Term *a) { return make_theory_lit(a, false); };
+    auto neg = [](Term *a) { return make_theory_lit(a, true); };
+    TheoryLit m_is_x = pos(tm.make_equal(m, x)), m_is_one = pos(tm.make_equal(m, one));
+    struct Case {
+        const char *name;
+        std::vector<TheoryLit> literals;
+        std::vector<fp::FpDerivedLiteral> copies; // empty with conflict set: a conflict
+        std::vector<TheoryLit> conflict;
+    };
+    TheoryLit bound = pos(tm.make_fp_le(two, m));
+    TheoryLit offset = pos(tm.make_fp_equal(x, tm.make_fp_sub(rtz, m, one)));
+    TheoryLit cyclic = pos(tm.make_equal(m, tm.make_fp_add(rtz, m, one)));
+    TheoryLit negated = pos(tm.make_fp_lt(tm.make_fp_neg(y), x));
+    TheoryLit unequal = neg(tm.make_equal(m, two));
+    const Case cases[] = {
+        {"a bound on the leaf", {m_is_x, bound}, {{pos(tm.make_fp_le(two, x)), {bound, m_is_x}}}, {}},
+        {"an offset of the leaf", {offset, m_is_x},
+         {{pos(tm.make_fp_equal(x, tm.make_fp_sub(rtz, x, one))), {offset, m_is_x}}}, {}},
+        // a leaf is not replaced by a term it occurs in
+        {"no cycle", {cyclic, bound}, {}, {}},
+        // the negation moves to the argument of smaller id
+        {"a negation", {negated}, {}, {}},
+        // over constants alone a copy holds (dropped) or is a conflict
+        {"a constant that holds", {m_is_one, unequal}, {}, {}},
+        {"a constant that fails", {m_is_one, bound}, {}, {bound, m_is_one}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<fp::FpDerivedLiteral> out;
+        std::vector<TheoryLit> conflict;
+        bool consistent = fp::substitute_equal_leaves(tm, k.literals, out, conflict);
+        EXPECT_EQ(consistent, k.conflict.empty());
+        EXPECT_EQ(conflict, k.conflict);
+        std::vector<fp::FpDerivedLiteral> expected = k.copies;
+        if (k.literals.front() == negated && x->get_id() < y->get_id()) {
+            // -y < x is -x < y, the negation on x
+            expected.push_back({pos(tm.make_fp_lt(tm.make_fp_neg(x), y)), {negated}});
+        }
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(term_repr(theory_lit_atom(out[i].literal)), term_repr(theory_lit_atom(expected[i].literal)));
+            EXPECT_EQ(theory_lit_negated(out[i].literal), theory_lit_negated(expected[i].literal));
+            EXPECT_EQ(out[i].why, expected[i].why);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace qsol::fp {
 namespace {
@@ -346,6 +347,171 @@ TEST(UnaryProjections, NegationAndConversionsKeepEveryPair)
                     }
                 }
             }
+        }
+    }
+}
+
+// An atom between x and an offset of it (x + y, y + x, x - y): every value
+// of x at which the atom holds for some value of y in its interval (and
+// some mode, for a rounding variable) stays, on every single value of x and
+// on random intervals, for every sign-definite interval of y that the
+// format has.
+TEST(OffsetProjections, KeepEveryValueTheAtomAllows)
+{
+    const unsigned e = 3, s = 2;
+    std::vector<IEEEFloat> values = all_values(e, s);
+    std::size_t n = values.size();
+    Harness h;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp), *y = h.tm.make_variable(fp), *r = h.tm.make_variable(h.tm.get_fprounding_type());
+    Term *modes[6] = {h.tm.make_round_nearest_even(), h.tm.make_round_toward_zero(), h.tm.make_round_toward_positive(),
+                      h.tm.make_round_toward_negative(), h.tm.make_round_nearest_away(), r};
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    d.set_relational(true);
+    // y: every single nonzero number, and random intervals of nonzero
+    // numbers of one sign
+    std::vector<std::pair<std::size_t, std::size_t>> offsets;
+    std::mt19937 rng(5);
+    for (std::size_t a = 1; a < n; ++a) {
+        if (!values[a].is_zero()) {
+            offsets.emplace_back(a, a);
+        }
+    }
+    for (std::size_t k = offsets.size() + 16; offsets.size() < k;) {
+        auto [a, b] = random_interval(rng, n);
+        if (a > 0 && !values[a].is_zero() && !values[b].is_zero() && values[a].is_negative() == values[b].is_negative()) {
+            offsets.emplace_back(a, b);
+        }
+    }
+    struct Atom {
+        const char *name;
+        Pred holds;
+    };
+    const Atom atoms[] = {{"=", term_eq},      {"!=", not_term_eq}, {"fp.eq", ieee_eq},  {"!fp.eq", not_ieee_eq},
+                          {"fp.lt", ieee_lt},  {"!fp.lt", not_ieee_lt}, {"fp.leq", ieee_le}, {"!fp.leq", not_ieee_le}};
+    // offsets by shape, mode and pair of value indices
+    std::vector<IEEEFloat> table[3][5];
+    for (int shape = 0; shape < 3; ++shape) {
+        for (int m = 0; m < 5; ++m) {
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    table[shape][m].push_back(shape == 1 ? apply(0, values[j], values[i], m)
+                                                         : apply(shape == 0 ? 0 : 1, values[i], values[j], m));
+                }
+            }
+        }
+    }
+    for (int shape = 0; shape < 3; ++shape) {
+        for (int mi = 0; mi < 6; ++mi) {
+            Term *rm = modes[mi];
+            Term *t = shape == 0 ? h.tm.make_fp_add(rm, x, y) : shape == 1 ? h.tm.make_fp_add(rm, y, x)
+                                                                            : h.tm.make_fp_sub(rm, x, y);
+            Term *atom_terms[4] = {h.tm.make_equal(x, t), h.tm.make_fp_equal(x, t), h.tm.make_fp_lt(x, t),
+                                   h.tm.make_fp_le(x, t)};
+            Term *swapped_terms[4] = {h.tm.make_equal(t, x), h.tm.make_fp_equal(t, x), h.tm.make_fp_lt(t, x),
+                                      h.tm.make_fp_le(t, x)};
+            for (int ai = 0; ai < 8; ++ai) {
+                const Atom &a = atoms[ai];
+                bool negated = ai % 2 == 1;
+                for (bool x_first : {true, false}) {
+                    Term *atom = (x_first ? atom_terms : swapped_terms)[ai / 2];
+                    ProjectionBlock block{atom, x_first ? x : t, x_first ? t : x, nullptr};
+                    ProjectionFn fn = negated ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset;
+                    auto allowed = [&](std::size_t i, std::size_t ya, std::size_t yb) {
+                        for (std::size_t j = ya; j <= yb; ++j) {
+                            for (int m = mi < 5 ? mi : 0; m < (mi < 5 ? mi + 1 : 5); ++m) {
+                                const IEEEFloat &v = table[shape][m][i * n + j];
+                                if (x_first ? a.holds(values[i], v) : a.holds(v, values[i])) {
+                                    return true;
+                                }
+                            }
+                        }
+                        return false;
+                    };
+                    for (const auto &[ya, yb] : offsets) {
+                        for (int trial = 0; trial < 3 + static_cast<int>(n); ++trial) {
+                            std::size_t xa = trial, xb = trial; // every single value, then random intervals
+                            if (trial >= static_cast<int>(n)) {
+                                std::tie(xa, xb) = random_interval(rng, n);
+                            }
+                            h.set(x, values[xa], values[xb]);
+                            h.set(y, values[ya], values[yb]);
+                            h.run(d, fn, block);
+                            const FpVarInterval &X = d.interval_of(x);
+                            for (std::size_t i = xa; i <= xb; ++i) {
+                                if ((X.empty() || !inside(values[i], X)) && allowed(i, ya, yb)) {
+                                    ADD_FAILURE() << a.name << (x_first ? " (x, t)" : " (t, x)") << " shape " << shape
+                                                  << " mode " << mi << " drops " << values[i].to_string() << "; y in "
+                                                  << values[ya].to_string() << " .. " << values[yb].to_string();
+                                    return;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What the offset projection cuts, on half precision: whole ranges of x at
+// once, where the other projections move a bound by one value.
+TEST(OffsetProjections, CutTheRangesWhereTheOffsetMovesAway)
+{
+    Harness h;
+    const unsigned e = 5, s = 10;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp);
+    auto value = [&](const char *q) { return IEEEFloat::from_number(Number::from_str(q), e, s, IEEEFloat::RNE); };
+    IEEEFloat pinf = fp_special(IEEEFloat(e, s), SK_PINF), ninf = fp_special(IEEEFloat(e, s), SK_NINF);
+    IEEEFloat max = pinf, least(e, s);
+    max.next_value(false);
+    least.next_value(true);
+    IEEEFloat nmax = max, nzero(e, s);
+    nmax.negate();
+    nzero.set_zero(true);
+    struct Case {
+        const char *name;
+        Term *atom;
+        IEEEFloat lo, hi; // x before
+        bool empty;       // after: no value left, else the new ends
+        IEEEFloat new_lo, new_hi;
+    };
+    Term *one = h.tm.make_fp_number(value("1").get_bits(), e, s);
+    Term *five = h.tm.make_fp_number(value("5").get_bits(), e, s);
+    Term *rtz = h.tm.make_round_toward_zero(), *rtn = h.tm.make_round_toward_negative();
+    Term *rne = h.tm.make_round_nearest_even();
+    const Case cases[] = {
+        // x - 1 toward zero is below every positive x: only +inf is left
+        {"positive_minus_one_toward_zero", h.tm.make_fp_equal(x, h.tm.make_fp_sub(rtz, x, one)), least, pinf, false,
+         pinf, pinf},
+        // x - 1 toward -inf is below every finite x
+        {"minus_one_downward", h.tm.make_equal(h.tm.make_fp_sub(rtn, x, one), x), ninf, max, false, ninf, ninf},
+        // x + 5 toward zero is above every x at most +0
+        {"negative_plus_five_toward_zero", h.tm.make_fp_equal(h.tm.make_fp_add(rtz, five, x), x), nmax, nzero, true,
+         nmax, nzero},
+        // to nearest, x + 1 = x only from 2048 on (the gap there is 2, a tie to the even x)
+        {"absorbed_from_2048", h.tm.make_fp_equal(h.tm.make_fp_add(rne, x, one), x), least, pinf, false,
+         value("2048"), pinf},
+        // x + 1 < x never holds for a finite x
+        {"sum_below_its_operand", h.tm.make_fp_lt(h.tm.make_fp_add(rne, x, one), x), nmax, pinf, false, pinf, pinf},
+    };
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    d.set_relational(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Term *first = c.atom->get_arg(0), *second = c.atom->get_arg(1);
+        h.set(x, c.lo, c.hi);
+        for (Term *k : {one, five}) {
+            IEEEFloat v = k == one ? value("1") : value("5");
+            h.set(k, v, v);
+        }
+        h.run(d, &FpDeducer::proj_offset, ProjectionBlock{c.atom, first, second, nullptr});
+        const FpVarInterval &X = d.interval_of(x);
+        ASSERT_EQ(X.empty(), c.empty) << X.to_string();
+        if (!c.empty) {
+            EXPECT_TRUE(fp_total_equal(X.lo(), c.new_lo)) << X.to_string();
+            EXPECT_TRUE(fp_total_equal(X.hi(), c.new_hi)) << X.to_string();
         }
     }
 }

@@ -1,0 +1,209 @@
+// Replacement of leaves by the terms positive equalities make them equal to.
+#include "smt/theory/fp/FpLeafSubstitution.h"
+
+#include "smt/theory/fp/FpTermPredicates.h"
+#include "smt/theory/fp/acdcl/FpValueDomain.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace qsol::fp {
+
+namespace {
+
+class Substitution {
+public:
+    explicit Substitution(TermManager &tm) : tm_(tm) {}
+
+    bool replaceable(Term *t) const
+    {
+        return is_fp_leaf(tm_, t, true) && tm_.is_fp_type(t->get_type());
+    }
+    bool is_ite(Term *t) const { return t->get_arity() > 0 && tm_.get_decl_tag(t->get_decl()) == ITE; }
+    bool is_constant(Term *t) const { return t->get_arity() == 0 && tm_.term_is_number(t->get_decl()); }
+
+    // t with every replaced leaf substituted; `why` receives the equalities
+    // used (each once).
+    Term *apply(Term *t, std::vector<TheoryLit> &why)
+    {
+        const Entry &e = entry(t);
+        for (TheoryLit l : e.why) {
+            if (std::find(why.begin(), why.end(), l) == why.end()) {
+                why.push_back(l);
+            }
+        }
+        return e.term;
+    }
+
+    static bool occurs(Term *v, Term *t)
+    {
+        if (t == v) {
+            return true;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            if (occurs(v, t->get_arg(i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void add(Term *v, Term *by, std::vector<TheoryLit> why)
+    {
+        replaced_[v] = {by, std::move(why)};
+        memo_.clear();
+    }
+
+private:
+    struct Entry {
+        Term *term;
+        std::vector<TheoryLit> why;
+    };
+
+    const Entry &entry(Term *t)
+    {
+        auto found = memo_.find(t);
+        if (found != memo_.end()) {
+            return found->second;
+        }
+        Entry e{t, {}};
+        auto r = replaced_.find(t);
+        if (r != replaced_.end()) {
+            std::vector<TheoryLit> why = r->second.why;
+            e.term = apply(r->second.term, why);
+            e.why = std::move(why);
+        } else if (t->get_arity() > 0 && !is_fp_leaf(tm_, t, false)) {
+            TermList args;
+            bool changed = false;
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                Term *a = t->get_arg(i);
+                Term *b = apply(a, e.why);
+                changed = changed || a != b;
+                args.push_back(b);
+            }
+            if (changed) {
+                e.term = tm_.make_raw_term(t->get_decl(), args);
+            }
+        }
+        return memo_.emplace(t, std::move(e)).first->second;
+    }
+
+    TermManager &tm_;
+    std::unordered_map<Term *, Entry> replaced_;
+    std::unordered_map<Term *, Entry> memo_;
+};
+
+// The preference of a leaf to be replaced: if-then-else leaves first, then
+// other leaves; a constant is never replaced.
+int replace_rank(const Substitution &s, Term *t)
+{
+    if (!s.replaceable(t)) {
+        return 0;
+    }
+    return s.is_ite(t) ? 2 : 1;
+}
+
+// The atom with its negations moved: an atom over -u and v (u, v not
+// negations) is the same relation over u and -v, and -u < v is -v < u; the
+// negation goes onto the argument of smaller id, so that two atoms over
+// the same pair compare the same terms. Over -u and -v it is an atom over
+// v and u.
+Term *move_negations(TermManager &tm, Term *atom)
+{
+    if (atom->get_arity() != 2) {
+        return atom;
+    }
+    SymbolTag tag = tm.get_decl_tag(atom->get_decl());
+    if (tag != EQ && tag != FP_EQ && tag != FP_LT && tag != FP_LE) {
+        return atom;
+    }
+    auto negated = [&](Term *t) { return t->get_arity() == 1 && tm.get_decl_tag(t->get_decl()) == FP_NEG; };
+    Term *a = atom->get_arg(0), *b = atom->get_arg(1);
+    if (!tm.is_fp_type(a->get_type()) || negated(a) == negated(b)) {
+        if (negated(a) && negated(b)) {
+            // -u R -v: u R v for the symmetric ones, v R u for the orderings
+            Term *u = a->get_arg(0), *v = b->get_arg(0);
+            bool ordered = tag == FP_LT || tag == FP_LE;
+            TermList args{ordered ? v : u, ordered ? u : v};
+            return tm.make_raw_term(atom->get_decl(), args);
+        }
+        return atom;
+    }
+    bool first = negated(a);
+    Term *u = first ? a->get_arg(0) : b->get_arg(0), *v = first ? b : a;
+    if (negated(v) || u->get_id() < v->get_id()) {
+        return atom;
+    }
+    Term *nv = tm.make_fp_neg(v);
+    TermList args;
+    if (tag == EQ || tag == FP_EQ) {
+        args = {u, nv};
+    } else if (first) {
+        args = {nv, u}; // -u < v is -v < u
+    } else {
+        args = {u, nv}; // v < -u is u < -v
+    }
+    return tm.make_raw_term(atom->get_decl(), args);
+}
+
+} // namespace
+
+bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &literals,
+                             std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict)
+{
+    Substitution s(tm);
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        if (theory_lit_negated(l) || atom->get_arity() != 2 || tm.get_decl_tag(atom->get_decl()) != EQ ||
+            !tm.is_fp_type(atom->get_arg(0)->get_type())) {
+            continue;
+        }
+        std::vector<TheoryLit> why{l};
+        Term *a = s.apply(atom->get_arg(0), why);
+        Term *b = s.apply(atom->get_arg(1), why);
+        if (a == b) {
+            continue;
+        }
+        // replace the leaf of higher rank; between equal ranks, a leaf by a
+        // constant, else the first side
+        int ra = replace_rank(s, a), rb = replace_rank(s, b);
+        if (rb > ra || (rb == ra && s.is_constant(a))) {
+            std::swap(a, b);
+            std::swap(ra, rb);
+        }
+        if (ra == 0 || Substitution::occurs(a, b)) {
+            if (rb == 0 || Substitution::occurs(b, a)) {
+                continue;
+            }
+            std::swap(a, b);
+        }
+        s.add(a, b, std::move(why));
+    }
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        std::vector<TheoryLit> why{l};
+        Term *copy = move_negations(tm, s.apply(atom, why));
+        if (copy == atom) {
+            continue;
+        }
+        SymbolTag tag = tm.get_decl_tag(copy->get_decl());
+        if (!theory_lit_negated(l) && tag == EQ && copy->get_arg(0) == copy->get_arg(1)) {
+            continue; // an equality that the replacement made trivial
+        }
+        // a copy over constants alone holds or is a conflict
+        if (Term *value = evaluate_fp_term(tm, [](Term *) -> Term * { return nullptr; }, copy)) {
+            if ((value == tm.make_true() || value == tm.make_false()) &&
+                (value == tm.make_true()) == theory_lit_negated(l)) {
+                conflict = std::move(why);
+                return false;
+            }
+            if (value == tm.make_true() || value == tm.make_false()) {
+                continue;
+            }
+        }
+        out.push_back({make_theory_lit(copy, theory_lit_negated(l)), std::move(why)});
+    }
+    return true;
+}
+
+} // namespace qsol::fp

@@ -1,0 +1,38 @@
+#pragma once
+// Copies of a conjunction's floating-point literals in which leaves that a
+// positive equality literal makes equal to another term are replaced by
+// that term. The interval search treats every leaf (a variable, an
+// if-then-else standing for a minimum, maximum or absolute value, an
+// uninterpreted application) as a variable of its own, tied to what it
+// equals only through the intervals: `m = x` and `m <= c` bound x one step
+// per examination, and `z = v - 1`, `v = z` walks z value by value. The copy
+// `z = z - 1` (or `x <= c`) names the relation in one literal, where the
+// ordering check and the search's projections see it. Negations move to
+// one argument of each pair (-y = x is y = -x when x has the smaller id,
+// -x < y stays), so that the ordering check compares the same terms.
+#include "smt/terms/TermManager.h"
+#include "smt/theory/TheorySolver.h"
+
+#include <vector>
+
+namespace qsol::fp {
+
+// A literal that the literals `why` imply (the literal it was copied from,
+// then the equalities whose leaves it replaces).
+struct FpDerivedLiteral {
+    TheoryLit literal;
+    std::vector<TheoryLit> why;
+};
+
+// Appends to `out` the copy of every literal that a replacement or a moved
+// negation changes,
+// unless it holds trivially (an equality of a term with itself, or over
+// constants alone). A copy over constants that is false makes the result
+// false, with `conflict` set to the literals it comes from. A leaf is
+// replaced only by a term it does not occur in (no cycles); an if-then-else
+// leaf before a declared variable, and by a constant before anything else.
+// Leaves are not looked into.
+bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &literals,
+                             std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict);
+
+} // namespace qsol::fp
