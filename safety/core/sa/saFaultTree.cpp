@@ -153,9 +153,10 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   std::vector<std::size_t> candidates;
   bool plain = true;
   for (std::size_t i = 0; i < names.size(); ++i) plain = plain && usable[i] && !leaves[i].common_cause;
-  sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm) {
+  sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm,
+                                                                          const std::vector<std::size_t>& ones) {
     FtList* events = ft_list_create();
-    reader.not_false(minterm, &values, &candidates);
+    reader.not_false(minterm, ones, &values, &candidates);
     events->items.reserve(candidates.size());
     for (std::size_t i : candidates) {
       if (values[i] == nullptr) plain = false;

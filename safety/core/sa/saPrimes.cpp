@@ -373,7 +373,9 @@ class MonotoneDiagram {
     const DNode n = nodes_[id];
     Ref hi = copy(n.hi, copies);
     Ref lo = copy(n.lo, copies);
-    Ref f = m_.bdd_ite(m_.projection(static_cast<unsigned>(m_.invperm(n.level))), hi, lo);
+    // The node's level is above its children's: it is the manager's node
+    // of that variable over them, found or made without an operation.
+    Ref f = m_.unique(static_cast<unsigned>(m_.invperm(n.level)), hi, lo);
     m_.ref(f);
     return copies[id] = f;
   }

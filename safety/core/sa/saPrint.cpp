@@ -347,6 +347,24 @@ void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Nod
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
+void SaMintermReader::not_false(const std::vector<int>& minterm, const std::vector<std::size_t>& ones,
+                                std::vector<Node*>* values, std::vector<std::size_t>* positions) {
+  if (var_of_bit_.empty()) {
+    not_false(minterm, values, positions);
+    return;
+  }
+  positions->clear();
+  values->assign(vars_.size(), false_);
+  Node** value = values->data();
+  for (std::size_t k : ones) {
+    const int i = var_of_bit_[k];
+    if (i < 0) continue;
+    value[static_cast<std::size_t>(i)] = true_;
+    positions->push_back(static_cast<std::size_t>(i));
+  }
+  if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
+}
+
 std::string generate_file_name(const char* prefix, int kind, int n) {
   std::string name(prefix);
   if (kind == 0) {
@@ -434,7 +452,11 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   };
   std::string lines;  // one cut set's text, its room kept from one to the next
   std::vector<std::string> true_lines;  // per variable, once met at TRUE
-  auto one = [&](const std::vector<int>* minterm) {
+  // The printed value of the last value met: nearly every value listed is
+  // TRUE.
+  Node* last_value = nullptr;
+  const std::string* last_text = nullptr;
+  auto one = [&](const std::vector<int>* minterm, const std::vector<std::size_t>* ones) {
     ++k;
     // Without indentation the lines of the cut set go out as one text.
     const bool batch = OStream_get_indent_size(o) == 0;
@@ -457,6 +479,8 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     if (has_vars && with_trace) {
       reader->values(*minterm, &values);
       for (std::size_t i = 0; i < values.size(); ++i) shown.push_back(i);
+    } else if (has_vars && ones != nullptr) {
+      reader->not_false(*minterm, *ones, &values, &shown);
     } else if (has_vars) {
       reader->not_false(*minterm, &values, &shown);
     }
@@ -466,7 +490,11 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       Node* value = values[i];
       if (value == nullptr || (!with_trace && value == reader->false_value())) continue;
       const std::string& vt = var_names[i];
-      const std::string& xt = value_text(value);
+      if (value != last_value) {
+        last_text = &value_text(value);
+        last_value = value;
+      }
+      const std::string& xt = *last_text;
       if (with_trace) {
         if (!cut_text.empty()) cut_text.append(" & ");
         cut_text.append(vt).append(" = ").append(xt);
@@ -523,15 +551,16 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     // under that hold, so the minterms are visited in a copy-free walk only
     // when no trace is asked for.
     if (trace_code == 0) {
-      sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& m) { one(&m); });
+      sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,
+                              [&](const std::vector<int>& m, const std::vector<std::size_t>& ones) { one(&m, &ones); });
     } else {
       std::vector<std::vector<int>> all;
       sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits,
                          [&](const std::vector<int>& m) { all.push_back(m); });
-      for (const auto& m : all) one(&m);
+      for (const auto& m : all) one(&m, nullptr);
     }
   } else {
-    one(nullptr);
+    one(nullptr, nullptr);
   }
   flush_pending();
   OStream_printf(o, "\n");

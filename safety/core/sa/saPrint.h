@@ -44,6 +44,12 @@ using SaStatistics = std::vector<int>;  // kSaMaxOrder + 1 counters
 template <class Visit>
 void sa_foreach_minterm(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
 
+// As sa_foreach_minterm, with the positions of the minterm's set bits
+// (ascending) handed to visit(bits, ones) beside the bits: a cut set sets a
+// few of many bits, and its readers need only those.
+template <class Visit>
+void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
+
 // Reads variable values off a minterm of the failure bits.
 class SaMintermReader {
  public:
@@ -64,6 +70,9 @@ class SaMintermReader {
   // variables of a bit each, read off the minterm's set bits: a cut set
   // names a few of hundreds of variables.
   void not_false(const std::vector<int>& minterm, std::vector<Node*>* values, std::vector<std::size_t>* positions);
+  // The same, given the positions of the minterm's set bits as well.
+  void not_false(const std::vector<int>& minterm, const std::vector<std::size_t>& ones, std::vector<Node*>* values,
+                 std::vector<std::size_t>* positions);
 
  private:
   BddEnc* enc_;
@@ -135,4 +144,45 @@ void sa_foreach_minterm(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& 
   };
   dd::Manager::NoReorder hold(m);
   Walker{m, vars, bits, visit}.go(f, 0);
+}
+
+template <class Visit>
+void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit) {
+  std::vector<int> bits(vars.size(), 0);
+  std::vector<std::size_t> ones;
+  ones.reserve(vars.size());
+  struct Walker {
+    dd::Manager& m;
+    const std::vector<unsigned>& vars;
+    std::vector<int>& bits;
+    std::vector<std::size_t>& ones;
+    Visit& visit;
+    void go(dd::Ref g, std::size_t i) {
+      if (g == m.logic_zero()) return;
+      if (i == vars.size()) {
+        visit(static_cast<const std::vector<int>&>(bits), static_cast<const std::vector<std::size_t>&>(ones));
+        return;
+      }
+      const bool depends = !dd::is_leaf(g) && dd::node_index(g) == vars[i];
+      if (depends) {
+        dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+        dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+        bits[i] = 0;
+        go(e, i + 1);
+        bits[i] = 1;
+        ones.push_back(i);
+        go(t, i + 1);
+        ones.pop_back();
+      } else {
+        bits[i] = 1;
+        ones.push_back(i);
+        go(g, i + 1);
+        ones.pop_back();
+        bits[i] = 0;
+        go(g, i + 1);
+      }
+    }
+  };
+  dd::Manager::NoReorder hold(m);
+  Walker{m, vars, bits, ones, visit}.go(f, 0);
 }

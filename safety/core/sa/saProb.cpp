@@ -322,7 +322,9 @@ class CubeUnion {
     const DNode n = nodes_[id];
     Ref hi = copy(m, n.hi, copies);
     Ref lo = copy(m, n.lo, copies);
-    Ref f = m.bdd_ite(m.projection(static_cast<unsigned>(m.invperm(n.level))), hi, lo);
+    // The node's level is above its children's: it is the manager's node
+    // of that variable over them, found or made without an operation.
+    Ref f = m.unique(static_cast<unsigned>(m.invperm(n.level)), hi, lo);
     m.ref(f);
     return copies[id] = f;
   }
@@ -387,7 +389,10 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
 bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   FtList* kids = ft_get_children(node);
   if (kids == nullptr || kids->items.size() < 3) return nullptr;
-  for (FaultTree* gate : kids->items) {
+  const std::vector<FaultTree*>& gates = kids->items;
+  for (std::size_t g = 0; g < gates.size(); ++g) {
+    ft_prefetch_ahead(gates, g);
+    FaultTree* gate = gates[g];
     const unsigned type = ft_get_type(gate);
     FtList* events = ft_get_children(gate);
     if ((type != FT_AND && type != FT_NULL) || events == nullptr || events->items.empty()) return nullptr;
@@ -419,8 +424,9 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
       if (s < 0 || literals[static_cast<std::size_t>(s)].event == e) return s;
     }
   };
-  for (FaultTree* gate : kids->items)
-    for (FaultTree* e : ft_get_children(gate)->items) {
+  for (std::size_t g = 0; g < gates.size(); ++g) {
+    ft_prefetch_ahead(gates, g);
+    for (FaultTree* e : ft_get_children(gates[g])->items) {
       std::int32_t& s = find(e);
       if (s >= 0) continue;
       bdd_ptr b = compute_ft_probability_aux(ctx, e);
@@ -434,13 +440,16 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
         for (std::size_t i = 0; i < literals.size(); ++i) find(literals[i].event) = static_cast<std::int32_t>(i);
       }
     }
+  }
   dd::Manager::NoReorder hold(m);
   std::vector<int> levels;  // every gate's, one after the other
   std::vector<std::pair<std::size_t, std::size_t>> extent;
   extent.reserve(kids->items.size());
   std::vector<long double> p_at_level(static_cast<std::size_t>(m.size()) + 1, 0.0L);
   for (const Literal& l : literals) p_at_level[static_cast<std::size_t>(l.level)] = l.p;
-  for (FaultTree* gate : kids->items) {
+  for (std::size_t g = 0; g < gates.size(); ++g) {
+    ft_prefetch_ahead(gates, g);
+    FaultTree* gate = gates[g];
     const std::size_t first = levels.size();
     for (FaultTree* e : ft_get_children(gate)->items) levels.push_back(literals[static_cast<std::size_t>(find(e))].level);
     std::sort(levels.begin() + static_cast<std::ptrdiff_t>(first), levels.end());

@@ -593,6 +593,12 @@ Term *FpAcdclSolver::evaluate(Term *root)
                                   t->get_type() == tm.get_bool_type()
                               ? t
                               : nullptr;
+                // an operand variable that no atom reads has the model's
+                // value of such a variable, +0
+                unsigned e = 0, s = 0;
+                if (!done[t] && t != root && tm.is_constant_decl(t->get_decl()) && tm.is_fp_type(t->get_type(), &e, &s)) {
+                    done[t] = tm.make_fp_number(Number(0L), e, s);
+                }
                 continue;
             }
             if (tm.is_fp_type(t->get_type()) && is_fp_leaf_term(tm, t)) {

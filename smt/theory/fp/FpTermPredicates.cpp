@@ -148,6 +148,19 @@ Term *model_value_of_words(TermManager &tm, TermManager &words, const std::funct
         Number word;
         return v && words.term_is_number(v->get_decl(), &word) ? constant_of_word(tm, s, word) : nullptr;
     };
+    // inside a compound term, a float variable that no atom encodes has the
+    // value the model gives such a variable, +0: t + x must be compared
+    // with t + y when x and y are equal, whatever t is
+    auto operand = [&](Term *s) -> Term * {
+        if (Term *v = encoded(s)) {
+            return v;
+        }
+        unsigned e = 0, sw = 0;
+        if (s->get_arity() == 0 && tm.is_constant_decl(s->get_decl()) && tm.is_fp_type(s->get_type(), &e, &sw)) {
+            return tm.make_fp_number(Number(0L), e, sw);
+        }
+        return nullptr;
+    };
     if (Term *v = encoded(t)) {
         return v;
     }
@@ -164,7 +177,7 @@ Term *model_value_of_words(TermManager &tm, TermManager &words, const std::funct
     if (!fp_sort || t->get_arity() == 0 || is_fp_leaf_term(tm, t)) {
         return nullptr;
     }
-    Term *v = evaluate_fp_term(tm, encoded, t);
+    Term *v = evaluate_fp_term(tm, operand, t);
     return v && (tm.term_is_number(v->get_decl()) || is_rounding_mode_constant(tm, v)) ? v : nullptr;
 }
 

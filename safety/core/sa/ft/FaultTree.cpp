@@ -435,7 +435,11 @@ void collect_leaves(FaultTree* tree, FtList* list, std::unordered_set<std::strin
     return;
   }
   if (tree->children == nullptr) return;
-  for (FaultTree* child : tree->children->items) collect_leaves(child, list, names, walk);
+  const std::vector<FaultTree*>& kids = tree->children->items;
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    ft_prefetch_ahead(kids, i);
+    collect_leaves(kids[i], list, names, walk);
+  }
 }
 
 }  // namespace

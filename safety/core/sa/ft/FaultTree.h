@@ -7,6 +7,7 @@
 // analyses; the arena below releases them at exit).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,19 +45,22 @@ class FtText {
   const std::string* text_;
 };
 
-class FaultTree {
+// The fields that the walks over a tree of many cut sets read for every
+// gate (its type, children, name, description and probability) share the
+// node's first cache line; a node takes two lines, aligned.
+class alignas(64) FaultTree {
  public:
-  PellumEnv* env = nullptr;
+  unsigned type = FT_NONE;
+  unsigned short page_flag = 1;
+  FtList* children = nullptr;
   std::string name;
   FtText description;
+  double probability = -1.0;
   FtText variable;
   FtText value;
-  unsigned type = FT_NONE;
-  double probability = -1.0;
-  unsigned short page_flag = 1;
+  PellumEnv* env = nullptr;
   // Layout positions; only ft_new_empty makes room for them.
   std::unique_ptr<std::vector<std::pair<int, int>>> coords;
-  FtList* children = nullptr;
   // Scratch of ft_order: the rank of a basic event's description among the
   // tree's descriptions.
   int order_rank = 0;
@@ -64,6 +68,31 @@ class FaultTree {
   // node.
   unsigned long long walk_stamp = 0;
 };
+
+// Asks the processor for the line at p ahead of its use. The empty
+// statement hides where p came from: without it the compiler drops a
+// prefetch of an address it has just loaded from memory.
+inline void ft_prefetch(const void* p) {
+  asm volatile("" : "+r"(p));
+  __builtin_prefetch(p);
+}
+
+// Asks ahead for what a walk over the list reads of the node at position
+// i + 8 (its first line), of the child list of the one at i + 4 and of that
+// list's items at i + 2. A long list of gates (the cut sets under the top
+// event) is read in an order that has nothing to do with where its nodes
+// lie, so without this nearly every read waits for memory.
+inline void ft_prefetch_ahead(const std::vector<FaultTree*>& items, std::size_t i) {
+  const std::size_t n = items.size();
+  if (i + 8 < n) ft_prefetch(items[i + 8]);
+  if (i + 4 < n) {
+    if (const FtList* kids = items[i + 4]->children; kids != nullptr) ft_prefetch(kids);
+  }
+  if (i + 2 < n) {
+    if (const FtList* kids = items[i + 2]->children; kids != nullptr && !kids->items.empty())
+      ft_prefetch(kids->items.data());
+  }
+}
 
 // ---- constructors ----
 FaultTree* ft_create(PellumEnv* env, const char* name, const char* description,

@@ -6,11 +6,12 @@
 #include <libgen.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
@@ -98,8 +99,50 @@ class TextOut {
 };
 
 // The element line of each basic event at its depth, made once: the events
-// of a tree of many cut sets are few and listed under every cut set.
-using EventLines = std::unordered_map<const FaultTree*, std::pair<int, std::string>>;
+// of a tree of many cut sets are few and listed under every cut set, so
+// they are found by their node in a small open-addressing table.
+class EventLines {
+ public:
+  EventLines() : slots_(64, -1) {}
+  // The line of the event at the depth (empty when it is to be made).
+  std::string& at(const FaultTree* event, int depth) {
+    std::int32_t& slot = find(event);
+    if (slot < 0) {
+      slot = static_cast<std::int32_t>(lines_.size());
+      lines_.push_back({event, depth, std::string()});
+      if (4 * lines_.size() > slots_.size()) grow();
+      return lines_.back().text;
+    }
+    Line& line = lines_[static_cast<std::size_t>(slot)];
+    if (line.depth != depth) {
+      line.depth = depth;
+      line.text.clear();
+    }
+    return line.text;
+  }
+
+ private:
+  struct Line {
+    const FaultTree* event;
+    int depth;
+    std::string text;
+  };
+  std::int32_t& find(const FaultTree* event) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t h = reinterpret_cast<std::uintptr_t>(event) >> 6;
+    h = (h * 0x9E3779B97F4A7C15ULL) >> 17;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+      std::int32_t& s = slots_[at];
+      if (s < 0 || lines_[static_cast<std::size_t>(s)].event == event) return s;
+    }
+  }
+  void grow() {
+    slots_.assign(2 * slots_.size(), -1);
+    for (std::size_t i = 0; i < lines_.size(); ++i) find(lines_[i].event) = static_cast<std::int32_t>(i);
+  }
+  std::vector<Line> lines_;
+  std::vector<std::int32_t> slots_;
+};
 
 void element2xml(TextOut& out, FaultTree* node, int depth, EventLines& lines) {
   const unsigned type = ft_get_type(node);
@@ -107,10 +150,8 @@ void element2xml(TextOut& out, FaultTree* node, int depth, EventLines& lines) {
   if (type > FT_NULL) return;
   const std::size_t indent = 2 * static_cast<std::size_t>(depth + 1);
   if (type == FT_BASIC) {
-    auto [it, fresh] = lines.try_emplace(node, depth, std::string());
-    std::string& line = it->second.second;
-    if (fresh || it->second.first != depth) {
-      it->second.first = depth;
+    std::string& line = lines.at(node, depth);
+    if (line.empty()) {
       line.assign(indent, ' ');
       line.append("<event name=\"").append(ft_get_name(node)).append("\" description=\"");
       line.append(ft_get_description(node)).append("\"/>\n");
@@ -124,7 +165,10 @@ void element2xml(TextOut& out, FaultTree* node, int depth, EventLines& lines) {
   out.escaped(ft_get_description(node));
   out << (ft_get_page_flag(node) == 2 ? "\" page=\"On\">\n" : "\" page=\"Off\">\n");
   if (FtList* kids = ft_get_children(node); kids != nullptr) {
-    for (FaultTree* child : kids->items) element2xml(out, child, depth + 1, lines);
+    for (std::size_t i = 0; i < kids->items.size(); ++i) {
+      ft_prefetch_ahead(kids->items, i);
+      element2xml(out, kids->items[i], depth + 1, lines);
+    }
   }
   out.spaces(indent);
   out << "</gate>\n";
@@ -149,7 +193,8 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
       g_writer.continuation = 1;
       in_row = 0;
     }
-    FaultTree* child = ft_list_get(kids, i);
+    const FaultTree* child = kids->items[static_cast<std::size_t>(i)];
+    if (i + 8 < n) ft_prefetch(kids->items[static_cast<std::size_t>(i) + 8]);
     out << (ft_is_basic(child) ? "\tE:" : "\tG:") << std::string_view(child->name);
     ++in_row;
   }
@@ -164,7 +209,10 @@ void gates_table(TextOut& out, FaultTree* node, bool with_probabilities) {
   }
   if (with_probabilities) out.probability_columns(node);
   out << "\r\n";
-  for (int i = 0; i < n; ++i) gates_table(out, ft_list_get(kids, i), with_probabilities);
+  for (int i = 0; i < n; ++i) {
+    ft_prefetch_ahead(kids->items, static_cast<std::size_t>(i));
+    gates_table(out, kids->items[static_cast<std::size_t>(i)], with_probabilities);
+  }
 }
 
 }  // namespace

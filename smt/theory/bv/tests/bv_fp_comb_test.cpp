@@ -648,6 +648,44 @@ TEST(BvFpCombination, ConstantArgumentsOfFunctionsMeetEqualFloats)
     }
 }
 
+// A function applied to compound floats over a variable that no atom reads
+// (t in t + x): before, such an argument had no value (t had none), the
+// combination never compared t + x with t + y, and with x and y equal
+// every mode answered sat (and gave an invalid model). Now the variable
+// counts as +0, the value the model gives it, and the equality is tried.
+TEST(BvFpCombination, CompoundArgumentsOverFreeVariablesMeetEqualFloats)
+{
+    const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
+                        "(declare-fun t () (_ FloatingPoint 5 11))(declare-fun x () (_ FloatingPoint 5 11))"
+                        "(declare-fun y () (_ FloatingPoint 5 11))";
+    struct Case {
+        const char *assertions, *answer;
+    };
+    const Case cases[] = {
+        {"(assert (fp.isInfinite x))(assert (fp.isNegative x))(assert (fp.isInfinite y))(assert (fp.isNegative y))"
+         "(assert (not (= (f (fp.add RNE t x)) (f (fp.add RNE t y)))))",
+         "unsat"},
+        {"(assert (= x (_ -oo 5 11)))(assert (fp.lt y ((_ to_fp 5 11) RNE (- 65504.0))))"
+         "(assert (not (= (f (fp.div RNE t x)) (f (fp.div RNE t y)))))",
+         "unsat"},
+        {"(assert (fp.eq x ((_ to_fp 5 11) RNE 1.0)))(assert (fp.eq y ((_ to_fp 5 11) RNE 2.0)))"
+         "(assert (= (f (fp.add RNE t x)) (f (fp.add RNE t y))))",
+         "sat"},
+        {"(assert (fp.eq x ((_ to_fp 5 11) RNE 1.0)))(assert (fp.eq y ((_ to_fp 5 11) RNE 2.0)))"
+         "(assert (not (= (f (fp.add RNE t x)) (f (fp.add RNE t y)))))",
+         "sat"},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string(decls) + c.assertions + "(check-sat)";
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (const BvSetup &s : setups) {
+                SCOPED_TRACE(std::string(s.name) + ", float mode " + std::to_string(fp_mode) + ": " + c.assertions);
+                EXPECT_EQ(solve(script, s, true, fp_mode), std::string(c.answer) + "\n");
+            }
+        }
+    }
+}
+
 // The interpolant of a split script under a configuration, checked from
 // outside: it names none of the parts' own symbols nor a fresh one, A
 // implies it and it refutes B (both by a fresh eager solver).
