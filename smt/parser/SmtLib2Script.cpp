@@ -374,7 +374,8 @@ bool linear_arithmetic(TermManager &tm, Term *x)
     const bool numeric = type == tm.get_int_type() || type == tm.get_real_type();
     if (numeric) {
         if (tm.term_is_number(d) || (d->get_arity() == 0 && !tm.is_internal_decl(d)) ||
-            d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false) || tm.is_term_ite_decl(d)) {
+            d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false) || tm.is_term_ite_decl(d) ||
+            d == tm.get_floor_decl()) {
             return true;
         }
         if (d == tm.get_times_decl(true) || d == tm.get_times_decl(false)) {

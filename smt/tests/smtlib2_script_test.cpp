@@ -75,6 +75,10 @@ TEST(SmtLib2Script, AnswersAndErrors)
          "(check-sat-assuming (p q r))(get-unsat-assumptions)(get-proof)(check-sat)(get-unsat-assumptions)",
          "unsat\n(q p)\n(error \"proof generation is not enabled (line: 1)\")\nsat\n"
          "(error \"no unsat assumptions available: the last answer was not unsat under assumptions (line: 1)\")\n"},
+        {"integer part of a real",
+         "(declare-fun r () Real)(assert (= (to_int r) 2))(push 1)(assert (< r 2.5))(check-sat)(pop 1)"
+         "(assert (> r 3.0))(check-sat)",
+         "sat\nunsat\n"},
         {"word literals in get-value",
          "(declare-fun x () (_ BitVec 4))(assert (= x #x3))(check-sat)(get-value ((bvadd x #x1) #b1))",
          "sat\n(((bvadd x #x1) (_ bv4 4))\n (#b1 (_ bv1 1)))\n"},
@@ -121,6 +125,73 @@ TEST(SmtLib2Script, RefusedSizes)
 
 // The arguments of an unknown command are skipped in time linear in their
 // nesting (building their text was quadratic).
+// The branch and bound over the integer part of the problem numbers its own
+// slacks: reading back the integer part of s (a variable it does not hold)
+// must not give a slack's value (here -3/4, which stopped the check).
+TEST(SmtLib2Script, IntegerPartsReadBackAfterBranchAndBound)
+{
+    const std::string script =
+        "(declare-fun a () Int)"
+        "(declare-fun b () Int)"
+        "(declare-fun r () Real)"
+        "(declare-fun c () Int)"
+        "(declare-fun d () Int)"
+        "(declare-fun s () Real)"
+        "(define-fun .8 () Int a)"
+        "(define-fun .9 () Int b)"
+        "(define-fun .10 () Real r)"
+        "(define-fun .16 () Int 0)"
+        "(define-fun .22 () Int (+ .8 .9))"
+        "(define-fun .23 () Bool (= .22 .16))"
+        "(define-fun .24 () Bool (not .23))"
+        "(define-fun .25 () Int (- 2))"
+        "(define-fun .26 () Int (to_int .10))"
+        "(define-fun .27 () Bool (= .26 .25))"
+        "(define-fun .28 () Bool (or .24 .27))"
+        "(check-sat)"
+        "(define-fun .11 () Int c)"
+        "(define-fun .12 () Int d)"
+        "(define-fun .13 () Real s)"
+        "(define-fun .33 () Int (- 1))"
+        "(define-fun .45 () Int (* .33 .12))"
+        "(define-fun .46 () Int (+ .8 .45))"
+        "(define-fun .47 () Int (- 6))"
+        "(define-fun .48 () Bool (= .46 .47))"
+        "(define-fun .49 () Bool (= .11 .25))"
+        "(define-fun .52 () Int (- 4))"
+        "(define-fun .53 () Real (* .52 .13))"
+        "(define-fun .54 () Int 9)"
+        "(define-fun .55 () Real (* .54 .10))"
+        "(define-fun .56 () Real (+ .55 .53))"
+        "(define-fun .57 () Bool (= .56 .16))"
+        "(define-fun .58 () Bool (and .49 .57))"
+        "(define-fun .59 () Bool (and .48 .58))"
+        "(assert .59)"
+        "(define-fun .60 () Int (+ .11 .12))"
+        "(define-fun .61 () Bool (= .60 .16))"
+        "(define-fun .62 () Bool (not .61))"
+        "(define-fun .63 () Int (to_int .13))"
+        "(define-fun .64 () Bool (= .63 .25))"
+        "(define-fun .65 () Bool (or .62 .64))"
+        "(define-fun .66 () Bool (not .65))"
+        "(assert .28)"
+        "(define-fun .79 () Bool (= .9 .12))"
+        "(define-fun .80 () Bool (not .79))"
+        "(define-fun .81 () Bool (= .8 .11))"
+        "(define-fun .82 () Bool (not .81))"
+        "(define-fun .83 () Bool (= .10 .13))"
+        "(define-fun .84 () Bool (not .83))"
+        "(define-fun .85 () Bool (or .82 .84))"
+        "(define-fun .86 () Bool (or .80 .85))"
+        "(assert .86)"
+        "(assert .66)"
+        "(check-sat)"
+        "(get-value ((to_int s)))";
+    const std::string out = run(script);
+    EXPECT_EQ(out.rfind("sat\nsat\n(((to_int s) ", 0), 0U) << out;
+    EXPECT_EQ(out.find("error"), std::string::npos) << out;
+}
+
 TEST(SmtLib2Script, DeeplyNestedUnknownCommand)
 {
     const std::size_t depth = 100000;

@@ -166,7 +166,7 @@ private:
   }
   static bool is_unary(int type) {
     return type == NOT || type == UMINUS || (type >= CAST_BOOL && type <= CAST_UNSIGNED) ||
-           type == WSIZEOF || type == CAST_TOINT;
+           type == WSIZEOF || type == CAST_TOINT || type == FLOOR;
   }
 
   int combine(Node *p, Node *c, int type) {

@@ -141,6 +141,10 @@ const LogicCase kLogic[] = {
      LOGIC_LTL},
     {"word_ops", [](E &t) { return t.find(EXTEND, t.find(CAST_SIGNED, t.atom("w")), t.num(2)); },
      LOGIC_PROPOSITIONAL},
+    {"floor_of_next",
+     [](E &t) { return t.find(GT, t.find(FLOOR, t.find(NEXT, t.atom("r"))), t.num(0)); }, LOGIC_NEXT},
+    {"floor", [](E &t) { return t.find(EQUAL, t.find(FLOOR, t.atom("r")), t.num(1)); },
+     LOGIC_PROPOSITIONAL},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wff, LogicTable, ::testing::ValuesIn(kLogic),

@@ -26,6 +26,8 @@ public:
     virtual ~VariableCounter() = default;
     virtual int new_var() = 0;
     void give_back(int var);
+    // The newest id handed out, 0 when none.
+    int last_id() const { return newest(); }
 
 protected:
     // The newest id handed out (0 when none) and dropping it.

@@ -517,6 +517,10 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
             equations.emplace_back(j, std::move(e));
         }
     }
+    // Every id of the outer problem stays below the private slacks: values
+    // are read back by the outer ids, also of variables the private problem
+    // does not hold (set aside, or only in constraints left out).
+    max_var = std::max(max_var, slacks_.counter().last_id());
     bb_counter_ = std::make_unique<la::SimpleVariableCounter>(max_var);
     bb_solver_ = std::make_unique<la::Solver>(false, 0);
     bb_solver_->deduction_level_ = 0;
