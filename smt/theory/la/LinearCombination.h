@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qsol::la {
@@ -102,60 +103,74 @@ void LinearCombination::eliminate_with(int v, const LinearCombination &row, Entr
     const int mode = c.inline_integer(unit) && (unit == 1 || unit == -1) ? static_cast<int>(unit) : 0;
     scratch.clear();
     scratch.reserve(entries_.size() + row.entries_.size());
-    Entry *i = entries_.data();
-    Entry *const ie = i + entries_.size();
-    const Entry *j = row.entries_.data();
-    const Entry *const je = j + row.entries_.size();
-    // An entry of the other row for a variable this row lacks: its
-    // coefficient times c, negated rather than multiplied when c is -1.
-    auto bring_in = [&](const Entry &from) {
-        Entry &n = scratch.emplace_back();
-        n.var = from.var;
-        if (mode == 1) {
-            n.coeff = from.coeff;
-        } else if (mode == -1) {
-            n.coeff -= from.coeff;
-        } else {
-            n.coeff = from.coeff;
-            n.coeff *= c;
-        }
-        on_added(n);
-    };
-    // Both lists are sorted: walk them together while both have entries,
-    // then move or copy what is left of either.
-    while (i != ie && j != je) {
-        if (i->var < j->var) {
-            scratch.push_back(std::move(*i));
-            ++i;
-        } else if (j->var < i->var) {
-            bring_in(*j);
-            ++j;
-        } else {
-            if (i->var != v) {
-                if (mode == 1) {
-                    i->coeff += j->coeff;
-                } else if (mode == -1) {
-                    i->coeff -= j->coeff;
+    // The merge for a factor of 1, of -1 (negated rather than multiplied)
+    // or any other, decided once per row.
+    auto merge = [&](auto kind) {
+        constexpr int M = decltype(kind)::value;
+        Entry *i = entries_.data();
+        Entry *const ie = i + entries_.size();
+        const Entry *j = row.entries_.data();
+        const Entry *const je = j + row.entries_.size();
+        // An entry of the other row for a variable this row lacks: its
+        // coefficient times c.
+        auto bring_in = [&](const Entry &from) {
+            if constexpr (M == 1) {
+                on_added(scratch.emplace_back(from.var, from.coeff));
+            } else {
+                Entry &n = scratch.emplace_back();
+                n.var = from.var;
+                if constexpr (M == -1) {
+                    n.coeff -= from.coeff;
                 } else {
-                    Number t = j->coeff;
-                    t *= c;
-                    i->coeff += t;
+                    n.coeff = from.coeff;
+                    n.coeff *= c;
                 }
-                if (i->coeff.is_zero()) {
-                    on_cancelled(*i);
-                } else {
-                    scratch.push_back(std::move(*i));
-                }
+                on_added(n);
             }
-            ++i;
-            ++j;
+        };
+        // Both lists are sorted: walk them together while both have entries,
+        // then move or copy what is left of either.
+        while (i != ie && j != je) {
+            if (i->var < j->var) {
+                scratch.push_back(std::move(*i));
+                ++i;
+            } else if (j->var < i->var) {
+                bring_in(*j);
+                ++j;
+            } else {
+                if (i->var != v) {
+                    if constexpr (M == 1) {
+                        i->coeff += j->coeff;
+                    } else if constexpr (M == -1) {
+                        i->coeff -= j->coeff;
+                    } else {
+                        Number t = j->coeff;
+                        t *= c;
+                        i->coeff += t;
+                    }
+                    if (i->coeff.is_zero()) {
+                        on_cancelled(*i);
+                    } else {
+                        scratch.push_back(std::move(*i));
+                    }
+                }
+                ++i;
+                ++j;
+            }
         }
-    }
-    for (; i != ie; ++i) {
-        scratch.push_back(std::move(*i));
-    }
-    for (; j != je; ++j) {
-        bring_in(*j);
+        for (; i != ie; ++i) {
+            scratch.push_back(std::move(*i));
+        }
+        for (; j != je; ++j) {
+            bring_in(*j);
+        }
+    };
+    if (mode == 1) {
+        merge(std::integral_constant<int, 1>());
+    } else if (mode == -1) {
+        merge(std::integral_constant<int, -1>());
+    } else {
+        merge(std::integral_constant<int, 0>());
     }
     entries_.swap(scratch);
 }

@@ -243,6 +243,14 @@ public:
     int next_implied_ = 0;
     int num_implied_ = 0;
     std::vector<std::pair<int, LaProof *>> implied_proofs_;
+    // Premise lists of popped derivations, kept for the next ones (no
+    // allocation per derivation), and the premises being gathered.
+    std::vector<std::vector<int>> spare_premises_;
+    std::vector<int> premises_;
+    // The rows a check walks for range implications, and the values it
+    // restores after a failure (buffers kept between checks).
+    std::vector<int> walked_rows_;
+    std::vector<int> restored_vars_;
     bool eliminate_unconstrained_ = true;
     std::set<int> abstract_vars_;
 
@@ -278,7 +286,11 @@ private:
     bool can_repair(int x, bool increase) const;
     int conflict_height(int x, bool low) const;
     int shortest_blocked_row();
-    void add_implied(int index, std::vector<int> premises, LaProof *proof);
+    // Records constraint `index` as derived from the given premises (copied
+    // into a list that a popped derivation gave back, when there is one).
+    void add_implied(int index, const std::vector<int> &premises, LaProof *proof);
+    void add_implied(int index, int premise, LaProof *proof);
+    ImpliedConstraint &push_implied(int index, LaProof *proof);
     // True when var has a registered constraint that propagation may derive.
     // Whether var has a constraint that propagation may still derive: one
     // not asserted, not derived already and not an interface equality.

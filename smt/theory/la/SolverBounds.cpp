@@ -511,6 +511,9 @@ int Solver::pop_constraint()
             implied_proofs_.pop_back();
         }
     }
+    for (std::size_t k = static_cast<std::size_t>(num_implied_); k < implied_.size(); ++k) {
+        spare_premises_.push_back(std::move(implied_[k].premises));
+    }
     implied_.resize(num_implied_);
     next_implied_ = std::min(next_implied_, num_implied_);
     --num_asserted_;

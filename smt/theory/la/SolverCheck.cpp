@@ -24,7 +24,8 @@ bool Solver::check(bool partial)
         if (deduction_level_ > 0) {
             // in increasing order of the basic variables
             std::sort(touched_rows_.begin(), touched_rows_.end());
-            std::vector<int> rows;
+            std::vector<int> &rows = walked_rows_;
+            rows.clear();
             rows.swap(touched_rows_);
             for (int x : rows) {
                 touched_mark_[static_cast<std::size_t>(x)] = 0;
@@ -61,7 +62,8 @@ bool Solver::check(bool partial)
         // hold a restored value outside its bounds. Move it back within them
         // (the change stays uncommitted) so the invariants of the next check
         // hold.
-        std::vector<int> restored;
+        std::vector<int> &restored = restored_vars_;
+        restored.clear();
         restored.swap(dirty_vars_);
         for (int v : restored) {
             if (tableau_.is_basic(v)) {

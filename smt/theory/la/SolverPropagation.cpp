@@ -12,16 +12,31 @@
 
 namespace qsol::la {
 
-void Solver::add_implied(int index, std::vector<int> premises, LaProof *proof)
+ImpliedConstraint &Solver::push_implied(int index, LaProof *proof)
 {
-    implied_.push_back(ImpliedConstraint{index, std::move(premises), static_cast<int>(constraint_stack_.size())});
+    implied_.push_back(ImpliedConstraint{index, {}, static_cast<int>(constraint_stack_.size())});
+    ImpliedConstraint &entry = implied_.back();
+    if (!spare_premises_.empty()) {
+        entry.premises.swap(spare_premises_.back());
+        spare_premises_.pop_back();
+        entry.premises.clear();
+    }
     num_implied_ = static_cast<int>(implied_.size());
     BoundConstraint &rec = constraints_.at(index);
     set_flags(rec, static_cast<uint8_t>(rec.flags | BoundConstraint::IMPLIED));
     if (proofs_enabled_) {
         implied_proofs_.emplace_back(index, new LaCombImp(index, 0, proof));
     }
+    return entry;
 }
+
+void Solver::add_implied(int index, const std::vector<int> &premises, LaProof *proof)
+{
+    std::vector<int> &list = push_implied(index, proof).premises;
+    list.insert(list.end(), premises.begin(), premises.end());
+}
+
+void Solver::add_implied(int index, int premise, LaProof *proof) { push_implied(index, proof).premises.push_back(premise); }
 
 void Solver::try_trivial_implications(int s, int var, bool lower)
 {
@@ -77,7 +92,7 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
             std::fprintf(stderr, "LA - try_trivial_implications: %d -> %d\n", s, t);
         }
         LaProof *p = proofs_enabled_ ? hyp_proof(s, !lower) : nullptr;
-        add_implied(t, {s}, p);
+        add_implied(t, s, p);
     }
 }
 
@@ -302,7 +317,8 @@ bool Solver::try_range_implications(int x)
             inconsistent_ = true;
             return false;
         }
-        std::vector<int> premises;
+        std::vector<int> &premises = premises_;
+        premises.clear();
         LaProof *p = nullptr;
         if (!proofs_enabled_ && side != EQUAL) {
             // x >= L > b or x <= U < b for a disequality, x >= L >= b or
@@ -322,7 +338,7 @@ bool Solver::try_range_implications(int x)
         } else {
             explain(side, premises, proofs_enabled_ ? &p : nullptr);
         }
-        add_implied(t, std::move(premises), p);
+        add_implied(t, premises, p);
     }
     return true;
 }
@@ -491,7 +507,7 @@ void Solver::propagate_row_bounds(int x)
     if (min_inf > 1 && max_inf > 1) {
         return;
     }
-    std::vector<int> premises;
+    std::vector<int> &premises = premises_;
     for (const auto &e : row.entries()) {
         const int y = e.var;
         if (y == x || e.coeff.is_zero() || !has_candidates(y)) {

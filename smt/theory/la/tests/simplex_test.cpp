@@ -449,7 +449,9 @@ TEST(Simplex, DerivedConstraintsFollowFromTheirPremises)
                 refute.push_back(neg);
                 EXPECT_FALSE(la_ref::q_sat(refute)) << "round " << round << ": " << p.cs.at(imp.index - 1).to_string();
             }
-            if (!ok) {
+            // a failed push goes, and now and then a good one too, so that
+            // later derivations reuse the lists of popped ones
+            if (!ok || (stack.size() > 2 && rng() % 5 == 0)) {
                 p.solver.pop_constraint();
                 stack.pop_back();
             }
