@@ -93,6 +93,11 @@ void Environment::construct()
     if (config_.unsat_core_generation != 0 || config_.interpolation) {
         config_.proof_generation = true;
     }
+    // open words that name only their own arguments, so that each part of
+    // an interpolation query keeps to its own symbols
+    if (config_.interpolation) {
+        tm_->set_fp_open_functions(true);
+    }
     logger_.verbosity = static_cast<int>(config_.verbosity);
     bool all = config_.log_sections.empty();
     for (const std::string &s : config_.log_sections) {

@@ -580,7 +580,10 @@ std::vector<Decl *> SmtLib2Script::name_open_values()
     std::vector<Decl *> named;
     for (const TermManager::OpenValue &v : tm.open_values()) {
         std::string text;
-        if (v.x) {
+        if (v.x && v.value->get_arity() == 2 && v.value->get_decl() == v.symbol) {
+            // an application of the fresh function prints as the conversion
+            text = "(_ " + v.op + " " + std::to_string(v.width) + ")";
+        } else if (v.x) {
             std::ostringstream rm, x;
             plain.print_term(rm, v.rm, false);
             plain.print_term(x, v.x, false);

@@ -10,6 +10,13 @@
 // scopes or interpolation groups. NaN and the infinities are handled as the
 // constant applications they equal, which keep apart from the chains of
 // numbers.
+//
+// A chain names the arguments of earlier applications, which may belong to
+// the other part of an interpolation query. For interpolation the word of a
+// conversion is an application of a fresh function instead (one per
+// operator, width and format) to the rounding mode and the float: equal
+// arguments meet the same word by congruence, and an application names
+// nothing but its own arguments.
 #include "smt/terms/TermManager.h"
 
 namespace qsol {
@@ -47,6 +54,9 @@ Term *TermManager::make_fp_open_word(const std::string &op, unsigned w, Term *rm
 Term *TermManager::make_fp_open_chain(const std::string &op, unsigned w, Term *rm, Term *x)
 {
     Type *format = x->get_type();
+    if (open_functions_) {
+        return make_fp_open_application(op, w, rm, x);
+    }
     unsigned e = 0, s = 0;
     is_fp_type(format, &e, &s);
     const Term *special[3] = {make_fp_nan(e, s), make_fp_plus_inf(e, s), make_fp_minus_inf(e, s)};
@@ -78,6 +88,40 @@ Term *TermManager::make_fp_open_chain(const std::string &op, unsigned w, Term *r
     }
     open_values_.push_back({op, w, rm, x, format, d, value});
     return value;
+}
+
+Term *TermManager::make_fp_open_application(const std::string &op, unsigned w, Term *rm, Term *x)
+{
+    Type *format = x->get_type();
+    Decl *f = nullptr;
+    for (const OpenValue &v : open_values_) {
+        if (v.x == nullptr || v.op != op || v.width != w || v.format != format) {
+            continue;
+        }
+        if (v.rm == rm && v.x == x) {
+            return v.value;
+        }
+        f = v.symbol;
+    }
+    if (!f) {
+        TypeList domain{rm->get_type(), format};
+        f = make_fresh_symbol("." + op + "_" + std::to_string(w), get_function_type(domain, get_bv_type(w)));
+    }
+    TermList args{rm, x};
+    Term *value = make_term(f, args);
+    open_values_.push_back({op, w, rm, x, format, f, value});
+    return value;
+}
+
+void TermManager::set_fp_open_functions(bool on)
+{
+    bool words = false;
+    for (const OpenValue &v : open_values_) {
+        words = words || v.x != nullptr;
+    }
+    if (!words) {
+        open_functions_ = on;
+    }
 }
 
 Term *TermManager::make_fp_open_zero(const std::string &op, bool minus_first, Type *format)

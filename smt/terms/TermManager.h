@@ -532,21 +532,33 @@ public:
     // application, made consistent with every earlier application of the same
     // operator, width and format: when the arguments equal those of an earlier
     // one, the earlier fresh word is the value (the first equal one wins, so
-    // equal arguments always meet the same word). The same arguments give the
-    // same term.
+    // equal arguments always meet the same word). With open functions on
+    // (interpolation), an open word is instead an application of a fresh
+    // function (one per operator, width and format) to the rounding mode and
+    // the float, which names no other application's arguments: congruence
+    // gives equal arguments the same word. The same arguments give the same
+    // term.
     struct OpenValue {
         std::string op;      // "fp.to_ubv", "fp.to_sbv", "fp.min" or "fp.max"
         unsigned width = 0;  // the word's width; for a zero, 1 when -0 comes first
         Term *rm = nullptr;  // the arguments (none for a zero)
         Term *x = nullptr;
         Type *format = nullptr;
-        Decl *symbol = nullptr; // the fresh word, or the fresh Boolean (true: -0)
+        Decl *symbol = nullptr; // the fresh word or function, or the fresh Boolean (true: -0)
         Term *value = nullptr;  // what the application stands for (the Boolean for a zero)
     };
     Term *make_fp_open_word(const std::string &op, unsigned w, Term *rm, Term *x);
     // The chain of one application: earlier applications of the same kind
     // (NaN and infinity constants, or numbers) whose arguments x may equal.
     Term *make_fp_open_chain(const std::string &op, unsigned w, Term *rm, Term *x);
+    // The open word of one application as the operator's fresh function
+    // applied to rm and x.
+    Term *make_fp_open_application(const std::string &op, unsigned w, Term *rm, Term *x);
+    // Chooses the fresh functions (on) or the chains for the open words made
+    // from now on; ignored once an open word exists, so that all of them
+    // take one form.
+    void set_fp_open_functions(bool on);
+    bool fp_open_functions() const { return open_functions_; }
     // Whether the zero that op ("fp.min" or "fp.max") gives for -0 and +0
     // (in that order when minus_first) of the float type is -0.
     Term *make_fp_open_zero(const std::string &op, bool minus_first, Type *format);
@@ -630,6 +642,7 @@ private:
     unsigned var_counter_ = 1;
     std::vector<bool> term_marks_;
     std::vector<OpenValue> open_values_;
+    bool open_functions_ = false;
 
 };
 

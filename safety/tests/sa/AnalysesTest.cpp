@@ -215,6 +215,46 @@ TEST(FaultTreeModel, OrderArrangesEqualChildrenAsSelectionSwapsDo) {
   }
 }
 
+// Cut sets of many events under one gate: sharing long first parts, some
+// the first part of others, some equal, differing past the first dozen
+// events. Checked against sorting by repeated selection done literally.
+TEST(FaultTreeModel, OrderComparesLongCutSetsPastTheirFirstEvents) {
+  SaEnv s;
+  PellumEnv* env = s.env();
+  std::mt19937 rng(5);
+  std::vector<FaultTree*> pool;
+  for (int i = 0; i < 40; ++i) {
+    const std::string d = "d" + std::to_string(100 + i);  // descriptions in the order of i
+    pool.push_back(ft_new_basic(env, ("E" + std::to_string(i)).c_str(), d.c_str(), "", ""));
+  }
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t common = 10 + rng() % 20;  // events every cut set of the round starts with
+    const int n = 17 + static_cast<int>(rng() % 40);
+    FtList* kids = ft_list_create();
+    std::vector<FaultTree*> expected;
+    for (int i = 0; i < n; ++i) {
+      FtList* gk = ft_list_create();
+      for (std::size_t e = 0; e < pool.size(); ++e)
+        if (e < common || (e > common + 1 && rng() % 3 == 0)) ft_list_append(pool[e], gk);
+      if (rng() % 5 == 0) ft_list_append(pool[common], gk);  // out of order: the gate's own sort moves it
+      FaultTree* gate = ft_new_and(env, "g", "", gk);
+      ft_list_append(rng() % 9 == 0 && !expected.empty() ? expected.back() : gate, kids);
+      expected.push_back(ft_list_get(kids, i));
+    }
+    FaultTree* top = ft_new_or(env, "t", "", kids);
+    ft_order(top);
+    // The gates' own events are sorted now; the list is then ordered as
+    // repeated selection orders it.
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+      std::size_t m = i;
+      for (std::size_t j = i + 1; j < expected.size(); ++j)
+        if (ft_cmp(expected[j], expected[m]) < 0) m = j;
+      std::swap(expected[i], expected[m]);
+    }
+    for (int i = 0; i < n; ++i) ASSERT_EQ(expected[static_cast<std::size_t>(i)], ft_list_get(kids, i)) << round;
+  }
+}
+
 TEST(SaPackage, SortAndComparators) {
   std::vector<long> values;
   for (long i = 0; i < 40; ++i) values.push_back((i * 37) % 41 - 20);

@@ -181,6 +181,9 @@ Term *FpLazyBvInterpolator::bit_interpolant(const std::vector<TheoryLit> &confli
 {
     TermManager &tm = term_manager_;
     FpBvEncoder encoder(tm, tm);
+    // words as the solver's circuits read them: operators rebuilt, and an
+    // if-then-else whose condition the circuits compute as a multiplexer
+    encoder.set_copy_words(true);
     struct Entry {
         Term *term;
         bool negated, in_b;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -295,8 +297,31 @@ void selection_order(std::vector<FaultTree*>& items) {
       for (std::size_t c = 0; c < kids; ++c) keys.push_back(t->children->items[c]->order_rank);
       key_at.push_back(keys.size());
     }
+    // The first entries of each key, each plus one (so that a key that
+    // ends compares below any entry), packed into a word in fields of one
+    // width, highest first: words compare as those entries do, and only
+    // keys equal in theirs are compared whole.
+    int widest = 0, least = 0;
+    for (int k : keys) {
+      widest = std::max(widest, k);
+      least = std::min(least, k);
+    }
+    const int width = std::bit_width(static_cast<unsigned>(widest) + 1u);
+    const std::size_t fields = least < 0 ? 0 : static_cast<std::size_t>(64 / width);
+    thread_local std::vector<std::uint64_t> packed;
+    packed.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto key = key_of(i);
+      std::uint64_t word = 0;
+      for (std::size_t j = 0; j < fields; ++j) {
+        const std::uint64_t entry = j < key.size() ? static_cast<std::uint64_t>(key[j]) + 1 : 0;
+        word = (word << width) | entry;
+      }
+      packed[i] = fields == 0 ? 0 : word << (64 - static_cast<int>(fields) * width);
+    }
     for (std::size_t i = 0; i < n; ++i) ranked[i] = i;
     std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      if (packed[a] != packed[b]) return packed[a] < packed[b];
       const auto x = key_of(a), y = key_of(b);
       return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
     });

@@ -67,6 +67,10 @@ class alignas(64) FaultTree {
   // Scratch of the leaf walks: the number of the last walk that met the
   // node.
   unsigned long long walk_stamp = 0;
+  // Scratch of the writers: the number of the last writing that met the
+  // event, and where that writing keeps its text.
+  unsigned long long write_stamp = 0;
+  std::size_t write_slot = 0;
 };
 
 // Asks the processor for the line at p ahead of its use. The empty

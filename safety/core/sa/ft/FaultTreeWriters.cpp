@@ -5,9 +5,11 @@
 
 #include <libgen.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
-#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,32 +51,48 @@ bool opt_bool(PellumEnv* env, const char* name) {
 // piece cost more than making the text.
 class TextOut {
  public:
-  explicit TextOut(std::FILE* out) : out_(out) { text_.reserve(kPiece + 4096); }
+  explicit TextOut(std::FILE* out) : out_(out), text_(new char[kRoom]) {}
   ~TextOut() { flush(); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
+  // Pieces are copied into a plain buffer (most are a few characters, many
+  // of a size known where they are written) and the buffer goes out once
+  // it holds a piece's worth.
   TextOut& operator<<(std::string_view piece) {
-    text_.append(piece);
-    if (text_.size() >= kPiece) flush();
+    if (piece.size() > kRoom - used_) return large(piece);
+    std::memcpy(text_.get() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+    if (used_ >= kPiece) flush();
     return *this;
   }
-  void spaces(std::size_t n) { text_.append(n, ' '); }
+  void spaces(std::size_t n) {
+    while (n > 0) {
+      if (used_ == kRoom) flush();
+      const std::size_t k = std::min(n, kRoom - used_);
+      std::memset(text_.get() + used_, ' ', k);
+      used_ += k;
+      n -= k;
+    }
+  }
   void flush() {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), out_);
-    text_.clear();
+    if (used_ > 0) std::fwrite(text_.get(), 1, used_, out_);
+    used_ = 0;
   }
   // The description escaped as an attribute value.
   void escaped(std::string_view text) {
     for (unsigned char c : text) {
       switch (c) {
-        case '\t': text_.append("&#9;"); break;
-        case '\n': text_.append("&#10;"); break;
-        case '\r': text_.append("&#13;"); break;
-        case '"': text_.append("&quot;"); break;
-        case '&': text_.append("&amp;"); break;
-        case '<': text_.append("&lt;"); break;
-        case '>': text_.append("&gt;"); break;
-        default: text_.push_back(static_cast<char>(c));
+        case '\t': *this << "&#9;"; break;
+        case '\n': *this << "&#10;"; break;
+        case '\r': *this << "&#13;"; break;
+        case '"': *this << "&quot;"; break;
+        case '&': *this << "&amp;"; break;
+        case '<': *this << "&lt;"; break;
+        case '>': *this << "&gt;"; break;
+        default: {
+          const char one = static_cast<char>(c);
+          *this << std::string_view(&one, 1);
+        }
       }
     }
   }
@@ -93,27 +111,39 @@ class TextOut {
   }
 
  private:
+  // A piece larger than the room left: what is held goes first, then the
+  // piece itself when it does not fit the buffer.
+  TextOut& large(std::string_view piece) {
+    flush();
+    if (piece.size() > kRoom) {
+      std::fwrite(piece.data(), 1, piece.size(), out_);
+      return *this;
+    }
+    return *this << piece;
+  }
+
   static constexpr std::size_t kPiece = std::size_t{1} << 18;
+  static constexpr std::size_t kRoom = kPiece + (std::size_t{1} << 16);
   std::FILE* out_;
-  std::string text_;
+  std::unique_ptr<char[]> text_;
+  std::size_t used_ = 0;
 };
 
 // The element line of each basic event at its depth, made once: the events
-// of a tree of many cut sets are few and listed under every cut set, so
-// they are found by their node in a small open-addressing table.
+// of a tree of many cut sets are few and listed under every cut set. An
+// event finds its line through the writing's number kept on it.
 class EventLines {
  public:
-  EventLines() : slots_(64, -1) {}
+  EventLines() : stamp_(++writings_) {}
   // The line of the event at the depth (empty when it is to be made).
-  std::string& at(const FaultTree* event, int depth) {
-    std::int32_t& slot = find(event);
-    if (slot < 0) {
-      slot = static_cast<std::int32_t>(lines_.size());
-      lines_.push_back({event, depth, std::string()});
-      if (4 * lines_.size() > slots_.size()) grow();
+  std::string& at(FaultTree* event, int depth) {
+    if (event->write_stamp != stamp_) {
+      event->write_stamp = stamp_;
+      event->write_slot = lines_.size();
+      lines_.push_back({depth, std::string()});
       return lines_.back().text;
     }
-    Line& line = lines_[static_cast<std::size_t>(slot)];
+    Line& line = lines_[event->write_slot];
     if (line.depth != depth) {
       line.depth = depth;
       line.text.clear();
@@ -123,25 +153,12 @@ class EventLines {
 
  private:
   struct Line {
-    const FaultTree* event;
     int depth;
     std::string text;
   };
-  std::int32_t& find(const FaultTree* event) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t h = reinterpret_cast<std::uintptr_t>(event) >> 6;
-    h = (h * 0x9E3779B97F4A7C15ULL) >> 17;
-    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-      std::int32_t& s = slots_[at];
-      if (s < 0 || lines_[static_cast<std::size_t>(s)].event == event) return s;
-    }
-  }
-  void grow() {
-    slots_.assign(2 * slots_.size(), -1);
-    for (std::size_t i = 0; i < lines_.size(); ++i) find(lines_[i].event) = static_cast<std::int32_t>(i);
-  }
+  static inline std::atomic<unsigned long long> writings_{0};  // 64 bits: never wraps
+  unsigned long long stamp_;
   std::vector<Line> lines_;
-  std::vector<std::int32_t> slots_;
 };
 
 void element2xml(TextOut& out, FaultTree* node, int depth, EventLines& lines) {

@@ -687,8 +687,8 @@ TEST(BvFpCombination, CompoundArgumentsOverFreeVariablesMeetEqualFloats)
 }
 
 // The interpolant of a split script under a configuration, checked from
-// outside: it names none of the parts' own symbols, A implies it and it
-// refutes B (both by a fresh eager solver).
+// outside: it names none of the parts' own symbols nor a fresh one, A
+// implies it and it refutes B (both by a fresh eager solver).
 void expect_checked_interpolant(const SplitScript &texts, const Configuration &config,
                                 const std::vector<const char *> &locals)
 {
@@ -701,6 +701,7 @@ void expect_checked_interpolant(const SplitScript &texts, const Configuration &c
         EXPECT_FALSE(std::regex_search(itp, std::regex(std::string("(^|[ ()])") + sym + "($|[ ()])")))
             << "local symbol " << sym << " in " << itp;
     }
+    EXPECT_EQ(itp.find(".fp."), std::string::npos) << "a fresh symbol in " << itp;
     EXPECT_EQ(solve(texts.a_text + "(assert (not " + itp + "))(check-sat)", setups[0]), "unsat\n")
         << "A does not imply " << itp;
     EXPECT_EQ(solve(texts.b_text + "(assert " + itp + ")(check-sat)", setups[0]), "unsat\n")
@@ -873,6 +874,53 @@ TEST(BvFpCombination, SubstitutionKeepsWordsThatFloatConditionsChoose)
                              (eager ? ", eager" : ", lazy") + " bit-vectors");
                 Configuration config;
                 config.interpolation = true;
+                config.theory.fp.mode = fp_mode;
+                config.theory.bv.eager = eager;
+                expect_checked_interpolant(texts, config, {"x", "y"});
+            }
+        }
+    }
+}
+
+// Conversions in each part of a split script whose arguments each part pins
+// to the same value: with interpolation on, an open word is an application
+// of a fresh function to the conversion's own arguments, so a part's words
+// name none of the other part's floats, and the interpolant speaks of c and
+// of conversions of constants only. Before, an open word was a chain over
+// the earlier applications (ite (= y x) <A's word> ...), which put x into
+// B's terms, and every interpolant here named x. The negative zero read
+// through an extraction is refuted at bit level, where the words of the
+// conversions are circuits of their conditions as in the solver.
+TEST(BvFpCombination, OpenWordsOfEachPartKeepToItsOwnSymbols)
+{
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(and (fp.isInfinite x) (fp.isPositive x))", "(= ((_ fp.to_sbv 8) RNA (fp.neg x)) c)"},
+         {"(= y (_ +oo 5 11))", "(not (= ((_ fp.to_sbv 8) RNA (fp.neg y)) c))"}},
+        {{"(fp.isNaN x)", "(= ((_ fp.to_ubv 8) RNE x) c)"},
+         {"(not (fp.eq y y))", "(not (= ((_ fp.to_ubv 8) RNE y) c))"}},
+        {{"(fp.eq x ((_ to_fp 5 11) RNE 300.0))", "(= ((_ fp.to_sbv 8) RTZ x) c)"},
+         {"(= y ((_ to_fp 5 11) RTZ 300.0))", "(distinct ((_ fp.to_sbv 8) RTZ y) c)"}},
+        {{"(= x (fp.add RNE ((_ to_fp 5 11) RNE 1.0) ((_ to_fp 5 11) RNE 0.5)))",
+          "(= ((_ fp.to_sbv 8) RNA (fp.neg x)) c)"},
+         {"(fp.eq y ((_ to_fp 5 11) RNE 1.5))", "(not (= ((_ fp.to_sbv 8) RNA (fp.neg y)) c))"}},
+        {{"(= x (_ -oo 5 11))", "(= ((_ extract 7 0) ((_ fp.to_sbv 16) RTP x)) c)"},
+         {"(and (fp.isInfinite y) (fp.isNegative y))", "(not (= ((_ extract 7 0) ((_ fp.to_sbv 16) RTP y)) c))"}},
+        {{"(= ((_ extract 7 0) ((_ fp.to_sbv 16) RTP x)) c)", "(and (fp.isZero x) (fp.isNegative x))"},
+         {"(and (fp.isZero y) (fp.isNegative y))", "(not (= ((_ extract 7 0) ((_ fp.to_sbv 16) RTP y)) c))"}},
+    };
+    for (const Case &c : cases) {
+        const SplitScript texts = split_script(open_header, c.a, c.b);
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (bool eager : {true, false}) {
+                const int system = (fp_mode + (eager ? 0 : 2)) % 3;
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
+                             (eager ? ", eager" : ", lazy") + " bit-vectors, system " + std::to_string(system));
+                Configuration config;
+                config.interpolation = true;
+                config.dpll.interpolation_mode = system;
                 config.theory.fp.mode = fp_mode;
                 config.theory.bv.eager = eager;
                 expect_checked_interpolant(texts, config, {"x", "y"});
