@@ -91,6 +91,8 @@ enum EngineFlags : unsigned {
                       // extend forever) and the cone of influence (it drops
                       // the constraints outside)
   kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
+  kInvarAsLtl = 16,   // reads a formula given with -p as LTL: an invariant
+                      // p goes to it as G (p)
 };
 
 struct Engine {
@@ -130,8 +132,8 @@ const std::vector<Engine> kEngines = {
     {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
     {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick},
     {"ic3-smt-plain", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -a ic3 -P {P}", 0},
-    {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", 0},
-    {"prop_as_invar_ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_property_as_invar_ic3 -s -P {P}", 0},
+    {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", kInvarAsLtl},
+    {"prop_as_invar_ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_property_as_invar_ic3 -s -P {P}", kInvarAsLtl},
     {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", 0},
     {"itp-itp_seq", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq -k 12 -P {P}", 0},
     {"itp-mcmillan2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan2 -k 12 -P {P}", 0},
@@ -220,7 +222,7 @@ const std::vector<Engine> kEngines = {
 // agree, and every counterexample re-executes on the SMT machine.
 const std::vector<Engine> kInfiniteEngines = {
     {"inf-ic3", Target::Invar, "", "check_invar_ic3 -s -P {P}", 0},
-    {"inf-prop_as_invar", Target::Invar, "", "check_property_as_invar_ic3 -s -P {P}", 0},
+    {"inf-prop_as_invar", Target::Invar, "", "check_property_as_invar_ic3 -s -P {P}", kInvarAsLtl},
     {"inf-inc_coi", Target::Invar, "", "qsol_check_invar_inc_coi -k 12 -P {P}", 0},
     {"inf-klive", Target::Ltl, "", "check_ltlspec_klive -s -P {P}", 0},
     {"inf-klive-b", Target::Ltl, "", "check_ltlspec_klive -s -b -P {P}", 0},
@@ -380,7 +382,10 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
       std::string f = formula_for(*e, p, m);
       if (f.empty()) continue;
       std::string command = e->command;
-      if (by_formula) command = replace_all(command, "-P {P}", "-p \"" + p.text + "\"");
+      if (by_formula) {
+        const bool as_ltl = (e->flags & kInvarAsLtl) && p.kind == crosscheck::PropKind::Invar;
+        command = replace_all(command, "-P {P}", "-p \"" + (as_ltl ? "G (" + p.text + ")" : p.text) + "\"");
+      }
       checks << "echo @@prop " << e->name << " " << p.name << "\n"
              << "echo -2 @@prop " << e->name << " " << p.name << "\n"
              << replace_all(replace_all(command, "{P}", p.name), "{F}", f) << "\n";

@@ -122,6 +122,35 @@ TEST(BaPsl, Refusals) {
   EXPECT_EQ("sat", ba_verdict(m, "check_pslspec_ba -b -n 1"));
 }
 
+// A true property decided by SAT ends with the completeness check; with the
+// option cone_of_influence that check runs over the formula's cone, so a
+// variable outside it (b) no longer lengthens the simple paths to rule out.
+TEST(BaPsl, SatDecisionsEndOnTheConeWithItsOption) {
+  const char* model =
+      "MODULE main\nVAR b : boolean; x : 0..3;\n"
+      "ASSIGN init(x) := 0; next(x) := case x < 3 : x + 1; TRUE : 0; esac;\n"
+      "PSLSPEC always (x = 3 -> next (x = 0));\n";
+  auto final_bound = [&](bool cone, std::string& verdict) {
+    EnginesShell m;
+    if (!m.read_model(model) || m.run(cone ? "set cone_of_influence 1" : "set cone_of_influence 0") != 0 ||
+        m.run("go") != 0 || m.run("build_boolean_model") != 0 || m.run("bmc_setup") != 0) {
+      verdict = "error: " + m.err();
+      return -1;
+    }
+    verdict = ba_verdict(m, "check_pslspec_ba -n 0");
+    const std::string out = m.out();
+    const size_t at = out.rfind("-- terminating with bound ");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 26);
+  };
+  std::string whole, cone;
+  const int on_whole = final_bound(false, whole);
+  const int on_cone = final_bound(true, cone);
+  EXPECT_EQ("unsat", whole);
+  EXPECT_EQ("unsat", cone);
+  ASSERT_GT(on_cone, 0);
+  EXPECT_LT(on_cone, on_whole);
+}
+
 // Every translation of the tableau (date07 form, the LTL part as
 // tableau modules, SEREs through the automata library, the monolithic
 // observer) gives the verdicts of check_pslspec on BDD decisions; the date07
