@@ -710,14 +710,16 @@ void expect_checked_interpolant(const SplitScript &texts, const Configuration &c
 
 // The interpolants of a split script in every float mode, beside the
 // eager and the lazy bit-vector solver, each checked from outside.
+// The interpolation system turns with the float mode, shifted by
+// `lazy_shift` beside the lazy bit-vector solver, so every pair meets.
 void expect_interpolants_over_shared_symbols(const std::string &decls, const std::vector<std::string> &a,
                                              const std::vector<std::string> &b,
-                                             const std::vector<const char *> &locals)
+                                             const std::vector<const char *> &locals, int lazy_shift = 1)
 {
     const SplitScript texts = split_script(decls, a, b);
     for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
         for (bool eager : {true, false}) {
-            const int system = (fp_mode + (eager ? 0 : 1)) % 3;
+            const int system = (fp_mode + (eager ? 0 : lazy_shift)) % 3;
             SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") +
                          " bit-vectors, system " + std::to_string(system));
             Configuration config;
@@ -829,20 +831,7 @@ TEST(BvFpCombination, CongruenceSplitsMeetInTermsWithoutSymbols)
         const std::string decls = "(set-logic QF_UFBVFP)(declare-fun f (RoundingMode " + sort + ") (_ BitVec 8))" +
                                   "(declare-fun c () (_ BitVec 8))(declare-fun x () " + sort +
                                   ")(declare-fun y () " + sort + ")";
-        const SplitScript texts = split_script(decls, c.a, c.b);
-        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
-            for (bool eager : {true, false}) {
-                const int system = (fp_mode + (eager ? 0 : 1)) % 3;
-                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
-                             (eager ? ", eager" : ", lazy") + " bit-vectors, system " + std::to_string(system));
-                Configuration config;
-                config.interpolation = true;
-                config.dpll.interpolation_mode = system;
-                config.theory.fp.mode = fp_mode;
-                config.theory.bv.eager = eager;
-                expect_checked_interpolant(texts, config, {"x", "y"});
-            }
-        }
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
     }
 }
 
@@ -867,18 +856,7 @@ TEST(BvFpCombination, SubstitutionKeepsWordsThatFloatConditionsChoose)
     };
     const std::string decls = std::string(header) + "(declare-fun d () (_ BitVec 8))";
     for (const Case &c : cases) {
-        const SplitScript texts = split_script(decls, c.a, c.b);
-        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
-            for (bool eager : {true, false}) {
-                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
-                             (eager ? ", eager" : ", lazy") + " bit-vectors");
-                Configuration config;
-                config.interpolation = true;
-                config.theory.fp.mode = fp_mode;
-                config.theory.bv.eager = eager;
-                expect_checked_interpolant(texts, config, {"x", "y"});
-            }
-        }
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
     }
 }
 
@@ -912,20 +890,7 @@ TEST(BvFpCombination, OpenWordsOfEachPartKeepToItsOwnSymbols)
          {"(and (fp.isZero y) (fp.isNegative y))", "(not (= ((_ extract 7 0) ((_ fp.to_sbv 16) RTP y)) c))"}},
     };
     for (const Case &c : cases) {
-        const SplitScript texts = split_script(open_header, c.a, c.b);
-        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
-            for (bool eager : {true, false}) {
-                const int system = (fp_mode + (eager ? 0 : 2)) % 3;
-                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) +
-                             (eager ? ", eager" : ", lazy") + " bit-vectors, system " + std::to_string(system));
-                Configuration config;
-                config.interpolation = true;
-                config.dpll.interpolation_mode = system;
-                config.theory.fp.mode = fp_mode;
-                config.theory.bv.eager = eager;
-                expect_checked_interpolant(texts, config, {"x", "y"});
-            }
-        }
+        expect_interpolants_over_shared_symbols(open_header, c.a, c.b, {"x", "y"}, 2);
     }
 }
 
