@@ -439,6 +439,18 @@ bool FpAcdclSolver::check(bool partial)
         to_inputs(conflict_);
         return false;
     }
+    // a literal derived from others joins the search as a constraint whose
+    // dependencies are those literals' leaves
+    auto learn_from = [&](TheoryLit literal, const std::vector<TheoryLit> &why) {
+        auto *c = new FpTLitConstraint(literal);
+        auto *node = new DependencyNode;
+        for (TheoryLit x : why) {
+            DependencyNode *leaf = leaf_of.at(x);
+            ++leaf->refs;
+            node->children.push_back(leaf);
+        }
+        learn(engine, c, node);
+    };
     // in the search only the copies whose arguments each have one leaf at
     // most: copies that relate two leaves inside a compound term make new
     // cycles of projections, which move bounds one value per step
@@ -452,14 +464,7 @@ bool FpAcdclSolver::check(bool partial)
         if (it == derived_why.end() || it->second != &d.why || !arguments_of_one_leaf) {
             continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
         }
-        auto *c = new FpTLitConstraint(d.literal);
-        auto *node = new DependencyNode;
-        for (TheoryLit x : d.why) {
-            DependencyNode *leaf = leaf_of.at(x);
-            ++leaf->refs;
-            node->children.push_back(leaf);
-        }
-        learn(engine, c, node);
+        learn_from(d.literal, d.why);
     }
     // implied facts join the search as constraints derived from their
     // literals, so that a conflict through them names those literals
@@ -468,14 +473,7 @@ bool FpAcdclSolver::check(bool partial)
         if (atom->get_arity() == 0) {
             continue; // a constant, decided by the simplifier
         }
-        auto *c = new FpTLitConstraint(make_theory_lit(atom, false));
-        auto *node = new DependencyNode;
-        for (TheoryLit l : z.why) {
-            DependencyNode *leaf = leaf_of.at(l);
-            ++leaf->refs;
-            node->children.push_back(leaf);
-        }
-        learn(engine, c, node);
+        learn_from(make_theory_lit(atom, false), z.why);
     }
     bool result = search(engine);
     if (!result) {

@@ -91,6 +91,22 @@ Term *FpIntervalInterpolator::get_interpolant(itp::TermClassifier &classifier, p
     return interval_interpolant(p);
 }
 
+// Sorts the literals of a conflict into A's and B's by their atoms.
+void FpIntervalInterpolator::split_sides(const std::vector<TheoryLit> &literals,
+                                         std::vector<TheoryLit> (&side)[2]) const
+{
+    for (TheoryLit l : literals) {
+        const itp::TermClass k = classifier_->classify(theory_lit_atom(l));
+        if (itp::TermClassifier::is_in_b(k)) {
+            side[B].push_back(l);
+        } else if (itp::TermClassifier::is_in_a(k)) {
+            side[A].push_back(l);
+        } else {
+            throw error("unclassifiable hyp");
+        }
+    }
+}
+
 // A conflict of the ordering relations: what one side's relations imply
 // about the shared terms (the orderings and identities of the chains
 // between them, which of them are numbers, and the side's literals over
@@ -103,17 +119,9 @@ Term *FpIntervalInterpolator::order_interpolant(const std::vector<TheoryLit> &li
     std::vector<Term *> shared;
     std::unordered_set<Term *> seen;
     auto is_shared = [&](Term *t) { return classifier_->classify_deep(t, false) == itp::AB_COMMON; };
+    split_sides(literals, side);
     for (TheoryLit l : literals) {
-        Term *atom = theory_lit_atom(l);
-        const itp::TermClass k = classifier_->classify(atom);
-        if (itp::TermClassifier::is_in_b(k)) {
-            side[B].push_back(l);
-        } else if (itp::TermClassifier::is_in_a(k)) {
-            side[A].push_back(l);
-        } else {
-            throw error("unclassifiable hyp");
-        }
-        std::vector<Term *> stack{atom};
+        std::vector<Term *> stack{theory_lit_atom(l)};
         while (!stack.empty()) {
             Term *t = stack.back();
             stack.pop_back();
@@ -162,16 +170,7 @@ Term *FpIntervalInterpolator::order_interpolant(const std::vector<TheoryLit> &li
 Term *FpIntervalInterpolator::unary_interpolant(const std::vector<TheoryLit> &literals)
 {
     std::vector<TheoryLit> side[2];
-    for (TheoryLit l : literals) {
-        const itp::TermClass k = classifier_->classify(theory_lit_atom(l));
-        if (itp::TermClassifier::is_in_b(k)) {
-            side[B].push_back(l);
-        } else if (itp::TermClassifier::is_in_a(k)) {
-            side[A].push_back(l);
-        } else {
-            throw error("unclassifiable hyp");
-        }
-    }
+    split_sides(literals, side);
     std::vector<TheoryLit> conflict;
     if (side[B].empty() || !check_fp_unary(tm_, side[A], {}, conflict)) {
         return tm_.make_false();
