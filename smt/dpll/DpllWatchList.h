@@ -65,20 +65,16 @@ public:
         if (next < n) {
             next = n;
         }
-        if (capacity_) {
-            void *p = std::realloc(block_, next * sizeof(T));
-            if (!p) {
-                throw std::bad_alloc();
-            }
-            block_ = static_cast<T *>(p);
-        } else {
-            void *p = std::malloc(next * sizeof(T));
-            if (!p) {
-                throw std::bad_alloc();
-            }
-            std::memcpy(p, inline_, size_ * sizeof(T));
-            block_ = static_cast<T *>(p);
+        // the inline entries are copied out before the block's address
+        // takes their place
+        void *p = std::realloc(capacity_ ? block_ : nullptr, next * sizeof(T));
+        if (!p) {
+            throw std::bad_alloc();
         }
+        if (!capacity_) {
+            std::memcpy(p, inline_, size_ * sizeof(T));
+        }
+        block_ = static_cast<T *>(p);
         capacity_ = static_cast<unsigned>(next);
     }
     void push_back(const T &x)

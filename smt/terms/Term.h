@@ -74,6 +74,8 @@ private:
     {
         return static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ULL) >> shift_);
     }
+    // The first empty slot of the probe sequence of a hash.
+    std::size_t free_slot(std::uint32_t h) const;
     void grow();
     void release_record(Term *t);
     Pool *pools_[4];

@@ -87,19 +87,24 @@ bool TermStore::contains(const Term *t) const
     }
 }
 
+std::size_t TermStore::free_slot(std::uint32_t h) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(h);
+    while (slots_[i].term) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
 void TermStore::grow()
 {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     --shift_;
-    const std::size_t mask = slots_.size() - 1;
     for (const Slot &s : old) {
         if (s.term) {
-            std::size_t i = home(s.hash);
-            while (slots_[i].term) {
-                i = (i + 1) & mask;
-            }
-            slots_[i] = s;
+            slots_[free_slot(s.hash)] = s;
         }
     }
 }
@@ -107,7 +112,7 @@ void TermStore::grow()
 Term *TermStore::find_or_create(Decl *d, Term *const *args)
 {
     const auto h = static_cast<std::uint32_t>(term_record_hash(d, args));
-    std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     std::size_t i = home(h);
     for (;; i = (i + 1) & mask) {
         const Slot &s = slots_[i];
@@ -131,9 +136,7 @@ Term *TermStore::find_or_create(Decl *d, Term *const *args)
             release_record(rec);
             throw;
         }
-        mask = slots_.size() - 1;
-        for (i = home(h); slots_[i].term; i = (i + 1) & mask) {
-        }
+        i = free_slot(h);
     }
     slots_[i] = Slot{rec, h};
     ++count_;
@@ -160,13 +163,8 @@ void TermStore::sweep(const std::vector<bool> &live)
         }
     }
     std::fill(slots_.begin(), slots_.end(), Slot{});
-    const std::size_t mask = slots_.size() - 1;
     for (const Slot &s : kept) {
-        std::size_t i = home(s.hash);
-        while (slots_[i].term) {
-            i = (i + 1) & mask;
-        }
-        slots_[i] = s;
+        slots_[free_slot(s.hash)] = s;
     }
     count_ = kept.size();
     next_id_ = largest + 1;
