@@ -161,7 +161,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
             check.assert_formula(tm_->make_or(tm_->make_and(a, tm_->make_not(shown)), tm_->make_and(b, shown)));
             local = check.solve_with_assumptions_limited({}, 200000) == 0;
         }
-        return result;
+        return shown;
     };
     bool local = true;
     Term *itp = nullptr;
@@ -185,9 +185,6 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     }
     if (!itp) {
         std::rethrow_exception(failure);
-    }
-    if (!bit_atoms.empty()) {
-        itp = tm_->substitute_one(itp, bit_atoms, bit_meanings);
     }
     return bool_args_ ? bool_args_->restore_arguments(itp) : itp;
 }

@@ -651,8 +651,11 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
                                                                         TheoryCombinationChain &c, EqSubstMap &map)
 {
     EqSubstMap local = map;
+    std::unordered_set<Term *> proved; // the steps' equalities
     for (const auto &step : c.steps()) {
-        local.erase(make_equal_with_hook(*tm_, step.first->lhs(), step.first->rhs()));
+        Term *f = make_equal_with_hook(*tm_, step.first->lhs(), step.first->rhs());
+        proved.insert(f);
+        local.erase(f);
     }
     // the steps of the parts: each owns its equality and one proof reference
     std::vector<TheoryCombinationChain::Step> steps;
@@ -689,10 +692,6 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
     if (b0) {
         // the head derives the lemma's equality of both sides: the lemmas
         // that resolve on it read its middle term from the caller's map
-        std::unordered_set<Term *> proved;
-        for (const auto &step : c.steps()) {
-            proved.insert(make_equal_with_hook(*tm_, step.first->lhs(), step.first->rhs()));
-        }
         for (const auto &[key, e] : local.entries()) {
             if (!proved.count(key) && !map.lookup(key)) {
                 map.set(key, e);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -35,14 +36,22 @@ public:
         return e.term;
     }
 
+    // Whether v is a subterm of t; each shared subterm is walked once.
     static bool occurs(Term *v, Term *t)
     {
-        if (t == v) {
-            return true;
-        }
-        for (unsigned i = 0; i < t->get_arity(); ++i) {
-            if (occurs(v, t->get_arg(i))) {
+        std::vector<Term *> stack{t};
+        std::unordered_set<Term *> seen;
+        while (!stack.empty()) {
+            Term *u = stack.back();
+            stack.pop_back();
+            if (u == v) {
                 return true;
+            }
+            if (!seen.insert(u).second) {
+                continue;
+            }
+            for (unsigned i = 0; i < u->get_arity(); ++i) {
+                stack.push_back(u->get_arg(i));
             }
         }
         return false;
