@@ -710,7 +710,8 @@ void Generator::add_ranges(std::ostream& out, Model& m) {
       const std::string text = "((" + rotated + cmp[ranges_.below(6)] + "(" + flag + " ? " + w.name + " : " + constant() +
                                ")) xnor (" + w.name + " = " + constant() + "))";
       m.props.push_back({PropKind::Invar, "wrinv", text, "", ""});
-      m.props.push_back({PropKind::Ltl, "wrltl", "G (" + text + ")", "AG (" + text + ")", "always (" + text + ")"});
+      // (No PSL twin: the rotation's bit selections have no PSL form here.)
+      m.props.push_back({PropKind::Ltl, "wrltl", "G (" + text + ")", "AG (" + text + ")", ""});
     }
   }
 }
