@@ -13,7 +13,8 @@
 // model writers and read back. After each engine's checks every trace it
 // registered is re-executed on the BDD machine (and on the SAT and SMT
 // machines when built); a trace that does not execute is a failure too, as
-// are a crash (a signal) and an internal error of the shell.
+// are a crash (a signal), an internal error of the shell and an abstraction
+// refinement that fails.
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
@@ -458,6 +459,10 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
       if (!formula_for(*e, p, m).empty()) {
         const std::optional<Verdict> abstraction = parse_abstraction_verdict(err.of(e->name, p.name));
         r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(out.of(e->name, p.name));
+        // An abstraction whose refinement cannot rule out a spurious trace
+        // leaves the property unknown: sound, but a fault of the engine.
+        if (out.of(e->name, p.name).find("Failure in abstraction refinement") != std::string::npos)
+          failures.push_back({e->name, p.name, "the abstraction refinement failed"});
       }
   }
   // A trace that fails, and one the executors refuse as incomplete (a
