@@ -13,7 +13,6 @@
 #include "RandomSmvModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <regex>
 #include <sstream>
 
@@ -44,20 +43,6 @@ std::string wrap(const Var& v, const std::string& e, bool negatives) {
 }
 
 const std::vector<std::string> kEnumValues = {"s0", "s1", "s2", "s3"};
-
-// Whether the text reads next() or one of the named inputs (as a whole
-// identifier).
-bool reads_step(const std::string& text, const std::vector<std::string>& inputs) {
-  if (text.find("next(") != std::string::npos) return true;
-  auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
-  for (const std::string& name : inputs) {
-    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-      const size_t end = at + name.size();
-      if ((at == 0 || !ident(text[at - 1])) && (end == text.size() || !ident(text[end]))) return true;
-    }
-  }
-  return false;
-}
 
 class Generator {
  public:
@@ -710,7 +695,8 @@ void Generator::add_ranges(std::ostream& out, Model& m) {
       const std::string text = "((" + rotated + cmp[ranges_.below(6)] + "(" + flag + " ? " + w.name + " : " + constant() +
                                ")) xnor (" + w.name + " = " + constant() + "))";
       m.props.push_back({PropKind::Invar, "wrinv", text, "", ""});
-      m.props.push_back({PropKind::Ltl, "wrltl", "G (" + text + ")", "AG (" + text + ")", "always (" + text + ")"});
+      // (No PSL twin: the rotation's bit selections have no PSL form here.)
+      m.props.push_back({PropKind::Ltl, "wrltl", "G (" + text + ")", "AG (" + text + ")", ""});
     }
   }
 }
@@ -914,13 +900,7 @@ Model Generator::run() {
   add_more(out, m);
   add_extra(out, m);
   add_ranges(out, m);
-  std::vector<std::string> inputs;
-  for (const Var& v : vars_)
-    if (v.input) inputs.push_back(v.name);
-  for (const Word& w : words_vars_)
-    if (w.input) inputs.push_back(w.name);
   for (Property& p : m.props) {
-    p.reads_step = reads_step(p.text, inputs);
     // (PSL writes a bit selection as select(w, h, l) and has no sets or
     // ranges of values: braces are its sequences. Such twins are dropped.)
     static const std::regex bit_selection("\\[[0-9]+:[0-9]+\\]");

@@ -49,10 +49,6 @@ struct Property {
   std::string ctl;    // the same property as a CTL formula, or empty
   std::string psl;    // the same property as a PSL formula, or empty
   bool has_past = false;
-  // The formula reads next() or an input: an invariant of that kind holds
-  // on the transitions from the reachable states, so a state without
-  // successors does not count.
-  bool reads_step = false;
 };
 
 struct Model {

@@ -21,9 +21,11 @@ set_tests_properties(crosscheck/infinite_words PROPERTIES TIMEOUT 120)
 # not initial: the simplex committed a stale value after a pop); 5459 and
 # 5783 (the floor of a real: refused by the logic classification of the
 # property-as-invariant engine, and an integer part read back as a value of
-# the branch and bound's own slack, which stopped the bounded checks).
+# the branch and bound's own slack, which stopped the bounded checks); 5408
+# (a word beside the numbers: K-liveness's abstraction refinement failed,
+# its refiner not knowing the word bits the search tracked).
 add_test(NAME crosscheck/infinite_found
-  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736,5459,5783 --timeout 10)
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736,5459,5783,5408 --timeout 10)
 set_tests_properties(crosscheck/infinite_found PROPERTIES TIMEOUT 120)
 # The PSL engines through automata and by Boolean abstraction, on seeds
 # whose properties hold word constants and casts, negated ordered

@@ -13,7 +13,8 @@
 // model writers and read back. After each engine's checks every trace it
 // registered is re-executed on the BDD machine (and on the SAT and SMT
 // machines when built); a trace that does not execute is a failure too, as
-// are a crash (a signal) and an internal error of the shell.
+// are a crash (a signal), an internal error of the shell and an abstraction
+// refinement that fails.
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
@@ -346,6 +347,43 @@ struct Failure {
   std::string engine, property, what;
 };
 
+// A stream of the shell split at the markers "@@prop <engine> <property>"
+// (each check's part) and "@@traces" (the rest, the re-executions; only
+// the output has it). Prompts are dropped.
+struct MarkedSegments {
+  std::map<std::pair<std::string, std::string>, std::string> parts;
+  std::string traces;
+  std::string of(const std::string& engine, const std::string& property) const {
+    auto it = parts.find({engine, property});
+    return it == parts.end() ? std::string() : it->second;
+  }
+};
+
+MarkedSegments split_at_markers(const std::string& text) {
+  MarkedSegments res;
+  std::pair<std::string, std::string> current;
+  std::istringstream in(text);
+  bool in_traces = false;
+  for (std::string line; std::getline(in, line);) {
+    while (line.rfind("Vantor > ", 0) == 0) line.erase(0, 9);  // prompts
+    const size_t at = line.find("@@prop ");
+    if (at != std::string::npos) {
+      std::istringstream words(line.substr(at + 7));
+      words >> current.first >> current.second;
+      continue;
+    }
+    if (line.find("@@traces") != std::string::npos) {
+      in_traces = true;
+      continue;
+    }
+    if (in_traces)
+      res.traces += line + "\n";
+    else if (!current.first.empty())
+      res.parts[current] += line + "\n";
+  }
+  return res;
+}
+
 struct EngineResult {
   std::map<std::string, Verdict> verdicts;  // by property name
   bool deadlock_free = false;               // said by check_fsm
@@ -404,45 +442,10 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   script << "quit\n";
   Run run = run_shell(opt, dir, script.str());
   if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
-  // Split the output at the markers.
-  std::map<std::pair<std::string, std::string>, std::string> segments;
-  std::pair<std::string, std::string> current;
-  std::string traces;
-  std::istringstream in(run.out);
-  std::string line;
-  bool in_traces = false;
-  while (std::getline(in, line)) {
-    while (line.rfind("Vantor > ", 0) == 0) line.erase(0, 9);  // prompts
-    size_t at = line.find("@@prop ");
-    if (at != std::string::npos) {
-      std::istringstream words(line.substr(at + 7));
-      words >> current.first >> current.second;
-      continue;
-    }
-    if (line.find("@@traces") != std::string::npos) {
-      in_traces = true;
-      continue;
-    }
-    if (in_traces)
-      traces += line + "\n";
-    else if (!current.first.empty())
-      segments[current] += line + "\n";
-  }
-  // The error stream, split at the same markers (up to the traces).
-  std::map<std::pair<std::string, std::string>, std::string> err_segments;
-  {
-    std::pair<std::string, std::string> at_prop;
-    std::istringstream err(run.err);
-    for (std::string l; std::getline(err, l);) {
-      const size_t at = l.find("@@prop ");
-      if (at != std::string::npos) {
-        std::istringstream words(l.substr(at + 7));
-        words >> at_prop.first >> at_prop.second;
-      } else if (!at_prop.first.empty()) {
-        err_segments[at_prop] += l + "\n";
-      }
-    }
-  }
+  // The output and the error stream, split at the markers.
+  const MarkedSegments out = split_at_markers(run.out);
+  const MarkedSegments err = split_at_markers(run.err);
+  const std::string& traces = out.traces;
   // Deadlocks, or no (fair) state at all: constraints outside a cone can
   // then decide what the cone's paths do. (Read from the machine's own
   // reports: the LTL checks warn of empty fair states of their products.)
@@ -454,8 +457,12 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     r.deadlock_free = deadlock_free;
     for (const Property& p : m.props)
       if (!formula_for(*e, p, m).empty()) {
-        const std::optional<Verdict> abstraction = parse_abstraction_verdict(err_segments[{e->name, p.name}]);
-        r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(segments[{e->name, p.name}]);
+        const std::optional<Verdict> abstraction = parse_abstraction_verdict(err.of(e->name, p.name));
+        r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(out.of(e->name, p.name));
+        // An abstraction whose refinement cannot rule out a spurious trace
+        // leaves the property unknown: sound, but a fault of the engine.
+        if (out.of(e->name, p.name).find("Failure in abstraction refinement") != std::string::npos)
+          failures.push_back({e->name, p.name, "the abstraction refinement failed"});
       }
   }
   // A trace that fails, and one the executors refuse as incomplete (a

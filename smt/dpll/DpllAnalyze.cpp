@@ -667,23 +667,16 @@ void DpllSolver::backtrack(int level)
         const int top_start = trail_lim_.back();
         const int start = trail_lim_[level];
         const std::uint8_t initial = config_->branching_initial_phase == 1 ? 0 : 1;
-        // The arrays through local pointers: read from the vectors, their
-        // addresses would be loaded again after every byte-sized store.
+        // The arrays through local pointers (see AssignmentArrays).
         const int *const trail = trail_.data();
         std::uint8_t *const phase = phase_.data();
-        lbool *const assigns = assigns_.data();
-        lbool *const values = lit_values_.data();
-        int *const trail_pos = trail_pos_.data();
-        DpllClause **const reasons = reasons_.data();
+        const AssignmentArrays arrays = assignment_arrays();
         for (int i = static_cast<int>(trail_.size()) - 1; i >= start; --i) {
             int v = lit_var(trail[i]);
             if (cache == 2 || (cache == 1 && i > top_start)) {
-                phase[v] = phase[v] == 4 ? initial : assigns[v];
+                phase[v] = phase[v] == 4 ? initial : arrays.assigns[v];
             }
-            assigns[v] = l_Undef;
-            std::memcpy(values + 2 * static_cast<std::size_t>(v), kUnassignedPair, 2);
-            trail_pos[v] = -1;
-            reasons[v] = nullptr;
+            arrays.clear(v);
             insert_var_order(v);
         }
         trail_.resize(start);

@@ -155,14 +155,29 @@ public:
     static constexpr lbool kUnassignedPair[2] = {l_Undef, l_Undef ^ 1};
     // One two-byte store for both literals of v.
     void set_lit_values(int v, const lbool (&pair)[2]) { std::memcpy(&lit_values_[2 * static_cast<std::size_t>(v)], pair, 2); }
-    // Takes v off the assignment (its trail entry is the caller's).
-    void clear_assignment(int v)
+    // The per-variable arrays an unassignment writes, through plain
+    // pointers: a loop that takes many variables off keeps them in
+    // registers (read from the vectors, their addresses would be loaded
+    // again after every byte-sized store).
+    struct AssignmentArrays {
+        lbool *assigns;
+        lbool *lit_values;
+        int *trail_pos;
+        DpllClause **reasons;
+        // Takes v off the assignment (its trail entry is the caller's).
+        void clear(int v) const
+        {
+            assigns[v] = l_Undef;
+            std::memcpy(lit_values + 2 * static_cast<std::size_t>(v), kUnassignedPair, 2);
+            trail_pos[v] = -1;
+            reasons[v] = nullptr;
+        }
+    };
+    AssignmentArrays assignment_arrays()
     {
-        assigns_[v] = l_Undef;
-        set_lit_values(v, kUnassignedPair);
-        trail_pos_[v] = -1;
-        reasons_[v] = nullptr;
+        return {assigns_.data(), lit_values_.data(), trail_pos_.data(), reasons_.data()};
     }
+    void clear_assignment(int v) { assignment_arrays().clear(v); }
     void new_decision_level();
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return lit_values_[lit]; }

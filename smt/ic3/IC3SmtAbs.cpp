@@ -178,17 +178,18 @@ void IC3SmtAbs::encode_system()
     Term *abs_trans = unroller_.abs_next(unroller_.abs_current(m_.trans()));
     env_->assert_formula(tm.make_or(tm.make_not(act_trans_), abs_trans));
     refiner_->add_extra_predicates(pending_preds_);
-    std::vector<Term *> initial = refiner_->initial_predicates();
     if ((m_.features() & FEATURE_BV) != 0) {
         // Words beside numbers: every bit of every word is a predicate from
         // the start, so the abstraction follows the words exactly and the
-        // refinement works for the numbers.
-        for (Term *b : bit_predicates(false)) {
-            if (std::find(initial.begin(), initial.end(), b) == initial.end()) {
-                initial.push_back(b);
-            }
-        }
+        // refinement works for the numbers. The refiner must know them as
+        // well: its abstract paths (the minimisation of new predicates and
+        // the check that a refinement blocks the trace) tie exactly the
+        // predicates it has committed to the concrete steps, and without
+        // the bits it saw a coarser abstraction than the search and found
+        // every refinement insufficient.
+        refiner_->add_extra_predicates(bit_predicates(false));
     }
+    const std::vector<Term *> initial = refiner_->initial_predicates();
     add_solver_predicates(initial);
     if (l2s_) {
         encode_l2s(initial);

@@ -350,7 +350,17 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
                     auto [n, pp] = pairs.at(q);
                     Term *part = n, *eq = e;
                     if (const EqSubstMap::Entry *entry = map.lookup(e)) {
-                        part = pp ? tm_.make_or(n, pp) : n;
+                        if (pp) {
+                            // q derives a = b as two lemmas, a = m (A's
+                            // half, interpolant n) and b = m (B's, pp); the
+                            // clause so far uses both halves: resolving on
+                            // a = m (local to A) joins by or, then on b = m
+                            // (local to B) by and. A half that reads a
+                            // literal of B has an n other than false, which
+                            // the and must not skip.
+                            acc = tm_.make_and(tm_.make_or(acc, n), pp);
+                            continue;
+                        }
                         eq = make_equal_with_hook(tm_, entry->b, entry->c);
                     }
                     if (classifier_.is_b_expressible(eq)) {

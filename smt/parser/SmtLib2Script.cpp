@@ -591,8 +591,8 @@ std::vector<Decl *> SmtLib2Script::name_open_values()
         } else {
             unsigned e = 0, s = 0;
             tm.is_fp_type(v.format, &e, &s);
-            const std::string f = std::to_string(e) + " " + std::to_string(s + 1);
-            const std::string mz = "(_ -zero " + f + ")", pz = "(_ +zero " + f + ")";
+            const std::string mz = SmtLibTermPrinter::fp_constant_text("-zero", e, s);
+            const std::string pz = SmtLibTermPrinter::fp_constant_text("+zero", e, s);
             text = "(fp.isNegative (" + v.op + " " + (v.width ? mz + " " + pz : pz + " " + mz) + "))";
         }
         plain.set_symbol_text(v.symbol, text);

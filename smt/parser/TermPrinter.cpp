@@ -330,13 +330,13 @@ std::string SmtLibTermPrinter::constant_text(Decl *decl, const Number &v)
             throw error(std::string("can't print interpreted symbol ").append(decl->name).append(" in SMT-LIB format"));
         }
         IEEEFloat f = IEEEFloat::from_bits(v, e, s);
-        std::string fmt = std::to_string(e) + " " + std::to_string(s + 1);
         if (f.is_inf()) {
-            return std::string(f.is_negative() ? "(_ -oo " : "(_ +oo ").append(fmt).append(")");
+            return fp_constant_text(f.is_negative() ? "-oo" : "+oo", e, s);
         }
         if (f.is_nan()) {
-            return "(_ NaN " + fmt + ")";
+            return fp_constant_text("NaN", e, s);
         }
+        const std::string fmt = std::to_string(e) + " " + std::to_string(s + 1);
         int format = settings_ ? settings_->fp_number_format : 0;
         if (format == 2) {
             Number mag = f.to_number();
@@ -364,6 +364,12 @@ std::string SmtLibTermPrinter::constant_text(Decl *decl, const Number &v)
         return "((_ to_fp " + fmt + ") (_ bv" + number_text(v) + " " + std::to_string(e + s + 1) + "))";
     }
     return number_text(v);
+}
+
+std::string SmtLibTermPrinter::fp_constant_text(const char *name, unsigned e, unsigned s)
+{
+    return std::string("(_ ").append(name).append(" ").append(std::to_string(e)).append(" ").append(
+        std::to_string(s + 1)).append(")");
 }
 
 std::string SmtLibTermPrinter::symbol_text(Decl *decl)

@@ -82,6 +82,9 @@ public:
     void print_list(std::ostream &out, const TermList &terms, const TermList &declared);
 
     std::string quote_symbol(const std::string &name) const;
+    // The indexed constant "(_ name e s+1)" of the float format with e
+    // exponent and s stored significand bits ("+oo", "-zero", "NaN", ...).
+    static std::string fp_constant_text(const char *name, unsigned e, unsigned s);
     std::string sort_text(Type *sort);
     std::string symbol_text(Decl *decl);
     // Prints the symbol d as `text` (an expression that it stands for) until

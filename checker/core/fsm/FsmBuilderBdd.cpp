@@ -250,7 +250,7 @@ bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
 // What an FSM's grouped and scheduled clusters are made from: the clusters
 // of its relation (owned), the cubes of its variables and the partition
 // options as they were when the FSM was made.
-class TransRecipe {
+class TransRecipe : public BddFsmTransRecipe {
  public:
   TransRecipe(PellumEnv* env, ClusterList* clusters, int method, bdd_ptr state_cube, bdd_ptr input_cube,
               bdd_ptr next_cube)
@@ -259,15 +259,13 @@ class TransRecipe {
         method_(method),
         cubes_{bdd_dup(state_cube), bdd_dup(input_cube), bdd_dup(next_cube)},
         options_(ClusterOptions_create(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER))) {}
-  ~TransRecipe() {
+  ~TransRecipe() override {
     for (bdd_ptr c : cubes_) bdd_free(dd_, c);
     ClusterOptions_destroy(options_);
     ClusterList_destroy(clusters_);
   }
-  TransRecipe(const TransRecipe&) = delete;
-  TransRecipe& operator=(const TransRecipe&) = delete;
 
-  BddTrans* make() const {
+  BddTrans* make() const override {
     return BddTrans_create(dd_, clusters_, cubes_[0], cubes_[1], cubes_[2], method_, options_);
   }
 
@@ -360,8 +358,8 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
   bdd_ptr init = expr_to_bdd_or_true(enc, SexpFsm_get_init(sexp_fsm));
   bdd_ptr invar = expr_to_bdd_or_true(enc, SexpFsm_get_invar(sexp_fsm));
   bdd_ptr input = expr_to_bdd_or_true(enc, SexpFsm_get_input(sexp_fsm));
-  BddFsm* fsm = deferred ? BddFsm_create_with_trans_recipe(enc, init, invar, input,
-                                                           [recipe] { return recipe->make(); }, justice, compassion)
+  BddFsm* fsm = deferred ? BddFsm_create_with_trans_recipe(enc, init, invar, input, std::move(recipe), justice,
+                                                           compassion)
                          : BddFsm_create(enc, init, invar, input, bdd_trans, justice, compassion);
   bdd_free(dd, init);
   bdd_free(dd, invar);

@@ -47,12 +47,11 @@ Node* nnf_not(NodeMgr* nm, Node* whole, Node* g) {
   // ordered comparison, a set membership, an exclusive or, a case) keeps
   // its negation, as an identifier does: the later steps read it as one
   // proposition.
-  const bool xnor = t == XNOR && psl_node_is_propositional(a) && psl_node_is_propositional(b);
-  if (xnor || (t != IMPLIES && t != IFF && t != OR && t != AND && t != NOT && psl_node_is_propositional(g)))
+  if (psl_node_is_propositional_xnor(g) ||
+      (t != IMPLIES && t != IFF && t != OR && t != AND && t != NOT && psl_node_is_propositional(g)))
     return whole;
   switch (t) {
-    case ARRAY: case FALSEEXP: case TRUEEXP: case ATOM: case DOT: case BIT: case EQUAL: case NOTEQUAL:
-      return whole;
+    case BIT: return whole;  // (identifiers, constants and comparisons are propositional: kept above)
     case IMPLIES: return psl_new_node(nm, AND, nnf(nm, a), nnf(nm, neg(nm, b)));
     case IFF:
       return psl_new_node(nm, OR, nnf(nm, psl_new_node(nm, AND, a, neg(nm, b))),

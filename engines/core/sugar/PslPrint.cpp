@@ -75,15 +75,10 @@ void print(PellumEnv* env, std::string& s, Node* n) {
   Node* l = node_get_left(n);
   Node* r = node_get_right(n);
   if ((t >= EQUAL && t <= DIVIDE) || t == PSL_CARET || t == PSL_EQEQ) {
-    if (r != nullptr) {
-      s.append("((");
-      print(env, s, l);
-      s.append(psl_sprint_op(env, t, true));
-      print(env, s, r);
-      s.append("))");
-    } else {
+    if (r != nullptr)
+      around(env, s, "((", l, psl_sprint_op(env, t, true).c_str(), r, "))");
+    else
       signed_operand(env, s, psl_sprint_op(env, t, false), l);
-    }
     return;
   }
   if ((t >= PSL_NEXT_EVENT_ABANG && t <= PSL_NEXT) || t == PSL_XBANG || t == PSL_X) {

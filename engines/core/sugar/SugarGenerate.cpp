@@ -44,11 +44,8 @@ Node* consequence_of(Node* f) { return node_get_right(node_get_left(f)); }
 // expression.
 bool is_atomic_proposition(Node* f) {
   const int t = node_get_type(f);
-  const bool comparison =
-      (t >= EQUAL && t <= DIVIDE) || t == PSL_EQEQ || t == PSL_CARET || t == CASE || t == XOR || t == XNOR;
-  // (An xnor does not count as propositional for the subset tests: its
-  // operands are looked at here.)
-  if (t == XNOR) return psl_node_is_propositional(node_get_left(f)) && psl_node_is_propositional(node_get_right(f));
+  if (t == XNOR) return psl_node_is_propositional_xnor(f);
+  const bool comparison = (t >= EQUAL && t <= DIVIDE) || t == PSL_EQEQ || t == PSL_CARET || t == CASE || t == XOR;
   return comparison && psl_node_is_propositional(f);
 }
 

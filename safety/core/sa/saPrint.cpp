@@ -1,6 +1,6 @@
 // The cut-set, prime-implicant, statistics and ordering listings.
 //
-// Cut sets are read off the BDD one minterm at a time (sa_foreach_minterm),
+// Cut sets are read off the BDD one minterm at a time (sa_foreach_minterm_ones),
 // so a listing of many thousands of cut sets needs no more memory than the
 // BDD itself.
 #include "safety/core/sa/saPrint.h"
@@ -555,8 +555,8 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
                               [&](const std::vector<int>& m, const std::vector<std::size_t>& ones) { one(&m, &ones); });
     } else {
       std::vector<std::vector<int>> all;
-      sa_foreach_minterm(*DDMgr_get_dd_manager(dd), cutsets, bits,
-                         [&](const std::vector<int>& m) { all.push_back(m); });
+      sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,
+                              [&](const std::vector<int>& m, const std::vector<std::size_t>&) { all.push_back(m); });
       for (const auto& m : all) one(&m, nullptr);
     }
   } else {

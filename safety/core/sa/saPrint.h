@@ -39,14 +39,10 @@ constexpr int kSaMaxOrder = 1000;
 using SaStatistics = std::vector<int>;  // kSaMaxOrder + 1 counters
 
 // Walks the minterms of f over the given BDD variables (DD indices, top
-// first) without storing them: visit(bits) is called once per minterm with
-// one 0/1 entry per variable. f must depend on these variables only.
-template <class Visit>
-void sa_foreach_minterm(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
-
-// As sa_foreach_minterm, with the positions of the minterm's set bits
-// (ascending) handed to visit(bits, ones) beside the bits: a cut set sets a
-// few of many bits, and its readers need only those.
+// first) without storing them: visit(bits, ones) is called once per minterm
+// with one 0/1 entry per variable and the positions of the set bits
+// (ascending): a cut set sets a few of many bits, and its readers need only
+// those. f must depend on these variables only.
 template <class Visit>
 void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
 
@@ -111,40 +107,6 @@ void print_ordering_analysis(PellumEnv* env, std::FILE* out, const std::vector<S
 std::string generate_file_name(const char* prefix, int kind, int n);
 // Writes trace (0-based index) with the default plug-in to the file.
 void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& file);
-
-template <class Visit>
-void sa_foreach_minterm(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit) {
-  std::vector<int> bits(vars.size(), 0);
-  struct Walker {
-    dd::Manager& m;
-    const std::vector<unsigned>& vars;
-    std::vector<int>& bits;
-    Visit& visit;
-    void go(dd::Ref g, std::size_t i) {
-      if (g == m.logic_zero()) return;
-      if (i == vars.size()) {
-        visit(bits);
-        return;
-      }
-      const bool depends = !dd::is_leaf(g) && dd::node_index(g) == vars[i];
-      if (depends) {
-        dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-        dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-        bits[i] = 0;
-        go(e, i + 1);
-        bits[i] = 1;
-        go(t, i + 1);
-      } else {
-        bits[i] = 1;
-        go(g, i + 1);
-        bits[i] = 0;
-        go(g, i + 1);
-      }
-    }
-  };
-  dd::Manager::NoReorder hold(m);
-  Walker{m, vars, bits, visit}.go(f, 0);
-}
 
 template <class Visit>
 void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit) {

@@ -3,6 +3,7 @@
 #include "smt/theory/euf/Interpolator.h"
 
 #include "smt/parser/TermPrinter.h"
+#include "smt/itp/SymbolClass.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/utils/SafeFile.h"
 
@@ -281,7 +282,18 @@ void Interpolator::build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &
 // split congruence built over such terms, (= +oo -oo) say) is common to
 // both sides: the strict class would call it unknown, and a path through
 // it would find no place to split.
-itp::TermClass Interpolator::side_of(Term *t) const { return classifier_->classify_deep(t, false); }
+itp::TermClass Interpolator::side_of(Term *t) const
+{
+    const itp::TermClass k = classifier_->classify_deep(t, false);
+    // A lemma atom keeps the side of its literal; as a term of the graph
+    // (an argument of a connective or an if-then-else) it is common when
+    // its symbols are, and may be the middle term of a congruence.
+    if ((k == itp::A_LOCAL || k == itp::B_LOCAL) && t->get_arity() > 0 && t->get_type() == tm_->get_bool_type() &&
+        itp::symbol_class(*classifier_, t) == itp::AB_COMMON) {
+        return itp::AB_COMMON;
+    }
+    return k;
+}
 
 bool Interpolator::is_colorable(Term *t1, Term *t2)
 {

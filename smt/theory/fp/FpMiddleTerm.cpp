@@ -136,12 +136,15 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
     }
     // and a side's own term with its local floats replaced by the shared
     // terms that side equates them with (x = s in A: fp.neg x becomes
-    // fp.neg s)
-    auto shared_form = [&](Term *t, const std::vector<TheoryLit> &lits, bool a_side) -> Term * {
+    // fp.neg s); then also by those it says are numerically equal (fp.eq x
+    // s: x * x becomes s * s, which the zeros' signs do not change)
+    auto shared_form = [&](Term *t, const std::vector<TheoryLit> &lits, bool a_side, bool numeric) -> Term * {
         TermList from, to;
         for (TheoryLit l : lits) {
             Term *atom = theory_lit_atom(l);
-            if (theory_lit_negated(l) || !tm.is_equal_decl(atom->get_decl()) || atom->get_arity() != 2 ||
+            const bool equality = tm.is_equal_decl(atom->get_decl()) ||
+                                  (numeric && tm.is_fp_equal_decl(atom->get_decl()));
+            if (theory_lit_negated(l) || !equality || atom->get_arity() != 2 ||
                 !tm.is_fp_type(atom->get_arg(0)->get_type())) {
                 continue;
             }
@@ -161,14 +164,21 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
         Term *r = tm.substitute_one(t, from, to);
         return atoms->is_a_expressible(r) && atoms->is_b_expressible(r) ? r : nullptr;
     };
-    if (Term *m = shared_form(a, a_lits, true)) {
-        candidates.push_back(m);
-    }
-    if (Term *m = shared_form(b, b_lits, false)) {
-        candidates.push_back(m);
+    for (bool numeric : {false, true}) {
+        if (Term *m = shared_form(a, a_lits, true, numeric)) {
+            candidates.push_back(m);
+        }
+        if (Term *m = shared_form(b, b_lits, false, numeric)) {
+            candidates.push_back(m);
+        }
     }
     // first with each side's own literals (a shared literal of B does not
-    // serve A's half), then with every literal either side can express
+    // serve A's half), then with every literal either side can express;
+    // last, one half may read the other side's literals too, when only they
+    // pin down what the term of its side equals (B's -y < t: t is no NaN,
+    // so A's fp.max (-x) t is t). A half is a lemma like any other: the
+    // other side's literals in it count on their side, and its interpolant
+    // says what they must give.
     auto own = [&](const std::vector<TheoryLit> &lits, itp::TermClass other) {
         std::vector<TheoryLit> out;
         for (TheoryLit l : lits) {
@@ -178,10 +188,21 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
         }
         return out;
     };
+    std::vector<TheoryLit> every;
+    {
+        std::unordered_set<TheoryLit> kept;
+        for (TheoryLit l : both) {
+            if (kept.insert(l).second) {
+                every.push_back(l);
+            }
+        }
+    }
     const std::vector<TheoryLit> a_own = own(a_lits, itp::B_LOCAL), b_own = own(b_lits, itp::A_LOCAL);
     const bool narrower = a_own.size() < a_lits.size() || b_own.size() < b_lits.size();
-    for (int pass = narrower ? 0 : 1; pass < 2; ++pass) {
-        std::vector<TheoryLit> a_part = pass == 0 ? a_own : a_lits, b_part = pass == 0 ? b_own : b_lits;
+    const std::pair<const std::vector<TheoryLit> *, const std::vector<TheoryLit> *> passes[] = {
+        {&a_own, &b_own}, {&a_lits, &b_lits}, {&every, &b_lits}, {&a_lits, &every}};
+    for (std::size_t pass = narrower ? 0 : 1; pass < std::size(passes); ++pass) {
+        std::vector<TheoryLit> a_part = *passes[pass].first, b_part = *passes[pass].second;
         std::unordered_set<Term *> tried;
         for (Term *m : candidates) {
             if (!tried.insert(m).second || m == a || m == b) {

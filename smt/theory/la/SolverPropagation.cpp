@@ -60,32 +60,32 @@ void Solver::try_trivial_implications(int s, int var, bool lower)
             (rec.flags & BoundConstraint::IMPLIED)) {
             continue;
         }
-        // which comparison of the two bounds implies t (0: none does), and
+        // the signs of compare(s's bound, t's bound) under which s implies
+        // t (bit 0: below, 1: equal, 2: above; none: no implication), and
         // whether a proof can be given; the bounds are compared only then
         const int kt = rec.kind();
-        enum { NONE, GE, GT, LE, LT, EQ, NE } rule = NONE;
+        constexpr unsigned BELOW = 1, SAME = 2, ABOVE = 4;
+        unsigned signs = 0;
         bool with_proof = false;
         if (ks == LOWER) {
-            rule = kt == LOWER ? GE : kt == DISEQ ? GT : NONE;
+            signs = kt == LOWER ? SAME | ABOVE : kt == DISEQ ? ABOVE : 0;
             with_proof = kt == LOWER;
         } else if (ks == UPPER) {
-            rule = kt == UPPER ? LE : kt == DISEQ ? LT : NONE;
+            signs = kt == UPPER ? BELOW | SAME : kt == DISEQ ? BELOW : 0;
             with_proof = kt == UPPER;
         } else if (ks == EQUAL) {
-            rule = kt == EQUAL ? EQ : kt == LOWER ? GE : kt == UPPER ? LE : kt == DISEQ ? NE : NONE;
+            signs = kt == EQUAL   ? SAME
+                    : kt == LOWER ? SAME | ABOVE
+                    : kt == UPPER ? BELOW | SAME
+                    : kt == DISEQ ? BELOW | ABOVE
+                                  : 0;
             with_proof = kt == LOWER ? !lower : kt == UPPER && lower;
         }
-        if (rule == NONE || (proofs_enabled_ && !with_proof)) {
+        if (signs == 0 || (proofs_enabled_ && !with_proof)) {
             continue;
         }
         const int c = BoundValue::compare(bs, rec.bound);
-        const bool implied = rule == GE   ? c >= 0
-                             : rule == GT ? c > 0
-                             : rule == LE ? c <= 0
-                             : rule == LT ? c < 0
-                             : rule == EQ ? c == 0
-                                          : c != 0;
-        if (!implied) {
+        if (!(signs & (c < 0 ? BELOW : c == 0 ? SAME : ABOVE))) {
             continue;
         }
         if (debug_level_ > 0) {

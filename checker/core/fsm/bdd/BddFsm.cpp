@@ -140,12 +140,10 @@ BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr tra
 }
 
 BddFsm* BddFsm_create_with_trans_recipe(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
-                                        std::function<BddTrans*()> make, JusticeList* justice,
+                                        std::shared_ptr<BddFsmTransRecipe> recipe, JusticeList* justice,
                                         CompassionList* compassion) {
-  assert(encoding != nullptr && init != nullptr && invar != nullptr && trans_constr != nullptr && make &&
+  assert(encoding != nullptr && init != nullptr && invar != nullptr && trans_constr != nullptr && recipe &&
          justice != nullptr && compassion != nullptr && "BddFsm_create_with_trans_recipe: null part");
-  auto recipe = std::make_shared<BddFsmTransRecipe>();
-  recipe->make = std::move(make);
   return new_fsm(encoding, init, invar, trans_constr, nullptr, std::move(recipe), justice, compassion);
 }
 

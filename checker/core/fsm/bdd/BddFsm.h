@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 #include "checker/core/dd/DDMgr.h"
@@ -41,15 +40,18 @@ enum {
   BDD_EL_FWD_OPT_ALL = 15,
 };
 
-// A transition relation made on first use: the recipe runs once for an FSM
-// and all its copies, which then take copies of what it made.
-struct BddFsmTransRecipe {
-  std::function<BddTrans*()> make;
-  BddTrans* made = nullptr;
+// A transition relation made on first use: make runs once for an FSM and
+// all its copies, which then take copies of what it made. A builder derives
+// its recipe from this (holding what the relation is made from).
+class BddFsmTransRecipe {
+ public:
   BddFsmTransRecipe() = default;
   BddFsmTransRecipe(const BddFsmTransRecipe&) = delete;
   BddFsmTransRecipe& operator=(const BddFsmTransRecipe&) = delete;
-  ~BddFsmTransRecipe();
+  virtual ~BddFsmTransRecipe();
+  // A new relation, owned by the caller.
+  virtual BddTrans* make() const = 0;
+  BddTrans* made = nullptr;  // the first make's, for the FSM and its copies
 };
 
 class BddFsm {
@@ -74,10 +76,10 @@ class BddFsm {
 // the two lists.
 BddFsm* BddFsm_create(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
                       BddTrans* trans, JusticeList* justice, CompassionList* compassion);
-// The same with the transition relation made by `make` when an image (or
-// anything else that reads it) first needs it.
+// The same with the transition relation made by the recipe when an image
+// (or anything else that reads it) first needs it.
 BddFsm* BddFsm_create_with_trans_recipe(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_constr,
-                                        std::function<BddTrans*()> make, JusticeList* justice,
+                                        std::shared_ptr<BddFsmTransRecipe> recipe, JusticeList* justice,
                                         CompassionList* compassion);
 BddFsm* BddFsm_copy(const BddFsm* self);
 void BddFsm_destroy(BddFsm* self);

@@ -62,6 +62,11 @@ bool psl_node_is_propositional(PslNode e) {
   }
 }
 
+bool psl_node_is_propositional_xnor(PslNode e) {
+  return e != nullptr && node_get_type(e) == XNOR && psl_node_is_propositional(node_get_left(e)) &&
+         psl_node_is_propositional(node_get_right(e));
+}
+
 bool psl_node_is_sere_free_ltl(PslNode p) {
   if (p == nullptr) return true;
   const int t = node_get_type(p);

@@ -141,6 +141,9 @@ PslNode psl_node_list_reverse(PslNode list);
 
 // Subsets.
 bool psl_node_is_propositional(PslNode e);
+// An xnor of two propositional operands (not propositional for the subset
+// tests above, but one proposition to the automaton and normal-form steps).
+bool psl_node_is_propositional_xnor(PslNode e);
 bool psl_node_is_sere_free_ltl(PslNode p);
 bool psl_node_is_obe(PslNode p);
 bool psl_node_has_next_operator(PslNode e);

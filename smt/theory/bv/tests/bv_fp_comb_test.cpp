@@ -936,6 +936,41 @@ TEST(BvFpCombination, OpenWordsOfEachPartKeepToItsOwnSymbols)
     }
 }
 
+// Arithmetic of each part's float under functions, the floats tied to a
+// shared one. Faults these scripts showed before, one per row (each answer
+// was A itself, which names x, unless said otherwise): x - oo = y - oo has
+// no middle term among values and shared terms when A says only
+// fp.eq x s (s - oo, the difference over the float A calls equal to x,
+// serves); with fp.leq x s, fp.geq x s, A's half needs B's s = 2, and the
+// answer built from such a half skipped its interpolant (p 4, which A does
+// not imply); the nested fp.max terms' congruence met the shared atom
+// (= t +0) as a term of B, since lemma atoms keep their literal's side
+// ("no common term to split"); and fp.max (-x) t = t only when t is no
+// NaN, which only B's -y < t says (mode 2: "mixed lemma").
+TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
+{
+    const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
+                        "(declare-fun p ((_ FloatingPoint 5 11)) Bool)(declare-fun c () (_ BitVec 8))"
+                        "(declare-fun s () (_ FloatingPoint 5 11))(declare-fun t () (_ FloatingPoint 5 11))"
+                        "(declare-fun x () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))";
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(fp.eq x s)", "(p (fp.sub RTP x (_ +oo 5 11)))"},
+         {"(not (p (fp.sub RTP y (_ +oo 5 11))))", "(fp.isZero y)", "(= s (_ -oo 5 11))"}},
+        {{"(fp.leq x s)", "(fp.geq x s)", "(p (fp.mul RNE x x))"},
+         {"(= s ((_ to_fp 5 11) RNE 2.0))", "(= y ((_ to_fp 5 11) RNE 2.0))", "(not (p (fp.mul RNE y y)))"}},
+        {{"(fp.lt x ((_ to_fp 5 11) RNE (- 65504.0)))", "(= (f (fp.max (fp.neg x) t)) c)"},
+         {"(= y (_ -oo 5 11))", "(not (= (f (fp.max (fp.neg y) t)) c))"}},
+        {{"(= (f (fp.max (fp.neg x) t)) c)", "(fp.isInfinite x)", "(not (fp.isNegative x))", "(fp.eq x s)"},
+         {"(not (= (f (fp.max (fp.neg y) t)) c))", "(fp.isInfinite y)", "(not (fp.isNegative y))"}},
+    };
+    for (const Case &c : cases) {
+        expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});
+    }
+}
+
 // Random scripts over two 16-bit words, one byte and two half-precision
 // floats, mixing conversions in both directions with arithmetic of both
 // theories.
