@@ -180,6 +180,9 @@ private:
     std::vector<std::unique_ptr<TheorySolver>> solvers_;
     std::vector<bool> enabled_;
     EufSolverInterface *euf_ = nullptr;
+    // the floating-point solver when it is on, the first asked for the
+    // values of floats
+    TheorySolver *fp_solver_ = nullptr;
     std::vector<Term *> var_atom_;
     std::vector<std::uint32_t> wants_; // per variable: bit i = solver i gets its assignments
     std::vector<std::int8_t> implied_by_;
