@@ -11,6 +11,7 @@
 // many thousand terms is as deep as it is long. The stack is only reserved;
 // memory is taken as deep as a walk really goes. When the thread cannot be
 // made, the run happens on the main thread as before.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -65,6 +66,11 @@ void* run_on_thread(void* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One thread allocates at a time (this one only waits), so the run's
+  // thread takes the main heap: a thread's own heap grows a page or two at a
+  // time, each growth a system call, where the main heap grows in larger
+  // steps.
+  mallopt(M_ARENA_MAX, 1);
   Run r{argc, argv};
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return run(argc, argv);

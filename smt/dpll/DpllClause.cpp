@@ -90,6 +90,9 @@ DpllClause *DpllRecordBlocks::make(bool extended, int id, const int *lits, std::
     if (words > Block::WORDS - Block::FIRST_WORD) {
         return make_clause(extended, id, lits, n, learnt, tlemma);
     }
+    if (current_) {
+        top_ += DpllClause::line_padding(top_, n);
+    }
     if (!current_ || top_ + words > Block::WORDS) {
         close_current();
         void *mem = std::aligned_alloc(Block::BYTES, Block::BYTES);
@@ -99,7 +102,7 @@ DpllClause *DpllRecordBlocks::make(bool extended, int id, const int *lits, std::
         current_ = static_cast<Block *>(mem);
         current_->live = 0;
         current_->open = 1;
-        top_ = Block::FIRST_WORD;
+        top_ = Block::FIRST_WORD; // (the first record needs no padding)
         bases_.push_back(current_->words());
     }
     static_assert(std::size_t{1} << OFFSET_BITS == Block::WORDS, "a name's offset covers a block");

@@ -93,6 +93,17 @@ struct DpllClause {
 
     // Words of a record of n literals, the tag word included.
     static std::size_t words(std::size_t n, bool extended) { return n + (extended ? 7 : 5); }
+    // The words of padding to put before a record of n literals whose tag
+    // word would be word `at` of a 64-byte aligned area, so that its header
+    // and first four literals (what a visit of unit propagation reads) do
+    // not cross a cache line: 0 unless they would.
+    static std::size_t line_padding(std::size_t at, std::size_t n)
+    {
+        constexpr std::size_t line_words = 16;
+        const std::size_t head = (at + 1) % line_words; // the header's word in its line
+        const std::size_t hot = 1 + (n < 4 ? n : 4);
+        return head + hot > line_words ? line_words - head : 0;
+    }
     static constexpr std::uint32_t NO_TAG = 0xFFFFFFFFu;
 };
 

@@ -2,11 +2,17 @@
 #include "smt/dpll/DpllClauseArena.h"
 
 #include <cstring>
+#include <new>
 
 namespace qsol {
 
-std::uint32_t DpllClauseArena::take(std::size_t words)
+std::uint32_t DpllClauseArena::take(std::size_t words, std::size_t n)
 {
+    const std::size_t pad = DpllClause::line_padding(top_, n);
+    if (top_ + pad + words <= limit_) {
+        top_ += static_cast<std::uint32_t>(pad);
+        line_padding_ += pad;
+    }
     if (words > MAX_WORDS - top_) {
         return MAX_WORDS;
     }
@@ -18,7 +24,11 @@ std::uint32_t DpllClauseArena::take(std::size_t words)
         if ((first + nchunks) * CHUNK_WORDS > MAX_WORDS) {
             return MAX_WORDS;
         }
-        blocks_.emplace_back(new std::uint32_t[nchunks * CHUNK_WORDS]);
+        void *mem = std::aligned_alloc(64, nchunks * CHUNK_WORDS * sizeof(std::uint32_t));
+        if (!mem) {
+            throw std::bad_alloc();
+        }
+        blocks_.emplace_back(static_cast<std::uint32_t *>(mem));
         std::uint32_t *base = blocks_.back().get();
         for (std::size_t k = 0; k < nchunks; ++k) {
             chunks_.push_back(base + k * CHUNK_WORDS);
@@ -33,7 +43,7 @@ std::uint32_t DpllClauseArena::take(std::size_t words)
 
 DpllClause *DpllClauseArena::make(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma)
 {
-    std::uint32_t start = take(DpllClause::words(n, extended));
+    std::uint32_t start = take(DpllClause::words(n, extended), n);
     if (start == MAX_WORDS) {
         return nullptr;
     }
@@ -48,7 +58,7 @@ DpllClause *DpllClauseArena::make(bool extended, int id, const int *lits, std::s
 DpllClause *DpllClauseArena::copy(const DpllClause *c)
 {
     std::size_t words = DpllClause::words(c->size(), c->extended());
-    std::uint32_t start = take(words);
+    std::uint32_t start = take(words, c->size());
     if (start == MAX_WORDS) {
         return nullptr;
     }
@@ -64,6 +74,7 @@ void DpllClauseArena::swap(DpllClauseArena &other) noexcept
     blocks_.swap(other.blocks_);
     std::swap(top_, other.top_);
     std::swap(limit_, other.limit_);
+    std::swap(line_padding_, other.line_padding_);
 }
 
 void DpllClauseArena::clear()
@@ -71,6 +82,7 @@ void DpllClauseArena::clear()
     chunks_.clear();
     blocks_.clear();
     top_ = limit_ = 0;
+    line_padding_ = 0;
 }
 
 } // namespace qsol

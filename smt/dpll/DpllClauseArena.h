@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -38,19 +39,25 @@ public:
     DpllClause *make(bool extended, int id, const int *lits, std::size_t n, bool learnt, bool tlemma);
     // A copy of the record c (of any arena) in this one; null when full.
     DpllClause *copy(const DpllClause *c);
-    // Words taken, padding at the chunk ends included.
-    std::size_t used_words() const { return top_; }
+    // Words taken, padding at the chunk ends included, the padding that
+    // keeps records' first words in one cache line not (see line_padding).
+    std::size_t used_words() const { return top_ - line_padding_; }
     void swap(DpllClauseArena &other) noexcept;
     void clear();
 
 private:
-    // Room for `words` consecutive words; their first index, or MAX_WORDS.
-    std::uint32_t take(std::size_t words);
+    // Room for the `words` consecutive words of a record of n literals;
+    // their first index, or MAX_WORDS.
+    std::uint32_t take(std::size_t words, std::size_t n);
 
+    struct FreeBlock {
+        void operator()(std::uint32_t *p) const { std::free(p); }
+    };
     std::vector<std::uint32_t *> chunks_;
-    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    std::vector<std::unique_ptr<std::uint32_t[], FreeBlock>> blocks_; // 64-byte aligned
     std::uint32_t top_ = 0; // next free word index
     std::uint32_t limit_ = 0; // end of the last block
+    std::size_t line_padding_ = 0; // words skipped by line_padding
 };
 
 } // namespace qsol

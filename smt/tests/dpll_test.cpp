@@ -299,10 +299,20 @@ TEST(Dpll, WatchOrderOfShortAndLongArrays)
     }
 }
 
+// Whether the header and the first four literals of c (what a visit of unit
+// propagation reads) lie in one 64-byte line.
+bool first_words_in_one_line(const DpllClause *c)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(&c->header);
+    const auto last = reinterpret_cast<std::uintptr_t>(c->begin() + std::min<std::size_t>(c->size(), 4)) - 1;
+    return first / 64 == last / 64;
+}
+
 // Problem-clause records carved from blocks: their words read back as made,
 // each carved record's name leads back to it, records too long for a block
-// get one of their own (no name), and a record may be released after the
-// blocks it came from are gone.
+// get one of their own (no name), a carved record's first words never
+// straddle a cache line, and a record may be released after the blocks it
+// came from are gone.
 TEST(Dpll, RecordsFromBlocks)
 {
     std::vector<DpllClause *> kept;
@@ -326,6 +336,7 @@ TEST(Dpll, RecordsFromBlocks)
                 if (n < 20000) {
                     EXPECT_EQ(c->tag() & DpllRecordBlocks::NAME_FLAGS, DpllRecordBlocks::NAME_FLAGS);
                     EXPECT_EQ(blocks.at(c->tag() & DpllRecordBlocks::NAME_MASK), c);
+                    EXPECT_TRUE(first_words_in_one_line(c)) << "n = " << n;
                 } else {
                     EXPECT_EQ(c->tag(), DpllClause::NO_TAG);
                 }
@@ -334,11 +345,15 @@ TEST(Dpll, RecordsFromBlocks)
                 kept.push_back(c);
             }
         }
-        // Enough records to fill several blocks, released in turn.
-        std::vector<int> three{0, 2, 4};
+        // Enough records to fill several blocks (of sizes that put later
+        // records at every place in a line), released in turn.
+        std::vector<int> lits{0, 2, 4, 6, 8, 10, 12};
         for (int i = 0; i < 20000; ++i) {
-            DpllClause *c = blocks.make(false, i, three.data(), 3, false, false);
+            const std::size_t n = 2 + static_cast<std::size_t>(i) % 6;
+            DpllClause *c = blocks.make(i % 3 == 0, i, lits.data(), n, false, false);
             ASSERT_EQ(blocks.at(c->tag() & DpllRecordBlocks::NAME_MASK), c);
+            ASSERT_TRUE(first_words_in_one_line(c)) << "record " << i;
+            ASSERT_TRUE(std::equal(lits.begin(), lits.begin() + static_cast<long>(n), c->begin()));
             release_clause(c);
         }
         // The names of the records made first still lead to them.
@@ -356,6 +371,41 @@ TEST(Dpll, RecordsFromBlocks)
     EXPECT_EQ(survivor->refcount(), 1u);
     EXPECT_EQ((*survivor)[0], 0);
     release_clause(survivor);
+}
+
+// Learnt records in the arena and their copies: every record reads back
+// through its reference, its first words lie in one cache line, and the
+// words the arena reports used leave out the padding that keeps them there
+// (so that the compaction threshold is that of the packed records).
+TEST(Dpll, ArenaRecordsKeepTheirFirstWordsInOneLine)
+{
+    DpllClauseArena arena, copy;
+    std::vector<int> lits(40);
+    for (std::size_t i = 0; i < lits.size(); ++i) {
+        lits[i] = static_cast<int>(2 * i + 1);
+    }
+    std::size_t packed = 0;
+    std::vector<DpllClause *> made;
+    for (int i = 0; i < 3000; ++i) {
+        const std::size_t n = 2 + static_cast<std::size_t>(i * 7) % 38;
+        const bool extended = i % 4 == 0;
+        DpllClause *c = arena.make(extended, i, lits.data(), n, true, false);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(arena.at(c->tag()), c);
+        ASSERT_TRUE(first_words_in_one_line(c)) << "record " << i;
+        packed += DpllClause::words(n, extended);
+        made.push_back(c);
+    }
+    EXPECT_EQ(arena.used_words(), packed);
+    for (DpllClause *c : made) {
+        DpllClause *d = copy.copy(c);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(copy.at(d->tag()), d);
+        EXPECT_TRUE(first_words_in_one_line(d));
+        EXPECT_EQ(d->id(), c->id());
+        EXPECT_TRUE(std::equal(c->begin(), c->end(), d->begin(), d->end()));
+    }
+    EXPECT_EQ(copy.used_words(), packed);
 }
 
 // Watch lists keep three entries inside the object and move to a block

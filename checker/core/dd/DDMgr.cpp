@@ -159,7 +159,7 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
   cb.user = env;
   dd::Config config;
   config.initial_vars = 0;
-  config.unique_slots = 256;
+  config.unique_slots = 64;
 #ifdef VANTOR_FUZZ_SMALL_TABLES
   config.cache_slots = 4096;
 #else

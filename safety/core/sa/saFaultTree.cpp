@@ -154,7 +154,7 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   bool plain = true;
   for (std::size_t i = 0; i < names.size(); ++i) plain = plain && usable[i] && !leaves[i].common_cause;
   sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm,
-                                                                          const std::vector<std::size_t>& ones) {
+                                                                          std::span<const std::size_t> ones) {
     FtList* events = ft_list_create();
     reader.not_false(minterm, ones, &values, &candidates);
     events->items.reserve(candidates.size());

@@ -347,14 +347,16 @@ void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Nod
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
-void SaMintermReader::not_false(const std::vector<int>& minterm, const std::vector<std::size_t>& ones,
+void SaMintermReader::not_false(const std::vector<int>& minterm, std::span<const std::size_t> ones,
                                 std::vector<Node*>* values, std::vector<std::size_t>* positions) {
   if (var_of_bit_.empty()) {
     not_false(minterm, values, positions);
     return;
   }
   positions->clear();
-  values->assign(vars_.size(), false_);
+  // Every reader looks at the positions only: the other entries are not
+  // reset from one cut set to the next.
+  if (values->size() != vars_.size()) values->assign(vars_.size(), false_);
   Node** value = values->data();
   for (std::size_t k : ones) {
     const int i = var_of_bit_[k];
@@ -456,7 +458,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   // TRUE.
   Node* last_value = nullptr;
   const std::string* last_text = nullptr;
-  auto one = [&](const std::vector<int>* minterm, const std::vector<std::size_t>* ones) {
+  auto one = [&](const std::vector<int>* minterm, const std::span<const std::size_t>* ones) {
     ++k;
     // Without indentation the lines of the cut set go out as one text.
     const bool batch = OStream_get_indent_size(o) == 0;
@@ -552,11 +554,11 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     // when no trace is asked for.
     if (trace_code == 0) {
       sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,
-                              [&](const std::vector<int>& m, const std::vector<std::size_t>& ones) { one(&m, &ones); });
+                              [&](const std::vector<int>& m, std::span<const std::size_t> ones) { one(&m, &ones); });
     } else {
       std::vector<std::vector<int>> all;
       sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,
-                              [&](const std::vector<int>& m, const std::vector<std::size_t>&) { all.push_back(m); });
+                              [&](const std::vector<int>& m, std::span<const std::size_t>) { all.push_back(m); });
       for (const auto& m : all) one(&m, nullptr);
     }
   } else {

@@ -3,7 +3,9 @@
 // written to files.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
@@ -41,8 +43,9 @@ using SaStatistics = std::vector<int>;  // kSaMaxOrder + 1 counters
 // Walks the minterms of f over the given BDD variables (DD indices, top
 // first) without storing them: visit(bits, ones) is called once per minterm
 // with one 0/1 entry per variable and the positions of the set bits
-// (ascending): a cut set sets a few of many bits, and its readers need only
-// those. f must depend on these variables only.
+// (ascending, a std::span<const std::size_t>): a cut set sets a few of many
+// bits, and its readers need only those. f must depend on these variables
+// only.
 template <class Visit>
 void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
 
@@ -66,8 +69,10 @@ class SaMintermReader {
   // variables of a bit each, read off the minterm's set bits: a cut set
   // names a few of hundreds of variables.
   void not_false(const std::vector<int>& minterm, std::vector<Node*>* values, std::vector<std::size_t>* positions);
-  // The same, given the positions of the minterm's set bits as well.
-  void not_false(const std::vector<int>& minterm, const std::vector<std::size_t>& ones, std::vector<Node*>* values,
+  // The same, given the positions of the minterm's set bits as well; then
+  // only the entries of *values at *positions are set (the others keep what
+  // they held, or FALSE when *values is new).
+  void not_false(const std::vector<int>& minterm, std::span<const std::size_t> ones, std::vector<Node*>* values,
                  std::vector<std::size_t>* positions);
 
  private:
@@ -111,40 +116,53 @@ void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& fil
 template <class Visit>
 void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit) {
   std::vector<int> bits(vars.size(), 0);
-  std::vector<std::size_t> ones;
-  ones.reserve(vars.size());
+  // The set positions of the path walked: entry k is written when the k-th
+  // set bit of the path is chosen, so a return to a shallower level needs no
+  // undoing (the count of the caller is its own).
+  std::vector<std::size_t> ones(vars.size() + 1, 0);
   struct Walker {
-    dd::Manager& m;
-    const std::vector<unsigned>& vars;
-    std::vector<int>& bits;
-    std::vector<std::size_t>& ones;
+    dd::Ref zero;
+    const unsigned* vars;
+    std::size_t n;
+    int* bits;
+    std::size_t* ones;
+    const std::vector<int>& minterm;
     Visit& visit;
-    void go(dd::Ref g, std::size_t i) {
-      if (g == m.logic_zero()) return;
-      if (i == vars.size()) {
-        visit(static_cast<const std::vector<int>&>(bits), static_cast<const std::vector<std::size_t>&>(ones));
-        return;
-      }
-      const bool depends = !dd::is_leaf(g) && dd::node_index(g) == vars[i];
-      if (depends) {
-        dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-        dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-        bits[i] = 0;
-        go(e, i + 1);
-        bits[i] = 1;
-        ones.push_back(i);
-        go(t, i + 1);
-        ones.pop_back();
-      } else {
-        bits[i] = 1;
-        ones.push_back(i);
-        go(g, i + 1);
-        ones.pop_back();
-        bits[i] = 0;
-        go(g, i + 1);
+    // The else branch of a level is taken first (the then branch first where
+    // f does not depend on the bit); a branch to the zero leaf is skipped
+    // and the last branch of a level is taken in the loop, so a chain of bits
+    // forced off costs no call.
+    void go(dd::Ref g, std::size_t i, std::size_t count) {
+      for (;; ++i) {
+        if (g == zero) return;
+        if (i == n) {
+          visit(minterm, std::span<const std::size_t>(ones, count));
+          return;
+        }
+        if (!dd::is_leaf(g) && dd::node_index(g) == vars[i]) {
+          const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+          const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+          if (t != zero) {
+            if (e != zero) {
+              bits[i] = 0;
+              go(e, i + 1, count);
+            }
+            bits[i] = 1;
+            ones[count++] = i;
+            g = t;
+          } else {
+            bits[i] = 0;
+            g = e;
+          }
+        } else {
+          bits[i] = 1;
+          ones[count] = i;
+          go(g, i + 1, count + 1);
+          bits[i] = 0;
+        }
       }
     }
   };
   dd::Manager::NoReorder hold(m);
-  Walker{m, vars, bits, ones, visit}.go(f, 0);
+  Walker{m.logic_zero(), vars.data(), vars.size(), bits.data(), ones.data(), bits, visit}.go(f, 0, 0);
 }

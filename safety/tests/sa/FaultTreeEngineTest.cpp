@@ -15,6 +15,7 @@
 #include <set>
 
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "dd/tests/TruthTable.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "safety/core/sa/ft/FaultTreeWriters.h"
@@ -402,6 +403,67 @@ TEST(FaultTreeProbability, ScriptsAreNotWrittenThroughPlantedLinks) {
             left);
   for (const std::string& n : left) std::remove(std::string(dir).append("/").append(n).c_str());
   rmdir(dir.c_str());
+}
+
+// The cut-set walk against the functions' truth tables: every minterm once,
+// in the listing's order (where the remaining function depends on a bit, its
+// 0 first, else its 1 first), with the positions of its set bits ascending.
+// The tables include chains of bits forced off and functions that ignore
+// some bits.
+TEST(MintermWalk, VisitsEveryMintermOnceInListingOrderWithItsSetBits) {
+  using namespace ddtest;
+  std::vector<uint64_t> tables = sample_tables(40, 23);
+  uint64_t only_1_and_4 = kAll, at_most_one = 0;
+  for (int i = 0; i < kVars; ++i) {
+    only_1_and_4 &= (i == 1 || i == 4) ? var_table(i) : ~var_table(i);
+    uint64_t just_i = kAll;
+    for (int j = 0; j < kVars; ++j) just_i &= j == i ? var_table(j) : ~var_table(j);
+    at_most_one |= just_i;
+  }
+  at_most_one |= ~(var_table(0) | var_table(1) | var_table(2) | var_table(3) | var_table(4) | var_table(5));
+  tables.push_back(only_1_and_4);
+  tables.push_back(at_most_one);
+  tables.push_back(only_1_and_4 | (var_table(0) & var_table(5)));
+  // The minterms in the expected order, as assignments (bit i: variable i).
+  auto expected = [](uint64_t t) {
+    std::vector<unsigned> out;
+    auto rec = [&](auto& self, int i, unsigned a, uint64_t g) -> void {
+      if (g == 0) return;
+      if (i == kVars) {
+        out.push_back(a);
+        return;
+      }
+      const uint64_t lo = cof(g, i, false), hi = cof(g, i, true);
+      if (lo != hi) {
+        self(self, i + 1, a, lo);
+        self(self, i + 1, a | 1u << i, hi);
+      } else {
+        self(self, i + 1, a | 1u << i, hi);
+        self(self, i + 1, a, lo);
+      }
+    };
+    rec(rec, 0, 0, t);
+    return out;
+  };
+  dd::Manager m;
+  std::vector<unsigned> vars;
+  for (unsigned i = 0; i < kVars; ++i) vars.push_back(i);
+  for (uint64_t t : tables) {
+    dd::Ref f = build(m, t);
+    std::vector<unsigned> seen;
+    sa_foreach_minterm_ones(m, f, vars, [&](const std::vector<int>& bits, std::span<const std::size_t> ones) {
+      ASSERT_EQ(static_cast<std::size_t>(kVars), bits.size());
+      unsigned a = 0;
+      std::vector<std::size_t> set;
+      for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] != 0) a |= 1u << i, set.push_back(i);
+      }
+      EXPECT_EQ(set, std::vector<std::size_t>(ones.begin(), ones.end())) << "table " << std::hex << t;
+      seen.push_back(a);
+    });
+    EXPECT_EQ(expected(t), seen) << "table " << std::hex << t;
+    m.deref(f);
+  }
 }
 
 }  // namespace

@@ -307,3 +307,45 @@ TEST(Ic3Refinement, ModesBuildThePathWholeForwardOrBackward)
         EXPECT_EQ(real.cex_steps, 6u);
     }
 }
+
+// A word beside an integer: every bit of the word is a predicate of the
+// search from the start, and the refinement's own abstract paths must tie
+// the same bits, or no refinement seems to block its spurious trace. The
+// word doubles only while x = 9, which never holds after the first step
+// (x' = -2): from 2 it reaches 5 and then 0 when c = 3, never 2 there.
+// Both abstraction engines decide both properties; counterexamples check.
+TEST(Ic3Refinement, WordsBesideNumbersAreRefinedWithTheirBits)
+{
+    const char *model = R"(
+(declare-fun x () Int) (declare-fun x.next () Int)
+(declare-fun c () Int) (declare-fun c.next () Int)
+(declare-fun w () (_ BitVec 3)) (declare-fun w.next () (_ BitVec 3))
+(define-fun sx () Int (! x :next x.next))
+(define-fun sc () Int (! c :next c.next))
+(define-fun sw () (_ BitVec 3) (! w :next w.next))
+(define-fun init () Bool (! (and (= c 1) (= w #b010)) :init true))
+(define-fun trans () Bool (! (and (= x.next (- 2)) (= c.next (ite (= c 3) 0 (+ c 1)))
+  (= w.next (ite (= x 9) (bvshl w #b001) (bvadd w #b011)))) :trans true))
+(define-fun p1 () Bool (! (not (= c 3)) :invar-property 0))
+(define-fun p2 () Bool (! (not (and (= c 3) (= w #b010))) :invar-property 1))
+)";
+    const struct {
+        int mode;
+        int prop;
+        int verdict; // 1: violated, 0: holds
+    } cases[] = {{1, 0, 1}, {1, 1, 0}, {5, 0, 1}, {5, 1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", property " + std::to_string(c.prop));
+        Handle t;
+        ASSERT_EQ(qsol_ic3_read_model_string(t.h, model), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_init(t.h, c.mode), 0) << qsol_ic3_last_error(t.h);
+        ASSERT_EQ(qsol_ic3_prove(t.h, c.prop), c.verdict) << qsol_ic3_last_error(t.h);
+        if (c.verdict == 1) {
+            qsol_term *w = qsol_ic3_get_witness(t.h);
+            ASSERT_NE(w, nullptr);
+            auto groups = qsol::ic3::test::groups_of(w);
+            qsol_free(w);
+            EXPECT_TRUE(qsol::ic3::test::witness_checks(t.h, c.prop, false, groups));
+        }
+    }
+}

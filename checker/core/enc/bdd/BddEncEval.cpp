@@ -684,13 +684,27 @@ class EvalLevel {
   explicit EvalLevel(BddEnc* self) : self_(self) { ++self_->eval_depth; }
   ~EvalLevel() {
     if (--self_->eval_depth > 0) return;
-    self_->pending_uses.clear();
-    self_->eval_stored.clear();
+    empty(self_->pending_uses);
+    empty(self_->eval_stored);
   }
   EvalLevel(const EvalLevel&) = delete;
   EvalLevel& operator=(const EvalLevel&) = delete;
 
  private:
+  // Emptying a hash table clears its whole bucket array, which keeps the
+  // size of the largest evaluation: thousands of small evaluations after a
+  // large one would each clear it again. A few entries are erased one by
+  // one.
+  template <class Table>
+  static void empty(Table& t) {
+    if (t.empty()) return;
+    if (t.size() * 8 >= t.bucket_count()) {
+      t.clear();
+      return;
+    }
+    for (auto it = t.begin(); it != t.end();) it = t.erase(it);
+  }
+
   BddEnc* self_;
 };
 
