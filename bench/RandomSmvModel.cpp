@@ -1145,7 +1145,11 @@ class InfiniteGenerator {
       static const char* ops[] = {" + ", " - ", " & ", " | ", " xor "};
       std::string step = "w0" + std::string(ops[rng_.below(5)]) + pre + std::to_string(1 + rng_.below(2));
       if (rng_.chance(40)) step = "case " + bool_term(0, true) + " : " + step + "; TRUE : w0 >> 1; esac";
-      if (rng_.chance(30)) step = "w0 + extend(word1(" + rng_.pick(bools_) + "), " + std::to_string(width - 1) + ")";
+      if (rng_.chance(30)) {
+        // (A one-bit word is unsigned: a signed w0 adds it made signed.)
+        std::string bit = "extend(word1(" + rng_.pick(bools_) + "), " + std::to_string(width - 1) + ")";
+        step = "w0 + " + (is_signed ? "signed(" + bit + ")" : bit);
+      }
       out << "  next(w0) := " << step << ";\n";
       extra_ints_.push_back("toint(w0)");
       extra_bools_.push_back("bool(w0[0:0])");

@@ -23,9 +23,11 @@ set_tests_properties(crosscheck/infinite_words PROPERTIES TIMEOUT 120)
 # property-as-invariant engine, and an integer part read back as a value of
 # the branch and bound's own slack, which stopped the bounded checks); 5408
 # (a word beside the numbers: K-liveness's abstraction refinement failed,
-# its refiner not knowing the word bits the search tracked).
+# its refiner not knowing the word bits the search tracked); 9401 (a signed
+# word plus a widened one-bit word, which is unsigned: the model did not
+# read, and every check was undecided).
 add_test(NAME crosscheck/infinite_found
-  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736,5459,5783,5408 --timeout 10)
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736,5459,5783,5408,9401 --timeout 10)
 set_tests_properties(crosscheck/infinite_found PROPERTIES TIMEOUT 120)
 # The PSL engines through automata and by Boolean abstraction, on seeds
 # whose properties hold word constants and casts, negated ordered

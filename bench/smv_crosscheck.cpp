@@ -13,8 +13,8 @@
 // model writers and read back. After each engine's checks every trace it
 // registered is re-executed on the BDD machine (and on the SAT and SMT
 // machines when built); a trace that does not execute is a failure too, as
-// are a crash (a signal), an internal error of the shell and an abstraction
-// refinement that fails.
+// are a crash (a signal), an internal error of the shell, a model that does
+// not read and an abstraction refinement that fails.
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
@@ -442,6 +442,14 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   script << "quit\n";
   Run run = run_shell(opt, dir, script.str());
   if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
+  // A model (drawn, or written and read back) that does not read leaves
+  // every check of the run undecided.
+  for (const char* unread : {"Type System Violation", "A model must be read before"}) {
+    if (run.out.find(unread) != std::string::npos || run.err.find(unread) != std::string::npos) {
+      failures.push_back({names, "", "the model does not read: " + run.err.substr(0, 400)});
+      break;
+    }
+  }
   // The output and the error stream, split at the markers.
   const MarkedSegments out = split_at_markers(run.out);
   const MarkedSegments err = split_at_markers(run.err);

@@ -306,6 +306,20 @@ bool FpAcdclSolver::over_one_leaf(Term *atom) const
     return true;
 }
 
+bool FpAcdclSolver::offset_atom(Term *atom) const
+{
+    if (atom->get_arity() != 2) {
+        return false;
+    }
+    auto offset_of = [&](Term *t, Term *x) {
+        SymbolTag tag = term_manager->get_decl_tag(t->get_decl());
+        return t->get_arity() == 3 && (tag == FP_ADD || tag == FP_SUB) && t->get_arg(1) != t->get_arg(2) &&
+               (t->get_arg(1) == x || (tag == FP_ADD && t->get_arg(2) == x));
+    };
+    Term *a = atom->get_arg(0), *b = atom->get_arg(1);
+    return offset_of(a, b) || offset_of(b, a);
+}
+
 bool FpAcdclSolver::check(bool partial)
 {
     if (partial) {
@@ -452,8 +466,10 @@ bool FpAcdclSolver::check(bool partial)
         learn(engine, c, node);
     };
     // in the search only the copies whose arguments each have one leaf at
-    // most: copies that relate two leaves inside a compound term make new
-    // cycles of projections, which move bounds one value per step
+    // most, or that relate a term and its offset: other copies that relate
+    // two leaves inside a compound term make new cycles of projections,
+    // which move bounds one value per step, where an offset's projection
+    // cuts whole ranges
     for (const FpDerivedLiteral &d : derived) {
         auto it = derived_why.find(d.literal);
         Term *atom = theory_lit_atom(d.literal);
@@ -461,7 +477,7 @@ bool FpAcdclSolver::check(bool partial)
         for (unsigned i = 0; i < atom->get_arity(); ++i) {
             arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
         }
-        if (it == derived_why.end() || it->second != &d.why || !arguments_of_one_leaf) {
+        if (it == derived_why.end() || it->second != &d.why || !(arguments_of_one_leaf || offset_atom(atom))) {
             continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
         }
         learn_from(d.literal, d.why);

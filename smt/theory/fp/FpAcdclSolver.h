@@ -41,6 +41,8 @@ public:
     bool check(bool partial) override;
     // Whether the term's floating-point leaves are one term at most.
     bool over_one_leaf(Term *atom) const;
+    // An atom between a term x and x + y, y + x or x - y.
+    bool offset_atom(Term *atom) const;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
     bool has_pending() override { return !pending_rounding_vars_.empty(); }

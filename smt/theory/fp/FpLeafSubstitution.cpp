@@ -155,6 +155,19 @@ Term *move_negations(TermManager &tm, Term *atom)
     return tm.make_raw_term(atom->get_decl(), args);
 }
 
+// Whether t is a numeral that only itself equals in IEEE terms: a number
+// other than a zero (fp.eq x c then makes x the term c).
+bool nonzero_number(TermManager &tm, Term *t)
+{
+    Number bits;
+    unsigned e = 0, s = 0;
+    if (t->get_arity() != 0 || !tm.is_fp_type(t->get_type(), &e, &s) || !tm.term_is_number(t->get_decl(), &bits)) {
+        return false;
+    }
+    IEEEFloat v = IEEEFloat::from_bits(bits, e, s);
+    return !v.is_nan() && !v.is_zero();
+}
+
 } // namespace
 
 bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &literals,
@@ -163,8 +176,12 @@ bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &lite
     Substitution s(tm);
     for (TheoryLit l : literals) {
         Term *atom = theory_lit_atom(l);
-        if (theory_lit_negated(l) || atom->get_arity() != 2 || tm.get_decl_tag(atom->get_decl()) != EQ ||
-            !tm.is_fp_type(atom->get_arg(0)->get_type())) {
+        if (theory_lit_negated(l) || atom->get_arity() != 2 || !tm.is_fp_type(atom->get_arg(0)->get_type())) {
+            continue;
+        }
+        SymbolTag tag = tm.get_decl_tag(atom->get_decl());
+        if (tag != EQ && (tag != FP_EQ || !(nonzero_number(tm, atom->get_arg(0)) ||
+                                            nonzero_number(tm, atom->get_arg(1))))) {
             continue;
         }
         std::vector<TheoryLit> why{l};

@@ -1,7 +1,8 @@
 #pragma once
 // Copies of a conjunction's floating-point literals in which leaves that a
 // positive equality literal makes equal to another term are replaced by
-// that term. The interval search treats every leaf (a variable, an
+// that term (an IEEE equality with a number other than a zero counts as
+// one: that number is the only value equal to it). The interval search treats every leaf (a variable, an
 // if-then-else standing for a minimum, maximum or absolute value, an
 // uninterpreted application) as a variable of its own, tied to what it
 // equals only through the intervals: `m = x` and `m <= c` bound x one step

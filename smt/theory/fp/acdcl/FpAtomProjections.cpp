@@ -491,11 +491,16 @@ Term *FpDeducer::proj_issubnormal_neg(const ProjectionBlock &b)
 // monotone and x is a value of the format), and strictly beyond x when the
 // gap from x to its neighbour on that side is at most |y| (every mode), or
 // when the mode rounds towards that side, or towards zero while x lies on
-// the other side of zero. The interval ends of x where the atom cannot hold
-// are cut; the values between them stay (they need a split).
+// the other side of zero. The sum stays at x when |y| is below half the gap
+// to nearest, or below the whole gap when the mode rounds back towards x.
+// An atom that needs the sum at x cuts the ends of x's interval where it
+// moves away, and bounds |y| by what the largest x of the interval can
+// absorb; one that needs it away from x cuts the ends where every y is
+// absorbed (large |x|, and the infinities when y is finite), and bounds |y|
+// from below by what the smallest x can absorb. The values between the cut
+// ends stay (they need a split).
 
 namespace {
-
 // The largest value below the largest finite one whose gap to its upper
 // neighbour is at most m (m positive); the largest finite value when m is
 // infinite.
@@ -537,6 +542,46 @@ IEEEFloat offset_reach(const IEEEFloat &m)
     return IEEEFloat::from_bits(bits, e, s);
 }
 
+IEEEFloat magnitude(IEEEFloat v)
+{
+    v.set_sign(false);
+    return v;
+}
+
+// The gap from a finite magnitude m to its upper neighbour; at the largest
+// finite value the gap below it (rounding to nearest overflows from half
+// that gap above it on).
+IEEEFloat gap_above(const IEEEFloat &m)
+{
+    IEEEFloat up = m;
+    up.next_value(true);
+    if (up.is_inf()) {
+        IEEEFloat down = m, g = m;
+        down.next_value(false);
+        g.sub(down);
+        return g;
+    }
+    up.sub(m);
+    return up;
+}
+
+// The gap from a finite positive magnitude m to its lower neighbour.
+IEEEFloat gap_below(const IEEEFloat &m)
+{
+    IEEEFloat down = m, g = m;
+    down.next_value(false);
+    g.sub(down);
+    return g;
+}
+
+// Half a gap, rounded toward zero (half the least subnormal is +0).
+IEEEFloat half_of(IEEEFloat g)
+{
+    g.set_rounding_mode(IEEEFloat::RTZ);
+    g.div(IEEEFloat::from_number(Number(2L), g.exp_width(), g.sig_width(), IEEEFloat::RNE));
+    return g;
+}
+
 } // namespace
 
 Term *FpDeducer::offset_operand(Term *t, Term *x, bool &subtracted) const
@@ -576,6 +621,9 @@ Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
     if (!Y.initialized() || Y.empty() || Y.lo().is_nan()) {
         return nullptr;
     }
+    if (Y.lo().is_zero() && Y.hi().is_zero()) {
+        return offset_by_zero(b.result, x, negated);
+    }
     IEEEFloat zero(Y.lo().exp_width(), Y.lo().sig_width()), least;
     int dir;
     if (fp_total_less(zero, Y.lo())) {
@@ -595,17 +643,19 @@ Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
     }
     // up: the first argument is at most the second for every finite x
     bool up = (dir > 0) == x_first;
-    enum { NONE, UNEQUAL, ALL } forbid = NONE;
+    // the finite values of x at which the atom fails: those where the sum
+    // moves away from x, those where it stays at x, or all of them
+    enum { NONE, UNEQUAL, EQUAL, ALL } forbid = NONE;
     switch (terms_->get_decl_tag(b.result->get_decl())) {
     case EQ:
     case FP_EQ:
-        forbid = negated ? NONE : UNEQUAL;
+        forbid = negated ? EQUAL : UNEQUAL;
         break;
     case FP_LT:
-        forbid = negated ? (up ? UNEQUAL : NONE) : (up ? NONE : ALL);
+        forbid = negated ? (up ? UNEQUAL : NONE) : (up ? EQUAL : ALL);
         break;
     case FP_LE:
-        forbid = negated ? (up ? ALL : NONE) : (up ? NONE : UNEQUAL);
+        forbid = negated ? (up ? ALL : EQUAL) : (up ? NONE : UNEQUAL);
         break;
     default:
         break;
@@ -613,15 +663,20 @@ Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
     if (forbid == NONE) {
         return nullptr;
     }
+    const FpVarInterval &X = interval_of(x);
+    if (!X.initialized() || X.empty()) {
+        return nullptr;
+    }
     Term *rm = t->get_arg(0);
     int mlo = rounding_mode_of(rm, true), mhi = rounding_mode_of(rm, false);
     int mode = mlo == mhi ? mlo : -1;
+    if (forbid == EQUAL) {
+        return offset_apart(x, y, dir, mode);
+    }
     IEEEFloat max = fp_special(least, SK_PINF);
     max.next_value(false);
     IEEEFloat flo = max, fhi = max;
     flo.negate();
-    // the finite values of x at which the atom is false: all of them, or
-    // those the sum cannot leave in place
     if (forbid == UNEQUAL) {
         bool toward = mode == (dir > 0 ? IEEEFloat::RTP : IEEEFloat::RTN);
         bool to_zero = mode == IEEEFloat::RTZ;
@@ -635,10 +690,6 @@ Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
                 flo = reach;
             }
         }
-    }
-    const FpVarInterval &X = interval_of(x);
-    if (!X.initialized() || X.empty()) {
-        return nullptr;
     }
     auto inside = [&](const IEEEFloat &v) { return !fp_total_less(v, flo) && !fp_total_less(fhi, v); };
     bool lo_in = inside(X.lo()), hi_in = inside(X.hi());
@@ -655,6 +706,226 @@ Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
         flo.next_value(false);
         set_upper(x, flo);
         return x;
+    }
+    if (forbid != UNEQUAL || X.lo().is_nan() || X.lo().is_inf() || X.hi().is_inf()) {
+        return nullptr;
+    }
+    // the sum stays at a finite x only for |y| below the gap above the
+    // largest |x| (half that gap to nearest)
+    IEEEFloat m = magnitude(X.lo()), mh = magnitude(X.hi());
+    if (fp_total_less(m, mh)) {
+        m = mh;
+    }
+    IEEEFloat bound = gap_above(m);
+    if (mode == IEEEFloat::RNE || mode == IEEEFloat::RNA) {
+        bound = half_of(bound);
+    } else if (fp_total_equal(m, max)) {
+        return nullptr; // rounding back from above the largest value keeps it for every finite y
+    } else {
+        bound.next_value(false);
+    }
+    return cut_magnitude(y, bound, true);
+}
+
+// y a zero: the sum is x itself for every x but the zeros, so an atom that
+// needs it away from x leaves x a zero (or NaN, which IEEE-differs from
+// itself).
+Term *FpDeducer::offset_by_zero(Term *atom, Term *x, bool negated)
+{
+    SymbolTag tag = terms_->get_decl_tag(atom->get_decl());
+    bool apart = negated ? tag == EQ || tag == FP_EQ || tag == FP_LE : tag == FP_LT;
+    if (!apart) {
+        return nullptr;
+    }
+    const FpVarInterval &X = interval_of(x);
+    if (!X.initialized() || X.empty()) {
+        return nullptr;
+    }
+    IEEEFloat lo = X.lo(), hi = X.hi(), pzero(lo.exp_width(), lo.sig_width()), nzero = pzero;
+    nzero.set_zero(true);
+    bool nan_allowed = negated && tag != EQ && lo.is_nan();
+    bool lo_cut = !nan_allowed && fp_total_less(lo, nzero), hi_cut = fp_total_less(pzero, hi);
+    if (!lo_cut && !hi_cut) {
+        return nullptr;
+    }
+    if ((lo_cut && fp_total_less(hi, nzero)) || (hi_cut && !nan_allowed && fp_total_less(pzero, lo))) {
+        set_empty(x);
+        return x;
+    }
+    if (hi_cut && nan_allowed && fp_total_less(pzero, lo)) {
+        set_upper(x, lo); // only NaN is left
+        return x;
+    }
+    if (lo_cut) {
+        set_lower(x, nzero);
+    }
+    if (hi_cut) {
+        set_upper(x, pzero);
+    }
+    return x;
+}
+
+// y of one sign and an atom that needs x + y (y + x, x - y) away from x.
+Term *FpDeducer::offset_apart(Term *x, Term *y, int dir, int mode)
+{
+    if (mode < 0) {
+        return nullptr; // a mode that rounds away from x moves every sum
+    }
+    const FpVarInterval &X = interval_of(x);
+    const FpVarInterval &Y = interval_of(y);
+    bool nearest = mode == IEEEFloat::RNE || mode == IEEEFloat::RNA;
+    bool back = mode == (dir > 0 ? IEEEFloat::RTN : IEEEFloat::RTP);
+    // the sides of zero where the rounding can bring the sum back to x
+    bool positive_side = nearest || back || (mode == IEEEFloat::RTZ && dir > 0);
+    bool negative_side = nearest || back || (mode == IEEEFloat::RTZ && dir < 0);
+    if (!positive_side && !negative_side) {
+        return nullptr;
+    }
+    IEEEFloat greatest = magnitude(Y.lo().is_negative() ? Y.lo() : Y.hi());
+    if (!greatest.is_inf()) {
+        // every y is absorbed where both gaps of x exceed twice |y| (to
+        // nearest) or |y| (rounding back): from t on, and at the infinities
+        IEEEFloat limit = greatest;
+        if (nearest) {
+            limit.set_rounding_mode(IEEEFloat::RTP);
+            limit.add(greatest);
+        }
+        IEEEFloat t = offset_reach(limit);
+        t.next_value(true);
+        t.next_value(true);
+        IEEEFloat lo = X.lo(), hi = X.hi(), minus_t = t;
+        minus_t.negate();
+        bool lo_cut = negative_side && !lo.is_nan() && !fp_total_less(minus_t, lo);
+        bool hi_cut = positive_side && !fp_total_less(hi, t);
+        if (lo_cut || hi_cut) {
+            if (lo_cut) {
+                lo = minus_t;
+                lo.next_value(true);
+            }
+            if (hi_cut) {
+                hi = t;
+                hi.next_value(false);
+            }
+            if (fp_total_less(hi, lo)) {
+                set_empty(x);
+                return x;
+            }
+            if (lo_cut) {
+                set_lower(x, lo);
+            }
+            if (hi_cut) {
+                set_upper(x, hi);
+            }
+            return x;
+        }
+    }
+    // every x of one sign absorbs the y below its smallest gap (half of it
+    // to nearest): at least one must move
+    if (X.lo().is_nan()) {
+        return nullptr;
+    }
+    IEEEFloat zero(X.lo().exp_width(), X.lo().sig_width()), nzero = zero, m;
+    nzero.set_zero(true);
+    if (fp_total_less(zero, X.lo()) && positive_side) {
+        m = X.lo();
+    } else if (fp_total_less(X.hi(), nzero) && negative_side) {
+        m = magnitude(X.hi());
+    } else {
+        return nullptr;
+    }
+    if (m.is_inf()) {
+        return nullptr;
+    }
+    IEEEFloat least = gap_below(m);
+    if (nearest) {
+        least = half_of(least);
+    }
+    return cut_magnitude(y, least, false);
+}
+
+// Bounds the magnitude of y (nonzero, of one sign) by v: from above, or
+// from below.
+Term *FpDeducer::cut_magnitude(Term *y, const IEEEFloat &v, bool from_above)
+{
+    const FpVarInterval &Y = interval_of(y);
+    bool negative = Y.hi().is_negative();
+    IEEEFloat lo = magnitude(negative ? Y.hi() : Y.lo()), hi = magnitude(negative ? Y.lo() : Y.hi());
+    if (from_above ? !fp_total_less(v, hi) : !fp_total_less(lo, v)) {
+        return nullptr;
+    }
+    if (from_above ? fp_total_less(v, lo) : fp_total_less(hi, v)) {
+        set_empty(y);
+        return y;
+    }
+    IEEEFloat end = v;
+    if (negative) {
+        end.negate();
+    }
+    if (from_above != negative) {
+        set_upper(y, end);
+    } else {
+        set_lower(y, end);
+    }
+    return y;
+}
+
+// ---- a subnormal sum or difference x + y: both operands are multiples of
+// the smaller of their quanta (the gap in their binades, the least
+// subnormal for the subnormals and zeros), so the exact sum is too, and a
+// nonzero one, rounded in any mode, is at least that quantum in magnitude.
+// A subnormal result thus needs an operand whose quantum is at most the
+// largest subnormal: below the end of the binades with such quanta. When
+// every value of one operand lies above that end, the other is cut to it.
+
+namespace {
+
+// The least magnitude of the numbers of an interval (+0 when it holds a zero
+// or values of both signs).
+IEEEFloat least_magnitude(const FpVarInterval &iv)
+{
+    IEEEFloat zero(iv.lo().exp_width(), iv.lo().sig_width()), nzero = zero;
+    nzero.set_zero(true);
+    if (fp_total_less(zero, iv.lo())) {
+        return iv.lo();
+    }
+    if (fp_total_less(iv.hi(), nzero)) {
+        return magnitude(iv.hi());
+    }
+    return zero;
+}
+
+} // namespace
+
+Term *FpDeducer::proj_small_sum(const ProjectionBlock &b)
+{
+    for (int side = 0; side < 2; ++side) {
+        Term *x = side == 0 ? b.left : b.right, *y = side == 0 ? b.right : b.left;
+        const FpVarInterval &X = interval_of(x), &Y = interval_of(y);
+        if (!X.initialized() || !Y.initialized() || X.empty() || Y.empty() || Y.hi().is_nan()) {
+            continue;
+        }
+        IEEEFloat end = offset_reach(fp_special(X.lo(), SK_MAX_SUB));
+        IEEEFloat below_max = fp_special(X.lo(), SK_PINF);
+        below_max.next_value(false);
+        below_max.next_value(false);
+        if (fp_total_equal(end, below_max) || !fp_total_less(end, least_magnitude(Y))) {
+            continue; // every quantum is small enough, or y has small values
+        }
+        IEEEFloat lo = end, hi = end;
+        lo.negate();
+        if (fp_total_less(X.lo(), lo) || fp_total_less(hi, X.hi())) {
+            if (fp_total_less(X.hi(), lo) || fp_total_less(hi, X.lo())) {
+                set_empty(x);
+                return x;
+            }
+            if (fp_total_less(X.lo(), lo)) {
+                set_lower(x, lo);
+            }
+            if (fp_total_less(hi, interval_of(x).hi())) {
+                set_upper(x, hi);
+            }
+            return x;
+        }
     }
     return nullptr;
 }

@@ -35,6 +35,7 @@ const NamedFn kNames[] = {
     {&FpDeducer::proj_le_neg_arg1, "proj_le_neg_arg1"}, {&FpDeducer::proj_le_neg_arg2, "proj_le_neg_arg2"},
     {&FpDeducer::proj_from_int_direct, "proj_from_int_direct"},
     {&FpDeducer::proj_offset, "proj_offset"},           {&FpDeducer::proj_offset_neg, "proj_offset_neg"},
+    {&FpDeducer::proj_small_sum, "proj_small_sum"},
 };
 
 bool is_variable_like(TermManager &tm, Term *t)
@@ -419,6 +420,13 @@ void FpDeducer::attach_literal(std::uintptr_t lit)
         if (relational_ && b && x && y && (offset_operand(y, x, subtracted) || offset_operand(x, y, subtracted))) {
             ProjectionFn fn = neg ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset;
             pool_.push_back(FpProjection{fn, {atom, x, y, nullptr}, lit, false});
+            list.push_back(&pool_.back());
+        }
+        // a subnormal sum or difference bounds an operand from the other
+        if (relational_ && !neg && x && terms_->get_decl_tag(atom->get_decl()) == FP_ISSUBNORMAL &&
+            x->get_arity() == 3 && x->get_arg(1) != x->get_arg(2) &&
+            (terms_->get_decl_tag(x->get_decl()) == FP_ADD || terms_->get_decl_tag(x->get_decl()) == FP_SUB)) {
+            pool_.push_back(FpProjection{&FpDeducer::proj_small_sum, {x, x->get_arg(1), x->get_arg(2), nullptr}, lit, false});
             list.push_back(&pool_.back());
         }
         for (ProjectionFn fn : {a, b}) {

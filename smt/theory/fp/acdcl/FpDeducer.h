@@ -128,6 +128,9 @@ public:
     // other way round), the atom's term as the block's result
     Term *proj_offset(const ProjectionBlock &b);
     Term *proj_offset_neg(const ProjectionBlock &b);
+    // a subnormal x + y or x - y (the atom's argument as the block's
+    // result): an operand's magnitude from the other's
+    Term *proj_small_sum(const ProjectionBlock &b);
     // Projections that relate an atom's arguments beyond their intervals
     // (offsets); off by default.
     void set_relational(bool on) { relational_ = on; }
@@ -151,6 +154,9 @@ private:
     // y when t is x + y, y + x or x - y (subtracted set for the last), else null.
     Term *offset_operand(Term *t, Term *x, bool &subtracted) const;
     Term *offset_step(const ProjectionBlock &b, bool negated);
+    Term *offset_apart(Term *x, Term *y, int dir, int mode);
+    Term *offset_by_zero(Term *atom, Term *x, bool negated);
+    Term *cut_magnitude(Term *y, const IEEEFloat &v, bool from_above);
     void register_operations(Term *atom);
 
     LogStream *logger_;

@@ -342,6 +342,35 @@ const Fixture fixtures[] = {
      "(declare-const y Float16)(assert (fp.eq (fp.sub RTZ y (fp.neg ((_ to_fp 5 11) RNE 5.0))) y))"
      "(assert (distinct (fp.abs y) y))(assert (not (fp.isInfinite y)))",
      "unsat"},
+    // a sum that must differ from x: x above 4096 absorbs every |y| below
+    // 1 (a zero y included), and rounding down x + y, y below 0.5, moves
+    // no x above 1024; to nearest y = 0.5 moves an odd x by a tie
+    {"offset_absorbed_by_a_large_value",
+     "(declare-const x Float16)(declare-const y Float16)(assert (not (= (fp.add RNE x y) x)))"
+     "(assert (fp.lt ((_ to_fp 5 11) RNE 4096.0) x))(assert (fp.lt (fp.abs y) ((_ to_fp 5 11) RNE 1.0)))"
+     "(assert (not (fp.isInfinite x)))",
+     "unsat"},
+    {"offset_absorbed_rounding_down",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt x (fp.add RTN x y)))"
+     "(assert (fp.lt ((_ to_fp 5 11) RNE 1024.0) x))(assert (fp.lt y ((_ to_fp 5 11) RNE 0.5)))"
+     "(assert (not (fp.isInfinite x)))",
+     "unsat"},
+    {"offset_moves_a_value_at_a_tie",
+     "(declare-const x Float16)(declare-const y Float16)(assert (fp.lt x (fp.add RNE x y)))"
+     "(assert (fp.lt ((_ to_fp 5 11) RNE 1024.0) x))(assert (fp.leq y ((_ to_fp 5 11) RNE 0.5)))"
+     "(assert (not (fp.isInfinite x)))",
+     "sat"},
+    // a subnormal difference needs an operand below 2^-4 (the binades whose
+    // gaps are at most the largest subnormal): x above 1 and z close to it
+    // were split value by value
+    {"subnormal_difference_of_a_large_operand",
+     "(declare-const x Float16)(declare-const z Float16)(assert (fp.isSubnormal (fp.sub RNE x z)))"
+     "(assert (fp.lt ((_ to_fp 5 11) RNE 1.0) x))",
+     "unsat"},
+    {"subnormal_difference_of_a_small_operand",
+     "(declare-const x Float16)(declare-const z Float16)(assert (fp.isSubnormal (fp.sub RNE x z)))"
+     "(assert (fp.lt ((_ to_fp 5 11) RNE 0.03125) x))",
+     "sat"},
     // -y = x and -x < y compare the same pair once the negation moves to
     // one side; the maximum of x and z is x when z < x
     {"negations_of_one_pair",
@@ -362,6 +391,19 @@ const Fixture fixtures[] = {
      "(assert (fp.lt x (_ -zero 5 11)))(assert (not (fp.isInfinite x)))"
      "(assert (fp.lt y (fp.neg ((_ to_fp 5 11) RNE 1.0))))",
      "unsat"},
+    // an IEEE equality with a number other than a zero fixes the term: x
+    // and y are both 1, so the sums under f are one term (the search
+    // compared the sums' values for every t)
+    {"ieee_equal_to_a_number_under_a_function",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const t Float16)(declare-fun f (Float16) Float16)"
+     "(assert (fp.eq x ((_ to_fp 5 11) RNE 1.0)))(assert (fp.eq ((_ to_fp 5 11) RNE 1.0) y))"
+     "(assert (not (= (f (fp.add RNE t x)) (f (fp.add RNE t y)))))",
+     "unsat"},
+    {"ieee_equal_to_two_numbers_under_a_function",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const t Float16)(declare-fun f (Float16) Float16)"
+     "(assert (fp.eq x ((_ to_fp 5 11) RNE 1.0)))(assert (fp.eq ((_ to_fp 5 11) RNE 2.0) y))"
+     "(assert (not (= (f (fp.add RNE t x)) (f (fp.add RNE t y)))))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -662,6 +704,8 @@ TEST(AcdclSolver, EqualLeavesAreReplacedInCopiesOfTheLiterals)
     auto pos = [](Term *a) { return make_theory_lit(a, false); };
     auto neg = [](Term *a) { return make_theory_lit(a, true); };
     TheoryLit m_is_x = pos(tm.make_equal(m, x)), m_is_one = pos(tm.make_equal(m, one));
+    TheoryLit m_ieee_one = pos(tm.make_fp_equal(one, m));
+    TheoryLit m_ieee_zero = pos(tm.make_fp_equal(m, tm.make_fp_number(Number(0L), 3, 2)));
     struct Case {
         const char *name;
         std::vector<TheoryLit> literals;
@@ -684,6 +728,10 @@ TEST(AcdclSolver, EqualLeavesAreReplacedInCopiesOfTheLiterals)
         // over constants alone a copy holds (dropped) or is a conflict
         {"a constant that holds", {m_is_one, unequal}, {}, {}},
         {"a constant that fails", {m_is_one, bound}, {}, {bound, m_is_one}},
+        // fp.eq with a number other than a zero replaces as = does; with a
+        // zero it does not (-0 and +0 are both IEEE-equal to it)
+        {"an IEEE-equal number", {m_ieee_one, bound}, {}, {bound, m_ieee_one}},
+        {"an IEEE-equal zero", {m_ieee_zero, bound}, {}, {}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);

@@ -403,11 +403,11 @@ TEST(UnaryProjections, NegationAndConversionsKeepEveryPair)
     }
 }
 
-// An atom between x and an offset of it (x + y, y + x, x - y): every value
-// of x at which the atom holds for some value of y in its interval (and
-// some mode, for a rounding variable) stays, on every single value of x and
-// on random intervals, for every sign-definite interval of y that the
-// format has.
+// An atom between x and an offset of it (x + y, y + x, x - y): every pair
+// of values of x and y in their intervals at which the atom holds (for
+// some mode, with a rounding variable) stays in both narrowed intervals, on
+// every single value of x and on random intervals, for every single value
+// and random intervals of y of one sign.
 TEST(OffsetProjections, KeepEveryValueTheAtomAllows)
 {
     const unsigned e = 3, s = 2;
@@ -420,13 +420,14 @@ TEST(OffsetProjections, KeepEveryValueTheAtomAllows)
                       h.tm.make_round_toward_negative(), h.tm.make_round_nearest_away(), r};
     FpDeducer d(nullptr, &h.bounds, true, true);
     d.set_relational(true);
-    // y: every single nonzero number, and random intervals of nonzero
-    // numbers of one sign
+    // y: every single number, the two zeros, and random intervals of
+    // nonzero numbers of one sign
     std::vector<std::pair<std::size_t, std::size_t>> offsets;
     std::mt19937 rng(5);
     for (std::size_t a = 1; a < n; ++a) {
-        if (!values[a].is_zero()) {
-            offsets.emplace_back(a, a);
+        offsets.emplace_back(a, a);
+        if (values[a].is_zero() && values[a].is_negative()) {
+            offsets.emplace_back(a, a + 1);
         }
     }
     for (std::size_t k = offsets.size() + 16; offsets.size() < k;) {
@@ -469,13 +470,11 @@ TEST(OffsetProjections, KeepEveryValueTheAtomAllows)
                     Term *atom = (x_first ? atom_terms : swapped_terms)[ai / 2];
                     ProjectionBlock block{atom, x_first ? x : t, x_first ? t : x, nullptr};
                     ProjectionFn fn = negated ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset;
-                    auto allowed = [&](std::size_t i, std::size_t ya, std::size_t yb) {
-                        for (std::size_t j = ya; j <= yb; ++j) {
-                            for (int m = mi < 5 ? mi : 0; m < (mi < 5 ? mi + 1 : 5); ++m) {
-                                const IEEEFloat &v = table[shape][m][i * n + j];
-                                if (x_first ? a.holds(values[i], v) : a.holds(v, values[i])) {
-                                    return true;
-                                }
+                    auto allowed = [&](std::size_t i, std::size_t j) {
+                        for (int m = mi < 5 ? mi : 0; m < (mi < 5 ? mi + 1 : 5); ++m) {
+                            const IEEEFloat &v = table[shape][m][i * n + j];
+                            if (x_first ? a.holds(values[i], v) : a.holds(v, values[i])) {
+                                return true;
                             }
                         }
                         return false;
@@ -489,13 +488,19 @@ TEST(OffsetProjections, KeepEveryValueTheAtomAllows)
                             h.set(x, values[xa], values[xb]);
                             h.set(y, values[ya], values[yb]);
                             h.run(d, fn, block);
-                            const FpVarInterval &X = d.interval_of(x);
+                            const FpVarInterval &X = d.interval_of(x), &Y = d.interval_of(y);
                             for (std::size_t i = xa; i <= xb; ++i) {
-                                if ((X.empty() || !inside(values[i], X)) && allowed(i, ya, yb)) {
-                                    ADD_FAILURE() << a.name << (x_first ? " (x, t)" : " (t, x)") << " shape " << shape
-                                                  << " mode " << mi << " drops " << values[i].to_string() << "; y in "
-                                                  << values[ya].to_string() << " .. " << values[yb].to_string();
-                                    return;
+                                for (std::size_t j = ya; j <= yb; ++j) {
+                                    bool kept = !X.empty() && inside(values[i], X) && !Y.empty() && inside(values[j], Y);
+                                    if (!kept && allowed(i, j)) {
+                                        ADD_FAILURE() << a.name << (x_first ? " (x, t)" : " (t, x)") << " shape "
+                                                      << shape << " mode " << mi << " drops x " << values[i].to_string()
+                                                      << ", y " << values[j].to_string() << "; x in "
+                                                      << values[xa].to_string() << " .. " << values[xb].to_string()
+                                                      << ", y in " << values[ya].to_string() << " .. "
+                                                      << values[yb].to_string();
+                                        return;
+                                    }
                                 }
                             }
                         }
@@ -564,6 +569,121 @@ TEST(OffsetProjections, CutTheRangesWhereTheOffsetMovesAway)
         if (!c.empty) {
             EXPECT_TRUE(fp_total_equal(X.lo(), c.new_lo)) << X.to_string();
             EXPECT_TRUE(fp_total_equal(X.hi(), c.new_hi)) << X.to_string();
+        }
+    }
+}
+
+// A subnormal sum or difference: every pair of operand values whose result
+// is subnormal (in some mode) stays, on every pair of single values and on
+// random intervals; and a large operand bounds the other to the binades
+// whose gaps are at most the largest subnormal (|y| <= 0.875 here).
+TEST(SmallSumProjection, KeepsEveryPairWithASubnormalResult)
+{
+    const unsigned e = 3, s = 2;
+    std::vector<IEEEFloat> values = all_values(e, s);
+    std::size_t n = values.size();
+    Harness h;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp), *y = h.tm.make_variable(fp), *r = h.tm.make_variable(h.tm.get_fprounding_type());
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    std::mt19937 rng(11);
+    for (int op = 0; op < 2; ++op) {
+        Term *t = op == 0 ? h.tm.make_fp_add(r, x, y) : h.tm.make_fp_sub(r, x, y);
+        ProjectionBlock block{t, x, y, nullptr};
+        for (std::size_t trial = 0; trial < n * n + 400; ++trial) {
+            std::size_t xa = trial / n, xb = xa, ya = trial % n, yb = ya;
+            if (trial >= n * n) {
+                std::tie(xa, xb) = random_interval(rng, n);
+                std::tie(ya, yb) = random_interval(rng, n);
+            }
+            h.set(x, values[xa], values[xb]);
+            h.set(y, values[ya], values[yb]);
+            h.run(d, &FpDeducer::proj_small_sum, block);
+            const FpVarInterval &X = d.interval_of(x), &Y = d.interval_of(y);
+            for (std::size_t i = xa; i <= xb; ++i) {
+                for (std::size_t j = ya; j <= yb; ++j) {
+                    bool subnormal = false;
+                    for (int m = 0; m < 5; ++m) {
+                        subnormal = subnormal || apply(op, values[i], values[j], m).is_subnormal();
+                    }
+                    bool kept = !X.empty() && inside(values[i], X) && !Y.empty() && inside(values[j], Y);
+                    ASSERT_TRUE(kept || !subnormal) << op << " drops " << values[i].to_string() << ", "
+                                                    << values[j].to_string();
+                }
+            }
+        }
+    }
+    IEEEFloat one = IEEEFloat::from_number(Number(1L), e, s, IEEEFloat::RNE), bound = one;
+    bound.next_value(false);
+    h.set(x, one, values[n - 1]);
+    h.set(y, values[0], values[n - 1]);
+    h.run(d, &FpDeducer::proj_small_sum, ProjectionBlock{h.tm.make_fp_sub(r, x, y), x, y, nullptr});
+    EXPECT_TRUE(fp_total_equal(d.interval_of(y).hi(), bound)) << d.interval_of(y).to_string();
+    bound.negate();
+    EXPECT_TRUE(fp_total_equal(d.interval_of(y).lo(), bound)) << d.interval_of(y).to_string();
+}
+
+// The other cuts of the offset projection, on half precision: the offset y
+// bounded by what x can absorb, and the ends of x where every y is absorbed
+// when the atom needs the sum away from x.
+TEST(OffsetProjections, CutTheOffsetAndTheAbsorbingEnds)
+{
+    Harness h;
+    const unsigned e = 5, s = 10;
+    Type *fp = h.tm.get_fp_type(e, s);
+    Term *x = h.tm.make_variable(fp), *y = h.tm.make_variable(fp);
+    auto value = [&](const char *q) { return IEEEFloat::from_number(Number::from_str(q), e, s, IEEEFloat::RNE); };
+    IEEEFloat pinf = fp_special(IEEEFloat(e, s), SK_PINF), least(e, s), none(e, s);
+    least.next_value(true);
+    IEEEFloat nleast = least, ninf = pinf;
+    nleast.negate();
+    ninf.negate();
+    Term *rne = h.tm.make_round_nearest_even(), *rtn = h.tm.make_round_toward_negative();
+    Term *rtp = h.tm.make_round_toward_positive();
+    struct Case {
+        const char *name;
+        Term *atom;
+        bool negated;
+        IEEEFloat xlo, xhi, ylo, yhi; // before
+        Term *cut;                    // the term narrowed (null: none), to [lo, hi]
+        IEEEFloat lo, hi;
+    };
+    const Case cases[] = {
+        // x in [1, 2) keeps x + y only for y up to half its gap, 2^-11
+        {"absorbed_below_half_the_gap", h.tm.make_equal(h.tm.make_fp_add(rne, x, y), x), false, value("1"),
+         value("1.9990234375"), least, pinf, y, least, value("1/2048")},
+        // rounding down keeps x - y only for |y| below the whole gap
+        {"absorbed_below_the_gap_upward", h.tm.make_fp_equal(x, h.tm.make_fp_sub(rtp, x, y)), false, value("1"),
+         value("1.9990234375"), least, pinf, y, least, value("2047/2097152")},
+        {"negative_offset_absorbed", h.tm.make_fp_le(x, h.tm.make_fp_add(rne, y, x)), false, value("1"),
+         value("1.5"), ninf, nleast, y, value("-1/2048"), nleast},
+        // x + 1 moves from x to nearest only below 4096 (the ends of the
+        // next binade have gaps of 4), and never at the infinities
+        {"moved_below_4096", h.tm.make_equal(h.tm.make_fp_add(rne, x, y), x), true, least, pinf, value("1"), value("1"),
+         x, least, value("4096")},
+        {"moved_above_minus_4096", h.tm.make_fp_lt(x, h.tm.make_fp_add(rne, x, y)), false, ninf, value("-1"),
+         value("1"), value("1"), x, value("-4096"), value("-1")},
+        // x in [1024, 2048) moves only for y from half its smallest gap on
+        {"moved_from_half_the_gap", h.tm.make_fp_equal(h.tm.make_fp_add(rne, x, y), x), true, value("1024"),
+         value("2000"), least, pinf, y, value("1/4"), pinf},
+        {"moved_from_the_gap_downward", h.tm.make_fp_lt(x, h.tm.make_fp_add(rtn, x, y)), false, value("1024"),
+         value("2000"), least, pinf, y, value("1/2"), pinf},
+        // rounding up moves every x + y with y positive: nothing to cut
+        {"rounding_away_moves_all", h.tm.make_fp_lt(x, h.tm.make_fp_add(rtp, x, y)), false, value("1024"),
+         value("2000"), least, pinf, nullptr, none, none},
+    };
+    FpDeducer d(nullptr, &h.bounds, true, true);
+    d.set_relational(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        h.set(x, c.xlo, c.xhi);
+        h.set(y, c.ylo, c.yhi);
+        h.run(d, c.negated ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset,
+              ProjectionBlock{c.atom, c.atom->get_arg(0), c.atom->get_arg(1), nullptr});
+        for (Term *t : {x, y}) {
+            const FpVarInterval &I = d.interval_of(t);
+            IEEEFloat lo = t == c.cut ? c.lo : t == x ? c.xlo : c.ylo, hi = t == c.cut ? c.hi : t == x ? c.xhi : c.yhi;
+            EXPECT_TRUE(fp_total_equal(I.lo(), lo) && fp_total_equal(I.hi(), hi)) << (t == x ? "x " : "y ") << I.to_string();
         }
     }
 }
