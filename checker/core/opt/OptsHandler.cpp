@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/opt/OptsHandlerPrivate.h"
@@ -91,10 +93,13 @@ void *get_enum(OptsHandler *, const char *value, void *list) {
 
 class OptsHandler {
 public:
-  std::map<std::string, std::unique_ptr<OptionEntry>> table;
+  std::map<std::string, std::unique_ptr<OptionEntry>, std::less<>> table;
+  // The entries of table by name (the names are the entries' own), for the
+  // look-ups of every read.
+  std::unordered_map<std::string_view, OptionEntry *> by_name;
   std::size_t longest_name = 0;
   bool gen_running = false;
-  std::map<std::string, std::unique_ptr<OptionEntry>>::iterator gen_it;
+  std::map<std::string, std::unique_ptr<OptionEntry>, std::less<>>::iterator gen_it;
 };
 
 namespace opts_internal {
@@ -102,8 +107,8 @@ namespace opts_internal {
 OptionEntry *find_entry(OptsHandler *opts, const char *name) {
   if (opts == nullptr || name == nullptr)
     return nullptr;
-  auto it = opts->table.find(name);
-  return it == opts->table.end() ? nullptr : it->second.get();
+  auto it = opts->by_name.find(std::string_view(name));
+  return it == opts->by_name.end() ? nullptr : it->second;
 }
 
 void *entry_check_arg(OptionEntry *e) {
@@ -133,6 +138,8 @@ bool run_triggers(OptsHandler *opts, OptionEntry *e, const char *value, Trigger_
 }
 
 void tell_read(OptsHandler *opts, OptionEntry *e) {
+  if (e->triggers.empty())
+    return;
   std::optional<std::string> current = e->value; // the triggers may change it
   run_triggers(opts, e, value_cstr(current), ACTION_GET);
 }
@@ -160,7 +167,9 @@ bool option_alloc(OptsHandler *opts, const char *name, const char *def, Possible
   e->user = user;
   e->arg = arg;
   opts->longest_name = std::max(opts->longest_name, e->name.size());
+  OptionEntry *entry = e.get();
   opts->table.emplace(e->name, std::move(e));
+  opts->by_name.emplace(std::string_view(entry->name), entry);
   return true;
 }
 
@@ -219,6 +228,7 @@ bool OptsHandler_remove_option(OptsHandler *opts, const char *name) {
   auto it = opts->table.find(name);
   if (opts->gen_running && opts->gen_it == it)
     ++opts->gen_it;
+  opts->by_name.erase(std::string_view(it->second->name));
   opts->table.erase(it);
   return true;
 }
@@ -303,6 +313,7 @@ bool OptsHandler_set_option_value(OptsHandler *opts, const char *name, const cha
   if (e == nullptr)
     return false;
   e->value = new_value;
+  e->value_read = false;
   return true;
 }
 
@@ -326,6 +337,7 @@ bool OptsHandler_set_bool_option_value(OptsHandler *opts, const char *name, bool
   if (e == nullptr)
     return false;
   e->value = std::string(text);
+  e->value_read = false;
   return true;
 }
 
@@ -340,6 +352,7 @@ bool OptsHandler_reset_option_value(OptsHandler *opts, const char *name) {
   if (e == nullptr)
     return false;
   e->value = e->def;
+  e->value_read = false;
   return true;
 }
 
@@ -370,6 +383,16 @@ void *through_getter(OptsHandler *opts, OptionEntry *e, bool use_default, bool *
   *absent = !text;
   if (!text)
     return nullptr;
+  // The plain integer and enumerative getters depend on the text only (and
+  // on the possible values, fixed at registration): options such as the
+  // verbosity are read thousands of times between two changes.
+  if (!use_default && (e->get == get_int || e->get == get_enum)) {
+    if (!e->value_read) {
+      e->value_got = e->get(opts, text->c_str(), entry_check_arg(e));
+      e->value_read = true;
+    }
+    return e->value_got;
+  }
   return e->get(opts, text->c_str(), entry_check_arg(e));
 }
 

@@ -35,6 +35,10 @@ struct OptionEntry {
   bool user = false;
   std::vector<TriggerRec> triggers; // back() is the most recent
   void *arg = nullptr;
+  // What the plain integer or enumerative getter gave on value, while value
+  // is unchanged: every assignment of value clears value_read.
+  bool value_read = false;
+  void *value_got = nullptr;
 };
 
 OptionEntry *find_entry(OptsHandler *opts, const char *name);

@@ -201,6 +201,52 @@ TEST_F(OptsHandlerTest, RemovingTriggers) {
   EXPECT_FALSE(OptsHandler_add_option_trigger(opts, "unknown", record, &a));
 }
 
+// Repeated reads see every change of the value: setting, a refused set,
+// resetting, a reading trigger that sets another value, and an option
+// removed and registered again under the same name.
+bool set_to_seven_on_read(OptsHandler *o, const char *name, const char *value, Trigger_Action action,
+                          void *) {
+  if (action == ACTION_GET && std::strcmp(value, "7") != 0)
+    OptsHandler_set_int_option_value(o, name, 7);
+  return true;
+}
+
+bool refuse_nine(OptsHandler *, const char *, const char *value, Trigger_Action action, void *) {
+  return !(action == ACTION_SET && std::strcmp(value, "9") == 0);
+}
+
+TEST_F(OptsHandlerTest, RepeatedReadsFollowEveryChange) {
+  const Opts_EnumRec values[] = {{"p", 1}, {"q", 2}};
+  ASSERT_TRUE(OptsHandler_register_int_option(opts, "a_long_integer_option", 3, true));
+  ASSERT_TRUE(OptsHandler_register_enum_option(opts, "e", "p", values, 2, true));
+  ASSERT_TRUE(OptsHandler_register_bool_option(opts, "b", false, true));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(3, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+    ASSERT_TRUE(OptsHandler_set_int_option_value(opts, "a_long_integer_option", 5));
+    EXPECT_EQ(5, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+    EXPECT_EQ(5, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+    ASSERT_TRUE(OptsHandler_reset_option_value(opts, "a_long_integer_option"));
+    EXPECT_EQ(3, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+  }
+  EXPECT_EQ(1, OptsHandler_get_enum_option_value(opts, "e"));
+  ASSERT_TRUE(OptsHandler_set_enum_option_value(opts, "e", "q"));
+  EXPECT_EQ(2, OptsHandler_get_enum_option_value(opts, "e"));
+  EXPECT_FALSE(OptsHandler_get_bool_option_value(opts, "b"));
+  ASSERT_TRUE(OptsHandler_set_bool_option_value(opts, "b", true));
+  EXPECT_TRUE(OptsHandler_get_bool_option_value(opts, "b"));
+
+  ASSERT_TRUE(OptsHandler_add_option_trigger(opts, "a_long_integer_option", refuse_nine, nullptr));
+  EXPECT_FALSE(OptsHandler_set_int_option_value(opts, "a_long_integer_option", 9));
+  EXPECT_EQ(3, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+  ASSERT_TRUE(OptsHandler_add_option_trigger(opts, "a_long_integer_option", set_to_seven_on_read, nullptr));
+  EXPECT_EQ(7, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+
+  ASSERT_TRUE(OptsHandler_remove_option(opts, "a_long_integer_option"));
+  EXPECT_EQ(OPT_INVALID_INT, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+  ASSERT_TRUE(OptsHandler_register_int_option(opts, "a_long_integer_option", 11, true));
+  EXPECT_EQ(11, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+}
+
 TEST_F(OptsHandlerTest, ListingAlignsTheValues) {
   ASSERT_TRUE(OptsHandler_register_generic_option(opts, "abc", "v", true));
   ASSERT_TRUE(OptsHandler_register_generic_option(opts, "ABCDEFGHIJ", nullptr, true));
