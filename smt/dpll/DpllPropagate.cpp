@@ -182,6 +182,7 @@ DpllClause *DpllSolver::propagate()
     DpllClause *confl = nullptr;
     std::uint64_t n_props = 0, n_visits = 0, n_bin = 0;
     const bool agility = restart_strategy_ == 2;
+    const int level = decision_level(); // (propagation opens no level)
     const double decay = config_->agility_decay;
     auto update_agility = [&](int v) {
         if (!(phase_[v] & 2)) {
@@ -236,7 +237,7 @@ DpllClause *DpllSolver::propagate()
                     }
                     break;
                 }
-                enqueue(b, c);
+                enqueue_at(b, c, level);
                 prefetch_watches(b);
                 if (agility) {
                     update_agility(lit_var(b));
@@ -280,7 +281,7 @@ DpllClause *DpllSolver::propagate()
                 }
                 break;
             }
-            enqueue(first, c);
+            enqueue_at(first, c, level);
             prefetch_watches(first);
             if (agility) {
                 update_agility(lit_var(first));

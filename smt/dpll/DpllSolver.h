@@ -139,12 +139,14 @@ public:
     // just implied, and its list is walked soon.
     void prefetch_watches(int lit) const { __builtin_prefetch(&watches_[lit]); }
     // Inline: unit propagation calls it for every implied literal.
-    void enqueue(int lit, DpllClause *reason)
+    void enqueue(int lit, DpllClause *reason) { enqueue_at(lit, reason, decision_level()); }
+    // The same with the current decision level given.
+    void enqueue_at(int lit, DpllClause *reason, int level)
     {
         int v = lit_var(lit);
         assigns_[v] = static_cast<lbool>(lit & 1);
         set_lit_values(v, kAssignedPairs[lit & 1]);
-        levels_[v] = decision_level();
+        levels_[v] = level;
         reasons_[v] = reason;
         trail_pos_[v] = static_cast<int>(trail_.size());
         trail_.push_back(lit);
