@@ -445,7 +445,8 @@ bool FpAcdclSolver::check(bool partial)
     }
     // literals over one compound term alone that admit no value together
     // (with proofs on, over the literals alone: no facts or copies are made then)
-    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_)) {
+    std::vector<FpOrderFact> nan_facts;
+    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_, proofs_on() ? nullptr : &nan_facts)) {
         if (proofs_on()) {
             proof::release(conflict_proof_);
             conflict_proof_ = new FpUnaryProof(conflict_);
@@ -490,6 +491,10 @@ bool FpAcdclSolver::check(bool partial)
             continue; // a constant, decided by the simplifier
         }
         learn_from(make_theory_lit(atom, false), z.why);
+    }
+    for (FpOrderFact &z : nan_facts) {
+        to_inputs(z.why);
+        learn_from(make_theory_lit(z.atom, false), z.why);
     }
     bool result = search(engine);
     if (!result) {

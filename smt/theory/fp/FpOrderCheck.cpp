@@ -74,6 +74,15 @@ private:
     // constant (nonzero for the last two) is a number.
     bool number_with_constant(Term *t, std::vector<TheoryLit> &why) const;
     std::unordered_map<Term *, std::vector<TheoryLit>> nonzero_;
+    // the literals that make a term other than +inf (index 0) or -inf (1):
+    // strictly below or above something, or bounded by a finite constant
+    std::unordered_map<Term *, std::vector<TheoryLit>> not_infinite_[2];
+    // Whether t is not the infinity of that sign (a finite constant, or by
+    // literals, their reason appended to `why`).
+    bool known_not_infinite(Term *t, bool negative, std::vector<TheoryLit> &why) const;
+    // A sum or difference of numbers that cannot be infinities of opposite
+    // effect (inf - inf) is a number.
+    bool number_of_numbers(Term *t, std::vector<TheoryLit> &why) const;
     // terms the literals make +0 or -0, in the order found
     std::vector<std::pair<Term *, std::vector<TheoryLit>>> zeros_;
     void note_zero(Term *t, std::vector<TheoryLit> why)
@@ -303,6 +312,43 @@ bool OrderGraph::number_with_constant(Term *t, std::vector<TheoryLit> &why) cons
     return false;
 }
 
+bool OrderGraph::known_not_infinite(Term *t, bool negative, std::vector<TheoryLit> &why) const
+{
+    IEEEFloat v(2, 1, 0);
+    if (constant(t, v)) {
+        return !v.is_inf() || v.is_negative() != negative;
+    }
+    auto it = not_infinite_[negative ? 1 : 0].find(t);
+    if (it == not_infinite_[negative ? 1 : 0].end()) {
+        return false;
+    }
+    why.insert(why.end(), it->second.begin(), it->second.end());
+    return true;
+}
+
+bool OrderGraph::number_of_numbers(Term *t, std::vector<TheoryLit> &why) const
+{
+    bool add = false;
+    if (!sum_or_difference(t, add)) {
+        return false;
+    }
+    Term *x = t->get_arg(1), *y = t->get_arg(2);
+    std::vector<TheoryLit> reason;
+    if (!known_number(x, reason) || !known_number(y, reason)) {
+        return false;
+    }
+    // x + y is NaN for x and y infinities of opposite signs, x - y for
+    // infinities of one sign: for each sign of x one of the pair is excluded
+    for (bool negative : {false, true}) {
+        bool y_sign = add ? !negative : negative;
+        if (!known_not_infinite(x, negative, reason) && !known_not_infinite(y, y_sign, reason)) {
+            return false;
+        }
+    }
+    why.insert(why.end(), reason.begin(), reason.end());
+    return true;
+}
+
 void OrderGraph::close_numbers(const std::vector<TheoryLit> &literals)
 {
     std::vector<Term *> terms;
@@ -341,7 +387,7 @@ void OrderGraph::close_numbers(const std::vector<TheoryLit> &literals)
                 if (known_number(t, why)) {
                     changed |= mark(t->get_arg(1), why);
                     changed |= mark(t->get_arg(2), why);
-                } else if (number_with_constant(t, why)) {
+                } else if (number_with_constant(t, why) || number_of_numbers(t, why)) {
                     changed |= mark(t, why);
                 }
             }
@@ -372,6 +418,27 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
                    (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d) || tm_.is_fp_equal_decl(d))) {
             not_nan_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
             not_nan_.try_emplace(a->get_arg(1), std::vector<TheoryLit>{l});
+            // below something (strictly, or at most a finite constant) is not
+            // +inf, above something not -inf
+            IEEEFloat c(2, 1, 0);
+            bool strict = tm_.is_fp_lt_decl(d);
+            auto finite = [&](Term *u) { return constant(u, c) && !c.is_nan() && !c.is_inf(); };
+            if (strict || finite(a->get_arg(1))) {
+                not_infinite_[0].try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+            }
+            if (strict || finite(a->get_arg(0))) {
+                not_infinite_[1].try_emplace(a->get_arg(1), std::vector<TheoryLit>{l});
+            }
+        } else if (neg && a->get_arity() == 1 && tm_.is_fp_isinf_decl(d)) {
+            not_infinite_[0].try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+            not_infinite_[1].try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+        } else if (!neg && a->get_arity() == 1 && (tm_.is_fp_isinf_decl(d) || tm_.is_fp_issubnormal_decl(d))) {
+            // an infinity or a subnormal is a number
+            not_nan_.try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+            if (tm_.is_fp_issubnormal_decl(d)) {
+                not_infinite_[0].try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+                not_infinite_[1].try_emplace(a->get_arg(0), std::vector<TheoryLit>{l});
+            }
         }
     }
     // negated comparisons last: whether their terms are numbers may follow

@@ -6,9 +6,10 @@
 //   x + -0, -0 + x, x - +0, -(-x)); a disequality between identical terms
 //   is a conflict;
 // - orderings: x < y, x <= y, IEEE equalities, and negated comparisons
-//   between terms known not to be NaN (by a literal, through identities, or
-//   as an operand of a sum, difference, product, quotient or negation that
-//   is a number), as edges of a graph; a cycle through
+//   between terms known not to be NaN (by a literal, through identities, as
+//   an operand of a sum, difference, product, quotient or negation that is
+//   a number, or as a sum or difference of numbers that the literals keep
+//   from being opposite infinities), as edges of a graph; a cycle through
 //   a strict edge is a conflict (every term on it is a number), and so is a
 //   disequality between two terms of one cycle when some term of the cycle
 //   is known not to be a zero (only +0 and -0 are IEEE-equal and distinct).

@@ -226,7 +226,7 @@ Ranges meet(const std::vector<const Unary *> &group, std::size_t skip, const Ran
 } // namespace
 
 bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<FpOrderFact> &facts,
-                    std::vector<TheoryLit> &conflict)
+                    std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *nan_facts)
 {
     std::vector<Unary> unaries;
     for (TheoryLit l : literals) {
@@ -260,25 +260,32 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
         Format f;
         tm.is_fp_type(t->get_type(), &f.e, &f.s);
         const Ranges all = f.all();
-        if (!meet(group, group.size(), all).empty()) {
+        const Ranges left = meet(group, group.size(), all);
+        const Ranges nan_only{{f.nan(), f.nan()}};
+        if (!left.empty() && (!nan_facts || left != nan_only)) {
             continue;
         }
-        // drop each member the rest refutes without
+        // drop each member the rest refutes without (or leaves only NaN)
         for (std::size_t i = 0; i < group.size();) {
-            if (meet(group, i, all).empty()) {
+            if (meet(group, i, all) == left) {
                 group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
                 ++i;
             }
         }
-        conflict.clear();
+        std::vector<TheoryLit> why;
         for (const Unary *u : group) {
             for (TheoryLit l : u->why) {
-                if (std::find(conflict.begin(), conflict.end(), l) == conflict.end()) {
-                    conflict.push_back(l);
+                if (std::find(why.begin(), why.end(), l) == why.end()) {
+                    why.push_back(l);
                 }
             }
         }
+        if (!left.empty()) {
+            nan_facts->push_back({tm.make_fp_isnan(t), std::move(why)});
+            continue;
+        }
+        conflict = std::move(why);
         return false;
     }
     return true;

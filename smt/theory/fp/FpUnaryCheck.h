@@ -18,8 +18,11 @@ namespace qsol::fp {
 // True when, for every compound term, the literals over it alone (and the
 // facts of the ordering check, with their reasons) admit some value;
 // otherwise false with `conflict` set to a subset of the literals and
-// reasons that admits none, no literal of it removable.
+// reasons that admits none, no literal of it removable. A term that only
+// NaN is left for (not t <= c and not c < t, say) gets the fact that it is
+// NaN in `nan_facts`, when given: the search's projections of negated
+// comparisons do nothing while a term may be NaN.
 bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<FpOrderFact> &facts,
-                    std::vector<TheoryLit> &conflict);
+                    std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *nan_facts = nullptr);
 
 } // namespace qsol::fp

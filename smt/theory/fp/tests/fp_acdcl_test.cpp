@@ -371,6 +371,38 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const z Float16)(assert (fp.isSubnormal (fp.sub RNE x z)))"
      "(assert (fp.lt ((_ to_fp 5 11) RNE 0.03125) x))",
      "sat"},
+    // a difference of numbers that no pair of infinities makes NaN is a
+    // number: with x - y and x neither below the other they are IEEE-equal,
+    // and structurally distinct only as zeros; y = x = +inf leaves NaN
+    {"difference_of_numbers_is_a_number",
+     "(declare-const x Float16)(declare-const y Float16)(assert (not (fp.lt (fp.sub RNE x y) x)))"
+     "(assert (not (fp.lt x (fp.sub RNE x y))))(assert (not (= (fp.sub RNE x y) x)))"
+     "(assert (fp.lt (_ +zero 5 11) x))(assert (fp.lt y (fp.add RNE x y)))",
+     "unsat"},
+    {"difference_of_infinities_is_nan",
+     "(declare-const x Float16)(declare-const y Float16)(assert (not (fp.lt (fp.sub RNE x y) x)))"
+     "(assert (not (fp.lt x (fp.sub RNE x y))))(assert (not (= (fp.sub RNE x y) x)))"
+     "(assert (fp.lt (_ +zero 5 11) x))",
+     "sat"},
+    // an infinite sum has number operands: here IEEE-equal and distinct,
+    // so zeros, and their sum is no infinity (x and z were split along the
+    // diagonal)
+    {"infinite_sum_of_equal_operands",
+     "(declare-const x Float16)(declare-const z Float16)(assert (fp.isInfinite (fp.add RNE x z)))"
+     "(assert (not (fp.lt x z)))(assert (not (fp.lt z x)))(assert (not (= x z)))",
+     "unsat"},
+    // a difference neither at most nor above a constant is NaN: a fact for
+    // the search, whose projections of negated comparisons wait for a
+    // number
+    {"difference_neither_below_nor_above_zero",
+     "(declare-const y Float16)(declare-const z Float16)(assert (not (fp.leq (fp.sub RNE z y) (_ +zero 5 11))))"
+     "(assert (not (fp.lt (_ +zero 5 11) (fp.sub RNE z y))))(assert (not (fp.isNaN z)))(assert (not (fp.isNaN y)))"
+     "(assert (not (fp.isInfinite z)))",
+     "unsat"},
+    {"difference_of_infinities_neither_below_nor_above_zero",
+     "(declare-const y Float16)(declare-const z Float16)(assert (not (fp.leq (fp.sub RNE z y) (_ +zero 5 11))))"
+     "(assert (not (fp.lt (_ +zero 5 11) (fp.sub RNE z y))))(assert (not (fp.isNaN z)))(assert (not (fp.isNaN y)))",
+     "sat"},
     // -y = x and -x < y compare the same pair once the negation moves to
     // one side; the maximum of x and z is x when z < x
     {"negations_of_one_pair",
@@ -636,6 +668,46 @@ TEST(AcdclSolver, LiteralsOverACompoundTermAdmitExactlyTheValuesTheyHold)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Literals over one compound term that leave it only NaN give the fact that
+// it is NaN, with the literals that leave nothing else as its reason.
+TEST(AcdclSolver, LiteralsThatLeaveOnlyNaNGiveAFact)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 2)));
+    Term *t = tm.make_fp_neg(x);
+    Term *zero = tm.make_fp_number(Number(0L), 3, 2);
+    Term *one = tm.make_fp_number(IEEEFloat::from_number(Number(1L), 3, 2, IEEEFloat::RNE).get_bits(), 3, 2);
+    auto neg = [](Term *a) { return make_theory_lit(a, true); };
+    TheoryLit not_at_most_zero = neg(tm.make_fp_le(t, zero)), not_above_zero = neg(tm.make_fp_lt(zero, t));
+    TheoryLit not_below_one = neg(tm.make_fp_lt(t, one)), not_above_one = neg(tm.make_fp_lt(one, t));
+    TheoryLit not_infinite = neg(tm.make_fp_isinf(t));
+    struct Case {
+        const char *name;
+        std::vector<TheoryLit> literals;
+        std::vector<TheoryLit> why; // empty: no fact
+    };
+    const Case cases[] = {
+        {"neither at most nor above zero", {not_infinite, not_at_most_zero, not_above_zero},
+         {not_at_most_zero, not_above_zero}},
+        // t = 1 is left beside NaN
+        {"neither below nor above one", {not_below_one, not_above_one}, {}},
+        {"one literal", {not_at_most_zero}, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<TheoryLit> conflict;
+        std::vector<fp::FpOrderFact> facts;
+        EXPECT_TRUE(fp::check_fp_unary(tm, k.literals, {}, conflict, &facts));
+        ASSERT_EQ(facts.size(), k.why.empty() ? 0u : 1u);
+        if (!k.why.empty()) {
+            EXPECT_EQ(facts[0].atom, tm.make_fp_isnan(t));
+            EXPECT_EQ(facts[0].why, k.why);
+        }
+    }
 }
 
 // The ordering check takes a sum, difference, product or quotient of a
