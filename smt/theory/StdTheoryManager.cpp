@@ -8,6 +8,7 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
+#include <bit>
 #include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
@@ -179,19 +180,17 @@ void StdTheoryManager::tell_deferred_now()
 std::size_t StdTheoryManager::num_tracked_vars() const
 {
     tell_deferred_atoms();
-    return var_atom_.size();
+    return vars_.size();
 }
 
 void StdTheoryManager::register_atom_now(Term *atom, int var)
 {
     std::size_t v = static_cast<std::size_t>(var);
-    if (v >= var_atom_.size()) {
-        var_atom_.resize(v + 1, nullptr);
-        wants_.resize(v + 1, 0);
-        implied_by_.resize(v + 1, -1);
+    if (v >= vars_.size()) {
+        vars_.resize(v + 1);
     }
-    var_atom_[v] = atom;
-    wants_[v] = 0;
+    vars_[v].atom = atom;
+    vars_[v].wants = 0;
     model_stale_ = true;
     if (!is_theory_atom(atom)) {
         return;
@@ -203,10 +202,10 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
     }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i] && solvers_[i]->tell_atom(atom).wants_assignments) {
-            wants_[v] |= 1u << i;
+            vars_[v].wants |= 1u << i;
         }
     }
-    solvers_with_atoms_ |= wants_[v];
+    solvers_with_atoms_ |= vars_[v].wants;
     if (!generating_ && !tm_equality_vars_.contains(var) && combination_needed()) {
         collected_atoms_.emplace_back(var, collection_trail_.size());
         collect_interface_terms(atom);
@@ -222,16 +221,16 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
 {
     tell_deferred_atoms();
     std::size_t v = static_cast<std::size_t>(var);
-    if (v >= var_atom_.size() || var_atom_[v] != atom) {
+    if (v >= vars_.size() || vars_[v].atom != atom) {
         return;
     }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if ((wants_[v] >> i) & 1u) {
+        if ((vars_[v].wants >> i) & 1u) {
             solvers_[i]->retract_atom(atom);
         }
     }
-    var_atom_[v] = nullptr;
-    wants_[v] = 0;
+    vars_[v].atom = nullptr;
+    vars_[v].wants = 0;
     tm_equality_vars_.erase(var);
     for (std::size_t i = collected_atoms_.size(); i-- > 0;) {
         if (collected_atoms_[i].first != var) {
@@ -245,7 +244,7 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
         undo_collection(collected_atoms_[i].second);
         collected_atoms_.resize(i);
         for (int w : later) {
-            if (Term *a = var_atom_[static_cast<std::size_t>(w)]) {
+            if (Term *a = vars_[static_cast<std::size_t>(w)].atom) {
                 collected_atoms_.emplace_back(w, collection_trail_.size());
                 collect_interface_terms(a);
             }
@@ -257,12 +256,12 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
 bool StdTheoryManager::is_filtered_var(int var) const
 {
     tell_deferred_atoms();
-    return wants_[static_cast<std::size_t>(var)] == 0;
+    return vars_[static_cast<std::size_t>(var)].wants == 0;
 }
 
 TheoryLit StdTheoryManager::theory_lit(int lit) const
 {
-    return make_theory_lit(var_atom_[static_cast<std::size_t>(lit >> 1)], (lit & 1) != 0);
+    return make_theory_lit(vars_[static_cast<std::size_t>(lit >> 1)].atom, (lit & 1) != 0);
 }
 
 int StdTheoryManager::engine_lit(TheoryLit l)
@@ -285,15 +284,16 @@ void StdTheoryManager::to_engine(const std::vector<TheoryLit> &in, std::vector<i
 void StdTheoryManager::assert_literal(int lit, bool)
 {
     tell_deferred_atoms();
-    std::size_t v = static_cast<std::size_t>(lit >> 1);
-    std::uint32_t mask = wants_[v];
+    const VarSlot &slot = vars_[static_cast<std::size_t>(lit >> 1)];
+    std::uint32_t mask = slot.wants;
     if (mask == 0 || conflict_solver_ >= 0) {
         return;
     }
-    TheoryLit tl = theory_lit(lit);
+    const TheoryLit tl = make_theory_lit(slot.atom, (lit & 1) != 0);
     model_stale_ = true;
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (((mask >> i) & 1u) && !solvers_[i]->assume_literal(tl)) {
+    for (; mask != 0; mask &= mask - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(mask));
+        if (!solvers_[i]->assume_literal(tl)) {
             ++solver_stats_[i].conflicts;
             conflict_solver_ = static_cast<int>(i);
             return;
@@ -431,7 +431,7 @@ int StdTheoryManager::next_implied()
             if (var < 0 || !lbool_undef(dpll_->value_of_var(var))) {
                 continue;
             }
-            implied_by_[static_cast<std::size_t>(var)] = static_cast<std::int8_t>(implying_solver_);
+            vars_[static_cast<std::size_t>(var)].implied_by = static_cast<std::int8_t>(implying_solver_);
             ++solver_stats_[implying_solver_].implications;
             return 2 * var + (theory_lit_negated(l) ? 1 : 0);
         }
@@ -442,7 +442,7 @@ int StdTheoryManager::next_implied()
 
 bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
 {
-    std::int8_t s = implied_by_[static_cast<std::size_t>(lit >> 1)];
+    std::int8_t s = vars_[static_cast<std::size_t>(lit >> 1)].implied_by;
     if (s < 0) {
         return false;
     }
@@ -459,18 +459,18 @@ bool StdTheoryManager::explain(int lit, bool required, std::vector<int> &lits)
 bool StdTheoryManager::explains_any_time(int lit) const
 {
     std::size_t v = static_cast<std::size_t>(lit >> 1);
-    if (v >= implied_by_.size() || implied_by_[v] < 0) {
+    if (v >= vars_.size() || vars_[v].implied_by < 0) {
         return false;
     }
     // only while no other solver was ever told atoms: its equalities could
     // stand behind the implying solver's reasons
-    std::uint32_t own = 1u << static_cast<unsigned>(implied_by_[v]);
-    return (solvers_with_atoms_ & ~own) == 0 && solvers_[static_cast<std::size_t>(implied_by_[v])]->explains_any_time();
+    std::uint32_t own = 1u << static_cast<unsigned>(vars_[v].implied_by);
+    return (solvers_with_atoms_ & ~own) == 0 && solvers_[static_cast<std::size_t>(vars_[v].implied_by)]->explains_any_time();
 }
 
 proof::Proof *StdTheoryManager::explanation_proof(int lit)
 {
-    std::size_t s = static_cast<std::size_t>(implied_by_[static_cast<std::size_t>(lit >> 1)]);
+    std::size_t s = static_cast<std::size_t>(vars_[static_cast<std::size_t>(lit >> 1)].implied_by);
     return wrap_proof(s, solvers_[s]->explanation_proof(theory_lit(lit)));
 }
 

@@ -183,9 +183,14 @@ private:
     // the floating-point solver when it is on, the first asked for the
     // values of floats
     TheorySolver *fp_solver_ = nullptr;
-    std::vector<Term *> var_atom_;
-    std::vector<std::uint32_t> wants_; // per variable: bit i = solver i gets its assignments
-    std::vector<std::int8_t> implied_by_;
+    // What the manager keeps of an engine variable, in one record: every
+    // assigned literal reads its mask and atom, an implied one its solver.
+    struct VarSlot {
+        Term *atom = nullptr;
+        std::uint32_t wants = 0;     // bit i: solver i gets its assignments
+        std::int8_t implied_by = -1; // the solver that implied it last
+    };
+    std::vector<VarSlot> vars_;
     std::uint32_t solvers_with_atoms_ = 0; // bit i: solver i was told an atom
     int conflict_solver_ = -1;
     std::size_t implying_solver_ = 0;

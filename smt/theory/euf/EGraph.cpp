@@ -563,7 +563,7 @@ void Solver::imply(std::uint32_t i, bool negated, std::uint32_t x, std::uint32_t
         a.flit = 0;
     }
     undo_.push_back({Undo::Known, i, 0, 0, 0, 0, 0, 0, 0});
-    implied_.push_back(make_lit(a.atom, negated));
+    implied_.emplace_back(make_lit(a.atom, negated), i);
 }
 
 void Solver::propagate_diseq(const Diseq &d)
@@ -633,9 +633,8 @@ void Solver::write_merge(std::uint32_t a, std::uint32_t b, Lit reason)
 Lit Solver::next_implied()
 {
     while (implied_head_ < implied_.size()) {
-        Lit l = implied_[implied_head_++];
-        std::uint32_t i = atom_of(l);
-        if (i != NONE && !atoms_[i].retracted) {
+        const auto [l, i] = implied_[implied_head_++];
+        if (!atoms_[i].retracted) {
             return l;
         }
     }

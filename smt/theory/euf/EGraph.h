@@ -352,7 +352,8 @@ private:
     std::vector<UndoEntry> undo_;
     std::vector<std::size_t> level_marks_;
     std::vector<Pending> pending_;
-    std::vector<Lit> implied_;
+    // implied literals with their atoms' indices
+    std::vector<std::pair<Lit, std::uint32_t>> implied_;
     std::size_t implied_head_ = 0;
     Conflict conflict_;
     std::uint32_t true_node_, false_node_;

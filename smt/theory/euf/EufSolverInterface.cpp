@@ -187,6 +187,7 @@ void EufSolverInterface::cancel_until(unsigned level)
         }
     }
     pending_.clear();
+    pending_head_ = 0;
 }
 
 bool EufSolverInterface::assume_literal(TheoryLit lit)
@@ -228,12 +229,13 @@ bool EufSolverInterface::assume_equality(const TheoryEq &eq)
 
 bool EufSolverInterface::check(bool partial)
 {
-    if (!pending_.empty() && termination_test) {
+    if (pending_head_ < pending_.size() && termination_test) {
         termination_test->test();
     }
     bool consistent = !egraph_->in_conflict();
-    while (consistent && !pending_.empty()) {
-        TheoryLit l = pending_.front();
+    // a literal told while the list is walked joins its end
+    while (consistent && pending_head_ < pending_.size()) {
+        TheoryLit l = pending_[pending_head_];
         Term *t = theory_lit_atom(l);
         if (!egraph_->is_atom(t)) {
             egraph_->add_atom(t);
@@ -242,7 +244,11 @@ bool EufSolverInterface::check(bool partial)
             ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
         }
         consistent = egraph_->assert_literal(l);
-        pending_.pop_front();
+        ++pending_head_;
+    }
+    if (pending_head_ == pending_.size()) {
+        pending_.clear();
+        pending_head_ = 0;
     }
     if (logger->verbosity >= 4) {
         log_line(4, "EUF") << "check(" << (partial ? 1 : 0) << "): " << (consistent ? 1 : 0);

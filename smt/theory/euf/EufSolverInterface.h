@@ -113,7 +113,10 @@ private:
     std::unique_ptr<euf::Solver> egraph_;
     unsigned level_ = 0;
     unsigned depth_ = 0;
-    std::deque<TheoryLit> pending_;
+    // literals told and not yet asserted to the graph: those from pending_head_ on
+    // (the list keeps its room; it is emptied once every literal is asserted)
+    std::vector<TheoryLit> pending_;
+    std::size_t pending_head_ = 0;
     std::unordered_map<Term *, TheoryEq *> interface_eqs_;
     std::unordered_map<Term *, Term *> model_;
     std::unordered_map<Term *, std::vector<Term *>> valueless_;

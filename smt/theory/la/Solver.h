@@ -326,6 +326,30 @@ private:
     bool initialized_ = false;
     int auto_threshold_ = 20;
     std::unordered_set<int> told_equations_;
+    // by id below ConstraintTable::kDenseLimit: a member of told_equations_
+    // (every popped trail entry asks; the set answers for the other ids)
+    std::vector<char> told_marks_;
+    bool is_told_equation(int id) const
+    {
+        if (id >= 0 && id < ConstraintTable::kDenseLimit) {
+            const auto i = static_cast<std::size_t>(id);
+            return i < told_marks_.size() && told_marks_[i] != 0;
+        }
+        return told_equations_.count(id) != 0;
+    }
+    void mark_told_equation(int id, bool on)
+    {
+        if (id >= 0 && id < ConstraintTable::kDenseLimit) {
+            const auto i = static_cast<std::size_t>(id);
+            if (i >= told_marks_.size()) {
+                if (!on) {
+                    return;
+                }
+                told_marks_.resize(std::max<std::size_t>(i + 1, 2 * told_marks_.size()), 0);
+            }
+            told_marks_[i] = on ? 1 : 0;
+        }
+    }
     ConstraintTable constraints_;
     std::vector<std::vector<int>> var_constraints_;
     std::vector<int> touched_rows_;

@@ -144,6 +144,7 @@ void Solver::tell_equation(int id, const LinearCombination &row)
     if (inconsistent_ || !told_equations_.insert(id).second) {
         return;
     }
+    mark_told_equation(id, true);
     for (const auto &e : row.entries()) {
         if (e.var > 0) {
             ensure(e.var);
@@ -204,7 +205,7 @@ void Solver::remove_constraint(int index)
 
 bool Solver::has_constraint(int index) const
 {
-    return told_equations_.count(index) != 0 || constraints_.count(index) != 0;
+    return is_told_equation(index) || constraints_.count(index) != 0;
 }
 
 void Solver::remove_equation(int id, int var)
@@ -228,6 +229,7 @@ void Solver::remove_equation(int id, int var)
     }
     const int left = tableau_.remove_variable(var);
     told_equations_.erase(id);
+    mark_told_equation(id, false);
     if (var < static_cast<int>(cur_beta_.size())) {
         saved_beta_[var] = BoundValue::ZERO;
         cur_beta_[var] = BoundValue::ZERO;
@@ -478,7 +480,7 @@ int Solver::pop_constraint()
         pop_bounds_to(e.var, e.index);
     }
     constraint_stack_.pop_back();
-    if (told_equations_.empty() || !told_equations_.count(e.index)) {
+    if (!is_told_equation(e.index)) {
         BoundConstraint &rec = constraints_.at(e.index);
         if (rec.kind() == DISEQ) {
             diseqs_.pop_back();
