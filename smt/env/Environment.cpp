@@ -782,6 +782,10 @@ template <class F, class G> int Environment::run_solving(F &&body, G &&before_co
         if (rebuild_needed_) {
             rebuild();
         }
+        // a hand-over to bit-blasting rebuilds the components: what
+        // before_commit tells them (the atoms of assumptions, whose meaning
+        // must survive the preprocessing) must reach the new ones
+        leave_interval_search_for_words();
         before_commit();
         commit_pending();
         return body();

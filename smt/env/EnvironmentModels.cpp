@@ -72,6 +72,7 @@ int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &
     if (rebuild_needed_) {
         rebuild();
     }
+    leave_interval_search_for_words();
     for (Term *g : important) {
         keep_identity(g);
     }

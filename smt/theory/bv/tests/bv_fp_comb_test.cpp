@@ -222,6 +222,48 @@ TEST(BvFpCombination, PoppedScopesTakeTheirWordsAlong)
     }
 }
 
+// The interval search hands a problem with words converted to floats to
+// bit-blasting at the first check that meets one, rebuilding the
+// components. The atoms of the check's assumptions (and of an enumeration's
+// important symbols) must keep their meaning in the rebuilt ones: before,
+// they were kept in the components that the hand-over threw away, q0 and q2
+// were taken for free inputs and the first check answered sat.
+TEST(BvFpCombination, AssumptionsSurviveTheHandOverToBitBlasting)
+{
+    const std::string guarded = std::string(header) +
+                                "(declare-fun q0 () Bool)(declare-fun q1 () Bool)(declare-fun q2 () Bool)"
+                                "(assert (=> q0 (bvult a #x0001)))"
+                                "(assert (=> q1 (fp.isNegative ((_ to_fp 5 11) RNE c))))"
+                                "(assert (=> q2 (= a #x0005)))";
+    for (int fp_mode : {0, 1, 2}) {
+        for (bool eager : {true, false}) {
+            SCOPED_TRACE("fp mode " + std::to_string(fp_mode) + (eager ? ", eager" : ", lazy") + " bit-vector solver");
+            // free-input propagation on, as the SMT-LIB driver has it
+            Configuration config;
+            config.theory.fp.mode = fp_mode;
+            config.theory.bv.eager = eager;
+            config.preprocessor.free_input_propagation = true;
+            Environment env(config);
+            const std::string out = testing::run_script(
+                env, guarded + "(check-sat-assuming (q0 q1 q2))(get-unsat-assumptions)(check-sat-assuming (q1 q2))"
+                               "(check-sat)");
+            EXPECT_TRUE(out == "unsat\n(q0 q2)\nsat\nsat\n" || out == "unsat\n(q2 q0)\nsat\nsat\n") << out;
+
+            Configuration enumerating;
+            enumerating.theory.fp.mode = fp_mode;
+            enumerating.theory.bv.eager = eager;
+            enumerating.preprocessor.free_input_propagation = true;
+            Environment all(enumerating);
+            testing::run_script(all, guarded + "(assert q2)");
+            TermManager &tm = all.get_term_manager();
+            Term *q0 = tm.make_constant(tm.make_symbol("q0", tm.get_bool_type()));
+            AllSatModelFoundHook hook;
+            // q2 holds, so q0 cannot: one model over q0
+            EXPECT_EQ(all.all_sat(&hook, {q0}), 1);
+        }
+    }
+}
+
 // Equalities of words that congruence of uninterpreted functions derives
 // reach the floating-point solver too when its circuits read both words
 // (here through conversions to floats); before, only the bit-vector solver
