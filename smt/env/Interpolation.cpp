@@ -94,6 +94,15 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
     // interpolated as a whole, each lemma that derives one split through a
     // middle term both sides share.
     const std::set<int> a_groups(groups.begin(), groups.end());
+    // the lemma atoms in no group and their classes by the assertions'
+    // symbols, found by the first road and read again by the second
+    struct LemmaAtom {
+        int var;
+        Term *atom, *meaning;
+        itp::TermClass k;
+    };
+    std::vector<LemmaAtom> lemma_atoms;
+    bool atoms_known = false;
     auto interpolate = [&](bool split_mixed, bool &local) -> Term * {
         classifier_->clear_added_vars();
         itp::TermClassifier terms(*tm_, classifier_.get());
@@ -109,14 +118,20 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
                 }
             }
         }
-        bool mixed_equalities = false;
-        for (int v : lemma_vars(root)) {
-            Term *t = dpll_->var_term(v);
-            if (!t || classifier_->is_var_in_any_group(v) || classifier_->is_scope_var(v)) {
-                continue;
+        if (!atoms_known) {
+            for (int v : lemma_vars(root)) {
+                Term *t = dpll_->var_term(v);
+                if (!t || classifier_->is_var_in_any_group(v) || classifier_->is_scope_var(v)) {
+                    continue;
+                }
+                Term *meaning = theories ? theories->bit_meaning(t) : nullptr;
+                lemma_atoms.push_back({v, t, meaning, terms.classify_deep(meaning ? meaning : t)});
             }
-            Term *meaning = theories ? theories->bit_meaning(t) : nullptr;
-            switch (terms.classify_deep(meaning ? meaning : t)) {
+            atoms_known = true;
+        }
+        bool mixed_equalities = false;
+        for (const auto &[v, t, meaning, k] : lemma_atoms) {
+            switch (k) {
             case itp::A_LOCAL:
                 classifier_->mark_a_added(v);
                 break;

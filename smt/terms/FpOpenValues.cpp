@@ -28,6 +28,25 @@ bool distinct_values(TermManager &tm, Term *a, Term *b)
     return a != b && a->get_arity() == 0 && b->get_arity() == 0 && tm.is_model_value(a, false) &&
            tm.is_model_value(b, false);
 }
+
+// The value of the open word already made for (op, w, rm, x), or null;
+// `other` sees each earlier open word of the same operator, width and
+// format on other arguments, oldest first, up to that one.
+template <class Values, class Other>
+Term *find_open_word(const Values &values, const std::string &op, unsigned w, Term *rm, Term *x, Other other)
+{
+    Type *format = x->get_type();
+    for (const auto &v : values) {
+        if (v.x == nullptr || v.op != op || v.width != w || v.format != format) {
+            continue;
+        }
+        if (v.rm == rm && v.x == x) {
+            return v.value;
+        }
+        other(v);
+    }
+    return nullptr;
+}
 } // namespace
 
 Term *TermManager::make_fp_open_word(const std::string &op, unsigned w, Term *rm, Term *x)
@@ -62,17 +81,13 @@ Term *TermManager::make_fp_open_chain(const std::string &op, unsigned w, Term *r
     const Term *special[3] = {make_fp_nan(e, s), make_fp_plus_inf(e, s), make_fp_minus_inf(e, s)};
     const bool x_special = x == special[0] || x == special[1] || x == special[2];
     std::vector<const OpenValue *> earlier;
-    for (const OpenValue &v : open_values_) {
-        if (v.x == nullptr || v.op != op || v.width != w || v.format != format) {
-            continue;
-        }
-        if (v.rm == rm && v.x == x) {
-            return v.value;
-        }
-        const bool v_special = v.x == special[0] || v.x == special[1] || v.x == special[2];
-        if (v_special == x_special) {
-            earlier.push_back(&v);
-        }
+    if (Term *made = find_open_word(open_values_, op, w, rm, x, [&](const OpenValue &v) {
+            const bool v_special = v.x == special[0] || v.x == special[1] || v.x == special[2];
+            if (v_special == x_special) {
+                earlier.push_back(&v);
+            }
+        })) {
+        return made;
     }
     Decl *d = make_fresh_symbol("." + op + "_" + std::to_string(w), get_bv_type(w));
     Term *value = make_constant(d);
@@ -94,14 +109,8 @@ Term *TermManager::make_fp_open_application(const std::string &op, unsigned w, T
 {
     Type *format = x->get_type();
     Decl *f = nullptr;
-    for (const OpenValue &v : open_values_) {
-        if (v.x == nullptr || v.op != op || v.width != w || v.format != format) {
-            continue;
-        }
-        if (v.rm == rm && v.x == x) {
-            return v.value;
-        }
-        f = v.symbol;
+    if (Term *made = find_open_word(open_values_, op, w, rm, x, [&](const OpenValue &v) { f = v.symbol; })) {
+        return made;
     }
     if (!f) {
         TypeList domain{rm->get_type(), format};

@@ -70,6 +70,7 @@ void StdTheoryManager::add_fp_solver()
     FPSolverInterface *fp_solver = fp.get();
     solvers_.push_back(std::move(fp));
     enabled_.push_back(config_->theory.fp.enabled);
+    fp_solver_ = config_->theory.fp.enabled ? fp_solver : nullptr;
     auto *bv = dynamic_cast<BVSolverInterface *>(solvers_[2].get());
     // the interval search (mode 2) takes no part in the combination
     if (!bv || !config_->theory.bv.enabled || !config_->theory.fp.enabled ||

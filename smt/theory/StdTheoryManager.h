@@ -180,6 +180,9 @@ private:
     std::vector<std::unique_ptr<TheorySolver>> solvers_;
     std::vector<bool> enabled_;
     EufSolverInterface *euf_ = nullptr;
+    // the floating-point solver when it is on, the first asked for the
+    // values of floats
+    TheorySolver *fp_solver_ = nullptr;
     // What the manager keeps of an engine variable, in one record: every
     // assigned literal reads its mask and atom, an implied one its solver.
     struct VarSlot {

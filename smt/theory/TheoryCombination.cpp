@@ -12,7 +12,6 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
-#include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/RationalHelpers.h"
 
@@ -503,13 +502,9 @@ Term *StdTheoryManager::interface_model_value(Term *t)
 {
     // a float's value is the floating-point solver's (the bit-vector
     // solver's copy of its bits may be undecided)
-    if (tm_->is_fp_type(t->get_type()) || t->get_type() == tm_->get_fprounding_type()) {
-        for (std::size_t i = solvers_.size(); i-- > 1;) {
-            if (enabled_[i] && dynamic_cast<FPSolverInterface *>(solvers_[i].get())) {
-                if (Term *v = solvers_[i]->model_value(t); v && v->get_type() == t->get_type()) {
-                    return v;
-                }
-            }
+    if (fp_solver_ && (tm_->is_fp_type(t->get_type()) || t->get_type() == tm_->get_fprounding_type())) {
+        if (Term *v = fp_solver_->model_value(t); v && v->get_type() == t->get_type()) {
+            return v;
         }
     }
     for (std::size_t i = 1; i < solvers_.size(); ++i) {

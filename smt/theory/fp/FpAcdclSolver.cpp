@@ -617,11 +617,8 @@ Term *FpAcdclSolver::evaluate(Term *root)
                                   t->get_type() == tm.get_bool_type()
                               ? t
                               : nullptr;
-                // an operand variable that no atom reads has the model's
-                // value of such a variable, +0
-                unsigned e = 0, s = 0;
-                if (!done[t] && t != root && tm.is_constant_decl(t->get_decl()) && tm.is_fp_type(t->get_type(), &e, &s)) {
-                    done[t] = tm.make_fp_number(Number(0L), e, s);
+                if (!done[t] && t != root) {
+                    done[t] = unread_operand_value(tm, t);
                 }
                 continue;
             }
@@ -713,16 +710,22 @@ void FpAcdclSolver::add_interface_term(Term *) {}
 Term *FpAcdclSolver::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
 {
     // the parts of a conflict split through a middle term are literal lists
+    if (!part_interpolator_) {
+        part_interpolator_.reset(FpLazyBvInterpolator::from_option(*term_manager, options_->interpolation_mode));
+    }
     if (dynamic_cast<FpBvProof *>(p)) {
-        if (!part_interpolator_) {
-            part_interpolator_.reset(FpLazyBvInterpolator::from_option(*term_manager, options_->interpolation_mode));
-        }
         return part_interpolator_->interpolate(classifier, p);
     }
     if (!interpolator_) {
         interpolator_.reset(FpIntervalInterpolator::from_option(*term_manager, options_->interpolation_mode));
     }
-    return interpolator_->get_interpolant(classifier, p);
+    try {
+        return interpolator_->get_interpolant(classifier, p);
+    } catch (const FpIntervalInterpolator::error &) {
+        // e.g. an ordering conflict whose facts over shared terms refute
+        // neither side: its literals, interpolated without a search
+        return part_interpolator_->interpolate_without_search(classifier, interval_proof_literals(p));
+    }
 }
 
 // A conflict that refutes an equality of a term of each side is split in
@@ -838,18 +841,12 @@ ProofNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
             made = pm.make_rule("fp-rounding-proof", kids);
         } else if (dynamic_cast<FpRoundingEqProof *>(n)) {
             made = pm.make_rule("fp-rounding-eqproof", {});
-        } else if (auto *o = dynamic_cast<FpOrderProof *>(n)) {
+        } else if (auto *c = dynamic_cast<FpLiteralsProof *>(n)) {
             std::vector<ProofNode *> kids;
-            for (TheoryLit l : o->literals) {
+            for (TheoryLit l : c->literals) {
                 kids.push_back(leaf_of(l));
             }
-            made = pm.make_rule("fp-order-conflict", kids);
-        } else if (auto *u = dynamic_cast<FpUnaryProof *>(n)) {
-            std::vector<ProofNode *> kids;
-            for (TheoryLit l : u->literals) {
-                kids.push_back(leaf_of(l));
-            }
-            made = pm.make_rule("fp-value-set-conflict", kids);
+            made = pm.make_rule(dynamic_cast<FpOrderProof *>(n) ? "fp-order-conflict" : "fp-value-set-conflict", kids);
         } else {
             break;
         }

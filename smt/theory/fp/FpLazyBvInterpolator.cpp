@@ -57,40 +57,61 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
         throw error("not a proof of the lazy floating-point solver");
     }
     const std::vector<TheoryLit> &lits = conflict->literals;
-    if (Term *t = one_side_interpolant(lits)) {
+    if (Term *t = direct_interpolant(lits)) {
         return t;
-    }
-    if (eq_inlining_) {
-        if (Term *t = eq_subst_interpolant(lits)) {
-            return t;
-        }
     }
     // The interval search does not see the bits shared with the bit-vector
     // solver, nor the words that conversions read: a conflict it cannot
-    // refute goes to equality substitution (whatever the mode says) and
-    // then to one side's literals.
+    // refute goes to equality substitution (whatever the mode says), then
+    // to one side's literals, then to the bits.
     try {
         return interval_interpolant(lits);
     } catch (const error &) {
         if (!reads_words(lits)) {
             throw;
         }
-        if (!eq_inlining_) {
-            try {
-                if (Term *t = eq_subst_interpolant(lits)) {
-                    return t;
-                }
-            } catch (const error &) {
-            }
-        }
-        if (Term *t = side_interpolant(lits)) {
-            return t;
-        }
-        if (Term *t = bit_interpolant(lits)) {
+        if (Term *t = fallback_interpolant(lits)) {
             return t;
         }
         throw;
     }
+}
+
+Term *FpLazyBvInterpolator::interpolate_without_search(itp::TermClassifier &classifier,
+                                                       const std::vector<TheoryLit> &conflict)
+{
+    classifier_ = &classifier;
+    if (Term *t = direct_interpolant(conflict)) {
+        return t;
+    }
+    if (Term *t = fallback_interpolant(conflict)) {
+        return t;
+    }
+    throw error("no interpolant for a conflict of the interval search");
+}
+
+Term *FpLazyBvInterpolator::direct_interpolant(const std::vector<TheoryLit> &conflict)
+{
+    if (Term *t = one_side_interpolant(conflict)) {
+        return t;
+    }
+    return eq_inlining_ ? eq_subst_interpolant(conflict) : nullptr;
+}
+
+Term *FpLazyBvInterpolator::fallback_interpolant(const std::vector<TheoryLit> &conflict)
+{
+    if (!eq_inlining_) {
+        try {
+            if (Term *t = eq_subst_interpolant(conflict)) {
+                return t;
+            }
+        } catch (const error &) {
+        }
+    }
+    if (Term *t = side_interpolant(conflict)) {
+        return t;
+    }
+    return bit_interpolant(conflict);
 }
 
 // A conflict of one side's literals alone needs no refutation: false when

@@ -53,22 +53,32 @@ public:
 
     // The interpolant of the conflict that p (an FpBvProof) carries.
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
+    // The interpolant of a conflict's literals without the interval search:
+    // substitution (when inlining is off), one side's literals over shared
+    // terms, the bits; throws error when none gives one. For a conflict of
+    // the interval search whose own proof does not interpolate.
+    Term *interpolate_without_search(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict);
 
 private:
     // false for a conflict of A literals alone, true for one of B literals
     // alone (no refutation needed); null otherwise.
     Term *one_side_interpolant(const std::vector<TheoryLit> &conflict);
     Term *eq_subst_interpolant(const std::vector<TheoryLit> &conflict);
+    // One side's alone, then substitution when inlining is on; or null.
+    Term *direct_interpolant(const std::vector<TheoryLit> &conflict);
     Term *interval_interpolant(const std::vector<TheoryLit> &conflict);
     // For a conflict the interval search cannot refute (one that needs the
-    // bits shared with the bit-vector solver or the words of conversions):
-    // the negated B part when all of it is over symbols both sides use,
-    // else the A part when that is; null otherwise.
+    // bits shared with the bit-vector solver or the words of conversions),
+    // or whose refutation does not interpolate: the negated B part when all
+    // of it is over symbols both sides use, else the A part when that is;
+    // null otherwise.
     Term *side_interpolant(const std::vector<TheoryLit> &conflict);
     // The same conflicts at bit level: the atoms' encodings over the IEEE
     // bits of their float leaves and their word leaves, interpolated by the
     // bit-level engine; null when an atom has no such encoding.
     Term *bit_interpolant(const std::vector<TheoryLit> &conflict);
+    // The fallbacks above in turn, or null.
+    Term *fallback_interpolant(const std::vector<TheoryLit> &conflict);
     bool reads_words(const std::vector<TheoryLit> &conflict) const;
 
     TermManager &term_manager_;

@@ -256,16 +256,8 @@ std::vector<TheoryLit> interval_proof_literals(proof::Proof *p)
         }
         if (auto *h = dynamic_cast<FpIntervalHyp *>(q)) {
             keep(h->literal);
-        } else if (auto *o = dynamic_cast<FpOrderProof *>(q)) {
-            for (TheoryLit l : o->literals) {
-                keep(l);
-            }
-        } else if (auto *u = dynamic_cast<FpUnaryProof *>(q)) {
-            for (TheoryLit l : u->literals) {
-                keep(l);
-            }
-        } else if (auto *r = dynamic_cast<FpRoundingEqProof *>(q)) {
-            for (TheoryLit l : r->literals) {
+        } else if (auto *c = dynamic_cast<FpLiteralsProof *>(q)) {
+            for (TheoryLit l : c->literals) {
                 keep(l);
             }
         } else if (auto *res = dynamic_cast<FpIntervalRes *>(q)) {

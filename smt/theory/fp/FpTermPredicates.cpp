@@ -140,6 +140,15 @@ Term *evaluate_fp_term(TermManager &tm, const std::function<Term *(Term *)> &kno
     return result.at(root);
 }
 
+Term *unread_operand_value(TermManager &tm, Term *t)
+{
+    unsigned e = 0, s = 0;
+    if (t->get_arity() == 0 && tm.is_constant_decl(t->get_decl()) && tm.is_fp_type(t->get_type(), &e, &s)) {
+        return tm.make_fp_number(Number(0L), e, s);
+    }
+    return nullptr;
+}
+
 Term *model_value_of_words(TermManager &tm, TermManager &words, const std::function<Term *(Term *)> &word_value,
                            Term *t)
 {
@@ -149,17 +158,13 @@ Term *model_value_of_words(TermManager &tm, TermManager &words, const std::funct
         return v && words.term_is_number(v->get_decl(), &word) ? constant_of_word(tm, s, word) : nullptr;
     };
     // inside a compound term, a float variable that no atom encodes has the
-    // value the model gives such a variable, +0: t + x must be compared
-    // with t + y when x and y are equal, whatever t is
+    // value the model gives such a variable: t + x must be compared with
+    // t + y when x and y are equal, whatever t is
     auto operand = [&](Term *s) -> Term * {
         if (Term *v = encoded(s)) {
             return v;
         }
-        unsigned e = 0, sw = 0;
-        if (s->get_arity() == 0 && tm.is_constant_decl(s->get_decl()) && tm.is_fp_type(s->get_type(), &e, &sw)) {
-            return tm.make_fp_number(Number(0L), e, sw);
-        }
-        return nullptr;
+        return unread_operand_value(tm, s);
     };
     if (Term *v = encoded(t)) {
         return v;

@@ -945,8 +945,11 @@ TEST(BvFpCombination, OpenWordsOfEachPartKeepToItsOwnSymbols)
 // answer built from such a half skipped its interpolant (p 4, which A does
 // not imply); the nested fp.max terms' congruence met the shared atom
 // (= t +0) as a term of B, since lemma atoms keep their literal's side
-// ("no common term to split"); and fp.max (-x) t = t only when t is no
-// NaN, which only B's -y < t says (mode 2: "mixed lemma").
+// ("no common term to split"); fp.max (-x) t = t only when t is no NaN,
+// which only B's -y < t says (mode 2: "mixed lemma"); and in the last two
+// rows the interval search's ordering conflicts leave no fact over shared
+// terms that refutes a side (mode 2: "can't interpolate an ordering
+// conflict"), so their literals are interpolated without the search.
 TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
 {
     const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
@@ -965,6 +968,12 @@ TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
          {"(= y (_ -oo 5 11))", "(not (= (f (fp.max (fp.neg y) t)) c))"}},
         {{"(= (f (fp.max (fp.neg x) t)) c)", "(fp.isInfinite x)", "(not (fp.isNegative x))", "(fp.eq x s)"},
          {"(not (= (f (fp.max (fp.neg y) t)) c))", "(fp.isInfinite y)", "(not (fp.isNegative y))"}},
+        {{"(and (fp.isZero x) (fp.isNegative x))", "(and (fp.isInfinite s) (fp.isNegative s))",
+          "(fp.isZero (fp.max (fp.add RNE x t) t))"},
+         {"(not (fp.isZero (fp.max (fp.add RNE y t) t)))", "(= (fp.abs y) s)"}},
+        {{"(fp.isZero (fp.max (fp.add RNE x t) t))", "(= (fp.abs x) s)", "(and (fp.isInfinite t) (not (fp.isNegative t)))",
+          "(= s (_ -oo 5 11))"},
+         {"(fp.eq y s)", "(= (fp.abs s) (fp.neg (_ -oo 5 11)))", "(not (fp.isZero (fp.max (fp.add RNE y t) t)))"}},
     };
     for (const Case &c : cases) {
         expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});

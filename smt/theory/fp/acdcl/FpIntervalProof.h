@@ -84,29 +84,33 @@ public:
     std::vector<Term *> terms;
 };
 
+// A conflict that its literals alone make, each kind by its own check.
+class FpLiteralsProof : public FpIntervalProof {
+public:
+    explicit FpLiteralsProof(std::vector<TheoryLit> l) : literals(std::move(l)) {}
+    std::vector<TheoryLit> literals;
+};
+
 // The rounding-mode equalities of a check are inconsistent; atoms are the
 // equalities that the conflict names.
-class FpRoundingEqProof : public FpIntervalProof {
+class FpRoundingEqProof : public FpLiteralsProof {
 public:
-    explicit FpRoundingEqProof(std::vector<TheoryLit> l) : literals(std::move(l)) {}
-    std::vector<TheoryLit> literals;
+    using FpLiteralsProof::FpLiteralsProof;
 };
 
 // The literals are inconsistent by the ordering and identity relations
 // between their terms alone (an ordering cycle through a strict step, a
 // disequality between identical terms...).
-class FpOrderProof : public FpIntervalProof {
+class FpOrderProof : public FpLiteralsProof {
 public:
-    explicit FpOrderProof(std::vector<TheoryLit> l) : literals(std::move(l)) {}
-    std::vector<TheoryLit> literals;
+    using FpLiteralsProof::FpLiteralsProof;
 };
 
 // The literals over one compound term (classifications of it, its
 // comparisons and equalities with constants) admit no value together.
-class FpUnaryProof : public FpIntervalProof {
+class FpUnaryProof : public FpLiteralsProof {
 public:
-    explicit FpUnaryProof(std::vector<TheoryLit> l) : literals(std::move(l)) {}
-    std::vector<TheoryLit> literals;
+    using FpLiteralsProof::FpLiteralsProof;
 };
 
 class IntervalProofRecorder {
