@@ -353,9 +353,10 @@ struct Failure {
 struct MarkedSegments {
   std::map<std::pair<std::string, std::string>, std::string> parts;
   std::string traces;
-  std::string of(const std::string& engine, const std::string& property) const {
+  const std::string& of(const std::string& engine, const std::string& property) const {
+    static const std::string none;
     auto it = parts.find({engine, property});
-    return it == parts.end() ? std::string() : it->second;
+    return it == parts.end() ? none : it->second;
   }
 };
 
@@ -465,11 +466,12 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     r.deadlock_free = deadlock_free;
     for (const Property& p : m.props)
       if (!formula_for(*e, p, m).empty()) {
+        const std::string& seg = out.of(e->name, p.name);
         const std::optional<Verdict> abstraction = parse_abstraction_verdict(err.of(e->name, p.name));
-        r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(out.of(e->name, p.name));
+        r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(seg);
         // An abstraction whose refinement cannot rule out a spurious trace
         // leaves the property unknown: sound, but a fault of the engine.
-        if (out.of(e->name, p.name).find("Failure in abstraction refinement") != std::string::npos)
+        if (seg.find("Failure in abstraction refinement") != std::string::npos)
           failures.push_back({e->name, p.name, "the abstraction refinement failed"});
       }
   }

@@ -562,7 +562,6 @@ void Environment::leave_interval_search_for_words()
 
 void Environment::commit_pending()
 {
-    leave_interval_search_for_words();
     // Without per-formula identity (cores, interpolation) the formulas of
     // one backtrack level reach the pipeline as one conjunction.
     const bool one_by_one = config_.interpolation || config_.unsat_core_generation != 0;

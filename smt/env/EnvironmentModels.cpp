@@ -153,6 +153,7 @@ int Environment::diversify_models(ModelFoundHook *hook, const std::vector<Term *
     }
     int count = 0;
     for (;;) {
+        leave_interval_search_for_words();
         commit_pending();
         drop_model();
         if (search({}) != 1) {

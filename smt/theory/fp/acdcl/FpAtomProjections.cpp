@@ -548,6 +548,15 @@ IEEEFloat magnitude(IEEEFloat v)
     return v;
 }
 
+// The gap from a finite positive magnitude m to its lower neighbour.
+IEEEFloat gap_below(const IEEEFloat &m)
+{
+    IEEEFloat down = m, g = m;
+    down.next_value(false);
+    g.sub(down);
+    return g;
+}
+
 // The gap from a finite magnitude m to its upper neighbour; at the largest
 // finite value the gap below it (rounding to nearest overflows from half
 // that gap above it on).
@@ -556,22 +565,10 @@ IEEEFloat gap_above(const IEEEFloat &m)
     IEEEFloat up = m;
     up.next_value(true);
     if (up.is_inf()) {
-        IEEEFloat down = m, g = m;
-        down.next_value(false);
-        g.sub(down);
-        return g;
+        return gap_below(m);
     }
     up.sub(m);
     return up;
-}
-
-// The gap from a finite positive magnitude m to its lower neighbour.
-IEEEFloat gap_below(const IEEEFloat &m)
-{
-    IEEEFloat down = m, g = m;
-    down.next_value(false);
-    g.sub(down);
-    return g;
 }
 
 // Half a gap, rounded toward zero (half the least subnormal is +0).
