@@ -9,7 +9,7 @@
 namespace qsol::fp {
 namespace {
 
-TEST(FpPredicates, AlienLeafAndAtoms)
+TEST(FpPredicates, AlienLeafAtomsAndOffsets)
 {
     TermManager tm;
     Type *f32 = tm.get_fp_type(8, 23);
@@ -34,27 +34,20 @@ TEST(FpPredicates, AlienLeafAndAtoms)
     }
     EXPECT_TRUE(is_fp_leaf_term(tm, fx));
     EXPECT_FALSE(is_fp_leaf_term(tm, tm.make_fp_add(r, x, y)));
-}
-
-TEST(FpPredicates, OffsetOperandOfSumsAndDifferences)
-{
-    TermManager tm;
-    Type *f32 = tm.get_fp_type(8, 23);
-    Term *x = tm.make_constant(tm.make_fresh_symbol("x", f32));
-    Term *y = tm.make_constant(tm.make_fresh_symbol("y", f32));
-    Term *r = tm.make_constant(tm.make_fresh_symbol("r", tm.get_fprounding_type()));
-    struct Case {
+    // sums and differences, and the terms that offset x
+    struct OffsetCase {
         const char *name;
         Term *t;
         Term *offset; // of x, or null
         bool sum_or_difference, subtracted;
     };
-    for (Case c : {Case{"x + y", tm.make_fp_add(r, x, y), y, true, false},
-                   Case{"y + x", tm.make_fp_add(r, y, x), y, true, false},
-                   Case{"x - y", tm.make_fp_sub(r, x, y), y, true, true},
-                   Case{"y - x is no offset of x", tm.make_fp_sub(r, y, x), nullptr, true, true},
-                   Case{"x + x", tm.make_fp_add(r, x, x), nullptr, false, false},
-                   Case{"x * y", tm.make_fp_mul(r, x, y), nullptr, false, false}, Case{"x", x, nullptr, false, false}}) {
+    for (OffsetCase c : {OffsetCase{"x + y", tm.make_fp_add(r, x, y), y, true, false},
+                         OffsetCase{"y + x", tm.make_fp_add(r, y, x), y, true, false},
+                         OffsetCase{"x - y", tm.make_fp_sub(r, x, y), y, true, true},
+                         OffsetCase{"y - x is no offset of x", tm.make_fp_sub(r, y, x), nullptr, true, true},
+                         OffsetCase{"x + x", tm.make_fp_add(r, x, x), nullptr, false, false},
+                         OffsetCase{"x * y", tm.make_fp_mul(r, x, y), nullptr, false, false},
+                         OffsetCase{"x", x, nullptr, false, false}}) {
         bool subtracted = false;
         EXPECT_EQ(sum_or_difference(tm, c.t, &subtracted), c.sum_or_difference) << c.name;
         EXPECT_EQ(subtracted, c.subtracted) << c.name;
