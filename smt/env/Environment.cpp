@@ -176,6 +176,7 @@ void Environment::init_components()
 {
     unsat_level_ = -1;
     false_formula_group_ = -1;
+    false_refutation_.reset();
     status_ = -1;
     rebuild_needed_ = false;
     committed_ = 0;
@@ -386,6 +387,7 @@ void Environment::pop_committed()
         if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
             unsat_level_ = -1;
             false_formula_group_ = -1;
+            false_refutation_.reset();
         }
     }
     while (!stack_.empty()) {
@@ -440,6 +442,7 @@ int Environment::shallow_pop()
     if (unsat_level_ >= 0 && static_cast<int>(labels_.size()) < unsat_level_) {
         unsat_level_ = -1;
         false_formula_group_ = -1;
+        false_refutation_.reset();
     }
     return dpll_->find_var_of_term(label);
 }
@@ -593,8 +596,12 @@ void Environment::commit_pending()
             }
         }
         if (one_by_one) {
+            batch_first_ = committed_ - 1;
             preprocess_and_add(f);
         } else {
+            if (!pending) {
+                batch_first_ = committed_ - 1;
+            }
             pending = pending ? tm_->make_and(pending, f) : f;
         }
     }
@@ -614,6 +621,13 @@ void Environment::preprocess_and_add(Term *f)
     }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
+    // the shapes the formula takes, kept for a proof should it end as false
+    std::vector<Term *> forms{f};
+    auto note = [&forms](Term *g) {
+        if (g != forms.back()) {
+            forms.push_back(g);
+        }
+    };
     Term *given_back = nullptr;
     if (free_coder_) {
         free_coder_->reset();
@@ -626,6 +640,7 @@ void Environment::preprocess_and_add(Term *f)
         logger_.endl();
         f = add_disjunction_equalities(*tm_, f);
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
+        note(f);
     }
     if (free_coder_) {
         logger_.set_section("").set_level(2) << " propagating free inputs...";
@@ -638,13 +653,37 @@ void Environment::preprocess_and_add(Term *f)
         if (given_back) {
             f = tm_->make_and(f, given_back);
         }
+        note(f);
     }
     if (normalizer_) {
         logger_.set_section("").set_level(2) << " simplifying...";
         logger_.endl();
         f = normalizer_->normalize(f);
+        note(f);
     }
     encode_and_add(f);
+    if (unsat_level_ >= 0 && config_.proof_generation) {
+        note(tm_->make_false());
+        record_false_refutation(std::move(forms), toplevel_ || (given_back && given_back != tm_->make_true()));
+    }
+}
+
+void Environment::record_false_refutation(std::vector<Term *> forms, bool whole_stack)
+{
+    PreprocessingRefutation r;
+    r.forms = std::move(forms);
+    TermSet seen;
+    for (std::size_t i = whole_stack ? 0 : batch_first_; i < committed_ && i < stack_.size(); ++i) {
+        if (stack_[i] == tm_->make_false()) {
+            // an asserted false needs no other premise
+            r.premises.assign(1, stack_[i]);
+            break;
+        }
+        if (stack_[i] && seen.insert(stack_[i]).inserted) {
+            r.premises.push_back(stack_[i]);
+        }
+    }
+    false_refutation_ = std::move(r);
 }
 
 void Environment::encode_and_add(Term *f)

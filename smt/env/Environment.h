@@ -36,6 +36,7 @@
 #include "smt/utils/LogStream.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <cstdint>
 #include <string>
@@ -147,6 +148,22 @@ public:
     // --- cores, interpolants, hooks, statistics
     // The formulas of the unsat core (the store's core, computed on demand).
     std::vector<Term *> get_unsat_core();
+    // A refutation that no search made: a committed formula that the
+    // preprocessing reduced to false. The premises are the asserted formulas
+    // it rests on (the formulas committed with it, or every asserted one when
+    // top-level substitutions or restored free inputs of earlier formulas
+    // took part); the forms are the formula's shapes on its way, the
+    // conjunction first and false last.
+    struct PreprocessingRefutation {
+        std::vector<Term *> premises;
+        std::vector<Term *> forms;
+    };
+    // The refutation behind the last answer when it was unsat without a
+    // search, else null.
+    const PreprocessingRefutation *preprocessing_refutation() const
+    {
+        return status_ == 0 && unsat_level_ >= 0 && false_refutation_ ? &*false_refutation_ : nullptr;
+    }
     // The Boolean core extractor of the next core computations (null: the
     // proof-based core).
     void set_unsat_core_extractor(BooleanUnsatCoreExtractor *extractor);
@@ -186,6 +203,10 @@ private:
     void preprocess_and_add(Term *f);
     // Constraint encoding and the conversion to clauses.
     void encode_and_add(Term *f);
+    // Keeps the refutation of a formula that preprocess_and_add reduced to
+    // false: its forms, and as premises the formulas committed with it (all
+    // asserted ones with whole_stack).
+    void record_false_refutation(std::vector<Term *> forms, bool whole_stack);
     int search(const std::vector<int> &assumptions);
     // The literal that switches on the symmetry-breaking constraints of the
     // asserted formulas (interchangeable constants of an uninterpreted sort),
@@ -251,6 +272,8 @@ private:
     int current_group_ = -1;
     int unsat_level_ = -1;
     int false_formula_group_ = -1;
+    std::optional<PreprocessingRefutation> false_refutation_; // while unsat_level_ holds by it
+    std::size_t batch_first_ = 0; // the stack index of the first formula committed with the one in preprocessing
     int status_ = -1;
     std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;

@@ -226,6 +226,24 @@ int ModelStore::assign_value(Term *t, int counter, bool distinct)
         }
         return counter;
     }
+    if (type == tm_->get_fprounding_type()) {
+        // one of the five modes, nearest-even first; a class that must
+        // differ from some modes takes the first one it may equal
+        if (tm_->is_round_nearest_even(t->get_decl()) || tm_->is_round_toward_zero(t->get_decl()) ||
+            tm_->is_round_toward_positive(t->get_decl()) || tm_->is_round_toward_negative(t->get_decl()) ||
+            tm_->is_round_nearest_away(t->get_decl())) {
+            return counter;
+        }
+        for (Term *mode : {tm_->make_round_nearest_even(), tm_->make_round_toward_zero(),
+                           tm_->make_round_toward_positive(), tm_->make_round_toward_negative(),
+                           tm_->make_round_nearest_away()}) {
+            if (!egraph_->has_term(mode) || !equality_conflicts(mode, t)) {
+                assert_in_egraph(make_equal_with_hook(*tm_, t, mode), true);
+                return counter;
+            }
+        }
+        throw error("Impossible to assign a concrete model value to " + term_repr(t));
+    }
     if (tm_->is_array_type(type, &index, &element)) {
         // one element constant per array type
         Term *k = tm_->make_constant(tm_->make_symbol(".model-arr-const-elem." + type_repr(type), element));

@@ -645,14 +645,16 @@ void SmtLib2Script::get_proof()
         raise_error(ParserInterface::error("no proof available: the last answer was not unsat"));
     }
     DpllSolver *dpll = env_.get_dpll();
-    proof::Proof *root = dpll ? dpll->get_proof() : nullptr;
-    if (!root) {
-        // refuted before the search (a false assertion), or by a step that
-        // keeps no proof
+    // refuted before any search (a formula the preprocessing reduced to
+    // false): the engine's proof, if any, is of an earlier answer
+    const Environment::PreprocessingRefutation *early = env_.preprocessing_refutation();
+    proof::Proof *root = !early && dpll ? dpll->get_proof() : nullptr;
+    if (!early && !root) {
+        // refuted by a step that keeps no proof
         raise_error(ParserInterface::error("no proof available for the last answer"));
     }
     ProofManager manager(&this->manager(), dpll, env_.get_theory_manager(), root);
-    ProofNode *top = manager.get_root();
+    ProofNode *top = early ? manager.make_preprocessing_refutation(early->premises, early->forms) : manager.get_root();
     // the rule nodes below the root, printed in id order (children first)
     std::vector<ProofNode *> rules;
     std::unordered_set<ProofNode *> seen{top};

@@ -59,6 +59,32 @@ ProofNode *ProofManager::make_term(Term *t)
     return leaf;
 }
 
+ProofNode *ProofManager::make_preprocessing_refutation(const std::vector<Term *> &premises,
+                                                       const std::vector<Term *> &forms)
+{
+    std::vector<ProofNode *> hyps;
+    for (Term *p : premises) {
+        ProofNode *leaf = make_term(p);
+        hyps.push_back(make_rule("clause-hyp", 1, &leaf));
+    }
+    std::vector<ProofNode *> children;
+    for (Term *f : forms) {
+        children.push_back(make_term(f));
+    }
+    ProofNode *steps = make_rule("preprocessing", children);
+    children.clear();
+    for (Term *p : premises) {
+        children.push_back(make_term(tm_->make_not(p)));
+    }
+    children.push_back(steps);
+    std::vector<ProofNode *> chain{make_rule("theory-lemma", children)};
+    for (std::size_t i = 0; i < premises.size(); ++i) {
+        chain.push_back(make_term(premises[i]));
+        chain.push_back(hyps[i]);
+    }
+    return make_rule("res-chain", chain);
+}
+
 ProofNode *ProofManager::find(proof::Proof *p) const
 {
     auto it = proof_nodes_.find(p);

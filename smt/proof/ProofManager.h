@@ -79,6 +79,14 @@ public:
     // The leaf of a term (one per term).
     ProofNode *make_term(Term *t);
 
+    // The refutation of formulas that the preprocessing reduced to false,
+    // where no search ran: a "clause-hyp" over each premise (a unit clause),
+    // a "theory-lemma" over the premises' negations justified by a
+    // "preprocessing" node over the forms the reduced formula took (its
+    // input first, false last), and the "res-chain" of the lemma with every
+    // hypothesis, which derives the empty clause. Answers that chain.
+    ProofNode *make_preprocessing_refutation(const std::vector<Term *> &premises, const std::vector<Term *> &forms);
+
     // For theory objects translated through a copy that the manager must
     // keep alive: the node recorded under an address, and its recording.
     ProofNode *find(const void *key) const;

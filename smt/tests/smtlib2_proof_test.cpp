@@ -112,6 +112,9 @@ PrintedProof read_proof(const std::string &text)
 
 std::string negation(const std::string &lit)
 {
+    if (lit == "true" || lit == "false") {
+        return lit == "true" ? "false" : "true";
+    }
     return lit.rfind("(not ", 0) == 0 ? lit.substr(5, lit.size() - 6) : "(not " + lit + ")";
 }
 
@@ -195,6 +198,75 @@ TEST(ScriptProofs, PrintedProofsReplayAndTheirLemmasHold)
             }
             EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
         }
+    }
+}
+
+// Refutations that no search made: a formula the preprocessing reduced to
+// false (folded on reading, or by substitutions of the top-level
+// propagation). The proof rests on the asserted formulas as hypotheses (all
+// of them when a substitution of an earlier check took part), resolves them
+// with a lemma over their negations that a second run proves, and ends in
+// the empty clause; an engine proof of an earlier, popped refutation is
+// never printed for it. Unsat assumptions of such an answer are none.
+TEST(ScriptProofs, RefutationsWithoutASearch)
+{
+    const std::string decls = "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun x () Int)"
+                              "(declare-fun a () (_ BitVec 8))(declare-fun b () (_ BitVec 8))";
+    struct Case {
+        const char *name;
+        bool toplevel;
+        const char *body;
+        std::size_t hypotheses;
+    } cases[] = {
+        {"false asserted", false, "(assert (or p q))(assert (and p (not p)))(check-sat)", 1},
+        {"after a popped refutation", false,
+         "(push 1)(assert (> x 5))(assert (< x 3))(check-sat)(pop 1)(assert (and p (not p)))(check-sat)", 1},
+        {"substitution within one check", true, "(assert (= (bvadd a b) #x01))(assert (and (= a #x00) (= b #x00)))(check-sat)",
+         2},
+        {"substitution of an earlier check", true, "(assert (= x 3))(assert (or p q))(check-sat)(assert (< x 2))(check-sat)",
+         3},
+        {"under assumptions", false,
+         "(assert (=> q (> x 4)))(assert (not (= a a)))(check-sat-assuming (q))(get-unsat-assumptions)", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration config;
+        config.proof_generation = true;
+        config.preprocessor.toplevel_propagation = c.toplevel;
+        Environment env(config);
+        env.get_term_manager().set_no_bool_arguments(false);
+        const std::string out = testing::run_script(env, decls + c.body + "(get-proof)");
+        const std::size_t at = out.rfind("(proof");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find("error"), std::string::npos) << out;
+        if (std::string(c.name) == "under assumptions") {
+            EXPECT_EQ(out.substr(0, at), "unsat\n()\n");
+        }
+        PrintedProof proof = read_proof(out.substr(at));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        EXPECT_EQ(proof.nodes[proof.root].first, "res-chain");
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        std::size_t hyps = 0, steps = 0;
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first == "clause-hyp") {
+                ++hyps;
+            } else if (node.first == "preprocessing") {
+                ++steps;
+                ASSERT_FALSE(node.second.empty());
+                EXPECT_EQ(node.second.back().text(), "false") << "the last form of @p" << id;
+            } else if (node.first == "theory-lemma") {
+                std::string check = decls;
+                for (const Sexp &lit : node.second) {
+                    if (!node_id(lit)) {
+                        check += "(assert " + negation(lit.text()) + ")";
+                    }
+                }
+                EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
+            }
+        }
+        EXPECT_EQ(hyps, c.hypotheses) << out;
+        EXPECT_EQ(steps, 1u) << out;
     }
 }
 

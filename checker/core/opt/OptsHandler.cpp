@@ -305,14 +305,13 @@ bool OptsHandler_set_option_value(OptsHandler *opts, const char *name, const cha
   if (!e->check(opts, value, entry_check_arg(e)))
     return false;
   // The value may be the stored text itself: keep a copy while the triggers run.
-  const std::optional<std::string> new_value =
-      value ? std::optional<std::string>(value) : std::nullopt;
+  std::optional<std::string> new_value = value ? std::optional<std::string>(value) : std::nullopt;
   if (!run_triggers(opts, e, value_cstr(new_value), ACTION_SET))
     return false;
   e = find_entry(opts, name); // a trigger may have removed it
   if (e == nullptr)
     return false;
-  e->value = new_value;
+  e->value = std::move(new_value);
   e->value_read = false;
   return true;
 }

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -342,9 +343,11 @@ int read_small_file(PellumEnv* env, const char* file_name, int mode, Node** tree
   int result = 1;
   bool completed = false;
   {
-    InputFileOverride input(env, file_name != nullptr ? file_name : "<stdin>");
+    // A copy: the name may be the input file's own text, which the override replaces.
+    const std::optional<std::string> name = file_name ? std::optional<std::string>(file_name) : std::nullopt;
+    InputFileOverride input(env, name ? name->c_str() : "<stdin>");
     ParseInput in;
-    open_direct(env, file_name, in);
+    open_direct(env, name ? name->c_str() : nullptr, in);
     completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse(); });
     close_input(env, in);
   }

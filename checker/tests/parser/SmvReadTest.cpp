@@ -155,6 +155,11 @@ TEST_F(SmvReadTest, CommandsFromFiles) {
   const std::string expr = write_file("G (a -> F b)\n");
   EXPECT_EQ(Parser_read_expr_from_file(env_, expr.c_str()), 0);
   EXPECT_EQ(dump(parsed_tree), "(G (IMPLIES a (F b)))");
+  // The name may be the input file's own text, which the read sets aside and back.
+  set_input_file(opts(), expr.c_str());
+  EXPECT_EQ(Parser_read_expr_from_file(env_, get_input_file(opts())), 0) << err_text();
+  EXPECT_EQ(dump(parsed_tree), "(G (IMPLIES a (F b)))");
+  EXPECT_EQ(expr, get_input_file(opts()));
   EXPECT_EQ(Parser_read_type_from_string(env_, "0..3", &tree), 0);
   EXPECT_EQ(dump(tree), "(ITYPE (TWODOTS 0 3))");
   EXPECT_EQ(Parser_read_compid_from_string(env_, "m.x[2]", &tree), 0);

@@ -151,11 +151,13 @@ bool plenix_clean_model(PellumEnv* env) {
     StreamMgr_print_error(s, "Error: no task and model to clean.\n");
     return false;
   }
-  const char* input = get_input_file(env);
-  if (input == nullptr) {
+  // A copy: every parse below sets the input file aside and back.
+  const char* input_text = get_input_file(env);
+  if (input_text == nullptr) {
     StreamMgr_print_error(s, "Error: the model was not read from a file: it is not cleaned.\n");
     return true;
   }
+  const std::string input = input_text;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = exprs_of(env);
   HrcNode* copy = HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY));
@@ -197,7 +199,7 @@ bool plenix_clean_model(PellumEnv* env) {
     HrcNode_add_input_variable(copy, NodeMgr_new_node(nm, CONS, var, boolean));
     HrcNode_add_trans_expr(copy, ExprMgr_iff(em, f.expr, var));
   }
-  const std::string cleaned = std::string(input) + ".clean";
+  const std::string cleaned = input + ".clean";
   set_input_file(env, cleaned.c_str());
   if (!dump_hierarchy(env, copy, cleaned.c_str())) return true;
   PellumEnv_set_flag(env, "PLENIX_KEEP_SPEC", true);

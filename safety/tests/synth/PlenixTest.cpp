@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "checker/core/opt/opt.h"
 #include "safety/core/plenix/IOUtil.h"
 #include "safety/core/plenix/plenix.h"
 #include "safety/tests/synth/SynthFixtures.h"
@@ -234,6 +235,18 @@ TEST_F(PlenixRun, FromTheFilesToTheDroskModelChangesResultsAndStatistics) {
   EXPECT_NE(two.find(" <DroskChange>"), two.rfind(" <DroskChange>"));
   ASSERT_EQ(0, m.run("synth_drosk_fdir -p 2 -o " + drosk));
   EXPECT_EQ(0u, read_all(drosk).find("fdir system implementation FR.Imp\n")) << read_all(drosk);
+}
+
+// The cleaning parses each observable and event, and every parse sets the
+// input file aside and back: the cleaned model's name is the model file's
+// as it was before the parses (the held text of the option would not be).
+TEST_F(PlenixRun, TheCleanedModelIsNamedAfterTheModelFile) {
+  ASSERT_EQ(0, m.run("set synth_plenix 1"));
+  ASSERT_EQ(0, m.run("synth_parse_xml -q")) << m.err();
+  const char* input = get_input_file(m.env());
+  ASSERT_NE(nullptr, input);
+  EXPECT_EQ(model + ".clean", input);
+  EXPECT_TRUE(contains(read_all(model + ".clean"), "MODULE main")) << m.err();
 }
 
 TEST_F(PlenixRun, CommandUsageAndRefusals) {

@@ -311,13 +311,9 @@ bool FpAcdclSolver::offset_atom(Term *atom) const
     if (atom->get_arity() != 2) {
         return false;
     }
-    auto offset_of = [&](Term *t, Term *x) {
-        SymbolTag tag = term_manager->get_decl_tag(t->get_decl());
-        return t->get_arity() == 3 && (tag == FP_ADD || tag == FP_SUB) && t->get_arg(1) != t->get_arg(2) &&
-               (t->get_arg(1) == x || (tag == FP_ADD && t->get_arg(2) == x));
-    };
+    bool subtracted;
     Term *a = atom->get_arg(0), *b = atom->get_arg(1);
-    return offset_of(a, b) || offset_of(b, a);
+    return offset_operand(*term_manager, a, b, subtracted) || offset_operand(*term_manager, b, a, subtracted);
 }
 
 bool FpAcdclSolver::check(bool partial)

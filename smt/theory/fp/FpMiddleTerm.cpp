@@ -266,6 +266,10 @@ std::vector<TheoryLit> interval_proof_literals(proof::Proof *p)
                 stack.push_back(s.proof);
             }
         } else if (auto *s = dynamic_cast<FpIntervalSymbolicRounding *>(q)) {
+            // the premise reads each rounding-mode variable as the mode its equality fixes
+            for (Term *eq : s->terms) {
+                keep(make_theory_lit(eq, false));
+            }
             stack.push_back(s->premise);
         } else if (!dynamic_cast<FpIntervalLemma *>(q) && !dynamic_cast<FpRoundingLemma *>(q)) {
             throw FpLazyBvInterpolator::error("not a proof of the interval search");

@@ -74,6 +74,32 @@ bool is_fp_alien_term(TermManager &tm, Term *t)
     }
 }
 
+bool sum_or_difference(TermManager &tm, Term *t, bool *subtracted)
+{
+    if (t->get_arity() != 3 || t->get_arg(1) == t->get_arg(2)) {
+        return false;
+    }
+    SymbolTag tag = tm.get_decl_tag(t->get_decl());
+    if (tag != FP_ADD && tag != FP_SUB) {
+        return false;
+    }
+    if (subtracted) {
+        *subtracted = tag == FP_SUB;
+    }
+    return true;
+}
+
+Term *offset_operand(TermManager &tm, Term *t, Term *x, bool &subtracted)
+{
+    if (!sum_or_difference(tm, t, &subtracted)) {
+        return nullptr;
+    }
+    if (t->get_arg(1) == x) {
+        return t->get_arg(2);
+    }
+    return !subtracted && t->get_arg(2) == x ? t->get_arg(1) : nullptr;
+}
+
 bool is_fp_leaf_term(TermManager &tm, Term *t)
 {
     if (t->get_arity() == 0) {

@@ -16,6 +16,12 @@ bool is_rounding_mode_constant(TermManager &tm, Term *t);
 bool is_fp_atom(TermManager &tm, Term *t);
 bool is_fp_alien_term(TermManager &tm, Term *t);
 bool is_fp_leaf_term(TermManager &tm, Term *t);
+// Whether t is a + b or a - b (under a rounding mode) of two distinct
+// operands; subtracted, when given, tells which.
+bool sum_or_difference(TermManager &tm, Term *t, bool *subtracted = nullptr);
+// y when t is x + y, y + x or x - y of distinct operands (subtracted set for
+// the last), else null: t offsets x by y.
+Term *offset_operand(TermManager &tm, Term *t, Term *x, bool &subtracted);
 // The constant of t's sort (a float or a rounding mode) that an encoded
 // word's value stands for; null for other sorts and unknown codes.
 Term *constant_of_word(TermManager &tm, Term *t, const Number &word);

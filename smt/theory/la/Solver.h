@@ -48,22 +48,69 @@ struct BoundConstraint {
     int kind() const { return flags & KIND_MASK; }
 };
 
-// The registered constraints by index: a flat array for the indices the
-// atom mapper hands out (small and dense), a hash map for the rest (the
-// integer solver numbers its own constraints from far above).
-class ConstraintTable {
+// Values by index: a flat array for the indices the atom mapper hands out
+// (small and dense), a hash map for the rest (the integer solver numbers its
+// own constraints from far above, equations have negative indices).
+template <class T> class IdTable {
 public:
     static constexpr int kDenseLimit = 1 << 22;
-    BoundConstraint *find(int index)
+    T *find(int index)
     {
-        if (index >= 0 && index < kDenseLimit) {
+        if (is_dense(index)) {
             const auto i = static_cast<std::size_t>(index);
             return i < present_.size() && present_[i] ? &dense_[i] : nullptr;
         }
         auto it = sparse_.find(index);
         return it == sparse_.end() ? nullptr : &it->second;
     }
-    const BoundConstraint *find(int index) const { return const_cast<ConstraintTable *>(this)->find(index); }
+    const T *find(int index) const { return const_cast<IdTable *>(this)->find(index); }
+    bool count(int index) const { return find(index) != nullptr; }
+    void set(int index, const T &v)
+    {
+        if (!is_dense(index)) {
+            sparse_[index] = v;
+            return;
+        }
+        const auto i = static_cast<std::size_t>(index);
+        if (i >= present_.size()) {
+            const std::size_t n = std::max<std::size_t>(present_.size() * 2, i + 1);
+            present_.resize(n, 0);
+            dense_.resize(n);
+        }
+        present_[i] = 1;
+        dense_[i] = v;
+    }
+    // Adds index with v unless it is there (then keeps its value): whether it was added.
+    bool insert(int index, const T &v = T())
+    {
+        if (count(index)) {
+            return false;
+        }
+        set(index, v);
+        return true;
+    }
+    void erase(int index)
+    {
+        if (!is_dense(index)) {
+            sparse_.erase(index);
+            return;
+        }
+        const auto i = static_cast<std::size_t>(index);
+        if (i < present_.size()) {
+            present_[i] = 0;
+        }
+    }
+
+private:
+    static bool is_dense(int index) { return index >= 0 && index < kDenseLimit; }
+    std::vector<T> dense_;
+    std::vector<char> present_;
+    std::unordered_map<int, T> sparse_;
+};
+
+// The registered constraints by index.
+class ConstraintTable : public IdTable<BoundConstraint> {
+public:
     BoundConstraint &at(int index)
     {
         BoundConstraint *c = find(index);
@@ -73,39 +120,10 @@ public:
         return *c;
     }
     const BoundConstraint &at(int index) const { return const_cast<ConstraintTable *>(this)->at(index); }
-    bool count(int index) const { return find(index) != nullptr; }
-    void set(int index, const BoundConstraint &c)
-    {
-        if (index >= 0 && index < kDenseLimit) {
-            const auto i = static_cast<std::size_t>(index);
-            if (i >= present_.size()) {
-                const std::size_t n = std::max<std::size_t>(present_.size() * 2, i + 1);
-                present_.resize(n, 0);
-                dense_.resize(n);
-            }
-            present_[i] = 1;
-            dense_[i] = c;
-        } else {
-            sparse_[index] = c;
-        }
-    }
-    void erase(int index)
-    {
-        if (index >= 0 && index < kDenseLimit) {
-            const auto i = static_cast<std::size_t>(index);
-            if (i < present_.size()) {
-                present_[i] = 0;
-            }
-        } else {
-            sparse_.erase(index);
-        }
-    }
-
-private:
-    std::vector<BoundConstraint> dense_;
-    std::vector<char> present_;
-    std::unordered_map<int, BoundConstraint> sparse_;
 };
+
+// A member of an IdTable that is a set of indices.
+struct IdMember {};
 
 struct BoundRecord {
     int index;
@@ -325,31 +343,7 @@ private:
     Tableau tableau_;
     bool initialized_ = false;
     int auto_threshold_ = 20;
-    std::unordered_set<int> told_equations_;
-    // by id below ConstraintTable::kDenseLimit: a member of told_equations_
-    // (every popped trail entry asks; the set answers for the other ids)
-    std::vector<char> told_marks_;
-    bool is_told_equation(int id) const
-    {
-        if (id >= 0 && id < ConstraintTable::kDenseLimit) {
-            const auto i = static_cast<std::size_t>(id);
-            return i < told_marks_.size() && told_marks_[i] != 0;
-        }
-        return told_equations_.count(id) != 0;
-    }
-    void mark_told_equation(int id, bool on)
-    {
-        if (id >= 0 && id < ConstraintTable::kDenseLimit) {
-            const auto i = static_cast<std::size_t>(id);
-            if (i >= told_marks_.size()) {
-                if (!on) {
-                    return;
-                }
-                told_marks_.resize(std::max<std::size_t>(i + 1, 2 * told_marks_.size()), 0);
-            }
-            told_marks_[i] = on ? 1 : 0;
-        }
-    }
+    IdTable<IdMember> told_equations_; // the equations' ids (every popped trail entry asks)
     ConstraintTable constraints_;
     std::vector<std::vector<int>> var_constraints_;
     std::vector<int> touched_rows_;

@@ -141,10 +141,9 @@ void Solver::tell_equation(int id, const LinearCombination &row)
     if (debug_level_ > 0) {
         std::fprintf(stderr, "LA - tell_equation: %d, %s\n", id, row.to_string(true).c_str());
     }
-    if (inconsistent_ || !told_equations_.insert(id).second) {
+    if (inconsistent_ || !told_equations_.insert(id)) {
         return;
     }
-    mark_told_equation(id, true);
     for (const auto &e : row.entries()) {
         if (e.var > 0) {
             ensure(e.var);
@@ -205,7 +204,7 @@ void Solver::remove_constraint(int index)
 
 bool Solver::has_constraint(int index) const
 {
-    return is_told_equation(index) || constraints_.count(index) != 0;
+    return told_equations_.count(index) || constraints_.count(index) != 0;
 }
 
 void Solver::remove_equation(int id, int var)
@@ -229,7 +228,6 @@ void Solver::remove_equation(int id, int var)
     }
     const int left = tableau_.remove_variable(var);
     told_equations_.erase(id);
-    mark_told_equation(id, false);
     if (var < static_cast<int>(cur_beta_.size())) {
         saved_beta_[var] = BoundValue::ZERO;
         cur_beta_[var] = BoundValue::ZERO;
@@ -480,7 +478,7 @@ int Solver::pop_constraint()
         pop_bounds_to(e.var, e.index);
     }
     constraint_stack_.pop_back();
-    if (!is_told_equation(e.index)) {
+    if (!told_equations_.count(e.index)) {
         BoundConstraint &rec = constraints_.at(e.index);
         if (rec.kind() == DISEQ) {
             diseqs_.pop_back();

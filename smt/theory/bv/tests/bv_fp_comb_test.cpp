@@ -980,6 +980,49 @@ TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
     }
 }
 
+// A rounding-mode variable that both parts read. The interval search
+// refutes each mode m of r in turn with r read as m, and the exhaustiveness
+// lemma of r joins those refutations. Faults these scripts showed before:
+// each refutation's interpolant was its premise's with m put for r and no
+// word on r = m, so the answer conjoined A's equation for all five modes
+// (A does not imply it); and the lemma counted as B's whenever r was
+// shared, although the systems that count shared literals as A's need
+// false, or the disjunction of B's literals when B itself excludes a mode
+// (answer true, consistent with B).
+TEST(BvFpCombination, SharedRoundingModesInterpolateInEverySystem)
+{
+    const char *decls = "(set-logic QF_FP)(declare-fun x () (_ FloatingPoint 5 11))"
+                        "(declare-fun y () (_ FloatingPoint 5 11))(declare-fun z () (_ FloatingPoint 5 11))"
+                        "(declare-fun r () RoundingMode)";
+    struct Case {
+        std::vector<std::string> a, b;
+    };
+    const Case cases[] = {
+        {{"(= z (fp.neg (fp.sub r x (fp #b0 #b01111 #b0000000001))))"},
+         {"(fp.eq x ((_ to_fp 5 11) RNE 2.0))", "(fp.isPositive z)", "(not (fp.isNaN (fp.add r y y)))"}},
+        {{"(= z (fp.sub r x (fp #b0 #b01111 #b0000000001)))"},
+         {"(fp.eq x ((_ to_fp 5 11) RNE 2.0))", "(fp.isNegative z)", "(fp.isNegative (fp.add r y y))"}},
+        {{"(= z (fp.add r x (fp #b0 #b00000 #b0000000001)))", "(fp.isNegative (fp.add r y y))"},
+         {"(fp.eq x ((_ to_fp 5 11) RNE 1.0))", "(fp.gt z x)", "(distinct r RTP)"}},
+        {{"(= z (fp.add r x (fp #b0 #b00000 #b0000000001)))", "(distinct r RTP)"},
+         {"(fp.eq x ((_ to_fp 5 11) RNE 1.0))", "(fp.gt z x)", "(= r RNA)"}},
+    };
+    for (const Case &c : cases) {
+        const SplitScript texts = split_script(decls, c.a, c.b);
+        for (int fp_mode = 0; fp_mode <= 2; ++fp_mode) {
+            for (int system = 0; system <= 2; ++system) {
+                SCOPED_TRACE(texts.split + " float mode " + std::to_string(fp_mode) + ", system " +
+                             std::to_string(system));
+                Configuration config;
+                config.interpolation = true;
+                config.dpll.interpolation_mode = system;
+                config.theory.fp.mode = fp_mode;
+                expect_checked_interpolant(texts, config, {"y"});
+            }
+        }
+    }
+}
+
 // Random scripts over two 16-bit words, one byte and two half-precision
 // floats, mixing conversions in both directions with arithmetic of both
 // theories.

@@ -4,6 +4,8 @@
 // one argument so that the literal can hold.
 #include "smt/theory/fp/acdcl/FpDeducer.h"
 
+#include "smt/theory/fp/FpTermPredicates.h"
+
 namespace qsol::fp {
 
 namespace {
@@ -581,23 +583,6 @@ IEEEFloat half_of(IEEEFloat g)
 
 } // namespace
 
-Term *FpDeducer::offset_operand(Term *t, Term *x, bool &subtracted) const
-{
-    if (t->get_arity() != 3) {
-        return nullptr;
-    }
-    SymbolTag tag = terms_->get_decl_tag(t->get_decl());
-    Term *a = t->get_arg(1), *b = t->get_arg(2);
-    if (a == b || (tag != FP_ADD && tag != FP_SUB)) {
-        return nullptr;
-    }
-    subtracted = tag == FP_SUB;
-    if (a == x) {
-        return b;
-    }
-    return tag == FP_ADD && b == x ? a : nullptr;
-}
-
 Term *FpDeducer::proj_offset(const ProjectionBlock &b) { return offset_step(b, false); }
 Term *FpDeducer::proj_offset_neg(const ProjectionBlock &b) { return offset_step(b, true); }
 
@@ -605,11 +590,11 @@ Term *FpDeducer::offset_step(const ProjectionBlock &b, bool negated)
 {
     bool subtracted = false, x_first = true;
     Term *x = b.left, *t = b.right;
-    Term *y = offset_operand(t, x, subtracted);
+    Term *y = offset_operand(*terms_, t, x, subtracted);
     if (!y) {
         std::swap(x, t);
         x_first = false;
-        y = offset_operand(t, x, subtracted);
+        y = offset_operand(*terms_, t, x, subtracted);
         if (!y) {
             return nullptr;
         }

@@ -4,6 +4,8 @@
 // write through.
 #include "smt/theory/fp/acdcl/FpDeducer.h"
 
+#include "smt/theory/fp/FpTermPredicates.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -417,15 +419,14 @@ void FpDeducer::attach_literal(std::uintptr_t lit)
         // the others move a bound by a step (and an examination keeps only
         // the first leaf narrowed)
         bool subtracted;
-        if (relational_ && b && x && y && (offset_operand(y, x, subtracted) || offset_operand(x, y, subtracted))) {
+        if (relational_ && b && x && y && (offset_operand(*terms_, y, x, subtracted) || offset_operand(*terms_, x, y, subtracted))) {
             ProjectionFn fn = neg ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset;
             pool_.push_back(FpProjection{fn, {atom, x, y, nullptr}, lit, false});
             list.push_back(&pool_.back());
         }
         // a subnormal sum or difference bounds an operand from the other
         if (relational_ && !neg && x && terms_->get_decl_tag(atom->get_decl()) == FP_ISSUBNORMAL &&
-            x->get_arity() == 3 && x->get_arg(1) != x->get_arg(2) &&
-            (terms_->get_decl_tag(x->get_decl()) == FP_ADD || terms_->get_decl_tag(x->get_decl()) == FP_SUB)) {
+            sum_or_difference(*terms_, x)) {
             pool_.push_back(FpProjection{&FpDeducer::proj_small_sum, {x, x->get_arg(1), x->get_arg(2), nullptr}, lit, false});
             list.push_back(&pool_.back());
         }

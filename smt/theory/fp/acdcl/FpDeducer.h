@@ -151,8 +151,6 @@ private:
     Term *fold_neg(Term *target, Term *z, Term *x, bool assign);
     Term *fix_special(Term *target, int kind);
     Term *compare_step(Term *t, Term *u, int kind, bool drop_nan);
-    // y when t is x + y, y + x or x - y (subtracted set for the last), else null.
-    Term *offset_operand(Term *t, Term *x, bool &subtracted) const;
     Term *offset_step(const ProjectionBlock &b, bool negated);
     Term *offset_apart(Term *x, Term *y, int dir, int mode);
     Term *offset_by_zero(Term *atom, Term *x, bool negated);

@@ -60,24 +60,10 @@ Term *FpIntervalInterpolator::get_interpolant(itp::TermClassifier &classifier, p
     stack_.clear();
     classifier_ = &classifier;
     if (auto *lemma = dynamic_cast<FpRoundingLemma *>(p)) {
-        const int c = color_of_class(classifier.classify_deep(lemma->formula, false));
-        if (c < 0) {
-            throw error("uncolorable rounding variable");
-        }
-        return c == A ? tm_.make_false() : tm_.make_true();
+        return rounding_lemma_interpolant(lemma->formula);
     }
     if (auto *sym = dynamic_cast<FpIntervalSymbolicRounding *>(p)) {
-        Term *i = interval_interpolant(sym->premise);
-        TermList from, to;
-        for (Term *eq : sym->terms) {
-            Term *x = eq->get_arg(0), *y = eq->get_arg(1);
-            if (tm_.rounding_code(x->get_decl()) >= 0) {
-                std::swap(x, y);
-            }
-            from.push_back(x);
-            to.push_back(y);
-        }
-        return tm_.substitute_one(i, from, to);
+        return symbolic_rounding_interpolant(sym);
     }
     if (auto *eqs = dynamic_cast<FpRoundingEqProof *>(p)) {
         return rounding_eq_interpolant(eqs->literals);
@@ -89,6 +75,81 @@ Term *FpIntervalInterpolator::get_interpolant(itp::TermClassifier &classifier, p
         return unary_interpolant(unary->literals);
     }
     return interval_interpolant(p);
+}
+
+// The lemma that a rounding-mode variable takes one of the five modes: a
+// valid clause, whose literals count as A's or B's by their own (fixed)
+// classes. The disjunction of B's literals follows from the negations of
+// A's and contradicts the negations of its own: false when every literal
+// is A's, true when every one is B's (the variable may be one side's).
+Term *FpIntervalInterpolator::rounding_lemma_interpolant(Term *formula)
+{
+    std::vector<Term *> literals, stack{formula};
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (tm_.get_decl_tag(t->get_decl()) == OR) {
+            for (Term *arg : *t) {
+                stack.push_back(arg);
+            }
+        } else {
+            literals.push_back(t);
+        }
+    }
+    Term *result = tm_.make_false();
+    bool all_b = true;
+    for (Term *l : literals) {
+        int c = color_of_class(classifier_->classify(l));
+        if (c < 0) {
+            throw error("uncolorable rounding variable");
+        }
+        if (c == SHARED) {
+            c = system_ == 2 ? A : B;
+        }
+        if (c == B) {
+            result = tm_.make_or(result, l);
+        } else {
+            all_b = false;
+        }
+    }
+    return all_b ? tm_.make_true() : result;
+}
+
+// The premise is a refutation with every rounding-mode variable v read as
+// the mode m its equality v = m fixes, so its interpolant holds with m put
+// for v. A variable of one side only leaves it there. A shared variable's
+// equality guards it: an equality of A's is conjoined (A gives it, and B
+// then reads m too); one of B's is its premise (A's reasoning needed v = m,
+// and only B says so).
+Term *FpIntervalInterpolator::symbolic_rounding_interpolant(FpIntervalSymbolicRounding *sym)
+{
+    Term *i = interval_interpolant(sym->premise);
+    TermList from, to;
+    Term *given = tm_.make_true(), *needed = tm_.make_false();
+    for (Term *eq : sym->terms) {
+        Term *x = eq->get_arg(0), *y = eq->get_arg(1);
+        if (tm_.rounding_code(x->get_decl()) >= 0) {
+            std::swap(x, y);
+        }
+        from.push_back(x);
+        to.push_back(y);
+        if (classifier_->classify_deep(x, false) != itp::AB_COMMON) {
+            continue;
+        }
+        int side = color_of_class(classifier_->classify(eq));
+        if (side < 0) {
+            throw error("uncolorable rounding equality");
+        }
+        if (side == SHARED) {
+            side = system_ == 2 ? A : B;
+        }
+        if (side == A) {
+            given = tm_.make_and(given, eq);
+        } else {
+            needed = tm_.make_or(needed, tm_.make_not(eq));
+        }
+    }
+    return tm_.make_and(given, tm_.make_or(needed, tm_.substitute_one(i, from, to)));
 }
 
 // Sorts the literals of a conflict into A's and B's by their atoms.

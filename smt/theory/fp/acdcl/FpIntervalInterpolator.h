@@ -74,6 +74,8 @@ private:
     Term *interval_interpolant(proof::Proof *p);
     Term *eq_subst_interpolant(proof::Proof *p);
     Term *rounding_eq_interpolant(const std::vector<TheoryLit> &literals);
+    Term *symbolic_rounding_interpolant(FpIntervalSymbolicRounding *sym);
+    Term *rounding_lemma_interpolant(Term *formula);
     void split_sides(const std::vector<TheoryLit> &literals, std::vector<TheoryLit> (&side)[2]) const;
     Term *order_interpolant(const std::vector<TheoryLit> &literals);
     Term *unary_interpolant(const std::vector<TheoryLit> &literals);

@@ -9,7 +9,7 @@
 namespace qsol::fp {
 namespace {
 
-TEST(FpPredicates, AlienLeafAndAtoms)
+TEST(FpPredicates, AlienLeafAtomsAndOffsets)
 {
     TermManager tm;
     Type *f32 = tm.get_fp_type(8, 23);
@@ -34,6 +34,25 @@ TEST(FpPredicates, AlienLeafAndAtoms)
     }
     EXPECT_TRUE(is_fp_leaf_term(tm, fx));
     EXPECT_FALSE(is_fp_leaf_term(tm, tm.make_fp_add(r, x, y)));
+    // sums and differences, and the terms that offset x
+    struct OffsetCase {
+        const char *name;
+        Term *t;
+        Term *offset; // of x, or null
+        bool sum_or_difference, subtracted;
+    };
+    for (OffsetCase c : {OffsetCase{"x + y", tm.make_fp_add(r, x, y), y, true, false},
+                         OffsetCase{"y + x", tm.make_fp_add(r, y, x), y, true, false},
+                         OffsetCase{"x - y", tm.make_fp_sub(r, x, y), y, true, true},
+                         OffsetCase{"y - x is no offset of x", tm.make_fp_sub(r, y, x), nullptr, true, true},
+                         OffsetCase{"x + x", tm.make_fp_add(r, x, x), nullptr, false, false},
+                         OffsetCase{"x * y", tm.make_fp_mul(r, x, y), nullptr, false, false},
+                         OffsetCase{"x", x, nullptr, false, false}}) {
+        bool subtracted = false;
+        EXPECT_EQ(sum_or_difference(tm, c.t, &subtracted), c.sum_or_difference) << c.name;
+        EXPECT_EQ(subtracted, c.subtracted) << c.name;
+        EXPECT_EQ(offset_operand(tm, c.t, x, subtracted), c.offset) << c.name;
+    }
 }
 
 TEST(FpPredicates, EvaluationUnderLeafValues)

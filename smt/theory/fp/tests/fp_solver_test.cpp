@@ -137,6 +137,19 @@ const Fixture fixtures[] = {
      "unsat"},
     {"division_by_zero", "(declare-const x Float32)(assert (not (fp.isNaN x)))(assert (not (fp.isZero x)))"
      "(assert (not (fp.isInfinite (fp.div RNE x (_ +zero 8 24)))))", "unsat"},
+    // x defined by an operation under a rounding-mode variable that no atom
+    // reads once x is eliminated: the model picks the mode and x is the
+    // operation's result under it (before, x took a default value of its own)
+    {"rounding_mode_of_an_eliminated_definition",
+     "(declare-const r RoundingMode)(declare-const x (_ FloatingPoint 5 11))(declare-const y (_ FloatingPoint 5 11))"
+     "(declare-const z (_ FloatingPoint 5 11))(declare-fun g ((_ FloatingPoint 5 11)) (_ BitVec 8))"
+     "(declare-const c (_ BitVec 8))(assert (= (fp.div r y z) x))(assert (bvslt (bvadd c c) (g x)))",
+     "sat"},
+    {"rounding_modes_of_two_definitions",
+     "(declare-const r RoundingMode)(declare-const s RoundingMode)(declare-const x (_ FloatingPoint 5 11))"
+     "(declare-const y (_ FloatingPoint 5 11))(declare-const z (_ FloatingPoint 5 11))"
+     "(assert (= x (fp.add r y (fp.mul s y z))))(assert (not (fp.isNaN z)))",
+     "sat"},
     {"widening_cast_exact",
      "(declare-const x Float32)(assert (not (fp.isNaN x)))"
      "(assert (not (fp.eq ((_ to_fp 8 24) RNE ((_ to_fp 11 53) RNE x)) x)))",
