@@ -334,6 +334,16 @@ int IC3::prove() {
     if (r <= 0) return r == 0 ? 0 : 2;
   }
   int K = options_.ic3_unroll;
+  if (inductive_at_ >= 0) {
+    // No counterexample at any bound: the bounds the search would have
+    // told (K, then K + 1 at its first fixpoint).
+    if (verbosity_ > 1) std::cout << "property is " << inductive_at_ << "-inductive" << std::endl;
+    if (bound_callback_) {
+      bound_callback_->call(K);
+      bound_callback_->call(K + 1);
+    }
+    return 1;
+  }
   if (bound_callback_) bound_callback_->call(K);
   new_frame();
   for (const LitVec& c : init_clauses_) {
@@ -377,6 +387,11 @@ bool IC3::check_init() {
   int K = options_.ic3_unroll;
   AigEdge c = model_->get_constraint();
   int p = 0;
+  // The shortcut below answers what the search would: with relative
+  // induction and no initial clauses, an i-inductive property (i < K) makes
+  // the search's first query unsatisfiable and its first propagation a
+  // fixpoint.
+  bool induction = property_kind() == 0 && options_.ic3_relind && init_clauses_.empty();
   for (int i = 0; i <= K; i++) {
     // A violation at step i needs the constraint up to step i only: a path
     // whose constraint fails later still shows the violation.
@@ -391,6 +406,15 @@ bool IC3::check_init() {
       t = FrameSolver();  // built again when needed, over the model as it is then
       return false;
     }
+    // Step i passed for every initial state. If moreover no path of the
+    // constraint whose first i states satisfy the property violates it at
+    // step i, the property is i-inductive and holds: a property that is
+    // inductive by itself needs neither the rest of the unrolling nor a
+    // frame (the check at i = K is the search's first query anyway).
+    if (induction && i >= 1 && i < K && induction_step(t, p)) {
+      inductive_at_ = i;
+      return true;
+    }
     if (i < K && options_.ic3_relind) t.solver->add_clause({p});
   }
   t.solver->add_clause({-init_act});
@@ -399,6 +423,23 @@ bool IC3::check_init() {
   t.solver->set_frozen(a, true);
   t.act_lits.push_back(a);
   return true;
+}
+
+bool IC3::induction_step(FrameSolver& t, int p) {
+  // The initial states are off (their activation literal is free); the
+  // earlier steps' literals are units already. The query is bounded: a
+  // satisfiable one only costs, so it stops early.
+  assumptions_.assign({-p});
+  double t0 = zorlic3_cpu_time();
+  int r = t.solver->solve_limited(assumptions_, kInductionDecisions);
+  solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
+  num_solve_calls_++;
+  num_solve_conflicts_ += t.solver->num_conflicts();
+  num_solve_decisions_ += t.solver->num_decisions();
+  num_solve_propagations_ += t.solver->num_propagations();
+  if (r == 0) num_solve_sat_calls_++;
+  if (r == 1) num_solve_unsat_calls_++;
+  return r == 1;
 }
 
 bool IC3::get_bad_cube(LitVec& out) {

@@ -125,6 +125,11 @@ class IC3 : public Prover {
   void add_frame_clauses(FrameSolver& r, const Frame& f, int act);
   void frame_assumptions(int j, FrameSolver& s);
   bool solve(FrameSolver& r, bool approx, bool learn);
+  // The induction step of the initial check in the top solver: true when
+  // no constrained path with the property at the earlier steps violates it
+  // at `p`'s step (the query gives up after kInductionDecisions decisions).
+  bool induction_step(FrameSolver& t, int p);
+  static constexpr int64_t kInductionDecisions = 1000;
 
   // Main loop.
   bool rec_block(const LitVec& cube, int level);
@@ -184,6 +189,7 @@ class IC3 : public Prover {
   bool gc_frames_ = true;
   bool use_cubegen_ = true;
   int prop_lit_ = 0;
+  int inductive_at_ = -1;  // the initial check's step that proved the property
   std::vector<int> assumptions_;
   int obligation_count_ = 0;
   int reset_threshold_ = 0;

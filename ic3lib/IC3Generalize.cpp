@@ -436,9 +436,14 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
   if (!use_cubegen_) {
     out = pred;
     if (!target) return;
+    // The successor's cone, and the constraint's: a state of the kept
+    // literals that broke the constraint would be no step of the chain.
     support_set_.clear();
     for (AigEdge t : *target)
       for (AigEdge v : support_of(aig_regular(t))) support_set_.insert(v);
+    AigEdge c = model_->get_constraint();
+    if (c != AigManager::true_lit)
+      for (AigEdge v : support_of(aig_regular(c))) support_set_.insert(v);
     LitVec kept;
     for (AigEdge l : out)
       if (support_set_.count(aig_regular(l))) kept.push_back(l);

@@ -121,6 +121,7 @@ const std::vector<Config>& configs() {
       {"ic3 init support marked", {{"-X", "0"}}, true},
       {"ic3 mic, init support marked", {{"-I", "1"}, {"-X", "0"}}, true},
       {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
+      {"ic3 full predecessors, no unroll", {{"-G", "0"}, {"-u", "0"}}, true},
       {"ic3 one solver per level", {{"-m", "0"}, {"-r", "3"}}, true},
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
       {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},

@@ -840,9 +840,17 @@ std::string SmtLib2Script::default_text(Type *sort)
     if (sort == tm.get_real_type()) {
         return "0.0";
     }
-    unsigned width = 0;
+    unsigned width = 0, e = 0, sig = 0;
     if (tm.is_bv_type(sort, &width)) {
         return "(_ bv0 " + std::to_string(width) + ")";
+    }
+    // floats and rounding modes are values of their own theory, never
+    // elements of an uninterpreted sort
+    if (tm.is_fp_type(sort, &e, &sig)) {
+        return value_text(tm.make_fp_number(Number(0L), e, sig), sort);
+    }
+    if (sort == tm.get_fprounding_type()) {
+        return value_text(tm.make_round_nearest_even(), sort);
     }
     // an element of an uninterpreted sort that no other value names
     return printer_.quote_symbol("@" + sort_name(sort) + "_" + std::to_string(abstract_counts_[sort]++));

@@ -201,6 +201,47 @@ TEST(ScriptProofs, PrintedProofsReplayAndTheirLemmasHold)
     }
 }
 
+// Floating-point refutations in every solver mode: the eager bit-blasting
+// mode (1) once printed chains whose steps on term-less bits had gone, so
+// that they resolved the same pivot twice and left unit clauses behind.
+TEST(ScriptProofs, FloatRefutationsReplayInEveryMode)
+{
+    const std::string decls = "(declare-fun r () RoundingMode)(declare-fun c () (_ BitVec 8))"
+                              "(declare-fun x () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))";
+    const char *bodies[] = {
+        "(assert (fp.isNaN ((_ to_fp 5 11) r c)))(check-sat)",
+        "(assert (fp.lt x y))(assert (fp.lt y (fp.add RNE x (_ +zero 5 11))))(assert (not (fp.isNaN x)))(check-sat)",
+    };
+    for (int mode : {0, 1, 2}) {
+        for (const char *body : bodies) {
+            SCOPED_TRACE(std::string(body) + ", mode " + std::to_string(mode));
+            Configuration config;
+            config.proof_generation = true;
+            config.preprocessor.toplevel_propagation = false;
+            config.theory.fp.mode = mode;
+            Environment env(config);
+            const std::string out = testing::run_script(env, decls + body + "(get-proof)");
+            ASSERT_EQ(out.rfind("unsat\n(proof", 0), 0u) << out;
+            PrintedProof proof = read_proof(out.substr(6));
+            ASSERT_TRUE(proof.nodes.count(proof.root));
+            std::map<long, std::set<std::string>> memo;
+            EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+            for (const auto &[id, node] : proof.nodes) {
+                if (node.first != "theory-lemma") {
+                    continue;
+                }
+                std::string check = decls;
+                for (const Sexp &lit : node.second) {
+                    if (!node_id(lit)) {
+                        check += "(assert " + negation(lit.text()) + ")";
+                    }
+                }
+                EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
+            }
+        }
+    }
+}
+
 // Refutations that no search made: a formula the preprocessing reduced to
 // false (folded on reading, or by substitutions of the top-level
 // propagation). The proof rests on the asserted formulas as hypotheses (all

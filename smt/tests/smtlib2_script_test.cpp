@@ -390,6 +390,25 @@ TEST(SmtLib2Script, ModelText)
                    "((a @U_0)\n ((f a true) @U_2)\n (y (- 3.0)))\n");
 }
 
+// A function that the model holds no application of still answers a value
+// of its result sort: a float or a rounding mode, never an element named like
+// one of an uninterpreted sort (which no reader takes back).
+TEST(SmtLib2Script, ModelTextOfFunctionsWithoutApplications)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    env.get_term_manager().set_no_bool_arguments(false);
+    const std::string out = qsol::testing::run_script(
+        env, "(declare-fun f ((_ BitVec 4)) (_ FloatingPoint 3 4))(declare-fun m (Bool) RoundingMode)"
+             "(declare-fun p () Bool)(assert p)(check-sat)(get-model)");
+    EXPECT_EQ(out, "sat\n(\n"
+                   "  (define-fun f ((_arg0 (_ BitVec 4))) (_ FloatingPoint 3 4) ((_ to_fp 3 4) (_ bv0 7)))\n"
+                   "  (define-fun m ((_arg0 Bool)) RoundingMode RNE)\n"
+                   "  (define-fun p () Bool true)\n"
+                   ")\n");
+}
+
 // Random scripts over the built logics: every sat answer comes with a
 // model that holds in the environment and whose printed text, read back as
 // definitions, satisfies the assertions.

@@ -10,9 +10,13 @@ namespace qsol {
 FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSolver *main_dpll) : TheorySolver(tm)
 {
     // The eager solver's bit clauses belong to no side of an interpolation
-    // problem: when interpolating, the lazy solver stands in for it.
-    const bool interpolating = options->owner && options->owner->owner && options->owner->owner->interpolation;
-    switch (options->mode == 1 && interpolating ? 0 : options->mode) {
+    // problem, and their bits have no terms: a refutation through them
+    // prints as resolution steps that do not resolve. With proofs on (and so
+    // when interpolating) the lazy solver stands in for it: its conflicts
+    // are theory lemmas over floating-point atoms.
+    const Configuration *owner = options->owner ? options->owner->owner : nullptr;
+    const bool proofs = owner && (owner->interpolation || owner->proof_generation);
+    switch (options->mode == 1 && proofs ? 0 : options->mode) {
     case 0: {
         auto lazy = std::make_unique<fp::FpBvLazySolver>(options, tm);
         listener_ = lazy.get();
