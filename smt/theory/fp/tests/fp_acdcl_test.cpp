@@ -908,6 +908,9 @@ TEST(AcdclSolver, SumsWithTheNeutralZeroAreTheirOtherOperand)
                     Term *z = form == 0 ? zeros[negative] : y;
                     Term *a = zero_first ? z : x, *b = zero_first ? x : z;
                     Term *op = add ? tm.make_fp_add(modes[mode], a, b) : tm.make_fp_sub(modes[mode], a, b);
+                    if (op->get_arity() != 3) {
+                        continue; // the term manager gave the operand back itself
+                    }
                     SCOPED_TRACE(term_repr(op) + (form == 0 ? "" : form == 1 ? ", y a zero" : ", -y a zero"));
                     std::vector<TheoryLit> literals{make_theory_lit(tm.make_equal(op, x), true)};
                     if (form == 1) {
