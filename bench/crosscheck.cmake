@@ -1,7 +1,9 @@
 # The engine cross-check on random SMV models: a driver for long local
 # sweeps, and a fixed-seed run of its quick engine set in the test suite
 # (seeds 101-120 hold seed 107, whose fairness constraint over an otherwise
-# unread variable once made k-liveness prove false properties).
+# unread variable once made k-liveness prove false properties, and seed 106,
+# whose justice constraint is a case that simplifies to a conjunction: the
+# tableau translation stopped the shell on it).
 add_executable(smv_crosscheck ${CMAKE_CURRENT_SOURCE_DIR}/smv_crosscheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RandomSmvModel.cpp)
 vantor_target_defaults(smv_crosscheck)
 add_test(NAME crosscheck/fixed_seeds

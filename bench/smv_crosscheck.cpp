@@ -13,8 +13,9 @@
 // model writers and read back. After each engine's checks every trace it
 // registered is re-executed on the BDD machine (and on the SAT and SMT
 // machines when built); a trace that does not execute is a failure too, as
-// are a crash (a signal), an internal error of the shell, a model that does
-// not read and an abstraction refinement that fails.
+// are a crash (a signal), an exit before the script's quit, an internal
+// error of the shell, a model that does not read and an abstraction
+// refinement that fails.
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
@@ -251,6 +252,7 @@ struct Run {
   std::string out, err;
   bool timed_out = false;
   int signal = 0;
+  int exit_status = 0;  // of a shell that exited (it quits with 0)
 };
 
 // Runs the shell on the script (its standard input) in dir, under a CPU
@@ -280,6 +282,7 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
     std::fprintf(stderr, "smv_crosscheck: cannot run %s\n", opt.vantor.c_str());
     std::exit(2);
   }
+  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) {
     int sig = WTERMSIG(status);
     if (sig == SIGXCPU || sig == SIGKILL)
@@ -443,6 +446,12 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   script << "quit\n";
   Run run = run_shell(opt, dir, script.str());
   if (run.signal != 0) failures.push_back({names, "", "crashed with signal " + std::to_string(run.signal)});
+  // A shell that stops before its quit (an internal stop ends the process
+  // with a status of its own) leaves the rest of the run unchecked.
+  if (run.exit_status != 0) {
+    const size_t from = run.err.size() < 400 ? 0 : run.err.size() - 400;
+    failures.push_back({names, "", "exited with status " + std::to_string(run.exit_status) + ": " + run.err.substr(from)});
+  }
   // A model (drawn, or written and read back) that does not read leaves
   // every check of the run undecided.
   for (const char* unread : {"Type System Violation", "A model must be read before"}) {

@@ -1,8 +1,11 @@
 // Constant folding of the floating-point operators: applications whose value
 // operands are numerals and whose rounding mode is one of the five constants
 // are computed with IEEEFloat; the commutative addition, multiplication and
-// equality order their value operands by increasing id. Nothing else is
-// rewritten.
+// equality order their value operands by increasing id. Besides, the
+// identities that hold for every value of x under a constant rounding mode
+// drop their neutral operand: x + -0, x - +0 and -0 - x (as -x) under every
+// mode but rounding toward -infinity, x + +0, x - -0 and +0 - x (as -x) under
+// that one, and x * 1, x / 1 (x * -1 and x / -1 as -x) under every mode.
 #include "smt/preprocess/BvNumbers.h"
 #include "smt/preprocess/TermSimplifiers.h"
 #include "smt/theory/fp/IEEEFloat.h"
@@ -62,6 +65,9 @@ public:
         if (Term *r = fold_fp_binary(op_, tm, e, s, rm, x, y)) {
             return r;
         }
+        if (Term *r = identity(tm, e, s, rounding_code(tm, rm), x, y)) {
+            return r;
+        }
         if (commutative_ && y->id < x->id) {
             std::swap(x, y);
         }
@@ -69,6 +75,72 @@ public:
     }
 
 private:
+    // x op y when one operand is neutral for the mode (see the head of the file).
+    Term *identity(TermManager &tm, unsigned e, unsigned s, int rm, Term *x, Term *y) const
+    {
+        if (rm < 0) {
+            return nullptr;
+        }
+        // the zero that leaves every addend as it is: -0, or +0 toward -infinity
+        const bool neutral_negative = rm != IEEEFloat::RTN;
+        auto constant = [&](Term *t, IEEEFloat &v) {
+            Number bits;
+            if (!is_numeral(tm, t, &bits)) {
+                return false;
+            }
+            v = IEEEFloat::from_bits(bits, e, s);
+            return true;
+        };
+        auto zero_of_sign = [](const IEEEFloat &v, bool negative) { return v.is_zero() && v.is_negative() == negative; };
+        auto unit = [&](const IEEEFloat &v, long k) {
+            return !v.is_nan() && !v.is_inf() && !v.is_zero() && v.to_number() == Number(k);
+        };
+        IEEEFloat vx, vy;
+        const bool cx = constant(x, vx), cy = constant(y, vy);
+        switch (op_) {
+        case FP_ADD:
+            if (cy && zero_of_sign(vy, neutral_negative)) {
+                return x;
+            }
+            if (cx && zero_of_sign(vx, neutral_negative)) {
+                return y;
+            }
+            break;
+        case FP_SUB:
+            if (cy && zero_of_sign(vy, !neutral_negative)) {
+                return x;
+            }
+            if (cx && zero_of_sign(vx, neutral_negative)) {
+                return tm.make_fp_neg(y);
+            }
+            break;
+        case FP_MUL:
+            for (int i = 0; i < 2; ++i) {
+                const bool c = i == 0 ? cy : cx;
+                const IEEEFloat &v = i == 0 ? vy : vx;
+                Term *other = i == 0 ? x : y;
+                if (c && unit(v, 1)) {
+                    return other;
+                }
+                if (c && unit(v, -1)) {
+                    return tm.make_fp_neg(other);
+                }
+            }
+            break;
+        case FP_DIV:
+            if (cy && unit(vy, 1)) {
+                return x;
+            }
+            if (cy && unit(vy, -1)) {
+                return tm.make_fp_neg(x);
+            }
+            break;
+        default:
+            break;
+        }
+        return nullptr;
+    }
+
     SymbolTag op_;
     bool commutative_;
 };

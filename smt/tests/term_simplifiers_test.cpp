@@ -3,6 +3,7 @@
 // user functions, arrays and floating point, as the term manager applies
 // them while building terms. Expected terms are built with the hook off.
 #include "smt/terms/StdTermSimplifier.h"
+#include "smt/theory/fp/IEEEFloat.h"
 #include "term_test_util.h"
 
 #include <gtest/gtest.h>
@@ -225,9 +226,89 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"is_subnormal", M(s.tm.make_fp_issubnormal(s.f32(1))), M(s.tm.make_true())},
         Case{"is_zero", M(s.tm.make_fp_iszero(s.f32(0))), M(s.tm.make_true())},
         Case{"is_inf", M(s.tm.make_fp_isinf(s.f32(0x3F800000))), M(s.tm.make_false())},
-        Case{"is_nan", M(s.tm.make_fp_isnan(s.tm.make_fp_nan(8, 23))), M(s.tm.make_true())}));
+        Case{"is_nan", M(s.tm.make_fp_isnan(s.tm.make_fp_nan(8, 23))), M(s.tm.make_true())},
+        Case{"add_minus_zero", M(s.tm.make_fp_add(s.rne, s.g, s.f32(0x80000000))), M(s.g)},
+        Case{"add_plus_zero_downward", M(s.tm.make_fp_add(s.tm.make_round_toward_negative(), s.f32(0), s.g)), M(s.g)},
+        Case{"sub_plus_zero", M(s.tm.make_fp_sub(s.tm.make_round_toward_zero(), s.g, s.f32(0))), M(s.g)},
+        Case{"minus_zero_minus", M(s.tm.make_fp_sub(s.rne, s.f32(0x80000000), s.g)), M(s.tm.make_fp_neg(s.g))},
+        Case{"plus_zero_minus_downward", M(s.tm.make_fp_sub(s.tm.make_round_toward_negative(), s.f32(0), s.g)),
+             M(s.tm.make_fp_neg(s.g))},
+        Case{"mul_one", M(s.tm.make_fp_mul(s.tm.make_round_toward_positive(), s.f32(0x3F800000), s.g)), M(s.g)},
+        Case{"mul_minus_one", M(s.tm.make_fp_mul(s.rne, s.g, s.f32(0xBF800000))), M(s.tm.make_fp_neg(s.g))},
+        Case{"div_minus_one", M(s.tm.make_fp_div(s.tm.make_round_nearest_away(), s.g, s.f32(0xBF800000))),
+             M(s.tm.make_fp_neg(s.g))},
+        Case{"one_over_kept", M(s.tm.make_fp_div(s.rne, s.f32(0x3F800000), s.g)),
+             M(s.tm.make_fp_div(s.rne, s.f32(0x3F800000), s.g))},
+        Case{"zero_sub_variable_rounding_kept", M(s.tm.make_fp_sub(s.rmv, s.g, s.f32(0))),
+             M(s.tm.make_fp_sub(s.rmv, s.g, s.f32(0)))}));
 
 #undef M
+
+// Every rewrite of an operation with one numeral operand into its other
+// operand (or the negation of it) must agree with the operation on every
+// value of a small format, in every rounding mode, for every numeral on
+// either side; an identity that fails for one zero sign or one mode shows up.
+TEST(TermSimplifiers, FloatIdentitiesHoldForEveryValue)
+{
+    Hooked s;
+    const unsigned e = 3, w = 2;
+    Term *v = s.var("v32", s.tm.get_fp_type(e, w));
+    Term *modes[] = {s.rne, s.tm.make_round_toward_zero(), s.tm.make_round_toward_positive(),
+                     s.tm.make_round_toward_negative(), s.tm.make_round_nearest_away()};
+    const int codes[] = {IEEEFloat::RNE, IEEEFloat::RTZ, IEEEFloat::RTP, IEEEFloat::RTN, IEEEFloat::RNA};
+    std::vector<IEEEFloat> values;
+    for (long p = 0; p < (1L << (1 + e + w)); ++p) {
+        Number bits = IEEEFloat::canonical_bits(Number(p), e, w);
+        if (bits == Number(p)) {
+            values.push_back(IEEEFloat::from_bits(bits, e, w));
+        }
+    }
+    int rewritten = 0;
+    for (int m = 0; m < 5; ++m) {
+        for (const IEEEFloat &c : values) {
+            Term *ct = s.tm.make_fp_number(c.get_bits(), e, w);
+            for (int op = 0; op < 4; ++op) {
+                for (bool c_left : {false, true}) {
+                    Term *a = c_left ? ct : v, *b = c_left ? v : ct;
+                    Term *t = op == 0   ? s.tm.make_fp_add(modes[m], a, b)
+                              : op == 1 ? s.tm.make_fp_sub(modes[m], a, b)
+                              : op == 2 ? s.tm.make_fp_mul(modes[m], a, b)
+                                        : s.tm.make_fp_div(modes[m], a, b);
+                    const bool same = t == v, negated = t == s.plain([&](Hooked &h) { return h.tm.make_fp_neg(v); });
+                    if (!same && !negated) {
+                        continue;
+                    }
+                    ++rewritten;
+                    for (const IEEEFloat &x : values) {
+                        IEEEFloat r = c_left ? c : x;
+                        r.set_rounding_mode(codes[m]);
+                        const IEEEFloat &o = c_left ? x : c;
+                        if (op == 0) {
+                            r.add(o);
+                        } else if (op == 1) {
+                            r.sub(o);
+                        } else if (op == 2) {
+                            r.mul(o);
+                        } else {
+                            r.div(o);
+                        }
+                        IEEEFloat want = x;
+                        if (negated) {
+                            want.negate();
+                        }
+                        ASSERT_EQ(r.get_bits(), want.get_bits())
+                            << "op " << op << " mode " << m << " constant " << c.to_string() << (c_left ? " left" : " right")
+                            << " x " << x.to_string();
+                    }
+                }
+            }
+        }
+    }
+    // per mode: the neutral zero on either side of a sum, one zero on each
+    // side of a difference, 1 and -1 on either side of a product, 1 and -1
+    // as divisors
+    EXPECT_EQ(rewritten, 5 * 10);
+}
 
 TEST(TermSimplifiers, ConstantsAreNeverOffered)
 {

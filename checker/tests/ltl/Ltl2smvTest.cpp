@@ -259,6 +259,15 @@ const TableauCase kTableaux[] = {
      "INIT LTL_0_SPECF_0\n"
      "JUSTICE (!LTL_0_SPECF_0 | x = 3)\n"
      "TRANS next(LTL_0_SPECF_0) = LTL_0_SPECF_1\n"},
+    // A case that the sharing turns into a conjunction.
+    {"case_as_conjunction",
+     [](E &t) { return t.n(OP_FUTURE, t.n(CASE, t.n(COLON, t.p(), t.q()), t.n(FALSEEXP))); },
+     "MODULE ltl_spec_0\n"
+     "VAR LTL_0_SPECF_1 : boolean\n"
+     "DEFINE LTL_0_SPECF_0 := (!(!p | !q) | LTL_0_SPECF_1)\n"
+     "INIT LTL_0_SPECF_0\n"
+     "JUSTICE (!LTL_0_SPECF_0 | !(!p | !q))\n"
+     "TRANS next(LTL_0_SPECF_0) = LTL_0_SPECF_1\n"},
     {"double_minus_removed_in_atoms",
      [](E &t) {
        return t.n(OP_NEXT, t.n(EQUAL, t.atom("x"), t.n(UMINUS, t.n(UMINUS, t.atom("y")))));

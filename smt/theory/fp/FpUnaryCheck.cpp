@@ -92,6 +92,8 @@ struct Unary {
     Term *term;
     Ranges values;
     std::vector<TheoryLit> why;
+    // the values of an operand, pulled back from those of the literal's term
+    bool pulled = false;
 };
 
 bool fp_constant(TermManager &tm, Term *t, IEEEFloat &v)
@@ -212,6 +214,164 @@ bool unary_of(TermManager &tm, TheoryLit lit, Unary &u)
     return true;
 }
 
+// The ranges sorted, overlapping and adjacent ones joined.
+Ranges unite(Ranges r)
+{
+    std::sort(r.begin(), r.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Ranges out;
+    for (const auto &[lo, hi] : r) {
+        if (!out.empty() && !(out.back().second < lo - 1L)) {
+            if (out.back().second < hi) {
+                out.back().second = hi;
+            }
+        } else {
+            out.emplace_back(lo, hi);
+        }
+    }
+    return out;
+}
+
+bool contains(const Ranges &r, const Number &p)
+{
+    for (const auto &[lo, hi] : r) {
+        if (!(p < lo) && !(hi < p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An operation of one compound term t with a numeral: t = op(x, c), op(c, x)
+// or -x, to pull the values a literal admits for t back onto x.
+struct WithConstant {
+    SymbolTag op = FP_NEG;
+    Term *arg = nullptr;
+    IEEEFloat c;
+    bool c_left = false;
+    std::vector<int> modes; // one, or all five for a rounding-mode variable
+    IEEEFloat apply(IEEEFloat x, int mode) const
+    {
+        if (op == FP_NEG) {
+            x.negate();
+            return x;
+        }
+        IEEEFloat r = c_left ? c : x;
+        r.set_rounding_mode(mode);
+        const IEEEFloat &o = c_left ? x : c;
+        switch (op) {
+        case FP_ADD:
+            return r.add(o);
+        case FP_SUB:
+            return r.sub(o);
+        case FP_MUL:
+            return r.mul(o);
+        default:
+            return r.div(o);
+        }
+    }
+};
+
+bool with_constant(TermManager &tm, Term *t, WithConstant &w)
+{
+    w.op = tm.get_decl_tag(t->get_decl());
+    if (w.op == FP_NEG && t->get_arity() == 1) {
+        w.arg = t->get_arg(0);
+        w.modes = {IEEEFloat::RNE};
+        return true;
+    }
+    if ((w.op != FP_ADD && w.op != FP_SUB && w.op != FP_MUL && w.op != FP_DIV) || t->get_arity() != 3) {
+        return false;
+    }
+    if (fp_constant(tm, t->get_arg(2), w.c)) {
+        w.arg = t->get_arg(1);
+    } else if (fp_constant(tm, t->get_arg(1), w.c)) {
+        w.arg = t->get_arg(2);
+        w.c_left = true;
+    } else {
+        return false;
+    }
+    int code = tm.rounding_code(t->get_arg(0)->get_decl());
+    if (code >= 0) {
+        w.modes = {code};
+    } else {
+        w.modes = {IEEEFloat::RNE, IEEEFloat::RTZ, IEEEFloat::RTP, IEEEFloat::RTN, IEEEFloat::RNA};
+    }
+    return true;
+}
+
+// The first m of [a, b] where the monotone (false, then true) test holds,
+// or b + 1.
+template <class Test> Number first_true(Number a, Number b, const Test &test)
+{
+    Number none = b;
+    none += 1L;
+    while (!(b < a)) {
+        Number mid = a;
+        mid += b;
+        Number half;
+        mid.shift_right(1, half);
+        if (test(half)) {
+            none = half;
+            b = half - 1L;
+        } else {
+            a = half;
+            a += 1L;
+        }
+    }
+    return none;
+}
+
+// The values of w.arg for which w's operation lies in `values`. Between the
+// special values (NaN, the infinities, the zeros) the operation with a
+// numeral is monotone in x: on each sign's finite nonzero values, the
+// magnitudes m with op(x) in a range are one run of m, found by bisection;
+// the special values are evaluated one by one.
+Ranges pull_back(const Format &f, const WithConstant &w, const Ranges &values)
+{
+    IEEEFloat like(f.e, f.s);
+    Ranges out;
+    auto value_of = [&](bool negative, const Number &m) {
+        Number bits = m;
+        if (negative) {
+            bits += Number::power_of_two(f.e + f.s);
+        }
+        return IEEEFloat::from_bits(bits, f.e, f.s);
+    };
+    Number largest = ordinal(largest_finite(f.e, f.s));
+    for (int mode : w.modes) {
+        for (SpecialKind k : {SK_NAN, SK_NINF, SK_NZERO, SK_PZERO, SK_PINF}) {
+            IEEEFloat x = fp_special(like, k);
+            if (contains(values, ordinal(w.apply(x, mode)))) {
+                out.emplace_back(ordinal(x), ordinal(x));
+            }
+        }
+        for (bool negative : {true, false}) {
+            auto g = [&](const Number &m) { return ordinal(w.apply(value_of(negative, m), mode)); };
+            const Number one(1L);
+            const bool up = !(g(largest) < g(one));
+            for (const auto &[lo, hi] : values) {
+                Number from, to;
+                if (up) {
+                    from = first_true(one, largest, [&](const Number &m) { return !(g(m) < lo); });
+                    to = first_true(one, largest, [&](const Number &m) { return hi < g(m); }) - 1L;
+                } else {
+                    from = first_true(one, largest, [&](const Number &m) { return !(hi < g(m)); });
+                    to = first_true(one, largest, [&](const Number &m) { return g(m) < lo; }) - 1L;
+                }
+                if (to < from) {
+                    continue;
+                }
+                if (negative) {
+                    out.emplace_back(negated_position(to), negated_position(from));
+                } else {
+                    out.emplace_back(from, to);
+                }
+            }
+        }
+    }
+    return unite(out);
+}
+
 Ranges meet(const std::vector<const Unary *> &group, std::size_t skip, const Ranges &all)
 {
     Ranges r = all;
@@ -229,18 +389,32 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
                     std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *nan_facts)
 {
     std::vector<Unary> unaries;
+    // a literal over op(x, c) also admits a set of values of a compound x
+    auto add = [&](Unary u) {
+        Format f;
+        tm.is_fp_type(u.term->get_type(), &f.e, &f.s);
+        Unary cur = u;
+        unaries.push_back(std::move(u));
+        WithConstant w;
+        while (with_constant(tm, cur.term, w) && compound(tm, w.arg)) {
+            cur.values = pull_back(f, w, cur.values);
+            cur.term = w.arg;
+            cur.pulled = true;
+            unaries.push_back(cur);
+        }
+    };
     for (TheoryLit l : literals) {
         Unary u;
         if (unary_of(tm, l, u)) {
             u.why = {l};
-            unaries.push_back(std::move(u));
+            add(std::move(u));
         }
     }
     for (const FpOrderFact &z : facts) {
         Unary u;
         if (z.atom->get_arity() > 0 && unary_of(tm, make_theory_lit(z.atom, false), u)) {
             u.why = z.why;
-            unaries.push_back(std::move(u));
+            add(std::move(u));
         }
     }
     std::unordered_map<Term *, std::vector<const Unary *>> by_term;
@@ -254,7 +428,7 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
     }
     for (Term *t : order) {
         std::vector<const Unary *> group = by_term[t];
-        if (group.size() < 2) {
+        if (group.size() < 2 && !group[0]->pulled) {
             continue;
         }
         Format f;

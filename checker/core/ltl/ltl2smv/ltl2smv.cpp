@@ -249,11 +249,18 @@ public:
       for (;;) {
         Node *next = share(current);
         if (next == current)
-          return next;
+          break;
         current = next;
       }
+      // The sharing simplifies: a case may come back as a conjunction or
+      // a disjunction, which the translation reads only in normal form.
+      return is_connective(node_get_type(current)) ? normalise(current) : current;
     }
     PELLUM_INVALID_CODE(kSource);
+  }
+
+  static bool is_connective(int t) {
+    return t == IMPLIES || t == IFF || t == XNOR || t == XOR || t == AND || t == OR || t == NOT;
   }
 
   static bool is_atom_or_reference(int t) {

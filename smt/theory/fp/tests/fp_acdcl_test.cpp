@@ -8,6 +8,7 @@
 #include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpLeafSubstitution.h"
+#include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
@@ -436,6 +437,26 @@ const Fixture fixtures[] = {
      "(assert (fp.eq x ((_ to_fp 5 11) RNE 1.0)))(assert (fp.eq ((_ to_fp 5 11) RNE 2.0) y))"
      "(assert (not (= (f (fp.add RNE t x)) (f (fp.add RNE t y)))))",
      "sat"},
+    // a zero that leaves every value as it is: -0 - y is -y but toward -oo,
+    // where +0 - y is
+    {"negation_by_a_neutral_zero",
+     "(declare-const y Float16)(assert (fp.lt (fp.sub RTZ (_ -zero 5 11) y) (fp.sub RTN (_ +zero 5 11) y)))",
+     "unsat"},
+    {"negation_by_a_neutral_zero_under_a_maximum",
+     "(declare-const y Float16)"
+     "(assert (fp.lt (fp.neg y) (fp.max (fp.sub RNE (_ -zero 5 11) y) (_ +zero 5 11))))",
+     "sat"},
+    // no value of a difference makes 128.5 divided by it subnormal (the
+    // quotient of the largest finite is normal, of an infinity a zero); 1
+    // divided by the largest finite is subnormal
+    {"quotient_by_a_difference_never_subnormal",
+     "(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.isSubnormal (fp.div RNE ((_ to_fp 5 11) RNE 128.5) (fp.sub RNE z y))))",
+     "unsat"},
+    {"quotient_by_a_difference_subnormal",
+     "(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.isSubnormal (fp.div RNE ((_ to_fp 5 11) RNE 1.0) (fp.sub RNE z y))))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -670,6 +691,88 @@ TEST(AcdclSolver, LiteralsOverACompoundTermAdmitExactlyTheValuesTheyHold)
     EXPECT_GT(checked, 0);
 }
 
+// A literal over op(u, c) or op(c, u) with a numeral c admits the values of
+// the compound u that the operation maps into the literal's set: with u
+// fixed to each value v, the check refutes the pair exactly when op(v, c)
+// (under some mode, for a rounding variable) is outside the set.
+TEST(AcdclSolver, LiteralsOverAnOperationWithANumeralRestrictItsOperand)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *ft = tm.get_fp_type(e, s);
+    Term *x = tm.make_constant(tm.make_symbol("x", ft)), *y = tm.make_constant(tm.make_symbol("y", ft));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    Term *u = tm.make_fp_add(tm.make_round_nearest_even(), x, y);
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    auto constant = [&](const IEEEFloat &v) { return tm.make_fp_number(v.get_bits(), e, s); };
+    // numerals: the least subnormal, -1.25, -0 and the largest finite
+    std::vector<IEEEFloat> numerals;
+    for (long bits : {1L, 45L, 32L, 27L}) {
+        numerals.push_back(IEEEFloat::from_bits(IEEEFloat::canonical_bits(Number(bits), e, s), e, s));
+    }
+    struct Mode {
+        Term *term;
+        std::vector<int> codes;
+        std::size_t numerals; // the first ones of the list (a variable costs five)
+    };
+    const Mode modes[] = {{tm.make_round_toward_negative(), {IEEEFloat::RTN}, numerals.size()},
+                          {r, {IEEEFloat::RNE, IEEEFloat::RTZ, IEEEFloat::RTP, IEEEFloat::RTN, IEEEFloat::RNA}, 1}};
+    using Class = bool (IEEEFloat::*)() const;
+    const std::pair<Term *(TermManager::*)(Term *), Class> classes[] = {
+        {&TermManager::make_fp_isnan, &IEEEFloat::is_nan},
+        {&TermManager::make_fp_isinf, &IEEEFloat::is_inf},
+        {&TermManager::make_fp_iszero, &IEEEFloat::is_zero},
+        {&TermManager::make_fp_issubnormal, &IEEEFloat::is_subnormal}};
+    int refuted = 0;
+    for (const Mode &m : modes) {
+        for (int op = 0; op < 4; ++op) {
+            for (std::size_t ci = 0; ci < m.numerals; ++ci) {
+                const IEEEFloat &c = numerals[ci];
+                for (bool c_left : {false, true}) {
+                    Term *a = c_left ? constant(c) : u, *b = c_left ? u : constant(c);
+                    Term *t = op == 0   ? tm.make_fp_add(m.term, a, b)
+                              : op == 1 ? tm.make_fp_sub(m.term, a, b)
+                              : op == 2 ? tm.make_fp_mul(m.term, a, b)
+                                        : tm.make_fp_div(m.term, a, b);
+                    if (t == u || t->get_arity() != 3) {
+                        continue; // an identity the term manager drops
+                    }
+                    for (const auto &[make, holds] : classes) {
+                        Term *atom = (tm.*make)(t);
+                        for (bool negated : {false, true}) {
+                            TheoryLit l = make_theory_lit(atom, negated);
+                            for (const IEEEFloat &v : values) {
+                                bool possible = false;
+                                for (int code : m.codes) {
+                                    IEEEFloat z = c_left ? c : v;
+                                    z.set_rounding_mode(code);
+                                    const IEEEFloat &o = c_left ? v : c;
+                                    op == 0 ? z.add(o) : op == 1 ? z.sub(o) : op == 2 ? z.mul(o) : z.div(o);
+                                    possible = possible || ((z.*holds)() != negated);
+                                }
+                                TheoryLit is_v = make_theory_lit(tm.make_equal(u, constant(v)), false);
+                                std::vector<TheoryLit> conflict;
+                                SCOPED_TRACE(term_repr(atom) + (negated ? " negated, value " : ", value ") +
+                                             v.to_string());
+                                ASSERT_EQ(fp::check_fp_unary(tm, {l, is_v}, {}, conflict), possible);
+                                refuted += possible ? 0 : 1;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(refuted, 0);
+}
+
 // Literals over one compound term that leave it only NaN give the fact that
 // it is NaN, with the literals that leave nothing else as its reason.
 TEST(AcdclSolver, LiteralsThatLeaveOnlyNaNGiveAFact)
@@ -752,6 +855,74 @@ TEST(AcdclSolver, ArithmeticOfANumberAndAFiniteConstantIsANumber)
                             break;
                         }
                         ASSERT_FALSE(r.is_nan()) << op << " " << c.to_string() << " " << v.to_string();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A sum or difference with a zero operand that the literals fix, against
+// its other operand: the ordering check (which also runs with proofs on)
+// refutes `not (= sum x)` exactly when the operation gives x back for every
+// value of x in that rounding mode, by exact arithmetic over a small
+// format. The zero is the constant itself, a variable equal to it, or a
+// variable whose negation is the other zero. Before, only the interval
+// search could refute such literals, one value of x at a time.
+TEST(AcdclSolver, SumsWithTheNeutralZeroAreTheirOtherOperand)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *f = tm.get_fp_type(e, s);
+    Term *x = tm.make_constant(tm.make_symbol("x", f)), *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *zeros[] = {tm.make_fp_number(Number(0L), e, s), tm.make_fp_number(Number::power_of_two(e + s), e, s)};
+    Term *modes[] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                     tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    auto pos = [](Term *a) { return make_theory_lit(a, false); };
+    for (int mode = 0; mode < 5; ++mode) {
+        for (int negative = 0; negative < 2; ++negative) {
+            const IEEEFloat zero = IEEEFloat::from_bits(negative ? Number::power_of_two(e + s) : Number(0L), e, s);
+            for (int shape = 0; shape < 4; ++shape) {
+                const bool add = shape < 2, zero_first = shape % 2 == 1;
+                bool identity = true;
+                for (const IEEEFloat &v : values) {
+                    IEEEFloat r = zero_first ? zero : v;
+                    r.set_rounding_mode(mode);
+                    if (add) {
+                        r.add(zero_first ? v : zero);
+                    } else {
+                        r.sub(zero_first ? v : zero);
+                    }
+                    identity = identity && IEEEFloat::canonical_bits(r.get_bits(), e, s) == v.get_bits();
+                }
+                // the zero as the constant, as y = zero, as -y = the other zero
+                for (int form = 0; form < 3; ++form) {
+                    Term *z = form == 0 ? zeros[negative] : y;
+                    Term *a = zero_first ? z : x, *b = zero_first ? x : z;
+                    Term *op = add ? tm.make_fp_add(modes[mode], a, b) : tm.make_fp_sub(modes[mode], a, b);
+                    if (op->get_arity() != 3) {
+                        continue; // the term manager gave the operand back itself
+                    }
+                    SCOPED_TRACE(term_repr(op) + (form == 0 ? "" : form == 1 ? ", y a zero" : ", -y a zero"));
+                    std::vector<TheoryLit> literals{make_theory_lit(tm.make_equal(op, x), true)};
+                    if (form == 1) {
+                        literals.push_back(pos(tm.make_equal(y, zeros[negative])));
+                    } else if (form == 2) {
+                        literals.push_back(pos(tm.make_equal(tm.make_fp_neg(y), zeros[1 - negative])));
+                    }
+                    std::vector<TheoryLit> conflict;
+                    EXPECT_EQ(fp::check_fp_order(tm, literals, conflict), !identity);
+                    if (identity) {
+                        std::sort(literals.begin(), literals.end());
+                        EXPECT_EQ(conflict, literals);
                     }
                 }
             }
