@@ -613,7 +613,7 @@ Term *FpAcdclSolver::evaluate(Term *root)
                                   t->get_type() == tm.get_bool_type()
                               ? t
                               : nullptr;
-                if (!done[t] && t != root) {
+                if (!done[t]) {
                     done[t] = unread_operand_value(tm, t);
                 }
                 continue;
