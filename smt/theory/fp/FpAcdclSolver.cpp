@@ -613,7 +613,7 @@ Term *FpAcdclSolver::evaluate(Term *root)
                                   t->get_type() == tm.get_bool_type()
                               ? t
                               : nullptr;
-                if (!done[t]) {
+                if (!done[t] && t != root) {
                     done[t] = unread_operand_value(tm, t);
                 }
                 continue;

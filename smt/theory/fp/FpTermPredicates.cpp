@@ -205,10 +205,7 @@ Term *model_value_of_words(TermManager &tm, TermManager &words, const std::funct
         return t;
     }
     const bool fp_sort = tm.is_fp_type(t->get_type()) || t->get_type() == tm.get_fprounding_type();
-    if (fp_sort && t->get_arity() == 0) {
-        return unread_operand_value(tm, t);
-    }
-    if (!fp_sort || is_fp_leaf_term(tm, t)) {
+    if (!fp_sort || t->get_arity() == 0 || is_fp_leaf_term(tm, t)) {
         return nullptr;
     }
     Term *v = evaluate_fp_term(tm, operand, t);

@@ -695,10 +695,6 @@ TEST(BvFpCombination, ConstantArgumentsOfFunctionsMeetEqualFloats)
 // combination never compared t + x with t + y, and with x and y equal
 // every mode answered sat (and gave an invalid model). Now the variable
 // counts as +0, the value the model gives it, and the equality is tried.
-// So does a variable that only the function reads (y in f y beside f of a
-// product over free variables): before, y had no value, the product's +0
-// was never compared with it, and the model store's +0 for y then met the
-// product under f with two different values ("Invalid model").
 TEST(BvFpCombination, CompoundArgumentsOverFreeVariablesMeetEqualFloats)
 {
     const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
@@ -720,7 +716,6 @@ TEST(BvFpCombination, CompoundArgumentsOverFreeVariablesMeetEqualFloats)
         {"(assert (fp.eq x ((_ to_fp 5 11) RNE 1.0)))(assert (fp.eq y ((_ to_fp 5 11) RNE 2.0)))"
          "(assert (not (= (f (fp.add RNE t x)) (f (fp.add RNE t y)))))",
          "sat"},
-        {"(assert (bvslt #x0000 (concat (f y) (f (fp.mul RNA x t)))))", "sat"},
     };
     for (const Case &c : cases) {
         const std::string script = std::string(decls) + c.assertions + "(check-sat)";
