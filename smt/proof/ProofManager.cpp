@@ -111,11 +111,30 @@ void ProofManager::record(const void *key, ProofNode *node, std::shared_ptr<cons
 
 ProofNode *ProofManager::literal_leaf(int lit)
 {
-    Term *t = dpll_->var_term(lit_var(lit));
+    Term *t = step_atom(lit_var(lit));
     if (!t) {
         return nullptr;
     }
     return make_term(lit_sign(lit) ? tm_->make_not(t) : t);
+}
+
+Term *ProofManager::step_atom(int var)
+{
+    if (Term *t = dpll_->var_term(var)) {
+        return t;
+    }
+    if (selectors_.empty()) {
+        std::vector<int> vars;
+        dpll_->btpoint_vars(vars);
+        selectors_.insert(vars.begin(), vars.end());
+        selectors_.insert(-1);
+    }
+    if (selectors_.contains(var)) {
+        return nullptr;
+    }
+    // a gate of a circuit that a solver clausified into the engine: a
+    // constant named after the variable, so that the steps on it stay
+    return tm_->make_constant(tm_->make_symbol(".gate_" + std::to_string(var), tm_->get_bool_type()));
 }
 
 ProofNode *ProofManager::clause_rule(const char *name, const DpllClause *c, ProofNode *extra)
@@ -168,7 +187,7 @@ ProofNode *ProofManager::get_root()
             stack.pop_back();
             children.assign({find(chain->get_first())});
             for (const auto &[pivot, antecedent] : chain->get_steps()) {
-                Term *atom = dpll_->var_term(lit_var(pivot));
+                Term *atom = step_atom(lit_var(pivot));
                 if (!atom) {
                     // A step on an activation variable has no leaf: in the
                     // exported clauses (which leave such literals out) it is

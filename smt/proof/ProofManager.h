@@ -9,9 +9,11 @@
 // theory lemma "theory-lemma" over its literals' leaves and what the theory
 // solver that made it exports for its justification (through the theory
 // manager). Theory solvers build their nodes with the same four operations
-// (find, record, make_rule, make_term). Literals of variables without a
-// term (backtrack-point activations) have no leaf: they, and resolution
-// steps on them, are left out. A proof node reached along several paths is
+// (find, record, make_rule, make_term). Literals of the open backtrack
+// points' selectors have no leaf: they, and resolution steps on them, are
+// left out. Other variables without a term (gates of circuits that a solver
+// clausified into the engine) get a Boolean constant ".gate_N" each, or
+// their steps would vanish and the chains stop resolving. A proof node reached along several paths is
 // translated once, and each term has one leaf.
 //
 // The manager owns every node; node pointers stay valid until it is
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -99,8 +102,12 @@ private:
         void operator()(ProofNode *n) const;
     };
     ProofNode *allocate(std::uintptr_t tagged, std::size_t children);
-    // The leaf of a DPLL literal; null for a variable without a term.
+    // The leaf of a DPLL literal; null for a backtrack point's selector.
     ProofNode *literal_leaf(int lit);
+    // The atom of a variable: its term, or for a variable without one that
+    // is no selector (a gate of a clausified circuit) a Boolean constant
+    // ".gate_N" named after it; null for a selector.
+    Term *step_atom(int var);
     ProofNode *clause_rule(const char *name, const DpllClause *c, ProofNode *extra);
 
     TermManager *tm_;
@@ -110,6 +117,7 @@ private:
     std::intptr_t next_id_ = 1;
     std::unordered_map<proof::Proof *, ProofNode *> proof_nodes_;
     std::unordered_map<Term *, ProofNode *> term_nodes_;
+    std::unordered_set<int> selectors_; // the engine's open backtrack points, and -1, once asked
     std::vector<std::unique_ptr<ProofNode, Free>> all_nodes_;
     std::unordered_map<const void *, std::pair<ProofNode *, std::shared_ptr<const void>>> foreign_;
 };

@@ -27,7 +27,8 @@ struct Fixture {
     TermManager tm;
     DpllSolver dpll{&config.dpll, &tm};
     std::vector<Term *> atoms = testing::make_atoms(tm, dpll, 3, 'p');
-    int activation = dpll.new_var(); // a variable without a term
+    int activation = dpll.push_backtrack_point(); // a selector: a variable without a term
+    int gate = dpll.new_var(); // no term and no selector: a gate of a clausified circuit
 
     // A clause hypothesis over engine literals (one reference, the caller's).
     proof::Proof *hyp(const std::vector<int> &lits)
@@ -102,6 +103,28 @@ TEST(ProofExport, ChainsHypothesesAndLeaves)
     }
     EXPECT_EQ(chain->refcount(), before) << "the manager gave its references back";
     chain->release();
+}
+
+// A variable without a term that is no selector (a gate a solver clausified
+// into the engine) keeps its literals and steps, on a constant named after
+// it: before, the steps vanished and the printed chain no longer resolved.
+TEST(ProofExport, GatesKeepTheirSteps)
+{
+    Fixture f;
+    const int p0 = mk_lit(0, false), g = mk_lit(f.gate, false);
+    auto *chain = new dpll::proof::BooleanResolutionChain(f.hyp({g, p0}));
+    chain->add_step(g, f.hyp({lit_neg(g)}));
+    chain->add_step(p0, f.hyp({lit_neg(p0)}));
+    proof::ProofPtr hold(chain);
+    ProofManager pm(&f.tm, &f.dpll, nullptr, chain);
+    ProofNode *root = pm.get_root();
+    ASSERT_EQ(root->arity(), 5u);
+    ProofNode *gate = root->child(1);
+    ASSERT_TRUE(gate->is_term());
+    EXPECT_EQ(gate->term()->get_decl()->get_name(), ".gate_" + std::to_string(f.gate));
+    EXPECT_EQ(root->child(0)->child(0), gate);
+    EXPECT_EQ(root->child(2)->child(0)->term(), f.tm.make_not(gate->term()));
+    EXPECT_EQ(root->child(3)->term(), f.atoms[0]);
 }
 
 TEST(ProofExport, SharedHypothesesEmptyClausesAndLemmas)

@@ -172,6 +172,9 @@ TEST(ScriptProofs, PrintedProofsReplayAndTheirLemmasHold)
          "(assert (< y 0))(assert (> x 0))(check-sat)"},
         {"under assumptions", "(declare-fun x () Int)(declare-fun p () Bool)",
          "(assert (=> p (> x 4)))(assert (< x 2))(check-sat-assuming (p))"},
+        // the eager bit-vector solver's gates have no terms: their steps stay
+        {"word circuits", "(declare-fun a () (_ BitVec 8))(declare-fun b () (_ BitVec 8))",
+         "(assert (= b ((_ zero_extend 4) ((_ extract 3 0) a))))(assert (bvult #x0f b))(check-sat)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,7 +8,9 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
@@ -188,9 +190,12 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
     std::size_t v = static_cast<std::size_t>(var);
     if (v >= vars_.size()) {
         vars_.resize(v + 1);
+        wanted_bits_.resize(v / 64 + 1, 0);
     }
     vars_[v].atom = atom;
     vars_[v].wants = 0;
+    std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), 0u);
+    set_wanted(v, false);
     model_stale_ = true;
     if (!is_theory_atom(atom)) {
         return;
@@ -201,11 +206,19 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
         logger_->endl();
     }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (enabled_[i] && solvers_[i]->tell_atom(atom).wants_assignments) {
+        if (!enabled_[i]) {
+            continue;
+        }
+        const TellAtomResult r = solvers_[i]->tell_engine_atom(atom, var);
+        if (r.wants_assignments) {
             vars_[v].wants |= 1u << i;
+            if (i < kKeyed) {
+                vars_[v].keys[i] = r.key;
+            }
         }
     }
     solvers_with_atoms_ |= vars_[v].wants;
+    set_wanted(v, vars_[v].wants != 0);
     if (!generating_ && !tm_equality_vars_.contains(var) && combination_needed()) {
         collected_atoms_.emplace_back(var, collection_trail_.size());
         collect_interface_terms(atom);
@@ -231,6 +244,8 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
     }
     vars_[v].atom = nullptr;
     vars_[v].wants = 0;
+    std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), 0u);
+    set_wanted(v, false);
     tm_equality_vars_.erase(var);
     for (std::size_t i = collected_atoms_.size(); i-- > 0;) {
         if (collected_atoms_[i].first != var) {
@@ -256,7 +271,9 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
 bool StdTheoryManager::is_filtered_var(int var) const
 {
     tell_deferred_atoms();
-    return vars_[static_cast<std::size_t>(var)].wants == 0;
+    // the engine asks only of variables below num_tracked_vars()
+    const std::size_t v = static_cast<std::size_t>(var);
+    return ((wanted_bits_[v / 64] >> (v % 64)) & 1u) == 0;
 }
 
 TheoryLit StdTheoryManager::theory_lit(int lit) const
@@ -293,7 +310,7 @@ void StdTheoryManager::assert_literal(int lit, bool)
     model_stale_ = true;
     for (; mask != 0; mask &= mask - 1) {
         const auto i = static_cast<std::size_t>(std::countr_zero(mask));
-        if (!solvers_[i]->assume_literal(tl)) {
+        if (!(i < kKeyed ? solvers_[i]->assume_keyed(tl, slot.keys[i]) : solvers_[i]->assume_literal(tl))) {
             ++solver_stats_[i].conflicts;
             conflict_solver_ = static_cast<int>(i);
             return;
@@ -424,9 +441,14 @@ int StdTheoryManager::next_implied()
         if (!enabled_[implying_solver_]) {
             continue;
         }
-        for (TheoryLit l = solvers_[implying_solver_]->next_implied(); l != 0;
-             l = solvers_[implying_solver_]->next_implied()) {
-            int var = dpll_->find_var_of_term(theory_lit_atom(l));
+        TheorySolver &solver = *solvers_[implying_solver_];
+        int var = -1;
+        for (TheoryLit l = solver.next_implied_var(var); l != 0; l = solver.next_implied_var(var)) {
+            // the variable the solver names must still stand for the atom
+            if (var < 0 || static_cast<std::size_t>(var) >= vars_.size() ||
+                vars_[static_cast<std::size_t>(var)].atom != theory_lit_atom(l)) {
+                var = dpll_->find_var_of_term(theory_lit_atom(l));
+            }
             // an assigned literal keeps the reason it was assigned with
             if (var < 0 || !lbool_undef(dpll_->value_of_var(var))) {
                 continue;

@@ -185,12 +185,26 @@ private:
     TheorySolver *fp_solver_ = nullptr;
     // What the manager keeps of an engine variable, in one record: every
     // assigned literal reads its mask and atom, an implied one its solver.
-    struct VarSlot {
+    // The first kKeyed solvers also get the key they answered for the atom
+    // with each assignment (32 bytes: a slot never spans two cache lines).
+    static constexpr std::size_t kKeyed = 2;
+    struct alignas(32) VarSlot {
         Term *atom = nullptr;
         std::uint32_t wants = 0;     // bit i: solver i gets its assignments
+        std::uint32_t keys[kKeyed] = {};
         std::int8_t implied_by = -1; // the solver that implied it last
     };
     std::vector<VarSlot> vars_;
+    // Bit v: variable v has a solver that gets its assignments (its slot's
+    // mask is not empty), one word for every 64 slots. The engine asks this
+    // of every literal it assigns, theory atom or not: a dense bit set stays
+    // in the cache where the slots would not.
+    std::vector<std::uint64_t> wanted_bits_;
+    void set_wanted(std::size_t v, bool on)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (v % 64);
+        wanted_bits_[v / 64] = on ? wanted_bits_[v / 64] | bit : wanted_bits_[v / 64] & ~bit;
+    }
     std::uint32_t solvers_with_atoms_ = 0; // bit i: solver i was told an atom
     int conflict_solver_ = -1;
     std::size_t implying_solver_ = 0;

@@ -33,6 +33,9 @@ inline TheoryLit make_theory_lit(Term *atom, bool negated)
 struct TellAtomResult {
     bool owned = false;
     bool wants_assignments = false;
+    // The solver's own name of the atom (0: none), handed back with every
+    // assignment of it (see TheorySolver::tell_engine_atom).
+    std::uint32_t key = 0;
 };
 
 // How the manager adds a lemma's clause.
@@ -88,6 +91,12 @@ public:
     // Where the solver reports the equalities between terms it derives.
     virtual void set_eq_listener(EqPropagationHub *hub);
     virtual TellAtomResult tell_atom(Term *atom);
+    // tell_atom for an atom that an engine variable stands for: the
+    // result's key comes back with each assignment of the atom
+    // (assume_keyed), and the variable with each implication of it
+    // (next_implied_var), so that neither needs a look-up by the term. By
+    // default these are the plain calls.
+    virtual TellAtomResult tell_engine_atom(Term *atom, int /*var*/) { return tell_atom(atom); }
     virtual void retract_atom(Term *atom);
     virtual void new_level();
     virtual void cancel_until(unsigned level);
@@ -97,11 +106,22 @@ public:
     virtual void push_backtrack_point();
     virtual void pop_backtrack_point();
     virtual bool assume_literal(TheoryLit lit);
+    // assume_literal for a literal over an atom told with tell_engine_atom,
+    // with the key it answered.
+    virtual bool assume_keyed(TheoryLit lit, std::uint32_t /*key*/) { return assume_literal(lit); }
     virtual bool assume_equality(const TheoryEq &eq);
     virtual bool check(bool partial);
     virtual void get_conflict(std::vector<TheoryLit> &out);
     virtual proof::Proof *conflict_proof();
     virtual TheoryLit next_implied();
+    // next_implied with the engine variable its atom was told with through
+    // tell_engine_atom; -1 when the solver does not know it (the caller
+    // then looks it up, as it must check any variable it gets).
+    virtual TheoryLit next_implied_var(int &var)
+    {
+        var = -1;
+        return next_implied();
+    }
     virtual bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out);
     virtual proof::Proof *explanation_proof(TheoryLit lit);
     // Whether explanations of implied literals stay valid while the literal

@@ -281,6 +281,14 @@ bool Solver::assert_literal(Lit l)
     if (i == NONE) {
         return true;
     }
+    return assert_atom(i, l);
+}
+
+bool Solver::assert_atom(std::uint32_t i, Lit l)
+{
+    if (conflict_.active) {
+        return false;
+    }
     bool neg = lit_negated(l);
     if (!atoms_[i].known) {
         atoms_[i].known = true;
@@ -640,6 +648,21 @@ Lit Solver::next_implied()
     }
     implied_.clear();
     implied_head_ = 0;
+    return 0;
+}
+
+Lit Solver::next_implied(std::uint32_t &tag)
+{
+    while (implied_head_ < implied_.size()) {
+        const auto [l, i] = implied_[implied_head_++];
+        if (!atoms_[i].retracted) {
+            tag = atoms_[i].tag;
+            return l;
+        }
+    }
+    implied_.clear();
+    implied_head_ = 0;
+    tag = NONE;
     return 0;
 }
 

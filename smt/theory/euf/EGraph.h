@@ -89,10 +89,21 @@ public:
     void add_atom(Term *atom);
     void remove_atom(Term *atom);
     bool is_atom(Term *atom) const { return atom_index(atom) != NONE; }
+    static constexpr std::uint32_t NO_INDEX = UINT32_MAX;
+    // The index of a watched atom (NO_INDEX for a term that is none): it
+    // names the atom for the graph's whole life, retracted or not.
+    std::uint32_t index_of_atom(Term *atom) const { return atom_index(atom); }
+    // A number the caller keeps with watched atom i, handed back with its
+    // implications (NO_INDEX until set).
+    void set_atom_tag(std::uint32_t i, std::uint32_t tag) { atoms_[i].tag = tag; }
 
     // Asserts a literal over a watched atom; false when the graph became
     // inconsistent (then get_conflict works until the next backtrack).
     bool assert_literal(Lit l);
+    // The same for a literal over watched atom i (index_of_atom of its
+    // atom), without the look-up.
+    bool assert_atom(std::uint32_t i, Lit l);
+    bool is_equality_atom_at(std::uint32_t i) const { return !atoms_[i].boolean; }
     // Whether a watched atom is an equality (not a Boolean application);
     // false for a term that is no watched atom.
     bool is_equality_atom(Term *atom) const
@@ -107,6 +118,8 @@ public:
 
     // The next literal the graph decided and nobody asserted, or 0.
     Lit next_implied();
+    // The same with the tag of the literal's atom.
+    Lit next_implied(std::uint32_t &tag);
     // The asserted literals that entail an implied literal. A negated
     // equality is explained by its sides' equalities to the sides of an
     // asserted disequality and that disequality.
@@ -225,6 +238,7 @@ private:
         bool boolean = false;
         bool known = false; // asserted or implied
         bool retracted = false;
+        std::uint32_t tag = NONE; // see set_atom_tag
         // an implication is explained by ex = ey, and for a negated
         // equality also by fx = fy and the disequality literal flit
         std::uint32_t ex = NONE, ey = NONE, fx = NONE, fy = NONE;

@@ -150,6 +150,19 @@ TellAtomResult EufSolverInterface::tell_atom(Term *atom)
     return r;
 }
 
+TellAtomResult EufSolverInterface::tell_engine_atom(Term *atom, int var)
+{
+    TellAtomResult r = tell_atom(atom);
+    if (r.wants_assignments) {
+        const std::uint32_t i = egraph_->index_of_atom(atom);
+        if (i != euf::Solver::NO_INDEX) {
+            egraph_->set_atom_tag(i, static_cast<std::uint32_t>(var));
+            r.key = i + 1;
+        }
+    }
+    return r;
+}
+
 void EufSolverInterface::retract_atom(Term *atom)
 {
     if (!egraph_->is_atom(atom)) {
@@ -196,7 +209,26 @@ bool EufSolverInterface::assume_literal(TheoryLit lit)
         write_lit(log_line(4, "EUF") << "assume lit: ", lit);
         logger->endl();
     }
-    pending_.push_back(lit);
+    pending_.emplace_back(lit, euf::Solver::NO_INDEX);
+    if (interface_eqs_.empty()) {
+        return true;
+    }
+    auto it = interface_eqs_.find(reinterpret_cast<Term *>(lit));
+    if (it != interface_eqs_.end()) {
+        it->second->dispose();
+        interface_eqs_.erase(it);
+    }
+    return true;
+}
+
+bool EufSolverInterface::assume_keyed(TheoryLit lit, std::uint32_t key)
+{
+    if (logger->verbosity >= 4) {
+        write_lit(log_line(4, "EUF") << "assume lit: ", lit);
+        logger->endl();
+    }
+    // key - 1 is the atom's index (key 0, no index: NONE)
+    pending_.emplace_back(lit, key - 1);
     if (interface_eqs_.empty()) {
         return true;
     }
@@ -223,7 +255,7 @@ bool EufSolverInterface::assume_equality(const TheoryEq &eq)
         it->second->dispose();
     }
     it->second = eq.clone();
-    pending_.push_back(make_theory_lit(q, false));
+    pending_.emplace_back(make_theory_lit(q, false), egraph_->index_of_atom(q));
     return true;
 }
 
@@ -235,15 +267,24 @@ bool EufSolverInterface::check(bool partial)
     bool consistent = !egraph_->in_conflict();
     // a literal told while the list is walked joins its end
     while (consistent && pending_head_ < pending_.size()) {
-        TheoryLit l = pending_[pending_head_];
-        Term *t = theory_lit_atom(l);
-        if (!egraph_->is_atom(t)) {
-            egraph_->add_atom(t);
+        const auto [l, known] = pending_[pending_head_];
+        std::uint32_t i = known;
+        if (i == euf::Solver::NO_INDEX) {
+            Term *t = theory_lit_atom(l);
+            i = egraph_->index_of_atom(t);
+            if (i == euf::Solver::NO_INDEX) {
+                egraph_->add_atom(t);
+                i = egraph_->index_of_atom(t);
+            }
         }
-        if (egraph_->is_equality_atom(t)) {
-            ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
+        if (i != euf::Solver::NO_INDEX) {
+            if (egraph_->is_equality_atom_at(i)) {
+                ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
+            }
+            consistent = egraph_->assert_atom(i, l);
+        } else {
+            consistent = egraph_->assert_literal(l);
         }
-        consistent = egraph_->assert_literal(l);
         ++pending_head_;
     }
     if (pending_head_ == pending_.size()) {
@@ -300,6 +341,14 @@ void EufSolverInterface::expand_interface_eqs(const std::vector<euf::Lit> &lits,
 proof::Proof *EufSolverInterface::conflict_proof() { return egraph_->conflict_proof(); }
 
 TheoryLit EufSolverInterface::next_implied() { return egraph_->next_implied(); }
+
+TheoryLit EufSolverInterface::next_implied_var(int &var)
+{
+    std::uint32_t tag = euf::Solver::NO_INDEX;
+    const TheoryLit l = egraph_->next_implied(tag);
+    var = tag == euf::Solver::NO_INDEX ? -1 : static_cast<int>(tag);
+    return l;
+}
 
 bool EufSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
 {

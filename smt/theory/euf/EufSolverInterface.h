@@ -70,17 +70,22 @@ public:
     void set_logger(LogStream *l) override;
     void set_eq_listener(EqPropagationHub *hub) override;
     TellAtomResult tell_atom(Term *atom) override;
+    // The key is the atom's index in the graph plus one; the variable is
+    // the tag of the atom there.
+    TellAtomResult tell_engine_atom(Term *atom, int var) override;
     void retract_atom(Term *atom) override;
     void new_level() override;
     void cancel_until(unsigned level) override;
     void push_backtrack_point() override { ++depth_; }
     void pop_backtrack_point() override { --depth_; }
     bool assume_literal(TheoryLit lit) override;
+    bool assume_keyed(TheoryLit lit, std::uint32_t key) override;
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
     TheoryLit next_implied() override;
+    TheoryLit next_implied_var(int &var) override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
     proof::Proof *explanation_proof(TheoryLit lit) override;
     // The e-graph's explanations follow paths of its proof forest, which
@@ -115,7 +120,8 @@ private:
     unsigned depth_ = 0;
     // literals told and not yet asserted to the graph: those from pending_head_ on
     // (the list keeps its room; it is emptied once every literal is asserted)
-    std::vector<TheoryLit> pending_;
+    // (each with its atom's index in the graph when known, else NO_INDEX)
+    std::vector<std::pair<TheoryLit, std::uint32_t>> pending_;
     std::size_t pending_head_ = 0;
     std::unordered_map<Term *, TheoryEq *> interface_eqs_;
     std::unordered_map<Term *, Term *> model_;

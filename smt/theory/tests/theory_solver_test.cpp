@@ -296,3 +296,72 @@ TEST(EnvironmentTheories, OwnManagerUnlessReplaced)
 }
 
 } // namespace
+
+namespace {
+
+// Atoms told for engine variables come back by their keys and name their
+// variables in implications; a key of 0 (none) still asserts by the term,
+// and a variable told again for an atom replaces the one before.
+TEST(EufSolver, KeyedAssignmentsAndImpliedVariables)
+{
+    Terms t;
+    Configuration config;
+    EufSolverInterface euf(&config.theory.euf, &t.tm);
+    Term *ab = t.tm.make_equal(t.a, t.b), *bc = t.tm.make_equal(t.b, t.c), *ac = t.tm.make_equal(t.a, t.c);
+    Term *leq = t.tm.make_leq(t.x, t.y);
+    const TellAtomResult rab = euf.tell_engine_atom(ab, 10), rbc = euf.tell_engine_atom(bc, 11);
+    const TellAtomResult rac = euf.tell_engine_atom(ac, 12);
+    EXPECT_FALSE(euf.tell_engine_atom(leq, 13).wants_assignments);
+    for (const TellAtomResult &r : {rab, rbc, rac}) {
+        EXPECT_TRUE(r.wants_assignments);
+        EXPECT_NE(r.key, 0u);
+    }
+    EXPECT_NE(rab.key, rbc.key);
+    EXPECT_NE(rbc.key, rac.key);
+
+    struct Case {
+        const char *what;
+        int told_again; // the variable a = c is told with again first (-1: none)
+        bool plain_bc;  // b = c through assume_literal instead of its key
+        int expected_var;
+    };
+    const Case cases[] = {
+        {"both keyed", -1, false, 12},
+        {"one plain", -1, true, 12},
+        {"told again", 20, false, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.told_again >= 0) {
+            EXPECT_EQ(euf.tell_engine_atom(ac, c.told_again).key, rac.key);
+        }
+        euf.new_level();
+        ASSERT_TRUE(euf.assume_keyed(make_theory_lit(ab, false), rab.key));
+        ASSERT_TRUE(c.plain_bc ? euf.assume_literal(make_theory_lit(bc, false))
+                               : euf.assume_keyed(make_theory_lit(bc, false), rbc.key));
+        ASSERT_TRUE(euf.check(true));
+        int var = -1;
+        EXPECT_EQ(euf.next_implied_var(var), make_theory_lit(ac, false));
+        EXPECT_EQ(var, c.expected_var);
+        EXPECT_EQ(euf.next_implied_var(var), 0u);
+        euf.cancel_until(0);
+    }
+    // without a key the literal is found by its atom: a != c clashes
+    euf.new_level();
+    euf.assume_keyed(make_theory_lit(ab, false), rab.key);
+    euf.assume_keyed(make_theory_lit(bc, false), rbc.key);
+    euf.assume_keyed(make_theory_lit(ac, true), 0);
+    EXPECT_FALSE(euf.check(true));
+    std::vector<TheoryLit> confl;
+    euf.get_conflict(confl);
+    EXPECT_EQ(confl.size(), 3u);
+    euf.cancel_until(0);
+    // the plain call names no variable
+    euf.new_level();
+    euf.assume_literal(make_theory_lit(ab, false));
+    euf.assume_literal(make_theory_lit(bc, false));
+    ASSERT_TRUE(euf.check(true));
+    EXPECT_EQ(euf.next_implied(), make_theory_lit(ac, false));
+}
+
+} // namespace
