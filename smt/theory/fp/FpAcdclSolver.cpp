@@ -488,12 +488,29 @@ bool FpAcdclSolver::check(bool partial)
         }
         learn_from(make_theory_lit(atom, false), z.why);
     }
-    std::vector<FpDerivedLiteral> pinned;
+    std::vector<FpDerivedLiteral> pinned, ordered;
     for (FpOrderFact &z : nan_facts) {
         to_inputs(z.why);
         learn_from(make_theory_lit(z.atom, false), z.why);
-        if (term_manager->get_decl_tag(z.atom->get_decl()) == EQ) {
+        SymbolTag tag = term_manager->get_decl_tag(z.atom->get_decl());
+        if (tag == EQ) {
             pinned.push_back({make_theory_lit(z.atom, false), z.why});
+        } else if (tag == FP_LT) {
+            ordered.push_back({make_theory_lit(z.atom, false), z.why});
+        }
+    }
+    // the order that differences of one sign give meets the literals'
+    // orderings (`z - x = -5` beside `x <= z` moved x's bound 5 per step)
+    if (!ordered.empty()) {
+        std::vector<TheoryLit> with_order = order_literals;
+        for (FpDerivedLiteral &d : ordered) {
+            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
+                with_order.push_back(d.literal);
+            }
+        }
+        if (!check_fp_order(*term_manager, with_order, conflict_, nullptr)) {
+            to_inputs(conflict_);
+            return false;
         }
     }
     // a compound term pinned to a number: the literals over it, with the

@@ -510,7 +510,8 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
     }
     for (Term *t : order) {
         std::vector<const Unary *> group = by_term[t];
-        if (group.size() < 2 && !group[0]->pulled) {
+        const bool difference = nan_facts && tm.get_decl_tag(t->get_decl()) == FP_SUB;
+        if (group.size() < 2 && !group[0]->pulled && !difference) {
             continue;
         }
         Format f;
@@ -521,6 +522,35 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
         // one number left, through the values of the term's own operation
         bool one_number = left.size() == 1 && left[0].first == left[0].second && left != nan_only &&
                           std::any_of(group.begin(), group.end(), [](const Unary *u) { return u->own; });
+        if (!left.empty() && nan_facts && !one_number && left != nan_only) {
+            // a difference a - b of one sign orders a and b: the exact
+            // difference of two numbers is a multiple of the least
+            // subnormal, so rounding keeps its sign, and an infinite
+            // operand gives the infinity of the order
+            Term *a = nullptr, *b = nullptr;
+            if (tm.get_decl_tag(t->get_decl()) == FP_SUB && t->get_arity() == 3) {
+                a = t->get_arg(1);
+                b = t->get_arg(2);
+            }
+            const bool positive = !(left.front().first < f.least_subnormal());
+            const bool negative = !(negated_position(f.least_subnormal()) < left.back().second) &&
+                                  !(left.front().first < f.minus_inf());
+            if (a && a != b && (positive || negative)) {
+                std::vector<TheoryLit> why;
+                for (const Unary *u : group) {
+                    for (TheoryLit l : u->why) {
+                        if (std::find(why.begin(), why.end(), l) == why.end()) {
+                            why.push_back(l);
+                        }
+                    }
+                }
+                nan_facts->push_back({positive ? tm.make_fp_lt(b, a) : tm.make_fp_lt(a, b), std::move(why)});
+            }
+            continue;
+        }
+        if (group.size() < 2 && !group[0]->pulled) {
+            continue; // one literal over a difference: its order only
+        }
         if (!left.empty() && (!nan_facts || (left != nan_only && !one_number))) {
             continue;
         }

@@ -467,6 +467,16 @@ const Fixture fixtures[] = {
      "(assert (fp.eq (fp.div RNE x (fp.neg x)) (fp.add RNE y z)))"
      "(assert (fp.lt (fp.add RNE y z) (fp.neg ((_ to_fp 5 11) RNE 1.0))))",
      "unsat"},
+    // z - x = -5 puts z below x (before: x's bound moved 5 per step)
+    {"difference_of_one_sign_against_an_ordering",
+     "(declare-const x Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.sub RNE z x) (fp.neg ((_ to_fp 5 11) RNE 5.0))))(assert (fp.leq x z))",
+     "unsat"},
+    {"difference_of_a_maximum_and_a_minimum",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.max (fp.neg ((_ to_fp 5 11) RNE 5.0)) y) (fp.sub RNE z x)))"
+     "(assert (fp.eq x (fp.min (fp.min ((_ to_fp 5 11) RNE 255.5) y) (fp.max (_ NaN 5 11) z))))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -865,6 +875,54 @@ TEST(AcdclSolver, OperationsOfAnOperandAndItsNegationTakeFewValues)
         ASSERT_EQ(facts.size(), 1u);
         EXPECT_EQ(facts[0].atom, tm.make_equal(q, minus_one));
         EXPECT_EQ(facts[0].why, std::vector<TheoryLit>{l});
+    }
+}
+
+// A difference a - b that the literals leave of one sign orders a and b:
+// for every value v of a small format, (a - b) = v gives the fact b < a
+// for a positive number v, a < b for a negative one, none otherwise; and
+// every a, b whose difference rounds to v in any mode stand in that order.
+TEST(AcdclSolver, DifferencesOfOneSignOrderTheirOperands)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *ft = tm.get_fp_type(e, s);
+    Term *a = tm.make_constant(tm.make_symbol("a", ft)), *b = tm.make_constant(tm.make_symbol("b", ft));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    Term *d = tm.make_fp_sub(r, a, b);
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    for (const IEEEFloat &v : values) {
+        SCOPED_TRACE(v.to_string());
+        TheoryLit is_v = make_theory_lit(tm.make_equal(d, tm.make_fp_number(v.get_bits(), e, s)), false);
+        std::vector<TheoryLit> conflict;
+        std::vector<fp::FpOrderFact> facts;
+        ASSERT_TRUE(fp::check_fp_unary(tm, {is_v}, {}, conflict, &facts));
+        const bool number = !v.is_nan() && !v.is_zero();
+        ASSERT_EQ(facts.size(), number ? 1u : 0u);
+        if (!number) {
+            continue;
+        }
+        EXPECT_EQ(facts[0].atom, v.is_negative() ? tm.make_fp_lt(a, b) : tm.make_fp_lt(b, a));
+        EXPECT_EQ(facts[0].why, std::vector<TheoryLit>{is_v});
+        for (const IEEEFloat &x : values) {
+            for (const IEEEFloat &y : values) {
+                for (int m = 0; m < 5; ++m) {
+                    IEEEFloat w = x;
+                    w.set_rounding_mode(m);
+                    w.sub(y);
+                    if (w.get_bits() == v.get_bits()) {
+                        ASSERT_TRUE(v.is_negative() ? x.less(y) : y.less(x)) << x.to_string() << " - " << y.to_string();
+                    }
+                }
+            }
+        }
     }
 }
 
