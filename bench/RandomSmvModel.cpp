@@ -916,7 +916,11 @@ Model Generator::run() {
 
 }  // namespace
 
-Model random_smv_model(uint64_t seed) { return Generator(seed).run(); }
+Model random_smv_model(uint64_t seed) {
+  Model m = Generator(seed).run();
+  m.seed = seed;
+  return m;
+}
 
 namespace {
 
@@ -1329,6 +1333,10 @@ class InfiniteGenerator {
 
 }  // namespace
 
-Model random_infinite_model(uint64_t seed) { return InfiniteGenerator(seed).run(); }
+Model random_infinite_model(uint64_t seed) {
+  Model m = InfiniteGenerator(seed).run();
+  m.seed = seed;
+  return m;
+}
 
 }  // namespace crosscheck

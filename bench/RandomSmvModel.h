@@ -56,6 +56,7 @@ struct Model {
   std::vector<Property> props;
   bool has_fairness = false;
   bool has_compassion = false;  // only the BDD LTL checker takes COMPASSION
+  uint64_t seed = 0;            // the seed it is drawn from
 };
 
 // The model of the given seed.

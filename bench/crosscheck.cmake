@@ -3,12 +3,21 @@
 # (seeds 101-120 hold seed 107, whose fairness constraint over an otherwise
 # unread variable once made k-liveness prove false properties, and seed 106,
 # whose justice constraint is a case that simplifies to a conjunction: the
-# tableau translation stopped the shell on it).
+# tableau translation stopped the shell on it). In the quick set the
+# k-liveness and IC3 engines on the SAT and the SMT solver share each
+# model's properties: every property still meets each technique once.
 add_executable(smv_crosscheck ${CMAKE_CURRENT_SOURCE_DIR}/smv_crosscheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RandomSmvModel.cpp)
 vantor_target_defaults(smv_crosscheck)
 add_test(NAME crosscheck/fixed_seeds
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 101-120 --quick --timeout 10)
 set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
+# Seeds found by longer sweeps of finite models, with the engines that
+# failed on them: 20024 (an LTL property of the boolean model written and
+# read back reads a define of next() of a frozen variable: the tableau
+# construction stopped the shell).
+add_test(NAME crosscheck/finite_found
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 20024 --engines rt-bool-ltl --timeout 10)
+set_tests_properties(crosscheck/finite_found PROPERTIES TIMEOUT 120)
 # Infinite-state models through the SMT engines, verdicts held against each
 # other and traces re-executed.
 add_test(NAME crosscheck/infinite_seeds

@@ -27,7 +27,8 @@
 // summary (also every N models with --progress); with --keep the model of
 // every failing seed (and the last script run on it) is written into DIR. Exits 1 when anything failed, 2
 // on a usage error. --quick runs a small engine set in one process (the
-// properties given as formulas), as the test suite does. --infinite draws
+// properties given as formulas; the twins of a technique on the SAT and the
+// SMT solver share each model's properties), as the test suite does. --infinite draws
 // infinite-state models (unbounded integers and reals) instead and runs
 // the SMT engines on them in one process: with no reference engine there,
 // any two definite verdicts on a property must agree, and every
@@ -95,6 +96,11 @@ enum EngineFlags : unsigned {
   kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
   kInvarAsLtl = 16,   // reads a formula given with -p as LTL: an invariant
                       // p goes to it as G (p)
+  kQuickEven = 32,    // in the quick set, shares the properties with its twin
+  kQuickOdd = 64,     // on the other solver (the same technique): of those
+                      // it answers, an Even one takes the first, third, ...
+                      // on odd seeds and the second, fourth, ... on even
+                      // seeds, its Odd twin the others: each is asked once
 };
 
 struct Engine {
@@ -123,7 +129,7 @@ const std::vector<Engine> kEngines = {
     {"invar_bmc_inc-dual", Target::Invar, "go_bmc", "check_invar_bmc_inc -a dual -k 12 -P {P}", 0},
     {"invar_bmc_inc-zigzag", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", kQuick},
     {"invar_bmc_inc-fals", Target::Invar, "go_bmc", "check_invar_bmc_inc -a falsification -k 12 -P {P}", 0},
-    {"ic3", Target::Invar, "go_bmc", "check_invar_ic3 -P {P}", kQuick},
+    {"ic3", Target::Invar, "go_bmc", "check_invar_ic3 -P {P}", kQuick | kQuickEven},
     {"ic3-g", Target::Invar, "go_bmc", "check_invar_ic3 -g -P {P}", 0},
     {"ic3-aic3", Target::Invar, "go_bmc", "check_invar_ic3 -a aic3 -P {P}", 0},
     {"ic3-bmc", Target::Invar, "go_bmc", "check_invar_ic3 -a bmc -k 12 -P {P}", 0},
@@ -132,7 +138,7 @@ const std::vector<Engine> kEngines = {
     {"ic3-itps", Target::Invar, "go_bmc", "check_invar_ic3 -a itps -P {P}", 0},
     {"ic3-dar", Target::Invar, "go_bmc", "check_invar_ic3 -a dar -P {P}", 0},
     {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
-    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick},
+    {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick | kQuickOdd},
     {"ic3-smt-plain", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -a ic3 -P {P}", 0},
     {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", kInvarAsLtl},
     {"prop_as_invar_ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_property_as_invar_ic3 -s -P {P}", kInvarAsLtl},
@@ -187,8 +193,8 @@ const std::vector<Engine> kEngines = {
     {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal},
     {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
      "set bmc_sbmc_gf_fg_opt 0"},
-    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick},
-    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick},
+    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven},
+    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick | kQuickOdd},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
@@ -346,6 +352,22 @@ std::optional<Verdict> parse_abstraction_verdict(const std::string& err_segment)
   return v;
 }
 
+// The properties the engine checks in this run: those it answers, but in
+// the quick set only its share of them with its twin (every engine of the
+// set runs, and each property goes to one of the two; which half goes to
+// which alternates with the seed).
+std::vector<const Property*> checked_properties(const Options& opt, const Engine& e, const Model& m) {
+  const bool shared = opt.quick && opt.only.empty() && (e.flags & (kQuickEven | kQuickOdd));
+  std::vector<const Property*> res;
+  uint64_t answered = m.seed + 1;
+  for (const Property& p : m.props) {
+    if (formula_for(e, p, m).empty()) continue;
+    const bool even = answered++ % 2 == 0;
+    if (!shared || even == ((e.flags & kQuickEven) != 0)) res.push_back(&p);
+  }
+  return res;
+}
+
 struct Failure {
   std::string engine, property, what;
 };
@@ -420,9 +442,9 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     no_trace_exec = no_trace_exec || (e->flags & kNoTraceExec);
     if (!names.empty()) names += ',';
     names += e->name;
-    for (const Property& p : m.props) {
-      std::string f = formula_for(*e, p, m);
-      if (f.empty()) continue;
+    for (const Property* checked : checked_properties(opt, *e, m)) {
+      const Property& p = *checked;
+      const std::string f = formula_for(*e, p, m);
       std::string command = e->command;
       if (by_formula) {
         const bool as_ltl = (e->flags & kInvarAsLtl) && p.kind == crosscheck::PropKind::Invar;
@@ -473,16 +495,16 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   for (const Engine* e : engines) {
     EngineResult& r = res[e->name];
     r.deadlock_free = deadlock_free;
-    for (const Property& p : m.props)
-      if (!formula_for(*e, p, m).empty()) {
-        const std::string& seg = out.of(e->name, p.name);
-        const std::optional<Verdict> abstraction = parse_abstraction_verdict(err.of(e->name, p.name));
-        r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(seg);
-        // An abstraction whose refinement cannot rule out a spurious trace
-        // leaves the property unknown: sound, but a fault of the engine.
-        if (seg.find("Failure in abstraction refinement") != std::string::npos)
-          failures.push_back({e->name, p.name, "the abstraction refinement failed"});
-      }
+    for (const Property* checked : checked_properties(opt, *e, m)) {
+      const Property& p = *checked;
+      const std::string& seg = out.of(e->name, p.name);
+      const std::optional<Verdict> abstraction = parse_abstraction_verdict(err.of(e->name, p.name));
+      r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(seg);
+      // An abstraction whose refinement cannot rule out a spurious trace
+      // leaves the property unknown: sound, but a fault of the engine.
+      if (seg.find("Failure in abstraction refinement") != std::string::npos)
+        failures.push_back({e->name, p.name, "the abstraction refinement failed"});
+    }
   }
   // A trace that fails, and one the executors refuse as incomplete (a
   // variable outside its language, or a value missing at a step).

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/writers/compileWrite.h"
@@ -215,10 +216,14 @@ Prop* Prop_Rewriter::rewrite() {
     // A formula that reads no next-state variable can hold next() only over
     // frozen variables, constants and defines of them, where next(e) is e;
     // the engines that take the copy expect next() over state variables
-    // only, so it is taken away.
+    // only, so it is taken away. A define's body may hold such a next()
+    // too: then the copy is the formula with its defines expanded.
     if (rewritable) {
-      result->prop = Expr_map_next(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), result->prop,
-                                   [](Node* next) { return node_get_left(next); });
+      NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+      auto drop_next = [](Node* next) { return node_get_left(next); };
+      Node* flat = Compile_flatten_expr_expanding_defines(st, result->prop, nullptr);
+      Node* flat_dropped = Expr_map_next(nodes, flat, drop_next);
+      result->prop = flat_dropped != flat ? flat_dropped : Expr_map_next(nodes, result->prop, drop_next);
     }
     return result;
   }

@@ -44,6 +44,15 @@ private:
     int node(Term *t);
     void add_edge(Term *a, Term *b, bool strict, bool identity, std::vector<TheoryLit> why);
     void add_identities_of(Term *t);
+    // +1 when identities make t +0, -1 when -0 (their reasons appended
+    // to `why`), else 0.
+    int zero_sign(Term *t, std::vector<TheoryLit> &why);
+    // The zero of that sign in t's format.
+    Term *signed_zero(Term *t, bool negative) const;
+    // Identities that zeros give: a sum with the zero that gives its other
+    // operand back in the sum's rounding mode, a difference likewise, and
+    // the operand of a negation that is a zero.
+    void add_zero_identities();
     // The strict edges of the graph, each with its source node.
     std::vector<std::pair<int, const Edge *>> strict_edges() const;
     // The constants of the graph that are numbers, with their nodes.
@@ -232,6 +241,87 @@ void OrderGraph::add_identities_of(Term *t)
     if (operand) {
         add_edge(t, operand, false, true, {});
         add_edge(operand, t, false, true, {});
+    }
+}
+
+Term *OrderGraph::signed_zero(Term *t, bool negative) const
+{
+    unsigned e = 0, sw = 0;
+    tm_.is_fp_type(t->get_type(), &e, &sw);
+    return tm_.make_fp_number(negative ? Number::power_of_two(e + sw) : Number(0L), e, sw);
+}
+
+int OrderGraph::zero_sign(Term *t, std::vector<TheoryLit> &why)
+{
+    IEEEFloat v(2, 1, 0);
+    if (constant(t, v)) {
+        return !v.is_zero() ? 0 : v.is_negative() ? -1 : 1;
+    }
+    auto it = ids_.find(t);
+    if (it == ids_.end()) {
+        return 0;
+    }
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        if (constant(terms_[u], v) && v.is_zero() && path(it->second, static_cast<int>(u), true, why, nullptr)) {
+            return v.is_negative() ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+// x + -0, -0 + x and x - +0 are x unless rounding down (+0 + -0 is -0
+// then); rounding down, x + +0, +0 + x and x - -0 are x (-0 + +0 stays -0).
+// A zero's negation is the other zero. Each new identity may make further
+// terms zeros, so the rules run until nothing changes.
+void OrderGraph::add_zero_identities()
+{
+    std::unordered_set<int> done;
+    auto join = [&](int u, Term *other, const std::vector<TheoryLit> &why) {
+        done.insert(u);
+        add_edge(terms_[static_cast<std::size_t>(u)], other, false, true, why);
+        add_edge(other, terms_[static_cast<std::size_t>(u)], false, true, why);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < terms_.size(); ++i) {
+            const int u = static_cast<int>(i);
+            Term *t = terms_[i];
+            if (done.count(u)) {
+                continue;
+            }
+            std::vector<TheoryLit> why;
+            if (t->get_arity() == 1 && tm_.is_fp_neg_decl(t->get_decl())) {
+                if (const int sign = zero_sign(t, why)) {
+                    // the operand is the other zero
+                    done.insert(u);
+                    Term *x = t->get_arg(0), *zero = signed_zero(t, sign > 0);
+                    add_edge(x, zero, false, true, why);
+                    add_edge(zero, x, false, true, why);
+                    changed = true;
+                } else if (const int inner = zero_sign(t->get_arg(0), why)) {
+                    join(u, signed_zero(t, inner > 0), why);
+                    changed = true;
+                }
+                continue;
+            }
+            bool add = false;
+            if (!sum_or_difference(t, add) || tm_.rounding_code(t->get_arg(0)->get_decl()) < 0) {
+                continue;
+            }
+            const bool down = t->get_arg(0) == tm_.make_round_toward_negative();
+            // the zero sign that gives the other operand back, added
+            const int neutral = down ? 1 : -1;
+            if (zero_sign(t->get_arg(2), why) == (add ? neutral : -neutral)) {
+                join(u, t->get_arg(1), why);
+                changed = true;
+                continue;
+            }
+            why.clear();
+            if (add && zero_sign(t->get_arg(1), why) == neutral) {
+                join(u, t->get_arg(2), why);
+                changed = true;
+            }
+        }
     }
 }
 
@@ -459,6 +549,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
         Decl *d = a->get_decl();
         const bool neg = theory_lit_negated(l);
         if (!closed && neg && (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d))) {
+            add_zero_identities();
             close_numbers(literals); // the identities are in: numbers by them
             closed = true;
         }
@@ -499,6 +590,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
         }
     }
     if (!closed) {
+        add_zero_identities();
         close_numbers(literals);
     }
     // a product with a zero constant is a zero or NaN (the terms in the

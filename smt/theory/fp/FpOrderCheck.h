@@ -1,10 +1,13 @@
 #pragma once
 // Relations between floating-point terms that intervals cannot hold,
 // checked over a conjunction of literals before the interval search:
-// - identities: equal terms by an equality literal, and the operations that
+// - identities: equal terms by an equality literal, the operations that
 //   give back their operand in every rounding mode (x * 1, 1 * x, x / 1,
-//   x + -0, -0 + x, x - +0, -(-x)); a disequality between identical terms
-//   is a conflict;
+//   -(-x)), and in a fixed rounding mode the sums and differences with the
+//   zero that gives the other operand back (x + -0, -0 + x, x - +0; rounding
+//   down x + +0, +0 + x, x - -0), the zero a constant or a term that
+//   identities make one (y = -0, -y = +0); a disequality between identical
+//   terms is a conflict;
 // - orderings: x < y, x <= y, IEEE equalities, and negated comparisons
 //   between terms known not to be NaN (by a literal, through identities, as
 //   an operand of a sum, difference, product, quotient or negation that is

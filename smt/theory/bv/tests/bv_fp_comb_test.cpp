@@ -949,7 +949,10 @@ TEST(BvFpCombination, OpenWordsOfEachPartKeepToItsOwnSymbols)
 // which only B's -y < t says (mode 2: "mixed lemma"); and in the last two
 // rows the interval search's ordering conflicts leave no fact over shared
 // terms that refutes a side (mode 2: "can't interpolate an ordering
-// conflict"), so their literals are interpolated without the search.
+// conflict"), so their literals are interpolated without the search. The
+// two rows after them need x + t = t for a negative zero x: with proofs on
+// the interval search walked t's values (mode 2 never answered), and the
+// ordering check now knows the sums that give an operand back.
 TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
 {
     const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
@@ -974,6 +977,10 @@ TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
         {{"(fp.isZero (fp.max (fp.add RNE x t) t))", "(= (fp.abs x) s)", "(and (fp.isInfinite t) (not (fp.isNegative t)))",
           "(= s (_ -oo 5 11))"},
          {"(fp.eq y s)", "(= (fp.abs s) (fp.neg (_ -oo 5 11)))", "(not (fp.isZero (fp.max (fp.add RNE y t) t)))"}},
+        {{"(= (fp.max (fp.add RNE x t) t) t)", "(and (fp.isZero x) (fp.isNegative x))"},
+         {"(= (fp.neg y) (_ +zero 5 11))", "(not (= (fp.max (fp.add RNE y t) t) t))"}},
+        {{"(= (fp.add RNE x t) t)", "(= (fp.neg x) (_ +zero 5 11))", "(= s x)"},
+         {"(not (= (fp.add RNE y t) t))", "(= y (_ -zero 5 11))"}},
     };
     for (const Case &c : cases) {
         expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});

@@ -8,6 +8,7 @@
 #include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpLeafSubstitution.h"
+#include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
@@ -1008,6 +1009,74 @@ TEST(AcdclSolver, ArithmeticOfANumberAndAFiniteConstantIsANumber)
                             break;
                         }
                         ASSERT_FALSE(r.is_nan()) << op << " " << c.to_string() << " " << v.to_string();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A sum or difference with a zero operand that the literals fix, against
+// its other operand: the ordering check (which also runs with proofs on)
+// refutes `not (= sum x)` exactly when the operation gives x back for every
+// value of x in that rounding mode, by exact arithmetic over a small
+// format. The zero is the constant itself, a variable equal to it, or a
+// variable whose negation is the other zero. Before, only the interval
+// search could refute such literals, one value of x at a time.
+TEST(AcdclSolver, SumsWithTheNeutralZeroAreTheirOtherOperand)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *f = tm.get_fp_type(e, s);
+    Term *x = tm.make_constant(tm.make_symbol("x", f)), *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *zeros[] = {tm.make_fp_number(Number(0L), e, s), tm.make_fp_number(Number::power_of_two(e + s), e, s)};
+    Term *modes[] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                     tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    auto pos = [](Term *a) { return make_theory_lit(a, false); };
+    for (int mode = 0; mode < 5; ++mode) {
+        for (int negative = 0; negative < 2; ++negative) {
+            const IEEEFloat zero = IEEEFloat::from_bits(negative ? Number::power_of_two(e + s) : Number(0L), e, s);
+            for (int shape = 0; shape < 4; ++shape) {
+                const bool add = shape < 2, zero_first = shape % 2 == 1;
+                bool identity = true;
+                for (const IEEEFloat &v : values) {
+                    IEEEFloat r = zero_first ? zero : v;
+                    r.set_rounding_mode(mode);
+                    if (add) {
+                        r.add(zero_first ? v : zero);
+                    } else {
+                        r.sub(zero_first ? v : zero);
+                    }
+                    identity = identity && IEEEFloat::canonical_bits(r.get_bits(), e, s) == v.get_bits();
+                }
+                // the zero as the constant, as y = zero, as -y = the other zero
+                for (int form = 0; form < 3; ++form) {
+                    Term *z = form == 0 ? zeros[negative] : y;
+                    Term *a = zero_first ? z : x, *b = zero_first ? x : z;
+                    Term *op = add ? tm.make_fp_add(modes[mode], a, b) : tm.make_fp_sub(modes[mode], a, b);
+                    if (op->get_arity() != 3) {
+                        continue; // the term manager gave the operand back itself
+                    }
+                    SCOPED_TRACE(term_repr(op) + (form == 0 ? "" : form == 1 ? ", y a zero" : ", -y a zero"));
+                    std::vector<TheoryLit> literals{make_theory_lit(tm.make_equal(op, x), true)};
+                    if (form == 1) {
+                        literals.push_back(pos(tm.make_equal(y, zeros[negative])));
+                    } else if (form == 2) {
+                        literals.push_back(pos(tm.make_equal(tm.make_fp_neg(y), zeros[1 - negative])));
+                    }
+                    std::vector<TheoryLit> conflict;
+                    EXPECT_EQ(fp::check_fp_order(tm, literals, conflict), !identity);
+                    if (identity) {
+                        std::sort(literals.begin(), literals.end());
+                        EXPECT_EQ(conflict, literals);
                     }
                 }
             }
