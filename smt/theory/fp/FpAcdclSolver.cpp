@@ -490,6 +490,9 @@ bool FpAcdclSolver::check(bool partial)
     }
     std::vector<FpDerivedLiteral> pinned, ordered;
     for (FpOrderFact &z : nan_facts) {
+        if (z.atom->get_arity() == 0) {
+            continue; // folded to a constant by the term manager
+        }
         to_inputs(z.why);
         learn_from(make_theory_lit(z.atom, false), z.why);
         SymbolTag tag = term_manager->get_decl_tag(z.atom->get_decl());
