@@ -194,7 +194,7 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
     }
     vars_[v].atom = atom;
     vars_[v].wants = 0;
-    std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), 0u);
+    std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), std::uint64_t(0));
     set_wanted(v, false);
     model_stale_ = true;
     if (!is_theory_atom(atom)) {
@@ -244,7 +244,7 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
     }
     vars_[v].atom = nullptr;
     vars_[v].wants = 0;
-    std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), 0u);
+    std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), std::uint64_t(0));
     set_wanted(v, false);
     tm_equality_vars_.erase(var);
     for (std::size_t i = collected_atoms_.size(); i-- > 0;) {

@@ -191,8 +191,8 @@ private:
     struct alignas(32) VarSlot {
         Term *atom = nullptr;
         std::uint32_t wants = 0;     // bit i: solver i gets its assignments
-        std::uint32_t keys[kKeyed] = {};
         std::int8_t implied_by = -1; // the solver that implied it last
+        std::uint64_t keys[kKeyed] = {};
     };
     std::vector<VarSlot> vars_;
     // Bit v: variable v has a solver that gets its assignments (its slot's

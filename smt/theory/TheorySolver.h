@@ -35,7 +35,7 @@ struct TellAtomResult {
     bool wants_assignments = false;
     // The solver's own name of the atom (0: none), handed back with every
     // assignment of it (see TheorySolver::tell_engine_atom).
-    std::uint32_t key = 0;
+    std::uint64_t key = 0;
 };
 
 // How the manager adds a lemma's clause.
@@ -108,7 +108,7 @@ public:
     virtual bool assume_literal(TheoryLit lit);
     // assume_literal for a literal over an atom told with tell_engine_atom,
     // with the key it answered.
-    virtual bool assume_keyed(TheoryLit lit, std::uint32_t /*key*/) { return assume_literal(lit); }
+    virtual bool assume_keyed(TheoryLit lit, std::uint64_t /*key*/) { return assume_literal(lit); }
     virtual bool assume_equality(const TheoryEq &eq);
     virtual bool check(bool partial);
     virtual void get_conflict(std::vector<TheoryLit> &out);

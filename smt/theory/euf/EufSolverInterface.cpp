@@ -221,14 +221,14 @@ bool EufSolverInterface::assume_literal(TheoryLit lit)
     return true;
 }
 
-bool EufSolverInterface::assume_keyed(TheoryLit lit, std::uint32_t key)
+bool EufSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
 {
     if (logger->verbosity >= 4) {
         write_lit(log_line(4, "EUF") << "assume lit: ", lit);
         logger->endl();
     }
     // key - 1 is the atom's index (key 0, no index: NONE)
-    pending_.emplace_back(lit, key - 1);
+    pending_.emplace_back(lit, static_cast<std::uint32_t>(key - 1));
     if (interface_eqs_.empty()) {
         return true;
     }

@@ -79,7 +79,7 @@ public:
     void push_backtrack_point() override { ++depth_; }
     void pop_backtrack_point() override { --depth_; }
     bool assume_literal(TheoryLit lit) override;
-    bool assume_keyed(TheoryLit lit, std::uint32_t key) override;
+    bool assume_keyed(TheoryLit lit, std::uint64_t key) override;
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;

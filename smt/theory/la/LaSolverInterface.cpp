@@ -658,6 +658,81 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
     return true;
 }
 
+TellAtomResult LaSolverInterface::tell_engine_atom(Term *atom, int)
+{
+    TellAtomResult r = tell_atom(atom);
+    if (!r.wants_assignments) {
+        return r;
+    }
+    const auto index = [&](bool negated) {
+        return static_cast<std::uint32_t>(mapper_.index_of_bound_literal(la::make_literal(atom, negated)));
+    };
+    if (term_manager->is_equal_decl(atom->get_decl())) {
+        r.key = atom->get_id() | (std::uint64_t(index(false)) << 32) | kEqualityKey;
+    } else {
+        r.key = index(false) | (std::uint64_t(index(true)) << 32);
+    }
+    return r;
+}
+
+bool LaSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
+{
+    const bool negated = theory_lit_negated(lit);
+    const bool equality = (key & kEqualityKey) != 0;
+    int index = 0;
+    if (equality) {
+        // the split and bound marks first, as assume_literal reads them
+        const std::size_t id = key & 0xffffffffu;
+        const unsigned char marks = id < atom_marks_.size() ? atom_marks_[id] : 0;
+        if (negated && (marks & SPLIT_ATOM)) {
+            if (in_conflict_) {
+                return false;
+            }
+            Term *atom = theory_lit_atom(lit);
+            if (logger->verbosity >= 4) {
+                log_line(4, "LA") << "ignoring: !";
+                logger->write_term(*term_manager, atom);
+                logger->endl();
+            }
+            if (!pure_positive(atom)) {
+                disequalities_.push_back(atom);
+            }
+            return true;
+        }
+        if (!negated && (marks & BOTH_BOUND_DEFS)) {
+            return !in_conflict_;
+        }
+        index = negated ? 0 : static_cast<int>((key >> 32) & 0x7fffffffu);
+    } else {
+        index = static_cast<int>(negated ? key >> 32 : key & 0xffffffffu);
+    }
+    // a literal mapped anew since its atom was told, or never: by its atom
+    if (index == 0 || mapper_.literal_of_index(index) != static_cast<la::Literal>(lit)) {
+        return assume_literal(lit);
+    }
+    if (in_conflict_) {
+        return false;
+    }
+    // the rest of assume_literal, by the index
+    const int st = index_state_.get(index);
+    if (st == IndexStates::NONE || st == ALWAYS_TRUE) {
+        return true;
+    }
+    if (st == ALWAYS_FALSE) {
+        in_conflict_ = true;
+        conflict_.assign(1, lit);
+        ++num_conflicts_;
+        keep_unit_conflict(lit);
+        return false;
+    }
+    if (equality && !dormant_ && is_delayed_alien(theory_lit_atom(lit))) {
+        delayed_.push_back(index);
+    } else {
+        assumed_.push_back(index);
+    }
+    return true;
+}
+
 bool LaSolverInterface::assume_equality(const TheoryEq &eq)
 {
     if (!has_alien_) {

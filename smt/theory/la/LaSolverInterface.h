@@ -53,11 +53,19 @@ public:
     void set_logger(LogStream *logger) override;
     void set_termination_test(TerminationTest *test) override;
     TellAtomResult tell_atom(Term *atom) override;
+    // The key of an atom that is no equality holds the constraint indices
+    // of its two literals (the positive one in the low half); that of an
+    // equality holds its term id (for the split and bound marks) in the low
+    // half and the index of its positive literal above, with the top bit
+    // set (kEqualityKey).
+    TellAtomResult tell_engine_atom(Term *atom, int var) override;
+    static constexpr std::uint64_t kEqualityKey = std::uint64_t(1) << 63;
     void retract_atom(Term *atom) override;
     void new_level() override;
     void cancel_until(unsigned level) override;
     void push_backtrack_point() override;
     bool assume_literal(TheoryLit lit) override;
+    bool assume_keyed(TheoryLit lit, std::uint64_t key) override;
     bool assume_equality(const TheoryEq &eq) override;
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;

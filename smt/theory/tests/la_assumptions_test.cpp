@@ -368,3 +368,86 @@ TEST(LaAssumptions, ModelsKeepInterfaceGroupsApart)
 }
 
 } // namespace
+
+namespace {
+
+// Literals assumed by the keys their atoms were told with act as the plain
+// assumptions do; a key that no longer names the literal's constraint (the
+// atom told anew, or the key of another atom) falls back to the atom.
+TEST(LaAssumptions, KeyedAssumptionsActAsPlainOnes)
+{
+    TermManager tm;
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_int_type()));
+    Term *y = tm.make_constant(tm.make_symbol("y", tm.get_int_type()));
+    auto num = [&](long v) { return tm.make_number(Number(v)); };
+    Term *low = tm.make_leq(x, num(0));  // x <= 0
+    Term *high = tm.make_leq(num(1), x); // 1 <= x
+    Term *xy = tm.make_equal(x, y);
+    Term *ylow = tm.make_leq(y, num(0)); // y <= 0
+
+    enum Use { KEY, STALE, OTHER };
+    struct Step {
+        Term *atom;
+        bool negated;
+        Use use;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+        bool consistent;
+    };
+    const std::vector<Case> cases = {
+        {"both bounds", {{low, false, KEY}, {high, false, KEY}}, false},
+        {"a negated bound", {{low, true, KEY}, {high, true, KEY}}, false},
+        {"bounds agree", {{low, true, KEY}, {high, false, KEY}}, true},
+        {"an equality and bounds", {{xy, false, KEY}, {high, false, KEY}, {ylow, false, KEY}}, false},
+        {"a split disequality waits", {{xy, true, KEY}, {low, false, KEY}, {ylow, false, KEY}}, true},
+        {"key of another atom", {{low, false, OTHER}, {high, false, KEY}}, false},
+        {"atom told anew", {{low, false, STALE}, {high, false, KEY}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LaConfig config;
+        LaSolverInterface s(&config, &tm);
+        std::vector<std::pair<Term *, std::uint64_t>> keys;
+        for (Term *a : {low, high, xy, ylow}) {
+            const TellAtomResult r = s.tell_engine_atom(a, static_cast<int>(keys.size()));
+            ASSERT_TRUE(r.wants_assignments);
+            keys.emplace_back(a, r.key);
+        }
+        auto key_of = [&](Term *a) {
+            return std::find_if(keys.begin(), keys.end(), [&](const auto &k) { return k.first == a; })->second;
+        };
+        s.new_level();
+        for (const Step &st : c.steps) {
+            std::uint64_t key = key_of(st.atom);
+            if (st.use == OTHER) {
+                key = key_of(ylow);
+            } else if (st.use == STALE) {
+                // the newest atom retracted and told again maps its
+                // literals anew: the key told first is stale
+                s.retract_atom(ylow);
+                s.retract_atom(xy);
+                s.retract_atom(high);
+                s.retract_atom(low);
+                for (Term *a : {ylow, high, low}) {
+                    s.tell_engine_atom(a, 9);
+                }
+            }
+            ASSERT_TRUE(s.assume_keyed(make_theory_lit(st.atom, st.negated), key));
+        }
+        EXPECT_EQ(s.check(true), c.consistent);
+        if (!c.consistent) {
+            std::vector<TheoryLit> conflict;
+            s.get_conflict(conflict);
+            for (TheoryLit l : conflict) {
+                const bool assumed = std::any_of(c.steps.begin(), c.steps.end(), [&](const Step &st) {
+                    return make_theory_lit(st.atom, st.negated) == l;
+                });
+                EXPECT_TRUE(assumed);
+            }
+        }
+    }
+}
+
+} // namespace
