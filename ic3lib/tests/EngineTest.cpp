@@ -179,6 +179,52 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
   for (const Config& cfg : configs()) EXPECT_GT(decided[cfg.name], 20) << cfg.name;
 }
 
+TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
+  // A register of n latches shifting an input in from zero, the property
+  // "the last latch is 0": under the constraint "the input is 0" it holds
+  // and is n-inductive, not less (the latches start free in an induction
+  // step); without the constraint it fails at step n. Depths below the
+  // default unrolling (4), at it and beyond it; the progress bounds are
+  // those of the search (K after the initial check, K + 1 at the first
+  // fixpoint).
+  struct Case {
+    unsigned n;
+    bool constraint;
+  };
+  for (Case c : {Case{1, true}, Case{3, true}, Case{4, true}, Case{5, true}, Case{3, false}, Case{6, false}}) {
+    SCOPED_TRACE(std::to_string(c.n) + (c.constraint ? " constrained" : " free"));
+    std::ostringstream o;
+    o << "aag " << c.n + 1 << " 1 " << c.n << " 0 0 1 " << (c.constraint ? 1 : 0) << "\n2\n";
+    for (unsigned i = 1; i <= c.n; i++) o << 2 * (i + 1) << " " << 2 * i << "\n";
+    o << 2 * (c.n + 1) << "\n";
+    if (c.constraint) o << "3\n";
+    Circuit circuit(o.str());
+    ASSERT_EQ(circuit.err, "");
+    zorlic3_handle* h = zorlic3_new();
+    std::vector<int> bounds;
+    zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
+                                      &bounds);
+    ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+    EXPECT_EQ(zorlic3_prove(h, 0), c.constraint ? 0 : 1);
+    int* w = zorlic3_get_witness(h);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::vector<unsigned>> groups = zorlic3::zorlic3_witness_groups(w);
+    zorlic3_free_memory(w);
+    zorlic3_free(h);
+    Outcome r;
+    r.groups = groups;
+    if (c.constraint) {
+      EXPECT_EQ(invariant_problem(circuit.a, groups), "");
+      ASSERT_GE(bounds.size(), 2u);
+      EXPECT_EQ(bounds[0], 4);
+      EXPECT_EQ(bounds[1], 5);
+    } else {
+      std::string why;
+      EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why;
+    }
+  }
+}
+
 TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {
   // The up step starts from the part of a cube that excludes the initial
   // states; on random circuits it must run, and sometimes give a cube
