@@ -134,6 +134,10 @@ TEST(ScriptUnsatCores, NamedAssertionsOfTheCoreAreUnsatAlone)
         {"word atom of constant bits", "(declare-fun x () (_ BitVec 4))(declare-fun y () (_ BitVec 4))(declare-fun p () Bool)\n",
          {{"n1", "(= ((_ extract 0 0) (bvshl x #x1)) #b1)"}, {"n2", "(= x y)"}},
          "n2"},
+        // a formula reduced to false before any search is the core alone
+        {"formula reduced to false", "(declare-fun x () Int)(declare-fun y () Int)(declare-fun p () Bool)\n",
+         {{"n1", "(or p (> y 5))"}, {"n2", "(and (< x 3) (not (< x 3)))"}, {"n3", "(<= x 3)"}},
+         "n1"},
     };
     for (const CoreProblem &pr : problems) {
         for (int mode : {1, 2}) {
