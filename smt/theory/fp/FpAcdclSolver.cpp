@@ -428,7 +428,7 @@ bool FpAcdclSolver::check(bool partial)
         lits.swap(r);
     };
     std::vector<FpOrderFact> facts;
-    if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &facts)) {
+    if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &facts, proofs_on())) {
         if (proofs_on()) {
             proof::release(conflict_proof_);
             conflict_proof_ = new FpOrderProof(conflict_);

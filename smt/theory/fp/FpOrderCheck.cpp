@@ -22,7 +22,7 @@ struct Edge {
 
 class OrderGraph {
 public:
-    explicit OrderGraph(TermManager &tm) : tm_(tm) {}
+    OrderGraph(TermManager &tm, bool zero_identities) : tm_(tm), zero_identities_(zero_identities) {}
 
     // The relations of the literals as edges, and what makes terms numbers
     // and nonzero.
@@ -71,9 +71,16 @@ private:
     bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
 
     TermManager &tm_;
+    const bool zero_identities_;
     std::unordered_map<Term *, int> ids_;
     std::vector<Term *> terms_;
     std::vector<std::vector<Edge>> out_;
+    // The identities that zeros give, walked by identity paths only while
+    // `zero_edges_on_`: they decide structural disequalities (and further
+    // zeros), but as orderings and number facts they changed which
+    // conflicts the search met, and sat scripts took much longer.
+    std::vector<std::vector<Edge>> zero_out_;
+    bool zero_edges_on_ = false;
     // the literals that make a term a number
     std::unordered_map<Term *, std::vector<TheoryLit>> not_nan_;
     // Operands of arithmetic known to be a number are numbers (a NaN operand
@@ -212,6 +219,7 @@ int OrderGraph::node(Term *t)
     if (fresh) {
         terms_.push_back(t);
         out_.emplace_back();
+        zero_out_.emplace_back();
         add_identities_of(t);
     }
     return it->second;
@@ -275,11 +283,19 @@ int OrderGraph::zero_sign(Term *t, std::vector<TheoryLit> &why)
 // terms zeros, so the rules run until nothing changes.
 void OrderGraph::add_zero_identities()
 {
+    if (!zero_identities_) {
+        return;
+    }
     std::unordered_set<int> done;
+    zero_edges_on_ = true;
+    auto link = [&](Term *a, Term *b, const std::vector<TheoryLit> &why) {
+        const int i = node(a), j = node(b);
+        zero_out_[static_cast<std::size_t>(i)].push_back({j, false, true, why});
+        zero_out_[static_cast<std::size_t>(j)].push_back({i, false, true, why});
+    };
     auto join = [&](int u, Term *other, const std::vector<TheoryLit> &why) {
         done.insert(u);
-        add_edge(terms_[static_cast<std::size_t>(u)], other, false, true, why);
-        add_edge(other, terms_[static_cast<std::size_t>(u)], false, true, why);
+        link(terms_[static_cast<std::size_t>(u)], other, why);
     };
     for (bool changed = true; changed;) {
         changed = false;
@@ -294,9 +310,7 @@ void OrderGraph::add_zero_identities()
                 if (const int sign = zero_sign(t, why)) {
                     // the operand is the other zero
                     done.insert(u);
-                    Term *x = t->get_arg(0), *zero = signed_zero(t, sign > 0);
-                    add_edge(x, zero, false, true, why);
-                    add_edge(zero, x, false, true, why);
+                    link(t->get_arg(0), signed_zero(t, sign > 0), why);
                     changed = true;
                 } else if (const int inner = zero_sign(t->get_arg(0), why)) {
                     join(u, signed_zero(t, inner > 0), why);
@@ -323,6 +337,7 @@ void OrderGraph::add_zero_identities()
             }
         }
     }
+    zero_edges_on_ = false;
 }
 
 bool OrderGraph::path(int from, int to, bool identities_only, std::vector<TheoryLit> &why, std::vector<int> *nodes)
@@ -333,13 +348,18 @@ bool OrderGraph::path(int from, int to, bool identities_only, std::vector<Theory
     seen[static_cast<std::size_t>(from)] = true;
     for (std::size_t q = 0; q < queue.size() && !seen[static_cast<std::size_t>(to)]; ++q) {
         int u = queue[q];
-        for (const Edge &e : out_[static_cast<std::size_t>(u)]) {
-            if ((identities_only && !e.identity) || seen[static_cast<std::size_t>(e.to)]) {
+        for (const std::vector<Edge> *edges : {&out_[static_cast<std::size_t>(u)], &zero_out_[static_cast<std::size_t>(u)]}) {
+            if (edges != &out_[static_cast<std::size_t>(u)] && !(identities_only && zero_edges_on_)) {
                 continue;
             }
-            seen[static_cast<std::size_t>(e.to)] = true;
-            parent[static_cast<std::size_t>(e.to)] = {u, &e};
-            queue.push_back(e.to);
+            for (const Edge &e : *edges) {
+                if ((identities_only && !e.identity) || seen[static_cast<std::size_t>(e.to)]) {
+                    continue;
+                }
+                seen[static_cast<std::size_t>(e.to)] = true;
+                parent[static_cast<std::size_t>(e.to)] = {u, &e};
+                queue.push_back(e.to);
+            }
         }
     }
     if (!seen[static_cast<std::size_t>(to)]) {
@@ -774,7 +794,10 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
     for (const Diseq &q : diseqs_) {
         int a = node(q.a), b = node(q.b);
         why = {q.lit};
-        if (path(a, b, true, why, nullptr)) {
+        zero_edges_on_ = true;
+        const bool identical = path(a, b, true, why, nullptr);
+        zero_edges_on_ = false;
+        if (identical) {
             return fail();
         }
         why = {q.lit};
@@ -947,9 +970,9 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
 } // namespace
 
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpOrderFact> *facts)
+                    std::vector<FpOrderFact> *facts, bool zero_identities)
 {
-    OrderGraph graph(tm);
+    OrderGraph graph(tm, zero_identities);
     graph.build(literals);
     return graph.check(conflict, facts);
 }
@@ -957,7 +980,7 @@ bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std
 void fp_order_consequences(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<Term *> &terms,
                            std::vector<TheoryLit> &out)
 {
-    OrderGraph graph(tm);
+    OrderGraph graph(tm, true);
     graph.build(literals);
     graph.consequences(terms, out);
 }

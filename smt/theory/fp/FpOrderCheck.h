@@ -6,8 +6,9 @@
 //   -(-x)), and in a fixed rounding mode the sums and differences with the
 //   zero that gives the other operand back (x + -0, -0 + x, x - +0; rounding
 //   down x + +0, +0 + x, x - -0), the zero a constant or a term that
-//   identities make one (y = -0, -y = +0); a disequality between identical
-//   terms is a conflict;
+//   identities make one (y = -0, -y = +0), when asked (these decide
+//   structural disequalities only); a disequality between identical terms
+//   is a conflict;
 // - orderings: x < y, x <= y, IEEE equalities, and negated comparisons
 //   between terms known not to be NaN (by a literal, through identities, as
 //   an operand of a sum, difference, product, quotient or negation that is
@@ -39,9 +40,11 @@ struct FpOrderFact {
 
 // True when the literals are consistent as far as the relations go, with
 // the facts they imply appended to `facts` when given; otherwise false
-// with `conflict` set to an inconsistent subset.
+// with `conflict` set to an inconsistent subset. The identities of sums with
+// a zero take part only when asked (the interval search without proofs
+// gets them from its substituted copies).
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpOrderFact> *facts = nullptr);
+                    std::vector<FpOrderFact> *facts = nullptr, bool zero_identities = true);
 
 // What the literals' relations imply about the given terms, as literals
 // over them (appended to `out`): a term known to be a number is not NaN;
