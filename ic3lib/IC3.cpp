@@ -231,14 +231,8 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
   } else {
     sat = r.solver->solve(assumptions_);
   }
-  double dt = std::max(0.0, zorlic3_cpu_time() - t0);
-  solve_time_ += dt;
-  num_solve_calls_++;
-  if (sat) {
-    num_solve_sat_calls_++;
-    solve_sat_time_ += dt;
-  } else {
-    solve_unsat_time_ += dt;
+  count_solve(r, t0, sat);
+  if (!sat) {
     if (approx) {
       if (a != 0) num_solve_approx_unsat_calls_++;
     } else if (learn) {
@@ -249,10 +243,22 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
       unsat_decisions_mean_ = mean;
     }
   }
+  return sat;
+}
+
+void IC3::count_solve(FrameSolver& r, double t0, bool sat) {
+  double dt = std::max(0.0, zorlic3_cpu_time() - t0);
+  solve_time_ += dt;
+  num_solve_calls_++;
+  if (sat) {
+    num_solve_sat_calls_++;
+    solve_sat_time_ += dt;
+  } else {
+    solve_unsat_time_ += dt;
+  }
   num_solve_conflicts_ += r.solver->num_conflicts();
   num_solve_decisions_ += r.solver->num_decisions();
   num_solve_propagations_ += r.solver->num_propagations();
-  return sat;
 }
 
 // ---------------------------------------------------------------- K-liveness
@@ -430,16 +436,12 @@ bool IC3::induction_step(FrameSolver& t, int p) {
   // earlier steps' literals are units already. The query is bounded: a
   // satisfiable one only costs, so it stops early.
   assumptions_.assign({-p});
+  // Its answer is not learnt from, so it leaves the decision average that
+  // sizes approximate queries alone.
   double t0 = zorlic3_cpu_time();
-  int r = t.solver->solve_limited(assumptions_, kInductionDecisions);
-  solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
-  num_solve_calls_++;
-  num_solve_conflicts_ += t.solver->num_conflicts();
-  num_solve_decisions_ += t.solver->num_decisions();
-  num_solve_propagations_ += t.solver->num_propagations();
-  if (r == 0) num_solve_sat_calls_++;
-  if (r == 1) num_solve_unsat_calls_++;
-  return r == 1;
+  bool unsat = t.solver->solve_limited(assumptions_, kInductionDecisions) == 1;
+  count_solve(t, t0, !unsat);
+  return unsat;
 }
 
 bool IC3::get_bad_cube(LitVec& out) {

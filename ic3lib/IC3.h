@@ -125,6 +125,8 @@ class IC3 : public Prover {
   void add_frame_clauses(FrameSolver& r, const Frame& f, int act);
   void frame_assumptions(int j, FrameSolver& s);
   bool solve(FrameSolver& r, bool approx, bool learn);
+  // The time and counters of one query that started at t0.
+  void count_solve(FrameSolver& r, double t0, bool sat);
   // The induction step of the initial check in the top solver: true when
   // no constrained path with the property at the earlier steps violates it
   // at `p`'s step (the query gives up after kInductionDecisions decisions).

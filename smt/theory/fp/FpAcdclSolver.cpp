@@ -488,9 +488,68 @@ bool FpAcdclSolver::check(bool partial)
         }
         learn_from(make_theory_lit(atom, false), z.why);
     }
+    std::vector<FpDerivedLiteral> pinned, ordered;
     for (FpOrderFact &z : nan_facts) {
+        if (z.atom->get_arity() == 0) {
+            continue; // folded to a constant by the term manager
+        }
         to_inputs(z.why);
         learn_from(make_theory_lit(z.atom, false), z.why);
+        SymbolTag tag = term_manager->get_decl_tag(z.atom->get_decl());
+        if (tag == EQ) {
+            pinned.push_back({make_theory_lit(z.atom, false), z.why});
+        } else if (tag == FP_LT) {
+            ordered.push_back({make_theory_lit(z.atom, false), z.why});
+        }
+    }
+    // the order that differences of one sign give meets the literals'
+    // orderings (`z - x = -5` beside `x <= z` moved x's bound 5 per step)
+    if (!ordered.empty()) {
+        std::vector<TheoryLit> with_order = order_literals;
+        for (FpDerivedLiteral &d : ordered) {
+            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
+                with_order.push_back(d.literal);
+            }
+        }
+        if (!check_fp_order(*term_manager, with_order, conflict_, nullptr)) {
+            to_inputs(conflict_);
+            return false;
+        }
+    }
+    // a compound term pinned to a number: the literals over it, with the
+    // number in its place, join the search (the search keeps no bounds on
+    // compound terms, so `x / -x = -1` alone tells the other side nothing
+    // until x is known finite)
+    std::vector<FpDerivedLiteral> copies; // outlives the pointers derived_why keeps
+    if (!pinned.empty()) {
+        if (!substitute_pinned_terms(*term_manager, order_literals, pinned, copies, conflict_)) {
+            to_inputs(conflict_);
+            return false;
+        }
+        // the copies over one compound term and numbers meet the others there
+        std::vector<TheoryLit> with_copies = order_literals;
+        for (FpDerivedLiteral &d : copies) {
+            to_inputs(d.why); // reasons that are copies themselves named by their inputs
+            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
+                with_copies.push_back(d.literal);
+            }
+        }
+        if (!check_fp_unary(*term_manager, with_copies, facts, conflict_)) {
+            to_inputs(conflict_);
+            return false;
+        }
+        for (FpDerivedLiteral &d : copies) {
+            Term *atom = theory_lit_atom(d.literal);
+            bool arguments_of_one_leaf = true;
+            for (unsigned i = 0; i < atom->get_arity(); ++i) {
+                arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
+            }
+            auto it = derived_why.find(d.literal);
+            if (leaf_of.count(d.literal) || it == derived_why.end() || it->second != &d.why || !arguments_of_one_leaf) {
+                continue; // loaded already, or over leaves of one compound term
+            }
+            learn_from(d.literal, d.why);
+        }
     }
     bool result = search(engine);
     if (!result) {

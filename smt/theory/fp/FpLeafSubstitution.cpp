@@ -62,6 +62,15 @@ public:
         replaced_[v] = {by, std::move(why)};
         memo_.clear();
     }
+    // the replaced terms, in no particular order
+    std::vector<Term *> replaced_terms() const
+    {
+        std::vector<Term *> r;
+        for (const auto &[t, e] : replaced_) {
+            r.push_back(t);
+        }
+        return r;
+    }
 
 private:
     struct Entry {
@@ -92,6 +101,18 @@ private:
             }
             if (changed) {
                 e.term = tm_.make_raw_term(t->get_decl(), args);
+                // the rebuilt term may be one that is replaced itself
+                auto again = replaced_.find(e.term);
+                if (again != replaced_.end()) {
+                    std::vector<TheoryLit> more = again->second.why;
+                    Term *by = apply(again->second.term, more);
+                    for (TheoryLit l : more) {
+                        if (std::find(e.why.begin(), e.why.end(), l) == e.why.end()) {
+                            e.why.push_back(l);
+                        }
+                    }
+                    e.term = by;
+                }
             }
         }
         return memo_.emplace(t, std::move(e)).first->second;
@@ -170,10 +191,26 @@ bool nonzero_number(TermManager &tm, Term *t)
 
 } // namespace
 
+namespace {
+// The replacements that the positive equalities among the literals make.
+void collect_equalities(TermManager &tm, Substitution &s, const std::vector<TheoryLit> &literals);
+// Appends the copies of the literals that the substitution changes.
+bool copy_literals(TermManager &tm, Substitution &s, const std::vector<TheoryLit> &literals,
+                   std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict);
+} // namespace
+
 bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &literals,
                              std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict)
 {
     Substitution s(tm);
+    collect_equalities(tm, s, literals);
+    return copy_literals(tm, s, literals, out, conflict);
+}
+
+namespace {
+
+void collect_equalities(TermManager &tm, Substitution &s, const std::vector<TheoryLit> &literals)
+{
     for (TheoryLit l : literals) {
         Term *atom = theory_lit_atom(l);
         if (theory_lit_negated(l) || atom->get_arity() != 2 || !tm.is_fp_type(atom->get_arg(0)->get_type())) {
@@ -205,6 +242,44 @@ bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &lite
         }
         s.add(a, b, std::move(why));
     }
+}
+
+} // namespace
+
+bool substitute_pinned_terms(TermManager &tm, const std::vector<TheoryLit> &literals,
+                             const std::vector<FpDerivedLiteral> &pinned, std::vector<FpDerivedLiteral> &out,
+                             std::vector<TheoryLit> &conflict)
+{
+    Substitution s(tm);
+    collect_equalities(tm, s, literals);
+    std::vector<Term *> leaves = s.replaced_terms();
+    for (const FpDerivedLiteral &p : pinned) {
+        Term *atom = theory_lit_atom(p.literal);
+        Term *t = atom->get_arg(0), *c = atom->get_arg(1);
+        if (s.is_constant(t)) {
+            std::swap(t, c);
+        }
+        s.add(t, c, p.why);
+    }
+    if (!copy_literals(tm, s, literals, out, conflict)) {
+        return false;
+    }
+    // a leaf replaced by a term that is pinned to a number: the leaf equals it
+    for (Term *leaf : leaves) {
+        std::vector<TheoryLit> why;
+        Term *v = s.apply(leaf, why);
+        if (v != leaf && s.is_constant(v)) {
+            out.push_back({make_theory_lit(tm.make_equal(leaf, v), false), std::move(why)});
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool copy_literals(TermManager &tm, Substitution &s, const std::vector<TheoryLit> &literals,
+                   std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict)
+{
     for (TheoryLit l : literals) {
         Term *atom = theory_lit_atom(l);
         std::vector<TheoryLit> why{l};
@@ -231,5 +306,7 @@ bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &lite
     }
     return true;
 }
+
+} // namespace
 
 } // namespace qsol::fp

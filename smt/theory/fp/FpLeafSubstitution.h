@@ -36,4 +36,12 @@ struct FpDerivedLiteral {
 bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &literals,
                              std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict);
 
+// Copies of the literals in which each compound term that a fact `t = c`
+// pins to a number c is replaced by c; a copy's reasons are its literal's
+// and the fact's. Copies that hold trivially are dropped; a false one makes
+// the result false with `conflict` set to its reasons.
+bool substitute_pinned_terms(TermManager &tm, const std::vector<TheoryLit> &literals,
+                             const std::vector<FpDerivedLiteral> &pinned, std::vector<FpDerivedLiteral> &out,
+                             std::vector<TheoryLit> &conflict);
+
 } // namespace qsol::fp

@@ -49,6 +49,26 @@ Term *value_of(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x)
     return env.get_model_value(x);
 }
 
+// The values that a model of the literals gives the terms (null where it
+// has none), or nothing when the literals have no model.
+std::vector<Term *> values_of(TermManager &tm, const std::vector<TheoryLit> &lits, const std::vector<Term *> &terms)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config, &tm);
+    for (TheoryLit l : lits) {
+        env.assert_formula(literal_term(tm, l));
+    }
+    if (env.solve() != 1) {
+        return {};
+    }
+    std::vector<Term *> out;
+    for (Term *t : terms) {
+        out.push_back(env.get_model_value(t));
+    }
+    return out;
+}
+
 } // namespace
 
 std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::TermClassifier &classifier,
@@ -171,6 +191,45 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
         if (Term *m = shared_form(b, b_lits, false, numeric)) {
             candidates.push_back(m);
         }
+    }
+    // and a side's term with its local float variables replaced by the
+    // values a model of that side's literals gives them: the value a side
+    // pins a variable to by comparisons alone (x < -65504: x is -oo, so
+    // |x| * t becomes +oo * t); the confirming refutations reject a value
+    // the side does not force
+    auto pinned_form = [&](Term *t, const std::vector<TheoryLit> &lits, bool a_side) -> Term * {
+        TermList from;
+        std::unordered_set<Term *> visited;
+        std::vector<Term *> todo{t};
+        while (!todo.empty()) {
+            Term *u = todo.back();
+            todo.pop_back();
+            if (!visited.insert(u).second) {
+                continue;
+            }
+            const bool local = a_side ? !atoms->is_b_expressible(u) : !atoms->is_a_expressible(u);
+            if (u->get_arity() == 0 && local && tm.is_fp_type(u->get_type()) && !tm.term_is_number(u->get_decl())) {
+                from.push_back(u);
+            }
+            for (Term *c : *u) {
+                todo.push_back(c);
+            }
+        }
+        if (from.empty()) {
+            return nullptr;
+        }
+        const std::vector<Term *> values = values_of(tm, lits, from);
+        if (values.size() != from.size() || std::find(values.begin(), values.end(), nullptr) != values.end()) {
+            return nullptr;
+        }
+        Term *r = tm.substitute_one(t, from, TermList(values.begin(), values.end()));
+        return atoms->is_a_expressible(r) && atoms->is_b_expressible(r) ? r : nullptr;
+    };
+    if (Term *m = pinned_form(a, a_lits, true)) {
+        candidates.push_back(m);
+    }
+    if (Term *m = pinned_form(b, b_lits, false)) {
+        candidates.push_back(m);
     }
     // first with each side's own literals (a shared literal of B does not
     // serve A's half), then with every literal either side can express;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -42,6 +43,17 @@ Number negated_position(const Number &p)
     Number r(-1L);
     r -= p;
     return r;
+}
+
+// The bit pattern at a position of the total order.
+Number position_pattern(const Format &f, const Number &p)
+{
+    if (!(p < Number(0L))) {
+        return p;
+    }
+    Number bits = Number::power_of_two(f.e + f.s);
+    bits += negated_position(p);
+    return bits;
 }
 
 Ranges intersect(const Ranges &a, const Ranges &b)
@@ -94,6 +106,8 @@ struct Unary {
     std::vector<TheoryLit> why;
     // the values of an operand, pulled back from those of the literal's term
     bool pulled = false;
+    // the values the term's operation takes at all (no literal behind it)
+    bool own = false;
 };
 
 bool fp_constant(TermManager &tm, Term *t, IEEEFloat &v)
@@ -372,6 +386,47 @@ Ranges pull_back(const Format &f, const WithConstant &w, const Ranges &values)
     return unite(out);
 }
 
+// The values an operation of an operand and itself (or its negation) takes
+// at all: x / x is 1, x / -x is -1, x - x and x + -x are the zero of the
+// mode, or NaN; x * x is not negative, x * -x not positive.
+bool own_range(TermManager &tm, Term *t, const Format &f, Ranges &out)
+{
+    SymbolTag op = tm.get_decl_tag(t->get_decl());
+    if ((op != FP_ADD && op != FP_SUB && op != FP_MUL && op != FP_DIV) || t->get_arity() != 3) {
+        return false;
+    }
+    Term *a = t->get_arg(1), *b = t->get_arg(2);
+    auto negation_of = [&](Term *n, Term *x) {
+        return n->get_arity() == 1 && tm.get_decl_tag(n->get_decl()) == FP_NEG && n->get_arg(0) == x;
+    };
+    const bool same = a == b, opposite = negation_of(a, b) || negation_of(b, a);
+    if (!same && !opposite) {
+        return false;
+    }
+    const Number nan = f.nan(), minus_zero(-1L), plus_zero(0L);
+    if (op == FP_DIV) {
+        Number one = f.position(IEEEFloat::from_number(Number(same ? 1L : -1L), f.e, f.s, IEEEFloat::RNE));
+        out = {{nan, nan}, {one, one}};
+        return true;
+    }
+    if (op == FP_MUL) {
+        out = same ? Ranges{{nan, nan}, {plus_zero, f.plus_inf()}} : Ranges{{nan, nan}, {f.minus_inf(), minus_zero}};
+        return true;
+    }
+    if ((op == FP_SUB) != same) {
+        return false; // x + x and x - -x are any doubled value
+    }
+    int mode = tm.rounding_code(t->get_arg(0)->get_decl());
+    out = {{nan, nan}};
+    if (mode < 0) {
+        out.emplace_back(minus_zero, plus_zero);
+    } else {
+        Number z = mode == IEEEFloat::RTN ? minus_zero : plus_zero;
+        out.emplace_back(z, z);
+    }
+    return true;
+}
+
 Ranges meet(const std::vector<const Unary *> &group, std::size_t skip, const Ranges &all)
 {
     Ranges r = all;
@@ -408,6 +463,20 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
         if (unary_of(tm, l, u)) {
             u.why = {l};
             add(std::move(u));
+            continue;
+        }
+        // an IEEE comparison that holds has no NaN argument
+        Term *atom = theory_lit_atom(l);
+        SymbolTag tag = tm.get_decl_tag(atom->get_decl());
+        if (theory_lit_negated(l) || (tag != FP_EQ && tag != FP_LT && tag != FP_LE) || atom->get_arity() != 2) {
+            continue;
+        }
+        for (unsigned i = 0; i < 2; ++i) {
+            Term *t = atom->get_arg(i);
+            Format f;
+            if (compound(tm, t) && tm.is_fp_type(t->get_type(), &f.e, &f.s)) {
+                add(Unary{t, complement({{f.nan(), f.nan()}}, f.all()), {l}});
+            }
         }
     }
     for (const FpOrderFact &z : facts) {
@@ -415,6 +484,19 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
         if (z.atom->get_arity() > 0 && unary_of(tm, make_theory_lit(z.atom, false), u)) {
             u.why = z.why;
             add(std::move(u));
+        }
+    }
+    // the values some terms take at all, beside the literals over them
+    {
+        std::unordered_set<Term *> seen;
+        const std::size_t n = unaries.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Term *t = unaries[i].term;
+            Format f;
+            Unary own{t, {}, {}, true, true};
+            if (seen.insert(t).second && tm.is_fp_type(t->get_type(), &f.e, &f.s) && own_range(tm, t, f, own.values)) {
+                unaries.push_back(std::move(own));
+            }
         }
     }
     std::unordered_map<Term *, std::vector<const Unary *>> by_term;
@@ -428,7 +510,8 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
     }
     for (Term *t : order) {
         std::vector<const Unary *> group = by_term[t];
-        if (group.size() < 2 && !group[0]->pulled) {
+        const bool difference = nan_facts && tm.get_decl_tag(t->get_decl()) == FP_SUB;
+        if (group.size() < 2 && !group[0]->pulled && !difference) {
             continue;
         }
         Format f;
@@ -436,7 +519,39 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
         const Ranges all = f.all();
         const Ranges left = meet(group, group.size(), all);
         const Ranges nan_only{{f.nan(), f.nan()}};
-        if (!left.empty() && (!nan_facts || left != nan_only)) {
+        // one number left, through the values of the term's own operation
+        bool one_number = left.size() == 1 && left[0].first == left[0].second && left != nan_only &&
+                          std::any_of(group.begin(), group.end(), [](const Unary *u) { return u->own; });
+        if (!left.empty() && nan_facts && !one_number && left != nan_only) {
+            // a difference a - b of one sign orders a and b: the exact
+            // difference of two numbers is a multiple of the least
+            // subnormal, so rounding keeps its sign, and an infinite
+            // operand gives the infinity of the order
+            Term *a = nullptr, *b = nullptr;
+            if (tm.get_decl_tag(t->get_decl()) == FP_SUB && t->get_arity() == 3) {
+                a = t->get_arg(1);
+                b = t->get_arg(2);
+            }
+            const bool positive = !(left.front().first < f.least_subnormal());
+            const bool negative = !(negated_position(f.least_subnormal()) < left.back().second) &&
+                                  !(left.front().first < f.minus_inf());
+            if (a && a != b && (positive || negative)) {
+                std::vector<TheoryLit> why;
+                for (const Unary *u : group) {
+                    for (TheoryLit l : u->why) {
+                        if (std::find(why.begin(), why.end(), l) == why.end()) {
+                            why.push_back(l);
+                        }
+                    }
+                }
+                nan_facts->push_back({positive ? tm.make_fp_lt(b, a) : tm.make_fp_lt(a, b), std::move(why)});
+            }
+            continue;
+        }
+        if (group.size() < 2 && !group[0]->pulled) {
+            continue; // one literal over a difference: its order only
+        }
+        if (!left.empty() && (!nan_facts || (left != nan_only && !one_number))) {
             continue;
         }
         // drop each member the rest refutes without (or leaves only NaN)
@@ -454,6 +569,11 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
                     why.push_back(l);
                 }
             }
+        }
+        if (one_number) {
+            Term *value = tm.make_fp_number(position_pattern(f, left[0].first), f.e, f.s);
+            nan_facts->push_back({tm.make_equal(t, value), std::move(why)});
+            continue;
         }
         if (!left.empty()) {
             nan_facts->push_back({tm.make_fp_isnan(t), std::move(why)});

@@ -21,7 +21,12 @@ namespace qsol::fp {
 // reasons that admits none, no literal of it removable. A term that only
 // NaN is left for (not t <= c and not c < t, say) gets the fact that it is
 // NaN in `nan_facts`, when given: the search's projections of negated
-// comparisons do nothing while a term may be NaN.
+// comparisons do nothing while a term may be NaN. A literal over op(u, c)
+// (c a numeral, u compound) also restricts u to the values op maps into its
+// set. An operation of an operand and itself or its negation (x / x, x - x,
+// x * -x...) takes few values at all; when the literals leave one number of
+// them, `nan_facts` gets the fact that the term equals it (x / -x is -1 for
+// every finite nonzero x, which no interval of x tells before x is split).
 bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<FpOrderFact> &facts,
                     std::vector<TheoryLit> &conflict, std::vector<FpOrderFact> *nan_facts = nullptr);
 

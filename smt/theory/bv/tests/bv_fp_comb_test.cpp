@@ -952,7 +952,11 @@ TEST(BvFpCombination, OpenWordsOfEachPartKeepToItsOwnSymbols)
 // conflict"), so their literals are interpolated without the search. The
 // two rows after them need x + t = t for a negative zero x: with proofs on
 // the interval search walked t's values (mode 2 never answered), and the
-// ordering check now knows the sums that give an operand back.
+// ordering check now knows the sums that give an operand back. In the last
+// row each part pins its float by a comparison alone (x below -65504 is
+// -oo): the middle term of |x| * t = |y| * t is the product over that value
+// (+oo * t), found from a model of the part's literals; before, no
+// candidate served and the answer named x in every mode.
 TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
 {
     const char *decls = "(set-logic QF_UFBVFP)(declare-fun f ((_ FloatingPoint 5 11)) (_ BitVec 8))"
@@ -981,6 +985,9 @@ TEST(BvFpCombination, ArithmeticOfSharedFloatsInterpolatesOverSharedSymbols)
          {"(= (fp.neg y) (_ +zero 5 11))", "(not (= (fp.max (fp.add RNE y t) t) t))"}},
         {{"(= (fp.add RNE x t) t)", "(= (fp.neg x) (_ +zero 5 11))", "(= s x)"},
          {"(not (= (fp.add RNE y t) t))", "(= y (_ -zero 5 11))"}},
+        {{"(fp.lt x ((_ to_fp 5 11) RNE (- 65504.0)))", "(= (f (fp.mul RNE (fp.abs x) t)) c)"},
+         {"(fp.lt y ((_ to_fp 5 11) RNE (- 65504.0)))", "(not (= (f (fp.mul RNE (fp.abs y) t)) c))",
+          "(= y (fp.neg s))"}},
     };
     for (const Case &c : cases) {
         expect_interpolants_over_shared_symbols(decls, c.a, c.b, {"x", "y"});

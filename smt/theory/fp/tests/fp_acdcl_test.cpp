@@ -457,6 +457,27 @@ const Fixture fixtures[] = {
      "(declare-const y Float16)(declare-const z Float16)"
      "(assert (fp.isSubnormal (fp.div RNE ((_ to_fp 5 11) RNE 1.0) (fp.sub RNE z y))))",
      "sat"},
+    // |x| / x is -1 for a negative finite x, so z is -1; x / -x is -1 or NaN
+    {"quotient_of_an_absolute_value_pins_the_other_side",
+     "(declare-const x Float16)(declare-const z Float16)"
+     "(assert (= (fp.div RTZ (fp.abs x) x) (fp.min (fp.max (fp.neg ((_ to_fp 5 11) RNE 5.0)) z)"
+     " (fp.neg ((_ to_fp 5 11) RNE 0.5)))))(assert (fp.isNegative x))",
+     "sat"},
+    {"quotient_by_a_negation_below_minus_one",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.div RNE x (fp.neg x)) (fp.add RNE y z)))"
+     "(assert (fp.lt (fp.add RNE y z) (fp.neg ((_ to_fp 5 11) RNE 1.0))))",
+     "unsat"},
+    // z - x = -5 puts z below x (before: x's bound moved 5 per step)
+    {"difference_of_one_sign_against_an_ordering",
+     "(declare-const x Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.sub RNE z x) (fp.neg ((_ to_fp 5 11) RNE 5.0))))(assert (fp.leq x z))",
+     "unsat"},
+    {"difference_of_a_maximum_and_a_minimum",
+     "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+     "(assert (fp.eq (fp.max (fp.neg ((_ to_fp 5 11) RNE 5.0)) y) (fp.sub RNE z x)))"
+     "(assert (fp.eq x (fp.min (fp.min ((_ to_fp 5 11) RNE 255.5) y) (fp.max (_ NaN 5 11) z))))",
+     "sat"},
     // conversions between words and floats go to a bit-blasting solver
     {"float_of_a_word", "(declare-const b (_ BitVec 8))(assert (fp.isNaN ((_ to_fp 3 5) b)))", "sat"},
     {"float_of_a_bounded_word",
@@ -771,6 +792,139 @@ TEST(AcdclSolver, LiteralsOverAnOperationWithANumeralRestrictItsOperand)
         }
     }
     EXPECT_GT(refuted, 0);
+}
+
+// An operation of an operand and itself or its negation takes few values:
+// fixing the term to each value of a small format, the check refutes
+// exactly the values no operand gives it (x / x, x / -x, x - x, x + -x,
+// under a constant mode and a rounding variable), and never a value some
+// operand gives (x * x, x * -x, whose sets are wider than the squares).
+TEST(AcdclSolver, OperationsOfAnOperandAndItsNegationTakeFewValues)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *ft = tm.get_fp_type(e, s);
+    Term *y = tm.make_constant(tm.make_symbol("y", ft)), *z = tm.make_constant(tm.make_symbol("z", ft));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    Term *x = tm.make_fp_add(tm.make_round_nearest_even(), y, z), *nx = tm.make_fp_neg(x);
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    struct Case {
+        int op; // 0 +, 1 -, 2 *, 3 /
+        bool negated_right;
+        Term *mode;
+        bool exact;
+    };
+    const Case cases[] = {{3, false, tm.make_round_toward_zero(), true}, {3, true, r, true},
+                          {1, false, tm.make_round_toward_negative(), true}, {1, false, r, true},
+                          {0, true, tm.make_round_nearest_even(), true}, {2, false, r, false},
+                          {2, true, tm.make_round_toward_positive(), false}};
+    const int codes[] = {IEEEFloat::RNE, IEEEFloat::RTZ, IEEEFloat::RTP, IEEEFloat::RTN, IEEEFloat::RNA};
+    for (const Case &k : cases) {
+        Term *b = k.negated_right ? nx : x;
+        Term *t = k.op == 0   ? tm.make_fp_add(k.mode, x, b)
+                  : k.op == 1 ? tm.make_fp_sub(k.mode, x, b)
+                  : k.op == 2 ? tm.make_fp_mul(k.mode, x, b)
+                              : tm.make_fp_div(k.mode, x, b);
+        int code = tm.rounding_code(k.mode->get_decl());
+        for (const IEEEFloat &v : values) {
+            bool reached = false;
+            for (const IEEEFloat &a : values) {
+                for (int m : codes) {
+                    if (code >= 0 && m != code) {
+                        continue;
+                    }
+                    IEEEFloat w = a, o = a;
+                    if (k.negated_right) {
+                        o.negate();
+                    }
+                    w.set_rounding_mode(m);
+                    k.op == 0 ? w.add(o) : k.op == 1 ? w.sub(o) : k.op == 2 ? w.mul(o) : w.div(o);
+                    reached = reached || w.get_bits() == v.get_bits();
+                }
+            }
+            TheoryLit is_v = make_theory_lit(tm.make_equal(t, tm.make_fp_number(v.get_bits(), e, s)), false);
+            std::vector<TheoryLit> conflict;
+            SCOPED_TRACE(term_repr(t) + " = " + v.to_string());
+            bool consistent = fp::check_fp_unary(tm, {is_v}, {}, conflict);
+            if (k.exact) {
+                ASSERT_EQ(consistent, reached);
+            } else if (reached) {
+                ASSERT_TRUE(consistent);
+            }
+            if (!consistent) {
+                EXPECT_EQ(conflict, std::vector<TheoryLit>{is_v});
+            }
+        }
+    }
+    // a number left for x / -x by the literals: the fact that it is -1,
+    // with the literal that excludes NaN as its reason
+    Term *q = tm.make_fp_div(tm.make_round_nearest_even(), x, nx);
+    Term *minus_one = tm.make_fp_number(IEEEFloat::from_number(Number(-1L), e, s, IEEEFloat::RNE).get_bits(), e, s);
+    TheoryLit not_nan = make_theory_lit(tm.make_fp_isnan(q), true);
+    TheoryLit compared = make_theory_lit(tm.make_fp_le(q, y), false);
+    for (TheoryLit l : {not_nan, compared}) {
+        std::vector<TheoryLit> conflict;
+        std::vector<fp::FpOrderFact> facts;
+        EXPECT_TRUE(fp::check_fp_unary(tm, {l}, {}, conflict, &facts));
+        ASSERT_EQ(facts.size(), 1u);
+        EXPECT_EQ(facts[0].atom, tm.make_equal(q, minus_one));
+        EXPECT_EQ(facts[0].why, std::vector<TheoryLit>{l});
+    }
+}
+
+// A difference a - b that the literals leave of one sign orders a and b:
+// for every value v of a small format, (a - b) = v gives the fact b < a
+// for a positive number v, a < b for a negative one, none otherwise; and
+// every a, b whose difference rounds to v in any mode stand in that order.
+TEST(AcdclSolver, DifferencesOfOneSignOrderTheirOperands)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *ft = tm.get_fp_type(e, s);
+    Term *a = tm.make_constant(tm.make_symbol("a", ft)), *b = tm.make_constant(tm.make_symbol("b", ft));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    Term *d = tm.make_fp_sub(r, a, b);
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    for (const IEEEFloat &v : values) {
+        SCOPED_TRACE(v.to_string());
+        TheoryLit is_v = make_theory_lit(tm.make_equal(d, tm.make_fp_number(v.get_bits(), e, s)), false);
+        std::vector<TheoryLit> conflict;
+        std::vector<fp::FpOrderFact> facts;
+        ASSERT_TRUE(fp::check_fp_unary(tm, {is_v}, {}, conflict, &facts));
+        const bool number = !v.is_nan() && !v.is_zero();
+        ASSERT_EQ(facts.size(), number ? 1u : 0u);
+        if (!number) {
+            continue;
+        }
+        EXPECT_EQ(facts[0].atom, v.is_negative() ? tm.make_fp_lt(a, b) : tm.make_fp_lt(b, a));
+        EXPECT_EQ(facts[0].why, std::vector<TheoryLit>{is_v});
+        for (const IEEEFloat &x : values) {
+            for (const IEEEFloat &y : values) {
+                for (int m = 0; m < 5; ++m) {
+                    IEEEFloat w = x;
+                    w.set_rounding_mode(m);
+                    w.sub(y);
+                    if (w.get_bits() == v.get_bits()) {
+                        ASSERT_TRUE(v.is_negative() ? x.less(y) : y.less(x)) << x.to_string() << " - " << y.to_string();
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Literals over one compound term that leave it only NaN give the fact that
