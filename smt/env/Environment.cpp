@@ -172,11 +172,16 @@ Type *Environment::get_type(const std::string &name)
     return t;
 }
 
-void Environment::init_components()
+void Environment::clear_unsat()
 {
     unsat_level_ = -1;
     false_formula_group_ = -1;
     false_refutation_.reset();
+}
+
+void Environment::init_components()
+{
+    clear_unsat();
     status_ = -1;
     rebuild_needed_ = false;
     committed_ = 0;
@@ -385,9 +390,7 @@ void Environment::pop_committed()
     } else {
         dpll_->pop_backtrack_point();
         if (unsat_level_ >= 0 && dpll_->num_btpoints() < unsat_level_) {
-            unsat_level_ = -1;
-            false_formula_group_ = -1;
-            false_refutation_.reset();
+            clear_unsat();
         }
     }
     while (!stack_.empty()) {
@@ -440,9 +443,7 @@ int Environment::shallow_pop()
     sink_->add_literal(label, false);
     sink_->flush_clause();
     if (unsat_level_ >= 0 && static_cast<int>(labels_.size()) < unsat_level_) {
-        unsat_level_ = -1;
-        false_formula_group_ = -1;
-        false_refutation_.reset();
+        clear_unsat();
     }
     return dpll_->find_var_of_term(label);
 }

@@ -188,6 +188,8 @@ public:
 private:
     class TypeCheckingOff;
     void construct();
+    // Forgets the recorded unsat answer and its refutation.
+    void clear_unsat();
     void init_components();
     void destroy_components();
     void commit_pending();

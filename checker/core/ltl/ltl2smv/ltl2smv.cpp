@@ -260,7 +260,7 @@ public:
   }
 
   static bool is_connective(int t) {
-    return t == IMPLIES || t == IFF || t == XNOR || t == XOR || t == AND || t == OR || t == NOT;
+    return t >= IMPLIES && t <= NOT;
   }
 
   static bool is_atom_or_reference(int t) {
